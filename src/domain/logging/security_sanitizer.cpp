@@ -30,7 +30,8 @@ struct FreeTextRules {
   Regex igToken{
       R"(["']?(CST|X-SECURITY-TOKEN|security_token)["']?\s*([:=])\s*["']?([a-zA-Z0-9_\-\.]{16,})["']?)", kIgnoreCase};
   Regex bearer{R"(Bearer\s+([a-zA-Z0-9_\-\.]{20,}))", kIgnoreCase};
-  Regex secret{std::string(R"(["']?(secret|api_secret|password|passcode|passphrase|pin)["']?\s*([:=])\s*)") +
+  // A value that an earlier rule already redacted is left alone.
+  Regex secret{std::string(R"(["']?(secret|api_secret|password|passcode|passphrase|pin)["']?\s*([:=])\s*(?!["']?\[REDACTED))") +
                    std::string(kSecretValue),
                kIgnoreCase};
   Regex envVar{

@@ -2,6 +2,7 @@
 
 // The return value of service and controller operations: a value or an `AppException`.
 
+#include <concepts>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -19,9 +20,9 @@ class Result {
  public:
   static Result success(T value) { return Result(std::in_place_index<0>, std::move(value)); }
   static Result failure(AppExceptionPtr error) { return Result(std::in_place_index<1>, std::move(error)); }
-  template <typename E>
+  template <std::derived_from<AppException> E>
   static Result failure(E error) {
-    return failure(std::make_shared<const E>(std::move(error)));
+    return failure(AppExceptionPtr(std::make_shared<const E>(std::move(error))));
   }
 
   bool isSuccess() const { return state_.index() == 0; }

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the test suite with AddressSanitizer and UBSan, warnings as errors, and runs it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+jobs=$(nproc)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DZEDEVID_SANITIZE=ON -DZEDEVID_WERROR=ON -DZEDEVID_BUILD_BENCH=OFF
+cmake --build build/test -j "$jobs"
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "domain/core/crypto.h"
+#include "domain/core/text.h"
+
+namespace zedevid {
+namespace {
+
+TEST(Crypto, KnownDigests) {
+  EXPECT_EQ(sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  // RFC 4231 test case 2.
+  EXPECT_EQ(hmacSha256Hex("Jefe", "what do ya want for nothing?"),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
+TEST(Crypto, UuidV4) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 200; ++i) {
+    const std::string id = uuidV4();
+    EXPECT_TRUE(isUuidV4(id)) << id;
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 200u);
+  EXPECT_TRUE(isUuidV4("123E4567-E89B-42D3-A456-426614174000"));
+  for (const char* bad : {"", "not-a-uuid", "123e4567-e89b-12d3-a456-426614174000",  // version 1
+                          "123e4567-e89b-42d3-c456-426614174000",                    // wrong variant
+                          "123e4567e89b42d3a456426614174000"}) {
+    EXPECT_FALSE(isUuidV4(bad)) << bad;
+  }
+}
+
+TEST(Text, CountsAndCutsInUtf16UnitsWithoutSplittingCharacters) {
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";  // a é € 😀 z
+  EXPECT_EQ(utf16Length(text), 6u);                                    // the emoji counts 2
+  EXPECT_EQ(utf16Prefix(text, 3), "a\xC3\xA9\xE2\x82\xAC");
+  EXPECT_EQ(utf16Prefix(text, 4), "a\xC3\xA9\xE2\x82\xAC");  // half an emoji is not taken
+  EXPECT_EQ(utf16Prefix(text, 5), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+  EXPECT_EQ(utf16Prefix(text, 100), text);
+}
+
+TEST(Text, TrimsUnicodeSpaceAndHandlesCase) {
+  EXPECT_EQ(trim("\xC2\xA0 \t x y \n\xE3\x80\x80"), "x y");
+  EXPECT_EQ(trim("   "), "");
+  EXPECT_EQ(toUpperAscii("5min é"), "5MIN é");
+  EXPECT_TRUE(containsIgnoreCaseAscii("Invalid Login Credentials", "login cred"));
+  EXPECT_EQ(split("a,,b", ","), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(replaceAll("aaa", "a", "bb"), "bbbbbb");
+}
+
+}  // namespace
+}  // namespace zedevid
