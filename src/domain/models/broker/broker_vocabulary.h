@@ -1,0 +1,39 @@
+#pragma once
+
+// Deal-ticket words and fee flags of a broker's kind of market. One shared constant per group of
+// trading types; `forBroker` hands out the same object for every broker of a group.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/models/broker/deal_quantity_type.h"
+#include "domain/models/broker/supported_broker.h"
+#include "domain/models/strategy/deal_distance_unit_type.h"
+
+namespace zedevid {
+
+struct BrokerVocabulary {
+  std::string quantityLabel;
+  std::string unitSingular;
+  std::string unitPlural;
+  std::string costLabel;
+  std::string costHelp;
+  std::optional<std::string> financingLabel;
+  DealDistanceUnitType distanceUnit = DealDistanceUnitType::points;
+  std::string buyLabel;
+  std::string sellLabel;
+  std::string feesHelp;
+  bool hasKeyInformationDocument = false;
+  bool hasOvernightFinancing = false;
+  bool isMarginProduct = false;
+  std::vector<DealQuantityType> quantityTypes;
+
+  // cryptoSpot, cryptoFutures, equity, futures and forex have their own; cfd and multiAsset share one.
+  static const BrokerVocabulary& forBroker(SupportedBroker broker);
+};
+
+// `unitSingular` for a quantity of at most 1 in absolute value, else `unitPlural`.
+const std::string& quantityUnit(const BrokerVocabulary& vocabulary, double quantity);
+
+}  // namespace zedevid
