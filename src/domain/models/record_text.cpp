@@ -24,4 +24,9 @@ std::string durationText(Duration duration) {
 
 std::string jsonValueText(const Json& value) { return jsonTextForm(value); }
 
+std::string withSign(double value, std::string text) {
+  if (value >= 0) text.insert(text.begin(), '+');
+  return text;
+}
+
 }  // namespace zedevid

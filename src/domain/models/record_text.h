@@ -24,6 +24,8 @@ namespace zedevid {
 // "0:05:00.000000": hours, then minutes, seconds and microseconds.
 std::string durationText(Duration duration);
 std::string jsonValueText(const Json& value);
+// `text` with a leading "+" when `value` is 0 or more (a negative or NaN value keeps its own text).
+std::string withSign(double value, std::string text);
 
 template <typename T>
 concept HasEnumTraits = requires { EnumTraits<T>::typeName; };

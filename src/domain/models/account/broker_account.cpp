@@ -5,10 +5,11 @@
 #include "domain/core/errors.h"
 #include "domain/core/map_reader.h"
 #include "domain/core/number_text.h"
+#include "domain/models/record_text.h"
 
 namespace zedevid {
 
-std::string signedTwoDecimals(double value) { return (value >= 0 ? "+" : "") + toStringAsFixed(value, 2); }
+std::string signedTwoDecimals(double value) { return withSign(value, toStringAsFixed(value, 2)); }
 
 BrokerAccount BrokerAccount::fromJson(const Json& row) {
   const MapReader r(row, "BrokerAccount");

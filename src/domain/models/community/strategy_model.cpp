@@ -4,6 +4,7 @@
 
 #include "domain/core/map_reader.h"
 #include "domain/core/number_text.h"
+#include "domain/models/record_text.h"
 #include "domain/core/text.h"
 #include "domain/models/record_codec.h"
 
@@ -127,11 +128,11 @@ bool StrategyModel::hasEnglishTranslation() const {
 }
 
 std::string StrategyModel::formattedProfitPips() const {
-  return (f_.totalProfitPips >= 0 ? "+" : "") + toStringAsFixed(f_.totalProfitPips, 1) + " pips";
+  return withSign(f_.totalProfitPips, toStringAsFixed(f_.totalProfitPips, 1)) + " pips";
 }
 
 std::string StrategyModel::formattedProfitPercentage() const {
-  return (f_.profitPercentage >= 0 ? "+" : "") + toStringAsFixed(f_.profitPercentage, 2) + "%";
+  return withSign(f_.profitPercentage, toStringAsFixed(f_.profitPercentage, 2)) + "%";
 }
 
 }  // namespace zedevid

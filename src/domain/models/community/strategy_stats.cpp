@@ -7,6 +7,7 @@
 #include "domain/core/errors.h"
 #include "domain/core/map_reader.h"
 #include "domain/core/number_text.h"
+#include "domain/models/record_text.h"
 
 namespace zedevid {
 
@@ -26,7 +27,7 @@ StrategyStats StrategyStats::fromMap(const Json& row) {
 }
 
 std::string StrategyStats::formattedTopGrowthPips() const {
-  return (topGrowthPips_ >= 0 ? "+" : "") + toStringAsFixed(topGrowthPips_, 0) + " Pips";
+  return withSign(topGrowthPips_, toStringAsFixed(topGrowthPips_, 0)) + " Pips";
 }
 
 std::string StrategyStats::formattedMarketplaceVolume() const {

@@ -7,6 +7,7 @@
 #include "domain/core/errors.h"
 #include "domain/core/map_reader.h"
 #include "domain/core/number_text.h"
+#include "domain/models/record_text.h"
 #include "domain/core/text.h"
 #include "domain/models/record_codec.h"
 
@@ -56,7 +57,7 @@ std::string TradeActivity::formattedPrice() const {
 }
 
 std::string TradeActivity::formattedProfitLossPercent() const {
-  return (f_.profitLossPercent >= 0 ? "+" : "") + toStringAsFixed(f_.profitLossPercent, 2) + "%";
+  return withSign(f_.profitLossPercent, toStringAsFixed(f_.profitLossPercent, 2)) + "%";
 }
 
 std::string TradeActivity::tradeDescription() const {
