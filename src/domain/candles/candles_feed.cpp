@@ -51,14 +51,20 @@ void CandlesFeed::removeTickHook(SubscriptionId id) {
 }
 
 void CandlesFeed::runTickHooks() {
-  runningHooks_ = true;
+  // Ends the run also when a hook throws.
+  struct RunGuard {
+    CandlesFeed& feed;
+    explicit RunGuard(CandlesFeed& f) : feed(f) { feed.runningHooks_ = true; }
+    ~RunGuard() {
+      feed.runningHooks_ = false;
+      if (feed.hooksNeedCompaction_) {
+        std::erase_if(feed.tickHooks_, [](const auto& entry) { return entry.first == 0; });
+        feed.hooksNeedCompaction_ = false;
+      }
+    }
+  } guard(*this);
   for (const auto& [id, hook] : tickHooks_) {
     if (id != 0 && hook) hook();
-  }
-  runningHooks_ = false;
-  if (hooksNeedCompaction_) {
-    std::erase_if(tickHooks_, [](const auto& entry) { return entry.first == 0; });
-    hooksNeedCompaction_ = false;
   }
 }
 
