@@ -63,6 +63,8 @@ TEST_F(FeedTest, HourFeedMergesTicksIntoTheirBar) {
        1, at(10, 0), 100, 102, 98, 100, 35, 100.1},
       {"volume went down: counted whole", tick(at(10, 18), 100, 100.5, 99.9, 100.2, 3), F::onlyLastReplaced, 1,
        at(10, 0), 100, 102, 98, 100.2, 38, 100.1},
+      {"same source, unchanged volume adds nothing", tick(at(10, 18), 100, 100.5, 99.9, 100.2, 3),
+       F::onlyLastReplaced, 1, at(10, 0), 100, 102, 98, 100.2, 38, 100.1},
       {"next hour", tick(at(11, 2), 100.2, 100.4, 100.1, 100.3, 4), F::appendedOne, 2, at(11, 0), 100.2, 100.4, 100.1,
        100.3, 4, std::nullopt},
       {"late tick is ignored", tick(at(9, 59), 50, 50, 50, 50, 9), F::none, 2, at(11, 0), 100.2, 100.4, 100.1, 100.3, 4,

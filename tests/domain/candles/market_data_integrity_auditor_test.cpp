@@ -175,6 +175,15 @@ TEST(IntegrityAudit, OutliersNeedAWideRangeAndNoVolume) {
     EXPECT_EQ(report.grade(), c.grade);
   }
 
+  // An even count takes the upper of the two middle ranges (3 here, not 1).
+  std::vector<Candle> even;
+  for (int h = 0; h < 5; ++h) even.push_back(hourly(h, 10, 10.5, 9.5, 10.2));
+  for (int h = 5; h < 9; ++h) even.push_back(hourly(h, 10, 11.5, 8.5, 10.2));
+  even.push_back(hourly(9, 10, 25, 5, 10.2, 0));
+  EXPECT_EQ(Auditor::auditAndSanitize(even, Resolution::HOUR, false).second.outliers(), 0);
+  even.push_back(hourly(10, 10, 40, 5, 10.2, 0));
+  EXPECT_EQ(Auditor::auditAndSanitize(even, Resolution::HOUR, false).second.outliers(), 1);
+
   // Fewer than ten candles are not examined.
   std::vector<Candle> few;
   for (int h = 0; h < 8; ++h) few.push_back(hourly(h, 10, 10.5, 9.5, 10.2));
