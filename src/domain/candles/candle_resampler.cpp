@@ -34,8 +34,14 @@ std::vector<Candle> CandleResampler::resample(std::span<const Candle> candles, R
                                               bool isForexOrCfd) {
   if (candles.empty()) return {};
 
-  std::vector<Candle> sorted(candles.begin(), candles.end());
-  if (!std::is_sorted(sorted.begin(), sorted.end(), earlier)) std::stable_sort(sorted.begin(), sorted.end(), earlier);
+  // Downloads and caches are nearly always in order already; only a disordered input is copied.
+  std::vector<Candle> sortedCopy;
+  std::span<const Candle> sorted = candles;
+  if (!std::is_sorted(candles.begin(), candles.end(), earlier)) {
+    sortedCopy.assign(candles.begin(), candles.end());
+    std::stable_sort(sortedCopy.begin(), sortedCopy.end(), earlier);
+    sorted = sortedCopy;
+  }
 
   // Bars of sorted input are contiguous and their keys ascend, so a candle belongs to the current
   // bar or opens a new one. Only the forex rule can step a key back (at the spring clock change);

@@ -65,28 +65,30 @@ std::pair<std::vector<Candle>, MarketDataIntegrityReport> MarketDataIntegrityAud
                       c.bid());
   }
 
-  std::stable_sort(kept.begin(), kept.end(),
-                   [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); });
+  const auto earlier = [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); };
+  if (!std::is_sorted(kept.begin(), kept.end(), earlier)) std::stable_sort(kept.begin(), kept.end(), earlier);
 
+  // In place: `taken` candles at the front, the last of them compared with the next.
   std::int64_t duplicates = 0;
-  std::vector<Candle> unique;
-  unique.reserve(kept.size());
-  for (const Candle& c : kept) {
-    if (!unique.empty() && unique.back().openTime() == c.openTime()) {
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (taken > 0 && kept[taken - 1].openTime() == kept[i].openTime()) {
       ++duplicates;
-      if (c.volume() >= unique.back().volume()) unique.back() = c;
+      if (kept[i].volume() >= kept[taken - 1].volume()) kept[taken - 1] = kept[i];
     } else {
-      unique.push_back(c);
+      if (taken != i) kept[taken] = kept[i];
+      ++taken;
     }
   }
+  kept.resize(taken);
 
-  const auto valid = static_cast<std::int64_t>(unique.size());
+  const auto valid = static_cast<std::int64_t>(kept.size());
   std::int64_t gaps = 0;
   if (valid >= 2) {
     const double limitMs = 1.5 * static_cast<double>(resolutionDuration(resolution).count() / 1000);
-    for (std::size_t i = 1; i < unique.size(); ++i) {
-      const DateTime& from = unique[i - 1].openTime();
-      const DateTime& to = unique[i].openTime();
+    for (std::size_t i = 1; i < kept.size(); ++i) {
+      const DateTime& from = kept[i - 1].openTime();
+      const DateTime& to = kept[i].openTime();
       const std::int64_t stepMs = to.millisecondsSinceEpoch() - from.millisecondsSinceEpoch();
       if (static_cast<double>(stepMs) <= limitMs) continue;
       if (ignoreWeekendGaps && from.weekday() == 5 && (to.weekday() == 7 || to.weekday() == 1)) continue;
@@ -99,12 +101,14 @@ std::pair<std::vector<Candle>, MarketDataIntegrityReport> MarketDataIntegrityAud
   std::int64_t outliers = 0;
   if (valid >= 10) {
     std::vector<double> ranges;
-    ranges.reserve(unique.size());
-    for (const Candle& c : unique) ranges.push_back(c.high() - c.low());
-    std::sort(ranges.begin(), ranges.end());
-    const double median = ranges[ranges.size() / 2];
+    ranges.reserve(kept.size());
+    for (const Candle& c : kept) ranges.push_back(c.high() - c.low());
+    // The element a full sort would put at count / 2 (the upper middle for an even count).
+    const auto middle = ranges.begin() + static_cast<std::ptrdiff_t>(ranges.size() / 2);
+    std::nth_element(ranges.begin(), middle, ranges.end());
+    const double median = *middle;
     if (median > 0) {
-      for (const Candle& c : unique) {
+      for (const Candle& c : kept) {
         if (c.high() - c.low() > 10 * median && c.volume() <= 0.01) ++outliers;
       }
     }
@@ -112,7 +116,7 @@ std::pair<std::vector<Candle>, MarketDataIntegrityReport> MarketDataIntegrityAud
 
   MarketDataIntegrityReport report(static_cast<std::int64_t>(candles.size()), valid, duplicates, repaired, discarded,
                                    continuity, gaps, outliers);
-  return {std::move(unique), report};
+  return {std::move(kept), report};
 }
 
 }  // namespace zedevid

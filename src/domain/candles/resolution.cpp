@@ -11,16 +11,17 @@ namespace zedevid {
 namespace {
 
 constexpr std::int64_t kUsPerSecond = 1'000'000;
-constexpr std::int64_t kUsPerHour = 3600 * kUsPerSecond;
+constexpr std::int64_t kUsPerMinute = 60 * kUsPerSecond;
+constexpr std::int64_t kUsPerHour = 60 * kUsPerMinute;
 constexpr std::int64_t kUsPerDay = 24 * kUsPerHour;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
+// For positive divisors.
+constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return a % b < 0 ? q - 1 : q;
 }
 
-std::int64_t floorTo(std::int64_t us, std::int64_t step) { return floorDiv(us, step) * step; }
+constexpr std::int64_t floorTo(std::int64_t us, std::int64_t step) { return floorDiv(us, step) * step; }
 
 struct AliasRow {
   Resolution result;
@@ -234,21 +235,50 @@ DateTime anchorCandleTime(Resolution resolution, const DateTime& time, bool isFo
         return utcAt(dayStart + (hourOfDay - sinceOpen) * kUsPerHour);
       }
       return utcAt(floorTo(us, 4 * kUsPerHour));
-    default:
-      // Every other period divides the day (and the hour), so bars are epoch-aligned multiples.
-      return utcAt(floorTo(us, resolutionDuration(resolution).count()));
+    // Every other period divides the day (and the hour), so its bars are epoch-aligned multiples.
+    // Constant steps let the compiler avoid a division per candle.
+    case Resolution::SECOND:
+      return utcAt(floorTo(us, kUsPerSecond));
+    case Resolution::MINUTE:
+      return utcAt(floorTo(us, kUsPerMinute));
+    case Resolution::MINUTE_2:
+      return utcAt(floorTo(us, 2 * kUsPerMinute));
+    case Resolution::MINUTE_3:
+      return utcAt(floorTo(us, 3 * kUsPerMinute));
+    case Resolution::MINUTE_5:
+      return utcAt(floorTo(us, 5 * kUsPerMinute));
+    case Resolution::MINUTE_10:
+      return utcAt(floorTo(us, 10 * kUsPerMinute));
+    case Resolution::MINUTE_15:
+      return utcAt(floorTo(us, 15 * kUsPerMinute));
+    case Resolution::MINUTE_30:
+      return utcAt(floorTo(us, 30 * kUsPerMinute));
+    case Resolution::HOUR:
+      return utcAt(floorTo(us, kUsPerHour));
+    case Resolution::HOUR_2:
+      return utcAt(floorTo(us, 2 * kUsPerHour));
+    case Resolution::HOUR_3:
+      return utcAt(floorTo(us, 3 * kUsPerHour));
   }
+  return utcAt(floorTo(us, resolutionDuration(resolution).count()));
 }
 
 bool isUsEasternDst(const DateTime& time) {
-  const CalendarFields f = time.toUtc().fields();
-  if (f.month < 3 || f.month > 11) return false;
-  if (f.month > 3 && f.month < 11) return true;
-  const DateTime firstOfMonth = DateTime::utc(f.year, f.month, 1);
-  const int w = firstOfMonth.weekday();
-  const int firstSunday = 1 + (7 - w) % 7;
-  if (f.month == 3) return !time.isBefore(DateTime::utc(f.year, 3, firstSunday + 7, 7));
-  return time.isBefore(DateTime::utc(f.year, 11, firstSunday, 6));
+  const std::int64_t us = time.microsecondsSinceEpoch();
+  const std::int64_t day = floorDiv(us, kUsPerDay);
+  int year = 1970, month = 1, dayOfMonth = 1;
+  civilFromDays(day, year, month, dayOfMonth);
+  if (month < 3 || month > 11) return false;
+  if (month > 3 && month < 11) return true;
+  const std::int64_t firstOfMonth = daysFromCivil(year, month, 1);
+  const std::int64_t w = ((firstOfMonth + 3) % 7 + 7) % 7 + 1;  // Monday = 1; 1970-01-01 was a Thursday
+  const std::int64_t firstSunday = 1 + (7 - w) % 7;
+  if (month == 3) {
+    // From the second Sunday, 02:00 standard time (07:00 UTC).
+    return us >= (firstOfMonth + firstSunday + 6) * kUsPerDay + 7 * kUsPerHour;
+  }
+  // Until the first Sunday of November, 02:00 daylight time (06:00 UTC).
+  return us < (firstOfMonth + firstSunday - 1) * kUsPerDay + 6 * kUsPerHour;
 }
 
 }  // namespace zedevid
