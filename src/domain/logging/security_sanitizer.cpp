@@ -121,7 +121,12 @@ std::string SecuritySanitizer::sanitize(std::string_view input) {
   });
   text = r.creditCard.replaceAllLiteral(text, "[REDACTED_PAYMENT_CARD]");
   text = r.jsonQuotedSecret.replaceAll(
-      text, [](const RegexMatch& m) { return "\"" + std::string(m.group(1)) + "\": \"[REDACTED]\""; });
+      text, [](const RegexMatch& m) {
+        std::string out(1, '"');
+        out += m.group(1);
+        out += "\": \"[REDACTED]\"";
+        return out;
+      });
   text = r.signature.replaceAll(text, [](const RegexMatch& m) {
     const std::string_view v = m.group(3);
     return assignment(m, v.size() < 9 ? std::string("[REDACTED_SIGNATURE]")
@@ -129,7 +134,11 @@ std::string SecuritySanitizer::sanitize(std::string_view input) {
   });
   text = r.apiKey.replaceAll(text, [](const RegexMatch& m) { return assignment(m, maskKey(m.group(3))); });
   text = r.igToken.replaceAll(text, [](const RegexMatch& m) { return assignment(m, maskKey(m.group(3))); });
-  text = r.bearer.replaceAll(text, [](const RegexMatch& m) { return "Bearer " + maskKey(m.group(1)); });
+  text = r.bearer.replaceAll(text, [](const RegexMatch& m) {
+    std::string out("Bearer ");
+    out += maskKey(m.group(1));
+    return out;
+  });
   text = r.secret.replaceAll(text, [](const RegexMatch& m) { return assignment(m, "[REDACTED_SECRET]"); });
   text = r.envVar.replaceAll(text, [](const RegexMatch& m) { return assignment(m, maskKey(m.group(3))); });
   text = r.urlToken.replaceAll(text, [](const RegexMatch& m) {

@@ -54,8 +54,14 @@ int SemanticVersion::compareTo(const SemanticVersion& o) const {
 
 std::string SemanticVersion::toString() const {
   std::string out = std::to_string(major_) + "." + std::to_string(minor_) + "." + std::to_string(patch_);
-  if (preRelease_ && !preRelease_->empty()) out += "-" + *preRelease_;
-  if (build_) out += "+" + std::to_string(*build_);
+  if (preRelease_ && !preRelease_->empty()) {
+    out += '-';
+    out += *preRelease_;
+  }
+  if (build_) {
+    out += '+';
+    out += std::to_string(*build_);
+  }
   return out;
 }
 

@@ -1,0 +1,150 @@
+#pragma once
+
+// A fixed-capacity ring read newest first: index 0 is the newest element, index length - 1 the
+// oldest. Appending to a full ring drops the oldest element. Every live-chart hot path ends in one
+// of its O(1) operations, so nothing here moves elements or allocates after construction.
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "domain/core/errors.h"
+
+namespace zedevid {
+
+template <typename T>
+class CircularBuffer {
+ public:
+  // Newest-first iteration over the held elements.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+
+    const_iterator() = default;
+    reference operator*() const { return buffer_->slots_[buffer_->slotOf(static_cast<std::int64_t>(index_))]; }
+    pointer operator->() const { return &**this; }
+    const_iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator old = *this;
+      ++index_;
+      return old;
+    }
+    bool operator==(const const_iterator& o) const { return index_ == o.index_ && buffer_ == o.buffer_; }
+
+   private:
+    friend class CircularBuffer;
+    const_iterator(const CircularBuffer* buffer, std::size_t index) : buffer_(buffer), index_(index) {}
+    const CircularBuffer* buffer_ = nullptr;
+    std::size_t index_ = 0;
+  };
+
+  // A capacity of 0 has no slot to write and is rejected.
+  explicit CircularBuffer(std::size_t capacity) : slots_(checkedCapacity(capacity)), capacity_(capacity) {}
+
+  std::size_t capacity() const { return capacity_; }
+  std::size_t length() const { return length_; }
+  std::size_t size() const { return length_; }
+  bool isEmpty() const { return length_ == 0; }
+  bool isNotEmpty() const { return length_ != 0; }
+
+  // The length follows from the appends and insertions only.
+  [[noreturn]] void setLength(std::size_t) const {
+    throw UnsupportedError("Cannot manually resize a CircularBuffer. Use capacity limit.");
+  }
+
+  const T& operator[](std::int64_t index) const { return slots_[checkedSlot(index)]; }
+  T& operator[](std::int64_t index) { return slots_[checkedSlot(index)]; }
+  // Overwrites the element at a newest-first index in place.
+  void set(std::int64_t index, T value) { slots_[checkedSlot(index)] = std::move(value); }
+
+  void addFast(T element) {
+    head_ = head_ + 1 == static_cast<std::int64_t>(capacity_) ? 0 : head_ + 1;
+    slots_[static_cast<std::size_t>(head_)] = std::move(element);
+    if (length_ < capacity_) ++length_;
+  }
+  void add(T element) { addFast(std::move(element)); }
+
+  void replaceLive(T element) {
+    if (length_ == 0) throw StateError("Cannot replace live item on an empty buffer. Add an item first.");
+    // After insertOldest into an empty ring head is still -1, which is slot capacity - 1.
+    slots_[slotOf(0)] = std::move(element);
+  }
+
+  // Stores the elements, in order, as successively older ones behind the current oldest, until the
+  // ring is full; returns how many were stored. Older history is therefore passed newest first.
+  template <typename Range>
+  std::size_t insertOldest(const Range& elements) {
+    std::size_t inserted = 0;
+    for (const auto& element : elements) {
+      if (length_ >= capacity_) break;
+      slots_[slotOf(static_cast<std::int64_t>(length_))] = element;
+      ++length_;
+      ++inserted;
+    }
+    return inserted;
+  }
+
+  // Empties the ring and resets every slot, so that no element stays held.
+  void clear() {
+    head_ = -1;
+    length_ = 0;
+    for (auto& slot : slots_) slot = T{};
+  }
+
+  // The newest element (the list's first) and the oldest (its last).
+  const T& first() const {
+    if (length_ == 0) throw StateError("No element");
+    return slots_[slotOf(0)];
+  }
+  const T& last() const {
+    if (length_ == 0) throw StateError("No element");
+    return slots_[slotOf(static_cast<std::int64_t>(length_) - 1)];
+  }
+
+  bool contains(const T& value) const {
+    for (const auto& e : *this) {
+      if (e == value) return true;
+    }
+    return false;
+  }
+
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, length_); }
+
+ private:
+  static std::size_t checkedCapacity(std::size_t capacity) {
+    if (capacity == 0) throw ArgumentError("CircularBuffer capacity must be at least 1");
+    return capacity;
+  }
+
+  // Slot of newest-first index i, for 0 <= i <= length (length is the slot behind the oldest).
+  // head - i never drops below -capacity, so one correction gives the non-negative modulo.
+  std::size_t slotOf(std::int64_t i) const {
+    std::int64_t s = head_ - i;
+    if (s < 0) s += static_cast<std::int64_t>(capacity_);
+    return static_cast<std::size_t>(s);
+  }
+
+  std::size_t checkedSlot(std::int64_t index) const {
+    if (index < 0 || index >= static_cast<std::int64_t>(length_)) {
+      throw IndexError("Reverse relative index out of bounds", "index", index, static_cast<std::int64_t>(length_));
+    }
+    return slotOf(index);
+  }
+
+  std::vector<T> slots_;
+  std::size_t capacity_;
+  std::int64_t head_ = -1;
+  std::size_t length_ = 0;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,180 @@
+#include "domain/candles/circular_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "domain/core/errors.h"
+
+namespace zedevid {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+template <typename T>
+std::vector<T> contents(const CircularBuffer<T>& b) {
+  return std::vector<T>(b.begin(), b.end());
+}
+
+CircularBuffer<std::string> filled(std::size_t capacity, const Strings& added) {
+  CircularBuffer<std::string> b(capacity);
+  for (const auto& s : added) b.add(s);
+  return b;
+}
+
+TEST(CircularBuffer, NewestFirstIndexingAndDroppingTheOldest) {
+  const auto b = filled(3, {"a", "b", "c", "d"});
+  EXPECT_EQ(b.length(), 3u);
+  EXPECT_EQ(b[0], "d");
+  EXPECT_EQ(b[1], "c");
+  EXPECT_EQ(b[2], "b");
+  EXPECT_EQ(b.first(), "d");
+  EXPECT_EQ(b.last(), "b");
+  EXPECT_EQ(contents(b), (Strings{"d", "c", "b"}));
+  EXPECT_FALSE(b.contains("a"));
+  EXPECT_TRUE(b.contains("b"));
+}
+
+TEST(CircularBuffer, ReplaceLiveAndIndexedWrite) {
+  auto b = filled(4, {"a", "b"});
+  b.replaceLive("x");
+  EXPECT_EQ(contents(b), (Strings{"x", "a"}));
+  b.set(1, "y");
+  b[0] = "z";
+  EXPECT_EQ(contents(b), (Strings{"z", "y"}));
+  EXPECT_EQ(b.length(), 2u);
+}
+
+TEST(CircularBuffer, InsertOldestFillsBehindTheOldest) {
+  CircularBuffer<std::string> empty(5);
+  EXPECT_EQ(empty.insertOldest(Strings{"x", "y"}), 2u);
+  EXPECT_EQ(contents(empty), (Strings{"x", "y"}));
+  // head is still unset after inserting into an empty ring: the live item is the first inserted.
+  empty.replaceLive("w");
+  EXPECT_EQ(contents(empty), (Strings{"w", "y"}));
+  empty.add("z");
+  EXPECT_EQ(contents(empty), (Strings{"z", "w", "y"}));
+
+  auto partly = filled(5, {"c", "b", "a"});
+  EXPECT_EQ(partly.insertOldest(Strings{"1", "2", "3", "4"}), 2u);
+  EXPECT_EQ(contents(partly), (Strings{"a", "b", "c", "1", "2"}));
+  EXPECT_EQ(partly.insertOldest(Strings{"5"}), 0u);
+  EXPECT_EQ(partly.insertOldest(Strings{}), 0u);
+  EXPECT_EQ(contents(partly), (Strings{"a", "b", "c", "1", "2"}));
+}
+
+TEST(CircularBuffer, ErrorsCarryTheDocumentedTexts) {
+  auto b = filled(3, {"a", "b"});
+  for (std::int64_t bad : {std::int64_t{-1}, std::int64_t{2}, std::int64_t{3}, std::int64_t{1'000'000}}) {
+    SCOPED_TRACE(bad);
+    try {
+      (void)b[bad];
+      ADD_FAILURE() << "no error";
+    } catch (const IndexError& e) {
+      EXPECT_STREQ(e.what(), "Reverse relative index out of bounds");
+      EXPECT_EQ(e.name(), "index");
+      EXPECT_EQ(e.index(), bad);
+      EXPECT_EQ(e.length(), 2);
+    }
+    EXPECT_THROW(b.set(bad, "x"), IndexError);
+  }
+  EXPECT_EQ(b[1], "a");  // length - 1 is the oldest
+
+  for (std::size_t n : {0u, 2u, 3u}) {
+    try {
+      b.setLength(n);
+      ADD_FAILURE() << "no error";
+    } catch (const UnsupportedError& e) {
+      EXPECT_STREQ(e.what(), "Cannot manually resize a CircularBuffer. Use capacity limit.");
+    }
+  }
+  EXPECT_EQ(contents(b), (Strings{"b", "a"}));
+
+  CircularBuffer<std::string> empty(2);
+  EXPECT_THROW((void)empty[0], IndexError);
+  try {
+    empty.replaceLive("x");
+    ADD_FAILURE() << "no error";
+  } catch (const StateError& e) {
+    EXPECT_STREQ(e.what(), "Cannot replace live item on an empty buffer. Add an item first.");
+  }
+  EXPECT_EQ(empty.length(), 0u);
+  EXPECT_THROW((void)empty.first(), StateError);
+  EXPECT_THROW(CircularBuffer<int>(0), ArgumentError);
+}
+
+TEST(CircularBuffer, ClearReleasesEveryElement) {
+  CircularBuffer<std::shared_ptr<int>> b(4);
+  auto held = std::make_shared<int>(1);
+  for (int i = 0; i < 6; ++i) b.add(held);
+  EXPECT_EQ(held.use_count(), 5);
+  b.clear();
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_EQ(b.length(), 0u);
+  EXPECT_EQ(b.capacity(), 4u);
+  b.add(std::make_shared<int>(7));
+  EXPECT_EQ(b.length(), 1u);
+  EXPECT_EQ(*b[0], 7);
+}
+
+// Random operations against a deque that holds the same elements newest first.
+TEST(CircularBuffer, BehavesLikeABoundedDequeUnderRandomOperations) {
+  std::mt19937_64 rng(20240710);
+  for (std::size_t capacity : {1u, 2u, 3u, 7u, 64u}) {
+    SCOPED_TRACE(capacity);
+    CircularBuffer<int> buffer(capacity);
+    std::deque<int> model;
+    int next = 0;
+    for (int step = 0; step < 6000; ++step) {
+      const auto op = rng() % 100;
+      if (op < 40) {
+        buffer.add(++next);
+        model.push_front(next);
+        if (model.size() > capacity) model.pop_back();
+      } else if (op < 60) {
+        const int value = ++next;
+        if (model.empty()) {
+          EXPECT_THROW(buffer.replaceLive(value), StateError);
+        } else {
+          buffer.replaceLive(value);
+          model.front() = value;
+        }
+      } else if (op < 70) {
+        std::vector<int> older(rng() % (capacity + 2));
+        for (int& v : older) v = ++next;
+        std::size_t expected = 0;
+        for (int v : older) {
+          if (model.size() >= capacity) break;
+          model.push_back(v);
+          ++expected;
+        }
+        ASSERT_EQ(buffer.insertOldest(older), expected);
+      } else if (op < 72) {
+        buffer.clear();
+        model.clear();
+      } else if (op < 80 && !model.empty()) {
+        const auto i = static_cast<std::int64_t>(rng() % model.size());
+        buffer.set(i, ++next);
+        model[static_cast<std::size_t>(i)] = next;
+      } else {
+        const auto i = static_cast<std::int64_t>(rng() % (model.size() + 4)) - 2;
+        if (i < 0 || i >= static_cast<std::int64_t>(model.size())) {
+          ASSERT_THROW((void)buffer[i], IndexError) << i;
+        } else {
+          ASSERT_EQ(buffer[i], model[static_cast<std::size_t>(i)]) << i;
+        }
+      }
+      ASSERT_EQ(buffer.length(), model.size()) << "step " << step;
+      if (step % 50 == 0) {
+        ASSERT_EQ(contents(buffer), std::vector<int>(model.begin(), model.end()));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
