@@ -208,6 +208,8 @@ class Indicator {
   void clearStyleCaches();
   void clearLookupCaches();
   void injectDynamicStyleInputs();
+  const InputIndicator* styleInput(InputType type, std::string_view title, InputTitleCondition condition,
+                                   const std::string& injectedTitle) const;
   const ResolvedPlotLineOverride& lineOverrideFor(std::size_t position, const SharedText& title);
   const ResolvedPlotShapeOverride& shapeOverrideFor(std::size_t position, const SharedText& title);
   ResolvedPlotLineOverride resolveLineOverride(std::string_view title) const;

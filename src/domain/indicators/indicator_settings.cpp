@@ -50,7 +50,11 @@ IndicatorName readKind(const Json& map) {
 std::int64_t readId(const Json& map) {
   auto it = map.find("id");
   if (it != map.end() && it->is_number()) {
-    if (it->is_number_integer() && !it->is_number_unsigned()) return it->get<std::int64_t>();
+    if (it->is_number_unsigned()) {
+      const auto u = it->get<std::uint64_t>();
+      return u <= static_cast<std::uint64_t>(INT64_MAX) ? static_cast<std::int64_t>(u) : INT64_MAX;
+    }
+    if (it->is_number_integer()) return it->get<std::int64_t>();
     const double d = it->get<double>();
     if (std::isfinite(d) && d > -9.2e18 && d < 9.2e18) return static_cast<std::int64_t>(d);
     return 100;

@@ -29,7 +29,12 @@ std::optional<std::int64_t> truncatedInt(double v) {
 }
 
 std::optional<std::int64_t> jsonInt(const Json& v) {
-  if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(u);
+    return std::nullopt;
+  }
+  if (v.is_number_integer()) return v.get<std::int64_t>();
   if (v.is_number()) return truncatedInt(v.get<double>());
   return std::nullopt;
 }
@@ -130,11 +135,12 @@ InputValue readValue(InputType type, const Json* value, const std::optional<doub
         std::vector<std::int64_t> out;
         bool allIntegers = true;
         for (const Json& e : v) {
-          if (!e.is_number_integer()) {
+          const std::optional<std::int64_t> i = e.is_number_integer() ? jsonInt(e) : std::nullopt;
+          if (!i) {
             allIntegers = false;
             break;
           }
-          out.push_back(e.get<std::int64_t>());
+          out.push_back(*i);
         }
         // Elements of another kind stay as they were and fail where the list is used.
         if (allIntegers) return out;
@@ -214,6 +220,9 @@ InputValue inputValueFromRawJson(const Json& value) {
     case Json::value_t::null: return std::monostate{};
     case Json::value_t::boolean: return value.get<bool>();
     case Json::value_t::number_integer: return value.get<std::int64_t>();
+    case Json::value_t::number_unsigned:
+      if (auto i = jsonInt(value)) return *i;
+      return value;
     case Json::value_t::number_float: return value.get<double>();
     case Json::value_t::string: return value.get<std::string>();
     default: return value;

@@ -1,5 +1,6 @@
 #include "domain/indicators/style_overrides.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -219,7 +220,25 @@ std::int64_t truncatedWidth(double width) {
   return static_cast<std::int64_t>(width);
 }
 
+// The input the style layer added for a target, by its exact title, when it has the right type.
+const InputIndicator* injectedInput(const std::vector<InputIndicator>& inputs, InputType type,
+                                    const std::string& title) {
+  for (const InputIndicator& in : inputs) {
+    if (in.type() == type && in.title() == title) return &in;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+// An input injected for a target is found by its own title first: the fuzzy rules drop position
+// words (upper, lower, top, bottom) from input titles only, so "rSIUpperBandLevel" would otherwise
+// never match the level "RSI Upper Band" it was made for.
+const InputIndicator* Indicator::styleInput(InputType type, std::string_view title, InputTitleCondition condition,
+                                            const std::string& injectedTitle) const {
+  if (const InputIndicator* in = injectedInput(inputs_, type, injectedTitle)) return in;
+  return findMatchingInput(inputs_, type, title, condition, matchPrefix_);
+}
 
 void Indicator::injectDynamicStyleInputs() {
   using C = InputTitleCondition;
@@ -309,22 +328,21 @@ void Indicator::injectDynamicStyleInputs() {
 
 ResolvedPlotLineOverride Indicator::resolveLineOverride(std::string_view title) const {
   using C = InputTitleCondition;
+  const std::string key = styleInputKey(title, true, "curve");
   ResolvedPlotLineOverride o;
-  if (const auto* in = findMatchingInput(inputs_, InputType::boolean, title, C::visibility, matchPrefix_)) {
+  if (const auto* in = styleInput(InputType::boolean, title, C::visibility, keyed(key, "IsVisible"))) {
     o.isVisible = in->boolValue();
   }
   if (isColorOverridden(title)) {
-    if (const auto* in = findMatchingInput(inputs_, InputType::color, title, C::none, matchPrefix_)) {
-      o.color = in->colorValue();
-    }
+    if (const auto* in = styleInput(InputType::color, title, C::none, keyed(key, "Color"))) o.color = in->colorValue();
   }
-  if (const auto* in = findMatchingInput(inputs_, InputType::double_, title, C::width, matchPrefix_)) {
+  if (const auto* in = styleInput(InputType::double_, title, C::width, keyed(key, "StrokeWidth"))) {
     o.strokeWidth = in->numberValue();
   }
-  if (const auto* in = findMatchingInput(inputs_, InputType::curveType, title, C::none, matchPrefix_)) {
+  if (const auto* in = styleInput(InputType::curveType, title, C::none, keyed(key, "Style"))) {
     o.style = in->valueAs<PlotStyle>();
   }
-  if (const auto* in = findMatchingInput(inputs_, InputType::lineStyle, title, C::none, matchPrefix_)) {
+  if (const auto* in = styleInput(InputType::lineStyle, title, C::none, keyed(key, "LineStyle"))) {
     switch (in->valueAs<HLineStyle>()) {
       case HLineStyle::solid: o.resetDashArray = true; break;
       case HLineStyle::dashed: o.dashArray = makeDashPattern({4.0, 4.0}); break;
@@ -335,12 +353,12 @@ ResolvedPlotLineOverride Indicator::resolveLineOverride(std::string_view title) 
 }
 
 ResolvedPlotShapeOverride Indicator::resolveShapeOverride(std::string_view title) const {
+  const std::string key = styleInputKey(title, true, "curve");
   ResolvedPlotShapeOverride o;
-  if (const auto* in =
-          findMatchingInput(inputs_, InputType::boolean, title, InputTitleCondition::visibility, matchPrefix_)) {
+  if (const auto* in = styleInput(InputType::boolean, title, InputTitleCondition::visibility, keyed(key, "IsVisible"))) {
     o.isVisible = in->boolValue();
   }
-  if (const auto* in = findMatchingInput(inputs_, InputType::color, title, InputTitleCondition::none, matchPrefix_)) {
+  if (const auto* in = styleInput(InputType::color, title, InputTitleCondition::none, keyed(key, "Color"))) {
     o.color = in->colorValue();
   }
   return o;
@@ -421,12 +439,13 @@ const std::vector<HLine>& Indicator::styledHlines() const {
   std::vector<HLine> out;
   for (const HLine& level : hlines()) {
     const std::string_view title = level.title.view();
-    const auto* levelIn = findMatchingInput(inputs_, InputType::double_, title, C::level, matchPrefix_);
-    const auto* colorIn = findMatchingInput(inputs_, InputType::color, title, C::none, matchPrefix_);
-    const auto* visibleIn = findMatchingInput(inputs_, InputType::boolean, title, C::visibility, matchPrefix_);
-    const auto* curveStyleIn = findMatchingInput(inputs_, InputType::curveType, title, C::none, matchPrefix_);
-    const auto* lineStyleIn = findMatchingInput(inputs_, InputType::lineStyle, title, C::none, matchPrefix_);
-    const auto* widthIn = findMatchingInput(inputs_, InputType::double_, title, C::width, matchPrefix_);
+    const std::string key = styleInputKey(title, false, "hline");
+    const auto* levelIn = styleInput(InputType::double_, title, C::level, keyed(key, "Level"));
+    const auto* colorIn = styleInput(InputType::color, title, C::none, keyed(key, "Color"));
+    const auto* visibleIn = styleInput(InputType::boolean, title, C::visibility, keyed(key, "IsVisible"));
+    const auto* curveStyleIn = styleInput(InputType::curveType, title, C::none, keyed(key, "Style"));
+    const auto* lineStyleIn = styleInput(InputType::lineStyle, title, C::none, keyed(key, "LineStyle"));
+    const auto* widthIn = styleInput(InputType::double_, title, C::width, keyed(key, "StrokeWidth"));
 
     HLineStyle linestyle = level.linestyle;
     if (lineStyleIn) {
@@ -451,9 +470,15 @@ const std::vector<Fill>& Indicator::styledFills() const {
   std::vector<Fill> out;
   for (const Fill& fill : fills()) {
     const std::string_view title = fill.title.view();
-    const auto* visibleIn =
-        findMatchingInput(inputs_, InputType::boolean, title, InputTitleCondition::visibility, matchPrefix_);
-    const auto colorIns = findMatchingInputs(inputs_, InputType::color, title, InputTitleCondition::none, matchPrefix_);
+    const std::string key = styleInputKey(title, false, "fill");
+    const auto* visibleIn = styleInput(InputType::boolean, title, InputTitleCondition::visibility, keyed(key, "IsVisible"));
+    auto colorIns = findMatchingInputs(inputs_, InputType::color, title, InputTitleCondition::none, matchPrefix_);
+    for (std::string_view suffix : {"Color", "TopColor", "BottomColor"}) {
+      const InputIndicator* injected = injectedInput(inputs_, InputType::color, keyed(key, suffix));
+      if (injected && std::find(colorIns.begin(), colorIns.end(), injected) == colorIns.end()) {
+        colorIns.push_back(injected);
+      }
+    }
     std::optional<SharedColor> flat = fill.color;
     std::optional<SharedColor> top = fill.topColor;
     std::optional<SharedColor> bottom = fill.bottomColor;
