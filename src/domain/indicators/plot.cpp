@@ -267,7 +267,7 @@ Fill::Fill(SharedText p1, SharedText p2, std::optional<SharedColor> flat, std::o
 
 // ---- Plot ----
 
-const PlotBase& Plot::base() const {
+const PlotBase& Plot::otherBase() const {
   return std::visit(
       [](const auto& p) -> const PlotBase& {
         using T = std::decay_t<decltype(p)>;

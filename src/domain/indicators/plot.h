@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <variant>
@@ -25,12 +26,12 @@
 
 namespace zedevid {
 
-enum class PlotStyle { line, histogram, cross, scatter };
-enum class HLineStyle { solid, dotted, dashed };
-enum class LabelShape { arrowUp, arrowDown, circle, diamond, labelUp, labelDown, triangleUp, triangleDown, xcross };
-enum class LabelPosition { aboveBar, belowBar, absolute, top };
-enum class PlotTarget { mainChart, oscillatorPane, sameAsIndicator };
-enum class IndicatorPosition { notOnTheChart, overlayOnTheChart, overlayAndBelowTheChart };
+enum class PlotStyle : std::uint8_t { line, histogram, cross, scatter };
+enum class HLineStyle : std::uint8_t { solid, dotted, dashed };
+enum class LabelShape : std::uint8_t { arrowUp, arrowDown, circle, diamond, labelUp, labelDown, triangleUp, triangleDown, xcross };
+enum class LabelPosition : std::uint8_t { aboveBar, belowBar, absolute, top };
+enum class PlotTarget : std::uint8_t { mainChart, oscillatorPane, sameAsIndicator };
+enum class IndicatorPosition : std::uint8_t { notOnTheChart, overlayOnTheChart, overlayAndBelowTheChart };
 
 template <>
 struct EnumTraits<PlotStyle> {
@@ -80,12 +81,19 @@ class PlotDataMap;
 // values are held inline, so attaching them costs no allocation.
 class PlotData {
  public:
-  struct EnumValue {
+  struct EnumDescriptor {
     std::string_view typeName;
-    const std::string_view* names = nullptr;
+    const std::string_view* names;
+  };
+  template <typename E>
+  static constexpr EnumDescriptor kEnumDescriptor{EnumTraits<E>::typeName, EnumTraits<E>::names.data()};
+
+  struct EnumValue {
+    const EnumDescriptor* descriptor = nullptr;
     std::size_t index = 0;
-    std::string_view name() const { return names[index]; }
-    bool operator==(const EnumValue& o) const { return index == o.index && typeName == o.typeName; }
+    std::string_view typeName() const { return descriptor->typeName; }
+    std::string_view name() const { return descriptor->names[index]; }
+    bool operator==(const EnumValue& o) const { return index == o.index && typeName() == o.typeName(); }
   };
 
   PlotData() = default;
@@ -96,7 +104,7 @@ class PlotData {
   PlotData(SharedColor v) : v_(v) {}
   template <typename E>
     requires std::is_enum_v<E> && requires { EnumTraits<E>::names; }
-  PlotData(E v) : v_(EnumValue{EnumTraits<E>::typeName, EnumTraits<E>::names.data(), static_cast<std::size_t>(v)}) {}
+  PlotData(E v) : v_(EnumValue{&kEnumDescriptor<E>, static_cast<std::size_t>(v)}) {}
   explicit PlotData(std::string text) : v_(Text{std::make_shared<const std::string>(std::move(text))}) {}
   PlotData(std::shared_ptr<const PlotDataMap> map) : v_(std::move(map)) {}
 
@@ -119,7 +127,7 @@ class PlotData {
   template <typename E>
   std::optional<E> asEnum() const {
     const EnumValue* e = asEnumValue();
-    if (e == nullptr || e->typeName != EnumTraits<E>::typeName) return std::nullopt;
+    if (e == nullptr || e->typeName() != EnumTraits<E>::typeName) return std::nullopt;
     return static_cast<E>(e->index);
   }
   const PlotDataMap* asMap() const;
@@ -179,22 +187,23 @@ struct PlotLineChanges {
 
 // One point of a curve.
 struct PlotLine : PlotBase {
-  std::optional<double> value;
+  // Small fields first, where they fill the base's tail padding.
   SharedColor color;
-  double strokeWidth = 1.0;
-  PlotData data;
   PlotStyle style = PlotStyle::line;
-  DashPattern dashArray;
+  std::optional<double> value;
+  double strokeWidth = 1.0;
   std::optional<double> barWidthRatio;
+  DashPattern dashArray;
+  PlotData data;
 
   PlotLine() = default;
   PlotLine(SharedText title, std::optional<double> value, SharedColor color, double strokeWidth = 1.0,
            PlotStyle style = PlotStyle::line, bool isVisible = true)
       : PlotBase{std::move(title), isVisible, PlotTarget::sameAsIndicator},
-        value(value),
         color(color),
-        strokeWidth(strokeWidth),
-        style(style) {}
+        style(style),
+        value(value),
+        strokeWidth(strokeWidth) {}
 
   // Title, data, bar width ratio and target stay.
   PlotLine copyWith(const PlotLineChanges& changes) const;
@@ -204,10 +213,10 @@ struct PlotLine : PlotBase {
 
 // A marker or label at one candle.
 struct PlotShape : PlotBase {
-  std::optional<double> value;
   LabelShape shape = LabelShape::circle;
   LabelPosition location = LabelPosition::absolute;
   SharedColor color;
+  std::optional<double> value;
   std::optional<SharedColor> textColor;
   std::optional<SharedText> text;
   double size = 1.0;
@@ -217,10 +226,10 @@ struct PlotShape : PlotBase {
   PlotShape(SharedText title, std::optional<double> value, LabelShape shape, LabelPosition location, SharedColor color,
             double size = 1.0, bool isVisible = true)
       : PlotBase{std::move(title), isVisible, PlotTarget::sameAsIndicator},
-        value(value),
         shape(shape),
         location(location),
         color(color),
+        value(value),
         size(size) {}
 
   // `value` distinguishes "not given" (outer optional unset) from an explicit absent value.
@@ -231,13 +240,13 @@ struct PlotShape : PlotBase {
 };
 
 struct PlotDot : PlotBase {
-  std::optional<double> value;
   SharedColor color;
+  std::optional<double> value;
   double size = 1.0;
 
   PlotDot() = default;
   PlotDot(SharedText title, std::optional<double> value, SharedColor color, double size = 1.0, bool isVisible = true)
-      : PlotBase{std::move(title), isVisible, PlotTarget::sameAsIndicator}, value(value), color(color), size(size) {}
+      : PlotBase{std::move(title), isVisible, PlotTarget::sameAsIndicator}, color(color), value(value), size(size) {}
 
   bool operator==(const PlotDot& o) const;
   std::size_t hash() const;
@@ -322,7 +331,12 @@ class Plot {
   Plot(PlotBox p) : v_(std::make_shared<const PlotBox>(std::move(p))) {}
   Plot(PlotSegment p) : v_(std::make_shared<const PlotSegment>(std::move(p))) {}
 
-  const PlotBase& base() const;
+  const PlotBase& base() const {
+    // Checked in order of frequency; lookups by title run this for every candle they read.
+    if (const auto* l = std::get_if<PlotLine>(&v_)) return *l;
+    if (const auto* s = std::get_if<PlotShape>(&v_)) return *s;
+    return otherBase();
+  }
   const SharedText& title() const { return base().title; }
   bool isVisible() const { return base().isVisible; }
   PlotTarget target() const { return base().target; }
@@ -371,6 +385,14 @@ class Plot {
   bool operator==(const Plot& o) const;
 
  private:
+  // The style pass edits a freshly calculated plot in place, before any reader can see it.
+  friend class Indicator;
+  const PlotBase& otherBase() const;
+  template <typename T>
+  T* editAs() {
+    return std::get_if<T>(&v_);
+  }
+
   std::variant<PlotLine, PlotShape, PlotDot, HLine, Fill, std::shared_ptr<const PlotBox>,
                std::shared_ptr<const PlotSegment>>
       v_;

@@ -404,31 +404,18 @@ const ResolvedPlotShapeOverride& Indicator::shapeOverrideFor(std::size_t positio
 
 void Indicator::applyDynamicStyles(PlotList& plots) {
   for (std::size_t i = 0; i < plots.size(); ++i) {
-    if (const PlotLine* line = plots[i].as<PlotLine>()) {
+    if (PlotLine* line = plots[i].editAs<PlotLine>()) {
       const ResolvedPlotLineOverride& o = lineOverrideFor(i, line->title);
-      const bool visible = o.isVisible.value_or(line->isVisible);
-      const SharedColor color = o.color.value_or(line->color);
-      const double width = o.strokeWidth.value_or(line->strokeWidth);
-      const PlotStyle style = o.style.value_or(line->style);
+      if (o.isVisible) line->isVisible = *o.isVisible;
+      if (o.color) line->color = *o.color;
+      if (o.strokeWidth) line->strokeWidth = *o.strokeWidth;
+      if (o.style) line->style = *o.style;
       // A solid line-style input keeps a pattern that the kind set itself.
-      const DashPattern& dash = o.dashArray ? o.dashArray : line->dashArray;
-      if (visible != line->isVisible || color != line->color || width != line->strokeWidth || style != line->style ||
-          dash != line->dashArray) {
-        PlotLineChanges c;
-        c.isVisible = visible;
-        c.color = color;
-        c.strokeWidth = width;
-        c.style = style;
-        c.dashArray = dash;
-        plots[i] = Plot(line->copyWith(c));
-      }
-    } else if (const PlotShape* shape = plots[i].as<PlotShape>()) {
+      if (o.dashArray) line->dashArray = o.dashArray;
+    } else if (PlotShape* shape = plots[i].editAs<PlotShape>()) {
       const ResolvedPlotShapeOverride& o = shapeOverrideFor(i, shape->title);
-      const bool visible = o.isVisible.value_or(shape->isVisible);
-      const SharedColor color = o.color.value_or(shape->color);
-      if (visible != shape->isVisible || color != shape->color) {
-        plots[i] = Plot(shape->copyWith(std::nullopt, color, visible));
-      }
+      if (o.isVisible) shape->isVisible = *o.isVisible;
+      if (o.color) shape->color = *o.color;
     }
   }
 }
