@@ -7,8 +7,15 @@
 //      of one history pass over the final bars;
 //   3. recompute: a reset and recompute equals a fresh build, and a deep clone computes
 //      independently of its original.
-// Plot values compare exactly (NaN equal to NaN); a failure names the first differing candle
-// (counted from the oldest) and plot title.
+// Plot values compare exactly (NaN equal to NaN), with each plot's title, kind, visibility and colour;
+// a failure names the first differing candle (counted from the oldest) and plot title.
+//
+// The live run starts from an empty feed, as a chart does before its first candle, so its history
+// holds the newest `Indicator::kHistoryHeadroom` candles: it is compared over the first that many
+// bars (the warm-up) and again over the newest ones at the end (after every bar went live).
+//
+// Use: IndicatorHarness harness([] { return makeMyKind(); }, loadDailyComposite());
+//      EXPECT_TRUE(harness.checkCausality()); ... checkLiveReplacement(); ... checkRecompute();
 
 #include <gtest/gtest.h>
 

@@ -121,7 +121,11 @@ Json IndicatorSettings::toMap() const {
 }
 
 IndicatorSettings IndicatorSettings::fromMap(const Json& map) {
-  if (!map.is_object()) throw TypeError("IndicatorSettings: expected a map, got " + jsonKindName(map));
+  if (!map.is_object()) {
+    std::string message("IndicatorSettings: expected a map, got ");
+    message += jsonKindName(map);
+    throw TypeError(message);
+  }
   IndicatorSettings s;
   const Json* inputs = presentKey(map, "inputIndicators");
   if (inputs == nullptr) inputs = presentKey(map, "input_indicators");

@@ -342,7 +342,11 @@ Json InputIndicator::toMap() const {
 }
 
 InputIndicator InputIndicator::fromMap(const Json& map) {
-  if (!map.is_object()) throw TypeError("InputIndicator: expected a map, got " + jsonKindName(map));
+  if (!map.is_object()) {
+    std::string message("InputIndicator: expected a map, got ");
+    message += jsonKindName(map);
+    throw TypeError(message);
+  }
   InputIndicator out;
   out.fixedKind_ = false;
   out.type_ = readType(map);
@@ -357,7 +361,11 @@ InputIndicator InputIndicator::fromMap(const Json& map) {
   }
   if (const Json* g = presentKey(map, "group")) out.group_ = textForm(*g);
   if (const Json* o = presentKey(map, "options")) {
-    if (!o->is_array()) throw TypeError("InputIndicator: \"options\" must be a list, got " + jsonKindName(*o));
+    if (!o->is_array()) {
+      std::string message("InputIndicator: \"options\" must be a list, got ");
+      message += jsonKindName(*o);
+      throw TypeError(message);
+    }
     std::vector<InputValue> options;
     options.reserve(o->size());
     for (const Json& e : *o) options.push_back(inputValueFromRawJson(e));

@@ -303,6 +303,16 @@ std::optional<SharedColor> Plot::color() const {
   return std::nullopt;
 }
 
+void Plot::throwWrongKind(std::string_view wanted) const {
+  std::string message("Plot \"");
+  message += title().view();
+  message += "\" is a ";
+  message += kindName();
+  message += ", not a ";
+  message += wanted;
+  throw TypeError(message);
+}
+
 std::string_view Plot::kindName() const {
   static constexpr std::array<std::string_view, 7> names{"PlotLine", "PlotShape", "PlotDot",    "HLine",
                                                          "Fill",     "PlotBox",   "PlotSegment"};

@@ -364,8 +364,7 @@ class Plot {
   template <typename T>
   const T& get() const {
     if (const T* p = as<T>()) return *p;
-    throw TypeError(std::string("Plot \"") + std::string(title().view()) + "\" is a " + std::string(kindName()) +
-                    ", not a " + std::string(kindNameOf<T>()));
+    throwWrongKind(kindNameOf<T>());
   }
 
   std::string_view kindName() const;
@@ -388,6 +387,7 @@ class Plot {
   // The style pass edits a freshly calculated plot in place, before any reader can see it.
   friend class Indicator;
   const PlotBase& otherBase() const;
+  [[noreturn]] void throwWrongKind(std::string_view wanted) const;
   template <typename T>
   T* editAs() {
     return std::get_if<T>(&v_);
