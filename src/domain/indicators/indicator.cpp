@@ -1,0 +1,426 @@
+#include "domain/indicators/indicator.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "domain/core/text.h"
+#include "domain/logging/app_log.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr std::string_view kTag = "Indicator";
+
+std::string withName(std::string_view prefix, IndicatorName name) {
+  std::string out(prefix);
+  out += enumName(name);
+  return out;
+}
+
+std::optional<std::string> errorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  } catch (...) {
+    return std::string("unknown error");
+  }
+}
+
+}  // namespace
+
+Indicator::Indicator(IndicatorName name, IndicatorPosition position, std::int64_t id, bool isVisible,
+                     std::shared_ptr<PlotHistory> history, std::optional<double> crossSize,
+                     std::optional<double> circleSize)
+    : id_(id),
+      isVisible_(isVisible),
+      position_(position),
+      name_(name),
+      history_(std::move(history)),
+      crossSize_(crossSize),
+      circleSize_(circleSize),
+      matchPrefix_(InputMatchPrefix::of(name)) {}
+
+Indicator::Indicator(const Indicator& other)
+    : id_(other.id_),
+      isVisible_(other.isVisible_),
+      position_(other.position_),
+      name_(other.name_),
+      history_(other.history_),
+      crossSize_(other.crossSize_),
+      circleSize_(other.circleSize_),
+      timeframe_(other.timeframe_),
+      baseFeed_(other.baseFeed_),
+      feed_(other.feed_),
+      precision_(other.precision_),
+      matchPrefix_(other.matchPrefix_) {}
+
+void Indicator::detachAsDeepCloneOf(const Indicator& source) {
+  history_ = source.history_ ? std::make_shared<PlotHistory>(*source.history_) : nullptr;
+  baseFeed_ = nullptr;
+  feed_ = nullptr;
+  clearLookupCaches();
+  clearStyleCaches();
+  invalidateMappedIndexCache();
+
+  // The kind's inputs carry its current field values already; the injected style inputs take the
+  // source's values. No callback runs: the calculators were copied in their current state.
+  inputs_ = createDefaultInputs();
+  injectDynamicStyleInputs();
+  bool samePositions = inputs_.size() == source.inputs_.size();
+  for (std::size_t i = 0; samePositions && i < inputs_.size(); ++i) {
+    samePositions = inputs_[i].title() == source.inputs_[i].title() && inputs_[i].type() == source.inputs_[i].type();
+  }
+  if (samePositions) {
+    for (std::size_t i = 0; i < inputs_.size(); ++i) inputs_[i] = inputs_[i].copyWith(source.inputs_[i].value());
+  } else {
+    for (const InputIndicator& saved : source.inputs_) {
+      for (InputIndicator& in : inputs_) {
+        if (in.title() == saved.title() && in.group() == saved.group() && in.type() == saved.type()) {
+          in = in.copyWith(saved.value());
+          break;
+        }
+      }
+    }
+  }
+  inputsInitialised_ = true;
+}
+
+void Indicator::setBaseFeed(const CandlesFeed* feed) {
+  if (feed != baseFeed_) invalidateMappedIndexCache();
+  baseFeed_ = feed;
+}
+
+void Indicator::setFeed(const CandlesFeed* feed) {
+  if (feed != feed_) invalidateMappedIndexCache();
+  feed_ = feed;
+}
+
+InputIndicator* Indicator::findInput(std::string_view title) {
+  for (InputIndicator& in : inputs_) {
+    if (in.title() == title) return &in;
+  }
+  return nullptr;
+}
+
+void Indicator::resetState() {
+  styledHlines_.reset();
+  styledFills_.reset();
+  styledFillPlots_.clear();
+}
+
+SharedColor Indicator::getDefaultCurveColor(std::string_view curveName) const {
+  const std::string lower = toLowerAscii(curveName);
+  for (std::string_view w : {"upper", "up", "long", "buy"}) {
+    if (contains(lower, w)) return colors::green;
+  }
+  for (std::string_view w : {"lower", "down", "short", "sell"}) {
+    if (contains(lower, w)) return colors::red;
+  }
+  return colors::white;
+}
+
+void Indicator::clearStyleCaches() {
+  lineOverrides_.clear();
+  lineOverrideSlots_.clear();
+  shapeOverrides_.clear();
+  shapeOverrideSlots_.clear();
+  levelPlotCache_.clear();
+  styledHlines_.reset();
+  styledFills_.reset();
+  styledFillPlots_.clear();
+}
+
+void Indicator::clearLookupCaches() { plotPositionCache_.clear(); }
+
+void Indicator::initInputsIndicators(const std::vector<InputIndicator>& savedInputs) {
+  if (inputsInitialised_) throw StateError(withName("Inputs are already set for indicator ", name_));
+  clearStyleCaches();
+  inputs_ = createDefaultInputs();
+  injectDynamicStyleInputs();
+  inputsInitialised_ = true;
+
+  for (const InputIndicator& saved : savedInputs) {
+    const std::string title = translateInputTitle(saved.title());
+    const std::optional<std::string> group = translateInputGroup(saved.group());
+    InputIndicator* target = nullptr;
+    for (InputIndicator& in : inputs_) {
+      if ((in.title() == title || equalsIgnoreCaseAscii(in.title(), title)) && (!group || in.group() == group)) {
+        target = &in;
+        break;
+      }
+    }
+    bool applied = false;
+    if (target != nullptr) {
+      try {
+        target->updateValue(migrateInputValue(title, saved.value()));
+        applied = true;
+      } catch (const std::exception&) {
+        applied = false;
+      }
+    }
+    if (!applied) {
+      std::string message("Input '");
+      message += saved.title();
+      message += "' ignored because it was not found in indicator ";
+      message += enumName(name_);
+      message += ".";
+      AppLog::w(message, kTag);
+    }
+  }
+}
+
+PlotList Indicator::evaluateCalculator(const CandlesFeed& feed, PlotHistory& history, std::int64_t index,
+                                       bool isNewCandle) {
+  PlotList plots = calculate(index, isNewCandle, feed, history);
+  if (!plots.empty()) applyDynamicStyles(plots);
+  return plots;
+}
+
+void Indicator::initCurvesData(const CandlesFeed& feed) {
+  invalidateMappedIndexCache();
+  feed_ = &feed;
+  clearLookupCaches();
+  clearStyleCaches();
+  resetState();
+
+  // A new history object: copies that share the previous one keep it as it was.
+  const std::size_t length = feed.length();
+  history_ = std::make_shared<PlotHistory>(length + kHistoryHeadroom);
+  PlotHistory& history = *history_;
+  try {
+    for (auto index = static_cast<std::int64_t>(length) - 1; index >= 0; --index) {
+      history.addFast(evaluateCalculator(feed, history, index, true));
+    }
+  } catch (...) {
+    AppLog::e(withName("CRITICAL EXCEPTION IN initCurvesData FOR ", name_), kTag, errorText(std::current_exception()));
+    throw;
+  }
+}
+
+void Indicator::replaceOrUpdateLastCandle(const CandlesFeed& feed, FeedChangeType change) {
+  setFeed(&feed);
+  if (change == FeedChangeType::onlyLastReplaced) {
+    if (!mappedPlain_.empty()) mappedPlain_[0] = kUnmapped;
+    if (!mappedConfirmed_.empty()) mappedConfirmed_[0] = kUnmapped;
+  } else if (change != FeedChangeType::none) {
+    invalidateMappedIndexCache();
+  }
+  if (change == FeedChangeType::none || change == FeedChangeType::prependedMany) return;
+
+  if (!history_) throw StateError(withName("initCurvesData must run before live updates of ", name_));
+  PlotHistory& history = *history_;
+  switch (change) {
+    case FeedChangeType::onlyLastReplaced:
+      if (history.isEmpty()) AppLog::e(withName("curvesDataByIndex is EMPTY for ", name_) + " before replaceLive", kTag);
+      history.replaceLive(evaluateCalculator(feed, history, 0, false));
+      break;
+    case FeedChangeType::appendedOne: history.addFast(evaluateCalculator(feed, history, 0, true)); break;
+    case FeedChangeType::appendedMany: {
+      // A bulk append larger than the feed (the ring dropped the oldest of them) evaluates only the
+      // candles the feed holds.
+      const std::size_t count = std::min(feed.lastChangeCount(), feed.length());
+      for (auto index = static_cast<std::int64_t>(count) - 1; index >= 0; --index) {
+        history.addFast(evaluateCalculator(feed, history, index, true));
+      }
+      break;
+    }
+    case FeedChangeType::none:
+    case FeedChangeType::prependedMany: break;
+  }
+}
+
+void Indicator::overrideValueAt(std::int64_t index, const PlotValueOverrides& values) {
+  if (!history_ || history_->isEmpty() || index < 0 || index >= static_cast<std::int64_t>(history_->length())) {
+    return;
+  }
+  PlotList plots = (*history_)[index];
+  for (Plot& plot : plots) {
+    auto it = values.find(plot.title().view());
+    if (it == values.end()) continue;
+    if (const auto* line = plot.as<PlotLine>()) {
+      PlotLineChanges c;
+      c.value = it->second;
+      plot = Plot(line->copyWith(c));
+    } else if (const auto* shape = plot.as<PlotShape>()) {
+      plot = Plot(shape->copyWith(it->second));
+    } else if (const auto* dot = plot.as<PlotDot>()) {
+      PlotDot copy = *dot;
+      copy.value = it->second;
+      plot = Plot(std::move(copy));
+    }
+  }
+  history_->set(index, std::move(plots));
+}
+
+void Indicator::shiftDrawings(std::int64_t count) {
+  if (count == 0) return;
+  std::vector<PlotSegment>* segments = customSegmentsStore();
+  if (segments == nullptr) return;
+  try {
+    for (PlotSegment& s : *segments) s = s.copyWith(s.startIndex + count, s.endIndex + count);
+  } catch (...) {
+    // Drawings are decoration: a failure here must not stop the chart's update.
+  }
+}
+
+void Indicator::dispose() {
+  // A history that a copy still shares stays intact for that copy.
+  if (history_ && history_.use_count() == 1) history_->clear();
+  history_.reset();
+  invalidateMappedIndexCache();
+  clearLookupCaches();
+  clearStyleCaches();
+  baseFeed_ = nullptr;
+  feed_ = nullptr;
+  resetState();
+  inputs_.clear();
+}
+
+const Plot* Indicator::findPlot(std::string_view name, std::int64_t index) const {
+  if (!history_ || history_->isEmpty() || index < 0 || index >= static_cast<std::int64_t>(history_->length())) {
+    return nullptr;
+  }
+  const std::string_view title = resolvePlotName(name);
+  const PlotList& plots = (*history_)[index];
+
+  std::pair<std::string, std::size_t>* cached = nullptr;
+  for (auto& entry : plotPositionCache_) {
+    if (entry.first == title) {
+      cached = &entry;
+      break;
+    }
+  }
+  if (cached != nullptr && cached->second < plots.size() && plots[cached->second].title() == title) {
+    return &plots[cached->second];
+  }
+  for (std::size_t i = 0; i < plots.size(); ++i) {
+    if (plots[i].title() == title) {
+      if (cached != nullptr) {
+        cached->second = i;
+      } else {
+        plotPositionCache_.emplace_back(std::string(title), i);
+      }
+      return &plots[i];
+    }
+  }
+
+  const std::vector<Fill>& fillsStyled = styledFills();
+  for (std::size_t i = 0; i < fillsStyled.size(); ++i) {
+    if (fillsStyled[i].title == title) return &styledFillPlots_[i];
+  }
+  for (const Plot& p : levelPlotCache_) {
+    if (p.title() == title) return &p;
+  }
+  for (const HLine& level : styledHlines()) {
+    if (level.title == title) {
+      PlotLine line(level.title, level.value, level.color, static_cast<double>(level.linewidth), PlotStyle::line,
+                    false);
+      levelPlotCache_.emplace_back(std::move(line));
+      return &levelPlotCache_.back();
+    }
+  }
+  return nullptr;
+}
+
+std::optional<double> Indicator::getValue(std::int64_t index, std::string_view name) const {
+  const Plot* p = findPlot(name, index);
+  return p ? p->value() : std::nullopt;
+}
+
+std::optional<std::size_t> Indicator::findPlotIndex(std::string_view name) const {
+  const std::string_view title = resolvePlotName(name);
+  for (const auto& entry : plotPositionCache_) {
+    if (entry.first == title) return entry.second;
+  }
+  if (!history_ || history_->isEmpty()) return std::nullopt;
+  const PlotList& plots = (*history_)[0];
+  for (std::size_t i = 0; i < plots.size(); ++i) {
+    if (plots[i].title() == title) {
+      plotPositionCache_.emplace_back(std::string(title), i);
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+Indicator::FeedStamp Indicator::stampOf(const CandlesFeed& feed) {
+  FeedStamp s;
+  s.length = feed.length();
+  if (s.length > 0) {
+    s.newestOpenUs = feed[0].openTime().microsecondsSinceEpoch();
+    s.oldestOpenUs = feed[static_cast<std::int64_t>(s.length) - 1].openTime().microsecondsSinceEpoch();
+  }
+  return s;
+}
+
+void Indicator::invalidateMappedIndexCache() const {
+  mappedPlain_.clear();
+  mappedConfirmed_.clear();
+}
+
+std::int64_t Indicator::getMappedIndex(std::int64_t index, bool confirmedOnly) const {
+  if (baseFeed_ == nullptr || feed_ == nullptr || index < 0 ||
+      index >= static_cast<std::int64_t>(baseFeed_->length())) {
+    return index;
+  }
+  // Appends, bulk loads, merges and the ring dropping its oldest candle all move the newest or the
+  // oldest candle or the length of a feed; any of them shifts the indexes the cache was built on.
+  const FeedStamp baseStamp = stampOf(*baseFeed_);
+  const FeedStamp feedStamp = stampOf(*feed_);
+  if (!(baseStamp == mappedBaseStamp_) || !(feedStamp == mappedFeedStamp_)) {
+    invalidateMappedIndexCache();
+    mappedBaseStamp_ = baseStamp;
+    mappedFeedStamp_ = feedStamp;
+  }
+  std::vector<std::int64_t>& cache = confirmedOnly ? mappedConfirmed_ : mappedPlain_;
+  const auto slot = static_cast<std::size_t>(index);
+  if (slot < cache.size() && cache[slot] != kUnmapped) return cache[slot];
+  const std::int64_t result = computeMappedIndex(index, confirmedOnly);
+  if (slot >= cache.size()) cache.resize(std::max(slot + 1, baseStamp.length), kUnmapped);
+  cache[slot] = result;
+  return result;
+}
+
+std::int64_t Indicator::computeMappedIndex(std::int64_t index, bool confirmedOnly) const {
+  const DateTime t = (*baseFeed_)[index].openTime();
+  const auto count = static_cast<std::int64_t>(feed_->length());
+  std::int64_t lo = 0;
+  std::int64_t hi = count - 1;
+  std::int64_t result = -1;
+  while (lo <= hi) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    const DateTime& open = (*feed_)[mid].openTime();
+    if (open.isAtSameMomentAs(t)) {
+      result = mid;
+      break;
+    }
+    if (open.isBefore(t)) {
+      result = mid;
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  if (confirmedOnly && result >= 0 && t.isBefore((*feed_)[result].closeTime())) {
+    // The candle was still open at t; without an older one no closed candle exists yet.
+    result = result + 1 < count ? result + 1 : -1;
+  }
+  return result;
+}
+
+std::string getDisplayName(std::span<const Indicator* const> list, const Indicator& indicator) {
+  std::vector<IndicatorListEntry> entries;
+  entries.reserve(list.size());
+  for (const Indicator* i : list) entries.push_back(IndicatorListEntry{i->id(), i->name()});
+  return listDisplayName(entries, indicator.id(), indicator.name());
+}
+
+std::unique_ptr<Indicator> calculateHistory(const Indicator& indicator, const CandlesFeed& feed) {
+  std::unique_ptr<Indicator> copy = indicator.copyWith();
+  copy->initCurvesData(feed);
+  return copy;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,261 @@
+#pragma once
+
+// The base of every indicator kind. A kind supplies the calculation that turns one candle into a list
+// of plots; the base runs it over a whole feed (the history pass), keeps the plot history current as
+// live candles change, applies the style inputs, and answers lookups by plot title and candle index.
+// One thread at a time: the window's event loop, or a worker that owns a deep clone.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/candles/circular_buffer.h"
+#include "domain/candles/resolution.h"
+#include "domain/indicators/indicator_name.h"
+#include "domain/indicators/input_indicator.h"
+#include "domain/indicators/plot.h"
+#include "domain/indicators/style_overrides.h"
+
+namespace zedevid {
+
+// Newest first: index 0 holds the plots of the newest candle.
+using PlotHistory = CircularBuffer<PlotList>;
+
+// Plot values computed elsewhere, by plot title; an absent value clears the plot's value.
+using PlotValueOverrides = std::map<std::string, std::optional<double>, std::less<>>;
+
+class Indicator {
+ public:
+  // Candles beyond the feed's length that the history holds without reallocating.
+  static constexpr std::size_t kHistoryHeadroom = 100;
+
+  virtual ~Indicator() = default;
+  Indicator& operator=(const Indicator&) = delete;
+
+  // Builds a kind and initialises its inputs from `savedInputs`; inputs read the kind's fields, so
+  // this runs only once the whole object exists.
+  template <typename K, typename... Args>
+  static std::unique_ptr<K> create(const std::vector<InputIndicator>& savedInputs, Args&&... args) {
+    std::unique_ptr<K> k(new K(std::forward<Args>(args)...));
+    k->initInputsIndicators(savedInputs);
+    return k;
+  }
+
+  std::int64_t id() const { return id_; }
+  bool isVisible() const { return isVisible_; }
+  void setVisible(bool visible) { isVisible_ = visible; }
+  IndicatorPosition position() const { return position_; }
+  IndicatorName name() const { return name_; }
+  std::optional<double> crossSize() const { return crossSize_; }
+  std::optional<double> circleSize() const { return circleSize_; }
+  const std::optional<Resolution>& timeframe() const { return timeframe_; }
+  void setTimeframe(std::optional<Resolution> timeframe) { timeframe_ = timeframe; }
+  void setPrecision(std::optional<int> precision) { precision_ = precision; }
+
+  // Non-owning; the handler owns the feeds and keeps them alive while the indicator uses them.
+  const CandlesFeed* baseFeed() const { return baseFeed_; }
+  void setBaseFeed(const CandlesFeed* feed);
+  const CandlesFeed* feed() const { return feed_; }
+  void setFeed(const CandlesFeed* feed);
+
+  // Shared with the copies `copyWith` makes; absent before the first history pass.
+  const std::shared_ptr<PlotHistory>& curvesDataByIndex() const { return history_; }
+
+  const std::vector<InputIndicator>& inputs() const { return inputs_; }
+  // For the settings dialogs: values change through `InputIndicator::updateValue`.
+  std::vector<InputIndicator>& inputs() { return inputs_; }
+  InputIndicator* findInput(std::string_view title);
+
+  // ---- Operations a kind supplies ----
+
+  // The kind's inputs with the instance's current values, each `onChanged` bound to this instance.
+  virtual std::vector<InputIndicator> createDefaultInputs() = 0;
+  // Same id, visibility, parameters and plot history object; the current inputs are applied to the
+  // copy as saved inputs. The copy takes the source's place on the same thread.
+  virtual std::unique_ptr<Indicator> copyWith() const = 0;
+  // A copy that shares nothing mutable with this one (its own calculators, inputs bound to it and a
+  // copy of the history), for another thread. It has no feeds until its new owner sets them.
+  virtual std::unique_ptr<Indicator> deepClone() const = 0;
+  virtual std::vector<std::string> availableCurveNames() const = 0;
+
+  // ---- Operations a kind may replace (overrides call the base where it does work) ----
+
+  virtual std::vector<std::string> styleCurveNames() const { return availableCurveNames(); }
+  // Empties the styled level and fill caches; kinds also clear their calculators.
+  virtual void resetState();
+  virtual std::vector<HLine> hlines() const { return {}; }
+  virtual std::vector<Fill> fills() const { return {}; }
+  virtual std::vector<PlotBox> customBoxes() const { return {}; }
+  virtual std::span<const PlotSegment> customSegments() const { return {}; }
+  // Green for "upper", "up", "long", "buy"; else red for "lower", "down", "short", "sell"; else white.
+  virtual SharedColor getDefaultCurveColor(std::string_view curveName) const;
+  virtual PlotStyle getDefaultCurveStyle(std::string_view) const { return PlotStyle::line; }
+  virtual bool isColorOverridden(std::string_view) const { return true; }
+  virtual std::int64_t getOffsetForCurve(std::string_view) const { return 0; }
+  // Maps alias names to plot titles; the result must refer to `name` or to static text.
+  virtual std::string_view resolvePlotName(std::string_view name) const { return name; }
+  virtual std::string translateInputTitle(const std::string& title) const { return title; }
+  virtual std::optional<std::string> translateInputGroup(const std::optional<std::string>& group) const {
+    return group;
+  }
+  virtual InputValue migrateInputValue(const std::string&, const InputValue& value) const { return value; }
+  virtual std::string_view valueSuffix() const { return {}; }
+  virtual int precision() const { return precision_.value_or(2); }
+
+  // Builds the inputs (defaults, then the injected style inputs) and applies the saved values by
+  // title; unknown or unusable saved inputs are logged and skipped. Runs once per instance.
+  virtual void initInputsIndicators(const std::vector<InputIndicator>& savedInputs);
+  // The history pass: resets the state and computes every candle of `feed`, oldest first.
+  virtual void initCurvesData(const CandlesFeed& feed);
+  // The live update for one change of `feed`; needs a prior history pass.
+  virtual void replaceOrUpdateLastCandle(const CandlesFeed& feed, FeedChangeType change);
+  // Replaces the values of the titled lines, shapes and dots at one candle.
+  virtual void overrideValueAt(std::int64_t index, const PlotValueOverrides& values);
+  // Moves the drawings after `count` older candles were inserted at the old end of the feed.
+  virtual void shiftDrawings(std::int64_t count);
+  virtual void dispose();
+
+  // ---- Lookups (never fail on missing data: they answer nothing) ----
+
+  // The plot titled `name` (after `resolvePlotName`) at candle `index`, newest first; also the
+  // styled fills and, as an invisible line, the styled levels. Valid until the indicator changes.
+  const Plot* findPlot(std::string_view name, std::int64_t index) const;
+  // As `findPlot`, of kind T; a plot of another kind under that title is a programming error
+  // (`TypeError`).
+  template <typename T = Plot>
+  std::optional<T> getPlotByName(std::string_view name, std::int64_t index) const {
+    const Plot* p = findPlot(name, index);
+    if (p == nullptr) return std::nullopt;
+    if constexpr (std::is_same_v<T, Plot>) {
+      return *p;
+    } else {
+      return p->get<T>();
+    }
+  }
+  std::optional<double> getValue(std::int64_t index, std::string_view name) const;
+  static bool isValidCurveData(const Plot* plot) { return plot != nullptr && plot->value().has_value(); }
+  // Position of the titled plot in the newest candle's plot list.
+  std::optional<std::size_t> findPlotIndex(std::string_view name) const;
+
+  // Maps an index of `baseFeed` to the index of `feed` whose candle opened last at or before it
+  // (-1 when none did); with `confirmedOnly`, the last candle of `feed` that had closed by then.
+  // The cache notices by itself when either feed's indexes have shifted.
+  std::int64_t getMappedIndex(std::int64_t index, bool confirmedOnly = false) const;
+  void invalidateMappedIndexCache() const;
+
+  // Levels and fills with the style inputs applied; cached until the inputs are rebuilt or a
+  // history pass starts.
+  const std::vector<HLine>& styledHlines() const;
+  const std::vector<Fill>& styledFills() const;
+
+ protected:
+  Indicator(IndicatorName name, IndicatorPosition position, std::int64_t id, bool isVisible,
+            std::shared_ptr<PlotHistory> history = nullptr, std::optional<double> crossSize = std::nullopt,
+            std::optional<double> circleSize = std::nullopt);
+  // For copies: same id, visibility, timeframe, feeds and plot history object; no inputs yet and
+  // empty caches. `copyWith` and `deepClone` complete the copy.
+  Indicator(const Indicator& other);
+
+  // The kind's calculation for candle `index` of `feed`. `isNewCandle` is true when the candle is
+  // new to the calculation (every candle of a history pass, each appended candle) and false when
+  // the newest candle changed in place. `history` holds the results before this candle, aligned
+  // with the feed at the newest ends (history index h is feed index h + feed length - history
+  // length); a kind may correct older entries through it.
+  virtual PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) = 0;
+
+  // Where `shiftDrawings` finds the segments it moves; kinds that keep segments return them.
+  virtual std::vector<PlotSegment>* customSegmentsStore() { return nullptr; }
+
+  // Completes a `copyWith` copy made with the copy constructor: applies this instance's inputs.
+  template <typename K>
+  std::unique_ptr<Indicator> finishCopy(std::unique_ptr<K> copy) const {
+    copy->initInputsIndicators(inputs_);
+    return copy;
+  }
+  // Completes a deep clone made with the copy constructor (the kind has already copied its
+  // calculators): own history, no feeds, inputs rebuilt and bound to the clone without running
+  // their callbacks, so that the cloned calculator state stays as it was.
+  template <typename K>
+  std::unique_ptr<Indicator> finishDeepClone(std::unique_ptr<K> clone) const {
+    clone->detachAsDeepCloneOf(*this);
+    return clone;
+  }
+
+  // Runs the calculation for one candle and applies the style overrides.
+  PlotList evaluateCalculator(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, bool isNewCandle);
+  // The style pass over one candle's plots: changes a plot only where an input overrides it.
+  void applyDynamicStyles(PlotList& plots);
+
+ private:
+  struct FeedStamp {
+    std::size_t length = 0;
+    std::int64_t newestOpenUs = 0;
+    std::int64_t oldestOpenUs = 0;
+    bool operator==(const FeedStamp&) const = default;
+  };
+  static FeedStamp stampOf(const CandlesFeed& feed);
+
+  void detachAsDeepCloneOf(const Indicator& source);
+  void clearStyleCaches();
+  void clearLookupCaches();
+  void injectDynamicStyleInputs();
+  const InputIndicator* styleInput(InputType type, std::string_view title, InputTitleCondition condition,
+                                   const std::string& injectedTitle) const;
+  const ResolvedPlotLineOverride& lineOverrideFor(std::size_t position, const SharedText& title);
+  const ResolvedPlotShapeOverride& shapeOverrideFor(std::size_t position, const SharedText& title);
+  ResolvedPlotLineOverride resolveLineOverride(std::string_view title) const;
+  ResolvedPlotShapeOverride resolveShapeOverride(std::string_view title) const;
+  std::int64_t computeMappedIndex(std::int64_t index, bool confirmedOnly) const;
+
+  std::int64_t id_;
+  bool isVisible_;
+  IndicatorPosition position_;
+  IndicatorName name_;
+  std::shared_ptr<PlotHistory> history_;
+  std::vector<InputIndicator> inputs_;
+  bool inputsInitialised_ = false;
+  std::optional<double> crossSize_;
+  std::optional<double> circleSize_;
+  std::optional<Resolution> timeframe_;
+  const CandlesFeed* baseFeed_ = nullptr;
+  const CandlesFeed* feed_ = nullptr;
+  std::optional<int> precision_;
+  InputMatchPrefix matchPrefix_;
+
+  // Mapped-index cache, by base index; kUnmapped marks an entry not computed yet.
+  static constexpr std::int64_t kUnmapped = INT64_MIN;
+  mutable std::vector<std::int64_t> mappedPlain_;
+  mutable std::vector<std::int64_t> mappedConfirmed_;
+  mutable FeedStamp mappedBaseStamp_;
+  mutable FeedStamp mappedFeedStamp_;
+
+  mutable std::vector<std::pair<std::string, std::size_t>> plotPositionCache_;
+  mutable std::deque<Plot> levelPlotCache_;
+  mutable std::optional<std::vector<HLine>> styledHlines_;
+  mutable std::optional<std::vector<Fill>> styledFills_;
+  mutable std::vector<Plot> styledFillPlots_;
+
+  // Overrides by title, found through the plot's position in the list (the titles at a position
+  // rarely change between candles), so the style pass does no title search per candle.
+  std::vector<std::pair<SharedText, ResolvedPlotLineOverride>> lineOverrides_;
+  std::vector<std::size_t> lineOverrideSlots_;
+  std::vector<std::pair<SharedText, ResolvedPlotShapeOverride>> shapeOverrides_;
+  std::vector<std::size_t> shapeOverrideSlots_;
+};
+
+// The label of `indicator` within `list` (the list label rule of the name catalogue).
+std::string getDisplayName(std::span<const Indicator* const> list, const Indicator& indicator);
+
+// A copy of `indicator` with its history computed on `feed`, to put in the indicator's place.
+std::unique_ptr<Indicator> calculateHistory(const Indicator& indicator, const CandlesFeed& feed);
+
+}  // namespace zedevid
