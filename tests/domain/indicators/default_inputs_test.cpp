@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "domain/indicators/indicator_settings.h"
 
@@ -130,8 +136,64 @@ TEST(DefaultInputs, EnteredTablesMatchTheirDocumentedShape) {
         break;
     }
   }
-  // The kinds whose tables are still to be entered; this count falls as they are.
-  EXPECT_EQ(pending.size(), 64u);
+  // Every kind has its table; a kind that loses it shows up here by name.
+  EXPECT_TRUE(pending.empty()) << ::testing::PrintToString(pending);
+}
+
+std::string groupName(const InputIndicator& in) {
+  if (!in.group()) return "no group";
+  std::string out("\"");
+  out += *in.group();
+  out += '"';
+  return out;
+}
+
+// What a table must hold for the settings dialog and the stored-value matching to work: titles that
+// tell the inputs of a group apart, defaults that the input's own bounds, step and choices accept, and
+// choices of the input's own kind.
+TEST(DefaultInputs, EveryTableIsConsistent) {
+  for (IndicatorName name : enumValues<IndicatorName>()) {
+    const std::string kind(enumName(name));
+    std::set<std::pair<std::optional<std::string>, std::string>> titles;
+    for (const InputIndicator& in : defaultInputsFor(name)) {
+      SCOPED_TRACE(kind + " / " + in.title() + " (" + groupName(in) + ")");
+      EXPECT_TRUE(titles.emplace(in.group(), in.title()).second) << "title repeated within its group";
+      EXPECT_FALSE(in.title().empty());
+
+      if (in.minVal() && in.maxVal()) {
+        EXPECT_LE(*in.minVal(), *in.maxVal());
+      }
+      if (in.step()) {
+        EXPECT_GT(*in.step(), 0.0);
+      }
+      const bool numeric = in.type() == InputType::integer || in.type() == InputType::double_;
+      if (!numeric) {
+        EXPECT_FALSE(in.minVal() || in.maxVal() || in.step()) << "bounds on a non-numeric input";
+      } else {
+        const double v = in.numberValue();
+        if (in.minVal()) {
+          EXPECT_GE(v, *in.minVal()) << "default below its minimum";
+        }
+        if (in.maxVal()) {
+          EXPECT_LE(v, *in.maxVal()) << "default above its maximum";
+        }
+        // Stored values pass through the same clamping and rounding, so the default must survive it.
+        InputIndicator copy = in.copyWith();
+        copy.updateValue(in.value());
+        EXPECT_NEAR(copy.numberValue(), v, 1e-9 * std::max(1.0, std::abs(v))) << "default changed by its own clamping or rounding";
+      }
+
+      if (in.options()) {
+        ASSERT_FALSE(in.options()->empty());
+        bool found = false;
+        for (const InputValue& option : *in.options()) {
+          EXPECT_TRUE(inputValueHasKind(option, in.type())) << "choice " << inputValueText(option);
+          found = found || inputValueToJson(option) == inputValueToJson(in.value());
+        }
+        EXPECT_TRUE(found) << "default " << inputValueText(in.value()) << " is not among the choices";
+      }
+    }
+  }
 }
 
 TEST(DefaultInputs, EveryCallGivesANewList) {
@@ -175,6 +237,56 @@ TEST(DefaultInputs, TablesHoldTheirExactRows) {
   EXPECT_EQ(defaultInputsFor(N::atrBands)[1].numberValue(), 3.2);
   EXPECT_EQ(defaultInputsFor(N::spreadAtrIndicator)[6].title(), "ratioUltraHighSpread");
   EXPECT_EQ(defaultInputsFor(N::pivotPointHighLow)[7].colorValue(), SharedColor(0xFFFFFFFF));
+}
+
+struct ExpectedRow {
+  N name;
+  std::size_t index;
+  const char* json;
+};
+
+// One row of each form the tables use: restricted choices, whole-number and boolean choices, a source
+// without choices, inputs without a group, negative defaults, bounds without a step and the reverse.
+// clang-format off
+const ExpectedRow kExpectedRows[] = {
+  {N::hullSuite, 1, R"({"title":"Hull Variation","group":"Hull Suite Settings","type":"smoothType","value":"hma","minVal":null,"maxVal":null,"step":null,"options":["hma","thma","ehma"]})"},
+  {N::hullSuite, 13, R"({"title":"colorNeutral","group":"Hull Suite Colors","type":"color","value":4294940672,"minVal":null,"maxVal":null,"step":null,"options":null})"},
+  {N::sslHybrid, 0, R"({"title":"Display Mode","group":"Display Controls","type":"string","value":"Full Display","minVal":null,"maxVal":null,"step":null,"options":["Baseline Only","Baseline + SSL","SSL Only","Entry/Exit Only","Full Display"]})"},
+  {N::sslHybrid, 24, R"({"title":"Phase","group":"Jurik (JMA) Settings","type":"integer","value":3,"minVal":-200.0,"maxVal":200.0,"step":null,"options":null})"},
+  {N::sslHybrid, 32, R"({"title":"Super Smoother Filter Poles","group":"EDSMA Settings","type":"integer","value":2,"minVal":null,"maxVal":null,"step":null,"options":[2,3]})"},
+  {N::keltnerChannels, 2, R"({"title":"source","group":"Keltner Channels Settings","type":"candleSource","value":"close","minVal":null,"maxVal":null,"step":null,"options":null})"},
+  {N::keltnerChannels, 4, R"({"title":"bandsStyle","group":"Keltner Channels Settings","type":"string","value":"Average True Range","minVal":null,"maxVal":null,"step":null,"options":["Average True Range","True Range","Range"]})"},
+  {N::utBotAlerts, 0, R"({"title":"Key Value","group":null,"type":"double","value":1.0,"minVal":0.1,"maxVal":null,"step":0.1,"options":null})"},
+  {N::breakoutFinder, 2, R"({"title":"Threshold Rate %","group":null,"type":"double","value":3.0,"minVal":1.0,"maxVal":10.0,"step":0.1,"options":null})"},
+  {N::msbOb, 2, R"({"title":"Fib Factor","group":null,"type":"double","value":0.33,"minVal":0.0,"maxVal":1.0,"step":null,"options":null})"},
+  {N::directionalLogisticOscillator, 0, R"({"title":"isVisible","group":"Directional Logistic Oscillator Settings","type":"boolean","value":true,"minVal":null,"maxVal":null,"step":null,"options":[true,false]})"},
+  {N::directionalLogisticOscillator, 2, R"({"title":"meanLb","group":"DMI Settings","type":"integer","value":360,"minVal":10.0,"maxVal":2000.0,"step":10.0,"options":null})"},
+  {N::waveTrend, 4, R"({"title":"Over Sold Level 1","group":"Levels","type":"double","value":-60.0,"minVal":null,"maxVal":null,"step":null,"options":null})"},
+  {N::cci, 18, R"({"title":"lowerBandLevel","group":"Bands Styling","type":"double","value":-100.0,"minVal":null,"maxVal":null,"step":null,"options":null})"},
+  {N::qqeMod, 7, R"({"title":"RSI Length","group":"Secondary QQE Settings","type":"integer","value":6,"minVal":null,"maxVal":null,"step":null,"options":null})"},
+  {N::rex, 2, R"({"title":"Signal MA type","group":"Signal Settings","type":"smoothType","value":"sma","minVal":null,"maxVal":null,"step":null,"options":["ema","sma","tenkan","tema"]})"},
+  {N::percentageVolumeOscillator, 4, R"({"title":"sigType","group":"PVO Settings","type":"smoothType","value":"ema","minVal":null,"maxVal":null,"step":null,"options":["ema","sma"]})"},
+  {N::roc, 9, R"({"title":"zeroLineStyle","group":"ROC Styling","type":"curveType","value":"scatter","minVal":null,"maxVal":null,"step":null,"options":["line","histogram","cross","scatter"]})"},
+  {N::trama, 0, R"({"title":"Length","group":"Settings","type":"integer","value":99,"minVal":1.0,"maxVal":500.0,"step":null,"options":null})"},
+  {N::alma, 1, R"({"title":"offset","group":"ALMA Settings","type":"double","value":0.85,"minVal":null,"maxVal":null,"step":0.01,"options":null})"},
+  {N::ichimoku, 16, R"({"title":"cloudFillBottomColor","group":"Ichimoku Colors","type":"color","value":435438390,"minVal":null,"maxVal":null,"step":null,"options":null})"},
+  {N::bollingerBands, 1, R"({"title":"stdDev","group":"Bollinger Bands Settings","type":"integer","value":2,"minVal":null,"maxVal":null,"step":null,"options":null})"},
+  {N::turtleTradeChannels, 2, R"({"title":"showsignals","group":"Turtle Trade Settings","type":"boolean","value":true,"minVal":null,"maxVal":null,"step":null,"options":null})"},
+  {N::volumeSpreadAnalysis, 6, R"({"title":"ratioVeryLowVolume","group":"Volume Settings","type":"double","value":0.2,"minVal":null,"maxVal":null,"step":null,"options":null})"},
+  {N::wyckoffVolumeIndicator, 6, R"({"title":"ratioVeryLowVolume","group":"Wyckoff Volume Settings","type":"double","value":0.4,"minVal":null,"maxVal":null,"step":null,"options":null})"},
+  {N::reversalPoints, 3, R"({"title":"ATR Multiplier","group":"Reversal Settings","type":"double","value":2.0,"minVal":null,"maxVal":null,"step":0.1,"options":null})"},
+  {N::candlesRatios, 1, R"({"title":"smoothType","group":"Candles Ratios Settings","type":"smoothType","value":"ema","minVal":null,"maxVal":null,"step":null,"options":["sma","ema","smma","wma","vwma","rma","swma","none","sum","hma","thma","ehma","tenkan","tema","alma"]})"},
+  {N::onBalanceVolume, 15, R"({"title":"bbBgFillIsVisible","group":"OBV Styling","type":"boolean","value":true,"minVal":null,"maxVal":null,"step":null,"options":null})"},
+  {N::twoPoleOscillator, 0, R"({"title":"length","group":"Two-Pole Oscillator","type":"integer","value":15,"minVal":null,"maxVal":null,"step":null,"options":null})"},
+};
+// clang-format on
+
+TEST(DefaultInputs, NewTablesHoldTheirExactRows) {
+  for (const ExpectedRow& e : kExpectedRows) {
+    const std::vector<InputIndicator> inputs = defaultInputsFor(e.name);
+    ASSERT_LT(e.index, inputs.size()) << enumName(e.name);
+    EXPECT_EQ(row(inputs[e.index]), e.json) << enumName(e.name) << " row " << e.index;
+  }
 }
 
 }  // namespace
