@@ -1,5 +1,7 @@
 #include "domain/services/manual_event_loop.h"
 
+#include <algorithm>
+
 namespace zedevid {
 
 ManualEventLoop::ManualEventLoop(DateTime start) : now_(start.toUtc()) {}
@@ -50,12 +52,11 @@ bool ManualEventLoop::runUntil(const std::function<bool()>& done, std::chrono::m
   while (true) {
     runPending();
     if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return done();
+    // Wake at least every few milliseconds: `done` may watch state that changes without a task.
+    const auto wakeAt = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(2));
     std::unique_lock lock(mutex_);
-    if (tasks_.empty() && !wake_.wait_until(lock, deadline, [this] { return !tasks_.empty(); })) {
-      lock.unlock();
-      runPending();
-      return done();
-    }
+    wake_.wait_until(lock, wakeAt, [this] { return !tasks_.empty(); });
   }
 }
 
