@@ -87,6 +87,8 @@ FakeBackend::FakeBackend() : server_(std::make_unique<httplib::Server>()) {
   server_->Delete(".*", handle);
   port_ = server_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // `stop` does nothing until the server runs, so a test that ends at once would hang in the join.
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeBackend::~FakeBackend() {

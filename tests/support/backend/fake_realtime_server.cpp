@@ -54,7 +54,8 @@ class Session : public std::enable_shared_from_this<Session> {
       if (ec) return self->ended();
       {
         std::lock_guard lock(self->server_.mutex);
-        self->server_.targets.emplace_back(self->request_.target());
+        const auto target = self->request_.target();
+        self->server_.targets.emplace_back(target.data(), target.size());
       }
       self->ws_.text(true);
       self->ws_.async_accept(self->request_, [self](beast::error_code e) {
