@@ -194,7 +194,7 @@ class SupabaseService {
   // (`onError`) and ends only without a client or with a path that cannot be read; every other
   // failure reconnects.
   template <typename T>
-  StreamSubscription stream(RowMapper<T> mapper, const std::string& path, std::vector<std::string> primaryKey,
+  [[nodiscard]] StreamSubscription stream(RowMapper<T> mapper, const std::string& path, std::vector<std::string> primaryKey,
                             const std::optional<SupabaseQuery>& query, std::function<void(std::vector<T>)> onData,
                             std::function<void(std::exception_ptr)> onError = nullptr) {
     return streamRows(
@@ -253,7 +253,9 @@ class SupabaseService {
     runWithRetry(
         std::move(label), operation,
         [this, build, mapper, out](std::function<void(std::exception_ptr)> finished) {
-          execute(build, [this, mapper, out, finished](Outcome<Json> result) {
+          execute(build, [this, alive = std::weak_ptr<int>(alive_), mapper, out, finished](Outcome<Json> result) {
+            // The client may outlive the gateway; mapping logs through it.
+            if (!alive.lock()) return;
             if (!result) return finished(result.error());
             try {
               *out = processResult(mapper, result.value());

@@ -20,8 +20,16 @@ std::optional<UrlParts> parseUrl(std::string_view url) {
   std::string_view rest = url.substr(schemeEnd + 3);
   const auto slash = rest.find_first_of("/?");
   std::string_view authority = rest.substr(0, slash);
-  parts.target = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
-  if (!parts.target.empty() && parts.target[0] == '?') parts.target.insert(0, "/");
+  parts.target.assign(1, '/');
+  if (slash != std::string_view::npos) {
+    // "host?query" has the root path.
+    const std::string_view target = rest.substr(slash);
+    if (target[0] == '?') {
+      parts.target.append(target);
+    } else {
+      parts.target = std::string(target);
+    }
+  }
   if (authority.find('@') != std::string_view::npos) return std::nullopt;
   if (!authority.empty() && authority[0] == '[') {
     const auto close = authority.find(']');
