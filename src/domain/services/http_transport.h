@@ -1,0 +1,76 @@
+#pragma once
+
+// HTTP requests through libcurl on the network thread. Each request completes exactly once, on the
+// owner's event loop: with the response (any status), or with a `BackendException` whose kind says
+// how the transfer failed.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "domain/core/date_time.h"
+#include "domain/services/backend_exception.h"
+#include "domain/services/event_loop.h"
+#include "domain/services/outcome.h"
+
+namespace zedevid {
+
+class NetworkThread;
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  std::string method = "GET";  // GET, POST, PATCH, PUT or DELETE
+  std::string url;
+  HttpHeaders headers;
+  std::string body;
+  Duration timeout = seconds(30);
+  Duration connectTimeout = seconds(10);
+};
+
+struct HttpResponse {
+  int status = 0;
+  HttpHeaders headers;  // names in lower case, in the order received
+  std::string body;
+
+  // The first header of that name (any letter case).
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+struct HttpTransportOptions {
+  // A bundle of trusted certificates instead of the system's.
+  std::optional<std::string> caFile;
+};
+
+// The kind of a failed transfer from libcurl's result code; `connected` tells whether a connection
+// was made before it failed (a time-out before connecting is a connection time-out).
+BackendFailureKind classifyCurlFailure(int curlCode, bool connected);
+
+class HttpTransport {
+ public:
+  HttpTransport(NetworkThread& network, EventLoop& loop, HttpTransportOptions options = {});
+  // Drops the transfers in flight without completing them.
+  ~HttpTransport();
+  HttpTransport(const HttpTransport&) = delete;
+  HttpTransport& operator=(const HttpTransport&) = delete;
+
+  using Completion = std::function<void(Outcome<HttpResponse>)>;
+  void send(HttpRequest request, Completion onDone);
+  // Completes every transfer in flight, and fails every later one, with `clientClosed`.
+  void close();
+  bool isClosed() const { return closed_; }
+
+ private:
+  class Driver;
+
+  NetworkThread& network_;
+  EventLoop& loop_;
+  std::shared_ptr<Driver> driver_;
+  std::shared_ptr<int> alive_;
+  bool closed_ = false;
+};
+
+}  // namespace zedevid

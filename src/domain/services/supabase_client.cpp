@@ -1,0 +1,446 @@
+#include "domain/services/supabase_client.h"
+
+#include <algorithm>
+
+#include "domain/core/errors.h"
+#include "domain/core/json.h"
+#include "domain/core/text.h"
+#include "domain/services/backend_exception.h"
+#include "domain/services/http_transport.h"
+#include "domain/services/network_thread.h"
+#include "domain/services/realtime_client.h"
+#include "domain/services/url.h"
+
+namespace zedevid {
+namespace {
+
+std::optional<std::string> optionalText(const Json& object, const char* key) {
+  if (!object.is_object() || !object.contains(key) || object[key].is_null()) return std::nullopt;
+  const Json& v = object[key];
+  return v.is_string() ? v.get<std::string>() : encodeJson(v);
+}
+
+bool isSuccess(int status) { return status >= 200 && status < 300; }
+
+template <typename T>
+Outcome<T> failed(BackendException e) {
+  return Outcome<T>::failure(std::make_exception_ptr(std::move(e)));
+}
+
+std::string defaultRealtimeUrl(const std::string& url) {
+  std::string base = url;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (startsWith(base, "https://")) {
+    base = "wss://" + base.substr(8);
+  } else if (startsWith(base, "http://")) {
+    base = "ws://" + base.substr(7);
+  }
+  return base + "/realtime/v1/websocket";
+}
+
+Outcome<Json> restOutcome(const PostgrestRequest& request, Outcome<HttpResponse> reply) {
+  if (!reply) return Outcome<Json>::failure(reply.error());
+  const HttpResponse& r = reply.value();
+  if (!isSuccess(r.status)) {
+    PostgrestError error;
+    try {
+      const Json body = decodeJson(r.body);
+      error.message = optionalText(body, "message").value_or(r.body);
+      error.code = optionalText(body, "code");
+      error.details = optionalText(body, "details");
+      error.hint = optionalText(body, "hint");
+    } catch (const FormatException&) {
+      error.message = r.body.empty() ? "HTTP status " + std::to_string(r.status) : r.body;
+    }
+    return failed<Json>(BackendException::rest(r.status, std::move(error)));
+  }
+  Json result;
+  if (!trim(r.body).empty()) {
+    try {
+      result = decodeJson(r.body);
+    } catch (const FormatException& e) {
+      return failed<Json>(BackendException::invalidResponse(BackendService::rest, r.status, e.what()));
+    }
+  }
+  if (request.expect() == PostgrestRequest::Expect::maybeSingle && result.is_array()) {
+    if (result.empty()) return Outcome<Json>::success(Json());
+    if (result.size() == 1) return Outcome<Json>::success(result[0]);
+    PostgrestError error;
+    error.message = "JSON object requested, multiple (or no) rows returned";
+    error.code = "PGRST116";
+    error.details = "Results contain " + std::to_string(result.size()) +
+                    " rows, application/vnd.pgrst.object+json requires 1 row";
+    return failed<Json>(BackendException::rest(406, std::move(error)));
+  }
+  return Outcome<Json>::success(std::move(result));
+}
+
+// Row order of a realtime table stream: by the order column, absent and null values last.
+bool rowBefore(const Json& a, const Json& b, const std::string& column, bool ascending) {
+  const Json& va = a.is_object() && a.contains(column) ? a[column] : Json();
+  const Json& vb = b.is_object() && b.contains(column) ? b[column] : Json();
+  if (va.is_null() || vb.is_null()) return !va.is_null() && vb.is_null();
+  return ascending ? va < vb : vb < va;
+}
+
+bool sameKey(const Json& a, const Json& b, const std::vector<std::string>& primaryKey) {
+  if (!a.is_object() || !b.is_object() || primaryKey.empty()) return false;
+  for (const auto& k : primaryKey) {
+    if (!a.contains(k) || !b.contains(k) || a[k] != b[k]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+AuthSession AuthSession::fromJson(const Json& json, DateTime now) {
+  AuthSession s;
+  s.accessToken = json.value("access_token", std::string());
+  s.refreshToken = json.value("refresh_token", std::string());
+  s.tokenType = json.value("token_type", std::string("bearer"));
+  if (json.contains("expires_at") && json["expires_at"].is_number()) {
+    s.expiresAt = DateTime::fromMillisecondsSinceEpoch(
+        static_cast<std::int64_t>(json["expires_at"].get<double>() * 1000.0), true);
+  } else if (json.contains("expires_in") && json["expires_in"].is_number()) {
+    s.expiresAt = now.toUtc().add(seconds(json["expires_in"].get<std::int64_t>()));
+  }
+  if (json.contains("user") && json["user"].is_object()) {
+    const Json& u = json["user"];
+    s.user.id = u.value("id", std::string());
+    s.user.email = optionalText(u, "email");
+    s.user.raw = u;
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Table streams: the first fetch over REST once the channel has joined, then every change applied
+// to the list by primary key, ordered and cut to the limit again.
+
+struct TableStream::State : std::enable_shared_from_this<TableStream::State> {
+  SupabaseClient* client = nullptr;
+  std::weak_ptr<int> clientAlive;
+  TableStreamOptions options;
+  TableStreamEvents events;
+  std::optional<ChannelId> channel;
+  bool fetched = false;
+  bool finished = false;
+  std::vector<Json> rows;
+  std::vector<RealtimeChange> buffered;
+
+  void start() {
+    std::weak_ptr<State> weak = weak_from_this();
+    RealtimeChannelEvents ev;
+    ev.onJoined = [weak] {
+      if (auto s = weak.lock()) s->fetch();
+    };
+    ev.onChange = [weak](const RealtimeChange& change) {
+      if (auto s = weak.lock()) s->onChange(change);
+    };
+    ev.onError = [weak](std::exception_ptr e) {
+      if (auto s = weak.lock()) {
+        s->channel.reset();
+        s->fail(e);
+      }
+    };
+    ev.onClosed = [weak] {
+      if (auto s = weak.lock()) {
+        s->channel.reset();
+        if (s->finished) return;
+        s->finished = true;
+        if (auto onDone = s->events.onDone) onDone();
+      }
+    };
+    channel = client->realtime_->subscribeTable(options.table, std::move(ev));
+  }
+
+  void fetch() {
+    PostgrestRequest request = PostgrestRequest::select(options.table, "*");
+    if (options.order) request.order(options.order->first, options.order->second);
+    if (options.limit) request.limit(*options.limit);
+    client->execute(request, [weak = weak_from_this()](Outcome<Json> result) {
+      auto s = weak.lock();
+      if (!s || s->finished) return;
+      if (!result) return s->fail(result.error());
+      const Json& body = result.value();
+      s->rows.clear();
+      if (body.is_array()) {
+        for (const auto& row : body) s->rows.push_back(row);
+      }
+      s->fetched = true;
+      for (const auto& change : s->buffered) s->apply(change);
+      s->buffered.clear();
+      s->arrange();
+      s->emit();
+    });
+  }
+
+  void onChange(const RealtimeChange& change) {
+    if (finished) return;
+    if (!fetched) {
+      buffered.push_back(change);
+      return;
+    }
+    apply(change);
+    arrange();
+    emit();
+  }
+
+  void apply(const RealtimeChange& change) {
+    const auto& pk = options.primaryKey;
+    if (change.type == "DELETE") {
+      std::erase_if(rows, [&](const Json& r) { return sameKey(r, change.oldRecord, pk); });
+      return;
+    }
+    if (change.type != "INSERT" && change.type != "UPDATE") return;
+    for (auto& r : rows) {
+      if (sameKey(r, change.record, pk)) {
+        r = change.record;
+        return;
+      }
+    }
+    rows.push_back(change.record);
+  }
+
+  void arrange() {
+    if (options.order) {
+      const auto& [column, ascending] = *options.order;
+      std::stable_sort(rows.begin(), rows.end(),
+                       [&](const Json& a, const Json& b) { return rowBefore(a, b, column, ascending); });
+    }
+    if (options.limit && static_cast<std::int64_t>(rows.size()) > *options.limit) {
+      rows.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, *options.limit)));
+    }
+  }
+
+  void emit() {
+    if (auto onRows = events.onRows) onRows(rows);
+  }
+
+  void fail(std::exception_ptr error) {
+    if (finished) return;
+    leave();
+    finished = true;
+    if (auto onError = events.onError) onError(error);
+  }
+
+  void leave() {
+    if (channel && clientAlive.lock()) client->realtime_->unsubscribe(*channel);
+    channel.reset();
+  }
+};
+
+void TableStream::cancel() {
+  if (!state_) return;
+  state_->finished = true;
+  state_->leave();
+  state_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SupabaseClient::SupabaseClient(EventLoop& loop, SupabaseClientOptions options)
+    : loop_(loop), options_(std::move(options)), alive_(std::make_shared<int>(0)) {
+  while (!options_.url.empty() && options_.url.back() == '/') options_.url.pop_back();
+  network_ = std::make_unique<NetworkThread>();
+  HttpTransportOptions httpOptions;
+  httpOptions.caFile = options_.caFile;
+  http_ = std::make_unique<HttpTransport>(*network_, loop_, httpOptions);
+  RealtimeOptions rt;
+  rt.url = options_.realtimeUrl.value_or(defaultRealtimeUrl(options_.url));
+  rt.apiKey = options_.anonKey;
+  rt.heartbeatInterval = options_.realtimeHeartbeat;
+  rt.joinTimeout = options_.realtimeJoinTimeout;
+  rt.handshakeTimeout = options_.connectTimeout;
+  rt.caFile = options_.caFile;
+  realtime_ = std::make_unique<RealtimeClient>(*network_, loop_, rt, [this] { return bearerToken(); });
+}
+
+SupabaseClient::~SupabaseClient() {
+  alive_.reset();
+  realtime_.reset();
+  http_.reset();
+  network_.reset();
+}
+
+std::string SupabaseClient::bearerToken() const {
+  return session_ && !session_->accessToken.empty() ? session_->accessToken : options_.anonKey;
+}
+
+HttpRequest SupabaseClient::baseRequest(const std::string& method, const std::string& path) const {
+  HttpRequest r;
+  r.method = method;
+  r.url = options_.url + path;
+  r.timeout = options_.requestTimeout;
+  r.connectTimeout = options_.connectTimeout;
+  r.headers.emplace_back("apikey", options_.anonKey);
+  r.headers.emplace_back("Authorization", "Bearer " + bearerToken());
+  return r;
+}
+
+void SupabaseClient::execute(const PostgrestRequest& request, std::function<void(Outcome<Json>)> done) {
+  HttpRequest r = baseRequest(request.method(), request.path());
+  const std::string query = request.encodedQuery();
+  if (!query.empty()) r.url += "?" + query;
+  for (auto& h : request.headers()) r.headers.push_back(std::move(h));
+  if (request.body()) r.body = *request.body();
+  http_->send(std::move(r), [request, done = std::move(done)](Outcome<HttpResponse> reply) {
+    done(restOutcome(request, std::move(reply)));
+  });
+}
+
+void SupabaseClient::invokeFunction(const std::string& name, const Json& body,
+                                    std::function<void(Outcome<FunctionResponse>)> done) {
+  HttpRequest r = baseRequest("POST", "/functions/v1/" + percentEncode(name));
+  r.headers.emplace_back("Content-Type", "application/json");
+  r.body = encodeJson(body.is_null() ? Json::object() : body);
+  http_->send(std::move(r), [done = std::move(done)](Outcome<HttpResponse> reply) {
+    if (!reply) return done(Outcome<FunctionResponse>::failure(reply.error()));
+    const HttpResponse& h = reply.value();
+    if (!isSuccess(h.status)) return done(failed<FunctionResponse>(BackendException::function(h.status, h.body)));
+    FunctionResponse out;
+    out.status = h.status;
+    const std::string type = toLowerAscii(h.header("content-type").value_or(""));
+    if (contains(type, "json")) {
+      try {
+        out.data = trim(h.body).empty() ? Json() : decodeJson(h.body);
+      } catch (const FormatException& e) {
+        return done(failed<FunctionResponse>(BackendException::invalidResponse(BackendService::functions, h.status, e.what())));
+      }
+    } else {
+      out.data = h.body;
+    }
+    done(Outcome<FunctionResponse>::success(std::move(out)));
+  });
+}
+
+void SupabaseClient::uploadBinary(const std::string& bucket, const std::string& path, std::string bytes,
+                                  std::function<void(Outcome<std::string>)> done, const std::string& contentType) {
+  // Each segment is encoded on its own and "." or ".." are refused, so a caller's path stays
+  // inside the bucket.
+  std::string encoded;
+  bool valid = true;
+  for (const auto& segment : split(path, "/")) {
+    if (segment.empty()) continue;
+    if (segment == "." || segment == "..") valid = false;
+    encoded += "/" + percentEncode(segment);
+  }
+  if (!valid || encoded.empty()) {
+    loop_.post([done = std::move(done), path, alive = std::weak_ptr<int>(alive_)] {
+      if (alive.lock()) done(Outcome<std::string>::failure(std::make_exception_ptr(ArgumentError("Invalid storage path: " + path))));
+    });
+    return;
+  }
+  HttpRequest r = baseRequest("POST", "/storage/v1/object/" + percentEncode(bucket) + encoded);
+  r.headers.emplace_back("Content-Type", contentType);
+  r.headers.emplace_back("x-upsert", "false");
+  r.body = std::move(bytes);
+  http_->send(std::move(r), [done = std::move(done)](Outcome<HttpResponse> reply) {
+    if (!reply) return done(Outcome<std::string>::failure(reply.error()));
+    const HttpResponse& h = reply.value();
+    Json body;
+    try {
+      body = trim(h.body).empty() ? Json() : decodeJson(h.body);
+    } catch (const FormatException&) {
+      body = Json();
+    }
+    if (!isSuccess(h.status)) {
+      return done(failed<std::string>(BackendException::storage(
+          h.status, optionalText(body, "message").value_or(h.body), optionalText(body, "error"))));
+    }
+    if (!body.is_object() || !body.contains("Key") || !body["Key"].is_string()) {
+      return done(failed<std::string>(
+          BackendException::invalidResponse(BackendService::storage, h.status, "upload reply without a key")));
+    }
+    done(Outcome<std::string>::success(body["Key"].get<std::string>()));
+  });
+}
+
+std::optional<AuthUser> SupabaseClient::currentUser() const {
+  if (!session_) return std::nullopt;
+  return session_->user;
+}
+
+void SupabaseClient::setSession(AuthSession session) {
+  session_ = std::move(session);
+  realtime_->setAuth(session_->accessToken);
+}
+
+void SupabaseClient::clearSession() {
+  session_.reset();
+  realtime_->setAuth(options_.anonKey);
+}
+
+void SupabaseClient::refreshSession(std::function<void(Outcome<AuthSession>)> done) {
+  if (!session_ || session_->refreshToken.empty()) {
+    AuthError e;
+    e.message = "Auth session missing!";
+    loop_.post([done = std::move(done), e, alive = std::weak_ptr<int>(alive_)] {
+      if (alive.lock()) done(failed<AuthSession>(BackendException::auth(0, e)));
+    });
+    return;
+  }
+  refreshWaiters_.push_back(std::move(done));
+  if (refreshWaiters_.size() > 1) return;
+  HttpRequest r = baseRequest("POST", "/auth/v1/token?grant_type=refresh_token");
+  // The token endpoint takes the public key; an expired access token would be refused.
+  r.headers.back().second = "Bearer " + options_.anonKey;
+  r.headers.emplace_back("Content-Type", "application/json");
+  Json body = Json::object();
+  body["refresh_token"] = session_->refreshToken;
+  r.body = encodeJson(body);
+  http_->send(std::move(r), [this](Outcome<HttpResponse> reply) {
+    if (!reply) return finishRefresh(Outcome<AuthSession>::failure(reply.error()));
+    const HttpResponse& h = reply.value();
+    Json json;
+    try {
+      json = decodeJson(h.body);
+    } catch (const FormatException& e) {
+      if (isSuccess(h.status)) {
+        return finishRefresh(failed<AuthSession>(BackendException::invalidResponse(BackendService::auth, h.status, e.what())));
+      }
+    }
+    if (!isSuccess(h.status)) {
+      AuthError e;
+      e.message = optionalText(json, "msg")
+                      .value_or(optionalText(json, "error_description")
+                                    .value_or(optionalText(json, "message").value_or(h.body)));
+      e.statusCode = std::to_string(h.status);
+      auto code = optionalText(json, "error_code");
+      if (!code) code = optionalText(json, "error");
+      return finishRefresh(failed<AuthSession>(BackendException::auth(h.status, std::move(e), code)));
+    }
+    AuthSession s = AuthSession::fromJson(json, loop_.now());
+    if (s.accessToken.empty()) {
+      return finishRefresh(failed<AuthSession>(
+          BackendException::invalidResponse(BackendService::auth, h.status, "session reply without an access token")));
+    }
+    setSession(s);
+    finishRefresh(Outcome<AuthSession>::success(std::move(s)));
+  });
+}
+
+void SupabaseClient::finishRefresh(Outcome<AuthSession> outcome) {
+  auto waiters = std::move(refreshWaiters_);
+  refreshWaiters_.clear();
+  for (auto& w : waiters) w(outcome);
+}
+
+std::unique_ptr<TableStream> SupabaseClient::streamTable(TableStreamOptions options, TableStreamEvents events) {
+  auto state = std::make_shared<TableStream::State>();
+  state->client = this;
+  state->clientAlive = alive_;
+  state->options = std::move(options);
+  state->events = std::move(events);
+  state->start();
+  return std::make_unique<TableStream>(state);
+}
+
+void SupabaseClient::close() {
+  if (closed_) return;
+  closed_ = true;
+  http_->close();
+  realtime_->close();
+}
+
+}  // namespace zedevid

@@ -1,0 +1,143 @@
+#pragma once
+
+// The client of the hosted backend: REST rows and remote procedures, edge functions, file storage,
+// the authentication session and realtime table streams. It owns the network thread; every
+// completion runs on the event loop it was given, which must outlive it.
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "domain/core/date_time.h"
+#include "domain/core/json_fwd.h"
+#include <nlohmann/json.hpp>
+#include "domain/services/event_loop.h"
+#include "domain/services/http_transport.h"
+#include "domain/services/outcome.h"
+#include "domain/services/postgrest_request.h"
+
+namespace zedevid {
+
+class NetworkThread;
+class HttpTransport;
+class RealtimeClient;
+
+struct SupabaseClientOptions {
+  std::string url;      // the project address, "https://<project>.example.co"
+  std::string anonKey;  // the public key
+  // The realtime address; by default the project address with ws(s) and "/realtime/v1/websocket".
+  std::optional<std::string> realtimeUrl;
+  Duration connectTimeout = seconds(10);
+  Duration requestTimeout = seconds(30);
+  Duration realtimeHeartbeat = seconds(25);
+  Duration realtimeJoinTimeout = seconds(10);
+  std::optional<std::string> caFile;
+};
+
+struct AuthUser {
+  std::string id;
+  std::optional<std::string> email;
+  Json raw;  // the user object as the backend sent it
+};
+
+struct AuthSession {
+  std::string accessToken;
+  std::string refreshToken;
+  std::string tokenType = "bearer";
+  std::optional<DateTime> expiresAt;
+  AuthUser user;
+
+  bool isExpired(DateTime now) const { return expiresAt && !now.isBefore(*expiresAt); }
+  // From the token endpoint's reply; an expiry given only as seconds from now counts from `now`.
+  static AuthSession fromJson(const Json& json, DateTime now);
+};
+
+struct FunctionResponse {
+  int status = 0;
+  Json data;  // the decoded JSON reply, or the reply text
+};
+
+struct TableStreamOptions {
+  std::string table;
+  std::vector<std::string> primaryKey;
+  std::optional<std::pair<std::string, bool>> order;  // column, ascending
+  std::optional<std::int64_t> limit;
+};
+
+struct TableStreamEvents {
+  // The whole current row list, after the first fetch and after every change.
+  std::function<void(const std::vector<Json>& rows)> onRows;
+  std::function<void(std::exception_ptr)> onError;
+  std::function<void()> onDone;
+};
+
+// A running table stream; destroying it cancels it.
+class TableStream {
+ public:
+  struct State;
+  explicit TableStream(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  ~TableStream() { cancel(); }
+  TableStream(const TableStream&) = delete;
+  TableStream& operator=(const TableStream&) = delete;
+  void cancel();
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+class SupabaseClient {
+ public:
+  SupabaseClient(EventLoop& loop, SupabaseClientOptions options);
+  ~SupabaseClient();
+  SupabaseClient(const SupabaseClient&) = delete;
+  SupabaseClient& operator=(const SupabaseClient&) = delete;
+
+  EventLoop& eventLoop() const { return loop_; }
+  const SupabaseClientOptions& options() const { return options_; }
+
+  // Runs a REST request: the decoded reply (a list of rows, one row, a scalar, or null), or a
+  // `BackendException`.
+  void execute(const PostgrestRequest& request, std::function<void(Outcome<Json>)> done);
+  void invokeFunction(const std::string& name, const Json& body, std::function<void(Outcome<FunctionResponse>)> done);
+  // Stores `bytes` at `path` in `bucket`; completes with the key the storage service gives the file.
+  void uploadBinary(const std::string& bucket, const std::string& path, std::string bytes,
+                    std::function<void(Outcome<std::string>)> done,
+                    const std::string& contentType = "application/octet-stream");
+
+  std::optional<AuthSession> currentSession() const { return session_; }
+  std::optional<AuthUser> currentUser() const;
+  // Installs a session (after sign-in) and pushes its token to the realtime channels.
+  void setSession(AuthSession session);
+  void clearSession();
+  // Exchanges the refresh token for a new session; concurrent calls share one request.
+  void refreshSession(std::function<void(Outcome<AuthSession>)> done);
+
+  std::unique_ptr<TableStream> streamTable(TableStreamOptions options, TableStreamEvents events);
+
+  // Fails everything in flight and everything later with "Client is already closed".
+  void close();
+  bool isClosed() const { return closed_; }
+
+ private:
+  HttpRequest baseRequest(const std::string& method, const std::string& path) const;
+  std::string bearerToken() const;
+  void finishRefresh(Outcome<AuthSession> outcome);
+
+  EventLoop& loop_;
+  SupabaseClientOptions options_;
+  std::unique_ptr<NetworkThread> network_;
+  std::unique_ptr<HttpTransport> http_;
+  std::unique_ptr<RealtimeClient> realtime_;
+  std::optional<AuthSession> session_;
+  std::vector<std::function<void(Outcome<AuthSession>)>> refreshWaiters_;
+  bool closed_ = false;
+  std::shared_ptr<int> alive_;
+
+  friend struct TableStream::State;
+};
+
+}  // namespace zedevid
