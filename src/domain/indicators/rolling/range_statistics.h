@@ -1,0 +1,243 @@
+#pragma once
+
+// Calculators of range, momentum and position within a window: the average true range, Wilder's
+// relative strength, the population standard deviation, the rate of change, the window extremes and
+// two percentiles. They commit the newest bar when the next one arrives, as the averages do, and
+// skip non-finite bars: such a bar gives no value and leaves the state as it was.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
+#include "domain/indicators/rolling/smoothing_switcher.h"
+
+namespace zedevid {
+
+struct AtrConfig {
+  int length;
+  std::optional<SmoothType> smoothType;
+};
+
+struct PercentileConfig {
+  int length;
+  double percentage;
+};
+
+// The true range of the candle at a newest-first index, smoothed by a switchable average (Wilder's
+// by default). `add` returns the value, or NaN while there is none.
+class AverageTrueRange {
+ public:
+  explicit AverageTrueRange(int length, SmoothType smoothType = SmoothType::rma);
+
+  double add(const FeedIndexInput& input);
+  std::optional<double> currentValue() const { return value_; }
+  // A present kind that differs is taken, an absent one keeps the current kind.
+  void reconfigure(const AtrConfig& config);
+  void clear();
+  // A deep copy that continues exactly as this one.
+  std::unique_ptr<AverageTrueRange> clone() const { return std::make_unique<AverageTrueRange>(*this); }
+
+  int length() const { return length_; }
+  SmoothType smoothType() const { return smoothType_; }
+
+  // max(high - low, |high - previous close|, |low - previous close|); high - low for the oldest
+  // candle; NaN when a price it needs is not finite.
+  static double trueRange(const CandlesFeed& feed, std::int64_t index);
+
+ private:
+  int length_;
+  SmoothType smoothType_;
+  SmoothingSwitcher smoother_;
+  std::optional<double> value_;
+};
+
+// Wilder's relative strength index; the first value comes on bar period + 1.
+class RollingRsi final : public ValueCalculation {
+ public:
+  explicit RollingRsi(int period);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  bool isInitialized() const { return gains_.isInitialized() && losses_.isInitialized(); }
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingRsi>(*this); }
+
+ private:
+  int period_;
+  RunningMovingAverage gains_;
+  RunningMovingAverage losses_;
+  std::optional<double> previousClose_;  // the close of the last finite bar before the newest
+  std::optional<double> lastClose_;      // the newest bar's, when finite
+  bool barOpen_ = false;
+  std::optional<double> value_;
+};
+
+// Population standard deviation of the window (divisor: the values held), from the first bar.
+class RollingStDev final : public ValueCalculation {
+ public:
+  explicit RollingStDev(int length);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  bool isInitialized() const;
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingStDev>(*this); }
+
+ private:
+  int length_;
+  rolling_detail::ValueRing window_;
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  std::optional<double> value_;
+};
+
+// Percentage change against the value `period` bars back (0 for a base of 0). Until the window is
+// full the value stays what it was.
+class RollingROC final : public ValueCalculation {
+ public:
+  explicit RollingROC(int period);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return gap_ ? std::nullopt : value_; }
+  bool isInitialized() const;
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingROC>(*this); }
+
+ private:
+  int period_;
+  rolling_detail::ValueRing window_;  // the `period` committed values before the newest bar
+  bool barOpen_ = false;
+  bool gap_ = true;
+  double pendingValue_ = 0.0;
+  std::optional<double> committedValue_;
+  std::optional<double> value_;
+};
+
+namespace rolling_detail {
+
+// The extreme of the last `length` values once the window is full; until then the value stays what
+// it was. A monotonic queue gives the same result as a scan from the oldest value.
+template <typename Better>
+class WindowExtremeCalculation {
+ public:
+  explicit WindowExtremeCalculation(int length);
+
+  void add(const ValueInput& input);
+  std::optional<double> currentValue() const { return gap_ ? std::nullopt : value_; }
+  bool isInitialized() const;
+  void reconfigure(const LengthConfig& config);
+  void clear();
+
+ private:
+  void commit();
+
+  int length_;
+  ValueRing window_;
+  SlidingExtreme<Better> extreme_;  // over the newest length - 1 committed values
+  bool barOpen_ = false;
+  bool gap_ = true;
+  double pendingValue_ = 0.0;
+  std::optional<double> committedValue_;
+  std::optional<double> value_;
+};
+
+extern template class WindowExtremeCalculation<Greater>;
+extern template class WindowExtremeCalculation<Less>;
+
+}  // namespace rolling_detail
+
+class RollingHighestHigh final : public ValueCalculation {
+ public:
+  explicit RollingHighestHigh(int length) : core_(length) {}
+
+  void add(const ValueInput& input) override { core_.add(input); }
+  std::optional<double> currentValue() const override { return core_.currentValue(); }
+  bool isInitialized() const { return core_.isInitialized(); }
+  void reconfigure(const LengthConfig& config) { core_.reconfigure(config); }
+  void clear() override { core_.clear(); }
+  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingHighestHigh>(*this); }
+
+ private:
+  rolling_detail::WindowExtremeCalculation<rolling_detail::Greater> core_;
+};
+
+class RollingLowestLow final : public ValueCalculation {
+ public:
+  explicit RollingLowestLow(int length) : core_(length) {}
+
+  void add(const ValueInput& input) override { core_.add(input); }
+  std::optional<double> currentValue() const override { return core_.currentValue(); }
+  bool isInitialized() const { return core_.isInitialized(); }
+  void reconfigure(const LengthConfig& config) { core_.reconfigure(config); }
+  void clear() override { core_.clear(); }
+  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingLowestLow>(*this); }
+
+ private:
+  rolling_detail::WindowExtremeCalculation<rolling_detail::Less> core_;
+};
+
+// Share of the window's values strictly below the newest value, in percent.
+class RollingPercentileRank final : public ValueCalculation {
+ public:
+  explicit RollingPercentileRank(int length);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  void clear() override;
+  std::unique_ptr<ValueCalculation> clone() const override {
+    return std::make_unique<RollingPercentileRank>(*this);
+  }
+
+ private:
+  int length_;
+  rolling_detail::ValueRing window_;
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  std::optional<double> value_;
+};
+
+// The nearest-rank percentile of a full window: the sorted value at round(percentage / 100 x
+// (length - 1)). The sorted copy of the window is found by binary search and shifted on each
+// committed bar; the newest bar is ranked against it without changing it. `add` returns the value,
+// or NaN while there is none.
+class RollingPercentileNearestRank {
+ public:
+  RollingPercentileNearestRank(int length, double percentage);
+  // Copies keep room for a full window, so that their adds allocate nothing either.
+  RollingPercentileNearestRank(const RollingPercentileNearestRank& other);
+  RollingPercentileNearestRank& operator=(const RollingPercentileNearestRank& other);
+
+  double add(const ValueInput& input);
+  std::optional<double> currentValue() const { return value_; }
+  bool isInitialized() const;
+  void clear();
+  std::unique_ptr<RollingPercentileNearestRank> clone() const {
+    return std::make_unique<RollingPercentileNearestRank>(*this);
+  }
+
+ private:
+  void commit();
+  // The k-th smallest of the committed values without the oldest (when the window is full) and
+  // with x.
+  double rankedWith(double x, std::size_t k) const;
+
+  int length_;
+  double percentage_;
+  rolling_detail::ValueRing window_;
+  std::vector<double> sorted_;  // the committed window in ascending order
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  std::optional<double> value_;
+};
+
+}  // namespace zedevid
