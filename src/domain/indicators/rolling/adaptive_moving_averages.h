@@ -58,10 +58,10 @@ class RollingJma final : public ValueCalculation {
 
  private:
   struct State {
-    std::optional<double> e0;
-    std::optional<double> e1;
-    std::optional<double> e2;
-    std::optional<double> output;
+    rolling_detail::Maybe e0;
+    rolling_detail::Maybe e1;
+    rolling_detail::Maybe e2;
+    rolling_detail::Maybe output;
   };
 
   JmaConfig config_;
@@ -94,7 +94,7 @@ class RollingEdsma final : public ValueCalculation {
   double smoothed1_ = 0.0;               // committed smoother values 1, 2 and 3 bars back
   double smoothed2_ = 0.0;
   double smoothed3_ = 0.0;
-  std::optional<double> previousOutput_;
+  rolling_detail::Maybe previousOutput_;
   double c1_ = 0.0;
   double c2_ = 0.0;
   double c3_ = 0.0;
@@ -103,7 +103,7 @@ class RollingEdsma final : public ValueCalculation {
   bool gap_ = true;
   double input_ = 0.0;
   double smoothedNow_ = 0.0;
-  std::optional<double> output_;
+  rolling_detail::Maybe output_;
 };
 
 class RollingKijunV2 final : public HighLowCalculation {
@@ -131,7 +131,7 @@ class RollingKijunV2 final : public HighLowCalculation {
   bool pending_ = false;
   double pendingHigh_ = 0.0;
   double pendingLow_ = 0.0;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 // Adapts by the share of bars that made a new high or low of the window: present from bar length
@@ -148,9 +148,9 @@ class RollingTrama final : public HighLowCloseCalculation {
 
  private:
   struct State {
-    std::optional<double> highest;
-    std::optional<double> lowest;
-    std::optional<double> output;
+    rolling_detail::Maybe highest;
+    rolling_detail::Maybe lowest;
+    rolling_detail::Maybe output;
   };
 
   int length_;
@@ -182,12 +182,12 @@ class RollingVama final : public ValueCalculation {
   // newest of equal values.
   rolling_detail::SlidingExtreme<rolling_detail::Greater, true> ups_;
   rolling_detail::SlidingExtreme<rolling_detail::Less, true> downs_;
-  std::optional<double> previousMiddle_;
+  rolling_detail::Maybe previousMiddle_;
   bool barOpen_ = false;
   bool gap_ = true;
   double middle_ = 0.0;
   double deviation_ = 0.0;
-  std::optional<double> output_;
+  rolling_detail::Maybe output_;
 };
 
 class RollingModularFilter final : public ValueCalculation {
@@ -206,9 +206,9 @@ class RollingModularFilter final : public ValueCalculation {
 
  private:
   struct State {
-    std::optional<double> output;
-    std::optional<double> upper;
-    std::optional<double> lower;
+    rolling_detail::Maybe output;
+    rolling_detail::Maybe upper;
+    rolling_detail::Maybe lower;
     double trend = 0.0;
   };
 

@@ -15,28 +15,6 @@ std::size_t toSize(int n) { return static_cast<std::size_t>(n); }
 
 RollingSum::RollingSum(int period) : period_(clampLength(period)), window_(toSize(period_)) {}
 
-void RollingSum::add(const ValueInput& input) {
-  if (input.isNewCandle || !barOpen_) {
-    commit();
-    barOpen_ = true;
-  }
-  const double x = input.value;
-  if (!std::isfinite(x)) {
-    pending_ = false;
-    return;
-  }
-  current_ = window_.full() ? x + (sum_ - window_.oldest()) : sum_ + x;
-  pendingValue_ = x;
-  pending_ = true;
-}
-
-void RollingSum::commit() {
-  if (!pending_) return;
-  pending_ = false;
-  window_.push(pendingValue_);
-  sum_ = window_.wrapped() ? window_.sum() : current_;
-}
-
 void RollingSum::reconfigure(const LengthConfig& config) {
   const int period = clampLength(config.length);
   if (period == period_) return;
@@ -45,6 +23,7 @@ void RollingSum::reconfigure(const LengthConfig& config) {
 
 void RollingSum::clear() {
   window_.clear();
+  resync_.reset();
   sum_ = 0.0;
   barOpen_ = false;
   pending_ = false;
@@ -53,14 +32,6 @@ void RollingSum::clear() {
 // ---- RollingSMA ----
 
 RollingSMA::RollingSMA(int period) : sum_(period), period_(clampLength(period)) {}
-
-void RollingSMA::add(const ValueInput& input) { sum_.add(input); }
-
-std::optional<double> RollingSMA::currentValue() const {
-  const auto s = sum_.currentValue();
-  if (!s || sum_.count() != toSize(period_)) return std::nullopt;
-  return *s / period_;
-}
 
 void RollingSMA::reconfigure(const LengthConfig& config) {
   const int period = clampLength(config.length);
@@ -109,7 +80,7 @@ void RollingWMA::commit() {
   if (!pending_) return;
   pending_ = false;
   window_.push(pendingValue_);
-  if (window_.wrapped()) {
+  if (resync_.tick(window_.capacity())) {
     double s = 0.0;
     double w = 0.0;
     for (std::size_t i = 0; i < window_.size(); ++i) {
@@ -133,6 +104,7 @@ void RollingWMA::reconfigure(const LengthConfig& config) {
 
 void RollingWMA::clear() {
   window_.clear();
+  resync_.reset();
   sum_ = 0.0;
   weightedSum_ = 0.0;
   barOpen_ = false;
@@ -298,7 +270,7 @@ void RollingLsma::commit() {
   if (!pending_) return;
   pending_ = false;
   window_.push(pendingValue_);
-  if (window_.wrapped()) {
+  if (resync_.tick(window_.capacity())) {
     double s = 0.0;
     double w = 0.0;
     for (std::size_t i = 0; i < window_.size(); ++i) {
@@ -322,6 +294,7 @@ void RollingLsma::reconfigure(const LengthConfig& config) {
 
 void RollingLsma::clear() {
   window_.clear();
+  resync_.reset();
   sumValues_ = 0.0;
   sumIndexValues_ = 0.0;
   barOpen_ = false;
@@ -392,29 +365,13 @@ void RollingTenkan::clear() {
 
 namespace rolling_detail {
 
-void SeededAverage::add(const ValueInput& input) {
-  if (!input.isNewCandle && !barOpen_) return;
-  if (input.isNewCandle) {
-    if (!gap_) committed_ = current_;
-    barOpen_ = true;
-  }
-  const double x = input.value;
-  State s = committed_;
-  bool finite;
-  if (s.seedCount < period_) {
-    s.seedSum += x;
-    ++s.seedCount;
-    finite = std::isfinite(s.seedSum);
-    if (s.seedCount == period_) {
-      s.value = s.seedSum / period_;
-      s.hasValue = true;
-    }
-  } else {
-    s.value = alpha_ * x + oneMinusAlpha_ * s.value;
-    finite = std::isfinite(s.value);
-  }
-  gap_ = !finite;
-  if (finite) current_ = s;
+void SeededAverage::seed(double x) {
+  const double sum = committedSeedSum_ + x;
+  gap_ = !std::isfinite(sum);
+  if (gap_) return;
+  seedSum_ = sum;
+  seedCount_ = committedSeedCount_ + 1;
+  if (seedCount_ == period_) value_ = sum / period_;
 }
 
 void SeededAverage::reset(int period, double alpha) {
@@ -425,8 +382,10 @@ void SeededAverage::reset(int period, double alpha) {
 }
 
 void SeededAverage::clear() {
-  committed_ = State{};
-  current_ = State{};
+  committedValue_ = committedSeedSum_ = 0.0;
+  committedSeedCount_ = 0;
+  value_ = seedSum_ = 0.0;
+  seedCount_ = 0;
   barOpen_ = false;
   gap_ = true;
 }

@@ -5,10 +5,9 @@
 //
 // Windowed calculators keep a ring of committed values, running sums of it and the newest bar
 // beside the ring; every add recomputes the newest bar from the committed sums, and the next new
-// bar commits it. The running sums are re-added exactly from the ring once per window length, so a
-// value far larger than the others stops affecting the sum once it has left the window. A
-// non-finite value is never committed: its bar gives no value and the window goes on from the last
-// finite values.
+// bar commits it. The running sums are re-added exactly from the ring every thousand bars or so
+// (`ResyncClock`). A non-finite value is never committed: its bar gives no value and the window
+// goes on from the last finite values.
 //
 // Recursive averages commit their state at each new bar and recompute the newest bar from it; a
 // bar whose result is not finite (a non-finite input, or an overflow) is a gap and the recursion
@@ -18,6 +17,7 @@
 // value is fed through a gate, so that it still sees one new bar per bar. A non-finite input turns
 // every part's bar into a gap.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -62,6 +62,7 @@ class RollingSum final : public ValueCalculation {
 
   int period_;
   rolling_detail::ValueRing window_;
+  rolling_detail::ResyncClock resync_;
   double sum_ = 0.0;
   bool barOpen_ = false;
   bool pending_ = false;
@@ -106,6 +107,7 @@ class RollingWMA final : public ValueCalculation {
   int length_;
   double denominator_;
   rolling_detail::ValueRing window_;
+  rolling_detail::ResyncClock resync_;
   double sum_ = 0.0;
   double weightedSum_ = 0.0;
   bool barOpen_ = false;
@@ -113,7 +115,7 @@ class RollingWMA final : public ValueCalculation {
   double pendingValue_ = 0.0;
   double currentSum_ = 0.0;
   double currentWeightedSum_ = 0.0;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 // Sum of price x volume over sum of volume; a bar without volume weighs 1. No value while the
@@ -163,7 +165,7 @@ class RollingALMA final : public ValueCalculation {
   bool barOpen_ = false;
   bool pending_ = false;
   double pendingValue_ = 0.0;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 // Least-squares line through the window (x = index from the oldest), read at count - 1 - offset;
@@ -184,6 +186,7 @@ class RollingLsma final : public ValueCalculation {
   int length_;
   int offset_;
   rolling_detail::ValueRing window_;
+  rolling_detail::ResyncClock resync_;
   double sumValues_ = 0.0;
   double sumIndexValues_ = 0.0;
   double fullSumIndexes_;
@@ -193,7 +196,7 @@ class RollingLsma final : public ValueCalculation {
   double pendingValue_ = 0.0;
   double currentSumValues_ = 0.0;
   double currentSumIndexValues_ = 0.0;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 // Midpoint of the window's extremes.
@@ -218,7 +221,7 @@ class RollingTenkan final : public ValueCalculation {
   bool barOpen_ = false;
   bool pending_ = false;
   double pendingValue_ = 0.0;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 namespace rolling_detail {
@@ -229,28 +232,50 @@ class SeededAverage {
  public:
   SeededAverage(int period, double alpha) : period_(period), alpha_(alpha), oneMinusAlpha_(1.0 - alpha) {}
 
-  void add(const ValueInput& input);
-  std::optional<double> currentValue() const {
-    return !gap_ && current_.hasValue ? std::optional<double>(current_.value) : std::nullopt;
+  void add(const ValueInput& input) {
+    if (!input.isNewCandle) {
+      if (!barOpen_) return;
+    } else {
+      if (!gap_) {
+        committedValue_ = value_;
+        // The seed fields stop changing once the seed is complete.
+        if (committedSeedCount_ < period_) {
+          committedSeedSum_ = seedSum_;
+          committedSeedCount_ = seedCount_;
+        }
+      }
+      barOpen_ = true;
+    }
+    if (committedSeedCount_ < period_) [[unlikely]] {
+      seed(input.value);
+      return;
+    }
+    const double v = alpha_ * input.value + oneMinusAlpha_ * committedValue_;
+    gap_ = !std::isfinite(v);
+    if (!gap_) value_ = v;
   }
-  bool isInitialized() const { return (gap_ ? committed_ : current_).seedCount >= period_; }
+  std::optional<double> currentValue() const {
+    return !gap_ && seedCount_ >= period_ ? std::optional<double>(value_) : std::nullopt;
+  }
+  bool isInitialized() const { return (gap_ ? committedSeedCount_ : seedCount_) >= period_; }
   int period() const { return period_; }
   void reset(int period, double alpha);
   void clear();
 
  private:
-  struct State {
-    double seedSum = 0.0;
-    int seedCount = 0;
-    double value = 0.0;
-    bool hasValue = false;
-  };
+  void seed(double x);
 
   int period_;
   double alpha_;
   double oneMinusAlpha_;
-  State committed_;
-  State current_;
+  // As of the end of the previous bar.
+  double committedValue_ = 0.0;
+  double committedSeedSum_ = 0.0;
+  int committedSeedCount_ = 0;
+  // With the newest bar.
+  double value_ = 0.0;
+  double seedSum_ = 0.0;
+  int seedCount_ = 0;
   bool barOpen_ = false;
   bool gap_ = true;
 };
@@ -308,8 +333,8 @@ class RollingMcGinley final : public ValueCalculation {
 
  private:
   int length_;
-  std::optional<double> previous_;
-  std::optional<double> current_;
+  rolling_detail::Maybe previous_;
+  rolling_detail::Maybe current_;
   bool barOpen_ = false;
   bool gap_ = true;
 };
@@ -327,7 +352,7 @@ class RollingDema final : public ValueCalculation {
  private:
   RollingEMA ema1_;
   RollingEMA ema2_;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 // 3 x (e1 - e2) + e3 with each EMA fed from the one before once that has a value.
@@ -348,7 +373,7 @@ class RollingTEMA final : public ValueCalculation {
   RollingEMA ema3_;
   rolling_detail::GatedFeed gate2_;
   rolling_detail::GatedFeed gate3_;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 // SMA(floor(n / 2) + 1) of SMA(ceil(n / 2)); the outer SMA takes the input while the inner has no
@@ -365,7 +390,7 @@ class RollingTma final : public ValueCalculation {
  private:
   RollingSMA sma1_;
   RollingSMA sma2_;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 // 2 x e1 - e2 where e2 averages e1 but is fed zeros until bar `length`.
@@ -386,7 +411,7 @@ class RollingZema final : public ValueCalculation {
   std::int64_t committedBars_ = 0;
   bool counted_ = false;  // the newest bar is finite and counts
   bool barOpen_ = false;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 // 2 x l1 - l2 with l2 the least-squares average of l1, started after `offset` bars.
@@ -409,7 +434,7 @@ class RollingZlsma final : public ValueCalculation {
   std::int64_t committedBars_ = 0;
   bool counted_ = false;
   bool barOpen_ = false;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 // WMA_s(2 x WMA_(n / 2) - WMA_n), s = round(sqrt(n)).
@@ -479,7 +504,7 @@ class RollingIdentity final : public ValueCalculation {
   std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingIdentity>(*this); }
 
  private:
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 // Symmetric weighted average of the last four values, weights 1, 2, 2, 1 (oldest to newest) over
@@ -498,7 +523,39 @@ class RollingSwma final : public ValueCalculation {
   bool barOpen_ = false;
   bool pending_ = false;
   double pendingValue_ = 0.0;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
+
+// ---- Hot paths, inline for the owners' per-bar loops ----
+
+inline void RollingSum::add(const ValueInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    commit();
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  if (!std::isfinite(x)) [[unlikely]] {
+    pending_ = false;
+    return;
+  }
+  current_ = window_.full() ? x + (sum_ - window_.oldest()) : sum_ + x;
+  pendingValue_ = x;
+  pending_ = true;
+}
+
+inline void RollingSum::commit() {
+  if (!pending_) return;
+  pending_ = false;
+  window_.push(pendingValue_);
+  sum_ = resync_.tick(window_.capacity()) ? window_.sum() : current_;
+}
+
+inline void RollingSMA::add(const ValueInput& input) { sum_.add(input); }
+
+inline std::optional<double> RollingSMA::currentValue() const {
+  const auto s = sum_.currentValue();
+  if (!s || sum_.count() != static_cast<std::size_t>(period_)) return std::nullopt;
+  return *s / period_;
+}
 
 }  // namespace zedevid

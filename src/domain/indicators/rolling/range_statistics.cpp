@@ -18,23 +18,6 @@ std::size_t toSize(int n) { return static_cast<std::size_t>(n); }
 AverageTrueRange::AverageTrueRange(int length, SmoothType smoothType)
     : length_(clampLength(length)), smoothType_(smoothType), smoother_(length_, smoothType) {}
 
-double AverageTrueRange::trueRange(const CandlesFeed& feed, std::int64_t index) {
-  const Candle& c = feed[index];
-  const double high = c.high();
-  const double low = c.low();
-  if (!std::isfinite(high) || !std::isfinite(low)) return kNaN;
-  if (index >= static_cast<std::int64_t>(feed.length()) - 1) return high - low;
-  const double previousClose = feed[index + 1].close();
-  if (!std::isfinite(previousClose)) return kNaN;
-  return std::max(high - low, std::max(std::abs(high - previousClose), std::abs(low - previousClose)));
-}
-
-double AverageTrueRange::add(const FeedIndexInput& input) {
-  // A non-finite true range is a gap for the smoother.
-  value_ = smoother_.addValue(input.isNewCandle, trueRange(input.candlesFeed, input.index));
-  return value_ ? *value_ : kNaN;
-}
-
 void AverageTrueRange::reconfigure(const AtrConfig& config) {
   const int length = clampLength(config.length);
   const SmoothType kind = config.smoothType.value_or(smoothType_);
@@ -53,45 +36,6 @@ void AverageTrueRange::clear() {
 // ---- RollingRsi ----
 
 RollingRsi::RollingRsi(int period) : period_(clampLength(period)), gains_(period_), losses_(period_) {}
-
-void RollingRsi::add(const ValueInput& input) {
-  // No close yet: a replacement has no bar to replace.
-  if (!input.isNewCandle && !barOpen_) return;
-  if (input.isNewCandle) {
-    if (lastClose_) previousClose_ = lastClose_;
-    lastClose_.reset();
-    barOpen_ = true;
-  }
-  const double x = input.value;
-  lastClose_ = std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
-  if (!previousClose_) {
-    value_.reset();
-    return;
-  }
-  const double change = x - *previousClose_;
-  if (!std::isfinite(change)) {
-    gains_.add(ValueInput{input.isNewCandle, kNaN});
-    losses_.add(ValueInput{input.isNewCandle, kNaN});
-    value_.reset();
-    return;
-  }
-  gains_.add(ValueInput{input.isNewCandle, change > 0 ? change : 0.0});
-  losses_.add(ValueInput{input.isNewCandle, change < 0 ? -change : 0.0});
-  const auto gain = gains_.currentValue();
-  const auto loss = losses_.currentValue();
-  if (!isInitialized() || !gain || !loss) {
-    value_.reset();
-    return;
-  }
-  // A flat window (no gains, no losses) gives 100.
-  if (*loss == 0.0) {
-    value_ = 100.0;
-  } else if (*gain == 0.0) {
-    value_ = 0.0;
-  } else {
-    value_ = 100.0 - 100.0 / (1.0 + *gain / *loss);
-  }
-}
 
 void RollingRsi::reconfigure(const LengthConfig& config) {
   const int period = clampLength(config.length);
@@ -235,7 +179,7 @@ void WindowExtremeCalculation<Better>::add(const ValueInput& input) {
   }
   gap_ = false;
   pendingValue_ = x;
-  value_ = window_.size() + 1 >= toSize(length_) ? std::optional<double>(extreme_.with(x)) : committedValue_;
+  value_ = window_.size() + 1 >= toSize(length_) ? rolling_detail::Maybe(extreme_.with(x)) : committedValue_;
 }
 
 template <typename Better>

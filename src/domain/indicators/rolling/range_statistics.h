@@ -5,11 +5,14 @@
 // two percentiles. They commit the newest bar when the next one arrives, as the averages do, and
 // skip non-finite bars: such a bar gives no value and leaves the state as it was.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "domain/candles/candles_feed.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
@@ -52,7 +55,7 @@ class AverageTrueRange {
   int length_;
   SmoothType smoothType_;
   SmoothingSwitcher smoother_;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 // Wilder's relative strength index; the first value comes on bar period + 1.
@@ -71,10 +74,10 @@ class RollingRsi final : public ValueCalculation {
   int period_;
   RunningMovingAverage gains_;
   RunningMovingAverage losses_;
-  std::optional<double> previousClose_;  // the close of the last finite bar before the newest
-  std::optional<double> lastClose_;      // the newest bar's, when finite
+  rolling_detail::Maybe previousClose_;  // the close of the last finite bar before the newest
+  rolling_detail::Maybe lastClose_;      // the newest bar's, when finite
   bool barOpen_ = false;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 // Population standard deviation of the window (divisor: the values held), from the first bar.
@@ -95,7 +98,7 @@ class RollingStDev final : public ValueCalculation {
   bool barOpen_ = false;
   bool pending_ = false;
   double pendingValue_ = 0.0;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 // Percentage change against the value `period` bars back (0 for a base of 0). Until the window is
@@ -117,8 +120,8 @@ class RollingROC final : public ValueCalculation {
   bool barOpen_ = false;
   bool gap_ = true;
   double pendingValue_ = 0.0;
-  std::optional<double> committedValue_;
-  std::optional<double> value_;
+  rolling_detail::Maybe committedValue_;
+  rolling_detail::Maybe value_;
 };
 
 namespace rolling_detail {
@@ -145,8 +148,8 @@ class WindowExtremeCalculation {
   bool barOpen_ = false;
   bool gap_ = true;
   double pendingValue_ = 0.0;
-  std::optional<double> committedValue_;
-  std::optional<double> value_;
+  rolling_detail::Maybe committedValue_;
+  rolling_detail::Maybe value_;
 };
 
 extern template class WindowExtremeCalculation<Greater>;
@@ -202,7 +205,7 @@ class RollingPercentileRank final : public ValueCalculation {
   bool barOpen_ = false;
   bool pending_ = false;
   double pendingValue_ = 0.0;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
 
 // The nearest-rank percentile of a full window: the sorted value at round(percentage / 100 x
@@ -237,7 +240,67 @@ class RollingPercentileNearestRank {
   bool barOpen_ = false;
   bool pending_ = false;
   double pendingValue_ = 0.0;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;
 };
+
+// ---- Hot paths, inline for the owners' per-bar loops ----
+
+inline double AverageTrueRange::trueRange(const CandlesFeed& feed, std::int64_t index) {
+  const Candle& c = feed[index];
+  const double high = c.high();
+  const double low = c.low();
+  if (!std::isfinite(high) || !std::isfinite(low)) return kNaN;
+  if (index >= static_cast<std::int64_t>(feed.length()) - 1) return high - low;
+  const double previousClose = feed[index + 1].close();
+  if (!std::isfinite(previousClose)) return kNaN;
+  return std::max(high - low, std::max(std::abs(high - previousClose), std::abs(low - previousClose)));
+}
+
+inline double AverageTrueRange::add(const FeedIndexInput& input) {
+  // A non-finite true range is a gap for the smoother.
+  value_ = smoother_.addValue(input.isNewCandle, trueRange(input.candlesFeed, input.index));
+  return value_ ? *value_ : kNaN;
+}
+
+inline void RollingRsi::add(const ValueInput& input) {
+  // No close yet: a replacement has no bar to replace.
+  if (!input.isNewCandle && !barOpen_) return;
+  if (input.isNewCandle) {
+    if (lastClose_) previousClose_ = lastClose_;
+    lastClose_.reset();
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  lastClose_ = std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
+  if (!previousClose_) {
+    value_.reset();
+    return;
+  }
+  const double change = x - *previousClose_;
+  if (!std::isfinite(change)) {
+    gains_.add(ValueInput{input.isNewCandle, kNaN});
+    losses_.add(ValueInput{input.isNewCandle, kNaN});
+    value_.reset();
+    return;
+  }
+  // Branch-free: closes move up and down at random. Both are +0.0 for no change.
+  gains_.add(ValueInput{input.isNewCandle, std::max(0.0, change)});
+  losses_.add(ValueInput{input.isNewCandle, std::max(0.0, -change)});
+  // An average has a value exactly when it has seen its seed inputs.
+  const auto gain = gains_.currentValue();
+  const auto loss = losses_.currentValue();
+  if (!gain || !loss) {
+    value_.reset();
+    return;
+  }
+  // A flat window (no gains, no losses) gives 100.
+  if (*loss == 0.0) {
+    value_ = 100.0;
+  } else if (*gain == 0.0) {
+    value_ = 0.0;
+  } else {
+    value_ = 100.0 - 100.0 / (1.0 + *gain / *loss);
+  }
+}
 
 }  // namespace zedevid

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "domain/indicators/rolling/rolling_calculation.h"
@@ -24,8 +25,6 @@ class ValueRing {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   bool full() const { return size_ == slots_.size(); }
-  // True right after the push that wrote slot 0 of a full ring: once per capacity pushes.
-  bool wrapped() const { return full() && start_ == 0; }
 
   double oldest() const { return slots_[start_]; }
   double fromOldest(std::size_t i) const { return slots_[slot(i)]; }
@@ -75,6 +74,56 @@ class ValueRing {
   std::vector<double> slots_;
   std::size_t start_ = 0;
   std::size_t size_ = 0;
+};
+
+// Running sums corrected by differences lose the low bits of small values while a far larger one
+// is in the window, and keep that error after it has left. Re-adding the window exactly every
+// max(capacity, 1024) committed bars bounds that at a cost of about one addition per bar or less;
+// it depends on the committed bars only, so a history pass and the live path stay identical.
+// An optional double held as two plain fields. Owners read a calculator's value right after the
+// add that wrote it; copying a std::optional member as a whole then reads 16 bytes that were
+// written piecewise, which stalls the store buffer for a dozen cycles. This type is written, copied
+// and read field by field, and converts to std::optional<double> for callers.
+class Maybe {
+ public:
+  Maybe() = default;
+  Maybe(std::nullopt_t) {}
+  Maybe(double v) : value_(v), present_(true) {}
+  Maybe(const std::optional<double>& v) : value_(v ? *v : 0.0), present_(v.has_value()) {}
+  Maybe(const Maybe& o) : value_(o.value_), present_(o.present_) {}
+  Maybe& operator=(const Maybe& o) {
+    value_ = o.value_;
+    present_ = o.present_;
+    return *this;
+  }
+
+  bool has_value() const { return present_; }
+  explicit operator bool() const { return present_; }
+  double operator*() const { return value_; }
+  double value_or(double fallback) const { return present_ ? value_ : fallback; }
+  void reset() { present_ = false; }
+  std::optional<double> get() const { return present_ ? std::optional<double>(value_) : std::nullopt; }
+  operator std::optional<double>() const { return get(); }
+
+ private:
+  double value_ = 0.0;
+  bool present_ = false;
+};
+
+class ResyncClock {
+ public:
+  static constexpr std::size_t kMinInterval = 1024;
+
+  // Counts one committed bar; true when the sums are due to be re-added.
+  bool tick(std::size_t capacity) {
+    if (++count_ < std::max(capacity, kMinInterval)) return false;
+    count_ = 0;
+    return true;
+  }
+  void reset() { count_ = 0; }
+
+ private:
+  std::size_t count_ = 0;
 };
 
 struct Greater {

@@ -43,34 +43,6 @@ SmoothingSwitcher& SmoothingSwitcher::operator=(const SmoothingSwitcher& other) 
   return *this;
 }
 
-std::optional<double> SmoothingSwitcher::addValue(bool isNewCandle, double value, std::optional<double> volume) {
-  if (isNewCandle || !barOpen_) {
-    commit();
-    barOpen_ = true;
-  }
-  // A non-finite value never enters the history, so a rebuild replays finite values only.
-  pending_ = std::isfinite(value);
-  pendingValue_ = value;
-  pendingVolume_ = volume.value_or(1.0);
-  if (volumeCalc_) {
-    volumeCalc_->add(VolumeValueInput{isNewCandle, value, volume});
-  } else {
-    calc_->add(ValueInput{isNewCandle, value});
-  }
-  return currentValue();
-}
-
-std::optional<double> SmoothingSwitcher::currentValue() const {
-  return volumeCalc_ ? volumeCalc_->currentValue() : calc_->currentValue();
-}
-
-void SmoothingSwitcher::commit() {
-  if (!pending_) return;
-  pending_ = false;
-  values_.push(pendingValue_);
-  volumes_.push(pendingVolume_);
-}
-
 void SmoothingSwitcher::build() {
   calc_.reset();
   volumeCalc_.reset();

@@ -4,6 +4,7 @@
 // inputs (and their volumes) itself and, whenever the kind or the length changes, builds the new
 // average and replays that history into it, so a change needs no pass over the feed.
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -51,5 +52,35 @@ class SmoothingSwitcher final : public VolumeValueCalculation {
   double pendingValue_ = 0.0;
   double pendingVolume_ = 1.0;
 };
+
+// ---- Hot paths, inline for the owners' per-bar loops ----
+
+inline std::optional<double> SmoothingSwitcher::addValue(bool isNewCandle, double value, std::optional<double> volume) {
+  if (isNewCandle || !barOpen_) {
+    commit();
+    barOpen_ = true;
+  }
+  // A non-finite value never enters the history, so a rebuild replays finite values only.
+  pending_ = std::isfinite(value);
+  pendingValue_ = value;
+  pendingVolume_ = volume.value_or(1.0);
+  if (volumeCalc_) {
+    volumeCalc_->add(VolumeValueInput{isNewCandle, value, volume});
+  } else {
+    calc_->add(ValueInput{isNewCandle, value});
+  }
+  return currentValue();
+}
+
+inline std::optional<double> SmoothingSwitcher::currentValue() const {
+  return volumeCalc_ ? volumeCalc_->currentValue() : calc_->currentValue();
+}
+
+inline void SmoothingSwitcher::commit() {
+  if (!pending_) return;
+  pending_ = false;
+  values_.push(pendingValue_);
+  volumes_.push(pendingVolume_);
+}
 
 }  // namespace zedevid

@@ -182,16 +182,23 @@ TEST(MovingAverages, NonFiniteBarsAreGaps) {
   }
 }
 
-TEST(MovingAverages, AHugeValueStopsDistortingTheSumOneWindowAfterItLeft) {
+TEST(MovingAverages, AHugeValueStopsDistortingTheSumAfterTheNextResum) {
+  // While 1e17 is in the window the small values lose their bits; corrections by difference alone
+  // would keep that error for good. The window is re-added every 1,024 committed bars.
   RollingSum sum(3);
-  const std::vector<double> xs{1e17, 1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<double> xs{1e17};
+  for (int i = 1; i <= 1100; ++i) xs.push_back(i % 7);
+  bool distorted = false;
   for (std::size_t i = 0; i < xs.size(); ++i) {
     sum.add(ValueInput{true, xs[i]});
-    // 1e17 left the window at the fourth bar; from the seventh the sum is exact again.
-    if (i >= 6) {
-      EXPECT_EQ(*sum.currentValue(), xs[i] + xs[i - 1] + xs[i - 2]) << i;
+    if (i < 3) continue;
+    const double exact = xs[i] + xs[i - 1] + xs[i - 2];
+    if (i < 1000) distorted = distorted || *sum.currentValue() != exact;
+    if (i >= 1030) {
+      ASSERT_EQ(*sum.currentValue(), exact) << i;
     }
   }
+  EXPECT_TRUE(distorted);
 }
 
 TEST(MovingAverages, ReconfigureResetsOnlyOnChange) {
