@@ -165,40 +165,57 @@ ZEDEVID_ROLLING_BENCH(RollingModularFilter_20, AddValue{}, RollingModularFilter(
 ZEDEVID_ROLLING_BENCH(RollingKijunV2_26, AddHighLow{}, RollingKijunV2(KijunV2Config{3, 26}));
 ZEDEVID_ROLLING_BENCH(RollingTrama_20, AddHighLowClose{}, RollingTrama(20));
 
-// The average true range reads its candles from a feed: a feed of 1,000,000 candles, replayed from
-// the oldest by newest-first index as a history pass does.
-const CandlesFeed& atrFeed() {
-  static const std::unique_ptr<CandlesFeed> feed = [] {
-    auto f = std::make_unique<CandlesFeed>(kBars);
-    std::vector<Candle> candles;
-    candles.reserve(kBars);
-    const DateTime start = DateTime::utc(2000, 1, 3);
-    for (std::size_t i = 0; i < kBars; ++i) {
-      const DateTime open = start.add(minutes(static_cast<std::int64_t>(i)));
-      const double c = bars().close[i];
-      candles.emplace_back(open, open.add(minutes(1)), c, bars().high[i], bars().low[i], c, bars().volume[i]);
-    }
-    f->addAll(candles);
-    return f;
-  }();
+// The average true range reads its candles from a feed, replayed from the oldest by newest-first
+// index as a history pass does: a chart-sized feed (the default capacity of 50,000 candles)
+// replayed 20 times, and one feed of 1,000,000 candles, which no longer fits the caches.
+std::unique_ptr<CandlesFeed> makeFeed(std::size_t count) {
+  auto f = std::make_unique<CandlesFeed>(count);
+  std::vector<Candle> candles;
+  candles.reserve(count);
+  const DateTime start = DateTime::utc(2000, 1, 3);
+  for (std::size_t i = 0; i < count; ++i) {
+    const DateTime open = start.add(minutes(static_cast<std::int64_t>(i)));
+    const double c = bars().close[i];
+    candles.emplace_back(open, open.add(minutes(1)), c, bars().high[i], bars().low[i], c, bars().volume[i]);
+  }
+  f->addAll(candles);
+  return f;
+}
+
+const CandlesFeed& chartFeed() {
+  static const std::unique_ptr<CandlesFeed> feed = makeFeed(CandlesFeed::kDefaultCapacity);
   return *feed;
 }
 
-void BM_History_AverageTrueRange(benchmark::State& state, SmoothType kind) {
-  const CandlesFeed& feed = atrFeed();
+const CandlesFeed& largeFeed() {
+  static const std::unique_ptr<CandlesFeed> feed = makeFeed(kBars);
+  return *feed;
+}
+
+void BM_History_AverageTrueRange(benchmark::State& state, SmoothType kind, bool large) {
+  const CandlesFeed& feed = large ? largeFeed() : chartFeed();
+  const std::size_t passes = kBars / feed.length();
   AverageTrueRange atr(14, kind);
   const auto last = static_cast<std::int64_t>(feed.length()) - 1;
   for (auto _ : state) {
-    atr.clear();
-    for (std::int64_t index = last; index >= 0; --index) benchmark::DoNotOptimize(atr.add(FeedIndexInput{feed, index, true}));
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+      atr.clear();
+      for (std::int64_t index = last; index >= 0; --index) {
+        benchmark::DoNotOptimize(atr.add(FeedIndexInput{feed, index, true}));
+      }
+    }
   }
-  perBar(state, feed.length());
+  perBar(state, passes * feed.length());
 }
-BENCHMARK_CAPTURE(BM_History_AverageTrueRange, AverageTrueRange_14_rma, SmoothType::rma)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_History_AverageTrueRange, AverageTrueRange_14_sma, SmoothType::sma)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_History_AverageTrueRange, AverageTrueRange_14_rma, SmoothType::rma, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_History_AverageTrueRange, AverageTrueRange_14_sma, SmoothType::sma, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_History_AverageTrueRange, AverageTrueRange_14_rma_1M_feed, SmoothType::rma, true)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LiveTick_AverageTrueRange(benchmark::State& state) {
-  const CandlesFeed& feed = atrFeed();
+  const CandlesFeed& feed = chartFeed();
   AverageTrueRange atr(14);
   for (std::int64_t index = 20'000; index >= 0; --index) atr.add(FeedIndexInput{feed, index, true});
   for (auto _ : state) benchmark::DoNotOptimize(atr.add(FeedIndexInput{feed, 0, false}));

@@ -45,14 +45,13 @@ struct ModularFilterConfig {
   double z;  // feedback weight
 };
 
-class RollingJma final : public ValueCalculation {
+class RollingJma final : public rolling_detail::CalculationBase<RollingJma, ValueCalculation> {
  public:
   explicit RollingJma(const JmaConfig& config);
 
   void add(const ValueInput& input) override;
   std::optional<double> currentValue() const override { return gap_ ? std::nullopt : current_.output; }
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingJma>(*this); }
 
   double phaseRatio() const { return phaseRatio_; }
 
@@ -76,14 +75,13 @@ class RollingJma final : public ValueCalculation {
   bool gap_ = true;
 };
 
-class RollingEdsma final : public ValueCalculation {
+class RollingEdsma final : public rolling_detail::CalculationBase<RollingEdsma, ValueCalculation> {
  public:
   explicit RollingEdsma(const EdsmaConfig& config);
 
   void add(const ValueInput& input) override;
   std::optional<double> currentValue() const override { return gap_ ? std::nullopt : output_; }
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingEdsma>(*this); }
 
  private:
   void commit();
@@ -106,14 +104,13 @@ class RollingEdsma final : public ValueCalculation {
   rolling_detail::Maybe output_;
 };
 
-class RollingKijunV2 final : public HighLowCalculation {
+class RollingKijunV2 final : public rolling_detail::CalculationBase<RollingKijunV2, HighLowCalculation> {
  public:
   explicit RollingKijunV2(const KijunV2Config& config);
 
   void add(const HighLowInput& input) override;
   std::optional<double> currentValue() const override { return value_; }
   void clear() override;
-  std::unique_ptr<HighLowCalculation> clone() const override { return std::make_unique<RollingKijunV2>(*this); }
 
   int conversionLength() const { return conversionLength_; }
 
@@ -136,7 +133,7 @@ class RollingKijunV2 final : public HighLowCalculation {
 
 // Adapts by the share of bars that made a new high or low of the window: present from bar length
 // (that bar's close), adapting from bar 2 x length.
-class RollingTrama final : public HighLowCloseCalculation {
+class RollingTrama final : public rolling_detail::CalculationBase<RollingTrama, HighLowCloseCalculation> {
  public:
   explicit RollingTrama(int length);
 
@@ -144,7 +141,6 @@ class RollingTrama final : public HighLowCloseCalculation {
   std::optional<double> currentValue() const override { return gap_ ? std::nullopt : current_.output; }
   void reconfigure(int length);
   void clear() override;
-  std::unique_ptr<HighLowCloseCalculation> clone() const override { return std::make_unique<RollingTrama>(*this); }
 
  private:
   struct State {
@@ -164,14 +160,13 @@ class RollingTrama final : public HighLowCloseCalculation {
   bool gap_ = true;
 };
 
-class RollingVama final : public ValueCalculation {
+class RollingVama final : public rolling_detail::CalculationBase<RollingVama, ValueCalculation> {
  public:
   explicit RollingVama(const VamaConfig& config);
 
   void add(const ValueInput& input) override;
   std::optional<double> currentValue() const override { return gap_ ? std::nullopt : output_; }
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingVama>(*this); }
 
  private:
   void commit();
@@ -190,16 +185,13 @@ class RollingVama final : public ValueCalculation {
   rolling_detail::Maybe output_;
 };
 
-class RollingModularFilter final : public ValueCalculation {
+class RollingModularFilter final : public rolling_detail::CalculationBase<RollingModularFilter, ValueCalculation> {
  public:
   explicit RollingModularFilter(const ModularFilterConfig& config);
 
   void add(const ValueInput& input) override;
   std::optional<double> currentValue() const override { return gap_ ? std::nullopt : current_.output; }
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override {
-    return std::make_unique<RollingModularFilter>(*this);
-  }
 
   // 1 while the filtered input rides the upper band, 0 on the lower band.
   double trendState() const { return current_.trend; }

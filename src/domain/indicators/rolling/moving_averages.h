@@ -41,7 +41,7 @@ struct ZlsmaConfig {
 
 // Sum of the last `period` values; a partial window gives a partial sum. A replacing add before
 // any new bar is taken as the first value.
-class RollingSum final : public ValueCalculation {
+class RollingSum final : public rolling_detail::CalculationBase<RollingSum, ValueCalculation> {
  public:
   explicit RollingSum(int period);
 
@@ -51,7 +51,6 @@ class RollingSum final : public ValueCalculation {
   }
   void reconfigure(const LengthConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingSum>(*this); }
 
   int period() const { return period_; }
   // Values in the window, the newest bar included when it is finite.
@@ -70,7 +69,7 @@ class RollingSum final : public ValueCalculation {
   double current_ = 0.0;
 };
 
-class RollingSMA final : public ValueCalculation {
+class RollingSMA final : public rolling_detail::CalculationBase<RollingSMA, ValueCalculation> {
  public:
   explicit RollingSMA(int period);
 
@@ -79,7 +78,6 @@ class RollingSMA final : public ValueCalculation {
   bool isInitialized() const { return sum_.count() == static_cast<std::size_t>(period_); }
   void reconfigure(const LengthConfig& config);
   void clear() override { sum_.clear(); }
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingSMA>(*this); }
 
   int period() const { return period_; }
 
@@ -89,7 +87,7 @@ class RollingSMA final : public ValueCalculation {
 };
 
 // Weights 1 (oldest) to length (newest). A replacing add before any new bar is ignored.
-class RollingWMA final : public ValueCalculation {
+class RollingWMA final : public rolling_detail::CalculationBase<RollingWMA, ValueCalculation> {
  public:
   explicit RollingWMA(int length);
 
@@ -97,7 +95,6 @@ class RollingWMA final : public ValueCalculation {
   std::optional<double> currentValue() const override { return value_; }
   void reconfigure(const LengthConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingWMA>(*this); }
 
   int length() const { return length_; }
 
@@ -120,7 +117,7 @@ class RollingWMA final : public ValueCalculation {
 
 // Sum of price x volume over sum of volume; a bar without volume weighs 1. No value while the
 // volume sum is 0.
-class RollingVWMA final : public VolumeValueCalculation {
+class RollingVWMA final : public rolling_detail::CalculationBase<RollingVWMA, VolumeValueCalculation> {
  public:
   explicit RollingVWMA(int length);
 
@@ -129,7 +126,6 @@ class RollingVWMA final : public VolumeValueCalculation {
   bool isInitialized() const;
   void reconfigure(const LengthConfig& config);
   void clear() override;
-  std::unique_ptr<VolumeValueCalculation> clone() const override { return std::make_unique<RollingVWMA>(*this); }
 
  private:
   int length_;
@@ -138,7 +134,7 @@ class RollingVWMA final : public VolumeValueCalculation {
 };
 
 // Gaussian weights peaking at offset x (length - 1) from the oldest value.
-class RollingALMA final : public ValueCalculation {
+class RollingALMA final : public rolling_detail::CalculationBase<RollingALMA, ValueCalculation> {
  public:
   explicit RollingALMA(int length, double offset = 0.85, double sigma = 6.0);
 
@@ -147,7 +143,6 @@ class RollingALMA final : public ValueCalculation {
   bool isInitialized() const { return count() == static_cast<std::size_t>(length_); }
   void reconfigure(const AlmaConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingALMA>(*this); }
 
   const std::vector<double>& weights() const { return weights_; }
 
@@ -170,7 +165,7 @@ class RollingALMA final : public ValueCalculation {
 
 // Least-squares line through the window (x = index from the oldest), read at count - 1 - offset;
 // regressed over the bars seen so far until the window is full.
-class RollingLsma final : public ValueCalculation {
+class RollingLsma final : public rolling_detail::CalculationBase<RollingLsma, ValueCalculation> {
  public:
   explicit RollingLsma(int length, int offset = 0);
 
@@ -178,7 +173,6 @@ class RollingLsma final : public ValueCalculation {
   std::optional<double> currentValue() const override { return value_; }
   void reconfigure(const LengthConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingLsma>(*this); }
 
  private:
   void commit();
@@ -200,7 +194,7 @@ class RollingLsma final : public ValueCalculation {
 };
 
 // Midpoint of the window's extremes.
-class RollingTenkan final : public ValueCalculation {
+class RollingTenkan final : public rolling_detail::CalculationBase<RollingTenkan, ValueCalculation> {
  public:
   explicit RollingTenkan(int length);
 
@@ -208,7 +202,6 @@ class RollingTenkan final : public ValueCalculation {
   std::optional<double> currentValue() const override { return value_; }
   void reconfigure(const LengthConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingTenkan>(*this); }
 
  private:
   void commit();
@@ -283,7 +276,7 @@ class SeededAverage {
 }  // namespace rolling_detail
 
 // Alpha 2 / (period + 1).
-class RollingEMA final : public ValueCalculation {
+class RollingEMA final : public rolling_detail::CalculationBase<RollingEMA, ValueCalculation> {
  public:
   explicit RollingEMA(int period);
 
@@ -292,7 +285,6 @@ class RollingEMA final : public ValueCalculation {
   bool isInitialized() const { return core_.isInitialized(); }
   void reconfigure(const LengthConfig& config);
   void clear() override { core_.clear(); }
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingEMA>(*this); }
 
   int period() const { return core_.period(); }
 
@@ -301,7 +293,7 @@ class RollingEMA final : public ValueCalculation {
 };
 
 // Wilder's average: alpha 1 / period.
-class RunningMovingAverage final : public ValueCalculation {
+class RunningMovingAverage final : public rolling_detail::CalculationBase<RunningMovingAverage, ValueCalculation> {
  public:
   explicit RunningMovingAverage(int period);
 
@@ -310,9 +302,6 @@ class RunningMovingAverage final : public ValueCalculation {
   bool isInitialized() const { return core_.isInitialized(); }
   void reconfigure(const LengthConfig& config);
   void clear() override { core_.clear(); }
-  std::unique_ptr<ValueCalculation> clone() const override {
-    return std::make_unique<RunningMovingAverage>(*this);
-  }
 
   int period() const { return core_.period(); }
 
@@ -321,7 +310,7 @@ class RunningMovingAverage final : public ValueCalculation {
 };
 
 // McGinley's dynamic; the first bar's value is its input.
-class RollingMcGinley final : public ValueCalculation {
+class RollingMcGinley final : public rolling_detail::CalculationBase<RollingMcGinley, ValueCalculation> {
  public:
   explicit RollingMcGinley(const LengthConfig& config);
 
@@ -329,7 +318,6 @@ class RollingMcGinley final : public ValueCalculation {
   std::optional<double> currentValue() const override { return gap_ ? std::nullopt : current_; }
   void reconfigure(const LengthConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingMcGinley>(*this); }
 
  private:
   int length_;
@@ -340,14 +328,13 @@ class RollingMcGinley final : public ValueCalculation {
 };
 
 // 2 x EMA - EMA(EMA); the second EMA takes the input while the first has no value.
-class RollingDema final : public ValueCalculation {
+class RollingDema final : public rolling_detail::CalculationBase<RollingDema, ValueCalculation> {
  public:
   explicit RollingDema(const LengthConfig& config);
 
   void add(const ValueInput& input) override;
   std::optional<double> currentValue() const override { return value_; }
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingDema>(*this); }
 
  private:
   RollingEMA ema1_;
@@ -356,7 +343,7 @@ class RollingDema final : public ValueCalculation {
 };
 
 // 3 x (e1 - e2) + e3 with each EMA fed from the one before once that has a value.
-class RollingTEMA final : public ValueCalculation {
+class RollingTEMA final : public rolling_detail::CalculationBase<RollingTEMA, ValueCalculation> {
  public:
   explicit RollingTEMA(int length);
 
@@ -365,7 +352,6 @@ class RollingTEMA final : public ValueCalculation {
   // Even an unchanged length leaves the value absent until the next add.
   void reconfigure(const LengthConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingTEMA>(*this); }
 
  private:
   RollingEMA ema1_;
@@ -378,14 +364,13 @@ class RollingTEMA final : public ValueCalculation {
 
 // SMA(floor(n / 2) + 1) of SMA(ceil(n / 2)); the outer SMA takes the input while the inner has no
 // value.
-class RollingTma final : public ValueCalculation {
+class RollingTma final : public rolling_detail::CalculationBase<RollingTma, ValueCalculation> {
  public:
   explicit RollingTma(const LengthConfig& config);
 
   void add(const ValueInput& input) override;
   std::optional<double> currentValue() const override { return value_; }
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingTma>(*this); }
 
  private:
   RollingSMA sma1_;
@@ -394,7 +379,7 @@ class RollingTma final : public ValueCalculation {
 };
 
 // 2 x e1 - e2 where e2 averages e1 but is fed zeros until bar `length`.
-class RollingZema final : public ValueCalculation {
+class RollingZema final : public rolling_detail::CalculationBase<RollingZema, ValueCalculation> {
  public:
   RollingZema();
 
@@ -402,7 +387,6 @@ class RollingZema final : public ValueCalculation {
   std::optional<double> currentValue() const override { return value_; }
   void reconfigure(const LengthConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingZema>(*this); }
 
  private:
   int length_ = 30;
@@ -415,7 +399,7 @@ class RollingZema final : public ValueCalculation {
 };
 
 // 2 x l1 - l2 with l2 the least-squares average of l1, started after `offset` bars.
-class RollingZlsma final : public ValueCalculation {
+class RollingZlsma final : public rolling_detail::CalculationBase<RollingZlsma, ValueCalculation> {
  public:
   RollingZlsma();
 
@@ -423,7 +407,6 @@ class RollingZlsma final : public ValueCalculation {
   std::optional<double> currentValue() const override { return value_; }
   void reconfigure(const ZlsmaConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingZlsma>(*this); }
 
  private:
   int length_ = 32;
@@ -438,7 +421,7 @@ class RollingZlsma final : public ValueCalculation {
 };
 
 // WMA_s(2 x WMA_(n / 2) - WMA_n), s = round(sqrt(n)).
-class RollingHMA final : public ValueCalculation {
+class RollingHMA final : public rolling_detail::CalculationBase<RollingHMA, ValueCalculation> {
  public:
   explicit RollingHMA(int length);
 
@@ -446,7 +429,6 @@ class RollingHMA final : public ValueCalculation {
   std::optional<double> currentValue() const override;
   void reconfigure(const LengthConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingHMA>(*this); }
 
  private:
   int length_;
@@ -457,7 +439,7 @@ class RollingHMA final : public ValueCalculation {
 };
 
 // EMA_s(2 x EMA_(n / 2) - EMA_n), s = round(sqrt(n)).
-class RollingEHMA final : public ValueCalculation {
+class RollingEHMA final : public rolling_detail::CalculationBase<RollingEHMA, ValueCalculation> {
  public:
   explicit RollingEHMA(int length);
 
@@ -465,7 +447,6 @@ class RollingEHMA final : public ValueCalculation {
   std::optional<double> currentValue() const override;
   void reconfigure(const LengthConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingEHMA>(*this); }
 
  private:
   int length_;
@@ -476,7 +457,7 @@ class RollingEHMA final : public ValueCalculation {
 };
 
 // WMA_n(3 x WMA_(n / 3) - WMA_(n / 2) - WMA_n).
-class RollingTHMA final : public ValueCalculation {
+class RollingTHMA final : public rolling_detail::CalculationBase<RollingTHMA, ValueCalculation> {
  public:
   explicit RollingTHMA(int length);
 
@@ -484,7 +465,6 @@ class RollingTHMA final : public ValueCalculation {
   std::optional<double> currentValue() const override;
   void reconfigure(const LengthConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingTHMA>(*this); }
 
  private:
   int length_;
@@ -496,12 +476,11 @@ class RollingTHMA final : public ValueCalculation {
 };
 
 // The value itself: the smoothing kind "none".
-class RollingIdentity final : public ValueCalculation {
+class RollingIdentity final : public rolling_detail::CalculationBase<RollingIdentity, ValueCalculation> {
  public:
   void add(const ValueInput& input) override;
   std::optional<double> currentValue() const override { return value_; }
   void clear() override { value_.reset(); }
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingIdentity>(*this); }
 
  private:
   rolling_detail::Maybe value_;
@@ -509,14 +488,13 @@ class RollingIdentity final : public ValueCalculation {
 
 // Symmetric weighted average of the last four values, weights 1, 2, 2, 1 (oldest to newest) over
 // 6: the smoothing kind "swma".
-class RollingSwma final : public ValueCalculation {
+class RollingSwma final : public rolling_detail::CalculationBase<RollingSwma, ValueCalculation> {
  public:
   RollingSwma() = default;
 
   void add(const ValueInput& input) override;
   std::optional<double> currentValue() const override { return value_; }
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingSwma>(*this); }
 
  private:
   rolling_detail::ValueRing window_{3};

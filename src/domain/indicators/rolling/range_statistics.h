@@ -59,7 +59,7 @@ class AverageTrueRange {
 };
 
 // Wilder's relative strength index; the first value comes on bar period + 1.
-class RollingRsi final : public ValueCalculation {
+class RollingRsi final : public rolling_detail::CalculationBase<RollingRsi, ValueCalculation> {
  public:
   explicit RollingRsi(int period);
 
@@ -68,7 +68,6 @@ class RollingRsi final : public ValueCalculation {
   bool isInitialized() const { return gains_.isInitialized() && losses_.isInitialized(); }
   void reconfigure(const LengthConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingRsi>(*this); }
 
  private:
   int period_;
@@ -81,7 +80,7 @@ class RollingRsi final : public ValueCalculation {
 };
 
 // Population standard deviation of the window (divisor: the values held), from the first bar.
-class RollingStDev final : public ValueCalculation {
+class RollingStDev final : public rolling_detail::CalculationBase<RollingStDev, ValueCalculation> {
  public:
   explicit RollingStDev(int length);
 
@@ -90,7 +89,6 @@ class RollingStDev final : public ValueCalculation {
   bool isInitialized() const;
   void reconfigure(const LengthConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingStDev>(*this); }
 
  private:
   int length_;
@@ -103,7 +101,7 @@ class RollingStDev final : public ValueCalculation {
 
 // Percentage change against the value `period` bars back (0 for a base of 0). Until the window is
 // full the value stays what it was.
-class RollingROC final : public ValueCalculation {
+class RollingROC final : public rolling_detail::CalculationBase<RollingROC, ValueCalculation> {
  public:
   explicit RollingROC(int period);
 
@@ -112,7 +110,6 @@ class RollingROC final : public ValueCalculation {
   bool isInitialized() const;
   void reconfigure(const LengthConfig& config);
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingROC>(*this); }
 
  private:
   int period_;
@@ -157,7 +154,7 @@ extern template class WindowExtremeCalculation<Less>;
 
 }  // namespace rolling_detail
 
-class RollingHighestHigh final : public ValueCalculation {
+class RollingHighestHigh final : public rolling_detail::CalculationBase<RollingHighestHigh, ValueCalculation> {
  public:
   explicit RollingHighestHigh(int length) : core_(length) {}
 
@@ -166,13 +163,12 @@ class RollingHighestHigh final : public ValueCalculation {
   bool isInitialized() const { return core_.isInitialized(); }
   void reconfigure(const LengthConfig& config) { core_.reconfigure(config); }
   void clear() override { core_.clear(); }
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingHighestHigh>(*this); }
 
  private:
   rolling_detail::WindowExtremeCalculation<rolling_detail::Greater> core_;
 };
 
-class RollingLowestLow final : public ValueCalculation {
+class RollingLowestLow final : public rolling_detail::CalculationBase<RollingLowestLow, ValueCalculation> {
  public:
   explicit RollingLowestLow(int length) : core_(length) {}
 
@@ -181,23 +177,19 @@ class RollingLowestLow final : public ValueCalculation {
   bool isInitialized() const { return core_.isInitialized(); }
   void reconfigure(const LengthConfig& config) { core_.reconfigure(config); }
   void clear() override { core_.clear(); }
-  std::unique_ptr<ValueCalculation> clone() const override { return std::make_unique<RollingLowestLow>(*this); }
 
  private:
   rolling_detail::WindowExtremeCalculation<rolling_detail::Less> core_;
 };
 
 // Share of the window's values strictly below the newest value, in percent.
-class RollingPercentileRank final : public ValueCalculation {
+class RollingPercentileRank final : public rolling_detail::CalculationBase<RollingPercentileRank, ValueCalculation> {
  public:
   explicit RollingPercentileRank(int length);
 
   void add(const ValueInput& input) override;
   std::optional<double> currentValue() const override { return value_; }
   void clear() override;
-  std::unique_ptr<ValueCalculation> clone() const override {
-    return std::make_unique<RollingPercentileRank>(*this);
-  }
 
  private:
   int length_;

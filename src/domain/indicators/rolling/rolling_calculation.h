@@ -15,6 +15,7 @@
 //
 // One interface per input shape lets owners hold calculators of that shape interchangeably; the
 // configuration records differ per calculator, so `reconfigure` lives on the concrete classes.
+// Concrete calculators are final and copyable: a copy (or `clone`) owns copies of every ring.
 
 #include <array>
 #include <cmath>
@@ -77,6 +78,15 @@ struct LengthConfig {
   int length;
 };
 
+// A value as a plain pair. GCC returns a std::optional<double> through the stack in a way that
+// stalls the next read, which costs a dozen cycles at every virtual call; this pair comes back in
+// registers.
+template <typename Output>
+struct RollingReading {
+  Output value;
+  bool present;
+};
+
 template <typename Input, typename Output = double>
 class RollingCalculation {
  public:
@@ -87,6 +97,10 @@ class RollingCalculation {
 
   virtual void add(const Input& input) = 0;
   virtual std::optional<Output> currentValue() const = 0;
+  // `currentValue` as a pair, for owners that read through this interface on every bar.
+  virtual RollingReading<Output> reading() const = 0;
+  // `add` then `reading` in one call.
+  virtual RollingReading<Output> addAndRead(const Input& input) = 0;
   // Back to the state of a freshly built calculator with the current parameters.
   virtual void clear() = 0;
   // A deep copy that shares nothing with this one and continues exactly as it would.
@@ -97,6 +111,34 @@ class RollingCalculation {
   RollingCalculation(const RollingCalculation&) = default;
   RollingCalculation& operator=(const RollingCalculation&) = default;
 };
+
+namespace rolling_detail {
+
+// What every concrete calculator shares: the deep clone (its copy constructor) and the reading.
+template <typename Derived, typename Interface>
+class CalculationBase : public Interface {
+ public:
+  using Output = typename Interface::OutputType;
+
+  std::unique_ptr<Interface> clone() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+  RollingReading<Output> reading() const final {
+    const std::optional<Output> v = static_cast<const Derived&>(*this).currentValue();
+    return v ? RollingReading<Output>{*v, true} : RollingReading<Output>{Output{}, false};
+  }
+  RollingReading<Output> addAndRead(const typename Interface::InputType& input) final {
+    static_cast<Derived&>(*this).add(input);
+    return reading();
+  }
+
+ protected:
+  CalculationBase() = default;
+  CalculationBase(const CalculationBase&) = default;
+  CalculationBase& operator=(const CalculationBase&) = default;
+};
+
+}  // namespace rolling_detail
 
 using ValueCalculation = RollingCalculation<ValueInput>;
 using VolumeValueCalculation = RollingCalculation<VolumeValueInput>;

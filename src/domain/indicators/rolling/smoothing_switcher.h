@@ -7,18 +7,17 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <variant>
 
+#include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/rolling_buffer.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 
 namespace zedevid {
 
-class SmoothingSwitcher final : public VolumeValueCalculation {
+class SmoothingSwitcher final : public rolling_detail::CalculationBase<SmoothingSwitcher, VolumeValueCalculation> {
  public:
   SmoothingSwitcher(int length, SmoothType smoothType);
-  // Deep copies: the average itself is copied, so a copy continues exactly as the original.
-  SmoothingSwitcher(const SmoothingSwitcher& other);
-  SmoothingSwitcher& operator=(const SmoothingSwitcher& other);
 
   // One bar; the volume only matters to `vwma` (a bar without one weighs 1).
   std::optional<double> addValue(bool isNewCandle, double value, std::optional<double> volume = std::nullopt);
@@ -26,24 +25,28 @@ class SmoothingSwitcher final : public VolumeValueCalculation {
   std::optional<double> currentValue() const override;
 
   void reconfigure(int length, SmoothType smoothType);
+  // Copies are deep and copy the average with its state, so a copy continues exactly as `other`.
   void copyFrom(const SmoothingSwitcher& other) { *this = other; }
   void clear() override;
-  std::unique_ptr<VolumeValueCalculation> clone() const override {
-    return std::make_unique<SmoothingSwitcher>(*this);
-  }
 
   SmoothType smoothType() const { return smoothType_; }
   int length() const { return length_; }
 
  private:
+  // The average of the current kind, held by value: adds dispatch without a virtual call and the
+  // switcher's copies are deep by construction.
+  using Average = std::variant<RollingSMA, RollingEMA, RunningMovingAverage, RollingWMA, RollingVWMA, RollingHMA,
+                               RollingTHMA, RollingEHMA, RollingTenkan, RollingTEMA, RollingALMA, RollingSwma,
+                               RollingIdentity, RollingSum>;
+
+  static Average make(SmoothType smoothType, int length);
   void build();
   void commit();
+  RollingReading<double> dispatch(bool isNewCandle, double value, std::optional<double> volume);
 
   SmoothType smoothType_;
   int length_;
-  // Exactly one of the two is set: `vwma` takes volumes, every other kind plain values.
-  std::unique_ptr<ValueCalculation> calc_;
-  std::unique_ptr<VolumeValueCalculation> volumeCalc_;
+  Average calc_;
   // Committed inputs, oldest first; the newest bar is held beside them until the next bar.
   RollingBuffer values_;
   RollingBuffer volumes_;
@@ -55,6 +58,23 @@ class SmoothingSwitcher final : public VolumeValueCalculation {
 
 // ---- Hot paths, inline for the owners' per-bar loops ----
 
+// The visits return plain pairs: a std::optional coming back from the visit's function table
+// would stall on the stack (see `RollingReading`).
+inline RollingReading<double> SmoothingSwitcher::dispatch(bool isNewCandle, double value,
+                                                          std::optional<double> volume) {
+  return std::visit(
+      [&](auto& calc) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(calc)>, RollingVWMA>) {
+          calc.add(VolumeValueInput{isNewCandle, value, volume});
+        } else {
+          calc.add(ValueInput{isNewCandle, value});
+        }
+        const std::optional<double> v = calc.currentValue();
+        return RollingReading<double>{v ? *v : 0.0, v.has_value()};
+      },
+      calc_);
+}
+
 inline std::optional<double> SmoothingSwitcher::addValue(bool isNewCandle, double value, std::optional<double> volume) {
   if (isNewCandle || !barOpen_) {
     commit();
@@ -64,16 +84,18 @@ inline std::optional<double> SmoothingSwitcher::addValue(bool isNewCandle, doubl
   pending_ = std::isfinite(value);
   pendingValue_ = value;
   pendingVolume_ = volume.value_or(1.0);
-  if (volumeCalc_) {
-    volumeCalc_->add(VolumeValueInput{isNewCandle, value, volume});
-  } else {
-    calc_->add(ValueInput{isNewCandle, value});
-  }
-  return currentValue();
+  const RollingReading<double> r = dispatch(isNewCandle, value, volume);
+  return r.present ? std::optional<double>(r.value) : std::nullopt;
 }
 
 inline std::optional<double> SmoothingSwitcher::currentValue() const {
-  return volumeCalc_ ? volumeCalc_->currentValue() : calc_->currentValue();
+  const RollingReading<double> r = std::visit(
+      [](const auto& calc) {
+        const std::optional<double> v = calc.currentValue();
+        return RollingReading<double>{v ? *v : 0.0, v.has_value()};
+      },
+      calc_);
+  return r.present ? std::optional<double>(r.value) : std::nullopt;
 }
 
 inline void SmoothingSwitcher::commit() {
