@@ -1,0 +1,227 @@
+// Cost of the rolling calculators: nanoseconds per bar of a history pass over 1,000,000 bars, and
+// of one live tick (a replacement of the forming bar) on a warmed-up calculator.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/indicators/rolling/adaptive_moving_averages.h"
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/smoothing_switcher.h"
+
+namespace zedevid {
+namespace {
+
+constexpr std::size_t kBars = 1'000'000;
+constexpr std::size_t kWarmUp = 10'000;
+
+struct Bars {
+  std::vector<double> close;
+  std::vector<double> high;
+  std::vector<double> low;
+  std::vector<double> volume;
+};
+
+// A deterministic random walk (the generator's output is fixed by the standard).
+Bars makeBars(std::size_t count) {
+  std::mt19937_64 rng(42);
+  auto unit = [&rng] { return static_cast<double>(rng() >> 11) * 0x1.0p-53; };
+  Bars b;
+  b.close.reserve(count);
+  b.high.reserve(count);
+  b.low.reserve(count);
+  b.volume.reserve(count);
+  double price = 100;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double close = price * (1 + (unit() - 0.5) * 0.004);
+    b.close.push_back(close);
+    b.high.push_back(std::max(price, close) * (1 + unit() * 0.001));
+    b.low.push_back(std::min(price, close) * (1 - unit() * 0.001));
+    b.volume.push_back(1 + unit() * 1000);
+    price = close;
+  }
+  return b;
+}
+
+const Bars& bars() {
+  static const Bars b = makeBars(kBars);
+  return b;
+}
+
+void perBar(benchmark::State& state, std::size_t count) {
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+  state.counters["ns_per_bar"] = benchmark::Counter(static_cast<double>(count) * 1e-9,
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+// Feeds bar i of the series to a calculator.
+struct AddValue {
+  template <typename C>
+  void operator()(C& c, std::size_t i, bool isNew) const {
+    c.add(ValueInput{isNew, bars().close[i]});
+  }
+};
+struct AddVolume {
+  template <typename C>
+  void operator()(C& c, std::size_t i, bool isNew) const {
+    c.add(VolumeValueInput{isNew, bars().close[i], bars().volume[i]});
+  }
+};
+struct AddHighLow {
+  template <typename C>
+  void operator()(C& c, std::size_t i, bool isNew) const {
+    c.add(HighLowInput{bars().high[i], isNew, bars().low[i]});
+  }
+};
+struct AddHighLowClose {
+  template <typename C>
+  void operator()(C& c, std::size_t i, bool isNew) const {
+    c.add(HighLowCloseInput{bars().close[i], bars().high[i], isNew, bars().low[i]});
+  }
+};
+
+template <typename Make, typename Add>
+void BM_History(benchmark::State& state, Make make, Add add) {
+  auto calc = make();
+  for (auto _ : state) {
+    calc.clear();
+    for (std::size_t i = 0; i < kBars; ++i) {
+      add(calc, i, true);
+      benchmark::DoNotOptimize(calc.currentValue());
+    }
+  }
+  perBar(state, kBars);
+}
+
+// Ticks of the forming bar move between nearby prices.
+template <typename Make, typename Add>
+void BM_LiveTick(benchmark::State& state, Make make, Add add) {
+  auto calc = make();
+  for (std::size_t i = 0; i < kWarmUp; ++i) add(calc, i, true);
+  std::size_t i = kWarmUp;
+  for (auto _ : state) {
+    add(calc, i, false);
+    benchmark::DoNotOptimize(calc.currentValue());
+    if (++i == kWarmUp + 64) i = kWarmUp;
+  }
+  perBar(state, 1);
+}
+
+#define ZEDEVID_ROLLING_BENCH(name, add, ...)                                           \
+  BENCHMARK_CAPTURE(BM_History, name, [] { return __VA_ARGS__; }, add)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(BM_LiveTick, name, [] { return __VA_ARGS__; }, add)
+
+ZEDEVID_ROLLING_BENCH(RollingSum_20, AddValue{}, RollingSum(20));
+ZEDEVID_ROLLING_BENCH(RollingSMA_20, AddValue{}, RollingSMA(20));
+ZEDEVID_ROLLING_BENCH(RollingSMA_200, AddValue{}, RollingSMA(200));
+ZEDEVID_ROLLING_BENCH(RollingWMA_20, AddValue{}, RollingWMA(20));
+ZEDEVID_ROLLING_BENCH(RollingVWMA_20, AddVolume{}, RollingVWMA(20));
+ZEDEVID_ROLLING_BENCH(RollingALMA_9, AddValue{}, RollingALMA(9));
+ZEDEVID_ROLLING_BENCH(RollingLsma_20, AddValue{}, RollingLsma(20));
+ZEDEVID_ROLLING_BENCH(RollingTenkan_9, AddValue{}, RollingTenkan(9));
+ZEDEVID_ROLLING_BENCH(RollingEMA_20, AddValue{}, RollingEMA(20));
+ZEDEVID_ROLLING_BENCH(RunningMovingAverage_14, AddValue{}, RunningMovingAverage(14));
+ZEDEVID_ROLLING_BENCH(RollingMcGinley_14, AddValue{}, RollingMcGinley(LengthConfig{14}));
+ZEDEVID_ROLLING_BENCH(RollingDema_20, AddValue{}, RollingDema(LengthConfig{20}));
+ZEDEVID_ROLLING_BENCH(RollingTEMA_20, AddValue{}, RollingTEMA(20));
+ZEDEVID_ROLLING_BENCH(RollingTma_20, AddValue{}, RollingTma(LengthConfig{20}));
+ZEDEVID_ROLLING_BENCH(RollingZema_20, AddValue{}, [] {
+  RollingZema z;
+  z.reconfigure(LengthConfig{20});
+  return z;
+}());
+ZEDEVID_ROLLING_BENCH(RollingZlsma_20, AddValue{}, [] {
+  RollingZlsma z;
+  z.reconfigure(ZlsmaConfig{20, 0});
+  return z;
+}());
+ZEDEVID_ROLLING_BENCH(RollingHMA_20, AddValue{}, RollingHMA(20));
+ZEDEVID_ROLLING_BENCH(RollingEHMA_20, AddValue{}, RollingEHMA(20));
+ZEDEVID_ROLLING_BENCH(RollingTHMA_20, AddValue{}, RollingTHMA(20));
+ZEDEVID_ROLLING_BENCH(RollingIdentity, AddValue{}, RollingIdentity());
+ZEDEVID_ROLLING_BENCH(RollingSwma, AddValue{}, RollingSwma());
+ZEDEVID_ROLLING_BENCH(RollingRsi_14, AddValue{}, RollingRsi(14));
+ZEDEVID_ROLLING_BENCH(RollingStDev_20, AddValue{}, RollingStDev(20));
+ZEDEVID_ROLLING_BENCH(RollingROC_10, AddValue{}, RollingROC(10));
+ZEDEVID_ROLLING_BENCH(RollingHighestHigh_20, AddValue{}, RollingHighestHigh(20));
+ZEDEVID_ROLLING_BENCH(RollingHighestHigh_200, AddValue{}, RollingHighestHigh(200));
+ZEDEVID_ROLLING_BENCH(RollingLowestLow_20, AddValue{}, RollingLowestLow(20));
+ZEDEVID_ROLLING_BENCH(RollingPercentileRank_20, AddValue{}, RollingPercentileRank(20));
+ZEDEVID_ROLLING_BENCH(RollingPercentileNearestRank_20, AddValue{}, RollingPercentileNearestRank(20, 50));
+ZEDEVID_ROLLING_BENCH(SmoothingSwitcher_14_sma, AddVolume{}, SmoothingSwitcher(14, SmoothType::sma));
+ZEDEVID_ROLLING_BENCH(SmoothingSwitcher_14_ema, AddVolume{}, SmoothingSwitcher(14, SmoothType::ema));
+ZEDEVID_ROLLING_BENCH(SmoothingSwitcher_14_rma, AddVolume{}, SmoothingSwitcher(14, SmoothType::rma));
+ZEDEVID_ROLLING_BENCH(RollingJma_7, AddValue{}, RollingJma(JmaConfig{7, 50, 2}));
+ZEDEVID_ROLLING_BENCH(RollingEdsma_20, AddValue{}, RollingEdsma(EdsmaConfig{20, 15, 2}));
+ZEDEVID_ROLLING_BENCH(RollingVama_14_20, AddValue{}, RollingVama(VamaConfig{14, 20}));
+ZEDEVID_ROLLING_BENCH(RollingModularFilter_20, AddValue{}, RollingModularFilter(ModularFilterConfig{0.8, true, 20, 0.5}));
+ZEDEVID_ROLLING_BENCH(RollingKijunV2_26, AddHighLow{}, RollingKijunV2(KijunV2Config{3, 26}));
+ZEDEVID_ROLLING_BENCH(RollingTrama_20, AddHighLowClose{}, RollingTrama(20));
+
+// The average true range reads its candles from a feed, replayed from the oldest by newest-first
+// index as a history pass does: a chart-sized feed (the default capacity of 50,000 candles)
+// replayed 20 times, and one feed of 1,000,000 candles, which no longer fits the caches.
+std::unique_ptr<CandlesFeed> makeFeed(std::size_t count) {
+  auto f = std::make_unique<CandlesFeed>(count);
+  std::vector<Candle> candles;
+  candles.reserve(count);
+  const DateTime start = DateTime::utc(2000, 1, 3);
+  for (std::size_t i = 0; i < count; ++i) {
+    const DateTime open = start.add(minutes(static_cast<std::int64_t>(i)));
+    const double c = bars().close[i];
+    candles.emplace_back(open, open.add(minutes(1)), c, bars().high[i], bars().low[i], c, bars().volume[i]);
+  }
+  f->addAll(candles);
+  return f;
+}
+
+const CandlesFeed& chartFeed() {
+  static const std::unique_ptr<CandlesFeed> feed = makeFeed(CandlesFeed::kDefaultCapacity);
+  return *feed;
+}
+
+const CandlesFeed& largeFeed() {
+  static const std::unique_ptr<CandlesFeed> feed = makeFeed(kBars);
+  return *feed;
+}
+
+void BM_History_AverageTrueRange(benchmark::State& state, SmoothType kind, bool large) {
+  const CandlesFeed& feed = large ? largeFeed() : chartFeed();
+  const std::size_t passes = kBars / feed.length();
+  AverageTrueRange atr(14, kind);
+  const auto last = static_cast<std::int64_t>(feed.length()) - 1;
+  for (auto _ : state) {
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+      atr.clear();
+      for (std::int64_t index = last; index >= 0; --index) {
+        benchmark::DoNotOptimize(atr.add(FeedIndexInput{feed, index, true}));
+      }
+    }
+  }
+  perBar(state, passes * feed.length());
+}
+BENCHMARK_CAPTURE(BM_History_AverageTrueRange, AverageTrueRange_14_rma, SmoothType::rma, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_History_AverageTrueRange, AverageTrueRange_14_sma, SmoothType::sma, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_History_AverageTrueRange, AverageTrueRange_14_rma_1M_feed, SmoothType::rma, true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LiveTick_AverageTrueRange(benchmark::State& state) {
+  const CandlesFeed& feed = chartFeed();
+  AverageTrueRange atr(14);
+  for (std::int64_t index = 20'000; index >= 0; --index) atr.add(FeedIndexInput{feed, index, true});
+  for (auto _ : state) benchmark::DoNotOptimize(atr.add(FeedIndexInput{feed, 0, false}));
+  perBar(state, 1);
+}
+BENCHMARK(BM_LiveTick_AverageTrueRange);
+
+}  // namespace
+}  // namespace zedevid

@@ -1,0 +1,338 @@
+#include "domain/indicators/rolling/adaptive_moving_averages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zedevid {
+
+namespace {
+
+std::size_t toSize(int n) { return static_cast<std::size_t>(n); }
+
+}  // namespace
+
+// ---- RollingJma ----
+
+RollingJma::RollingJma(const JmaConfig& config) : config_(config) {
+  config_.length = clampLength(config.length);
+  if (config_.phase < -100) {
+    phaseRatio_ = 0.5;
+  } else if (config_.phase > 100) {
+    phaseRatio_ = 2.5;
+  } else {
+    phaseRatio_ = config_.phase / 100.0 + 1.5;
+  }
+  beta_ = 0.45 * (config_.length - 1) / (0.45 * (config_.length - 1) + 2);
+  alpha_ = std::pow(beta_, config_.power);
+  oneMinusAlphaSq_ = (1 - alpha_) * (1 - alpha_);
+  alphaSq_ = alpha_ * alpha_;
+}
+
+void RollingJma::add(const ValueInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    if (!gap_) committed_ = current_;
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  const State& p = committed_;
+  const double e0 = (1 - alpha_) * x + alpha_ * p.e0.value_or(x);
+  const double e1 = (x - e0) * (1 - beta_) + beta_ * p.e1.value_or(0.0);
+  const double previousOutput = p.output.value_or(x);
+  const double e2 = (phaseRatio_ * e1 + e0 - previousOutput) * oneMinusAlphaSq_ + alphaSq_ * p.e2.value_or(0.0);
+  const double output = previousOutput + e2;
+  gap_ = !(std::isfinite(e0) && std::isfinite(e1) && std::isfinite(e2) && std::isfinite(output));
+  if (!gap_) current_ = State{e0, e1, e2, output};
+}
+
+void RollingJma::clear() {
+  committed_ = State{};
+  current_ = State{};
+  barOpen_ = false;
+  gap_ = true;
+}
+
+// ---- RollingEdsma ----
+
+RollingEdsma::RollingEdsma(const EdsmaConfig& config) : config_(config), smoothed_(toSize(clampLength(config.length))) {
+  config_.length = clampLength(config.length);
+  config_.ssfLength = clampLength(config.ssfLength);
+  const double pi = std::numbers::pi;
+  const double len = config_.ssfLength;
+  if (config_.ssfPoles == 2) {
+    const double a = std::exp(-std::numbers::sqrt2 * pi / len);
+    c2_ = 2 * a * std::cos(std::numbers::sqrt2 * pi / len);
+    c3_ = -(a * a);
+    c1_ = 1 - c2_ - c3_;
+    c4_ = 0.0;
+  } else {
+    const double a = std::exp(-pi / len);
+    const double b = 2 * a * std::cos(1.738 * pi / len);
+    const double c = a * a;
+    c2_ = b + c;
+    c3_ = -(b * c + c);
+    c4_ = c * c;
+    c1_ = 1 - c2_ - c3_ - c4_;
+  }
+}
+
+void RollingEdsma::add(const ValueInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    commit();
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  const std::size_t n = inputs_.size();
+  const double x1 = n >= 1 ? inputs_.fromNewest(0) : x;
+  const double x2 = n >= 2 ? inputs_.fromNewest(1) : x;
+  const double x3 = n >= 3 ? inputs_.fromNewest(2) : x;
+  const double z0 = ((x - x2) + (x1 - x3)) / 2;
+  double f = c1_ * z0 + c2_ * smoothed1_ + c3_ * smoothed2_;
+  if (config_.ssfPoles != 2) f += c4_ * smoothed3_;
+
+  // Deviation of the newest length - 1 committed smoother values and f, oldest first.
+  const std::size_t k = std::min(smoothed_.size() + 1, toSize(config_.length));
+  const std::size_t first = smoothed_.size() - (k - 1);
+  double sum = 0.0;
+  for (std::size_t i = first; i < smoothed_.size(); ++i) sum += smoothed_.fromOldest(i);
+  sum += f;
+  const double mean = sum / static_cast<double>(k);
+  double squares = 0.0;
+  for (std::size_t i = first; i < smoothed_.size(); ++i) {
+    const double d = smoothed_.fromOldest(i) - mean;
+    squares += d * d;
+  }
+  squares += (f - mean) * (f - mean);
+  const double deviation = std::sqrt(squares / static_cast<double>(k));
+
+  const double scaled = deviation == 0.0 ? 0.0 : f / deviation;
+  const double alpha = std::abs(scaled) * 5 / config_.length;
+  const double output = alpha * x + (1 - alpha) * previousOutput_.value_or(x);
+  gap_ = !(std::isfinite(f) && std::isfinite(output));
+  if (gap_) return;
+  input_ = x;
+  smoothedNow_ = f;
+  output_ = output;
+}
+
+void RollingEdsma::commit() {
+  if (gap_) return;
+  gap_ = true;
+  inputs_.push(input_);
+  smoothed_.push(smoothedNow_);
+  smoothed3_ = smoothed2_;
+  smoothed2_ = smoothed1_;
+  smoothed1_ = smoothedNow_;
+  previousOutput_ = output_;
+}
+
+void RollingEdsma::clear() {
+  inputs_.clear();
+  smoothed_.clear();
+  smoothed1_ = smoothed2_ = smoothed3_ = 0.0;
+  previousOutput_.reset();
+  output_.reset();
+  barOpen_ = false;
+  gap_ = true;
+}
+
+// ---- RollingKijunV2 ----
+
+namespace {
+
+int conversionLengthOf(int length, int kidiv) {
+  const double r = std::round(static_cast<double>(length) / clampLength(kidiv));
+  return std::max(static_cast<int>(r), 1);
+}
+
+}  // namespace
+
+RollingKijunV2::RollingKijunV2(const KijunV2Config& config)
+    : length_(clampLength(config.length)),
+      conversionLength_(conversionLengthOf(length_, config.kidiv)),
+      highsK_(toSize(length_ - 1)),
+      lowsK_(toSize(length_ - 1)),
+      highsC_(toSize(conversionLength_ - 1)),
+      lowsC_(toSize(conversionLength_ - 1)) {}
+
+void RollingKijunV2::add(const HighLowInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    commit();
+    barOpen_ = true;
+  }
+  pending_ = std::isfinite(input.high) && std::isfinite(input.low);
+  pendingHigh_ = input.high;
+  pendingLow_ = input.low;
+  if (!pending_ || committedBars_ + 1 < length_) {
+    value_.reset();
+    return;
+  }
+  const double baseline = (highsK_.with(input.high) + lowsK_.with(input.low)) / 2;
+  const double conversion = (highsC_.with(input.high) + lowsC_.with(input.low)) / 2;
+  value_ = (baseline + conversion) / 2;
+}
+
+void RollingKijunV2::commit() {
+  if (!pending_) return;
+  pending_ = false;
+  highsK_.push(pendingHigh_);
+  lowsK_.push(pendingLow_);
+  highsC_.push(pendingHigh_);
+  lowsC_.push(pendingLow_);
+  ++committedBars_;
+}
+
+void RollingKijunV2::clear() {
+  highsK_.clear();
+  lowsK_.clear();
+  highsC_.clear();
+  lowsC_.clear();
+  committedBars_ = 0;
+  barOpen_ = false;
+  pending_ = false;
+  value_.reset();
+}
+
+// ---- RollingTrama ----
+
+RollingTrama::RollingTrama(int length)
+    : length_(clampLength(length)), highest_(length_), lowest_(length_), hits_(length_) {}
+
+void RollingTrama::add(const HighLowCloseInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    if (!gap_) committed_ = current_;
+    barOpen_ = true;
+    hitsGate_.newBar();
+  }
+  const bool isNew = input.isNewCandle;
+  if (!std::isfinite(input.close) || !std::isfinite(input.high) || !std::isfinite(input.low)) {
+    highest_.add(ValueInput{isNew, kNaN});
+    lowest_.add(ValueInput{isNew, kNaN});
+    hitsGate_.skip(hits_);
+    gap_ = true;
+    return;
+  }
+  gap_ = false;
+  current_ = committed_;
+  highest_.add(ValueInput{isNew, input.high});
+  lowest_.add(ValueInput{isNew, input.low});
+  if (!highest_.isInitialized() || !lowest_.isInitialized()) {
+    // The output keeps its value while the windows fill.
+    hitsGate_.skip(hits_);
+    return;
+  }
+  const double hh = *highest_.currentValue();
+  const double ll = *lowest_.currentValue();
+  std::optional<double> output = committed_.output;
+  if (!committed_.highest || !committed_.lowest) {
+    hitsGate_.skip(hits_);
+    output = input.close;
+  } else {
+    const bool hit = hh - *committed_.highest > 0 || ll - *committed_.lowest < 0;
+    hitsGate_.pass(hits_, hit ? 1.0 : 0.0);
+    if (const auto tc = hits_.currentValue()) {
+      const double p = committed_.output.value_or(input.close);
+      output = p + *tc * *tc * (input.close - p);
+    }
+  }
+  current_ = State{hh, ll, output};
+}
+
+void RollingTrama::reconfigure(int length) {
+  length = clampLength(length);
+  if (length == length_) return;
+  length_ = length;
+  highest_.reconfigure(LengthConfig{length});
+  lowest_.reconfigure(LengthConfig{length});
+  hits_.reconfigure(LengthConfig{length});
+  clear();
+}
+
+void RollingTrama::clear() {
+  highest_.clear();
+  lowest_.clear();
+  hits_.clear();
+  hitsGate_.reset();
+  committed_ = State{};
+  current_ = State{};
+  barOpen_ = false;
+  gap_ = true;
+}
+
+// ---- RollingVama ----
+
+RollingVama::RollingVama(const VamaConfig& config)
+    : config_{clampLength(config.length), clampLength(config.volatilityLookback)},
+      alpha_(2.0 / (config_.length + 1)),
+      ups_(toSize(config_.volatilityLookback - 1)),
+      downs_(toSize(config_.volatilityLookback - 1)) {}
+
+void RollingVama::add(const ValueInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    commit();
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  const double middle = alpha_ * x + (1 - alpha_) * previousMiddle_.value_or(x);
+  const double d = x - middle;
+  const double up = ups_.with(d);
+  const double down = downs_.with(d);
+  const double output = middle + (up + down) / 2;
+  gap_ = !(std::isfinite(middle) && std::isfinite(output));
+  if (gap_) return;
+  middle_ = middle;
+  deviation_ = d;
+  output_ = output;
+}
+
+void RollingVama::commit() {
+  if (gap_) return;
+  gap_ = true;
+  ups_.push(deviation_);
+  downs_.push(deviation_);
+  previousMiddle_ = middle_;
+}
+
+void RollingVama::clear() {
+  ups_.clear();
+  downs_.clear();
+  previousMiddle_.reset();
+  output_.reset();
+  barOpen_ = false;
+  gap_ = true;
+}
+
+// ---- RollingModularFilter ----
+
+RollingModularFilter::RollingModularFilter(const ModularFilterConfig& config)
+    : config_(config), alpha_(2.0 / (clampLength(config.length) + 1)) {
+  config_.length = clampLength(config.length);
+}
+
+void RollingModularFilter::add(const ValueInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    if (!gap_) committed_ = current_;
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  const State& p = committed_;
+  const double s = config_.feedback ? config_.z * x + (1 - config_.z) * p.output.value_or(x) : x;
+  double upper = alpha_ * s + (1 - alpha_) * p.upper.value_or(x);
+  if (s > upper) upper = s;
+  double lower = alpha_ * s + (1 - alpha_) * p.lower.value_or(x);
+  if (s < lower) lower = s;
+  const double trend = s == upper ? 1.0 : (s == lower ? 0.0 : p.trend);
+  const double output = trend == 1.0 ? config_.beta * upper + (1 - config_.beta) * lower
+                                     : config_.beta * lower + (1 - config_.beta) * upper;
+  gap_ = !(std::isfinite(upper) && std::isfinite(lower) && std::isfinite(output));
+  if (!gap_) current_ = State{output, upper, lower, trend};
+}
+
+void RollingModularFilter::clear() {
+  committed_ = State{};
+  current_ = State{};
+  barOpen_ = false;
+  gap_ = true;
+}
+
+}  // namespace zedevid

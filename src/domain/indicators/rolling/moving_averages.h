@@ -1,0 +1,539 @@
+#pragma once
+
+// The incremental moving averages that every overlay, oscillator and channel is built from:
+// windowed sums and averages, recursive averages, and averages composed of other averages.
+//
+// Windowed calculators keep a ring of committed values, running sums of it and the newest bar
+// beside the ring; every add recomputes the newest bar from the committed sums, and the next new
+// bar commits it. The running sums are re-added exactly from the ring every thousand bars or so
+// (`ResyncClock`). A non-finite value is never committed: its bar gives no value and the window
+// goes on from the last finite values.
+//
+// Recursive averages commit their state at each new bar and recompute the newest bar from it; a
+// bar whose result is not finite (a non-finite input, or an overflow) is a gap and the recursion
+// goes on from the last finite state.
+//
+// Composed averages forward the flag to their parts; a part that is fed only once its source has a
+// value is fed through a gate, so that it still sees one new bar per bar. A non-finite input turns
+// every part's bar into a gap.
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
+
+namespace zedevid {
+
+struct AlmaConfig {
+  int length;
+  double offset;
+  double sigma;
+};
+
+struct ZlsmaConfig {
+  int length;
+  int offset;
+};
+
+// Sum of the last `period` values; a partial window gives a partial sum. A replacing add before
+// any new bar is taken as the first value.
+class RollingSum final : public rolling_detail::CalculationBase<RollingSum, ValueCalculation> {
+ public:
+  explicit RollingSum(int period);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override {
+    return pending_ ? std::optional<double>(current_) : std::nullopt;
+  }
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+
+  int period() const { return period_; }
+  // Values in the window, the newest bar included when it is finite.
+  std::size_t count() const { return pending_ && !window_.full() ? window_.size() + 1 : window_.size(); }
+
+ private:
+  void commit();
+
+  int period_;
+  rolling_detail::ValueRing window_;
+  rolling_detail::ResyncClock resync_;
+  double sum_ = 0.0;
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  double current_ = 0.0;
+};
+
+class RollingSMA final : public rolling_detail::CalculationBase<RollingSMA, ValueCalculation> {
+ public:
+  explicit RollingSMA(int period);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override;
+  bool isInitialized() const { return sum_.count() == static_cast<std::size_t>(period_); }
+  void reconfigure(const LengthConfig& config);
+  void clear() override { sum_.clear(); }
+
+  int period() const { return period_; }
+
+ private:
+  RollingSum sum_;
+  int period_;
+};
+
+// Weights 1 (oldest) to length (newest). A replacing add before any new bar is ignored.
+class RollingWMA final : public rolling_detail::CalculationBase<RollingWMA, ValueCalculation> {
+ public:
+  explicit RollingWMA(int length);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+
+  int length() const { return length_; }
+
+ private:
+  void commit();
+
+  int length_;
+  double denominator_;
+  rolling_detail::ValueRing window_;
+  rolling_detail::ResyncClock resync_;
+  double sum_ = 0.0;
+  double weightedSum_ = 0.0;
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  double currentSum_ = 0.0;
+  double currentWeightedSum_ = 0.0;
+  rolling_detail::Maybe value_;
+};
+
+// Sum of price x volume over sum of volume; a bar without volume weighs 1. No value while the
+// volume sum is 0.
+class RollingVWMA final : public rolling_detail::CalculationBase<RollingVWMA, VolumeValueCalculation> {
+ public:
+  explicit RollingVWMA(int length);
+
+  void add(const VolumeValueInput& input) override;
+  std::optional<double> currentValue() const override;
+  bool isInitialized() const;
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+
+ private:
+  int length_;
+  RollingSum priceVolume_;
+  RollingSum volume_;
+};
+
+// Gaussian weights peaking at offset x (length - 1) from the oldest value.
+class RollingALMA final : public rolling_detail::CalculationBase<RollingALMA, ValueCalculation> {
+ public:
+  explicit RollingALMA(int length, double offset = 0.85, double sigma = 6.0);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  bool isInitialized() const { return count() == static_cast<std::size_t>(length_); }
+  void reconfigure(const AlmaConfig& config);
+  void clear() override;
+
+  const std::vector<double>& weights() const { return weights_; }
+
+ private:
+  std::size_t count() const { return pending_ && !window_.full() ? window_.size() + 1 : window_.size(); }
+  void computeWeights();
+  void computeValue();
+
+  int length_;
+  double offset_;
+  double sigma_;
+  rolling_detail::ValueRing window_;
+  std::vector<double> weights_;
+  double weightSum_ = 0.0;
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  rolling_detail::Maybe value_;
+};
+
+// Least-squares line through the window (x = index from the oldest), read at count - 1 - offset;
+// regressed over the bars seen so far until the window is full.
+class RollingLsma final : public rolling_detail::CalculationBase<RollingLsma, ValueCalculation> {
+ public:
+  explicit RollingLsma(int length, int offset = 0);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+
+ private:
+  void commit();
+
+  int length_;
+  int offset_;
+  rolling_detail::ValueRing window_;
+  rolling_detail::ResyncClock resync_;
+  double sumValues_ = 0.0;
+  double sumIndexValues_ = 0.0;
+  double fullSumIndexes_;
+  double fullDenominator_;
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  double currentSumValues_ = 0.0;
+  double currentSumIndexValues_ = 0.0;
+  rolling_detail::Maybe value_;
+};
+
+// Midpoint of the window's extremes.
+class RollingTenkan final : public rolling_detail::CalculationBase<RollingTenkan, ValueCalculation> {
+ public:
+  explicit RollingTenkan(int length);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+
+ private:
+  void commit();
+  void rebuildExtremes();
+
+  int length_;
+  rolling_detail::ValueRing window_;
+  rolling_detail::SlidingExtreme<rolling_detail::Greater> highest_;
+  rolling_detail::SlidingExtreme<rolling_detail::Less> lowest_;
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  rolling_detail::Maybe value_;
+};
+
+namespace rolling_detail {
+
+// An exponential average seeded with the simple average of its first `period` values. A replacing
+// add before any new bar is ignored.
+class SeededAverage {
+ public:
+  SeededAverage(int period, double alpha) : period_(period), alpha_(alpha), oneMinusAlpha_(1.0 - alpha) {}
+
+  void add(const ValueInput& input) {
+    if (!input.isNewCandle) {
+      if (!barOpen_) return;
+    } else {
+      if (!gap_) {
+        committedValue_ = value_;
+        // The seed fields stop changing once the seed is complete.
+        if (committedSeedCount_ < period_) {
+          committedSeedSum_ = seedSum_;
+          committedSeedCount_ = seedCount_;
+        }
+      }
+      barOpen_ = true;
+    }
+    if (committedSeedCount_ < period_) [[unlikely]] {
+      seed(input.value);
+      return;
+    }
+    const double v = alpha_ * input.value + oneMinusAlpha_ * committedValue_;
+    gap_ = !std::isfinite(v);
+    if (!gap_) value_ = v;
+  }
+  std::optional<double> currentValue() const {
+    return !gap_ && seedCount_ >= period_ ? std::optional<double>(value_) : std::nullopt;
+  }
+  bool isInitialized() const { return (gap_ ? committedSeedCount_ : seedCount_) >= period_; }
+  int period() const { return period_; }
+  void reset(int period, double alpha);
+  void clear();
+
+ private:
+  void seed(double x);
+
+  int period_;
+  double alpha_;
+  double oneMinusAlpha_;
+  // As of the end of the previous bar.
+  double committedValue_ = 0.0;
+  double committedSeedSum_ = 0.0;
+  int committedSeedCount_ = 0;
+  // With the newest bar.
+  double value_ = 0.0;
+  double seedSum_ = 0.0;
+  int seedCount_ = 0;
+  bool barOpen_ = false;
+  bool gap_ = true;
+};
+
+}  // namespace rolling_detail
+
+// Alpha 2 / (period + 1).
+class RollingEMA final : public rolling_detail::CalculationBase<RollingEMA, ValueCalculation> {
+ public:
+  explicit RollingEMA(int period);
+
+  void add(const ValueInput& input) override { core_.add(input); }
+  std::optional<double> currentValue() const override { return core_.currentValue(); }
+  bool isInitialized() const { return core_.isInitialized(); }
+  void reconfigure(const LengthConfig& config);
+  void clear() override { core_.clear(); }
+
+  int period() const { return core_.period(); }
+
+ private:
+  rolling_detail::SeededAverage core_;
+};
+
+// Wilder's average: alpha 1 / period.
+class RunningMovingAverage final : public rolling_detail::CalculationBase<RunningMovingAverage, ValueCalculation> {
+ public:
+  explicit RunningMovingAverage(int period);
+
+  void add(const ValueInput& input) override { core_.add(input); }
+  std::optional<double> currentValue() const override { return core_.currentValue(); }
+  bool isInitialized() const { return core_.isInitialized(); }
+  void reconfigure(const LengthConfig& config);
+  void clear() override { core_.clear(); }
+
+  int period() const { return core_.period(); }
+
+ private:
+  rolling_detail::SeededAverage core_;
+};
+
+// McGinley's dynamic; the first bar's value is its input.
+class RollingMcGinley final : public rolling_detail::CalculationBase<RollingMcGinley, ValueCalculation> {
+ public:
+  explicit RollingMcGinley(const LengthConfig& config);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return gap_ ? std::nullopt : current_; }
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+
+ private:
+  int length_;
+  rolling_detail::Maybe previous_;
+  rolling_detail::Maybe current_;
+  bool barOpen_ = false;
+  bool gap_ = true;
+};
+
+// 2 x EMA - EMA(EMA); the second EMA takes the input while the first has no value.
+class RollingDema final : public rolling_detail::CalculationBase<RollingDema, ValueCalculation> {
+ public:
+  explicit RollingDema(const LengthConfig& config);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  void clear() override;
+
+ private:
+  RollingEMA ema1_;
+  RollingEMA ema2_;
+  rolling_detail::Maybe value_;
+};
+
+// 3 x (e1 - e2) + e3 with each EMA fed from the one before once that has a value.
+class RollingTEMA final : public rolling_detail::CalculationBase<RollingTEMA, ValueCalculation> {
+ public:
+  explicit RollingTEMA(int length);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  // Even an unchanged length leaves the value absent until the next add.
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+
+ private:
+  RollingEMA ema1_;
+  RollingEMA ema2_;
+  RollingEMA ema3_;
+  rolling_detail::GatedFeed gate2_;
+  rolling_detail::GatedFeed gate3_;
+  rolling_detail::Maybe value_;
+};
+
+// SMA(floor(n / 2) + 1) of SMA(ceil(n / 2)); the outer SMA takes the input while the inner has no
+// value.
+class RollingTma final : public rolling_detail::CalculationBase<RollingTma, ValueCalculation> {
+ public:
+  explicit RollingTma(const LengthConfig& config);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  void clear() override;
+
+ private:
+  RollingSMA sma1_;
+  RollingSMA sma2_;
+  rolling_detail::Maybe value_;
+};
+
+// 2 x e1 - e2 where e2 averages e1 but is fed zeros until bar `length`.
+class RollingZema final : public rolling_detail::CalculationBase<RollingZema, ValueCalculation> {
+ public:
+  RollingZema();
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+
+ private:
+  int length_ = 30;
+  RollingEMA ema1_;
+  RollingEMA ema2_;
+  std::int64_t committedBars_ = 0;
+  bool counted_ = false;  // the newest bar is finite and counts
+  bool barOpen_ = false;
+  rolling_detail::Maybe value_;
+};
+
+// 2 x l1 - l2 with l2 the least-squares average of l1, started after `offset` bars.
+class RollingZlsma final : public rolling_detail::CalculationBase<RollingZlsma, ValueCalculation> {
+ public:
+  RollingZlsma();
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  void reconfigure(const ZlsmaConfig& config);
+  void clear() override;
+
+ private:
+  int length_ = 32;
+  int offset_ = 0;
+  RollingLsma lsma1_;
+  RollingLsma lsma2_;
+  rolling_detail::GatedFeed gate2_;
+  std::int64_t committedBars_ = 0;
+  bool counted_ = false;
+  bool barOpen_ = false;
+  rolling_detail::Maybe value_;
+};
+
+// WMA_s(2 x WMA_(n / 2) - WMA_n), s = round(sqrt(n)).
+class RollingHMA final : public rolling_detail::CalculationBase<RollingHMA, ValueCalculation> {
+ public:
+  explicit RollingHMA(int length);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override;
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+
+ private:
+  int length_;
+  RollingWMA half_;
+  RollingWMA full_;
+  RollingWMA smooth_;
+  rolling_detail::GatedFeed gate_;
+};
+
+// EMA_s(2 x EMA_(n / 2) - EMA_n), s = round(sqrt(n)).
+class RollingEHMA final : public rolling_detail::CalculationBase<RollingEHMA, ValueCalculation> {
+ public:
+  explicit RollingEHMA(int length);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override;
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+
+ private:
+  int length_;
+  RollingEMA half_;
+  RollingEMA full_;
+  RollingEMA smooth_;
+  rolling_detail::GatedFeed gate_;
+};
+
+// WMA_n(3 x WMA_(n / 3) - WMA_(n / 2) - WMA_n).
+class RollingTHMA final : public rolling_detail::CalculationBase<RollingTHMA, ValueCalculation> {
+ public:
+  explicit RollingTHMA(int length);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override;
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+
+ private:
+  int length_;
+  RollingWMA third_;
+  RollingWMA half_;
+  RollingWMA full_;
+  RollingWMA smooth_;
+  rolling_detail::GatedFeed gate_;
+};
+
+// The value itself: the smoothing kind "none".
+class RollingIdentity final : public rolling_detail::CalculationBase<RollingIdentity, ValueCalculation> {
+ public:
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  void clear() override { value_.reset(); }
+
+ private:
+  rolling_detail::Maybe value_;
+};
+
+// Symmetric weighted average of the last four values, weights 1, 2, 2, 1 (oldest to newest) over
+// 6: the smoothing kind "swma".
+class RollingSwma final : public rolling_detail::CalculationBase<RollingSwma, ValueCalculation> {
+ public:
+  RollingSwma() = default;
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  void clear() override;
+
+ private:
+  rolling_detail::ValueRing window_{3};
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  rolling_detail::Maybe value_;
+};
+
+// ---- Hot paths, inline for the owners' per-bar loops ----
+
+inline void RollingSum::add(const ValueInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    commit();
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  if (!std::isfinite(x)) [[unlikely]] {
+    pending_ = false;
+    return;
+  }
+  current_ = window_.full() ? x + (sum_ - window_.oldest()) : sum_ + x;
+  pendingValue_ = x;
+  pending_ = true;
+}
+
+inline void RollingSum::commit() {
+  if (!pending_) return;
+  pending_ = false;
+  window_.push(pendingValue_);
+  sum_ = resync_.tick(window_.capacity()) ? window_.sum() : current_;
+}
+
+inline void RollingSMA::add(const ValueInput& input) { sum_.add(input); }
+
+inline std::optional<double> RollingSMA::currentValue() const {
+  const auto s = sum_.currentValue();
+  if (!s || sum_.count() != static_cast<std::size_t>(period_)) return std::nullopt;
+  return *s / period_;
+}
+
+}  // namespace zedevid

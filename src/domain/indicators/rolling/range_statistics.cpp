@@ -1,0 +1,360 @@
+#include "domain/indicators/rolling/range_statistics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "domain/candles/candles_feed.h"
+
+namespace zedevid {
+
+namespace {
+
+std::size_t toSize(int n) { return static_cast<std::size_t>(n); }
+
+}  // namespace
+
+// ---- AverageTrueRange ----
+
+AverageTrueRange::AverageTrueRange(int length, SmoothType smoothType)
+    : length_(clampLength(length)), smoothType_(smoothType), smoother_(length_, smoothType) {}
+
+void AverageTrueRange::reconfigure(const AtrConfig& config) {
+  const int length = clampLength(config.length);
+  const SmoothType kind = config.smoothType.value_or(smoothType_);
+  if (length == length_ && kind == smoothType_) return;
+  length_ = length;
+  smoothType_ = kind;
+  smoother_.reconfigure(length_, smoothType_);
+  value_.reset();
+}
+
+void AverageTrueRange::clear() {
+  smoother_.clear();
+  value_.reset();
+}
+
+// ---- RollingRsi ----
+
+RollingRsi::RollingRsi(int period) : period_(clampLength(period)), gains_(period_), losses_(period_) {}
+
+void RollingRsi::reconfigure(const LengthConfig& config) {
+  const int period = clampLength(config.length);
+  if (period == period_) return;
+  period_ = period;
+  gains_.reconfigure(LengthConfig{period});
+  losses_.reconfigure(LengthConfig{period});
+  gains_.clear();
+  losses_.clear();
+  previousClose_.reset();
+  lastClose_.reset();
+  barOpen_ = false;
+  value_.reset();
+}
+
+void RollingRsi::clear() {
+  gains_.clear();
+  losses_.clear();
+  previousClose_.reset();
+  lastClose_.reset();
+  barOpen_ = false;
+  value_.reset();
+}
+
+// ---- RollingStDev ----
+
+RollingStDev::RollingStDev(int length) : length_(clampLength(length)), window_(toSize(length_)) {}
+
+void RollingStDev::add(const ValueInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    if (pending_) window_.push(pendingValue_);
+    pending_ = false;
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  pending_ = std::isfinite(x);
+  pendingValue_ = x;
+  if (!pending_) {
+    value_.reset();
+    return;
+  }
+  // Two passes over the newest k - 1 committed values and x, oldest first.
+  const std::size_t k = std::min(window_.size() + 1, toSize(length_));
+  const std::size_t first = window_.size() - (k - 1);
+  double sum = 0.0;
+  for (std::size_t i = first; i < window_.size(); ++i) sum += window_.fromOldest(i);
+  sum += x;
+  const double mean = sum / static_cast<double>(k);
+  double squares = 0.0;
+  for (std::size_t i = first; i < window_.size(); ++i) {
+    const double d = window_.fromOldest(i) - mean;
+    squares += d * d;
+  }
+  const double d = x - mean;
+  squares += d * d;
+  value_ = std::sqrt(squares / static_cast<double>(k));
+}
+
+bool RollingStDev::isInitialized() const {
+  return pending_ ? window_.size() + 1 >= toSize(length_) : window_.full();
+}
+
+void RollingStDev::reconfigure(const LengthConfig& config) {
+  const int length = clampLength(config.length);
+  if (length == length_) return;
+  length_ = length;
+  window_.resize(toSize(length));
+  value_.reset();
+}
+
+void RollingStDev::clear() {
+  window_.clear();
+  barOpen_ = false;
+  pending_ = false;
+  value_.reset();
+}
+
+// ---- RollingROC ----
+
+RollingROC::RollingROC(int period) : period_(clampLength(period)), window_(toSize(period_)) {}
+
+void RollingROC::add(const ValueInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    if (!gap_) {
+      window_.push(pendingValue_);
+      committedValue_ = value_;
+    }
+    gap_ = true;
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  if (!std::isfinite(x)) {
+    gap_ = true;
+    return;
+  }
+  gap_ = false;
+  pendingValue_ = x;
+  if (window_.full()) {
+    const double base = window_.oldest();
+    value_ = base == 0.0 ? 0.0 : (x - base) / base * 100;
+  } else {
+    value_ = committedValue_;
+  }
+}
+
+bool RollingROC::isInitialized() const { return window_.full() && !gap_; }
+
+void RollingROC::reconfigure(const LengthConfig& config) {
+  const int period = clampLength(config.length);
+  if (period == period_) return;
+  period_ = period;
+  window_.resize(toSize(period));
+}
+
+void RollingROC::clear() {
+  window_.clear();
+  barOpen_ = false;
+  gap_ = true;
+  committedValue_.reset();
+  value_.reset();
+}
+
+// ---- Window extremes ----
+
+namespace rolling_detail {
+
+template <typename Better>
+WindowExtremeCalculation<Better>::WindowExtremeCalculation(int length)
+    : length_(clampLength(length)), window_(toSize(length_)), extreme_(toSize(length_ - 1)) {}
+
+template <typename Better>
+void WindowExtremeCalculation<Better>::add(const ValueInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    commit();
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  if (!std::isfinite(x)) {
+    gap_ = true;
+    return;
+  }
+  gap_ = false;
+  pendingValue_ = x;
+  value_ = window_.size() + 1 >= toSize(length_) ? rolling_detail::Maybe(extreme_.with(x)) : committedValue_;
+}
+
+template <typename Better>
+void WindowExtremeCalculation<Better>::commit() {
+  if (!gap_) {
+    window_.push(pendingValue_);
+    extreme_.push(pendingValue_);
+    committedValue_ = value_;
+  }
+  gap_ = true;
+}
+
+template <typename Better>
+bool WindowExtremeCalculation<Better>::isInitialized() const {
+  return gap_ ? window_.full() : window_.size() + 1 >= toSize(length_);
+}
+
+template <typename Better>
+void WindowExtremeCalculation<Better>::reconfigure(const LengthConfig& config) {
+  const int length = clampLength(config.length);
+  if (length == length_) return;
+  length_ = length;
+  window_.resize(toSize(length));
+  extreme_ = SlidingExtreme<Better>(toSize(length - 1));
+  const std::size_t k = std::min(window_.size(), toSize(length - 1));
+  for (std::size_t i = window_.size() - k; i < window_.size(); ++i) extreme_.push(window_.fromOldest(i));
+}
+
+template <typename Better>
+void WindowExtremeCalculation<Better>::clear() {
+  window_.clear();
+  extreme_.clear();
+  barOpen_ = false;
+  gap_ = true;
+  committedValue_.reset();
+  value_.reset();
+}
+
+template class WindowExtremeCalculation<Greater>;
+template class WindowExtremeCalculation<Less>;
+
+}  // namespace rolling_detail
+
+// ---- RollingPercentileRank ----
+
+RollingPercentileRank::RollingPercentileRank(int length) : length_(clampLength(length)), window_(toSize(length_)) {}
+
+void RollingPercentileRank::add(const ValueInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    if (pending_) window_.push(pendingValue_);
+    pending_ = false;
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  pending_ = std::isfinite(x);
+  pendingValue_ = x;
+  if (!pending_) {
+    value_.reset();
+    return;
+  }
+  const std::size_t k = std::min(window_.size() + 1, toSize(length_));
+  std::size_t below = 0;
+  for (std::size_t i = window_.size() - (k - 1); i < window_.size(); ++i) {
+    if (window_.fromOldest(i) < x) ++below;
+  }
+  value_ = static_cast<double>(below) / static_cast<double>(k) * 100;
+}
+
+void RollingPercentileRank::clear() {
+  window_.clear();
+  barOpen_ = false;
+  pending_ = false;
+  value_.reset();
+}
+
+// ---- RollingPercentileNearestRank ----
+
+RollingPercentileNearestRank::RollingPercentileNearestRank(int length, double percentage)
+    : length_(clampLength(length)), percentage_(percentage), window_(toSize(length_)) {
+  sorted_.reserve(toSize(length_));
+}
+
+RollingPercentileNearestRank::RollingPercentileNearestRank(const RollingPercentileNearestRank& other)
+    : length_(other.length_),
+      percentage_(other.percentage_),
+      window_(other.window_),
+      barOpen_(other.barOpen_),
+      pending_(other.pending_),
+      pendingValue_(other.pendingValue_),
+      value_(other.value_) {
+  sorted_.reserve(toSize(length_));
+  sorted_.assign(other.sorted_.begin(), other.sorted_.end());
+}
+
+RollingPercentileNearestRank& RollingPercentileNearestRank::operator=(const RollingPercentileNearestRank& other) {
+  if (this == &other) return *this;
+  length_ = other.length_;
+  percentage_ = other.percentage_;
+  window_ = other.window_;
+  sorted_.reserve(toSize(length_));
+  sorted_.assign(other.sorted_.begin(), other.sorted_.end());
+  barOpen_ = other.barOpen_;
+  pending_ = other.pending_;
+  pendingValue_ = other.pendingValue_;
+  value_ = other.value_;
+  return *this;
+}
+
+double RollingPercentileNearestRank::add(const ValueInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    commit();
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  pending_ = std::isfinite(x);
+  pendingValue_ = x;
+  if (!pending_ || window_.size() + 1 < toSize(length_)) {
+    value_.reset();
+    return kNaN;
+  }
+  const std::size_t n = toSize(length_);
+  double rank = std::round(percentage_ / 100 * static_cast<double>(n - 1));
+  if (!(rank >= 0)) rank = 0;  // also a NaN percentage
+  if (rank > static_cast<double>(n - 1)) rank = static_cast<double>(n - 1);
+  value_ = rankedWith(x, static_cast<std::size_t>(rank));
+  return *value_;
+}
+
+double RollingPercentileNearestRank::rankedWith(double x, std::size_t k) const {
+  // The committed values without the oldest one when it leaves with this bar.
+  std::size_t removed = sorted_.size();
+  if (window_.full()) {
+    removed = static_cast<std::size_t>(std::lower_bound(sorted_.begin(), sorted_.end(), window_.oldest()) -
+                                       sorted_.begin());
+  }
+  const std::size_t size = removed < sorted_.size() ? sorted_.size() - 1 : sorted_.size();
+  auto at = [&](std::size_t j) { return j >= removed ? sorted_[j + 1] : sorted_[j]; };
+  // First position whose entry is not less than x.
+  std::size_t lo = 0;
+  std::size_t hi = size;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (at(mid) < x) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (k < lo) return at(k);
+  if (k == lo) return x;
+  return at(k - 1);
+}
+
+void RollingPercentileNearestRank::commit() {
+  if (!pending_) return;
+  pending_ = false;
+  if (window_.full()) {
+    const double oldest = window_.oldest();
+    const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), oldest);
+    if (it != sorted_.end() && *it == oldest) sorted_.erase(it);
+  }
+  window_.push(pendingValue_);
+  sorted_.insert(std::lower_bound(sorted_.begin(), sorted_.end(), pendingValue_), pendingValue_);
+}
+
+bool RollingPercentileNearestRank::isInitialized() const {
+  return pending_ ? window_.size() + 1 >= toSize(length_) : window_.full();
+}
+
+void RollingPercentileNearestRank::clear() {
+  window_.clear();
+  sorted_.clear();
+  barOpen_ = false;
+  pending_ = false;
+  value_.reset();
+}
+
+}  // namespace zedevid

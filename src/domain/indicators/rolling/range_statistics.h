@@ -1,0 +1,298 @@
+#pragma once
+
+// Calculators of range, momentum and position within a window: the average true range, Wilder's
+// relative strength, the population standard deviation, the rate of change, the window extremes and
+// two percentiles. They commit the newest bar when the next one arrives, as the averages do, and
+// skip non-finite bars: such a bar gives no value and leaves the state as it was.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
+#include "domain/indicators/rolling/smoothing_switcher.h"
+
+namespace zedevid {
+
+struct AtrConfig {
+  int length;
+  std::optional<SmoothType> smoothType;
+};
+
+struct PercentileConfig {
+  int length;
+  double percentage;
+};
+
+// The true range of the candle at a newest-first index, smoothed by a switchable average (Wilder's
+// by default). `add` returns the value, or NaN while there is none.
+class AverageTrueRange {
+ public:
+  explicit AverageTrueRange(int length, SmoothType smoothType = SmoothType::rma);
+
+  double add(const FeedIndexInput& input);
+  std::optional<double> currentValue() const { return value_; }
+  // A present kind that differs is taken, an absent one keeps the current kind.
+  void reconfigure(const AtrConfig& config);
+  void clear();
+  // A deep copy that continues exactly as this one.
+  std::unique_ptr<AverageTrueRange> clone() const { return std::make_unique<AverageTrueRange>(*this); }
+
+  int length() const { return length_; }
+  SmoothType smoothType() const { return smoothType_; }
+
+  // max(high - low, |high - previous close|, |low - previous close|); high - low for the oldest
+  // candle; NaN when a price it needs is not finite.
+  static double trueRange(const CandlesFeed& feed, std::int64_t index);
+
+ private:
+  int length_;
+  SmoothType smoothType_;
+  SmoothingSwitcher smoother_;
+  rolling_detail::Maybe value_;
+};
+
+// Wilder's relative strength index; the first value comes on bar period + 1.
+class RollingRsi final : public rolling_detail::CalculationBase<RollingRsi, ValueCalculation> {
+ public:
+  explicit RollingRsi(int period);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  bool isInitialized() const { return gains_.isInitialized() && losses_.isInitialized(); }
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+
+ private:
+  int period_;
+  RunningMovingAverage gains_;
+  RunningMovingAverage losses_;
+  rolling_detail::Maybe previousClose_;  // the close of the last finite bar before the newest
+  rolling_detail::Maybe lastClose_;      // the newest bar's, when finite
+  bool barOpen_ = false;
+  rolling_detail::Maybe value_;
+};
+
+// Population standard deviation of the window (divisor: the values held), from the first bar.
+class RollingStDev final : public rolling_detail::CalculationBase<RollingStDev, ValueCalculation> {
+ public:
+  explicit RollingStDev(int length);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  bool isInitialized() const;
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+
+ private:
+  int length_;
+  rolling_detail::ValueRing window_;
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  rolling_detail::Maybe value_;
+};
+
+// Percentage change against the value `period` bars back (0 for a base of 0). Until the window is
+// full the value stays what it was.
+class RollingROC final : public rolling_detail::CalculationBase<RollingROC, ValueCalculation> {
+ public:
+  explicit RollingROC(int period);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return gap_ ? std::nullopt : value_; }
+  bool isInitialized() const;
+  void reconfigure(const LengthConfig& config);
+  void clear() override;
+
+ private:
+  int period_;
+  rolling_detail::ValueRing window_;  // the `period` committed values before the newest bar
+  bool barOpen_ = false;
+  bool gap_ = true;
+  double pendingValue_ = 0.0;
+  rolling_detail::Maybe committedValue_;
+  rolling_detail::Maybe value_;
+};
+
+namespace rolling_detail {
+
+// The extreme of the last `length` values once the window is full; until then the value stays what
+// it was. A monotonic queue gives the same result as a scan from the oldest value.
+template <typename Better>
+class WindowExtremeCalculation {
+ public:
+  explicit WindowExtremeCalculation(int length);
+
+  void add(const ValueInput& input);
+  std::optional<double> currentValue() const { return gap_ ? std::nullopt : value_; }
+  bool isInitialized() const;
+  void reconfigure(const LengthConfig& config);
+  void clear();
+
+ private:
+  void commit();
+
+  int length_;
+  ValueRing window_;
+  SlidingExtreme<Better> extreme_;  // over the newest length - 1 committed values
+  bool barOpen_ = false;
+  bool gap_ = true;
+  double pendingValue_ = 0.0;
+  rolling_detail::Maybe committedValue_;
+  rolling_detail::Maybe value_;
+};
+
+extern template class WindowExtremeCalculation<Greater>;
+extern template class WindowExtremeCalculation<Less>;
+
+}  // namespace rolling_detail
+
+class RollingHighestHigh final : public rolling_detail::CalculationBase<RollingHighestHigh, ValueCalculation> {
+ public:
+  explicit RollingHighestHigh(int length) : core_(length) {}
+
+  void add(const ValueInput& input) override { core_.add(input); }
+  std::optional<double> currentValue() const override { return core_.currentValue(); }
+  bool isInitialized() const { return core_.isInitialized(); }
+  void reconfigure(const LengthConfig& config) { core_.reconfigure(config); }
+  void clear() override { core_.clear(); }
+
+ private:
+  rolling_detail::WindowExtremeCalculation<rolling_detail::Greater> core_;
+};
+
+class RollingLowestLow final : public rolling_detail::CalculationBase<RollingLowestLow, ValueCalculation> {
+ public:
+  explicit RollingLowestLow(int length) : core_(length) {}
+
+  void add(const ValueInput& input) override { core_.add(input); }
+  std::optional<double> currentValue() const override { return core_.currentValue(); }
+  bool isInitialized() const { return core_.isInitialized(); }
+  void reconfigure(const LengthConfig& config) { core_.reconfigure(config); }
+  void clear() override { core_.clear(); }
+
+ private:
+  rolling_detail::WindowExtremeCalculation<rolling_detail::Less> core_;
+};
+
+// Share of the window's values strictly below the newest value, in percent.
+class RollingPercentileRank final : public rolling_detail::CalculationBase<RollingPercentileRank, ValueCalculation> {
+ public:
+  explicit RollingPercentileRank(int length);
+
+  void add(const ValueInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  void clear() override;
+
+ private:
+  int length_;
+  rolling_detail::ValueRing window_;
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  rolling_detail::Maybe value_;
+};
+
+// The nearest-rank percentile of a full window: the sorted value at round(percentage / 100 x
+// (length - 1)). The sorted copy of the window is found by binary search and shifted on each
+// committed bar; the newest bar is ranked against it without changing it. `add` returns the value,
+// or NaN while there is none.
+class RollingPercentileNearestRank {
+ public:
+  RollingPercentileNearestRank(int length, double percentage);
+  // Copies keep room for a full window, so that their adds allocate nothing either.
+  RollingPercentileNearestRank(const RollingPercentileNearestRank& other);
+  RollingPercentileNearestRank& operator=(const RollingPercentileNearestRank& other);
+
+  double add(const ValueInput& input);
+  std::optional<double> currentValue() const { return value_; }
+  bool isInitialized() const;
+  void clear();
+  std::unique_ptr<RollingPercentileNearestRank> clone() const {
+    return std::make_unique<RollingPercentileNearestRank>(*this);
+  }
+
+ private:
+  void commit();
+  // The k-th smallest of the committed values without the oldest (when the window is full) and
+  // with x.
+  double rankedWith(double x, std::size_t k) const;
+
+  int length_;
+  double percentage_;
+  rolling_detail::ValueRing window_;
+  std::vector<double> sorted_;  // the committed window in ascending order
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  rolling_detail::Maybe value_;
+};
+
+// ---- Hot paths, inline for the owners' per-bar loops ----
+
+inline double AverageTrueRange::trueRange(const CandlesFeed& feed, std::int64_t index) {
+  const Candle& c = feed[index];
+  const double high = c.high();
+  const double low = c.low();
+  if (!std::isfinite(high) || !std::isfinite(low)) return kNaN;
+  if (index >= static_cast<std::int64_t>(feed.length()) - 1) return high - low;
+  const double previousClose = feed[index + 1].close();
+  if (!std::isfinite(previousClose)) return kNaN;
+  return std::max(high - low, std::max(std::abs(high - previousClose), std::abs(low - previousClose)));
+}
+
+inline double AverageTrueRange::add(const FeedIndexInput& input) {
+  // A non-finite true range is a gap for the smoother.
+  value_ = smoother_.addValue(input.isNewCandle, trueRange(input.candlesFeed, input.index));
+  return value_ ? *value_ : kNaN;
+}
+
+inline void RollingRsi::add(const ValueInput& input) {
+  // No close yet: a replacement has no bar to replace.
+  if (!input.isNewCandle && !barOpen_) return;
+  if (input.isNewCandle) {
+    if (lastClose_) previousClose_ = lastClose_;
+    lastClose_.reset();
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  lastClose_ = std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
+  if (!previousClose_) {
+    value_.reset();
+    return;
+  }
+  const double change = x - *previousClose_;
+  if (!std::isfinite(change)) {
+    gains_.add(ValueInput{input.isNewCandle, kNaN});
+    losses_.add(ValueInput{input.isNewCandle, kNaN});
+    value_.reset();
+    return;
+  }
+  // Branch-free: closes move up and down at random. Both are +0.0 for no change.
+  gains_.add(ValueInput{input.isNewCandle, std::max(0.0, change)});
+  losses_.add(ValueInput{input.isNewCandle, std::max(0.0, -change)});
+  // An average has a value exactly when it has seen its seed inputs.
+  const auto gain = gains_.currentValue();
+  const auto loss = losses_.currentValue();
+  if (!gain || !loss) {
+    value_.reset();
+    return;
+  }
+  // A flat window (no gains, no losses) gives 100.
+  if (*loss == 0.0) {
+    value_ = 100.0;
+  } else if (*gain == 0.0) {
+    value_ = 0.0;
+  } else {
+    value_ = 100.0 - 100.0 / (1.0 + *gain / *loss);
+  }
+}
+
+}  // namespace zedevid

@@ -1,0 +1,230 @@
+#pragma once
+
+// Building blocks the calculators share: the ring of committed window values, the sliding window
+// extreme and the gate of a sub-calculator that is fed on some bars only. Internal to the
+// calculators; indicators use `RollingBuffer`.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "domain/indicators/rolling/rolling_calculation.h"
+
+namespace zedevid::rolling_detail {
+
+// The committed values of a window, oldest first, in a fixed ring (capacity at least 1). The
+// newest, still forming bar is never stored here: calculators hold it beside the ring and write it
+// only when the next bar arrives.
+class ValueRing {
+ public:
+  explicit ValueRing(std::size_t capacity) : slots_(std::max<std::size_t>(capacity, 1), 0.0) {}
+
+  std::size_t capacity() const { return slots_.size(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  bool full() const { return size_ == slots_.size(); }
+
+  double oldest() const { return slots_[start_]; }
+  double fromOldest(std::size_t i) const { return slots_[slot(i)]; }
+  double fromNewest(std::size_t i) const { return slots_[slot(size_ - 1 - i)]; }
+
+  void push(double v) {
+    if (size_ < slots_.size()) {
+      slots_[slot(size_)] = v;
+      ++size_;
+    } else {
+      slots_[start_] = v;
+      start_ = start_ + 1 == slots_.size() ? 0 : start_ + 1;
+    }
+  }
+
+  void clear() {
+    start_ = 0;
+    size_ = 0;
+    std::fill(slots_.begin(), slots_.end(), 0.0);
+  }
+
+  // Keeps the newest min(size, capacity) values.
+  void resize(std::size_t capacity) {
+    capacity = std::max<std::size_t>(capacity, 1);
+    if (capacity == slots_.size()) return;
+    std::vector<double> next(capacity, 0.0);
+    const std::size_t k = std::min(size_, capacity);
+    for (std::size_t i = 0; i < k; ++i) next[i] = fromOldest(size_ - k + i);
+    slots_ = std::move(next);
+    start_ = 0;
+    size_ = k;
+  }
+
+  // Oldest to newest from 0.0.
+  double sum() const {
+    double total = 0.0;
+    for (std::size_t i = 0; i < size_; ++i) total += fromOldest(i);
+    return total;
+  }
+
+ private:
+  std::size_t slot(std::size_t i) const {
+    const std::size_t s = start_ + i;
+    return s >= slots_.size() ? s - slots_.size() : s;
+  }
+
+  std::vector<double> slots_;
+  std::size_t start_ = 0;
+  std::size_t size_ = 0;
+};
+
+// Running sums corrected by differences lose the low bits of small values while a far larger one
+// is in the window, and keep that error after it has left. Re-adding the window exactly every
+// max(capacity, 1024) committed bars bounds that at a cost of about one addition per bar or less;
+// it depends on the committed bars only, so a history pass and the live path stay identical.
+// An optional double held as two plain fields. Owners read a calculator's value right after the
+// add that wrote it; copying a std::optional member as a whole then reads 16 bytes that were
+// written piecewise, which stalls the store buffer for a dozen cycles. This type is written, copied
+// and read field by field, and converts to std::optional<double> for callers.
+class Maybe {
+ public:
+  Maybe() = default;
+  Maybe(std::nullopt_t) {}
+  Maybe(double v) : value_(v), present_(true) {}
+  Maybe(const std::optional<double>& v) : value_(v ? *v : 0.0), present_(v.has_value()) {}
+  Maybe(const Maybe& o) : value_(o.value_), present_(o.present_) {}
+  Maybe& operator=(const Maybe& o) {
+    value_ = o.value_;
+    present_ = o.present_;
+    return *this;
+  }
+
+  bool has_value() const { return present_; }
+  explicit operator bool() const { return present_; }
+  double operator*() const { return value_; }
+  double value_or(double fallback) const { return present_ ? value_ : fallback; }
+  void reset() { present_ = false; }
+  std::optional<double> get() const { return present_ ? std::optional<double>(value_) : std::nullopt; }
+  operator std::optional<double>() const { return get(); }
+
+ private:
+  double value_ = 0.0;
+  bool present_ = false;
+};
+
+class ResyncClock {
+ public:
+  static constexpr std::size_t kMinInterval = 1024;
+
+  // Counts one committed bar; true when the sums are due to be re-added.
+  bool tick(std::size_t capacity) {
+    if (++count_ < std::max(capacity, kMinInterval)) return false;
+    count_ = 0;
+    return true;
+  }
+  void reset() { count_ = 0; }
+
+ private:
+  std::size_t count_ = 0;
+};
+
+struct Greater {
+  bool operator()(double a, double b) const { return a > b; }
+};
+struct Less {
+  bool operator()(double a, double b) const { return a < b; }
+};
+
+// The extreme of the newest `window` pushed values in O(1) per push: a monotonic queue of
+// (sequence, value) in a fixed ring. `Better(a, b)` is "a is strictly more extreme than b". Of equal
+// values the oldest is kept (as a scan from the oldest that replaces only on strictly better
+// values) unless `kNewestWinsTies`, which keeps the newest (a scan from the newest). A window of 0
+// holds nothing.
+template <typename Better, bool kNewestWinsTies = false>
+class SlidingExtreme {
+ public:
+  explicit SlidingExtreme(std::size_t window) : window_(window), entries_(std::max<std::size_t>(window, 1)) {}
+
+  std::size_t window() const { return window_; }
+  bool empty() const { return size_ == 0; }
+  double extreme() const { return entries_[head_].value; }
+
+  void push(double v) {
+    if (window_ == 0) return;
+    const Better better;
+    // Entries that leave the window with this push.
+    while (size_ != 0 && entries_[head_].seq + static_cast<std::int64_t>(window_) <= seq_) popFront();
+    if constexpr (kNewestWinsTies) {
+      while (size_ != 0 && !better(back().value, v)) --size_;
+    } else {
+      while (size_ != 0 && better(v, back().value)) --size_;
+    }
+    entries_[slot(size_)] = Entry{seq_, v};
+    ++size_;
+    ++seq_;
+  }
+
+  void clear() {
+    head_ = 0;
+    size_ = 0;
+    seq_ = 0;
+  }
+
+  // The window extreme combined with a newer value `v`, as the matching scan would find it.
+  double with(double v) const {
+    if (size_ == 0) return v;
+    const Better better;
+    const double e = extreme();
+    if constexpr (kNewestWinsTies) {
+      return better(e, v) ? e : v;
+    } else {
+      return better(v, e) ? v : e;
+    }
+  }
+
+ private:
+  struct Entry {
+    std::int64_t seq = 0;
+    double value = 0.0;
+  };
+  std::size_t slot(std::size_t i) const {
+    const std::size_t s = head_ + i;
+    return s >= entries_.size() ? s - entries_.size() : s;
+  }
+  const Entry& back() const { return entries_[slot(size_ - 1)]; }
+  void popFront() {
+    head_ = head_ + 1 == entries_.size() ? 0 : head_ + 1;
+    --size_;
+  }
+
+  std::size_t window_;
+  std::vector<Entry> entries_;
+  std::size_t head_ = 0;
+  std::size_t size_ = 0;
+  std::int64_t seq_ = 0;
+};
+
+// A sub-calculator that is fed on some bars only (once its source has a value) must still see one
+// new bar per outer bar and replacements after it. Once fed on a bar, it is fed on every later add
+// of that bar: with NaN when the source has no value any more, which turns its bar into a gap. Its
+// value may be read only when `opened()`.
+class GatedFeed {
+ public:
+  void newBar() { opened_ = false; }
+  void reset() { opened_ = false; }
+  bool opened() const { return opened_; }
+
+  template <typename Calc>
+  void pass(Calc& calc, double v) {
+    calc.add(ValueInput{!opened_, v});
+    opened_ = true;
+  }
+
+  template <typename Calc>
+  void skip(Calc& calc) {
+    if (opened_) calc.add(ValueInput{false, kNaN});
+  }
+
+ private:
+  bool opened_ = false;
+};
+
+}  // namespace zedevid::rolling_detail

@@ -1,0 +1,71 @@
+#include "domain/indicators/rolling/smoothing_switcher.h"
+
+namespace zedevid {
+
+SmoothingSwitcher::SmoothingSwitcher(int length, SmoothType smoothType)
+    : smoothType_(smoothType),
+      length_(clampLength(length)),
+      calc_(make(smoothType, length_)),
+      values_(static_cast<std::size_t>(length_)),
+      volumes_(static_cast<std::size_t>(length_)) {}
+
+SmoothingSwitcher::Average SmoothingSwitcher::make(SmoothType smoothType, int n) {
+  switch (smoothType) {
+    case SmoothType::ema: return RollingEMA(n);
+    case SmoothType::smma:
+    case SmoothType::rma: return RunningMovingAverage(n);
+    case SmoothType::wma: return RollingWMA(n);
+    case SmoothType::vwma: return RollingVWMA(n);
+    case SmoothType::hma: return RollingHMA(n);
+    case SmoothType::thma: return RollingTHMA(n);
+    case SmoothType::ehma: return RollingEHMA(n);
+    case SmoothType::tenkan: return RollingTenkan(n);
+    case SmoothType::tema: return RollingTEMA(n);
+    case SmoothType::alma: return RollingALMA(n, 0.85, 6.0);
+    case SmoothType::swma: return RollingSwma();
+    case SmoothType::none: return RollingIdentity();
+    case SmoothType::sum: return RollingSum(n);
+    case SmoothType::sma:
+    default: return RollingSMA(n);
+  }
+}
+
+void SmoothingSwitcher::build() {
+  calc_ = make(smoothType_, length_);
+  // The history is the last `length` inputs, the newest bar's included: with a finite newest bar
+  // the oldest committed one falls out.
+  const std::size_t count = values_.count();
+  const std::size_t skip = pending_ && count == values_.capacity() ? 1 : 0;
+  for (std::size_t i = skip; i < count; ++i) {
+    dispatch(true, values_[static_cast<std::int64_t>(i)], volumes_[static_cast<std::int64_t>(i)]);
+  }
+  // The newest bar stays open for replacements; a gap bar is replayed as one.
+  if (barOpen_) dispatch(true, pending_ ? pendingValue_ : kNaN, pendingVolume_);
+}
+
+void SmoothingSwitcher::reconfigure(int length, SmoothType smoothType) {
+  length = clampLength(length);
+  const bool kindChanged = smoothType != smoothType_;
+  smoothType_ = smoothType;
+  if (length != length_) {
+    length_ = length;
+    values_.resize(static_cast<std::size_t>(length));
+    volumes_.resize(static_cast<std::size_t>(length));
+    build();
+  } else if (kindChanged) {
+    build();
+  } else if (auto* tema = std::get_if<RollingTEMA>(&calc_)) {
+    // The one average that reacts to an unchanged length: its value is absent until the next add.
+    tema->reconfigure(LengthConfig{length});
+  }
+}
+
+void SmoothingSwitcher::clear() {
+  values_.clear();
+  volumes_.clear();
+  barOpen_ = false;
+  pending_ = false;
+  std::visit([](auto& calc) { calc.clear(); }, calc_);
+}
+
+}  // namespace zedevid

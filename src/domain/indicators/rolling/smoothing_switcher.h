@@ -1,0 +1,108 @@
+#pragma once
+
+// A moving average whose kind and length follow the user's inputs. It keeps the last `length`
+// inputs (and their volumes) itself and, whenever the kind or the length changes, builds the new
+// average and replays that history into it, so a change needs no pass over the feed.
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/rolling_buffer.h"
+#include "domain/indicators/rolling/rolling_calculation.h"
+
+namespace zedevid {
+
+class SmoothingSwitcher final : public rolling_detail::CalculationBase<SmoothingSwitcher, VolumeValueCalculation> {
+ public:
+  SmoothingSwitcher(int length, SmoothType smoothType);
+
+  // One bar; the volume only matters to `vwma` (a bar without one weighs 1).
+  std::optional<double> addValue(bool isNewCandle, double value, std::optional<double> volume = std::nullopt);
+  void add(const VolumeValueInput& input) override { addValue(input.isNewCandle, input.value, input.volume); }
+  std::optional<double> currentValue() const override;
+
+  void reconfigure(int length, SmoothType smoothType);
+  // Copies are deep and copy the average with its state, so a copy continues exactly as `other`.
+  void copyFrom(const SmoothingSwitcher& other) { *this = other; }
+  void clear() override;
+
+  SmoothType smoothType() const { return smoothType_; }
+  int length() const { return length_; }
+
+ private:
+  // The average of the current kind, held by value: adds dispatch without a virtual call and the
+  // switcher's copies are deep by construction.
+  using Average = std::variant<RollingSMA, RollingEMA, RunningMovingAverage, RollingWMA, RollingVWMA, RollingHMA,
+                               RollingTHMA, RollingEHMA, RollingTenkan, RollingTEMA, RollingALMA, RollingSwma,
+                               RollingIdentity, RollingSum>;
+
+  static Average make(SmoothType smoothType, int length);
+  void build();
+  void commit();
+  RollingReading<double> dispatch(bool isNewCandle, double value, std::optional<double> volume);
+
+  SmoothType smoothType_;
+  int length_;
+  Average calc_;
+  // Committed inputs, oldest first; the newest bar is held beside them until the next bar.
+  RollingBuffer values_;
+  RollingBuffer volumes_;
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  double pendingVolume_ = 1.0;
+};
+
+// ---- Hot paths, inline for the owners' per-bar loops ----
+
+// The visits return plain pairs: a std::optional coming back from the visit's function table
+// would stall on the stack (see `RollingReading`).
+inline RollingReading<double> SmoothingSwitcher::dispatch(bool isNewCandle, double value,
+                                                          std::optional<double> volume) {
+  return std::visit(
+      [&](auto& calc) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(calc)>, RollingVWMA>) {
+          calc.add(VolumeValueInput{isNewCandle, value, volume});
+        } else {
+          calc.add(ValueInput{isNewCandle, value});
+        }
+        const std::optional<double> v = calc.currentValue();
+        return RollingReading<double>{v ? *v : 0.0, v.has_value()};
+      },
+      calc_);
+}
+
+inline std::optional<double> SmoothingSwitcher::addValue(bool isNewCandle, double value, std::optional<double> volume) {
+  if (isNewCandle || !barOpen_) {
+    commit();
+    barOpen_ = true;
+  }
+  // A non-finite value never enters the history, so a rebuild replays finite values only.
+  pending_ = std::isfinite(value);
+  pendingValue_ = value;
+  pendingVolume_ = volume.value_or(1.0);
+  const RollingReading<double> r = dispatch(isNewCandle, value, volume);
+  return r.present ? std::optional<double>(r.value) : std::nullopt;
+}
+
+inline std::optional<double> SmoothingSwitcher::currentValue() const {
+  const RollingReading<double> r = std::visit(
+      [](const auto& calc) {
+        const std::optional<double> v = calc.currentValue();
+        return RollingReading<double>{v ? *v : 0.0, v.has_value()};
+      },
+      calc_);
+  return r.present ? std::optional<double>(r.value) : std::nullopt;
+}
+
+inline void SmoothingSwitcher::commit() {
+  if (!pending_) return;
+  pending_ = false;
+  values_.push(pendingValue_);
+  volumes_.push(pendingVolume_);
+}
+
+}  // namespace zedevid

@@ -1,0 +1,201 @@
+#include "domain/indicators/rolling/range_statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <tuple>
+
+#include "calculator_steps.h"
+#include "domain/candles/candles_feed.h"
+
+namespace zedevid::testing {
+namespace {
+
+using Make = std::function<std::unique_ptr<ValueCalculation>()>;
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
+// Daily candles from (high, low, close) triples, oldest first.
+std::vector<Candle> candles(const std::vector<std::tuple<double, double, double>>& hlc) {
+  std::vector<Candle> out;
+  const DateTime start = DateTime::utc(2024, 1, 1);
+  for (std::size_t i = 0; i < hlc.size(); ++i) {
+    const auto [h, l, c] = hlc[i];
+    const DateTime open = start.add(days(static_cast<std::int64_t>(i)));
+    out.emplace_back(open, open.add(days(1)), c, h, l, c, 100);
+  }
+  return out;
+}
+
+// A history pass: every candle from the oldest, by its newest-first index.
+std::vector<double> atrPass(AverageTrueRange& atr, const CandlesFeed& feed) {
+  std::vector<double> out;
+  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
+    out.push_back(atr.add(FeedIndexInput{feed, index, true}));
+  }
+  return out;
+}
+
+TEST(AverageTrueRange, SeedsWithTheSimpleAverageOfTheFirstTrueRanges) {
+  CandlesFeed feed;
+  feed.addAll(candles({{12, 10, 11}, {13, 11, 12}, {12.5, 9, 10}, {11, 10.5, 10.8}}));
+  AverageTrueRange atr(3);
+  const auto values = atrPass(atr, feed);
+  EXPECT_TRUE(std::isnan(values[0]));
+  EXPECT_TRUE(std::isnan(values[1]));
+  // True ranges 2 (high - low of the oldest), 2 and 3.5 (low to the previous close).
+  EXPECT_DOUBLE_EQ(values[2], 2.5);
+  // Wilder's recursion: (2.5 x 2 + max(0.5, 1, 0.5)) / 3.
+  EXPECT_DOUBLE_EQ(values[3], 2.5 * 2 / 3 + 1.0 / 3);
+  EXPECT_EQ(atr.currentValue(), values[3]);
+}
+
+TEST(AverageTrueRange, TrueRangeSpansAGapFromThePreviousClose) {
+  CandlesFeed feed;
+  feed.addAll(candles({{10.5, 9.5, 10}, {12, 11, 11.5}, {9, 8, 8.5}}));
+  EXPECT_DOUBLE_EQ(AverageTrueRange::trueRange(feed, 1), 2.0);
+  EXPECT_DOUBLE_EQ(AverageTrueRange::trueRange(feed, 0), 3.5);
+  EXPECT_DOUBLE_EQ(AverageTrueRange::trueRange(feed, 2), 1.0);
+
+  CandlesFeed broken;
+  broken.addAll(candles({{10.5, 9.5, kNan}, {12, 11, 11.5}}));
+  EXPECT_TRUE(std::isnan(AverageTrueRange::trueRange(broken, 0)));
+}
+
+TEST(AverageTrueRange, ReconfigureTakesAPresentKindAndKeepsTheValueOtherwise) {
+  CandlesFeed feed;
+  feed.addAll(candles({{12, 10, 11}, {13, 11, 12}, {12.5, 9, 10}}));
+  AverageTrueRange atr(3);
+  atrPass(atr, feed);
+  ASSERT_TRUE(atr.currentValue());
+  atr.reconfigure(AtrConfig{3, std::nullopt});
+  EXPECT_TRUE(atr.currentValue());
+  atr.reconfigure(AtrConfig{3, SmoothType::rma});
+  EXPECT_TRUE(atr.currentValue());
+  atr.reconfigure(AtrConfig{3, SmoothType::sma});
+  EXPECT_FALSE(atr.currentValue());
+  EXPECT_EQ(atr.smoothType(), SmoothType::sma);
+  atr.reconfigure(AtrConfig{0, std::nullopt});
+  EXPECT_EQ(atr.length(), 1);
+  EXPECT_EQ(atr.smoothType(), SmoothType::sma);
+  atr.clear();
+  EXPECT_DOUBLE_EQ(atrPass(atr, feed).back(), 3.5);
+}
+
+TEST(AverageTrueRange, ACloneContinuesExactlyAndLeavesItsSourceAlone) {
+  CandlesFeed feed;
+  std::vector<std::tuple<double, double, double>> hlc;
+  for (int i = 0; i < 60; ++i) {
+    const double c = 100 + 5 * std::sin(i * 0.3);
+    hlc.emplace_back(c + 1 + (i % 3), c - 1, c);
+  }
+  feed.addAll(candles(hlc));
+  AverageTrueRange source(14);
+  for (std::int64_t index = 59; index >= 20; --index) source.add(FeedIndexInput{feed, index, true});
+  const auto copy = source.clone();
+  EXPECT_EQ(copy->length(), 14);
+  EXPECT_EQ(copy->smoothType(), SmoothType::rma);
+  EXPECT_EQ(copy->currentValue(), source.currentValue());
+
+  AverageTrueRange fresh(14);
+  for (std::int64_t index = 59; index >= 0; --index) fresh.add(FeedIndexInput{feed, index, true});
+  for (std::int64_t index = 19; index >= 0; --index) copy->add(FeedIndexInput{feed, index, true});
+  // The smoother is copied with its state, not rebuilt from the last true ranges.
+  EXPECT_EQ(copy->currentValue(), fresh.currentValue());
+  AverageTrueRange untouched(14);
+  for (std::int64_t index = 59; index >= 20; --index) untouched.add(FeedIndexInput{feed, index, true});
+  EXPECT_EQ(source.currentValue(), untouched.currentValue());
+}
+
+struct ScriptCase {
+  const char* name;
+  Make make;
+  std::vector<Step> steps;
+};
+
+TEST(RangeStatistics, ScriptedBarsAndLiveReplacements) {
+  const std::vector<ScriptCase> cases{
+      {"rsi rising", [] { return std::make_unique<RollingRsi>(2); }, {bar(10), bar(11), bar(12, 100)}},
+      {"rsi balanced", [] { return std::make_unique<RollingRsi>(2); }, {bar(10), bar(11), bar(10, 50)}},
+      {"rsi ignores a first replacement", [] { return std::make_unique<RollingRsi>(2); },
+       {tick(50), bar(10), bar(11), bar(12, 100)}},
+      {"rsi flat", [] { return std::make_unique<RollingRsi>(3); }, {bar(5), bar(5), bar(5), bar(5, 100), bar(5, 100)}},
+      {"rsi live", [] { return std::make_unique<RollingRsi>(2); },
+       {bar(10), bar(11), bar(12, 100), tick(10, 50), tick(11, 100), bar(10, 100.0 / 3)}},
+      {"rsi skips a non-finite close", [] { return std::make_unique<RollingRsi>(2); },
+       {bar(10), bar(11), bar(kNan), bar(10, 50)}},
+      {"stdev", [] { return std::make_unique<RollingStDev>(3); },
+       {bar(1, 0), bar(2, 0.5), bar(3, std::sqrt(2.0 / 3)), bar(3, std::sqrt(2.0 / 9)), tick(6, std::sqrt(78.0 / 27))}},
+      {"roc", [] { return std::make_unique<RollingROC>(2); }, {bar(10), bar(11), bar(12, 20), tick(5, -50)}},
+      {"roc of a zero base", [] { return std::make_unique<RollingROC>(2); }, {bar(0), bar(1), bar(5, 0)}},
+      {"highest high", [] { return std::make_unique<RollingHighestHigh>(3); },
+       {bar(5), bar(7), bar(6, 7), tick(9, 9), bar(1, 9), bar(2, 9), bar(0, 2)}},
+      {"lowest low", [] { return std::make_unique<RollingLowestLow>(3); },
+       {bar(5), bar(3), bar(4, 3), tick(1, 1), bar(9, 1), bar(8, 1), bar(7, 7)}},
+      {"percentile rank", [] { return std::make_unique<RollingPercentileRank>(4); },
+       {bar(1, 0), bar(2, 50), bar(3, 200.0 / 3), bar(4, 75), bar(0, 0), tick(9, 75)}},
+  };
+  for (const auto& c : cases) {
+    auto calc = c.make();
+    expectSteps(*calc, c.steps, c.name);
+  }
+}
+
+TEST(RangeStatistics, ExtremesKeepTheirValueWhileAResizedWindowFills) {
+  RollingHighestHigh highest(3);
+  expectSteps(highest, {bar(5), bar(7), bar(6, 7)}, "before");
+  EXPECT_TRUE(highest.isInitialized());
+  highest.reconfigure(LengthConfig{5});
+  EXPECT_EQ(highest.currentValue(), 7.0);
+  expectSteps(highest, {bar(1, 7), bar(2, 7), bar(0, 7)}, "after");
+
+  RollingROC roc(1);
+  expectSteps(roc, {bar(10), bar(11, 10)}, "roc");
+  roc.reconfigure(LengthConfig{3});
+  expectSteps(roc, {bar(12, 10), bar(20, 100)}, "roc resized");
+}
+
+TEST(RollingPercentileNearestRank, RanksAFullWindow) {
+  struct Case {
+    double percentage;
+    double fifth;
+  };
+  for (const auto& c : {Case{90, 5}, Case{10, 1}, Case{50, 3}, Case{0, 1}, Case{100, 5}, Case{250, 5}, Case{kNan, 1}}) {
+    RollingPercentileNearestRank rank(5, c.percentage);
+    for (double x : {5.0, 1.0, 4.0, 2.0}) {
+      EXPECT_TRUE(std::isnan(rank.add(ValueInput{true, x})));
+      EXPECT_FALSE(rank.isInitialized());
+    }
+    EXPECT_EQ(rank.add(ValueInput{true, 3}), c.fifth) << c.percentage;
+    EXPECT_TRUE(rank.isInitialized());
+  }
+}
+
+TEST(RollingPercentileNearestRank, ALiveAddReplacesTheNewestValue) {
+  RollingPercentileNearestRank low(5, 10);
+  RollingPercentileNearestRank high(5, 90);
+  for (double x : {5.0, 1.0, 4.0, 2.0, 3.0}) {
+    low.add(ValueInput{true, x});
+    high.add(ValueInput{true, x});
+  }
+  EXPECT_EQ(low.add(ValueInput{false, 0}), 0);
+  EXPECT_EQ(high.add(ValueInput{false, 9}), 9);
+  EXPECT_EQ(high.add(ValueInput{false, 3}), 5);
+  // The oldest value (5) leaves: 1, 4, 2, 3, 6.
+  EXPECT_EQ(high.add(ValueInput{true, 6}), 6);
+  EXPECT_EQ(low.add(ValueInput{true, 6}), 0);
+  // A non-finite value neither ranks nor stays in the window.
+  EXPECT_TRUE(std::isnan(high.add(ValueInput{true, kNan})));
+  EXPECT_EQ(high.add(ValueInput{true, 0.5}), 6);
+  EXPECT_EQ(high.add(ValueInput{true, 0.25}), 6);
+  EXPECT_EQ(high.add(ValueInput{true, 0.125}), 6);
+  EXPECT_EQ(high.add(ValueInput{true, 0.0625}), 6);
+  EXPECT_EQ(high.add(ValueInput{true, 0.03125}), 0.5);
+  high.clear();
+  EXPECT_TRUE(std::isnan(high.add(ValueInput{true, 1})));
+}
+
+}  // namespace
+}  // namespace zedevid::testing
