@@ -26,21 +26,11 @@
 #include <string_view>
 
 #include "domain/core/enum_traits.h"
+#include "domain/indicators/smooth_type.h"
 
 namespace zedevid {
 
 class CandlesFeed;
-
-// The moving-average kinds an indicator input offers; the order is the stored index order.
-enum class SmoothType { sma, ema, smma, wma, vwma, rma, swma, none, sum, hma, thma, ehma, tenkan, tema, alma };
-
-template <>
-struct EnumTraits<SmoothType> {
-  static constexpr std::string_view typeName = "SmoothType";
-  static constexpr std::array<std::string_view, 15> names{"sma",  "ema",  "smma", "wma",    "vwma",
-                                                          "rma",  "swma", "none", "sum",    "hma",
-                                                          "thma", "ehma", "tenkan", "tema", "alma"};
-};
 
 // Input records, one per shape.
 struct ValueInput {
