@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/core/errors.h"
+#include "domain/core/json.h"
 #include "domain/core/map_reader.h"
 
 namespace zedevid {
@@ -25,6 +26,17 @@ Json entryToMap(const ConditionMetEntry& entry) {
   return m;
 }
 
+[[noreturn]] void failEntry(const std::string& entry, const Json& value, std::string_view expected) {
+  std::string message(kRecord);
+  message += ": \"value\" entry \"";
+  message += entry;
+  message += "\" must be ";
+  message += expected;
+  message += ", got ";
+  message += jsonKindName(value);
+  throw TypeError(message);
+}
+
 ConditionMetEntry entryFromMap(const MapReader& outer, std::string_view key) {
   const Json* map = outer.optMap({key});
   if (map == nullptr) {
@@ -41,10 +53,10 @@ ConditionMetEntry entryFromMap(const MapReader& outer, std::string_view key) {
   entry.met = met->get<bool>();
   if (const Json* details = r.optMap({"value"})) {
     for (auto it = details->begin(); it != details->end(); ++it) {
-      if (!it.value().is_object()) r.fail("value", it.value(), "a map of composite maps");
+      if (!it.value().is_object()) failEntry(it.key(), it.value(), "a map of composite results");
       CompositeMetMap composites;
       for (auto c = it.value().begin(); c != it.value().end(); ++c) {
-        if (!c.value().is_boolean()) r.fail("value", c.value(), "a map of boolean maps");
+        if (!c.value().is_boolean()) failEntry(c.key(), c.value(), "a boolean");
         composites.emplace_back(c.key(), c.value().get<bool>());
       }
       entry.details.emplace_back(it.key(), std::move(composites));

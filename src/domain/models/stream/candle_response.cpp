@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/core/errors.h"
+#include "domain/core/json.h"
 #include "domain/core/map_reader.h"
 
 namespace zedevid {
@@ -65,7 +66,11 @@ IndicatorData IndicatorData::fromMap(const Json& map) {
     } else if (it.value().is_number()) {
       values.emplace_back(it.key(), it.value().get<double>());
     } else {
-      r.fail("values", it.value(), "a map of numbers");
+      std::string message("IndicatorData: \"values\" entry \"");
+      message += it.key();
+      message += "\" must be a number or null, got ";
+      message += jsonKindName(it.value());
+      throw TypeError(message);
     }
   }
   return IndicatorData(id, std::move(name), std::move(values));

@@ -11,7 +11,8 @@ NewCandleEvent NewCandleEvent::fromJson(const Json& map) { return NewCandleEvent
 Json NewCandleEvent::toJson() const {
   Json m = Json::object();
   m["type"] = "new_candle";
-  for (auto& [key, value] : response.toMap().items()) m[key] = value;
+  Json fields = response.toMap();
+  for (auto& [key, value] : fields.items()) m[key] = std::move(value);
   return m;
 }
 
