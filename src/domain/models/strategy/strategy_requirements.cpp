@@ -120,29 +120,31 @@ std::optional<std::string> printedMapType(std::string_view text) {
   return type.value_or("");
 }
 
-// Whether an operand text that is no JSON object may still name an indicator (a printed indicator
-// map, or an indicator kind's name), which this walk cannot resolve to an id.
-bool mayNameIndicator(const std::string& text) {
-  if (const auto type = printedMapType(text)) return toLowerAscii(*type) == "indicator";
-  return enumFromNameIgnoreCase<IndicatorName>(trim(text)).has_value();
+// Whether an operand text that is no JSON object is still readable: the printed form of a map that
+// names a kind of operand other than an indicator.
+bool readsNoIndicator(const std::string& text) {
+  const auto type = printedMapType(text);
+  return type && !type->empty() && toLowerAscii(*type) != "indicator";
 }
 
 // One operand of a compare-values row, from its JSON under `sourceKey` or, failing that, from the
-// flat parameters under `prefix`. Gives true when the operand may read an indicator that could not
-// be identified.
+// flat parameters under `prefix`. Gives true when the operand could not be read: its text is no
+// usable source (and no printed non-indicator map), or it names an indicator without a known kind
+// and id.
 bool readOperand(const ConditionParams& params, std::string_view sourceKey, const std::string& prefix,
                  ConditionReading& out) {
   bool broken = false;
   if (const std::string* text = params.find(sourceKey); text != nullptr && !text->empty()) {
     const std::optional<Json> source = decodeOperand(*text, "Source param json parse skipped: ");
     if (!source || !source->is_object()) {
-      broken = mayNameIndicator(*text);
+      broken = !readsNoIndicator(*text);
     } else {
       const auto type = source->find("type");
       if (type != source->end() && !type->is_string()) {
         std::string message("ValueSource: \"type\" must be a text, got ");
         message += jsonKindName(*type);
         logSkipped("Source param json parse skipped: ", TypeError(message));
+        broken = true;
       } else if (type != source->end() && toLowerAscii(type->get<std::string>()) == "indicator") {
         std::optional<std::int64_t> id;
         const auto idValue = source->find("indicatorId");
