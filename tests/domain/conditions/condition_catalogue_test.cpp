@@ -31,16 +31,15 @@ TEST(ConditionCatalogue, RecognisedNamesAndTheirClasses) {
     bool known;
     const char* className;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {"CompositeConditions", true, "CompositeConditionIsMet"},
-           {"ConditionMetRecently", true, "CompositeConditionIsMet"},
-           {"CurrentDealCondition", true, "CurrentDealDirectionIs"},
-           {"ActivePositionCount", true, "ActivePositionCount"},
-           {"HedgedPositionIsActive", true, "HedgedPositionIsActive"},
-           {"RsiIsBullishDivergence", true, "RsiIsBullishDivergence"},
-           {"rsiIsBullishDivergence", false, "NeverTrue"},
-           {"Logic Sub 1", false, "NeverTrue"},
-           {"", false, "NeverTrue"}}) {
+  for (const Case& c : std::initializer_list<Case>{{"CompositeConditions", true, "CompositeConditionIsMet"},
+                                                   {"ConditionMetRecently", true, "CompositeConditionIsMet"},
+                                                   {"CurrentDealCondition", true, "CurrentDealDirectionIs"},
+                                                   {"ActivePositionCount", true, "ActivePositionCount"},
+                                                   {"HedgedPositionIsActive", true, "HedgedPositionIsActive"},
+                                                   {"RsiIsBullishDivergence", true, "RsiIsBullishDivergence"},
+                                                   {"rsiIsBullishDivergence", false, "NeverTrue"},
+                                                   {"Logic Sub 1", false, "NeverTrue"},
+                                                   {"", false, "NeverTrue"}}) {
     EXPECT_EQ(isKnownCondition(c.name), c.known) << c.name;
     EXPECT_EQ(conditionClassName(c.name), c.className) << c.name;
   }

@@ -9,9 +9,9 @@ namespace zedevid {
 namespace {
 
 // In the declaration order of `Resolution`.
-constexpr std::array<std::string_view, 15> kCodes{"DAY",      "HOUR",      "2HOUR",    "3HOUR",    "4HOUR",
-                                                  "1MINUTE",  "10MINUTE",  "15MINUTE", "2MINUTE",  "3MINUTE",
-                                                  "30MINUTE", "5MINUTE",   "MONTH",    "SECOND",   "WEEK"};
+constexpr std::array<std::string_view, 15> kCodes{"DAY",      "HOUR",     "2HOUR",    "3HOUR",   "4HOUR",
+                                                  "1MINUTE",  "10MINUTE", "15MINUTE", "2MINUTE", "3MINUTE",
+                                                  "30MINUTE", "5MINUTE",  "MONTH",    "SECOND",  "WEEK"};
 static_assert(kCodes.size() == enumCount<Resolution>());
 
 }  // namespace

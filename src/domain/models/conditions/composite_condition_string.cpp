@@ -112,8 +112,9 @@ std::string CompositeConditionString::toString() const {
 
 bool CompositeConditionString::operator==(const CompositeConditionString& o) const {
   return f_.id == o.f_.id && f_.expressionString == o.f_.expressionString && f_.children == o.f_.children &&
-         f_.name == o.f_.name && f_.yTime == o.f_.yTime && f_.alwaysOccurredOnXPeriods == o.f_.alwaysOccurredOnXPeriods &&
-         f_.period == o.f_.period && f_.isOpposite == o.f_.isOpposite && f_.previousIndex == o.f_.previousIndex;
+         f_.name == o.f_.name && f_.yTime == o.f_.yTime &&
+         f_.alwaysOccurredOnXPeriods == o.f_.alwaysOccurredOnXPeriods && f_.period == o.f_.period &&
+         f_.isOpposite == o.f_.isOpposite && f_.previousIndex == o.f_.previousIndex;
 }
 
 }  // namespace zedevid

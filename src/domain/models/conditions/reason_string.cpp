@@ -72,8 +72,8 @@ std::string ReasonString::toString() const {
 }
 
 bool ReasonString::operator==(const ReasonString& o) const {
-  return f_.id == o.f_.id && f_.reason == o.f_.reason && f_.category == o.f_.category &&
-         f_.isEnable == o.f_.isEnable && f_.invertedType == o.f_.invertedType && f_.dealTicketId == o.f_.dealTicketId;
+  return f_.id == o.f_.id && f_.reason == o.f_.reason && f_.category == o.f_.category && f_.isEnable == o.f_.isEnable &&
+         f_.invertedType == o.f_.invertedType && f_.dealTicketId == o.f_.dealTicketId;
 }
 
 std::size_t ReasonString::hash() const {

@@ -46,16 +46,31 @@ enum class TriggerActionType {
 template <>
 struct EnumTraits<TriggerActionType> {
   static constexpr std::string_view typeName = "TriggerActionType";
-  static constexpr std::array<std::string_view, 25> names{
-      "setAllReasonsIsNotInverted", "setAllReasonsIsInverted", "setIsTrading",
-      "setIsNotTrading",            "wakeUpAi",                "executeBuyTrade",
-      "executeSellTrade",           "closeAllTrades",          "updateBiasDirection",
-      "closeBuyTrades",             "closeSellTrades",         "logDiagnosticMessage",
-      "suspendStrategy",            "partialCloseActiveTrades", "moveStopLossToBreakeven",
-      "activateTrailingStop",       "updateTrailingStop",      "cancelPendingOrders",
-      "lockTradingForDay",          "emergencyLiquidation",    "setContractSizeMultiplier",
-      "enableReason",               "disableReason",           "overrideDefaultRiskSettings",
-      "sendExternalAlert"};
+  static constexpr std::array<std::string_view, 25> names{"setAllReasonsIsNotInverted",
+                                                          "setAllReasonsIsInverted",
+                                                          "setIsTrading",
+                                                          "setIsNotTrading",
+                                                          "wakeUpAi",
+                                                          "executeBuyTrade",
+                                                          "executeSellTrade",
+                                                          "closeAllTrades",
+                                                          "updateBiasDirection",
+                                                          "closeBuyTrades",
+                                                          "closeSellTrades",
+                                                          "logDiagnosticMessage",
+                                                          "suspendStrategy",
+                                                          "partialCloseActiveTrades",
+                                                          "moveStopLossToBreakeven",
+                                                          "activateTrailingStop",
+                                                          "updateTrailingStop",
+                                                          "cancelPendingOrders",
+                                                          "lockTradingForDay",
+                                                          "emergencyLiquidation",
+                                                          "setContractSizeMultiplier",
+                                                          "enableReason",
+                                                          "disableReason",
+                                                          "overrideDefaultRiskSettings",
+                                                          "sendExternalAlert"};
 };
 
 // Ignores letter case and underscores ("WAKE_UP_AI", "close_all_trades"); anything else is wakeUpAi.

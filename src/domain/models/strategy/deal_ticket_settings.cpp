@@ -25,7 +25,8 @@ DealTicketSettings DealTicketSettings::fromMap(const Json& map) {
   f.name = optTextForm(r, {"name"}).value_or("");
   f.contractSize = r.getDouble({"contract_size", "contractSize"}, d.contractSize);
   f.riskRewardRatio = r.getDouble({"risk_reward_ratio", "riskRewardRatio"}, d.riskRewardRatio);
-  if (const auto stop = optTextForm(r, {"stop_loss_type", "stopLossType"})) f.stopLossType = stopLossTypeFromName(*stop);
+  if (const auto stop = optTextForm(r, {"stop_loss_type", "stopLossType"}))
+    f.stopLossType = stopLossTypeFromName(*stop);
   f.fixedStopLossPips = r.getDouble({"fixed_stop_loss_pips", "fixedStopLossPips"}, d.fixedStopLossPips);
   if (const auto take = optTextForm(r, {"take_profit_type", "takeProfitType"})) {
     f.takeProfitType = takeProfitTypeFromName(*take);

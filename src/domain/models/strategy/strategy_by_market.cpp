@@ -61,7 +61,8 @@ ReasonCompositeMap readReasons(const MapReader& r) {
         continue;
       }
       const MapReader row(element, "StrategyByMarket reason");
-      out.set(ReasonString::fromMap(element), readCompositeList(findFirst(row, {"composite_conditions", "composite_condition"})));
+      out.set(ReasonString::fromMap(element),
+              readCompositeList(findFirst(row, {"composite_conditions", "composite_condition"})));
     }
   } else if (reasons->is_object()) {
     // The older form: reason names to composite lists.
@@ -271,14 +272,17 @@ StrategyByMarket StrategyByMarket::copyWith(const StrategyByMarketChanges& c) co
   if (c.contractSize) out.s_.contractSize = *c.contractSize;
   if (c.followersCount) out.s_.followersCount = *c.followersCount;
   if (c.id) out.s_.id = *c.id;
-  if (c.indicatorSettings) out.indicatorSettings_ = std::make_shared<const std::vector<IndicatorSettings>>(*c.indicatorSettings);
+  if (c.indicatorSettings)
+    out.indicatorSettings_ = std::make_shared<const std::vector<IndicatorSettings>>(*c.indicatorSettings);
   if (c.maxConsecutiveLoss) out.s_.maxConsecutiveLoss = *c.maxConsecutiveLoss;
   if (c.name) out.s_.name = *c.name;
   if (c.parentId) out.s_.parentId = *c.parentId;
   if (c.properties) out.properties_ = std::make_shared<const StrategyProperties>(*c.properties);
   if (c.rating) out.s_.rating = *c.rating;
-  if (c.recommendedMarkets) out.recommendedMarkets_ = std::make_shared<const std::vector<std::string>>(*c.recommendedMarkets);
-  if (c.resolutions) out.resolutions_ = std::make_shared<const std::vector<Resolution>>(withMainResolution(*c.resolutions));
+  if (c.recommendedMarkets)
+    out.recommendedMarkets_ = std::make_shared<const std::vector<std::string>>(*c.recommendedMarkets);
+  if (c.resolutions)
+    out.resolutions_ = std::make_shared<const std::vector<Resolution>>(withMainResolution(*c.resolutions));
   if (c.status) out.s_.status = *c.status;
   if (c.strategyReasonStringAndLogicalList) {
     out.reasons_ = std::make_shared<const ReasonCompositeMap>(*c.strategyReasonStringAndLogicalList);

@@ -53,14 +53,15 @@ StrategyProperties StrategyProperties::fromMap(const Json& map) {
   f.initialCapital = r.getDouble({"initial_capital", "initialCapital"}, d.initialCapital);
   f.baseCurrency = r.getString({"base_currency", "baseCurrency"}, d.baseCurrency);
   f.defaultOrderSize = r.getDouble({"default_order_size", "defaultOrderSize"}, d.defaultOrderSize);
-  if (const auto type = optTextForm(r, {"order_size_type", "orderSizeType"})) f.orderSizeType = orderSizeTypeFromName(*type);
+  if (const auto type = optTextForm(r, {"order_size_type", "orderSizeType"}))
+    f.orderSizeType = orderSizeTypeFromName(*type);
   f.pyramiding = optTruncatedInt(r, {"pyramiding"}).value_or(d.pyramiding);
   f.commission = r.getDouble({"commission"}, d.commission);
   if (const auto type = optTextForm(r, {"commission_type", "commissionType"})) {
     f.commissionType = commissionTypeFromName(*type);
   }
-  f.verifyPriceForLimitOrders =
-      optTruncatedInt(r, {"verify_price_for_limit_orders", "verifyPriceForLimitOrders"}).value_or(d.verifyPriceForLimitOrders);
+  f.verifyPriceForLimitOrders = optTruncatedInt(r, {"verify_price_for_limit_orders", "verifyPriceForLimitOrders"})
+                                    .value_or(d.verifyPriceForLimitOrders);
   f.slippage = optTruncatedInt(r, {"slippage"}).value_or(d.slippage);
   f.marginLong = r.getDouble({"margin_long", "marginLong"}, d.marginLong);
   f.marginShort = r.getDouble({"margin_short", "marginShort"}, d.marginShort);

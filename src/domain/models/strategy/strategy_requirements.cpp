@@ -268,8 +268,8 @@ std::vector<std::string> StrategyByMarket::allActiveSymbols() const {
     if (!trimmed.empty()) addOnce(out, std::string(trimmed));
   }
   static constexpr std::array<std::string_view, 10> kSymbolKeys{
-      "symbol",       "epic",        "leftSymbol",  "rightSymbol", "source1Symbol",
-      "source2Symbol", "leftEpic",   "rightEpic",   "source1Epic", "source2Epic"};
+      "symbol",        "epic",     "leftSymbol", "rightSymbol", "source1Symbol",
+      "source2Symbol", "leftEpic", "rightEpic",  "source1Epic", "source2Epic"};
   static constexpr std::array<std::string_view, 5> kSourceKeys{"source1", "source2", "left", "right", "source"};
   forEachReasonRow(*reasons_, [&](const AtomicConditionsString& row) {
     if (!row.params()) return;
@@ -352,7 +352,8 @@ std::vector<IndicatorSettings> StrategyByMarket::getSynchronizedIndicatorSetting
   // 3. By id: a repeated id keeps its first place and its last name.
   std::vector<Requirement> required;
   for (const Requirement& requirement : reading.requirements) {
-    auto it = std::find_if(required.begin(), required.end(), [&](const Requirement& r) { return r.id == requirement.id; });
+    auto it =
+        std::find_if(required.begin(), required.end(), [&](const Requirement& r) { return r.id == requirement.id; });
     if (it == required.end()) {
       required.push_back(requirement);
     } else {

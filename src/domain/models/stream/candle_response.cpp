@@ -76,9 +76,7 @@ IndicatorData IndicatorData::fromMap(const Json& map) {
   return IndicatorData(id, std::move(name), std::move(values));
 }
 
-CandleResponse::CandleResponse(Candle candle) {
-  f_.candle = std::move(candle);
-}
+CandleResponse::CandleResponse(Candle candle) { f_.candle = std::move(candle); }
 
 Json CandleResponse::toMap() const {
   Json m = Json::object();

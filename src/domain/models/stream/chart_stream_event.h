@@ -55,8 +55,7 @@ class ChartStreamEvent {
 
   // Any one of the four events.
   template <typename Event>
-    requires std::is_constructible_v<Value, Event>
-  ChartStreamEvent(Event event) : value_(std::move(event)) {}
+  requires std::is_constructible_v<Value, Event> ChartStreamEvent(Event event) : value_(std::move(event)) {}
 
   // Decides by keys: "error" present gives an error event; without "type", a map with "candle" is a
   // bare candle record; otherwise by "type". Unknown shapes and types fail with a `FormatException`

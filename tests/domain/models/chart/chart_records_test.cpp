@@ -14,19 +14,19 @@ namespace {
 const DateTime kNow = DateTime::utc(2024, 6, 1, 12);
 
 std::string fullProfile() {
-  std::string out(
-      R"({"id":"p-1","user_id":"u-1","name":"London session","market_epic":"CS.D.EURUSD.CFD.IP",)"
-      R"("active_strategy_id":"s-1","resolution":"15MINUTE","indicators":[)");
+  std::string out(R"({"id":"p-1","user_id":"u-1","name":"London session","market_epic":"CS.D.EURUSD.CFD.IP",)"
+                  R"("active_strategy_id":"s-1","resolution":"15MINUTE","indicators":[)");
   out += encodeJson(IndicatorSettings::createDefault(3, IndicatorName::relativeStrengthIndex, {}).toMap());
   out += ",";
   auto hourly = IndicatorSettings::createDefault(1700000000000, IndicatorName::atr, {});
   hourly.timeframe = Resolution::HOUR_4;
   hourly.isVisible = false;
   out += encodeJson(hourly.toMap());
-  out += R"(],"is_strategy_builder_visible":true,"is_strategy_view_visible":false,"is_strategy_report_visible":true,)"
-         R"("strategy_report_height_ratio":0.35,"strategy_builder_width_ratio":0.25,"chart_panel_heights":[0.6,0.2,0.2],)"
-         R"("is_demo":false,"broker":"bybit","created_at":"2024-05-01T08:00:00.000Z",)"
-         R"("updated_at":"2024-05-02T09:30:00.125Z"})";
+  out +=
+      R"(],"is_strategy_builder_visible":true,"is_strategy_view_visible":false,"is_strategy_report_visible":true,)"
+      R"("strategy_report_height_ratio":0.35,"strategy_builder_width_ratio":0.25,"chart_panel_heights":[0.6,0.2,0.2],)"
+      R"("is_demo":false,"broker":"bybit","created_at":"2024-05-01T08:00:00.000Z",)"
+      R"("updated_at":"2024-05-02T09:30:00.125Z"})";
   return out;
 }
 
@@ -46,11 +46,12 @@ TEST(ChartProfile, WritesAFullExampleBackInOrder) {
 
 TEST(ChartProfile, DefaultsForAnEmptyRow) {
   const auto p = profile(Json::object());
-  EXPECT_EQ(encodeJson(p.toMap()),
-            R"({"id":"","user_id":"","name":"","market_epic":"","resolution":"1MINUTE","indicators":[],)"
-            R"("is_strategy_builder_visible":false,"is_strategy_view_visible":false,"is_strategy_report_visible":false,)"
-            R"("is_demo":true,"broker":"igGroup","created_at":"2024-06-01T12:00:00.000Z",)"
-            R"("updated_at":"2024-06-01T12:00:00.000Z"})");
+  EXPECT_EQ(
+      encodeJson(p.toMap()),
+      R"({"id":"","user_id":"","name":"","market_epic":"","resolution":"1MINUTE","indicators":[],)"
+      R"("is_strategy_builder_visible":false,"is_strategy_view_visible":false,"is_strategy_report_visible":false,)"
+      R"("is_demo":true,"broker":"igGroup","created_at":"2024-06-01T12:00:00.000Z",)"
+      R"("updated_at":"2024-06-01T12:00:00.000Z"})");
   // Without the optional keys a row reads back to the same values, dates included.
   const Json written = p.toMap();
   EXPECT_EQ(encodeJson(ChartProfile::fromMap(written, DateTime::utc(2030)).toMap()), encodeJson(written));
@@ -132,7 +133,8 @@ TEST(ChartDrawing, DefaultsAndTextForms) {
   EXPECT_EQ(encodeJson(ChartDrawing::fromMap(decodeJson(R"({"drawings":null})"), kNow).toMap()),
             R"({"id":"","user_id":"","market_epic":"","drawings":[],"created_at":"2024-06-01T12:00:00.000Z",)"
             R"("updated_at":"2024-06-01T12:00:00.000Z"})");
-  const auto d = ChartDrawing::fromMap(decodeJson(R"({"id":17,"user_id":true,"market_epic":2.5,"resolution":60})"), kNow);
+  const auto d =
+      ChartDrawing::fromMap(decodeJson(R"({"id":17,"user_id":true,"market_epic":2.5,"resolution":60})"), kNow);
   EXPECT_EQ(d.id(), "17");
   EXPECT_EQ(d.userId(), "true");
   EXPECT_EQ(d.marketEpic(), "2.5");

@@ -60,8 +60,13 @@ TEST(AtomicConditionsString, DefaultsAndLenientReading) {
       R"("map":{"k":1},"text":"close"},"isOpposite":true,"previousIndex":2.9,"yTime":-1.5,)"
       R"("alwaysOccurredOnXPeriods":true,"customLabel":7})");
   EXPECT_EQ(a.name(), "CompositeConditionIsMet");
-  EXPECT_EQ(*a.params(), (ConditionParams{{"length", "14"}, {"real", "2.0"}, {"flag", "true"}, {"none", "null"},
-                                          {"list", R"(["a","b"])"}, {"map", R"({"k":1})"}, {"text", "close"}}));
+  EXPECT_EQ(*a.params(), (ConditionParams{{"length", "14"},
+                                          {"real", "2.0"},
+                                          {"flag", "true"},
+                                          {"none", "null"},
+                                          {"list", R"(["a","b"])"},
+                                          {"map", R"({"k":1})"},
+                                          {"text", "close"}}));
   EXPECT_EQ(a.isOpposite(), true);
   EXPECT_EQ(a.previousIndex(), 2);
   EXPECT_EQ(a.yTime(), -1);
@@ -99,10 +104,10 @@ TEST(AtomicConditionsString, CopyWithAndEquality) {
   EXPECT_FALSE(a == b);
 
   // Params compare as maps: the order of the entries does not count.
-  const auto reordered = atomic(
-      R"({"name":"RsiTippingPointCompare","params":{"threshold":"55.5","operator":">","indicatorId":"3"},)"
-      R"("is_opposite":true,"previous_index":1,"y_time":2,"always_occurred_on_x_periods":false,"period":5,)"
-      R"("custom_label":"RSI tips up"})");
+  const auto reordered =
+      atomic(R"({"name":"RsiTippingPointCompare","params":{"threshold":"55.5","operator":">","indicatorId":"3"},)"
+             R"("is_opposite":true,"previous_index":1,"y_time":2,"always_occurred_on_x_periods":false,"period":5,)"
+             R"("custom_label":"RSI tips up"})");
   EXPECT_EQ(reordered, a);
   EXPECT_EQ(reordered.hash(), a.hash());
   AtomicConditionsStringChanges other;

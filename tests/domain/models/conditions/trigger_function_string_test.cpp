@@ -48,10 +48,10 @@ TEST(TriggerFunctionString, DefaultsAndLenientReading) {
     EXPECT_EQ(triggerActionTypeFromText(c.text), c.expected) << c.text;
   }
 
-  const auto camel = trigger(decodeJson(
-      R"({"action_type":"send_external_alert","reason_id":5,"id":7,"params":{"n":1,"x":null},)"
-      R"("strategyReasons":[3,{"value":[]},{"key":null},{"key":{"reason":"Solo"}},)"
-      R"({"key":{"reason":"Odd"},"value":{"not":"a list"}}]})"));
+  const auto camel =
+      trigger(decodeJson(R"({"action_type":"send_external_alert","reason_id":5,"id":7,"params":{"n":1,"x":null},)"
+                         R"("strategyReasons":[3,{"value":[]},{"key":null},{"key":{"reason":"Solo"}},)"
+                         R"({"key":{"reason":"Odd"},"value":{"not":"a list"}}]})"));
   EXPECT_EQ(camel.actionType(), TriggerActionType::sendExternalAlert);
   EXPECT_EQ(camel.reasonId(), "5");
   EXPECT_EQ(camel.id(), "7");
@@ -69,9 +69,8 @@ TEST(TriggerFunctionString, DefaultsAndLenientReading) {
   EXPECT_FALSE(trigger(decodeJson(R"({"params":[1]})")).params().has_value());
 
   // An equal reason later in the list replaces the composites of the first, in its place.
-  const auto repeated = trigger(decodeJson(
-      R"({"strategy_reasons":[{"key":{"id":"a"},"value":[]},{"key":{"id":"b"}},)"
-      R"({"key":{"id":"a"},"value":[{"id":"c-9"}]}]})"));
+  const auto repeated = trigger(decodeJson(R"({"strategy_reasons":[{"key":{"id":"a"},"value":[]},{"key":{"id":"b"}},)"
+                                           R"({"key":{"id":"a"},"value":[{"id":"c-9"}]}]})"));
   ASSERT_EQ(repeated.strategyReasons().size(), 2u);
   EXPECT_EQ(repeated.strategyReasons().entries()[0].first.id(), "a");
   ASSERT_EQ(repeated.strategyReasons().entries()[0].second.size(), 1u);

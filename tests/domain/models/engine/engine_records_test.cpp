@@ -16,9 +16,8 @@ const char* const kConditions =
     R"("isCloseConditionReasonIdCompositeId":{"key":false,"value":{}}})";
 
 TEST(ConditionMetAtLastCandle, WritesAFullExampleBackInOrder) {
-  testing::expectWritesBack(kConditions, [](const Json& m) {
-    return ConditionMetAtLastCandleReasonAndComposite::fromMap(m).toMap();
-  });
+  testing::expectWritesBack(
+      kConditions, [](const Json& m) { return ConditionMetAtLastCandleReasonAndComposite::fromMap(m).toMap(); });
   const auto c = ConditionMetAtLastCandleReasonAndComposite::fromMap(decodeJson(kConditions));
   EXPECT_TRUE(c.isBuyConditionReasonIdCompositeId().met);
   ASSERT_EQ(c.isBuyConditionReasonIdCompositeId().details.size(), 2u);

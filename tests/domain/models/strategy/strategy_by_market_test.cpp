@@ -179,12 +179,13 @@ const char* const kSubscription =
 std::string fullRow() {
   const Json file = fixture();
   Json row = Json::object();
-  for (const char* key : {"id", "recommended_markets", "epic", "resolutions", "indicator_settings"}) row[key] = file[key];
+  for (const char* key : {"id", "recommended_markets", "epic", "resolutions", "indicator_settings"})
+    row[key] = file[key];
   row["trade_subscription"] = decodeJson(kSubscription);
   row["market_detail"] = decodeJson(kDetail);
-  for (const char* key : {"max_consecutive_loss", "contract_size", "author_id", "trigger_functions", "status",
-                          "price_domain", "name", "properties", "rating", "followers_count", "active_copiers_count",
-                          "total_pnl", "total_profit_pips"}) {
+  for (const char* key :
+       {"max_consecutive_loss", "contract_size", "author_id", "trigger_functions", "status", "price_domain", "name",
+        "properties", "rating", "followers_count", "active_copiers_count", "total_pnl", "total_profit_pips"}) {
     row[key] = file[key];
   }
   row["ai_manager"] = AiManagerProfile().toMap();
@@ -263,12 +264,12 @@ TEST(StrategyByMarket, MarketsResolutionsAndStatus) {
 }
 
 TEST(StrategyByMarket, OtherKeysAndLenientReads) {
-  const auto s = read(
-      R"({"id":42,"user_id":"u-2","userId":"u-3","using_count":2.7,"usingCount":9,"total_profit_pips":-3,)"
-      R"("maxConsecutiveLoss":5.9,"contractSize":2,"followersCount":4,"priceDomain":"bid","isVerified":true,)"
-      R"("parentId":"p","structuralHash":7,"broker":"IGGROUP","properties":"none","ai_manager":[],)"
-      R"("trade_subscription":"x","market_detail":5,"indicatorSettings":[{"id":8,"indicatorName":"atr"}],)"
-      R"("triggerFunctions":[1,{"name":"T"}]})");
+  const auto s =
+      read(R"({"id":42,"user_id":"u-2","userId":"u-3","using_count":2.7,"usingCount":9,"total_profit_pips":-3,)"
+           R"("maxConsecutiveLoss":5.9,"contractSize":2,"followersCount":4,"priceDomain":"bid","isVerified":true,)"
+           R"("parentId":"p","structuralHash":7,"broker":"IGGROUP","properties":"none","ai_manager":[],)"
+           R"("trade_subscription":"x","market_detail":5,"indicatorSettings":[{"id":8,"indicatorName":"atr"}],)"
+           R"("triggerFunctions":[1,{"name":"T"}]})");
   EXPECT_EQ(s.id(), "42");
   EXPECT_EQ(s.userId(), "u-2");
   EXPECT_EQ(s.usingCount(), 2);

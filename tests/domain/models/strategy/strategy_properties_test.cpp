@@ -213,7 +213,8 @@ TEST(StrategyEnums, LenientNamesAndLabels) {
   EXPECT_EQ(label(CommissionType::perOrder), "per order");
 
   EXPECT_EQ(priceDomainFromJson("bid"), PriceDomain::bid);
-  for (const char* text : {"Bid", "MID", "last", ""}) EXPECT_THROW((void)priceDomainFromJson(text), ArgumentError) << text;
+  for (const char* text : {"Bid", "MID", "last", ""})
+    EXPECT_THROW((void)priceDomainFromJson(text), ArgumentError) << text;
 }
 
 }  // namespace

@@ -115,7 +115,9 @@ std::vector<Entry> entries(const std::vector<IndicatorSettings>& settings) {
   return out;
 }
 
-std::ostream& operator<<(std::ostream& os, const Entry& e) { return os << "(" << e.id << ", " << enumName(e.name) << ")"; }
+std::ostream& operator<<(std::ostream& os, const Entry& e) {
+  return os << "(" << e.id << ", " << enumName(e.name) << ")";
+}
 
 TEST(StrategyRequirements, ActiveSymbols) {
   Builder b;
@@ -165,16 +167,17 @@ TEST(StrategyRequirements, WorkedExample) {
   Builder b;
   b.composites = {{compare(indicatorSource("relativeStrengthIndex", 3, "RSI"), ">", kStatic70)},
                   {compare(indicatorSource("macd", 5, "MACD"), "crossover", indicatorSource("macd", 5, "Signal"))}};
-  auto rsi9 = IndicatorSettings::createDefault(9, N::relativeStrengthIndex,
-                                               IndicatorSettings::getIndicatorSettingsByIndicatorName(N::relativeStrengthIndex));
+  auto rsi9 = IndicatorSettings::createDefault(
+      9, N::relativeStrengthIndex, IndicatorSettings::getIndicatorSettingsByIndicatorName(N::relativeStrengthIndex));
   rsi9.inputIndicators.at(1) = rsi9.inputIndicators.at(1).copyWith(std::int64_t{21});
   rsi9.isVisible = false;
   b.settings = {setting(5, N::macd), rsi9.toMap(), setting(kClockId, N::bollingerBands)};
   const auto strategy = b.build();
 
   const auto result = strategy.getSynchronizedIndicatorSettings();
-  EXPECT_EQ(entries(result), (std::vector<Entry>{{5, N::macd}, {3, N::relativeStrengthIndex}, {6, N::atrBands},
-                                                 {kClockId, N::bollingerBands}}));
+  EXPECT_EQ(entries(result),
+            (std::vector<Entry>{
+                {5, N::macd}, {3, N::relativeStrengthIndex}, {6, N::atrBands}, {kClockId, N::bollingerBands}}));
   EXPECT_EQ(encodeJson(result[0].toMap()), encodeJson(strategy.indicatorSettings()[0].toMap()));
   // Setting 9 is taken over under id 3, with its inputs and visibility.
   EXPECT_FALSE(result[1].isVisible);
@@ -183,7 +186,8 @@ TEST(StrategyRequirements, WorkedExample) {
   // The deal ticket's ATR bands get the kind's default inputs.
   EXPECT_TRUE(result[2].isVisible);
   EXPECT_FALSE(result[2].timeframe.has_value());
-  EXPECT_EQ(result[2].inputIndicators.size(), IndicatorSettings::getIndicatorSettingsByIndicatorName(N::atrBands).size());
+  EXPECT_EQ(result[2].inputIndicators.size(),
+            IndicatorSettings::getIndicatorSettingsByIndicatorName(N::atrBands).size());
   EXPECT_FALSE(result[2].inputIndicators.empty());
   // The record itself is unchanged.
   EXPECT_EQ(entries(strategy.indicatorSettings()),
@@ -225,17 +229,16 @@ TEST(StrategyRequirements, FlatOperandsAndIdTexts) {
   Json unbound = Json::object();
   unbound["indicatorId"] = "";
   b.composites = {{row("CompareValuesCondition", flat), row("RsiIsBullishDivergence", rsi)},
-                  {row("PinBarIsBullish", pin), row("SqueezeIndexIsIncreasing", unbound),
-                   row("Logic Sub 2", rsi), row("NotACondition", pin), row("minified:x", pin)}};
+                  {row("PinBarIsBullish", pin), row("SqueezeIndexIsIncreasing", unbound), row("Logic Sub 2", rsi),
+                   row("NotACondition", pin), row("minified:x", pin)}};
   // Trigger functions' conditions count as well.
   Json psar = Json::object();
   psar["psarIndicatorId"] = "12";
   b.triggerRows = {row("ParabolicSarStopLossReached", psar)};
-  EXPECT_EQ(entries(b.build().getSynchronizedIndicatorSettings()),
-            (std::vector<Entry>{{4, N::relativeStrengthIndex},
-                                {7, N::relativeStrengthIndex},
-                                {8, N::pinBarIndicator},
-                                {12, N::parabolicSar}}));
+  EXPECT_EQ(entries(b.build().getSynchronizedIndicatorSettings()), (std::vector<Entry>{{4, N::relativeStrengthIndex},
+                                                                                       {7, N::relativeStrengthIndex},
+                                                                                       {8, N::pinBarIndicator},
+                                                                                       {12, N::parabolicSar}}));
 }
 
 TEST(StrategyRequirements, RepeatedIdsKeepTheirFirstPlaceAndLastKind) {
@@ -256,12 +259,10 @@ TEST(StrategyRequirements, DealTicketIndicators) {
   b.settings = {setting(2, N::macd), setting(kClockId, N::superTrend), setting(40, N::atr)};
   // SuperTrend moves over with its own id; the others are new, numbered after the largest id below
   // the clock-based ones (40, which is dropped afterwards).
-  EXPECT_EQ(entries(b.build().getSynchronizedIndicatorSettings()),
-            (std::vector<Entry>{{2, N::macd},
-                                {41, N::chandelierExit},
-                                {kClockId, N::superTrend},
-                                {42, N::parabolicSar},
-                                {43, N::atrBands}}));
+  EXPECT_EQ(
+      entries(b.build().getSynchronizedIndicatorSettings()),
+      (std::vector<Entry>{
+          {2, N::macd}, {41, N::chandelierExit}, {kClockId, N::superTrend}, {42, N::parabolicSar}, {43, N::atrBands}}));
 }
 
 TEST(StrategyRequirements, TakenOverSettingsKeepTheirTimeframe) {
@@ -320,19 +321,22 @@ TEST(StrategyRequirements, UnreadableConditionsLeaveTheSettingsAsTheyAre) {
   badId["indicatorId"] = "abc";
   Json infiniteId = Json::object();
   infiniteId["indicatorId"] = "Infinity";
-  const std::vector<Json> unreadable{row("CompareValuesCondition", badJson),   row("CompareValuesCondition", unknownKind),
-                                     row("CompareValuesCondition", noId),      row("CompareValuesCondition", flatNoId),
+  const std::vector<Json> unreadable{row("CompareValuesCondition", badJson),
+                                     row("CompareValuesCondition", unknownKind),
+                                     row("CompareValuesCondition", noId),
+                                     row("CompareValuesCondition", flatNoId),
                                      row("CompareValuesCondition", printedIndicator),
-                                     row("CompareValuesCondition", kindName), row("CompareValuesCondition", wrongType),
-                                     row("CompareValuesCondition", notAMap), row("RsiIsBearishDivergence", badId),
+                                     row("CompareValuesCondition", kindName),
+                                     row("CompareValuesCondition", wrongType),
+                                     row("CompareValuesCondition", notAMap),
+                                     row("RsiIsBearishDivergence", badId),
                                      row("QqeModIsFirstBlueBar", infiniteId)};
   for (const Json& bad : unreadable) {
     Builder b;
     b.settings = settings;
     b.composites = {{compare(indicatorSource("macd", 5, "MACD"), ">", kStatic70), bad}};
     const auto result = b.build().getSynchronizedIndicatorSettings();
-    EXPECT_EQ(entries(result),
-              (std::vector<Entry>{{3, N::relativeStrengthIndex}, {5, N::macd}, {kClockId, N::cci}}))
+    EXPECT_EQ(entries(result), (std::vector<Entry>{{3, N::relativeStrengthIndex}, {5, N::macd}, {kClockId, N::cci}}))
         << encodeJson(bad);
     EXPECT_FALSE(result.at(0).isVisible);
   }

@@ -45,7 +45,8 @@ TEST(CandleResponse, OptionalPartsAndNumbers) {
   const CandleResponse bare(Candle::fromMap(decodeJson(kCandle)));
   const Json written = bare.toMap();
   EXPECT_EQ(encodeJson(written), std::string(R"({"candle":)") + kCandle + R"(,"indicators":[],"trade_metrics":[]})");
-  const auto read = CandleResponse::fromMap(decodeJson(std::string(R"({"candle":)") + kCandle + R"(,"indicators":[]})"));
+  const auto read =
+      CandleResponse::fromMap(decodeJson(std::string(R"({"candle":)") + kCandle + R"(,"indicators":[]})"));
   EXPECT_TRUE(read.tradeMetrics().empty());
   EXPECT_FALSE(read.conditions().has_value());
   EXPECT_FALSE(read.controllerState().has_value());
@@ -95,7 +96,8 @@ TEST(ChartStreamEvent, DecodesEachKindByItsKeys) {
   EXPECT_EQ(encodeJson(live.toJson()), encodeJson(withType("new_candle")));
 
   // A bare candle record without "type", even without trade metrics.
-  const auto bare = ChartStreamEvent::fromJson(decodeJson(std::string(R"({"candle":)") + kCandle + R"(,"indicators":[]})"));
+  const auto bare =
+      ChartStreamEvent::fromJson(decodeJson(std::string(R"({"candle":)") + kCandle + R"(,"indicators":[]})"));
   ASSERT_NE(bare.as<NewCandleEvent>(), nullptr);
   EXPECT_TRUE(bare.as<NewCandleEvent>()->response.tradeMetrics().empty());
 
@@ -116,12 +118,12 @@ TEST(ChartStreamEvent, ErrorMessages) {
     const char* map;
     const char* message;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {R"({"type":"error"})", "Unknown error"},
-           {R"({"type":"error","message":"Feed lost"})", "Feed lost"},
-           {R"({"error":"Socket closed","candle":{},"type":"new_candle"})", "Socket closed"},
-           {R"({"error":404})", "404"},
-           {R"({"type":"error","message":null,"error":"Fallback"})", "Fallback"}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{R"({"type":"error"})", "Unknown error"},
+                                   {R"({"type":"error","message":"Feed lost"})", "Feed lost"},
+                                   {R"({"error":"Socket closed","candle":{},"type":"new_candle"})", "Socket closed"},
+                                   {R"({"error":404})", "404"},
+                                   {R"({"type":"error","message":null,"error":"Fallback"})", "Fallback"}}) {
     const auto event = ChartStreamEvent::fromJson(decodeJson(c.map));
     ASSERT_NE(event.as<ErrorStreamEvent>(), nullptr) << c.map;
     EXPECT_EQ(event.as<ErrorStreamEvent>()->message, c.message) << c.map;
