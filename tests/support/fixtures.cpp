@@ -9,6 +9,8 @@ namespace zedevid::testing {
 
 std::string dataPath(const std::string& name) { return std::string(ZEDEVID_DATA_DIR) + "/" + name; }
 
+std::string fixturePath(const std::string& name) { return std::string(ZEDEVID_SOURCE_DIR) + "/tests/fixtures/" + name; }
+
 std::string readTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

@@ -11,6 +11,10 @@ namespace zedevid {
 
 enum class ReasonCategory { buy, sell, close, trigger_function };
 
+// Whether a reason is currently inverted; evaluation ignores it, the conditions that test the
+// inversion of all reasons read it.
+enum class InvertedType { isNotInverted, isInverted };
+
 enum class CompareOperator {
   greaterThan,
   lessThan,
@@ -27,6 +31,12 @@ template <>
 struct EnumTraits<ReasonCategory> {
   static constexpr std::string_view typeName = "ReasonCategory";
   static constexpr std::array<std::string_view, 4> names{"buy", "sell", "close", "trigger_function"};
+};
+
+template <>
+struct EnumTraits<InvertedType> {
+  static constexpr std::string_view typeName = "InvertedType";
+  static constexpr std::array<std::string_view, 2> names{"isNotInverted", "isInverted"};
 };
 
 template <>

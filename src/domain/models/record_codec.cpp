@@ -1,5 +1,7 @@
 #include "domain/models/record_codec.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "domain/core/json.h"
@@ -44,6 +46,18 @@ NumberValue requireNumber(const MapReader& reader, std::string_view key) {
   auto n = optNumber(reader, {key});
   if (!n) throw TypeError(reader.recordName() + ": \"" + std::string(key) + "\" is required");
   return *n;
+}
+
+std::optional<std::int64_t> optTruncatedInt(const MapReader& reader, std::initializer_list<std::string_view> keys) {
+  std::string_view key;
+  const Json* v = findFirst(reader, keys, &key);
+  if (v == nullptr) return std::nullopt;
+  if (v->is_number_float()) {
+    const double d = std::trunc(v->get<double>());
+    if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)) reader.fail(key, *v, "a number within 64 bits");
+    return static_cast<std::int64_t>(d);
+  }
+  return reader.optInt({key});
 }
 
 std::optional<std::string> optTextForm(const MapReader& reader, std::initializer_list<std::string_view> keys) {

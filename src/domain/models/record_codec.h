@@ -4,6 +4,7 @@
 // values in maps, and hashing.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -35,6 +36,10 @@ NumberValue requireNumber(const MapReader& reader, std::string_view key);
 inline NumberValue getNumber(const MapReader& reader, std::string_view key, NumberValue fallback) {
   return optNumber(reader, {key}).value_or(fallback);
 }
+
+// A number cut to its whole part (reals truncated towards zero); a present value of another kind,
+// or a real outside the 64-bit range, fails naming the key.
+std::optional<std::int64_t> optTruncatedInt(const MapReader& reader, std::initializer_list<std::string_view> keys);
 
 // The text form of whatever the key holds; absent when it is missing or null.
 std::optional<std::string> optTextForm(const MapReader& reader, std::initializer_list<std::string_view> keys);

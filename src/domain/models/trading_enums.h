@@ -1,7 +1,8 @@
 #pragma once
 
 // Enumerations of the trading engine that stored records carry: the market bias of a strategy, its
-// trading style and the side of a dashboard trade. Stored by value name.
+// trading style, the side of a dashboard trade and the sizing model of the position sizing engine.
+// Stored by value name.
 
 #include <array>
 #include <string_view>
@@ -13,6 +14,7 @@ namespace zedevid {
 enum class BiasDirection { bullish, bearish, neutral };
 enum class TradingStyle { scalping, trendFollowing };
 enum class TradeDirection { buy, sell };
+enum class PositionSizingModel { fixedUnits, fixedRiskFraction, volatilityTargetAtr, halfKelly };
 
 template <>
 struct EnumTraits<BiasDirection> {
@@ -28,6 +30,13 @@ template <>
 struct EnumTraits<TradeDirection> {
   static constexpr std::string_view typeName = "TradeDirection";
   static constexpr std::array<std::string_view, 2> names{"buy", "sell"};
+};
+
+template <>
+struct EnumTraits<PositionSizingModel> {
+  static constexpr std::string_view typeName = "PositionSizingModel";
+  static constexpr std::array<std::string_view, 4> names{"fixedUnits", "fixedRiskFraction", "volatilityTargetAtr",
+                                                         "halfKelly"};
 };
 
 }  // namespace zedevid
