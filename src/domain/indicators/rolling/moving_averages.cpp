@@ -648,13 +648,16 @@ int rootLength(int n) { return std::max(static_cast<int>(std::lround(std::sqrt(s
 
 }  // namespace
 
-RollingHMA::RollingHMA(int length)
+template <class Average>
+RollingHullAverage<Average>::RollingHullAverage(int length)
     : length_(clampLength(length)),
+      smoothLength_(rootLength(length_)),
       half_(halfLength(length_)),
       full_(length_),
-      smooth_(rootLength(length_)) {}
+      smooth_(smoothLength_) {}
 
-void RollingHMA::add(const ValueInput& input) {
+template <class Average>
+void RollingHullAverage<Average>::add(const ValueInput& input) {
   if (input.isNewCandle) gate_.newBar();
   half_.add(input);
   full_.add(input);
@@ -667,66 +670,33 @@ void RollingHMA::add(const ValueInput& input) {
   }
 }
 
-std::optional<double> RollingHMA::currentValue() const {
+template <class Average>
+std::optional<double> RollingHullAverage<Average>::currentValue() const {
   return gate_.opened() ? smooth_.currentValue() : std::nullopt;
 }
 
-void RollingHMA::reconfigure(const LengthConfig& config) {
+template <class Average>
+void RollingHullAverage<Average>::reconfigure(const LengthConfig& config) {
   length_ = clampLength(config.length);
   half_.reconfigure(LengthConfig{halfLength(length_)});
   full_.reconfigure(LengthConfig{length_});
-  if (smooth_.length() != rootLength(length_)) {
-    smooth_.reconfigure(LengthConfig{rootLength(length_)});
+  if (smoothLength_ != rootLength(length_)) {
+    smoothLength_ = rootLength(length_);
+    smooth_.reconfigure(LengthConfig{smoothLength_});
     gate_.reset();
   }
 }
 
-void RollingHMA::clear() {
+template <class Average>
+void RollingHullAverage<Average>::clear() {
   half_.clear();
   full_.clear();
   smooth_.clear();
   gate_.reset();
 }
 
-RollingEHMA::RollingEHMA(int length)
-    : length_(clampLength(length)),
-      half_(halfLength(length_)),
-      full_(length_),
-      smooth_(rootLength(length_)) {}
-
-void RollingEHMA::add(const ValueInput& input) {
-  if (input.isNewCandle) gate_.newBar();
-  half_.add(input);
-  full_.add(input);
-  const auto h = half_.currentValue();
-  const auto f = full_.currentValue();
-  if (h && f) {
-    gate_.pass(smooth_, 2 * *h - *f);
-  } else {
-    gate_.skip(smooth_);
-  }
-}
-
-std::optional<double> RollingEHMA::currentValue() const {
-  return gate_.opened() ? smooth_.currentValue() : std::nullopt;
-}
-
-void RollingEHMA::reconfigure(const LengthConfig& config) {
-  length_ = clampLength(config.length);
-  half_.reconfigure(LengthConfig{halfLength(length_)});
-  full_.reconfigure(LengthConfig{length_});
-  if (smooth_.period() != rootLength(length_)) {
-    smooth_.reconfigure(LengthConfig{rootLength(length_)});
-    gate_.reset();
-  }
-}
-
-void RollingEHMA::clear() {
-  half_.clear();
-  full_.clear();
-  smooth_.clear();
-  gate_.reset();
-}
+template class RollingHullAverage<RollingWMA>;
+template class RollingHullAverage<RollingEMA>;
 
 RollingTHMA::RollingTHMA(int length)
     : length_(clampLength(length)),

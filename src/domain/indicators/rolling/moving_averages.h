@@ -420,10 +420,12 @@ class RollingZlsma final : public rolling_detail::CalculationBase<RollingZlsma, 
   rolling_detail::Maybe value_;
 };
 
-// WMA_s(2 x WMA_(n / 2) - WMA_n), s = round(sqrt(n)).
-class RollingHMA final : public rolling_detail::CalculationBase<RollingHMA, ValueCalculation> {
+// Average_s(2 x Average_(n / 2) - Average_n), s = round(sqrt(n)).
+template <class Average>
+class RollingHullAverage final
+    : public rolling_detail::CalculationBase<RollingHullAverage<Average>, ValueCalculation> {
  public:
-  explicit RollingHMA(int length);
+  explicit RollingHullAverage(int length);
 
   void add(const ValueInput& input) override;
   std::optional<double> currentValue() const override;
@@ -432,29 +434,18 @@ class RollingHMA final : public rolling_detail::CalculationBase<RollingHMA, Valu
 
  private:
   int length_;
-  RollingWMA half_;
-  RollingWMA full_;
-  RollingWMA smooth_;
+  int smoothLength_;
+  Average half_;
+  Average full_;
+  Average smooth_;
   rolling_detail::GatedFeed gate_;
 };
 
-// EMA_s(2 x EMA_(n / 2) - EMA_n), s = round(sqrt(n)).
-class RollingEHMA final : public rolling_detail::CalculationBase<RollingEHMA, ValueCalculation> {
- public:
-  explicit RollingEHMA(int length);
-
-  void add(const ValueInput& input) override;
-  std::optional<double> currentValue() const override;
-  void reconfigure(const LengthConfig& config);
-  void clear() override;
-
- private:
-  int length_;
-  RollingEMA half_;
-  RollingEMA full_;
-  RollingEMA smooth_;
-  rolling_detail::GatedFeed gate_;
-};
+// Hull's average over weighted averages, and its exponential variant.
+using RollingHMA = RollingHullAverage<RollingWMA>;
+using RollingEHMA = RollingHullAverage<RollingEMA>;
+extern template class RollingHullAverage<RollingWMA>;
+extern template class RollingHullAverage<RollingEMA>;
 
 // WMA_n(3 x WMA_(n / 3) - WMA_(n / 2) - WMA_n).
 class RollingTHMA final : public rolling_detail::CalculationBase<RollingTHMA, ValueCalculation> {
