@@ -268,16 +268,16 @@ Duration DateTime::timeZoneOffset() const {
   return seconds(tm.tm_gmtoff);
 }
 
-std::string DateTime::toIso8601String() const {
-  const CalendarFields f = fields();
-  std::string out;
-  out.reserve(32);
+namespace {
+
+// Date, time and fraction: milliseconds always, microseconds when there are any.
+void appendFields(std::string& out, const CalendarFields& f, char dateTimeSeparator) {
   appendYear(out, f.year);
   out.push_back('-');
   appendPadded(out, f.month, 2);
   out.push_back('-');
   appendPadded(out, f.day, 2);
-  out.push_back('T');
+  out.push_back(dateTimeSeparator);
   appendPadded(out, f.hour, 2);
   out.push_back(':');
   appendPadded(out, f.minute, 2);
@@ -286,6 +286,14 @@ std::string DateTime::toIso8601String() const {
   out.push_back('.');
   appendPadded(out, f.millisecond, 3);
   if (f.microsecond != 0) appendPadded(out, f.microsecond, 3);
+}
+
+}  // namespace
+
+std::string DateTime::toIso8601String() const {
+  std::string out;
+  out.reserve(32);
+  appendFields(out, fields(), 'T');
   if (utc_) {
     out.push_back('Z');
   } else {
@@ -300,23 +308,9 @@ std::string DateTime::toIso8601String() const {
 }
 
 std::string DateTime::toString() const {
-  const CalendarFields f = fields();
   std::string out;
   out.reserve(28);
-  appendYear(out, f.year);
-  out.push_back('-');
-  appendPadded(out, f.month, 2);
-  out.push_back('-');
-  appendPadded(out, f.day, 2);
-  out.push_back(' ');
-  appendPadded(out, f.hour, 2);
-  out.push_back(':');
-  appendPadded(out, f.minute, 2);
-  out.push_back(':');
-  appendPadded(out, f.second, 2);
-  out.push_back('.');
-  appendPadded(out, f.millisecond, 3);
-  if (f.microsecond != 0) appendPadded(out, f.microsecond, 3);
+  appendFields(out, fields(), ' ');
   if (utc_) out.push_back('Z');
   return out;
 }

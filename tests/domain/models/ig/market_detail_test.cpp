@@ -5,6 +5,7 @@
 #include "../record_test_support.h"
 #include "domain/core/errors.h"
 #include "domain/core/json.h"
+#include "support/fixtures.h"
 
 namespace zedevid {
 namespace {
@@ -13,60 +14,12 @@ using testing::expectWrongKindsFail;
 using testing::expectWritesBack;
 
 // A full market detail, every key in its written order.
-const char* const kFullDetail = R"({
-  "dealingRules": {
-    "controlledRiskSpacing": {"unit": "POINTS", "value": 20.0},
-    "marketOrderPreference": "AVAILABLE_DEFAULT_ON",
-    "maxStopOrLimitDistance": {"unit": "PERCENTAGE", "value": 75.0},
-    "minControlledRiskStopDistance": {"unit": "POINTS", "value": 10.0},
-    "minDealSize": {"unit": "POINTS", "value": 0.5},
-    "minNormalStopOrLimitDistance": {"unit": "POINTS", "value": 2.0},
-    "minStepDistance": null,
-    "trailingStopsPreference": "AVAILABLE"
-  },
-  "instrument": {
-    "chartCode": "EURUSD",
-    "contractSize": "100000",
-    "controlledRiskAllowed": true,
-    "country": null,
-    "currencies": [{"baseExchangeRate": 1, "code": "USD", "exchangeRate": 0.92, "isDefault": true, "symbol": "$"}],
-    "epic": "CS.D.EURUSD.CFD.IP",
-    "expiry": "-",
-    "expiryDetails": {"lastDealingDate": "2024-12-20T16:00", "settlementInfo": "Cash"},
-    "forceOpenAllowed": true,
-    "limitedRiskPremium": {"unit": "POINTS", "value": 1.5},
-    "lotSize": 1.0,
-    "marginDepositBands": [{"currency": "USD", "margin": 3.33, "max": 124, "min": 0},
-                           {"currency": "USD", "margin": 5, "max": null, "min": 124}],
-    "marginFactor": 3.33,
-    "marginFactorUnit": "PERCENTAGE",
-    "marketId": "EURUSD",
-    "name": "EUR/USD",
-    "newsCode": "EUR=",
-    "onePipMeans": "0.0001 USD/EUR",
-    "openingHours": {"marketTimes": [{"days": ["MON", "TUE"], "openTime": "00:00", "closeTime": "23:59"},
-                                     {"openTime": "00:00", "closeTime": "21:00"}]},
-    "rolloverDetails": {"lastRolloverTime": "2024-01-15T22:00:00.000Z", "rolloverInfo": "Daily"},
-    "slippageFactor": {"unit": "pct", "value": 50},
-    "specialInfo": ["Mini contract", "DEFAULT KNOCK OUT LEVEL DISTANCE"],
-    "sprintMarketsMaximumExpiryTime": null,
-    "sprintMarketsMinimumExpiryTime": 60,
-    "stopsLimitsAllowed": true,
-    "streamingPricesAvailable": true,
-    "type": "CURRENCIES",
-    "unit": "CONTRACTS",
-    "valueOfOnePip": "10.00"
-  },
-  "snapshot": {
-    "bid": 1.08545, "binaryOdds": null, "controlledRiskExtraSpread": 1, "decimalPlacesFactor": 5,
-    "delayTime": 0, "high": 1.0891, "low": 1.0832, "marketStatus": "TRADEABLE", "netChange": -0.0012,
-    "offer": 1.08551, "percentageChange": -0.11, "scalingFactor": 10000, "updateTime": "13:45:10"
-  }
-})";
+// A complete market detail as the broker sends it.
+std::string fullDetail() { return testing::readTextFile(testing::fixturePath("ig/market_detail_eurusd.json")); }
 
 TEST(MarketDetail, WritesAFullExampleBackInOrder) {
-  expectWritesBack(kFullDetail, [](const Json& m) { return MarketDetail::fromMap(m).toMap(); });
-  const MarketDetail d = MarketDetail::fromMap(decodeJson(kFullDetail));
+  expectWritesBack(fullDetail(), [](const Json& m) { return MarketDetail::fromMap(m).toMap(); });
+  const MarketDetail d = MarketDetail::fromMap(decodeJson(fullDetail()));
   EXPECT_EQ(d.instrument().currencies().at(0).baseExchangeRate().isInteger(), true);
   EXPECT_EQ(d.instrument().marginDepositBands().at(1).max(), std::nullopt);
   EXPECT_EQ(d.instrument().openingHours()->marketTimes().at(1).days(), std::nullopt);
@@ -75,7 +28,7 @@ TEST(MarketDetail, WritesAFullExampleBackInOrder) {
 }
 
 TEST(MarketDetail, EqualOnlyWhenHoldingTheSameComponents) {
-  const Json map = decodeJson(kFullDetail);
+  const Json map = decodeJson(fullDetail());
   const MarketDetail a = MarketDetail::fromMap(map);
   const MarketDetail b = MarketDetail::fromMap(map);
   EXPECT_FALSE(a == b);
@@ -103,7 +56,7 @@ TEST(MarketSnapshotData, DefaultsForMissingPrices) {
 }
 
 TEST(Instrument, DefaultsAndTextForms) {
-  Json map = decodeJson(kFullDetail)["instrument"];
+  Json map = decodeJson(fullDetail())["instrument"];
   for (const char* key : {"chartCode", "country", "expiryDetails", "marginFactor", "onePipMeans", "openingHours",
                           "rolloverDetails", "specialInfo", "sprintMarketsMaximumExpiryTime", "valueOfOnePip"}) {
     map.erase(key);
@@ -125,7 +78,7 @@ TEST(Instrument, DefaultsAndTextForms) {
 }
 
 TEST(MarketDetail, WrongKindsFailTheWholeRead) {
-  expectWrongKindsFail(decodeJson(kFullDetail),
+  expectWrongKindsFail(decodeJson(fullDetail()),
                        {
                            {"/instrument", Json::array()},
                            {"/snapshot", "x"},
@@ -159,7 +112,7 @@ TEST(MarketDetail, WrongKindsFailTheWholeRead) {
 }
 
 TEST(MarketDetail, UnknownNamesFailWithTheirOwnErrors) {
-  const Json full = decodeJson(kFullDetail);
+  const Json full = decodeJson(fullDetail());
   struct Case {
     const char* path;
     Json value;
@@ -197,7 +150,7 @@ TEST(MarketDetail, TextForm) {
   EXPECT_EQ(TimeRange(std::nullopt, "00:00", "21:00").toString(), "TimeRange{days: null, openTime: 00:00, closeTime: 21:00}");
   EXPECT_EQ(RolloverDetails(DateTime::utc(2024, 1, 15, 10, 30), "Daily").toString(),
             "RolloverDetails{lastRolloverTime: 2024-01-15 10:30:00.000Z, rolloverInfo: Daily}");
-  const auto d = MarketDetail::fromMap(decodeJson(kFullDetail));
+  const auto d = MarketDetail::fromMap(decodeJson(fullDetail()));
   const std::string text = d.toString();
   EXPECT_EQ(text.rfind("MarketDetail{dealingRules: DealingRules{controlledRiskSpacing: DealingRule{", 0), 0u);
   EXPECT_NE(text.find("specialInfo: [Mini contract, DEFAULT KNOCK OUT LEVEL DISTANCE]"), std::string::npos);

@@ -119,56 +119,7 @@ TEST(StrategyByMarket, FixtureRoundTripIsEqualFieldByField) {
   EXPECT_EQ(s.triggerFunctions()[0].actionType(), TriggerActionType::setIsNotTrading);
 }
 
-const char* const kDetail = R"({
-  "dealingRules": {
-    "controlledRiskSpacing": {"unit": "POINTS", "value": 20.0},
-    "marketOrderPreference": "AVAILABLE_DEFAULT_ON",
-    "maxStopOrLimitDistance": {"unit": "PERCENTAGE", "value": 75.0},
-    "minControlledRiskStopDistance": {"unit": "POINTS", "value": 10.0},
-    "minDealSize": {"unit": "POINTS", "value": 0.5},
-    "minNormalStopOrLimitDistance": {"unit": "POINTS", "value": 2.0},
-    "minStepDistance": null,
-    "trailingStopsPreference": "AVAILABLE"
-  },
-  "instrument": {
-    "chartCode": "EURUSD",
-    "contractSize": "100000",
-    "controlledRiskAllowed": true,
-    "country": null,
-    "currencies": [{"baseExchangeRate": 1, "code": "USD", "exchangeRate": 0.92, "isDefault": true, "symbol": "$"}],
-    "epic": "CS.D.EURUSD.CFD.IP",
-    "expiry": "-",
-    "expiryDetails": {"lastDealingDate": "2024-12-20T16:00", "settlementInfo": "Cash"},
-    "forceOpenAllowed": true,
-    "limitedRiskPremium": {"unit": "POINTS", "value": 1.5},
-    "lotSize": 1.0,
-    "marginDepositBands": [{"currency": "USD", "margin": 3.33, "max": 124, "min": 0},
-                           {"currency": "USD", "margin": 5, "max": null, "min": 124}],
-    "marginFactor": 3.33,
-    "marginFactorUnit": "PERCENTAGE",
-    "marketId": "EURUSD",
-    "name": "EUR/USD",
-    "newsCode": "EUR=",
-    "onePipMeans": "0.0001 USD/EUR",
-    "openingHours": {"marketTimes": [{"days": ["MON", "TUE"], "openTime": "00:00", "closeTime": "23:59"},
-                                     {"openTime": "00:00", "closeTime": "21:00"}]},
-    "rolloverDetails": {"lastRolloverTime": "2024-01-15T22:00:00.000Z", "rolloverInfo": "Daily"},
-    "slippageFactor": {"unit": "pct", "value": 50},
-    "specialInfo": ["Mini contract", "DEFAULT KNOCK OUT LEVEL DISTANCE"],
-    "sprintMarketsMaximumExpiryTime": null,
-    "sprintMarketsMinimumExpiryTime": 60,
-    "stopsLimitsAllowed": true,
-    "streamingPricesAvailable": true,
-    "type": "CURRENCIES",
-    "unit": "CONTRACTS",
-    "valueOfOnePip": "10.00"
-  },
-  "snapshot": {
-    "bid": 1.08545, "binaryOdds": null, "controlledRiskExtraSpread": 1, "decimalPlacesFactor": 5,
-    "delayTime": 0, "high": 1.0891, "low": 1.0832, "marketStatus": "TRADEABLE", "netChange": -0.0012,
-    "offer": 1.08551, "percentageChange": -0.11, "scalingFactor": 10000, "updateTime": "13:45:10"
-  }
-})";
+std::string marketDetail() { return testing::readTextFile(testing::fixturePath("ig/market_detail_eurusd.json")); }
 
 const char* const kSubscription =
     R"({"CONFIRMS":{"direction":"BUY","limitLevel":1.1,"dealId":"D1","affectedDeals":[],"stopLevel":1.05,)"
@@ -182,7 +133,7 @@ std::string fullRow() {
   for (const char* key : {"id", "recommended_markets", "epic", "resolutions", "indicator_settings"})
     row[key] = file[key];
   row["trade_subscription"] = decodeJson(kSubscription);
-  row["market_detail"] = decodeJson(kDetail);
+  row["market_detail"] = decodeJson(marketDetail());
   for (const char* key :
        {"max_consecutive_loss", "contract_size", "author_id", "trigger_functions", "status", "price_domain", "name",
         "properties", "rating", "followers_count", "active_copiers_count", "total_pnl", "total_profit_pips"}) {
