@@ -301,6 +301,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
     double open, high, low, close, volume;
   };
   std::vector<Row> rows;
+  rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   CsvCandleParseResult result;
   const auto field = [&](std::optional<std::size_t> column) -> std::optional<std::string_view> {
     if (!column || *column >= fields.size()) return std::nullopt;
@@ -339,8 +340,9 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
     throw CsvCandleParseException(result.rowsWithoutTime > 0 ? "No row has a readable time."
                                                               : "No row has four positive prices.");
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const Row& a, const Row& b) { return a.openTime.isBefore(b.openTime); });
+  const auto earlier = [](const Row& a, const Row& b) { return a.openTime.isBefore(b.openTime); };
+  // Most files are already in order; the check is far cheaper than a merge sort's buffer.
+  if (!std::is_sorted(rows.begin(), rows.end(), earlier)) std::stable_sort(rows.begin(), rows.end(), earlier);
 
   if (options.barLength && options.barLength->count() > 0) {
     result.barLength = *options.barLength;
