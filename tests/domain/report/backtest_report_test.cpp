@@ -138,6 +138,25 @@ TEST(BacktestReport, GrowthAndBenchmarkSpanTheTestedRange) {
   }
 }
 
+TEST(BacktestReport, RangeOfCandlesRunsFromTheFirstOpenToTheLastClose) {
+  EXPECT_FALSE(BacktestRange::ofCandles({}));
+  const std::vector<Candle> candles{
+      Candle(DateTime::utc(2024, 1, 1), DateTime::utc(2024, 1, 2), 1.10, 1.12, 1.09, 1.11, 100),
+      Candle(DateTime::utc(2024, 1, 2), DateTime::utc(2024, 1, 3), 1.11, 1.13, 1.10, 1.12, 100),
+      Candle(DateTime::utc(2024, 1, 3), DateTime::utc(2024, 1, 4), 1.12, 1.14, 1.08, 1.09, 100)};
+  const auto range = BacktestRange::ofCandles(candles);
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->start, DateTime::utc(2024, 1, 1));
+  EXPECT_EQ(range->end, DateTime::utc(2024, 1, 4));
+  EXPECT_EQ(range->startPrice, 1.10);
+  EXPECT_EQ(range->endPrice, 1.09);
+  // Buy-and-hold over the range even without a trade.
+  const BacktestReport idle(10'000, {}, range);
+  EXPECT_NEAR(idle.benchmarkReturnPercent(), (1.09 - 1.10) / 1.10 * 100, kEps);
+  EXPECT_EQ(idle.testDuration(), days(3));
+  EXPECT_EQ(idle.cagr(), 0);
+}
+
 TEST(BacktestReport, DrawdownStillOpenAtTheEndLastsUntilTheRangeEnds) {
   auto trades = fourHandMadeTrades();
   trades.pop_back();  // equity ends at 10172, below the peak reached on 2 Jan 08:00
