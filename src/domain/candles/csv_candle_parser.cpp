@@ -1,0 +1,388 @@
+#include "domain/candles/csv_candle_parser.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <unordered_map>
+
+#include "domain/core/number_text.h"
+#include "domain/core/text.h"
+
+namespace zedevid {
+namespace {
+
+constexpr Duration kAssumedBarLength = minutes(15);
+
+// The text as UTF-8 with malformed sequences replaced by U+FFFD, CRLF pairs folded to LF and a
+// leading byte-order mark dropped. Valid input without carriage returns is returned as a view.
+std::string_view normalizeText(std::string_view bytes, std::string& storage) {
+  if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF && static_cast<unsigned char>(bytes[1]) == 0xBB &&
+      static_cast<unsigned char>(bytes[2]) == 0xBF) {
+    bytes.remove_prefix(3);
+  }
+  bool clean = bytes.find('\r') == std::string_view::npos;
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  const auto sequenceLength = [&](std::size_t at) -> std::size_t {
+    const auto c = static_cast<unsigned char>(bytes[at]);
+    std::size_t len = 0;
+    std::uint32_t min = 0;
+    if (c < 0x80) return 1;
+    if ((c & 0xE0) == 0xC0) len = 2, min = 0x80;
+    else if ((c & 0xF0) == 0xE0) len = 3, min = 0x800;
+    else if ((c & 0xF8) == 0xF0) len = 4, min = 0x10000;
+    else return 0;
+    if (at + len > n) return 0;
+    std::uint32_t cp = c & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(bytes[at + k]);
+      if ((cc & 0xC0) != 0x80) return 0;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+  };
+  while (clean && i < n) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t len = sequenceLength(i);
+    if (len == 0) clean = false;
+    i += len == 0 ? 1 : len;
+  }
+  if (clean) return bytes;
+
+  storage.clear();
+  storage.reserve(bytes.size());
+  for (i = 0; i < n;) {
+    const char c = bytes[i];
+    if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    const std::size_t len = sequenceLength(i);
+    if (len == 0) {
+      storage += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      storage.append(bytes.substr(i, len));
+      i += len;
+    }
+  }
+  return storage;
+}
+
+// Fields of one row: views into the text, or into `unescaped` for quoted fields with doubled quotes.
+class CsvReader {
+ public:
+  CsvReader(std::string_view text, char separator) : text_(text), separator_(separator) {}
+
+  // The next row that has a non-empty field; false at the end of the text.
+  bool next(std::vector<std::string_view>& fields) {
+    while (pos_ < text_.size()) {
+      readRow(fields);
+      for (const auto f : fields) {
+        if (!f.empty()) return true;
+      }
+    }
+    return false;
+  }
+
+  void skipLine() {
+    while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;
+    skipLineEnd();
+  }
+
+ private:
+  void skipLineEnd() {
+    if (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+  }
+
+  void readRow(std::vector<std::string_view>& fields) {
+    fields.clear();
+    unescapedCount_ = 0;
+    while (true) {
+      fields.push_back(readField());
+      if (pos_ >= text_.size()) return;
+      const char c = text_[pos_];
+      if (c == separator_) {
+        ++pos_;
+        if (pos_ >= text_.size()) {
+          fields.emplace_back();
+          return;
+        }
+        continue;
+      }
+      skipLineEnd();  // a line end (anything else was consumed by the field)
+      return;
+    }
+  }
+
+  std::string_view readField() {
+    const std::size_t n = text_.size();
+    if (pos_ < n && text_[pos_] == '"') {
+      ++pos_;
+      const std::size_t start = pos_;
+      bool doubled = false;
+      while (pos_ < n) {
+        if (text_[pos_] == '"') {
+          if (pos_ + 1 < n && text_[pos_ + 1] == '"') {
+            doubled = true;
+            pos_ += 2;
+            continue;
+          }
+          break;
+        }
+        ++pos_;
+      }
+      std::string_view inside = text_.substr(start, pos_ - start);
+      if (pos_ < n) ++pos_;  // the closing quote
+      // Text after the closing quote up to the separator belongs to the field, as readers tolerate.
+      const std::size_t tail = pos_;
+      while (pos_ < n && text_[pos_] != separator_ && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;
+      if (!doubled && tail == pos_) return inside;
+      std::string& buffer = unescapedSlot();
+      for (std::size_t k = 0; k < inside.size(); ++k) {
+        buffer.push_back(inside[k]);
+        if (inside[k] == '"') ++k;
+      }
+      buffer.append(text_.substr(tail, pos_ - tail));
+      return buffer;
+    }
+    const std::size_t start = pos_;
+    while (pos_ < n && text_[pos_] != separator_ && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;
+    return text_.substr(start, pos_ - start);
+  }
+
+  std::string& unescapedSlot() {
+    // A deque keeps the earlier slots of the row in place while a new one is added.
+    if (unescapedCount_ == unescaped_.size()) unescaped_.emplace_back();
+    std::string& slot = unescaped_[unescapedCount_++];
+    slot.clear();
+    return slot;
+  }
+
+  std::string_view text_;
+  char separator_;
+  std::size_t pos_ = 0;
+  std::deque<std::string> unescaped_;
+  std::size_t unescapedCount_ = 0;
+};
+
+std::optional<std::size_t> findColumn(const std::vector<std::string>& header,
+                                      std::initializer_list<std::string_view> names) {
+  for (const auto name : names) {
+    for (std::size_t i = 0; i < header.size(); ++i) {
+      if (header[i] == name) return i;
+    }
+  }
+  for (const auto name : names) {
+    for (std::size_t i = 0; i < header.size(); ++i) {
+      if (header[i].find(name) != std::string::npos) return i;
+    }
+  }
+  return std::nullopt;
+}
+
+// A price or volume field: decimal commas read as points; 0 for anything unreadable.
+double readNumber(std::string_view field) {
+  std::array<char, 64> buffer{};
+  if (field.find(',') != std::string_view::npos) {
+    if (field.size() > buffer.size()) return 0.0;
+    for (std::size_t i = 0; i < field.size(); ++i) buffer[i] = field[i] == ',' ? '.' : field[i];
+    field = std::string_view(buffer.data(), field.size());
+  }
+  const auto value = tryParseDouble(trim(field));
+  return value ? *value : 0.0;
+}
+
+std::string countText(std::size_t count, std::string_view what) {
+  std::string out("Skipped ");
+  out += std::to_string(count);
+  out += count == 1 ? " row " : " rows ";
+  out += what;
+  return out;
+}
+
+}  // namespace
+
+char detectCsvSeparator(std::string_view text) {
+  constexpr std::array<char, 4> candidates{',', ';', '\t', '|'};
+  if (startsWith(text, "sep=") && text.size() > 4 && text[4] != '\n' && text[4] != '\r') return text[4];
+
+  std::array<int, 4> score{};
+  std::array<int, 4> previous{};
+  std::array<bool, 4> occurs{};
+  int lines = 0;
+  std::size_t pos = 0;
+  while (pos < text.size() && lines < 10) {
+    std::size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.empty()) continue;
+    ++lines;
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      const int count = static_cast<int>(std::count(line.begin(), line.end(), candidates[c]));
+      if (count == 0) continue;
+      score[c] += count;
+      if (occurs[c] && previous[c] == count) score[c] += 2;
+      occurs[c] = true;
+      previous[c] = count;
+    }
+  }
+  std::size_t best = 0;
+  bool any = false;
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    if (!occurs[c]) continue;
+    if (!any || score[c] > score[best]) best = c;
+    any = true;
+  }
+  return any ? candidates[best] : ',';
+}
+
+std::optional<DateTime> parseCsvCandleTime(std::string_view field) {
+  const std::string_view s = trim(field);
+  if (s.empty()) return std::nullopt;
+  if (const auto number = tryParseInt(s); number && *number > 100'000'000) {
+    const bool inSeconds = *number <= 1'000'000'000'000LL;
+    return inSeconds ? DateTime::fromMillisecondsSinceEpoch(*number * 1000, true)
+                     : DateTime::fromMillisecondsSinceEpoch(*number, true);
+  }
+  if (auto t = DateTime::tryParse(s)) return t;
+
+  // "2024/05/01", "2024.05.01 13:00": the date with "-" and the time (midnight when there is none).
+  const std::size_t cut = s.find_first_of(" \tT");
+  std::string text(s.substr(0, cut));
+  std::replace(text.begin(), text.end(), '/', '-');
+  std::replace(text.begin(), text.end(), '.', '-');
+  text += ' ';
+  if (cut == std::string_view::npos) {
+    text += "00:00:00";
+  } else {
+    std::string_view rest = trimLeft(s.substr(cut + 1));
+    rest = rest.substr(0, rest.find_first_of(" \tT"));
+    text += rest.empty() ? std::string_view("00:00:00") : rest;
+  }
+  return DateTime::tryParse(text);
+}
+
+CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandleParseOptions& options) {
+  std::string storage;
+  std::string_view text = normalizeText(bytes, storage);
+  const char separator = detectCsvSeparator(text);
+  CsvReader reader(text, separator);
+  if (startsWith(text, "sep=")) reader.skipLine();
+
+  std::vector<std::string_view> fields;
+  fields.reserve(16);
+  if (!reader.next(fields)) throw CsvCandleParseException("The file holds no rows.");
+
+  std::vector<std::string> header;
+  header.reserve(fields.size());
+  for (const auto f : fields) header.push_back(toLowerAscii(trim(f)));
+  const auto timeColumn = findColumn(header, {"timestamp", "time", "date", "datetime", "update_time", "gmt time", "dtime"});
+  const auto openColumn = findColumn(header, {"open", "bid_open", "open price", "o"});
+  const auto highColumn = findColumn(header, {"high", "bid_high", "high price", "h"});
+  const auto lowColumn = findColumn(header, {"low", "bid_low", "low price", "l"});
+  const auto closeColumn = findColumn(header, {"close", "bid_close", "close price", "c"});
+  const auto volumeColumn = findColumn(header, {"volume", "vol", "vol.", "v", "qty", "tick_volume"});
+  if (!openColumn || !highColumn || !lowColumn || !closeColumn) {
+    throw CsvCandleParseException("The header has no open, high, low and close columns.");
+  }
+
+  struct Row {
+    DateTime openTime;
+    double open, high, low, close, volume;
+  };
+  std::vector<Row> rows;
+  rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  CsvCandleParseResult result;
+  const auto field = [&](std::optional<std::size_t> column) -> std::optional<std::string_view> {
+    if (!column || *column >= fields.size()) return std::nullopt;
+    return fields[*column];
+  };
+
+  while (reader.next(fields)) {
+    if (*closeColumn >= fields.size()) {
+      ++result.rowsWithoutPrices;
+      continue;
+    }
+    const auto timeField = field(timeColumn);
+    const auto time = timeField ? parseCsvCandleTime(*timeField) : std::nullopt;
+    if (!time) {
+      ++result.rowsWithoutTime;
+      continue;
+    }
+    Row row{*time, 0, 0, 0, 0, 0};
+    const auto price = [&](std::optional<std::size_t> column) {
+      const auto f = field(column);
+      return f ? readNumber(*f) : 0.0;
+    };
+    row.open = price(openColumn);
+    row.high = price(highColumn);
+    row.low = price(lowColumn);
+    row.close = price(closeColumn);
+    row.volume = volumeColumn ? price(volumeColumn) : 100.0;
+    const auto usable = [](double p) { return std::isfinite(p) && p > 0.0; };
+    if (!usable(row.open) || !usable(row.high) || !usable(row.low) || !usable(row.close)) {
+      ++result.rowsWithoutPrices;
+      continue;
+    }
+    rows.push_back(row);
+  }
+  if (rows.empty()) {
+    throw CsvCandleParseException(result.rowsWithoutTime > 0 ? "No row has a readable time."
+                                                              : "No row has four positive prices.");
+  }
+  const auto earlier = [](const Row& a, const Row& b) { return a.openTime.isBefore(b.openTime); };
+  // Most files are already in order; the check is far cheaper than a merge sort's buffer.
+  if (!std::is_sorted(rows.begin(), rows.end(), earlier)) std::stable_sort(rows.begin(), rows.end(), earlier);
+
+  if (options.barLength && options.barLength->count() > 0) {
+    result.barLength = *options.barLength;
+  } else {
+    // The most common spacing; gaps over weekends and holidays are rarer than the bar itself.
+    std::unordered_map<std::int64_t, std::size_t> spacings;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      const std::int64_t gap = rows[i].openTime.difference(rows[i - 1].openTime).count();
+      if (gap > 0) ++spacings[gap];
+    }
+    std::int64_t best = 0;
+    std::size_t bestCount = 0;
+    for (const auto& [gap, count] : spacings) {
+      if (count > bestCount || (count == bestCount && gap < best)) {
+        best = gap;
+        bestCount = count;
+      }
+    }
+    if (bestCount > 0) {
+      result.barLength = Duration(best);
+      result.barLengthInferred = true;
+    } else {
+      result.barLength = kAssumedBarLength;
+      result.warnings.emplace_back("The bar length could not be read from the file; 15 minutes was assumed");
+    }
+  }
+  for (const Resolution r : enumValues<Resolution>()) {
+    if (resolutionDuration(r) == result.barLength) result.resolution = r;
+  }
+
+  result.candles.reserve(rows.size());
+  for (const auto& r : rows) {
+    result.candles.emplace_back(r.openTime, r.openTime.add(result.barLength), r.open, r.high, r.low, r.close,
+                                r.volume);
+  }
+  if (result.rowsWithoutTime > 0) result.warnings.push_back(countText(result.rowsWithoutTime, "without a readable time"));
+  if (result.rowsWithoutPrices > 0) {
+    result.warnings.push_back(countText(result.rowsWithoutPrices, "without four positive prices"));
+  }
+  return result;
+}
+
+}  // namespace zedevid

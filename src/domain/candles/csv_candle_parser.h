@@ -1,0 +1,71 @@
+#pragma once
+
+// Reads candle CSV files of unknown origin: the local cache's own files and the exports of trading
+// platforms and data vendors. It tolerates different column names and orders, four field separators,
+// several date forms, Unix times in seconds or milliseconds, decimal commas and a missing volume, and
+// skips rows it cannot use instead of failing. A pure function of the bytes, meant for a worker thread.
+//
+// A candle closes one bar length after it opens. The bar length is the caller's, or the most common
+// spacing of the file's open times, so that no candle counts as closed before it has. A row whose time
+// cannot be read is skipped and counted: a made-up time would put the bar anywhere in history.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/candles/candle.h"
+#include "domain/candles/resolution.h"
+#include "domain/core/date_time.h"
+#include "domain/core/exceptions/app_exception.h"
+
+namespace zedevid {
+
+struct CsvCandleParseOptions {
+  // The candles' bar length; taken from the spacing of the file's open times when absent.
+  std::optional<Duration> barLength;
+};
+
+struct CsvCandleParseResult {
+  // Ascending by open time; candles of the same open time are all kept, in file order.
+  std::vector<Candle> candles;
+  // The bar length used for the close times.
+  Duration barLength{0};
+  bool barLengthInferred = false;
+  // The resolution of exactly that length, when there is one.
+  std::optional<Resolution> resolution;
+  // Data rows skipped because their time could not be read, and because a price was missing, not a
+  // number or not positive.
+  std::size_t rowsWithoutTime = 0;
+  std::size_t rowsWithoutPrices = 0;
+  // One line per kind of skipped row, and one when the bar length had to be assumed.
+  std::vector<std::string> warnings;
+};
+
+// The parser's refusal. It is an `InvalidArgumentException` (without a message, as its callers
+// expect); `reason` says in plain words what was wrong.
+class CsvCandleParseException : public InvalidArgumentException {
+ public:
+  explicit CsvCandleParseException(std::string reason) : reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+  [[noreturn]] void raise() const override { throw *this; }
+
+ private:
+  std::string reason_;
+};
+
+// Fails with `CsvCandleParseException` when the text has no row, when the header has no open, high,
+// low or close column, or when no row gives a candle.
+CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandleParseOptions& options = {});
+
+// The field separator of a candle CSV text: a first line "sep=X" names it; otherwise the candidate of
+// ",", ";", tab and "|" that occurs most, and most regularly, over the first ten non-empty lines.
+char detectCsvSeparator(std::string_view text);
+
+// A time field as the parser reads it: a Unix time in seconds or milliseconds (an integer above
+// 100,000,000), an ISO-8601 date or date-time (local time without a zone), or a date written with "/"
+// or "." followed by an optional time. Absent when none applies.
+std::optional<DateTime> parseCsvCandleTime(std::string_view field);
+
+}  // namespace zedevid

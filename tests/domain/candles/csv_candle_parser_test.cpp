@@ -1,0 +1,232 @@
+#include "domain/candles/csv_candle_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/fixtures.h"
+#include "support/scoped_time_zone.h"
+
+namespace zedevid {
+namespace {
+
+using ::zedevid::testing::ScopedTimeZone;
+
+// Dates without a zone read as local times; compare instants.
+std::int64_t us(const DateTime& t) { return t.microsecondsSinceEpoch(); }
+
+CsvCandleParseResult parse(const std::string& text, CsvCandleParseOptions options = {}) {
+  return parseCsvCandles(text, options);
+}
+
+TEST(CsvCandleParser, CacheFileParsesBackWithItsBarLength) {
+  const std::string text =
+      "timestamp,open,high,low,close,volume\n"
+      "2024-05-01T13:00:00.000Z,64250.5,64300.0,64100.25,64200.0,12.5\n"
+      "2024-05-01T14:00:00.000Z,64200.0,64400.0,64150.0,64390.0,0.00001234\n"
+      "2024-05-01T15:00:00.000Z,64390.0,64391.0,64000.0,64010.0,1e-7\n";
+  const auto result = parse(text);
+  ASSERT_EQ(result.candles.size(), 3u);
+  const double volumes[] = {12.5, 0.00001234, 1e-7};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Candle& c = result.candles[i];
+    EXPECT_EQ(c.openTime(), DateTime::utc(2024, 5, 1, 13 + static_cast<int>(i))) << i;
+    // Closed one bar (an hour) after it opened, not a fixed quarter of an hour.
+    EXPECT_EQ(c.closeTime(), c.openTime().add(hours(1))) << i;
+    EXPECT_EQ(c.volume(), volumes[i]) << i;
+  }
+  EXPECT_EQ(result.candles[0].open(), 64250.5);
+  EXPECT_EQ(result.candles[0].low(), 64100.25);
+  EXPECT_EQ(result.barLength, hours(1));
+  EXPECT_TRUE(result.barLengthInferred);
+  EXPECT_EQ(result.resolution, Resolution::HOUR);
+  EXPECT_TRUE(result.warnings.empty());
+}
+
+TEST(CsvCandleParser, BarLengthFromTheCallerOrTheCommonestSpacing) {
+  // Daily bars with a weekend gap: the commonest spacing is one day.
+  const std::string text =
+      "time,open,high,low,close\n"
+      "2024-05-02T00:00:00Z,1,2,0.5,1.5\n"
+      "2024-05-03T00:00:00Z,1,2,0.5,1.5\n"
+      "2024-05-06T00:00:00Z,1,2,0.5,1.5\n"
+      "2024-05-07T00:00:00Z,1,2,0.5,1.5\n";
+  const auto inferred = parse(text);
+  EXPECT_EQ(inferred.barLength, days(1));
+  EXPECT_EQ(inferred.resolution, Resolution::DAY);
+  EXPECT_EQ(inferred.candles.back().closeTime(), DateTime::utc(2024, 5, 8));
+
+  CsvCandleParseOptions options;
+  options.barLength = hours(4);
+  const auto given = parse(text, options);
+  EXPECT_EQ(given.barLength, hours(4));
+  EXPECT_FALSE(given.barLengthInferred);
+  EXPECT_EQ(given.resolution, Resolution::HOUR_4);
+  EXPECT_EQ(given.candles.front().closeTime(), DateTime::utc(2024, 5, 2, 4));
+
+  // One candle has no spacing: the quarter hour is assumed, and said.
+  const auto single = parse("time,open,high,low,close\n2024-05-02T00:00:00Z,1,2,0.5,1.5\n");
+  EXPECT_EQ(single.barLength, minutes(15));
+  EXPECT_FALSE(single.barLengthInferred);
+  ASSERT_EQ(single.warnings.size(), 1u);
+}
+
+TEST(CsvCandleParser, SeparatorsHeadersAndDecimalCommas) {
+  const ScopedTimeZone zone("UTC");
+  struct Case {
+    const char* name;
+    std::string text;
+    double open, volume;
+  } cases[] = {
+      {"semicolons and decimal commas", "Date;Open;High;Low;Close;Volume\n2024-05-01;1,0853;1,79;1,08;1,7;250\n",
+       1.0853, 250},
+      {"tabs", "date\topen\thigh\tlow\tclose\tvol\n2024-05-01\t1.5\t2\t1\t1.7\t9\n", 1.5, 9},
+      {"pipes", "DATE|OPEN|HIGH|LOW|CLOSE\n2024-05-01|1.5|2|1|1.7\n", 1.5, 100},
+      {"sep= line", "sep=;\nDate;Open;High;Low;Close\n2024-05-01;1.5;2;1;1.7\n", 1.5, 100},
+      {"byte-order mark and CRLF", "\xEF\xBB\xBFtimestamp,open,high,low,close,volume\r\n2024-05-01,1.5,2,1,1.7,3\r\n", 1.5,
+       3},
+      {"short names, no volume", "time,o,h,l,c\n2024-05-01,1.5,2,1,1.7\n", 1.5, 100},
+      {"vendor names", "GMT Time,Bid_Open,Bid_High,Bid_Low,Bid_Close,Tick_Volume\n2024-05-01,1.5,2,1,1.7,42\n", 1.5,
+       42},
+      {"quoted fields", "\"Date\",\"Open\",\"High\",\"Low\",\"Close\",\"Volume\"\n\"2024-05-01\",\"1,5\",2,1,1.7,\"7\"\n",
+       1.5, 7},
+      {"columns in another order", "close,volume,low,high,open,date\n1.7,5,1,2,1.5,2024-05-01\n", 1.5, 5},
+      {"blank lines between rows", "date,open,high,low,close\n\n,,,,\n2024-05-01,1.5,2,1,1.7\n\n", 1.5, 100},
+      // An equal name wins over a containing one: "Open" is the open, "Open Time" the time.
+      {"Open Time and Open", "Open Time,Open,High,Low,Close\n2024-05-01,1.5,2,1,1.7\n", 1.5, 100},
+  };
+  for (const auto& c : cases) {
+    const auto result = parse(c.text);
+    ASSERT_EQ(result.candles.size(), 1u) << c.name;
+    EXPECT_EQ(us(result.candles[0].openTime()), us(DateTime::utc(2024, 5, 1))) << c.name;
+    EXPECT_EQ(result.candles[0].open(), c.open) << c.name;
+    EXPECT_EQ(result.candles[0].close(), 1.7) << c.name;
+    EXPECT_EQ(result.candles[0].volume(), c.volume) << c.name;
+  }
+}
+
+TEST(CsvCandleParser, DetectsTheSeparatorByCountAndRegularity) {
+  struct Case {
+    const char* text;
+    char separator;
+  } cases[] = {
+      {"a,b,c\n1,2,3\n", ','},
+      {"a;b;c\n1,5;2,5;3\n", ';'},  // decimal commas occur too, but less regularly
+      {"a\tb\n1\t2\n", '\t'},
+      {"a|b\n1|2\n", '|'},
+      {"a;b\n1,2\n", ','},  // one each: the earlier candidate wins the tie
+      {"nothing here\n", ','},
+      {"sep=|\na,b|c\n", '|'},
+  };
+  for (const auto& c : cases) EXPECT_EQ(detectCsvSeparator(c.text), c.separator) << c.text;
+}
+
+TEST(CsvCandleParser, ReadsTheTimeForms) {
+  const ScopedTimeZone zone("Europe/Paris");
+  struct Case {
+    const char* field;
+    std::optional<DateTime> time;
+  } cases[] = {
+      {"1714568400", DateTime::utc(2024, 5, 1, 13)},     // Unix seconds
+      {"1714568400000", DateTime::utc(2024, 5, 1, 13)},  // and milliseconds
+      {"2024-05-01T13:00:00.000Z", DateTime::utc(2024, 5, 1, 13)},
+      {"2024-05-01T15:00:00+02:00", DateTime::utc(2024, 5, 1, 13)},
+      {" 2024-05-01 13:00:00 ", DateTime::local(2024, 5, 1, 13)},  // no zone: local time
+      {"20240501", DateTime::local(2024, 5, 1)},                   // eight digits are a date, not a Unix time
+      {"2024/05/01", DateTime::local(2024, 5, 1)},
+      {"2024.05.01 13:00", DateTime::local(2024, 5, 1, 13)},
+      {"2024/05/01T13:30:15", DateTime::local(2024, 5, 1, 13, 30, 15)},
+      {"01.05.2024", std::nullopt},  // day first is not read
+      {"13:00", std::nullopt},
+      {"yesterday", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto t = parseCsvCandleTime(c.field);
+    EXPECT_EQ(t.has_value(), c.time.has_value()) << c.field;
+    if (t && c.time) {
+      EXPECT_EQ(us(*t), us(*c.time)) << c.field;
+    }
+  }
+}
+
+// Rows are skipped, never repaired, and every skip is counted; a row without a readable time is never
+// given a made-up one.
+TEST(CsvCandleParser, SkipsJunkRowsAndCountsThem) {
+  const std::string text =
+      "date,open,high,low,close,volume\n"
+      "2024-05-03,3,4,2,3.5,10\n"
+      "not a date,1,2,0.5,1.5,10\n"
+      "2024-05-01,1,2,0.5,1.5,10\n"
+      "2024-05-05,0,2,0.5,1.5,10\n"    // zero price
+      "2024-05-06,-1,2,0.5,1.5,10\n"   // negative price
+      "2024-05-07,1,2\n"               // too short for the close column
+      ",1,2,0.5,1.5,10\n"              // no time at all
+      "2024-05-02,2,3,1,2.5,x\n"       // unreadable volume reads as 0
+      "2024-05-01,1.1,2,0.5,1.6,11\n"; // same open time: kept after the first
+  const ScopedTimeZone zone("UTC");
+  const auto result = parse(text);
+  ASSERT_EQ(result.candles.size(), 4u);
+  EXPECT_EQ(result.candles[0].open(), 1);
+  EXPECT_EQ(result.candles[1].open(), 1.1);
+  EXPECT_EQ(result.candles[1].openTime(), result.candles[0].openTime());
+  EXPECT_EQ(result.candles[2].volume(), 0);
+  EXPECT_EQ(us(result.candles[3].openTime()), us(DateTime::utc(2024, 5, 3)));
+  EXPECT_EQ(result.rowsWithoutTime, 2u);
+  EXPECT_EQ(result.rowsWithoutPrices, 3u);
+  EXPECT_EQ(result.warnings, (std::vector<std::string>{"Skipped 2 rows without a readable time",
+                                                        "Skipped 3 rows without four positive prices"}));
+  EXPECT_EQ(result.barLength, days(1));
+}
+
+TEST(CsvCandleParser, PriceWithAThousandsSeparatorIsSkipped) {
+  const auto result = parse("date;open;high;low;close\n2024-05-01;1,234.50;2000;1000;1500\n2024-05-02;1;2;0.5;1.5\n");
+  EXPECT_EQ(result.candles.size(), 1u);
+  EXPECT_EQ(result.rowsWithoutPrices, 1u);
+}
+
+TEST(CsvCandleParser, RefusesFilesWithoutCandles) {
+  struct Case {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"empty", ""},
+      {"only blank rows", "\n\n,,\n"},
+      {"no price columns", "date,price\n2024-05-01,1.5\n"},
+      {"only a header", "date,open,high,low,close\n"},
+      {"all prices zero", "date,open,high,low,close\n2024-05-01,0,0,0,0\n"},
+      // Without a time column no row has a time; none is made up from the clock.
+      {"no time column", "open,high,low,close\n1,2,0.5,1.5\n1,2,0.5,1.5\n"},
+      // The Time column wins the time role over Date, and a time of day alone is no time.
+      {"separate date and time", "Date,Time,Open,High,Low,Close\n2024-05-01,13:00,1,2,0.5,1.5\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THROW(parse(c.text), InvalidArgumentException) << c.name;
+    try {
+      parse(c.text);
+    } catch (const CsvCandleParseException& e) {
+      EXPECT_FALSE(e.reason().empty()) << c.name;
+    }
+  }
+}
+
+TEST(CsvCandleParser, ToleratesMalformedUtf8) {
+  const auto result = parse("date,open,high,low,close,note\n2024-05-01T00:00:00Z,1,2,0.5,1.5,caf\xE9\n");
+  ASSERT_EQ(result.candles.size(), 1u);
+  EXPECT_EQ(result.candles[0].close(), 1.5);
+}
+
+TEST(CsvCandleParser, ReadsTheDailyCompositeFile) {
+  const ScopedTimeZone zone("UTC");
+  const auto result = parse(::zedevid::testing::readTextFile(::zedevid::testing::dataPath("daily-composite.csv")));
+  ASSERT_EQ(result.candles.size(), 5550u);
+  EXPECT_EQ(result.barLength, days(1));
+  EXPECT_EQ(us(result.candles.front().openTime()), us(DateTime::utc(1985, 1, 2)));
+  EXPECT_EQ(result.candles.front().open(), 3.18);
+  EXPECT_EQ(result.candles.front().volume(), 1870906);
+  EXPECT_EQ(us(result.candles.back().openTime()), us(DateTime::utc(2006, 12, 29)));
+  EXPECT_TRUE(result.warnings.empty());
+}
+
+}  // namespace
+}  // namespace zedevid
