@@ -17,13 +17,13 @@ void RollingSpreadAtr::add(const FeedIndexInput& input) {
   spreadBody_ = std::abs(candle.open() - candle.close());
 }
 
-int RollingSpreadAtr::classOf(double spread, double atr) const {
-  // First match wins; every comparison is strict. The very-low ratio takes part in none.
-  if (spread > config_.ratioUltraHighSpread * atr) return 0;
-  if (spread > config_.ratioVeryHighSpread * atr) return 1;
-  if (spread > config_.ratioHighSpread * atr) return 2;
-  if (spread > config_.ratioNormalSpread * atr) return 3;
-  if (spread > config_.ratioLowSpread * atr) return 4;
+int RollingSpreadAtr::classIndex(double spread, double atr, const SpreadAtrConfig& config) {
+  // First match wins; every comparison is strict, so a spread on a boundary takes the lower class.
+  if (spread > config.ratioUltraHighSpread * atr) return 0;
+  if (spread > config.ratioVeryHighSpread * atr) return 1;
+  if (spread > config.ratioHighSpread * atr) return 2;
+  if (spread > config.ratioNormalSpread * atr) return 3;
+  if (spread > config.ratioLowSpread * atr) return 4;
   return 5;
 }
 
@@ -33,8 +33,8 @@ SpreadAtrReading RollingSpreadAtr::currentValue() const {
   r.spreadBody = spreadBody_;
   r.spreadTotal = spreadTotal_;
   if (atr_) {
-    r.spreadBodyType = static_cast<SpreadBody>(classOf(spreadBody_, *atr_));
-    r.spreadTotalType = static_cast<SpreadTotal>(classOf(spreadTotal_, *atr_));
+    r.spreadBodyType = classify<SpreadBody>(spreadBody_, *atr_, config_);
+    r.spreadTotalType = classify<SpreadTotal>(spreadTotal_, *atr_, config_);
   }
   return r;
 }

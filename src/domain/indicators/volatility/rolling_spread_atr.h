@@ -45,9 +45,16 @@ class RollingSpreadAtr {
 
   const SpreadAtrConfig& config() const { return config_; }
 
+  // The class of `spread` against `atr`: the first ratio (ultra high down to low) whose multiple of
+  // the ATR the spread exceeds strictly, else veryLow. The very-low ratio enters no comparison.
+  template <typename E>
+  static E classify(double spread, double atr, const SpreadAtrConfig& config) {
+    return static_cast<E>(classIndex(spread, atr, config));
+  }
+
  private:
-  // The class index of `spread` in the order of the enumerations (0 = ultraHigh).
-  int classOf(double spread, double atr) const;
+  // In the order of the enumerations (0 = ultraHigh).
+  static int classIndex(double spread, double atr, const SpreadAtrConfig& config);
 
   SpreadAtrConfig config_;
   AverageTrueRange averageTrueRange_;
