@@ -755,12 +755,17 @@ TEST(RsiQueries, AnswerAtACandleAsOnAFeedCutThere) {
   };
   const std::vector<Candle> candles(daily().begin(), daily().begin() + 1500);
   auto feed = testing::makeFeed(candles);
-  // rangeLower 0 puts candidates right behind the asking candle, where look-ahead would show.
-  const auto make = [] { return rsiWith({{"rangeLower", std::int64_t{1}}, {"lookbackRight", std::int64_t{4}}}); };
+  // Candidates right behind the asking candle with a long newer side: a pivot test that read past
+  // the asking candle would show here.
+  const auto make = [] {
+    return rsiWith({{"rangeLower", std::int64_t{1}},
+                    {"lookbackLeft", std::int64_t{2}},
+                    {"lookbackRight", std::int64_t{10}}});
+  };
   auto full = make();
   full->initCurvesData(*feed);
   std::vector<int> trueCount(queries.size(), 0);
-  for (std::size_t cut = 80; cut < candles.size(); cut += 37) {
+  for (std::size_t cut = 80; cut < candles.size(); cut += 7) {
     auto cutFeed = testing::makeFeed(std::vector<Candle>(candles.begin(), candles.begin() + cut + 1));
     auto partial = make();
     partial->initCurvesData(*cutFeed);

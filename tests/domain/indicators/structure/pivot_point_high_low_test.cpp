@@ -500,11 +500,16 @@ TEST(PivotPointHighLow, DeepClonesShareNoStructureThatChanges) {
   const auto subA = feed->onInfoChanged().subscribe([&](const FeedChangeType& c) { original->replaceOrUpdateLastCandle(*feed, c); });
   const auto subB =
       cloneFeed->onInfoChanged().subscribe([&](const FeedChangeType& c) { clone->replaceOrUpdateLastCandle(*cloneFeed, c); });
-  // Different candles for the two: the clone sees the real ones, the original a flat series.
+  // Different candles for the two: the clone sees the real ones, the original the same ones
+  // upside down.
+  std::vector<Candle> originalCandles = head;
   for (std::size_t b = 2000; b < 2300; ++b) {
     cloneFeed->onNewCandle(daily()[b], Resolution::DAY);
     const Candle& real = daily()[b];
-    feed->onNewCandle(Candle(real.openTime(), real.closeTime(), 1, 1, 1, 1, 1), Resolution::DAY);
+    const Candle flipped(real.openTime(), real.closeTime(), 1e5 - real.open(), 1e5 - real.low(), 1e5 - real.high(),
+                         1e5 - real.close(), 1);
+    feed->onNewCandle(flipped, Resolution::DAY);
+    originalCandles.push_back(flipped);
   }
   feed->onInfoChanged().cancel(subA);
   cloneFeed->onInfoChanged().cancel(subB);
@@ -517,6 +522,8 @@ TEST(PivotPointHighLow, DeepClonesShareNoStructureThatChanges) {
   std::vector<Candle> cloneCandles = head;
   cloneCandles.insert(cloneCandles.end(), daily().begin() + 2000, daily().begin() + 2300);
   EXPECT_TRUE(sameStructure(cloned, 0, referenceAt(cloneCandles, referencePivots(cloneCandles, {3, 3, 3, 3}), 2299)));
+  EXPECT_TRUE(sameStructure(*original, 0,
+                            referenceAt(originalCandles, referencePivots(originalCandles, {3, 3, 3, 3}), 2299)));
 }
 
 // A feed at its capacity drops its oldest candle on every new one; pivots are keyed by open time
