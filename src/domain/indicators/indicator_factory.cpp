@@ -5,6 +5,8 @@
 #include "domain/core/errors.h"
 #include "domain/indicators/oscillators/awesome_oscillator_indicator.h"
 #include "domain/indicators/oscillators/macd_indicator.h"
+#include "domain/indicators/oscillators/relative_strength_index.h"
+#include "domain/indicators/structure/pivot_point_high_low_indicator.h"
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
 #include "domain/indicators/trend/moving_average_indicators.h"
 #include "domain/indicators/trend/super_trend_indicator.h"
@@ -26,12 +28,14 @@ Factory factoryFor(IndicatorName name) {
   switch (name) {
     case IndicatorName::simpleMovingAverage: return &build<SimpleMovingAverageIndicator>;
     case IndicatorName::exponentialMovingAverage: return &build<ExponentialMovingAverageIndicator>;
-    case IndicatorName::superTrend: return &build<SuperTrendIndicator>;
+    case IndicatorName::relativeStrengthIndex: return &build<RelativeStrengthIndex>;
     case IndicatorName::chandelierExit: return &build<ChandelierExitIndicator>;
+    case IndicatorName::superTrend: return &build<SuperTrendIndicator>;
     case IndicatorName::macd: return &build<MACDIndicator>;
-    case IndicatorName::awesomeOscillator: return &build<AwesomeOscillatorIndicator>;
-    case IndicatorName::atr: return &build<ATRIndicator>;
     case IndicatorName::atrBands: return &build<ATRBandsIndicator>;
+    case IndicatorName::atr: return &build<ATRIndicator>;
+    case IndicatorName::pivotPointHighLow: return &build<PivotPointHighLowIndicator>;
+    case IndicatorName::awesomeOscillator: return &build<AwesomeOscillatorIndicator>;
     case IndicatorName::spreadAtrIndicator: return &build<SpreadAtrIndicator>;
     default: return nullptr;
   }
@@ -53,7 +57,8 @@ std::unique_ptr<Indicator> createRawIndicator(IndicatorName name, std::int64_t i
 }
 
 std::unique_ptr<Indicator> createIndicator(const IndicatorSettings& settings) {
-  std::unique_ptr<Indicator> indicator = createRawIndicator(settings.indicatorName, settings.id, settings.inputIndicators);
+  std::unique_ptr<Indicator> indicator =
+      createRawIndicator(settings.indicatorName, settings.id, settings.inputIndicators);
   indicator->setVisible(settings.isVisible);
   indicator->setTimeframe(settings.timeframe);
   return indicator;

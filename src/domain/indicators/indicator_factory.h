@@ -1,9 +1,10 @@
 #pragma once
 
 // Builds an indicator kind from its stored settings by `IndicatorName`: the kind's factory with the
-// settings' id and input values, then the settings' visibility and timeframe. The engine works on
-// `copyWith()` of the product, as with every indicator.
+// settings' id and input values, then the settings' visibility and timeframe. The product is the raw
+// kind: the engine works on its `copyWith()`, as with every indicator.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,8 @@ bool canCreateIndicator(IndicatorName name);
 std::unique_ptr<Indicator> createRawIndicator(IndicatorName name, std::int64_t id,
                                               const std::vector<InputIndicator>& inputs);
 
+// As `createRawIndicator`, then the stored visibility and timeframe, which have the last word over
+// anything the kind's own inputs set.
 std::unique_ptr<Indicator> createIndicator(const IndicatorSettings& settings);
 
 }  // namespace zedevid

@@ -18,6 +18,7 @@ struct Built {
 constexpr Built kBuilt[] = {
     {IndicatorName::simpleMovingAverage, IndicatorPosition::overlayOnTheChart},
     {IndicatorName::exponentialMovingAverage, IndicatorPosition::overlayOnTheChart},
+    {IndicatorName::relativeStrengthIndex, IndicatorPosition::notOnTheChart},
     {IndicatorName::superTrend, IndicatorPosition::overlayOnTheChart},
     {IndicatorName::chandelierExit, IndicatorPosition::overlayOnTheChart},
     {IndicatorName::macd, IndicatorPosition::notOnTheChart},
@@ -25,6 +26,7 @@ constexpr Built kBuilt[] = {
     {IndicatorName::atr, IndicatorPosition::notOnTheChart},
     {IndicatorName::atrBands, IndicatorPosition::overlayOnTheChart},
     {IndicatorName::spreadAtrIndicator, IndicatorPosition::notOnTheChart},
+    {IndicatorName::pivotPointHighLow, IndicatorPosition::overlayOnTheChart},
 };
 
 TEST(IndicatorFactory, BuildsEveryKindWithAClassFromItsSettings) {
