@@ -1,6 +1,6 @@
 // The moving-average, SuperTrend and Chandelier Exit kinds: a full history pass over 50,000 candles
-// and a live tick of the newest candle, each kind alone; and one live tick through every kind of the
-// trend, oscillator and volatility families together.
+// and a live tick of the newest candle, each kind alone; and one live tick through every kind the
+// factory builds, together.
 
 #include "indicator_kinds_bench.h"
 
@@ -37,7 +37,8 @@ void BM_LiveTickAllKinds(benchmark::State& state) {
   liveTick(state, {IndicatorName::simpleMovingAverage, IndicatorName::exponentialMovingAverage,
                    IndicatorName::superTrend, IndicatorName::chandelierExit, IndicatorName::macd,
                    IndicatorName::awesomeOscillator, IndicatorName::atr, IndicatorName::atrBands,
-                   IndicatorName::spreadAtrIndicator});
+                   IndicatorName::spreadAtrIndicator, IndicatorName::relativeStrengthIndex,
+                   IndicatorName::pivotPointHighLow});
 }
 BENCHMARK(BM_LiveTickAllKinds);
 
