@@ -109,6 +109,9 @@ class Indicator {
   }
   virtual InputValue migrateInputValue(const std::string&, const InputValue& value) const { return value; }
   virtual std::string_view valueSuffix() const { return {}; }
+  // How many newer candles a kind needs before what it marks on a candle is final (pivots and
+  // divergences are confirmed late); the chart keeps the largest of its indicators'.
+  virtual std::int64_t lookbackConfirmationOffset() const { return 0; }
   virtual int precision() const { return precision_.value_or(2); }
 
   // Builds the inputs (defaults, then the injected style inputs) and applies the saved values by

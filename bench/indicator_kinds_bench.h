@@ -1,0 +1,89 @@
+#pragma once
+
+// Shared pieces of the indicator kinds' benchmarks: a deterministic 50,000-candle random walk, the
+// engine's way of building a kind (factory, then copy), a full history pass and a live tick of the
+// newest candle through the feed's change stream.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <span>
+#include <vector>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/indicators/indicator.h"
+#include "domain/indicators/indicator_factory.h"
+
+namespace zedevid::bench {
+
+inline constexpr std::size_t kCandles = 50'000;
+
+inline std::vector<Candle> randomWalk(std::size_t count) {
+  std::mt19937_64 rng(42);
+  auto unit = [&rng] { return static_cast<double>(rng() >> 11) * 0x1.0p-53; };
+  const DateTime start = DateTime::utc(2020, 1, 6);
+  std::vector<Candle> out;
+  out.reserve(count);
+  double price = 100;
+  for (std::size_t i = 0; i < count; ++i) {
+    const DateTime open = start.add(minutes(static_cast<std::int64_t>(i)));
+    const double close = price * (1 + (unit() - 0.5) * 0.004);
+    const double high = std::max(price, close) * (1 + unit() * 0.002);
+    const double low = std::min(price, close) * (1 - unit() * 0.002);
+    out.emplace_back(open, open.add(minutes(1)), price, high, low, close, 1 + unit() * 100);
+    price = close;
+  }
+  return out;
+}
+
+inline const std::vector<Candle>& series() {
+  static const std::vector<Candle> candles = randomWalk(kCandles + 1);
+  return candles;
+}
+
+inline std::unique_ptr<Indicator> build(IndicatorName name, const std::vector<InputIndicator>& inputs = {}) {
+  return createIndicator(IndicatorSettings::createDefault(1, name, inputs))->copyWith();
+}
+
+inline void historyPass(benchmark::State& state, IndicatorName name, const std::vector<InputIndicator>& inputs = {}) {
+  CandlesFeed feed;
+  feed.addAll(std::span(series()).first(kCandles));
+  auto indicator = build(name, inputs);
+  for (auto _ : state) {
+    indicator->initCurvesData(feed);
+    benchmark::DoNotOptimize(indicator->curvesDataByIndex()->length());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCandles));
+  state.SetLabel("per candle");
+}
+
+// Live ticks of the newest candle through every indicator of `names` at once.
+inline void liveTick(benchmark::State& state, const std::vector<IndicatorName>& names) {
+  CandlesFeed feed;
+  feed.addAll(std::span(series()).first(kCandles));
+  std::vector<std::unique_ptr<Indicator>> indicators;
+  for (IndicatorName name : names) {
+    indicators.push_back(build(name));
+    indicators.back()->initCurvesData(feed);
+  }
+  feed.onInfoChanged().subscribe([&](const FeedChangeType& change) {
+    for (auto& indicator : indicators) indicator->replaceOrUpdateLastCandle(feed, change);
+  });
+  const Candle newest = series()[kCandles - 1];
+  double price = newest.close();
+  double step = newest.close() * 1e-5;
+  for (auto _ : state) {
+    price += step;
+    if (price > newest.high() || price < newest.low()) step = -step;
+    CandleChanges changes;
+    changes.close = price;
+    feed.onNewCandle(newest.copyWith(changes), Resolution::MINUTE);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(names.size() == 1 ? "per tick" : "per tick, all kinds");
+}
+
+}  // namespace zedevid::bench

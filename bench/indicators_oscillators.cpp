@@ -1,0 +1,54 @@
+// The MACD and Awesome Oscillator kinds: a full history pass over 50,000 candles and a live tick of
+// the newest candle; and the MACD, Awesome Oscillator and REX calculators alone, per bar.
+
+#include "domain/indicators/oscillators/momentum_calculators.h"
+#include "indicator_kinds_bench.h"
+
+namespace zedevid::bench {
+namespace {
+
+void BM_MacdHistory(benchmark::State& state) { historyPass(state, IndicatorName::macd); }
+void BM_AwesomeOscillatorHistory(benchmark::State& state) { historyPass(state, IndicatorName::awesomeOscillator); }
+BENCHMARK(BM_MacdHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AwesomeOscillatorHistory)->Unit(benchmark::kMillisecond);
+
+void BM_MacdLiveTick(benchmark::State& state) { liveTick(state, {IndicatorName::macd}); }
+void BM_AwesomeOscillatorLiveTick(benchmark::State& state) { liveTick(state, {IndicatorName::awesomeOscillator}); }
+BENCHMARK(BM_MacdLiveTick);
+BENCHMARK(BM_AwesomeOscillatorLiveTick);
+
+template <typename Calc, typename Add>
+void calculatorPass(benchmark::State& state, Calc calc, Add add) {
+  for (auto _ : state) {
+    calc.clear();
+    for (std::size_t i = 0; i < kCandles; ++i) add(calc, series()[i]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCandles));
+  state.SetLabel("per bar");
+}
+
+void BM_RollingMacd(benchmark::State& state) {
+  calculatorPass(state, RollingMacd(12, 9, 26), [](RollingMacd& c, const Candle& k) {
+    c.add(ValueInput{true, k.close()});
+    benchmark::DoNotOptimize(c.histogram());
+  });
+}
+void BM_RollingAwesomeOscillator(benchmark::State& state) {
+  calculatorPass(state, RollingAwesomeOscillator(5, 34), [](RollingAwesomeOscillator& c, const Candle& k) {
+    c.add(HighLowInput{k.high(), true, k.low()});
+    benchmark::DoNotOptimize(c.currentValue());
+  });
+}
+void BM_RollingRex(benchmark::State& state) {
+  calculatorPass(state, RollingRex(), [](RollingRex& c, const Candle& k) {
+    c.add(RexInput{k.close(), k.high(), true, k.low(), k.open()});
+    benchmark::DoNotOptimize(c.sig());
+  });
+}
+BENCHMARK(BM_RollingMacd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingAwesomeOscillator)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingRex)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zedevid::bench

@@ -1,0 +1,67 @@
+#include "domain/indicators/indicator_factory.h"
+
+#include <string>
+
+#include "domain/core/errors.h"
+#include "domain/indicators/oscillators/awesome_oscillator_indicator.h"
+#include "domain/indicators/oscillators/macd_indicator.h"
+#include "domain/indicators/oscillators/relative_strength_index.h"
+#include "domain/indicators/structure/pivot_point_high_low_indicator.h"
+#include "domain/indicators/trend/chandelier_exit_indicator.h"
+#include "domain/indicators/trend/moving_average_indicators.h"
+#include "domain/indicators/trend/super_trend_indicator.h"
+#include "domain/indicators/volatility/atr_indicators.h"
+#include "domain/indicators/volatility/spread_atr_indicator.h"
+
+namespace zedevid {
+
+namespace {
+
+using Factory = std::unique_ptr<Indicator> (*)(std::int64_t, const std::vector<InputIndicator>&);
+
+template <typename K>
+std::unique_ptr<Indicator> build(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  return K::make(id, inputs);
+}
+
+Factory factoryFor(IndicatorName name) {
+  switch (name) {
+    case IndicatorName::simpleMovingAverage: return &build<SimpleMovingAverageIndicator>;
+    case IndicatorName::exponentialMovingAverage: return &build<ExponentialMovingAverageIndicator>;
+    case IndicatorName::relativeStrengthIndex: return &build<RelativeStrengthIndex>;
+    case IndicatorName::chandelierExit: return &build<ChandelierExitIndicator>;
+    case IndicatorName::superTrend: return &build<SuperTrendIndicator>;
+    case IndicatorName::macd: return &build<MACDIndicator>;
+    case IndicatorName::atrBands: return &build<ATRBandsIndicator>;
+    case IndicatorName::atr: return &build<ATRIndicator>;
+    case IndicatorName::pivotPointHighLow: return &build<PivotPointHighLowIndicator>;
+    case IndicatorName::awesomeOscillator: return &build<AwesomeOscillatorIndicator>;
+    case IndicatorName::spreadAtrIndicator: return &build<SpreadAtrIndicator>;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+bool canCreateIndicator(IndicatorName name) { return factoryFor(name) != nullptr; }
+
+std::unique_ptr<Indicator> createRawIndicator(IndicatorName name, std::int64_t id,
+                                              const std::vector<InputIndicator>& inputs) {
+  const Factory factory = factoryFor(name);
+  if (factory == nullptr) {
+    std::string message("No indicator class for ");
+    message += enumName(name);
+    throw UnsupportedError(message);
+  }
+  return factory(id, inputs);
+}
+
+std::unique_ptr<Indicator> createIndicator(const IndicatorSettings& settings) {
+  std::unique_ptr<Indicator> indicator =
+      createRawIndicator(settings.indicatorName, settings.id, settings.inputIndicators);
+  indicator->setVisible(settings.isVisible);
+  indicator->setTimeframe(settings.timeframe);
+  return indicator;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,132 @@
+#pragma once
+
+// Momentum calculators built from moving averages: MACD (fast EMA minus slow EMA with an EMA
+// signal line), the Awesome Oscillator (fast minus slow SMA of the median price) and REX (a smoothed
+// bar value 3 x close - open - high - low with a smoothed signal). The rate of change is
+// `RollingROC` of the rolling family.
+//
+// They follow the rolling protocol: a new bar commits the previous one, a replacement recomputes the
+// newest bar from the committed state. A stage that is fed only once the stage before it has a value
+// is fed through a gate, so that it still sees one new bar per bar.
+
+#include <optional>
+
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
+#include "domain/indicators/rolling/smoothing_switcher.h"
+#include "domain/indicators/smooth_type.h"
+
+namespace zedevid {
+
+struct MacdConfig {
+  int fastLength;
+  int signalSmoothing;
+  int slowLength;
+};
+
+struct MacdOutput {
+  std::optional<double> histogram;
+  std::optional<double> macdLine;
+  std::optional<double> signalLine;
+};
+
+class RollingMacd {
+ public:
+  RollingMacd(int fastLength, int signalSmoothing, int slowLength);
+
+  void add(const ValueInput& input);
+  MacdOutput currentValue() const { return MacdOutput{histogram_, macdLine_, signalLine_}; }
+  std::optional<double> macdLine() const { return macdLine_; }
+  std::optional<double> signalLine() const { return signalLine_; }
+  std::optional<double> histogram() const { return histogram_; }
+  // The signal EMA has seen `signalSmoothing` values.
+  bool isInitialized() const { return signal_.isInitialized(); }
+  // A changed length resets its own EMA only; any change empties the outputs.
+  void reconfigure(const MacdConfig& config);
+  void clear();
+
+  int fastLength() const { return fast_.period(); }
+  int slowLength() const { return slow_.period(); }
+  int signalSmoothing() const { return signal_.period(); }
+
+ private:
+  RollingEMA fast_;
+  RollingEMA slow_;
+  RollingEMA signal_;
+  rolling_detail::GatedFeed signalGate_;
+  rolling_detail::Maybe macdLine_;
+  rolling_detail::Maybe signalLine_;
+  rolling_detail::Maybe histogram_;
+};
+
+struct AwesomeOscillatorConfig {
+  int fastLength;
+  int slowLength;
+};
+
+// Keeps the value of the previous bar beside the current one, so that a colour comparing the two
+// stays the same under replacements of the newest bar.
+class RollingAwesomeOscillator final
+    : public rolling_detail::CalculationBase<RollingAwesomeOscillator, HighLowCalculation> {
+ public:
+  RollingAwesomeOscillator(int fastLength, int slowLength);
+
+  void add(const HighLowInput& input) override;
+  std::optional<double> currentValue() const override { return value_; }
+  std::optional<double> previousValue() const { return previous_; }
+  void reconfigure(const AwesomeOscillatorConfig& config);
+  void clear() override;
+
+  int fastLength() const { return fast_.period(); }
+  int slowLength() const { return slow_.period(); }
+
+ private:
+  RollingSMA fast_;
+  RollingSMA slow_;
+  rolling_detail::Maybe value_;
+  rolling_detail::Maybe previous_;
+  rolling_detail::Maybe last_;
+};
+
+struct RexInput {
+  double close;
+  double high;
+  bool isNewCandle;
+  double low;
+  double open;
+};
+
+struct RexConfig {
+  SmoothType rexMaType;
+  SmoothType sigMaType;
+  int smoothing;
+  int smoothingSig;
+};
+
+struct RexOutput {
+  std::optional<double> rex;
+  std::optional<double> sig;
+};
+
+class RollingRex {
+ public:
+  RollingRex();
+
+  void add(const RexInput& input);
+  RexOutput currentValue() const { return RexOutput{rex_, sig_}; }
+  std::optional<double> rex() const { return rex_; }
+  std::optional<double> sig() const { return sig_; }
+  // Each switcher replays its own window into the new average, so nothing is cleared.
+  void reconfigure(const RexConfig& config);
+  void clear();
+
+ private:
+  SmoothingSwitcher rexSmoothing_;
+  SmoothingSwitcher signalSmoothing_;
+  bool signalFed_ = false;  // the signal switcher has been fed on the newest bar
+  rolling_detail::Maybe rex_;
+  rolling_detail::Maybe sig_;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,187 @@
+#pragma once
+
+// The relative strength index in its own pane: the RSI line ("RSI"), its moving average ("SMA
+// RSI"), three levels and three fills, and with divergence detection on, regular divergence marks
+// between pivots of the RSI curve. A pivot of the RSI at candle c is tested `lookbackRight` candles
+// later, once its newer side exists; its marks ("Regular Bullish", "Regular Bearish" and their
+// labels) are then written into the stored plots of candle c, and a segment from the previous pivot
+// is added to the pane. So those four plots change after their candle on purpose
+// (`lookbackConfirmationOffset`); the RSI, its average and every query never read a candle newer
+// than the one they answer for.
+//
+// Pivot sides: "left" is the older side (`lookbackLeft` older candles a pivot must beat), "right"
+// the newer side (`lookbackRight`).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/indicators/indicator.h"
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/smoothing_switcher.h"
+#include "domain/indicators/structure/rolling_pivot_point_value.h"
+
+namespace zedevid {
+
+// A wave of the RSI around its average: `key` is its far (older) end, `value` the crossing candle
+// at which the search settled.
+struct RsiWave {
+  std::int64_t key = 0;
+  std::int64_t value = 0;
+  bool operator==(const RsiWave&) const = default;
+};
+
+// The extreme candle of a wave and the RSI there.
+struct RsiWaveExtreme {
+  std::int64_t key = 0;
+  double value = 0.0;
+  bool operator==(const RsiWaveExtreme&) const = default;
+};
+
+class RelativeStrengthIndex : public Indicator {
+ public:
+  struct Params {
+    std::int64_t rsiLength = 14;
+    std::int64_t smaLength = 14;
+    SmoothType smoothType = SmoothType::sma;
+    CandleSource candleSource = CandleSource::close;
+    double rsiStrokeWidth = 2.0;
+    double smaRsiStrokeWidth = 2.0;
+    SharedColor rsiColor{0xFF7E57C2};
+    SharedColor smaRsiColor{0xFFFFEB3B};
+    bool rsiIsVisible = true;
+    bool smaRsiIsVisible = true;
+    double rsiUpperBandLevel = 70.0;
+    double rsiMiddleBandLevel = 50.0;
+    double rsiLowerBandLevel = 30.0;
+    SharedColor rsiUpperBandColor{0xFF787B86};
+    SharedColor rsiMiddleBandColor{0xFF787B86};
+    SharedColor rsiLowerBandColor{0xFF787B86};
+    double rsiUpperBandStrokeWidth = 1.0;
+    double rsiMiddleBandStrokeWidth = 1.0;
+    double rsiLowerBandStrokeWidth = 1.0;
+    PlotStyle rsiUpperBandStyle = PlotStyle::line;
+    PlotStyle rsiMiddleBandStyle = PlotStyle::line;
+    PlotStyle rsiLowerBandStyle = PlotStyle::line;
+    bool rsiUpperBandIsVisible = true;
+    bool rsiMiddleBandIsVisible = true;
+    bool rsiLowerBandIsVisible = true;
+    SharedColor rsiBgColor{0x197E57C2};
+    SharedColor rsiObColor{0x664CAF50};
+    SharedColor rsiOsColor{0x66F44336};
+    bool rsiBgFillIsVisible = true;
+    bool rsiObFillIsVisible = true;
+    bool rsiOsFillIsVisible = true;
+    // Off unless an input turns it on (the kind's default inputs do).
+    bool calculateDivergence = false;
+    std::int64_t lookbackLeft = 5;
+    std::int64_t lookbackRight = 5;
+    std::int64_t rangeLower = 5;
+    std::int64_t rangeUpper = 60;
+  };
+
+  // Built with the parameters above; every input reaches them through its callback.
+  static std::unique_ptr<RelativeStrengthIndex> make(std::int64_t id, const std::vector<InputIndicator>& inputs);
+
+  std::vector<InputIndicator> createDefaultInputs() override;
+  // Shares the calculators and the plot history; the segments are copied.
+  std::unique_ptr<Indicator> copyWith() const override;
+  std::unique_ptr<Indicator> deepClone() const override;
+  std::vector<std::string> availableCurveNames() const override;
+  void resetState() override;
+  std::vector<HLine> hlines() const override;
+  std::vector<Fill> fills() const override;
+  std::span<const PlotSegment> customSegments() const override;
+  SharedColor getDefaultCurveColor(std::string_view curveName) const override;
+  // The base replacement, then the pivot answers are forgotten so that later tests read the new
+  // values.
+  void overrideValueAt(std::int64_t index, const PlotValueOverrides& values) override;
+  // Segment positions count from the oldest candle; `count` older candles were prepended.
+  void shiftDrawings(std::int64_t count) override;
+  std::int64_t lookbackConfirmationOffset() const override;
+
+  bool supportsCustomSegments() const { return params_.calculateDivergence || !segments_.empty(); }
+  const Params& params() const { return params_; }
+
+  // ---- Values read from the plot history (0 = newest); absent outside it. ----
+  std::optional<double> getRSIValue(std::int64_t index) const;
+  std::optional<double> getRSISMAValue(std::int64_t index) const;
+
+  // ---- Crosses of the RSI over its average (strict at both candles). ----
+  bool rsiIsCrossedUpSMA(std::int64_t index) const;
+  bool rsiIsCrossedDownSMA(std::int64_t index) const;
+
+  // The `waveNumber`-th wave (1 = the one at `fromIndex`) above (`aboveSma`) or below the average,
+  // searched from `fromIndex` towards older candles; none when there are fewer such waves.
+  std::optional<RsiWave> waveIndexesStartAndEnd(bool aboveSma, std::int64_t fromIndex, std::int64_t waveNumber) const;
+  // The highest (`isMax`) or lowest RSI between two indexes (either order, both included; of equal
+  // extremes the newer wins); none when no candle between them has an RSI.
+  std::optional<RsiWaveExtreme> waveIndexAndMaxMinValue(std::int64_t startIndex, std::int64_t endIndex,
+                                                        bool isMax) const;
+
+  // ---- Regular divergences between the current and the previous wave. ----
+  bool rsiIsBullishDivergence(const CandlesFeed& feed, std::int64_t index) const;
+  bool rsiIsBearishDivergence(const CandlesFeed& feed, std::int64_t index) const;
+
+  // ---- Probable pivots: the RSI at `index` beyond its `lookbackLeft` older neighbours (those the
+  // feed holds); the newer side does not exist yet when asked at `index`. ----
+  bool isProbablePivotLow(std::int64_t index, const CandlesFeed& feed) const;
+  bool isProbablePivotHigh(std::int64_t index, const CandlesFeed& feed) const;
+  // A probable pivot against any confirmed pivot of the RSI in the range before it.
+  bool rsiIsProbableBullishDivergence(const CandlesFeed& feed, std::int64_t index) const;
+  bool rsiIsProbableBearishDivergence(const CandlesFeed& feed, std::int64_t index) const;
+
+  // ---- The most recent regular divergence at or before `index`. ----
+  bool lastDivergenceIsBullish(const CandlesFeed& feed, std::int64_t index) const;
+  bool lastDivergenceIsBearish(const CandlesFeed& feed, std::int64_t index) const;
+
+ protected:
+  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+
+ private:
+  friend class Indicator;
+
+  // The calculators, shared by the copies `copyWith` makes.
+  struct Calculators {
+    explicit Calculators(const Params& p);
+    RollingRsi rsi;
+    SmoothingSwitcher smoothing;
+    // Whether the average was fed on the newest bar already, so that a replacement feeds it as one.
+    bool smoothingOpened = false;
+    RollingPivotPointValue pivots;
+  };
+  // A divergence segment with its ends as candle numbers counted since the history pass began.
+  struct Segment {
+    PlotSegment plot;
+    std::int64_t startSerial = 0;
+    std::int64_t endSerial = 0;
+  };
+
+  RelativeStrengthIndex(std::int64_t id, const Params& params);
+  RelativeStrengthIndex(const RelativeStrengthIndex& other, bool deep);
+
+  void testDivergence(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                      double rsi);
+  void addSegment(bool bullish, const CandlesFeed& feed, std::int64_t fromIndex, std::int64_t toIndex,
+                  double fromRsi, double toRsi, std::int64_t index);
+  bool isProbablePivot(std::int64_t index, const CandlesFeed& feed, bool low) const;
+  bool probableDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
+  bool regularDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
+
+  Params params_;
+  std::shared_ptr<Calculators> calc_;
+  std::vector<Segment> segments_;
+  // Serial number of the newest candle calculated (the oldest of the history pass is 0) and of the
+  // oldest candle of the feed at that time; positions from the oldest follow from the two.
+  std::int64_t newestSerial_ = -1;
+  std::int64_t oldestSerial_ = 0;
+  // Segments as the chart reads them, rebuilt when the segments or the oldest candle change.
+  mutable std::vector<PlotSegment> exposed_;
+  mutable bool exposedStale_ = true;
+};
+
+}  // namespace zedevid

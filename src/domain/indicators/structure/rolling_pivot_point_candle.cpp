@@ -1,0 +1,210 @@
+#include "domain/indicators/structure/rolling_pivot_point_candle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zedevid {
+
+namespace {
+
+std::size_t windowCapacity(std::int64_t left, std::int64_t right) { return static_cast<std::size_t>(left + right + 1); }
+
+PivotBarsConfig sanitised(const PivotBarsConfig& c) {
+  return PivotBarsConfig{std::max<std::int64_t>(c.leftBarsHigh, 0), std::max<std::int64_t>(c.leftBarsLow, 0),
+                         std::max<std::int64_t>(c.rightBarsHigh, 0), std::max<std::int64_t>(c.rightBarsLow, 0)};
+}
+
+// NaN, once among the prices, stays the extreme: no comparison with it holds.
+void widen(std::optional<double>& highest, std::optional<double>& lowest, double price) {
+  if (!highest) {
+    highest = price;
+    lowest = price;
+    return;
+  }
+  if (std::isnan(*highest)) return;
+  if (std::isnan(price)) {
+    highest = price;
+    lowest = price;
+    return;
+  }
+  highest = std::max(*highest, price);
+  lowest = std::min(*lowest, price);
+}
+
+}  // namespace
+
+RollingPivotPointCandle::RollingPivotPointCandle(const PivotBarsConfig& config)
+    : config_(sanitised(config)),
+      highWindow_(windowCapacity(config_.leftBarsHigh, config_.rightBarsHigh)),
+      lowWindow_(windowCapacity(config_.leftBarsLow, config_.rightBarsLow)) {
+  resetSnapshots();
+}
+
+void RollingPivotPointCandle::add(const Candle& candle, bool isNewCandle) {
+  if (isNewCandle) {
+    if (pendingHigh_) commit(highs_, *pendingHigh_);
+    if (pendingLow_) commit(lows_, *pendingLow_);
+    pendingHigh_.reset();
+    pendingLow_.reset();
+    // The committed state now shows exactly what the last published structure showed.
+    base_ = published_;
+    highWindow_.addFast(candle);
+    lowWindow_.addFast(candle);
+  } else {
+    highWindow_.replaceLive(candle);
+    lowWindow_.replaceLive(candle);
+  }
+
+  std::optional<Pending> high = detect(highWindow_, config_.rightBarsHigh, PivotPointType::high, highs_);
+  std::optional<Pending> low = detect(lowWindow_, config_.rightBarsLow, PivotPointType::low, lows_);
+  if (!high && !low) {
+    published_ = base_;
+  } else if (isNewCandle || !samePending(high, pendingHigh_) || !samePending(low, pendingLow_)) {
+    published_ = publish(highs_, high, lows_, low);
+  }
+  pendingHigh_ = std::move(high);
+  pendingLow_ = std::move(low);
+}
+
+std::optional<RollingPivotPointCandle::Pending> RollingPivotPointCandle::detect(const CircularBuffer<Candle>& window,
+                                                                                std::int64_t rightBars,
+                                                                                PivotPointType type,
+                                                                                const Side& side) {
+  if (window.length() != window.capacity()) return std::nullopt;
+  const Candle& candidate = window[rightBars];
+  const bool isHigh = type == PivotPointType::high;
+  const double price = isHigh ? candidate.high() : candidate.low();
+  const auto n = static_cast<std::int64_t>(window.length());
+  for (std::int64_t j = 0; j < n; ++j) {
+    if (j == rightBars) continue;
+    // A strictly more extreme candle disqualifies; an equal one or a NaN does not.
+    if (isHigh ? window[j].high() > price : window[j].low() < price) return std::nullopt;
+  }
+
+  const std::int64_t key = openTimeKey(candidate);
+  if (!std::isnan(price)) {
+    auto it = side.priceTimes.find(price);
+    if (it != side.priceTimes.end() && it->second != key) return std::nullopt;
+  }
+
+  const PivotPoint* previous = side.pivots.back();
+  PivotPointSubType subType;
+  if (previous == nullptr) {
+    subType = isHigh ? PivotPointSubType::newHigh : PivotPointSubType::newLow;
+  } else if (isHigh) {
+    subType = price > previous->price() ? PivotPointSubType::higherHigh : PivotPointSubType::lowerHigh;
+  } else {
+    subType = price < previous->price() ? PivotPointSubType::lowerLow : PivotPointSubType::higherLow;
+  }
+
+  Pending pending;
+  pending.pivot = PivotPoint{candidate, type, subType};
+  if (previous != nullptr) {
+    if (!rangesOverlap(previous->candle, candidate)) {
+      const auto t1 = static_cast<double>(previous->openTimeMs());
+      const auto t2 = static_cast<double>(key);
+      const double p1 = previous->price();
+      const double slope = (price - p1) / (t2 - t1);
+      const double intercept = p1 - t1 * slope;
+      if (!std::isnan(slope) && !std::isnan(intercept)) {
+        pending.line = TrendLine{isHigh ? TrendLineType::fromHighToHigh : TrendLineType::fromLowToLow, slope, intercept};
+      }
+    }
+    const PivotPoint* beforePrevious = side.pivots.size() >= 2 ? &side.pivots[side.pivots.size() - 2] : nullptr;
+    pending.marker = rangesOverlap(previous->candle, candidate) ||
+                     (beforePrevious != nullptr && rangesOverlap(beforePrevious->candle, candidate));
+  }
+  return pending;
+}
+
+void RollingPivotPointCandle::commit(Side& side, const Pending& pending) {
+  const PivotPoint& p = pending.pivot;
+  side.lastOfSubType[subTypeSlot(p.subType)] = static_cast<std::int64_t>(side.pivots.size());
+  side.pivots.push(p);
+  if (pending.line) side.lines.push(*pending.line);
+  if (pending.marker) {
+    side.markers.push(p);
+    widen(side.markerHighest, side.markerLowest, p.price());
+  }
+  const double price = p.price();
+  if (!std::isnan(price)) side.priceTimes.emplace(price, p.openTimeMs());
+}
+
+PivotSide RollingPivotPointCandle::viewOf(const Side& side, const std::optional<Pending>& pending) {
+  PivotSide view;
+  view.lastOfSubType = side.lastOfSubType;
+  view.markerHighest = side.markerHighest;
+  view.markerLowest = side.markerLowest;
+  if (!pending) {
+    view.pivots = side.pivots.view();
+    view.lines = side.lines.view();
+    view.markers = side.markers.view();
+    return view;
+  }
+  const PivotPoint& p = pending->pivot;
+  view.lastOfSubType[subTypeSlot(p.subType)] = static_cast<std::int64_t>(side.pivots.size());
+  view.pivots = side.pivots.view(p);
+  view.lines = pending->line ? side.lines.view(*pending->line) : side.lines.view();
+  if (pending->marker) {
+    view.markers = side.markers.view(p);
+    widen(view.markerHighest, view.markerLowest, p.price());
+  } else {
+    view.markers = side.markers.view();
+  }
+  return view;
+}
+
+bool RollingPivotPointCandle::samePending(const std::optional<Pending>& a, const std::optional<Pending>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  if (!a) return true;
+  // The rest follows from the committed state, which a live update does not change.
+  return a->pivot.openTimeMs() == b->pivot.openTimeMs() && a->pivot.subType == b->pivot.subType &&
+         a->pivot.candle == b->pivot.candle;
+}
+
+RollingPivotPointCandle::Published RollingPivotPointCandle::publish(const Side& highs,
+                                                                    const std::optional<Pending>& high,
+                                                                    const Side& lows,
+                                                                    const std::optional<Pending>& low) {
+  Published out;
+  auto structure = std::make_shared<const PivotStructure>(viewOf(highs, high), viewOf(lows, low));
+  // The entries point into the structure and keep it alive; the structure does not hold the map.
+  PlotDataMap map{
+      {SharedText("pivotsList"), PlotData::object(std::shared_ptr<const PivotPointList>(structure, &structure->pivotsList()))},
+      {SharedText("openTimeLows"), PlotData::object(std::shared_ptr<const PivotOpenTimes>(structure, &structure->openTimeLows()))},
+      {SharedText("openTimeHighs"),
+       PlotData::object(std::shared_ptr<const PivotOpenTimes>(structure, &structure->openTimeHighs()))},
+      {SharedText("trendLines"), PlotData::object(std::shared_ptr<const TrendLineList>(structure, &structure->trendLines()))},
+      {SharedText("equalHighsLows"),
+       PlotData::object(std::shared_ptr<const EqualHighsLowsList>(structure, &structure->equalHighsLows()))},
+  };
+  out.structure = std::move(structure);
+  out.map = std::make_shared<const PlotDataMap>(std::move(map));
+  return out;
+}
+
+void RollingPivotPointCandle::resetSnapshots() {
+  base_ = publish(highs_, std::nullopt, lows_, std::nullopt);
+  published_ = base_;
+}
+
+void RollingPivotPointCandle::reconfigure(const PivotBarsConfig& config) {
+  const PivotBarsConfig next = sanitised(config);
+  if (next == config_) return;
+  config_ = next;
+  highWindow_ = CircularBuffer<Candle>(windowCapacity(config_.leftBarsHigh, config_.rightBarsHigh));
+  lowWindow_ = CircularBuffer<Candle>(windowCapacity(config_.leftBarsLow, config_.rightBarsLow));
+  clear();
+}
+
+void RollingPivotPointCandle::clear() {
+  highWindow_.clear();
+  lowWindow_.clear();
+  highs_ = Side{};
+  lows_ = Side{};
+  pendingHigh_.reset();
+  pendingLow_.reset();
+  resetSnapshots();
+}
+
+}  // namespace zedevid

@@ -1,0 +1,175 @@
+#pragma once
+
+// The pivot test on any value series: the value at a candle is a pivot high when it is strictly
+// above the values of `leftBars` older and `rightBars` newer candles (a pivot low: strictly below).
+// The series is not stored here; callers pass a reader from a newest-first candle index of their
+// feed to a value. A pivot exists only once its newer candles have been seen: a test "as of" candle
+// q answers false for a candidate whose newer side would reach past q, without remembering that
+// answer, so no test reads a candle newer than the one asking.
+//
+// Answers are cached per candle open time (ms), since every later candle and several queries ask
+// about the same candles again. A live update of the newest candle forgets the answers of the
+// candles whose window reaches it; at each new candle a cache above 1,500 answers is cut to the
+// 1,000 newest. The caches are open-addressed tables, so a steady stream of candles allocates
+// nothing once they have grown to their working size.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/indicators/structure/pivot_point.h"
+
+namespace zedevid {
+
+// One cached answer: the series value at the candle (NaN when it had none) and the pivot type found
+// there, absent when the candle is no pivot of the cache's kind.
+struct PivotPointValue {
+  double value = 0.0;
+  std::optional<PivotPointType> type;
+};
+
+// Answers keyed by open time, open addressing with linear probing and backward-shift deletion.
+class PivotAnswerCache {
+ public:
+  PivotAnswerCache();
+
+  std::size_t size() const { return size_; }
+  const PivotPointValue* find(std::int64_t key) const;
+  void put(std::int64_t key, const PivotPointValue& value);
+  void erase(std::int64_t key);
+  // Keeps the `count` largest keys (the newest open times).
+  void keepNewest(std::size_t count);
+  void clear();
+
+ private:
+  struct Slot {
+    std::int64_t key = 0;
+    PivotPointValue value;
+    bool used = false;
+  };
+  std::size_t home(std::int64_t key) const;
+  std::size_t slotOf(std::int64_t key) const;  // the slot holding `key`, or the table size
+  void grow();
+  void insertFresh(const Slot& slot);
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t size_ = 0;
+  std::vector<std::int64_t> scratchKeys_;
+  std::vector<Slot> scratchSlots_;
+};
+
+struct PivotValueConfig {
+  std::int64_t leftBars = 5;
+  std::int64_t rightBars = 5;
+};
+
+class RollingPivotPointValue {
+ public:
+  static constexpr std::size_t kPruneAbove = 1500;
+  static constexpr std::size_t kPruneKeep = 1000;
+
+  RollingPivotPointValue() : RollingPivotPointValue(PivotValueConfig{}) {}
+  explicit RollingPivotPointValue(const PivotValueConfig& config);
+
+  // One candle of the series; `value` is not used (the tests read the series through the reader).
+  void add(bool isNewCandle, std::int64_t openTimeMs, double value);
+
+  // `valueAt(i)` gives the series at newest-first index i as a std::optional<double>. `asOf` is the
+  // newest candle the test may read (0 = the newest of the feed).
+  template <typename ValueAt>
+  bool isPivotHigh(const CandlesFeed& feed, const ValueAt& valueAt, std::int64_t index, std::int64_t asOf = 0) {
+    return isPivot<true>(feed, valueAt, index, asOf);
+  }
+  template <typename ValueAt>
+  bool isPivotLow(const CandlesFeed& feed, const ValueAt& valueAt, std::int64_t index, std::int64_t asOf = 0) {
+    return isPivot<false>(feed, valueAt, index, asOf);
+  }
+
+  // The newest pivot among index + minGap + 1 .. index + maxGap + 1 that the feed holds, or none.
+  template <typename ValueAt>
+  std::optional<std::int64_t> findPreviousPivotHighIndex(const CandlesFeed& feed, const ValueAt& valueAt,
+                                                         std::int64_t index, std::int64_t minGap, std::int64_t maxGap,
+                                                         std::int64_t asOf = 0) {
+    return findPrevious<true>(feed, valueAt, index, minGap, maxGap, asOf);
+  }
+  template <typename ValueAt>
+  std::optional<std::int64_t> findPreviousPivotLowIndex(const CandlesFeed& feed, const ValueAt& valueAt,
+                                                        std::int64_t index, std::int64_t minGap, std::int64_t maxGap,
+                                                        std::int64_t asOf = 0) {
+    return findPrevious<false>(feed, valueAt, index, minGap, maxGap, asOf);
+  }
+
+  // Takes both counts (negative ones as 0) and forgets every answer, also when they are unchanged.
+  void reconfigure(const PivotValueConfig& config);
+  void clear();
+
+  std::int64_t leftBars() const { return leftBars_; }
+  std::int64_t rightBars() const { return rightBars_; }
+  const PivotAnswerCache& highCache() const { return highs_; }
+  const PivotAnswerCache& lowCache() const { return lows_; }
+
+ private:
+  template <bool kHigh, typename ValueAt>
+  bool isPivot(const CandlesFeed& feed, const ValueAt& valueAt, std::int64_t index, std::int64_t asOf);
+  template <bool kHigh, typename ValueAt>
+  std::optional<std::int64_t> findPrevious(const CandlesFeed& feed, const ValueAt& valueAt, std::int64_t index,
+                                           std::int64_t minGap, std::int64_t maxGap, std::int64_t asOf);
+  void forgetRecent();
+
+  std::int64_t leftBars_;   // older values the candidate must beat
+  std::int64_t rightBars_;  // newer values the candidate must beat
+  PivotAnswerCache highs_;
+  PivotAnswerCache lows_;
+  // Open times of the newest rightBars + 1 candles, a ring read from `recentStart_`.
+  std::vector<std::int64_t> recent_;
+  std::size_t recentStart_ = 0;
+  std::size_t recentCount_ = 0;
+};
+
+template <bool kHigh, typename ValueAt>
+bool RollingPivotPointValue::isPivot(const CandlesFeed& feed, const ValueAt& valueAt, std::int64_t index,
+                                     std::int64_t asOf) {
+  // Not yet confirmed as of `asOf` (or not enough newer candles at all), or too few older ones.
+  if (index - rightBars_ < asOf || index < 0) return false;
+  if (index >= static_cast<std::int64_t>(feed.length()) - leftBars_) return false;
+
+  PivotAnswerCache& cache = kHigh ? highs_ : lows_;
+  const std::int64_t key = openTimeKey(feed[index]);
+  if (const PivotPointValue* cached = cache.find(key)) return cached->type.has_value();
+
+  const std::optional<double> v = valueAt(index);
+  if (!v) {
+    cache.put(key, PivotPointValue{std::numeric_limits<double>::quiet_NaN(), std::nullopt});
+    return false;
+  }
+  // An equal or missing neighbour disqualifies; a NaN one does not (the comparison is false).
+  const auto beaten = [&](std::int64_t i) {
+    const std::optional<double> n = valueAt(i);
+    if (!n) return false;
+    return kHigh ? !(*n >= *v) : !(*n <= *v);
+  };
+  bool pivot = true;
+  for (std::int64_t k = 1; pivot && k <= rightBars_; ++k) pivot = beaten(index - k);
+  for (std::int64_t k = 1; pivot && k <= leftBars_; ++k) pivot = beaten(index + k);
+  PivotPointValue answer{*v, std::nullopt};
+  if (pivot) answer.type = kHigh ? PivotPointType::high : PivotPointType::low;
+  cache.put(key, answer);
+  return pivot;
+}
+
+template <bool kHigh, typename ValueAt>
+std::optional<std::int64_t> RollingPivotPointValue::findPrevious(const CandlesFeed& feed, const ValueAt& valueAt,
+                                                                 std::int64_t index, std::int64_t minGap,
+                                                                 std::int64_t maxGap, std::int64_t asOf) {
+  const auto length = static_cast<std::int64_t>(feed.length());
+  for (std::int64_t i = index + minGap + 1; i <= index + maxGap + 1 && i < length; ++i) {
+    if (isPivot<kHigh>(feed, valueAt, i, asOf)) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace zedevid

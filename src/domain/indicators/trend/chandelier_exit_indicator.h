@@ -1,0 +1,74 @@
+#pragma once
+
+// Chandelier Exit over the price chart: the trailing "Long Stop" while the direction is long, the
+// "Short Stop" while it is short, a circle and a "Buy" or "Sell" label where the direction turns,
+// and a hidden "Chandelier Exit Signal" line whose data map keeps the direction ("dir") and the ATR
+// ("atr") of every candle for the queries.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/core/date_time.h"
+#include "domain/indicators/indicator.h"
+#include "domain/indicators/smooth_type.h"
+#include "domain/indicators/trend/rolling_chandelier_exit.h"
+
+namespace zedevid {
+
+class ChandelierExitIndicator final : public Indicator {
+ public:
+  struct Settings {
+    int length = 22;
+    double multiplier = 3.0;
+    // Offered and stored; the ATR keeps Wilder's smoothing and the windows take the close.
+    SmoothType smoothType = SmoothType::rma;
+    CandleSource candleSource = CandleSource::close;
+  };
+
+  static std::unique_ptr<ChandelierExitIndicator> make(std::int64_t id,
+                                                       const std::vector<InputIndicator>& inputs = {});
+  static std::vector<InputIndicator> defaultInputs();
+
+  std::vector<InputIndicator> createDefaultInputs() override;
+  std::unique_ptr<Indicator> copyWith() const override;
+  std::unique_ptr<Indicator> deepClone() const override;
+  std::vector<std::string> availableCurveNames() const override;
+  std::vector<Fill> fills() const override;
+  void resetState() override;
+
+  // Conditions, at a newest-first candle index of the feed and of the plot history; they read that
+  // candle and older ones only.
+  // The stop value at `index`, 0 when there is none.
+  double ceLongStopValue(std::int64_t index) const;
+  double ceShortStopValue(std::int64_t index) const;
+  // The stop of the previous trend on its last candle before the most recent switch at or before
+  // `index`; absent when the stored history holds no switch there.
+  std::optional<double> priceLevelOfLastSwitch(std::int64_t index) const;
+  bool ceCloseIsAbovePriceLevelOfLastSwitch(const CandlesFeed& candlesFeed, std::int64_t index) const;
+  bool ceCloseIsBelowPriceLevelOfLastSwitch(const CandlesFeed& candlesFeed, std::int64_t index) const;
+  // From the open of the last candle of the previous direction (or of the oldest candle) to the open
+  // of the candle at `index`.
+  Duration getCurrentTrendDuration(const CandlesFeed& candlesFeed, std::int64_t index) const;
+
+  const Settings& settings() const { return settings_; }
+  const RollingChandelierExit& calculator() const { return *calculator_; }
+
+ protected:
+  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+
+ private:
+  friend class Indicator;
+  ChandelierExitIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingChandelierExit> calculator);
+  ChandelierExitIndicator(const ChandelierExitIndicator&) = default;
+
+  // The "dir" entry of the signal line's data map at `index`.
+  std::optional<std::int64_t> directionAt(std::int64_t index) const;
+
+  Settings settings_;
+  std::shared_ptr<RollingChandelierExit> calculator_;
+};
+
+}  // namespace zedevid

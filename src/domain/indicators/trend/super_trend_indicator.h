@@ -1,0 +1,68 @@
+#pragma once
+
+// SuperTrend over the price chart: the support band "Up Trend" while the trend is up, the
+// resistance band "Down Trend" while it is down, and a circle with a "Buy" or "Sell" label where the
+// trend flips. The trading engine reads the bands as stops through the names "SuperTrend Upper" and
+// "SuperTrend Lower"; conditions ask the two wick queries.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/indicators/indicator.h"
+#include "domain/indicators/trend/rolling_super_trend.h"
+
+namespace zedevid {
+
+class SuperTrendIndicator final : public Indicator {
+ public:
+  struct Settings {
+    int length = 10;
+    double multiplier = 2.5;
+    bool changeATR = true;
+    CandleSource candleSource = CandleSource::hl2;
+  };
+
+  // The saved inputs reach the settings and the calculator through the input callbacks.
+  static std::unique_ptr<SuperTrendIndicator> make(std::int64_t id, const std::vector<InputIndicator>& inputs = {});
+  static std::vector<InputIndicator> defaultInputs();
+
+  std::vector<InputIndicator> createDefaultInputs() override;
+  std::unique_ptr<Indicator> copyWith() const override;
+  std::unique_ptr<Indicator> deepClone() const override;
+  std::vector<std::string> availableCurveNames() const override;
+  std::vector<Fill> fills() const override;
+  void resetState() override;
+  std::string_view resolvePlotName(std::string_view name) const override;
+  std::string translateInputTitle(const std::string& title) const override;
+  std::optional<std::string> translateInputGroup(const std::optional<std::string>& group) const override;
+  InputValue migrateInputValue(const std::string& title, const InputValue& value) const override;
+
+  // Conditions, at a newest-first candle index of the feed and of the plot history.
+  // The candle's high pierces the resistance band while its open and close stay below it.
+  bool wickCrossedAndBodyIsBelowLowerTrend(const CandlesFeed& candlesFeed, std::int64_t index) const;
+  // The candle's low pierces the support band while its open and close stay above it.
+  bool wickCrossedAndBodyIsAboveUpperTrend(const CandlesFeed& candlesFeed, std::int64_t index) const;
+
+  const Settings& settings() const { return settings_; }
+  const RollingSuperTrend& calculator() const { return *calculator_; }
+
+ protected:
+  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+
+ private:
+  friend class Indicator;
+  SuperTrendIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSuperTrend> calculator);
+  SuperTrendIndicator(const SuperTrendIndicator&) = default;
+
+  void reconfigureCalculator();
+
+  Settings settings_;
+  // Shared with the copies `copyWith` makes.
+  std::shared_ptr<RollingSuperTrend> calculator_;
+};
+
+}  // namespace zedevid

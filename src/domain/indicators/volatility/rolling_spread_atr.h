@@ -1,0 +1,66 @@
+#pragma once
+
+// Classes a candle's total spread (high - low) and body spread (|open - close|) against the average
+// true range: above 4.0 ATR ultraHigh, 1.8 veryHigh, 1.2 high, 0.8 normal, 0.4 low, else veryLow
+// (ratios configurable; a spread exactly on a boundary falls into the lower class).
+
+#include <optional>
+
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/volatility/spread_enums.h"
+
+namespace zedevid {
+
+struct SpreadAtrConfig {
+  int lengthSpreadMA;
+  double ratioHighSpread;
+  double ratioLowSpread;
+  double ratioNormalSpread;
+  double ratioUltraHighSpread;
+  double ratioVeryHighSpread;
+  double ratioVeryLowSpread;
+  bool operator==(const SpreadAtrConfig&) const = default;
+};
+
+struct SpreadAtrReading {
+  // Absent while the ATR warms up, and so are both classes: a spread measured against no ATR has no
+  // class.
+  std::optional<double> atr;
+  double spreadBody = 0.0;
+  std::optional<SpreadBody> spreadBodyType;
+  double spreadTotal = 0.0;
+  std::optional<SpreadTotal> spreadTotalType;
+};
+
+class RollingSpreadAtr {
+ public:
+  explicit RollingSpreadAtr(const SpreadAtrConfig& config);
+
+  void add(const FeedIndexInput& input);
+  SpreadAtrReading currentValue() const;
+  // An unchanged configuration keeps the state; any change clears it.
+  void reconfigure(const SpreadAtrConfig& config);
+  void clear();
+
+  const SpreadAtrConfig& config() const { return config_; }
+
+  // The class of `spread` against `atr`: the first ratio (ultra high down to low) whose multiple of
+  // the ATR the spread exceeds strictly, else veryLow. The very-low ratio enters no comparison.
+  template <typename E>
+  static E classify(double spread, double atr, const SpreadAtrConfig& config) {
+    return static_cast<E>(classIndex(spread, atr, config));
+  }
+
+ private:
+  // In the order of the enumerations (0 = ultraHigh).
+  static int classIndex(double spread, double atr, const SpreadAtrConfig& config);
+
+  SpreadAtrConfig config_;
+  AverageTrueRange averageTrueRange_;
+  std::optional<double> atr_;
+  double spreadTotal_ = 0.0;
+  double spreadBody_ = 0.0;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,248 @@
+#include "domain/indicators/volatility/spread_atr_indicator.h"
+
+#include "domain/indicators/defaults/default_input_tables.h"
+#include "domain/indicators/saved_input_values.h"
+
+namespace zedevid {
+
+namespace {
+
+// A candle that has no class yet (the ATR still warming up) is drawn in the level grey.
+constexpr SharedColor kClasslessColor{0xFF787B86};
+
+using RatioField = double SpreadAtrConfig::*;
+
+struct Parameter {
+  std::string_view title;
+  RatioField ratio;  // null for the length
+};
+
+constexpr Parameter kParameters[] = {
+    {"lengthSpreadMA", nullptr},
+    {"ratioVeryLowSpread", &SpreadAtrConfig::ratioVeryLowSpread},
+    {"ratioLowSpread", &SpreadAtrConfig::ratioLowSpread},
+    {"ratioNormalSpread", &SpreadAtrConfig::ratioNormalSpread},
+    {"ratioHighSpread", &SpreadAtrConfig::ratioHighSpread},
+    {"ratioVeryHighSpread", &SpreadAtrConfig::ratioVeryHighSpread},
+    {"ratioUltraHighSpread", &SpreadAtrConfig::ratioUltraHighSpread},
+};
+
+template <typename E>
+bool isOneOf(const std::optional<E>& cls, std::initializer_list<E> classes) {
+  if (!cls) return false;
+  for (E c : classes) {
+    if (*cls == c) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+SpreadAtrIndicator::SpreadAtrIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSpreadAtr> calculator)
+    : Indicator(IndicatorName::spreadAtrIndicator, IndicatorPosition::notOnTheChart, id, true),
+      settings_(settings),
+      calculator_(std::move(calculator)) {}
+
+std::unique_ptr<SpreadAtrIndicator> SpreadAtrIndicator::make(std::int64_t id,
+                                                             const std::vector<InputIndicator>& inputs) {
+  Settings s = kDefaults;
+  for (const InputIndicator& in : inputs) {
+    for (const Parameter& p : kParameters) {
+      if (in.title() != p.title) continue;
+      if (p.ratio == nullptr) {
+        s.lengthSpreadMA = saved_inputs::readInt(in);
+      } else {
+        s.*p.ratio = saved_inputs::readNumber(in);
+      }
+    }
+  }
+  return Indicator::create<SpreadAtrIndicator>(inputs, id, s, std::make_shared<RollingSpreadAtr>(s));
+}
+
+std::vector<InputIndicator> SpreadAtrIndicator::defaultInputs() { return default_inputs::spreadAtrIndicator(); }
+
+SharedColor SpreadAtrIndicator::classColor(SpreadBody body) {
+  switch (body) {
+    case SpreadBody::ultraHigh: return SharedColor(0xFF9C27B0);
+    case SpreadBody::veryHigh: return SharedColor(0xFFFF0000);
+    case SpreadBody::high: return SharedColor(0xFFFF9800);
+    case SpreadBody::normal: return SharedColor(0xFF4CAF50);
+    case SpreadBody::low: return SharedColor(0xFF2196F3);
+    case SpreadBody::veryLow: return SharedColor(0xFF607D8B);
+  }
+  return kClasslessColor;
+}
+
+std::vector<InputIndicator> SpreadAtrIndicator::createDefaultInputs() {
+  std::vector<InputIndicator> out;
+  for (const InputIndicator& row : defaultInputs()) {
+    const Parameter* parameter = nullptr;
+    for (const Parameter& p : kParameters) {
+      if (row.title() == p.title) parameter = &p;
+    }
+    if (parameter == nullptr) {
+      out.push_back(row);
+      continue;
+    }
+    const RatioField ratio = parameter->ratio;
+    const InputValue current =
+        ratio == nullptr ? InputValue(std::int64_t{settings_.lengthSpreadMA}) : InputValue(settings_.*ratio);
+    out.push_back(row.copyWith(current, [this, ratio](const InputValue& v) {
+      if (ratio == nullptr) {
+        settings_.lengthSpreadMA = saved_inputs::lengthOf(v);
+      } else {
+        settings_.*ratio = saved_inputs::numberOf(v);
+      }
+      calculator_->reconfigure(settings_);
+    }));
+  }
+  return out;
+}
+
+std::unique_ptr<Indicator> SpreadAtrIndicator::copyWith() const {
+  return finishCopy(std::unique_ptr<SpreadAtrIndicator>(new SpreadAtrIndicator(*this)));
+}
+
+std::unique_ptr<Indicator> SpreadAtrIndicator::deepClone() const {
+  std::unique_ptr<SpreadAtrIndicator> clone(new SpreadAtrIndicator(*this));
+  clone->calculator_ = std::make_shared<RollingSpreadAtr>(*calculator_);
+  return finishDeepClone(std::move(clone));
+}
+
+void SpreadAtrIndicator::resetState() {
+  Indicator::resetState();
+  calculator_->clear();
+}
+
+PlotList SpreadAtrIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+  RollingSpreadAtr& calc = *calculator_;
+  calc.add(FeedIndexInput{feed, index, isNewCandle});
+  const SpreadAtrReading r = calc.currentValue();
+
+  PlotLine line("Spread", r.spreadBody, r.spreadBodyType ? classColor(*r.spreadBodyType) : kClasslessColor, 1.0,
+                PlotStyle::histogram, true);
+  const auto optional = [](const auto& v) { return v ? PlotData(*v) : PlotData(); };
+  line.data = PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
+      {SharedText("spreadTotal"), PlotData(r.spreadTotal)},
+      {SharedText("spreadBody"), PlotData(r.spreadBody)},
+      {SharedText("spreadTotalType"), optional(r.spreadTotalType)},
+      {SharedText("spreadBodyType"), optional(r.spreadBodyType)},
+      {SharedText("spreadTotalIsAboveAverage"), r.atr ? PlotData(r.spreadTotal > *r.atr) : PlotData()},
+      {SharedText("spreadBodyIsAboveAverage"), r.atr ? PlotData(r.spreadBody > *r.atr) : PlotData()},
+      {SharedText("atr"), optional(r.atr)},
+  }));
+  PlotList plots;
+  plots.reserve(1);
+  plots.emplace_back(std::move(line));
+  return plots;
+}
+
+// ---- Queries ----
+
+const PlotDataMap* SpreadAtrIndicator::dataAt(std::int64_t index) const {
+  const Plot* p = findPlot("Spread", index);
+  if (p == nullptr || p->data() == nullptr) return nullptr;
+  return p->data()->asMap();
+}
+
+std::optional<SpreadTotal> SpreadAtrIndicator::spreadTotalType(std::int64_t index) const {
+  const PlotDataMap* map = dataAt(index);
+  const PlotData* v = map ? map->find("spreadTotalType") : nullptr;
+  return v ? v->asEnum<SpreadTotal>() : std::nullopt;
+}
+
+std::optional<SpreadBody> SpreadAtrIndicator::spreadBodyType(std::int64_t index) const {
+  const PlotDataMap* map = dataAt(index);
+  const PlotData* v = map ? map->find("spreadBodyType") : nullptr;
+  return v ? v->asEnum<SpreadBody>() : std::nullopt;
+}
+
+bool SpreadAtrIndicator::flagAt(std::int64_t index, std::string_view key) const {
+  const PlotDataMap* map = dataAt(index);
+  const PlotData* v = map ? map->find(key) : nullptr;
+  return v && v->asBool().value_or(false);
+}
+
+using T = SpreadTotal;
+using B = SpreadBody;
+
+bool SpreadAtrIndicator::spreadTotalIsVeryLow(std::int64_t i) const { return isOneOf(spreadTotalType(i), {T::veryLow}); }
+bool SpreadAtrIndicator::spreadTotalIsLow(std::int64_t i) const { return isOneOf(spreadTotalType(i), {T::low}); }
+bool SpreadAtrIndicator::spreadTotalIsNormal(std::int64_t i) const { return isOneOf(spreadTotalType(i), {T::normal}); }
+bool SpreadAtrIndicator::spreadTotalIsHigh(std::int64_t i) const { return isOneOf(spreadTotalType(i), {T::high}); }
+bool SpreadAtrIndicator::spreadTotalIsVeryHighOrAbove(std::int64_t i) const {
+  return isOneOf(spreadTotalType(i), {T::veryHigh});
+}
+bool SpreadAtrIndicator::spreadTotalIsUltraHigh(std::int64_t i) const {
+  return isOneOf(spreadTotalType(i), {T::ultraHigh});
+}
+bool SpreadAtrIndicator::spreadTotalIsHighOrAbove(std::int64_t i) const {
+  return isOneOf(spreadTotalType(i), {T::high, T::veryHigh});
+}
+bool SpreadAtrIndicator::spreadTotalIsNormalOrBelow(std::int64_t i) const {
+  return isOneOf(spreadTotalType(i), {T::normal, T::low, T::veryLow});
+}
+bool SpreadAtrIndicator::spreadTotalIsLowOrBelow(std::int64_t i) const {
+  return isOneOf(spreadTotalType(i), {T::low, T::veryLow});
+}
+
+bool SpreadAtrIndicator::spreadBodyIsVeryLow(std::int64_t i) const { return isOneOf(spreadBodyType(i), {B::veryLow}); }
+bool SpreadAtrIndicator::spreadBodyIsLow(std::int64_t i) const { return isOneOf(spreadBodyType(i), {B::low}); }
+bool SpreadAtrIndicator::spreadBodyIsNormal(std::int64_t i) const { return isOneOf(spreadBodyType(i), {B::normal}); }
+bool SpreadAtrIndicator::spreadBodyIsHigh(std::int64_t i) const { return isOneOf(spreadBodyType(i), {B::high}); }
+bool SpreadAtrIndicator::spreadBodyIsVeryHighOrAbove(std::int64_t i) const {
+  return isOneOf(spreadBodyType(i), {B::veryHigh});
+}
+bool SpreadAtrIndicator::spreadBodyIsUltraHigh(std::int64_t i) const {
+  return isOneOf(spreadBodyType(i), {B::ultraHigh});
+}
+bool SpreadAtrIndicator::spreadBodyIsHighOrAbove(std::int64_t i) const {
+  return isOneOf(spreadBodyType(i), {B::high, B::veryHigh});
+}
+bool SpreadAtrIndicator::spreadBodyIsNormalOrAbove(std::int64_t i) const {
+  return isOneOf(spreadBodyType(i), {B::normal, B::high, B::veryHigh, B::ultraHigh});
+}
+bool SpreadAtrIndicator::spreadBodyIsNormalOrBelow(std::int64_t i) const {
+  return isOneOf(spreadBodyType(i), {B::normal, B::low, B::veryLow});
+}
+bool SpreadAtrIndicator::spreadBodyIsLowOrBelow(std::int64_t i) const {
+  return isOneOf(spreadBodyType(i), {B::low, B::veryLow});
+}
+
+bool SpreadAtrIndicator::spreadTotalIsAboveAverage(std::int64_t i) const {
+  return flagAt(i, "spreadTotalIsAboveAverage");
+}
+bool SpreadAtrIndicator::spreadBodyIsAboveAverage(std::int64_t i) const { return flagAt(i, "spreadBodyIsAboveAverage"); }
+
+bool SpreadAtrIndicator::spreadBodyIsGreaterThanXIndexPrevious(std::int64_t index, std::int64_t offset) const {
+  // A negative offset would compare with a newer candle.
+  if (offset < 0 || index < 0) return false;
+  const std::optional<double> a = getValue(index, "Spread");
+  const std::optional<double> b = getValue(index + offset, "Spread");
+  return a && b && *a > *b;
+}
+
+bool SpreadAtrIndicator::spreadBodyIsLessThanXIndexPrevious(std::int64_t index, std::int64_t offset) const {
+  if (offset < 0 || index < 0) return false;
+  const std::optional<double> a = getValue(index, "Spread");
+  const std::optional<double> b = getValue(index + offset, "Spread");
+  return a && b && *a < *b;
+}
+
+bool SpreadAtrIndicator::spreadBodyIsLowerCategoryThanPreviousIndex(std::int64_t index,
+                                                                    std::int64_t previousIndex) const {
+  if (previousIndex < index) return false;
+  const std::optional<B> a = spreadBodyType(index);
+  const std::optional<B> b = spreadBodyType(previousIndex);
+  return a && b && spreadRank(*a) < spreadRank(*b);
+}
+
+bool SpreadAtrIndicator::spreadBodyIsGreaterCategoryThanPreviousIndex(std::int64_t index,
+                                                                      std::int64_t previousIndex) const {
+  if (previousIndex < index) return false;
+  const std::optional<B> a = spreadBodyType(index);
+  const std::optional<B> b = spreadBodyType(previousIndex);
+  return a && b && spreadRank(*a) > spreadRank(*b);
+}
+
+}  // namespace zedevid

@@ -1,0 +1,92 @@
+#pragma once
+
+// Spread ATR in its own pane: each candle's body spread as a histogram coloured by its class
+// against the average true range, with both spreads, both classes, two above-average flags and the
+// ATR in the data map of the "Spread" plot, which the condition queries read.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/indicators/indicator.h"
+#include "domain/indicators/volatility/rolling_spread_atr.h"
+#include "domain/indicators/volatility/spread_enums.h"
+
+namespace zedevid {
+
+class SpreadAtrIndicator final : public Indicator {
+ public:
+  using Settings = SpreadAtrConfig;
+  static constexpr Settings kDefaults{20, 1.2, 0.4, 0.8, 4.0, 1.8, 0.1};
+
+  // Takes the seven parameters from the saved inputs by exact title; a value of another kind fails
+  // with a `TypeError`.
+  static std::unique_ptr<SpreadAtrIndicator> make(std::int64_t id, const std::vector<InputIndicator>& inputs = {});
+  static std::vector<InputIndicator> defaultInputs();
+  static SharedColor classColor(SpreadBody body);
+
+  std::vector<InputIndicator> createDefaultInputs() override;
+  std::unique_ptr<Indicator> copyWith() const override;
+  std::unique_ptr<Indicator> deepClone() const override;
+  std::vector<std::string> availableCurveNames() const override { return {"Spread"}; }
+  // The histogram's colour follows the body class.
+  bool isColorOverridden(std::string_view curveName) const override { return curveName != "Spread"; }
+  void resetState() override;
+
+  // Conditions at a candle index of the plot history (newest first). While the ATR warms up a
+  // candle has no class and no above-average flag, so every class query is false there.
+  bool spreadTotalIsVeryLow(std::int64_t index) const;
+  bool spreadTotalIsLow(std::int64_t index) const;
+  bool spreadTotalIsNormal(std::int64_t index) const;
+  bool spreadTotalIsHigh(std::int64_t index) const;
+  // veryHigh only: an ultraHigh candle answers false (conditions select each class by its own query).
+  bool spreadTotalIsVeryHighOrAbove(std::int64_t index) const;
+  bool spreadTotalIsUltraHigh(std::int64_t index) const;
+  // high or veryHigh; an ultraHigh candle answers false.
+  bool spreadTotalIsHighOrAbove(std::int64_t index) const;
+  bool spreadTotalIsNormalOrBelow(std::int64_t index) const;
+  bool spreadTotalIsLowOrBelow(std::int64_t index) const;
+  bool spreadBodyIsVeryLow(std::int64_t index) const;
+  bool spreadBodyIsLow(std::int64_t index) const;
+  bool spreadBodyIsNormal(std::int64_t index) const;
+  bool spreadBodyIsHigh(std::int64_t index) const;
+  bool spreadBodyIsVeryHighOrAbove(std::int64_t index) const;
+  bool spreadBodyIsUltraHigh(std::int64_t index) const;
+  bool spreadBodyIsHighOrAbove(std::int64_t index) const;
+  bool spreadBodyIsNormalOrAbove(std::int64_t index) const;
+  bool spreadBodyIsNormalOrBelow(std::int64_t index) const;
+  bool spreadBodyIsLowOrBelow(std::int64_t index) const;
+  bool spreadTotalIsAboveAverage(std::int64_t index) const;
+  bool spreadBodyIsAboveAverage(std::int64_t index) const;
+  // The body spread at `index` against the one `offset` candles older; a negative offset (a newer
+  // candle) answers false.
+  bool spreadBodyIsGreaterThanXIndexPrevious(std::int64_t index, std::int64_t offset) const;
+  bool spreadBodyIsLessThanXIndexPrevious(std::int64_t index, std::int64_t offset) const;
+  // The body class at `index` ranks strictly below (above) the one at `previousIndex`, which must
+  // not be newer than `index`.
+  bool spreadBodyIsLowerCategoryThanPreviousIndex(std::int64_t index, std::int64_t previousIndex) const;
+  bool spreadBodyIsGreaterCategoryThanPreviousIndex(std::int64_t index, std::int64_t previousIndex) const;
+
+  const Settings& settings() const { return settings_; }
+  const RollingSpreadAtr& calculator() const { return *calculator_; }
+
+ protected:
+  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+
+ private:
+  friend class Indicator;
+  SpreadAtrIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSpreadAtr> calculator);
+  SpreadAtrIndicator(const SpreadAtrIndicator&) = default;
+
+  const PlotDataMap* dataAt(std::int64_t index) const;
+  std::optional<SpreadTotal> spreadTotalType(std::int64_t index) const;
+  std::optional<SpreadBody> spreadBodyType(std::int64_t index) const;
+  bool flagAt(std::int64_t index, std::string_view key) const;
+
+  Settings settings_;
+  std::shared_ptr<RollingSpreadAtr> calculator_;
+};
+
+}  // namespace zedevid

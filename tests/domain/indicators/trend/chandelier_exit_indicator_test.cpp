@@ -1,0 +1,255 @@
+// The Chandelier Exit kind: the shared indicator harness, the stops and directions against the
+// published formula computed here over whole arrays, ties and ratchets on a small hand-made series,
+// and the stop, last-switch and duration queries.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "../kind_test_support.h"
+#include "domain/indicators/trend/chandelier_exit_indicator.h"
+#include "support/indicator_harness.h"
+
+namespace zedevid::testing {
+namespace {
+
+std::vector<InputIndicator> settingsOf(std::int64_t length, double multiplier) {
+  return {saved("length", length), saved("multiplier", multiplier)};
+}
+
+TEST(ChandelierExitIndicator, PassesTheSharedHarness) {
+  for (const auto& inputs : {std::vector<InputIndicator>{}, settingsOf(10, 2.0)}) {
+    IndicatorHarness harness([inputs] { return engineBuild(IndicatorName::chandelierExit, inputs); },
+                             dailyComposite());
+    EXPECT_TRUE(harness.checkCausality());
+    EXPECT_TRUE(harness.checkLiveReplacement());
+    EXPECT_TRUE(harness.checkRecompute());
+  }
+}
+
+// The published Chandelier Exit over whole arrays: Wilder's ATR of n true ranges (high - low on the
+// first bar), long stop = highest close of n - m x ATR and short stop = lowest close of n + m x ATR,
+// each kept at its previous value while the previous close stays on its side, and a direction
+// that turns long above the previous short stop and short below the previous long stop. On the
+// first bar with an ATR the previous stops do not exist yet and the direction is long.
+struct Reference {
+  std::vector<double> longStop;
+  std::vector<double> shortStop;
+  std::vector<int> direction;
+};
+
+Reference publishedChandelier(const std::vector<Candle>& c, int n, double m) {
+  const std::size_t count = c.size();
+  std::vector<double> tr(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    tr[i] = i == 0 ? c[0].high() - c[0].low()
+                   : std::max({c[i].high() - c[i].low(), std::abs(c[i].high() - c[i - 1].close()),
+                               std::abs(c[i].low() - c[i - 1].close())});
+  }
+  const auto first = static_cast<std::size_t>(n - 1);
+  std::vector<double> atr(count);
+  double sum = 0;
+  for (std::size_t i = 0; i <= first; ++i) sum += tr[i];
+  atr[first] = sum / n;
+  for (std::size_t i = first + 1; i < count; ++i) atr[i] = (1.0 / n) * tr[i] + (1.0 - 1.0 / n) * atr[i - 1];
+
+  Reference r{std::vector<double>(count), std::vector<double>(count), std::vector<int>(count, 1)};
+  for (std::size_t i = first; i < count; ++i) {
+    double highest = c[i].close();
+    double lowest = c[i].close();
+    for (std::size_t k = i + 1 - static_cast<std::size_t>(n); k <= i; ++k) {
+      highest = std::max(highest, c[k].close());
+      lowest = std::min(lowest, c[k].close());
+    }
+    const double rawLong = highest - m * atr[i];
+    const double rawShort = lowest + m * atr[i];
+    if (i == first) {
+      r.longStop[i] = rawLong;
+      r.shortStop[i] = rawShort;
+      continue;
+    }
+    const double prevLong = r.longStop[i - 1];
+    const double prevShort = r.shortStop[i - 1];
+    const double prevClose = c[i - 1].close();
+    r.longStop[i] = prevClose > prevLong ? std::max(rawLong, prevLong) : rawLong;
+    r.shortStop[i] = prevClose < prevShort ? std::min(rawShort, prevShort) : rawShort;
+    r.direction[i] = c[i].close() > prevShort ? 1 : c[i].close() < prevLong ? -1 : r.direction[i - 1];
+  }
+  return r;
+}
+
+std::unique_ptr<ChandelierExitIndicator> computed(const std::vector<InputIndicator>& inputs, const CandlesFeed& feed) {
+  std::unique_ptr<Indicator> ce = engineBuild(IndicatorName::chandelierExit, inputs);
+  ce->initCurvesData(feed);
+  return std::unique_ptr<ChandelierExitIndicator>(static_cast<ChandelierExitIndicator*>(ce.release()));
+}
+
+std::optional<std::int64_t> directionOf(const Indicator& ce, std::int64_t index) {
+  const Plot* p = ce.findPlot("Chandelier Exit Signal", index);
+  if (p == nullptr || p->data() == nullptr || p->data()->asMap() == nullptr) return std::nullopt;
+  return p->data()->asMap()->find("dir")->asInt();
+}
+
+TEST(ChandelierExitIndicator, AgreesWithThePublishedFormula) {
+  auto feed = feedOf(dailyComposite());
+  struct Row {
+    int length;
+    double multiplier;
+  };
+  for (const Row& row : {Row{22, 3.0}, Row{10, 2.0}}) {
+    auto ce = computed(settingsOf(row.length, row.multiplier), *feed);
+    const Reference ref = publishedChandelier(dailyComposite(), row.length, row.multiplier);
+    const auto n = static_cast<std::int64_t>(dailyComposite().size());
+    int switches = 0;
+    for (std::int64_t bar = row.length - 1; bar < n; ++bar) {
+      const std::int64_t index = n - 1 - bar;
+      const auto b = static_cast<std::size_t>(bar);
+      const int dir = ref.direction[b];
+      ASSERT_EQ(directionOf(*ce, index), dir) << "bar " << bar;
+      ASSERT_EQ(ce->getValue(index, "Chandelier Exit Signal"), static_cast<double>(dir));
+      const std::optional<double> longStop = ce->getValue(index, "Long Stop");
+      const std::optional<double> shortStop = ce->getValue(index, "Short Stop");
+      ASSERT_EQ(longStop.has_value(), dir == 1) << "bar " << bar;
+      ASSERT_EQ(shortStop.has_value(), dir == -1) << "bar " << bar;
+      const double expected = dir == 1 ? ref.longStop[b] : ref.shortStop[b];
+      ASSERT_NEAR(dir == 1 ? *longStop : *shortStop, expected, 1e-9 * std::abs(expected)) << "bar " << bar;
+      const bool turned = bar > row.length - 1 && ref.direction[b - 1] != dir;
+      if (turned) ++switches;
+      EXPECT_EQ(ce->findPlot(dir == 1 ? "Buy Label" : "Sell Label", index) != nullptr, turned) << "bar " << bar;
+      EXPECT_EQ(ce->findPlot(dir == 1 ? "Long Stop Start" : "Short Stop Start", index) != nullptr, turned);
+      const PlotLine signal = *ce->getPlotByName<PlotLine>("Chandelier Exit Signal", index);
+      EXPECT_EQ(signal.color, turned && dir == 1 ? colors::green : colors::red);
+      EXPECT_TRUE(signal.data.asMap()->find("atr")->asNumber());
+    }
+    EXPECT_GT(switches, 40);
+  }
+}
+
+TEST(ChandelierExitIndicator, WarmUpHasNoStopsAndStaysLong) {
+  auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 30));
+  auto ce = computed({}, *feed);
+  for (std::int64_t bar = 0; bar < 21; ++bar) {
+    const std::int64_t index = 29 - bar;
+    EXPECT_FALSE(ce->getValue(index, "Long Stop")) << bar;
+    EXPECT_FALSE(ce->getValue(index, "Short Stop")) << bar;
+    EXPECT_EQ(directionOf(*ce, index), 1) << bar;
+    EXPECT_TRUE(ce->getPlotByName<PlotLine>("Chandelier Exit Signal", index)->data.asMap()->find("atr")->isNone());
+  }
+  EXPECT_TRUE(ce->getValue(29 - 21, "Long Stop"));
+}
+
+// Length 1 and multiplier 1: both stops start from the close, one true range away.
+struct Step {
+  double high;
+  double low;
+  double close;
+  int direction;
+  double stop;  // the shown stop: long while long, short while short
+};
+
+// Two switches (short at candle 1, long at candle 3, on ties that do not switch at candle 2) and
+// then a run of five long candles.
+const std::vector<Step> kSteps{
+    {10.5, 9.5, 10, 1, 9.0},           // long stop 10 - 1
+    {10, 8.5, 8.75, -1, 10.25},        // below the previous long stop 9: short, stop 8.75 + 1.5
+    {10.25, 10.25, 10.25, -1, 10.25},  // exactly on the previous short stop: still short
+    {10.75, 10.25, 10.5, 1, 10.0},     // above it: long
+    {11, 10.5, 11, 1, 10.5},           // on the previous short stop 11: no change
+    {11.5, 11, 11.5, 1, 11.0},
+    {12, 11.5, 12, 1, 11.5},
+    {12.5, 12, 12.5, 1, 12.0},
+};
+
+std::unique_ptr<CandlesFeed> stepFeed(const std::vector<Step>& steps) {
+  std::vector<Candle> candles;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& s = steps[i];
+    candles.push_back(minuteCandle(static_cast<int>(i), s.close, s.high, s.low, s.close));
+  }
+  return feedOf(candles);
+}
+
+TEST(ChandelierExitIndicator, TiesAndRatchetsOnAHandMadeSeries) {
+  auto feed = stepFeed(kSteps);
+  auto ce = computed(settingsOf(1, 1.0), *feed);
+  const auto n = static_cast<std::int64_t>(kSteps.size());
+  for (std::int64_t bar = 0; bar < n; ++bar) {
+    const Step& s = kSteps[static_cast<std::size_t>(bar)];
+    const std::int64_t index = n - 1 - bar;
+    EXPECT_EQ(directionOf(*ce, index), s.direction) << "candle " << bar;
+    EXPECT_EQ(ce->getValue(index, s.direction == 1 ? "Long Stop" : "Short Stop"), s.stop) << "candle " << bar;
+  }
+  // The long stop holds while the previous close stays above it (candle 1: raw 7.25 kept at 9) and
+  // drops to its raw value once the previous close is at or below it (candle 2: 8.75).
+  EXPECT_EQ(ce->calculator().longStop(), 12.0);
+  EXPECT_EQ(ce->ceLongStopValue(n - 1), 9.0);
+  EXPECT_EQ(ce->ceShortStopValue(n - 1), 0.0) << "no short stop shown while long";
+}
+
+TEST(ChandelierExitIndicator, PriceLevelOfLastSwitch) {
+  auto feed = stepFeed(kSteps);
+  auto ce = computed(settingsOf(1, 1.0), *feed);
+  const auto n = static_cast<std::int64_t>(kSteps.size());
+  struct Row {
+    std::int64_t candle;
+    std::optional<double> level;
+  };
+  const Row rows[] = {
+      {0, std::nullopt},  // no older candle
+      {1, 9.0},           // the switch to short at candle 1: the long stop of candle 0
+      {2, 9.0},
+      {3, 10.25},         // the switch to long at candle 3: the short stop of candle 2
+      {7, 10.25},
+  };
+  for (const Row& r : rows) {
+    const std::int64_t index = n - 1 - r.candle;
+    EXPECT_EQ(ce->priceLevelOfLastSwitch(index), r.level) << "candle " << r.candle;
+    const double close = kSteps[static_cast<std::size_t>(r.candle)].close;
+    EXPECT_EQ(ce->ceCloseIsAbovePriceLevelOfLastSwitch(*feed, index), r.level && close > *r.level);
+    EXPECT_EQ(ce->ceCloseIsBelowPriceLevelOfLastSwitch(*feed, index), r.level && close < *r.level);
+  }
+  // Without any switch in the history there is no level and both comparisons are false.
+  auto flatFeed = feedOf(flatCandles(30, 5.0));
+  auto flat = computed({}, *flatFeed);
+  EXPECT_FALSE(flat->priceLevelOfLastSwitch(0));
+  EXPECT_FALSE(flat->ceCloseIsAbovePriceLevelOfLastSwitch(*flatFeed, 0));
+  EXPECT_FALSE(flat->ceCloseIsBelowPriceLevelOfLastSwitch(*flatFeed, 0));
+}
+
+TEST(ChandelierExitIndicator, CurrentTrendDuration) {
+  auto feed = stepFeed(kSteps);
+  auto ce = computed(settingsOf(1, 1.0), *feed);
+  const auto n = static_cast<std::int64_t>(kSteps.size());
+  struct Row {
+    std::int64_t candle;
+    Duration expected;
+  };
+  const Row rows[] = {
+      {7, minutes(5)},  // five long candles, back to the open of the last short one
+      {4, minutes(2)},
+      {3, minutes(1)},
+      {2, minutes(2)},  // short since candle 1, back to the long candle 0
+      {0, Duration::zero()},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(ce->getCurrentTrendDuration(*feed, n - 1 - r.candle), r.expected) << "candle " << r.candle;
+  }
+  // A direction that never changed reaches back to the oldest candle.
+  auto flatFeed = feedOf(flatCandles(30, 5.0));
+  auto flat = computed({}, *flatFeed);
+  EXPECT_EQ(flat->getCurrentTrendDuration(*flatFeed, 0), minutes(29));
+  EXPECT_EQ(flat->getCurrentTrendDuration(*flatFeed, 40), Duration::zero());
+}
+
+TEST(ChandelierExitIndicator, SmoothTypeAndSourceAreStoredOnly) {
+  auto feed = feedOf(dailyComposite());
+  auto plain = computed({}, *feed);
+  auto other = computed({saved("smoothType", SmoothType::ema), saved("candleSource", CandleSource::hl2)}, *feed);
+  EXPECT_EQ(other->settings().smoothType, SmoothType::ema);
+  EXPECT_EQ(other->settings().candleSource, CandleSource::hl2);
+  EXPECT_TRUE(sameHistories(snapshotHistory(*plain), snapshotHistory(*other), 0));
+}
+
+}  // namespace
+}  // namespace zedevid::testing
