@@ -370,15 +370,19 @@ TradeController::ReplayScope::ReplayScope(TradeController& controller) : control
 
 TradeController::ReplayScope::~ReplayScope() {
   --controller_.replayDepth_;
+  if (controller_.replayDepth_ == 0) {
+    controller_.replayOpen_ = nullptr;
+    controller_.replayClosed_ = nullptr;
+  }
   controller_.clearConditionCaches();
 }
 
-void TradeController::ReplayScope::setPosition(std::int64_t position) {
-  if (position != controller_.replayPosition_) {
-    // Directions of older candles are settled; the present one is never memoised.
-    controller_.replayPosition_ = position;
-  }
+void TradeController::ReplayScope::setTrades(const std::vector<Trade>& open, const std::vector<Trade>& closed) {
+  controller_.replayOpen_ = &open;
+  controller_.replayClosed_ = &closed;
 }
+
+void TradeController::ReplayScope::setPosition(std::int64_t position) { controller_.replayPosition_ = position; }
 
 // ---- Stops, targets, deal tickets ----
 
@@ -422,8 +426,13 @@ TradeStateContext TradeController::stateContext() const {
   c.presentIndex = presentIndex();
   if (replayDepth_ > 0) {
     // The replay's own trades stand in for the account's.
-    c.active = projectionTrades_;
-    c.closed = historicalClosedTrades_;
+    if (replayOpen_ != nullptr) {
+      c.active = *replayOpen_;
+      c.closed = *replayClosed_;
+    } else {
+      c.active = projectionTrades_;
+      c.closed = historicalClosedTrades_;
+    }
   } else {
     c.active = activeTrades_;
     c.projection = projectionTrades_;
@@ -437,7 +446,7 @@ TradeStateQueries TradeController::tradeState() { return TradeStateQueries(state
 
 const Trade& TradeController::positionAt(std::size_t i) const {
   const TradeStateContext c = stateContext();
-  return i < c.active.size() ? *c.active[i] : *c.projection[i - c.active.size()];
+  return i < c.active.size() ? c.active[i] : c.projection[i - c.active.size()];
 }
 
 bool TradeController::isOppositeDealFor(const Trade& trade, std::int64_t index) {

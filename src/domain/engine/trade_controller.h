@@ -176,6 +176,64 @@ class TradeController final : public ConditionEngine {
   // Which reasons and composites hold on the newest candle.
   ConditionMetAtLastCandleReasonAndComposite getConditionsDetails() const { return parser_->getConditionsDetails(); }
 
+  // ---- Editing the stored rows: each rebuilds the reasons, replays and notifies ----
+
+  void addStrategyReasonString(std::vector<CompositeConditionString> composites, const ReasonString& reason) {
+    parser_->addStrategyReasonString(std::move(composites), reason);
+  }
+  void removeStrategyReasonString(std::string_view reasonId) { parser_->removeStrategyReasonString(reasonId); }
+  // Notifies once more after the rebuild.
+  void updateStrategyReason(const Reason& reason, std::string_view reasonId) {
+    parser_->updateStrategyReason(reason, reasonId);
+    notify();
+  }
+  void addCompositeConditionString(const CompositeConditionString& composite, std::string_view reasonId) {
+    parser_->addCompositeConditionString(composite, reasonId);
+  }
+  void removeCompositeConditionString(std::string_view compositeId, std::string_view reasonId) {
+    parser_->removeCompositeConditionString(compositeId, reasonId);
+  }
+  void updateCompositeCondition(const CompositeConditionString& composite) {
+    parser_->updateCompositeCondition(composite);
+  }
+  void addTriggerFunctionString(const TriggerFunctionString& triggerFunction) {
+    parser_->addTriggerFunctionString(triggerFunction);
+  }
+  void updateTriggerFunctionString(const TriggerFunctionString& triggerFunction) {
+    parser_->updateTriggerFunctionString(triggerFunction);
+  }
+  void removeTriggerFunctionString(std::string_view triggerFunctionId) {
+    parser_->removeTriggerFunctionString(triggerFunctionId);
+  }
+  void addReasonToTriggerFunctionString(const ReasonString& reason, std::string_view triggerFunctionId) {
+    parser_->addReasonToTriggerFunctionString(reason, triggerFunctionId);
+  }
+  void updateReasonInTriggerFunctionString(const ReasonString& newReason, const ReasonString& oldReason,
+                                           std::string_view triggerFunctionId) {
+    parser_->updateReasonInTriggerFunctionString(newReason, oldReason, triggerFunctionId);
+  }
+  void removeReasonFromTriggerFunctionString(std::string_view reasonId, std::string_view triggerFunctionId) {
+    parser_->removeReasonFromTriggerFunctionString(reasonId, triggerFunctionId);
+  }
+  void addCompositeConditionToTriggerFunctionReasonString(const CompositeConditionString& composite,
+                                                          std::string_view reasonId,
+                                                          std::string_view triggerFunctionId) {
+    parser_->addCompositeConditionToTriggerFunctionReasonString(composite, reasonId, triggerFunctionId);
+  }
+  void updateCompositeConditionInTriggerFunctionReasonString(const CompositeConditionString& composite,
+                                                             std::string_view reasonId,
+                                                             std::string_view triggerFunctionId) {
+    parser_->updateCompositeConditionInTriggerFunctionReasonString(composite, reasonId, triggerFunctionId);
+  }
+  void removeCompositeConditionFromTriggerFunctionReasonString(std::string_view compositeId, std::string_view reasonId,
+                                                               std::string_view triggerFunctionId) {
+    parser_->removeCompositeConditionFromTriggerFunctionReasonString(compositeId, reasonId, triggerFunctionId);
+  }
+  // One stored atomic row as a live condition of this controller.
+  std::unique_ptr<AtomicCondition> getAtomicConditions(const AtomicConditionsString& row) {
+    return parser_->getAtomicConditions(row);
+  }
+
   // ---- Trades ----
 
   TradeList& activeTrades() { return activeTrades_; }
@@ -214,6 +272,10 @@ class TradeController final : public ConditionEngine {
     ReplayScope& operator=(const ReplayScope&) = delete;
     // The feed position the replay decides next (0 = newest).
     void setPosition(std::int64_t position);
+    // For a replay that keeps its trades itself: its open and its closed trades (closing order),
+    // read afresh at every question. Without it the controller's `projectionTrades` and
+    // `historicalClosedTrades` are the replay's.
+    void setTrades(const std::vector<Trade>& open, const std::vector<Trade>& closed);
 
    private:
     TradeController& controller_;
@@ -371,6 +433,8 @@ class TradeController final : public ConditionEngine {
 
   int replayDepth_ = 0;
   std::int64_t replayPosition_ = 0;
+  const std::vector<Trade>* replayOpen_ = nullptr;
+  const std::vector<Trade>* replayClosed_ = nullptr;
 
   mutable std::optional<double> pipSizeCache_;
   DirectionMemo directionMemo_;

@@ -23,9 +23,9 @@ UtcDate utcDate(const DateTime& t) {
 }
 
 // Newest closed trade of `list` opened by `T` and closed after `R`.
-const Trade* findClosedInForce(TradeListView list, std::int64_t T, std::int64_t R) {
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    const Trade& t = **it;
+const Trade* findClosedInForce(const TradeRange& list, std::int64_t T, std::int64_t R) {
+  for (std::size_t k = list.size(); k-- > 0;) {
+    const Trade& t = list[k];
     if (t.openTime.microsecondsSinceEpoch() <= T && t.closeTime && t.closeTime->microsecondsSinceEpoch() > R) return &t;
   }
   return nullptr;
@@ -41,12 +41,12 @@ const Candle* TradeStateQueries::presentCandle() const {
 }
 
 const Trade& TradeStateQueries::positionAt(std::size_t i) const {
-  return i < c_.active.size() ? *c_.active[i] : *c_.projection[i - c_.active.size()];
+  return i < c_.active.size() ? c_.active[i] : c_.projection[i - c_.active.size()];
 }
 
 DealDirection TradeStateQueries::openDirection() const {
-  for (const auto& t : c_.active) {
-    if (t->status == TradeStatus::running) return t->direction;
+  for (std::size_t k = 0; k < c_.active.size(); ++k) {
+    if (c_.active[k].status == TradeStatus::running) return c_.active[k].direction;
   }
   return DealDirection::NO_DEAL;
 }
@@ -67,19 +67,13 @@ DealDirection TradeStateQueries::getDealDirectionAtIndex(std::int64_t index) con
   const std::int64_t R = (*c_.feed)[index - 1].openTime().microsecondsSinceEpoch();
 
   const Trade* found = nullptr;
-  for (const auto& t : c_.active) {
-    if (t->status == TradeStatus::running && t->openTime.microsecondsSinceEpoch() <= T) {
-      found = t.get();
-      break;
-    }
+  for (std::size_t k = 0; k < c_.active.size() && found == nullptr; ++k) {
+    const Trade& t = c_.active[k];
+    if (t.status == TradeStatus::running && t.openTime.microsecondsSinceEpoch() <= T) found = &t;
   }
-  if (found == nullptr) {
-    for (const auto& t : c_.projection) {
-      if (t->openTime.microsecondsSinceEpoch() <= T) {
-        found = t.get();
-        break;
-      }
-    }
+  for (std::size_t k = 0; k < c_.projection.size() && found == nullptr; ++k) {
+    const Trade& t = c_.projection[k];
+    if (t.openTime.microsecondsSinceEpoch() <= T) found = &t;
   }
   if (found == nullptr) found = findClosedInForce(c_.closed, T, R);
   if (found == nullptr) found = findClosedInForce(c_.simulatedClosed, T, R);
@@ -111,22 +105,22 @@ bool TradeStateQueries::takeProfitReachedForTrade(const Trade& trade, const Cand
 }
 
 bool TradeStateQueries::stopLossReached() const {
-  for (const auto& t : c_.active) {
-    if (stopLossReachedForTrade(*t)) return true;
+  for (std::size_t k = 0; k < c_.active.size(); ++k) {
+    if (stopLossReachedForTrade(c_.active[k])) return true;
   }
   return false;
 }
 
 bool TradeStateQueries::takeProfitReached() const {
-  for (const auto& t : c_.active) {
-    if (takeProfitReachedForTrade(*t)) return true;
+  for (std::size_t k = 0; k < c_.active.size(); ++k) {
+    if (takeProfitReachedForTrade(c_.active[k])) return true;
   }
   return false;
 }
 
 const Trade* TradeStateQueries::lastClosedTrade() const {
-  if (!c_.closed.empty()) return c_.closed.back().get();
-  if (!c_.simulatedClosed.empty()) return c_.simulatedClosed.back().get();
+  if (!c_.closed.empty()) return &c_.closed.back();
+  if (!c_.simulatedClosed.empty()) return &c_.simulatedClosed.back();
   return nullptr;
 }
 
@@ -145,11 +139,11 @@ namespace {
 // Counts trades meeting `counts` from the newest back, over `first` then `second`, until a trade
 // with a profit that does not count.
 template <typename Counts>
-std::int64_t streak(TradeListView first, TradeListView second, Counts counts) {
+std::int64_t streak(const TradeRange& first, const TradeRange& second, Counts counts) {
   std::int64_t n = 0;
-  for (TradeListView list : {first, second}) {
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-      const auto p = finiteProfit(**it);
+  for (const TradeRange* list : {&first, &second}) {
+    for (std::size_t k = list->size(); k-- > 0;) {
+      const auto p = finiteProfit((*list)[k]);
       if (!p) continue;
       if (!counts(*p)) return n;
       ++n;
@@ -158,14 +152,14 @@ std::int64_t streak(TradeListView first, TradeListView second, Counts counts) {
   return n;
 }
 
-std::int64_t lossStreakIn(TradeListView closed, DealDirection side) {
+std::int64_t lossStreakIn(const TradeRange& closed, DealDirection side) {
   std::int64_t n = 0;
-  for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
-    const auto p = finiteProfit(**it);
+  for (std::size_t k = closed.size(); k-- > 0;) {
+    const auto p = finiteProfit(closed[k]);
     if (!p) continue;
     if (*p >= 0) return n;
     // Losses of the other side are passed over without counting.
-    if ((*it)->direction == side) ++n;
+    if (closed[k].direction == side) ++n;
   }
   return n;
 }
@@ -206,20 +200,20 @@ std::optional<double> TradeStateQueries::currentRiskRewardRatio(double price) co
 }
 
 std::optional<double> TradeStateQueries::lastTradeMinRiskReward() const {
-  return c_.active.empty() ? std::nullopt : c_.active.back()->minRRR;
+  return c_.active.empty() ? std::nullopt : c_.active.back().minRRR;
 }
 
 std::optional<double> TradeStateQueries::lastTradeMaxRiskReward() const {
-  return c_.active.empty() ? std::nullopt : c_.active.back()->maxRRR;
+  return c_.active.empty() ? std::nullopt : c_.active.back().maxRRR;
 }
 
 std::int64_t TradeStateQueries::attemptsDailyTradeRemaining() const {
   const Candle* candle = presentCandle();
   const UtcDate today = utcDate(candle != nullptr ? candle->openTime() : DateTime::now());
   std::int64_t count = 0;
-  for (TradeListView list : {c_.closed, c_.active}) {
-    for (const auto& t : list) {
-      if (utcDate(t->openTime) == today) ++count;
+  for (const TradeRange* list : {&c_.closed, &c_.active}) {
+    for (std::size_t k = 0; k < list->size(); ++k) {
+      if (utcDate((*list)[k].openTime) == today) ++count;
     }
   }
   return 2 - count;
@@ -228,9 +222,9 @@ std::int64_t TradeStateQueries::attemptsDailyTradeRemaining() const {
 std::vector<double> TradeStateQueries::lastTradesProfits() const {
   std::vector<double> out;
   out.reserve(c_.simulatedClosed.size() + c_.closed.size());
-  for (TradeListView list : {c_.simulatedClosed, c_.closed}) {
-    for (const auto& t : list) {
-      if (t->profit) out.push_back(*t->profit);
+  for (const TradeRange* list : {&c_.simulatedClosed, &c_.closed}) {
+    for (std::size_t k = 0; k < list->size(); ++k) {
+      if ((*list)[k].profit) out.push_back(*(*list)[k].profit);
     }
   }
   return out;

@@ -28,11 +28,11 @@ struct TradeStateContext {
   const CandlesFeed* feed = nullptr;
   // Positions: `active` first (account trades live, the replay's open trades in a replay), then
   // `projection`.
-  TradeListView active;
-  TradeListView projection;
+  TradeRange active;
+  TradeRange projection;
   // Closing order, newest last: `closed` is walked first, then `simulatedClosed`.
-  TradeListView closed;
-  TradeListView simulatedClosed;
+  TradeRange closed;
+  TradeRange simulatedClosed;
   double pipSize = 0.0;
   // The candle the evaluation stands on: 0 live, the step's position in a replay.
   std::int64_t presentIndex = 0;
@@ -96,7 +96,7 @@ class TradeStateQueries {
 
  private:
   const Candle* presentCandle() const;
-  const Trade* firstActive() const { return c_.active.empty() ? nullptr : c_.active.front().get(); }
+  const Trade* firstActive() const { return c_.active.empty() ? nullptr : &c_.active.front(); }
 
   TradeStateContext c_;
   DirectionMemo* memo_;
