@@ -79,6 +79,12 @@ class AtomicCondition {
 
   std::string toString() const;
 
+  // A condition that cannot be evaluated soundly (unknown name or operator, a class this build
+  // lacks, an offset that would read newer candles) is never met, whether or not it is stored
+  // inverted; `why` is the load warning that names it.
+  void markNeverMet(std::string why) { neverMet_ = std::move(why); }
+  const std::optional<std::string>& neverMetReason() const { return neverMet_; }
+
  protected:
   // The kind's own test at the absolute (already shifted) candle index.
   virtual bool performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade* tradeContext) const = 0;
@@ -92,6 +98,7 @@ class AtomicCondition {
   ConditionEngine* engine_;
   AtomicConditionSettings s_;
   std::uint64_t identity_;
+  std::optional<std::string> neverMet_;
 };
 
 // Conversions behind `getInputValue`, also used by value readers elsewhere.

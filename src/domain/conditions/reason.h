@@ -1,8 +1,8 @@
 #pragma once
 
 // One named rule of a strategy: composite conditions that must all hold on a candle, with what the
-// engine needs when the rule opens or closes a trade. Also the record of which reasons and
-// composites are met on the newest candle, carried between windows.
+// engine needs when the rule opens or closes a trade. (The record of what is met on the newest
+// candle is `ConditionMetAtLastCandleReasonAndComposite`, domain/models/engine.)
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "domain/conditions/condition_enums.h"
-#include "domain/core/json_fwd.h"
 
 namespace zedevid {
 
@@ -62,30 +61,6 @@ class Reason {
  private:
   std::vector<std::shared_ptr<const CompositeCondition>> composites_;
   Fields f_;
-};
-
-// Which reasons of one list are met on the newest candle: the list's flag and, per reason id, each
-// composite's result (a disabled reason maps to an empty map).
-struct ReasonListDetails {
-  using Composites = std::vector<std::pair<std::string, bool>>;
-  bool met = false;
-  // In list order; ids as stored.
-  std::vector<std::pair<std::string, Composites>> details;
-  bool operator==(const ReasonListDetails&) const = default;
-};
-
-struct ConditionMetAtLastCandleReasonAndComposite {
-  ReasonListDetails isBuyConditionReasonIdCompositeId;
-  ReasonListDetails isSellConditionReasonIdCompositeId;
-  ReasonListDetails isCloseConditionReasonIdCompositeId;
-
-  static ConditionMetAtLastCandleReasonAndComposite empty() { return {}; }
-  // {"isBuyConditionReasonIdCompositeId": {"key": flag, "value": {reason id: {composite id: flag}}}, ...}
-  Json toMap() const;
-  // Strict: a missing entry or a value of the wrong kind fails with a `TypeError`.
-  static ConditionMetAtLastCandleReasonAndComposite fromMap(const Json& map);
-
-  bool operator==(const ConditionMetAtLastCandleReasonAndComposite&) const = default;
 };
 
 }  // namespace zedevid

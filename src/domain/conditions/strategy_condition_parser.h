@@ -17,6 +17,7 @@
 #include "domain/conditions/atomic_condition_factory.h"
 #include "domain/conditions/composite_condition.h"
 #include "domain/conditions/reason.h"
+#include "domain/models/engine/condition_met_at_last_candle.h"
 #include "domain/models/conditions/reason_composite_map.h"
 #include "domain/models/conditions/trigger_function_string.h"
 
@@ -134,6 +135,8 @@ class StrategyConditionParser {
 
   std::unordered_map<std::string, std::unique_ptr<AtomicCondition>> atomicByName_;
   std::unordered_map<MetKey, bool, MetKeyHash> metByNameCache_;
+  // Names being evaluated: a value-when operand that asks for its own reason must not recurse.
+  std::vector<MetKey> inProgress_;
 };
 
 }  // namespace zedevid
