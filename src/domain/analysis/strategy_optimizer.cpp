@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "domain/analysis/analysis_concurrency.h"
+#include "domain/analysis/strategy_replay_evaluator.h"
 #include "domain/core/errors.h"
 #include "domain/core/json.h"
 
@@ -105,6 +106,13 @@ OptimizationResult StrategyOptimizer::optimize(std::span<const Candle> candles, 
     }
   }
   return result;
+}
+
+OptimizationResult StrategyOptimizer::optimize(std::span<const Candle> candles, const StrategyByMarket& strategy,
+                                               OptimizationObjective objective,
+                                               const std::vector<ParameterMap>& parameterSets,
+                                               const OptimizeOptions& options) {
+  return optimize(candles, StrategyReplayEvaluator(strategy), objective, parameterSets, options);
 }
 
 OptimizationResult StrategyOptimizer::optimizeParallel(std::span<const Candle> candles,

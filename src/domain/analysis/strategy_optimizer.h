@@ -17,6 +17,7 @@
 #include "domain/analysis/parameter_grid.h"
 #include "domain/candles/candle.h"
 #include "domain/core/json_fwd.h"
+#include "domain/models/strategy/strategy_by_market.h"
 #include "domain/report/backtest_report.h"
 
 namespace zedevid {
@@ -68,6 +69,12 @@ class StrategyOptimizer {
   // sequentially nothing after it is evaluated; in parallel the other evaluations finish and the
   // error of the earliest failing map in the grid is raised.
   static OptimizationResult optimize(std::span<const Candle> candles, const BacktestEvaluator& evaluator,
+                                     OptimizationObjective objective, const std::vector<ParameterMap>& parameterSets,
+                                     const OptimizeOptions& options = {});
+
+  // The default evaluation: every combination replays a copy of `strategy` with the combination set
+  // on its properties (`StrategyReplayEvaluator`).
+  static OptimizationResult optimize(std::span<const Candle> candles, const StrategyByMarket& strategy,
                                      OptimizationObjective objective, const std::vector<ParameterMap>& parameterSets,
                                      const OptimizeOptions& options = {});
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "domain/analysis/strategy_replay_evaluator.h"
 #include "domain/core/errors.h"
 #include "domain/core/json.h"
 #include "domain/core/number_text.h"
@@ -149,6 +150,12 @@ WalkForwardAnalysisResult WalkForwardAnalyzer::analyze(std::span<const Candle> c
   const double capital = result.windows.empty() ? 0.0 : result.windows.front().bestCandidate.report.initialCapital();
   result.combinedOosReport = BacktestReport(capital, std::move(combined));
   return result;
+}
+
+WalkForwardAnalysisResult WalkForwardAnalyzer::analyze(std::span<const Candle> candles, const StrategyByMarket& strategy,
+                                                       const std::vector<ParameterMap>& parameterSets,
+                                                       const WalkForwardOptions& options) {
+  return analyze(candles, StrategyReplayEvaluator(strategy), parameterSets, options);
 }
 
 }  // namespace zedevid

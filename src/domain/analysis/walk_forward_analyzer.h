@@ -75,6 +75,10 @@ class WalkForwardAnalyzer {
   static WalkForwardAnalysisResult analyze(std::span<const Candle> candles, const BacktestEvaluator& evaluator,
                                            const std::vector<ParameterMap>& parameterSets,
                                            const WalkForwardOptions& options = {});
+  // The default evaluation: replays of copies of `strategy` (`StrategyReplayEvaluator`).
+  static WalkForwardAnalysisResult analyze(std::span<const Candle> candles, const StrategyByMarket& strategy,
+                                           const std::vector<ParameterMap>& parameterSets,
+                                           const WalkForwardOptions& options = {});
 };
 
 }  // namespace zedevid
