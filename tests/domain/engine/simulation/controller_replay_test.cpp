@@ -8,6 +8,7 @@
 
 #include "domain/core/json.h"
 #include "domain/engine/indicators_handler.h"
+#include "domain/engine/simulation/strategy_simulation_worker.h"
 #include "support/candle_fixtures.h"
 
 namespace zedevid {
@@ -93,6 +94,31 @@ TEST(ControllerReplay, EntriesFollowTheStrategysCrossesWithTicketLevels) {
     const double stopDistance = std::abs(all[k].close() - *t->stopLossPrice);
     EXPECT_NEAR(std::abs(*t->takeProfitPrice - t->entryPrice), 2.0 * stopDistance, 1e-9) << t->id;
   }
+}
+
+TEST(ControllerReplay, TheWorkersReplayOverCopiesMatchesTheControllersOwn) {
+  const StrategyByMarket strategy = exampleStrategy();
+  const std::vector<Candle> all = testing::loadDailyComposite();
+  const std::span<const Candle> history(all.data(), 1200);
+  Bench direct(strategy, 2000);
+  direct.feed.addAll(history);
+  direct.controller.init(direct.feed, direct.handler);
+
+  StrategySimulationPayload payload(strategy);
+  // Handed over out of order and with an entry for the strategy's own timeframe, which is ignored.
+  payload.candles.assign(history.rbegin(), history.rend());
+  payload.timeframeCandles[Resolution::DAY] = {all[0]};
+  payload.epic = std::string(direct.controller.epic());
+  payload.generation = 3;
+  const StrategySimulationResult r = StrategySimulationWorker(simulateStrategyPayload).run(payload);
+  EXPECT_EQ(r.generation, 3u);
+  ASSERT_TRUE(r.report);
+  ASSERT_EQ(r.closedTrades.size(), direct.controller.historicalClosedTrades().size());
+  for (std::size_t i = 0; i < r.closedTrades.size(); ++i) {
+    EXPECT_EQ(r.closedTrades[i].id, direct.controller.historicalClosedTrades()[i]->id);
+  }
+  EXPECT_EQ(r.report->netPnl(), direct.controller.lastReport()->netPnl());
+  EXPECT_EQ(r.projectionTrades.size(), direct.controller.projectionTrades().size());
 }
 
 }  // namespace
