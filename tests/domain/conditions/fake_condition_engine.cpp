@@ -4,6 +4,8 @@
 
 #include "domain/indicators/indicator_factory.h"
 #include "domain/core/date_time.h"
+#include "domain/core/json.h"
+#include "support/fixtures.h"
 
 namespace zedevid::testing {
 
@@ -26,7 +28,8 @@ std::vector<Candle> syntheticCandles(std::size_t count, std::uint32_t seed) {
   };
   double price = 1.1000;
   for (std::size_t i = 0; i < count; ++i) {
-    const double open = price;
+    // Small gaps between candles, as real feeds have, so that engulfing shapes occur.
+    const double open = price + (next() - 0.5) * 0.0016;
     const double drift = 0.0004 * std::sin(static_cast<double>(i) / 9.0);
     const double close = open + drift + (next() - 0.5) * 0.0030;
     const double high = std::max(open, close) + next() * 0.0012;
@@ -210,6 +213,10 @@ std::optional<double> FakeConditionEngine::currentPips(double price) const {
 std::optional<double> FakeConditionEngine::valueInPips(double distance) const {
   if (!(pipSize > 0.0)) return std::nullopt;
   return distance / pipSize;
+}
+
+StrategyByMarket loadFixtureStrategy() {
+  return StrategyByMarket::fromMap(decodeJson(readTextFile(fixturePath("strategies/ema_cross_rsi_filter_atr.json"))));
 }
 
 AtomicConditionsString atomicRow(std::string name, ConditionParams params, std::optional<bool> isOpposite,

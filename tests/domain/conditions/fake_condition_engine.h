@@ -22,6 +22,7 @@
 #include "domain/engine/trade.h"
 #include "domain/indicators/indicator.h"
 #include "domain/indicators/indicator_settings.h"
+#include "domain/models/strategy/strategy_by_market.h"
 
 namespace zedevid::testing {
 
@@ -116,6 +117,9 @@ class FakeConditionEngine : public ConditionEngine {
   std::vector<IndicatorSettings> settings_;
   std::vector<std::unique_ptr<Indicator>> indicators_;
 };
+
+// The strategy of tests/fixtures/strategies/ema_cross_rsi_filter_atr.json.
+StrategyByMarket loadFixtureStrategy();
 
 // Row builders.
 AtomicConditionsString atomicRow(std::string name, ConditionParams params = {}, std::optional<bool> isOpposite = false,
