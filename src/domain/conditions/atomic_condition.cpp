@@ -103,6 +103,10 @@ const CandlesFeed& AtomicCondition::feed() const { return engine_->candlesFeed()
 
 bool AtomicCondition::checkAt(std::int64_t index, EvaluatingIds* ids, const Trade* tradeContext) const {
   if (neverMet_) return false;
+  if (ids == nullptr) {
+    EvaluatingIds fresh;
+    return checkAt(index, &fresh, tradeContext);
+  }
   // A negative shift would read newer candles than the one asked for.
   const std::int64_t shift = s_.previousIndex.value_or(0);
   if (shift < 0) return false;
@@ -113,8 +117,7 @@ bool AtomicCondition::checkAt(std::int64_t index, EvaluatingIds* ids, const Trad
   const std::uint32_t slot = memo.tradeSlot(tradeContext);
   const EvaluationKey key{EvaluationKey::Kind::atomic, slot, identity_};
 
-  EvaluatingIds fresh;
-  EvaluatingIds& set = ids != nullptr ? *ids : fresh;
+  EvaluatingIds& set = *ids;
   if (set.contains(key)) return memo.findAtomic(actual, identity_, slot).value_or(false);
   if (auto cached = memo.findAtomic(actual, identity_, slot)) return *cached;
 

@@ -236,6 +236,10 @@ bool CompositeCondition::performCompositeEval(EvaluatingIds& ids, std::int64_t i
 }
 
 bool CompositeCondition::checkAt(std::int64_t index, EvaluatingIds* ids, const Trade* tradeContext) const {
+  if (ids == nullptr) {
+    EvaluatingIds fresh;
+    return checkAt(index, &fresh, tradeContext);
+  }
   const std::int64_t shift = s_.previousIndex.value_or(0);
   if (shift < 0) return false;
   const std::int64_t actual = index + shift;
@@ -245,8 +249,7 @@ bool CompositeCondition::checkAt(std::int64_t index, EvaluatingIds* ids, const T
   ConditionMemo& memo = engine_->conditionMemo();
   const std::uint32_t slot = memo.tradeSlot(tradeContext);
   const EvaluationKey key{EvaluationKey::Kind::composite, slot, memoKey_};
-  EvaluatingIds fresh;
-  EvaluatingIds& set = ids != nullptr ? *ids : fresh;
+  EvaluatingIds& set = *ids;
   if (set.contains(key)) return memo.findComposite(actual, memoKey_, slot).value_or(false);
   if (auto cached = memo.findComposite(actual, memoKey_, slot)) return *cached;
 

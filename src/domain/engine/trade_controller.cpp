@@ -26,12 +26,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::size_t TradeController::MemoKeyHash::operator()(const MemoKey& k) const noexcept {
-  const auto a = static_cast<std::uint64_t>(k.index);
-  const auto b = static_cast<std::uint64_t>(k.version);
-  return static_cast<std::size_t>(a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL + (a << 6)));
-}
-
 // ---- Construction and set-up ----
 
 TradeController::TradeController(const StrategyByMarket* strategy, IntraBarCollisionPolicy intraBarCollisionPolicy)
@@ -275,14 +269,27 @@ void TradeController::onFeedTick(FeedChangeType change) {
 const std::vector<const Reason*>& TradeController::metReasons(ReasonMemo& memo, const std::vector<const Reason*>& list,
                                                               std::int64_t index, EvaluatingIds* ids) {
   static const std::vector<const Reason*> kNone;
-  if (index < 0 || index >= static_cast<std::int64_t>(feed_->length()) || list.empty()) return kNone;
-  const MemoKey key{index, feed_->version()};
-  if (const auto it = memo.find(key); it != memo.end()) return it->second;
+  const auto length = static_cast<std::int64_t>(feed_->length());
+  if (index < 0 || index >= length || list.empty()) return kNone;
+  const auto at = static_cast<std::size_t>(index);
+  if (memo.slots.size() <= at) memo.slots.resize(std::max(at + 1, static_cast<std::size_t>(length)));
+  const std::int64_t version = feed_->version();
+  {
+    const ReasonMemo::Slot& slot = memo.slots[at];
+    if (slot.epoch == memo.epoch && slot.version == version) return slot.met;
+  }
+  // Evaluated aside: a nested question may fill this very slot (or grow the table) meanwhile.
   std::vector<const Reason*> met;
   for (const Reason* r : list) {
     if (r->isEnable() && r->isMetAt(index, ids)) met.push_back(r);
   }
-  return memo.emplace(key, std::move(met)).first->second;
+  ReasonMemo::Slot& slot = memo.slots[at];
+  if (!(slot.epoch == memo.epoch && slot.version == version)) {
+    slot.epoch = memo.epoch;
+    slot.version = version;
+    slot.met.assign(met.begin(), met.end());
+  }
+  return slot.met;
 }
 
 std::vector<const Reason*> TradeController::buyConditions(std::int64_t index, EvaluatingIds* ids) {

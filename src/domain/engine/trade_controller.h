@@ -22,7 +22,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "domain/candles/candles_feed.h"
@@ -363,15 +362,19 @@ class TradeController final : public ConditionEngine {
   void onRuleSetRebuilt() override;
 
  private:
-  struct MemoKey {
-    std::int64_t index;
-    std::int64_t version;
-    bool operator==(const MemoKey&) const = default;
+  // Answers by candle index, each stamped with the feed version it was computed for; emptied in
+  // O(1) by moving to a new epoch, so the many clears of a replay and of live ticks cost nothing
+  // and a pass over the history allocates only once.
+  struct ReasonMemo {
+    struct Slot {
+      std::uint64_t epoch = 0;
+      std::int64_t version = 0;
+      std::vector<const Reason*> met;
+    };
+    std::vector<Slot> slots;
+    std::uint64_t epoch = 1;
+    void clear() { ++epoch; }
   };
-  struct MemoKeyHash {
-    std::size_t operator()(const MemoKey& k) const noexcept;
-  };
-  using ReasonMemo = std::unordered_map<MemoKey, std::vector<const Reason*>, MemoKeyHash>;
 
   TradeStateContext stateContext() const;
   TradeStateQueries constTradeState() const { return TradeStateQueries(stateContext(), nullptr); }

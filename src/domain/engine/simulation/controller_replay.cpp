@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "domain/conditions/reason.h"
+#include "domain/engine/simulation/strategy_simulation_worker.h"
 #include "domain/indicators/indicator.h"
 #include "domain/indicators/indicator_name.h"
 
@@ -178,6 +179,50 @@ void SimulatorReplay::generateHistoricalTrades(TradeController& c) {
     report = continues ? simulator_->extend(feed, decisions, lists) : simulator_->run(feed, decisions, lists);
   }
   if (report) c.setLastReport(std::move(*report));
+}
+
+StrategySimulationResult simulateStrategyPayload(const StrategySimulationPayload& payload) {
+  StrategySimulationResult result;
+  if (payload.candles.empty()) return result;
+  const auto byOpenTime = [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); };
+  std::vector<Candle> candles = payload.candles;
+  std::stable_sort(candles.begin(), candles.end(), byOpenTime);
+  CandlesFeed feed(candles.size() + 100);
+  feed.addAll(candles);
+
+  const Resolution base = payload.strategy.resolutions().front();
+  std::vector<std::unique_ptr<CandlesFeed>> others;
+  IndicatorsHandler::ResolutionFeeds resolutionFeeds;
+  for (const auto& [resolution, list] : payload.timeframeCandles) {
+    if (resolution == base) continue;
+    std::vector<Candle> sorted = list;
+    std::stable_sort(sorted.begin(), sorted.end(), byOpenTime);
+    auto other = std::make_unique<CandlesFeed>(sorted.size() + 100);
+    other->addAll(sorted);
+    resolutionFeeds[resolution] = other.get();
+    others.push_back(std::move(other));
+  }
+
+  IndicatorsHandler handler;
+  handler.init(feed, std::vector<IndicatorSettings>(payload.strategy.indicatorSettings()), resolutionFeeds);
+  TradeController controller(&payload.strategy);
+  controller.setBroker(payload.broker ? payload.broker : payload.strategy.broker());
+  controller.setQuoteCurrency(payload.quoteCurrency);
+  if (payload.pipSize) controller.setPipSizeOverride(payload.pipSize);
+  controller.setExpiry(payload.expiry);
+  controller.setEpic(payload.epic);
+  controller.setSimulationMode(true);
+  controller.setHistoricalReplay(std::make_unique<SimulatorReplay>());
+  controller.init(feed, handler);
+  if (controller.simulationRunCount() == 0) controller.generateHistoricalTrades();
+
+  result.projectionTrades = copyTrades(controller.projectionTrades());
+  result.closedTrades = copyTrades(controller.historicalClosedTrades());
+  result.rejectedTrades = controller.historicalRejectedTrades();
+  result.report = controller.lastReport();
+  result.generation = payload.generation;
+  controller.dispose();
+  return result;
 }
 
 }  // namespace zedevid

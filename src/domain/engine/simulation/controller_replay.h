@@ -64,4 +64,13 @@ class SimulatorReplay final : public HistoricalReplay {
   FeedChangeType lastChange_ = FeedChangeType::none;
 };
 
+struct StrategySimulationPayload;
+struct StrategySimulationResult;
+
+// The work of one background replay, on whichever thread runs it: a private feed per timeframe
+// (sorted by open time, sized to its candles plus 100), handler and controller built from the
+// payload's copies, with the conservative intra-bar policy and no other-symbol feeds; one replay;
+// copies of its lists and its report.
+StrategySimulationResult simulateStrategyPayload(const StrategySimulationPayload& payload);
+
 }  // namespace zedevid

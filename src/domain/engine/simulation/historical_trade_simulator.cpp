@@ -9,8 +9,7 @@
 namespace zedevid {
 namespace {
 
-constexpr std::int64_t kUsPerHour = 3'600'000'000LL;
-constexpr std::int64_t kUsPerDay = 24 * kUsPerHour;
+constexpr std::int64_t kUsPerDay = 86'400'000'000LL;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
@@ -71,12 +70,9 @@ double HistoricalTradeSimulator::initialCapital() const {
 }
 
 const BrokerCostProfile& HistoricalTradeSimulator::profileAt(const DateTime& utcTime) {
-  const std::int64_t hour = floorDiv(utcTime.microsecondsSinceEpoch(), kUsPerHour);
-  if (hour != profileHour_) {
-    profile_ = costs_->getCostProfile(settings_.broker, settings_.epic, utcTime);
-    profileHour_ = hour;
-  }
-  return profile_;
+  auto& cached = profiles_[static_cast<std::size_t>(detectMarketSession(utcTime))];
+  if (!cached) cached = costs_->getCostProfile(settings_.broker, settings_.epic, utcTime);
+  return *cached;
 }
 
 double HistoricalTradeSimulator::simulatedSlippage(const Candle& bar, DealDirection direction, bool isEntry,

@@ -10,6 +10,7 @@
 // deciding, so a replay extended by one candle gives the same trades as a full replay of the longer
 // history (see `extend`).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -139,9 +140,8 @@ class HistoricalTradeSimulator {
   std::vector<std::unique_ptr<Trade>> ownClosed_;
   std::vector<TradeMetrics> ownRejected_;
 
-  // The profile depends on the broker, the symbol and the session, and sessions change on the hour.
-  std::int64_t profileHour_ = INT64_MIN;
-  BrokerCostProfile profile_;
+  // The profile depends only on the broker, the symbol and the session: one per session.
+  std::array<std::optional<BrokerCostProfile>, enumCount<MarketSession>()> profiles_{};
 };
 
 }  // namespace zedevid
