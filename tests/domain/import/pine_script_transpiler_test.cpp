@@ -156,7 +156,8 @@ TEST(PineScriptTranspiler, FallsBackWithAReasonAndNoStrategy) {
        "another symbol"},
       {"no order call", ema + "\nplot(fast)", "no orders"},
       {"no known indicator", "k = ta.wma(close, 9)\nlongCondition = close > k" + entry, "indicators"},
-      {"no usable condition", "fast = ta.ema(close, 9)\nlongCondition = close > hl2" + entry, "condition"},
+      {"no usable condition", "fast = ta.ema(close, 9)\nlongCondition = close > hl2 and hl2 > fast" + entry,
+       "condition"},
       {"not a script at all", "hello there", "no orders"},
       {"too long", std::string(600 * 1024, 'x'), "too large"},
   };

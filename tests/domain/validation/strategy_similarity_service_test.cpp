@@ -228,13 +228,20 @@ TEST(StrategySimilarityService, ComparesInputsAndComposites) {
                 composites(R"j([{"name":"a","expression_string":"(0)","children":{"0":{"name":"X"}}}])j"),
                 composites(R"j([{"name":"b","expression_string":"(0)","children":{"0":{"name":"Y"}}}])j")),
             1.0);
-  EXPECT_NEAR(StrategySimilarityService::compareCompositeLists(
-                  composites(R"([{"name":"a","children":{"0":{"name":"X"},"1":{"name":"Y"}}}])"),
-                  composites(R"([{"name":"b","children":{"0":{"name":"X"},"1":{"name":"Z"}}}])")),
-              0.5, 1e-12);
-  EXPECT_EQ(StrategySimilarityService::compareCompositeLists(
-                composites(R"([{"name":"a","children":{"0":{"name":"X"},"1":{"name":"Y"},"2":{"name":"W"}}}])"),
-                composites(R"([{"name":"b","children":{"0":{"name":"X"},"1":{"name":"Z"},"2":{"name":"V"}}}])")),
+  // Without expressions (as stored rows may hold them) only the atoms count.
+  auto bare = [](const char* name, std::vector<const char*> atoms) {
+    CompositeConditionString::Fields f;
+    f.name = name;
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+      AtomicConditionsString::Fields a;
+      a.name = atoms[i];
+      f.children.emplace_back(std::to_string(i), AtomicConditionsString(a));
+    }
+    return std::vector<CompositeConditionString>{CompositeConditionString(f)};
+  };
+  EXPECT_NEAR(StrategySimilarityService::compareCompositeLists(bare("a", {"X", "Y"}), bare("b", {"X", "Z"})), 0.5,
+              1e-12);
+  EXPECT_EQ(StrategySimilarityService::compareCompositeLists(bare("a", {"X", "Y", "W"}), bare("b", {"X", "Z", "V"})),
             0.0);
 }
 
