@@ -238,9 +238,20 @@ PineScriptMetadata PineScriptOptimizer::extractMetadata(std::string_view script)
   if (contains(lower, "ta.crossunder") || contains(lower, "crossunder(")) {
     md.signals.emplace_back("Crossunder Signal");
   }
+  // A later line with the same name replaces the value in its first place; the index keeps that
+  // linear for long listings.
+  auto& inputs = md.inputs.get_ref<Json::object_t&>();
+  std::unordered_map<std::string, std::size_t> position;
   for (const std::string& line : split(script, "\n")) {
     if (auto m = inputRegex().firstMatch(line)) {
-      md.inputs[std::string(m->group(1))] = inputDefault(trim(m->group(2)));
+      std::string name(m->group(1));
+      Json value = inputDefault(trim(m->group(2)));
+      const auto [it, added] = position.emplace(name, inputs.size());
+      if (added) {
+        inputs.Container::emplace_back(std::move(name), std::move(value));
+      } else {
+        inputs.Container::operator[](it->second).second = std::move(value);
+      }
     }
   }
   return md;

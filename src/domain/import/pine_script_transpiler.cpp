@@ -355,13 +355,16 @@ std::vector<Json> extractConditionsForSignal(std::string_view script, const Indi
     condition = std::string(trim(m->tail.group(1)));
   }
   if (!condition) {
-    const Regex entry("strategy\\.entry\\s*+\\([^,]++,\\s*+strategy\\." + side +
-                          "(?:\\s*,[^)]*when\\s*=\\s*([^\\)]+))?",
-                      kCi);
+    std::string pattern("strategy\\.entry\\s*+\\([^,]++,\\s*+strategy\\.");
+    pattern += side;
+    pattern += "(?:\\s*,[^)]*when\\s*=\\s*([^\\)]+))?";
+    const Regex entry(pattern, kCi);
     if (auto m = entry.firstMatch(script); m && m->matched(1)) condition = std::string(trim(m->group(1)));
   }
   if (!condition) {
-    const Regex branch("if\\s+(.*?)\\s*\\n+\\s*strategy\\.entry\\s*+\\([^,]++,\\s*+strategy\\." + side, kCi);
+    std::string pattern("if\\s+(.*?)\\s*\\n+\\s*strategy\\.entry\\s*+\\([^,]++,\\s*+strategy\\.");
+    pattern += side;
+    const Regex branch(pattern, kCi);
     if (auto m = branch.firstMatch(script)) condition = std::string(trim(m->group(1)));
   }
   if (!condition) return {};
@@ -371,7 +374,10 @@ std::vector<Json> extractConditionsForSignal(std::string_view script, const Indi
   inner = trim(inner);
   static const Regex identifier("^[a-zA-Z_][a-zA-Z0-9_]*+$");
   if (identifier.hasMatch(inner)) {
-    const Regex assigns("^" + std::string(inner) + "\\s*=\\s*([^\\n]*)");
+    std::string pattern("^");
+    pattern += inner;
+    pattern += "\\s*=\\s*([^\\n]*)";
+    const Regex assigns(pattern);
     if (auto m = pine_text::findAtLineStart(script, assigns)) condition = std::string(trim(m->tail.group(1)));
   }
 
@@ -502,7 +508,9 @@ PineScriptTranspiler::MapOutcome PineScriptTranspiler::buildStrategyMap(std::str
 
   const double contractSize = md.defaultQtyValue.value_or(1.0);
   Json map = Json::object();
-  map["id"] = options.strategyId ? *options.strategyId : "pinescript_" + microsecondsNow();
+  std::string id("pinescript_");
+  id += microsecondsNow();
+  map["id"] = options.strategyId ? *options.strategyId : id;
   map["name"] = md.strategyName && !md.strategyName->empty() ? *md.strategyName : "PineScript Transpiled Strategy";
   map["epic"] = options.epic ? *options.epic : std::string("EURUSD");
   map["resolutions"] = Json::array({std::string(enumName(options.resolution.value_or(Resolution::MINUTE)))});

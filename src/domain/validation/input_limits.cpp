@@ -81,6 +81,35 @@ namespace {
 void checkTextDepth(std::string_view what, std::string_view text) {
   const std::size_t depth = textNestingDepth(text);
   if (depth > kNestingDepth) failDepth(what, depth);
+  // Separators per open container, strings skipped.
+  std::vector<std::size_t> members;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      members.push_back(1);
+    } else if (c == '}' || c == ']') {
+      if (!members.empty()) members.pop_back();
+    } else if (c == ',' && !members.empty() && ++members.back() > kContainerMembers) {
+      std::string message(what);
+      message += " holds a map or list of more than ";
+      message += std::to_string(kContainerMembers);
+      message += " entries.";
+      throw InputLimitError(message);
+    }
+  }
 }
 
 void checkValueDepth(std::string_view what, const Json& value) {

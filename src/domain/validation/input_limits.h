@@ -23,6 +23,9 @@ inline constexpr std::size_t kPineScriptBytes = 512 * 1024;
 inline constexpr std::size_t kAiReplyBytes = 2 * 1024 * 1024;
 inline constexpr std::size_t kStrategyMapBytes = 8 * 1024 * 1024;
 inline constexpr std::size_t kNestingDepth = 128;
+// Members of one map or items of one list in JSON text; the reader's insertion-ordered maps look up
+// every key they add, so very wide maps would cost quadratic time.
+inline constexpr std::size_t kContainerMembers = 4096;
 
 // Fails with "<what> is too large (N bytes; the limit is M bytes)." when `text` exceeds `limit`.
 void checkSize(std::string_view what, std::size_t size, std::size_t limit);
@@ -33,7 +36,8 @@ std::size_t textNestingDepth(std::string_view text);
 // The deepest nesting of maps and lists in a value (a scalar is 0, a map of scalars 1). No recursion.
 std::size_t valueNestingDepth(const Json& value);
 
-// Fails when the nesting of `text` / `value` goes beyond `kNestingDepth`.
+// Fails when the nesting of `text` / `value` goes beyond `kNestingDepth`, or when a map or list in
+// `text` holds more than `kContainerMembers` entries.
 void checkTextDepth(std::string_view what, std::string_view text);
 void checkValueDepth(std::string_view what, const Json& value);
 

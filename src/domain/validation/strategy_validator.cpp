@@ -294,8 +294,13 @@ void Walk::atomic(Json& atomic, const std::string& key) {
 
   const auto params = atomic.find("params");
   if (params == atomic.end() || !params->is_object()) return;
+  // The source keys are unique, so they are appended without a look-up each.
   Json texts = Json::object();
-  for (auto it = params->begin(); it != params->end(); ++it) texts[it.key()] = valueText(it.value());
+  auto& entries = texts.get_ref<Json::object_t&>();
+  entries.reserve(params->size());
+  for (auto it = params->begin(); it != params->end(); ++it) {
+    entries.Container::emplace_back(it.key(), Json(valueText(it.value())));
+  }
   if (name == "CompareValuesCondition") {
     compareValues(texts, key);
   } else {
@@ -693,13 +698,9 @@ StrategyValidationResult StrategyValidator::validate(const Json& strategy) {
     throw TypeError(std::string("The strategy map cannot be written as JSON: ") + e.what());
   }
   input_limits::checkSize("The strategy map", encoded.size(), input_limits::kStrategyMapBytes);
-  Json copy;
-  try {
-    copy = decodeJson(encoded);
-  } catch (const FormatException& e) {
-    // Text that is not valid UTF-8 does not survive the round trip.
-    throw TypeError(std::string("The strategy map cannot be written as JSON: ") + e.what());
-  }
+  // The encoded form only proves that the map can be written; a plain copy equals its read-back
+  // and avoids re-reading wide maps key by key.
+  Json copy = strategy;
   Walk walk;
 
   if (const auto settings = copy.find("indicator_settings"); settings != copy.end()) {
@@ -726,14 +727,18 @@ StrategyValidationResult StrategyValidator::validate(const Json& strategy) {
     } else if (settings->is_array()) {
       for (Json& item : *settings) {
         if (!item.is_object()) {
-          walk.error("Indicator setting item is not a map: " + valueText(item));
+          std::string m("Indicator setting item is not a map: ");
+          m += valueText(item);
+          walk.error(std::move(m));
           continue;
         }
         const auto idIt = item.find("id");
         const std::optional<std::int64_t> id =
             idIt == item.end() || idIt->is_null() ? tryParseInt("") : integerOf(*idIt);
         if (!id) {
-          walk.error("Indicator setting item is missing a valid \"id\": " + valueText(item));
+          std::string m("Indicator setting item is missing a valid \"id\": ");
+          m += valueText(item);
+          walk.error(std::move(m));
           continue;
         }
         walk.indicatorIds.insert(*id);

@@ -76,6 +76,10 @@ TEST(AiJsonExtractor, RefusesOversizedAndOverlyNestedReplies) {
   EXPECT_THROW(AiJsonExtractor::extractJsonObject(std::string(input_limits::kAiReplyBytes + 1, ' ')), InputLimitError);
   const std::string deep = "Result: " + std::string(500, '[') + "{}";
   EXPECT_THROW(AiJsonExtractor::extractJsonObject(deep), InputLimitError);
+  std::string wide = "{";
+  for (std::size_t i = 0; i <= input_limits::kContainerMembers; ++i) wide += "\"k" + std::to_string(i) + "\": 1,";
+  wide += "\"end\": 0}";
+  EXPECT_THROW(AiJsonExtractor::extractJsonObject(wide), InputLimitError);
   // Depth at the limit is read: the list holds no object, the braces do.
   const std::string atLimit = std::string(input_limits::kNestingDepth - 1, '[') + "{\"a\":1}" +
                               std::string(input_limits::kNestingDepth - 1, ']');
