@@ -424,8 +424,8 @@ std::string PineScriptOptimizationResult::buildPrompt(std::string_view language)
   const Texts& t = language == "fr" ? kFrench : language == "ru" ? kRussian : kEnglish;
   const PineScriptMetadata& md = metadata;
   std::string out;
-  auto line = [&out](std::initializer_list<std::string_view> pieces) {
-    for (std::string_view p : pieces) out += p;
+  auto line = [&out](std::initializer_list<std::string_view> parts) {
+    for (std::string_view p : parts) out += p;
     out += '\n';
   };
   line({t.intro, std::to_string(md.version), t.introEnd});

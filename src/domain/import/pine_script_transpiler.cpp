@@ -230,7 +230,7 @@ const Extracted* findIndicator(const IndicatorMap& indicators, std::string_view 
   return nullptr;
 }
 
-// Operand keys for one side; the spec'd keys first, then the ones the compare-values condition
+// Operand keys for one side: the stored-row keys first, then the ones the compare-values condition
 // reads ("IndicatorChannel" for the curve, "Value" for a constant).
 bool writeOperand(Json& params, std::string_view side, std::string_view text, const IndicatorMap& indicators,
                   const Json& inputs) {
@@ -313,13 +313,13 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 // "\s+and\s+|\s*&&\s*" does, in one pass.
 std::vector<std::string_view> splitClauses(std::string_view text) {
   std::vector<std::string_view> out;
-  std::size_t pieceStart = 0;
+  std::size_t clauseStart = 0;
   std::size_t i = 0;
   auto cut = [&](std::size_t matchStart, std::size_t matchEnd) {
-    out.push_back(text.substr(pieceStart, matchStart - pieceStart));
+    out.push_back(text.substr(clauseStart, matchStart - clauseStart));
     std::size_t e = matchEnd;
     while (e < text.size() && isSpace(text[e])) ++e;
-    pieceStart = i = e;
+    clauseStart = i = e;
   };
   while (i < text.size()) {
     if (isSpace(text[i])) {
@@ -340,7 +340,7 @@ std::vector<std::string_view> splitClauses(std::string_view text) {
     }
     ++i;
   }
-  out.push_back(text.substr(pieceStart));
+  out.push_back(text.substr(clauseStart));
   return out;
 }
 

@@ -45,23 +45,23 @@ const char* const kSeedJson =
 [{"key": {"reason": "t"}, "value": []}]}],}
 ``` done)";
 
-const std::vector<std::string> kPieces{
+const std::vector<std::string> kFragments{
     "strategy.entry(", "strategy.long", "strategy.short", "strategy.exit(", "ta.ema(", "ta.sma(", "ta.rsi(",
     "ta.macd(", "ta.bb(", "ta.crossover(", "crossunder(", "if ", "for ", "while", "=>", " and ", "&&", "==",
     ">=", "<", "=", ":=", "[", "]", "(", ")", "{", "}", "\"", "'", ",", ":", "\\", "```", "```json", "pine",
     "//@version=", "// ====", "plot(", "input.int(", "\n", "\n\n", " ", "\t", "\r\n", "close", "x", "longCondition",
     "0", "14", "2.5", "true", "null", "é", "\xff", "\xc3", "[[[[", "]]]]", "{{{{"};
 
-std::string randomText(std::mt19937& rng, std::size_t pieces) {
-  std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
+std::string randomText(std::mt19937& rng, std::size_t fragments) {
+  std::uniform_int_distribution<std::size_t> pick(0, kFragments.size() - 1);
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int> coin(0, 9);
   std::string out;
-  for (std::size_t i = 0; i < pieces; ++i) {
+  for (std::size_t i = 0; i < fragments; ++i) {
     if (coin(rng) == 0) {
       out.push_back(static_cast<char>(byte(rng)));
     } else {
-      out += kPieces[pick(rng)];
+      out += kFragments[pick(rng)];
     }
   }
   return out;
