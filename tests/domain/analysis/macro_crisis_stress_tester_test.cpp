@@ -24,7 +24,7 @@ MacroCrisisScenario calm(double marginMultiplier = 1.0) {
   return {"calm", "Calm", "", "", 0.0, 1.0, 1.0, marginMultiplier};
 }
 
-TradeSpec spec(int day, double profit, DealDirection direction = DealDirection::BUY, double quantity = 1.0) {
+TradeSpec tradeOn(int day, double profit, DealDirection direction = DealDirection::BUY, double quantity = 1.0) {
   TradeSpec s;
   s.direction = direction;
   s.openTime = DateTime::utc(2024, 1, day);
@@ -74,7 +74,7 @@ TEST(MacroCrisisStressTester, PresetsInTheirOfferedOrder) {
 }
 
 TEST(MacroCrisisStressTester, NoTradesOrNoCapitalArePristine) {
-  const std::vector<Trade> some = tradesOf({spec(1, -500)});
+  const std::vector<Trade> some = tradesOf({tradeOn(1, -500)});
   for (const auto& [trades, capital] :
        std::vector<std::pair<std::vector<Trade>, double>>{{{}, kCapital}, {some, 0.0}, {some, -1.0}}) {
     const MacroCrisisReport r =
@@ -91,16 +91,16 @@ TEST(MacroCrisisStressTester, NoTradesOrNoCapitalArePristine) {
 }
 
 TEST(MacroCrisisStressTester, WorkedFlashCrashOverThreeTrades) {
-  TradeSpec a = spec(1, 200, DealDirection::BUY, 2);
+  TradeSpec a = tradeOn(1, 200, DealDirection::BUY, 2);
   a.commission = 5;
   a.spreadCash = 4;
   a.spreadPips = 2;
   a.slippagePips = 1;
-  TradeSpec b = spec(2, -100);
+  TradeSpec b = tradeOn(2, -100);
   b.entryPrice = 1.2;
   b.spreadCash = 2;
   b.spreadPips = 1;
-  TradeSpec c = spec(3, 300, DealDirection::SELL, 1.5);
+  TradeSpec c = tradeOn(3, 300, DealDirection::SELL, 1.5);
   c.slippagePips = 2;
   const std::vector<Trade> trades = tradesOf({a, b, c});
   const MacroCrisisReport r = stress(MacroCrisisScenario::flashCrash2010(), trades);
@@ -149,7 +149,7 @@ TEST(MacroCrisisStressTester, TheGapHurtsOnlyAPositionItMovesAgainst) {
   };
   for (const auto& c : cases) {
     // One trade is the middle trade; it has no Sharpe ratio.
-    const MacroCrisisReport r = stress(c.scenario, tradesOf({spec(1, 0, c.direction)}));
+    const MacroCrisisReport r = stress(c.scenario, tradesOf({tradeOn(1, 0, c.direction)}));
     EXPECT_NEAR(r.stressedNetPnl, -c.loss, 1e-9) << c.scenario.id << " " << static_cast<int>(c.direction);
     EXPECT_EQ(r.stressedSharpeRatio, 0.0);
   }
@@ -157,7 +157,7 @@ TEST(MacroCrisisStressTester, TheGapHurtsOnlyAPositionItMovesAgainst) {
 
 TEST(MacroCrisisStressTester, NotionalTakesThePipSizeOfTheSymbolWhenNoneIsGiven) {
   ASSERT_EQ(CurrencyInference::inferPipSize("USDJPY"), 0.01);
-  TradeSpec s = spec(1, 0);
+  TradeSpec s = tradeOn(1, 0);
   s.epic = "USDJPY";
   s.entryPrice = 150;
   const MacroCrisisReport r = MacroCrisisStressTester::evaluateCrisis(MacroCrisisScenario::flashCrash2010(),
@@ -169,7 +169,7 @@ TEST(MacroCrisisStressTester, NotionalTakesThePipSizeOfTheSymbolWhenNoneIsGiven)
 TEST(MacroCrisisStressTester, EquityAtOrBelowZeroRecordsNoFurtherReturns) {
   // 10000 → 0 → 500 → −500: the trade from zero equity records no return, so the two that do give
   // a finite, clamped ratio.
-  const MacroCrisisReport r = stress(calm(), tradesOf({spec(1, -10'000), spec(2, 500), spec(3, -1'000)}));
+  const MacroCrisisReport r = stress(calm(), tradesOf({tradeOn(1, -10'000), tradeOn(2, 500), tradeOn(3, -1'000)}));
   EXPECT_EQ(r.stressedSharpeRatio, -10.0);
   EXPECT_EQ(r.liquidityShortfallCash, 500.0);
   EXPECT_DOUBLE_EQ(r.stressedMaxDrawdownPercent, 105.0);
@@ -189,13 +189,13 @@ TEST(MacroCrisisStressTester, SurvivalMarginCallAndRecoveryRun) {
     std::int64_t longestRun;
   } cases[] = {
       // A 90 % drawdown is not survived even though the account ends above zero.
-      {"deep drawdown", calm(), {spec(1, -9'000, DealDirection::BUY, 0.01), spec(2, 500, DealDirection::BUY, 0.01)},
+      {"deep drawdown", calm(), {tradeOn(1, -9'000, DealDirection::BUY, 0.01), tradeOn(2, 500, DealDirection::BUY, 0.01)},
        false, 0.35 * 90, 2},
       // Margin of 11000 × 100 × 0.0333 exceeds the equity: probability at its floor of 10.
-      {"margin floor", calm(100), {spec(1, -400)}, true, 10.0, 1},
-      {"no margin call", calm(), {spec(1, -1'000)}, true, 3.5, 1},
+      {"margin floor", calm(100), {tradeOn(1, -400)}, true, 10.0, 1},
+      {"no margin call", calm(), {tradeOn(1, -1'000)}, true, 3.5, 1},
       // Equity that only matches the peak does not end the run without a new high.
-      {"equal peak", calm(), {spec(1, 100), spec(2, -50), spec(3, 50), spec(4, -10)}, true, 0.35 * 50 / 10'100 * 100,
+      {"equal peak", calm(), {tradeOn(1, 100), tradeOn(2, -50), tradeOn(3, 50), tradeOn(4, -10)}, true, 0.35 * 50 / 10'100 * 100,
        3},
   };
   for (const auto& c : cases) {
@@ -215,7 +215,7 @@ TEST(MacroCrisisStressTester, RatingFollowsTheScore) {
                {-4'500, "High Risk (Severe Drawdown Vulnerability)"},
                {-6'000, "Critical (Account Liquidation Hazard)"}};
   for (const auto& c : cases) {
-    const MacroCrisisReport r = stress(calm(), tradesOf({spec(1, c.loss, DealDirection::BUY, 0.01)}));
+    const MacroCrisisReport r = stress(calm(), tradesOf({tradeOn(1, c.loss, DealDirection::BUY, 0.01)}));
     EXPECT_EQ(r.riskRating, c.rating) << c.loss << " scored " << r.capitalPreservationScore;
   }
 }

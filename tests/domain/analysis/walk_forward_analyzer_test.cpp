@@ -138,11 +138,11 @@ struct WindowScript {
     const double pnl = isInSample ? inSample.at(window) : outOfSample.at(window);
     std::vector<Trade> trades;
     if (pnl != 0) {
-      testing::TradeSpec spec;
-      spec.openTime = s.front().openTime();
-      spec.closeTime = spec.openTime.add(seconds(30));
-      spec.profit = pnl;
-      trades.push_back(testing::makeTrade(spec));
+      testing::TradeSpec shape;
+      shape.openTime = s.front().openTime();
+      shape.closeTime = shape.openTime.add(seconds(30));
+      shape.profit = pnl;
+      trades.push_back(testing::makeTrade(shape));
     }
     return BacktestReport(10'000, std::move(trades));
   }
