@@ -19,9 +19,11 @@ void checkSize(std::string_view what, std::size_t size, std::size_t limit) {
   throw InputLimitError(message);
 }
 
-std::size_t textNestingDepth(std::string_view text) {
-  std::vector<char> stack;
-  std::size_t deepest = 0;
+namespace {
+
+// Calls `visit` with every character outside JSON strings, except the quotes themselves.
+template <class Visit>
+void forEachOutsideStrings(std::string_view text, Visit&& visit) {
   bool inString = false;
   bool escaped = false;
   for (const char c : text) {
@@ -33,18 +35,28 @@ std::size_t textNestingDepth(std::string_view text) {
       } else if (c == '"') {
         inString = false;
       }
-      continue;
-    }
-    if (c == '"') {
+    } else if (c == '"') {
       inString = true;
-    } else if (c == '{' || c == '[') {
+    } else {
+      visit(c);
+    }
+  }
+}
+
+}  // namespace
+
+std::size_t textNestingDepth(std::string_view text) {
+  std::vector<char> stack;
+  std::size_t deepest = 0;
+  forEachOutsideStrings(text, [&](char c) {
+    if (c == '{' || c == '[') {
       stack.push_back(c);
       if (stack.size() > deepest) deepest = stack.size();
     } else if ((c == '}' && !stack.empty() && stack.back() == '{') ||
                (c == ']' && !stack.empty() && stack.back() == '[')) {
       stack.pop_back();
     }
-  }
+  });
   return deepest;
 }
 
@@ -83,22 +95,8 @@ void checkTextDepth(std::string_view what, std::string_view text) {
   if (depth > kNestingDepth) failDepth(what, depth);
   // Separators per open container, strings skipped.
   std::vector<std::size_t> members;
-  bool inString = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
+  forEachOutsideStrings(text, [&](char c) {
+    if (c == '{' || c == '[') {
       members.push_back(1);
     } else if (c == '}' || c == ']') {
       if (!members.empty()) members.pop_back();
@@ -109,7 +107,7 @@ void checkTextDepth(std::string_view what, std::string_view text) {
       message += " entries.";
       throw InputLimitError(message);
     }
-  }
+  });
 }
 
 void checkValueDepth(std::string_view what, const Json& value) {
