@@ -389,7 +389,14 @@ void TradeController::ReplayScope::setTrades(const std::vector<Trade>& open, con
   controller_.replayClosed_ = &closed;
 }
 
-void TradeController::ReplayScope::setPosition(std::int64_t position) { controller_.replayPosition_ = position; }
+void TradeController::ReplayScope::setPosition(std::int64_t position) {
+  if (position == controller_.replayPosition_) return;
+  controller_.replayPosition_ = position;
+  // Each bar is decided with what is known at that bar, as live trading decides each new candle
+  // after its tick has emptied the caches: an answer about a trade given at an earlier bar would
+  // describe the trade as it was then.
+  controller_.clearConditionCaches();
+}
 
 // ---- Stops, targets, deal tickets ----
 

@@ -35,33 +35,66 @@ struct Bench {
   SimulatorReplay* replay = nullptr;
 };
 
+// The example with its entries gated by one shared question about the trades, "no open position",
+// asked first: by the buy reason at its own bar, by the sell reason one bar back. The sell reason's
+// answer must be the one of the bar that asks, not one remembered from the bar before.
+StrategyByMarket gatedByOpenPositions() {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Json map = decodeJson(text.str());
+  for (auto& reason : map["strategy_reasons"]) {
+    const std::string category = reason["key"]["category"].get<std::string>();
+    if (category != "buy" && category != "sell") continue;
+    Json gate = reason["value"][0];
+    gate["id"] = "shared-gate";
+    gate["name"] = "No open position";
+    gate["previous_index"] = category == "sell" ? Json(1) : Json(nullptr);
+    gate["children"]["0"] = Json{{"name", "HasActivePosition"},
+                                 {"params", Json{{"direction", "NO_DEAL"}, {"minCount", "1"}}},
+                                 {"is_opposite", true},
+                                 {"previous_index", nullptr},
+                                 {"y_time", nullptr},
+                                 {"always_occurred_on_x_periods", nullptr},
+                                 {"period", nullptr},
+                                 {"custom_label", nullptr}};
+    reason["value"].insert(reason["value"].begin(), gate);
+  }
+  return StrategyByMarket::fromMap(map);
+}
+
+// Live trading decides each new candle afresh; a replay of the whole history must decide every bar
+// the same way, also when a condition looks back at a bar about the trades.
 TEST(ControllerReplay, NewCandlesContinueTheReplayWithTheFullReplaysTrades) {
-  const StrategyByMarket strategy = exampleStrategy();
   const std::vector<Candle> all = testing::loadDailyComposite();
   ASSERT_GT(all.size(), 900u);
   const std::span<const Candle> start(all.data(), 700);
 
-  Bench live(strategy, 1000);
-  live.feed.addAll(start);
-  live.controller.init(live.feed, live.handler);
-  for (std::size_t n = 700; n < 900; ++n) {
-    live.feed.onNewCandle(all[n], Resolution::DAY);
-    if (n % 40 != 39) continue;
-    Bench fresh(strategy, 1000);
-    fresh.feed.addAll(std::span(all.data(), n + 1));
-    fresh.controller.init(fresh.feed, fresh.handler);
-    const auto& a = live.controller.historicalClosedTrades();
-    const auto& b = fresh.controller.historicalClosedTrades();
-    ASSERT_EQ(a.size(), b.size()) << n;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      EXPECT_EQ(a[i]->id, b[i]->id) << n;
-      EXPECT_EQ(a[i]->profit, b[i]->profit) << n;
-      EXPECT_EQ(a[i]->closeReason, b[i]->closeReason) << n;
+  for (const auto& [label, strategy] : {std::pair{"example", exampleStrategy()},
+                                        std::pair{"gated by open positions", gatedByOpenPositions()}}) {
+    SCOPED_TRACE(label);
+    Bench live(strategy, 1000);
+    live.feed.addAll(start);
+    live.controller.init(live.feed, live.handler);
+    for (std::size_t n = 700; n < 900; ++n) {
+      live.feed.onNewCandle(all[n], Resolution::DAY);
+      if (n % 40 != 39) continue;
+      Bench fresh(strategy, 1000);
+      fresh.feed.addAll(std::span(all.data(), n + 1));
+      fresh.controller.init(fresh.feed, fresh.handler);
+      const auto& a = live.controller.historicalClosedTrades();
+      const auto& b = fresh.controller.historicalClosedTrades();
+      ASSERT_EQ(a.size(), b.size()) << n;
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i]->id, b[i]->id) << n;
+        EXPECT_EQ(a[i]->profit, b[i]->profit) << n;
+        EXPECT_EQ(a[i]->closeReason, b[i]->closeReason) << n;
+      }
+      EXPECT_EQ(live.controller.projectionTrades().size(), fresh.controller.projectionTrades().size()) << n;
+      EXPECT_EQ(live.controller.lastReport()->netPnl(), fresh.controller.lastReport()->netPnl()) << n;
     }
-    EXPECT_EQ(live.controller.projectionTrades().size(), fresh.controller.projectionTrades().size()) << n;
-    EXPECT_EQ(live.controller.lastReport()->netPnl(), fresh.controller.lastReport()->netPnl()) << n;
+    EXPECT_GT(live.controller.historicalClosedTrades().size(), 20u);
   }
-  EXPECT_GT(live.controller.historicalClosedTrades().size(), 20u);
 }
 
 TEST(ControllerReplay, EntriesFollowTheStrategysCrossesWithTicketLevels) {
