@@ -247,6 +247,10 @@ const std::vector<Indicator*>& IndicatorsHandler::oscillators() {
   return oscillatorCache_;
 }
 
+void IndicatorsHandler::prefetchPlots(std::int64_t index) const {
+  for (const auto& i : indicators_) i->prefetchPlots(index);
+}
+
 std::vector<Indicator*> IndicatorsHandler::view() const {
   std::vector<Indicator*> out;
   out.reserve(indicators_.size());

@@ -78,6 +78,8 @@ class IndicatorsHandler {
   const std::vector<Indicator*>& overlays();
   const std::vector<Indicator*>& oscillators();
   std::vector<Indicator*> view() const;
+  // Asks every indicator to fetch the plots of candle `index` ahead of their reading.
+  void prefetchPlots(std::int64_t index) const;
   std::size_t indicatorCount() const { return indicators_.size(); }
 
   // Indicator values computed elsewhere: a history for one indicator ({"id", "history"}), and the

@@ -329,6 +329,15 @@ std::optional<double> Indicator::getValue(std::int64_t index, std::string_view n
   return p ? p->value() : std::nullopt;
 }
 
+void Indicator::prefetchPlots(std::int64_t index) const {
+  if (!history_ || index < 0 || index >= static_cast<std::int64_t>(history_->length())) return;
+  const PlotList& plots = (*history_)[index];
+  if (plots.empty()) return;
+  const char* first = reinterpret_cast<const char*>(plots.data());
+  const std::size_t bytes = std::min<std::size_t>(plots.size() * sizeof(Plot), 4 * 64);
+  for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(first + at);
+}
+
 std::optional<std::size_t> Indicator::findPlotIndex(std::string_view name) const {
   const std::string_view title = resolvePlotName(name);
   for (const auto& entry : plotPositionCache_) {

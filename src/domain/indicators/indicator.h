@@ -145,6 +145,9 @@ class Indicator {
     }
   }
   std::optional<double> getValue(std::int64_t index, std::string_view name) const;
+  // A hint that the plots of candle `index` are read soon: a replay walking the history asks ahead,
+  // since each candle's plots live in their own block the processor cannot foresee.
+  void prefetchPlots(std::int64_t index) const;
   static bool isValidCurveData(const Plot* plot) { return plot != nullptr && plot->value().has_value(); }
   // Position of the titled plot in the newest candle's plot list.
   std::optional<std::size_t> findPlotIndex(std::string_view name) const;

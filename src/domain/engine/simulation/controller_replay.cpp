@@ -11,7 +11,12 @@
 
 namespace zedevid {
 
-void ControllerDecisions::beginBar(const BarRef& bar) { scope_.setPosition(static_cast<std::int64_t>(bar.position)); }
+void ControllerDecisions::beginBar(const BarRef& bar) {
+  const auto position = static_cast<std::int64_t>(bar.position);
+  scope_.setPosition(position);
+  // The replay walks towards the newest candle: the next bar is one position lower.
+  controller_.indicatorsHandler().prefetchPlots(position - 1);
+}
 
 std::pair<ProtectiveLevel, ProtectiveLevel> ControllerDecisions::levels(DealDirection direction,
                                                                         std::int64_t position, const Reason* reason) {
