@@ -219,11 +219,13 @@ Duration BacktestReport::testDuration() const {
   return d.count() < 0 ? Duration(0) : d;
 }
 
-double BacktestReport::testDurationYears() const {
-  const auto wholeMinutes = std::chrono::duration_cast<std::chrono::minutes>(testDuration()).count();
+double BacktestReport::yearsOf(Duration duration) {
+  const auto wholeMinutes = std::chrono::duration_cast<std::chrono::minutes>(duration).count();
   if (wholeMinutes < 1) return 0.0;
   return static_cast<double>(wholeMinutes) / kMinutesPerYear;
 }
+
+double BacktestReport::testDurationYears() const { return yearsOf(testDuration()); }
 
 double BacktestReport::cagr() const {
   const double years = testDurationYears();

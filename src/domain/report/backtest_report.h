@@ -185,6 +185,13 @@ class BacktestReport {
   std::string formattedDsr() const;
   std::string formattedAlpha() const;
 
+  // Years of a test lasting `duration`: whole minutes over 365.25 days; 0 below one minute.
+  static double yearsOf(Duration duration);
+  // The factor that turns per-trade ratios into yearly ones: the square root of the trades per
+  // year, or √252 when the test spans 0.01 years or less. The analyses that combine or stress
+  // reports annualise by the same rule.
+  static double annualisationFactorFor(std::size_t tradeCount, double years);
+
  private:
   struct Moments {
     std::size_t n = 0;

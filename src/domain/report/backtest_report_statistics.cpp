@@ -64,10 +64,13 @@ BacktestReport::Moments BacktestReport::returnMoments() const {
   return m;
 }
 
-double BacktestReport::annualisationFactor() const {
-  const double years = testDurationYears();
-  if (years > 0.01) return std::sqrt(static_cast<double>(trades_->size()) / years);
+double BacktestReport::annualisationFactorFor(std::size_t tradeCount, double years) {
+  if (years > 0.01) return std::sqrt(static_cast<double>(tradeCount) / years);
   return std::sqrt(252.0);
+}
+
+double BacktestReport::annualisationFactor() const {
+  return annualisationFactorFor(trades_->size(), testDurationYears());
 }
 
 double BacktestReport::sharpeRatio() const {

@@ -1,0 +1,103 @@
+// Cost of the robustness analyses and how they scale with threads: Monte Carlo over 1,000 sequences
+// of 10,000 trades, and an optimiser grid of 100 combinations, each replaying 50,000 candles. Each
+// runs on one thread and on every core (wall-clock time); the figures are the same either way. The
+// optimiser's evaluations are real replays of the example strategy.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "domain/analysis/analysis_concurrency.h"
+#include "domain/analysis/monte_carlo_simulation.h"
+#include "domain/analysis/strategy_optimizer.h"
+#include "domain/analysis/strategy_replay_evaluator.h"
+#include "domain/candles/candle.h"
+#include "domain/core/json.h"
+#include "domain/models/strategy/strategy_by_market.h"
+
+namespace zedevid {
+namespace {
+
+const DateTime kStart = DateTime::utc(2015, 1, 5);
+
+int threadsOf(const benchmark::State& state) { return state.range(0) == 0 ? machineCores() : 1; }
+
+std::vector<double> syntheticPnls(std::size_t count) {
+  std::vector<double> pnls;
+  pnls.reserve(count);
+  std::uint64_t x = 88172645463325252ULL;
+  for (std::size_t i = 0; i < count; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    pnls.push_back(static_cast<double>(x % 2001) / 10.0 - 95.0);
+  }
+  return pnls;
+}
+
+void BM_MonteCarlo(benchmark::State& state) {
+  const std::vector<double> pnls = syntheticPnls(10'000);
+  MonteCarloConfig config;
+  config.simulations = 1'000;
+  config.concurrency = threadsOf(state);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(MonteCarloSimulation::runWithPnls(config, pnls, 100'000));
+  }
+  state.counters["threads"] = config.concurrency;
+  state.SetItemsProcessed(state.iterations() * 1'000 * 10'000);
+}
+BENCHMARK(BM_MonteCarlo)->ArgName("allCores")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Daily candles of a seeded random walk with a slow wave, so that the crossover strategy trades.
+std::vector<Candle> syntheticCandles(std::size_t count) {
+  std::vector<Candle> candles;
+  candles.reserve(count);
+  std::uint64_t x = 0x9E3779B97F4A7C15ULL;
+  double price = 100.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    const double step = (static_cast<double>(x % 2001) / 1000.0 - 1.0) * 0.8 + 0.3 * std::sin(static_cast<double>(i) / 40.0);
+    const double open = price;
+    const double close = std::max(1.0, open + step);
+    const DateTime time = kStart.add(days(static_cast<std::int64_t>(i)));
+    candles.emplace_back(time, time.add(days(1)), open, std::max(open, close) + 0.4, std::min(open, close) - 0.4, close,
+                         1'000.0);
+    price = close;
+  }
+  return candles;
+}
+
+StrategyByMarket exampleStrategy() {
+  std::ifstream in(std::string(ZEDEVID_DATA_DIR) + "/../examples/strategies/ema_cross.json", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return StrategyByMarket::fromMap(decodeJson(text));
+}
+
+void BM_OptimiserGrid(benchmark::State& state) {
+  const std::vector<Candle> candles = syntheticCandles(50'000);
+  // Every combination replays the example crossover strategy on a copy with its own controller:
+  // 10 slippages × 10 pyramiding limits = 100 combinations.
+  const StrategyReplayEvaluator evaluate(exampleStrategy());
+  const std::vector<ParameterMap> grid = ParameterGrid::generate(
+      {NumericParameterRange("slippage", 0, 9), NumericParameterRange("pyramiding", 1, 10)});
+  OptimizeOptions options;
+  options.maxConcurrency = threadsOf(state);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        StrategyOptimizer::optimize(candles, evaluate, OptimizationObjective::sharpeRatio, grid, options));
+  }
+  state.counters["threads"] = *options.maxConcurrency;
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(grid.size() * candles.size()));
+}
+BENCHMARK(BM_OptimiserGrid)->ArgName("allCores")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace zedevid

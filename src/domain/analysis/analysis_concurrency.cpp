@@ -1,0 +1,56 @@
+#include "domain/analysis/analysis_concurrency.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace zedevid {
+
+int machineCores() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+int resolveConcurrency(int requested) {
+  if (requested == kAllCores) return machineCores();
+  return std::max(requested, 1);
+}
+
+void parallelFor(std::size_t count, int concurrency, const std::function<void(std::size_t)>& body) {
+  if (count == 0) return;
+  const int threads = std::min<std::size_t>(static_cast<std::size_t>(resolveConcurrency(concurrency)), count);
+  std::vector<std::exception_ptr> errors(count);
+  const auto guarded = [&](std::size_t i) {
+    try {
+      body(i);
+    } catch (...) {
+      errors[i] = std::current_exception();
+    }
+  };
+  if (threads == 1) {
+    for (std::size_t i = 0; i < count; ++i) guarded(i);
+  } else {
+    // An arena of its own caps the threads at the setting whatever else the process runs; one index
+    // per task because runs can differ widely in cost.
+    tbb::task_arena arena(threads);
+    arena.execute([&] {
+      tbb::parallel_for(
+          tbb::blocked_range<std::size_t>(0, count, 1),
+          [&](const tbb::blocked_range<std::size_t>& r) {
+            for (std::size_t i = r.begin(); i != r.end(); ++i) guarded(i);
+          },
+          tbb::simple_partitioner());
+    });
+  }
+  for (const auto& e : errors) {
+    if (e) std::rethrow_exception(e);
+  }
+}
+
+}  // namespace zedevid

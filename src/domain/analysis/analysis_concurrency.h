@@ -1,0 +1,28 @@
+#pragma once
+
+// How the robustness analyses spread their independent runs (simulations, candidate evaluations)
+// over threads. Each analysis has its own default number of concurrent runs; the setting
+// `kAllCores` raises it to the machine's cores. Runs never share mutable state, and every result
+// lands in the slot of its index, so the outcome does not depend on the number of threads.
+
+#include <cstddef>
+#include <functional>
+
+namespace zedevid {
+
+// A concurrency setting that stands for every core of the machine.
+inline constexpr int kAllCores = 0;
+
+// The machine's cores, at least 1.
+int machineCores();
+
+// `kAllCores` gives the machine's cores; other values are taken as they are, at least 1.
+int resolveConcurrency(int requested);
+
+// Runs `body(i)` for every i in [0, count) on at most `concurrency` threads, the calling thread
+// among them, and returns when all have run. With a concurrency of 1 the indices run in order on
+// the calling thread. When bodies throw, every index still runs and the error of the lowest
+// failing index is rethrown.
+void parallelFor(std::size_t count, int concurrency, const std::function<void(std::size_t)>& body);
+
+}  // namespace zedevid

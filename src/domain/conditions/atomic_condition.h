@@ -1,0 +1,131 @@
+#pragma once
+
+// The frame around every named test of the condition catalogue: a shift towards older candles, an
+// occurrence window over several candles, inversion, the evaluator's memo and the guard against
+// conditions that evaluate each other in a cycle. Index 0 is the newest candle of the engine's feed;
+// a condition reads only the candle it is asked for and older ones.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "domain/conditions/compare_operator.h"
+#include "domain/conditions/condition_enums.h"
+#include "domain/conditions/input_atomic_condition.h"
+#include "domain/indicators/indicator_name.h"
+#include "domain/indicators/volatility/spread_enums.h"
+#include "domain/models/conditions/atomic_conditions_string.h"
+#include "domain/models/deal_enums.h"
+
+namespace zedevid {
+
+class CandlesFeed;
+class ConditionEngine;
+class EvaluatingIds;
+class Trade;
+
+// The settings every condition is built with; absent values stay absent.
+struct AtomicConditionSettings {
+  std::optional<std::int64_t> previousIndex;
+  std::optional<std::vector<InputAtomicCondition>> inputs;
+  std::optional<bool> isOpposite;
+  std::optional<std::int64_t> yTime;
+  std::optional<bool> alwaysOccurredOnXPeriods;
+  std::optional<std::int64_t> period;
+};
+
+class AtomicCondition {
+ public:
+  AtomicCondition(std::string name, ConditionEngine& engine, AtomicConditionSettings settings);
+  virtual ~AtomicCondition() = default;
+  AtomicCondition(const AtomicCondition&) = delete;
+  AtomicCondition& operator=(const AtomicCondition&) = delete;
+
+  // Whether the condition is met at candle `index` (0 = newest), for `tradeContext` when given.
+  // `ids` is shared by one evaluation tree; nullptr starts a new one.
+  bool checkAt(std::int64_t index, EvaluatingIds* ids = nullptr, const Trade* tradeContext = nullptr) const;
+
+  // The kind's parameters with their defaults, for the editor.
+  virtual std::vector<InputAtomicCondition> createDefaultInputs() const { return {}; }
+  // The indicator kinds the condition reads.
+  virtual std::vector<IndicatorName> relatedIndicators() const { return {}; }
+
+  // The input titled `title` converted to T, or none. T: bool, std::int64_t, double, std::string,
+  // or one of the enumerations below (matched by value name, the text after the last ".").
+  template <typename T>
+  std::optional<T> getInputValue(std::string_view title) const;
+  // The raw stored value of an input, or nullptr.
+  const ConditionInputValue* findInput(std::string_view title) const;
+
+  AtomicConditionsString toAtomicConditionsString() const;
+  // "CloseConditionsOnBuyDeal" -> "Close Conditions On Buy Deal".
+  static std::string toUserFriendlyName(std::string_view name);
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  const std::optional<std::int64_t>& previousIndex() const { return s_.previousIndex; }
+  const std::optional<std::vector<InputAtomicCondition>>& inputs() const { return s_.inputs; }
+  const std::optional<bool>& isOpposite() const { return s_.isOpposite; }
+  const std::optional<std::int64_t>& yTime() const { return s_.yTime; }
+  const std::optional<bool>& alwaysOccurredOnXPeriods() const { return s_.alwaysOccurredOnXPeriods; }
+  const std::optional<std::int64_t>& period() const { return s_.period; }
+  // Stable for the object's life and distinct between the live conditions of one evaluator.
+  std::uint64_t identity() const { return identity_; }
+  ConditionEngine& engine() const { return *engine_; }
+
+  std::string toString() const;
+
+  // A condition that cannot be evaluated soundly (unknown name or operator, a class this build
+  // lacks, an offset that would read newer candles) is never met, whether or not it is stored
+  // inverted; `why` is the load warning that names it.
+  void markNeverMet(std::string why) { neverMet_ = std::move(why); }
+  const std::optional<std::string>& neverMetReason() const { return neverMet_; }
+
+ protected:
+  // The kind's own test at the absolute (already shifted) candle index.
+  virtual bool performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade* tradeContext) const = 0;
+  const CandlesFeed& feed() const;
+
+ private:
+  bool checkOccurredAtLeastYTimes(EvaluatingIds& ids, std::int64_t first, const Trade* trade) const;
+  bool checkAlwaysDuringPeriod(EvaluatingIds& ids, std::int64_t first, const Trade* trade) const;
+
+  std::string name_;
+  ConditionEngine* engine_;
+  AtomicConditionSettings s_;
+  std::uint64_t identity_;
+  std::optional<std::string> neverMet_;
+};
+
+// Conversions behind `getInputValue`, also used by value readers elsewhere.
+std::optional<double> inputAsDouble(const ConditionInputValue& v);
+std::optional<std::int64_t> inputAsInt(const ConditionInputValue& v);
+std::optional<bool> inputAsBool(const ConditionInputValue& v);
+std::optional<std::string> inputAsText(const ConditionInputValue& v);
+// Text enum names, after the last ".": -1 when no value name matches.
+int inputEnumIndex(const ConditionInputValue& v, std::span<const std::string_view> names);
+
+template <typename T>
+std::optional<T> AtomicCondition::getInputValue(std::string_view title) const {
+  const ConditionInputValue* v = findInput(title);
+  if (v == nullptr) return std::nullopt;
+  if constexpr (std::is_same_v<T, double>) {
+    return inputAsDouble(*v);
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    return inputAsInt(*v);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return inputAsBool(*v);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return inputAsText(*v);
+  } else {
+    const int i = inputEnumIndex(*v, std::span<const std::string_view>(EnumTraits<T>::names));
+    if (i < 0) return std::nullopt;
+    return static_cast<T>(i);
+  }
+}
+
+}  // namespace zedevid

@@ -1,0 +1,567 @@
+#include "domain/conditions/trade_state_conditions.h"
+
+#include <array>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/conditions/compare_operator.h"
+#include "domain/conditions/composite_condition.h"
+#include "domain/conditions/condition_engine.h"
+#include "domain/conditions/reason.h"
+#include "domain/core/text.h"
+#include "domain/engine/trade.h"
+#include "domain/logging/app_log.h"
+
+namespace zedevid {
+
+namespace {
+
+using Test = bool (*)(const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade* trade);
+
+enum class Inputs {
+  none,
+  intValue,
+  doubleValue,
+  textValue,
+  reasonName,
+  directionOnly,
+  directionAndCount,
+  countComparison,
+  pipsComparison,
+  streakWithGap,
+  lossCount,
+  randomRatio,
+  seeded,
+  compositeReference,
+  conditionAtIndex,
+};
+
+}  // namespace
+
+struct TradeStateKind {
+  std::string_view name;
+  Inputs inputs;
+  Test test;
+  // The operator input, when the kind reads one; an unreadable stored operator makes it never met.
+  bool readsOperator = false;
+};
+
+namespace {
+
+InputAtomicCondition input(std::string title, InputType type, ConditionInputValue value,
+                           std::optional<double> min = {}, std::optional<double> max = {}) {
+  return InputAtomicCondition{std::move(title), type, std::move(value), min, max};
+}
+
+std::vector<InputAtomicCondition> defaults(Inputs set) {
+  switch (set) {
+    case Inputs::none:
+      return {};
+    case Inputs::intValue:
+      return {input("value", InputType::integer, std::int64_t{0})};
+    case Inputs::doubleValue:
+      return {input("value", InputType::double_, 0.0)};
+    case Inputs::textValue:
+      return {input("value", InputType::string, std::string())};
+    case Inputs::reasonName:
+      return {input("value", InputType::string, std::string("set reason"))};
+    case Inputs::directionOnly:
+      return {input("direction", InputType::dealDirection, std::string("BUY"))};
+    case Inputs::directionAndCount:
+      return {input("direction", InputType::dealDirection, std::string("BUY")),
+              input("minCount", InputType::integer, std::int64_t{1})};
+    case Inputs::countComparison:
+      return {input("operator", InputType::compareOperator, std::string("equal")),
+              input("value", InputType::integer, std::int64_t{0})};
+    case Inputs::pipsComparison:
+      return {input("operator", InputType::compareOperator, std::string("greaterThan")),
+              input("value", InputType::double_, 0.0)};
+    case Inputs::streakWithGap:
+      return {input("value", InputType::integer, std::int64_t{2}), input("gap", InputType::integer, std::int64_t{4})};
+    case Inputs::lossCount:
+      return {input("count", InputType::integer, std::int64_t{3}, 1.0, 999.0)};
+    case Inputs::randomRatio:
+      return {input("ratio", InputType::double_, 0.5, 0.0, 1.0)};
+    case Inputs::seeded:
+      return {input("seed", InputType::integer, std::int64_t{0}), input("threshold", InputType::double_, 0.5)};
+    case Inputs::compositeReference:
+      return {input("category", InputType::reasonCategory, std::string("buy")),
+              input("reason", InputType::string, std::string("reason")),
+              input("reasonId", InputType::string, std::string()),
+              input("logicalStrategyName", InputType::string, std::string("logicalStrategyName")),
+              input("isEnabled", InputType::boolean, true)};
+    case Inputs::conditionAtIndex:
+      return {input("maxIndexLookBack", InputType::integer, std::int64_t{6}),
+              input("baseConditionName", InputType::string, std::string("CandleIsBullish")),
+              input("listAtomicCondition", InputType::string, std::string("MarketFacilitationIndexIsGreenBar"))};
+  }
+  return {};
+}
+
+// ---- Helpers ----
+
+ConditionEngine& eng(const TradeStateCondition& c) { return c.engine(); }
+double closeAt(const TradeStateCondition& c, std::int64_t index) { return eng(c).candlesFeed()[index].close(); }
+
+std::optional<CompareOperator> operatorInput(const TradeStateCondition& c) {
+  const auto text = c.getInputValue<std::string>("operator");
+  if (!text) return std::nullopt;
+  return readCompareOperator(*text);
+}
+
+template <typename N>
+bool compare(CompareOperator op, N left, N right) {
+  switch (op) {
+    case CompareOperator::greaterThan:
+      return left > right;
+    case CompareOperator::lessThan:
+      return left < right;
+    case CompareOperator::greaterThanOrEqual:
+      return left >= right;
+    case CompareOperator::lessThanOrEqual:
+      return left <= right;
+    case CompareOperator::equal:
+      return left == right;
+    default:
+      return false;
+  }
+}
+
+bool met(const TradeStateCondition& c, ReasonCategory category, std::int64_t index, EvaluatingIds* ids) {
+  return eng(c).firstMetReason(category, index, ids) != nullptr;
+}
+
+DealDirection directionAt(const TradeStateCondition& c, std::int64_t index, const Trade* trade) {
+  return trade != nullptr ? trade->direction : eng(c).getDealDirectionAtIndex(index);
+}
+
+std::int64_t length(const TradeStateCondition& c) { return static_cast<std::int64_t>(eng(c).candlesFeed().length()); }
+
+// Walks from `index` towards older candles to the newest signal at or before it.
+bool lastConditionIs(const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, ReasonCategory side) {
+  const ReasonCategory other = side == ReasonCategory::buy ? ReasonCategory::sell : ReasonCategory::buy;
+  for (std::int64_t j = index; j < length(c); ++j) {
+    if (met(c, side, j, &ids)) return true;
+    if (met(c, other, j, &ids)) return false;
+  }
+  return false;
+}
+
+bool consecutive(const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, ReasonCategory counted) {
+  const auto value = c.getInputValue<std::int64_t>("value");
+  if (!value || *value <= 0) return false;
+  const std::int64_t gap = c.getInputValue<std::int64_t>("gap").value_or(4);
+  const ReasonCategory breaking = counted == ReasonCategory::buy ? ReasonCategory::sell : ReasonCategory::buy;
+  std::int64_t count = 0;
+  std::optional<std::int64_t> last;
+  for (std::int64_t j = index; j < length(c); ++j) {
+    if (met(c, breaking, j, &ids)) return false;
+    if (!met(c, counted, j, &ids)) continue;
+    if (!last || j - *last >= gap) {
+      last = j;
+      if (++count >= *value) return true;
+    }
+  }
+  return false;
+}
+
+bool stopOrTarget(const TradeStateCondition& c, std::int64_t index, const Trade* trade, bool stop) {
+  if (trade == nullptr) return stop ? eng(c).stopLossReached() : eng(c).takeProfitReached();
+  const auto& level = stop ? trade->stopLossPrice : trade->takeProfitPrice;
+  if (!level) return false;
+  const Candle& candle = eng(c).candlesFeed()[index];
+  const bool buy = trade->direction == DealDirection::BUY;
+  if (trade->direction != DealDirection::BUY && trade->direction != DealDirection::SELL) return false;
+  // A buy's stop and a sell's target lie below the price; the others above.
+  return (buy == stop) ? candle.low() <= *level : candle.high() >= *level;
+}
+
+std::optional<double> ratioAt(const TradeStateCondition& c, std::int64_t index, const Trade* trade) {
+  const double close = closeAt(c, index);
+  return trade != nullptr ? trade->calculateRiskRewardRatio(close) : eng(c).currentRiskRewardRatio(close);
+}
+
+bool rrrCompare(const TradeStateCondition& c, std::int64_t index, const Trade* trade, bool greater) {
+  const auto value = c.getInputValue<double>("value");
+  const auto ratio = ratioAt(c, index, trade);
+  if (!value || !ratio) return false;
+  return greater ? *ratio > *value : *ratio < *value;
+}
+
+bool rrrWas(const TradeStateCondition& c, const Trade* trade, bool greater) {
+  const auto value = c.getInputValue<double>("value");
+  std::optional<double> figure;
+  if (trade != nullptr) {
+    figure = greater ? trade->maxRRR : trade->minRRR;
+  } else {
+    figure = greater ? eng(c).lastTradeMaxRiskReward() : eng(c).lastTradeMinRiskReward();
+  }
+  if (!value || !figure) return false;
+  return greater ? *figure > *value : *figure < *value;
+}
+
+bool rrrDropped(const TradeStateCondition& c, std::int64_t index, const Trade* trade, bool percent) {
+  const auto value = c.getInputValue<double>("value");
+  // The current ratio is taken at the evaluated candle, not the newest one, so that a replay never
+  // reads a later close.
+  const auto current = ratioAt(c, index, trade);
+  const auto highest = trade != nullptr ? trade->maxRRR : eng(c).lastTradeMaxRiskReward();
+  if (!value || !current || !highest) return false;
+  const double drop = *highest - *current;
+  return percent ? drop > *highest * *value : drop > *value;
+}
+
+template <typename Getter>
+bool streak(const TradeStateCondition& c, Getter getter, bool more) {
+  const auto value = c.getInputValue<std::int64_t>("value");
+  if (!value) return false;
+  const std::int64_t n = getter(eng(c));
+  return more ? n > *value : n < *value;
+}
+
+bool compositeReference(const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade* trade) {
+  if (c.findInput("isEnabled") != nullptr && c.getInputValue<bool>("isEnabled") != true) return false;
+  const auto category = c.getInputValue<ReasonCategory>("category");
+  const auto reason = c.getInputValue<std::string>("reason");
+  const auto composite = c.getInputValue<std::string>("logicalStrategyName");
+  if (!category || !reason || reason->empty()) return false;
+  if (!composite || composite->empty() || *composite == "logicalStrategyName") return false;
+  const auto reasonId = c.getInputValue<std::string>("reasonId");
+  const CompositeCondition* found =
+      eng(c).getCompositeCondition(*category, *composite, *reason,
+                                   reasonId ? std::optional<std::string_view>(*reasonId) : std::nullopt);
+  if (found == nullptr) return false;
+  return found->checkAt(index, &ids, trade);
+}
+
+bool always(const TradeStateCondition&, EvaluatingIds&, std::int64_t, const Trade*) { return true; }
+bool never(const TradeStateCondition&, EvaluatingIds&, std::int64_t, const Trade*) { return false; }
+
+// The candle's open time, not its index: the choice for a candle must not change when newer
+// candles arrive.
+std::int64_t randomKey(const TradeStateCondition& c, std::int64_t index) {
+  return eng(c).candlesFeed()[index].openTime().millisecondsSinceEpoch();
+}
+
+const TradeStateKind kKinds[] = {
+    {"HasActivePosition", Inputs::directionAndCount,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       const DealDirection dir = c.getInputValue<DealDirection>("direction").value_or(DealDirection::BUY);
+       const std::int64_t minCount = c.getInputValue<std::int64_t>("minCount").value_or(1);
+       std::int64_t n = 0;
+       for (std::size_t i = 0; i < eng(c).positionCount(); ++i) {
+         if (dir == DealDirection::NO_DEAL || eng(c).positionAt(i).direction == dir) ++n;
+       }
+       return n >= minCount;
+     }},
+    {"ActivePositionCount", Inputs::countComparison,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       const CompareOperator op = c.findInput("operator") ? *operatorInput(c) : CompareOperator::equal;
+       const std::int64_t value = c.getInputValue<std::int64_t>("value").value_or(0);
+       return compare(op, static_cast<std::int64_t>(eng(c).positionCount()), value);
+     },
+     true},
+    {"HedgedPositionIsActive", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       bool buy = false;
+       bool sell = false;
+       for (std::size_t i = 0; i < eng(c).positionCount(); ++i) {
+         buy = buy || eng(c).positionAt(i).direction == DealDirection::BUY;
+         sell = sell || eng(c).positionAt(i).direction == DealDirection::SELL;
+       }
+       return buy && sell;
+     }},
+    {"NetProfitPipsCompare", Inputs::pipsComparison,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       const CompareOperator op = c.findInput("operator") ? *operatorInput(c) : CompareOperator::greaterThan;
+       const double value = c.getInputValue<double>("value").value_or(0.0);
+       double sum = 0.0;
+       for (std::size_t i = 0; i < eng(c).positionCount(); ++i) sum += eng(c).positionAt(i).profitPips.value_or(0.0);
+       return compare(op, sum, value);
+     },
+     true},
+    {"CurrentDealDirectionIs", Inputs::directionOnly,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
+       const auto dir = c.getInputValue<DealDirection>("direction");
+       if (!dir) return false;
+       if (trade != nullptr) return *dir == DealDirection::NO_DEAL || *dir == trade->direction;
+       return *dir == eng(c).getDealDirectionAtIndex(index);
+     }},
+    {"CurrentDealDirectionIsBuy", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
+       return directionAt(c, index, trade) == DealDirection::BUY;
+     }},
+    {"CurrentDealDirectionIsSell", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
+       return directionAt(c, index, trade) == DealDirection::SELL;
+     }},
+    {"DealDirectionIsNoDeal", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
+       return trade != nullptr || eng(c).getDealDirectionAtIndex(index) == DealDirection::NO_DEAL;
+     }},
+    {"CurrentDealDirectionIsNone", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
+       return trade != nullptr || eng(c).getDealDirectionAtIndex(index) == DealDirection::NO_DEAL;
+     }},
+    {"DealIsOpposite", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
+       return trade != nullptr && eng(c).isOppositeDealFor(*trade, index);
+     }},
+    {"StopLossReached", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
+       return stopOrTarget(c, index, trade, true);
+     }},
+    {"TakeProfitReached", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
+       return stopOrTarget(c, index, trade, false);
+     }},
+    {"BuyConditions", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
+       return met(c, ReasonCategory::buy, index, &ids);
+     }},
+    {"SellConditions", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
+       return met(c, ReasonCategory::sell, index, &ids);
+     }},
+    {"BuyConditionsIs", Inputs::textValue,
+     [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
+       const Reason* r = eng(c).firstMetReason(ReasonCategory::buy, index, &ids);
+       return r != nullptr && equalsIgnoreCaseAscii(r->reason(), c.getInputValue<std::string>("value").value_or(""));
+     }},
+    {"SellConditionsIs", Inputs::textValue,
+     [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
+       const Reason* r = eng(c).firstMetReason(ReasonCategory::sell, index, &ids);
+       return r != nullptr && equalsIgnoreCaseAscii(r->reason(), c.getInputValue<std::string>("value").value_or(""));
+     }},
+    {"IsXConditionsWithoutGlobalCondition", Inputs::textValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade*) {
+       const std::string value = c.getInputValue<std::string>("value").value_or("");
+       const Reason* buy = eng(c).firstMetReason(ReasonCategory::buy, index, nullptr);
+       if (buy != nullptr && buy->reason() == value) return true;
+       const Reason* sell = eng(c).firstMetReason(ReasonCategory::sell, index, nullptr);
+       return sell != nullptr && sell->reason() == value;
+     }},
+    {"CloseConditionsOnBuyDeal", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
+       return met(c, ReasonCategory::close, index, &ids);
+     }},
+    {"CloseConditionsOnSellDeal", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
+       return met(c, ReasonCategory::close, index, &ids);
+     }},
+    {"LastConditionIsBuy", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
+       return lastConditionIs(c, ids, index, ReasonCategory::buy);
+     }},
+    {"LastConditionIsSell", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
+       return lastConditionIs(c, ids, index, ReasonCategory::sell);
+     }},
+    {"GetXConsecutiveBuyConditions", Inputs::streakWithGap,
+     [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
+       return consecutive(c, ids, index, ReasonCategory::buy);
+     }},
+    {"GetXConsecutiveSellConditions", Inputs::streakWithGap,
+     [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
+       return consecutive(c, ids, index, ReasonCategory::sell);
+     }},
+    {"LastConditionReasonIs", Inputs::reasonName,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       const auto value = c.getInputValue<std::string>("value");
+       const auto last = eng(c).lastDealReason();
+       return value && last && *last == trim(*value);
+     }},
+    {"AllReasonsIsInverted", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       return eng(c).allReasonsIsInverted();
+     }},
+    {"AllReasonsIsNotInverted", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       return eng(c).allReasonsIsNotInverted();
+     }},
+    {"CompositeConditionIsMet", Inputs::compositeReference, compositeReference},
+    {"LogicalStrategyIsMet", Inputs::compositeReference, compositeReference},
+    {"MoreThanXConsecutiveLoss", Inputs::intValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       return streak(c, [](ConditionEngine& e) { return e.consecutiveLoss(); }, true);
+     }},
+    {"LessThanXConsecutiveLoss", Inputs::intValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       return streak(c, [](ConditionEngine& e) { return e.consecutiveLoss(); }, false);
+     }},
+    {"MoreThanXConsecutiveWin", Inputs::intValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       return streak(c, [](ConditionEngine& e) { return e.consecutiveWin(); }, true);
+     }},
+    {"LessThanXConsecutiveWin", Inputs::intValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       return streak(c, [](ConditionEngine& e) { return e.consecutiveWin(); }, false);
+     }},
+    {"MoreThanXConsecutiveLossInBuyDirection", Inputs::intValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       return streak(c, [](ConditionEngine& e) { return e.consecutiveLostInBuy(); }, true);
+     }},
+    {"LessThanXConsecutiveLossInBuyDirection", Inputs::intValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       return streak(c, [](ConditionEngine& e) { return e.consecutiveLostInBuy(); }, false);
+     }},
+    {"MoreThanXConsecutiveLossInSellDirection", Inputs::intValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       return streak(c, [](ConditionEngine& e) { return e.consecutiveLostInSell(); }, true);
+     }},
+    {"LessThanXConsecutiveLossInSellDirection", Inputs::intValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       return streak(c, [](ConditionEngine& e) { return e.consecutiveLostInSell(); }, false);
+     }},
+    {"MaxConsecutiveLossesReached", Inputs::lossCount,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       const auto count = c.getInputValue<std::int64_t>("count");
+       return count && eng(c).consecutiveLoss() >= *count;
+     }},
+    {"IsNegativeBalanceOnXLastTrades", Inputs::lossCount,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       const auto count = c.getInputValue<std::int64_t>("count");
+       return count && eng(c).balanceOnXLastTrades(*count) < 0.0;
+     }},
+    {"LastTradeProfitIsLessThanX", Inputs::doubleValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       const auto value = c.getInputValue<double>("value");
+       const Trade* last = eng(c).lastClosedTrade();
+       return value && last != nullptr && last->profit && *last->profit < *value;
+     }},
+    {"AttemptDailyTradeLeft", Inputs::none,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       return eng(c).attemptsDailyTradeRemaining() > 0;
+     }},
+    {"RRRGreaterThan", Inputs::doubleValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
+       return rrrCompare(c, index, trade, true);
+     }},
+    {"RRRLessThan", Inputs::doubleValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
+       return rrrCompare(c, index, trade, false);
+     }},
+    {"RRRWasGreaterThan", Inputs::doubleValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade* trade) {
+       return rrrWas(c, trade, true);
+     }},
+    {"RRRWasLessThan", Inputs::doubleValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade* trade) {
+       return rrrWas(c, trade, false);
+     }},
+    {"RRRDroppedBelowX", Inputs::doubleValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
+       return rrrDropped(c, index, trade, false);
+     }},
+    {"RRRDroppedBelowXPercent", Inputs::doubleValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
+       return rrrDropped(c, index, trade, true);
+     }},
+    {"HypotheticalRiskRewardRatioIsGreaterThan", Inputs::doubleValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       const auto value = c.getInputValue<double>("value");
+       const auto ratio = eng(c).hypotheticalRiskRewardRatioFromLastDisableCondition();
+       return value && ratio && *ratio > *value;
+     }},
+    {"HypotheticalRiskRewardRatioIsLessThan", Inputs::doubleValue,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
+       const auto value = c.getInputValue<double>("value");
+       const auto ratio = eng(c).hypotheticalRiskRewardRatioFromLastDisableCondition();
+       return value && ratio && *ratio < *value;
+     }},
+    {"PipsCompareX", Inputs::pipsComparison,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade*) {
+       const auto op = operatorInput(c);
+       const auto value = c.getInputValue<double>("value");
+       const auto pips = eng(c).currentPips(closeAt(c, index));
+       if (!op || !value || !pips) return false;
+       if (*op == CompareOperator::greaterThan) return *pips > *value;
+       if (*op == CompareOperator::lessThan) return *pips < *value;
+       return false;
+     },
+     true},
+    {"TradingStyleIsScalping", Inputs::none, always},
+    {"PrevTradingStyleIsScalping", Inputs::none, always},
+    {"TradingStyleIsTrendFollowing", Inputs::none, never},
+    {"TradingStyleIsInverseShortTakeProfit", Inputs::none, never},
+    {"PrevTradingStyleIsTrendFollowing", Inputs::none, never},
+    {"PrevTradingStyleIsInverseShortTakeProfit", Inputs::none, never},
+    {"LastDealDirectionIsBuy", Inputs::none, never},
+    {"LastDealDirectionIsSell", Inputs::none, never},
+    {"DealIsClosing", Inputs::none, never},
+    {"DealSwitchParabolicSarOnce", Inputs::none, never},
+    {"NeverTrue", Inputs::none, never},
+    {"IsTickAfterTradeOpen", Inputs::none, never},
+    {"IsTickAfterTradeClose", Inputs::none, never},
+    {"ConditionAtIndex", Inputs::conditionAtIndex,
+     [](const TradeStateCondition&, EvaluatingIds&, std::int64_t, const Trade*) {
+       AppLog::w("ConditionAtIndex is currently not evaluated dynamically. Returning false.", "ConditionAtIndex");
+       return false;
+     }},
+    {"RandomCondition", Inputs::randomRatio,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade*) {
+       const double ratio = c.getInputValue<double>("ratio").value_or(0.5);
+       if (ratio <= 0.0) return false;
+       if (ratio >= 1.0) return true;
+       return randomUnit(randomKey(c, index)) < ratio;
+     }},
+    {"RandomDecisionByIndex", Inputs::seeded,
+     [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade*) {
+       const std::int64_t seed = c.getInputValue<std::int64_t>("seed").value_or(0);
+       const double threshold = c.getInputValue<double>("threshold").value_or(0.5);
+       return randomUnit(randomKey(c, index) ^ seed) < threshold;
+     }},
+};
+
+constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
+
+const std::array<std::string_view, kKindCount> kNames = [] {
+  std::array<std::string_view, kKindCount> names{};
+  for (std::size_t i = 0; i < kKindCount; ++i) names[i] = kKinds[i].name;
+  return names;
+}();
+
+}  // namespace
+
+double randomUnit(std::int64_t x) {
+  // Signed arithmetic shifts, products wrapping modulo 2^64.
+  auto shr = [](std::int64_t v, int n) { return v >> n; };
+  auto mul = [](std::int64_t v, std::uint64_t k) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(v) * k);
+  };
+  x ^= shr(x, 16);
+  x = mul(x, 0x7feb352dULL);
+  x ^= shr(x, 15);
+  x = mul(x, 0x846ca68bULL);
+  const std::int64_t bits = (x ^ shr(x, 16)) & 0x7fffffff;
+  return static_cast<double>(bits) / 2147483648.0;
+}
+
+TradeStateCondition::TradeStateCondition(const TradeStateKind& kind, ConditionEngine& engine,
+                                         AtomicConditionSettings settings)
+    : AtomicCondition(std::string(kind.name), engine, std::move(settings)), kind_(&kind) {
+  if (kind.readsOperator) {
+    if (const auto text = getInputValue<std::string>("operator"); text && !readCompareOperator(*text)) {
+      markNeverMet("Unknown compare operator \"" + *text + "\" in " + std::string(kind.name) + "; it is never met");
+    }
+  }
+}
+
+std::string_view TradeStateCondition::className() const { return kind_->name; }
+
+std::vector<InputAtomicCondition> TradeStateCondition::createDefaultInputs() const { return defaults(kind_->inputs); }
+
+bool TradeStateCondition::performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade* trade) const {
+  return kind_->test(*this, ids, index, trade);
+}
+
+std::span<const std::string_view> tradeStateConditionNames() { return kNames; }
+
+std::unique_ptr<AtomicCondition> makeTradeStateCondition(std::string_view className, ConditionEngine& engine,
+                                                         AtomicConditionSettings settings) {
+  for (const auto& kind : kKinds) {
+    if (kind.name == className) return std::make_unique<TradeStateCondition>(kind, engine, std::move(settings));
+  }
+  return nullptr;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,147 @@
+#include "domain/engine/deal_ticket_pricing.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "domain/engine/indicators_handler.h"
+#include "domain/utils/currency_inference.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr double kFallbackPips = 50.0;
+
+struct PlotSource {
+  IndicatorName kind;
+  std::string_view longSide;
+  std::string_view shortSide;
+};
+
+std::optional<PlotSource> stopPlot(StopLossType type) {
+  switch (type) {
+    case StopLossType::atrBands: return PlotSource{IndicatorName::atrBands, "ATR Lower Band", "ATR Upper Band"};
+    case StopLossType::chandelierExit: return PlotSource{IndicatorName::chandelierExit, "Long Stop", "Short Stop"};
+    case StopLossType::superTrend: return PlotSource{IndicatorName::superTrend, "SuperTrend Lower", "SuperTrend Upper"};
+    case StopLossType::parabolicSar: return PlotSource{IndicatorName::parabolicSar, "SAR", "SAR"};
+    case StopLossType::fixedPips:
+    case StopLossType::none: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<PlotSource> targetPlot(TakeProfitType type) {
+  switch (type) {
+    case TakeProfitType::atrBands: return PlotSource{IndicatorName::atrBands, "ATR Upper Band", "ATR Lower Band"};
+    case TakeProfitType::chandelierExit: return PlotSource{IndicatorName::chandelierExit, "Short Stop", "Long Stop"};
+    case TakeProfitType::superTrend:
+      return PlotSource{IndicatorName::superTrend, "SuperTrend Upper", "SuperTrend Lower"};
+    case TakeProfitType::riskReward:
+    case TakeProfitType::fixedPips:
+    case TakeProfitType::none: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+double closeAt(const DealTicketContext& c, std::int64_t index) {
+  if (c.feed == nullptr || index < 0 || index >= static_cast<std::int64_t>(c.feed->length())) return 0.0;
+  return (*c.feed)[index].close();
+}
+
+// The plot value at the candle; an indicator of another timeframe is read at its last candle that
+// had closed by then, never at a newer one.
+std::optional<double> plotValue(const DealTicketContext& c, const PlotSource& source, bool isLong,
+                                std::int64_t index) {
+  if (c.indicators == nullptr) return std::nullopt;
+  const Indicator* indicator = c.indicators->getIndicatorByName(source.kind);
+  if (indicator == nullptr) return std::nullopt;
+  std::int64_t at = index;
+  if (indicator->feed() != nullptr && indicator->baseFeed() != nullptr && indicator->feed() != indicator->baseFeed()) {
+    at = indicator->getMappedIndex(index, true);
+    if (at < 0) return std::nullopt;
+  }
+  const std::optional<double> v = indicator->getValue(at, isLong ? source.longSide : source.shortSide);
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+double resolvePipSize(std::optional<double> pipSizeOverride, std::string_view epic,
+                      std::optional<SupportedBroker> broker) {
+  if (pipSizeOverride && *pipSizeOverride > 0) return *pipSizeOverride;
+  return CurrencyInference::inferPipSize(epic, broker);
+}
+
+DealTicketSettings getDealTicketForReason(const DealTicketContext& c, const std::optional<std::string>& reasonTicketId) {
+  if (c.properties == nullptr) {
+    DealTicketSettings::Fields f = DealTicketSettings::defaultTicket().fields();
+    f.contractSize = c.contractSize;
+    return DealTicketSettings(std::move(f));
+  }
+  const StrategyProperties& p = *c.properties;
+  const std::string& wanted = reasonTicketId ? *reasonTicketId : p.defaultDealTicketId();
+  for (const DealTicketSettings& t : p.dealTickets()) {
+    if (t.id() == wanted) return t;
+  }
+  for (const DealTicketSettings& t : p.dealTickets()) {
+    if (t.id() == p.defaultDealTicketId()) return t;
+  }
+  if (!p.dealTickets().empty()) return p.dealTickets().front();
+  return DealTicketSettings::defaultTicket();
+}
+
+std::optional<double> getStopLoss(const DealTicketContext& c, DealDirection direction, std::int64_t index,
+                                  const DealTicketSettings& ticket) {
+  const bool isLong = direction == DealDirection::BUY;
+  const double close = closeAt(c, index);
+  std::optional<double> level;
+  switch (ticket.stopLossType()) {
+    case StopLossType::none: return std::nullopt;
+    case StopLossType::fixedPips: {
+      const double d = ticket.fixedStopLossPips() * c.pipSize;
+      level = isLong ? close - d : close + d;
+      break;
+    }
+    default: level = plotValue(c, *stopPlot(ticket.stopLossType()), isLong, index); break;
+  }
+  if (level) return level;
+  const double distance = c.pipSize > 0 ? kFallbackPips * c.pipSize : close * 0.01;
+  return isLong ? close - distance : close + distance;
+}
+
+std::optional<double> getTakeProfit(const DealTicketContext& c, DealDirection direction, std::int64_t index,
+                                    const DealTicketSettings& ticket) {
+  const bool isLong = direction == DealDirection::BUY;
+  const double close = closeAt(c, index);
+  const double ratio = ticket.riskRewardRatio();
+  std::optional<double> level;
+  switch (ticket.takeProfitType()) {
+    case TakeProfitType::none: return std::nullopt;
+    case TakeProfitType::fixedPips: {
+      const double d = ticket.fixedTakeProfitPips() * c.pipSize;
+      level = isLong ? close + d : close - d;
+      break;
+    }
+    case TakeProfitType::riskReward: {
+      const std::optional<double> stop = getStopLoss(c, direction, index, ticket);
+      if (stop && close != 0) {
+        const double d = std::abs(close - *stop) * ratio;
+        level = isLong ? close + d : close - d;
+      }
+      break;
+    }
+    default: level = plotValue(c, *targetPlot(ticket.takeProfitType()), isLong, index); break;
+  }
+  if (level) return level;
+  const std::optional<double> stop = getStopLoss(c, direction, index, ticket);
+  double distance;
+  if (!stop || close == 0) {
+    distance = c.pipSize > 0 ? ratio * kFallbackPips * c.pipSize : ratio * close * 0.01;
+  } else {
+    distance = std::abs(close - *stop) * ratio;
+  }
+  return isLong ? close + distance : close - distance;
+}
+
+}  // namespace zedevid

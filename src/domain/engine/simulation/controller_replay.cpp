@@ -1,0 +1,228 @@
+#include "domain/engine/simulation/controller_replay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "domain/conditions/reason.h"
+#include "domain/engine/simulation/strategy_simulation_worker.h"
+#include "domain/indicators/indicator.h"
+#include "domain/indicators/indicator_name.h"
+
+namespace zedevid {
+
+void ControllerDecisions::beginBar(const BarRef& bar) { scope_.setPosition(static_cast<std::int64_t>(bar.position)); }
+
+std::pair<ProtectiveLevel, ProtectiveLevel> ControllerDecisions::levels(DealDirection direction,
+                                                                        std::int64_t position, const Reason* reason) {
+  const DealTicketSettings ticket = controller_.getDealTicketForReason(reason);
+  const double pip = controller_.pipSize();
+  const bool buy = direction == DealDirection::BUY;
+  const CandlesFeed& feed = controller_.candlesFeed();
+  const double close = position < static_cast<std::int64_t>(feed.length()) ? feed[position].close() : 0.0;
+
+  ProtectiveLevel stop;
+  std::optional<double> stopPrice;
+  switch (ticket.stopLossType()) {
+    case StopLossType::none:
+      break;
+    case StopLossType::fixedPips:
+      if (pip > 0.0) {
+        stop = ProtectiveLevel::away(ticket.fixedStopLossPips() * pip);
+        stopPrice = buy ? close - stop.value : close + stop.value;
+        break;
+      }
+      [[fallthrough]];
+    default:
+      stopPrice = controller_.getStopLoss(direction, position, reason, &ticket);
+      if (stopPrice) stop = ProtectiveLevel::at(*stopPrice);
+      break;
+  }
+
+  ProtectiveLevel target;
+  const double ratio = ticket.riskRewardRatio();
+  switch (ticket.takeProfitType()) {
+    case TakeProfitType::none:
+      break;
+    case TakeProfitType::fixedPips:
+      if (pip > 0.0) {
+        target = ProtectiveLevel::away(ticket.fixedTakeProfitPips() * pip);
+        break;
+      }
+      [[fallthrough]];
+    case TakeProfitType::riskReward:
+      if (ticket.takeProfitType() == TakeProfitType::riskReward) {
+        // A multiple of the stop distance as priced on the signal bar, measured from the fill.
+        if (stopPrice && close > 0.0) {
+          target = ProtectiveLevel::away(std::abs(close - *stopPrice) * ratio);
+        } else {
+          target = ProtectiveLevel::away(pip > 0.0 ? ratio * 50.0 * pip : ratio * 0.01 * close);
+        }
+        break;
+      }
+      [[fallthrough]];
+    default:
+      if (const auto tp = controller_.getTakeProfit(direction, position, reason)) target = ProtectiveLevel::at(*tp);
+      break;
+  }
+  return {stop, target};
+}
+
+std::optional<double> ControllerDecisions::atrAt(std::int64_t position) const {
+  if (const Indicator* bands = controller_.getIndicatorByName(IndicatorName::atrBands)) {
+    const auto upper = bands->getValue(position, "ATR Upper Band");
+    const auto lower = bands->getValue(position, "ATR Lower Band");
+    if (upper && lower && *upper > *lower) return (*upper - *lower) / 2.0;
+  }
+  // The signal bar and older ones only: a replay must not read bars after its signal.
+  const CandlesFeed& feed = controller_.candlesFeed();
+  const auto count = static_cast<std::int64_t>(feed.length());
+  if (position >= count) return std::nullopt;
+  double sum = 0.0;
+  std::int64_t n = 0;
+  for (std::int64_t p = position; p < count && p <= position + 14; ++p, ++n) sum += std::abs(feed[p].high() - feed[p].low());
+  if (n == 0 || !(sum > 0.0)) return std::nullopt;
+  return sum / static_cast<double>(n);
+}
+
+std::optional<EntrySignal> ControllerDecisions::entrySignal(DealDirection direction, const BarRef& bar) {
+  const auto position = static_cast<std::int64_t>(bar.position);
+  const Reason* reason = direction == DealDirection::BUY ? controller_.firstBuyCondition(position)
+                                                         : controller_.firstSellCondition(position);
+  if (reason == nullptr) return std::nullopt;
+  EntrySignal signal;
+  signal.reason = reason->reason();
+  std::tie(signal.stop, signal.target) = levels(direction, position, reason);
+  const double size = controller_.getDealTicketForReason(reason).contractSize();
+  signal.contractSize = size > 0.0 ? size : 1.0;
+  const StrategyProperties* p = controller_.properties();
+  if (p != nullptr && (p->positionSizingModel() == PositionSizingModel::volatilityTargetAtr ||
+                       p->positionSizingModel() == PositionSizingModel::halfKelly)) {
+    signal.atr = atrAt(position);
+  }
+  return signal;
+}
+
+std::optional<CloseSignal> ControllerDecisions::closeSignal(const BarRef& bar, const Trade& trade) {
+  const Reason* reason =
+      controller_.metReasonsAt(static_cast<std::int64_t>(bar.position), controller_.closeReasons(), &trade);
+  if (reason == nullptr) return std::nullopt;
+  return CloseSignal{reason->reason(), reason->closePercentage(), reason->moveToBreakevenOnPartialClose()};
+}
+
+TrailingRule ControllerDecisions::trailingRule(const Trade& trade) {
+  const DealTicketSettings ticket = controller_.getDealTicketForReason(controller_.getReasonByName(trade.openReason));
+  TrailingRule rule;
+  rule.ticketTrailing = ticket.isTrailingStopEnabled();
+  if (ticket.stopLossType() == StopLossType::fixedPips) rule.fixedStopPips = ticket.fixedStopLossPips();
+  return rule;
+}
+
+std::optional<double> ControllerDecisions::indicatorStop(const Trade& trade, const BarRef& bar) {
+  return controller_.getStopLoss(trade.direction, static_cast<std::int64_t>(bar.position),
+                                 controller_.getReasonByName(trade.openReason));
+}
+
+void SimulatorReplay::watch(IndicatorsHandler& handler) {
+  handler.onFeedUpdatedWithIndicators().subscribe([this](const FeedChangeType& change) { lastChange_ = change; });
+}
+
+SimulationSettings SimulatorReplay::settingsOf(const TradeController& c) const {
+  SimulationSettings s;
+  if (c.properties() != nullptr) s.properties = *c.properties();
+  s.broker = c.broker();
+  s.epic = std::string(c.epic());
+  s.expiry = c.expiry();
+  s.pipSize = c.pipSize();
+  s.minDealSize = c.minDealSize();
+  s.minStepDistance = c.minStepDistance();
+  s.intraBarCollisionPolicy = c.intraBarCollisionPolicy();
+  s.exposureCheck = c.exposureCheck();
+  return s;
+}
+
+void SimulatorReplay::generateHistoricalTrades(TradeController& c) {
+  const FeedChangeType change = lastChange_;
+  lastChange_ = FeedChangeType::none;
+  c.incrementSimulationRunCount();
+  const CandlesFeed& feed = c.candlesFeed();
+  if (feed.isEmpty()) {
+    c.projectionTrades().clear();
+    c.historicalClosedTrades().clear();
+    c.historicalRejectedTrades().clear();
+    c.clearConditionCaches();
+    return;
+  }
+
+  SimulationSettings settings = settingsOf(c);
+  const bool sameSetup = simulator_ && simulator_->settings().properties == settings.properties &&
+                         simulator_->settings().broker == settings.broker &&
+                         simulator_->settings().epic == settings.epic &&
+                         simulator_->settings().expiry == settings.expiry &&
+                         simulator_->settings().pipSize == settings.pipSize &&
+                         simulator_->settings().minDealSize == settings.minDealSize &&
+                         simulator_->settings().minStepDistance == settings.minStepDistance &&
+                         simulator_->settings().intraBarCollisionPolicy == settings.intraBarCollisionPolicy &&
+                         !settings.exposureCheck && !simulator_->settings().exposureCheck;
+  if (!sameSetup) {
+    simulator_ = std::make_unique<HistoricalTradeSimulator>(std::move(settings), costs_ ? costs_->clone() : nullptr);
+  }
+
+  const ReplayTradeLists lists{&c.projectionTrades(), &c.historicalClosedTrades(), &c.historicalRejectedTrades()};
+  // Only a new candle or a replaced forming one leaves the settled history as it was.
+  const bool continues =
+      sameSetup && (change == FeedChangeType::appendedOne || change == FeedChangeType::onlyLastReplaced);
+  std::optional<BacktestReport> report;
+  {
+    TradeController::ReplayScope scope(c);
+    ControllerDecisions decisions(c, scope);
+    report = continues ? simulator_->extend(feed, decisions, lists) : simulator_->run(feed, decisions, lists);
+  }
+  if (report) c.setLastReport(std::move(*report));
+}
+
+StrategySimulationResult simulateStrategyPayload(const StrategySimulationPayload& payload) {
+  StrategySimulationResult result;
+  if (payload.candles.empty()) return result;
+  const auto byOpenTime = [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); };
+  std::vector<Candle> candles = payload.candles;
+  std::stable_sort(candles.begin(), candles.end(), byOpenTime);
+  CandlesFeed feed(candles.size() + 100);
+  feed.addAll(candles);
+
+  const Resolution base = payload.strategy.resolutions().front();
+  std::vector<std::unique_ptr<CandlesFeed>> others;
+  IndicatorsHandler::ResolutionFeeds resolutionFeeds;
+  for (const auto& [resolution, list] : payload.timeframeCandles) {
+    if (resolution == base) continue;
+    std::vector<Candle> sorted = list;
+    std::stable_sort(sorted.begin(), sorted.end(), byOpenTime);
+    auto other = std::make_unique<CandlesFeed>(sorted.size() + 100);
+    other->addAll(sorted);
+    resolutionFeeds[resolution] = other.get();
+    others.push_back(std::move(other));
+  }
+
+  IndicatorsHandler handler;
+  handler.init(feed, std::vector<IndicatorSettings>(payload.strategy.indicatorSettings()), resolutionFeeds);
+  TradeController controller(&payload.strategy);
+  controller.setBroker(payload.broker ? payload.broker : payload.strategy.broker());
+  controller.setQuoteCurrency(payload.quoteCurrency);
+  if (payload.pipSize) controller.setPipSizeOverride(payload.pipSize);
+  controller.setExpiry(payload.expiry);
+  controller.setEpic(payload.epic);
+  controller.setSimulationMode(true);
+  controller.setHistoricalReplay(std::make_unique<SimulatorReplay>());
+  controller.init(feed, handler);
+  if (controller.simulationRunCount() == 0) controller.generateHistoricalTrades();
+
+  result.projectionTrades = copyTrades(controller.projectionTrades());
+  result.closedTrades = copyTrades(controller.historicalClosedTrades());
+  result.rejectedTrades = controller.historicalRejectedTrades();
+  result.report = controller.lastReport();
+  result.generation = payload.generation;
+  controller.dispose();
+  return result;
+}
+
+}  // namespace zedevid

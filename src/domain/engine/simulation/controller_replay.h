@@ -1,0 +1,76 @@
+#pragma once
+
+// The trade controller as the replay's source of decisions: its reasons say which entries and exits
+// fire, its deal tickets price the stops and targets, and while the replay runs the controller's own
+// simulated lists are the replay's lists, so that conditions about trades read the replay's trades as
+// of the step being decided.
+
+#include <memory>
+#include <optional>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/engine/simulation/historical_trade_simulator.h"
+#include "domain/engine/simulation/simulation_decisions.h"
+#include "domain/engine/trade_controller.h"
+
+namespace zedevid {
+
+class ControllerDecisions final : public SimulationDecisions {
+ public:
+  // `scope`: the replay scope the caller holds over the pass; each bar moves it along.
+  ControllerDecisions(TradeController& controller, TradeController::ReplayScope& scope)
+      : controller_(controller), scope_(scope) {}
+
+  void beginBar(const BarRef& bar) override;
+  std::optional<EntrySignal> entrySignal(DealDirection direction, const BarRef& bar) override;
+  std::optional<CloseSignal> closeSignal(const BarRef& bar, const Trade& trade) override;
+  TrailingRule trailingRule(const Trade& trade) override;
+  std::optional<double> indicatorStop(const Trade& trade, const BarRef& bar) override;
+
+  // The stop and target of an entry by `reason` at feed position `position`: indicator levels as
+  // read there, fixed-pip and risk/reward distances to be measured from the fill.
+  std::pair<ProtectiveLevel, ProtectiveLevel> levels(DealDirection direction, std::int64_t position,
+                                                     const Reason* reason);
+  // Average true range in price units at `position`: half the ATR band width, else the mean range
+  // of that bar and up to 14 older ones.
+  std::optional<double> atrAt(std::int64_t position) const;
+
+ private:
+  TradeController& controller_;
+  TradeController::ReplayScope& scope_;
+};
+
+// Installs the simulator as the controller's replay (`TradeController::setHistoricalReplay`). A
+// replay right after one new candle or a replaced forming candle continues the last one instead of
+// starting over; anything else (an edit, new properties, a longer history) replays in full.
+class SimulatorReplay final : public HistoricalReplay {
+ public:
+  // `costs`: the cost model (the broker table model when null).
+  explicit SimulatorReplay(std::unique_ptr<ExecutionCostModel> costs = nullptr) : costs_(std::move(costs)) {}
+
+  void generateHistoricalTrades(TradeController& controller) override;
+
+  // Subscribes to the handler's feed changes so that the next replay knows what changed; call
+  // before `TradeController::init`, whose own subscription must come after this one.
+  void watch(IndicatorsHandler& handler);
+
+  const HistoricalTradeSimulator* simulator() const { return simulator_.get(); }
+
+ private:
+  SimulationSettings settingsOf(const TradeController& controller) const;
+
+  std::unique_ptr<ExecutionCostModel> costs_;
+  std::unique_ptr<HistoricalTradeSimulator> simulator_;
+  FeedChangeType lastChange_ = FeedChangeType::none;
+};
+
+struct StrategySimulationPayload;
+struct StrategySimulationResult;
+
+// The work of one background replay, on whichever thread runs it: a private feed per timeframe
+// (sorted by open time, sized to its candles plus 100), handler and controller built from the
+// payload's copies, with the conservative intra-bar policy and no other-symbol feeds; one replay;
+// copies of its lists and its report.
+StrategySimulationResult simulateStrategyPayload(const StrategySimulationPayload& payload);
+
+}  // namespace zedevid

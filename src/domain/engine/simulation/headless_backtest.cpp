@@ -1,0 +1,212 @@
+#include "domain/engine/simulation/headless_backtest.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/candles/csv_candle_parser.h"
+#include "domain/core/json.h"
+#include "domain/core/number_text.h"
+#include "domain/engine/indicators_handler.h"
+#include "domain/engine/simulation/controller_replay.h"
+#include "domain/engine/trade_controller.h"
+#include "domain/models/strategy/strategy_by_market.h"
+#include "domain/report/backtest_export_service.h"
+
+namespace zedevid {
+namespace {
+
+struct Arguments {
+  std::string candlesPath;
+  std::string strategyPath;
+  std::vector<std::pair<std::string, std::string>> overrides;
+  std::optional<std::string> tradesPath;
+  std::optional<std::string> auditPath;
+};
+
+class BadInput : public std::exception {
+ public:
+  explicit BadInput(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+Arguments parseArguments(std::span<const std::string> args) {
+  Arguments a;
+  std::vector<std::string> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw BadInput(arg + " needs a value");
+      return args[++i];
+    };
+    if (arg == "--set") {
+      const std::string& kv = value();
+      const auto eq = kv.find('=');
+      if (eq == std::string::npos || eq == 0) throw BadInput("--set needs key=value, got \"" + kv + "\"");
+      a.overrides.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+    } else if (arg == "--trades") {
+      a.tradesPath = value();
+    } else if (arg == "--audit") {
+      a.auditPath = value();
+    } else if (arg.starts_with("--")) {
+      throw BadInput("unknown option " + arg);
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 2) {
+    throw BadInput("usage: zedevid-backtest <candles.csv> <strategy.json> [--set key=value]... "
+                   "[--trades file.csv] [--audit file.json]");
+  }
+  a.candlesPath = positional[0];
+  a.strategyPath = positional[1];
+  return a;
+}
+
+std::string readFile(const std::string& path, const char* what) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw BadInput(std::string("cannot read the ") + what + " file " + path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw BadInput(std::string("cannot read the ") + what + " file " + path);
+  return text;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw BadInput("cannot write " + path);
+}
+
+Json overrideValue(const std::string& text) {
+  try {
+    return decodeJson(text);
+  } catch (...) {
+    return Json(text);
+  }
+}
+
+StrategyByMarket readStrategy(const std::string& text, const Arguments& a) {
+  Json map;
+  try {
+    map = decodeJson(text);
+  } catch (const std::exception&) {
+    throw BadInput("the strategy file " + a.strategyPath + " is not JSON");
+  }
+  if (!map.is_object()) throw BadInput("the strategy file " + a.strategyPath + " does not hold a strategy record");
+  if (!a.overrides.empty()) {
+    Json& props = map["properties"];
+    if (!props.is_object()) props = Json::object();
+    for (const auto& [key, value] : a.overrides) props[key] = overrideValue(value);
+  }
+  try {
+    return StrategyByMarket::fromMap(map);
+  } catch (const std::exception& e) {
+    throw BadInput("the strategy file " + a.strategyPath + " is not a valid strategy: " + e.what());
+  }
+}
+
+void printFigures(std::ostream& out, const StrategyByMarket& strategy, const CsvCandleParseResult& candles,
+                  const TradeController& controller) {
+  const auto& report = controller.lastReport();
+  out << "strategy: " << strategy.name() << " (" << strategy.id() << ")\n";
+  out << "candles: " << candles.candles.size() << ", from " << candles.candles.front().openTime().toIso8601String()
+      << " to " << candles.candles.back().closeTime().toIso8601String() << '\n';
+  for (const std::string& w : candles.warnings) out << "warning: " << w << '\n';
+  if (!report) {
+    out << "no report\n";
+    return;
+  }
+  const auto line = [&](const char* name, const std::string& value) { out << name << ": " << value << '\n'; };
+  const auto fixed = [](double v, int decimals) { return toStringAsFixed(v, decimals); };
+  line("trades", std::to_string(report->totalTrades()));
+  line("open trades", std::to_string(controller.projectionTrades().size()));
+  line("rejected entries", std::to_string(controller.historicalRejectedTrades().size()));
+  line("initial capital", fixed(report->initialCapital(), 2));
+  line("net profit", report->formattedNetPnl());
+  line("gross profit", fixed(report->grossProfit(), 2));
+  line("gross loss", fixed(report->grossLoss(), 2));
+  line("commission", report->formattedTotalCommission());
+  line("financing", report->formattedTotalSwapCost());
+  line("spread", report->formattedTotalSpreadCost());
+  line("win rate", fixed(report->winRatePercent(), 2) + " %");
+  line("profit factor", fixed(report->profitFactor(), 2));
+  line("max drawdown", report->formattedMaxEquityDrawdownPercent());
+  line("max drawdown duration", report->formattedMaxDrawdownDuration());
+  line("CAGR", report->formattedCagr());
+  line("buy and hold", fixed(report->benchmarkReturnPercent(), 2) + " %");
+  line("Sharpe", report->formattedSharpeRatio());
+  line("Sortino", report->formattedSortinoRatio());
+  line("grade", report->performanceGrade());
+}
+
+}  // namespace
+
+int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  try {
+    const Arguments a = parseArguments(args);
+    const std::string csv = readFile(a.candlesPath, "candle");
+    const std::string strategyText = readFile(a.strategyPath, "strategy");
+
+    CsvCandleParseResult candles;
+    try {
+      candles = parseCsvCandles(csv);
+    } catch (const CsvCandleParseException& e) {
+      throw BadInput("the candle file " + a.candlesPath + " cannot be read: " + e.reason());
+    }
+    const StrategyByMarket strategy = readStrategy(strategyText, a);
+
+    CandlesFeed feed(candles.candles.size() + 100);
+    feed.addAll(candles.candles);
+    IndicatorsHandler handler;
+    TradeController controller(&strategy);
+    if (candles.resolution) controller.setResolution(*candles.resolution);
+    auto replay = std::make_unique<SimulatorReplay>();
+    replay->watch(handler);
+    controller.setHistoricalReplay(std::move(replay));
+    controller.init(feed, handler);
+
+    printFigures(out, strategy, candles, controller);
+    if (controller.lastReport()) {
+      BacktestAuditMetadata meta;
+      meta.strategyId = strategy.id();
+      meta.strategyName = strategy.name();
+      meta.epic = std::string(controller.epic());
+      meta.resolution = std::string(enumName(controller.mainResolution()));
+      meta.broker = controller.broker() ? std::string(enumName(*controller.broker())) : std::string();
+      meta.startDate = candles.candles.front().openTime();
+      meta.endDate = candles.candles.back().closeTime();
+      if (const StrategyProperties* p = controller.properties()) {
+        meta.slippagePips = p->slippage();
+        meta.commissionPerTrade = p->commission();
+        meta.pyramiding = p->pyramiding();
+      }
+      meta.intraBarCollisionPolicy = std::string(enumName(controller.intraBarCollisionPolicy()));
+      if (a.tradesPath) {
+        writeFile(*a.tradesPath, BacktestExportService::generateTradeJournalCsv(*controller.lastReport()));
+        out << "trade journal: " << *a.tradesPath << '\n';
+      }
+      if (a.auditPath) {
+        writeFile(*a.auditPath, BacktestExportService::generateAuditBundleJson(*controller.lastReport(), meta));
+        out << "audit bundle: " << *a.auditPath << '\n';
+      }
+    }
+    controller.dispose();
+    return kBacktestOk;
+  } catch (const BadInput& e) {
+    err << "zedevid-backtest: " << e.what() << '\n';
+    return kBacktestBadInput;
+  } catch (const std::exception& e) {
+    err << "zedevid-backtest: the backtest failed: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace zedevid

@@ -1,0 +1,472 @@
+#include "domain/engine/simulation/historical_trade_simulator.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "domain/engine/costs/broker_execution_cost_model.h"
+
+namespace zedevid {
+namespace {
+
+constexpr std::int64_t kUsPerDay = 86'400'000'000LL;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if (a % b != 0 && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+std::size_t sideOf(DealDirection d) { return d == DealDirection::BUY ? 0 : 1; }
+
+std::string entryId(DealDirection direction, const DateTime& time, std::size_t sameSideOpen) {
+  // Keyed by the fill time, not the feed position, so that appending a candle renames nothing.
+  std::string id(direction == DealDirection::BUY ? "hist_long_" : "hist_short_");
+  id += std::to_string(time.millisecondsSinceEpoch());
+  id += '_';
+  id += std::to_string(sameSideOpen);
+  return id;
+}
+
+}  // namespace
+
+struct HistoricalTradeSimulator::State {
+  struct Running {
+    double capital = 0.0;
+    std::optional<std::int64_t> previousDay;
+    // A signal that stays met while it is refused is recorded once, on its first bar.
+    std::array<bool, 2> blocked{false, false};
+    WinStatistics record;
+  };
+  ReplayTradeLists lists;
+  Running running;
+  // Before the newest bar's provisional step: its open trades, how many closed and refused there
+  // were, and the running figures.
+  std::vector<Trade> savedOpen;
+  std::size_t savedClosed = 0;
+  std::size_t savedRejected = 0;
+  Running savedRunning;
+  // Bars [0, stepped) have been stepped with their next bar.
+  std::size_t stepped = 0;
+  DateTime firstOpenTime;
+  DateTime lastSteppedOpenTime;
+  DateTime nextOpenTime;
+  double nextOpen = 0.0;
+
+  std::vector<std::unique_ptr<Trade>>& open() { return *lists.open; }
+};
+
+HistoricalTradeSimulator::HistoricalTradeSimulator(SimulationSettings settings,
+                                                   std::unique_ptr<ExecutionCostModel> costs)
+    : settings_(std::move(settings)),
+      quantizer_(TradeRiskQuantizerSettings{settings_.properties, settings_.pipSize, settings_.minDealSize,
+                                            settings_.minStepDistance}),
+      costs_(costs ? std::move(costs) : std::make_unique<BrokerExecutionCostModel>()) {}
+
+HistoricalTradeSimulator::~HistoricalTradeSimulator() = default;
+
+double HistoricalTradeSimulator::initialCapital() const {
+  return settings_.properties ? settings_.properties->initialCapital() : 10000.0;
+}
+
+const BrokerCostProfile& HistoricalTradeSimulator::profileAt(const DateTime& utcTime) {
+  auto& cached = profiles_[static_cast<std::size_t>(detectMarketSession(utcTime))];
+  if (!cached) cached = costs_->getCostProfile(settings_.broker, settings_.epic, utcTime);
+  return *cached;
+}
+
+double HistoricalTradeSimulator::simulatedSlippage(const Candle& bar, DealDirection direction, bool isEntry,
+                                                   double price, double quantity) const {
+  const StrategyProperties* p = quantizer_.properties();
+  if (p == nullptr || !p->isMarketImpactEnabled()) return quantizer_.applySlippage(direction, isEntry, price);
+  return quantizer_.applyDynamicSlippage(direction, isEntry, std::abs(bar.high() - bar.low()), bar.volume(), price,
+                                         quantity);
+}
+
+IntraBarCollisionOutcome HistoricalTradeSimulator::resolveIntraBarCollision(IntraBarCollisionPolicy policy,
+                                                                            const Trade& trade,
+                                                                            const Candle& candle) {
+  const bool buy = trade.direction == DealDirection::BUY;
+  switch (policy) {
+    case IntraBarCollisionPolicy::conservative:
+      return IntraBarCollisionOutcome::stopLoss;
+    case IntraBarCollisionPolicy::optimistic:
+      return IntraBarCollisionOutcome::takeProfit;
+    case IntraBarCollisionPolicy::candleFlow: {
+      // A rising bar is taken to run open, low, high, close; a falling one open, high, low, close.
+      const bool rising = candle.close() >= candle.open();
+      if (buy) return rising ? IntraBarCollisionOutcome::stopLoss : IntraBarCollisionOutcome::takeProfit;
+      return rising ? IntraBarCollisionOutcome::takeProfit : IntraBarCollisionOutcome::stopLoss;
+    }
+    case IntraBarCollisionPolicy::microstep4Point: {
+      const double up = std::abs(candle.high() - candle.open());
+      const double down = std::abs(candle.open() - candle.low());
+      const bool highFirst = up < down || (up == down && candle.close() < candle.open());
+      if (highFirst) return buy ? IntraBarCollisionOutcome::takeProfit : IntraBarCollisionOutcome::stopLoss;
+      return buy ? IntraBarCollisionOutcome::stopLoss : IntraBarCollisionOutcome::takeProfit;
+    }
+  }
+  return IntraBarCollisionOutcome::stopLoss;
+}
+
+void HistoricalTradeSimulator::updateTrailingStop(Trade& trade, const BarRef& bar,
+                                                  SimulationDecisions& decisions) const {
+  const StrategyProperties* p = quantizer_.properties();
+  const TrailingRule rule = decisions.trailingRule(trade);
+  if (!rule.ticketTrailing && !(p != nullptr && p->isTrailingStopEnabled())) return;
+  const double pip = settings_.pipSize;
+  if (!(pip > 0.0)) return;
+  const bool buy = trade.direction == DealDirection::BUY;
+  const double favourable = buy ? (trade.highestPrice - trade.entryPrice) / pip
+                                : (trade.entryPrice - trade.lowestPrice) / pip;
+  const double activation = p != nullptr ? p->trailingStopActivationPips().value_or(0.0) : 0.0;
+  if (favourable < activation) return;
+
+  std::optional<double> distance;
+  if (p != nullptr && p->trailingStopDistance()) {
+    distance = *p->trailingStopDistance();
+  } else if (rule.fixedStopPips) {
+    distance = *rule.fixedStopPips;
+  }
+  std::optional<double> candidate;
+  if (distance) {
+    candidate = buy ? trade.highestPrice - *distance * pip : trade.lowestPrice + *distance * pip;
+  } else {
+    candidate = decisions.indicatorStop(trade, bar);
+  }
+  if (candidate) trade.updateTrailingStopPrice(*candidate);
+}
+
+double HistoricalTradeSimulator::updatePartialTakeProfit(Trade& trade, const Candle& candle, const DateTime& time,
+                                                         double spread, const BrokerCostProfile& profile) const {
+  const StrategyProperties* p = quantizer_.properties();
+  if (p == nullptr || trade.partialTpTaken) return 0.0;
+  const double percent = p->partialTpPercent().value_or(0.0);
+  const double pips = p->partialTpPips().value_or(0.0);
+  const double pip = settings_.pipSize;
+  if (!(percent > 0.0) || !(pips > 0.0) || !(pip > 0.0)) return 0.0;
+  const bool buy = trade.direction == DealDirection::BUY;
+  const double best = buy ? (trade.highestPrice - trade.entryPrice) / pip : (trade.entryPrice - trade.lowestPrice) / pip;
+  if (best < pips) return 0.0;
+
+  trade.partialTpTaken = true;
+  const PartialCloseResolution resolution = quantizer_.resolvePartialClose(percent, std::nullopt, trade.quantity);
+  if (resolution.fullClose || !(resolution.remaining > 0.0)) return 0.0;
+  const double level = buy ? trade.entryPrice + pips * pip : trade.entryPrice - pips * pip;
+  const bool openedBeyond = buy ? candle.open() >= level : candle.open() <= level;
+  TradeFill fill;
+  fill.time = time;
+  fill.price = openedBeyond && candle.openTime().isAfter(trade.openTime) ? candle.open() : level;
+  fill.spread = spread;
+  fill.pipSize = pip;
+  fill.commission = quantizer_.calculateDynamicCommission(profile, fill.price, resolution.toClose);
+  const auto record = trade.bookPartialClose(resolution, fill);
+  return record ? record->profit - record->commission : 0.0;
+}
+
+void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size_t k,
+                                    SimulationDecisions& decisions) {
+  State::Running& st = state.running;
+  std::vector<std::unique_ptr<Trade>>& open = state.open();
+  std::vector<std::unique_ptr<Trade>>& closedSink = *state.lists.closed;
+  std::vector<TradeMetrics>& rejectedSink = *state.lists.rejected;
+  const std::size_t n = candles.size();
+  const Candle& bar = candles[k];
+  const bool newest = k + 1 == n;
+  const DateTime stepTime = newest ? bar.closeTime() : candles[k + 1].openTime();
+  const double fillPrice = newest ? bar.close() : candles[k + 1].open();
+  const BarRef ref{k, n - 1 - k};
+  decisions.beginBar(ref);
+  const DateTime utc = stepTime.toUtc();
+  const BrokerCostProfile& profile = profileAt(utc);
+  const double spread = bar.ask() && bar.bid() ? *bar.ask() - *bar.bid() : profile.defaultSpread();
+  const double pip = settings_.pipSize;
+  const StrategyProperties* props = quantizer_.properties();
+
+  // Financing, charged or credited once per change of the calendar day (UTC).
+  const std::int64_t day = floorDiv(utc.microsecondsSinceEpoch(), kUsPerDay);
+  if (st.previousDay && *st.previousDay != day) {
+    for (auto& owned : open) {
+      Trade& t = *owned;
+      const double amount = costs_->calculateDailySwapCost(profile.broker, profile.category, t.direction, utc, pip,
+                                                           bar.close(), t.quantity);
+      if (amount != 0.0 && std::isfinite(amount)) {
+        t.swapCostCash += amount;
+        st.capital -= amount;
+      }
+    }
+  }
+  st.previousDay = day;
+
+  // Exits, newest trade first.
+  for (std::size_t j = open.size(); j-- > 0;) {
+    Trade& t = *open[j];
+    const bool buy = t.direction == DealDirection::BUY;
+    const bool sell = t.direction == DealDirection::SELL;
+    bool stopTouched = false;
+    bool stopGap = false;
+    bool targetTouched = false;
+    bool targetGap = false;
+    if ((buy || sell) && t.stopLossPrice) {
+      const double s = *t.stopLossPrice;
+      stopTouched = buy ? s >= bar.low() : s <= bar.high();
+      stopGap = buy ? bar.open() <= s : bar.open() >= s;
+    }
+    if ((buy || sell) && t.takeProfitPrice) {
+      const double tp = *t.takeProfitPrice;
+      targetTouched = buy ? tp <= bar.high() : tp >= bar.low();
+      targetGap = buy ? bar.open() >= tp : bar.open() <= tp;
+    }
+
+    std::optional<double> exitPrice;
+    double slippagePips = 0.0;
+    std::string reason;
+    const auto stopExit = [&](double level) {
+      exitPrice = simulatedSlippage(bar, t.direction, false, level, t.quantity);
+      slippagePips = pip > 0.0 ? std::abs(*exitPrice - level) / pip : 0.0;
+      reason = "StopLossReached";
+    };
+    const auto targetExit = [&](double level) {
+      exitPrice = level;
+      reason = "TakeProfitReached";
+    };
+    if (stopGap) {
+      stopExit(bar.open());
+    } else if (targetGap) {
+      targetExit(bar.open());
+    } else if (stopTouched && targetTouched) {
+      if (resolveIntraBarCollision(settings_.intraBarCollisionPolicy, t, bar) == IntraBarCollisionOutcome::stopLoss) {
+        stopExit(*t.stopLossPrice);
+      } else {
+        targetExit(*t.takeProfitPrice);
+      }
+    } else if (stopTouched) {
+      stopExit(*t.stopLossPrice);
+    } else if (targetTouched) {
+      targetExit(*t.takeProfitPrice);
+    } else if (auto signal = decisions.closeSignal(ref, t)) {
+      const double price = quantizer_.applySlippage(t.direction, false, fillPrice);
+      const double slip = pip > 0.0 ? std::abs(price - fillPrice) / pip : 0.0;
+      const double pct = signal->closePercentage.value_or(0.0);
+      bool partial = std::isfinite(pct) && pct > 0.0 && pct < 100.0;
+      PartialCloseResolution resolution;
+      if (partial) {
+        resolution = quantizer_.resolvePartialClose(std::nullopt, pct / 100.0 * t.quantity, t.quantity);
+        partial = !resolution.fullClose;
+      }
+      if (partial) {
+        TradeFill fill{stepTime, price, spread, pip, quantizer_.calculateDynamicCommission(profile, price,
+                                                                                           resolution.toClose),
+                       slip};
+        if (const auto record = t.bookPartialClose(resolution, fill)) {
+          st.capital += record->profit - record->commission;
+        }
+        if (signal->moveToBreakevenOnPartialClose) t.stopLossPrice = t.entryPrice;
+      } else {
+        exitPrice = price;
+        slippagePips = slip;
+        reason = std::move(signal->reason);
+      }
+    }
+
+    if (exitPrice) {
+      const double quantity = t.quantity > 0.0 ? t.quantity : 1.0;
+      TradeFill fill{stepTime, *exitPrice, spread, pip,
+                     quantizer_.calculateDynamicCommission(profile, *exitPrice, quantity), slippagePips};
+      const double last = t.close(fill, std::move(reason));
+      st.capital += last - fill.commission;
+      st.record.add(t.profit.value_or(0.0));
+      closedSink.push_back(std::move(open[j]));
+      open.erase(open.begin() + static_cast<std::ptrdiff_t>(j));
+      continue;
+    }
+
+    if (bar.high() > t.highestPrice) t.highestPrice = bar.high();
+    if (bar.low() < t.lowestPrice) t.lowestPrice = bar.low();
+    t.updateMetrics(spread, t.quantity > 0.0 ? t.quantity : 1.0, bar.close(), pip);
+    updateTrailingStop(t, ref, decisions);
+    st.capital += updatePartialTakeProfit(t, bar, stepTime, spread, profile);
+  }
+
+  // Entries. The permissions follow the entries of this bar, so with hedging off one bar never
+  // opens both a long and a short.
+  std::size_t longs = 0;
+  std::size_t shorts = 0;
+  for (const auto& t : open) {
+    if (t->direction == DealDirection::BUY) ++longs;
+    if (t->direction == DealDirection::SELL) ++shorts;
+  }
+  const std::size_t limit =
+      props != nullptr && props->pyramiding() > 1 ? static_cast<std::size_t>(props->pyramiding()) : 1;
+  const bool hedging = props != nullptr && props->hedgingEnabled();
+
+  for (const DealDirection direction : {DealDirection::BUY, DealDirection::SELL}) {
+    const std::size_t side = sideOf(direction);
+    auto signal = decisions.entrySignal(direction, ref);
+    if (!signal) {
+      st.blocked[side] = false;
+      continue;
+    }
+    const auto refuse = [&] {
+      if (!st.blocked[side]) rejectedSink.push_back(rejectedEntryMetrics(direction, stepTime, signal->reason));
+      st.blocked[side] = true;
+    };
+    const bool buy = direction == DealDirection::BUY;
+    const std::size_t same = buy ? longs : shorts;
+    const std::size_t other = buy ? shorts : longs;
+    if ((!hedging && other > 0) || same >= limit) {
+      refuse();
+      continue;
+    }
+
+    OrderSizingInputs sizing;
+    sizing.contractSize = signal->contractSize;
+    sizing.stopPrice = signal->stop.resolve(direction, fillPrice, true);
+    sizing.atr = signal->atr;
+    sizing.record = st.record;
+    const double quantity = quantizer_.calculateOrderQuantity(direction, sizing, st.capital, fillPrice);
+    const double price = simulatedSlippage(bar, direction, true, fillPrice, quantity);
+    const double slip =
+        pip > 0.0 ? std::abs(price - fillPrice) / pip : (props != nullptr ? static_cast<double>(props->slippage()) : 0.0);
+
+    const std::optional<double> stop = signal->stop.resolve(direction, price, true);
+    const std::optional<double> target = signal->target.resolve(direction, price, false);
+    const bool stopWrongSide = stop && (buy ? *stop >= price : *stop <= price);
+    const bool targetWrongSide = target && (buy ? *target <= price : *target >= price);
+    if (stopWrongSide || targetWrongSide) {
+      refuse();
+      continue;
+    }
+    if (settings_.exposureCheck && !settings_.exposureCheck(settings_.epic, direction, quantity, price)) {
+      refuse();
+      continue;
+    }
+
+    const double commission = quantizer_.calculateDynamicCommission(profile, price, quantity);
+    std::string id = entryId(direction, stepTime, same);
+    open.push_back(std::make_unique<Trade>(id, id, settings_.epic, settings_.expiry, price, direction, quantity,
+                                           stepTime, std::move(signal->reason), TradeType::projection, commission,
+                                           slip, stop, target, spread));
+    st.capital -= commission;
+    st.blocked[side] = false;
+    (buy ? longs : shorts) += 1;
+  }
+}
+
+std::optional<BacktestReport> HistoricalTradeSimulator::finish(State& st, const Bars& candles,
+                                                               SimulationDecisions& decisions) {
+  st.stepped = candles.size() - 1;
+  if (st.stepped > 0) st.lastSteppedOpenTime = candles[st.stepped - 1].openTime();
+  const Candle& newest = candles[candles.size() - 1];
+  st.nextOpenTime = newest.openTime();
+  st.nextOpen = newest.open();
+  // The newest bar has no next bar yet: it fills at its own close. That step is provisional; the
+  // next candle takes it back and steps the bar again with its real next open.
+  st.savedOpen.clear();
+  st.savedOpen.reserve(st.open().size());
+  for (const auto& t : st.open()) st.savedOpen.push_back(*t);
+  st.savedClosed = st.lists.closed->size();
+  st.savedRejected = st.lists.rejected->size();
+  st.savedRunning = st.running;
+  step(st, candles, candles.size() - 1, decisions);
+
+  std::vector<Trade> closed;
+  closed.reserve(st.lists.closed->size());
+  for (const auto& t : *st.lists.closed) closed.push_back(*t);
+  BacktestRange range;
+  range.start = candles[0].openTime();
+  range.end = newest.closeTime();
+  range.startPrice = candles[0].open();
+  range.endPrice = newest.close();
+  return BacktestReport(initialCapital(), std::move(closed), range);
+}
+
+std::optional<BacktestReport> HistoricalTradeSimulator::run(std::span<const Candle> candles,
+                                                            SimulationDecisions& decisions,
+                                                            const ReplayTradeLists& lists) {
+  return runBars(Bars{candles, nullptr, candles.size()}, decisions, lists);
+}
+
+std::optional<BacktestReport> HistoricalTradeSimulator::extend(std::span<const Candle> candles,
+                                                               SimulationDecisions& decisions,
+                                                               const ReplayTradeLists& lists) {
+  return extendBars(Bars{candles, nullptr, candles.size()}, decisions, lists);
+}
+
+std::optional<BacktestReport> HistoricalTradeSimulator::run(const CandlesFeed& feed, SimulationDecisions& decisions,
+                                                            const ReplayTradeLists& lists) {
+  return runBars(Bars{{}, &feed, feed.length()}, decisions, lists);
+}
+
+std::optional<BacktestReport> HistoricalTradeSimulator::extend(const CandlesFeed& feed,
+                                                               SimulationDecisions& decisions,
+                                                               const ReplayTradeLists& lists) {
+  return extendBars(Bars{{}, &feed, feed.length()}, decisions, lists);
+}
+
+std::optional<BacktestReport> HistoricalTradeSimulator::runBars(const Bars& candles, SimulationDecisions& decisions,
+                                                                const ReplayTradeLists& lists) {
+  lists.open->clear();
+  lists.closed->clear();
+  lists.rejected->clear();
+  state_.reset();
+  if (candles.empty()) return std::nullopt;
+  state_ = std::make_unique<State>();
+  State& st = *state_;
+  st.lists = lists;
+  st.running.capital = initialCapital();
+  st.firstOpenTime = candles[0].openTime();
+  decisions.beginReplay();
+  for (std::size_t k = 0; k + 1 < candles.size(); ++k) step(st, candles, k, decisions);
+  return finish(st, candles, decisions);
+}
+
+std::optional<BacktestReport> HistoricalTradeSimulator::extendBars(const Bars& candles,
+                                                                   SimulationDecisions& decisions,
+                                                                   const ReplayTradeLists& lists) {
+  const State* s = state_.get();
+  const bool continues =
+      s != nullptr && s->lists.open == lists.open && s->lists.closed == lists.closed &&
+      s->lists.rejected == lists.rejected && lists.closed->size() >= s->savedClosed &&
+      lists.rejected->size() >= s->savedRejected && candles.size() > s->stepped &&
+      candles[0].openTime() == s->firstOpenTime &&
+      (s->stepped == 0 || candles[s->stepped - 1].openTime() == s->lastSteppedOpenTime) &&
+      candles[s->stepped].openTime() == s->nextOpenTime && candles[s->stepped].open() == s->nextOpen;
+  if (!continues) return runBars(candles, decisions, lists);
+
+  State& st = *state_;
+  // Take back the provisional step of the bar that used to be the newest.
+  lists.closed->resize(st.savedClosed);
+  lists.rejected->resize(st.savedRejected, TradeMetrics());
+  lists.open->clear();
+  for (const Trade& t : st.savedOpen) lists.open->push_back(std::make_unique<Trade>(t));
+  st.running = st.savedRunning;
+  for (std::size_t k = st.stepped; k + 1 < candles.size(); ++k) step(st, candles, k, decisions);
+  return finish(st, candles, decisions);
+}
+
+StrategySimulationResult HistoricalTradeSimulator::copyOut(std::optional<BacktestReport> report) const {
+  StrategySimulationResult result;
+  result.projectionTrades.reserve(ownOpen_.size());
+  for (const auto& t : ownOpen_) result.projectionTrades.push_back(*t);
+  if (report) {
+    result.closedTrades = report->trades();
+  } else {
+    for (const auto& t : ownClosed_) result.closedTrades.push_back(*t);
+  }
+  result.rejectedTrades = ownRejected_;
+  result.report = std::move(report);
+  return result;
+}
+
+StrategySimulationResult HistoricalTradeSimulator::run(std::span<const Candle> candles,
+                                                       SimulationDecisions& decisions) {
+  return copyOut(run(candles, decisions, ReplayTradeLists{&ownOpen_, &ownClosed_, &ownRejected_}));
+}
+
+StrategySimulationResult HistoricalTradeSimulator::extend(std::span<const Candle> candles,
+                                                          SimulationDecisions& decisions) {
+  return copyOut(extend(candles, decisions, ReplayTradeLists{&ownOpen_, &ownClosed_, &ownRejected_}));
+}
+
+}  // namespace zedevid

@@ -1,0 +1,147 @@
+#pragma once
+
+// Replays a strategy over its candles, oldest bar first, the way a broker would have filled it:
+// entries at the next bar's open, stops and targets touched inside a bar (a bar that opens beyond a
+// level fills at that open), the intra-bar policy when a bar holds both, the spread by instrument and
+// hour, commission, overnight financing (charges and credits), slippage with optional market impact,
+// sizing from the running capital, pyramiding and hedging limits and an optional exposure gate.
+//
+// The strategy enters only through `SimulationDecisions`; the replay never looks past the bar it is
+// deciding, so a replay extended by one candle gives the same trades as a full replay of the longer
+// history (see `extend`).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/candles/candle.h"
+#include "domain/candles/candles_feed.h"
+#include "domain/engine/costs/execution_cost_model.h"
+#include "domain/engine/simulation/simulation_decisions.h"
+#include "domain/engine/simulation/strategy_simulation_result.h"
+#include "domain/engine/sizing/trade_risk_quantizer.h"
+#include "domain/engine/trade_enums.h"
+#include "domain/models/broker/supported_broker.h"
+#include "domain/models/strategy/strategy_properties.h"
+
+namespace zedevid {
+
+// Where a replay keeps its trades: the open ones, the closed ones in closing order and the refused
+// entries. Trades have identity, so the lists own them one by one. A controller hands its own lists,
+// so that what conditions ask about trades during the replay is answered from the replay's trades as
+// of the step being decided.
+struct ReplayTradeLists {
+  std::vector<std::unique_ptr<Trade>>* open = nullptr;
+  std::vector<std::unique_ptr<Trade>>* closed = nullptr;
+  std::vector<TradeMetrics>* rejected = nullptr;
+};
+
+// Portfolio gate for entries: (epic, direction, quantity, price) → allowed.
+using ExposureCheck = std::function<bool(std::string_view, DealDirection, double, double)>;
+
+struct SimulationSettings {
+  // Absent: capital 10000, pyramiding 1, hedging off, no slippage, no market impact.
+  std::optional<StrategyProperties> properties;
+  std::optional<SupportedBroker> broker;
+  std::string epic;
+  std::string expiry = "-";
+  double pipSize = 0.0001;
+  double minDealSize = 0.0;
+  double minStepDistance = 0.0;
+  IntraBarCollisionPolicy intraBarCollisionPolicy = IntraBarCollisionPolicy::conservative;
+  ExposureCheck exposureCheck;
+};
+
+class HistoricalTradeSimulator {
+ public:
+  // Without a cost model the broker table model is used.
+  explicit HistoricalTradeSimulator(SimulationSettings settings, std::unique_ptr<ExecutionCostModel> costs = nullptr);
+  ~HistoricalTradeSimulator();
+  HistoricalTradeSimulator(const HistoricalTradeSimulator&) = delete;
+  HistoricalTradeSimulator& operator=(const HistoricalTradeSimulator&) = delete;
+
+  const SimulationSettings& settings() const { return settings_; }
+  const TradeRiskQuantizer& quantizer() const { return quantizer_; }
+  double initialCapital() const;
+
+  // A full replay into `lists` (emptied first); the report over the closed trades, none for an
+  // empty history.
+  std::optional<BacktestReport> run(std::span<const Candle> oldestFirst, SimulationDecisions& decisions,
+                                    const ReplayTradeLists& lists);
+
+  // The replay of a history that extends the last one into the same lists by candles appended at its
+  // end: only the new bars and the bar that used to be the newest are stepped, with the same result
+  // as a full replay. The newest bar's step is provisional (it has no next bar yet) and is taken
+  // back first. Any other history, or lists changed meanwhile beyond what that step added, is
+  // replayed in full.
+  std::optional<BacktestReport> extend(std::span<const Candle> oldestFirst, SimulationDecisions& decisions,
+                                       const ReplayTradeLists& lists);
+
+  // The same straight over a feed (position 0 = newest), without copying its candles.
+  std::optional<BacktestReport> run(const CandlesFeed& feed, SimulationDecisions& decisions,
+                                    const ReplayTradeLists& lists);
+  std::optional<BacktestReport> extend(const CandlesFeed& feed, SimulationDecisions& decisions,
+                                       const ReplayTradeLists& lists);
+
+  // The same over lists of the simulator's own, returned as copies.
+  StrategySimulationResult run(std::span<const Candle> oldestFirst, SimulationDecisions& decisions);
+  StrategySimulationResult extend(std::span<const Candle> oldestFirst, SimulationDecisions& decisions);
+
+  // Which level a bar that touched both the stop and the target of `trade` reached first.
+  static IntraBarCollisionOutcome resolveIntraBarCollision(IntraBarCollisionPolicy policy, const Trade& trade,
+                                                           const Candle& candle);
+
+  // Tightens a trade's stop by the trailing settings of its ticket and the strategy.
+  void updateTrailingStop(Trade& trade, const BarRef& bar, SimulationDecisions& decisions) const;
+
+  // Takes the strategy's partial profit once the trade has moved far enough: the part closed at the
+  // partial level (or at `candle`'s open when it opened beyond it) books its own profit and
+  // commission. Returns the money booked (profit − commission), 0 when nothing was taken.
+  double updatePartialTakeProfit(Trade& trade, const Candle& candle, const DateTime& time, double spread,
+                                 const BrokerCostProfile& profile) const;
+
+ private:
+  struct State;
+  // Candles oldest first, from a span or read through a feed.
+  struct Bars {
+    std::span<const Candle> span;
+    const CandlesFeed* feed = nullptr;
+    std::size_t count = 0;
+    const Candle& operator[](std::size_t k) const {
+      return feed != nullptr ? (*feed)[static_cast<std::int64_t>(count - 1 - k)] : span[k];
+    }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+  };
+
+  std::optional<BacktestReport> runBars(const Bars& bars, SimulationDecisions& decisions, const ReplayTradeLists& lists);
+  std::optional<BacktestReport> extendBars(const Bars& bars, SimulationDecisions& decisions,
+                                           const ReplayTradeLists& lists);
+  void step(State& state, const Bars& candles, std::size_t k, SimulationDecisions& decisions);
+  std::optional<BacktestReport> finish(State& state, const Bars& candles, SimulationDecisions& decisions);
+  StrategySimulationResult copyOut(std::optional<BacktestReport> report) const;
+  const BrokerCostProfile& profileAt(const DateTime& utcTime);
+  double simulatedSlippage(const Candle& bar, DealDirection direction, bool isEntry, double price,
+                           double quantity) const;
+
+  SimulationSettings settings_;
+  TradeRiskQuantizer quantizer_;
+  std::unique_ptr<ExecutionCostModel> costs_;
+  std::unique_ptr<State> state_;
+  // The lists of the copying `run` and `extend`.
+  std::vector<std::unique_ptr<Trade>> ownOpen_;
+  std::vector<std::unique_ptr<Trade>> ownClosed_;
+  std::vector<TradeMetrics> ownRejected_;
+
+  // The profile depends only on the broker, the symbol and the session: one per session.
+  std::array<std::optional<BrokerCostProfile>, enumCount<MarketSession>()> profiles_{};
+};
+
+}  // namespace zedevid

@@ -1,0 +1,455 @@
+#pragma once
+
+// The engine object of one strategy over one candle feed: its stored rule rows and the live reasons
+// built from them, the indicators handler of the feed, the live and simulated trades, the last
+// backtest report, and the answers conditions ask for (the engine interface of the condition
+// layer). Every chart, strategy editor, backtest and background simulation creates one.
+//
+// The memo caches of the evaluation (atomic and composite results, feed alignment, reason answers,
+// deal directions) belong to this controller alone: two controllers holding the same strategy never
+// see each other's results. They are emptied on every live tick of the feeds the controller reads,
+// at the start of every replay and whenever the rule set is rebuilt.
+//
+// One thread. The feed and the handler given to `init` are the caller's and must outlive the
+// controller (or see `dispose` first).
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/conditions/condition_engine.h"
+#include "domain/conditions/condition_memo.h"
+#include "domain/conditions/strategy_condition_parser.h"
+#include "domain/core/broadcast.h"
+#include "domain/engine/deal_ticket_pricing.h"
+#include "domain/engine/indicators_handler.h"
+#include "domain/engine/trade_enums.h"
+#include "domain/engine/trade_list.h"
+#include "domain/engine/trade_state_queries.h"
+#include "domain/models/engine/trade_metrics.h"
+#include "domain/models/strategy/strategy_by_market.h"
+#include "domain/report/backtest_report.h"
+
+namespace zedevid {
+
+class EventLoop;
+class TradeController;
+
+// What runs one historical replay over a controller's feed and leaves its trades and report on the
+// controller. The simulator installs itself with `setHistoricalReplay`.
+class HistoricalReplay {
+ public:
+  virtual ~HistoricalReplay() = default;
+  virtual void generateHistoricalTrades(TradeController& controller) = 0;
+};
+
+// Payload of `onChange`, which carries no value.
+struct ControllerChanged {};
+
+class TradeController final : public ConditionEngine {
+ public:
+  // Portfolio gate for simulated entries: (epic, direction, quantity, price) -> allowed.
+  using ExposureCheck = std::function<bool(std::string_view, DealDirection, double, double)>;
+
+  // The defaults, or what the strategy record says: market, resolution, broker, contract size,
+  // properties, pip size and dealing steps, and copies of its rows. The feed and handler are fresh
+  // and empty until `init`.
+  explicit TradeController(const StrategyByMarket* strategy = nullptr,
+                           IntraBarCollisionPolicy intraBarCollisionPolicy = IntraBarCollisionPolicy::conservative);
+  ~TradeController() override;
+  TradeController(const TradeController&) = delete;
+  TradeController& operator=(const TradeController&) = delete;
+
+  // ---- Set-up ----
+
+  // Attaches the feed and handler (the handler is (re)initialised with the strategy's indicators),
+  // subscribes to its re-announced changes, builds the reasons, replays the history and notifies.
+  void init(CandlesFeed& feed, IndicatorsHandler& handler);
+  // Rebuilds the live reasons from the rows, replays and notifies.
+  void initStrategies();
+  // Copies of the strategy's id, indicators and rows; nothing is rebuilt.
+  void initNamesAndStrings(std::string strategyId, std::vector<IndicatorSettings> indicatorSettings,
+                           ReasonCompositeMap reasonStrings, std::vector<TriggerFunctionString> triggerFunctionStrings);
+  // Results of `onChange` are delivered through `loop` when one is given (after the emitting call
+  // has returned), else at once.
+  void setEventLoop(EventLoop* loop) { eventLoop_ = loop; }
+  // Releases the subscriptions, the lists and the rule set; closes the asset feeds' change channels.
+  // The feed and the handler stay with their owner.
+  void dispose();
+
+  // ---- Market and execution settings (callers set what they know better before `init`) ----
+
+  const StrategyByMarket* strategy() const { return strategy_ ? &*strategy_ : nullptr; }
+  const std::string& byMarketId() const { return byMarketId_; }
+  std::string_view epic() const override { return epic_; }
+  void setEpic(std::string epic);
+  std::optional<Resolution> resolution() const override { return resolution_; }
+  Resolution mainResolution() const { return resolution_; }
+  void setResolution(Resolution resolution) { resolution_ = resolution; }
+  const std::optional<SupportedBroker>& broker() const { return broker_; }
+  void setBroker(std::optional<SupportedBroker> broker);
+  const std::string& quoteCurrency() const { return quoteCurrency_; }
+  void setQuoteCurrency(std::string currency) { quoteCurrency_ = std::move(currency); }
+  const std::string& expiry() const { return expiry_; }
+  void setExpiry(std::string expiry) { expiry_ = std::move(expiry); }
+  double contractSize() const { return contractSize_; }
+  void setContractSize(double size) { contractSize_ = size; }
+  const std::optional<double>& pipSizeOverride() const { return pipSizeOverride_; }
+  void setPipSizeOverride(std::optional<double> pipSize);
+  double minStepDistance() const { return minStepDistance_; }
+  void setMinStepDistance(double step) { minStepDistance_ = step; }
+  double minDealSize() const { return minDealSize_; }
+  void setMinDealSize(double size) { minDealSize_ = size; }
+  IntraBarCollisionPolicy intraBarCollisionPolicy() const { return intraBarCollisionPolicy_; }
+  void setIntraBarCollisionPolicy(IntraBarCollisionPolicy policy) { intraBarCollisionPolicy_ = policy; }
+  // Null without properties.
+  const StrategyProperties* properties() const { return properties_ ? &*properties_ : nullptr; }
+  // Stores different properties, replays and notifies; equal properties change nothing.
+  void updateStrategyProperties(std::optional<StrategyProperties> properties);
+  DealDirection dealDirection() const { return dealDirection_; }
+  void setDealDirection(DealDirection direction) { dealDirection_ = direction; }
+  bool isRunning() const { return isRunning_; }
+  bool isEditMode() const { return isEditMode_; }
+  void setEditMode(bool editMode) { isEditMode_ = editMode; }
+  bool simulationMode() const { return simulationMode_; }
+  void setSimulationMode(bool simulationMode) { simulationMode_ = simulationMode; }
+  const ExposureCheck& exposureCheck() const { return exposureCheck_; }
+  void setExposureCheck(ExposureCheck check) { exposureCheck_ = std::move(check); }
+  void setOnSaveTriggerFunctions(StrategyConditionParser::SaveTriggerFunctions save);
+
+  // Feeds of other symbols for cross-asset value sources, under "SYMBOL_RESOLUTION" or "SYMBOL";
+  // the caller owns them. Their live ticks empty the memos too.
+  void addAssetFeed(std::string key, CandlesFeed& feed);
+  const std::map<std::string, CandlesFeed*>& assetFeeds() const { return assetFeeds_; }
+
+  // ---- Feed, indicators, rule set ----
+
+  CandlesFeed& feed() { return *feed_; }
+  const CandlesFeed& candlesFeed() const override { return *feed_; }
+  IndicatorsHandler& indicatorsHandler() { return *handler_; }
+  const std::vector<IndicatorSettings>& strategyIndicatorSettings() const { return indicatorSettings_; }
+  StrategyConditionParser& conditionParser() { return *parser_; }
+  // The newest candle; none when the feed is empty.
+  std::optional<Candle> lastCandle() const { return feed_->last(); }
+
+  // The live reasons, parser-built first and then any added with `addStrategyReason`.
+  const std::vector<const Reason*>& buyReasons() const { return buyList_; }
+  const std::vector<const Reason*>& sellReasons() const { return sellList_; }
+  const std::vector<const Reason*>& closeReasons() const { return closeList_; }
+  const std::vector<TriggerFunction>& triggerFunctions() const { return parser_->triggerFunctions(); }
+  // Appends a live reason to the list of its category (trigger-function reasons are ignored); no
+  // rebuild, replay or notification.
+  void addStrategyReason(Reason reason);
+  // The first reason of the buy, sell, then close list with that display name.
+  const Reason* getReasonByName(std::string_view name) const;
+
+  // ---- Reason queries ----
+
+  // The switched-on reasons met at candle `index`, in list order; memoised per (index, feed
+  // version). `ids` carries the keys under evaluation (null starts a fresh tree).
+  std::vector<const Reason*> buyConditions(std::int64_t index, EvaluatingIds* ids = nullptr);
+  std::vector<const Reason*> sellConditions(std::int64_t index, EvaluatingIds* ids = nullptr);
+  std::vector<const Reason*> closeConditions(std::int64_t index, EvaluatingIds* ids = nullptr);
+  // The first of those, without copying the list; null when none is met.
+  const Reason* firstBuyCondition(std::int64_t index, EvaluatingIds* ids = nullptr);
+  const Reason* firstSellCondition(std::int64_t index, EvaluatingIds* ids = nullptr);
+  const Reason* firstCloseCondition(std::int64_t index, EvaluatingIds* ids = nullptr);
+  // The first switched-on reason of `reasons` met at `index` for `tradeContext`; not memoised.
+  const Reason* metReasonsAt(std::int64_t index, std::span<const Reason* const> reasons,
+                             const Trade* tradeContext = nullptr);
+  const Reason* getBuyConditionMetAt(std::int64_t index) { return metReasonsAt(index, buyList_); }
+  const Reason* getSellConditionMetAt(std::int64_t index) { return metReasonsAt(index, sellList_); }
+  const Reason* getCloseConditionMetAt(std::int64_t index) { return metReasonsAt(index, closeList_); }
+  // The newest candle at or before `atOrOlderThan` (default: the present candle) at which a buy
+  // (sell) reason is met; none when there is none.
+  std::optional<std::int64_t> getLastBuyConditionIndex(std::optional<std::int64_t> atOrOlderThan = std::nullopt);
+  std::optional<std::int64_t> getLastSellConditionIndex(std::optional<std::int64_t> atOrOlderThan = std::nullopt);
+  // Which reasons and composites hold on the newest candle.
+  ConditionMetAtLastCandleReasonAndComposite getConditionsDetails() const { return parser_->getConditionsDetails(); }
+
+  // ---- Editing the stored rows: each rebuilds the reasons, replays and notifies ----
+
+  void addStrategyReasonString(std::vector<CompositeConditionString> composites, const ReasonString& reason) {
+    parser_->addStrategyReasonString(std::move(composites), reason);
+  }
+  void removeStrategyReasonString(std::string_view reasonId) { parser_->removeStrategyReasonString(reasonId); }
+  // Notifies once more after the rebuild.
+  void updateStrategyReason(const Reason& reason, std::string_view reasonId) {
+    parser_->updateStrategyReason(reason, reasonId);
+    notify();
+  }
+  void addCompositeConditionString(const CompositeConditionString& composite, std::string_view reasonId) {
+    parser_->addCompositeConditionString(composite, reasonId);
+  }
+  void removeCompositeConditionString(std::string_view compositeId, std::string_view reasonId) {
+    parser_->removeCompositeConditionString(compositeId, reasonId);
+  }
+  void updateCompositeCondition(const CompositeConditionString& composite) {
+    parser_->updateCompositeCondition(composite);
+  }
+  void addTriggerFunctionString(const TriggerFunctionString& triggerFunction) {
+    parser_->addTriggerFunctionString(triggerFunction);
+  }
+  void updateTriggerFunctionString(const TriggerFunctionString& triggerFunction) {
+    parser_->updateTriggerFunctionString(triggerFunction);
+  }
+  void removeTriggerFunctionString(std::string_view triggerFunctionId) {
+    parser_->removeTriggerFunctionString(triggerFunctionId);
+  }
+  void addReasonToTriggerFunctionString(const ReasonString& reason, std::string_view triggerFunctionId) {
+    parser_->addReasonToTriggerFunctionString(reason, triggerFunctionId);
+  }
+  void updateReasonInTriggerFunctionString(const ReasonString& newReason, const ReasonString& oldReason,
+                                           std::string_view triggerFunctionId) {
+    parser_->updateReasonInTriggerFunctionString(newReason, oldReason, triggerFunctionId);
+  }
+  void removeReasonFromTriggerFunctionString(std::string_view reasonId, std::string_view triggerFunctionId) {
+    parser_->removeReasonFromTriggerFunctionString(reasonId, triggerFunctionId);
+  }
+  void addCompositeConditionToTriggerFunctionReasonString(const CompositeConditionString& composite,
+                                                          std::string_view reasonId,
+                                                          std::string_view triggerFunctionId) {
+    parser_->addCompositeConditionToTriggerFunctionReasonString(composite, reasonId, triggerFunctionId);
+  }
+  void updateCompositeConditionInTriggerFunctionReasonString(const CompositeConditionString& composite,
+                                                             std::string_view reasonId,
+                                                             std::string_view triggerFunctionId) {
+    parser_->updateCompositeConditionInTriggerFunctionReasonString(composite, reasonId, triggerFunctionId);
+  }
+  void removeCompositeConditionFromTriggerFunctionReasonString(std::string_view compositeId, std::string_view reasonId,
+                                                               std::string_view triggerFunctionId) {
+    parser_->removeCompositeConditionFromTriggerFunctionReasonString(compositeId, reasonId, triggerFunctionId);
+  }
+  // One stored atomic row as a live condition of this controller.
+  std::unique_ptr<AtomicCondition> getAtomicConditions(const AtomicConditionsString& row) {
+    return parser_->getAtomicConditions(row);
+  }
+
+  // ---- Trades ----
+
+  TradeList& activeTrades() { return activeTrades_; }
+  TradeList& closedTrades() { return closedTrades_; }
+  TradeList& projectionTrades() { return projectionTrades_; }
+  TradeList& historicalClosedTrades() { return historicalClosedTrades_; }
+  std::vector<TradeMetrics>& historicalRejectedTrades() { return historicalRejectedTrades_; }
+  const TradeList& activeTrades() const { return activeTrades_; }
+  const TradeList& closedTrades() const { return closedTrades_; }
+  const TradeList& projectionTrades() const { return projectionTrades_; }
+  const TradeList& historicalClosedTrades() const { return historicalClosedTrades_; }
+  const std::vector<TradeMetrics>& historicalRejectedTrades() const { return historicalRejectedTrades_; }
+  // Owners replace the account's open positions wholesale; the deal direction follows the newest.
+  void replaceActiveTrades(TradeList trades);
+  const std::optional<BacktestReport>& lastReport() const { return lastReport_; }
+  void setLastReport(BacktestReport report) { lastReport_ = std::move(report); }
+
+  // ---- Replay ----
+
+  // Installs what `generateHistoricalTrades` runs; without one a replay only starts afresh (empty
+  // simulated lists, cleared caches, one more run counted).
+  void setHistoricalReplay(std::unique_ptr<HistoricalReplay> replay) { replay_ = std::move(replay); }
+  void generateHistoricalTrades();
+  std::int64_t simulationRunCount() const { return simulationRunCount_; }
+  void incrementSimulationRunCount() { ++simulationRunCount_; }
+
+  // While a replay runs, the trade-state questions are answered from the replay's own trades (its
+  // open trades in `projectionTrades`, its closed ones in `historicalClosedTrades`) as of the step
+  // being decided, never from the account's live trades nor from a newer candle. The replay holds
+  // one scope for its whole pass and moves it along with `setPosition`.
+  class ReplayScope {
+   public:
+    explicit ReplayScope(TradeController& controller);
+    ~ReplayScope();
+    ReplayScope(const ReplayScope&) = delete;
+    ReplayScope& operator=(const ReplayScope&) = delete;
+    // The feed position the replay decides next (0 = newest).
+    void setPosition(std::int64_t position);
+    // For a replay that keeps its trades itself: its open and its closed trades (closing order),
+    // read afresh at every question. Without it the controller's `projectionTrades` and
+    // `historicalClosedTrades` are the replay's.
+    void setTrades(const std::vector<Trade>& open, const std::vector<Trade>& closed);
+
+   private:
+    TradeController& controller_;
+  };
+  bool isReplaying() const { return replayDepth_ > 0; }
+  // The candle evaluations stand on: 0 live, the replay's step during a replay.
+  std::int64_t presentIndex() const { return replayDepth_ > 0 ? replayPosition_ : 0; }
+
+  // ---- Stops, targets, deal tickets ----
+
+  double pipSize() const;
+  DealTicketSettings getDealTicketForReason(const Reason* reason) const;
+  std::optional<double> getStopLoss(DealDirection direction, std::int64_t index, const Reason* reason,
+                                    const DealTicketSettings* dealTicket = nullptr);
+  std::optional<double> getTakeProfit(DealDirection direction, std::int64_t index, const Reason* reason);
+
+  // ---- Trade-state queries (also what conditions ask through the engine interface) ----
+
+  // The questions about trades, answered from the current evaluation context.
+  TradeStateQueries tradeState();
+  bool stopLossReachedForTrade(const Trade& trade, const Candle* candle = nullptr) {
+    return tradeState().stopLossReachedForTrade(trade, candle);
+  }
+  bool takeProfitReachedForTrade(const Trade& trade, const Candle* candle = nullptr) {
+    return tradeState().takeProfitReachedForTrade(trade, candle);
+  }
+  std::optional<double> lastTradeProfit() const { return constTradeState().lastTradeProfit(); }
+  std::vector<double> lastTradesProfits() const { return constTradeState().lastTradesProfits(); }
+
+  // ---- Caches and notification ----
+
+  // Empties every memo of the evaluation: reasons, deal directions, the parser's, the conditions'.
+  void clearConditionCaches();
+  // Clears the buy and sell memos and announces a change.
+  void notify();
+  Broadcast<ControllerChanged>& onChange() { return *onChange_; }
+  Broadcast<std::string>& tradeRejectionsStream() { return *tradeRejections_; }
+
+  // ---- The engine interface of the condition layer ----
+
+  const CandlesFeed* resolutionFeed(Resolution resolution) const override;
+  const CandlesFeed* getAssetFeed(std::string_view symbol, std::optional<Resolution> timeframe) const override;
+  const Indicator* getIndicatorById(std::int64_t id) const override;
+  const Indicator* getIndicatorByName(IndicatorName name) const override;
+  std::span<const IndicatorSettings> indicatorSettings() const override { return indicatorSettings_; }
+  ConditionMemo& conditionMemo() override { return memo_; }
+  const Reason* firstMetReason(ReasonCategory category, std::int64_t index, EvaluatingIds* ids) override;
+  const CompositeCondition* getCompositeCondition(ReasonCategory category, std::string_view compositeName,
+                                                  std::string_view reasonName,
+                                                  std::optional<std::string_view> reasonId) override;
+  bool isConditionMetByName(std::string_view name, std::int64_t index, const Trade* tradeContext) override;
+  bool allReasonsIsInverted() const override;
+  bool allReasonsIsNotInverted() const override;
+  std::size_t positionCount() const override { return constTradeState().positionCount(); }
+  const Trade& positionAt(std::size_t i) const override;
+  DealDirection getDealDirectionAtIndex(std::int64_t index) override { return tradeState().getDealDirectionAtIndex(index); }
+  bool isOppositeDealFor(const Trade& trade, std::int64_t index) override;
+  bool stopLossReached() const override { return constTradeState().stopLossReached(); }
+  bool takeProfitReached() const override { return constTradeState().takeProfitReached(); }
+  const Trade* lastClosedTrade() const override { return constTradeState().lastClosedTrade(); }
+  std::optional<std::string> lastDealReason() const override { return constTradeState().lastDealReason(); }
+  std::int64_t consecutiveLoss() const override { return constTradeState().consecutiveLoss(); }
+  std::int64_t consecutiveWin() const override { return constTradeState().consecutiveWin(); }
+  std::int64_t consecutiveLostInBuy() const override { return constTradeState().consecutiveLostInBuy(); }
+  std::int64_t consecutiveLostInSell() const override { return constTradeState().consecutiveLostInSell(); }
+  double balanceOnXLastTrades(std::int64_t count) const override {
+    return constTradeState().balanceOnXLastTrades(count);
+  }
+  std::int64_t attemptsDailyTradeRemaining() const override {
+    return constTradeState().attemptsDailyTradeRemaining();
+  }
+  std::optional<double> currentRiskRewardRatio(double price) const override {
+    return constTradeState().currentRiskRewardRatio(price);
+  }
+  std::optional<double> lastTradeMinRiskReward() const override { return constTradeState().lastTradeMinRiskReward(); }
+  std::optional<double> lastTradeMaxRiskReward() const override { return constTradeState().lastTradeMaxRiskReward(); }
+  // The risk/reward a trade opened at the newest signal would have now: entry at the signal
+  // candle's close, stop at the ATR band there, valued at the present close. None while a position
+  // is open, without both kinds of signal, without ATR bands, or with no risk.
+  std::optional<double> hypotheticalRiskRewardRatioFromLastDisableCondition() override;
+  std::optional<double> currentPips(double price) const override { return constTradeState().currentPips(price); }
+  std::optional<double> valueInPips(double distance) const override {
+    return constTradeState().valueInPips(distance);
+  }
+  void onRuleSetRebuilt() override;
+
+ private:
+  // Answers by candle index, each stamped with the feed version it was computed for; emptied in
+  // O(1) by moving to a new epoch, so the many clears of a replay and of live ticks cost nothing
+  // and a pass over the history allocates only once.
+  struct ReasonMemo {
+    struct Slot {
+      std::uint64_t epoch = 0;
+      std::int64_t version = 0;
+      std::vector<const Reason*> met;
+    };
+    std::vector<Slot> slots;
+    std::uint64_t epoch = 1;
+    void clear() { ++epoch; }
+  };
+
+  TradeStateContext stateContext() const;
+  TradeStateQueries constTradeState() const { return TradeStateQueries(stateContext(), nullptr); }
+  DealTicketContext ticketContext() const;
+  const std::vector<const Reason*>& metReasons(ReasonMemo& memo, const std::vector<const Reason*>& list,
+                                               std::int64_t index, EvaluatingIds* ids);
+  std::optional<std::int64_t> lastSignalIndex(ReasonCategory category, std::optional<std::int64_t> from);
+  void refreshReasonLists();
+  void onFeedTick(FeedChangeType change);
+  void hookFeed(CandlesFeed& feed);
+  void unhookFeeds();
+  void emitChange();
+
+  std::optional<StrategyByMarket> strategy_;
+  IntraBarCollisionPolicy intraBarCollisionPolicy_;
+  std::string byMarketId_;
+  std::string epic_;
+  Resolution resolution_ = Resolution::MINUTE;
+  std::optional<SupportedBroker> broker_;
+  std::string quoteCurrency_ = "USD";
+  std::string expiry_ = "-";
+  double contractSize_ = 1.0;
+  std::optional<double> pipSizeOverride_;
+  double minStepDistance_ = 0.0001;
+  double minDealSize_ = 0.0;
+  std::optional<StrategyProperties> properties_;
+  DealDirection dealDirection_ = DealDirection::NO_DEAL;
+  bool isRunning_ = false;
+  bool isEditMode_ = false;
+  bool simulationMode_ = false;
+  std::vector<IndicatorSettings> indicatorSettings_;
+  ExposureCheck exposureCheck_;
+
+  // Fresh until `init` attaches the caller's.
+  std::unique_ptr<CandlesFeed> ownFeed_;
+  std::unique_ptr<IndicatorsHandler> ownHandler_;
+  CandlesFeed* feed_ = nullptr;
+  IndicatorsHandler* handler_ = nullptr;
+  std::optional<SubscriptionId> handlerSubscription_;
+  std::vector<std::pair<CandlesFeed*, SubscriptionId>> tickHooks_;
+  std::map<std::string, CandlesFeed*> assetFeeds_;
+
+  ConditionMemo memo_;
+  std::unique_ptr<StrategyConditionParser> parser_;
+  std::unique_ptr<HistoricalReplay> replay_;
+  std::vector<const Reason*> buyList_;
+  std::vector<const Reason*> sellList_;
+  std::vector<const Reason*> closeList_;
+  // Reasons added to the live lists by hand; a deque keeps their addresses.
+  std::deque<Reason> addedReasons_;
+
+  TradeList activeTrades_;
+  TradeList closedTrades_;
+  TradeList projectionTrades_;
+  TradeList historicalClosedTrades_;
+  std::vector<TradeMetrics> historicalRejectedTrades_;
+  std::optional<BacktestReport> lastReport_;
+  std::int64_t simulationRunCount_ = 0;
+
+  int replayDepth_ = 0;
+  std::int64_t replayPosition_ = 0;
+  const std::vector<Trade>* replayOpen_ = nullptr;
+  const std::vector<Trade>* replayClosed_ = nullptr;
+
+  mutable std::optional<double> pipSizeCache_;
+  DirectionMemo directionMemo_;
+  ReasonMemo buyMemo_;
+  ReasonMemo sellMemo_;
+  ReasonMemo closeMemo_;
+
+  EventLoop* eventLoop_ = nullptr;
+  // Shared with tasks posted to the loop, which may run after the controller is gone.
+  std::shared_ptr<Broadcast<ControllerChanged>> onChange_;
+  std::shared_ptr<Broadcast<std::string>> tradeRejections_;
+  bool disposed_ = false;
+};
+
+}  // namespace zedevid

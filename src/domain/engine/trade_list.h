@@ -1,0 +1,45 @@
+#pragma once
+
+// The engine's lists of trades. Trades have identity, so the controller's lists hold them by owner
+// and move them between lists (open to closed and back on the live path) without copying; a replay
+// may keep its trades by value. `TradeRange` reads either kind.
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "domain/engine/trade.h"
+
+namespace zedevid {
+
+using TradeList = std::vector<std::unique_ptr<Trade>>;
+using TradeListView = std::span<const std::unique_ptr<Trade>>;
+
+// A read-only view of trades held by owner or by value. Like a span it does not follow later changes
+// of the list: take a new one after the list changes.
+class TradeRange {
+ public:
+  TradeRange() = default;
+  TradeRange(TradeListView owned) : owned_(owned), size_(owned.size()) {}  // NOLINT: a view converts
+  TradeRange(const TradeList& owned) : TradeRange(TradeListView(owned)) {}  // NOLINT
+  TradeRange(std::span<const Trade> values) : values_(values), byValue_(true), size_(values.size()) {}  // NOLINT
+  TradeRange(const std::vector<Trade>& values) : TradeRange(std::span<const Trade>(values)) {}  // NOLINT
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Trade& operator[](std::size_t i) const { return byValue_ ? values_[i] : *owned_[i]; }
+  const Trade& front() const { return (*this)[0]; }
+  const Trade& back() const { return (*this)[size_ - 1]; }
+
+ private:
+  TradeListView owned_;
+  std::span<const Trade> values_;
+  bool byValue_ = false;
+  std::size_t size_ = 0;
+};
+
+// Copies for another thread or a report.
+std::vector<Trade> copyTrades(TradeListView trades);
+
+}  // namespace zedevid

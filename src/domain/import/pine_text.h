@@ -1,0 +1,39 @@
+#pragma once
+
+// Linear scanners shared by the Pine Script tools, for the searches whose regular-expression form
+// would rescan long runs of white space or blank lines.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "domain/core/regex.h"
+
+namespace zedevid::pine_text {
+
+bool isWordChar(char c);
+
+// Word tokens: maximal runs of ASCII letters, digits and "_" that begin with a letter or "_".
+std::vector<std::string_view> wordTokens(std::string_view text);
+
+struct LineStartMatch {
+  std::size_t lineStart;  // where the whole match begins
+  std::size_t tailStart;  // where `tail` begins, after the white space
+  RegexMatch tail;        // positions relative to `tailStart`
+};
+
+// The first line start (the text start or just after a line feed) from which white space (line
+// breaks included) and then `tail` match; `tail` must begin with "^" so that it is anchored. Line
+// starts inside one run of white space share one attempt, which keeps the search linear.
+std::optional<LineStartMatch> findAtLineStart(std::string_view text, const Regex& tail);
+
+// The text between a fence and the next closing fence, as "```(?:pinescript|pine)?\s*\n([\s\S]*?)\n```"
+// (case-insensitive) finds it: the content before trimming.
+std::optional<std::string_view> pineFence(std::string_view text);
+
+// The text after the first "```" (and a directly following "json") up to the next "```", as
+// "```(?:json)?\s*([\s\S]*?)\s*```" finds it, before trimming.
+std::optional<std::string_view> jsonFence(std::string_view text);
+
+}  // namespace zedevid::pine_text

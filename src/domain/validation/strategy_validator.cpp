@@ -1,0 +1,794 @@
+#include "domain/validation/strategy_validator.h"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "domain/conditions/condition_catalogue.h"
+#include "domain/conditions/condition_enums.h"
+#include "domain/core/errors.h"
+#include "domain/core/number_text.h"
+#include "domain/core/text.h"
+#include "domain/indicators/indicator_name.h"
+#include "domain/logging/app_log.h"
+#include "domain/models/strategy/strategy_enums.h"
+#include "domain/validation/input_limits.h"
+#include "domain/validation/value_text.h"
+
+namespace zedevid {
+namespace {
+
+constexpr std::string_view kTag = "StrategyValidator";
+
+using Pair = std::pair<std::string_view, std::string_view>;
+
+constexpr Pair kIndicatorAliases[] = {
+    {"ema", "exponentialMovingAverage"}, {"sma", "simpleMovingAverage"},
+    {"rsi", "relativeStrengthIndex"},    {"macd", "macd"},
+    {"bb", "bollingerBands"},            {"supertrend", "superTrend"},
+    {"ichimoku", "ichimoku"},            {"sar", "parabolicSar"},
+    {"psar", "parabolicSar"},            {"parabolicsar", "parabolicSar"},
+    {"zlsma", "zlsma"},                  {"stoch", "stochastic"},
+    {"stochastic", "stochastic"},        {"atrbands", "atrBands"},
+    {"atr", "atr"},                      {"adx", "ADX"},
+    {"dmi", "DMI"},                      {"wyckoff", "wyckoffVolumeIndicator"},
+    {"wma", "wma"},                      {"schafftrendcycle", "schaffTrendCycle"},
+    {"chaikinvolatility", "chaikinVolatility"}, {"cmf", "chaikinMoneyFlow"},
+    {"hma", "hullSuite"},                {"hull", "hullSuite"},
+    {"hullsuite", "hullSuite"},          {"alma", "alma"},
+    {"vwap", "rollingVwap"},             {"rollingvwap", "rollingVwap"},
+    {"keltner", "keltnerChannels"},      {"kc", "keltnerChannels"},
+    {"keltnerchannels", "keltnerChannels"}, {"donchian", "donchianChannels"},
+    {"donchianchannels", "donchianChannels"}, {"obv", "onBalanceVolume"},
+    {"onbalancevolume", "onBalanceVolume"}, {"mfi", "mfi"},
+    {"cci", "cci"},                      {"stochrsi", "stochasticRsi"},
+    {"stochasticrsi", "stochasticRsi"},  {"williamsr", "williamsR"},
+    {"wpr", "williamsR"},                {"qqe", "qqeMod"},
+    {"chaikinoscillator", "chaikinOscillator"}, {"ao", "awesomeOscillator"},
+    {"awesome", "awesomeOscillator"},    {"awesomeoscillator", "awesomeOscillator"},
+    {"squeezemomentum", "squeezeMomentum"}, {"squeeze", "squeezeMomentum"},
+    {"halftrend", "halfTrend"},          {"wavetrend", "waveTrend"},
+    {"utbot", "utBotAlerts"},            {"utbotalerts", "utBotAlerts"},
+    {"rangefilter", "rangeFilter"},      {"trama", "trama"},
+    {"aroon", "aroon"},                  {"roc", "roc"},
+    {"choppiness", "choppinessIndex"},   {"choppinessindex", "choppinessIndex"},
+    {"chop", "choppinessIndex"},         {"vortex", "vortexIndicator"},
+    {"vortexindicator", "vortexIndicator"}, {"stc", "schaffTrendCycle"},
+    {"qqemod", "qqeMod"},                {"chaikinmoneyflow", "chaikinMoneyFlow"},
+};
+
+constexpr Pair kConditionAliases[] = {
+    {"timeslot", "IsInSelectedTime"},
+    {"timeslotcondition", "IsInSelectedTime"},
+    {"isinselectedtime", "IsInSelectedTime"},
+    {"random", "RandomCondition"},
+    {"randomcondition", "RandomCondition"},
+    {"compositecondition", "CompositeConditionIsMet"},
+    {"compositeconditions", "CompositeConditionIsMet"},
+    {"compositeconditionismet", "CompositeConditionIsMet"},
+    {"crossover", "CompareValuesCondition"},
+    {"crossunder", "CompareValuesCondition"},
+    {"comparevalues", "CompareValuesCondition"},
+    {"comparevaluescondition", "CompareValuesCondition"},
+};
+
+constexpr Pair kCurves[] = {
+    {"macd", "MACD"},       {"signal", "Signal"},   {"histogram", "Histogram"}, {"hist", "Histogram"},
+    {"rsi", "RSI"},         {"ema", "EMA"},         {"sma", "SMA"},             {"upper", "upper"},
+    {"basis", "basis"},     {"middle", "basis"},    {"lower", "lower"},         {"uptrend", "Up Trend"},
+    {"up", "Up Trend"},     {"downtrend", "Down Trend"}, {"down", "Down Trend"}, {"k", "%K"},
+    {"%k", "%K"},           {"d", "%D"},            {"%d", "%D"},               {"vwap", "VWAP"},
+    {"sar", "SAR"},
+};
+
+constexpr std::string_view kSourceTypes[] = {"Indicator", "Price", "Constant", "Trade"};
+
+template <std::size_t N>
+std::optional<std::string_view> lookUp(const Pair (&table)[N], std::string_view key) {
+  for (const auto& [k, v] : table) {
+    if (k == key) return v;
+  }
+  return std::nullopt;
+}
+
+// Lower case without "_" and blanks.
+std::string normalised(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : toLowerAscii(text)) {
+    if (c != '_' && c != ' ') out.push_back(c);
+  }
+  return out;
+}
+
+std::string withoutChar(std::string_view text, char drop) {
+  std::string out;
+  for (const char c : text) {
+    if (c != drop) out.push_back(c);
+  }
+  return out;
+}
+
+// The text of a key that may be absent: absent and null give the empty text.
+std::string textAt(const Json& map, std::string_view key) {
+  const auto it = map.find(key);
+  if (it == map.end() || it->is_null()) return {};
+  return valueText(*it);
+}
+
+bool has(const Json& map, std::string_view key) { return map.find(key) != map.end(); }
+
+std::string inQuotes(std::string_view text) {
+  std::string out("\"");
+  out += text;
+  out += '"';
+  return out;
+}
+
+std::optional<std::int64_t> integerOf(const Json& value) {
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned()) {
+      const auto u = value.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+      return static_cast<std::int64_t>(u);
+    }
+    return value.get<std::int64_t>();
+  }
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || d <= -9.2e18 || d >= 9.2e18) return std::nullopt;
+    return static_cast<std::int64_t>(d);
+  }
+  return tryParseInt(value.is_null() ? std::string() : valueText(value));
+}
+
+struct Walk {
+  std::vector<std::string> errors;
+  std::vector<std::string> corrections;
+  std::set<std::int64_t> indicatorIds;
+  std::set<std::string> ticketIds{"default"};
+
+  void error(std::string message) { errors.push_back(std::move(message)); }
+  void correction(std::string message) { corrections.push_back(std::move(message)); }
+
+  void indicator(Json& setting, std::string_view id);
+  void composite(Json& composite);
+  void atomic(Json& atomic, const std::string& key);
+  void compareValues(Json& params, const std::string& key);
+  void validateSource(Json& params, const std::string& key, std::string_view side, std::string_view sourceKey);
+  void validateCurve(Json& params, const std::string& key, std::string_view side);
+  void operatorCheck(Json& params, const std::string& key);
+  void reasonEntry(Json& entry);
+  void triggerReasonEntry(Json& entry);
+  void compositeList(Json& entry);
+  void ticket(Json& ticket);
+};
+
+void Walk::indicator(Json& setting, std::string_view id) {
+  std::string name;
+  if (has(setting, "indicatorName")) {
+    name = textAt(setting, "indicatorName");
+  } else if (has(setting, "indicator_name")) {
+    name = textAt(setting, "indicator_name");
+  } else if (has(setting, "name")) {
+    name = textAt(setting, "name");
+  }
+  if (name.empty()) {
+    std::string m("Indicator setting with ID ");
+    m += id;
+    m += " is missing \"indicatorName\".";
+    error(std::move(m));
+    return;
+  }
+  std::optional<std::string_view> member;
+  for (IndicatorName n : enumValues<IndicatorName>()) {
+    if (enumName(n) == name) {
+      member = enumName(n);
+      break;
+    }
+  }
+  if (!member) member = lookUp(kIndicatorAliases, normalised(name));
+  if (!member) {
+    const std::string lower = toLowerAscii(name);
+    for (IndicatorName n : enumValues<IndicatorName>()) {
+      if (toLowerAscii(enumName(n)) == lower) {
+        member = enumName(n);
+        break;
+      }
+    }
+  }
+  if (!member) {
+    std::string m("Invalid indicatorName ");
+    m += inQuotes(name);
+    m += " for ID ";
+    m += id;
+    m += ". Valid values include: ";
+    for (std::size_t i = 0; i < 5; ++i) {
+      if (i > 0) m += ", ";
+      m += EnumTraits<IndicatorName>::names[i];
+    }
+    m += "...";
+    error(std::move(m));
+    return;
+  }
+  const auto current = setting.find("indicatorName");
+  if (current == setting.end() || !current->is_string() || current->get<std::string>() != *member) {
+    setting["indicatorName"] = std::string(*member);
+    std::string m("Auto-corrected indicatorName on ID ");
+    m += id;
+    m += " from ";
+    m += inQuotes(name);
+    m += " to ";
+    m += inQuotes(*member);
+    m += ".";
+    correction(std::move(m));
+  }
+}
+
+void Walk::composite(Json& composite) {
+  const auto children = composite.find("children");
+  if (children == composite.end() || !children->is_object()) return;
+  Json checked = *children;
+  for (auto it = checked.begin(); it != checked.end(); ++it) {
+    if (it.value().is_object()) {
+      atomic(it.value(), it.key());
+    } else {
+      std::string m("Atomic condition ");
+      m += inQuotes(it.key());
+      m += " is not a valid map object.";
+      error(std::move(m));
+    }
+  }
+  composite["children"] = std::move(checked);
+}
+
+void Walk::atomic(Json& atomic, const std::string& key) {
+  const std::string given = textAt(atomic, "name");
+  if (given.empty()) {
+    std::string m("Atomic condition ");
+    m += inQuotes(key);
+    m += " is missing \"name\".";
+    error(std::move(m));
+    return;
+  }
+  const auto catalogue = atomicConditionNames();
+  std::optional<std::string_view> resolved;
+  for (std::string_view n : catalogue) {
+    if (n == given) {
+      resolved = n;
+      break;
+    }
+  }
+  if (!resolved) resolved = lookUp(kConditionAliases, normalised(given));
+  if (!resolved) {
+    for (std::string_view n : catalogue) {
+      if (equalsIgnoreCaseAscii(n, given)) {
+        resolved = n;
+        break;
+      }
+    }
+  }
+  std::string name = given;
+  if (!resolved) {
+    std::string m("Atomic condition ");
+    m += inQuotes(key);
+    m += " has invalid name ";
+    m += inQuotes(given);
+    m += ". Check spelling.";
+    error(std::move(m));
+  } else if (*resolved != given) {
+    name = std::string(*resolved);
+    atomic["name"] = name;
+    std::string m("Auto-corrected condition name in ");
+    m += inQuotes(key);
+    m += " from ";
+    m += inQuotes(given);
+    m += " to ";
+    m += inQuotes(name);
+    m += ".";
+    correction(std::move(m));
+  }
+
+  const auto params = atomic.find("params");
+  if (params == atomic.end() || !params->is_object()) return;
+  // The source keys are unique, so they are appended without a look-up each.
+  Json texts = Json::object();
+  auto& entries = texts.get_ref<Json::object_t&>();
+  entries.reserve(params->size());
+  for (auto it = params->begin(); it != params->end(); ++it) {
+    entries.Container::emplace_back(it.key(), Json(valueText(it.value())));
+  }
+  if (name == "CompareValuesCondition") {
+    compareValues(texts, key);
+  } else {
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+      if (!endsWith(toLowerAscii(it.key()), "indicatorid")) continue;
+      const auto id = tryParseInt(it.value().get<std::string>());
+      if (!id || indicatorIds.count(*id) > 0) continue;
+      std::string m("Condition ");
+      m += inQuotes(key);
+      m += " (";
+      m += name;
+      m += ") references undeclared indicatorId ";
+      m += inQuotes(std::to_string(*id));
+      m += " in parameter ";
+      m += inQuotes(it.key());
+      m += ".";
+      error(std::move(m));
+    }
+  }
+  atomic["params"] = std::move(texts);
+}
+
+void Walk::compareValues(Json& params, const std::string& key) {
+  validateSource(params, key, "left", "source1");
+  validateSource(params, key, "right", "source2");
+  validateCurve(params, key, "left");
+  validateCurve(params, key, "right");
+  operatorCheck(params, key);
+}
+
+void Walk::validateSource(Json& params, const std::string& key, std::string_view side, std::string_view sourceKey) {
+  const std::string sourceText = textAt(params, sourceKey);
+  if (!sourceText.empty()) {
+    std::optional<Json> decoded;
+    try {
+      decoded = decodeJson(sourceText);
+    } catch (const std::exception& e) {
+      std::string m("Source map parse skipped: ");
+      m += e.what();
+      AppLog::d(m, kTag);
+    }
+    if (decoded && decoded->is_object()) {
+      if (toLowerAscii(textAt(*decoded, "type")) == "indicator") {
+        const auto idIt = decoded->find("indicatorId");
+        std::optional<std::int64_t> id;
+        if (idIt != decoded->end() && !idIt->is_null()) id = integerOf(*idIt);
+        if (!id) {
+          std::string m("Condition ");
+          m += inQuotes(key);
+          m += " uses Indicator source in ";
+          m += sourceKey;
+          m += " but is missing a valid indicatorId.";
+          error(std::move(m));
+        } else if (indicatorIds.count(*id) == 0) {
+          std::string m("Condition ");
+          m += inQuotes(key);
+          m += " references undeclared indicatorId ";
+          m += inQuotes(std::to_string(*id));
+          m += " in ";
+          m += sourceKey;
+          m += ".";
+          error(std::move(m));
+        }
+      }
+      return;
+    }
+  }
+
+  std::string typeKey(side);
+  typeKey += "SourceType";
+  std::string type;
+  if (has(params, typeKey)) {
+    const std::string given = textAt(params, typeKey);
+    std::optional<std::string_view> match;
+    for (std::string_view t : kSourceTypes) {
+      if (equalsIgnoreCaseAscii(t, given)) match = t;
+    }
+    if (!match) {
+      std::string m("Invalid ");
+      m += typeKey;
+      m += " ";
+      m += inQuotes(given);
+      m += " in condition ";
+      m += inQuotes(key);
+      m += ". Valid types: Indicator, Price, Constant, Trade";
+      error(std::move(m));
+      type = given;
+    } else {
+      type = std::string(*match);
+      if (type != given) {
+        params[typeKey] = type;
+        std::string m("Corrected ");
+        m += typeKey;
+        m += " casing in ";
+        m += inQuotes(key);
+        m += " from ";
+        m += inQuotes(given);
+        m += " to ";
+        m += inQuotes(type);
+        m += ".";
+        correction(std::move(m));
+      }
+    }
+  }
+  if (toLowerAscii(type) != "indicator") return;
+  std::string idKey(side);
+  idKey += "IndicatorId";
+  const auto id = tryParseInt(textAt(params, idKey));
+  if (!id) {
+    std::string m("Condition ");
+    m += inQuotes(key);
+    m += " uses Indicator source type for ";
+    m += side;
+    m += " but is missing a valid ";
+    m += idKey;
+    m += ".";
+    error(std::move(m));
+  } else if (indicatorIds.count(*id) == 0) {
+    std::string m("Condition ");
+    m += inQuotes(key);
+    m += " references undeclared indicatorId ";
+    m += inQuotes(std::to_string(*id));
+    m += " in ";
+    m += idKey;
+    m += ".";
+    error(std::move(m));
+  }
+}
+
+void Walk::validateCurve(Json& params, const std::string& key, std::string_view side) {
+  std::string curveKey(side);
+  curveKey += "IndicatorCurve";
+  const std::string given = textAt(params, curveKey);
+  if (given.empty()) return;
+  const auto canonical = lookUp(kCurves, normalised(given));
+  if (!canonical || *canonical == given) return;
+  params[curveKey] = std::string(*canonical);
+  std::string m("Corrected ");
+  m += curveKey;
+  m += " casing in ";
+  m += inQuotes(key);
+  m += " from ";
+  m += inQuotes(given);
+  m += " to ";
+  m += inQuotes(*canonical);
+  m += ".";
+  correction(std::move(m));
+}
+
+void Walk::operatorCheck(Json& params, const std::string& key) {
+  if (!has(params, "operator")) return;
+  const std::string given = textAt(params, "operator");
+  std::optional<std::string_view> op;
+  for (std::string_view n : EnumTraits<CompareOperator>::names) {
+    if (equalsIgnoreCaseAscii(n, given)) {
+      op = n;
+      break;
+    }
+  }
+  if (!op) {
+    const std::string_view t = trim(given);
+    if (t == ">") {
+      op = "greaterThan";
+    } else if (t == "<") {
+      op = "lessThan";
+    } else if (t == ">=") {
+      op = "greaterThanOrEqual";
+    } else if (t == "<=") {
+      op = "lessThanOrEqual";
+    } else if (t == "==") {
+      op = "equal";
+    } else {
+      const std::string n = normalised(t);
+      if (n == "crossabove" || n == "crossesabove") op = "crossover";
+      if (n == "crossbelow" || n == "crossesbelow") op = "crossunder";
+    }
+  }
+  if (!op) {
+    std::string m("Invalid operator ");
+    m += inQuotes(given);
+    m += " in condition ";
+    m += inQuotes(key);
+    m += ".";
+    error(std::move(m));
+    return;
+  }
+  if (*op == given) return;
+  params["operator"] = std::string(*op);
+  std::string m("Corrected operator in ");
+  m += inQuotes(key);
+  m += " from ";
+  m += inQuotes(given);
+  m += " to ";
+  m += inQuotes(*op);
+  m += ".";
+  correction(std::move(m));
+}
+
+template <typename E>
+std::optional<E> resolveTicketType(std::string_view given) {
+  const std::string n = normalised(given);
+  for (E member : enumValues<E>()) {
+    if (n == withoutChar(toLowerAscii(enumName(member)), '_') || n == normalised(label(member))) return member;
+  }
+  return std::nullopt;
+}
+
+template <typename E>
+void checkTicketType(Walk& walk, Json& ticket, std::string_view field, const std::string& ticketId) {
+  if (!has(ticket, field)) return;
+  const std::string given = textAt(ticket, field);
+  const std::optional<E> member = resolveTicketType<E>(given);
+  if (!member) {
+    std::string m("Invalid ");
+    m += field;
+    m += " ";
+    m += inQuotes(given);
+    m += " on ticket ";
+    m += inQuotes(ticketId);
+    m += ". Valid values: ";
+    bool first = true;
+    for (E e : enumValues<E>()) {
+      if (!first) m += ", ";
+      first = false;
+      m += enumName(e);
+    }
+    walk.error(std::move(m));
+    return;
+  }
+  const std::string_view name = enumName(*member);
+  if (name == given) return;
+  ticket[std::string(field)] = std::string(name);
+  std::string m("Corrected ");
+  m += field;
+  m += " casing on ticket ";
+  m += inQuotes(ticketId);
+  m += " from ";
+  m += inQuotes(given);
+  m += " to ";
+  m += inQuotes(name);
+  m += ".";
+  walk.correction(std::move(m));
+}
+
+void Walk::ticket(Json& ticket) {
+  const std::string id = textAt(ticket, "id");
+  if (id.empty()) {
+    error("A deal ticket is missing an \"id\".");
+  } else {
+    ticketIds.insert(id);
+  }
+  checkTicketType<StopLossType>(*this, ticket, "stop_loss_type", id);
+  checkTicketType<TakeProfitType>(*this, ticket, "take_profit_type", id);
+}
+
+std::string replaceDashesAndBlanks(std::string text) {
+  for (char& c : text) {
+    if (c == '-' || c == ' ') c = '_';
+  }
+  return text;
+}
+
+void Walk::compositeList(Json& entry) {
+  const auto value = entry.find("value");
+  if (value == entry.end() || value->is_null()) return;
+  if (!value->is_array()) {
+    std::string m("Reason entry \"value\" must be a list, got ");
+    m += jsonKindName(*value);
+    throw TypeError(m);
+  }
+  Json checked = Json::array();
+  for (const Json& item : *value) {
+    Json copy = item;
+    if (copy.is_object()) composite(copy);
+    checked.push_back(std::move(copy));
+  }
+  *value = std::move(checked);
+}
+
+void Walk::reasonEntry(Json& entry) {
+  const auto keyIt = entry.find("key");
+  if (keyIt != entry.end() && !keyIt->is_null()) {
+    if (!keyIt->is_object()) {
+      std::string m("Reason entry \"key\" must be a map, got ");
+      m += jsonKindName(*keyIt);
+      throw TypeError(m);
+    }
+    const auto value = entry.find("value");
+    if (value != entry.end() && !value->is_null() && !value->is_array()) {
+      std::string m("Reason entry \"value\" must be a list, got ");
+      m += jsonKindName(*value);
+      throw TypeError(m);
+    }
+    Json key = *keyIt;
+    const std::string reason = has(key, "reason") ? textAt(key, "reason") : std::string("null");
+    if (has(key, "category")) {
+      const std::string given = textAt(key, "category");
+      const std::string c = replaceDashesAndBlanks(toLowerAscii(given));
+      std::optional<std::string_view> category;
+      if (c == "buy") {
+        category = "buy";
+      } else if (c == "sell") {
+        category = "sell";
+      } else if (c == "close" || contains(c, "exit") || contains(c, "close")) {
+        category = "close";
+      } else if (c == "trigger_function" || contains(c, "trigger")) {
+        category = "trigger_function";
+      }
+      if (!category) {
+        std::string m("Invalid reason category ");
+        m += inQuotes(given);
+        m += " in reason ";
+        m += inQuotes(reason);
+        m += ". Valid categories: buy, sell, close, trigger_function.";
+        error(std::move(m));
+      } else if (*category != given) {
+        key["category"] = std::string(*category);
+        std::string m("Corrected category in reason ");
+        m += inQuotes(reason);
+        m += " from ";
+        m += inQuotes(given);
+        m += " to ";
+        m += inQuotes(*category);
+        m += ".";
+        correction(std::move(m));
+      }
+    }
+    if (has(key, "inverted_type")) {
+      const std::string given = textAt(key, "inverted_type");
+      std::optional<std::string_view> match;
+      for (std::string_view n : EnumTraits<InvertedType>::names) {
+        if (equalsIgnoreCaseAscii(n, given)) match = n;
+      }
+      if (!match) {
+        std::string m("Invalid inverted_type ");
+        m += inQuotes(given);
+        m += " in reason ";
+        m += inQuotes(reason);
+        m += ".";
+        error(std::move(m));
+      } else if (*match != given) {
+        key["inverted_type"] = std::string(*match);
+        std::string m("Corrected inverted_type casing in reason ");
+        m += inQuotes(reason);
+        m += " from ";
+        m += inQuotes(given);
+        m += " to ";
+        m += inQuotes(*match);
+        m += ".";
+        correction(std::move(m));
+      }
+    }
+    const std::string ticketId = textAt(key, "deal_ticket_id");
+    if (!ticketId.empty() && ticketIds.count(ticketId) == 0) {
+      std::string m("Reason ");
+      m += inQuotes(reason);
+      m += " references undeclared deal_ticket_id ";
+      m += inQuotes(ticketId);
+      m += ".";
+      error(std::move(m));
+    }
+    entry["key"] = std::move(key);
+  }
+  compositeList(entry);
+}
+
+void Walk::triggerReasonEntry(Json& entry) {
+  const auto keyIt = entry.find("key");
+  if (keyIt != entry.end() && keyIt->is_object()) {
+    Json& key = *keyIt;
+    if (textAt(key, "category") != "trigger_function" || !has(key, "category")) {
+      key["category"] = "trigger_function";
+      std::string m("Forced category of trigger function reason ");
+      m += inQuotes(has(key, "reason") ? textAt(key, "reason") : std::string("null"));
+      m += " to \"trigger_function\".";
+      correction(std::move(m));
+    }
+  }
+  compositeList(entry);
+}
+
+}  // namespace
+
+StrategyValidationResult StrategyValidator::validate(const Json& strategy) {
+  if (!strategy.is_object()) {
+    std::string m("A strategy must be a map, got ");
+    m += jsonKindName(strategy);
+    throw TypeError(m);
+  }
+  input_limits::checkValueDepth("The strategy map", strategy);
+  std::string encoded;
+  try {
+    encoded = encodeJson(strategy);
+  } catch (const FormatException& e) {
+    throw TypeError(std::string("The strategy map cannot be written as JSON: ") + e.what());
+  }
+  input_limits::checkSize("The strategy map", encoded.size(), input_limits::kStrategyMapBytes);
+  // The encoded form only proves that the map can be written; a plain copy equals its read-back
+  // and avoids re-reading wide maps key by key.
+  Json copy = strategy;
+  Walk walk;
+
+  if (const auto settings = copy.find("indicator_settings"); settings != copy.end()) {
+    if (settings->is_object()) {
+      for (auto it = settings->begin(); it != settings->end(); ++it) {
+        const auto id = tryParseInt(it.key());
+        if (!id) {
+          std::string m("Indicator settings key ");
+          m += inQuotes(it.key());
+          m += " is not a valid integer ID.";
+          walk.error(std::move(m));
+          continue;
+        }
+        walk.indicatorIds.insert(*id);
+        if (it.value().is_object()) {
+          walk.indicator(it.value(), it.key());
+        } else {
+          std::string m("Indicator settings for ID ");
+          m += inQuotes(it.key());
+          m += " is not a valid map object.";
+          walk.error(std::move(m));
+        }
+      }
+    } else if (settings->is_array()) {
+      for (Json& item : *settings) {
+        if (!item.is_object()) {
+          std::string m("Indicator setting item is not a map: ");
+          m += valueText(item);
+          walk.error(std::move(m));
+          continue;
+        }
+        const auto idIt = item.find("id");
+        const std::optional<std::int64_t> id =
+            idIt == item.end() || idIt->is_null() ? tryParseInt("") : integerOf(*idIt);
+        if (!id) {
+          std::string m("Indicator setting item is missing a valid \"id\": ");
+          m += valueText(item);
+          walk.error(std::move(m));
+          continue;
+        }
+        walk.indicatorIds.insert(*id);
+        walk.indicator(item, std::to_string(*id));
+      }
+    } else {
+      walk.error("\"indicator_settings\" must be a map or a list.");
+    }
+  }
+
+  if (const auto properties = copy.find("properties"); properties != copy.end() && properties->is_object()) {
+    if (const auto tickets = properties->find("deal_tickets"); tickets != properties->end() && tickets->is_array()) {
+      for (Json& t : *tickets) {
+        if (t.is_object()) walk.ticket(t);
+      }
+    }
+    if (has(*properties, "default_deal_ticket_id")) {
+      const std::string id = textAt(*properties, "default_deal_ticket_id");
+      if (walk.ticketIds.count(id) == 0) {
+        std::string m("default_deal_ticket_id ");
+        m += inQuotes(id);
+        m += " does not match any declared deal ticket ID.";
+        walk.error(std::move(m));
+      }
+    }
+  }
+
+  if (const auto reasons = copy.find("strategy_reasons"); reasons != copy.end() && reasons->is_array()) {
+    for (Json& entry : *reasons) {
+      if (entry.is_object()) walk.reasonEntry(entry);
+    }
+  }
+
+  if (const auto triggers = copy.find("trigger_functions"); triggers != copy.end() && triggers->is_array()) {
+    for (Json& trigger : *triggers) {
+      if (!trigger.is_object()) continue;
+      const auto reasons = trigger.find("strategy_reasons");
+      if (reasons == trigger.end() || !reasons->is_array()) continue;
+      for (Json& entry : *reasons) {
+        if (entry.is_object()) walk.triggerReasonEntry(entry);
+      }
+    }
+  }
+
+  StrategyValidationResult result;
+  result.isValid = walk.errors.empty();
+  result.errors = std::move(walk.errors);
+  result.corrections = std::move(walk.corrections);
+  result.correctedStrategy = std::move(copy);
+  return result;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,207 @@
+#include "domain/analysis/monte_carlo_simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "analysis_fixtures.h"
+
+namespace zedevid {
+namespace {
+
+constexpr double kCapital = 10'000;
+
+// A mixed run: wins and losses of different sizes.
+std::vector<double> mixedPnls(std::size_t n) {
+  std::vector<double> pnls;
+  for (std::size_t i = 0; i < n; ++i) pnls.push_back(((i * 37) % 11) * 40.0 - 180.0);
+  return pnls;
+}
+
+MonteCarloConfig config(MonteCarloMethod method = MonteCarloMethod::bootstrap, int concurrency = 1) {
+  MonteCarloConfig c;
+  c.method = method;
+  c.concurrency = concurrency;
+  return c;
+}
+
+TEST(MonteCarloSimulation, PercentileInterpolatesAndStaysInsideTheList) {
+  const std::vector<double> five{1, 2, 4, 8, 16};
+  struct Case {
+    std::vector<double> values;
+    double q;
+    double expected;
+  } cases[] = {
+      {{}, 0.5, 0.0},          {{7}, 0.95, 7.0},       {five, 0.5, 4.0},  {five, 0.0, 1.0},
+      {five, 1.0, 16.0},       {five, 0.6, 5.6},       {five, 0.95, 14.4}, {{1, 2}, 0.05, 1.05},
+      // Outside 0..1 the ends are returned instead of reading past the list.
+      {five, 1.5, 16.0},       {five, -0.5, 1.0},      {five, std::numeric_limits<double>::quiet_NaN(), 1.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(MonteCarloSimulation::getPercentile(c.values, c.q), c.expected) << "q " << c.q;
+  }
+}
+
+TEST(MonteCarloSimulation, NoTradesGiveTheFlatResult) {
+  const MonteCarloResult r = MonteCarloSimulation::runWithPnls(config(), {}, kCapital);
+  EXPECT_EQ(r.simulations, 0);
+  EXPECT_EQ(r.drawdown95Percent, 0.0);
+  EXPECT_EQ(r.ruinProbability, 0.0);
+  EXPECT_EQ(r.finalEquityP5, kCapital);
+  EXPECT_EQ(r.finalEquityMedian, kCapital);
+  EXPECT_EQ(r.equityPathP5, std::vector<double>{kCapital});
+  EXPECT_EQ(r.equityPathMedian, std::vector<double>{kCapital});
+  EXPECT_EQ(r.equityPathP95, std::vector<double>{kCapital});
+}
+
+TEST(MonteCarloSimulation, OneTradeGivesOneOutcomeAndRuinsFromThirtyPercent) {
+  struct Case {
+    double pnl;
+    double ruin;
+    double drawdown;
+  } cases[] = {{-3000, 1.0, 30.0}, {-2999, 0.0, 29.99}, {-4500, 1.0, 45.0}, {500, 0.0, 0.0}};
+  for (const MonteCarloMethod method : {MonteCarloMethod::bootstrap, MonteCarloMethod::permutation}) {
+    for (const auto& c : cases) {
+      const std::vector<double> pnls{c.pnl};
+      const MonteCarloResult r = MonteCarloSimulation::runWithPnls(config(method), pnls, kCapital);
+      EXPECT_EQ(r.simulations, 1000);
+      EXPECT_EQ(r.ruinProbability, c.ruin) << c.pnl;
+      EXPECT_NEAR(r.drawdown95Percent, c.drawdown, 1e-9) << c.pnl;
+      EXPECT_EQ(r.finalEquityP5, kCapital + c.pnl);
+      EXPECT_EQ(r.finalEquityMedian, kCapital + c.pnl);
+      EXPECT_EQ(r.equityPathP95, (std::vector<double>{kCapital, kCapital + c.pnl}));
+    }
+  }
+}
+
+TEST(MonteCarloSimulation, OnlyWinningTradesNeverDrawDown) {
+  std::vector<double> wins;
+  for (int i = 1; i <= 300; ++i) wins.push_back(i % 7 + 0.5);
+  for (const MonteCarloMethod method : {MonteCarloMethod::bootstrap, MonteCarloMethod::permutation}) {
+    const MonteCarloResult r = MonteCarloSimulation::runWithPnls(config(method), wins, kCapital);
+    EXPECT_EQ(r.drawdown95Percent, 0.0);
+    EXPECT_EQ(r.ruinProbability, 0.0);
+    EXPECT_GT(r.finalEquityP5, kCapital);
+  }
+}
+
+// With every trade the same, the equity at a checkpoint tells which step it samples.
+TEST(MonteCarloSimulation, CheckpointsSampleEveryStepOrAHundredSpreadSteps) {
+  struct Case {
+    std::size_t trades;
+    int maxCheckpoints;
+    std::vector<std::size_t> someSteps;  // steps of the first checkpoints
+    std::size_t points;
+  } cases[] = {
+      {1, 100, {0, 1}, 2},
+      {100, 100, {0, 1, 2, 3}, 101},
+      {250, 100, {0, 3, 5, 8, 10, 13}, 101},
+      {101, 100, {0, 1, 2, 3}, 101},
+      {7, 3, {0, 2, 5, 7}, 4},
+      // round(1.5 i) for 3 trades on 2 checkpoints: 2, 3.
+      {3, 2, {0, 2, 3}, 3},
+  };
+  for (const auto& c : cases) {
+    const std::vector<double> pnls(c.trades, 10.0);
+    MonteCarloConfig cfg = config();
+    cfg.maxCheckpoints = c.maxCheckpoints;
+    cfg.simulations = 20;
+    const MonteCarloResult r = MonteCarloSimulation::runWithPnls(cfg, pnls, kCapital);
+    ASSERT_EQ(r.equityPathMedian.size(), c.points) << c.trades;
+    for (std::size_t k = 0; k < c.someSteps.size(); ++k) {
+      EXPECT_DOUBLE_EQ(r.equityPathMedian[k], kCapital + 10.0 * static_cast<double>(c.someSteps[k]))
+          << c.trades << " trades, checkpoint " << k;
+    }
+    EXPECT_DOUBLE_EQ(r.equityPathP95.back(), kCapital + 10.0 * static_cast<double>(c.trades));
+  }
+}
+
+TEST(MonteCarloSimulation, PathsStartAtTheCapitalAndKeepTheirPercentilesInOrder) {
+  for (const MonteCarloMethod method : {MonteCarloMethod::bootstrap, MonteCarloMethod::permutation}) {
+    for (const std::size_t n : {5u, 100u, 777u}) {
+      const MonteCarloResult r = MonteCarloSimulation::runWithPnls(config(method), mixedPnls(n), kCapital);
+      ASSERT_EQ(r.equityPathP5.size(), r.equityPathMedian.size());
+      ASSERT_EQ(r.equityPathP95.size(), r.equityPathMedian.size());
+      EXPECT_EQ(r.equityPathP5.front(), kCapital);
+      EXPECT_EQ(r.equityPathMedian.front(), kCapital);
+      EXPECT_EQ(r.equityPathP95.front(), kCapital);
+      for (std::size_t k = 0; k < r.equityPathMedian.size(); ++k) {
+        EXPECT_LE(r.equityPathP5[k], r.equityPathMedian[k]) << n << " at " << k;
+        EXPECT_LE(r.equityPathMedian[k], r.equityPathP95[k]) << n << " at " << k;
+      }
+      EXPECT_LE(r.finalEquityP5, r.finalEquityMedian);
+      EXPECT_GE(r.ruinProbability, 0.0);
+      EXPECT_LE(r.ruinProbability, 1.0);
+    }
+  }
+}
+
+// A reshuffle always ends at the same equity; resampling spreads the final equity.
+TEST(MonteCarloSimulation, ResamplingSpreadsTheFinalEquityWhereReshufflingCannot) {
+  const std::vector<double> pnls = mixedPnls(200);
+  const double end = kCapital + std::accumulate(pnls.begin(), pnls.end(), 0.0);
+
+  const MonteCarloResult shuffled =
+      MonteCarloSimulation::runWithPnls(config(MonteCarloMethod::permutation), pnls, kCapital);
+  EXPECT_NEAR(shuffled.finalEquityP5, end, 1e-6);
+  EXPECT_NEAR(shuffled.finalEquityMedian, end, 1e-6);
+  EXPECT_NEAR(shuffled.equityPathP95.back(), end, 1e-6);
+
+  const MonteCarloResult resampled = MonteCarloSimulation::runWithPnls(config(), pnls, kCapital);
+  EXPECT_LT(resampled.finalEquityP5, resampled.finalEquityMedian - 100.0);
+  EXPECT_GT(resampled.equityPathP95.back(), resampled.equityPathMedian.back() + 100.0);
+  // The median stays near the expected end of the run.
+  EXPECT_NEAR(resampled.finalEquityMedian, end, 0.25 * std::abs(end - kCapital) + 200.0);
+}
+
+TEST(MonteCarloSimulation, HonoursTheConfiguredSimulationsAndRuinLevel) {
+  MonteCarloConfig cfg = config();
+  cfg.simulations = 37;
+  cfg.ruinDrawdownPercent = 0.0;  // every sequence counts as ruined
+  const MonteCarloResult r = MonteCarloSimulation::runWithPnls(cfg, mixedPnls(50), kCapital);
+  EXPECT_EQ(r.simulations, 37);
+  EXPECT_EQ(r.ruinProbability, 1.0);
+
+  cfg.simulations = 0;
+  EXPECT_EQ(MonteCarloSimulation::runWithPnls(cfg, mixedPnls(50), kCapital).simulations, 0);
+}
+
+bool sameResult(const MonteCarloResult& a, const MonteCarloResult& b) {
+  return a.simulations == b.simulations && a.drawdown95Percent == b.drawdown95Percent &&
+         a.ruinProbability == b.ruinProbability && a.finalEquityP5 == b.finalEquityP5 &&
+         a.finalEquityMedian == b.finalEquityMedian && a.equityPathP5 == b.equityPathP5 &&
+         a.equityPathMedian == b.equityPathMedian && a.equityPathP95 == b.equityPathP95;
+}
+
+TEST(MonteCarloSimulation, TheSeedAloneDecidesTheResultWhateverTheThreads) {
+  const std::vector<double> pnls = mixedPnls(1500);
+  for (const MonteCarloMethod method : {MonteCarloMethod::bootstrap, MonteCarloMethod::permutation}) {
+    const MonteCarloResult one = MonteCarloSimulation::runWithPnls(config(method, 1), pnls, kCapital);
+    for (const int threads : {2, 3, kAllCores}) {
+      EXPECT_TRUE(sameResult(one, MonteCarloSimulation::runWithPnls(config(method, threads), pnls, kCapital)))
+          << threads << " threads";
+    }
+    MonteCarloConfig other = config(method);
+    other.seed = 7;
+    EXPECT_FALSE(sameResult(one, MonteCarloSimulation::runWithPnls(other, pnls, kCapital)));
+  }
+}
+
+TEST(MonteCarloSimulation, ReportRunsUseNetResultsOnAWorker) {
+  testing::TradeSpec s;
+  s.openTime = DateTime::utc(2024, 1, 1);
+  s.closeTime = DateTime::utc(2024, 1, 2);
+  s.profit = 100;
+  s.commission = 10;
+  s.swap = 5;
+  const BacktestReport report(5'000, {testing::makeTrade(s)});
+  const MonteCarloResult r = MonteCarloSimulation::runAsync(report).get();
+  EXPECT_EQ(r.finalEquityMedian, 5'085.0);
+  EXPECT_EQ(r.equityPathP5.front(), 5'000.0);
+}
+
+}  // namespace
+}  // namespace zedevid

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "domain/conditions/atomic_condition_factory.h"
+#include "domain/conditions/candle_pattern_conditions.h"
+#include "domain/conditions/trade_state_conditions.h"
+#include "fake_condition_engine.h"
+
+namespace zedevid::testing {
+namespace {
+
+// Parameters for the classes whose defaults would leave them trivially false.
+ConditionParams paramsFor(std::string_view name) {
+  static const std::map<std::string, ConditionParams, std::less<>> table{
+      {"CurrentDealDirectionIs", {{"direction", "BUY"}}},
+      {"CurrentDealCondition", {{"direction", "SELL"}}},
+      {"BuyConditionsIs", {{"value", "Bullish"}}},
+      {"SellConditionsIs", {{"value", "Bearish"}}},
+      {"IsXConditionsWithoutGlobalCondition", {{"value", "Bearish"}}},
+      {"GetXConsecutiveBuyConditions", {{"value", "2"}, {"gap", "2"}}},
+      {"GetXConsecutiveSellConditions", {{"value", "2"}, {"gap", "1"}}},
+      {"CompositeConditionIsMet", {{"category", "buy"}, {"reason", "Bullish"}, {"logicalStrategyName", "composite"}}},
+      {"LogicalStrategyIsMet", {{"category", "sell"}, {"reason", "Bearish"}, {"logicalStrategyName", "composite"}}},
+      {"RRRGreaterThan", {{"value", "0.5"}}},
+      {"RRRLessThan", {{"value", "0.5"}}},
+      {"RRRDroppedBelowX", {{"value", "0.5"}}},
+      {"RRRDroppedBelowXPercent", {{"value", "0.2"}}},
+      {"PipsCompareX", {{"operator", "greaterThan"}, {"value", "3"}}},
+      {"ActivePositionCount", {{"operator", ">="}, {"value", "1"}}},
+      {"RandomCondition", {{"ratio", "0.4"}}},
+      {"MoreThanXConsecutiveLoss", {{"value", "1"}}},
+      {"LessThanXConsecutiveWin", {{"value", "2"}}},
+      {"MaxConsecutiveLossesReached", {{"count", "2"}}},
+      {"IsNegativeBalanceOnXLastTrades", {{"count", "1"}}},
+      {"LastTradeProfitIsLessThanX", {{"value", "0"}}},
+      {"RRRWasGreaterThan", {{"value", "1"}}},
+      {"HypotheticalRiskRewardRatioIsLessThan", {{"value", "1"}}},
+      {"LastConditionReasonIs", {{"value", "set reason"}}},
+      {"RandomDecisionByIndex", {{"seed", "12"}, {"threshold", "0.6"}}},
+  };
+  const auto it = table.find(name);
+  return it == table.end() ? ConditionParams() : it->second;
+}
+
+struct Probe {
+  std::string label;
+  AtomicConditionsString row;
+};
+
+std::vector<Probe> probes() {
+  std::vector<Probe> out;
+  for (auto names : {tradeStateConditionNames(), candlePatternConditionNames()}) {
+    for (std::string_view name : names) out.push_back({std::string(name), atomicRow(std::string(name), paramsFor(name))});
+  }
+  // Windows and shifts on top of a family member.
+  AtomicConditionsString::Fields windowed{"CandleIsBullish", ConditionParams(), false, 1, 2, false, 4, {}};
+  out.push_back({"CandleIsBullish windowed", AtomicConditionsString(windowed)});
+  AtomicConditionsString::Fields always{"LastConditionIsBuy", ConditionParams(), true, std::nullopt, {}, true, 3, {}};
+  out.push_back({"LastConditionIsBuy always inverted", AtomicConditionsString(always)});
+  const std::pair<const char*, ConditionParams> compares[] = {
+      {"close > open",
+       {{"source1", R"({"type":"candle","property":"close"})"}, {"source2", R"({"type":"candle","property":"open"})"},
+        {"operator", ">"}}},
+      {"close two back crosses 1.1",
+       {{"source1", R"({"type":"candle","property":"close","offset":2})"}, {"source2", R"({"type":"static","value":1.1})"},
+        {"operator", "crossover"}}},
+      {"EMA crosses over EMA",
+       {{"source1", R"({"type":"indicator","indicatorName":"exponentialMovingAverage","indicatorId":1,"curveName":"EMA"})"},
+        {"source2", R"({"type":"indicator","indicatorName":"exponentialMovingAverage","indicatorId":2,"curveName":"EMA"})"},
+        {"operator", "crossover"}}},
+      {"RSI under 55",
+       {{"source1", R"({"type":"indicator","indicatorName":"relativeStrengthIndex","indicatorId":3,"curveName":"RSI"})"},
+        {"source2", R"({"type":"static","value":55})"}, {"operator", "lessThan"}}},
+      {"slow EMA warming up",
+       {{"source1", R"({"type":"indicator","indicatorId":2,"curveName":"EMA","offset":1})"}, {"operator", "isNull"}}},
+      {"high above the high of the last bullish candle",
+       {{"source1", R"({"type":"candle","property":"high"})"},
+        {"source2", R"({"type":"valuewhen","source":{"type":"candle","property":"high"},"conditionName":"CandleIsBullish","occurrence":1,"maxLookback":10})"},
+        {"operator", ">="}}},
+      {"close above the entry",
+       {{"source1", R"({"type":"candle","property":"close"})"}, {"source2", R"({"type":"trade","property":"entryPrice"})"},
+        {"operator", ">"}}},
+  };
+  for (const auto& [label, params] : compares) out.push_back({label, atomicRow("CompareValuesCondition", params)});
+  return out;
+}
+
+ReasonCompositeMap reasonsRows() {
+  ReasonCompositeMap rows;
+  rows.set(reasonRow("b", "Bullish", ReasonCategory::buy),
+           {compositeRow("bc", "0 AND 1", {{"0", atomicRow("CandleIsBullish")}, {"1", atomicRow("CandleIsBearish", {}, false, 1)}})});
+  rows.set(reasonRow("s", "Bearish", ReasonCategory::sell),
+           {compositeRow("sc", "0", {{"0", atomicRow("CandleIsBearishEngulfing")}})});
+  rows.set(reasonRow("x", "Exit", ReasonCategory::close), {compositeRow("xc", "0 OR 1", {{"0", atomicRow("CandleIsDoji")},
+                                                                                       {"1", atomicRow("CandleIsNeutral")}})});
+  return rows;
+}
+
+// The fixture strategy's EMA 9, EMA 21, RSI 14 and ATR bands.
+std::vector<IndicatorSettings> indicatorRows() { return loadFixtureStrategy().indicatorSettings(); }
+
+// The same engine state over any prefix of the candles: trade answers by candle time, fixed trades.
+void prepare(FakeConditionEngine& engine, const std::vector<Candle>& candles) {
+  for (std::size_t k = 0; k < candles.size(); k += 5) {
+    engine.directionByOpenMs[candles[k].openTime().millisecondsSinceEpoch()] =
+        k % 10 == 0 ? DealDirection::BUY : DealDirection::SELL;
+  }
+  engine.positions.push_back(makeTrade("open", DealDirection::BUY, 1.1, 1.098, 1.104));
+  engine.positions.back().maxRRR = 1.5;
+  engine.positions.back().minRRR = -0.5;
+  engine.lossStreak = 2;
+  engine.winStreak = 1;
+  engine.buyLossStreak = 1;
+  engine.hypotheticalRatio = 0.8;
+  engine.closedTrades.push_back(makeTrade("closed", DealDirection::SELL, 1.1));
+  engine.closedTrades.back().profit = -3.0;
+  engine.closedTrades.back().closeReason = "set reason";
+  engine.setIndicators(indicatorRows());
+  engine.setReasons(reasonsRows());
+}
+
+// Answers at candle i on a feed cut at i equal the answers at i on the full feed, with and without a
+// trade under evaluation.
+TEST(ConditionCausality, EveryBuiltClassAnswersTheSameOnAFeedCutAtTheCandle) {
+  const std::vector<Candle> candles = syntheticCandles(90);
+  const auto n = static_cast<std::int64_t>(candles.size());
+  const std::vector<Probe> list = probes();
+  const Trade trade = makeTrade("t", DealDirection::SELL, 1.1, 1.103, 1.095);
+
+  FakeConditionEngine full(candles);
+  prepare(full, candles);
+  std::vector<std::unique_ptr<AtomicCondition>> fullConditions;
+  for (const auto& p : list) fullConditions.push_back(full.parser().getAtomicConditions(p.row));
+  EXPECT_TRUE(full.parser().loadWarnings().empty());
+
+  std::vector<int> metCount(list.size(), 0);
+  for (std::int64_t i = 0; i < n; ++i) {
+    const std::vector<Candle> prefix(candles.begin(), candles.begin() + (n - i));
+    FakeConditionEngine cut(prefix);
+    prepare(cut, prefix);
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      auto condition = cut.parser().getAtomicConditions(list[k].row);
+      for (const Trade* t : {static_cast<const Trade*>(nullptr), &trade}) {
+        const bool there = condition->checkAt(0, nullptr, t);
+        const bool here = fullConditions[k]->checkAt(i, nullptr, t);
+        EXPECT_EQ(here, there) << list[k].label << " at candle " << i << (t ? " for a trade" : "");
+        metCount[k] += here ? 1 : 0;
+      }
+    }
+  }
+  // The probes are not vacuous: most of them are met somewhere (fixed-answer classes aside).
+  int silent = 0;
+  for (std::size_t k = 0; k < list.size(); ++k) silent += metCount[k] == 0 ? 1 : 0;
+  EXPECT_LT(silent, static_cast<int>(list.size()) / 3);
+}
+
+}  // namespace
+}  // namespace zedevid::testing

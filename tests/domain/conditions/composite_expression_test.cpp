@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "domain/conditions/composite_condition.h"
+#include "domain/conditions/evaluating_ids.h"
+#include "fake_condition_engine.h"
+#include "fixed_condition.h"
+
+namespace zedevid::testing {
+namespace {
+
+const std::vector<std::string> kKeys{"0", "1", "2", "3"};
+
+TEST(CompiledExpression, PostfixOrderFollowsPrecedenceAndParentheses) {
+  struct Case {
+    const char* text;
+    const char* postfix;
+  } cases[] = {
+      {"0 AND 1", "0 1 AND"},
+      {"0 and 1", "0 1 AND"},
+      {"0 OR 1 AND 2", "0 1 2 AND OR"},
+      {"0 AND 1 OR 2", "0 1 AND 2 OR"},
+      {"0 AND (1 OR 2)", "0 1 2 OR AND"},
+      {"(0 OR 1) AND (2 OR 3)", "0 1 OR 2 3 OR AND"},
+      {"0 OR 1 OR 2", "0 1 OR 2 OR"},
+      {"0 AND 1 AND 2 OR 3", "0 1 AND 2 AND 3 OR"},
+      {"((0))", "0"},
+      {"0 and(1|2)", "0 1 2 AND"},  // "|" separates words; "(1 2)" leaves two operands
+      {"0 && 1", "0 1"},
+      {"(0 OR 1", "0 1 OR"},
+      {"0 OR 1)", "0 1 OR"},
+      {"0 AND", "0 AND"},
+      {"", ""},
+      {"0\tAND\r\n1", "0 1 AND"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CompiledExpression::compile(c.text, kKeys).toString(), c.postfix) << c.text;
+  }
+}
+
+class CompositeTest : public ::testing::Test {
+ protected:
+  FakeConditionEngine engine{syntheticCandles(12)};
+
+  // A composite over fixed children with the given answers.
+  std::unique_ptr<CompositeCondition> make(std::string expression, std::vector<bool> answers,
+                                           CompositeCondition::Settings settings = {}) {
+    CompositeCondition::Children children;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      children.emplace_back(std::to_string(i), std::make_unique<FixedCondition>(engine, static_cast<bool>(answers[i])));
+    }
+    return std::make_unique<CompositeCondition>("c-" + std::to_string(++made_), "composite", std::move(expression),
+                                                std::move(children), engine, settings);
+  }
+
+ private:
+  int made_ = 0;
+};
+
+TEST_F(CompositeTest, AndOrTable) {
+  struct Case {
+    const char* text;
+    std::vector<bool> answers;
+    bool expected;
+  } cases[] = {
+      {"0 AND 1", {true, true}, true},
+      {"0 AND 1", {true, false}, false},
+      {"0 AND 1", {false, true}, false},
+      {"0 OR 1", {false, false}, false},
+      {"0 OR 1", {false, true}, true},
+      {"0 OR 1 AND 2", {true, false, false}, true},    // 0 OR (1 AND 2)
+      {"0 OR 1 AND 2", {false, true, false}, false},
+      {"0 AND 1 OR 2", {false, true, true}, true},     // (0 AND 1) OR 2
+      {"0 AND 1 OR 2", {true, false, false}, false},
+      {"0 AND (1 OR 2)", {true, false, true}, true},
+      {"0 AND (1 OR 2)", {false, true, true}, false},
+      {"(0 OR 1) AND 2", {false, true, true}, true},
+      {"(0 OR 1) AND 2", {true, true, false}, false},
+      {"0 && 1", {false, true}, true},  // two operands, no operator: the last one counts
+      {"0 AND", {true}, false},         // an operator short of operands is never met
+      {"(0 OR 1", {false, true}, true},
+      {"0 OR 1)", {true, false}, true},
+      {"0 AND 5", {true}, false},  // no child 5
+      {"", {true, true, true}, true},
+      {"", {true, false, true}, false},
+      {"", {}, false},
+      {"NOT 0", {true}, true},  // NOT is an operand without a child
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(make(c.text, c.answers)->checkAt(0), c.expected) << c.text;
+  }
+}
+
+TEST_F(CompositeTest, EveryReferencedChildIsEvaluatedWithoutShortCircuit) {
+  auto composite = make("0 OR 1", {true, true});
+  EXPECT_TRUE(composite->checkAt(2));
+  for (const auto& [key, child] : composite->children()) {
+    EXPECT_EQ(static_cast<const FixedCondition&>(*child).evaluations, 1) << key;
+  }
+}
+
+TEST_F(CompositeTest, InversionShiftAndWindowsApplyToTheWholeExpression) {
+  CompositeCondition::Settings opposite;
+  opposite.isOpposite = true;
+  EXPECT_FALSE(make("0 AND 1", {true, true}, opposite)->checkAt(0));
+  EXPECT_TRUE(make("5", {}, opposite)->checkAt(0));
+
+  // Children answer by index; the composite's shift adds to theirs.
+  CompositeCondition::Children children;
+  auto* child = new FixedCondition(engine, [](std::int64_t i) { return i == 3; });
+  children.emplace_back("0", std::unique_ptr<AtomicCondition>(child));
+  CompositeCondition::Settings shifted;
+  shifted.previousIndex = 2;
+  CompositeCondition composite("shift", "shift", "0", std::move(children), engine, shifted);
+  EXPECT_TRUE(composite.checkAt(1));
+  EXPECT_FALSE(composite.checkAt(0));
+  EXPECT_FALSE(composite.checkAt(10));  // 12 is beyond the feed
+  EXPECT_EQ(child->askedIndexes, (std::vector<std::int64_t>{3, 2}));
+
+  CompositeCondition::Children windowChildren;
+  windowChildren.emplace_back("0", std::make_unique<FixedCondition>(engine, [](std::int64_t i) { return i == 4 || i == 6; }));
+  CompositeCondition::Settings window;
+  window.period = 3;
+  window.yTime = 2;
+  CompositeCondition atLeast("window", "window", "0", std::move(windowChildren), engine, window);
+  EXPECT_TRUE(atLeast.checkAt(4));   // 4 and 6 of 4..6
+  EXPECT_FALSE(atLeast.checkAt(5));  // only 6 of 5..7
+  EXPECT_FALSE(atLeast.checkAt(10));  // the window would need 13 candles
+}
+
+TEST_F(CompositeTest, NegativeShiftNeverReadsNewerCandles) {
+  CompositeCondition::Settings s;
+  s.previousIndex = -1;
+  s.isOpposite = true;
+  auto composite = make("0", {true}, s);
+  for (std::int64_t i = 0; i < 12; ++i) EXPECT_FALSE(composite->checkAt(i)) << i;
+}
+
+TEST_F(CompositeTest, AResultIsMemoisedPerCandleAndTrade) {
+  auto composite = make("0 AND 1", {true, true});
+  const Trade a = makeTrade("a", DealDirection::BUY, 1.1);
+  const Trade b = makeTrade("b", DealDirection::BUY, 1.1);
+  composite->checkAt(1);
+  composite->checkAt(1);
+  composite->checkAt(1, nullptr, &a);
+  composite->checkAt(1, nullptr, &b);
+  composite->checkAt(1, nullptr, &a);
+  EXPECT_EQ(engine.memo().compositeEntries(), 3u);
+  engine.memo().clear();
+  composite->checkAt(1);
+  EXPECT_EQ(static_cast<const FixedCondition&>(*composite->children()[0].second).evaluations, 4);
+}
+
+TEST_F(CompositeTest, ACompositeThatReachesItselfGetsFalseInside) {
+  // Child 0 asks the composite again with the same keys, as a reference to its own reason would.
+  CompositeCondition::Children children;
+  auto* child = new FixedCondition(engine, true);
+  children.emplace_back("0", std::unique_ptr<AtomicCondition>(child));
+  CompositeCondition composite("loop", "loop", "0", std::move(children), engine, {});
+  int innerAnswers = 0;
+  child->inner = [&](EvaluatingIds& ids, std::int64_t index, const Trade* trade) {
+    const bool again = composite.checkAt(index, &ids, trade);
+    innerAnswers += again ? 1 : 0;
+    return !again;
+  };
+  EXPECT_TRUE(composite.checkAt(0));
+  EXPECT_EQ(innerAnswers, 0);
+  EXPECT_EQ(child->evaluations, 1);
+}
+
+TEST(ExpressionCheck, MalformedTextsGiveAClearErrorWithItsPosition) {
+  struct Case {
+    const char* text;
+    std::size_t position;
+    const char* message;
+  } cases[] = {
+      {"", 0, "The expression is empty"},
+      {"0 AND", 5, "The expression ends where a condition is expected"},
+      {"AND 1", 0, "AND needs a condition on each side"},
+      {"0 OR OR 1", 5, "OR needs a condition on each side"},
+      {"(0 OR 1", 0, "Unmatched \"(\""},
+      {"0 OR 1)", 6, "Unmatched \")\""},
+      {"0 1", 2, "Expected AND or OR before \"1\""},
+      {"0 && 1", 2, "Unexpected character \"&\" (use AND, OR and parentheses)"},
+      {"0 AND 5", 6, "\"5\" names no condition of this composite (only AND and OR combine them)"},
+      {"NOT 0", 0, "\"NOT\" names no condition of this composite (only AND and OR combine them)"},
+      {"()", 1, "Expected a condition before \")\""},
+  };
+  for (const auto& c : cases) {
+    const auto error = checkExpression(c.text, kKeys);
+    ASSERT_TRUE(error.has_value()) << c.text;
+    EXPECT_EQ(error->position, c.position) << c.text;
+    EXPECT_EQ(error->message, c.message) << c.text;
+  }
+  for (const char* good : {"0", "0 and 1", "(0 OR 1) AND (2 OR 3)", "((0))", " 0 OR 1 AND 2 "}) {
+    EXPECT_FALSE(checkExpression(good, kKeys).has_value()) << good;
+  }
+}
+
+TEST(EvaluatingIdsTest, KeysSpillPastTheInlineStoreAndComeBackInOrder) {
+  EvaluatingIds ids;
+  std::vector<EvaluationKey> keys;
+  for (std::uint64_t i = 0; i < 40; ++i) keys.push_back({EvaluationKey::Kind::atomic, 0, i});
+  for (const auto& k : keys) ids.insert(k);
+  EXPECT_EQ(ids.size(), 40u);
+  // Remove from the middle of the inline part and from the spill.
+  ids.erase(keys[3]);
+  ids.erase(keys[30]);
+  EXPECT_FALSE(ids.contains(keys[3]));
+  EXPECT_FALSE(ids.contains(keys[30]));
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i != 3 && i != 30) {
+      EXPECT_TRUE(ids.contains(keys[i])) << i;
+    }
+  }
+  EXPECT_FALSE(ids.contains({EvaluationKey::Kind::composite, 0, 5}));
+  for (std::size_t i = keys.size(); i-- > 0;) {
+    if (i != 3 && i != 30) ids.erase(keys[i]);
+  }
+  EXPECT_TRUE(ids.empty());
+}
+
+}  // namespace
+}  // namespace zedevid::testing

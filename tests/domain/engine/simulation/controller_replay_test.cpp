@@ -1,0 +1,125 @@
+#include "domain/engine/simulation/controller_replay.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "domain/core/json.h"
+#include "domain/engine/indicators_handler.h"
+#include "domain/engine/simulation/strategy_simulation_worker.h"
+#include "support/candle_fixtures.h"
+
+namespace zedevid {
+namespace {
+
+StrategyByMarket exampleStrategy() {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  return StrategyByMarket::fromMap(decodeJson(text.str()));
+}
+
+// A controller over its own feed with the simulator installed.
+struct Bench {
+  explicit Bench(const StrategyByMarket& strategy, std::size_t capacity) : feed(capacity), controller(&strategy) {
+    auto r = std::make_unique<SimulatorReplay>();
+    replay = r.get();
+    r->watch(handler);
+    controller.setHistoricalReplay(std::move(r));
+  }
+  CandlesFeed feed;
+  IndicatorsHandler handler;
+  TradeController controller;
+  SimulatorReplay* replay = nullptr;
+};
+
+TEST(ControllerReplay, NewCandlesContinueTheReplayWithTheFullReplaysTrades) {
+  const StrategyByMarket strategy = exampleStrategy();
+  const std::vector<Candle> all = testing::loadDailyComposite();
+  ASSERT_GT(all.size(), 900u);
+  const std::span<const Candle> start(all.data(), 700);
+
+  Bench live(strategy, 1000);
+  live.feed.addAll(start);
+  live.controller.init(live.feed, live.handler);
+  for (std::size_t n = 700; n < 900; ++n) {
+    live.feed.onNewCandle(all[n], Resolution::DAY);
+    if (n % 40 != 39) continue;
+    Bench fresh(strategy, 1000);
+    fresh.feed.addAll(std::span(all.data(), n + 1));
+    fresh.controller.init(fresh.feed, fresh.handler);
+    const auto& a = live.controller.historicalClosedTrades();
+    const auto& b = fresh.controller.historicalClosedTrades();
+    ASSERT_EQ(a.size(), b.size()) << n;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i]->id, b[i]->id) << n;
+      EXPECT_EQ(a[i]->profit, b[i]->profit) << n;
+      EXPECT_EQ(a[i]->closeReason, b[i]->closeReason) << n;
+    }
+    EXPECT_EQ(live.controller.projectionTrades().size(), fresh.controller.projectionTrades().size()) << n;
+    EXPECT_EQ(live.controller.lastReport()->netPnl(), fresh.controller.lastReport()->netPnl()) << n;
+  }
+  EXPECT_GT(live.controller.historicalClosedTrades().size(), 20u);
+}
+
+TEST(ControllerReplay, EntriesFollowTheStrategysCrossesWithTicketLevels) {
+  const StrategyByMarket strategy = exampleStrategy();
+  const std::vector<Candle> all = testing::loadDailyComposite();
+  Bench b(strategy, all.size() + 100);
+  b.feed.addAll(std::span(all.data(), 1500));
+  b.controller.init(b.feed, b.handler);
+  const auto& closed = b.controller.historicalClosedTrades();
+  ASSERT_GT(closed.size(), 10u);
+
+  // Every trade opens at the open that follows a crossing of the 9 and 21 EMAs of the closes,
+  // computed here by plain loops, in the direction of the cross; its target is twice its stop
+  // distance from the fill.
+  std::vector<double> fast, slow;
+  for (std::size_t k = 0; k < 1500; ++k) {
+    const double c = all[k].close();
+    fast.push_back(k == 0 ? c : fast.back() + 2.0 / 10.0 * (c - fast.back()));
+    slow.push_back(k == 0 ? c : slow.back() + 2.0 / 22.0 * (c - slow.back()));
+  }
+  for (const auto& t : closed) {
+    std::size_t fill = 0;
+    while (fill < 1500 && all[fill].openTime() != t->openTime) ++fill;
+    ASSERT_LT(fill, 1500u) << t->id;
+    const std::size_t k = fill - 1;
+    const bool up = fast[k - 1] <= slow[k - 1] && fast[k] > slow[k];
+    const bool down = fast[k - 1] >= slow[k - 1] && fast[k] < slow[k];
+    EXPECT_TRUE(t->direction == DealDirection::BUY ? up : down) << t->id;
+    ASSERT_TRUE(t->stopLossPrice && t->takeProfitPrice) << t->id;
+    const double stopDistance = std::abs(all[k].close() - *t->stopLossPrice);
+    EXPECT_NEAR(std::abs(*t->takeProfitPrice - t->entryPrice), 2.0 * stopDistance, 1e-9) << t->id;
+  }
+}
+
+TEST(ControllerReplay, TheWorkersReplayOverCopiesMatchesTheControllersOwn) {
+  const StrategyByMarket strategy = exampleStrategy();
+  const std::vector<Candle> all = testing::loadDailyComposite();
+  const std::span<const Candle> history(all.data(), 1200);
+  Bench direct(strategy, 2000);
+  direct.feed.addAll(history);
+  direct.controller.init(direct.feed, direct.handler);
+
+  StrategySimulationPayload payload(strategy);
+  // Handed over out of order and with an entry for the strategy's own timeframe, which is ignored.
+  payload.candles.assign(history.rbegin(), history.rend());
+  payload.timeframeCandles[Resolution::DAY] = {all[0]};
+  payload.epic = std::string(direct.controller.epic());
+  payload.generation = 3;
+  const StrategySimulationResult r = StrategySimulationWorker(simulateStrategyPayload).run(payload);
+  EXPECT_EQ(r.generation, 3u);
+  ASSERT_TRUE(r.report);
+  ASSERT_EQ(r.closedTrades.size(), direct.controller.historicalClosedTrades().size());
+  for (std::size_t i = 0; i < r.closedTrades.size(); ++i) {
+    EXPECT_EQ(r.closedTrades[i].id, direct.controller.historicalClosedTrades()[i]->id);
+  }
+  EXPECT_EQ(r.report->netPnl(), direct.controller.lastReport()->netPnl());
+  EXPECT_EQ(r.projectionTrades.size(), direct.controller.projectionTrades().size());
+}
+
+}  // namespace
+}  // namespace zedevid

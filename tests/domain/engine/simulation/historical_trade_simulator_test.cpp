@@ -1,0 +1,292 @@
+#include "domain/engine/simulation/historical_trade_simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "domain/engine/costs/broker_execution_cost_model.h"
+#include "domain/engine/costs/fixed_execution_cost_model.h"
+#include "domain/engine/simulation/scripted_decisions.h"
+
+namespace zedevid {
+namespace {
+
+using testing::dailyCandles;
+using testing::entry;
+using testing::ScriptedDecisions;
+
+std::unique_ptr<ExecutionCostModel> flatCosts(double financingPipsPerDay = 0.0) {
+  FixedExecutionCostModel::Settings c;
+  c.spreadPips = SpreadBracket(1.0, 1.0);
+  c.financingPipsPerDay = financingPipsPerDay;
+  c.pipSize = 0.01;
+  return std::make_unique<FixedExecutionCostModel>(c);
+}
+
+SimulationSettings settingsWith(StrategyProperties::Fields p) {
+  SimulationSettings s;
+  s.properties = StrategyProperties(std::move(p));
+  s.epic = "TEST";
+  s.pipSize = 0.01;
+  return s;
+}
+
+StrategyProperties::Fields contractProperties() {
+  StrategyProperties::Fields p;
+  p.orderSizeType = OrderSizeType::contracts;
+  p.commission = 0.0;
+  p.slippage = 0;
+  return p;
+}
+
+TEST(HistoricalTradeSimulator, EmptyAndOneBarHistories) {
+  HistoricalTradeSimulator sim(settingsWith(contractProperties()), flatCosts(1.0));
+  ScriptedDecisions d;
+  d.buys[0] = entry("L");
+  const auto none = sim.run({}, d);
+  EXPECT_TRUE(none.projectionTrades.empty());
+  EXPECT_FALSE(none.report);
+
+  // A single bar fills at its own close, stamped with its close time, and pays no financing.
+  const auto one = dailyCandles({{100.0, 101.0, 99.0, 100.5}});
+  const auto r = sim.run(one, d);
+  ASSERT_EQ(r.projectionTrades.size(), 1u);
+  EXPECT_DOUBLE_EQ(r.projectionTrades[0].entryPrice, 100.5);
+  EXPECT_EQ(r.projectionTrades[0].openTime, one[0].closeTime());
+  EXPECT_DOUBLE_EQ(r.projectionTrades[0].swapCostCash, 0.0);
+  EXPECT_EQ(r.report->totalTrades(), 0);
+}
+
+TEST(HistoricalTradeSimulator, WithHedgingOnBothSidesOpenAndPyramidingCountsPerSide) {
+  const auto candles = dailyCandles({{100, 101, 99, 100}, {100, 101, 99, 100}, {100, 101, 99, 100}, {100, 101, 99, 100}});
+  const struct {
+    bool hedging;
+    std::int64_t pyramiding;
+    std::size_t longs;
+    std::size_t shorts;
+    std::size_t rejected;
+  } cases[] = {
+      // Hedging off: the long of bar 0 opens, the short of bar 0 is refused, and so are the later ones.
+      {false, 0, 1, 0, 2},
+      {true, 0, 1, 1, 2},
+      // Pyramiding 2 with hedging: two of each side, then one refusal per side.
+      {true, 2, 2, 2, 2},
+  };
+  for (const auto& c : cases) {
+    auto p = contractProperties();
+    p.hedgingEnabled = c.hedging;
+    p.pyramiding = c.pyramiding;
+    HistoricalTradeSimulator sim(settingsWith(p), flatCosts());
+    ScriptedDecisions d;
+    for (std::size_t k = 0; k < 3; ++k) {
+      d.buys[k] = entry("L");
+      d.sells[k] = entry("S");
+    }
+    const auto r = sim.run(candles, d);
+    std::size_t longs = 0;
+    std::size_t shorts = 0;
+    for (const Trade& t : r.projectionTrades) (t.direction == DealDirection::BUY ? longs : shorts) += 1;
+    EXPECT_EQ(longs, c.longs) << c.hedging << c.pyramiding;
+    EXPECT_EQ(shorts, c.shorts) << c.hedging << c.pyramiding;
+    EXPECT_EQ(r.rejectedTrades.size(), c.rejected) << c.hedging << c.pyramiding;
+  }
+}
+
+TEST(HistoricalTradeSimulator, TargetGapFillsAtTheOpenAndExposureGateRefuses) {
+  // Bar 2 opens above the long's target: the target fills at that better open.
+  const auto candles = dailyCandles({{100, 100.5, 99.5, 100}, {100, 100.4, 99.8, 100.2}, {101, 101.2, 100.9, 101}});
+  HistoricalTradeSimulator sim(settingsWith(contractProperties()), flatCosts());
+  ScriptedDecisions d;
+  d.buys[0] = entry("L", ProtectiveLevel::away(1.0), ProtectiveLevel::away(0.5));
+  const auto r = sim.run(candles, d);
+  ASSERT_EQ(r.closedTrades.size(), 1u);
+  EXPECT_EQ(*r.closedTrades[0].closeReason, "TakeProfitReached");
+  EXPECT_DOUBLE_EQ(*r.closedTrades[0].closePrice, 101.0);
+
+  auto s = settingsWith(contractProperties());
+  int asked = 0;
+  s.exposureCheck = [&](std::string_view epic, DealDirection, double quantity, double) {
+    ++asked;
+    EXPECT_EQ(epic, "TEST");
+    EXPECT_DOUBLE_EQ(quantity, 10.0);
+    return false;
+  };
+  HistoricalTradeSimulator gated(std::move(s), flatCosts());
+  const auto refused = gated.run(candles, d);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(refused.closedTrades.empty());
+  ASSERT_EQ(refused.rejectedTrades.size(), 1u);
+  EXPECT_EQ(*refused.rejectedTrades[0].openReason(), "L");
+}
+
+TEST(HistoricalTradeSimulator, FinancingCreditsAreBookedAndWednesdayCountsThree) {
+  // A credit of 0.2 pips a day on a stake of 10 is 2 a day, credited to the trade and the capital.
+  const auto candles = dailyCandles({{100, 101, 99, 100}, {100, 101, 99, 100}, {100, 101, 99, 100}});
+  HistoricalTradeSimulator credited(settingsWith(contractProperties()), flatCosts(-0.2));
+  ScriptedDecisions d;
+  d.buys[0] = entry("L");
+  const auto r = credited.run(candles, d);
+  ASSERT_EQ(r.projectionTrades.size(), 1u);
+  EXPECT_NEAR(r.projectionTrades[0].swapCostCash, -4.0, 1e-9);
+
+  // The broker model charges three days when the day changes to a Wednesday (3 January 2024).
+  auto s = settingsWith(contractProperties());
+  s.epic = "EURUSD";
+  s.pipSize = 0.0001;
+  s.broker = SupportedBroker::igGroup;
+  HistoricalTradeSimulator broker(s, std::make_unique<BrokerExecutionCostModel>());
+  const auto fx = dailyCandles({{1.1, 1.101, 1.099, 1.1}, {1.1, 1.101, 1.099, 1.1}, {1.1, 1.101, 1.099, 1.1}});
+  const auto w = broker.run(fx, d);
+  ASSERT_EQ(w.projectionTrades.size(), 1u);
+  BrokerExecutionCostModel model;
+  const auto category = model.categorizeInstrument(SupportedBroker::igGroup, "EURUSD");
+  const double oneDay = model.calculateDailySwapCost(SupportedBroker::igGroup, category, DealDirection::BUY,
+                                                     DateTime::utc(2024, 1, 4), 0.0001, 1.1, 10.0);
+  const double wednesday = model.calculateDailySwapCost(SupportedBroker::igGroup, category, DealDirection::BUY,
+                                                        DateTime::utc(2024, 1, 3), 0.0001, 1.1, 10.0);
+  ASSERT_NE(oneDay, 0.0);
+  EXPECT_NEAR(wednesday, 3.0 * oneDay, 0.011);
+  EXPECT_NEAR(w.projectionTrades[0].swapCostCash, wednesday + oneDay, 1e-9);
+}
+
+TEST(HistoricalTradeSimulator, ClosePercentageBooksThePartAndMovesTheStopToBreakeven) {
+  const auto candles =
+      dailyCandles({{100, 100.5, 99.5, 100}, {100, 100.8, 99.9, 100.5}, {100.6, 100.9, 100.4, 100.7}, {100.7, 101, 100.5, 100.8}});
+  auto p = contractProperties();
+  p.commission = 1.0;
+  p.commissionType = CommissionType::perOrder;
+  HistoricalTradeSimulator sim(settingsWith(p), flatCosts());
+  ScriptedDecisions d;
+  d.buys[0] = entry("L", ProtectiveLevel::away(1.0), ProtectiveLevel::none(), 1.0);
+  d.closes[1] = CloseSignal{"half", 50.0, true};
+  const auto r = sim.run(candles, d);
+  ASSERT_EQ(r.projectionTrades.size(), 1u);
+  const Trade& t = r.projectionTrades[0];
+  // Half of 1 closes at bar 2's open 100.6: (0.6 − 0.01) / 0.01 × 0.5 = 29.5, with its commission.
+  ASSERT_EQ(t.partialCloses.size(), 1u);
+  EXPECT_NEAR(t.partialCloses[0].profit, 29.5, 1e-9);
+  EXPECT_NEAR(t.quantity, 0.5, 1e-12);
+  EXPECT_NEAR(t.commissionPaid, 2.0, 1e-12);
+  EXPECT_DOUBLE_EQ(*t.stopLossPrice, t.entryPrice);
+}
+
+TEST(HistoricalTradeSimulator, TrailingStopFollowsTheBestPriceAndNeverLoosens) {
+  const auto candles = dailyCandles(
+      {{100, 100.2, 99.8, 100}, {100, 101, 99.9, 100.9}, {100.9, 101.5, 100.8, 101.4}, {101.4, 101.45, 100.95, 101}});
+  auto p = contractProperties();
+  p.isTrailingStopEnabled = true;
+  p.trailingStopDistance = 50.0;
+  HistoricalTradeSimulator sim(settingsWith(p), flatCosts());
+  ScriptedDecisions d;
+  d.buys[0] = entry("L", ProtectiveLevel::away(2.0));
+  const auto r = sim.run(candles, d);
+  // After bar 2 the best price is 101.5 and the stop 101.0; bar 3 reaches down to 100.95.
+  ASSERT_EQ(r.closedTrades.size(), 1u);
+  EXPECT_EQ(*r.closedTrades[0].closeReason, "StopLossReached");
+  EXPECT_NEAR(*r.closedTrades[0].closePrice, 101.0, 1e-9);
+}
+
+// A scripted strategy over a random walk, to compare whole runs.
+class RandomDecisions : public SimulationDecisions {
+ public:
+  explicit RandomDecisions(std::size_t bars) {
+    std::mt19937_64 rng(7);
+    for (std::size_t k = 0; k < bars; ++k) {
+      buy.push_back(rng() % 9 == 0);
+      sell.push_back(rng() % 11 == 0);
+      close.push_back(rng() % 7 == 0);
+    }
+  }
+  std::optional<EntrySignal> entrySignal(DealDirection direction, const BarRef& bar) override {
+    const bool met = direction == DealDirection::BUY ? buy[bar.index] : sell[bar.index];
+    if (!met) return std::nullopt;
+    return entry(direction == DealDirection::BUY ? "B" : "S", ProtectiveLevel::away(1.5), ProtectiveLevel::away(2.5),
+                 1.0);
+  }
+  std::optional<CloseSignal> closeSignal(const BarRef& bar, const Trade&) override {
+    if (!close[bar.index]) return std::nullopt;
+    return CloseSignal{"C", std::nullopt, false};
+  }
+  std::vector<bool> buy, sell, close;
+};
+
+std::vector<Candle> randomWalk(std::size_t n) {
+  std::mt19937_64 rng(11);
+  std::normal_distribution<double> step(0.0, 0.6);
+  std::vector<testing::Ohlc> bars;
+  double price = 100.0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double open = price;
+    const double close = std::max(1.0, open + step(rng));
+    const double high = std::max(open, close) + std::abs(step(rng));
+    const double low = std::max(0.5, std::min(open, close) - std::abs(step(rng)));
+    bars.push_back({open, high, low, close});
+    price = close + step(rng) * 0.2;
+  }
+  return dailyCandles(bars);
+}
+
+TEST(HistoricalTradeSimulator, ExtendingByNewCandlesGivesTheFullReplaysResult) {
+  const auto candles = randomWalk(400);
+  auto p = contractProperties();
+  p.orderSizeType = OrderSizeType::percentOfEquity;
+  p.commission = 0.5;
+  p.slippage = 1;
+  p.hedgingEnabled = true;
+  p.pyramiding = 3;
+  p.partialTpPercent = 30.0;
+  p.partialTpPips = 80.0;
+
+  HistoricalTradeSimulator incremental(settingsWith(p), flatCosts(0.3));
+  RandomDecisions d(candles.size());
+  StrategySimulationResult last;
+  for (std::size_t n = 1; n <= candles.size(); n += (n < 300 ? 1 : 17)) {
+    last = incremental.extend(std::span(candles).first(n), d);
+    HistoricalTradeSimulator fresh(settingsWith(p), flatCosts(0.3));
+    const auto full = fresh.run(std::span(candles).first(n), d);
+    ASSERT_EQ(last.closedTrades.size(), full.closedTrades.size()) << n;
+    ASSERT_EQ(last.projectionTrades.size(), full.projectionTrades.size()) << n;
+    ASSERT_EQ(last.rejectedTrades.size(), full.rejectedTrades.size()) << n;
+    for (std::size_t i = 0; i < full.closedTrades.size(); ++i) {
+      EXPECT_EQ(last.closedTrades[i].id, full.closedTrades[i].id) << n;
+      EXPECT_EQ(last.closedTrades[i].profit, full.closedTrades[i].profit) << n;
+      EXPECT_EQ(last.closedTrades[i].swapCostCash, full.closedTrades[i].swapCostCash) << n;
+    }
+    for (std::size_t i = 0; i < full.projectionTrades.size(); ++i) {
+      EXPECT_EQ(last.projectionTrades[i].id, full.projectionTrades[i].id) << n;
+      EXPECT_EQ(last.projectionTrades[i].quantity, full.projectionTrades[i].quantity) << n;
+    }
+    EXPECT_EQ(last.report->netPnl(), full.report->netPnl()) << n;
+  }
+  EXPECT_GT(last.report->totalTrades(), 20);
+
+  // A history that does not continue the last one is replayed in full.
+  auto changed = candles;
+  changed[10] = Candle(changed[10].openTime(), changed[10].closeTime(), 150.0, 151.0, 149.0, 150.5, 1000.0);
+  HistoricalTradeSimulator fresh(settingsWith(p), flatCosts(0.3));
+  const auto other = incremental.extend(std::span(changed).first(200), d);
+  const auto full = fresh.run(std::span(changed).first(200), d);
+  EXPECT_EQ(other.report->netPnl(), full.report->netPnl());
+}
+
+TEST(HistoricalTradeSimulator, TradeIdsSurviveAnAppendedCandle) {
+  const auto candles = randomWalk(120);
+  HistoricalTradeSimulator sim(settingsWith(contractProperties()), flatCosts());
+  RandomDecisions d(candles.size());
+  const auto before = sim.run(std::span(candles).first(100), d);
+  const auto after = sim.run(candles, d);
+  // Trades closed before the newest bar are settled; the newest bar's own step is provisional.
+  std::size_t settled = 0;
+  for (const Trade& t : before.closedTrades) {
+    if (!t.closeTime->isBefore(candles[99].closeTime())) break;
+    EXPECT_EQ(t.id, after.closedTrades[settled].id);
+    EXPECT_EQ(t.profit, after.closedTrades[settled].profit);
+    ++settled;
+  }
+  EXPECT_GT(settled, 3u);
+}
+
+}  // namespace
+}  // namespace zedevid
