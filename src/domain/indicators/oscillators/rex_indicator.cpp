@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::uint32_t kRexColor = 0xFF3342C1;
 constexpr std::uint32_t kSignalColor = 0xFFD2A344;
+constexpr double kRexWidth = 2.0;
+constexpr double kSignalWidth = 1.0;
 
 }  // namespace
 
@@ -81,6 +83,11 @@ SharedColor RexIndicator::getDefaultCurveColor(std::string_view curveName) const
   return Indicator::getDefaultCurveColor(curveName);
 }
 
+double RexIndicator::getDefaultCurveStrokeWidth(std::string_view curveName) const {
+  if (curveName == "REX") return kRexWidth;
+  return Indicator::getDefaultCurveStrokeWidth(curveName);
+}
+
 void RexIndicator::resetState() {
   calculator_->clear();
   Indicator::resetState();
@@ -95,8 +102,8 @@ PlotList RexIndicator::calculate(std::int64_t index, bool isNewCandle, const Can
   const std::optional<double> value = sig ? rex.rex() : std::nullopt;
   PlotList plots;
   plots.reserve(2);
-  plots.emplace_back(PlotLine("REX", value, SharedColor(kRexColor), 2.0));
-  plots.emplace_back(PlotLine("Signal", sig, SharedColor(kSignalColor), 1.0));
+  plots.emplace_back(PlotLine("REX", value, SharedColor(kRexColor), kRexWidth));
+  plots.emplace_back(PlotLine("Signal", sig, SharedColor(kSignalColor), kSignalWidth));
   return plots;
 }
 

@@ -32,6 +32,7 @@ class RexIndicator final : public Indicator {
   std::vector<std::string> availableCurveNames() const override { return {"REX", "Signal"}; }
   std::vector<HLine> hlines() const override;
   SharedColor getDefaultCurveColor(std::string_view curveName) const override;
+  double getDefaultCurveStrokeWidth(std::string_view curveName) const override;
   void resetState() override;
 
   const Settings& settings() const { return settings_; }

@@ -150,9 +150,12 @@ TEST(ROCIndicator, TheFactoryReadsNoInputsAndTheCopyDrawsWithThem) {
   EXPECT_EQ(raw->settings().rocStrokeWidth, 3.0);
   auto feed = feedOf(dailyComposite());
   raw->initCurvesData(*feed);
+  // The calculation draws with the values of construction, and the style pass then lays the saved
+  // colour, visibility and width over its line; the source is no style, so the values stay on closes.
   const auto drawn = raw->getPlotByName<PlotLine>("ROC", 0);
-  EXPECT_EQ(drawn->color, SharedColor(0xFF2962FF)) << "the product draws as it was built";
-  EXPECT_TRUE(drawn->isVisible);
+  EXPECT_EQ(drawn->color, SharedColor(0xFF123456));
+  EXPECT_FALSE(drawn->isVisible);
+  EXPECT_EQ(drawn->strokeWidth, 3.0);
   const Series closes = plainRoc(dailyComposite(), 9, CandleSource::close);
   EXPECT_NEAR(*raw->getValue(0, "ROC"), *closes.back(), 1e-9);
 
@@ -175,7 +178,7 @@ double barValue(const Candle& c) { return 3 * c.close() - c.open() - c.high() - 
 // until `n` values with a value are held.
 Series plainAverage(const Series& in, std::size_t n, SmoothType kind) {
   Series out(in.size());
-  for (std::size_t i = 0; i + 1 >= n && i < in.size(); ++i) {
+  for (std::size_t i = n - 1; i < in.size(); ++i) {
     double sum = 0.0;
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
@@ -285,6 +288,38 @@ TEST(RexIndicator, LevelsColoursAndTheSharedCalculator) {
   copy->resetState();
   EXPECT_FALSE(static_cast<RexIndicator&>(*copy).calculator().rex());
   EXPECT_TRUE(static_cast<RexIndicator&>(*clone).calculator().sig());
+}
+
+// The width inputs the style layer adds for the two lines start at the widths the kind draws, so the
+// style pass keeps "REX" at 2; a saved width still restyles either line.
+TEST(RexIndicator, TheAddedWidthInputsStartAtTheDrawnWidths) {
+  struct Row {
+    std::vector<InputIndicator> inputs;
+    double rexWidth;
+    double signalWidth;
+  };
+  const std::vector<Row> rows{
+      {{}, 2.0, 1.0},
+      {{saved("rEXStrokeWidth", 3.5), saved("signalStrokeWidth", 2.5)}, 3.5, 2.5},
+      {{saved("rEXStrokeWidth", 1.0)}, 1.0, 1.0},
+  };
+  auto feed = feedOf(dailyComposite());
+  for (const Row& r : rows) {
+    auto rex = engineBuild(IndicatorName::rex, r.inputs);
+    auto widthInput = [&](const std::string& title) -> std::optional<double> {
+      for (const InputIndicator& in : rex->inputs()) {
+        if (in.title() == title && in.type() == InputType::double_) return in.numberValue();
+      }
+      return std::nullopt;
+    };
+    EXPECT_EQ(widthInput("rEXStrokeWidth"), r.rexWidth);
+    EXPECT_EQ(widthInput("signalStrokeWidth"), r.signalWidth);
+    rex->initCurvesData(*feed);
+    for (std::int64_t index : {std::int64_t{0}, static_cast<std::int64_t>(feed->length()) - 1}) {
+      EXPECT_EQ(rex->getPlotByName<PlotLine>("REX", index)->strokeWidth, r.rexWidth) << index;
+      EXPECT_EQ(rex->getPlotByName<PlotLine>("Signal", index)->strokeWidth, r.signalWidth) << index;
+    }
+  }
 }
 
 }  // namespace
