@@ -1,4 +1,4 @@
-// The MACD and Awesome Oscillator kinds: a full history pass over 50,000 candles and a live tick of
+// The MACD, Awesome Oscillator, rate-of-change and REX kinds: a full history pass over 50,000 candles and a live tick of
 // the newest candle; and the MACD, Awesome Oscillator and REX calculators alone, per bar.
 
 #include "domain/indicators/oscillators/momentum_calculators.h"
@@ -11,11 +11,19 @@ void BM_MacdHistory(benchmark::State& state) { historyPass(state, IndicatorName:
 void BM_AwesomeOscillatorHistory(benchmark::State& state) { historyPass(state, IndicatorName::awesomeOscillator); }
 BENCHMARK(BM_MacdHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AwesomeOscillatorHistory)->Unit(benchmark::kMillisecond);
+void BM_RocHistory(benchmark::State& state) { historyPass(state, IndicatorName::roc); }
+void BM_RexHistory(benchmark::State& state) { historyPass(state, IndicatorName::rex); }
+BENCHMARK(BM_RocHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RexHistory)->Unit(benchmark::kMillisecond);
 
 void BM_MacdLiveTick(benchmark::State& state) { liveTick(state, {IndicatorName::macd}); }
 void BM_AwesomeOscillatorLiveTick(benchmark::State& state) { liveTick(state, {IndicatorName::awesomeOscillator}); }
 BENCHMARK(BM_MacdLiveTick);
 BENCHMARK(BM_AwesomeOscillatorLiveTick);
+void BM_RocLiveTick(benchmark::State& state) { liveTick(state, {IndicatorName::roc}); }
+void BM_RexLiveTick(benchmark::State& state) { liveTick(state, {IndicatorName::rex}); }
+BENCHMARK(BM_RocLiveTick);
+BENCHMARK(BM_RexLiveTick);
 
 template <typename Calc, typename Add>
 void calculatorPass(benchmark::State& state, Calc calc, Add add) {

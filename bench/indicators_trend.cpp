@@ -38,7 +38,7 @@ void BM_LiveTickAllKinds(benchmark::State& state) {
                    IndicatorName::superTrend, IndicatorName::chandelierExit, IndicatorName::macd,
                    IndicatorName::awesomeOscillator, IndicatorName::atr, IndicatorName::atrBands,
                    IndicatorName::spreadAtrIndicator, IndicatorName::relativeStrengthIndex,
-                   IndicatorName::pivotPointHighLow});
+                   IndicatorName::pivotPointHighLow, IndicatorName::roc, IndicatorName::rex});
 }
 BENCHMARK(BM_LiveTickAllKinds);
 

@@ -99,6 +99,9 @@ class Indicator {
   // Green for "upper", "up", "long", "buy"; else red for "lower", "down", "short", "sell"; else white.
   virtual SharedColor getDefaultCurveColor(std::string_view curveName) const;
   virtual PlotStyle getDefaultCurveStyle(std::string_view) const { return PlotStyle::line; }
+  // The width a kind draws a curve with; the width input added for the curve starts there, so that
+  // the style pass does not narrow a line the kind draws wider.
+  virtual double getDefaultCurveStrokeWidth(std::string_view) const { return 1.0; }
   virtual bool isColorOverridden(std::string_view) const { return true; }
   virtual std::int64_t getOffsetForCurve(std::string_view) const { return 0; }
   // Maps alias names to plot titles; the result must refer to `name` or to static text.

@@ -6,6 +6,8 @@
 #include "domain/indicators/oscillators/awesome_oscillator_indicator.h"
 #include "domain/indicators/oscillators/macd_indicator.h"
 #include "domain/indicators/oscillators/relative_strength_index.h"
+#include "domain/indicators/oscillators/rex_indicator.h"
+#include "domain/indicators/oscillators/roc_indicator.h"
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
 #include "domain/indicators/trend/moving_average_indicators.h"
@@ -37,6 +39,8 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::pivotPointHighLow: return &build<PivotPointHighLowIndicator>;
     case IndicatorName::awesomeOscillator: return &build<AwesomeOscillatorIndicator>;
     case IndicatorName::spreadAtrIndicator: return &build<SpreadAtrIndicator>;
+    case IndicatorName::roc: return &build<ROCIndicator>;
+    case IndicatorName::rex: return &build<RexIndicator>;
     default: return nullptr;
   }
 }

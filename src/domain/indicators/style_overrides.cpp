@@ -255,7 +255,9 @@ void Indicator::injectDynamicStyleInputs() {
     if (!has(InputType::boolean, title, C::visibility)) {
       inputs_.emplace_back(keyed(key, "IsVisible"), kColorsGroup, InputType::boolean, true);
     }
-    if (!has(InputType::double_, title, C::width)) inputs_.push_back(widthInput(key, 1.0));
+    if (!has(InputType::double_, title, C::width)) {
+      inputs_.push_back(widthInput(key, getDefaultCurveStrokeWidth(title)));
+    }
     if (!has(InputType::curveType, title, C::none)) {
       inputs_.push_back(curveStyleInput(key, getDefaultCurveStyle(title)));
     }

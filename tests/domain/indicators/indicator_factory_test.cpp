@@ -23,6 +23,8 @@ constexpr Built kBuilt[] = {
     {IndicatorName::chandelierExit, IndicatorPosition::overlayOnTheChart},
     {IndicatorName::macd, IndicatorPosition::notOnTheChart},
     {IndicatorName::awesomeOscillator, IndicatorPosition::notOnTheChart},
+    {IndicatorName::roc, IndicatorPosition::notOnTheChart},
+    {IndicatorName::rex, IndicatorPosition::notOnTheChart},
     {IndicatorName::atr, IndicatorPosition::notOnTheChart},
     {IndicatorName::atrBands, IndicatorPosition::overlayOnTheChart},
     {IndicatorName::spreadAtrIndicator, IndicatorPosition::notOnTheChart},

@@ -1,5 +1,6 @@
-// The MACD and Awesome Oscillator kinds: the shared indicator harness, MACD against TTR, the
-// histogram colour rules, plot-name lookups and how the factories take their inputs.
+// The MACD and Awesome Oscillator kinds: the shared indicator harness (which also runs the rate of
+// change and REX), MACD against TTR, the histogram colour rules, plot-name lookups and how the
+// factories take their inputs.
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,19 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"AwesomeOscillator", IndicatorName::awesomeOscillator, {}},
                       KindCase{"AwesomeOscillatorShort",
                                IndicatorName::awesomeOscillator,
-                               {saved("fastLength", std::int64_t{3}), saved("slowLength", std::int64_t{10})}}),
+                               {saved("fastLength", std::int64_t{3}), saved("slowLength", std::int64_t{10})}},
+                      KindCase{"Roc", IndicatorName::roc, {}},
+                      KindCase{"RocShortHl2",
+                               IndicatorName::roc,
+                               {saved("length", std::int64_t{2}), saved("source", CandleSource::hl2)}},
+                      KindCase{"Rex", IndicatorName::rex, {}},
+                      KindCase{"RexEmaTema",
+                               IndicatorName::rex,
+                               {saved("REX MA type", SmoothType::ema), saved("Smoothing length", std::int64_t{4}),
+                                saved("Signal MA type", SmoothType::tema), saved("Signal smoothing length", std::int64_t{3})}},
+                      KindCase{"RexTenkan",
+                               IndicatorName::rex,
+                               {saved("REX MA type", SmoothType::tenkan), saved("Smoothing length", std::int64_t{5})}}),
     [](const auto& info) { return info.param.name; });
 
 std::unique_ptr<Indicator> computed(IndicatorName kind, const std::vector<InputIndicator>& inputs = {}) {
