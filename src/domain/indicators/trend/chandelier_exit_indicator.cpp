@@ -9,6 +9,9 @@ namespace zedevid {
 
 namespace {
 
+// The stop lines are drawn twice as wide as the default.
+constexpr double kLineWidth = 2.0;
+
 constexpr std::string_view kSignal = "Chandelier Exit Signal";
 
 std::optional<double> stopValue(const std::optional<double>& v) {
@@ -116,8 +119,8 @@ PlotList ChandelierExitIndicator::calculate(std::int64_t index, bool isNewCandle
   plots.reserve(buy || sell ? 6 : 4);
   plots.emplace_back(PlotLine("midPricePlot", (candle.open() + candle.high() + candle.low() + candle.close()) / 4,
                               SharedColor(), 1.0, PlotStyle::line, false));
-  plots.emplace_back(PlotLine("Long Stop", direction == 1 ? longStop : std::nullopt, colors::green, 2.0));
-  plots.emplace_back(PlotLine("Short Stop", direction == -1 ? shortStop : std::nullopt, colors::red, 2.0));
+  plots.emplace_back(PlotLine("Long Stop", direction == 1 ? longStop : std::nullopt, colors::green, kLineWidth));
+  plots.emplace_back(PlotLine("Short Stop", direction == -1 ? shortStop : std::nullopt, colors::red, kLineWidth));
 
   PlotLine signal("Chandelier Exit Signal", static_cast<double>(direction), buy ? colors::green : colors::red, 0.0,
                   PlotStyle::line, false);
@@ -194,6 +197,11 @@ Duration ChandelierExitIndicator::getCurrentTrendDuration(const CandlesFeed& can
     ++i;
   }
   return candlesFeed[index].openTime().difference(candlesFeed[i].openTime());
+}
+
+double ChandelierExitIndicator::getDefaultCurveStrokeWidth(std::string_view curveName) const {
+  if (curveName == "Long Stop" || curveName == "Short Stop") return kLineWidth;
+  return Indicator::getDefaultCurveStrokeWidth(curveName);
 }
 
 }  // namespace zedevid

@@ -37,6 +37,7 @@ class ChandelierExitIndicator final : public Indicator {
   std::unique_ptr<Indicator> deepClone() const override;
   std::vector<std::string> availableCurveNames() const override;
   std::vector<Fill> fills() const override;
+  double getDefaultCurveStrokeWidth(std::string_view curveName) const override;
   void resetState() override;
 
   // Conditions, at a newest-first candle index of the feed and of the plot history; they read that

@@ -10,6 +10,9 @@ namespace zedevid {
 
 namespace {
 
+// The trend lines are drawn twice as wide as the default.
+constexpr double kLineWidth = 2.0;
+
 constexpr std::string_view kGroup = "SuperTrend Settings";
 
 // A band value for the plots: NaN (the ATR still warming up) is no value.
@@ -156,10 +159,10 @@ PlotList SuperTrendIndicator::calculate(std::int64_t index, bool isNewCandle, co
 
   plots.emplace_back(PlotLine("midPricePlot", (candle.open() + candle.high() + candle.low() + candle.close()) / 4,
                               SharedColor(), 1.0, PlotStyle::line, false));
-  PlotLine upLine("Up Trend", upTrend ? up : std::nullopt, colors::green, 2.0);
+  PlotLine upLine("Up Trend", upTrend ? up : std::nullopt, colors::green, kLineWidth);
   if (st.isBuySignal()) upLine.data = SuperTrendSignal::buySignal;
   plots.emplace_back(std::move(upLine));
-  PlotLine downLine("Down Trend", upTrend ? std::nullopt : dn, colors::red, 2.0);
+  PlotLine downLine("Down Trend", upTrend ? std::nullopt : dn, colors::red, kLineWidth);
   if (st.isSellSignal()) downLine.data = SuperTrendSignal::sellSignal;
   plots.emplace_back(std::move(downLine));
   if (buy) {
@@ -193,6 +196,11 @@ bool SuperTrendIndicator::wickCrossedAndBodyIsAboveUpperTrend(const CandlesFeed&
   if (!v || index < 0 || index >= static_cast<std::int64_t>(candlesFeed.length())) return false;
   const Candle& c = candlesFeed[index];
   return c.low() < *v && c.close() > *v && c.open() > *v;
+}
+
+double SuperTrendIndicator::getDefaultCurveStrokeWidth(std::string_view curveName) const {
+  if (curveName == "Up Trend" || curveName == "Down Trend") return kLineWidth;
+  return Indicator::getDefaultCurveStrokeWidth(curveName);
 }
 
 }  // namespace zedevid

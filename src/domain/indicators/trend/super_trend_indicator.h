@@ -35,6 +35,7 @@ class SuperTrendIndicator final : public Indicator {
   std::unique_ptr<Indicator> deepClone() const override;
   std::vector<std::string> availableCurveNames() const override;
   std::vector<Fill> fills() const override;
+  double getDefaultCurveStrokeWidth(std::string_view curveName) const override;
   void resetState() override;
   std::string_view resolvePlotName(std::string_view name) const override;
   std::string translateInputTitle(const std::string& title) const override;
