@@ -180,5 +180,113 @@ TEST_P(ControllerLive, FormingCandleTicksAreProvisionalAndSettleIntoTheFullRepla
   EXPECT_GT(settledCloses, 0u);
 }
 
+// The example with a 3R target instead of 2R.
+StrategyProperties widerTargets(const StrategyProperties& properties) {
+  StrategyProperties::Fields p = properties.fields();
+  for (DealTicketSettings& ticket : p.dealTickets) {
+    DealTicketSettings::Fields t = ticket.fields();
+    t.riskRewardRatio = 3.0;
+    ticket = DealTicketSettings(t);
+  }
+  return StrategyProperties(p);
+}
+
+TEST(ControllerBackgroundReplay, ItsResultEqualsTheReplayHereWithTheRulesAsEdited) {
+  const StrategyByMarket strategy = exampleStrategy();
+  const std::vector<Candle> all = testing::loadDailyComposite();
+  const std::span<const Candle> history(all.data(), 1200);
+  Chart chart(strategy, history);
+  chart.controller.updateStrategyProperties(widerTargets(strategy.properties()));
+  StrategyByMarketChanges edited;
+  edited.properties = widerTargets(strategy.properties());
+  Chart here(strategy.copyWith(edited), history);
+  // The edit matters, and the controller replayed it here.
+  ASSERT_NE(chart.controller.lastReport()->netPnl(), Chart(strategy, history).controller.lastReport()->netPnl());
+  expectSameSettledResult(chart.controller, here.controller, "before");
+
+  // Emptied first, so that only the background result can refill the lists.
+  chart.controller.projectionTrades().clear();
+  chart.controller.historicalClosedTrades().clear();
+  const std::int64_t runs = chart.controller.simulationRunCount();
+  chart.controller.generateHistoricalTradesAsync();
+  EXPECT_TRUE(chart.controller.hasPendingSimulation());
+  EXPECT_EQ(chart.controller.simulationRunCount(), runs);
+  ASSERT_TRUE(chart.controller.pollSimulationResult(true));
+  EXPECT_FALSE(chart.controller.hasPendingSimulation());
+  EXPECT_EQ(chart.controller.simulationRunCount(), runs + 1);
+  expectSameSettledResult(chart.controller, here.controller, "background");
+
+  // An empty feed replays at once, without a worker.
+  Chart empty(strategy);
+  empty.controller.init(empty.feed, empty.handler);
+  const std::int64_t emptyRuns = empty.controller.simulationRunCount();
+  empty.controller.generateHistoricalTradesAsync();
+  EXPECT_FALSE(empty.controller.hasPendingSimulation());
+  EXPECT_EQ(empty.controller.simulationRunCount(), emptyRuns + 1);
+}
+
+// The simulator's replay whose first background run waits for a gate to open.
+class GatedReplay final : public HistoricalReplay {
+ public:
+  explicit GatedReplay(std::shared_future<void> gate) : gate_(std::move(gate)) {}
+  void generateHistoricalTrades(TradeController& c) override { inner_.generateHistoricalTrades(c); }
+  void updateCurrentTradeMetrics(TradeController& c) override { inner_.updateCurrentTradeMetrics(c); }
+  bool updateVirtualStateOnLiveTick(TradeController& c) override { return inner_.updateVirtualStateOnLiveTick(c); }
+  void listsReplaced() override { inner_.listsReplaced(); }
+  StrategySimulationWorker::Simulate backgroundSimulation() const override {
+    auto simulate = inner_.backgroundSimulation();
+    if (calls_++ > 0) return simulate;
+    return [simulate, gate = gate_](const StrategySimulationPayload& p) {
+      gate.wait();
+      return simulate(p);
+    };
+  }
+
+ private:
+  SimulatorReplay inner_;
+  std::shared_future<void> gate_;
+  mutable int calls_ = 0;
+};
+
+TEST(ControllerBackgroundReplay, ALateResultOfAnOlderRunIsDropped) {
+  const StrategyByMarket strategy = exampleStrategy();
+  const std::vector<Candle> all = testing::loadDailyComposite();
+  const std::span<const Candle> history(all.data(), 1200);
+
+  // A newer background run finishes first; the older one arrives late.
+  std::promise<void> open;
+  Chart chart(strategy, std::make_unique<GatedReplay>(open.get_future().share()));
+  chart.feed.addAll(history);
+  chart.controller.init(chart.feed, chart.handler);
+  const std::int64_t runs = chart.controller.simulationRunCount();
+  chart.controller.setExpiry("older");
+  chart.controller.generateHistoricalTradesAsync();
+  chart.controller.setExpiry("newer");
+  chart.controller.generateHistoricalTradesAsync();
+  while (!chart.controller.pollSimulationResult()) std::this_thread::yield();
+  EXPECT_EQ(chart.controller.simulationRunCount(), runs + 1);
+  EXPECT_TRUE(chart.controller.hasPendingSimulation());
+  open.set_value();
+  EXPECT_FALSE(chart.controller.pollSimulationResult(true));
+  EXPECT_FALSE(chart.controller.hasPendingSimulation());
+  EXPECT_EQ(chart.controller.simulationRunCount(), runs + 1);
+  ASSERT_FALSE(chart.controller.historicalClosedTrades().empty());
+  for (const auto& t : chart.controller.historicalClosedTrades()) EXPECT_EQ(t->expiry, "newer");
+
+  // A new candle replays here while a background run is under way: the run is older.
+  Chart live(strategy, history);
+  live.controller.generateHistoricalTradesAsync();
+  live.feed.onNewCandle(all[1200], Resolution::DAY);
+  EXPECT_FALSE(live.controller.pollSimulationResult(true));
+  Chart fresh(strategy, live.feed.candles());
+  expectSameSettledResult(live.controller, fresh.controller, "after the new candle");
+
+  // A disposed controller drops what comes back.
+  Chart gone(strategy, history);
+  gone.controller.generateHistoricalTradesAsync();
+  gone.controller.dispose();
+  EXPECT_FALSE(gone.controller.pollSimulationResult(true));
+}
+
 }  // namespace
 }  // namespace zedevid
