@@ -506,6 +506,16 @@ std::optional<double> TradeController::getTakeProfit(DealDirection direction, st
   return zedevid::getTakeProfit(ticketContext(), direction, index, getDealTicketForReason(reason));
 }
 
+ProtectivePricing TradeController::priceStopLoss(DealDirection direction, std::int64_t index,
+                                                const DealTicketSettings& ticket) const {
+  return zedevid::priceStopLoss(ticketContext(), direction, index, ticket);
+}
+
+ProtectivePricing TradeController::priceTakeProfit(DealDirection direction, std::int64_t index,
+                                                  const DealTicketSettings& ticket) const {
+  return zedevid::priceTakeProfit(ticketContext(), direction, index, ticket);
+}
+
 // ---- Trade-state queries ----
 
 TradeStateContext TradeController::stateContext() const {

@@ -327,6 +327,10 @@ class TradeController final : public ConditionEngine {
   std::optional<double> getStopLoss(DealDirection direction, std::int64_t index, const Reason* reason,
                                     const DealTicketSettings* dealTicket = nullptr);
   std::optional<double> getTakeProfit(DealDirection direction, std::int64_t index, const Reason* reason);
+  // The same as a level or a distance from the price, for entries that measure from their fill.
+  ProtectivePricing priceStopLoss(DealDirection direction, std::int64_t index, const DealTicketSettings& ticket) const;
+  ProtectivePricing priceTakeProfit(DealDirection direction, std::int64_t index,
+                                    const DealTicketSettings& ticket) const;
 
   // ---- Trade-state queries (also what conditions ask through the engine interface) ----
 

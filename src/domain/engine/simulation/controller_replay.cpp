@@ -19,56 +19,15 @@ void ControllerDecisions::beginBar(const BarRef& bar) {
 std::pair<ProtectiveLevel, ProtectiveLevel> ControllerDecisions::levels(DealDirection direction,
                                                                         std::int64_t position, const Reason* reason) {
   const DealTicketSettings ticket = controller_.getDealTicketForReason(reason);
-  const double pip = controller_.pipSize();
-  const bool buy = direction == DealDirection::BUY;
-  const CandlesFeed& feed = controller_.candlesFeed();
-  const double close = position < static_cast<std::int64_t>(feed.length()) ? feed[position].close() : 0.0;
-
-  ProtectiveLevel stop;
-  std::optional<double> stopPrice;
-  switch (ticket.stopLossType()) {
-    case StopLossType::none:
-      break;
-    case StopLossType::fixedPips:
-      if (pip > 0.0) {
-        stop = ProtectiveLevel::away(ticket.fixedStopLossPips() * pip);
-        stopPrice = buy ? close - stop.value : close + stop.value;
-        break;
-      }
-      [[fallthrough]];
-    default:
-      stopPrice = controller_.getStopLoss(direction, position, reason, &ticket);
-      if (stopPrice) stop = ProtectiveLevel::at(*stopPrice);
-      break;
-  }
-
-  ProtectiveLevel target;
-  const double ratio = ticket.riskRewardRatio();
-  switch (ticket.takeProfitType()) {
-    case TakeProfitType::none:
-      break;
-    case TakeProfitType::fixedPips:
-      if (pip > 0.0) {
-        target = ProtectiveLevel::away(ticket.fixedTakeProfitPips() * pip);
-        break;
-      }
-      [[fallthrough]];
-    case TakeProfitType::riskReward:
-      if (ticket.takeProfitType() == TakeProfitType::riskReward) {
-        // A multiple of the stop distance as priced on the signal bar, measured from the fill.
-        if (stopPrice && close > 0.0) {
-          target = ProtectiveLevel::away(std::abs(close - *stopPrice) * ratio);
-        } else {
-          target = ProtectiveLevel::away(pip > 0.0 ? ratio * 50.0 * pip : ratio * 0.01 * close);
-        }
-        break;
-      }
-      [[fallthrough]];
-    default:
-      if (const auto tp = controller_.getTakeProfit(direction, position, reason)) target = ProtectiveLevel::at(*tp);
-      break;
-  }
-  return {stop, target};
+  const auto protective = [](const ProtectivePricing& priced) {
+    if (priced.level) return ProtectiveLevel::at(*priced.level);
+    if (priced.distance) return ProtectiveLevel::away(*priced.distance);
+    return ProtectiveLevel::none();
+  };
+  // Distances (fixed pips, risk/reward, the fall-back where an indicator gives no level) were
+  // priced from the signal bar's close and are measured from the fill; indicator levels stay put.
+  return {protective(controller_.priceStopLoss(direction, position, ticket)),
+          protective(controller_.priceTakeProfit(direction, position, ticket))};
 }
 
 std::optional<double> ControllerDecisions::atrAt(std::int64_t position) const {
