@@ -32,7 +32,7 @@ class ControllerDecisions final : public SimulationDecisions {
   std::optional<double> indicatorStop(const Trade& trade, const BarRef& bar) override;
 
   // The stop and target of an entry by `reason` at feed position `position`: indicator levels as
-  // read there, fixed-pip and risk/reward distances to be measured from the fill.
+  // read there; fixed-pip, risk/reward and fall-back distances to be measured from the fill.
   std::pair<ProtectiveLevel, ProtectiveLevel> levels(DealDirection direction, std::int64_t position,
                                                      const Reason* reason);
   // Average true range in price units at `position`: half the ATR band width, else the mean range
