@@ -226,5 +226,30 @@ void BM_NewLiveCandleExampleStrategy(benchmark::State& state) {
 }
 BENCHMARK(BM_NewLiveCandleExampleStrategy)->Unit(benchmark::kMicrosecond)->Iterations(5'000);
 
+
+// One tick of the forming candle on a 50,000-candle feed: the feed, the indicators, the open trades
+// valued at the new close and the forming candle decided again (no replay).
+void BM_FormingCandleTickExampleStrategy(benchmark::State& state) {
+  constexpr std::size_t kHistory = 50'000;
+  const auto all = syntheticCandles(kHistory);
+  const StrategyByMarket strategy = exampleStrategy();
+  ControllerRun run(strategy, all.size() + 100);
+  run.feed.addAll(all);
+  run.controller.init(run.feed, run.handler);
+  const Candle newest = all.back();
+  const double range = newest.high() - newest.low();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    // The close wanders inside the candle's range.
+    const double close = newest.low() + range * static_cast<double>(k++ % 17) / 16.0;
+    run.feed.onNewCandle(Candle(newest.openTime(), newest.closeTime(), newest.open(), newest.high(), newest.low(),
+                                close, newest.volume()),
+                         Resolution::HOUR);
+    benchmark::DoNotOptimize(run.controller.projectionTrades().size());
+  }
+  state.counters["runs"] = static_cast<double>(run.controller.simulationRunCount());
+}
+BENCHMARK(BM_FormingCandleTickExampleStrategy)->Unit(benchmark::kMicrosecond)->Iterations(5'000);
+
 }  // namespace
 }  // namespace zedevid

@@ -91,57 +91,60 @@ DealTicketSettings getDealTicketForReason(const DealTicketContext& c, const std:
   return DealTicketSettings::defaultTicket();
 }
 
-std::optional<double> getStopLoss(const DealTicketContext& c, DealDirection direction, std::int64_t index,
+ProtectivePricing priceStopLoss(const DealTicketContext& c, DealDirection direction, std::int64_t index,
+                                const DealTicketSettings& ticket) {
+  const bool isLong = direction == DealDirection::BUY;
+  ProtectivePricing priced;
+  switch (ticket.stopLossType()) {
+    case StopLossType::none: return priced;
+    case StopLossType::fixedPips: priced.distance = ticket.fixedStopLossPips() * c.pipSize; return priced;
+    default: priced.level = plotValue(c, *stopPlot(ticket.stopLossType()), isLong, index); break;
+  }
+  if (!priced.level) priced.distance = c.pipSize > 0 ? kFallbackPips * c.pipSize : closeAt(c, index) * 0.01;
+  return priced;
+}
+
+ProtectivePricing priceTakeProfit(const DealTicketContext& c, DealDirection direction, std::int64_t index,
                                   const DealTicketSettings& ticket) {
   const bool isLong = direction == DealDirection::BUY;
   const double close = closeAt(c, index);
-  std::optional<double> level;
-  switch (ticket.stopLossType()) {
-    case StopLossType::none: return std::nullopt;
-    case StopLossType::fixedPips: {
-      const double d = ticket.fixedStopLossPips() * c.pipSize;
-      level = isLong ? close - d : close + d;
+  const double ratio = ticket.riskRewardRatio();
+  ProtectivePricing priced;
+  switch (ticket.takeProfitType()) {
+    case TakeProfitType::none: return priced;
+    case TakeProfitType::fixedPips: priced.distance = ticket.fixedTakeProfitPips() * c.pipSize; return priced;
+    case TakeProfitType::riskReward: break;
+    default:
+      priced.level = plotValue(c, *targetPlot(ticket.takeProfitType()), isLong, index);
+      if (priced.level) return priced;
       break;
-    }
-    default: level = plotValue(c, *stopPlot(ticket.stopLossType()), isLong, index); break;
   }
-  if (level) return level;
-  const double distance = c.pipSize > 0 ? kFallbackPips * c.pipSize : close * 0.01;
-  return isLong ? close - distance : close + distance;
+  // A multiple of the stop distance; the fall-back's pips without a stop.
+  const std::optional<double> stop = getStopLoss(c, direction, index, ticket);
+  if (!stop || close == 0) {
+    priced.distance = c.pipSize > 0 ? ratio * kFallbackPips * c.pipSize : ratio * close * 0.01;
+  } else {
+    priced.distance = std::abs(close - *stop) * ratio;
+  }
+  return priced;
+}
+
+std::optional<double> getStopLoss(const DealTicketContext& c, DealDirection direction, std::int64_t index,
+                                  const DealTicketSettings& ticket) {
+  const ProtectivePricing priced = priceStopLoss(c, direction, index, ticket);
+  if (priced.level) return priced.level;
+  if (!priced.distance) return std::nullopt;
+  const double close = closeAt(c, index);
+  return direction == DealDirection::BUY ? close - *priced.distance : close + *priced.distance;
 }
 
 std::optional<double> getTakeProfit(const DealTicketContext& c, DealDirection direction, std::int64_t index,
                                     const DealTicketSettings& ticket) {
-  const bool isLong = direction == DealDirection::BUY;
+  const ProtectivePricing priced = priceTakeProfit(c, direction, index, ticket);
+  if (priced.level) return priced.level;
+  if (!priced.distance) return std::nullopt;
   const double close = closeAt(c, index);
-  const double ratio = ticket.riskRewardRatio();
-  std::optional<double> level;
-  switch (ticket.takeProfitType()) {
-    case TakeProfitType::none: return std::nullopt;
-    case TakeProfitType::fixedPips: {
-      const double d = ticket.fixedTakeProfitPips() * c.pipSize;
-      level = isLong ? close + d : close - d;
-      break;
-    }
-    case TakeProfitType::riskReward: {
-      const std::optional<double> stop = getStopLoss(c, direction, index, ticket);
-      if (stop && close != 0) {
-        const double d = std::abs(close - *stop) * ratio;
-        level = isLong ? close + d : close - d;
-      }
-      break;
-    }
-    default: level = plotValue(c, *targetPlot(ticket.takeProfitType()), isLong, index); break;
-  }
-  if (level) return level;
-  const std::optional<double> stop = getStopLoss(c, direction, index, ticket);
-  double distance;
-  if (!stop || close == 0) {
-    distance = c.pipSize > 0 ? ratio * kFallbackPips * c.pipSize : ratio * close * 0.01;
-  } else {
-    distance = std::abs(close - *stop) * ratio;
-  }
-  return isLong ? close + distance : close - distance;
+  return direction == DealDirection::BUY ? close + *priced.distance : close - *priced.distance;
 }
 
 }  // namespace zedevid

@@ -41,6 +41,18 @@ struct DealTicketContext {
 DealTicketSettings getDealTicketForReason(const DealTicketContext& context,
                                           const std::optional<std::string>& reasonTicketId);
 
+// A stop or target as a ticket prices it at a candle: a level read from an indicator, or a distance
+// from the price (fixed pips, a multiple of the stop distance, or the fall-back when the
+// indicator gives no level there). Neither for the type `none`.
+struct ProtectivePricing {
+  std::optional<double> level;
+  std::optional<double> distance;
+};
+ProtectivePricing priceStopLoss(const DealTicketContext& context, DealDirection direction, std::int64_t index,
+                                const DealTicketSettings& ticket);
+ProtectivePricing priceTakeProfit(const DealTicketContext& context, DealDirection direction, std::int64_t index,
+                                  const DealTicketSettings& ticket);
+
 // Levels at candle `index` (0 = newest) for a trade of `direction`; BUY takes the long side, every
 // other direction the short side. None only for the types `none` (and a risk/reward target whose
 // stop is of type none reads the pip fallback instead).

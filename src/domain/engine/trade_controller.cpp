@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <utility>
 
 #include "domain/conditions/evaluating_ids.h"
 #include "domain/core/number_text.h"
+#include "domain/engine/simulation/live_virtual_trading.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/event_loop.h"
 #include "domain/utils/currency_inference.h"
@@ -248,20 +250,21 @@ void TradeController::dispose() {
 // ---- Feed changes ----
 
 void TradeController::onFeedTick(FeedChangeType change) {
-  switch (change) {
-    case FeedChangeType::appendedMany:
-    case FeedChangeType::prependedMany:
-      // Bulk changes move every index without a tick.
-      clearConditionCaches();
-      generateHistoricalTrades();
-      break;
-    case FeedChangeType::appendedOne:
-      if (!simulationMode_) generateHistoricalTrades();
-      break;
-    case FeedChangeType::onlyLastReplaced:
-    case FeedChangeType::none: break;
-  }
+  // Bulk changes move every index without a tick.
+  if (change == FeedChangeType::appendedMany || change == FeedChangeType::prependedMany) clearConditionCaches();
+  if (LiveVirtualTrading::replayNeeded(change, simulationMode_)) generateHistoricalTrades();
+  updateCurrentTradeMetrics();
+  updateVirtualStateOnLiveTick();
   notify();
+}
+
+void TradeController::updateCurrentTradeMetrics() {
+  if (replay_) replay_->updateCurrentTradeMetrics(*this);
+}
+
+void TradeController::updateVirtualStateOnLiveTick() {
+  // Who holds which position at which candle may have changed.
+  if (replay_ && replay_->updateVirtualStateOnLiveTick(*this)) directionMemo_.clear();
 }
 
 // ---- Reasons ----
@@ -357,6 +360,8 @@ std::optional<std::int64_t> TradeController::getLastSellConditionIndex(std::opti
 // ---- Replay ----
 
 void TradeController::generateHistoricalTrades() {
+  // Outranks every background run started before it.
+  generations_.tryApply(generations_.begin());
   if (replay_) {
     replay_->generateHistoricalTrades(*this);
     return;
@@ -366,6 +371,83 @@ void TradeController::generateHistoricalTrades() {
   historicalRejectedTrades_.clear();
   clearConditionCaches();
   ++simulationRunCount_;
+}
+
+StrategySimulationPayload TradeController::simulationPayload() const {
+  // The rules as they stand now, edits included, so that the background run replays what a
+  // replay here would.
+  StrategyByMarketChanges changes;
+  changes.indicatorSettings = indicatorSettings_;
+  changes.properties = properties_.value_or(StrategyProperties());
+  changes.strategyReasonStringAndLogicalList = parser_->reasonStrings().value_or(ReasonCompositeMap());
+  changes.contractSize = NumberValue::real(contractSize_);
+  StrategyByMarket record = [&] {
+    if (strategy_) return strategy_->copyWith(changes);
+    StrategyByMarket::Fields f;
+    f.id = byMarketId_;
+    f.contractSize = NumberValue::real(contractSize_);
+    f.indicatorSettings = indicatorSettings_;
+    f.properties = properties_.value_or(StrategyProperties());
+    f.resolutions = {resolution_};
+    f.strategyReasonStringAndCompositeList = parser_->reasonStrings().value_or(ReasonCompositeMap());
+    f.triggerFunctions = parser_->triggerFunctionStrings().value_or(std::vector<TriggerFunctionString>());
+    f.broker = broker_;
+    return StrategyByMarket(std::move(f));
+  }();
+  StrategySimulationPayload payload(std::move(record));
+  payload.candles = feed_->candles();
+  for (const auto& [resolution, other] : handler_->resolutionFeeds()) {
+    if (other != nullptr) payload.timeframeCandles[resolution] = other->candles();
+  }
+  payload.broker = broker_;
+  payload.epic = epic_;
+  payload.expiry = expiry_;
+  payload.pipSize = pipSizeOverride_;
+  payload.quoteCurrency = quoteCurrency_;
+  payload.biasDirection = BiasDirection::neutral;
+  return payload;
+}
+
+void TradeController::generateHistoricalTradesAsync() {
+  StrategySimulationWorker::Simulate simulate = replay_ ? replay_->backgroundSimulation() : nullptr;
+  if (feed_->isEmpty() || !simulate) {
+    generateHistoricalTrades();
+    return;
+  }
+  StrategySimulationPayload payload = simulationPayload();
+  payload.generation = generations_.begin();
+  pendingSimulations_.push_back(StrategySimulationWorker(std::move(simulate)).start(std::move(payload)));
+}
+
+bool TradeController::pollSimulationResult(bool wait) {
+  bool applied = false;
+  for (auto it = pendingSimulations_.begin(); it != pendingSimulations_.end();) {
+    // A run that could not get a thread is deferred: it runs here on `get`.
+    if (!wait && it->wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
+      ++it;
+      continue;
+    }
+    StrategySimulationResult result = it->get();
+    it = pendingSimulations_.erase(it);
+    if (disposed_ || onChange_->isClosed() || !generations_.tryApply(result.generation)) continue;
+    applySimulationResult(std::move(result));
+    applied = true;
+  }
+  return applied;
+}
+
+void TradeController::applySimulationResult(StrategySimulationResult result) {
+  // The same list objects, refilled.
+  projectionTrades_.clear();
+  for (Trade& t : result.projectionTrades) projectionTrades_.push_back(std::make_unique<Trade>(std::move(t)));
+  historicalClosedTrades_.clear();
+  for (Trade& t : result.closedTrades) historicalClosedTrades_.push_back(std::make_unique<Trade>(std::move(t)));
+  historicalRejectedTrades_ = std::move(result.rejectedTrades);
+  lastReport_ = std::move(result.report);
+  if (replay_) replay_->listsReplaced();
+  clearConditionCaches();
+  ++simulationRunCount_;
+  notify();
 }
 
 TradeController::ReplayScope::ReplayScope(TradeController& controller) : controller_(controller) {
@@ -429,6 +511,16 @@ std::optional<double> TradeController::getStopLoss(DealDirection direction, std:
 
 std::optional<double> TradeController::getTakeProfit(DealDirection direction, std::int64_t index, const Reason* reason) {
   return zedevid::getTakeProfit(ticketContext(), direction, index, getDealTicketForReason(reason));
+}
+
+ProtectivePricing TradeController::priceStopLoss(DealDirection direction, std::int64_t index,
+                                                const DealTicketSettings& ticket) const {
+  return zedevid::priceStopLoss(ticketContext(), direction, index, ticket);
+}
+
+ProtectivePricing TradeController::priceTakeProfit(DealDirection direction, std::int64_t index,
+                                                  const DealTicketSettings& ticket) const {
+  return zedevid::priceTakeProfit(ticketContext(), direction, index, ticket);
 }
 
 // ---- Trade-state queries ----

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "domain/core/broadcast.h"
 #include "domain/engine/deal_ticket_pricing.h"
 #include "domain/engine/indicators_handler.h"
+#include "domain/engine/simulation/strategy_simulation_worker.h"
 #include "domain/engine/trade_enums.h"
 #include "domain/engine/trade_list.h"
 #include "domain/engine/trade_state_queries.h"
@@ -49,6 +51,21 @@ class HistoricalReplay {
  public:
   virtual ~HistoricalReplay() = default;
   virtual void generateHistoricalTrades(TradeController& controller) = 0;
+
+  // The live step over the forming candle, priced and sized like the replay: value the open trades
+  // at the newest close, and re-decide the candle (returns whether the simulated lists changed).
+  // Nothing without a simulator behind the replay.
+  virtual void updateCurrentTradeMetrics(TradeController& controller) { (void)controller; }
+  virtual bool updateVirtualStateOnLiveTick(TradeController& controller) {
+    (void)controller;
+    return false;
+  }
+
+  // How a background run replays a payload on its own thread; empty when this replay cannot.
+  virtual StrategySimulationWorker::Simulate backgroundSimulation() const { return {}; }
+  // The controller's simulated lists were refilled from elsewhere (a background result): whatever
+  // the replay kept about them to continue from is stale.
+  virtual void listsReplaced() {}
 };
 
 // Payload of `onChange`, which carries no value.
@@ -256,6 +273,17 @@ class TradeController final : public ConditionEngine {
   // simulated lists, cleared caches, one more run counted).
   void setHistoricalReplay(std::unique_ptr<HistoricalReplay> replay) { replay_ = std::move(replay); }
   void generateHistoricalTrades();
+  // Starts the replay in the background, over copies of the feed (oldest first), the other
+  // timeframes' candles, the current rules and properties and the market settings; the result is
+  // applied on this thread by `pollSimulationResult`, never from the worker. An empty feed, or a
+  // replay that cannot run in the background, replays here at once.
+  void generateHistoricalTradesAsync();
+  // Applies finished background replays: a result replaces the simulated lists and the report
+  // only when no replay started after it (in the background or here) has been applied, so a late
+  // result of an older run never replaces a newer one. With `wait`, waits for every pending run
+  // first. Returns whether a result was applied; a disposed controller drops them.
+  bool pollSimulationResult(bool wait = false);
+  bool hasPendingSimulation() const { return !pendingSimulations_.empty(); }
   std::int64_t simulationRunCount() const { return simulationRunCount_; }
   void incrementSimulationRunCount() { ++simulationRunCount_; }
 
@@ -283,6 +311,15 @@ class TradeController final : public ConditionEngine {
   // The candle evaluations stand on: 0 live, the replay's step during a replay.
   std::int64_t presentIndex() const { return replayDepth_ > 0 ? replayPosition_ : 0; }
 
+  // ---- Live virtual trading (run on every feed change, after any replay) ----
+
+  // Values the live and the simulated open trades at the newest close, then trails their stops and
+  // takes partial profits.
+  void updateCurrentTradeMetrics();
+  // Re-decides the forming candle: undoes the last change's live entries and closes, closes what
+  // the candle now touches or a close reason now meets, opens what the entry reasons now meet.
+  void updateVirtualStateOnLiveTick();
+
   // ---- Stops, targets, deal tickets ----
 
   double pipSize() const;
@@ -290,6 +327,10 @@ class TradeController final : public ConditionEngine {
   std::optional<double> getStopLoss(DealDirection direction, std::int64_t index, const Reason* reason,
                                     const DealTicketSettings* dealTicket = nullptr);
   std::optional<double> getTakeProfit(DealDirection direction, std::int64_t index, const Reason* reason);
+  // The same as a level or a distance from the price, for entries that measure from their fill.
+  ProtectivePricing priceStopLoss(DealDirection direction, std::int64_t index, const DealTicketSettings& ticket) const;
+  ProtectivePricing priceTakeProfit(DealDirection direction, std::int64_t index,
+                                    const DealTicketSettings& ticket) const;
 
   // ---- Trade-state queries (also what conditions ask through the engine interface) ----
 
@@ -384,6 +425,8 @@ class TradeController final : public ConditionEngine {
   std::optional<std::int64_t> lastSignalIndex(ReasonCategory category, std::optional<std::int64_t> from);
   void refreshReasonLists();
   void onFeedTick(FeedChangeType change);
+  StrategySimulationPayload simulationPayload() const;
+  void applySimulationResult(StrategySimulationResult result);
   void hookFeed(CandlesFeed& feed);
   void unhookFeeds();
   void emitChange();
@@ -433,6 +476,9 @@ class TradeController final : public ConditionEngine {
   std::vector<TradeMetrics> historicalRejectedTrades_;
   std::optional<BacktestReport> lastReport_;
   std::int64_t simulationRunCount_ = 0;
+  // Every replay, here or in the background, takes the next generation when it starts.
+  SimulationGenerations generations_;
+  std::vector<std::future<StrategySimulationResult>> pendingSimulations_;
 
   int replayDepth_ = 0;
   std::int64_t replayPosition_ = 0;

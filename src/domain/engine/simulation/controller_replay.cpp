@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "domain/conditions/reason.h"
+#include "domain/engine/simulation/live_virtual_trading.h"
 #include "domain/engine/simulation/strategy_simulation_worker.h"
 #include "domain/indicators/indicator.h"
 #include "domain/indicators/indicator_name.h"
@@ -12,8 +13,9 @@
 namespace zedevid {
 
 void ControllerDecisions::beginBar(const BarRef& bar) {
+  if (scope_ == nullptr) return;
   const auto position = static_cast<std::int64_t>(bar.position);
-  scope_.setPosition(position);
+  scope_->setPosition(position);
   // The replay walks towards the newest candle: the next bar is one position lower.
   controller_.indicatorsHandler().prefetchPlots(position - 1);
 }
@@ -21,56 +23,15 @@ void ControllerDecisions::beginBar(const BarRef& bar) {
 std::pair<ProtectiveLevel, ProtectiveLevel> ControllerDecisions::levels(DealDirection direction,
                                                                         std::int64_t position, const Reason* reason) {
   const DealTicketSettings ticket = controller_.getDealTicketForReason(reason);
-  const double pip = controller_.pipSize();
-  const bool buy = direction == DealDirection::BUY;
-  const CandlesFeed& feed = controller_.candlesFeed();
-  const double close = position < static_cast<std::int64_t>(feed.length()) ? feed[position].close() : 0.0;
-
-  ProtectiveLevel stop;
-  std::optional<double> stopPrice;
-  switch (ticket.stopLossType()) {
-    case StopLossType::none:
-      break;
-    case StopLossType::fixedPips:
-      if (pip > 0.0) {
-        stop = ProtectiveLevel::away(ticket.fixedStopLossPips() * pip);
-        stopPrice = buy ? close - stop.value : close + stop.value;
-        break;
-      }
-      [[fallthrough]];
-    default:
-      stopPrice = controller_.getStopLoss(direction, position, reason, &ticket);
-      if (stopPrice) stop = ProtectiveLevel::at(*stopPrice);
-      break;
-  }
-
-  ProtectiveLevel target;
-  const double ratio = ticket.riskRewardRatio();
-  switch (ticket.takeProfitType()) {
-    case TakeProfitType::none:
-      break;
-    case TakeProfitType::fixedPips:
-      if (pip > 0.0) {
-        target = ProtectiveLevel::away(ticket.fixedTakeProfitPips() * pip);
-        break;
-      }
-      [[fallthrough]];
-    case TakeProfitType::riskReward:
-      if (ticket.takeProfitType() == TakeProfitType::riskReward) {
-        // A multiple of the stop distance as priced on the signal bar, measured from the fill.
-        if (stopPrice && close > 0.0) {
-          target = ProtectiveLevel::away(std::abs(close - *stopPrice) * ratio);
-        } else {
-          target = ProtectiveLevel::away(pip > 0.0 ? ratio * 50.0 * pip : ratio * 0.01 * close);
-        }
-        break;
-      }
-      [[fallthrough]];
-    default:
-      if (const auto tp = controller_.getTakeProfit(direction, position, reason)) target = ProtectiveLevel::at(*tp);
-      break;
-  }
-  return {stop, target};
+  const auto protective = [](const ProtectivePricing& priced) {
+    if (priced.level) return ProtectiveLevel::at(*priced.level);
+    if (priced.distance) return ProtectiveLevel::away(*priced.distance);
+    return ProtectiveLevel::none();
+  };
+  // Distances (fixed pips, risk/reward, the fall-back where an indicator gives no level) were
+  // priced from the signal bar's close and are measured from the fill; indicator levels stay put.
+  return {protective(controller_.priceStopLoss(direction, position, ticket)),
+          protective(controller_.priceTakeProfit(direction, position, ticket))};
 }
 
 std::optional<double> ControllerDecisions::atrAt(std::int64_t position) const {
@@ -146,6 +107,20 @@ SimulationSettings SimulatorReplay::settingsOf(const TradeController& c) const {
   return s;
 }
 
+namespace {
+
+// Whether a simulator built with `a` prices, sizes and fills like one built with `b`; the exposure
+// gate aside, which is a function and cannot be compared.
+bool sameSetup(const SimulationSettings& a, const SimulationSettings& b) {
+  return a.properties == b.properties && a.broker == b.broker && a.epic == b.epic && a.expiry == b.expiry &&
+         a.pipSize == b.pipSize && a.minDealSize == b.minDealSize && a.minStepDistance == b.minStepDistance &&
+         a.intraBarCollisionPolicy == b.intraBarCollisionPolicy;
+}
+
+StrategySimulationResult simulatePayload(const StrategySimulationPayload& payload, const ExecutionCostModel* costs);
+
+}  // namespace
+
 void SimulatorReplay::generateHistoricalTrades(TradeController& c) {
   const FeedChangeType change = lastChange_;
   lastChange_ = FeedChangeType::none;
@@ -160,23 +135,17 @@ void SimulatorReplay::generateHistoricalTrades(TradeController& c) {
   }
 
   SimulationSettings settings = settingsOf(c);
-  const bool sameSetup = simulator_ && simulator_->settings().properties == settings.properties &&
-                         simulator_->settings().broker == settings.broker &&
-                         simulator_->settings().epic == settings.epic &&
-                         simulator_->settings().expiry == settings.expiry &&
-                         simulator_->settings().pipSize == settings.pipSize &&
-                         simulator_->settings().minDealSize == settings.minDealSize &&
-                         simulator_->settings().minStepDistance == settings.minStepDistance &&
-                         simulator_->settings().intraBarCollisionPolicy == settings.intraBarCollisionPolicy &&
-                         !settings.exposureCheck && !simulator_->settings().exposureCheck;
-  if (!sameSetup) {
+  // A gate may answer differently from one replay to the next: never continue with one.
+  const bool same = simulator_ && sameSetup(simulator_->settings(), settings) && !settings.exposureCheck &&
+                    !simulator_->settings().exposureCheck;
+  if (!same) {
     simulator_ = std::make_unique<HistoricalTradeSimulator>(std::move(settings), costs_ ? costs_->clone() : nullptr);
   }
 
   const ReplayTradeLists lists{&c.projectionTrades(), &c.historicalClosedTrades(), &c.historicalRejectedTrades()};
   // Only a new candle or a replaced forming one leaves the settled history as it was.
   const bool continues =
-      sameSetup && (change == FeedChangeType::appendedOne || change == FeedChangeType::onlyLastReplaced);
+      same && (change == FeedChangeType::appendedOne || change == FeedChangeType::onlyLastReplaced);
   std::optional<BacktestReport> report;
   {
     TradeController::ReplayScope scope(c);
@@ -186,7 +155,41 @@ void SimulatorReplay::generateHistoricalTrades(TradeController& c) {
   if (report) c.setLastReport(std::move(*report));
 }
 
-StrategySimulationResult simulateStrategyPayload(const StrategySimulationPayload& payload) {
+const HistoricalTradeSimulator& SimulatorReplay::liveSimulator(const TradeController& c) {
+  SimulationSettings settings = settingsOf(c);
+  if (!simulator_ || !sameSetup(simulator_->settings(), settings)) {
+    simulator_ = std::make_unique<HistoricalTradeSimulator>(std::move(settings), costs_ ? costs_->clone() : nullptr);
+  }
+  return *simulator_;
+}
+
+void SimulatorReplay::updateCurrentTradeMetrics(TradeController& c) {
+  const std::optional<Candle> newest = c.lastCandle();
+  if (!newest || (c.activeTrades().empty() && c.projectionTrades().empty())) return;
+  ControllerDecisions decisions(c);
+  LiveVirtualTrading(liveSimulator(c))
+      .updateCurrentTradeMetrics(c.activeTrades(), c.projectionTrades(), *newest, c.contractSize(), decisions);
+}
+
+bool SimulatorReplay::updateVirtualStateOnLiveTick(TradeController& c) {
+  const std::optional<Candle> newest = c.lastCandle();
+  if (!newest) return false;
+  ControllerDecisions decisions(c);
+  return LiveVirtualTrading(liveSimulator(c))
+      .updateVirtualStateOnLiveTick(c.projectionTrades(), c.historicalClosedTrades(), *newest,
+                                    c.candlesFeed().length(), decisions);
+}
+
+StrategySimulationWorker::Simulate SimulatorReplay::backgroundSimulation() const {
+  // Each run copies the model again on its own thread: a model keeps caches.
+  std::shared_ptr<const ExecutionCostModel> model(costs_ ? costs_->clone() : nullptr);
+  return [model](const StrategySimulationPayload& payload) { return simulatePayload(payload, model.get()); };
+}
+
+namespace {
+
+// `costs`: the model to copy, the broker table model when null.
+StrategySimulationResult simulatePayload(const StrategySimulationPayload& payload, const ExecutionCostModel* costs) {
   StrategySimulationResult result;
   if (payload.candles.empty()) return result;
   const auto byOpenTime = [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); };
@@ -217,7 +220,7 @@ StrategySimulationResult simulateStrategyPayload(const StrategySimulationPayload
   controller.setExpiry(payload.expiry);
   controller.setEpic(payload.epic);
   controller.setSimulationMode(true);
-  controller.setHistoricalReplay(std::make_unique<SimulatorReplay>());
+  controller.setHistoricalReplay(std::make_unique<SimulatorReplay>(costs != nullptr ? costs->clone() : nullptr));
   controller.init(feed, handler);
   if (controller.simulationRunCount() == 0) controller.generateHistoricalTrades();
 
@@ -228,6 +231,12 @@ StrategySimulationResult simulateStrategyPayload(const StrategySimulationPayload
   result.generation = payload.generation;
   controller.dispose();
   return result;
+}
+
+}  // namespace
+
+StrategySimulationResult simulateStrategyPayload(const StrategySimulationPayload& payload) {
+  return simulatePayload(payload, nullptr);
 }
 
 }  // namespace zedevid

@@ -11,6 +11,7 @@
 #include "domain/candles/candles_feed.h"
 #include "domain/engine/simulation/historical_trade_simulator.h"
 #include "domain/engine/simulation/simulation_decisions.h"
+#include "domain/engine/simulation/strategy_simulation_worker.h"
 #include "domain/engine/trade_controller.h"
 
 namespace zedevid {
@@ -19,7 +20,10 @@ class ControllerDecisions final : public SimulationDecisions {
  public:
   // `scope`: the replay scope the caller holds over the pass; each bar moves it along.
   ControllerDecisions(TradeController& controller, TradeController::ReplayScope& scope)
-      : controller_(controller), scope_(scope) {}
+      : controller_(controller), scope_(&scope) {}
+  // The live context: questions stand on the forming candle and read the account's and the
+  // simulated trades as they are now.
+  explicit ControllerDecisions(TradeController& controller) : controller_(controller) {}
 
   void beginBar(const BarRef& bar) override;
   std::optional<EntrySignal> entrySignal(DealDirection direction, const BarRef& bar) override;
@@ -28,7 +32,7 @@ class ControllerDecisions final : public SimulationDecisions {
   std::optional<double> indicatorStop(const Trade& trade, const BarRef& bar) override;
 
   // The stop and target of an entry by `reason` at feed position `position`: indicator levels as
-  // read there, fixed-pip and risk/reward distances to be measured from the fill.
+  // read there; fixed-pip, risk/reward and fall-back distances to be measured from the fill.
   std::pair<ProtectiveLevel, ProtectiveLevel> levels(DealDirection direction, std::int64_t position,
                                                      const Reason* reason);
   // Average true range in price units at `position`: half the ATR band width, else the mean range
@@ -37,7 +41,7 @@ class ControllerDecisions final : public SimulationDecisions {
 
  private:
   TradeController& controller_;
-  TradeController::ReplayScope& scope_;
+  TradeController::ReplayScope* scope_ = nullptr;
 };
 
 // Installs the simulator as the controller's replay (`TradeController::setHistoricalReplay`). A
@@ -49,6 +53,11 @@ class SimulatorReplay final : public HistoricalReplay {
   explicit SimulatorReplay(std::unique_ptr<ExecutionCostModel> costs = nullptr) : costs_(std::move(costs)) {}
 
   void generateHistoricalTrades(TradeController& controller) override;
+  void updateCurrentTradeMetrics(TradeController& controller) override;
+  bool updateVirtualStateOnLiveTick(TradeController& controller) override;
+  // Replays a payload with a copy of this replay's cost model.
+  StrategySimulationWorker::Simulate backgroundSimulation() const override;
+  void listsReplaced() override { simulator_.reset(); }
 
   // Subscribes to the handler's feed changes so that the next replay knows what changed; call
   // before `TradeController::init`, whose own subscription must come after this one.
@@ -58,19 +67,18 @@ class SimulatorReplay final : public HistoricalReplay {
 
  private:
   SimulationSettings settingsOf(const TradeController& controller) const;
+  // The last replay's simulator when the controller's settings still match it, else a fresh one.
+  const HistoricalTradeSimulator& liveSimulator(const TradeController& controller);
 
   std::unique_ptr<ExecutionCostModel> costs_;
   std::unique_ptr<HistoricalTradeSimulator> simulator_;
   FeedChangeType lastChange_ = FeedChangeType::none;
 };
 
-struct StrategySimulationPayload;
-struct StrategySimulationResult;
-
 // The work of one background replay, on whichever thread runs it: a private feed per timeframe
 // (sorted by open time, sized to its candles plus 100), handler and controller built from the
 // payload's copies, with the conservative intra-bar policy and no other-symbol feeds; one replay;
-// copies of its lists and its report.
+// copies of its lists and its report, with the broker table cost model.
 StrategySimulationResult simulateStrategyPayload(const StrategySimulationPayload& payload);
 
 }  // namespace zedevid

@@ -80,7 +80,11 @@ bool LiveVirtualTrading::updateVirtualStateOnLiveTick(TradeList& projection, Tra
     Trade& t = *projection[j];
     const bool buy = t.direction == DealDirection::BUY;
     const bool sell = t.direction == DealDirection::SELL;
-    const bool levels = (buy || sell) && t.tradeType != TradeType::live;
+    // A trade opened after this candle opened was filled at its close by the replay's step of the
+    // newest bar: nothing of the candle comes after its fill, and the replay never tests a trade
+    // in the step that opened it.
+    const bool tested = !t.openTime.isAfter(newest.openTime());
+    const bool levels = tested && (buy || sell) && t.tradeType != TradeType::live;
     std::optional<double> exit;
     std::string reason;
     if (levels && t.stopLossPrice && (buy ? newest.low() <= *t.stopLossPrice : newest.high() >= *t.stopLossPrice)) {
@@ -90,7 +94,7 @@ bool LiveVirtualTrading::updateVirtualStateOnLiveTick(TradeList& projection, Tra
                (buy ? newest.high() >= *t.takeProfitPrice : newest.low() <= *t.takeProfitPrice)) {
       exit = *t.takeProfitPrice;
       reason = "LIVE_TakeProfitReached";
-    } else if (auto signal = decisions.closeSignal(bar, t)) {
+    } else if (auto signal = tested ? decisions.closeSignal(bar, t) : std::nullopt) {
       exit = price;
       reason = std::string(kLivePrefix) + signal->reason;
     }
@@ -118,9 +122,19 @@ bool LiveVirtualTrading::updateVirtualStateOnLiveTick(TradeList& projection, Tra
   const double capital = props != nullptr ? props->initialCapital() : 10000.0;
   std::size_t longs = 0;
   std::size_t shorts = 0;
+  // Sides the replay's step of this candle already entered: one bar's signal opens one trade.
+  bool longHere = false;
+  bool shortHere = false;
   for (const auto& t : projection) {
-    if (t->direction == DealDirection::BUY) ++longs;
-    if (t->direction == DealDirection::SELL) ++shorts;
+    const bool here = t->openTime.isAfter(newest.openTime());
+    if (t->direction == DealDirection::BUY) {
+      ++longs;
+      longHere = longHere || here;
+    }
+    if (t->direction == DealDirection::SELL) {
+      ++shorts;
+      shortHere = shortHere || here;
+    }
   }
 
   for (const DealDirection direction : {DealDirection::BUY, DealDirection::SELL}) {
@@ -128,7 +142,7 @@ bool LiveVirtualTrading::updateVirtualStateOnLiveTick(TradeList& projection, Tra
     const std::size_t same = buy ? longs : shorts;
     const std::size_t other = buy ? shorts : longs;
     // Counted after this change's long entry, so that without hedging one candle never opens both.
-    if (same >= limit || (!hedging && other > 0)) continue;
+    if (same >= limit || (!hedging && other > 0) || (buy ? longHere : shortHere)) continue;
     auto signal = decisions.entrySignal(direction, bar);
     if (!signal) continue;
     OrderSizingInputs sizing;

@@ -38,7 +38,9 @@ class LiveVirtualTrading {
 
   // Re-decides the forming candle `newest` (the feed's position 0 of `count` candles): undoes the
   // last change's live entries and closes, closes trades it touches by stop, target or close
-  // reason, and opens the entries its reasons meet. Returns whether the trade lists changed.
+  // reason, and opens the entries its reasons meet. A trade the replay opened at this candle's
+  // close is not tested against the candle, and no side opens twice on it. Returns whether the
+  // trade lists changed.
   bool updateVirtualStateOnLiveTick(TradeList& projectionTrades, TradeList& closedTrades,
                                     const Candle& newest, std::size_t count, SimulationDecisions& decisions) const;
 

@@ -129,6 +129,47 @@ TEST(ControllerReplay, EntriesFollowTheStrategysCrossesWithTicketLevels) {
   }
 }
 
+TEST(ControllerReplay, AFallBackStopIsADistanceFromTheFill) {
+  // The ticket asks for a Chandelier Exit stop that the strategy does not have: every entry falls
+  // back to 50 pips, and its 2R target to 100.
+  const StrategyByMarket example = exampleStrategy();
+  StrategyProperties::Fields p = example.properties().fields();
+  DealTicketSettings::Fields ticket = p.dealTickets.front().fields();
+  ticket.stopLossType = StopLossType::chandelierExit;
+  p.dealTickets = {DealTicketSettings(ticket)};
+  StrategyByMarketChanges changes;
+  changes.properties = StrategyProperties(p);
+  const StrategyByMarket strategy = example.copyWith(changes);
+
+  const std::vector<Candle> all = testing::loadDailyComposite();
+  Bench b(strategy, all.size() + 100);
+  b.feed.addAll(std::span(all.data(), 1500));
+  b.controller.init(b.feed, b.handler);
+  const double pip = b.controller.pipSize();
+  ASSERT_GT(pip, 0.0);
+
+  std::vector<const Trade*> trades;
+  for (const auto* list : {&b.controller.historicalClosedTrades(), &b.controller.projectionTrades()}) {
+    for (const auto& t : *list) trades.push_back(t.get());
+  }
+  ASSERT_GT(trades.size(), 10u);
+  std::size_t gapped = 0;
+  for (const Trade* t : trades) {
+    std::size_t fill = 0;
+    while (fill < 1500 && all[fill].openTime() != t->openTime) ++fill;
+    ASSERT_LT(fill, 1500u) << t->id;
+    // Signal at the bar before the fill; the next bar opened away from its close.
+    if (std::abs(all[fill].open() - all[fill - 1].close()) > pip / 2) ++gapped;
+    const double side = t->direction == DealDirection::BUY ? 1.0 : -1.0;
+    ASSERT_TRUE(t->stopLossPrice && t->takeProfitPrice) << t->id;
+    EXPECT_NEAR(side * (t->entryPrice - *t->stopLossPrice), 50 * pip, 1e-9) << t->id;
+    EXPECT_NEAR(side * (*t->takeProfitPrice - t->entryPrice), 100 * pip, 1e-9) << t->id;
+  }
+  EXPECT_GT(gapped, trades.size() / 2);
+  // Asked as a price at a candle, the ticket still prices from that candle's close.
+  EXPECT_NEAR(*b.controller.getStopLoss(DealDirection::BUY, 0, nullptr), b.feed[0].close() - 50 * pip, 1e-9);
+}
+
 TEST(ControllerReplay, TheWorkersReplayOverCopiesMatchesTheControllersOwn) {
   const StrategyByMarket strategy = exampleStrategy();
   const std::vector<Candle> all = testing::loadDailyComposite();

@@ -114,6 +114,51 @@ TEST(LiveVirtualTrading, LiveEntriesAreReDecidedOnEveryChange) {
   EXPECT_TRUE(LiveVirtualTrading::replayNeeded(FeedChangeType::prependedMany, true));
 }
 
+TEST(LiveVirtualTrading, ATradeFilledAtTheFormingCandlesCloseIsNotTestedAgainstItNorOpenedTwice) {
+  // The replay's step of the newest bar fills at that bar's close; a trade opened earlier was in
+  // the market while the candle formed.
+  const Candle candle = forming(100.0, 100.5, 98.5, 100.0);
+  const struct {
+    DateTime openTime;
+    bool closeSignal;
+    const char* closedBy;  // null: stays open
+    std::size_t liveLongs;
+  } cases[] = {
+      {candle.closeTime(), false, nullptr, 0},
+      {candle.closeTime(), true, nullptr, 0},
+      {DateTime::utc(2024, 3, 1, 8), false, "LIVE_StopLossReached", 1},
+      {candle.openTime(), true, "LIVE_StopLossReached", 1},
+  };
+  for (const auto& c : cases) {
+    SimulationSettings settings = liveSettings(false);
+    StrategyProperties::Fields p = settings.properties->fields();
+    p.pyramiding = 2;
+    settings.properties = StrategyProperties(p);
+    HistoricalTradeSimulator sim(std::move(settings), std::make_unique<FixedExecutionCostModel>());
+    LiveVirtualTrading live(sim);
+    ScriptedDecisions d;
+    d.buys[4] = entry("L");
+    if (c.closeSignal) d.closes[4] = CloseSignal{"Exit", std::nullopt, false};
+    TradeList projection;
+    Trade t = openLong(100.0, 99.0, std::nullopt);
+    t.openTime = c.openTime;
+    projection.push_back(std::make_unique<Trade>(t));
+    TradeList closed;
+    live.updateVirtualStateOnLiveTick(projection, closed, candle, 5, d);
+    std::size_t liveLongs = 0;
+    for (const auto& x : projection) liveLongs += x->tradeType == TradeType::live ? 1 : 0;
+    if (c.closedBy != nullptr) {
+      ASSERT_EQ(closed.size(), 1u);
+      EXPECT_EQ(*closed[0]->closeReason, c.closedBy);
+    } else {
+      EXPECT_TRUE(closed.empty());
+      EXPECT_EQ(projection[0]->id, "hist_long_1_0");
+    }
+    // One bar's signal opens one trade a side: the replay's fill at the close was that trade.
+    EXPECT_EQ(liveLongs, c.liveLongs);
+  }
+}
+
 StrategySimulationPayload payloadWith(std::size_t candles, std::uint64_t generation) {
   StrategySimulationPayload p{StrategyByMarket::createDefault("s1", "u1")};
   for (std::size_t i = 0; i < candles; ++i) p.candles.push_back(forming(1, 2, 0.5, 1.5));
