@@ -1,5 +1,8 @@
 #include "domain/validation/strategy_validator.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -121,13 +124,6 @@ std::string textAt(const Json& map, std::string_view key) {
 
 bool has(const Json& map, std::string_view key) { return map.find(key) != map.end(); }
 
-std::string inQuotes(std::string_view text) {
-  std::string out("\"");
-  out += text;
-  out += '"';
-  return out;
-}
-
 std::optional<std::int64_t> integerOf(const Json& value) {
   if (value.is_number_integer()) {
     if (value.is_number_unsigned()) {
@@ -177,10 +173,7 @@ void Walk::indicator(Json& setting, std::string_view id) {
     name = textAt(setting, "name");
   }
   if (name.empty()) {
-    std::string m("Indicator setting with ID ");
-    m += id;
-    m += " is missing \"indicatorName\".";
-    error(std::move(m));
+    error(fmt::format("Indicator setting with ID {} is missing \"indicatorName\".", id));
     return;
   }
   std::optional<std::string_view> member;
@@ -201,30 +194,15 @@ void Walk::indicator(Json& setting, std::string_view id) {
     }
   }
   if (!member) {
-    std::string m("Invalid indicatorName ");
-    m += inQuotes(name);
-    m += " for ID ";
-    m += id;
-    m += ". Valid values include: ";
-    for (std::size_t i = 0; i < 5; ++i) {
-      if (i > 0) m += ", ";
-      m += EnumTraits<IndicatorName>::names[i];
-    }
-    m += "...";
-    error(std::move(m));
+    const auto& names = EnumTraits<IndicatorName>::names;
+    error(fmt::format("Invalid indicatorName \"{}\" for ID {}. Valid values include: {}...", name, id,
+                      fmt::join(names.begin(), names.begin() + 5, ", ")));
     return;
   }
   const auto current = setting.find("indicatorName");
   if (current == setting.end() || !current->is_string() || current->get<std::string>() != *member) {
     setting["indicatorName"] = std::string(*member);
-    std::string m("Auto-corrected indicatorName on ID ");
-    m += id;
-    m += " from ";
-    m += inQuotes(name);
-    m += " to ";
-    m += inQuotes(*member);
-    m += ".";
-    correction(std::move(m));
+    correction(fmt::format("Auto-corrected indicatorName on ID {} from \"{}\" to \"{}\".", id, name, *member));
   }
 }
 
@@ -236,10 +214,7 @@ void Walk::composite(Json& composite) {
     if (it.value().is_object()) {
       atomic(it.value(), it.key());
     } else {
-      std::string m("Atomic condition ");
-      m += inQuotes(it.key());
-      m += " is not a valid map object.";
-      error(std::move(m));
+      error(fmt::format("Atomic condition \"{}\" is not a valid map object.", it.key()));
     }
   }
   composite["children"] = std::move(checked);
@@ -248,10 +223,7 @@ void Walk::composite(Json& composite) {
 void Walk::atomic(Json& atomic, const std::string& key) {
   const std::string given = textAt(atomic, "name");
   if (given.empty()) {
-    std::string m("Atomic condition ");
-    m += inQuotes(key);
-    m += " is missing \"name\".";
-    error(std::move(m));
+    error(fmt::format("Atomic condition \"{}\" is missing \"name\".", key));
     return;
   }
   const auto catalogue = atomicConditionNames();
@@ -273,23 +245,11 @@ void Walk::atomic(Json& atomic, const std::string& key) {
   }
   std::string name = given;
   if (!resolved) {
-    std::string m("Atomic condition ");
-    m += inQuotes(key);
-    m += " has invalid name ";
-    m += inQuotes(given);
-    m += ". Check spelling.";
-    error(std::move(m));
+    error(fmt::format("Atomic condition \"{}\" has invalid name \"{}\". Check spelling.", key, given));
   } else if (*resolved != given) {
     name = std::string(*resolved);
     atomic["name"] = name;
-    std::string m("Auto-corrected condition name in ");
-    m += inQuotes(key);
-    m += " from ";
-    m += inQuotes(given);
-    m += " to ";
-    m += inQuotes(name);
-    m += ".";
-    correction(std::move(m));
+    correction(fmt::format("Auto-corrected condition name in \"{}\" from \"{}\" to \"{}\".", key, given, name));
   }
 
   const auto params = atomic.find("params");
@@ -308,16 +268,8 @@ void Walk::atomic(Json& atomic, const std::string& key) {
       if (!endsWith(toLowerAscii(it.key()), "indicatorid")) continue;
       const auto id = tryParseInt(it.value().get<std::string>());
       if (!id || indicatorIds.count(*id) > 0) continue;
-      std::string m("Condition ");
-      m += inQuotes(key);
-      m += " (";
-      m += name;
-      m += ") references undeclared indicatorId ";
-      m += inQuotes(std::to_string(*id));
-      m += " in parameter ";
-      m += inQuotes(it.key());
-      m += ".";
-      error(std::move(m));
+      error(fmt::format("Condition \"{}\" ({}) references undeclared indicatorId \"{}\" in parameter \"{}\".", key,
+                        name, *id, it.key()));
     }
   }
   atomic["params"] = std::move(texts);
@@ -338,9 +290,7 @@ void Walk::validateSource(Json& params, const std::string& key, std::string_view
     try {
       decoded = decodeJson(sourceText);
     } catch (const std::exception& e) {
-      std::string m("Source map parse skipped: ");
-      m += e.what();
-      AppLog::d(m, kTag);
+      AppLog::d(fmt::format("Source map parse skipped: {}", e.what()), kTag);
     }
     if (decoded && decoded->is_object()) {
       if (toLowerAscii(textAt(*decoded, "type")) == "indicator") {
@@ -348,21 +298,10 @@ void Walk::validateSource(Json& params, const std::string& key, std::string_view
         std::optional<std::int64_t> id;
         if (idIt != decoded->end() && !idIt->is_null()) id = integerOf(*idIt);
         if (!id) {
-          std::string m("Condition ");
-          m += inQuotes(key);
-          m += " uses Indicator source in ";
-          m += sourceKey;
-          m += " but is missing a valid indicatorId.";
-          error(std::move(m));
+          error(fmt::format("Condition \"{}\" uses Indicator source in {} but is missing a valid indicatorId.", key,
+                            sourceKey));
         } else if (indicatorIds.count(*id) == 0) {
-          std::string m("Condition ");
-          m += inQuotes(key);
-          m += " references undeclared indicatorId ";
-          m += inQuotes(std::to_string(*id));
-          m += " in ";
-          m += sourceKey;
-          m += ".";
-          error(std::move(m));
+          error(fmt::format("Condition \"{}\" references undeclared indicatorId \"{}\" in {}.", key, *id, sourceKey));
         }
       }
       return;
@@ -379,29 +318,14 @@ void Walk::validateSource(Json& params, const std::string& key, std::string_view
       if (equalsIgnoreCaseAscii(t, given)) match = t;
     }
     if (!match) {
-      std::string m("Invalid ");
-      m += typeKey;
-      m += " ";
-      m += inQuotes(given);
-      m += " in condition ";
-      m += inQuotes(key);
-      m += ". Valid types: Indicator, Price, Constant, Trade";
-      error(std::move(m));
+      error(fmt::format("Invalid {} \"{}\" in condition \"{}\". Valid types: Indicator, Price, Constant, Trade",
+                        typeKey, given, key));
       type = given;
     } else {
       type = std::string(*match);
       if (type != given) {
         params[typeKey] = type;
-        std::string m("Corrected ");
-        m += typeKey;
-        m += " casing in ";
-        m += inQuotes(key);
-        m += " from ";
-        m += inQuotes(given);
-        m += " to ";
-        m += inQuotes(type);
-        m += ".";
-        correction(std::move(m));
+        correction(fmt::format("Corrected {} casing in \"{}\" from \"{}\" to \"{}\".", typeKey, key, given, type));
       }
     }
   }
@@ -410,23 +334,10 @@ void Walk::validateSource(Json& params, const std::string& key, std::string_view
   idKey += "IndicatorId";
   const auto id = tryParseInt(textAt(params, idKey));
   if (!id) {
-    std::string m("Condition ");
-    m += inQuotes(key);
-    m += " uses Indicator source type for ";
-    m += side;
-    m += " but is missing a valid ";
-    m += idKey;
-    m += ".";
-    error(std::move(m));
+    error(
+        fmt::format("Condition \"{}\" uses Indicator source type for {} but is missing a valid {}.", key, side, idKey));
   } else if (indicatorIds.count(*id) == 0) {
-    std::string m("Condition ");
-    m += inQuotes(key);
-    m += " references undeclared indicatorId ";
-    m += inQuotes(std::to_string(*id));
-    m += " in ";
-    m += idKey;
-    m += ".";
-    error(std::move(m));
+    error(fmt::format("Condition \"{}\" references undeclared indicatorId \"{}\" in {}.", key, *id, idKey));
   }
 }
 
@@ -438,16 +349,7 @@ void Walk::validateCurve(Json& params, const std::string& key, std::string_view 
   const auto canonical = lookUp(kCurves, normalised(given));
   if (!canonical || *canonical == given) return;
   params[curveKey] = std::string(*canonical);
-  std::string m("Corrected ");
-  m += curveKey;
-  m += " casing in ";
-  m += inQuotes(key);
-  m += " from ";
-  m += inQuotes(given);
-  m += " to ";
-  m += inQuotes(*canonical);
-  m += ".";
-  correction(std::move(m));
+  correction(fmt::format("Corrected {} casing in \"{}\" from \"{}\" to \"{}\".", curveKey, key, given, *canonical));
 }
 
 void Walk::operatorCheck(Json& params, const std::string& key) {
@@ -479,24 +381,12 @@ void Walk::operatorCheck(Json& params, const std::string& key) {
     }
   }
   if (!op) {
-    std::string m("Invalid operator ");
-    m += inQuotes(given);
-    m += " in condition ";
-    m += inQuotes(key);
-    m += ".";
-    error(std::move(m));
+    error(fmt::format("Invalid operator \"{}\" in condition \"{}\".", given, key));
     return;
   }
   if (*op == given) return;
   params["operator"] = std::string(*op);
-  std::string m("Corrected operator in ");
-  m += inQuotes(key);
-  m += " from ";
-  m += inQuotes(given);
-  m += " to ";
-  m += inQuotes(*op);
-  m += ".";
-  correction(std::move(m));
+  correction(fmt::format("Corrected operator in \"{}\" from \"{}\" to \"{}\".", key, given, *op));
 }
 
 template <typename E>
@@ -514,35 +404,17 @@ void checkTicketType(Walk& walk, Json& ticket, std::string_view field, const std
   const std::string given = textAt(ticket, field);
   const std::optional<E> member = resolveTicketType<E>(given);
   if (!member) {
-    std::string m("Invalid ");
-    m += field;
-    m += " ";
-    m += inQuotes(given);
-    m += " on ticket ";
-    m += inQuotes(ticketId);
-    m += ". Valid values: ";
-    bool first = true;
-    for (E e : enumValues<E>()) {
-      if (!first) m += ", ";
-      first = false;
-      m += enumName(e);
-    }
-    walk.error(std::move(m));
+    std::vector<std::string_view> names;
+    for (E e : enumValues<E>()) names.push_back(enumName(e));
+    walk.error(fmt::format("Invalid {} \"{}\" on ticket \"{}\". Valid values: {}", field, given, ticketId,
+                           fmt::join(names, ", ")));
     return;
   }
   const std::string_view name = enumName(*member);
   if (name == given) return;
   ticket[std::string(field)] = std::string(name);
-  std::string m("Corrected ");
-  m += field;
-  m += " casing on ticket ";
-  m += inQuotes(ticketId);
-  m += " from ";
-  m += inQuotes(given);
-  m += " to ";
-  m += inQuotes(name);
-  m += ".";
-  walk.correction(std::move(m));
+  walk.correction(
+      fmt::format("Corrected {} casing on ticket \"{}\" from \"{}\" to \"{}\".", field, ticketId, given, name));
 }
 
 void Walk::ticket(Json& ticket) {
@@ -567,9 +439,7 @@ void Walk::compositeList(Json& entry) {
   const auto value = entry.find("value");
   if (value == entry.end() || value->is_null()) return;
   if (!value->is_array()) {
-    std::string m("Reason entry \"value\" must be a list, got ");
-    m += jsonKindName(*value);
-    throw TypeError(m);
+    throw TypeError(fmt::format("Reason entry \"value\" must be a list, got {}", jsonKindName(*value)));
   }
   Json checked = Json::array();
   for (const Json& item : *value) {
@@ -584,15 +454,11 @@ void Walk::reasonEntry(Json& entry) {
   const auto keyIt = entry.find("key");
   if (keyIt != entry.end() && !keyIt->is_null()) {
     if (!keyIt->is_object()) {
-      std::string m("Reason entry \"key\" must be a map, got ");
-      m += jsonKindName(*keyIt);
-      throw TypeError(m);
+      throw TypeError(fmt::format("Reason entry \"key\" must be a map, got {}", jsonKindName(*keyIt)));
     }
     const auto value = entry.find("value");
     if (value != entry.end() && !value->is_null() && !value->is_array()) {
-      std::string m("Reason entry \"value\" must be a list, got ");
-      m += jsonKindName(*value);
-      throw TypeError(m);
+      throw TypeError(fmt::format("Reason entry \"value\" must be a list, got {}", jsonKindName(*value)));
     }
     Json key = *keyIt;
     const std::string reason = has(key, "reason") ? textAt(key, "reason") : std::string("null");
@@ -610,22 +476,12 @@ void Walk::reasonEntry(Json& entry) {
         category = "trigger_function";
       }
       if (!category) {
-        std::string m("Invalid reason category ");
-        m += inQuotes(given);
-        m += " in reason ";
-        m += inQuotes(reason);
-        m += ". Valid categories: buy, sell, close, trigger_function.";
-        error(std::move(m));
+        error(fmt::format(
+            "Invalid reason category \"{}\" in reason \"{}\". Valid categories: buy, sell, close, trigger_function.",
+            given, reason));
       } else if (*category != given) {
         key["category"] = std::string(*category);
-        std::string m("Corrected category in reason ");
-        m += inQuotes(reason);
-        m += " from ";
-        m += inQuotes(given);
-        m += " to ";
-        m += inQuotes(*category);
-        m += ".";
-        correction(std::move(m));
+        correction(fmt::format("Corrected category in reason \"{}\" from \"{}\" to \"{}\".", reason, given, *category));
       }
     }
     if (has(key, "inverted_type")) {
@@ -635,32 +491,16 @@ void Walk::reasonEntry(Json& entry) {
         if (equalsIgnoreCaseAscii(n, given)) match = n;
       }
       if (!match) {
-        std::string m("Invalid inverted_type ");
-        m += inQuotes(given);
-        m += " in reason ";
-        m += inQuotes(reason);
-        m += ".";
-        error(std::move(m));
+        error(fmt::format("Invalid inverted_type \"{}\" in reason \"{}\".", given, reason));
       } else if (*match != given) {
         key["inverted_type"] = std::string(*match);
-        std::string m("Corrected inverted_type casing in reason ");
-        m += inQuotes(reason);
-        m += " from ";
-        m += inQuotes(given);
-        m += " to ";
-        m += inQuotes(*match);
-        m += ".";
-        correction(std::move(m));
+        correction(fmt::format("Corrected inverted_type casing in reason \"{}\" from \"{}\" to \"{}\".", reason, given,
+                               *match));
       }
     }
     const std::string ticketId = textAt(key, "deal_ticket_id");
     if (!ticketId.empty() && ticketIds.count(ticketId) == 0) {
-      std::string m("Reason ");
-      m += inQuotes(reason);
-      m += " references undeclared deal_ticket_id ";
-      m += inQuotes(ticketId);
-      m += ".";
-      error(std::move(m));
+      error(fmt::format("Reason \"{}\" references undeclared deal_ticket_id \"{}\".", reason, ticketId));
     }
     entry["key"] = std::move(key);
   }
@@ -673,10 +513,8 @@ void Walk::triggerReasonEntry(Json& entry) {
     Json& key = *keyIt;
     if (textAt(key, "category") != "trigger_function" || !has(key, "category")) {
       key["category"] = "trigger_function";
-      std::string m("Forced category of trigger function reason ");
-      m += inQuotes(has(key, "reason") ? textAt(key, "reason") : std::string("null"));
-      m += " to \"trigger_function\".";
-      correction(std::move(m));
+      correction(fmt::format("Forced category of trigger function reason \"{}\" to \"trigger_function\".",
+                             has(key, "reason") ? textAt(key, "reason") : std::string("null")));
     }
   }
   compositeList(entry);
@@ -686,9 +524,7 @@ void Walk::triggerReasonEntry(Json& entry) {
 
 StrategyValidationResult StrategyValidator::validate(const Json& strategy) {
   if (!strategy.is_object()) {
-    std::string m("A strategy must be a map, got ");
-    m += jsonKindName(strategy);
-    throw TypeError(m);
+    throw TypeError(fmt::format("A strategy must be a map, got {}", jsonKindName(strategy)));
   }
   input_limits::checkValueDepth("The strategy map", strategy);
   std::string encoded;
@@ -708,37 +544,27 @@ StrategyValidationResult StrategyValidator::validate(const Json& strategy) {
       for (auto it = settings->begin(); it != settings->end(); ++it) {
         const auto id = tryParseInt(it.key());
         if (!id) {
-          std::string m("Indicator settings key ");
-          m += inQuotes(it.key());
-          m += " is not a valid integer ID.";
-          walk.error(std::move(m));
+          walk.error(fmt::format("Indicator settings key \"{}\" is not a valid integer ID.", it.key()));
           continue;
         }
         walk.indicatorIds.insert(*id);
         if (it.value().is_object()) {
           walk.indicator(it.value(), it.key());
         } else {
-          std::string m("Indicator settings for ID ");
-          m += inQuotes(it.key());
-          m += " is not a valid map object.";
-          walk.error(std::move(m));
+          walk.error(fmt::format("Indicator settings for ID \"{}\" is not a valid map object.", it.key()));
         }
       }
     } else if (settings->is_array()) {
       for (Json& item : *settings) {
         if (!item.is_object()) {
-          std::string m("Indicator setting item is not a map: ");
-          m += valueText(item);
-          walk.error(std::move(m));
+          walk.error(fmt::format("Indicator setting item is not a map: {}", valueText(item)));
           continue;
         }
         const auto idIt = item.find("id");
         const std::optional<std::int64_t> id =
             idIt == item.end() || idIt->is_null() ? tryParseInt("") : integerOf(*idIt);
         if (!id) {
-          std::string m("Indicator setting item is missing a valid \"id\": ");
-          m += valueText(item);
-          walk.error(std::move(m));
+          walk.error(fmt::format("Indicator setting item is missing a valid \"id\": {}", valueText(item)));
           continue;
         }
         walk.indicatorIds.insert(*id);
@@ -758,10 +584,7 @@ StrategyValidationResult StrategyValidator::validate(const Json& strategy) {
     if (has(*properties, "default_deal_ticket_id")) {
       const std::string id = textAt(*properties, "default_deal_ticket_id");
       if (walk.ticketIds.count(id) == 0) {
-        std::string m("default_deal_ticket_id ");
-        m += inQuotes(id);
-        m += " does not match any declared deal ticket ID.";
-        walk.error(std::move(m));
+        walk.error(fmt::format("default_deal_ticket_id \"{}\" does not match any declared deal ticket ID.", id));
       }
     }
   }
