@@ -4,30 +4,17 @@
 
 #include "domain/indicators/defaults/default_input_tables.h"
 #include "domain/indicators/saved_input_values.h"
+#include "domain/indicators/trend/trailing_stop_marks.h"
 
 namespace zedevid {
 
 namespace {
 
-// The stop lines are drawn twice as wide as the default.
-constexpr double kLineWidth = 2.0;
+using trailing_stop_marks::kLineWidth;
+using trailing_stop_marks::label;
+using trailing_stop_marks::marker;
 
 constexpr std::string_view kSignal = "Chandelier Exit Signal";
-
-std::optional<double> stopValue(const std::optional<double>& v) {
-  return v && !std::isnan(*v) ? v : std::nullopt;
-}
-
-PlotShape marker(SharedText title, double value, LabelShape shape, SharedColor color) {
-  return PlotShape(std::move(title), value, shape, LabelPosition::absolute, color, 2.0);
-}
-
-PlotShape label(SharedText title, SharedText text, double value, LabelShape shape, SharedColor color) {
-  PlotShape s = marker(std::move(title), value, shape, color);
-  s.text = std::move(text);
-  s.textColor = colors::white;
-  return s;
-}
 
 }  // namespace
 
@@ -112,8 +99,8 @@ PlotList ChandelierExitIndicator::calculate(std::int64_t index, bool isNewCandle
   const int direction = ce.direction();
   const bool buy = direction == 1 && ce.previousDirection() == -1;
   const bool sell = direction == -1 && ce.previousDirection() == 1;
-  const std::optional<double> longStop = stopValue(ce.longStop());
-  const std::optional<double> shortStop = stopValue(ce.shortStop());
+  const std::optional<double> longStop = trailing_stop_marks::warmValue(ce.longStop());
+  const std::optional<double> shortStop = trailing_stop_marks::warmValue(ce.shortStop());
 
   PlotList plots;
   plots.reserve(buy || sell ? 6 : 4);

@@ -5,31 +5,17 @@
 #include "domain/core/text.h"
 #include "domain/indicators/defaults/default_input_tables.h"
 #include "domain/indicators/saved_input_values.h"
+#include "domain/indicators/trend/trailing_stop_marks.h"
 
 namespace zedevid {
 
 namespace {
 
-// The trend lines are drawn twice as wide as the default.
-constexpr double kLineWidth = 2.0;
+using trailing_stop_marks::kLineWidth;
+using trailing_stop_marks::label;
+using trailing_stop_marks::marker;
 
 constexpr std::string_view kGroup = "SuperTrend Settings";
-
-// A band value for the plots: NaN (the ATR still warming up) is no value.
-std::optional<double> bandValue(const std::optional<double>& v) {
-  return v && !std::isnan(*v) ? v : std::nullopt;
-}
-
-PlotShape marker(SharedText title, double value, LabelShape shape, SharedColor color) {
-  return PlotShape(std::move(title), value, shape, LabelPosition::absolute, color, 2.0);
-}
-
-PlotShape label(SharedText title, SharedText text, double value, LabelShape shape, SharedColor color) {
-  PlotShape s = marker(std::move(title), value, shape, color);
-  s.text = std::move(text);
-  s.textColor = colors::white;
-  return s;
-}
 
 }  // namespace
 
@@ -148,8 +134,8 @@ PlotList SuperTrendIndicator::calculate(std::int64_t index, bool isNewCandle, co
   RollingSuperTrend& st = *calculator_;
   st.add(FeedIndexInput{feed, index, isNewCandle});
   const Candle& candle = feed[index];
-  const std::optional<double> up = bandValue(st.up());
-  const std::optional<double> dn = bandValue(st.dn());
+  const std::optional<double> up = trailing_stop_marks::warmValue(st.up());
+  const std::optional<double> dn = trailing_stop_marks::warmValue(st.dn());
   const bool upTrend = st.trend() == 1;
   const bool buy = st.isBuySignal() && up;
   const bool sell = st.isSellSignal() && dn;
