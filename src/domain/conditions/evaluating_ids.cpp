@@ -1,27 +1,34 @@
 #include "domain/conditions/evaluating_ids.h"
 
 #include <algorithm>
+#include <new>
 
 namespace zedevid {
 
-bool EvaluatingIds::contains(const EvaluationKey& key) const {
+EvaluatingIds::EvaluatingIds(const EvaluatingIds& other) : count_(other.count_), overflow_(other.overflow_) {
   const std::size_t n = std::min(count_, kInline);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (inline_[i] == key) return true;
-  }
+  for (std::size_t i = 0; i < n; ++i) new (&inline_[i]) EvaluationKey(other.inline_[i]);
+}
+
+EvaluatingIds& EvaluatingIds::operator=(const EvaluatingIds& other) {
+  if (this == &other) return *this;
+  const std::size_t n = std::min(other.count_, kInline);
+  for (std::size_t i = 0; i < n; ++i) new (&inline_[i]) EvaluationKey(other.inline_[i]);
+  count_ = other.count_;
+  overflow_ = other.overflow_;
+  return *this;
+}
+
+bool EvaluatingIds::containsSpilled(const EvaluationKey& key) const {
   return std::find(overflow_.begin(), overflow_.end(), key) != overflow_.end();
 }
 
-void EvaluatingIds::insert(const EvaluationKey& key) {
-  if (count_ < kInline) {
-    inline_[count_] = key;
-  } else {
-    overflow_.push_back(key);
-  }
+void EvaluatingIds::insertSpilled(const EvaluationKey& key) {
+  overflow_.push_back(key);
   ++count_;
 }
 
-void EvaluatingIds::erase(const EvaluationKey& key) {
+void EvaluatingIds::eraseSlow(const EvaluationKey& key) {
   if (!overflow_.empty()) {
     for (auto it = overflow_.rbegin(); it != overflow_.rend(); ++it) {
       if (*it == key) {
