@@ -304,8 +304,9 @@ ConditionMetAtLastCandleReasonAndComposite StrategyConditionParser::getCondition
 }
 
 void StrategyConditionParser::clearCaches() {
-  atomicByName_.clear();
-  metByNameCache_.clear();
+  // A replay clears on every bar: clearing an empty map would still wipe all its buckets.
+  if (!atomicByName_.empty()) atomicByName_.clear();
+  if (!metByNameCache_.empty()) metByNameCache_.clear();
 }
 
 // ---- Edits ----
