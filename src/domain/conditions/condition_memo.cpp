@@ -13,8 +13,9 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   return h;
 }
 
-// Columns longer than this are given back when cleared: only a long replay writes that far, and the
-// next one allocates again at little cost.
+// A column whose written range was longer than this is given back when cleared: only an evaluator
+// that kept a long history of answers wrote that much. A replay clears at every bar and writes a few
+// cells each time, so its columns are kept however long the feed is.
 constexpr std::size_t kKeptColumnCells = std::size_t{1} << 20;
 // The same for the table of trade answers, in entries.
 constexpr std::size_t kKeptTableEntries = std::size_t{1} << 16;
@@ -99,7 +100,7 @@ void ConditionMemo::Results::store(std::int64_t index, std::uint64_t object, std
 void ConditionMemo::Results::clear() {
   for (const std::uint64_t object : touched_) {
     Column& c = columns_[object];
-    if (c.cells.size() > kKeptColumnCells) {
+    if (c.hi - c.lo >= kKeptColumnCells) {
       c.cells = {};
     } else {
       std::fill(c.cells.begin() + static_cast<std::ptrdiff_t>(c.lo), c.cells.begin() + static_cast<std::ptrdiff_t>(c.hi) + 1,
