@@ -125,13 +125,13 @@ void printUsage(std::ostream& out) {
       << "  --debug           write debug log lines too (also ZEDEVID_LOG_LEVEL=debug)\n"
       << "  --help            print this text\n\n"
       << "keys of --set:\n"
-      << "  " << kIntraBarPolicyKey << "  which of stop and target a bar touching both books: " << policyNames()
-      << " (default conservative)\n"
-      << "  strategy properties:";
-  std::size_t column = 80;
+      << "  " << kIntraBarPolicyKey << "  which of stop and target a bar touching both books:\n"
+      << "    " << policyNames() << " (default conservative)\n"
+      << "  the strategy's properties:\n   ";
+  std::size_t column = 3;
   const Json defaults = StrategyProperties::defaults().toMap();
   for (auto it = defaults.begin(); it != defaults.end(); ++it) {
-    if (column + it.key().size() + 2 > 100) {
+    if (column + it.key().size() + 1 > 100) {
       out << "\n   ";
       column = 3;
     }
