@@ -46,7 +46,9 @@ TEST(SessionReply, RepliesOfTheWrongShapeGiveNoSessionAndHugeExpiriesAreCut) {
     const AuthSession s = AuthSession::fromJson(decodeJson(c.reply), kNow);
     EXPECT_EQ(s.accessToken, c.accessToken) << c.reply;
     EXPECT_EQ(s.expiresAt.has_value(), c.expiresAt.has_value()) << c.reply;
-    if (s.expiresAt && c.expiresAt) EXPECT_TRUE(s.expiresAt->isAtSameMomentAs(*c.expiresAt)) << c.reply;
+    if (s.expiresAt && c.expiresAt) {
+      EXPECT_TRUE(s.expiresAt->isAtSameMomentAs(*c.expiresAt)) << c.reply;
+    }
   }
 }
 
@@ -65,7 +67,9 @@ TEST(SessionReply, EveryRefreshWaiterHearsOfAReplyThatIsNoSession) {
     ASSERT_EQ(answers.size(), 3u) << body;
     for (const auto& a : answers) {
       EXPECT_FALSE(a) << body;
-      if (!a) EXPECT_THROW(std::rethrow_exception(a.error()), BackendException) << body;
+      if (!a) {
+        EXPECT_THROW(std::rethrow_exception(a.error()), BackendException) << body;
+      }
     }
     EXPECT_EQ(h.client->currentSession()->accessToken, "old") << body;
   }
