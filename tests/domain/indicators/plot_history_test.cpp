@@ -137,7 +137,9 @@ TEST(PlotHistory, GivesBackEveryListAsStoredThroughAppendsWrapsAndReplacements) 
       }
     }
     EXPECT_EQ(history.curveAt(index, "Signal") != PlotHistory::kNoCurve, present) << k;
-    if (present) EXPECT_EQ(history.value(index, history.curveAt(index, "Signal")), first) << k;
+    if (present) {
+      EXPECT_EQ(history.value(index, history.curveAt(index, "Signal")), first) << k;
+    }
   }
   EXPECT_THROW(history[static_cast<std::int64_t>(expected.size())], IndexError);
   EXPECT_FALSE(history.value(-1, signal).has_value());
