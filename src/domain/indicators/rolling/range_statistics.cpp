@@ -62,7 +62,8 @@ void RollingRsi::clear() {
 
 // ---- RollingStDev ----
 
-RollingStDev::RollingStDev(int length) : length_(clampLength(length)), window_(toSize(length_)) {}
+RollingStDev::RollingStDev(int length)
+    : length_(clampLength(length)), perValue_(1.0 / length_), window_(toSize(length_)) {}
 
 double RollingStDev::twoPass(double x) const {
   const std::size_t k = std::min(window_.size() + 1, toSize(length_));
@@ -94,9 +95,13 @@ void RollingStDev::commit(double v) {
     squares_ -= o * o;
     spread_ += o * o;
   }
-  const std::size_t held = std::min(window_.size(), toSize(length_ - 1));
-  const double centred = held == 0 ? 0.0 : squares_ - sum_ * (sum_ / static_cast<double>(held));
-  if (++sinceResync_ >= toSize(length_) || !(spread_ <= kSpreadLimit * centred || spread_ <= flatFloor_)) resync();
+  // The centred sum times the count held, which spares a division.
+  const auto held = static_cast<double>(std::min(window_.size(), toSize(length_ - 1)));
+  const double centredTimesHeld = squares_ * held - sum_ * sum_;
+  if (++sinceResync_ >= toSize(length_) ||
+      !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) {
+    resync();
+  }
 }
 
 void RollingStDev::resync() {
@@ -127,6 +132,7 @@ void RollingStDev::reconfigure(const LengthConfig& config) {
   const int length = clampLength(config.length);
   if (length == length_) return;
   length_ = length;
+  perValue_ = 1.0 / length_;
   window_.resize(toSize(length));
   resync();
   value_.reset();

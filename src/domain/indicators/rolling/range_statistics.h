@@ -108,6 +108,7 @@ class RollingStDev final : public rolling_detail::CalculationBase<RollingStDev, 
   double twoPass(double x) const;
 
   int length_;
+  double perValue_;  // 1 / length
   rolling_detail::ValueRing window_;
   double shift_ = 0.0;
   double sum_ = 0.0;      // of (v - shift_) over the newest length - 1 committed values
@@ -332,14 +333,15 @@ inline void RollingStDev::add(const ValueInput& input) {
   }
   const std::size_t held = window_.size();
   const std::size_t full = static_cast<std::size_t>(length_);
-  const double k = static_cast<double>(held + 1 < full ? held + 1 : full);
+  // A full window divides by its length through the reciprocal: no division on the hot path.
+  const double perValue = held + 1 >= full ? perValue_ : 1.0 / static_cast<double>(held + 1);
   const double d = x - shift_;
   const double dd = d * d;
   const double s = sum_ + d;
-  const double centred = (squares_ + dd) - s * (s / k);
+  const double centred = (squares_ + dd) - s * (s * perValue);
   const double spread = spread_ + dd;
   if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] {
-    value_ = std::sqrt(centred / k);
+    value_ = std::sqrt(centred * perValue);
   } else {
     value_ = twoPass(x);
   }
