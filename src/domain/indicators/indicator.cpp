@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <typeinfo>
 
 #include "domain/core/text.h"
 #include "domain/logging/app_log.h"
+#include "domain/logging/stack_trace.h"
 
 namespace zedevid {
 
@@ -203,7 +206,8 @@ void Indicator::initCurvesData(const CandlesFeed& feed) {
       history.addFast(evaluateCalculator(feed, history, index, true));
     }
   } catch (...) {
-    AppLog::e(withName("CRITICAL EXCEPTION IN initCurvesData FOR ", name_), kTag, errorText(std::current_exception()));
+    AppLog::e(withName("CRITICAL EXCEPTION IN initCurvesData FOR ", name_), kTag, errorText(std::current_exception()),
+              currentStackTrace());
     throw;
   }
 }
@@ -474,6 +478,25 @@ std::unique_ptr<Indicator> calculateHistory(const Indicator& indicator, const Ca
   std::unique_ptr<Indicator> copy = indicator.copyWith();
   copy->initCurvesData(feed);
   return copy;
+}
+
+bool Indicator::operator==(const Indicator& other) const {
+  // The calculation is the instance's own virtual `calculate`, so the same calculation means the
+  // same instance.
+  return typeid(*this) == typeid(other) && position_ == other.position_ && name_ == other.name_ && this == &other &&
+         history_ == other.history_ && crossSize_ == other.crossSize_ && circleSize_ == other.circleSize_;
+}
+
+std::size_t Indicator::hash() const {
+  std::size_t seed = 0;
+  const auto combine = [&seed](std::size_t v) { seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+  const auto optional = [](const std::optional<double>& v) { return v ? std::hash<double>{}(*v) : 0x51ed27ULL; };
+  combine(static_cast<std::size_t>(position_));
+  combine(static_cast<std::size_t>(name_));
+  combine(std::hash<const Indicator*>{}(this));
+  combine(optional(crossSize_));
+  combine(optional(circleSize_));
+  return seed;
 }
 
 }  // namespace zedevid

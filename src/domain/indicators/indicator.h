@@ -59,6 +59,13 @@ class Indicator {
   void setTimeframe(std::optional<Resolution> timeframe) { timeframe_ = timeframe; }
   void setPrecision(std::optional<int> precision) { precision_ = precision; }
 
+  // Same kind, position and name, the same calculation, the same plot history object and equal
+  // marker sizes; id, visibility and inputs take no part. The calculation is the instance's own, so
+  // in practice an indicator equals only itself: every construction and every copy is a new one.
+  bool operator==(const Indicator& other) const;
+  // Combines the position, the name, the calculation and the marker sizes.
+  std::size_t hash() const;
+
   // Non-owning; the handler owns the feeds and keeps them alive while the indicator uses them.
   const CandlesFeed* baseFeed() const { return baseFeed_; }
   void setBaseFeed(const CandlesFeed* feed);
