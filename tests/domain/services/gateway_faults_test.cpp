@@ -266,8 +266,8 @@ TEST(GatewayFaults, EveryWriteReachesTheServerOnceInEveryFault) {
       const std::exception_ptr error = w.run(h);
       EXPECT_TRUE(error) << "the caller was told success";
       const auto sent = server.requestsTo(w.method, w.path);
-      ASSERT_EQ(sent.size(), 1u);
-      if (std::string(w.method) != "DELETE") {
+      EXPECT_EQ(sent.size(), 1u);
+      if (!sent.empty() && std::string(w.method) != "DELETE") {
         EXPECT_FALSE(sent[0].body.empty());
       }
       EXPECT_TRUE(h.loop.scheduledDelays().empty());
