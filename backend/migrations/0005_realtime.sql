@@ -8,7 +8,7 @@ declare
   row_key jsonb;
 begin
   row_key := case when tg_table_name = 'system_configurations'
-                  then jsonb_build_object('key', coalesce(new.key, old.key))
+                  then jsonb_build_object('key', coalesce(to_jsonb(new) -> 'key', to_jsonb(old) -> 'key'))
                   else jsonb_build_object('id', coalesce(to_jsonb(new) -> 'id', to_jsonb(old) -> 'id')) end;
   perform pg_notify('zedevid_changes', jsonb_build_object(
     'table', tg_table_name, 'type', tg_op, 'key', row_key,
