@@ -184,6 +184,10 @@ begin
   if not exists (select 1 from public.strategies where id = p_strategy_id) then
     raise exception 'Strategy % not found', p_strategy_id using errcode = 'P0002';
   end if;
+  if zedevid_private.is_user_request()
+     and not exists (select 1 from public.strategies where id = p_strategy_id and author_id = auth.uid()) then
+    raise exception 'Only the author may change the strategy %', p_strategy_id using errcode = '42501';
+  end if;
   if zedevid_private.strategy_locked(p_strategy_id) then
     raise exception 'Strategy % is locked: traders are using it', p_strategy_id
       using errcode = 'P0001', hint = 'strategy_locked';
