@@ -154,6 +154,7 @@ ZEDEVID_BACKEND_ANON_KEY=$ANON_KEY
 ZEDEVID_BACKEND_SERVICE_KEY=$SERVICE_KEY
 ZEDEVID_BACKEND_DB=host=$sock user=postgres dbname=zedevid
 ZEDEVID_BACKEND_DIR=$dir
+ZEDEVID_BACKEND_SERVER=$bin
 EOF
   chmod 600 "$dir/backend.env" "$dir/.env.dev"
   echo "backend on http://127.0.0.1:$port (environment file $dir/.env.dev)"

@@ -334,7 +334,7 @@ void Server::writeKeys() {
   const std::string tmp = config_.keysPath + ".tmp";
   {
     std::ofstream out(tmp, std::ios::trunc);
-    out << "ANON_KEY=" << anonKey_ << "\nSERVICE_KEY=" << serviceKey_ << "\n";
+    out << "ANON_KEY=" << anonKey_ << "\nSERVICE_KEY=" << serviceKey_ << "\nPORT=" << config_.port << "\n";
   }
   std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   std::filesystem::rename(tmp, config_.keysPath);
@@ -1026,13 +1026,14 @@ void Server::listen() {
 
 int Server::run() {
   loadSchema();
-  writeKeys();
   const auto address = asio::ip::make_address(config_.host);
   if (!address.is_loopback() && !config_.allowRemote) {
     logLine("refusing to listen on " + config_.host + ": not a loopback address (pass --allow-remote to permit it)");
     return 2;
   }
   tcp::acceptor acceptor(ioc_, tcp::endpoint(address, config_.port));
+  config_.port = acceptor.local_endpoint().port();
+  writeKeys();
   auto work = asio::make_work_guard(ioc_);
   std::thread io([this] { ioc_.run(); });
   std::thread listener([this] { listen(); });

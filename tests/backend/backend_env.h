@@ -51,6 +51,7 @@ struct DevBackend {
   std::string serviceKey;
   std::string db;
   std::string dir;
+  std::string server;  // the server program the fixture started
 
   // Absent when the fixture did not run (the test is then skipped).
   static std::optional<DevBackend> load() {
@@ -69,6 +70,7 @@ struct DevBackend {
     b.serviceKey = values["ZEDEVID_BACKEND_SERVICE_KEY"];
     b.db = values["ZEDEVID_BACKEND_DB"];
     b.dir = values["ZEDEVID_BACKEND_DIR"];
+    b.server = values["ZEDEVID_BACKEND_SERVER"];
     if (b.url.empty() || b.anonKey.empty()) return std::nullopt;
     return b;
   }
