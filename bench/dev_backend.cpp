@@ -29,11 +29,9 @@ struct Backend {
   bool ready = false;
 };
 
-Backend& backend() {
-  static Backend b = [] {
-    Backend out;
+void connect(Backend& out) {
     const char* path = std::getenv("ZEDEVID_BACKEND_ENV");
-    if (!path) return out;
+    if (!path) return;
     std::ifstream in(path);
     std::map<std::string, std::string> env;
     for (std::string line; std::getline(in, line);) {
@@ -55,7 +53,7 @@ Backend& backend() {
     std::optional<Outcome<HttpResponse>> reply;
     http.send(r, [&](Outcome<HttpResponse> res) { reply.emplace(std::move(res)); });
     out.loop.runUntil([&] { return reply.has_value(); });
-    if (!reply || !*reply || reply->value().status != 200) return out;
+    if (!reply || !*reply || reply->value().status != 200) return;
     const Json session = decodeJson(reply->value().body);
     out.client = std::make_shared<SupabaseClient>(out.loop, o);
     out.client->setSession(AuthSession::fromJson(session, out.loop.now()));
@@ -64,9 +62,15 @@ Backend& backend() {
     out.gateway->setClient(out.client);
     out.userId = session["user"]["id"].get<std::string>();
     out.ready = true;
+}
+
+Backend& backend() {
+  static Backend* b = [] {
+    auto* out = new Backend;  // lives for the whole run: the client's threads report to its loop
+    connect(*out);
     return out;
   }();
-  return b;
+  return *b;
 }
 
 const RowMapper<Json> identity = [](const Json& row) { return row; };

@@ -10,14 +10,6 @@ std::string field(const PGresult* r, int code) {
   return v ? v : "";
 }
 
-std::string literal(PGconn* conn, const std::string& text) {
-  char* quoted = PQescapeLiteral(conn, text.data(), text.size());
-  if (!quoted) throw std::runtime_error("cannot quote a literal");
-  std::string out(quoted);
-  PQfreemem(quoted);
-  return out;
-}
-
 Result exec(PGconn* conn, const std::string& sql, const std::vector<std::string>& params) {
   std::vector<const char*> values;
   values.reserve(params.size());
@@ -74,40 +66,68 @@ void Pool::release(PGconn* conn) {
   available_.notify_one();
 }
 
+// The set-up, the statement and (without a commit check) the commit go to the server in one
+// pipeline: one round trip per request instead of three.
 StatementOutcome runAs(PGconn* conn, const Caller& caller, const std::string& sql, const std::vector<std::string>& params,
                        const std::function<bool(const std::optional<std::string>&)>& commit) {
   StatementOutcome out;
   const std::string role = caller.role == "service_role" ? "service_role"
                            : caller.role == "authenticated" ? "authenticated"
                                                             : "anon";
-  const std::string setup = "begin; set local role " + role + "; select set_config('request.jwt.claims', " +
-                            literal(conn, caller.claims.dump()) + ", true), set_config('request.jwt.claim.sub', " +
-                            literal(conn, caller.sub) + ", true), set_config('request.jwt.claim.role', " +
-                            literal(conn, role) + ", true)";
-  Result begin(PQexec(conn, setup.c_str()));
-  if (!ok(begin.get())) {
-    out.error = errorOf(begin.get(), conn);
-    Result(PQexec(conn, "rollback"));
+  const std::string claims = caller.claims.dump();
+  const std::vector<const char*> setup{claims.c_str(), caller.sub.c_str(), role.c_str()};
+  std::vector<const char*> values;
+  values.reserve(params.size());
+  for (const auto& p : params) values.push_back(p.c_str());
+  const std::string setRole = "set local role " + role;
+
+  if (PQenterPipelineMode(conn) != 1) {
+    out.error = PgError{"08006", PQerrorMessage(conn), "", ""};
     return out;
   }
-  Result r = exec(conn, sql, params);
-  if (!ok(r.get())) {
-    out.error = errorOf(r.get(), conn);
-    Result(PQexec(conn, "rollback"));
+  int sent = 0;
+  auto send = [&](const char* text, const std::vector<const char*>& args) {
+    if (PQsendQueryParams(conn, text, static_cast<int>(args.size()), nullptr, args.data(), nullptr, nullptr, 0) == 1) ++sent;
+  };
+  send("begin", {});
+  send(setRole.c_str(), {});
+  send("select set_config('request.jwt.claims', $1, true), set_config('request.jwt.claim.sub', $2, true), "
+       "set_config('request.jwt.claim.role', $3, true)",
+       setup);
+  send(sql.c_str(), values);
+  if (!commit) send("commit", {});
+  PQpipelineSync(conn);
+  // Results come in order: one result (then a null) per query, then the sync marker.
+  for (int i = 0; i < sent; ++i) {
+    Result r(PQgetResult(conn));
+    if (!r) continue;
+    const auto status = PQresultStatus(r.get());
+    if (status == PGRES_FATAL_ERROR && !out.error) out.error = errorOf(r.get(), conn);
+    if (i == 3 && status == PGRES_TUPLES_OK && PQntuples(r.get()) > 0 && PQnfields(r.get()) > 0) {
+      const int column = PQnfields(r.get()) - 1;
+      if (!PQgetisnull(r.get(), 0, column)) out.value = PQgetvalue(r.get(), 0, column);
+    }
+    while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+  }
+  while (PGresult* r = PQgetResult(conn)) {
+    const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+    PQclear(r);
+    if (sync) break;
+  }
+  PQexitPipelineMode(conn);
+  if (out.error) out.value.reset();
+  if (sent < (commit ? 4 : 5) && !out.error) out.error = PgError{"08006", PQerrorMessage(conn), "", ""};
+  const bool open = PQtransactionStatus(conn) != PQTRANS_IDLE;
+  if (out.error || (commit && !commit(out.value))) {
+    if (open) Result(PQexec(conn, "rollback"));
     return out;
   }
-  if (PQntuples(r.get()) > 0 && PQnfields(r.get()) > 0) {
-    const int column = PQnfields(r.get()) - 1;
-    if (!PQgetisnull(r.get(), 0, column)) out.value = PQgetvalue(r.get(), 0, column);
-  }
-  if (commit && !commit(out.value)) {
-    Result(PQexec(conn, "rollback"));
-    return out;
-  }
-  Result end(PQexec(conn, "commit"));
-  if (!ok(end.get())) {
-    out.value.reset();
-    out.error = errorOf(end.get(), conn);
+  if (commit) {
+    Result end(PQexec(conn, "commit"));
+    if (!ok(end.get())) {
+      out.value.reset();
+      out.error = errorOf(end.get(), conn);
+    }
   }
   return out;
 }
