@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace zedevid::backend {
 namespace {
@@ -23,6 +24,25 @@ bool ok(const PGresult* r) {
   return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
 }
 
+// Statements prepared on each connection, by their text; a bounded number, so that requests of
+// ever new shapes cannot grow it without end.
+constexpr std::size_t kMaxPrepared = 500;
+std::mutex preparedMutex;
+std::unordered_map<PGconn*, std::unordered_map<std::string, std::string>> preparedByConnection;
+
+std::optional<std::string> preparedName(PGconn* conn, const std::string& sql) {
+  std::lock_guard lock(preparedMutex);
+  auto& map = preparedByConnection[conn];
+  const auto it = map.find(sql);
+  if (it == map.end()) return std::nullopt;
+  return it->second;
+}
+
+void forgetPrepared(PGconn* conn) {
+  std::lock_guard lock(preparedMutex);
+  preparedByConnection.erase(conn);
+}
+
 }  // namespace
 
 PgError errorOf(const PGresult* r, PGconn* conn) {
@@ -39,7 +59,10 @@ PgError errorOf(const PGresult* r, PGconn* conn) {
 Pool::Pool(std::string conninfo, std::size_t size) : conninfo_(std::move(conninfo)), size_(size) {}
 
 Pool::~Pool() {
-  for (PGconn* c : idle_) PQfinish(c);
+  for (PGconn* c : idle_) {
+    forgetPrepared(c);
+    PQfinish(c);
+  }
 }
 
 std::unique_ptr<Pool::Lease> Pool::acquire() {
@@ -54,7 +77,10 @@ std::unique_ptr<Pool::Lease> Pool::acquire() {
     lock.unlock();
     conn = PQconnectdb(conninfo_.c_str());
   }
-  if (PQstatus(conn) != CONNECTION_OK) PQreset(conn);
+  if (PQstatus(conn) != CONNECTION_OK) {
+    forgetPrepared(conn);
+    PQreset(conn);
+  }
   return std::make_unique<Lease>(*this, conn);
 }
 
@@ -94,7 +120,28 @@ StatementOutcome runAs(PGconn* conn, const Caller& caller, const std::string& sq
   send("select set_config('request.jwt.claims', $1, true), set_config('request.jwt.claim.sub', $2, true), "
        "set_config('request.jwt.claim.role', $3, true)",
        setup);
-  send(sql.c_str(), values);
+  const auto prepared = preparedName(conn, sql);
+  std::optional<std::string> preparing;
+  if (!prepared) {
+    std::lock_guard lock(preparedMutex);
+    auto& map = preparedByConnection[conn];
+    static std::size_t lastName = 0;
+    if (map.size() < kMaxPrepared) preparing = "zs" + std::to_string(++lastName);
+  }
+  int statementIndex = 3;
+  bool prepareOk = false;
+  if (prepared || preparing) {
+    if (preparing) {
+      if (PQsendPrepare(conn, preparing->c_str(), sql.c_str(), static_cast<int>(values.size()), nullptr) == 1) ++sent;
+      statementIndex = 4;
+    }
+    const std::string& name = prepared ? *prepared : *preparing;
+    if (PQsendQueryPrepared(conn, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0) == 1) {
+      ++sent;
+    }
+  } else {
+    send(sql.c_str(), values);
+  }
   if (!commit) send("commit", {});
   PQpipelineSync(conn);
   // Results come in order: one result (then a null) per query, then the sync marker.
@@ -103,7 +150,8 @@ StatementOutcome runAs(PGconn* conn, const Caller& caller, const std::string& sq
     if (!r) continue;
     const auto status = PQresultStatus(r.get());
     if (status == PGRES_FATAL_ERROR && !out.error) out.error = errorOf(r.get(), conn);
-    if (i == 3 && status == PGRES_TUPLES_OK && PQntuples(r.get()) > 0 && PQnfields(r.get()) > 0) {
+    if (preparing && i == statementIndex - 1 && status == PGRES_COMMAND_OK) prepareOk = true;
+    if (i == statementIndex && status == PGRES_TUPLES_OK && PQntuples(r.get()) > 0 && PQnfields(r.get()) > 0) {
       const int column = PQnfields(r.get()) - 1;
       if (!PQgetisnull(r.get(), 0, column)) out.value = PQgetvalue(r.get(), 0, column);
     }
@@ -116,7 +164,11 @@ StatementOutcome runAs(PGconn* conn, const Caller& caller, const std::string& sq
   }
   PQexitPipelineMode(conn);
   if (out.error) out.value.reset();
-  if (sent < (commit ? 4 : 5) && !out.error) out.error = PgError{"08006", PQerrorMessage(conn), "", ""};
+  if (preparing && prepareOk) {
+    std::lock_guard lock(preparedMutex);
+    preparedByConnection[conn][sql] = *preparing;
+  }
+  if (sent < statementIndex + (commit ? 1 : 2) && !out.error) out.error = PgError{"08006", PQerrorMessage(conn), "", ""};
   const bool open = PQtransactionStatus(conn) != PQTRANS_IDLE;
   if (out.error || (commit && !commit(out.value))) {
     if (open) Result(PQexec(conn, "rollback"));

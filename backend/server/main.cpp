@@ -1025,12 +1025,12 @@ void Server::listen() {
 }
 
 int Server::run() {
-  loadSchema();
   const auto address = asio::ip::make_address(config_.host);
   if (!address.is_loopback() && !config_.allowRemote) {
     logLine("refusing to listen on " + config_.host + ": not a loopback address (pass --allow-remote to permit it)");
     return 2;
   }
+  loadSchema();
   tcp::acceptor acceptor(ioc_, tcp::endpoint(address, config_.port));
   config_.port = acceptor.local_endpoint().port();
   writeKeys();

@@ -149,5 +149,26 @@ TEST(GatewayBackendFaults, ServerStoppedMidProcedureLeavesNothingHalfWritten) {
   PQfinish(holder);
 }
 
+TEST(GatewayBackendFaults, ServerRefusesANonLoopbackAddressUnlessAllowed) {
+  const auto backend = DevBackend::load();
+  if (!backend || backend->server.empty()) GTEST_SKIP() << "the development backend fixture is not running";
+  std::string secret = "ZEDEVID_JWT_SECRET=" + backend->secret();
+  std::vector<std::string> args{backend->server, "--host", "0.0.0.0", "--port", "0", "--db", backend->db, "--storage", "/nonexistent"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp{secret.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, backend->server.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
 }  // namespace
 }  // namespace zedevid
