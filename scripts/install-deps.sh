@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpcre2-dev libssl-dev libfmt-dev libtbb-dev
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev
+  postgresql postgresql-15 libpq-dev
 )
 
 missing=()
