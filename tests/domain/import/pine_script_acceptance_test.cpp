@@ -257,7 +257,9 @@ TEST(PineScriptAcceptance, EachScriptTranslatesFaithfullyAndTradesOrIsRefused) {
     c.check(*built.map, result);
     std::string file(c.label);
     for (char& ch : file) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    EXPECT_GT(tradesOnDailySeries(*result.strategy(), file), 0);
+    const int trades = tradesOnDailySeries(*result.strategy(), file);
+    EXPECT_GT(trades, 0);
+    RecordProperty("trades " + file, trades);
   }
 }
 
