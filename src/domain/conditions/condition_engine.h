@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,6 +54,11 @@ class ConditionEngine {
   // ---- Indicators ----
 
   virtual const Indicator* getIndicatorById(std::int64_t id) const = 0;
+  // Names the engine's current set of indicators: a new token whenever an indicator is built,
+  // replaced or removed, so a reader may keep the indicator it found while the token stays the same
+  // (a weak reference to a token keeps its identity from being reused). Null when the engine keeps
+  // none; readers then look up on every call.
+  virtual const std::shared_ptr<const void>* indicatorsToken() const { return nullptr; }
   // The first indicator of that kind.
   virtual const Indicator* getIndicatorByName(IndicatorName name) const = 0;
   // The strategy's stored indicator settings, in order.

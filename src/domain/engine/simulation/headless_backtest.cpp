@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "domain/candles/candles_feed.h"
@@ -19,6 +20,12 @@
 
 namespace zedevid {
 namespace {
+
+// The two gross figures differ; the usage text says how.
+constexpr std::string_view kGrossProfitNote =
+    "In the --trades journal, grossProfit is a trade's move before costs (its profit plus the spread it paid); "
+    "the report's gross profit sums the profit of the profitable trades, after spread and before commission and "
+    "financing.";
 
 struct Arguments {
   std::string candlesPath;
@@ -63,7 +70,7 @@ Arguments parseArguments(std::span<const std::string> args) {
   }
   if (positional.size() != 2) {
     throw BadInput("usage: zedevid-backtest <candles.csv> <strategy.json> [--set key=value]... "
-                   "[--trades file.csv] [--audit file.json]");
+                   "[--trades file.csv] [--audit file.json]. " + std::string(kGrossProfitNote));
   }
   a.candlesPath = positional[0];
   a.strategyPath = positional[1];
