@@ -15,6 +15,7 @@
 
 #include "domain/candles/resolution.h"
 #include "domain/conditions/condition_enums.h"
+#include "domain/core/date_time.h"
 #include "domain/indicators/indicator_name.h"
 #include "domain/models/deal_enums.h"
 
@@ -44,6 +45,11 @@ class ConditionEngine {
   // The feed of another symbol (the controller's resolution when `timeframe` is none); nullptr when
   // there is none.
   virtual const CandlesFeed* getAssetFeed(std::string_view symbol, std::optional<Resolution> timeframe) const = 0;
+
+  // The moment the decision under evaluation is taken: the wall clock live; during a replay the
+  // close of the bar being decided, so that time conditions meet in a replay what they would have
+  // met live when that bar was decided.
+  virtual DateTime decisionTime() const { return DateTime::now(); }
 
   // ---- Indicators ----
 

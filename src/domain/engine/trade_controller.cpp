@@ -492,6 +492,16 @@ TradeController::ReplayScope::~ReplayScope() {
   controller_.clearConditionCaches();
 }
 
+DateTime TradeController::decisionTime() const {
+  const DateTime now = DateTime::now();
+  if (replayDepth_ == 0 || feed_ == nullptr || replayPosition_ < 0 ||
+      replayPosition_ >= static_cast<std::int64_t>(feed_->length())) {
+    return now;
+  }
+  const DateTime close = (*feed_)[replayPosition_].closeTime();
+  return replayPosition_ > 0 || !now.isBefore(close) ? close : now;
+}
+
 void TradeController::ReplayScope::setTrades(const std::vector<Trade>& open, const std::vector<Trade>& closed) {
   controller_.replayOpen_ = &open;
   controller_.replayClosed_ = &closed;

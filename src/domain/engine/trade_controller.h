@@ -310,6 +310,8 @@ class TradeController final : public ConditionEngine {
   bool isReplaying() const { return replayDepth_ > 0; }
   // The candle evaluations stand on: 0 live, the replay's step during a replay.
   std::int64_t presentIndex() const { return replayDepth_ > 0 ? replayPosition_ : 0; }
+  // A replay decides each bar at its close; the newest bar is decided now when it has not closed yet.
+  DateTime decisionTime() const override;
 
   // ---- Live virtual trading (run on every feed change, after any replay) ----
 
