@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpcre2-dev libssl-dev libfmt-dev libtbb-dev
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev
+  qt6-base-dev libgl-dev fonts-dejavu-core
+  xvfb xauth imagemagick
 )
 
 missing=()
