@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "app/application/core_providers.h"
 #include "app/application/preferences.h"
@@ -114,7 +115,8 @@ class LocaleProviderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
-           ("zedevid-locale-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+           ("zedevid-locale-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     preferences_ = std::make_shared<Preferences>(dir_ / "prefs.json");

@@ -80,7 +80,6 @@ WindowApplication& Program::openWindow() {
 int runApp(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zedevid"));
-  QApplication::setOrganizationName(QStringLiteral("Zedevid"));
   QApplication::setQuitOnLastWindowClosed(true);
 
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {

@@ -49,9 +49,9 @@ BlockingErrorScreen::BlockingErrorScreen(const Language* language, const AppThem
   setObjectName(QStringLiteral("screen"));
   setLayoutDirection(Qt::LeftToRight);
   setAutoFillBackground(true);
-  setPalette(widgetPalette(theme));
   // Styled here, so the page looks the same wherever it is drawn.
   setStyleSheet(themeStyleSheet(theme));
+  setPalette(widgetPalette(theme));
 
   auto* outer = new QVBoxLayout(this);
   outer->setAlignment(Qt::AlignCenter);

@@ -67,8 +67,9 @@ void WindowApplication::apply() {
   const AppThemeStyle* style = container_->read(themeStyleProvider);
   context_.style = style;
   context_.language = languageFromCode(container_->read(appLocaleProvider));
-  window_->setPalette(widgetPalette(*style));
+  // The sheet first: setting it restores the palette the window had before it.
   window_->setStyleSheet(themeStyleSheet(*style));
+  window_->setPalette(widgetPalette(*style));
   router_->setContext(context_);
 }
 

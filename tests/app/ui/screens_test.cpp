@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <unistd.h>
 #include <stdexcept>
 
 #include "app/application/preferences.h"
@@ -33,7 +34,8 @@ class TempFolder {
  public:
   TempFolder() {
     path_ = std::filesystem::temp_directory_path() /
-            ("zedevid-ui-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+            ("zedevid-ui-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
