@@ -16,6 +16,7 @@
 #include "app/theme/theme_style.h"
 #include "app/ui/app_main.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/async_value_view.h"
 #include "app/ui/blocking_error_screen.h"
 #include "app/ui/qt_event_loop.h"
 #include "app/ui/qt_text.h"
@@ -198,6 +199,45 @@ TEST(WindowApplication, TheSystemLanguageDecidesTheFirstScreenWithoutAStoredChoi
   EXPECT_EQ(textOf(*screen, "languageSubtitle"), qs("Русский"));
   EXPECT_EQ(textOf(*screen, "versionFooter"), qs("Zedevid v1.0.0 (Build 1)"));
   qputenv("LANG", "en_US.UTF-8");
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+TEST(AsyncValueView, KeepsDataWhileReloadingAndShowsTheUserTextOfErrors) {
+  int errorBuilds = 0;
+  AsyncValueView<int> view(
+      [](const int& n) {
+        auto* label = new QLabel(QString::number(n));
+        label->setObjectName(QStringLiteral("data"));
+        return label;
+      },
+      {},
+      [&](const std::exception_ptr&) -> QWidget* {
+        ++errorBuilds;
+        return nullptr;  // nothing: the standard error view stands in
+      });
+  view.setValue(AsyncValue<int>::loading(), Language::en);
+  EXPECT_EQ(view.content()->objectName(), QStringLiteral("asyncProgress"));
+  const auto loaded = AsyncValue<int>::data(7);
+  view.setValue(loaded, Language::en);
+  EXPECT_EQ(static_cast<QLabel*>(view.content())->text(), QStringLiteral("7"));
+  view.setValue(AsyncValue<int>::loading().copyWithPrevious(loaded), Language::en);
+  EXPECT_EQ(static_cast<QLabel*>(view.content())->text(), QStringLiteral("7"));  // no flashing progress
+
+  const auto failed =
+      AsyncValue<int>::error(std::make_exception_ptr(std::runtime_error("Exception: gateway timeout"))).copyWithPrevious(loaded);
+  view.setValue(failed, Language::fr);
+  EXPECT_EQ(errorBuilds, 1);
+  EXPECT_EQ(view.content()->objectName(), QStringLiteral("errorMessage"));
+  EXPECT_EQ(static_cast<QLabel*>(view.content())->text(), qs("Délai d'attente dépassé"));
+
+  AsyncValueView<int> plain([](const int&) { return new QLabel(); });
+  plain.setValue(AsyncValue<int>::error(nullptr), Language::ru);
+  EXPECT_EQ(static_cast<QLabel*>(plain.content())->text(), qs("Произошла непредвиденная ошибка"));
 }
 
 }  // namespace
