@@ -3,12 +3,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "domain/core/json.h"
 #include "domain/import/ai_json_extractor.h"
 #include "domain/import/pine_script_optimizer.h"
 #include "domain/import/pine_script_transpiler.h"
+#include "domain/validation/input_limits.h"
 #include "domain/validation/strategy_similarity_service.h"
 #include "domain/validation/strategy_validator.h"
 
@@ -135,7 +137,23 @@ void BM_ExtractTruncatedLong(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(AiJsonExtractor::extractJsonObject(reply));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
 }
-BENCHMARK(BM_ExtractTruncatedLong)->Arg(1000)->Arg(50000);
+// Up to the widest list a reply may hold; wider ones are refused (below).
+BENCHMARK(BM_ExtractTruncatedLong)->Arg(1000)->Arg(static_cast<std::int64_t>(input_limits::kContainerMembers));
+
+void BM_RefuseOverwideReply(benchmark::State& state) {
+  const std::string reply = longReply(static_cast<int>(state.range(0)));
+  std::int64_t refused = 0;
+  for (auto _ : state) {
+    try {
+      benchmark::DoNotOptimize(AiJsonExtractor::extractJsonObject(reply));
+    } catch (const InputLimitError&) {
+      ++refused;
+    }
+  }
+  if (refused != static_cast<std::int64_t>(state.iterations())) state.SkipWithError("the overwide reply was read");
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
+}
+BENCHMARK(BM_RefuseOverwideReply)->Arg(50000);
 
 void BM_StructuralHash(benchmark::State& state) {
   const StrategyByMarket s = StrategyByMarket::fromMap(StrategyValidator::validate(realisticStrategy()).correctedStrategy);

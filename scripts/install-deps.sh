@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need. Quick when all are present.
+# `install-deps.sh fuzz` adds clang and its libFuzzer runtime, which only scripts/run-fuzz.sh needs.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,14 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   xvfb xauth imagemagick
 )
+fuzz_packages=(clang-14 libclang-rt-14-dev)
+
+for list in "$@"; do
+  case "$list" in
+    fuzz) packages+=("${fuzz_packages[@]}") ;;
+    *) echo "install-deps.sh: unknown package list $list (known: fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

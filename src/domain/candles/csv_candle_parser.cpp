@@ -246,15 +246,30 @@ char detectCsvSeparator(std::string_view text) {
   return any ? candidates[best] : ',';
 }
 
-std::optional<DateTime> parseCsvCandleTime(std::string_view field) {
+namespace {
+
+std::optional<DateTime> fromUnixNumber(std::int64_t number) {
+  if (number <= 1'000'000'000'000LL) return DateTime::tryFromMillisecondsSinceEpoch(number * 1000, true);
+  if (number <= 1'000'000'000'000'000LL) return DateTime::tryFromMillisecondsSinceEpoch(number, true);
+  if (number < 10'000'000'000'000'000LL) return DateTime::tryFromMicrosecondsSinceEpoch(number, true);
+  if (number >= 1'000'000'000'000'000'000LL) return DateTime::tryFromMicrosecondsSinceEpoch(number / 1000, true);
+  return std::nullopt;
+}
+
+std::optional<DateTime> inZone(std::string_view text, const TimeZone& zone) {
+  bool hasZone = false;
+  const auto t = DateTime::tryParseUtc(text, &hasZone);
+  if (!t || hasZone) return t;
+  return zone.fromWallClock(*t);
+}
+
+}  // namespace
+
+std::optional<DateTime> parseCsvCandleTime(std::string_view field, const TimeZone& zone) {
   const std::string_view s = trim(field);
   if (s.empty()) return std::nullopt;
-  if (const auto number = tryParseInt(s); number && *number > 100'000'000) {
-    const bool inSeconds = *number <= 1'000'000'000'000LL;
-    return inSeconds ? DateTime::fromMillisecondsSinceEpoch(*number * 1000, true)
-                     : DateTime::fromMillisecondsSinceEpoch(*number, true);
-  }
-  if (auto t = DateTime::tryParse(s)) return t;
+  if (const auto number = tryParseInt(s); number && *number > 100'000'000) return fromUnixNumber(*number);
+  if (auto t = inZone(s, zone)) return t;
 
   // "2024/05/01", "2024.05.01 13:00": the date with "-" and the time (midnight when there is none).
   const std::size_t cut = s.find_first_of(" \tT");
@@ -269,7 +284,7 @@ std::optional<DateTime> parseCsvCandleTime(std::string_view field) {
     rest = rest.substr(0, rest.find_first_of(" \tT"));
     text += rest.empty() ? std::string_view("00:00:00") : rest;
   }
-  return DateTime::tryParse(text);
+  return inZone(text, zone);
 }
 
 CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandleParseOptions& options) {
@@ -314,7 +329,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
       continue;
     }
     const auto timeField = field(timeColumn);
-    const auto time = timeField ? parseCsvCandleTime(*timeField) : std::nullopt;
+    const auto time = timeField ? parseCsvCandleTime(*timeField, options.timeZone) : std::nullopt;
     if (!time) {
       ++result.rowsWithoutTime;
       continue;
@@ -347,10 +362,15 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   if (options.barLength && options.barLength->count() > 0) {
     result.barLength = *options.barLength;
   } else {
-    // The most common spacing; gaps over weekends and holidays are rarer than the bar itself.
+    // The most common spacing; gaps over weekends and holidays are rarer than the bar itself. No bar
+    // is longer than a month, so gaps beyond 400 days are left out (they could overflow on the way).
     std::unordered_map<std::int64_t, std::size_t> spacings;
+    const std::int64_t longest = days(400).count();
     for (std::size_t i = 1; i < rows.size(); ++i) {
-      const std::int64_t gap = rows[i].openTime.difference(rows[i - 1].openTime).count();
+      const std::int64_t later = rows[i].openTime.microsecondsSinceEpoch();
+      const std::int64_t earlier = rows[i - 1].openTime.microsecondsSinceEpoch();
+      if (later - longest > earlier) continue;  // both lie within the range of DateTime, so no overflow
+      const std::int64_t gap = later - earlier;
       if (gap > 0) ++spacings[gap];
     }
     std::int64_t best = 0;

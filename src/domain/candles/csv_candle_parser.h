@@ -3,7 +3,9 @@
 // Reads candle CSV files of unknown origin: the local cache's own files and the exports of trading
 // platforms and data vendors. It tolerates different column names and orders, four field separators,
 // several date forms, Unix times in seconds or milliseconds, decimal commas and a missing volume, and
-// skips rows it cannot use instead of failing. A pure function of the bytes, meant for a worker thread.
+// skips rows it cannot use instead of failing. A pure function of the bytes and the options, meant for
+// a worker thread: times without a zone are read in the caller's zone for the file (UTC unless named),
+// never in the machine's own zone.
 //
 // A candle closes one bar length after it opens. The bar length is the caller's, or the most common
 // spacing of the file's open times, so that no candle counts as closed before it has. A row whose time
@@ -18,6 +20,7 @@
 #include "domain/candles/candle.h"
 #include "domain/candles/resolution.h"
 #include "domain/core/date_time.h"
+#include "domain/core/time_zone.h"
 #include "domain/core/exceptions/app_exception.h"
 
 namespace zedevid {
@@ -25,6 +28,8 @@ namespace zedevid {
 struct CsvCandleParseOptions {
   // The candles' bar length; taken from the spacing of the file's open times when absent.
   std::optional<Duration> barLength;
+  // The zone of times written without one.
+  TimeZone timeZone;
 };
 
 struct CsvCandleParseResult {
@@ -63,9 +68,12 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
 // ",", ";", tab and "|" that occurs most, and most regularly, over the first ten non-empty lines.
 char detectCsvSeparator(std::string_view text);
 
-// A time field as the parser reads it: a Unix time in seconds or milliseconds (an integer above
-// 100,000,000), an ISO-8601 date or date-time (local time without a zone), or a date written with "/"
-// or "." followed by an optional time. Absent when none applies.
-std::optional<DateTime> parseCsvCandleTime(std::string_view field);
+// A time field as the parser reads it, as a UTC time: a Unix time (an integer above 100,000,000) in
+// seconds up to 10^12, milliseconds up to 10^15, microseconds below 10^16 or nanoseconds from 10^18
+// (each of the last two lands between 2001 and 2262, where no other unit does; 10^16 to 10^18 fits
+// none and is not read), an ISO-8601 date or date-time (in `zone` when it names none), or a date
+// written with "/" or "." followed by an optional time. Absent when none applies or the time lies
+// beyond the range of `DateTime`.
+std::optional<DateTime> parseCsvCandleTime(std::string_view field, const TimeZone& zone = TimeZone::utc());
 
 }  // namespace zedevid

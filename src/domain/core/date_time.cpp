@@ -137,15 +137,44 @@ bool parseRest(std::string_view s, std::size_t pos, ParsedFields& f) {
   return false;
 }
 
-std::int64_t utcMicros(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
-                       std::int64_t minute, std::int64_t second, std::int64_t micro) {
+constexpr std::int64_t kMaxDaysFromEpoch = DateTime::kMaxMillisecondsFromEpoch / 86'400'000;
+// Wider than the day range so that the day count below cannot overflow on the way to the check.
+constexpr std::int64_t kMaxYears = 300'000;
+// Generous bounds for the other fields, which roll over: enough for any sane caller, small enough
+// that the sums below stay far inside 64 bits.
+constexpr std::int64_t kMaxFieldMagnitude = 10'000'000;
+
+// The microseconds of UTC fields, absent when the instant lies beyond the representable range.
+std::optional<std::int64_t> tryUtcMicros(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
+                                         std::int64_t minute, std::int64_t second, std::int64_t micro) {
+  for (const std::int64_t v : {month, day, hour, minute, second}) {
+    if (v > kMaxFieldMagnitude || v < -kMaxFieldMagnitude) return std::nullopt;
+  }
+  if (micro > kMaxFieldMagnitude * 1000 || micro < -kMaxFieldMagnitude * 1000) return std::nullopt;
+  if (year > kMaxYears || year < -kMaxYears) return std::nullopt;
   normaliseMonth(year, month);
+  if (year > kMaxYears || year < -kMaxYears) return std::nullopt;
   const std::int64_t d = daysFromCivil(year, static_cast<int>(month), 1) + (day - 1);
-  return d * kUsPerDay + ((hour * 60 + minute) * 60 + second) * kUsPerSecond + micro;
+  const std::int64_t secondsOfDay = (hour * 60 + minute) * 60 + second;  // within about 4e10
+  const std::int64_t totalDays = d + floorDiv(secondsOfDay, 86'400) + floorDiv(micro, kUsPerDay);
+  if (totalDays > kMaxDaysFromEpoch || totalDays < -kMaxDaysFromEpoch) return std::nullopt;
+  const std::int64_t us = d * kUsPerDay + secondsOfDay * kUsPerSecond + micro;
+  if (us > kMaxDaysFromEpoch * kUsPerDay || us < -kMaxDaysFromEpoch * kUsPerDay) return std::nullopt;
+  return us;
 }
 
-std::int64_t localMicros(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
-                         std::int64_t minute, std::int64_t second, std::int64_t micro) {
+std::int64_t utcMicros(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
+                       std::int64_t minute, std::int64_t second, std::int64_t micro) {
+  const auto us = tryUtcMicros(year, month, day, hour, minute, second, micro);
+  if (!us) throw RangeError("Date out of range: year " + std::to_string(year));
+  return *us;
+}
+
+std::optional<std::int64_t> tryLocalMicros(std::int64_t year, std::int64_t month, std::int64_t day,
+                                           std::int64_t hour, std::int64_t minute, std::int64_t second,
+                                           std::int64_t micro) {
+  // The range of UTC fields, with a day of margin for the zone's offset.
+  if (!tryUtcMicros(year, month, day, hour, minute, second, micro)) return std::nullopt;
   normaliseMonth(year, month);
   std::tm tm{};
   tm.tm_year = static_cast<int>(year - 1900);
@@ -156,7 +185,16 @@ std::int64_t localMicros(std::int64_t year, std::int64_t month, std::int64_t day
   tm.tm_sec = static_cast<int>(second);
   tm.tm_isdst = -1;
   const std::time_t t = std::mktime(&tm);
-  return static_cast<std::int64_t>(t) * kUsPerSecond + micro;
+  const std::int64_t secs = static_cast<std::int64_t>(t);
+  if (secs > kMaxDaysFromEpoch * 86'400 + 86'400 || secs < -kMaxDaysFromEpoch * 86'400 - 86'400) return std::nullopt;
+  return secs * kUsPerSecond + micro;
+}
+
+std::int64_t localMicros(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
+                         std::int64_t minute, std::int64_t second, std::int64_t micro) {
+  const auto us = tryLocalMicros(year, month, day, hour, minute, second, micro);
+  if (!us) throw RangeError("Date out of range: year " + std::to_string(year));
+  return *us;
 }
 
 }  // namespace
@@ -203,7 +241,11 @@ DateTime DateTime::now() {
   return DateTime(std::chrono::duration_cast<std::chrono::microseconds>(since).count(), false);
 }
 
-std::optional<DateTime> DateTime::tryParse(std::string_view s) {
+namespace {
+
+// ISO-8601 reading shared by `tryParse` and `tryParseUtc`; `localZone` decides how a time without a
+// designator is read.
+std::optional<DateTime> parseIso(std::string_view s, bool localZone, bool* hasZone) {
   std::size_t start = 0;
   int sign = 1;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
@@ -216,15 +258,26 @@ std::optional<DateTime> DateTime::tryParse(std::string_view s) {
     if (!readDigits(s, pos, width, f.year)) continue;
     if (!parseRest(s, pos, f)) continue;
     f.year *= sign;
-    if (f.hasZone) {
-      const std::int64_t us =
-          utcMicros(f.year, f.month, f.day, f.hour, f.minute, f.second, f.micro) - f.offsetMinutes * 60 * kUsPerSecond;
-      return DateTime(us, true);
+    if (hasZone != nullptr) *hasZone = f.hasZone;
+    if (f.hasZone || !localZone) {
+      // The offset is at most 99:99, far inside the margin the range check leaves.
+      const auto us =
+          tryUtcMicros(f.year, f.month, f.day, f.hour, f.minute, f.second - f.offsetMinutes * 60, f.micro);
+      if (!us) return std::nullopt;
+      return DateTime::tryFromMicrosecondsSinceEpoch(*us, true);
     }
-    return DateTime(localMicros(f.year, f.month, f.day, f.hour, f.minute, f.second, f.micro), false);
+    const auto us = tryLocalMicros(f.year, f.month, f.day, f.hour, f.minute, f.second, f.micro);
+    if (!us) return std::nullopt;
+    return DateTime::tryFromMicrosecondsSinceEpoch(*us, false);
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<DateTime> DateTime::tryParse(std::string_view s) { return parseIso(s, true, nullptr); }
+
+std::optional<DateTime> DateTime::tryParseUtc(std::string_view s, bool* hasZone) { return parseIso(s, false, hasZone); }
 
 DateTime DateTime::parse(std::string_view text) {
   if (auto t = tryParse(text)) return *t;

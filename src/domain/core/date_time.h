@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "domain/core/errors.h"
+
 namespace zedevid {
 
 using Duration = std::chrono::microseconds;
@@ -39,16 +41,34 @@ struct CalendarFields {
 
 class DateTime {
  public:
+  // Instants read from outside text lie within 100,000,000 days of the epoch (about the years
+  // -271821 to 275760); farther ones would overflow the microsecond count on the way in.
+  static constexpr std::int64_t kMaxMillisecondsFromEpoch = 8'640'000'000'000'000LL;
+
   // The epoch, in UTC.
   constexpr DateTime() = default;
 
   static constexpr DateTime fromMicrosecondsSinceEpoch(std::int64_t us, bool isUtc = false) {
     return DateTime(us, isUtc);
   }
+  // Fails with a `RangeError` beyond `kMaxMillisecondsFromEpoch`.
   static constexpr DateTime fromMillisecondsSinceEpoch(std::int64_t ms, bool isUtc = false) {
+    if (ms > kMaxMillisecondsFromEpoch || ms < -kMaxMillisecondsFromEpoch) {
+      throw RangeError("Time out of range: " + std::to_string(ms) + " ms from the epoch");
+    }
     return DateTime(ms * 1000, isUtc);
   }
-  // Fields beyond their range roll over (month 13 is January of the next year).
+  // Absent beyond `kMaxMillisecondsFromEpoch`.
+  static constexpr std::optional<DateTime> tryFromMillisecondsSinceEpoch(std::int64_t ms, bool isUtc = false) {
+    if (ms > kMaxMillisecondsFromEpoch || ms < -kMaxMillisecondsFromEpoch) return std::nullopt;
+    return DateTime(ms * 1000, isUtc);
+  }
+  static constexpr std::optional<DateTime> tryFromMicrosecondsSinceEpoch(std::int64_t us, bool isUtc = false) {
+    if (us > kMaxMillisecondsFromEpoch * 1000 || us < -kMaxMillisecondsFromEpoch * 1000) return std::nullopt;
+    return DateTime(us, isUtc);
+  }
+  // Fields beyond their range roll over (month 13 is January of the next year). A date beyond
+  // `kMaxMillisecondsFromEpoch` fails with a `RangeError`.
   static DateTime utc(int year, int month = 1, int day = 1, int hour = 0, int minute = 0, int second = 0,
                       int millisecond = 0, int microsecond = 0);
   static DateTime local(int year, int month = 1, int day = 1, int hour = 0, int minute = 0, int second = 0,
@@ -62,6 +82,9 @@ class DateTime {
   static std::optional<DateTime> tryParse(std::string_view text);
   // As `tryParse`, failing with a `FormatException` ("Invalid date format").
   static DateTime parse(std::string_view text);
+  // As `tryParse`, but a time without a zone designator is read as UTC and `hasZone` (when given)
+  // says whether there was one. Uses no time-zone rules, so it costs no call into the C library.
+  static std::optional<DateTime> tryParseUtc(std::string_view text, bool* hasZone = nullptr);
 
   constexpr std::int64_t microsecondsSinceEpoch() const { return us_; }
   // Floor division, so that instants before the epoch land on the earlier millisecond.

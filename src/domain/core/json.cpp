@@ -97,10 +97,43 @@ std::string encodeJson(const Json& value, int indent) {
   return out;
 }
 
+namespace {
+
+// Fails when brackets outside strings nest deeper than the limit, before the reader builds anything:
+// writing and destroying such a value would recurse once per level.
+void checkNesting(std::string_view text) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) {
+        throw FormatException("JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+      }
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+}
+
+}  // namespace
+
 Json decodeJson(std::string_view text) {
+  checkNesting(text);
   try {
     return Json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // Parse errors, and numbers out of range ("1e999").
     throw FormatException(e.what());
   }
 }

@@ -13,8 +13,12 @@ namespace zedevid {
 // control characters are escaped. Non-finite numbers cannot be written: `FormatException`.
 std::string encodeJson(const Json& value, int indent = -1);
 
+// The deepest nesting of lists and maps that `decodeJson` reads.
+inline constexpr std::size_t kMaxJsonDepth = 512;
+
 // Reads JSON text; integers and reals stay apart (1 is an integer, 1.0 a real).
-// Malformed text: `FormatException` with the reader's message.
+// Malformed text, a number beyond the range of a real ("1e999") and nesting deeper than
+// `kMaxJsonDepth`: `FormatException` with the reader's message.
 Json decodeJson(std::string_view text);
 
 // The kind of a JSON value as a message would name it ("integer", "real", "text", ...).

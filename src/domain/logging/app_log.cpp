@@ -1,6 +1,8 @@
 #include "domain/logging/app_log.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include "domain/logging/security_sanitizer.h"
 
@@ -12,7 +14,26 @@ void appendTwo(std::string& out, int v) {
   out.push_back(static_cast<char>('0' + v % 10));
 }
 
+std::atomic<LogLevel>& currentMinLevel() {
+  static std::atomic<LogLevel> level{AppLog::levelFromEnvironment()};
+  return level;
+}
+
 }  // namespace
+
+LogLevel AppLog::levelFromEnvironment() {
+  const char* text = std::getenv("ZEDEVID_LOG_LEVEL");
+  if (text == nullptr) return LogLevel::info;
+  const std::string_view name(text);
+  for (const LogLevel level : enumValues<LogLevel>()) {
+    if (enumName(level) == name) return level;
+  }
+  return LogLevel::info;
+}
+
+LogLevel AppLog::minLevel() { return currentMinLevel().load(std::memory_order_relaxed); }
+
+void AppLog::setMinLevel(LogLevel level) { currentMinLevel().store(level, std::memory_order_relaxed); }
 
 int logLevelSeverity(LogLevel level) { return static_cast<int>(level) + 1; }
 
@@ -91,7 +112,7 @@ std::string AppLog::format(LogLevel level, std::string_view message, const std::
 
 void AppLog::log(LogLevel level, std::string_view message, const std::optional<std::string>& error,
                  const std::optional<std::string>& stackTrace, std::string_view tag) {
-  if (logLevelSeverity(level) < logLevelSeverity(minLevel)) return;
+  if (logLevelSeverity(level) < logLevelSeverity(minLevel())) return;
   const bool toError = level == LogLevel::warn || level == LogLevel::error;
   logPrinterWrite(format(level, message, error, stackTrace, tag), toError);
 }

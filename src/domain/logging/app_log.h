@@ -33,8 +33,12 @@ void logPrinterWrite(std::string_view line, bool toStandardError);
 
 class AppLog {
  public:
-  // The lowest level written; nothing changes it, so every line is written.
-  static constexpr LogLevel minLevel = LogLevel::debug;
+  // The lowest level written: info unless the environment variable ZEDEVID_LOG_LEVEL names another
+  // level ("debug", "info", "warn", "error"), or a program sets it (a command-line option).
+  static LogLevel minLevel();
+  static void setMinLevel(LogLevel level);
+  // The level ZEDEVID_LOG_LEVEL names; info when it is unset or names none.
+  static LogLevel levelFromEnvironment();
 
   // Each takes the message, an optional tag (the class or component name; empty means none), and
   // the optional text forms of an error ("Details: ...") and of a stack trace.

@@ -1,6 +1,7 @@
 #include "domain/services/supabase_client.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "domain/core/errors.h"
 #include "domain/core/json.h"
@@ -98,19 +99,38 @@ bool sameKey(const Json& a, const Json& b, const std::vector<std::string>& prima
 }  // namespace
 
 AuthSession AuthSession::fromJson(const Json& json, DateTime now) {
+  // The reply is outside text: anything but an object, and fields of the wrong kind, read as absent.
   AuthSession s;
-  s.accessToken = json.value("access_token", std::string());
-  s.refreshToken = json.value("refresh_token", std::string());
-  s.tokenType = json.value("token_type", std::string("bearer"));
-  if (json.contains("expires_at") && json["expires_at"].is_number()) {
-    s.expiresAt = DateTime::fromMillisecondsSinceEpoch(
-        static_cast<std::int64_t>(json["expires_at"].get<double>() * 1000.0), true);
-  } else if (json.contains("expires_in") && json["expires_in"].is_number()) {
-    s.expiresAt = now.toUtc().add(seconds(json["expires_in"].get<std::int64_t>()));
+  if (!json.is_object()) return s;
+  const auto text = [](const Json& object, const char* key) -> std::optional<std::string> {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+  };
+  s.accessToken = text(json, "access_token").value_or("");
+  s.refreshToken = text(json, "refresh_token").value_or("");
+  s.tokenType = text(json, "token_type").value_or("bearer");
+  // Expiries beyond the range of a time are cut to it before any conversion to an integer.
+  constexpr double kMaxSeconds = static_cast<double>(DateTime::kMaxMillisecondsFromEpoch / 1000);
+  const auto number = [&](const char* key) -> std::optional<double> {
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_number()) return std::nullopt;
+    const double v = it->get<double>();
+    if (!std::isfinite(v)) return std::nullopt;
+    return std::clamp(v, -kMaxSeconds, kMaxSeconds);
+  };
+  if (const auto at = number("expires_at")) {
+    s.expiresAt = DateTime::fromMillisecondsSinceEpoch(static_cast<std::int64_t>(*at * 1000.0), true);
+  } else if (const auto in = number("expires_in")) {
+    // Whole seconds, as the reply gives them; the sum stays inside the range of a time.
+    const std::int64_t limit = DateTime::kMaxMillisecondsFromEpoch / 1000;
+    const std::int64_t nowSeconds = now.toUtc().millisecondsSinceEpoch() / 1000;
+    const std::int64_t at = std::clamp(nowSeconds + static_cast<std::int64_t>(*in), -limit, limit);
+    s.expiresAt = now.toUtc().add(seconds(at - nowSeconds));
   }
-  if (json.contains("user") && json["user"].is_object()) {
-    const Json& u = json["user"];
-    s.user.id = u.value("id", std::string());
+  if (const auto it = json.find("user"); it != json.end() && it->is_object()) {
+    const Json& u = *it;
+    s.user.id = text(u, "id").value_or("");
     s.user.email = optionalText(u, "email");
     s.user.raw = u;
   }
@@ -208,7 +228,9 @@ struct TableStream::State : std::enable_shared_from_this<TableStream::State> {
 
   void arrange() {
     if (options.order) {
-      const auto& [column, ascending] = *options.order;
+      // Named members, not structured bindings: clang 14 cannot capture bindings in a lambda.
+      const std::string& column = options.order->first;
+      const bool ascending = options.order->second;
       std::stable_sort(rows.begin(), rows.end(),
                        [&](const Json& a, const Json& b) { return rowBefore(a, b, column, ascending); });
     }

@@ -12,7 +12,7 @@ namespace {
 
 using ::zedevid::testing::ScopedTimeZone;
 
-// Dates without a zone read as local times; compare instants.
+// Compare instants.
 std::int64_t us(const DateTime& t) { return t.microsecondsSinceEpoch(); }
 
 CsvCandleParseResult parse(const std::string& text, CsvCandleParseOptions options = {}) {
@@ -131,11 +131,13 @@ TEST(CsvCandleParser, ReadsTheTimeForms) {
       {"1714568400000", DateTime::utc(2024, 5, 1, 13)},  // and milliseconds
       {"2024-05-01T13:00:00.000Z", DateTime::utc(2024, 5, 1, 13)},
       {"2024-05-01T15:00:00+02:00", DateTime::utc(2024, 5, 1, 13)},
-      {" 2024-05-01 13:00:00 ", DateTime::local(2024, 5, 1, 13)},  // no zone: local time
-      {"20240501", DateTime::local(2024, 5, 1)},                   // eight digits are a date, not a Unix time
-      {"2024/05/01", DateTime::local(2024, 5, 1)},
-      {"2024.05.01 13:00", DateTime::local(2024, 5, 1, 13)},
-      {"2024/05/01T13:30:15", DateTime::local(2024, 5, 1, 13, 30, 15)},
+      {" 2024-05-01 13:00:00 ", DateTime::utc(2024, 5, 1, 13)},  // no zone: UTC, not the machine's zone
+      {"20240501", DateTime::utc(2024, 5, 1)},                   // eight digits are a date, not a Unix time
+      {"2024/05/01", DateTime::utc(2024, 5, 1)},
+      {"2024.05.01 13:00", DateTime::utc(2024, 5, 1, 13)},
+      {"2024/05/01T13:30:15", DateTime::utc(2024, 5, 1, 13, 30, 15)},
+      {"1714568400000000", DateTime::utc(2024, 5, 1, 13)},     // microseconds
+      {"1714568400000000000", DateTime::utc(2024, 5, 1, 13)},  // nanoseconds
       {"01.05.2024", std::nullopt},  // day first is not read
       {"13:00", std::nullopt},
       {"yesterday", std::nullopt},
@@ -146,8 +148,72 @@ TEST(CsvCandleParser, ReadsTheTimeForms) {
     EXPECT_EQ(t.has_value(), c.time.has_value()) << c.field;
     if (t && c.time) {
       EXPECT_EQ(us(*t), us(*c.time)) << c.field;
+      EXPECT_TRUE(t->isUtc()) << c.field;
     }
   }
+}
+
+// A zone named for the file applies to the times written without one, with its summer time, and never
+// to a time that names its own zone.
+TEST(CsvCandleParser, ReadsZoneLessTimesInTheFilesZone) {
+  const auto paris = TimeZone::named("Europe/Paris");
+  ASSERT_TRUE(paris);
+  const auto plusTwo = TimeZone::named("+02:00");
+  ASSERT_TRUE(plusTwo);
+  struct Case {
+    const char* field;
+    const TimeZone& zone;
+    DateTime time;
+  } cases[] = {
+      {"2024-01-15 13:00", *paris, DateTime::utc(2024, 1, 15, 12)},     // winter: +01:00
+      {"2024-07-15 13:00", *paris, DateTime::utc(2024, 7, 15, 11)},     // summer: +02:00
+      {"2024/07/15", *paris, DateTime::utc(2024, 7, 14, 22)},
+      {"2024-03-31 02:30", *paris, DateTime::utc(2024, 3, 31, 1, 30)},  // skipped by the clocks: the winter offset
+      {"2024-10-27 02:30", *paris, DateTime::utc(2024, 10, 27, 0, 30)},  // shown twice: the first time
+      {"2024-07-15T13:00:00Z", *paris, DateTime::utc(2024, 7, 15, 13)},
+      {"1714568400", *paris, DateTime::utc(2024, 5, 1, 13)},
+      {"2024-07-15 13:00", *plusTwo, DateTime::utc(2024, 7, 15, 11)},
+      {"1950-07-15 13:00", *plusTwo, DateTime::utc(1950, 7, 15, 11)},
+  };
+  for (const auto& c : cases) {
+    const auto t = parseCsvCandleTime(c.field, c.zone);
+    ASSERT_TRUE(t) << c.field;
+    EXPECT_EQ(us(*t), us(c.time)) << c.field << " in " << c.zone.name();
+  }
+  CsvCandleParseOptions options;
+  options.timeZone = *paris;
+  const auto result = parse("date,open,high,low,close\n2024-07-15,1,2,0.5,1.5\n2024-07-16,1,2,0.5,1.5\n", options);
+  EXPECT_EQ(us(result.candles[0].openTime()), us(DateTime::utc(2024, 7, 14, 22)));
+}
+
+// Times that the microsecond count cannot hold are rows without a readable time, never a time
+// somewhere else in history.
+TEST(CsvCandleParser, TimesBeyondTheRangeAreSkippedAndCounted) {
+  const struct {
+    const char* name;
+    const char* time;
+  } cases[] = {
+      {"a six-digit year", "999999-01-01"},
+      {"a negative six-digit year", "-999999-01-01"},
+      {"a 17-digit Unix number", "99999999999999999"},
+      {"an 18-digit Unix number", "500000000000000000"},
+      {"beyond 64 bits", "99999999999999999999"},
+      {"a year at the edge", "+275761-01-01T00:00:00Z"},
+  };
+  for (const auto& c : cases) {
+    const std::string text =
+        std::string("date,open,high,low,close\n2024-05-01,1,2,0.5,1.5\n") + c.time + ",1,2,0.5,1.5\n2024-05-02,1,2,0.5,1.5\n";
+    const auto result = parse(text);
+    EXPECT_EQ(result.candles.size(), 2u) << c.name;
+    EXPECT_EQ(result.rowsWithoutTime, 1u) << c.name;
+    EXPECT_EQ(result.barLength, days(1)) << c.name;
+    EXPECT_FALSE(parseCsvCandleTime(c.time)) << c.name;
+  }
+  // The far edges that do fit are read, and their spacing does not overflow the bar length.
+  const auto edges = parse("date,open,high,low,close\n+275000-01-01,1,2,0.5,1.5\n-271000-01-01,1,2,0.5,1.5\n");
+  ASSERT_EQ(edges.candles.size(), 2u);
+  EXPECT_EQ(edges.rowsWithoutTime, 0u);
+  EXPECT_FALSE(edges.barLengthInferred);
 }
 
 // Rows are skipped, never repaired, and every skip is counted; a row without a readable time is never

@@ -130,3 +130,46 @@ TEST(DateTime, FieldsWeekdaysAndNormalisation) {
 
 }  // namespace
 }  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+// Far times fail plainly instead of wrapping around the microsecond count.
+TEST(DateTime, TimesBeyondTheRangeAreRefused) {
+  for (const char* text : {"999999-01-01", "-999999-01-01", "275761-01-01T00:00:00Z", "+275760-09-14"}) {
+    EXPECT_FALSE(DateTime::tryParse(text)) << text;
+    EXPECT_FALSE(DateTime::tryParseUtc(text)) << text;
+    EXPECT_THROW(DateTime::parse(text), FormatException) << text;
+  }
+  // The last day that fits, and the earliest.
+  EXPECT_EQ(DateTime::tryParseUtc("+275760-09-13")->millisecondsSinceEpoch(), DateTime::kMaxMillisecondsFromEpoch);
+  EXPECT_EQ(DateTime::tryParseUtc("-271821-04-20T00:00:00Z")->millisecondsSinceEpoch(),
+            -DateTime::kMaxMillisecondsFromEpoch);
+
+  EXPECT_THROW(DateTime::fromMillisecondsSinceEpoch(99'999'999'999'999'999LL), RangeError);
+  EXPECT_THROW(DateTime::fromMillisecondsSinceEpoch(-DateTime::kMaxMillisecondsFromEpoch - 1), RangeError);
+  EXPECT_FALSE(DateTime::tryFromMillisecondsSinceEpoch(99'999'999'999'999'999LL));
+  EXPECT_FALSE(DateTime::tryFromMicrosecondsSinceEpoch(INT64_MAX));
+  EXPECT_TRUE(DateTime::tryFromMillisecondsSinceEpoch(DateTime::kMaxMillisecondsFromEpoch));
+  EXPECT_THROW(DateTime::utc(999999), RangeError);
+  EXPECT_THROW(DateTime::utc(2024, 1, 1, 2'000'000'000), RangeError);
+  EXPECT_THROW(DateTime::local(-999999), RangeError);
+}
+
+TEST(DateTime, UtcReadingIgnoresTheMachinesZone) {
+  const ScopedTimeZone zone("Asia/Tokyo");
+  bool hasZone = true;
+  const auto t = DateTime::tryParseUtc("2024-07-10 20:59", &hasZone);
+  ASSERT_TRUE(t);
+  EXPECT_FALSE(hasZone);
+  EXPECT_TRUE(t->isUtc());
+  EXPECT_EQ(*t, DateTime::utc(2024, 7, 10, 20, 59));
+  const auto zoned = DateTime::tryParseUtc("2024-07-10T20:59:00+02:00", &hasZone);
+  EXPECT_TRUE(hasZone);
+  EXPECT_EQ(*zoned, DateTime::utc(2024, 7, 10, 18, 59));
+  // The local reading is unchanged.
+  EXPECT_EQ(DateTime::tryParse("2024-07-10 20:59")->toUtc(), DateTime::utc(2024, 7, 10, 11, 59));
+}
+
+}  // namespace
+}  // namespace zedevid

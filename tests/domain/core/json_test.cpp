@@ -37,6 +37,41 @@ TEST(Json, FailuresAreFormatErrors) {
   EXPECT_THROW(encodeJson(Json(std::numeric_limits<double>::quiet_NaN())), FormatException);
 }
 
+// Outside text that the reader refuses: always a FormatException with a message that says why.
+TEST(Json, OutOfRangeNumbersAndDeepNestingAreFormatErrors) {
+  const std::string deepList = std::string(100'000, '[') + std::string(100'000, ']');
+  std::string deepMap;
+  for (int i = 0; i < 100'000; ++i) deepMap += "{\"a\":";
+  deepMap += "1" + std::string(100'000, '}');
+  const struct {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"a real beyond double", R"({"zoom":1e999})", "1e999"},
+      {"a negative one", "[-1e400]", "-1e400"},
+      {"deep lists", deepList, "JSON nests deeper than 512 levels"},
+      {"deep maps", deepMap, "JSON nests deeper than 512 levels"},
+      {"just past the limit", std::string(513, '[') + std::string(513, ']'), "deeper than 512"},
+  };
+  for (const auto& c : cases) {
+    try {
+      decodeJson(c.text);
+      ADD_FAILURE() << c.name << " was read";
+    } catch (const FormatException& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+    } catch (...) {
+      ADD_FAILURE() << c.name << " failed with another exception";
+    }
+  }
+  // At the limit, and with brackets inside strings, the text reads and writes back.
+  const std::string deepest = std::string(512, '[') + std::string(512, ']');
+  EXPECT_EQ(encodeJson(decodeJson(deepest)), deepest);
+  const Json quoted = decodeJson("[\"" + std::string(1000, '[') + "\\\"{\"]");
+  EXPECT_EQ(quoted[0].get<std::string>(), std::string(1000, '[') + "\"{");
+  EXPECT_DOUBLE_EQ(decodeJson("1.7976931348623157e308").get<double>(), 1.7976931348623157e308);
+}
+
 TEST(MapReader, WrongKindsFailNamingTheKey) {
   const Json m = decodeJson(R"({"real": 1.5, "whole": 2, "text": "x", "flag": true, "nothing": null,
                                 "list": [], "map": {}, "camelCase": 7})");

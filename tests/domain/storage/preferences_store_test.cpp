@@ -87,5 +87,12 @@ TEST_F(PreferencesStoreTest, UnreadableFileStartsEmpty) {
   EXPECT_EQ(PreferencesStore(file).getString("k"), "v");
 }
 
+TEST_F(PreferencesStoreTest, AFileWithAnOutOfRangeNumberStartsEmpty) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << R"({"zoom":1e999,"k":"old"})";
+  PreferencesStore store(file);
+  EXPECT_TRUE(store.keys().empty());
+}
+
 }  // namespace
 }  // namespace zedevid

@@ -12,9 +12,12 @@
 #include "domain/candles/csv_candle_parser.h"
 #include "domain/core/json.h"
 #include "domain/core/number_text.h"
+#include "domain/core/time_zone.h"
 #include "domain/engine/indicators_handler.h"
 #include "domain/engine/simulation/controller_replay.h"
 #include "domain/engine/trade_controller.h"
+#include "domain/engine/trade_enums.h"
+#include "domain/logging/app_log.h"
 #include "domain/models/strategy/strategy_by_market.h"
 #include "domain/report/backtest_export_service.h"
 
@@ -27,10 +30,21 @@ constexpr std::string_view kGrossProfitNote =
     "the report's gross profit sums the profit of the profitable trades, after spread and before commission and "
     "financing.";
 
+// The `--set` key that chooses the intra-bar policy rather than a strategy property.
+constexpr std::string_view kIntraBarPolicyKey = "intra_bar_collision_policy";
+
+constexpr std::string_view kUsageLine =
+    "usage: zedevid-backtest <candles.csv> <strategy.json> [--set key=value]... [--time-zone zone] "
+    "[--trades file.csv] [--audit file.json] [--debug] [--help]";
+
 struct Arguments {
+  bool help = false;
   std::string candlesPath;
   std::string strategyPath;
   std::vector<std::pair<std::string, std::string>> overrides;
+  IntraBarCollisionPolicy intraBarPolicy = IntraBarCollisionPolicy::conservative;
+  TimeZone timeZone;
+  bool debug = false;
   std::optional<std::string> tradesPath;
   std::optional<std::string> auditPath;
 };
@@ -44,6 +58,20 @@ class BadInput : public std::exception {
   std::string message_;
 };
 
+std::string policyNames() {
+  std::string names;
+  for (const IntraBarCollisionPolicy p : enumValues<IntraBarCollisionPolicy>()) {
+    if (!names.empty()) names += ", ";
+    names += enumName(p);
+  }
+  return names;
+}
+
+IntraBarCollisionPolicy readPolicy(const std::string& value) {
+  if (const auto policy = enumFromName<IntraBarCollisionPolicy>(value)) return *policy;
+  throw BadInput(std::string(kIntraBarPolicyKey) + " must be one of " + policyNames() + ", got \"" + value + "\"");
+}
+
 Arguments parseArguments(std::span<const std::string> args) {
   Arguments a;
   std::vector<std::string> positional;
@@ -53,28 +81,71 @@ Arguments parseArguments(std::span<const std::string> args) {
       if (i + 1 >= args.size()) throw BadInput(arg + " needs a value");
       return args[++i];
     };
+    if (arg == "--help" || arg == "-h") {
+      a.help = true;
+      return a;
+    }
     if (arg == "--set") {
       const std::string& kv = value();
       const auto eq = kv.find('=');
       if (eq == std::string::npos || eq == 0) throw BadInput("--set needs key=value, got \"" + kv + "\"");
-      a.overrides.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+      std::string key = kv.substr(0, eq);
+      std::string text = kv.substr(eq + 1);
+      if (key == kIntraBarPolicyKey) {
+        a.intraBarPolicy = readPolicy(text);
+      } else {
+        a.overrides.emplace_back(std::move(key), std::move(text));
+      }
+    } else if (arg == "--time-zone") {
+      const std::string& name = value();
+      const auto zone = TimeZone::named(name);
+      if (!zone) throw BadInput("unknown time zone \"" + name + "\" (UTC, an offset such as +02:00, or a zone name)");
+      a.timeZone = *zone;
+    } else if (arg == "--debug") {
+      a.debug = true;
     } else if (arg == "--trades") {
       a.tradesPath = value();
     } else if (arg == "--audit") {
       a.auditPath = value();
     } else if (arg.starts_with("--")) {
-      throw BadInput("unknown option " + arg);
+      throw BadInput("unknown option " + arg + " (--help lists the options)");
     } else {
       positional.push_back(arg);
     }
   }
-  if (positional.size() != 2) {
-    throw BadInput("usage: zedevid-backtest <candles.csv> <strategy.json> [--set key=value]... "
-                   "[--trades file.csv] [--audit file.json]. " + std::string(kGrossProfitNote));
-  }
+  if (positional.size() != 2) throw BadInput(std::string(kUsageLine) + ". " + std::string(kGrossProfitNote));
   a.candlesPath = positional[0];
   a.strategyPath = positional[1];
   return a;
+}
+
+void printUsage(std::ostream& out) {
+  out << kUsageLine << "\n\n"
+      << "Backtests a strategy over a candle file and prints the report's key figures.\n\n"
+      << "options:\n"
+      << "  --set key=value   replace a setting (repeatable); the value is read as JSON when it reads,\n"
+      << "                    else as text\n"
+      << "  --time-zone zone  the zone of candle times written without one: UTC (the default), an offset\n"
+      << "                    such as +02:00, or a zone name such as Europe/Paris\n"
+      << "  --trades file     write the trade journal (CSV)\n"
+      << "  --audit file      write the audit bundle (JSON)\n"
+      << "  --debug           write debug log lines too (also ZEDEVID_LOG_LEVEL=debug)\n"
+      << "  --help            print this text\n\n"
+      << "keys of --set:\n"
+      << "  " << kIntraBarPolicyKey << "  which of stop and target a bar touching both books:\n"
+      << "    " << policyNames() << " (default conservative)\n"
+      << "  the strategy's properties:\n   ";
+  std::size_t column = 3;
+  const Json defaults = StrategyProperties::defaults().toMap();
+  for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+    if (column + it.key().size() + 1 > 100) {
+      out << "\n   ";
+      column = 3;
+    }
+    out << ' ' << it.key();
+    column += it.key().size() + 1;
+  }
+  out << "\n\n" << kGrossProfitNote << '\n';
 }
 
 std::string readFile(const std::string& path, const char* what) {
@@ -159,12 +230,19 @@ void printFigures(std::ostream& out, const StrategyByMarket& strategy, const Csv
 int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   try {
     const Arguments a = parseArguments(args);
+    if (a.help) {
+      printUsage(out);
+      return kBacktestOk;
+    }
+    if (a.debug) AppLog::setMinLevel(LogLevel::debug);
     const std::string csv = readFile(a.candlesPath, "candle");
     const std::string strategyText = readFile(a.strategyPath, "strategy");
 
     CsvCandleParseResult candles;
     try {
-      candles = parseCsvCandles(csv);
+      CsvCandleParseOptions options;
+      options.timeZone = a.timeZone;
+      candles = parseCsvCandles(csv, options);
     } catch (const CsvCandleParseException& e) {
       throw BadInput("the candle file " + a.candlesPath + " cannot be read: " + e.reason());
     }
@@ -173,7 +251,7 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
     CandlesFeed feed(candles.candles.size() + 100);
     feed.addAll(candles.candles);
     IndicatorsHandler handler;
-    TradeController controller(&strategy);
+    TradeController controller(&strategy, a.intraBarPolicy);
     if (candles.resolution) controller.setResolution(*candles.resolution);
     auto replay = std::make_unique<SimulatorReplay>();
     replay->watch(handler);

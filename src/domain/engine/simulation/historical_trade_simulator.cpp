@@ -183,20 +183,9 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
   const double pip = settings_.pipSize;
   const StrategyProperties* props = quantizer_.properties();
 
-  // Financing, charged or credited once per change of the calendar day (UTC).
-  const std::int64_t day = floorDiv(utc.microsecondsSinceEpoch(), kUsPerDay);
-  if (st.previousDay && *st.previousDay != day) {
-    for (auto& owned : open) {
-      Trade& t = *owned;
-      const double amount = costs_->calculateDailySwapCost(profile.broker, profile.category, t.direction, utc, pip,
-                                                           bar.close(), t.quantity);
-      if (amount != 0.0 && std::isfinite(amount)) {
-        t.swapCostCash += amount;
-        st.capital -= amount;
-      }
-    }
-  }
-  st.previousDay = day;
+  // A stop, target or gap exit happens inside this bar and carries its time; an exit on a signal
+  // fills at the next bar's open.
+  const DateTime barTime = bar.openTime();
 
   // Exits, newest trade first.
   for (std::size_t j = open.size(); j-- > 0;) {
@@ -219,6 +208,7 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
     }
 
     std::optional<double> exitPrice;
+    DateTime exitTime = barTime;
     double slippagePips = 0.0;
     std::string reason;
     const auto stopExit = [&](double level) {
@@ -264,6 +254,7 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
         if (signal->moveToBreakevenOnPartialClose) t.stopLossPrice = t.entryPrice;
       } else {
         exitPrice = price;
+        exitTime = stepTime;
         slippagePips = slip;
         reason = std::move(signal->reason);
       }
@@ -271,7 +262,7 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
 
     if (exitPrice) {
       const double quantity = t.quantity > 0.0 ? t.quantity : 1.0;
-      TradeFill fill{stepTime, *exitPrice, spread, pip,
+      TradeFill fill{exitTime, *exitPrice, spread, pip,
                      quantizer_.calculateDynamicCommission(profile, *exitPrice, quantity), slippagePips};
       const double last = t.close(fill, std::move(reason));
       st.capital += last - fill.commission;
@@ -285,8 +276,24 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
     if (bar.low() < t.lowestPrice) t.lowestPrice = bar.low();
     t.updateMetrics(spread, t.quantity > 0.0 ? t.quantity : 1.0, bar.close(), pip);
     updateTrailingStop(t, ref, decisions);
-    st.capital += updatePartialTakeProfit(t, bar, stepTime, spread, profile);
+    st.capital += updatePartialTakeProfit(t, bar, barTime, spread, profile);
   }
+
+  // Financing, charged or credited once per change of the calendar day (UTC), on the trades still
+  // open after this bar's exits: a trade stopped in the day's last bar pays no night.
+  const std::int64_t day = floorDiv(utc.microsecondsSinceEpoch(), kUsPerDay);
+  if (st.previousDay && *st.previousDay != day) {
+    for (auto& owned : open) {
+      Trade& t = *owned;
+      const double amount = costs_->calculateDailySwapCost(profile.broker, profile.category, t.direction, utc, pip,
+                                                           bar.close(), t.quantity);
+      if (amount != 0.0 && std::isfinite(amount)) {
+        t.swapCostCash += amount;
+        st.capital -= amount;
+      }
+    }
+  }
+  st.previousDay = day;
 
   // Entries. The permissions follow the entries of this bar, so with hedging off one bar never
   // opens both a long and a short.

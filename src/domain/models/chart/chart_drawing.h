@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "domain/core/date_time.h"
-#include "domain/core/json_fwd.h"
+// The whole JSON header: the record holds a list of values, whose members need the complete type.
+#include "domain/core/json.h"
 
 namespace zedevid {
 

@@ -135,8 +135,12 @@ TEST_P(ControllerLive, FormingCandleTicksAreProvisionalAndSettleIntoTheFullRepla
         }
         for (const Close& cl : finalCloses) {
           bool found = false;
+          // A stop or target met inside the last candle carries that candle's time; a close on a
+          // signal fills at this candle's open.
+          const bool inBar = cl.reason == "StopLossReached" || cl.reason == "TakeProfitReached";
+          const DateTime closedAt = inBar ? all[n - 1].openTime() : c.openTime();
           for (const auto& trade : t.historicalClosedTrades()) {
-            found = found || (trade->id == cl.id && trade->closeReason == cl.reason && trade->closeTime == c.openTime());
+            found = found || (trade->id == cl.id && trade->closeReason == cl.reason && trade->closeTime == closedAt);
           }
           EXPECT_TRUE(found) << n << " " << cl.id << " " << cl.reason;
           ++settledCloses;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_time_zone.h"
+
 namespace zedevid {
 namespace {
 
@@ -110,6 +112,88 @@ TEST(HeadlessBacktest, RunsTheExampleStrategyAndWritesTheJournalAndTheBundle) {
   const CommandRun richer = run({kCandles, kStrategy, "--set", "initial_capital=25000"});
   ASSERT_EQ(richer.status, kBacktestOk) << richer.err;
   EXPECT_NE(richer.out.find("initial capital: 25000.00"), std::string::npos) << richer.out;
+}
+
+TEST(HeadlessBacktest, HelpPrintsTheUsageWithTheSetKeysAndSucceeds) {
+  for (const char* flag : {"--help", "-h"}) {
+    const CommandRun r = run({flag});
+    EXPECT_EQ(r.status, kBacktestOk) << flag;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    for (const char* text : {"usage: zedevid-backtest", "--time-zone", "--trades", "--audit", "--debug",
+                             "intra_bar_collision_policy", "conservative, candleFlow, optimistic, microstep4Point",
+                             "initial_capital", "pyramiding", "slippage", "commission"}) {
+      EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    }
+  }
+  // Wherever it stands, and before any check of the other arguments.
+  EXPECT_EQ(run({kCandles, "--frobnicate", "--help"}).status, kBacktestBadInput);
+  EXPECT_EQ(run({kCandles, "--help", "--frobnicate"}).status, kBacktestOk);
+}
+
+TEST(HeadlessBacktest, RefusesAnUnknownPolicyOrZone) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{kCandles, kStrategy, "--set", "intra_bar_collision_policy=pessimistic"},
+       "intra_bar_collision_policy must be one of conservative, candleFlow, optimistic, microstep4Point"},
+      {{kCandles, kStrategy, "--time-zone", "Mars/Olympus_Mons"}, "unknown time zone \"Mars/Olympus_Mons\""},
+      {{kCandles, kStrategy, "--time-zone", "../../etc/passwd"}, "unknown time zone"},
+      {{kCandles, kStrategy, "--time-zone"}, "--time-zone needs a value"},
+  };
+  for (const auto& c : cases) {
+    const CommandRun r = run(c.args);
+    EXPECT_EQ(r.status, kBacktestBadInput) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
+std::string journalOf(std::vector<std::string> args, const std::string& name) {
+  const auto trades = scratch(name);
+  std::filesystem::remove(trades);
+  args.insert(args.end(), {"--trades", trades.string()});
+  const CommandRun r = run(args);
+  EXPECT_EQ(r.status, kBacktestOk) << r.err;
+  return read(trades) + r.out.substr(0, r.out.find("trade journal:"));
+}
+
+// Dates without a zone are read as UTC, whatever the machine's zone; a named zone moves every time.
+TEST(HeadlessBacktest, TheMachinesTimeZoneDoesNotMoveTheTrades) {
+  std::string utc;
+  std::string tokyo;
+  {
+    const testing::ScopedTimeZone zone("UTC");
+    utc = journalOf({kCandles, kStrategy}, "tz_utc.csv");
+  }
+  {
+    const testing::ScopedTimeZone zone("Asia/Tokyo");
+    tokyo = journalOf({kCandles, kStrategy}, "tz_tokyo.csv");
+  }
+  EXPECT_GT(utc.size(), 1000u);
+  EXPECT_EQ(utc, tokyo);
+  EXPECT_NE(utc.find("from 1985-01-02T00:00:00.000Z"), std::string::npos) << utc.substr(0, 300);
+
+  const std::string named = journalOf({kCandles, kStrategy, "--time-zone", "Asia/Tokyo"}, "tz_named.csv");
+  EXPECT_NE(named.find("from 1985-01-01T15:00:00.000Z"), std::string::npos) << named.substr(0, 300);
+  EXPECT_EQ(named, journalOf({kCandles, kStrategy, "--time-zone", "+09:00"}, "tz_offset.csv"));
+}
+
+TEST(HeadlessBacktest, TheIntraBarPolicyKeyReachesTheRun) {
+  const auto audit = scratch("policy_audit.json");
+  const auto figures = [&](const std::string& policy) {
+    const CommandRun r = run({kCandles, kStrategy, "--set", "intra_bar_collision_policy=" + policy, "--set",
+                              "initial_capital=20000", "--audit", audit.string()});
+    EXPECT_EQ(r.status, kBacktestOk) << r.err;
+    const std::string bundle = read(audit);
+    EXPECT_NE(bundle.find("\"intraBarCollisionPolicy\": \"" + policy + "\""), std::string::npos) << bundle.substr(0, 600);
+    // The property set beside it still applies.
+    EXPECT_NE(r.out.find("initial capital: 20000.00"), std::string::npos) << r.out;
+    return r.out;
+  };
+  const std::string conservative = figures("conservative");
+  EXPECT_EQ(conservative, run({kCandles, kStrategy, "--set", "initial_capital=20000", "--audit", audit.string()}).out);
+  for (const char* policy : {"candleFlow", "optimistic", "microstep4Point"}) figures(policy);
 }
 
 }  // namespace

@@ -151,6 +151,65 @@ TEST(HistoricalTradeSimulator, FinancingCreditsAreBookedAndWednesdayCountsThree)
   EXPECT_NEAR(w.projectionTrades[0].swapCostCash, wednesday + oneDay, 1e-9);
 }
 
+// Minute candles from 23:57 on 1 January 2024 (UTC): the day changes at the open of bar 3.
+std::vector<Candle> minutesAroundMidnight(const std::vector<testing::Ohlc>& bars) {
+  std::vector<Candle> out;
+  DateTime t = DateTime::utc(2024, 1, 1, 23, 57);
+  for (const auto& b : bars) {
+    out.emplace_back(t, t.add(minutes(1)), b.open, b.high, b.low, b.close, 1000.0);
+    t = t.add(minutes(1));
+  }
+  return out;
+}
+
+// An exit inside a bar carries that bar's time; the night's financing falls on the trades still open
+// after the exits of the day's last bar. A long entered on bar 1 fills at the open of bar 2 (23:59),
+// with a stop and a target one point away.
+TEST(HistoricalTradeSimulator, InBarExitsCarryTheirBarsTimeAndPayOnlyTheNightsTheyHeld) {
+  const testing::Ohlc flat{100, 100.5, 99.5, 100};
+  const struct {
+    const char* name;
+    std::vector<testing::Ohlc> bars;
+    std::optional<std::size_t> closeOnBar;
+    const char* reason;
+    std::size_t exitBar;  // the bar whose open time the exit carries
+    double price;
+    double financing;
+  } cases[] = {
+      {"stop in the day's last bar", {flat, flat, {100, 100.2, 98.5, 99}, flat, flat, flat}, std::nullopt,
+       "StopLossReached", 2, 99.0, 0.0},
+      {"target in the day's last bar", {flat, flat, {100, 101.5, 99.8, 101}, flat, flat, flat}, std::nullopt,
+       "TakeProfitReached", 2, 101.0, 0.0},
+      {"stop in the new day's first bar", {flat, flat, flat, {99.8, 100, 98.8, 99}, flat, flat}, std::nullopt,
+       "StopLossReached", 3, 99.0, 10.0},
+      {"stop gap at the new day's open", {flat, flat, flat, {98, 98.5, 97.5, 98}, flat, flat}, std::nullopt,
+       "StopLossReached", 3, 98.0, 10.0},
+      {"target two bars into the new day", {flat, flat, flat, flat, {100.5, 101.2, 100.4, 101}, flat}, std::nullopt,
+       "TakeProfitReached", 4, 101.0, 10.0},
+      // A close signal fills at the next bar's open and carries that bar's time.
+      {"signal on the day's last bar", {flat, flat, flat, flat, flat, flat}, 2, "Exit", 3, 100.0, 0.0},
+      {"signal on the new day's first bar", {flat, flat, flat, flat, flat, flat}, 3, "Exit", 4, 100.0, 10.0},
+  };
+  for (const auto& c : cases) {
+    const auto candles = minutesAroundMidnight(c.bars);
+    HistoricalTradeSimulator sim(settingsWith(contractProperties()), flatCosts(1.0));
+    ScriptedDecisions d;
+    d.buys[1] = entry("L", ProtectiveLevel::away(1.0), ProtectiveLevel::away(1.0));
+    if (c.closeOnBar) d.closes[*c.closeOnBar] = CloseSignal{"Exit", std::nullopt, false};
+    const auto r = sim.run(candles, d);
+    ASSERT_EQ(r.closedTrades.size(), 1u) << c.name;
+    const Trade& t = r.closedTrades[0];
+    EXPECT_EQ(t.openTime, candles[2].openTime()) << c.name;
+    EXPECT_EQ(*t.closeReason, c.reason) << c.name;
+    EXPECT_EQ(t.closeTime, candles[c.exitBar].openTime()) << c.name;
+    EXPECT_DOUBLE_EQ(*t.closePrice, c.price) << c.name;
+    EXPECT_DOUBLE_EQ(t.swapCostCash, c.financing) << c.name;
+    // The report carries the same financing.
+    EXPECT_NEAR(r.report->netPnl(), t.netProfit(), 1e-9) << c.name;
+    EXPECT_NEAR(*t.profit - t.netProfit(), c.financing + t.commissionPaid, 1e-9) << c.name;
+  }
+}
+
 TEST(HistoricalTradeSimulator, ClosePercentageBooksThePartAndMovesTheStopToBreakeven) {
   const auto candles =
       dailyCandles({{100, 100.5, 99.5, 100}, {100, 100.8, 99.9, 100.5}, {100.6, 100.9, 100.4, 100.7}, {100.7, 101, 100.5, 100.8}});

@@ -115,17 +115,18 @@ TEST_P(ReferenceBacktestPolicy, FirstTradeExitsByThePolicyAndTheRestIsUnchanged)
   EXPECT_NEAR(*a.stopLossPrice, 99.31, kEps);
   EXPECT_NEAR(*a.takeProfitPrice, 102.31, kEps);
   EXPECT_EQ(*a.closeReason, c.reason);
-  EXPECT_EQ(*a.closeTime, day(4));
+  // Stamped with bar 2, in which it happened.
+  EXPECT_EQ(*a.closeTime, day(3));
   EXPECT_NEAR(*a.closePrice, c.exitPrice, kEps);
   // (move − one round-trip spread of 0.01) / pip × stake 10.
   EXPECT_NEAR(*a.profit, c.profit, kEps);
   EXPECT_NEAR(a.commissionPaid, 3.0, kEps);
-  // Held over two day changes: 2 × 0.5 pips × 10.
-  EXPECT_NEAR(a.swapCostCash, 10.0, kEps);
+  // Open after bar 1's exits, not after bar 2's: one day change, 0.5 pips × 10.
+  EXPECT_NEAR(a.swapCostCash, 5.0, kEps);
   EXPECT_NEAR(a.slippagePips, c.slippagePips, kEps);
 
-  const double net = c.profit - 3.0 - 10.0;
-  EXPECT_NEAR(result.report->netPnl(), net - 748.0 + 268.0, kEps);
+  const double net = c.profit - 3.0 - 5.0;
+  EXPECT_NEAR(result.report->netPnl(), net - 743.0 + 273.0, kEps);
   EXPECT_NEAR(result.closedTrades[1].profit.value_or(0), -730.0, kEps);
   EXPECT_NEAR(result.closedTrades[2].profit.value_or(0), 280.0, kEps);
 }
@@ -153,12 +154,13 @@ TEST(ReferenceBacktest, GapThroughTheStopFillsAtTheOpen) {
   EXPECT_NEAR(*b.stopLossPrice, 101.79, kEps);
   EXPECT_NEAR(*b.takeProfitPrice, 100.29, kEps);
   EXPECT_EQ(*b.closeReason, "StopLossReached");
-  EXPECT_EQ(*b.closeTime, day(8));
+  EXPECT_EQ(*b.closeTime, day(7));
   EXPECT_NEAR(*b.closePrice, 102.01, kEps);
   // (101.29 − 102.01 − 0.01) / 0.01 × 10.
   EXPECT_NEAR(*b.profit, -730.0, kEps);
   EXPECT_NEAR(b.commissionPaid, 3.0, kEps);
-  EXPECT_NEAR(b.swapCostCash, 15.0, kEps);
+  // Open after the exits of bars 4 and 5; stopped at bar 6's open.
+  EXPECT_NEAR(b.swapCostCash, 10.0, kEps);
   // One pip on the entry and one on the exit against the open, none counted for the gap itself.
   EXPECT_NEAR(b.slippagePips, 2.0, kEps);
 }
@@ -173,7 +175,7 @@ TEST(ReferenceBacktest, PartialTakeProfitBooksItsOwnProfitCommissionAndFinancing
   EXPECT_EQ(c.openReason, "L3");
   EXPECT_NEAR(c.entryPrice, 102.21, kEps);
   ASSERT_EQ(c.partialCloses.size(), 1u);
-  EXPECT_EQ(c.partialCloses[0].time, day(9));
+  EXPECT_EQ(c.partialCloses[0].time, day(8));
   EXPECT_NEAR(c.partialCloses[0].quantity, 5.0, kEps);
   EXPECT_NEAR(c.partialCloses[0].price, 102.71, kEps);
   EXPECT_NEAR(c.partialCloses[0].profit, 245.0, kEps);
@@ -186,9 +188,10 @@ TEST(ReferenceBacktest, PartialTakeProfitBooksItsOwnProfitCommissionAndFinancing
   EXPECT_NEAR(*c.profit, 280.0, kEps);
   // Entry, partial and final fill.
   EXPECT_NEAR(c.commissionPaid, 4.5, kEps);
-  // A day on the whole stake (5.00), then a day on the half still open (2.50).
-  EXPECT_NEAR(c.swapCostCash, 7.5, kEps);
-  EXPECT_NEAR(c.netProfit(), 268.0, kEps);
+  // One day on the half still open after bar 7's partial exit (2.50); closed among bar 8's exits,
+  // at the next open, before that night.
+  EXPECT_NEAR(c.swapCostCash, 2.5, kEps);
+  EXPECT_NEAR(c.netProfit(), 273.0, kEps);
 }
 
 TEST(ReferenceBacktest, RefusedEntriesAreRecordedOncePerSignal) {
@@ -227,8 +230,8 @@ TEST(ReferenceBacktest, OpenTradesStayOutOfTheReport) {
   // Before commission and financing: −1020 − 730 + 280.
   EXPECT_NEAR(r.totalPnl(), -1470.0, kEps);
   EXPECT_NEAR(r.totalCommission(), 10.5, kEps);
-  EXPECT_NEAR(r.totalSwapCost(), 32.5, kEps);
-  EXPECT_NEAR(r.netPnl(), -1513.0, kEps);
+  EXPECT_NEAR(r.totalSwapCost(), 17.5, kEps);
+  EXPECT_NEAR(r.netPnl(), -1498.0, kEps);
   EXPECT_NEAR(r.winRate(), 1.0 / 3.0, kEps);
   EXPECT_NEAR(r.grossProfit(), 280.0, kEps);
   EXPECT_NEAR(r.grossLoss(), 1750.0, kEps);
@@ -236,14 +239,14 @@ TEST(ReferenceBacktest, OpenTradesStayOutOfTheReport) {
   EXPECT_EQ(r.longTradesCount(), 2);
   EXPECT_EQ(r.shortTradesCount(), 1);
   // The net long and short figures are after every cost and add up to the net result.
-  EXPECT_NEAR(r.netPnlLong(), -1033.0 + 268.0, kEps);
-  EXPECT_NEAR(r.netPnlShort(), -748.0, kEps);
+  EXPECT_NEAR(r.netPnlLong(), -1028.0 + 273.0, kEps);
+  EXPECT_NEAR(r.netPnlShort(), -743.0, kEps);
   // The tested range is the candles', not the trades'.
   EXPECT_EQ(r.range()->start, day(1));
   EXPECT_EQ(r.range()->end, day(13));
   const auto equity = r.equityCurve();
   ASSERT_EQ(equity.size(), 4u);
-  EXPECT_NEAR(equity.back(), 10000.0 - 1513.0, kEps);
+  EXPECT_NEAR(equity.back(), 10000.0 - 1498.0, kEps);
 }
 
 TEST(ReferenceBacktest, EntriesFillAtTheNextOpenAndNoBarDecidesAfterItself) {

@@ -1,0 +1,79 @@
+// The token endpoint's reply is outside text: whatever JSON it holds, the session reader answers
+// without throwing, and every caller waiting on a refresh hears back.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "domain/core/json.h"
+#include "domain/services/backend_exception.h"
+#include "support/backend/fake_backend.h"
+#include "support/backend/gateway_harness.h"
+
+namespace zedevid {
+namespace {
+
+using testing::FakeBackend;
+using testing::GatewayHarness;
+using testing::Reply;
+
+const DateTime kNow = DateTime::utc(2024, 5, 1, 12);
+
+TEST(SessionReply, RepliesOfTheWrongShapeGiveNoSessionAndHugeExpiriesAreCut) {
+  const DateTime latest = DateTime::fromMillisecondsSinceEpoch(DateTime::kMaxMillisecondsFromEpoch, true);
+  const DateTime earliest = DateTime::fromMillisecondsSinceEpoch(-DateTime::kMaxMillisecondsFromEpoch, true);
+  const struct {
+    const char* reply;
+    const char* accessToken;
+    std::optional<DateTime> expiresAt;
+  } cases[] = {
+      {R"("")", "", std::nullopt},
+      {"42", "", std::nullopt},
+      {"[]", "", std::nullopt},
+      {"null", "", std::nullopt},
+      {R"({"access_token":5,"refresh_token":[],"token_type":{},"user":{"id":7}})", "", std::nullopt},
+      {R"({"access_token":"a","expires_in":3600})", "a", kNow.add(hours(1))},
+      {R"({"access_token":"a","expires_at":1714568400})", "a", DateTime::utc(2024, 5, 1, 13)},
+      {R"({"access_token":"a","expires_in":1e300})", "a", latest},
+      {R"({"access_token":"a","expires_in":-1e300})", "a", earliest},
+      {R"({"access_token":"a","expires_in":18446744073709551615})", "a", latest},
+      {R"({"access_token":"a","expires_at":1e300})", "a", latest},
+      {R"({"access_token":"a","expires_at":-9223372036854775808})", "a", earliest},
+      {R"({"access_token":"a","expires_at":"soon"})", "a", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const AuthSession s = AuthSession::fromJson(decodeJson(c.reply), kNow);
+    EXPECT_EQ(s.accessToken, c.accessToken) << c.reply;
+    EXPECT_EQ(s.expiresAt.has_value(), c.expiresAt.has_value()) << c.reply;
+    if (s.expiresAt && c.expiresAt) {
+      EXPECT_TRUE(s.expiresAt->isAtSameMomentAs(*c.expiresAt)) << c.reply;
+    }
+  }
+}
+
+TEST(SessionReply, EveryRefreshWaiterHearsOfAReplyThatIsNoSession) {
+  for (const char* body : {R"("")", "42", "[]", R"({"expires_in":1e999})", R"({"access_token":{}})"}) {
+    FakeBackend backend;
+    GatewayHarness h(backend.url());
+    AuthSession session;
+    session.accessToken = "old";
+    session.refreshToken = "refresh-1";
+    h.client->setSession(session);
+    backend.setHandler("POST", "/auth/v1/token", [&](const auto&) { return Reply{200, body}; });
+    std::vector<Outcome<AuthSession>> answers;
+    for (int i = 0; i < 3; ++i) h.client->refreshSession([&](Outcome<AuthSession> o) { answers.push_back(std::move(o)); });
+    h.runToCompletion([&] { return answers.size() == 3; });
+    ASSERT_EQ(answers.size(), 3u) << body;
+    for (const auto& a : answers) {
+      EXPECT_FALSE(a) << body;
+      if (!a) {
+        EXPECT_THROW(std::rethrow_exception(a.error()), BackendException) << body;
+      }
+    }
+    EXPECT_EQ(h.client->currentSession()->accessToken, "old") << body;
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
