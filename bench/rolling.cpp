@@ -1,15 +1,21 @@
 // Cost of the rolling calculators: nanoseconds per bar of a history pass over 1,000,000 bars, and
 // of one live tick (a replacement of the forming bar) on a warmed-up calculator.
+//
+// The main calculators (SMA, EMA, RSI, ATR, MACD, Bollinger) carry a floor beside them: a plain
+// batch loop over the same arrays with the same formula, writing every bar's value to an output
+// array, as a batch indicator library's kernel does. A calculator's goal is at most twice its floor.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "domain/candles/candles_feed.h"
+#include "domain/indicators/oscillators/momentum_calculators.h"
 #include "domain/indicators/rolling/adaptive_moving_averages.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
@@ -89,6 +95,7 @@ struct AddHighLowClose {
 
 template <typename Make, typename Add>
 void BM_History(benchmark::State& state, Make make, Add add) {
+  bars();  // the series is made once, outside the timed loops
   auto calc = make();
   for (auto _ : state) {
     calc.clear();
@@ -222,6 +229,174 @@ void BM_LiveTick_AverageTrueRange(benchmark::State& state) {
   perBar(state, 1);
 }
 BENCHMARK(BM_LiveTick_AverageTrueRange);
+
+// ---- The main calculators beside their floors ----
+
+// MACD 12/26/9 and Bollinger 20 x 2 (the simple average and the population deviation of the same
+// window) through the calculators, read as an owner reads them on every bar.
+struct MacdCalc {
+  RollingMacd macd{12, 9, 26};
+  void clear() { macd.clear(); }
+  void add(const ValueInput& in) { macd.add(in); }
+  std::optional<double> currentValue() const { return macd.histogram(); }
+};
+struct BollingerCalc {
+  RollingSMA mid{20};
+  RollingStDev dev{20};
+  double upper = 0.0;
+  double lower = 0.0;
+  void clear() {
+    mid.clear();
+    dev.clear();
+  }
+  void add(const ValueInput& in) {
+    mid.add(in);
+    dev.add(in);
+    const auto m = mid.currentValue();
+    const auto d = dev.currentValue();
+    if (m && d) {
+      upper = *m + 2 * *d;
+      lower = *m - 2 * *d;
+    }
+  }
+  std::optional<double> currentValue() const { return lower; }
+};
+ZEDEVID_ROLLING_BENCH(Main_Macd_12_26_9, AddValue{}, MacdCalc());
+ZEDEVID_ROLLING_BENCH(Main_Bollinger_20_2, AddValue{}, BollingerCalc());
+
+std::vector<double>& floorOut() {
+  static std::vector<double> out(kBars);
+  return out;
+}
+
+void smaFloor(const std::vector<double>& x, std::vector<double>& out, std::size_t n) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    sum += x[i];
+    if (i >= n) sum -= x[i - n];
+    out[i] = i + 1 >= n ? sum / static_cast<double>(n) : kNaN;
+  }
+}
+
+// Seeded with the simple average of the first n values.
+void emaFloor(const std::vector<double>& x, std::vector<double>& out, std::size_t n) {
+  const double alpha = 2.0 / (static_cast<double>(n) + 1.0);
+  double seed = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    seed += x[i];
+    out[i] = kNaN;
+  }
+  double e = seed / static_cast<double>(n);
+  out[n - 1] = e;
+  for (std::size_t i = n; i < x.size(); ++i) out[i] = e = alpha * x[i] + (1.0 - alpha) * e;
+}
+
+// Wilder's averages (alpha 1 / n) of the gains and losses, seeded with the simple average of the
+// first n changes.
+void rsiFloor(const std::vector<double>& x, std::vector<double>& out, std::size_t n) {
+  const double k = static_cast<double>(n);
+  const double alpha = 1.0 / k;
+  double gain = 0.0;
+  double loss = 0.0;
+  out[0] = kNaN;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const double d = x[i] - x[i - 1];
+    gain += std::max(0.0, d);
+    loss += std::max(0.0, -d);
+    out[i] = kNaN;
+  }
+  gain /= k;
+  loss /= k;
+  out[n] = loss == 0.0 ? 100.0 : 100.0 - 100.0 / (1.0 + gain / loss);
+  for (std::size_t i = n + 1; i < x.size(); ++i) {
+    const double d = x[i] - x[i - 1];
+    gain = alpha * std::max(0.0, d) + (1.0 - alpha) * gain;
+    loss = alpha * std::max(0.0, -d) + (1.0 - alpha) * loss;
+    out[i] = loss == 0.0 ? 100.0 : 100.0 - 100.0 / (1.0 + gain / loss);
+  }
+}
+
+// The true range from high, low and the previous close, smoothed by Wilder's average (alpha 1 / n).
+void atrFloor(const Bars& b, std::vector<double>& out, std::size_t n) {
+  const double k = static_cast<double>(n);
+  const double alpha = 1.0 / k;
+  auto trueRange = [&b](std::size_t i) {
+    if (i == 0) return b.high[0] - b.low[0];
+    const double pc = b.close[i - 1];
+    return std::max(b.high[i] - b.low[i], std::max(std::abs(b.high[i] - pc), std::abs(b.low[i] - pc)));
+  };
+  double a = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    a += trueRange(i);
+    out[i] = kNaN;
+  }
+  a /= k;
+  out[n - 1] = a;
+  for (std::size_t i = n; i < b.close.size(); ++i) out[i] = a = alpha * trueRange(i) + (1.0 - alpha) * a;
+}
+
+void macdFloor(const std::vector<double>& x, std::vector<double>& out) {
+  static std::vector<double> fast(kBars);
+  static std::vector<double> slow(kBars);
+  emaFloor(x, fast, 12);
+  emaFloor(x, slow, 26);
+  // The signal averages the MACD line from its first value (bar 26).
+  const std::size_t first = 25;
+  const double alpha = 2.0 / 10.0;
+  double seed = 0.0;
+  for (std::size_t i = 0; i < first + 9; ++i) {
+    if (i >= first) seed += fast[i] - slow[i];
+    out[i] = kNaN;
+  }
+  double signal = seed / 9.0;
+  for (std::size_t i = first + 9; i < x.size(); ++i) {
+    const double m = fast[i] - slow[i];
+    signal = alpha * m + (1.0 - alpha) * signal;
+    out[i] = m - signal;
+  }
+}
+
+// Running sums of the values and of their squares, as batch kernels compute the bands.
+void bollingerFloor(const std::vector<double>& x, std::vector<double>& out, std::size_t n) {
+  const double k = static_cast<double>(n);
+  double sum = 0.0;
+  double squares = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    sum += x[i];
+    squares += x[i] * x[i];
+    if (i >= n) {
+      sum -= x[i - n];
+      squares -= x[i - n] * x[i - n];
+    }
+    const double mean = sum / k;
+    const double deviation = std::sqrt(std::max(0.0, squares / k - mean * mean));
+    out[i] = i + 1 >= n ? mean - 2.0 * deviation : kNaN;
+  }
+}
+
+template <typename Kernel>
+void BM_Floor(benchmark::State& state, Kernel kernel) {
+  bars();
+  std::vector<double>& out = floorOut();
+  for (auto _ : state) {
+    kernel(out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  perBar(state, kBars);
+}
+BENCHMARK_CAPTURE(BM_Floor, Floor_SMA_20, [](std::vector<double>& o) { smaFloor(bars().close, o, 20); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor, Floor_EMA_20, [](std::vector<double>& o) { emaFloor(bars().close, o, 20); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor, Floor_RSI_14, [](std::vector<double>& o) { rsiFloor(bars().close, o, 14); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor, Floor_ATR_14, [](std::vector<double>& o) { atrFloor(bars(), o, 14); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor, Floor_MACD_12_26_9, [](std::vector<double>& o) { macdFloor(bars().close, o); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor, Floor_Bollinger_20_2, [](std::vector<double>& o) { bollingerFloor(bars().close, o, 20); })
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zedevid

@@ -8,6 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpcre2-dev libssl-dev libfmt-dev libtbb-dev
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev
+  postgresql postgresql-15 libpq-dev
+  qt6-base-dev libgl-dev fonts-dejavu-core
+  xvfb xauth imagemagick
 )
 fuzz_packages=(clang-14 libclang-rt-14-dev)
 

@@ -7,4 +7,7 @@ jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DZEDEVID_SANITIZE=ON -DZEDEVID_WERROR=ON -DZEDEVID_BUILD_BENCH=OFF
 cmake --build build/test -j "$jobs"
+# The backend tests' fixture starts a development backend under build/test/tests/dev-backend and stops it; the
+# trap stops it too when the run is interrupted.
+trap './scripts/dev-backend.sh stop --dir build/test/tests/dev-backend >/dev/null 2>&1 || true' EXIT
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600

@@ -18,10 +18,11 @@ MacroCrisisScenario scenario(std::string id, std::string name, std::string descr
   return {std::move(id), std::move(name), std::move(description), std::move(date), shock, spread, slippage, margin};
 }
 
-// Money per pip of a trade: what its spread figures say, else its stake per pip.
+// Money per pip of a trade: what its spread figures say, else its stake per pip; a trade without a
+// stake counts a standard lot's 10 per pip.
 double cashPerPip(const Trade& t) {
   if (t.spreadCostCash > 0.0 && t.spreadCostPips > 0.0) return t.spreadCostCash / t.spreadCostPips;
-  return t.quantity > 0.0 ? t.quantity : 1.0;
+  return t.quantity > 0.0 ? t.quantity : 10.0;
 }
 
 bool gapMovesAgainst(const Trade& t, double shockPercent) {

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <functional>
+#include <typeinfo>
 
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/condition_engine.h"
@@ -9,6 +11,7 @@
 #include "domain/conditions/evaluating_ids.h"
 #include "domain/core/number_text.h"
 #include "domain/core/text.h"
+#include "domain/models/record_codec.h"
 
 namespace zedevid {
 
@@ -238,6 +241,40 @@ std::string AtomicCondition::toString() const {
   out += optionalText(s_.period);
   out += '}';
   return out;
+}
+
+bool AtomicCondition::operator==(const AtomicCondition& other) const {
+  const auto sameInputs = [&] {
+    if (s_.inputs.has_value() != other.s_.inputs.has_value()) return false;
+    if (!s_.inputs) return true;
+    const auto& a = *s_.inputs;
+    const auto& b = *other.s_.inputs;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (&a[i] != &b[i]) return false;
+    }
+    return true;
+  };
+  return typeid(*this) == typeid(other) && name_ == other.name_ && s_.previousIndex == other.s_.previousIndex &&
+         engine_ == other.engine_ && sameInputs() && s_.isOpposite == other.s_.isOpposite &&
+         s_.yTime == other.s_.yTime && s_.alwaysOccurredOnXPeriods == other.s_.alwaysOccurredOnXPeriods &&
+         s_.period == other.s_.period;
+}
+
+std::size_t AtomicCondition::hash() const {
+  std::size_t seed = std::hash<std::string>{}(name_);
+  hashCombine(seed, hashOptional(s_.previousIndex));
+  hashCombine(seed, std::hash<const ConditionEngine*>{}(engine_));
+  if (s_.inputs) {
+    for (const InputAtomicCondition& input : *s_.inputs) hashCombine(seed, std::hash<const void*>{}(&input));
+  } else {
+    hashCombine(seed, 0x1ULL);
+  }
+  hashCombine(seed, hashOptional(s_.isOpposite));
+  hashCombine(seed, hashOptional(s_.yTime));
+  hashCombine(seed, hashOptional(s_.alwaysOccurredOnXPeriods));
+  hashCombine(seed, hashOptional(s_.period));
+  return seed;
 }
 
 }  // namespace zedevid

@@ -79,6 +79,12 @@ class AtomicCondition {
 
   std::string toString() const;
 
+  // Same concrete kind, name and shift, the very same engine, the very same input objects (inputs
+  // compare by identity, so conditions with inputs equal only themselves), and equal inversion and
+  // window settings. The hash combines the same eight values.
+  bool operator==(const AtomicCondition& other) const;
+  std::size_t hash() const;
+
   // A condition that cannot be evaluated soundly (unknown name or operator, a class this build
   // lacks, an offset that would read newer candles) is never met, whether or not it is stored
   // inverted; `why` is the load warning that names it.

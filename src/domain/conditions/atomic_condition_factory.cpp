@@ -5,6 +5,7 @@
 #include "domain/conditions/candle_pattern_conditions.h"
 #include "domain/conditions/compare_values_condition.h"
 #include "domain/conditions/condition_catalogue.h"
+#include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
 #include "domain/core/number_text.h"
 #include "domain/logging/app_log.h"
@@ -30,6 +31,7 @@ std::unique_ptr<AtomicCondition> buildClass(std::string_view className, Conditio
                                             AtomicConditionSettings settings) {
   if (className == "CompareValuesCondition") return std::make_unique<CompareValuesCondition>(engine, std::move(settings));
   if (auto c = makeTradeStateCondition(className, engine, settings)) return c;
+  if (auto c = makeTimeCondition(className, engine, settings)) return c;
   return makeCandlePatternCondition(className, engine, std::move(settings));
 }
 
@@ -66,8 +68,10 @@ bool AtomicConditionFactory::isBuiltCondition(std::string_view name) {
   if (className == "CompareValuesCondition") return true;
   const auto trade = tradeStateConditionNames();
   const auto candle = candlePatternConditionNames();
+  const auto time = timeConditionNames();
   return std::find(trade.begin(), trade.end(), className) != trade.end() ||
-         std::find(candle.begin(), candle.end(), className) != candle.end();
+         std::find(candle.begin(), candle.end(), className) != candle.end() ||
+         std::find(time.begin(), time.end(), className) != time.end();
 }
 
 std::unique_ptr<AtomicCondition> AtomicConditionFactory::getAtomicCondition(const AtomicConditionsString& row,

@@ -1,12 +1,14 @@
 #include "domain/conditions/composite_condition.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/atomic_condition.h"
 #include "domain/conditions/condition_engine.h"
 #include "domain/conditions/condition_memo.h"
 #include "domain/conditions/evaluating_ids.h"
+#include "domain/models/record_codec.h"
 #include "domain/core/text.h"
 
 namespace zedevid {
@@ -248,7 +250,9 @@ bool CompositeCondition::checkAt(std::int64_t index, EvaluatingIds* ids, const T
 
   ConditionMemo& memo = engine_->conditionMemo();
   const std::uint32_t slot = memo.tradeSlot(tradeContext);
-  const EvaluationKey key{EvaluationKey::Kind::composite, slot, memoKey_};
+  // The guard names the composite alone: reached again under another trade it is still the same
+  // cycle. The memo keeps the trade apart.
+  const EvaluationKey key{EvaluationKey::Kind::composite, 0, memoKey_};
   EvaluatingIds& set = *ids;
   if (set.contains(key)) return memo.findComposite(actual, memoKey_, slot).value_or(false);
   if (auto cached = memo.findComposite(actual, memoKey_, slot)) return *cached;
@@ -324,6 +328,39 @@ std::string CompositeCondition::toString() const {
   out += s_.alwaysOccurredOnXPeriods ? "true" : "false";
   out += '}';
   return out;
+}
+
+bool CompositeCondition::operator==(const CompositeCondition& other) const {
+  if (id_ != other.id_ || name_ != other.name_ || expressionString_ != other.expressionString_) return false;
+  if (children_.size() != other.children_.size()) return false;
+  for (const auto& [key, child] : children_) {
+    const AtomicCondition* theirs = other.child(key);
+    if (theirs == nullptr || !(*child == *theirs)) return false;
+  }
+  return engine_ == other.engine_ && s_.previousIndex == other.s_.previousIndex && s_.isOpposite == other.s_.isOpposite &&
+         s_.period == other.s_.period && s_.yTime == other.s_.yTime &&
+         s_.alwaysOccurredOnXPeriods == other.s_.alwaysOccurredOnXPeriods;
+}
+
+std::size_t CompositeCondition::hash() const {
+  std::size_t seed = std::hash<std::string>{}(id_);
+  hashCombine(seed, std::hash<std::string>{}(name_));
+  hashCombine(seed, hashOptional(expressionString_));
+  // Order-free, as the children compare as a map.
+  std::size_t children = 0;
+  for (const auto& [key, child] : children_) {
+    std::size_t entry = std::hash<std::string>{}(key);
+    hashCombine(entry, child->hash());
+    children += entry;
+  }
+  hashCombine(seed, children);
+  hashCombine(seed, std::hash<const ConditionEngine*>{}(engine_));
+  hashCombine(seed, hashOptional(s_.previousIndex));
+  hashCombine(seed, std::hash<bool>{}(s_.isOpposite));
+  hashCombine(seed, hashOptional(s_.period));
+  hashCombine(seed, hashOptional(s_.yTime));
+  hashCombine(seed, std::hash<bool>{}(s_.alwaysOccurredOnXPeriods));
+  return seed;
 }
 
 }  // namespace zedevid

@@ -94,6 +94,11 @@ class CompositeCondition {
 
   std::string toString() const;
 
+  // Equal ids, names and expression texts, children equal as maps (same keys, equal conditions per
+  // key), the very same engine and equal frame settings. The hash combines the same ten values.
+  bool operator==(const CompositeCondition& other) const;
+  std::size_t hash() const;
+
  private:
   bool performCompositeEval(EvaluatingIds& ids, std::int64_t index, const Trade* tradeContext) const;
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "domain/candles/resolution.h"
 #include "domain/conditions/condition_enums.h"
+#include "domain/core/date_time.h"
 #include "domain/indicators/indicator_name.h"
 #include "domain/models/deal_enums.h"
 
@@ -44,9 +46,19 @@ class ConditionEngine {
   // there is none.
   virtual const CandlesFeed* getAssetFeed(std::string_view symbol, std::optional<Resolution> timeframe) const = 0;
 
+  // The moment the decision under evaluation is taken: the wall clock live; during a replay the
+  // close of the bar being decided, so that time conditions meet in a replay what they would have
+  // met live when that bar was decided.
+  virtual DateTime decisionTime() const { return DateTime::now(); }
+
   // ---- Indicators ----
 
   virtual const Indicator* getIndicatorById(std::int64_t id) const = 0;
+  // Names the engine's current set of indicators: a new token whenever an indicator is built,
+  // replaced or removed, so a reader may keep the indicator it found while the token stays the same
+  // (a weak reference to a token keeps its identity from being reused). Null when the engine keeps
+  // none; readers then look up on every call.
+  virtual const std::shared_ptr<const void>* indicatorsToken() const { return nullptr; }
   // The first indicator of that kind.
   virtual const Indicator* getIndicatorByName(IndicatorName name) const = 0;
   // The strategy's stored indicator settings, in order.

@@ -12,7 +12,7 @@
 namespace zedevid {
 
 // One entry: a live object's identity number (atomic conditions) or interned id (composites), with
-// the slot of the trade it is asked for (0 for none).
+// the slot of the trade it is asked for (0 for none; composites always 0, their guard names no trade).
 struct EvaluationKey {
   enum class Kind : std::uint8_t { atomic, composite };
   Kind kind = Kind::atomic;

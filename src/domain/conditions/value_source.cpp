@@ -191,7 +191,15 @@ IndicatorValueSource::IndicatorValueSource(IndicatorName indicatorName, std::int
       symbol_(std::move(symbol)) {}
 
 std::optional<double> IndicatorValueSource::getValue(std::int64_t index, const Trade*, ConditionEngine& engine) const {
-  const Indicator* indicator = engine.getIndicatorById(indicatorId_);
+  const Indicator* indicator = nullptr;
+  const std::shared_ptr<const void>* token = engine.indicatorsToken();
+  if (token != nullptr && *token && !cachedToken_.owner_before(*token) && !token->owner_before(cachedToken_)) {
+    indicator = cachedIndicator_;
+  } else {
+    indicator = engine.getIndicatorById(indicatorId_);
+    cachedToken_ = token != nullptr ? std::weak_ptr<const void>(*token) : std::weak_ptr<const void>();
+    cachedIndicator_ = indicator;
+  }
   if (indicator == nullptr) return std::nullopt;
   std::int64_t at = index;
   if (indicator->timeframe() && indicator->timeframe() != engine.resolution()) {
@@ -200,7 +208,8 @@ std::optional<double> IndicatorValueSource::getValue(std::int64_t index, const T
     at = indicator->getMappedIndex(index, index > 0);
     if (at < 0) return std::nullopt;
   }
-  return indicator->getValue(at + offset_, curveName_);
+  // A value written back onto an older candle counts only from the candle that wrote it.
+  return indicator->getValueAsOf(at + offset_, curveName_, at);
 }
 
 Json IndicatorValueSource::toJson() const {

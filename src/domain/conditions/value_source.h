@@ -22,6 +22,7 @@ class Candle;
 class CandlesFeed;
 class ConditionEngine;
 class ConditionMemo;
+class Indicator;
 class Trade;
 
 class ValueSource {
@@ -120,6 +121,9 @@ class IndicatorValueSource final : public ValueSource {
   std::string curveName_;
   std::int64_t offset_;
   std::optional<std::string> symbol_;
+  // The indicator found under one of an engine's indicator tokens.
+  mutable std::weak_ptr<const void> cachedToken_;
+  mutable const Indicator* cachedIndicator_ = nullptr;
 };
 
 class TradeValueSource final : public ValueSource {

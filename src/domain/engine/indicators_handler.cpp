@@ -272,6 +272,8 @@ void IndicatorsHandler::rebuildFeedPartitions() {
 }
 
 void IndicatorsHandler::rebuildIndexById() {
+  // The indicator behind an id may have changed: lookups cached by version must look again.
+  ++version_;
   indicatorsById_.clear();
   for (const auto& indicator : indicators_) indicatorsById_[indicator->id()] = indicator.get();
 }
@@ -352,6 +354,7 @@ void IndicatorsHandler::handleBackendResponse(const CandleResponse& response) {
 
 void IndicatorsHandler::dispose() {
   isDisposed_ = true;
+  ++version_;
   cancelSubscriptions();
   for (auto& indicator : indicators_) indicator->dispose();
   indicators_.clear();

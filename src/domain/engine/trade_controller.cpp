@@ -1,6 +1,7 @@
 #include "domain/engine/trade_controller.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -97,6 +98,7 @@ void TradeController::init(CandlesFeed& feed, IndicatorsHandler& handler) {
 
   feed_ = &feed;
   handler_ = &handler;
+  indicatorsToken_.reset();
   if (handler.isInitialized()) {
     handler.updateIndicators(indicatorSettings_);
   } else {
@@ -269,30 +271,57 @@ void TradeController::updateVirtualStateOnLiveTick() {
 
 // ---- Reasons ----
 
-const std::vector<const Reason*>& TradeController::metReasons(ReasonMemo& memo, const std::vector<const Reason*>& list,
-                                                              std::int64_t index, EvaluatingIds* ids) {
-  static const std::vector<const Reason*> kNone;
-  const auto length = static_cast<std::int64_t>(feed_->length());
-  if (index < 0 || index >= length || list.empty()) return kNone;
+std::uint64_t TradeController::metMask(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
+                                       EvaluatingIds* ids) {
   const auto at = static_cast<std::size_t>(index);
-  if (memo.slots.size() <= at) memo.slots.resize(std::max(at + 1, static_cast<std::size_t>(length)));
+  if (memo.slots.size() <= at) memo.slots.resize(std::max(at + 1, feed_->length()));
   const std::int64_t version = feed_->version();
   {
     const ReasonMemo::Slot& slot = memo.slots[at];
     if (slot.epoch == memo.epoch && slot.version == version) return slot.met;
   }
   // Evaluated aside: a nested question may fill this very slot (or grow the table) meanwhile.
-  std::vector<const Reason*> met;
-  for (const Reason* r : list) {
-    if (r->isEnable() && r->isMetAt(index, ids)) met.push_back(r);
+  std::uint64_t met = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i]->isEnable() && list[i]->isMetAt(index, ids)) met |= std::uint64_t{1} << i;
   }
   ReasonMemo::Slot& slot = memo.slots[at];
   if (!(slot.epoch == memo.epoch && slot.version == version)) {
     slot.epoch = memo.epoch;
     slot.version = version;
-    slot.met.assign(met.begin(), met.end());
+    slot.met = met;
   }
   return slot.met;
+}
+
+std::vector<const Reason*> TradeController::metReasons(ReasonMemo& memo, const std::vector<const Reason*>& list,
+                                                       std::int64_t index, EvaluatingIds* ids) {
+  std::vector<const Reason*> out;
+  const auto length = static_cast<std::int64_t>(feed_->length());
+  if (index < 0 || index >= length || list.empty()) return out;
+  if (list.size() > ReasonMemo::kMaxReasons) {
+    for (const Reason* r : list) {
+      if (r->isEnable() && r->isMetAt(index, ids)) out.push_back(r);
+    }
+    return out;
+  }
+  const std::uint64_t met = metMask(memo, list, index, ids);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if ((met >> i) & 1U) out.push_back(list[i]);
+  }
+  return out;
+}
+
+const Reason* TradeController::firstMet(ReasonMemo& memo, const std::vector<const Reason*>& list,
+                                              std::int64_t index, EvaluatingIds* ids) {
+  const auto length = static_cast<std::int64_t>(feed_->length());
+  if (index < 0 || index >= length || list.empty()) return nullptr;
+  if (list.size() > ReasonMemo::kMaxReasons) {
+    const std::vector<const Reason*> met = metReasons(memo, list, index, ids);
+    return met.empty() ? nullptr : met.front();
+  }
+  const std::uint64_t met = metMask(memo, list, index, ids);
+  return met == 0 ? nullptr : list[static_cast<std::size_t>(std::countr_zero(met))];
 }
 
 std::vector<const Reason*> TradeController::buyConditions(std::int64_t index, EvaluatingIds* ids) {
@@ -308,18 +337,15 @@ std::vector<const Reason*> TradeController::closeConditions(std::int64_t index, 
 }
 
 const Reason* TradeController::firstBuyCondition(std::int64_t index, EvaluatingIds* ids) {
-  const auto& met = metReasons(buyMemo_, buyList_, index, ids);
-  return met.empty() ? nullptr : met.front();
+  return firstMet(buyMemo_, buyList_, index, ids);
 }
 
 const Reason* TradeController::firstSellCondition(std::int64_t index, EvaluatingIds* ids) {
-  const auto& met = metReasons(sellMemo_, sellList_, index, ids);
-  return met.empty() ? nullptr : met.front();
+  return firstMet(sellMemo_, sellList_, index, ids);
 }
 
 const Reason* TradeController::firstCloseCondition(std::int64_t index, EvaluatingIds* ids) {
-  const auto& met = metReasons(closeMemo_, closeList_, index, ids);
-  return met.empty() ? nullptr : met.front();
+  return firstMet(closeMemo_, closeList_, index, ids);
 }
 
 const Reason* TradeController::metReasonsAt(std::int64_t index, std::span<const Reason* const> reasons,
@@ -466,6 +492,16 @@ TradeController::ReplayScope::~ReplayScope() {
   controller_.clearConditionCaches();
 }
 
+DateTime TradeController::decisionTime() const {
+  const DateTime now = DateTime::now();
+  if (replayDepth_ == 0 || feed_ == nullptr || replayPosition_ < 0 ||
+      replayPosition_ >= static_cast<std::int64_t>(feed_->length())) {
+    return now;
+  }
+  const DateTime close = (*feed_)[replayPosition_].closeTime();
+  return replayPosition_ > 0 || !now.isBefore(close) ? close : now;
+}
+
 void TradeController::ReplayScope::setTrades(const std::vector<Trade>& open, const std::vector<Trade>& closed) {
   controller_.replayOpen_ = &open;
   controller_.replayClosed_ = &closed;
@@ -605,6 +641,16 @@ const CandlesFeed* TradeController::getAssetFeed(std::string_view symbol, std::o
 }
 
 const Indicator* TradeController::getIndicatorById(std::int64_t id) const { return handler_->getIndicatorById(id); }
+
+const std::shared_ptr<const void>* TradeController::indicatorsToken() const {
+  if (handler_ == nullptr) return nullptr;
+  if (!indicatorsToken_ || tokenHandler_ != handler_ || tokenVersion_ != handler_->version()) {
+    indicatorsToken_ = std::make_shared<const int>(0);
+    tokenHandler_ = handler_;
+    tokenVersion_ = handler_->version();
+  }
+  return &indicatorsToken_;
+}
 
 const Indicator* TradeController::getIndicatorByName(IndicatorName name) const {
   return handler_->getIndicatorByName(name);

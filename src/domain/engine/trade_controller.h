@@ -310,6 +310,8 @@ class TradeController final : public ConditionEngine {
   bool isReplaying() const { return replayDepth_ > 0; }
   // The candle evaluations stand on: 0 live, the replay's step during a replay.
   std::int64_t presentIndex() const { return replayDepth_ > 0 ? replayPosition_ : 0; }
+  // A replay decides each bar at its close; the newest bar is decided now when it has not closed yet.
+  DateTime decisionTime() const override;
 
   // ---- Live virtual trading (run on every feed change, after any replay) ----
 
@@ -359,6 +361,7 @@ class TradeController final : public ConditionEngine {
   const CandlesFeed* resolutionFeed(Resolution resolution) const override;
   const CandlesFeed* getAssetFeed(std::string_view symbol, std::optional<Resolution> timeframe) const override;
   const Indicator* getIndicatorById(std::int64_t id) const override;
+  const std::shared_ptr<const void>* indicatorsToken() const override;
   const Indicator* getIndicatorByName(IndicatorName name) const override;
   std::span<const IndicatorSettings> indicatorSettings() const override { return indicatorSettings_; }
   ConditionMemo& conditionMemo() override { return memo_; }
@@ -406,11 +409,14 @@ class TradeController final : public ConditionEngine {
   // Answers by candle index, each stamped with the feed version it was computed for; emptied in
   // O(1) by moving to a new epoch, so the many clears of a replay and of live ticks cost nothing
   // and a pass over the history allocates only once.
+  // Which reasons of a list were met at a candle, one bit per position; lists longer than the
+  // mask are evaluated without the memo.
   struct ReasonMemo {
+    static constexpr std::size_t kMaxReasons = 64;
     struct Slot {
       std::uint64_t epoch = 0;
       std::int64_t version = 0;
-      std::vector<const Reason*> met;
+      std::uint64_t met = 0;
     };
     std::vector<Slot> slots;
     std::uint64_t epoch = 1;
@@ -420,8 +426,13 @@ class TradeController final : public ConditionEngine {
   TradeStateContext stateContext() const;
   TradeStateQueries constTradeState() const { return TradeStateQueries(stateContext(), nullptr); }
   DealTicketContext ticketContext() const;
-  const std::vector<const Reason*>& metReasons(ReasonMemo& memo, const std::vector<const Reason*>& list,
-                                               std::int64_t index, EvaluatingIds* ids);
+  std::vector<const Reason*> metReasons(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
+                                        EvaluatingIds* ids);
+  const Reason* firstMet(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
+                               EvaluatingIds* ids);
+  // The memo's bits for the candle, evaluating the list when they are stale; the list fits the mask.
+  std::uint64_t metMask(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
+                        EvaluatingIds* ids);
   std::optional<std::int64_t> lastSignalIndex(ReasonCategory category, std::optional<std::int64_t> from);
   void refreshReasonLists();
   void onFeedTick(FeedChangeType change);
@@ -456,6 +467,10 @@ class TradeController final : public ConditionEngine {
   std::unique_ptr<IndicatorsHandler> ownHandler_;
   CandlesFeed* feed_ = nullptr;
   IndicatorsHandler* handler_ = nullptr;
+  // The token of the handler's indicator set at one of its versions.
+  mutable std::shared_ptr<const void> indicatorsToken_;
+  mutable const IndicatorsHandler* tokenHandler_ = nullptr;
+  mutable std::int64_t tokenVersion_ = 0;
   std::optional<SubscriptionId> handlerSubscription_;
   std::vector<std::pair<CandlesFeed*, SubscriptionId>> tickHooks_;
   std::map<std::string, CandlesFeed*> assetFeeds_;

@@ -56,6 +56,12 @@ const Regex& titleRegex() {
       kCi);
   return r;
 }
+const Regex& declarationTitleRegex() {
+  static const Regex r(
+      "(?:strategy|indicator)\\s*+\\([^()]*?\\btitle\\s*+=\\s*+(?:\"([^\"\\\\]*+(?:\\\\.[^\"\\\\]*+)*+)\"|'([^'\\\\]*+(?:\\\\.[^'\\\\]*+)*+)')",
+      kCi);
+  return r;
+}
 const Regex& capitalRegex() {
   static const Regex r("initial_capital\\s*=\\s*([0-9]+(?:\\.[0-9]+)?)", kCi);
   return r;
@@ -179,6 +185,9 @@ PineScriptMetadata PineScriptOptimizer::extractMetadata(std::string_view script)
   }
   if (auto m = titleRegex().firstMatch(script)) {
     md.strategyName = std::string(m->matched(1) ? m->group(1) : m->group(2));
+  } else if (auto d = declarationTitleRegex().firstMatch(script)) {
+    // The title may also be given by name anywhere in the declaration ("shorttitle" is another one).
+    md.strategyName = std::string(d->matched(1) ? d->group(1) : d->group(2));
   }
   auto real = [&](const Regex& r) -> std::optional<double> {
     if (auto m = r.firstMatch(script)) return tryParseDouble(m->group(1));

@@ -1,14 +1,17 @@
 #pragma once
 
 // Translates a simple Pine Script strategy into a strategy of this system without an AI provider:
-// a fixed set of indicator definitions, the long and short entry conditions as compare-values
-// conditions, and fixed stop and profit distances. Anything outside that reach gives a fallback with
-// the reason, and the caller converts the script with the AI instead; a fallback never carries a
-// partial strategy.
+// a fixed set of indicator definitions, each entry order's conditions (its enclosing "if" blocks
+// and its when= argument) as compare-values conditions, the close orders and reversals as close
+// reasons, and the declared order sizing. Anything the translation cannot carry over faithfully
+// gives a fallback with the reason, and the caller converts the script with the AI instead; a
+// fallback never carries a partial strategy. What a successful translation leaves out (exits at
+// price levels, cancellations, unused indicators) is listed in `untranslated`.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "domain/candles/resolution.h"
 #include "domain/core/json.h"
@@ -18,7 +21,7 @@ namespace zedevid {
 
 class PineScriptTranspileResult {
  public:
-  static PineScriptTranspileResult success(StrategyByMarket strategy);
+  static PineScriptTranspileResult success(StrategyByMarket strategy, std::vector<std::string> untranslated = {});
   static PineScriptTranspileResult fallback(std::string reason);
 
   bool isSuccess() const { return strategy_.has_value(); }
@@ -26,11 +29,14 @@ class PineScriptTranspileResult {
   const std::optional<StrategyByMarket>& strategy() const { return strategy_; }
   // Why the script was not translated; empty on success.
   const std::string& reason() const { return reason_; }
+  // What the script does that the translated strategy does not, one line each; empty on fallback.
+  const std::vector<std::string>& untranslated() const { return untranslated_; }
 
  private:
   PineScriptTranspileResult() = default;
   std::optional<StrategyByMarket> strategy_;
   std::string reason_;
+  std::vector<std::string> untranslated_;
 };
 
 struct PineScriptTranspileOptions {
@@ -49,6 +55,7 @@ class PineScriptTranspiler {
   struct MapOutcome {
     std::optional<Json> map;
     std::string reason;
+    std::vector<std::string> untranslated;
   };
   static MapOutcome buildStrategyMap(std::string_view script, const PineScriptTranspileOptions& options = {});
 };

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <typeinfo>
 
 #include "domain/core/text.h"
 #include "domain/logging/app_log.h"
+#include "domain/logging/stack_trace.h"
 
 namespace zedevid {
 
@@ -132,7 +135,12 @@ void Indicator::clearStyleCaches() {
   styledFillPlots_.clear();
 }
 
-void Indicator::clearLookupCaches() { plotPositionCache_.clear(); }
+void Indicator::clearLookupCaches() {
+  plotPositionCache_.clear();
+  plotPositionHistory_ = nullptr;
+  rebuiltPlots_.clear();
+  rebuiltHistory_ = nullptr;
+}
 
 void Indicator::initInputsIndicators(const std::vector<InputIndicator>& savedInputs) {
   if (inputsInitialised_) throw StateError(withName("Inputs are already set for indicator ", name_));
@@ -173,7 +181,11 @@ void Indicator::initInputsIndicators(const std::vector<InputIndicator>& savedInp
 
 PlotList Indicator::evaluateCalculator(const CandlesFeed& feed, PlotHistory& history, std::int64_t index,
                                        bool isNewCandle) {
-  PlotList plots = calculate(index, isNewCandle, feed, history);
+  PlotList plots;
+  {
+    const PlotHistory::WriteScope scope(history, isNewCandle);
+    plots = calculate(index, isNewCandle, feed, history);
+  }
   if (!plots.empty()) applyDynamicStyles(plots);
   return plots;
 }
@@ -194,7 +206,8 @@ void Indicator::initCurvesData(const CandlesFeed& feed) {
       history.addFast(evaluateCalculator(feed, history, index, true));
     }
   } catch (...) {
-    AppLog::e(withName("CRITICAL EXCEPTION IN initCurvesData FOR ", name_), kTag, errorText(std::current_exception()));
+    AppLog::e(withName("CRITICAL EXCEPTION IN initCurvesData FOR ", name_), kTag, errorText(std::current_exception()),
+              currentStackTrace());
     throw;
   }
 }
@@ -278,32 +291,63 @@ void Indicator::dispose() {
   inputs_.clear();
 }
 
+const Indicator::CurveByTitle* Indicator::curveByTitle(std::string_view title) const {
+  const PlotHistory* history = history_.get();
+  if (history == nullptr) return nullptr;
+  // Curves are only ever added to a history, so a cache built on the same object with as many
+  // curves is still exact.
+  if (plotPositionHistory_ != history || plotPositionCurves_ != history->curveCount()) {
+    plotPositionCache_.clear();
+    plotPositionHistory_ = history;
+    plotPositionCurves_ = history->curveCount();
+  }
+  for (const CurveByTitle& entry : plotPositionCache_) {
+    if (entry.title == title) return &entry;
+  }
+  const PlotHistory::CurveId curve = history->curveOf(title);
+  if (curve == PlotHistory::kNoCurve) return nullptr;
+  std::size_t same = 0;
+  for (PlotHistory::CurveId c = 0; c < history->curveCount(); ++c) same += history->curveTitle(c) == title;
+  plotPositionCache_.push_back(CurveByTitle{std::string(title), curve, same == 1});
+  return &plotPositionCache_.back();
+}
+
+PlotHistory::CurveId Indicator::curveIdOf(std::string_view name) const {
+  const CurveByTitle* entry = curveByTitle(resolvePlotName(name));
+  return entry ? entry->curve : PlotHistory::kNoCurve;
+}
+
+namespace {
+
+// The curve of `title` in the list of candle `index`, through the cached curve when it is the
+// title's only one.
+template <typename Entry>
+PlotHistory::CurveId curveIn(const PlotHistory& history, const Entry* entry, std::int64_t index,
+                             std::string_view title) {
+  if (entry == nullptr) return PlotHistory::kNoCurve;
+  if (entry->unique) return history.has(index, entry->curve) ? entry->curve : PlotHistory::kNoCurve;
+  return history.curveAt(index, title);
+}
+
+}  // namespace
+
 const Plot* Indicator::findPlot(std::string_view name, std::int64_t index) const {
   if (!history_ || history_->isEmpty() || index < 0 || index >= static_cast<std::int64_t>(history_->length())) {
     return nullptr;
   }
   const std::string_view title = resolvePlotName(name);
-  const PlotList& plots = (*history_)[index];
-
-  std::pair<std::string, std::size_t>* cached = nullptr;
-  for (auto& entry : plotPositionCache_) {
-    if (entry.first == title) {
-      cached = &entry;
-      break;
+  const PlotHistory& history = *history_;
+  const PlotHistory::CurveId curve = curveIn(history, curveByTitle(title), index, title);
+  if (curve != PlotHistory::kNoCurve) {
+    if (rebuiltHistory_ != &history || rebuiltChanges_ != history.changeCount()) {
+      rebuiltPlots_.clear();
+      rebuiltHistory_ = &history;
+      rebuiltChanges_ = history.changeCount();
     }
-  }
-  if (cached != nullptr && cached->second < plots.size() && plots[cached->second].title() == title) {
-    return &plots[cached->second];
-  }
-  for (std::size_t i = 0; i < plots.size(); ++i) {
-    if (plots[i].title() == title) {
-      if (cached != nullptr) {
-        cached->second = i;
-      } else {
-        plotPositionCache_.emplace_back(std::string(title), i);
-      }
-      return &plots[i];
-    }
+    const auto key = std::make_pair(index, curve);
+    auto it = rebuiltPlots_.find(key);
+    if (it == rebuiltPlots_.end()) it = rebuiltPlots_.emplace(key, *history.plotAt(index, curve)).first;
+    return &it->second;
   }
 
   const std::vector<Fill>& fillsStyled = styledFills();
@@ -325,33 +369,37 @@ const Plot* Indicator::findPlot(std::string_view name, std::int64_t index) const
 }
 
 std::optional<double> Indicator::getValue(std::int64_t index, std::string_view name) const {
+  return getValueAsOf(index, name, 0);
+}
+
+std::optional<double> Indicator::getValueAsOf(std::int64_t index, std::string_view name, std::int64_t asOfIndex) const {
+  if (!history_ || index < 0 || index >= static_cast<std::int64_t>(history_->length())) return std::nullopt;
+  const std::string_view title = resolvePlotName(name);
+  const PlotHistory& history = *history_;
+  const PlotHistory::CurveId curve = curveIn(history, curveByTitle(title), index, title);
+  if (curve != PlotHistory::kNoCurve) return history.valueAsOf(index, curve, asOfIndex);
+  // Levels answer their level at every candle; fills answer nothing.
   const Plot* p = findPlot(name, index);
   return p ? p->value() : std::nullopt;
 }
 
-void Indicator::prefetchPlots(std::int64_t index) const {
-  if (!history_ || index < 0 || index >= static_cast<std::int64_t>(history_->length())) return;
-  const PlotList& plots = (*history_)[index];
-  if (plots.empty()) return;
-  const char* first = reinterpret_cast<const char*>(plots.data());
-  const std::size_t bytes = std::min<std::size_t>(plots.size() * sizeof(Plot), 4 * 64);
-  for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(first + at);
+const PlotData* Indicator::findData(std::string_view name, std::int64_t index) const {
+  if (!history_) return nullptr;
+  const std::string_view title = resolvePlotName(name);
+  const PlotHistory::CurveId curve = curveIn(*history_, curveByTitle(title), index, title);
+  return curve == PlotHistory::kNoCurve ? nullptr : history_->data(index, curve);
+}
+
+bool Indicator::hasPlot(std::string_view name, std::int64_t index) const {
+  if (!history_) return false;
+  const std::string_view title = resolvePlotName(name);
+  return curveIn(*history_, curveByTitle(title), index, title) != PlotHistory::kNoCurve;
 }
 
 std::optional<std::size_t> Indicator::findPlotIndex(std::string_view name) const {
-  const std::string_view title = resolvePlotName(name);
-  for (const auto& entry : plotPositionCache_) {
-    if (entry.first == title) return entry.second;
-  }
   if (!history_ || history_->isEmpty()) return std::nullopt;
-  const PlotList& plots = (*history_)[0];
-  for (std::size_t i = 0; i < plots.size(); ++i) {
-    if (plots[i].title() == title) {
-      plotPositionCache_.emplace_back(std::string(title), i);
-      return i;
-    }
-  }
-  return std::nullopt;
+  const std::string_view title = resolvePlotName(name);
+  return history_->positionAt(0, history_->curveAt(0, title));
 }
 
 Indicator::FeedStamp Indicator::stampOf(const CandlesFeed& feed) {
@@ -430,6 +478,25 @@ std::unique_ptr<Indicator> calculateHistory(const Indicator& indicator, const Ca
   std::unique_ptr<Indicator> copy = indicator.copyWith();
   copy->initCurvesData(feed);
   return copy;
+}
+
+bool Indicator::operator==(const Indicator& other) const {
+  // The calculation is the instance's own virtual `calculate`, so the same calculation means the
+  // same instance.
+  return typeid(*this) == typeid(other) && position_ == other.position_ && name_ == other.name_ && this == &other &&
+         history_ == other.history_ && crossSize_ == other.crossSize_ && circleSize_ == other.circleSize_;
+}
+
+std::size_t Indicator::hash() const {
+  std::size_t seed = 0;
+  const auto combine = [&seed](std::size_t v) { seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+  const auto optional = [](const std::optional<double>& v) { return v ? std::hash<double>{}(*v) : 0x51ed27ULL; };
+  combine(static_cast<std::size_t>(position_));
+  combine(static_cast<std::size_t>(name_));
+  combine(std::hash<const Indicator*>{}(this));
+  combine(optional(crossSize_));
+  combine(optional(circleSize_));
+  return seed;
 }
 
 }  // namespace zedevid

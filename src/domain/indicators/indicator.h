@@ -23,12 +23,10 @@
 #include "domain/indicators/indicator_name.h"
 #include "domain/indicators/input_indicator.h"
 #include "domain/indicators/plot.h"
+#include "domain/indicators/plot_history.h"
 #include "domain/indicators/style_overrides.h"
 
 namespace zedevid {
-
-// Newest first: index 0 holds the plots of the newest candle.
-using PlotHistory = CircularBuffer<PlotList>;
 
 // Plot values computed elsewhere, by plot title; an absent value clears the plot's value.
 using PlotValueOverrides = std::map<std::string, std::optional<double>, std::less<>>;
@@ -60,6 +58,13 @@ class Indicator {
   const std::optional<Resolution>& timeframe() const { return timeframe_; }
   void setTimeframe(std::optional<Resolution> timeframe) { timeframe_ = timeframe; }
   void setPrecision(std::optional<int> precision) { precision_ = precision; }
+
+  // Same kind, position and name, the same calculation, the same plot history object and equal
+  // marker sizes; id, visibility and inputs take no part. The calculation is the instance's own, so
+  // in practice an indicator equals only itself: every construction and every copy is a new one.
+  bool operator==(const Indicator& other) const;
+  // Combines the position, the name, the calculation and the marker sizes.
+  std::size_t hash() const;
 
   // Non-owning; the handler owns the feeds and keeps them alive while the indicator uses them.
   const CandlesFeed* baseFeed() const { return baseFeed_; }
@@ -148,9 +153,22 @@ class Indicator {
     }
   }
   std::optional<double> getValue(std::int64_t index, std::string_view name) const;
-  // A hint that the plots of candle `index` are read soon: a replay walking the history asks ahead,
-  // since each candle's plots live in their own block the processor cannot foresee.
-  void prefetchPlots(std::int64_t index) const;
+  // As `getValue`, as the value stood when candle `asOfIndex` was the newest: a value that a newer
+  // candle wrote back onto candle `index` is seen only from that newer candle on, so a replay reads
+  // what live read at each bar.
+  std::optional<double> getValueAsOf(std::int64_t index, std::string_view name, std::int64_t asOfIndex) const;
+  // The data of the titled plot at candle `index` (lines and shapes), without rebuilding the plot;
+  // null when there is none. Valid until the indicator changes.
+  const PlotData* findData(std::string_view name, std::int64_t index) const;
+  // Whether candle `index` has a plot of that title in its list (levels and fills not included).
+  bool hasPlot(std::string_view name, std::int64_t index) const;
+  // The history's curve for a name (after `resolvePlotName`), for readers that look the same name
+  // up on every candle; kNoCurve when the history has none. Valid while `curvesDataByIndex` is the
+  // same object.
+  PlotHistory::CurveId curveIdOf(std::string_view name) const;
+  // A hint that the plots of candle `index` are read soon; the columns are read in order, so the
+  // processor's own prefetching is enough and this does nothing.
+  void prefetchPlots(std::int64_t) const {}
   static bool isValidCurveData(const Plot* plot) { return plot != nullptr && plot->value().has_value(); }
   // Position of the titled plot in the newest candle's plot list.
   std::optional<std::size_t> findPlotIndex(std::string_view name) const;
@@ -247,7 +265,20 @@ class Indicator {
   mutable FeedStamp mappedBaseStamp_;
   mutable FeedStamp mappedFeedStamp_;
 
-  mutable std::vector<std::pair<std::string, std::size_t>> plotPositionCache_;
+  // Curves by title, for the history object they were found in.
+  struct CurveByTitle {
+    std::string title;
+    PlotHistory::CurveId curve;
+    bool unique;  // the only curve of that title: no need to check the list's order
+  };
+  const CurveByTitle* curveByTitle(std::string_view title) const;
+  mutable std::vector<CurveByTitle> plotPositionCache_;
+  mutable const PlotHistory* plotPositionHistory_ = nullptr;
+  mutable std::size_t plotPositionCurves_ = 0;
+  // Plots rebuilt for `findPlot`, kept until the history changes.
+  mutable std::map<std::pair<std::int64_t, PlotHistory::CurveId>, Plot> rebuiltPlots_;
+  mutable const PlotHistory* rebuiltHistory_ = nullptr;
+  mutable std::uint64_t rebuiltChanges_ = 0;
   mutable std::deque<Plot> levelPlotCache_;
   mutable std::optional<std::vector<HLine>> styledHlines_;
   mutable std::optional<std::vector<Fill>> styledFills_;

@@ -66,6 +66,11 @@ std::optional<std::string> optTextForm(const MapReader& reader, std::initializer
   return jsonTextForm(*v);
 }
 
+const std::string* findText(const MapReader& reader, std::string_view key) {
+  const Json* v = reader.find(key);
+  return v != nullptr && v->is_string() ? &v->get_ref<const std::string&>() : nullptr;
+}
+
 std::optional<std::vector<std::string>> optStringList(const MapReader& reader, std::string_view key) {
   const Json* list = reader.optList({key});
   if (list == nullptr) return std::nullopt;

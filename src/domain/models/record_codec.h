@@ -56,6 +56,17 @@ std::optional<E> enumFromNameIgnoreCase(std::string_view name) {
   return std::nullopt;
 }
 
+// The text the key holds; nullptr when it is missing or null or holds anything else.
+const std::string* findText(const MapReader& reader, std::string_view key);
+
+// The value whose name the key holds, exactly; none when the key is missing or null, holds no
+// text, or holds a name that no value has. For fields whose own message reports every such case.
+template <typename E>
+std::optional<E> matchEnumName(const MapReader& reader, std::string_view key) {
+  const std::string* text = findText(reader, key);
+  return text ? enumFromName<E>(*text) : std::nullopt;
+}
+
 // Fails with a `StateError`: the key holds a name that no value of the enumeration has.
 [[noreturn]] void failUnknownName(const MapReader& reader, std::string_view key, std::string_view typeName,
                                   std::string_view name);

@@ -1,8 +1,12 @@
 #include "domain/services/backend_exception.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
+
+#include "domain/core/exceptions/postgrest_error_text.h"
+#include "domain/core/text.h"
 
 namespace zedevid {
 namespace {
@@ -41,7 +45,7 @@ BackendException BackendException::clientClosed() {
   return transport(BackendFailureKind::clientClosed, "Client is already closed");
 }
 
-BackendException BackendException::rest(int httpStatus, PostgrestError error) {
+BackendException BackendException::rest(int httpStatus, PostgrestError error, std::optional<Duration> retryAfter) {
   BackendException e("PostgrestException",
                      "PostgrestException(message: " + error.message + ", code: " + orNull(error.code) +
                          ", details: " + orNull(error.details) + ", hint: " + orNull(error.hint) + ")",
@@ -49,6 +53,7 @@ BackendException BackendException::rest(int httpStatus, PostgrestError error) {
   e.httpStatus_ = httpStatus;
   e.code_ = error.code;
   e.postgrest_ = std::move(error);
+  e.retryAfter_ = retryAfter;
   return e;
 }
 
@@ -140,6 +145,19 @@ bool BackendException::isTokenRejected() const {
   }
 }
 
+bool BackendException::isAccessRefused() const {
+  if (kind_ != BackendFailureKind::backendError) return false;
+  if (service_ != BackendService::rest && service_ != BackendService::functions && service_ != BackendService::storage) {
+    return false;
+  }
+  return httpStatus_ == 401 || isTokenRejected();
+}
+
+std::string BackendException::logText() const {
+  if (postgrest_) return postgrestLogText(*postgrest_);
+  return toString();
+}
+
 AppExceptionPtr BackendException::toAppException() const {
   switch (kind_) {
     case BackendFailureKind::connectionRefused:
@@ -157,13 +175,52 @@ AppExceptionPtr BackendException::toAppException() const {
     case BackendFailureKind::invalidResponse: return std::make_shared<HttpUnknownException>(toString());
     case BackendFailureKind::backendError: break;
   }
-  if (postgrest_) return AppException::fromPostgrestException(*postgrest_);
-  if (auth_) return AppException::fromSupabaseAuthException(*auth_);
   const int status = httpStatus_.value_or(0);
+  if (postgrest_) {
+    AppExceptionPtr member = AppException::fromPostgrestException(*postgrest_);
+    // No database member for the code (a gateway code such as PGRST301, or none): the status says
+    // what happened.
+    if (databaseMemberForCode(postgrest_->code)) return member;
+    if (status == 401 || isTokenRejected()) return std::make_shared<UnauthenticatedException>();
+    if (status == 403) return std::make_shared<PermissionException>();
+    if (status == 429) return std::make_shared<ResourceExhaustedException>();
+    if (status >= 500 && status <= 599) return std::make_shared<UnavailableException>();
+    return member;
+  }
+  if (auth_) return AppException::fromSupabaseAuthException(*auth_);
   if (status == 401) return std::make_shared<UnauthenticatedException>();
   if (status == 403) return std::make_shared<PermissionException>();
   if (status == 404) return std::make_shared<NotFoundException>();
   return std::make_shared<HttpBadResponseException>(status, body_);
+}
+
+std::optional<Duration> parseRetryAfter(std::string_view value, DateTime now) {
+  const std::string_view v = trim(value);
+  if (v.empty()) return std::nullopt;
+  if (std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (v.size() > 9) return std::nullopt;
+    return seconds(std::stoll(std::string(v)));
+  }
+  // The HTTP date form: "Wed, 21 Oct 2015 07:28:00 GMT".
+  static constexpr std::array<std::string_view, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const auto parts = split(v, " ");
+  if (parts.size() != 6 || parts[5] != "GMT") return std::nullopt;
+  const auto clock = split(parts[4], ":");
+  if (clock.size() != 3) return std::nullopt;
+  int month = 0;
+  for (std::size_t m = 0; m < months.size(); ++m) {
+    if (parts[2] == months[m]) month = static_cast<int>(m) + 1;
+  }
+  if (month == 0) return std::nullopt;
+  try {
+    const DateTime at = DateTime::utc(std::stoi(parts[3]), month, std::stoi(parts[1]), std::stoi(clock[0]),
+                                      std::stoi(clock[1]), std::stoi(clock[2]));
+    const std::int64_t wait = at.microsecondsSinceEpoch() - now.microsecondsSinceEpoch();
+    return Duration(std::max<std::int64_t>(0, wait));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace zedevid

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "domain/core/date_time.h"
 #include "domain/core/enum_traits.h"
 #include "domain/core/exceptions/app_exception.h"
 
@@ -47,7 +48,8 @@ class BackendException : public AppException {
   static BackendException transport(BackendFailureKind kind, std::string detail);
   static BackendException clientClosed();
   // Error replies of each interface, with the fields it reports.
-  static BackendException rest(int httpStatus, PostgrestError error);
+  // `retryAfter`: the wait a rate-limited reply asks for (its Retry-After header).
+  static BackendException rest(int httpStatus, PostgrestError error, std::optional<Duration> retryAfter = std::nullopt);
   static BackendException auth(int httpStatus, AuthError error, std::optional<std::string> errorCode = std::nullopt);
   static BackendException function(int httpStatus, std::string body);
   static BackendException storage(int httpStatus, std::string message, std::optional<std::string> errorCode);
@@ -68,6 +70,11 @@ class BackendException : public AppException {
   const std::optional<AuthError>& authError() const { return auth_; }
   // The reply body of an error reply, as received.
   const std::string& body() const { return body_; }
+  // The wait a 429 reply asked for, when it gave one.
+  std::optional<Duration> retryAfter() const { return retryAfter_; }
+  // The text for log lines: as `toString`, but a row error keeps only its message, code and hint,
+  // with quoted values redacted (its details quote the row).
+  std::string logText() const;
 
   // A failure of the connection that a later attempt may not meet: every transport kind except
   // `clientClosed` and `transportOther`.
@@ -76,10 +83,15 @@ class BackendException : public AppException {
   bool certainlyNotDelivered() const;
   // The backend refused the access token (expired or invalid), by its error code.
   bool isTokenRejected() const;
+  // A reply of a data interface (rows, functions, storage) that refused the caller's credentials:
+  // status 401 or a refused token; a refreshed session may succeed.
+  bool isAccessRefused() const;
 
   // The member of the exception family that callers raise for this failure: the transport members by
   // kind, `fromPostgrestException` for row errors, `fromSupabaseAuthException` for auth errors and
-  // the general members by status for the other interfaces.
+  // the general members by status for the other interfaces. A row error whose code is none of the
+  // database members' goes by its status: 401 unauthenticated, 403 permission, 429 resource
+  // exhausted (see `retryAfter`), 5xx unavailable.
   AppExceptionPtr toAppException() const;
 
  private:
@@ -92,6 +104,10 @@ class BackendException : public AppException {
   std::optional<PostgrestError> postgrest_;
   std::optional<AuthError> auth_;
   std::string body_;
+  std::optional<Duration> retryAfter_;
 };
+
+// A Retry-After header: whole seconds, or an HTTP date counted from `now`; absent when unreadable.
+std::optional<Duration> parseRetryAfter(std::string_view value, DateTime now);
 
 }  // namespace zedevid

@@ -124,6 +124,10 @@ class HttpTransport::Driver : public std::enable_shared_from_this<Driver> {
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     if (options_.caFile) curl_easy_setopt(e, CURLOPT_CAINFO, options_.caFile->c_str());
+    // On a pooled connection that dies before the first reply byte, libcurl sends the request again
+    // on a new one, although the server may have read and applied it. Only a request that may be
+    // repeated goes over a pooled connection.
+    if (!r.mayResend()) curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
     if (r.method == "GET") {
       curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else {

@@ -29,6 +29,11 @@ struct HttpRequest {
   std::string body;
   Duration timeout = seconds(30);
   Duration connectTimeout = seconds(10);
+  // Whether the transport itself may send the request again when a pooled connection fails before
+  // any reply byte; by default only for GET and HEAD. Other requests always use a new connection.
+  std::optional<bool> resendable;
+
+  bool mayResend() const { return resendable.value_or(method == "GET" || method == "HEAD"); }
 };
 
 struct HttpResponse {

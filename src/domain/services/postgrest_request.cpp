@@ -1,6 +1,8 @@
 #include "domain/services/postgrest_request.h"
 
+#include <array>
 #include <set>
+#include <string_view>
 
 #include "domain/core/errors.h"
 #include "domain/core/json.h"
@@ -60,7 +62,56 @@ std::optional<std::string> columnsOf(const Json& values) {
   return out;
 }
 
+// Query parameters that are not row filters; a filter on a column of one of these names would be
+// read as something else (or overwritten), and "or"/"and"/"not" start logic trees.
+constexpr std::array<std::string_view, 9> kReservedNames{"select", "order",  "limit", "offset", "columns",
+                                                        "on_conflict", "or", "and", "not"};
+
+bool isModifier(const std::string& key) {
+  return key == "select" || key == "order" || key == "limit" || key == "offset" || key == "columns" ||
+         key == "on_conflict";
+}
+
+void requireFilterColumn(const std::string& column) {
+  if (column.empty()) throw ArgumentError("A filter needs a column name");
+  for (const auto name : kReservedNames) {
+    if (column == name) throw ArgumentError("\"" + column + "\" is a reserved query parameter and cannot be filtered on");
+  }
+  if (column.rfind("not.", 0) == 0) throw ArgumentError("\"" + column + "\" cannot be filtered on");
+}
+
+// The REST grammar reads "*" in a pattern as "%". A star of the caller's text is sent escaped, so it
+// can never act as a wildcard (the grammar has no literal star: the escaped form matches only a
+// literal percent sign, which narrows the filter instead of widening it). Escapes the caller wrote
+// stay as they are, and a trailing lone backslash is escaped.
+std::string wirePattern(const std::string& pattern) {
+  std::string out;
+  out.reserve(pattern.size() + 4);
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\') {
+      out.push_back('\\');
+      out.push_back(i + 1 < pattern.size() ? pattern[++i] : '\\');
+    } else if (c == '*') {
+      out += "\\*";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string escapeLikeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 4);
+  for (const char c : text) {
+    if (c == '\\' || c == '%' || c == '_' || c == '*') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
 
 std::string postgrestValueText(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
@@ -126,9 +177,17 @@ PostgrestRequest& PostgrestRequest::returning(const std::string& columns) {
 }
 
 PostgrestRequest& PostgrestRequest::filter(const std::string& column, const std::string& expression) {
+  requireFilterColumn(column);
   query_.emplace_back(column, expression);
-  ++filterCount_;
   return *this;
+}
+
+int PostgrestRequest::filterCount() const {
+  int n = 0;
+  for (const auto& [k, v] : query_) {
+    if (!isModifier(k)) ++n;
+  }
+  return n;
 }
 
 PostgrestRequest& PostgrestRequest::eq(const std::string& c, const Json& v) { return filter(c, "eq." + postgrestValueText(v)); }
@@ -137,8 +196,12 @@ PostgrestRequest& PostgrestRequest::gt(const std::string& c, const Json& v) { re
 PostgrestRequest& PostgrestRequest::gte(const std::string& c, const Json& v) { return filter(c, "gte." + postgrestValueText(v)); }
 PostgrestRequest& PostgrestRequest::lt(const std::string& c, const Json& v) { return filter(c, "lt." + postgrestValueText(v)); }
 PostgrestRequest& PostgrestRequest::lte(const std::string& c, const Json& v) { return filter(c, "lte." + postgrestValueText(v)); }
-PostgrestRequest& PostgrestRequest::like(const std::string& c, const std::string& p) { return filter(c, "like." + p); }
-PostgrestRequest& PostgrestRequest::ilike(const std::string& c, const std::string& p) { return filter(c, "ilike." + p); }
+PostgrestRequest& PostgrestRequest::like(const std::string& c, const std::string& p) {
+  return filter(c, "like." + wirePattern(p));
+}
+PostgrestRequest& PostgrestRequest::ilike(const std::string& c, const std::string& p) {
+  return filter(c, "ilike." + wirePattern(p));
+}
 PostgrestRequest& PostgrestRequest::isNull(const std::string& c) { return filter(c, "is.null"); }
 PostgrestRequest& PostgrestRequest::notNull(const std::string& c) { return filter(c, "not.is.null"); }
 
@@ -154,7 +217,11 @@ PostgrestRequest& PostgrestRequest::inList(const std::string& column, const Json
 }
 
 PostgrestRequest& PostgrestRequest::orFilter(const std::string& expression) {
-  return filter("or", "(" + expression + ")");
+  if (expression.find_first_not_of(" \t\r\n") == std::string::npos) {
+    throw ArgumentError("An or filter needs an expression");
+  }
+  query_.emplace_back("or", "(" + expression + ")");
+  return *this;
 }
 
 PostgrestRequest& PostgrestRequest::order(const std::string& column, bool ascending, bool nullsFirst) {

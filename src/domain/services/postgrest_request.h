@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,13 +32,17 @@ class PostgrestRequest {
   // After a write: return the affected rows with these columns.
   PostgrestRequest& returning(const std::string& columns = "*");
 
-  // Filters, each one query parameter in call order; the backend combines them with "and".
+  // Filters, each one query parameter in call order; the backend combines them with "and". An empty
+  // column, or one named like a reserved parameter ("select", "order", "limit", "offset", "columns",
+  // "on_conflict", "or", "and", "not"), fails with ArgumentError.
   PostgrestRequest& eq(const std::string& column, const Json& value);
   PostgrestRequest& neq(const std::string& column, const Json& value);
   PostgrestRequest& gt(const std::string& column, const Json& value);
   PostgrestRequest& gte(const std::string& column, const Json& value);
   PostgrestRequest& lt(const std::string& column, const Json& value);
   PostgrestRequest& lte(const std::string& column, const Json& value);
+  // `%` and `_` are the pattern's wildcards and a backslash escapes the next character; a `*` is an
+  // ordinary character (see `escapeLikeText` for text a user typed).
   PostgrestRequest& like(const std::string& column, const std::string& pattern);
   PostgrestRequest& ilike(const std::string& column, const std::string& pattern);
   PostgrestRequest& isNull(const std::string& column);
@@ -46,7 +51,8 @@ class PostgrestRequest {
   PostgrestRequest& contains(const std::string& column, const Json& value);
   // `values` must be a list; its texts are quoted where the list grammar needs it.
   PostgrestRequest& inList(const std::string& column, const Json& values);
-  // A raw "or" expression in the backend's filter grammar, without the enclosing parentheses.
+  // A raw "or" expression in the backend's filter grammar, without the enclosing parentheses; a
+  // blank one fails with ArgumentError.
   PostgrestRequest& orFilter(const std::string& expression);
 
   // Modifiers.
@@ -68,7 +74,8 @@ class PostgrestRequest {
   Expect expect() const { return expect_; }
   const std::string& table() const { return table_; }
   bool isRpc() const { return rpc_; }
-  int filterCount() const { return filterCount_; }
+  // The row filters in the query as it stands: every parameter but the modifiers.
+  int filterCount() const;
 
  private:
   PostgrestRequest(std::string method, std::string table, bool rpc);
@@ -82,11 +89,13 @@ class PostgrestRequest {
   std::vector<std::string> prefer_;
   std::optional<std::string> body_;
   Expect expect_ = Expect::rows;
-  int filterCount_ = 0;
 };
 
 // The text of a filter value: texts as they are, numbers in the system's form, true/false, null.
 std::string postgrestValueText(const Json& value);
+// User text for a like/ilike pattern, matched literally: `\`, `%`, `_` and `*` escaped. The caller
+// adds its own wildcards ("%" + escapeLikeText(text) + "%").
+std::string escapeLikeText(std::string_view text);
 // A select list without the blanks outside double quotes.
 std::string cleanSelectColumns(const std::string& columns);
 

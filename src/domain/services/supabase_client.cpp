@@ -39,7 +39,7 @@ std::string defaultRealtimeUrl(const std::string& url) {
   return base + "/realtime/v1/websocket";
 }
 
-Outcome<Json> restOutcome(const PostgrestRequest& request, Outcome<HttpResponse> reply) {
+Outcome<Json> restOutcome(const PostgrestRequest& request, Outcome<HttpResponse> reply, DateTime now) {
   if (!reply) return Outcome<Json>::failure(reply.error());
   const HttpResponse& r = reply.value();
   if (!isSuccess(r.status)) {
@@ -53,7 +53,11 @@ Outcome<Json> restOutcome(const PostgrestRequest& request, Outcome<HttpResponse>
     } catch (const FormatException&) {
       error.message = r.body.empty() ? "HTTP status " + std::to_string(r.status) : r.body;
     }
-    return failed<Json>(BackendException::rest(r.status, std::move(error)));
+    std::optional<Duration> retryAfter;
+    if (r.status == 429) {
+      if (const auto header = r.header("retry-after")) retryAfter = parseRetryAfter(*header, now);
+    }
+    return failed<Json>(BackendException::rest(r.status, std::move(error), retryAfter));
   }
   Json result;
   if (!trim(r.body).empty()) {
@@ -306,8 +310,8 @@ void SupabaseClient::execute(const PostgrestRequest& request, std::function<void
   if (!query.empty()) r.url += "?" + query;
   for (auto& h : request.headers()) r.headers.push_back(std::move(h));
   if (request.body()) r.body = *request.body();
-  http_->send(std::move(r), [request, done = std::move(done)](Outcome<HttpResponse> reply) {
-    done(restOutcome(request, std::move(reply)));
+  http_->send(std::move(r), [this, request, done = std::move(done)](Outcome<HttpResponse> reply) {
+    done(restOutcome(request, std::move(reply), loop_.now()));
   });
 }
 

@@ -1,5 +1,10 @@
 #include "domain/services/supabase_service.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
 #include "domain/core/json.h"
 #include "domain/core/text.h"
 #include "domain/services/backend_exception.h"
@@ -107,6 +112,20 @@ void requireRowSelection(const std::string& verb, const SupabasePath& p, const s
                       "\": give a row id in the path or at least one filter");
 }
 
+// The same, on the request as built: at least one row filter must be on the wire after the
+// modifiers, whatever the query's filters turned into.
+void requireBuiltRowFilter(const std::string& verb, const std::string& table, const PostgrestRequest& request) {
+  if (request.filterCount() > 0) return;
+  throw ArgumentError("Refusing to " + verb + " every row of \"" + table +
+                      "\": give a row id in the path or at least one filter");
+}
+
+// Log lines carry a backend error's log form: a row error's details quote the row.
+std::string logTextOf(const std::exception_ptr& error) {
+  if (const auto* e = asBackend(error)) return e->logText();
+  return errorText(error);
+}
+
 }  // namespace
 
 LogSink appLogSink() {
@@ -121,10 +140,21 @@ SupabasePath parseSupabasePath(std::string_view path) {
   if (endsWith(p, "/")) p.remove_suffix(1);
   if (p.empty()) throw ArgumentError("Path cannot be empty");
   const std::vector<std::string> parts = split(p, "/");
-  if (parts.size() == 1) return {parts[0], std::nullopt};
-  if (parts.size() == 2) return {parts[0], parts[1]};
-  if (parts.size() % 2 == 1) return {parts.back(), std::nullopt};
-  return {parts[parts.size() - 2], parts.back()};
+  SupabasePath out;
+  if (parts.size() == 1) {
+    out = {parts[0], std::nullopt};
+  } else if (parts.size() == 2) {
+    out = {parts[0], parts[1]};
+  } else if (parts.size() % 2 == 1) {
+    out = {parts.back(), std::nullopt};
+  } else {
+    out = {parts[parts.size() - 2], parts.back()};
+  }
+  // "strategies//" would name the row with an empty id, and a request for it filter on nothing.
+  if (out.table.empty() || (out.id && out.id->empty())) {
+    throw ArgumentError("Path has an empty table or row id: \"" + std::string(path) + "\"");
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -177,7 +207,15 @@ void SupabaseRepository::uploadBinary(std::string bytes, const std::string& path
 // ---------------------------------------------------------------------------------------------
 
 SupabaseService::SupabaseService(EventLoop& loop, LogSink log)
-    : loop_(loop), log_(log ? std::move(log) : appLogSink()), alive_(std::make_shared<int>(0)) {}
+    : loop_(loop), log_(log ? std::move(log) : appLogSink()), alive_(std::make_shared<int>(0)) {
+  auto generator = std::make_shared<std::mt19937_64>(std::random_device{}());
+  backoff_.random = [generator] { return std::uniform_real_distribution<double>(0.0, 1.0)(*generator); };
+}
+
+void SupabaseService::setStreamBackoff(StreamBackoff backoff) {
+  if (!backoff.random) backoff.random = backoff_.random;
+  backoff_ = std::move(backoff);
+}
 
 SupabaseService::~SupabaseService() = default;
 
@@ -228,6 +266,7 @@ PostgrestRequest SupabaseService::buildUpdate(const std::string& path, const Jso
   applyFilters(request, query);
   request.returning("*");
   applyModifiers(request, query);
+  requireBuiltRowFilter("update", p.table, request);
   return request;
 }
 
@@ -239,6 +278,7 @@ PostgrestRequest SupabaseService::buildDelete(const std::string& path, const std
   applyFilters(request, query);
   request.returning("*");
   applyModifiers(request, query);
+  requireBuiltRowFilter("delete", p.table, request);
   return request;
 }
 
@@ -294,6 +334,7 @@ struct SupabaseService::RetryState {
   std::string label;
   Operation operation = Operation::read;
   int failures = 0;
+  bool refreshed = false;
   Attempt attempt;
   std::function<void(std::exception_ptr)> done;
 };
@@ -312,9 +353,10 @@ void SupabaseService::attemptOnce(const std::shared_ptr<RetryState>& state) {
   state->attempt([this, state, alive = std::weak_ptr<int>(alive_)](std::exception_ptr error) {
     if (!alive.lock()) return;
     if (!error) return state->done(nullptr);
+    if (refreshAndRunAgain(state, error)) return;
     const int attemptNumber = ++state->failures;
     logError(state->label, error);
-    const std::string text = errorText(error);
+    const std::string text = logTextOf(error);
     if (isClientClosed(error)) return state->done(error);
     if (attemptNumber > kMaxRetries) {
       log(LogLevel::error,
@@ -337,8 +379,31 @@ void SupabaseService::attemptOnce(const std::shared_ptr<RetryState>& state) {
   });
 }
 
+// A reply that refused the access token (it expired, say) was not applied: with a session that can
+// be refreshed, the operation runs once more on the new token before the refusal is reported.
+bool SupabaseService::refreshAndRunAgain(const std::shared_ptr<RetryState>& state, const std::exception_ptr& error) {
+  const auto* backend = asBackend(error);
+  if (state->refreshed || !backend || !backend->isAccessRefused() || !repository_.hasClient()) return false;
+  SupabaseClient& c = repository_.client();
+  const auto session = c.currentSession();
+  if (!session || session->refreshToken.empty()) return false;
+  state->refreshed = true;
+  log(LogLevel::info, "Supabase access token refused [" + state->label + "]. Refreshing session...", kTag);
+  c.refreshSession([this, state, error, alive = std::weak_ptr<int>(alive_)](Outcome<AuthSession> r) {
+    if (!alive.lock()) return;
+    if (!r) {
+      log(LogLevel::error, "Failed to refresh session: " + logTextOf(r.error()), kTag);
+      logError(state->label, error);
+      return state->done(error);
+    }
+    log(LogLevel::info, "Session refreshed successfully", kTag);
+    attemptOnce(state);
+  });
+  return true;
+}
+
 void SupabaseService::logError(const std::string& label, const std::exception_ptr& error) const {
-  const std::string text = errorText(error);
+  const std::string text = logTextOf(error);
   if (isClientClosed(error)) {
     log(LogLevel::debug, "Supabase operation aborted due to closed client [" + label + "]: " + text, kTag);
     return;
@@ -379,6 +444,10 @@ struct StreamSubscription::State : std::enable_shared_from_this<StreamSubscripti
   std::unique_ptr<TableStream> current;
   std::optional<TimerId> timer;
   bool cancelled = false;
+  // Reconnections in a row without a connection that stayed up, and when the current one first
+  // delivered rows.
+  int reconnects = 0;
+  std::optional<DateTime> deliveringSince;
 
   bool live() const { return !cancelled && alive.lock(); }
 
@@ -388,6 +457,7 @@ struct StreamSubscription::State : std::enable_shared_from_this<StreamSubscripti
 
   void connect() {
     timer.reset();
+    deliveringSince.reset();
     if (!live()) return;
     SupabasePath parsed;
     try {
@@ -418,7 +488,7 @@ struct StreamSubscription::State : std::enable_shared_from_this<StreamSubscripti
             if (r) {
               self->log(LogLevel::info, "Token refreshed successfully.");
             } else {
-              self->log(LogLevel::warn, "Failed to log/refresh auth state: " + errorText(r.error()));
+              self->log(LogLevel::warn, "Failed to log/refresh auth state: " + logTextOf(r.error()));
             }
             self->open(parsed);
           });
@@ -446,6 +516,7 @@ struct StreamSubscription::State : std::enable_shared_from_this<StreamSubscripti
     events.onRows = [weak](const std::vector<Json>& rows) {
       auto self = weak.lock();
       if (!self || !self->live()) return;
+      if (!self->deliveringSince) self->deliveringSince = self->service->loop_.now();
       try {
         if (self->query && !self->query->filters().empty()) {
           std::vector<Json> kept;
@@ -476,12 +547,12 @@ struct StreamSubscription::State : std::enable_shared_from_this<StreamSubscripti
   void endedNormally() {
     current.reset();
     log(LogLevel::warn, "Supabase stream closed unexpectedly [" + path + "]. Reconnecting...");
-    reconnectAfter(seconds(1));
+    reconnectAfter(nextPause(seconds(1)));
   }
 
   void failed(std::exception_ptr error) {
     current.reset();
-    const std::string text = errorText(error);
+    const std::string text = logTextOf(error);
     bool expired = false;
     try {
       const auto session = service->currentSession();
@@ -499,7 +570,7 @@ struct StreamSubscription::State : std::enable_shared_from_this<StreamSubscripti
           if (r) {
             self->log(LogLevel::info, "Session refreshed successfully");
           } else {
-            self->log(LogLevel::error, "Failed to refresh session: " + errorText(r.error()));
+            self->log(LogLevel::error, "Failed to refresh session: " + logTextOf(r.error()));
           }
           self->retryLater();
         });
@@ -517,8 +588,35 @@ struct StreamSubscription::State : std::enable_shared_from_this<StreamSubscripti
   }
 
   void retryLater() {
-    log(LogLevel::debug, "Retrying stream [" + path + "] in 3 seconds...");
-    reconnectAfter(seconds(3));
+    const Duration pause = nextPause(seconds(3));
+    log(LogLevel::debug, "Retrying stream [" + path + "] in " + secondsText(pause) + " seconds...");
+    reconnectAfter(pause);
+  }
+
+  // The first reconnections in a row wait the plain pause; later ones double it up to the cap, each
+  // shortened by a random share so that many streams do not come back at the same moment. A
+  // connection that delivered for long enough starts the count again.
+  Duration nextPause(Duration plain) {
+    const StreamBackoff& b = service->backoff_;
+    if (deliveringSince && service->loop_.now().microsecondsSinceEpoch() - deliveringSince->microsecondsSinceEpoch() >=
+                               b.stableAfter.count()) {
+      reconnects = 0;
+    }
+    deliveringSince.reset();
+    ++reconnects;
+    if (reconnects <= b.plainAttempts) return plain;
+    const int doublings = std::min(reconnects - b.plainAttempts, 30);
+    const double grown = std::min(static_cast<double>(plain.count()) * std::pow(2.0, doublings),
+                                  static_cast<double>(b.cap.count()));
+    const double share = std::clamp(b.random ? b.random() : 0.0, 0.0, 1.0) * std::clamp(b.jitter, 0.0, 1.0);
+    return Duration(static_cast<std::int64_t>(grown * (1.0 - share)));
+  }
+
+  static std::string secondsText(Duration d) {
+    if (d.count() % 1'000'000 == 0) return std::to_string(d.count() / 1'000'000);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(d.count()) / 1e6);
+    return buffer;
   }
 
   void reconnectAfter(Duration pause) {

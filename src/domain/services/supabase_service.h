@@ -69,6 +69,19 @@ class SupabaseRepository {
   std::shared_ptr<SupabaseClient> client_;
 };
 
+// How a stream waits between connection attempts: the first `plainAttempts` in a row wait the
+// plain pause (1 s after a normal end, 3 s after a failure); each later one doubles it, up to `cap`,
+// and is shortened by a random share of at most `jitter`. A connection that has delivered rows for
+// `stableAfter` starts the count again.
+struct StreamBackoff {
+  int plainAttempts = 5;
+  Duration cap = seconds(60);
+  double jitter = 0.5;
+  Duration stableAfter = seconds(60);
+  // Values in [0, 1); by default a generator seeded at random. Tests give a fixed sequence.
+  std::function<double()> random;
+};
+
 template <typename T>
 using RowMapper = std::function<T(const Json& row)>;
 template <typename T>
@@ -106,6 +119,9 @@ class SupabaseService {
   SupabaseRepository& repository() { return repository_; }
   const SupabaseRepository& repository() const { return repository_; }
   EventLoop& eventLoop() const { return loop_; }
+  // Without a random source, the current one is kept.
+  void setStreamBackoff(StreamBackoff backoff);
+  const StreamBackoff& streamBackoff() const { return backoff_; }
 
   template <typename T>
   void select(RowMapper<T> mapper, const std::string& path, const std::string& columns,
@@ -284,6 +300,7 @@ class SupabaseService {
   struct RetryState;
   void runWithRetry(std::string label, Operation operation, Attempt attempt, std::function<void(std::exception_ptr)> done);
   void attemptOnce(const std::shared_ptr<RetryState>& state);
+  bool refreshAndRunAgain(const std::shared_ptr<RetryState>& state, const std::exception_ptr& error);
   void logError(const std::string& label, const std::exception_ptr& error) const;
   void logMappingFailure(bool inList, const std::exception& error, const Json& row) const;
   StreamSubscription streamRows(const std::string& path, std::vector<std::string> primaryKey,
@@ -297,6 +314,7 @@ class SupabaseService {
   EventLoop& loop_;
   LogSink log_;
   SupabaseRepository repository_;
+  StreamBackoff backoff_;
   std::shared_ptr<int> alive_;
 };
 

@@ -1,5 +1,6 @@
 #include "domain/utils/semantic_version.h"
 
+#include <functional>
 #include <vector>
 
 #include "domain/core/number_text.h"
@@ -63,6 +64,17 @@ std::string SemanticVersion::toString() const {
     out += std::to_string(*build_);
   }
   return out;
+}
+
+std::size_t SemanticVersion::hash() const {
+  std::size_t seed = 0;
+  const auto combine = [&seed](std::size_t v) { seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+  combine(std::hash<int>{}(major_));
+  combine(std::hash<int>{}(minor_));
+  combine(std::hash<int>{}(patch_));
+  combine(build_ ? std::hash<std::int64_t>{}(*build_) : 0x51ed27ULL);
+  combine(preRelease_ ? std::hash<std::string>{}(*preRelease_) : 0x51ed28ULL);
+  return seed;
 }
 
 }  // namespace zedevid

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ class SemanticVersion {
 
   std::string toString() const;
   bool operator==(const SemanticVersion& other) const = default;
+  // Combines the five fields that equality compares.
+  std::size_t hash() const;
 
  private:
   int major_;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "domain/candles/candle.h"
 #include "domain/conditions/condition_catalogue.h"
 #include "domain/conditions/condition_enums.h"
 #include "domain/core/errors.h"
@@ -151,6 +152,7 @@ struct Walk {
   void correction(std::string message) { corrections.push_back(std::move(message)); }
 
   void indicator(Json& setting, std::string_view id);
+  void candleSources(const Json& setting, std::string_view id);
   void composite(Json& composite);
   void atomic(Json& atomic, const std::string& key);
   void compareValues(Json& params, const std::string& key);
@@ -203,6 +205,29 @@ void Walk::indicator(Json& setting, std::string_view id) {
   if (current == setting.end() || !current->is_string() || current->get<std::string>() != *member) {
     setting["indicatorName"] = std::string(*member);
     correction(fmt::format("Auto-corrected indicatorName on ID {} from \"{}\" to \"{}\".", id, name, *member));
+  }
+  candleSources(setting, id);
+}
+
+// A source input that names no candle source would be read as some other source without a word.
+void Walk::candleSources(const Json& setting, std::string_view id) {
+  const auto inputs = setting.find("inputIndicators");
+  if (inputs == setting.end() || !(inputs->is_array() || inputs->is_object())) return;
+  for (auto it = inputs->begin(); it != inputs->end(); ++it) {
+    const Json& input = it.value();
+    if (!input.is_object()) continue;
+    const std::string title = inputs->is_object() && !has(input, "title") ? it.key() : textAt(input, "title");
+    const bool isSource = title == "source" || title == "candleSource" ||
+                          equalsIgnoreCaseAscii(textAt(input, "type"), "candleSource");
+    if (!isSource || !has(input, "value") || input.at("value").is_null()) continue;
+    const std::string value = textAt(input, "value");
+    bool known = false;
+    for (std::string_view n : EnumTraits<CandleSource>::names) known = known || equalsIgnoreCaseAscii(n, value);
+    if (!known) {
+      error(fmt::format("Indicator setting with ID {} has the unknown candle source \"{}\" in input \"{}\". "
+                        "Valid sources: {}.",
+                        id, value, title, fmt::join(EnumTraits<CandleSource>::names, ", ")));
+    }
   }
 }
 
@@ -328,6 +353,20 @@ void Walk::validateSource(Json& params, const std::string& key, std::string_view
         correction(fmt::format("Corrected {} casing in \"{}\" from \"{}\" to \"{}\".", typeKey, key, given, type));
       }
     }
+  }
+  if (toLowerAscii(type) == "price") {
+    // What a price operand can read of a candle.
+    std::string fieldKey(side);
+    fieldKey += "PriceField";
+    if (has(params, fieldKey)) {
+      const std::string field = toLowerAscii(textAt(params, fieldKey));
+      if (field != "open" && field != "high" && field != "low" && field != "close" && field != "volume") {
+        error(fmt::format("Condition \"{}\" uses the unknown price field \"{}\" in {}. Valid fields: open, high, "
+                          "low, close, volume.",
+                          key, textAt(params, fieldKey), fieldKey));
+      }
+    }
+    return;
   }
   if (toLowerAscii(type) != "indicator") return;
   std::string idKey(side);

@@ -90,6 +90,17 @@ TEST(MacroCrisisStressTester, NoTradesOrNoCapitalArePristine) {
   }
 }
 
+TEST(MacroCrisisStressTester, ATradeWithoutStakeOrSpreadFiguresSlipsAtTenPerPip) {
+  // Only slippage is stressed (x 6, so 5 extra): 3 pips at 10 per pip.
+  const MacroCrisisScenario slipping{"slip", "Slip", "", "", 0.0, 1.0, 6.0, 1.0};
+  for (double quantity : {0.0, -1.0}) {
+    TradeSpec t = tradeOn(1, 100, DealDirection::BUY, quantity);
+    t.slippagePips = 3;
+    const MacroCrisisReport r = stress(slipping, tradesOf({t}));
+    EXPECT_DOUBLE_EQ(r.stressedNetPnl, 100 - 3 * 10 * 5) << quantity;
+  }
+}
+
 TEST(MacroCrisisStressTester, WorkedFlashCrashOverThreeTrades) {
   TradeSpec a = tradeOn(1, 200, DealDirection::BUY, 2);
   a.commission = 5;

@@ -4,6 +4,7 @@
 #include "domain/conditions/candle_pattern_conditions.h"
 #include "domain/conditions/compare_values_condition.h"
 #include "domain/conditions/condition_catalogue.h"
+#include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
 #include "fake_condition_engine.h"
 
@@ -72,7 +73,7 @@ TEST_F(FactoryTest, AliasesAndFamiliesBuildTheirClasses) {
 }
 
 TEST_F(FactoryTest, EveryBuiltClassIsAKnownName) {
-  for (auto names : {tradeStateConditionNames(), candlePatternConditionNames()}) {
+  for (auto names : {tradeStateConditionNames(), candlePatternConditionNames(), timeConditionNames()}) {
     for (std::string_view name : names) {
       EXPECT_TRUE(isKnownCondition(name)) << name;
       EXPECT_EQ(conditionClassName(name), name);

@@ -129,6 +129,33 @@ TEST(AtomicConditionFrame, ACycleReceivesFalseOrTheMemoisedValue) {
   EXPECT_TRUE(condition.checkAt(1, &ids));
 }
 
+// Another concrete kind with the same frame.
+struct OtherKind : FixedCondition {
+  using FixedCondition::FixedCondition;
+};
+
+TEST(AtomicConditionFrame, EqualityAndHashFollowTheEightFields) {
+  FakeConditionEngine engine(syntheticCandles(5));
+  FakeConditionEngine other(syntheticCandles(5));
+  AtomicConditionSettings window;
+  window.period = 3;
+  FixedCondition a(engine, true, window);
+  FixedCondition same(engine, false, window);  // the answer is the kind's, not a field
+  EXPECT_TRUE(a == same);
+  EXPECT_EQ(a.hash(), same.hash());
+  EXPECT_FALSE(a == FixedCondition(engine, true)) << "window";
+  EXPECT_FALSE(a == FixedCondition(other, true, window)) << "engine";
+  EXPECT_FALSE(a == OtherKind(engine, true, window)) << "kind";
+  FixedCondition renamed(engine, true, window);
+  renamed.setName("Renamed");
+  EXPECT_FALSE(a == renamed);
+  AtomicConditionSettings withInputs = window;
+  withInputs.inputs = std::vector<InputAtomicCondition>{{"length", InputType::integer, 14.0, std::nullopt, std::nullopt}};
+  FixedCondition x(engine, true, withInputs);
+  EXPECT_TRUE(x == x);
+  EXPECT_FALSE(x == FixedCondition(engine, true, withInputs)) << "inputs compare by identity";
+}
+
 TEST(AtomicConditionInputs, TypedLookupConvertsAsStored) {
   FakeConditionEngine engine(syntheticCandles(2));
   AtomicConditionSettings s;

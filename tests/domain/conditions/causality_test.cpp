@@ -2,6 +2,7 @@
 
 #include "domain/conditions/atomic_condition_factory.h"
 #include "domain/conditions/candle_pattern_conditions.h"
+#include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
 #include "fake_condition_engine.h"
 
@@ -48,7 +49,7 @@ struct Probe {
 
 std::vector<Probe> probes() {
   std::vector<Probe> out;
-  for (auto names : {tradeStateConditionNames(), candlePatternConditionNames()}) {
+  for (auto names : {tradeStateConditionNames(), candlePatternConditionNames(), timeConditionNames()}) {
     for (std::string_view name : names) out.push_back({std::string(name), atomicRow(std::string(name), paramsFor(name))});
   }
   // Windows and shifts on top of a family member.

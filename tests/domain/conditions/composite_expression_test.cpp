@@ -167,6 +167,67 @@ TEST_F(CompositeTest, ACompositeThatReachesItselfGetsFalseInside) {
   EXPECT_EQ(child->evaluations, 1);
 }
 
+TEST_F(CompositeTest, ACycleUnderAnotherTradeIsStillACycle) {
+  // The guard names the composite alone: asked again for trade b inside its own evaluation for
+  // trade a, it answers from the memo for b (none yet, so false) instead of evaluating again.
+  CompositeCondition::Children children;
+  auto* child = new FixedCondition(engine, true);
+  children.emplace_back("0", std::unique_ptr<AtomicCondition>(child));
+  CompositeCondition composite("loop", "loop", "0", std::move(children), engine, {});
+  const Trade a = makeTrade("a", DealDirection::BUY, 1.1);
+  const Trade b = makeTrade("b", DealDirection::BUY, 1.1);
+  std::vector<bool> inner;
+  child->inner = [&](EvaluatingIds& ids, std::int64_t index, const Trade* trade) {
+    if (trade == &a) inner.push_back(composite.checkAt(index, &ids, &b));
+    return true;
+  };
+  EXPECT_TRUE(composite.checkAt(0, nullptr, &a));
+  EXPECT_EQ(inner, std::vector<bool>{false});
+  EXPECT_EQ(child->evaluations, 1);
+  // Asked from the outside for b, it evaluates (and memoises) for b as usual.
+  EXPECT_TRUE(composite.checkAt(0, nullptr, &b));
+  EXPECT_EQ(child->evaluations, 2);
+}
+
+TEST_F(CompositeTest, EqualityAndHashFollowTheTenFields) {
+  // Children without inputs compare by their settings; children with inputs only by identity.
+  const auto build = [&](std::string id, CompositeCondition::Settings s, ConditionEngine& on, bool withInputs = false) {
+    CompositeCondition::Children children;
+    AtomicConditionSettings cs;
+    if (withInputs) cs.inputs = std::vector<InputAtomicCondition>{{"length", InputType::integer, 14.0, std::nullopt, std::nullopt}};
+    children.emplace_back("0", std::make_unique<FixedCondition>(on, true, cs));
+    children.emplace_back("1", std::make_unique<FixedCondition>(on, false));
+    return std::make_unique<CompositeCondition>(std::move(id), "name", "0 AND 1", std::move(children), on, s);
+  };
+  CompositeCondition::Settings shifted;
+  shifted.previousIndex = 2;
+  const auto a = build("x", {}, engine);
+  const auto same = build("x", {}, engine);
+  EXPECT_TRUE(*a == *a);
+  EXPECT_TRUE(*a == *same);
+  EXPECT_EQ(a->hash(), same->hash());
+
+  FakeConditionEngine otherEngine{syntheticCandles(12)};
+  CompositeCondition::Settings opposite;
+  opposite.isOpposite = true;
+  EXPECT_FALSE(*a == *build("y", {}, engine)) << "id";
+  EXPECT_FALSE(*a == *build("x", shifted, engine)) << "shift";
+  EXPECT_FALSE(*a == *build("x", opposite, engine)) << "inversion";
+  EXPECT_FALSE(*a == *build("x", {}, otherEngine)) << "another engine";
+  const auto withInputs = build("x", {}, engine, true);
+  EXPECT_TRUE(*withInputs == *withInputs);
+  EXPECT_FALSE(*withInputs == *build("x", {}, engine, true)) << "inputs compare by identity";
+  EXPECT_NE(a->hash(), build("x", shifted, engine)->hash());
+
+  // Children compare as a map: the same keys in another order are equal.
+  CompositeCondition::Children reordered;
+  reordered.emplace_back("1", std::make_unique<FixedCondition>(engine, false));
+  reordered.emplace_back("0", std::make_unique<FixedCondition>(engine, true));
+  const CompositeCondition swapped("x", "name", "0 AND 1", std::move(reordered), engine, {});
+  EXPECT_TRUE(*a == swapped);
+  EXPECT_EQ(a->hash(), swapped.hash());
+}
+
 TEST(ExpressionCheck, MalformedTextsGiveAClearErrorWithItsPosition) {
   struct Case {
     const char* text;

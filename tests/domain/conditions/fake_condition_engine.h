@@ -67,6 +67,8 @@ class FakeConditionEngine : public ConditionEngine {
   std::map<std::string, const CandlesFeed*> assetFeeds;
   std::map<Resolution, const CandlesFeed*> timeframeFeeds;
   int isConditionMetByNameCalls = 0;
+  // The moment of the decision; absent, the base's wall clock.
+  std::optional<DateTime> decisionClock;
 
   // ---- ConditionEngine ----
   const CandlesFeed& candlesFeed() const override { return feed_; }
@@ -77,6 +79,7 @@ class FakeConditionEngine : public ConditionEngine {
   const Indicator* getIndicatorById(std::int64_t id) const override;
   const Indicator* getIndicatorByName(IndicatorName name) const override;
   std::span<const IndicatorSettings> indicatorSettings() const override { return settings_; }
+  DateTime decisionTime() const override { return decisionClock ? *decisionClock : ConditionEngine::decisionTime(); }
   ConditionMemo& conditionMemo() override { return memo_; }
   const Reason* firstMetReason(ReasonCategory category, std::int64_t index, EvaluatingIds* ids) override;
   const CompositeCondition* getCompositeCondition(ReasonCategory category, std::string_view compositeName,

@@ -28,7 +28,7 @@ const char* const kSeedScript =
     "[b, u, l] = ta.bb(close, 20, 2)\n"
     "st = ta.supertrend(3, 10)\n"
     "v = ta.vwap(close)\n"
-    "longCondition = ta.crossover(m, s) and (r < 30) && close > b\n"
+    "longCondition = ta.crossover(m, s) and (r < 30) && close > st\n"
     "shortCondition = ta.crossunder(m, s) and r > 70\n"
     "plot(m,\n  color=color.red)\n"
     "if longCondition\n    strategy.entry(\"L\", strategy.long)\n"

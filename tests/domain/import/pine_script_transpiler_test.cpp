@@ -54,7 +54,7 @@ TEST(PineScriptTranspiler, TranslatesAMovingAverageCross) {
   const Json map = mapOf(kEmaCross);
   EXPECT_EQ(encodeJson(map.at("properties")),
             R"({"initial_capital":10000.0,"pyramiding":0,"commission":0.04,"commission_type":"percent","slippage":2,)"
-            R"("default_deal_ticket_id":"default","deal_tickets":[{"id":"default","name":"Default Ticket",)"
+            R"("order_size_type":"contracts","default_deal_ticket_id":"default","deal_tickets":[{"id":"default","name":"Default Ticket",)"
             R"("contract_size":1.0,"stop_loss_type":"atrBands","fixed_stop_loss_pips":50.0,)"
             R"("take_profit_type":"atrBands","fixed_take_profit_pips":75.0}]})");
   EXPECT_EQ(logic(map, 0).at("expression_string"), "(0)");
@@ -103,30 +103,44 @@ TEST(PineScriptTranspiler, TuplesInputsClausesAndDistances) {
   EXPECT_EQ(logic(macd, 0).at("expression_string"), "(0 AND 1)");
   EXPECT_EQ(macd.at("strategy_reasons").size(), 1u);
 
+  // A length from an input and from a plain variable; an unresolved one is refused (see below)
+  // rather than replaced by a default.
   const Json withInput = mapOf(
       "length = input.int(20)\n"
+      "otherLength = 35\n"
       "basis = ta.sma(close, length)\n"
-      "other = ta.sma(close, lengthX)\n"
+      "other = ta.sma(close, otherLength)\n"
       "longCondition = ta.crossover(close, basis) and close > other\n"
       "if longCondition\n"
-      "    strategy.entry(\"L\", strategy.long)\n"
-      "strategy.exit(\"X\", \"L\", loss = 120, profit = 240)\n");
+      "    strategy.entry(\"L\", strategy.long)\n");
   EXPECT_EQ(withInput.at("indicator_settings").at(0).at("inputIndicators").at(0).at("value"), "20");
-  EXPECT_EQ(withInput.at("indicator_settings").at(1).at("inputIndicators").at(0).at("value"), "21");
+  EXPECT_EQ(withInput.at("indicator_settings").at(1).at("inputIndicators").at(0).at("value"), "35");
   const Json& ticket = withInput.at("properties").at("deal_tickets").at(0);
-  EXPECT_EQ(ticket.at("stop_loss_type"), "fixedPips");
-  EXPECT_EQ(ticket.at("fixed_stop_loss_pips"), 120.0);
-  EXPECT_EQ(ticket.at("take_profit_type"), "fixedPips");
-  EXPECT_EQ(ticket.at("fixed_take_profit_pips"), 240.0);
+  EXPECT_EQ(ticket.at("stop_loss_type"), "atrBands");
+  EXPECT_EQ(ticket.at("take_profit_type"), "atrBands");
   EXPECT_EQ(logic(withInput, 0).at("children").at("0").at("params").at("leftPriceField"), "close");
 
   const Json clauses = mapOf(
       "rsi = ta.rsi(close, 14)\n"
       "fast = ta.ema(close, 9)\n"
-      "if (rsi < 30) and close > fast && close > hl2\n"
+      "if (rsi < 30) and close > fast && (close > open)\n"
       "    strategy.entry(\"L\", strategy.long)\n");
-  EXPECT_EQ(logic(clauses, 0).at("expression_string"), "(0 AND 1)");
+  EXPECT_EQ(logic(clauses, 0).at("expression_string"), "(0 AND 1 AND 2)");
   EXPECT_EQ(logic(clauses, 0).at("children").at("1").at("params").at("rightIndicatorCurve"), "EMA");
+  EXPECT_EQ(logic(clauses, 0).at("children").at("2").at("params").at("rightPriceField"), "open");
+
+  // "(a) > (b)" keeps its brackets: the first "(" does not enclose the clause.
+  EXPECT_FALSE(PineScriptTranspiler::tryTranspile("fast = ta.ema(close, 9)\nif (close) > (fast)\n"
+                                                  "    strategy.entry(\"L\", strategy.long)\n")
+                   .isSuccess());
+}
+
+TEST(PineScriptTranspiler, CommentsAndStringsAreNotCode) {
+  const PineScriptTranspileResult r = PineScriptTranspiler::tryTranspile(
+      "// wait for the cross\nstrategy(\"Buy for while\")\nfast = ta.ema(close, 9)\n"
+      "longCondition = close > fast // for now\nif longCondition\n    strategy.entry(\"L\", strategy.long)\n");
+  ASSERT_TRUE(r.isSuccess()) << r.reason();
+  EXPECT_EQ(r.strategy()->name(), "Buy for while");
 }
 
 TEST(PineScriptTranspiler, DefaultsWithoutArguments) {
@@ -149,7 +163,12 @@ TEST(PineScriptTranspiler, FallsBackWithAReasonAndNoStrategy) {
   const std::string ema = "fast = ta.ema(close, 9)\nlongCondition = close > fast";
   const Case cases[] = {
       {"a loop", ema + "\nfor i = 0 to 3\n    x = i" + entry, "loop"},
-      {"loop word in a comment", "// wait for the cross\n" + ema + entry, "loop"},
+      {"a condition that is not translated", "fast = ta.ema(close, 9)\nlongCondition = close > fast and close > hl2" + entry,
+       "\"hl2\""},
+      {"an unresolved length", "other = ta.sma(close, lengthX)\nlongCondition = close > other" + entry, "\"lengthX\""},
+      {"an exit in ticks", ema + entry + "strategy.exit(\"X\", \"L\", loss = 120, profit = 240)\n", "ticks"},
+      {"an or between clauses", ema + " or close > open" + entry, "cannot be translated"},
+      {"a short entry under else", ema + entry + "else\n    strategy.entry(\"S\", strategy.short)\n", "else"},
       {"a user function", "f(x) => x * 2\n" + ema + entry, "functions"},
       {"arrays", ema + " and array.size(a) > 0" + entry, "arrays"},
       {"another symbol", ema + " and close > request.security(syminfo.tickerid, \"D\", close)" + entry,

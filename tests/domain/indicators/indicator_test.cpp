@@ -95,6 +95,27 @@ TEST(IndicatorHistory, AFailingPassIsLoggedAndPassedOn) {
   EXPECT_NE(log.find("CRITICAL EXCEPTION IN initCurvesData FOR macd"), std::string::npos) << log;
   EXPECT_NE(log.find("bad candle"), std::string::npos);
   EXPECT_EQ(indicator->curvesDataByIndex()->length(), 3u) << "the candles computed so far stay";
+  // The frames of the pass that caught the failure, innermost first.
+  const auto trace = log.find("StackTrace:\n#0 ");
+  EXPECT_NE(trace, std::string::npos) << log;
+  EXPECT_NE(log.find("\n#1 ", trace), std::string::npos) << log;
+}
+
+TEST(IndicatorIdentity, AnIndicatorEqualsOnlyItself) {
+  auto indicator = ScriptedIndicator::make(closeKind());
+  auto feed = makeFeed(rampCandles(DateTime::utc(2024, 1, 1), hours(1), 5));
+  indicator->initCurvesData(*feed);
+  const auto copy = indicator->copyWith();
+  ASSERT_EQ(copy->curvesDataByIndex(), indicator->curvesDataByIndex()) << "a copy shares the history object";
+  EXPECT_TRUE(*indicator == *indicator);
+  EXPECT_FALSE(*indicator == *copy) << "a copy has its own calculation";
+  EXPECT_FALSE(*indicator == *ScriptedIndicator::make(closeKind()));
+  EXPECT_EQ(indicator->hash(), indicator->hash());
+  indicator->setVisible(!indicator->isVisible());
+  const std::size_t before = indicator->hash();
+  indicator->initCurvesData(*feed);  // a new history object: not in the hash
+  EXPECT_EQ(indicator->hash(), before);
+  EXPECT_TRUE(*indicator == *indicator);
 }
 
 TEST(IndicatorLookups, PositionCacheIsVerifiedAndCorrected) {

@@ -5,6 +5,7 @@
 
 #include "domain/core/errors.h"
 #include "domain/core/json.h"
+#include "domain/core/exceptions/postgrest_error_text.h"
 #include "domain/services/backend_exception.h"
 #include "support/backend/fake_backend.h"
 #include "support/backend/gateway_harness.h"
@@ -252,6 +253,141 @@ TEST_F(GatewayRequests, SignedInSessionCarriesItsToken) {
   await<Rows>([&](auto done) { h.gateway.select<Json>(identity, "strategies", done); });
   EXPECT_EQ(only("GET", "/rest/v1/strategies").header("authorization"), "Bearer user-access-token");
   EXPECT_EQ(h.gateway.repository().currentUser()->id, "u1");
+}
+
+TEST_F(GatewayRequests, FilterGuardRefusesWhatWouldNotFilterRows) {
+  struct Case {
+    const char* what;
+    std::string path;
+    SupabaseQuery query;
+  };
+  const auto by = [](QueryFilter f) { return SupabaseQuery().withFilter(std::move(f)); };
+  const Case cases[] = {
+      {"a column named select", "orders", by({"select", FilterType::equals, "*"})},
+      {"a column named limit", "orders", by({"limit", FilterType::equals, 1})},
+      {"a column named offset", "orders", by({"offset", FilterType::gte, 0})},
+      {"a column named order", "orders", by({"order", FilterType::equals, "id.asc"})},
+      {"a column named columns", "orders", by({"columns", FilterType::equals, "id"})},
+      {"a column named on_conflict", "orders", by({"on_conflict", FilterType::equals, "id"})},
+      {"a column named or", "orders", by({"or", FilterType::equals, "(id.eq.1)"})},
+      {"a column named and", "orders", by({"and", FilterType::inList, Json::array({1})})},
+      {"a column named not", "orders", by({"not", FilterType::equals, 1})},
+      {"a logic key as a column", "orders", by({"not.or", FilterType::equals, "(id.eq.1)"})},
+      {"an empty column", "orders", by({"", FilterType::equals, "x"})},
+      {"an empty or expression", "orders", by({"", FilterType::or_, ""})},
+      {"a blank or expression", "orders", by({"", FilterType::or_, "  "})},
+      {"an or expression that is not text", "orders", by({"", FilterType::or_, 3})},
+      {"an empty row id", "orders//", SupabaseQuery()},
+      {"an empty row id after other filters", "users/u1/orders//", by({"user_id", FilterType::equals, "u1"})},
+      {"an empty row id and a reserved column", "orders//", by({"select", FilterType::equals, "*"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto update = await<Rows>([&](auto done) { h.gateway.update<Json>(identity, c.path, Json{{"a", 1}}, c.query, done); });
+    auto remove = await<Rows>([&](auto done) { h.gateway.remove<Json>(identity, c.path, c.query, done); });
+    auto select = await<Rows>([&](auto done) { h.gateway.select<Json>(identity, c.path, c.query, done); });
+    for (const auto* r : {&update, &remove, &select}) {
+      ASSERT_FALSE(r->ok());
+      EXPECT_THROW(std::rethrow_exception(r->error()), ArgumentError);
+    }
+  }
+  EXPECT_TRUE(backend.requests().empty());
+  EXPECT_TRUE(h.loop.scheduledDelays().empty());
+}
+
+TEST_F(GatewayRequests, LikePatternsNeverTurnAUsersStarIntoAWildcard) {
+  // The REST grammar reads "*" as "%": a star reaches the wire escaped, whoever wrote it.
+  struct Case {
+    const char* what;
+    FilterType type;
+    std::string pattern;
+    std::string wire;
+  };
+  const Case cases[] = {
+      {"a bare star", FilterType::like, "*", "like.\\*"},
+      {"stars around user text", FilterType::ilike, "*ann*", "ilike.\\*ann\\*"},
+      {"the caller's percent signs stay wildcards", FilterType::ilike, "%ann%", "ilike.%ann%"},
+      {"user text escaped by the caller", FilterType::ilike, "%" + escapeLikeText("50%_off*\\") + "%",
+       "ilike.%50\\%\\_off\\*\\\\%"},
+      {"a star the caller escaped is not escaped twice", FilterType::like, "a\\*", "like.a\\*"},
+      {"a trailing lone backslash", FilterType::like, "a\\", "like.a\\\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    backend.enqueue("DELETE", "/rest/v1/notes", Reply{200, "[]"});
+    auto r = await<Rows>([&](auto done) {
+      h.gateway.remove<Json>(identity, "notes", SupabaseQuery().withFilter({"title", c.type, c.pattern}), done);
+    });
+    ASSERT_TRUE(r.ok()) << errorText(r.error());
+    const auto sent = backend.requestsTo("DELETE", "/rest/v1/notes");
+    EXPECT_EQ(sent.back().params, (Params{{"title", c.wire}, {"select", "*"}}));
+  }
+  EXPECT_EQ(escapeLikeText("plain"), "plain");
+}
+
+TEST_F(GatewayRequests, ErrorRepliesNeverPutRowValuesInLogLines) {
+  struct Case {
+    const char* code;
+    std::string body;
+    std::vector<std::string> values;  // must appear in no log line
+    std::vector<std::string> kept;    // must still be logged
+  };
+  const Case cases[] = {
+      {"23505",
+       R"j({"code":"23505","details":"Key (email)=(ann@example.com) already exists.","hint":null,"message":"duplicate key value violates unique constraint \"profiles_email_key\""})j",
+       {"ann@example.com"}, {"code: 23505", "duplicate key value violates unique constraint \"profiles_email_key\""}},
+      {"22P02", R"j({"code":"22P02","details":null,"hint":null,"message":"invalid input syntax for type uuid: \"acct-4711-secret\""})j",
+       {"acct-4711-secret"}, {"code: 22P02", "invalid input syntax for type uuid: \"[REDACTED]\""}},
+      {"23503",
+       R"j({"code":"23503","details":"Key (owner_id)=(owner-9931) is not present in table \"profiles\".","hint":null,"message":"insert or update on table \"orders\" violates foreign key constraint \"orders_owner_id_fkey\""})j",
+       {"owner-9931"}, {"code: 23503", "violates foreign key constraint \"orders_owner_id_fkey\""}},
+      {"23502",
+       R"j({"code":"23502","details":"Failing row contains (r1, null, bob@example.com).","hint":null,"message":"null value in column \"name\" of relation \"profiles\" violates not-null constraint"})j",
+       {"bob@example.com"}, {"code: 23502", "null value in column \"name\" of relation \"profiles\""}},
+      {"23514",
+       R"j({"code":"23514","details":"Failing row contains (r2, -500, carol@example.com).","hint":null,"message":"new row for relation \"orders\" violates check constraint \"orders_size_check\""})j",
+       {"carol@example.com", "-500"}, {"code: 23514", "check constraint \"orders_size_check\""}},
+      {"22003", R"j({"code":"22003","details":null,"hint":null,"message":"value \"98765432109\" is out of range for type integer"})j",
+       {"98765432109"}, {"code: 22003", "is out of range for type integer"}},
+      {"P0001",
+       R"j({"code":"P0001","details":"order vip-5521","hint":"Check the order \"vip-5521\" first","message":"Order \"vip-5521\" cannot be placed"})j",
+       {"vip-5521"}, {"code: P0001", "cannot be placed", "hint: Check the order \"[REDACTED]\" first"}},
+      {"key in the message", R"j({"code":"23505","message":"conflict on Key (email)=(dan@example.com)","details":null,"hint":null})j",
+       {"dan@example.com"}, {"Key (email)=([REDACTED])"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    h.logs.entries.clear();
+    backend.enqueue("POST", "/rest/v1/profiles", Reply{409, c.body});
+    auto r = await<Rows>([&](auto done) { h.gateway.insert<Json>(identity, "profiles", Json{{"name", "x"}}, done); });
+    ASSERT_FALSE(r.ok());
+    // The caller's translation logs too.
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    try {
+      std::rethrow_exception(r.error());
+    } catch (const BackendException& e) {
+      e.toAppException();
+    }
+    const std::string printed = ::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout();
+    const std::string logged = h.logs.allText();
+    EXPECT_EQ(h.logs.count(LogLevel::error, "Supabase Error [profiles]"), 1u);
+    for (const auto& v : c.values) {
+      EXPECT_EQ(logged.find(v), std::string::npos) << v << " in\n" << logged;
+      EXPECT_EQ(printed.find(v), std::string::npos) << v << " in\n" << printed;
+    }
+    for (const auto& k : c.kept) {
+      EXPECT_NE(logged.find(k), std::string::npos) << k << " not in\n" << logged;
+      EXPECT_NE(printed.find(redactQuotedValues(k)), std::string::npos) << k << " not in\n" << printed;
+    }
+    EXPECT_EQ(logged.find("details"), std::string::npos) << logged;
+    // The caller still gets every field.
+    try {
+      std::rethrow_exception(r.error());
+    } catch (const BackendException& e) {
+      EXPECT_EQ(e.postgrestError()->message, decodeJson(c.body)["message"].get<std::string>());
+    }
+  }
 }
 
 TEST(GatewayWithoutClient, FailsWithTheStateError) {

@@ -239,6 +239,69 @@ TEST_F(GatewayStream, CancelLeavesAndDeliversNothingMore) {
   EXPECT_EQ(deliveries.size(), 1u);
 }
 
+// A fixed sequence of random draws, so that the jittered pauses are known.
+std::function<double()> draws(std::vector<double> values) {
+  auto next = std::make_shared<std::size_t>(0);
+  return [values, next] { return values[(*next)++ % values.size()]; };
+}
+
+TEST(GatewayStreamBackoff, PlainPausesFirstThenDoublingToTheCapWithJitter) {
+  // Nothing listens: every attempt fails at once, as with a server that accepts and drops.
+  const int port = testing::closedPort();
+  const std::string base = "127.0.0.1:" + std::to_string(port);
+  GatewayHarness h(testing::clientOptions("http://" + base, "ws://" + base + "/realtime/v1/websocket"));
+  StreamBackoff backoff;
+  backoff.plainAttempts = 3;
+  backoff.cap = seconds(60);
+  backoff.jitter = 0.5;
+  backoff.random = draws({0.0, 0.5, 1.0, 0.2});
+  h.gateway.setStreamBackoff(backoff);
+  auto sub = h.gateway.stream<Json>(identity, "strategies", {"id"}, std::nullopt, [](Rows) {});
+  std::vector<Duration> pauses;
+  for (int i = 0; i < 9; ++i) {
+    ASSERT_TRUE(h.loop.runUntil([&] { return h.loop.timerCount() > 0; })) << i;
+    pauses.push_back(*h.loop.nextTimerDelay());
+    h.loop.fireNextTimer();
+  }
+  // 3 s three times as before; then 6, 12, 24, 48 s and the 60 s cap, each shortened by
+  // jitter × draw (draws 0, .5, 1, .2, 0, .5).
+  const std::vector<Duration> expected{seconds(3),         seconds(3),        seconds(3),
+                                       seconds(6),         milliseconds(9000), seconds(12),
+                                       milliseconds(43200), seconds(60),       seconds(45)};
+  EXPECT_EQ(pauses, expected);
+  EXPECT_EQ(h.logs.count(LogLevel::debug, "Retrying stream [strategies] in 3 seconds..."), 3u);
+  EXPECT_EQ(h.logs.count(LogLevel::debug, "Retrying stream [strategies] in 43.200 seconds..."), 1u);
+  sub.cancel();
+  EXPECT_EQ(h.loop.timerCount(), 0u);
+}
+
+TEST_F(GatewayStream, BackoffStartsAgainAfterAConnectionThatStayedUp) {
+  StreamBackoff backoff;
+  backoff.plainAttempts = 3;
+  backoff.stableAfter = seconds(10);
+  backoff.random = draws({0.5});
+  h.gateway.setStreamBackoff(backoff);
+  auto sub = start();
+  std::vector<Duration> pauses;
+  const auto dropAndReconnect = [&] {
+    const std::size_t before = deliveries.size();
+    const int connections = realtime.connectionCount();
+    realtime.dropNewest();
+    const auto pause = waitReconnectTimer();
+    ASSERT_TRUE(pause.has_value());
+    pauses.push_back(*pause);
+    h.loop.fireNextTimer();
+    ASSERT_TRUE(h.loop.runUntil([&] { return realtime.connectionCount() == connections + 1 && deliveries.size() > before; }));
+  };
+  ASSERT_TRUE(waitDeliveries(1));
+  for (int i = 0; i < 4; ++i) dropAndReconnect();
+  // Up for 11 s (the heartbeat comes at 25 s): the next drop waits the plain pause again.
+  h.loop.advance(seconds(11));
+  dropAndReconnect();
+  EXPECT_EQ(pauses, (std::vector<Duration>{seconds(3), seconds(3), seconds(3), milliseconds(4500), seconds(3)}));
+  EXPECT_FALSE(failure);
+}
+
 TEST(GatewayStreamWithoutClient, EndsWithTheStateError) {
   ManualEventLoop loop;
   testing::LogRecorder logs;

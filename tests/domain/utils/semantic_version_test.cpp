@@ -45,6 +45,18 @@ TEST(SemanticVersion, Ordering) {
   EXPECT_EQ(v("1.0.0+5"), v("v1.0.0+5"));
 }
 
+TEST(SemanticVersion, EqualVersionsHashAlike) {
+  const SemanticVersion a(1, 2, 3, 45, "rc.1");
+  EXPECT_EQ(a, *SemanticVersion::tryParse("v1.2.3-rc.1+45"));
+  EXPECT_EQ(a.hash(), SemanticVersion::tryParse("v1.2.3-rc.1+45")->hash());
+  const SemanticVersion others[] = {{1, 2, 3, 45}, {1, 2, 3, std::nullopt, "rc.1"}, {1, 2, 4, 45, "rc.1"},
+                                    {2, 1, 3, 45, "rc.1"}};
+  for (const auto& o : others) {
+    EXPECT_FALSE(a == o) << o.toString();
+    EXPECT_NE(a.hash(), o.hash()) << o.toString();
+  }
+}
+
 TEST(NaturalSort, DigitRunsCompareAsNumbers) {
   std::vector<std::string> keys{"Reason 10", "Reason 2", "reason 1", "Reason 1"};
   naturalSort(keys, [](const std::string& s) { return std::string_view(s); });

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "domain/candles/candles_feed.h"
@@ -22,6 +23,12 @@
 
 namespace zedevid {
 namespace {
+
+// The two gross figures differ; the usage text says how.
+constexpr std::string_view kGrossProfitNote =
+    "In the --trades journal, grossProfit is a trade's move before costs (its profit plus the spread it paid); "
+    "the report's gross profit sums the profit of the profitable trades, after spread and before commission and "
+    "financing.";
 
 // The `--set` key that chooses the intra-bar policy rather than a strategy property.
 constexpr std::string_view kIntraBarPolicyKey = "intra_bar_collision_policy";
@@ -106,7 +113,7 @@ Arguments parseArguments(std::span<const std::string> args) {
       positional.push_back(arg);
     }
   }
-  if (positional.size() != 2) throw BadInput(std::string(kUsageLine));
+  if (positional.size() != 2) throw BadInput(std::string(kUsageLine) + ". " + std::string(kGrossProfitNote));
   a.candlesPath = positional[0];
   a.strategyPath = positional[1];
   return a;
@@ -138,7 +145,7 @@ void printUsage(std::ostream& out) {
     out << ' ' << it.key();
     column += it.key().size() + 1;
   }
-  out << '\n';
+  out << "\n\n" << kGrossProfitNote << '\n';
 }
 
 std::string readFile(const std::string& path, const char* what) {

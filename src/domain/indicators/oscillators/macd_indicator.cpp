@@ -12,10 +12,8 @@ namespace {
 std::optional<double> previousHistogram(const PlotHistory& history, bool isNewCandle) {
   const std::size_t position = isNewCandle ? 0 : 1;
   if (history.length() <= position) return std::nullopt;
-  for (const Plot& p : history[static_cast<std::int64_t>(position)]) {
-    if (p.title() == "Histogram") return p.value();
-  }
-  return std::nullopt;
+  const auto at = static_cast<std::int64_t>(position);
+  return history.value(at, history.curveAt(at, "Histogram"));
 }
 
 }  // namespace

@@ -15,8 +15,6 @@ constexpr SharedColor kBearish{0xFFFF0000};
 constexpr SharedColor kLabelText{0xFFFFFFFF};
 
 // Positions of the plots in a candle's list.
-constexpr std::size_t kRsiSlot = 0;
-constexpr std::size_t kSmaSlot = 1;
 constexpr std::size_t kBullishSlot = 2;
 constexpr std::size_t kBullishLabelSlot = 3;
 constexpr std::size_t kBearishSlot = 4;
@@ -40,15 +38,6 @@ std::int64_t wholeNumber(const InputValue& v, std::int64_t fallback) {
 }
 
 int lengthOf(std::int64_t n) { return static_cast<int>(std::clamp<std::int64_t>(n, 1, 1'000'000)); }
-
-// The value of the plot titled `title` in a list, looked for at its usual position first.
-std::optional<double> plotValue(const PlotList& list, std::size_t position, std::string_view title) {
-  if (position < list.size() && list[position].title() == title) return list[position].value();
-  for (const Plot& p : list) {
-    if (p.title() == title) return p.value();
-  }
-  return std::nullopt;
-}
 
 bool sameValue(const std::optional<double>& a, const std::optional<double>& b) {
   return a.has_value() == b.has_value() && (!a || *a == *b);
@@ -422,12 +411,13 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
   // the feed at the newest end.
   const std::int64_t shift = isNewCandle ? index + 1 : index;
   const auto stored = static_cast<std::int64_t>(history.length());
+  const PlotHistory::CurveId rsiCurve = history.curveOf("RSI");
   const auto rsiAt = [&](std::int64_t i) -> std::optional<double> {
     if (i == index) return rsi;
     if (i < index) return std::nullopt;
     const std::int64_t slot = i - shift;
     if (slot < 0 || slot >= stored) return std::nullopt;
-    return plotValue(history[slot], kRsiSlot, "RSI");
+    return history.value(slot, rsiCurve);
   };
 
   RollingPivotPointValue& pivots = calc_->pivots;
@@ -460,13 +450,13 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
   // changes). A candidate outside the history is skipped.
   const std::int64_t slot = candidate - shift;
   if (slot < 0 || slot >= stored) return;
-  const PlotList& current = history[slot];
-  const bool unchanged = sameValue(plotValue(current, kBullishSlot, "Regular Bullish"), bullish) &&
-                         sameValue(plotValue(current, kBullishLabelSlot, "Regular Bullish Label"), bullish) &&
-                         sameValue(plotValue(current, kBearishSlot, "Regular Bearish"), bearish) &&
-                         sameValue(plotValue(current, kBearishLabelSlot, "Regular Bearish Label"), bearish);
+  const auto markAt = [&](std::string_view title) { return history.value(slot, history.curveAt(slot, title)); };
+  const bool unchanged = sameValue(markAt("Regular Bullish"), bullish) &&
+                         sameValue(markAt("Regular Bullish Label"), bullish) &&
+                         sameValue(markAt("Regular Bearish"), bearish) &&
+                         sameValue(markAt("Regular Bearish Label"), bearish);
   if (unchanged) return;
-  PlotList marked = current;
+  PlotList marked = history[slot];
   setMark(marked, kBullishSlot, "Regular Bullish", bullish);
   setMark(marked, kBullishLabelSlot, "Regular Bullish Label", bullish);
   setMark(marked, kBearishSlot, "Regular Bearish", bearish);
@@ -508,13 +498,13 @@ void RelativeStrengthIndex::addSegment(bool bullish, const CandlesFeed& feed, st
 std::optional<double> RelativeStrengthIndex::getRSIValue(std::int64_t index) const {
   const auto& history = curvesDataByIndex();
   if (!history || index < 0 || index >= static_cast<std::int64_t>(history->length())) return std::nullopt;
-  return plotValue((*history)[index], kRsiSlot, "RSI");
+  return history->value(index, history->curveAt(index, "RSI"));
 }
 
 std::optional<double> RelativeStrengthIndex::getRSISMAValue(std::int64_t index) const {
   const auto& history = curvesDataByIndex();
   if (!history || index < 0 || index >= static_cast<std::int64_t>(history->length())) return std::nullopt;
-  return plotValue((*history)[index], kSmaSlot, "SMA RSI");
+  return history->value(index, history->curveAt(index, "SMA RSI"));
 }
 
 bool RelativeStrengthIndex::rsiIsCrossedUpSMA(std::int64_t index) const {

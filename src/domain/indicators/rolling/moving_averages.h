@@ -57,7 +57,8 @@ class RollingSum final : public rolling_detail::CalculationBase<RollingSum, Valu
   std::size_t count() const { return pending_ && !window_.full() ? window_.size() + 1 : window_.size(); }
 
  private:
-  void commit();
+  // Commits the pending value; returns the new committed sum.
+  double commit();
 
   int period_;
   rolling_detail::ValueRing window_;
@@ -226,16 +227,19 @@ class SeededAverage {
   SeededAverage(int period, double alpha) : period_(period), alpha_(alpha), oneMinusAlpha_(1.0 - alpha) {}
 
   void add(const ValueInput& input) {
+    // The committed value in a register: read back from the field after a store on one path only,
+    // it would cost a second store-to-load round trip on every bar.
+    double committed;
     if (!input.isNewCandle) {
       if (!barOpen_) return;
+      committed = committedValue_;
     } else {
-      if (!gap_) {
-        committedValue_ = value_;
-        // The seed fields stop changing once the seed is complete.
-        if (committedSeedCount_ < period_) {
-          committedSeedSum_ = seedSum_;
-          committedSeedCount_ = seedCount_;
-        }
+      committed = gap_ ? committedValue_ : value_;
+      committedValue_ = committed;
+      // The seed fields stop changing once the seed is complete.
+      if (!gap_ && committedSeedCount_ < period_) {
+        committedSeedSum_ = seedSum_;
+        committedSeedCount_ = seedCount_;
       }
       barOpen_ = true;
     }
@@ -243,7 +247,7 @@ class SeededAverage {
       seed(input.value);
       return;
     }
-    const double v = alpha_ * input.value + oneMinusAlpha_ * committedValue_;
+    const double v = alpha_ * input.value + oneMinusAlpha_ * committed;
     gap_ = !std::isfinite(v);
     if (!gap_) value_ = v;
   }
@@ -498,8 +502,10 @@ class RollingSwma final : public rolling_detail::CalculationBase<RollingSwma, Va
 // ---- Hot paths, inline for the owners' per-bar loops ----
 
 inline void RollingSum::add(const ValueInput& input) {
+  // The committed sum in a register, as in `SeededAverage::add`.
+  double sum = sum_;
   if (input.isNewCandle || !barOpen_) {
-    commit();
+    if (pending_) sum = commit();
     barOpen_ = true;
   }
   const double x = input.value;
@@ -507,16 +513,16 @@ inline void RollingSum::add(const ValueInput& input) {
     pending_ = false;
     return;
   }
-  current_ = window_.full() ? x + (sum_ - window_.oldest()) : sum_ + x;
+  current_ = window_.full() ? x + (sum - window_.oldest()) : sum + x;
   pendingValue_ = x;
   pending_ = true;
 }
 
-inline void RollingSum::commit() {
-  if (!pending_) return;
+inline double RollingSum::commit() {
   pending_ = false;
   window_.push(pendingValue_);
   sum_ = resync_.tick(window_.capacity()) ? window_.sum() : current_;
+  return sum_;
 }
 
 inline void RollingSMA::add(const ValueInput& input) { sum_.add(input); }

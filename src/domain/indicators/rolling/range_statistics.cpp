@@ -62,22 +62,10 @@ void RollingRsi::clear() {
 
 // ---- RollingStDev ----
 
-RollingStDev::RollingStDev(int length) : length_(clampLength(length)), window_(toSize(length_)) {}
+RollingStDev::RollingStDev(int length)
+    : length_(clampLength(length)), perValue_(1.0 / length_), window_(toSize(length_)) {}
 
-void RollingStDev::add(const ValueInput& input) {
-  if (input.isNewCandle || !barOpen_) {
-    if (pending_) window_.push(pendingValue_);
-    pending_ = false;
-    barOpen_ = true;
-  }
-  const double x = input.value;
-  pending_ = std::isfinite(x);
-  pendingValue_ = x;
-  if (!pending_) {
-    value_.reset();
-    return;
-  }
-  // Two passes over the newest k - 1 committed values and x, oldest first.
+double RollingStDev::twoPass(double x) const {
   const std::size_t k = std::min(window_.size() + 1, toSize(length_));
   const std::size_t first = window_.size() - (k - 1);
   double sum = 0.0;
@@ -91,7 +79,49 @@ void RollingStDev::add(const ValueInput& input) {
   }
   const double d = x - mean;
   squares += d * d;
-  value_ = std::sqrt(squares / static_cast<double>(k));
+  return std::sqrt(squares / static_cast<double>(k));
+}
+
+void RollingStDev::commit(double v) {
+  window_.push(v);
+  const double d = v - shift_;
+  sum_ += d;
+  squares_ += d * d;
+  spread_ += d * d;
+  // The sums hold the newest length - 1 values: a full ring's oldest has just left them.
+  if (window_.full()) {
+    const double o = window_.oldest() - shift_;
+    sum_ -= o;
+    squares_ -= o * o;
+    spread_ += o * o;
+  }
+  // The centred sum times the count held, which spares a division.
+  const auto held = static_cast<double>(std::min(window_.size(), toSize(length_ - 1)));
+  const double centredTimesHeld = squares_ * held - sum_ * sum_;
+  if (++sinceResync_ >= toSize(length_) ||
+      !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) {
+    resync();
+  }
+}
+
+void RollingStDev::resync() {
+  sinceResync_ = 0;
+  const std::size_t held = std::min(window_.size(), toSize(length_ - 1));
+  const std::size_t first = window_.size() - held;
+  double sum = 0.0;
+  for (std::size_t i = first; i < window_.size(); ++i) sum += window_.fromOldest(i);
+  shift_ = held == 0 ? 0.0 : sum / static_cast<double>(held);
+  sum_ = 0.0;
+  squares_ = 0.0;
+  for (std::size_t i = first; i < window_.size(); ++i) {
+    const double d = window_.fromOldest(i) - shift_;
+    sum_ += d;
+    squares_ += d * d;
+  }
+  spread_ = squares_;
+  // Squares of a few units in the last place of the shift, over a whole window.
+  const double ulp = std::abs(shift_) * 0x1.0p-52;
+  flatFloor_ = 16.0 * static_cast<double>(length_) * ulp * ulp;
 }
 
 bool RollingStDev::isInitialized() const {
@@ -102,12 +132,20 @@ void RollingStDev::reconfigure(const LengthConfig& config) {
   const int length = clampLength(config.length);
   if (length == length_) return;
   length_ = length;
+  perValue_ = 1.0 / length_;
   window_.resize(toSize(length));
+  resync();
   value_.reset();
 }
 
 void RollingStDev::clear() {
   window_.clear();
+  shift_ = 0.0;
+  sum_ = 0.0;
+  squares_ = 0.0;
+  spread_ = 0.0;
+  flatFloor_ = 0.0;
+  sinceResync_ = 0;
   barOpen_ = false;
   pending_ = false;
   value_.reset();

@@ -80,6 +80,14 @@ class RollingRsi final : public rolling_detail::CalculationBase<RollingRsi, Valu
 };
 
 // Population standard deviation of the window (divisor: the values held), from the first bar.
+//
+// O(1) per bar: running sums of (v - shift) and (v - shift)^2 over the newest length - 1 committed
+// values, with the shift at the window's mean as of the last exact re-add, so that prices far from
+// zero lose no digits to cancellation. The sums are re-added exactly every `length` committed bars,
+// and sooner when the rounding they may carry (bounded by the squares that went through them) is no
+// longer small beside the centred sum. A bar whose sums cannot vouch for its value (a spike has just
+// left the window) is computed by two passes instead, as is every bar of a window flat to rounding.
+// Re-adds depend on committed bars only, so live ticks and a history pass stay identical.
 class RollingStDev final : public rolling_detail::CalculationBase<RollingStDev, ValueCalculation> {
  public:
   explicit RollingStDev(int length);
@@ -91,8 +99,23 @@ class RollingStDev final : public rolling_detail::CalculationBase<RollingStDev, 
   void clear() override;
 
  private:
+  // Rounding the sums may carry stays below this share of the centred sum (about 1e-14 relative).
+  static constexpr double kSpreadLimit = 64.0;
+
+  void commit(double v);
+  void resync();
+  // Two passes over the newest k - 1 committed values and x, oldest first.
+  double twoPass(double x) const;
+
   int length_;
+  double perValue_;  // 1 / length
   rolling_detail::ValueRing window_;
+  double shift_ = 0.0;
+  double sum_ = 0.0;      // of (v - shift_) over the newest length - 1 committed values
+  double squares_ = 0.0;  // of (v - shift_)^2 over the same values
+  double spread_ = 0.0;   // every square added to or taken from `squares_` since the last re-add
+  double flatFloor_ = 0.0;  // a spread this small means values equal to rounding
+  std::size_t sinceResync_ = 0;
   bool barOpen_ = false;
   bool pending_ = false;
   double pendingValue_ = 0.0;
@@ -292,6 +315,35 @@ inline void RollingRsi::add(const ValueInput& input) {
     value_ = 0.0;
   } else {
     value_ = 100.0 - 100.0 / (1.0 + *gain / *loss);
+  }
+}
+
+inline void RollingStDev::add(const ValueInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    if (pending_) commit(pendingValue_);
+    pending_ = false;
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  pending_ = std::isfinite(x);
+  pendingValue_ = x;
+  if (!pending_) [[unlikely]] {
+    value_.reset();
+    return;
+  }
+  const std::size_t held = window_.size();
+  const std::size_t full = static_cast<std::size_t>(length_);
+  // A full window divides by its length through the reciprocal: no division on the hot path.
+  const double perValue = held + 1 >= full ? perValue_ : 1.0 / static_cast<double>(held + 1);
+  const double d = x - shift_;
+  const double dd = d * d;
+  const double s = sum_ + d;
+  const double centred = (squares_ + dd) - s * (s * perValue);
+  const double spread = spread_ + dd;
+  if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] {
+    value_ = std::sqrt(centred * perValue);
+  } else {
+    value_ = twoPass(x);
   }
 }
 

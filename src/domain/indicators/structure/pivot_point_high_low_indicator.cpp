@@ -217,9 +217,7 @@ std::vector<EqualHighsLows> PivotPointHighLowIndicator::calculateEqualHighsLows(
 const PlotDataMap* PivotPointHighLowIndicator::dataAt(std::int64_t index) const {
   const auto& history = curvesDataByIndex();
   if (!history) return nullptr;
-  const PlotList& plots = (*history)[index];
-  if (plots.empty()) return nullptr;
-  const PlotData* data = plots.front().data();
+  const PlotData* data = history->frontData(index);
   return data ? data->asMap() : nullptr;
 }
 

@@ -137,9 +137,9 @@ double ChandelierExitIndicator::ceShortStopValue(std::int64_t index) const {
 }
 
 std::optional<std::int64_t> ChandelierExitIndicator::directionAt(std::int64_t index) const {
-  const Plot* p = findPlot(kSignal, index);
-  if (p == nullptr || p->data() == nullptr) return std::nullopt;
-  const PlotDataMap* map = p->data()->asMap();
+  const PlotData* data = findData(kSignal, index);
+  if (data == nullptr) return std::nullopt;
+  const PlotDataMap* map = data->asMap();
   if (map == nullptr) return std::nullopt;
   const PlotData* dir = map->find("dir");
   return dir ? dir->asInt() : std::nullopt;
@@ -175,7 +175,7 @@ bool ChandelierExitIndicator::ceCloseIsBelowPriceLevelOfLastSwitch(const Candles
 
 Duration ChandelierExitIndicator::getCurrentTrendDuration(const CandlesFeed& candlesFeed, std::int64_t index) const {
   const auto length = static_cast<std::int64_t>(candlesFeed.length());
-  if (index < 0 || index >= length || findPlot(kSignal, index) == nullptr) return Duration::zero();
+  if (index < 0 || index >= length || !hasPlot(kSignal, index)) return Duration::zero();
   const std::optional<std::int64_t> direction = directionAt(index);
   std::int64_t i = index;
   while (i < length - 1) {

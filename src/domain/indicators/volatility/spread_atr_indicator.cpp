@@ -140,9 +140,8 @@ PlotList SpreadAtrIndicator::calculate(std::int64_t index, bool isNewCandle, con
 // ---- Queries ----
 
 const PlotDataMap* SpreadAtrIndicator::dataAt(std::int64_t index) const {
-  const Plot* p = findPlot("Spread", index);
-  if (p == nullptr || p->data() == nullptr) return nullptr;
-  return p->data()->asMap();
+  const PlotData* data = findData("Spread", index);
+  return data ? data->asMap() : nullptr;
 }
 
 std::optional<SpreadTotal> SpreadAtrIndicator::spreadTotalType(std::int64_t index) const {

@@ -43,15 +43,13 @@ MarketData MarketData::fromMap(const Json& map, DateTime now) {
   f.high = optNumber(r, {"high"});
   f.instrumentName = r.requireString({"instrumentName"});
   {
-    const auto text = r.optString({"instrumentType"});
-    const auto type = text ? enumFromName<InstrumentType>(*text) : std::nullopt;
+    const auto type = matchEnumName<InstrumentType>(r, "instrumentType");
     if (!type) throw ArgumentError("Invalid instrument type");
     f.instrumentType = *type;
   }
   f.low = optNumber(r, {"low"});
   {
-    const auto text = r.optString({"marketStatus"});
-    const auto status = text ? enumFromName<MarketStatus>(*text) : std::nullopt;
+    const auto status = matchEnumName<MarketStatus>(r, "marketStatus");
     if (!status) throw ArgumentError("Invalid market status");
     f.marketStatus = *status;
   }

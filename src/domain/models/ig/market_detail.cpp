@@ -49,19 +49,22 @@ Json optionalRecordJson(const std::optional<Record>& record) {
   return record ? record->toMap() : Json(nullptr);
 }
 
-// The market status names; anything else (also a missing key) is an `ArgumentError`.
+// The market status names; anything else (a missing key, a value that is no text) is an
+// `ArgumentError`.
 MarketStatus readMarketStatus(const MapReader& r) {
-  const auto text = r.optString({"marketStatus"});
-  const auto status = text ? enumFromName<MarketStatus>(*text) : std::nullopt;
+  const auto status = matchEnumName<MarketStatus>(r, "marketStatus");
   if (!status) throw ArgumentError("Invalid market status");
   return *status;
 }
 
+// As the status, with the value's text form in the message.
 template <typename E>
 E readPreference(const MapReader& r, std::string_view key, std::string_view message) {
-  const auto text = r.optString({key});
-  const auto value = text ? enumFromName<E>(*text) : std::nullopt;
-  if (!value) throw ArgumentError(std::string(message) + (text ? *text : std::string("null")));
+  const auto value = matchEnumName<E>(r, key);
+  if (!value) {
+    const Json* raw = r.find(key);
+    throw ArgumentError(std::string(message) + (raw ? jsonTextForm(*raw) : std::string("null")));
+  }
   return *value;
 }
 

@@ -75,6 +75,17 @@ TEST(HeadlessBacktest, RefusesBadInputWithStatusTwoAndOneClearLine) {
   }
 }
 
+TEST(HeadlessBacktest, UsageSaysWhatEachGrossProfitMeans) {
+  const CommandRun r = run({kCandles});
+  EXPECT_NE(r.err.find("grossProfit is a trade's move before costs (its profit plus the spread it paid)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("the report's gross profit sums the profit of the profitable trades, after spread and before "
+                       "commission and financing"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST(HeadlessBacktest, RunsTheExampleStrategyAndWritesTheJournalAndTheBundle) {
   const auto trades = scratch("trades.csv");
   const auto audit = scratch("audit.json");

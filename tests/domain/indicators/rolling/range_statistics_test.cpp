@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <tuple>
+#include <vector>
 
 #include "calculator_steps.h"
 #include "domain/candles/candles_feed.h"
@@ -171,6 +174,101 @@ TEST(RollingPercentileNearestRank, RanksAFullWindow) {
     EXPECT_EQ(rank.add(ValueInput{true, 3}), c.fifth) << c.percentage;
     EXPECT_TRUE(rank.isInitialized());
   }
+}
+
+// The deviation of the newest `length` values of a series by two passes over the window, oldest
+// first: the figures this calculator gave before it kept running sums.
+std::vector<double> twoPassDeviations(const std::vector<double>& xs, std::size_t length) {
+  std::vector<double> out;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    const std::size_t first = i + 1 >= length ? i + 1 - length : 0;
+    const double k = static_cast<double>(i + 1 - first);
+    double sum = 0.0;
+    for (std::size_t j = first; j <= i; ++j) sum += xs[j];
+    const double mean = sum / k;
+    double squares = 0.0;
+    for (std::size_t j = first; j <= i; ++j) squares += (xs[j] - mean) * (xs[j] - mean);
+    out.push_back(std::sqrt(squares / k));
+  }
+  return out;
+}
+
+TEST(RollingStDev, RunningSumsKeepTheTwoPassFiguresOnHardSeries) {
+  std::mt19937_64 rng(7);
+  auto unit = [&rng] { return static_cast<double>(rng() >> 11) * 0x1.0p-53 - 0.5; };
+  std::vector<double> walk;
+  double price = 100;
+  for (int i = 0; i < 60'000; ++i) walk.push_back(price += unit());
+  std::vector<double> offset;  // naive sums of squares of these keep about four digits
+  for (int i = 0; i < 20'000; ++i) offset.push_back(1e6 + unit());
+  std::vector<double> trending;
+  for (int i = 0; i < 5'000; ++i) trending.push_back(1e6 + 0.37 * i + unit() * 0.01);
+  std::vector<double> spikes;  // a huge value leaves the window, the small ones must come back exact
+  for (int i = 0; i < 2'000; ++i) spikes.push_back(i % 500 == 250 ? 1e12 : 1 + unit() * 1e-3);
+  std::vector<double> flat(300, 1e6 + 0.1);  // the two passes give rounding noise here
+  for (int i = 0; i < 300; ++i) flat.push_back(i % 40 < 25 ? 3.3 : 3.3 + unit());
+
+  const std::vector<std::pair<const char*, const std::vector<double>*>> series{
+      {"random walk", &walk}, {"1e6 + noise", &offset}, {"trend at 1e6", &trending},
+      {"spikes", &spikes},    {"flat runs", &flat}};
+  for (const auto& [name, xs] : series) {
+    for (std::size_t length : {1u, 2u, 20u, 200u}) {
+      const std::vector<double> expected = twoPassDeviations(*xs, length);
+      RollingStDev calc(static_cast<int>(length));
+      double worst = 0.0;
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < xs->size(); ++i) {
+        calc.add(ValueInput{true, (*xs)[i]});
+        ASSERT_TRUE(calc.currentValue()) << name << " " << length << " bar " << i;
+        // Absolute below 1, relative above: a deviation of 1e11 has no digits left at 1e-12.
+        const double error = std::abs(*calc.currentValue() - expected[i]) / std::max(1.0, expected[i]);
+        if (error > worst) {
+          worst = error;
+          at = i;
+        }
+      }
+      EXPECT_LE(worst, 1e-12) << name << ", length " << length << ", worst at bar " << at;
+    }
+  }
+
+  // Not vacuous: one pass of plain sums loses the offset series' figures.
+  double sum = 0.0;
+  double squares = 0.0;
+  double naiveWorst = 0.0;
+  const std::vector<double> expected = twoPassDeviations(offset, 20);
+  for (std::size_t i = 0; i < offset.size(); ++i) {
+    sum += offset[i];
+    squares += offset[i] * offset[i];
+    if (i >= 20) {
+      sum -= offset[i - 20];
+      squares -= offset[i - 20] * offset[i - 20];
+    }
+    if (i < 19) continue;
+    const double variance = std::max(0.0, squares / 20 - (sum / 20) * (sum / 20));
+    naiveWorst = std::max(naiveWorst, std::abs(std::sqrt(variance) - expected[i]));
+  }
+  EXPECT_GT(naiveWorst, 1e-3);
+}
+
+TEST(RollingStDev, LiveTicksAndALengthChangeLeaveTheFiguresOfAFreshPass) {
+  std::mt19937_64 rng(11);
+  auto unit = [&rng] { return static_cast<double>(rng() >> 11) * 0x1.0p-53 - 0.5; };
+  std::vector<double> xs;
+  for (int i = 0; i < 3'000; ++i) xs.push_back(5e4 + 10 * unit());
+  RollingStDev live(20);
+  RollingStDev history(20);
+  for (double x : xs) {
+    live.add(ValueInput{true, x + 1e9});  // a tick far away that is replaced at once
+    live.add(ValueInput{false, x - 3});
+    live.add(ValueInput{false, x});
+    history.add(ValueInput{true, x});
+    ASSERT_EQ(live.currentValue(), history.currentValue());
+  }
+  live.reconfigure(LengthConfig{7});
+  live.add(ValueInput{true, xs[0]});
+  std::vector<double> tail(xs.end() - 6, xs.end());
+  tail.push_back(xs[0]);
+  EXPECT_NEAR(*live.currentValue(), twoPassDeviations(tail, 7).back(), 1e-12);
 }
 
 TEST(RollingPercentileNearestRank, ALiveAddReplacesTheNewestValue) {

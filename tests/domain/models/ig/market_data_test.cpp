@@ -66,8 +66,7 @@ TEST(MarketData, Failures) {
                                  {"/netChange", "0"},
                                  {"/bid", "1.1"},
                                  {"/streamingPricesAvailable", "yes"},
-                                 {"/updateTimeUTC", 1300},
-                                 {"/instrumentType", 1}},
+                                 {"/updateTimeUTC", 1300}},
                                 [](const Json& m) { (void)MarketData::fromMap(m, kNow); });
   struct Case {
     const char* key;
@@ -78,6 +77,9 @@ TEST(MarketData, Failures) {
   const Case cases[] = {
       {"marketStatus", "OPEN", [&](const Json& m) { EXPECT_THROW(read(m), ArgumentError); }},
       {"instrumentType", "FX", [&](const Json& m) { EXPECT_THROW(read(m), ArgumentError); }},
+      // A value that is no text names no value either: the field's own message, not a type error.
+      {"instrumentType", 1, [&](const Json& m) { EXPECT_THROW(read(m), ArgumentError); }},
+      {"marketStatus", false, [&](const Json& m) { EXPECT_THROW(read(m), ArgumentError); }},
       {"updateTimeUTC", "13:45", [&](const Json& m) { EXPECT_THROW(read(m), RangeError); }},
       {"updateTimeUTC", "13:xx:10", [&](const Json& m) { EXPECT_THROW(read(m), FormatException); }},
       {"updateTime", "soon", [&](const Json& m) { EXPECT_THROW(read(m), FormatException); }},

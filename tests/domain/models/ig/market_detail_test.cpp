@@ -85,7 +85,6 @@ TEST(MarketDetail, WrongKindsFailTheWholeRead) {
                            {"/snapshot/bid", "1.2"},
                            {"/snapshot/decimalPlacesFactor", nullptr},
                            {"/snapshot/updateTime", 5},
-                           {"/snapshot/marketStatus", 1},
                            {"/instrument/contractSize", 1},
                            {"/instrument/controlledRiskAllowed", "true"},
                            {"/instrument/currencies", Json::object()},
@@ -106,7 +105,6 @@ TEST(MarketDetail, WrongKindsFailTheWholeRead) {
                            {"/instrument/slippageFactor/unit", 1},
                            {"/instrument/chartCode", 12},
                            {"/dealingRules/minDealSize", 1},
-                           {"/dealingRules/marketOrderPreference", true},
                        },
                        [](const Json& m) { (void)MarketDetail::fromMap(m); });
 }
@@ -122,6 +120,12 @@ TEST(MarketDetail, UnknownNamesFailWithTheirOwnErrors) {
       {"/snapshot/marketStatus", "OPEN", "Invalid market status"},
       {"/dealingRules/marketOrderPreference", "ON", "Invalid market order preference value: ON"},
       {"/dealingRules/trailingStopsPreference", nullptr, "Invalid trailing stops preference value: null"},
+      // A value that is no text names no value either: the field's own message, not a type error.
+      {"/snapshot/marketStatus", 1, "Invalid market status"},
+      {"/dealingRules/marketOrderPreference", true, "Invalid market order preference value: true"},
+      {"/dealingRules/trailingStopsPreference", 2.5, "Invalid trailing stops preference value: 2.5"},
+      {"/dealingRules/trailingStopsPreference", Json::array({"AVAILABLE"}),
+       "Invalid trailing stops preference value: [\"AVAILABLE\"]"},
       {"/instrument/unit", "LOTS", ""},
       {"/instrument/type", "currencies", ""},
       {"/instrument/limitedRiskPremium/unit", nullptr, ""},

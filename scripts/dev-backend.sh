@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The development backend: a PostgreSQL 15 server with the application's schema and the local
+# server that speaks the hosted backend's interfaces, both on loopback.
+#
+#   scripts/dev-backend.sh start [--dir DIR] [--port PORT] [--server BINARY] [--confirm-email]
+#   scripts/dev-backend.sh stop  [--dir DIR]
+#   scripts/dev-backend.sh reset [--dir DIR]        (stop and remove the data folder)
+#   scripts/dev-backend.sh migrate [--dir DIR]      (apply the migrations again to a running server)
+#
+# DIR defaults to build/dev-backend. PostgreSQL listens only on a socket inside DIR; the server
+# listens on 127.0.0.1:PORT (a free port when not given). `start` writes DIR/.env.dev with
+# SUPABASE_URL, SUPABASE_ANON_KEY and APP_URL, and DIR/backend.env with the values tests need.
+# Run as root, PostgreSQL runs as the system user "postgres" (it refuses to run as root).
+set -euo pipefail
+
+root_dir="$(cd "$(dirname "$0")/.." && pwd)"
+command="${1:-}"
+shift || true
+dir="${ZEDEVID_BACKEND_DIR:-$root_dir/build/dev-backend}"
+port=""
+server_bin="${ZEDEVID_BACKEND_SERVER:-}"
+confirm_email=0
+while (($#)); do
+  case "$1" in
+    --dir) dir="$2"; shift 2 ;;
+    --port) port="$2"; shift 2 ;;
+    --server) server_bin="$2"; shift 2 ;;
+    --confirm-email) confirm_email=1; shift ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+done
+mkdir -p "$dir"
+dir="$(cd "$dir" && pwd)"
+
+pg_bin="$(ls -d /usr/lib/postgresql/15/bin 2>/dev/null || true)"
+if [ -z "$pg_bin" ]; then
+  echo "PostgreSQL 15 is not installed (scripts/install-deps.sh installs it)" >&2
+  exit 1
+fi
+data="$dir/pg"
+sock="$dir/sock"
+
+as_pg() {
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u postgres -- "$@"
+  else
+    "$@"
+  fi
+}
+
+free_port() {
+  python3 - <<'EOF'
+import socket
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])
+s.close()
+EOF
+}
+
+find_server() {
+  if [ -n "$server_bin" ]; then echo "$server_bin"; return; fi
+  for candidate in "$root_dir"/build/rel/backend/server/zedevid_backend_server \
+                   "$root_dir"/build/test/backend/server/zedevid_backend_server \
+                   "$root_dir"/build/*/backend/server/zedevid_backend_server; do
+    if [ -x "$candidate" ]; then echo "$candidate"; return; fi
+  done
+  echo "zedevid_backend_server not built (cmake --build <build dir> --target zedevid_backend_server)" >&2
+  exit 1
+}
+
+psql_run() {
+  PGOPTIONS="-c client_min_messages=warning" as_pg "$pg_bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$sock" -U postgres -d zedevid "$@"
+}
+
+migrate() {
+  for f in "$root_dir"/backend/migrations/*.sql; do
+    psql_run -1 -f "$f" >/dev/null
+  done
+}
+
+stop_server() {
+  if [ -f "$dir/server.pid" ]; then
+    local pid
+    pid="$(cat "$dir/server.pid")"
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+    rm -f "$dir/server.pid"
+  fi
+}
+
+stop_pg() {
+  if [ -f "$data/postmaster.pid" ]; then
+    as_pg "$pg_bin/pg_ctl" -D "$data" -m fast -w stop >/dev/null 2>&1 || true
+  fi
+}
+
+start() {
+  if [ "$(id -u)" -eq 0 ]; then chown postgres: "$dir"; fi
+  if [ ! -f "$data/PG_VERSION" ]; then
+    as_pg "$pg_bin/initdb" -D "$data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1
+  fi
+  as_pg mkdir -p "$sock"
+  chmod 700 "$sock"
+  if ! as_pg "$pg_bin/pg_ctl" -D "$data" status >/dev/null 2>&1; then
+    as_pg "$pg_bin/pg_ctl" -D "$data" -w -t 60 -l "$dir/postgres.log" \
+      -o "-c listen_addresses='' -c unix_socket_directories='$sock' -c fsync=off -c max_connections=50" start >/dev/null
+  fi
+  if ! as_pg "$pg_bin/psql" -X -h "$sock" -U postgres -d postgres -tAc "select 1 from pg_database where datname='zedevid'" | grep -q 1; then
+    as_pg "$pg_bin/createdb" -h "$sock" -U postgres zedevid
+  fi
+  migrate
+
+  if [ ! -s "$dir/jwt_secret" ]; then
+    (umask 077; head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$dir/jwt_secret")
+  fi
+  stop_server
+  rm -f "$dir/keys.env"
+  [ -n "$port" ] || port="$(free_port)"
+  local bin
+  bin="$(find_server)"
+  local extra=()
+  if ((confirm_email)); then extra+=(--confirm-email); fi
+  mkdir -p "$dir/storage"
+  ZEDEVID_JWT_SECRET="$(cat "$dir/jwt_secret")" "$bin" --port "$port" \
+    --db "host=$sock user=postgres dbname=zedevid" --storage "$dir/storage" \
+    --keys "$dir/keys.env" --app-url "http://127.0.0.1:$port" "${extra[@]}" >"$dir/server.log" 2>&1 &
+  echo $! >"$dir/server.pid"
+  for _ in $(seq 1 100); do
+    if [ -s "$dir/keys.env" ] && python3 - "$port" <<'EOF' 2>/dev/null; then break; fi
+import socket, sys
+socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=0.2).close()
+EOF
+    if ! kill -0 "$(cat "$dir/server.pid")" 2>/dev/null; then
+      echo "the backend server did not start; see $dir/server.log" >&2
+      cat "$dir/server.log" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  # shellcheck disable=SC1091
+  . "$dir/keys.env"
+  cat >"$dir/.env.dev" <<EOF
+SUPABASE_URL=http://127.0.0.1:$port
+SUPABASE_ANON_KEY=$ANON_KEY
+APP_URL=http://127.0.0.1:$port
+EOF
+  cat >"$dir/backend.env" <<EOF
+ZEDEVID_BACKEND_URL=http://127.0.0.1:$port
+ZEDEVID_BACKEND_ANON_KEY=$ANON_KEY
+ZEDEVID_BACKEND_SERVICE_KEY=$SERVICE_KEY
+ZEDEVID_BACKEND_DB=host=$sock user=postgres dbname=zedevid
+ZEDEVID_BACKEND_DIR=$dir
+ZEDEVID_BACKEND_SERVER=$bin
+EOF
+  chmod 600 "$dir/backend.env" "$dir/.env.dev"
+  echo "backend on http://127.0.0.1:$port (environment file $dir/.env.dev)"
+}
+
+case "$command" in
+  start) start ;;
+  stop) stop_server; stop_pg ;;
+  reset) stop_server; stop_pg; rm -rf "$dir" ;;
+  migrate) migrate ;;
+  *) sed -n '2,13p' "$0" >&2; exit 2 ;;
+esac

@@ -1,0 +1,117 @@
+#include "app/ui/start_screen.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/ui/qt_text.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr Tr kAppearance{"Appearance", "Apparence", "Внешний вид"};
+constexpr Tr kThemeStyle{"Theme Style", "Style de thème", "Стиль темы"};
+constexpr Tr kObsidianName{"Razodido Rezera", "Hybride Obsidienne", "Обсидиановый гибрид"};
+constexpr Tr kClassicName{"Classic Slate", "Ardoise Classique", "Классический сланец"};
+constexpr Tr kPreferences{"Preferences", "Préférences", "Предпочтения"};
+constexpr Tr kLanguage{"Language", "Langue", "Язык"};
+constexpr std::string_view kVersionLine = "Zedevid v1.0.0 (Build 1)";
+
+QLabel* makeLabel(const char* role, const char* name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setProperty("role", QString::fromLatin1(role));
+  label->setObjectName(QString::fromLatin1(name));
+  label->setWordWrap(true);
+  return label;
+}
+
+// "Русский" is written "Russe" while the interface is French.
+QString russianName(Language interface) { return interface == Language::fr ? qs("Russe") : qs("Русский"); }
+
+}  // namespace
+
+StartScreen::StartScreen(Actions actions, QWidget* parent) : Screen(parent), actions_(std::move(actions)) {
+  setObjectName(QStringLiteral("screen"));
+  setAutoFillBackground(true);
+  auto* outer = new QVBoxLayout(this);
+  outer->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  auto* column = new QWidget(this);
+  column->setMaximumWidth(800);
+  column->setMinimumWidth(360);
+  auto* layout = new QVBoxLayout(column);
+  layout->setSpacing(12);
+
+  headline_ = makeLabel("headline", "startHeadline", column);
+  headline_->setText(QStringLiteral("Zedevid"));
+  layout->addWidget(headline_);
+
+  const auto tile = [&](QLabel*& title, QLabel*& subtitle, QComboBox*& choice, const char* name) {
+    auto* card = new QFrame(column);
+    card->setObjectName(QStringLiteral("card"));
+    auto* grid = new QGridLayout(card);
+    title = makeLabel("title", (std::string(name) + "Title").c_str(), card);
+    subtitle = makeLabel("caption", (std::string(name) + "Subtitle").c_str(), card);
+    choice = new QComboBox(card);
+    choice->setObjectName(QString::fromLatin1(name) + QStringLiteral("Choice"));
+    grid->addWidget(title, 0, 0);
+    grid->addWidget(subtitle, 1, 0);
+    grid->addWidget(choice, 0, 1, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+    grid->setColumnStretch(0, 1);
+    layout->addWidget(card);
+  };
+
+  appearance_ = makeLabel("section", "appearanceHeader", column);
+  layout->addWidget(appearance_);
+  tile(themeTitle_, themeSubtitle_, themeChoice_, "themeStyle");
+  preferences_ = makeLabel("section", "preferencesHeader", column);
+  layout->addWidget(preferences_);
+  tile(languageTitle_, languageSubtitle_, languageChoice_, "language");
+
+  themeChoice_->addItem(QString(), QStringLiteral("obsidian"));
+  themeChoice_->addItem(QString(), QStringLiteral("classic"));
+  languageChoice_->addItem(QStringLiteral("English"), QStringLiteral("en"));
+  languageChoice_->addItem(qs("Français"), QStringLiteral("fr"));
+  languageChoice_->addItem(qs("Русский"), QStringLiteral("ru"));
+
+  connect(themeChoice_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (applying_ || !actions_.setStyle) return;
+    actions_.setStyle(index == 1 ? ThemeStyleType::classic : ThemeStyleType::obsidian);
+  });
+  connect(languageChoice_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (applying_ || !actions_.setLocale) return;
+    actions_.setLocale(toStd(languageChoice_->itemData(index).toString()));
+  });
+
+  layout->addStretch(1);
+  footer_ = makeLabel("footer", "versionFooter", column);
+  footer_->setText(qs(kVersionLine));
+  footer_->setAlignment(Qt::AlignCenter);
+  layout->addWidget(footer_);
+  outer->addWidget(column, 1);
+}
+
+void StartScreen::applyContext(const ScreenContext& context) {
+  applying_ = true;
+  const Language language = context.language;
+  appearance_->setText(qs(kAppearance.in(language)));
+  themeTitle_->setText(qs(kThemeStyle.in(language)));
+  const bool classic = context.style == &classicStyle();
+  themeSubtitle_->setText(qs((classic ? kClassicName : kObsidianName).in(language)));
+  themeChoice_->setItemText(0, qs(kObsidianName.in(language)));
+  themeChoice_->setItemText(1, qs(kClassicName.in(language)));
+  themeChoice_->setCurrentIndex(classic ? 1 : 0);
+
+  preferences_->setText(qs(kPreferences.in(language)));
+  languageTitle_->setText(qs(kLanguage.in(language)));
+  languageChoice_->setItemText(2, russianName(language));
+  languageChoice_->setCurrentIndex(language == Language::fr ? 1 : language == Language::ru ? 2 : 0);
+  languageSubtitle_->setText(language == Language::fr   ? qs("Français")
+                             : language == Language::ru ? russianName(language)
+                                                        : QStringLiteral("English"));
+  applying_ = false;
+}
+
+}  // namespace zedevid

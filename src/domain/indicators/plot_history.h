@@ -1,0 +1,182 @@
+#pragma once
+
+// The plot history of one indicator: for every candle, the list of plots the kind produced, in a
+// fixed-capacity ring read newest first (index 0 is the newest candle), like `CircularBuffer`.
+//
+// Stored in columns per curve rather than as one list per candle. A curve is one plot of a list,
+// named by its title, its kind and its rank among same-titled plots of that kind. Each curve keeps its
+// values in a contiguous array, its title, colours and styles once (an interned table of the distinct
+// styles it has shown, with a per-candle style index only once a second style appears), and its
+// attached data only once a kind attaches some. A candle keeps just the id of its list's layout (which
+// curves, in which order). Reading a candle's whole list builds it back, equal field for field to
+// what the kind produced; readers of single values go straight to the columns.
+//
+// Values written onto an older candle while a later candle is being calculated (a pivot confirmed
+// late, a divergence found `lookbackRight` candles on) are kept as versions: `valueAsOf` answers what
+// the curve held at a candle when an older candle was the newest, so a replay sees what live saw.
+//
+// One thread at a time, like its indicator. Indexes outside the history fail with `IndexError`,
+// like the ring.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "domain/indicators/plot.h"
+
+namespace zedevid {
+
+class PlotHistory {
+ public:
+  using CurveId = std::uint32_t;
+  static constexpr CurveId kNoCurve = UINT32_MAX;
+
+  // A capacity of 0 has no slot to write and is rejected.
+  explicit PlotHistory(std::size_t capacity);
+
+  std::size_t capacity() const { return capacity_; }
+  std::size_t length() const { return length_; }
+  std::size_t size() const { return length_; }
+  bool isEmpty() const { return length_ == 0; }
+  bool isNotEmpty() const { return length_ != 0; }
+
+  // The list of candle `index`, rebuilt from the columns.
+  PlotList operator[](std::int64_t index) const { return listAt(checkedSlot(index)); }
+  PlotList first() const;
+  PlotList last() const;
+
+  void addFast(const PlotList& plots);
+  void add(const PlotList& plots) { addFast(plots); }
+  // Replaces the newest candle's list; an empty history refuses (`StateError`).
+  void replaceLive(const PlotList& plots);
+  // Replaces the list of an older candle. Inside a calculation (see `WriteScope`) the values it
+  // changes are kept as versions of the candle being calculated.
+  void set(std::int64_t index, const PlotList& plots);
+  void clear();
+
+  // Marks the calculation of one candle: writes through `set` meanwhile belong to that candle (the
+  // one to be appended when `isNewCandle`, else the newest).
+  class WriteScope {
+   public:
+    WriteScope(PlotHistory& history, bool isNewCandle);
+    ~WriteScope();
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+
+   private:
+    PlotHistory& history_;
+  };
+
+  // ---- Columns ----
+
+  // The first curve titled `title` (any kind), or kNoCurve. Curves never go away while the history
+  // lives, so an id stays valid.
+  CurveId curveOf(std::string_view title) const;
+  std::size_t curveCount() const { return curves_.size(); }
+  const SharedText& curveTitle(CurveId curve) const { return curves_[curve].title; }
+  // The curve titled `title` that comes first in the list of candle `index`, or kNoCurve (also for
+  // an index outside the history).
+  CurveId curveAt(std::int64_t index, std::string_view title) const;
+  // Whether the list of candle `index` holds the curve (false outside the history).
+  bool has(std::int64_t index, CurveId curve) const;
+  // The value of the curve at candle `index`; nothing when absent there or outside the history.
+  std::optional<double> value(std::int64_t index, CurveId curve) const {
+    if (index < 0 || index >= static_cast<std::int64_t>(length_) || curve >= curves_.size()) return std::nullopt;
+    const std::size_t slot = slotOf(index);
+    if (!inLayout(slot, curve)) return std::nullopt;
+    return fromBits(curves_[curve].values[slot]);
+  }
+  // As `value`, as the curve stood when candle `asOfIndex` was the newest: values written back by a
+  // newer candle are not seen yet.
+  std::optional<double> valueAsOf(std::int64_t index, CurveId curve, std::int64_t asOfIndex) const;
+  // The data attached to the curve's plot at candle `index`; null when absent. Valid until the
+  // candle's list changes.
+  const PlotData* data(std::int64_t index, CurveId curve) const;
+  // The data of the first plot in the list of candle `index` (null for an empty list or a plot
+  // without data); outside the history an `IndexError`.
+  const PlotData* frontData(std::int64_t index) const;
+  // The curve's plot at candle `index`, rebuilt; nothing when absent.
+  std::optional<Plot> plotAt(std::int64_t index, CurveId curve) const;
+  // The position of the curve in the list of candle `index`, or nothing.
+  std::optional<std::size_t> positionAt(std::int64_t index, CurveId curve) const;
+  // Incremented by every change, so readers can tell a cached answer is stale.
+  std::uint64_t changeCount() const { return changes_; }
+
+  // Bytes held (columns, layouts and style tables), for the benchmarks.
+  std::size_t memoryBytes() const;
+  // Plots stored over all candles held (the number of list entries a per-candle layout would keep).
+  std::size_t plotCount() const;
+
+ private:
+  struct Version {
+    std::int64_t serial;
+    std::uint64_t bits;
+  };
+  struct Curve {
+    SharedText title;
+    std::uint8_t kind = 0;  // the `Plot` alternative
+    std::uint32_t rank = 0;
+    // Distinct styles (value and data cleared); lines, shapes and dots only.
+    std::vector<Plot> styles;
+    std::uint16_t lastStyle = 0;
+    std::vector<std::uint64_t> values;
+    std::vector<std::uint16_t> styleOf;  // empty while one style is enough
+    std::vector<PlotData> data;          // empty until a plot carries data
+    std::unordered_map<std::uint32_t, Plot> whole;  // levels, fills, boxes, segments, unusual styles
+    std::unordered_map<std::uint32_t, std::vector<Version>> versions;
+  };
+  struct Layout {
+    std::vector<CurveId> curves;
+  };
+  static constexpr std::uint64_t kAbsentBits = 0x7ff4a55e70000001ULL;
+  static constexpr std::uint16_t kWholeStyle = UINT16_MAX;
+
+  static std::uint64_t toBits(const std::optional<double>& v) { return v ? std::bit_cast<std::uint64_t>(*v) : kAbsentBits; }
+  static std::optional<double> fromBits(std::uint64_t b) {
+    if (b == kAbsentBits) return std::nullopt;
+    return std::bit_cast<double>(b);
+  }
+
+  std::size_t slotOf(std::int64_t i) const {
+    std::int64_t s = head_ - i;
+    if (s < 0) s += static_cast<std::int64_t>(capacity_);
+    return static_cast<std::size_t>(s);
+  }
+  std::size_t checkedSlot(std::int64_t index) const;
+  bool inLayout(std::size_t slot, CurveId curve) const {
+    for (CurveId c : layouts_[layoutOf_[slot]].curves) {
+      if (c == curve) return true;
+    }
+    return false;
+  }
+  std::int64_t serialOf(std::int64_t index) const { return newestSerial_ - index; }
+
+  std::uint32_t layoutFor(const PlotList& plots);
+  bool matches(const Layout& layout, const PlotList& plots) const;
+  CurveId curveFor(const Plot& plot, std::uint32_t rank);
+  void store(std::size_t slot, const PlotList& plots, bool keepVersions);
+  void release(std::size_t slot, bool keepVersions);
+  std::uint16_t styleFor(Curve& curve, const Plot& plot);
+  Plot rebuild(const Curve& curve, std::size_t slot) const;
+  PlotList listAt(std::size_t slot) const;
+
+  std::size_t capacity_;
+  std::int64_t head_ = -1;
+  std::size_t length_ = 0;
+  // Serial number of the newest candle; a candle's serial never changes while it is held.
+  std::int64_t newestSerial_ = 0;
+  std::optional<std::int64_t> writer_;
+  std::uint64_t changes_ = 0;
+
+  std::vector<Curve> curves_;
+  std::vector<Layout> layouts_;
+  std::uint32_t lastLayout_ = 0;
+  std::vector<std::uint32_t> layoutOf_;  // per slot; layout 0 is the empty list
+  bool hasVersions_ = false;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,402 @@
+// The gateway against the development backend: two real accounts, row rules enforced by the
+// database, the strategy lock, token refresh and expiry, storage, realtime and functions.
+
+#include <gtest/gtest.h>
+
+#include "backend_env.h"
+#include "domain/core/text.h"
+#include "domain/services/backend_exception.h"
+
+namespace zedevid {
+namespace {
+
+using testing::DevBackend;
+using testing::GatewayHarness;
+using Rows = std::vector<Json>;
+
+std::string freshUuid() {
+  static std::mt19937_64 random{std::random_device{}()};
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < 32; ++i) {
+    if (i == 8 || i == 12 || i == 16 || i == 20) out.push_back('-');
+    out.push_back(i == 12 ? '4' : digits[random() % 16]);
+  }
+  return out;
+}
+
+const RowMapper<Json> identity = [](const Json& row) { return row; };
+
+const BackendException* backendError(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const BackendException& b) {
+    static thread_local BackendException copy = b;
+    copy = b;
+    return &copy;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+template <typename T>
+std::string describe(const Outcome<T>& o) {
+  if (o) return "ok";
+  try {
+    std::rethrow_exception(o.error());
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+class GatewayBackend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto loaded = DevBackend::load();
+    if (!loaded) GTEST_SKIP() << "the development backend fixture is not running";
+    backend = *loaded;
+    sessionA = backend.signUp("alice", Json{{"first_name", "Alice"}});
+    sessionB = backend.signUp("bob");
+    idA = sessionA["user"]["id"].get<std::string>();
+    idB = sessionB["user"]["id"].get<std::string>();
+    a = backend.gateway(sessionA);
+    b = backend.gateway(sessionB);
+  }
+
+  static Outcome<Rows> select(GatewayHarness& h, const std::string& path, const std::string& columns = "*",
+                              const std::optional<SupabaseQuery>& query = std::nullopt) {
+    return h.await<Rows>([&](Completion<Rows> done) { h.gateway.select<Json>(identity, path, columns, query, done); });
+  }
+  static Outcome<Rows> insert(GatewayHarness& h, const std::string& path, const Json& data) {
+    return h.await<Rows>([&](Completion<Rows> done) { h.gateway.insert<Json>(identity, path, data, done); });
+  }
+  static Outcome<Rows> upsert(GatewayHarness& h, const std::string& path, const Json& data,
+                              const std::optional<std::string>& onConflict = std::nullopt) {
+    return h.await<Rows>([&](Completion<Rows> done) { h.gateway.upsert<Json>(identity, path, data, onConflict, done); });
+  }
+  static Outcome<Rows> update(GatewayHarness& h, const std::string& path, const Json& values,
+                              const std::optional<SupabaseQuery>& query = std::nullopt) {
+    return h.await<Rows>([&](Completion<Rows> done) { h.gateway.update<Json>(identity, path, values, query, done); });
+  }
+  static Outcome<Rows> remove(GatewayHarness& h, const std::string& path,
+                              const std::optional<SupabaseQuery>& query = std::nullopt) {
+    return h.await<Rows>([&](Completion<Rows> done) { h.gateway.remove<Json>(identity, path, query, done); });
+  }
+  static Outcome<Json> rpc(GatewayHarness& h, const std::string& function, const Json& params = Json::object()) {
+    return h.await<Json>([&](Completion<Json> done) { h.gateway.rpcScalar<Json>(function, params, done); });
+  }
+
+  static std::string codeOf(const std::exception_ptr& e) {
+    const auto* be = backendError(e);
+    return be && be->code() ? *be->code() : std::string("(none)");
+  }
+
+  DevBackend backend;
+  Json sessionA, sessionB;
+  std::string idA, idB;
+  std::unique_ptr<GatewayHarness> a, b;
+};
+
+TEST_F(GatewayBackend, OwnersOnlyRowsCannotBeReadOrChangedByAnotherUser) {
+  const std::string accountId = idA + "_binance_demo";
+  const Json account{{"id", accountId}, {"user_id", idA}, {"name", "Binance (DEMO)"}, {"type", "CFD"},
+                     {"balance", 10000.0}, {"equity", 10000.0}, {"available", 10000.0}, {"profit_loss", 0.0},
+                     {"currency", "USD"}, {"is_demo", true}, {"broker", "binance"}};
+  auto stored = upsert(*a, "broker_accounts", account);
+  ASSERT_TRUE(stored) << describe(stored);
+  ASSERT_EQ(stored.value().size(), 1u);
+  EXPECT_EQ(stored.value()[0]["balance"], 10000.0);
+
+  // B asks with A's id as filter and by row id: the rule, not the filter, decides.
+  auto seen = select(*b, "broker_accounts", "*", SupabaseQuery().withFilter({"user_id", FilterType::equals, idA}));
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(seen.value().empty());
+  auto changed = update(*b, "broker_accounts/" + accountId, Json{{"balance", 1.0}});
+  ASSERT_TRUE(changed);
+  EXPECT_TRUE(changed.value().empty());
+  auto deleted = remove(*b, "broker_accounts/" + accountId);
+  ASSERT_TRUE(deleted);
+  EXPECT_TRUE(deleted.value().empty());
+  // Writing a row in A's name, or taking A's row over by upsert, is refused.
+  Json forged = account;
+  forged["id"] = idB + "_forged";
+  auto forgedInsert = insert(*b, "broker_accounts", forged);
+  ASSERT_FALSE(forgedInsert);
+  EXPECT_EQ(codeOf(forgedInsert.error()), "42501");
+  Json takeover = account;
+  takeover["user_id"] = idB;
+  EXPECT_FALSE(upsert(*b, "broker_accounts", takeover));
+
+  auto mine = select(*a, "broker_accounts/" + accountId);
+  ASSERT_TRUE(mine);
+  ASSERT_EQ(mine.value().size(), 1u);
+  EXPECT_EQ(mine.value()[0]["balance"], 10000.0);
+  EXPECT_EQ(mine.value()[0]["user_id"], idA);
+
+  // The profile row exists from sign-up; its suspension flag is the backend's.
+  auto profile = update(*a, "app_users/" + idA, Json{{"first_name", "Alicia"}, {"is_suspended", true}});
+  ASSERT_TRUE(profile) << describe(profile);
+  ASSERT_EQ(profile.value().size(), 1u);
+  EXPECT_EQ(profile.value()[0]["first_name"], "Alicia");
+  EXPECT_EQ(profile.value()[0]["is_suspended"], false);
+  auto otherProfile = select(*b, "app_users/" + idA);
+  ASSERT_TRUE(otherProfile);
+  EXPECT_TRUE(otherProfile.value().empty());
+}
+
+TEST_F(GatewayBackend, StrategyReasonsEmbedAndALockedStrategyRefusesWrites) {
+  auto created = insert(*a, "strategies", Json{{"name", "Trend follower"}, {"epic", "BTCUSDT"}, {"rating", 5.0},
+                                               {"followers_count", 99}, {"is_verified", true}});
+  ASSERT_TRUE(created) << describe(created);
+  const Json strategy = created.value().at(0);
+  const std::string sid = strategy["id"].get<std::string>();
+  EXPECT_EQ(strategy["author_id"], idA);
+  EXPECT_EQ(strategy["rating"], 0.0);
+  EXPECT_EQ(strategy["followers_count"], 0);
+  EXPECT_EQ(strategy["is_verified"], false);
+
+  const std::string buyId = freshUuid();
+  const std::string closeId = freshUuid();
+  const Json reasons = Json::array(
+      {Json{{"id", buyId}, {"reason", "Cross up"}, {"category", "buy"},
+            {"conditions", Json::array({Json{{"id", freshUuid()},
+                                             {"expression_string", "1 AND 2"}, {"name", "entry"}}})}},
+       Json{{"id", closeId}, {"reason", "Close"}, {"category", "close"}}});
+  auto saved = rpc(*a, "upsert_strategy_reasons_and_conditions", Json{{"p_strategy_id", sid}, {"p_reasons", reasons}});
+  ASSERT_TRUE(saved) << describe(saved);
+  auto full = select(*a, "strategies/" + sid, "*, strategy_reasons(*, composite_conditions(*))");
+  ASSERT_TRUE(full) << describe(full);
+  ASSERT_EQ(full.value().size(), 1u);
+  const Json& nested = full.value()[0]["strategy_reasons"];
+  ASSERT_EQ(nested.size(), 2u);
+  std::size_t conditions = 0;
+  for (const auto& r : nested) {
+    EXPECT_EQ(r["is_enable"], true);
+    conditions += r["composite_conditions"].size();
+  }
+  EXPECT_EQ(conditions, 1u);
+  // B reads the listing but cannot write A's reasons.
+  EXPECT_FALSE(rpc(*b, "upsert_strategy_reasons_and_conditions", Json{{"p_strategy_id", sid}, {"p_reasons", Json::array()}}));
+
+  // B follows; a second follow is refused by the one-row rule; using it locks the strategy.
+  ASSERT_TRUE(insert(*b, "strategy_followers", Json{{"user_id", idB}, {"strategy_id", sid}}));
+  auto again = insert(*b, "strategy_followers", Json{{"user_id", idB}, {"strategy_id", sid}});
+  ASSERT_FALSE(again);
+  EXPECT_EQ(codeOf(again.error()), "23505");
+  EXPECT_EQ(backendError(again.error())->toAppException()->typeName(), "UniqueViolationException");
+  auto locked = rpc(*a, "is_strategy_locked", Json{{"p_strategy_id", sid}});
+  ASSERT_TRUE(locked);
+  EXPECT_EQ(locked.value(), false);
+  ASSERT_TRUE(upsert(*b, "strategy_followers", Json{{"user_id", idB}, {"strategy_id", sid}, {"is_using", true}},
+                     "user_id,strategy_id"));
+  locked = rpc(*a, "is_strategy_locked", Json{{"p_strategy_id", sid}});
+  ASSERT_TRUE(locked);
+  EXPECT_EQ(locked.value(), true);
+
+  auto counted = select(*a, "strategies/" + sid, "followers_count, active_copiers_count");
+  ASSERT_TRUE(counted);
+  EXPECT_EQ(counted.value().at(0)["followers_count"], 1);
+  EXPECT_EQ(counted.value().at(0)["active_copiers_count"], 1);
+
+  auto renamed = update(*a, "strategies/" + sid, Json{{"name", "Renamed"}});
+  ASSERT_FALSE(renamed);
+  EXPECT_EQ(codeOf(renamed.error()), "P0001");
+  EXPECT_FALSE(rpc(*a, "upsert_strategy_reasons_and_conditions", Json{{"p_strategy_id", sid}, {"p_reasons", Json::array()}}));
+  EXPECT_FALSE(remove(*a, "strategy_reasons/" + closeId));
+  EXPECT_FALSE(insert(*a, "composite_conditions", Json{{"reason_id", closeId}}));
+  EXPECT_FALSE(remove(*a, "strategies/" + sid));
+  auto unchanged = select(*a, "strategies/" + sid, "name, strategy_reasons(id)");
+  ASSERT_TRUE(unchanged);
+  EXPECT_EQ(unchanged.value().at(0)["name"], "Trend follower");
+  EXPECT_EQ(unchanged.value().at(0)["strategy_reasons"].size(), 2u);
+
+  // Once B stops using it, the author may edit again.
+  ASSERT_TRUE(remove(*b, "strategy_followers",
+                     SupabaseQuery().withFilter({"user_id", FilterType::equals, idB}).withFilter({"strategy_id", FilterType::equals, sid})));
+  EXPECT_TRUE(update(*a, "strategies/" + sid, Json{{"name", "Renamed"}}));
+}
+
+TEST_F(GatewayBackend, FiltersOrderingLimitsAndRanges) {
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(insert(*a, "notifications", Json{{"title", "n" + std::to_string(i)}, {"message", "text " + std::to_string(i)},
+                                                 {"type", i % 2 ? "danger" : "info"}, {"is_read", i == 4},
+                                                 {"scheduled_send", "2024-01-0" + std::to_string(i + 1) + "T00:00:00Z"}}));
+  }
+  const SupabaseQuery due = SupabaseQuery()
+                                .withFilter({"scheduled_send", FilterType::lte, "2024-01-04T00:00:00Z"})
+                                .withFilter({"type", FilterType::inList, Json::array({"danger", "info"})})
+                                .withFilter({"title", FilterType::ilike, "N%"})
+                                .withOrderBy("scheduled_send", true)
+                                .withRange(1, 2);
+  auto rows = select(*a, "notifications", "id, title, body", due);
+  ASSERT_TRUE(rows) << describe(rows);
+  ASSERT_EQ(rows.value().size(), 2u);
+  EXPECT_EQ(rows.value()[0]["title"], "n2");
+  EXPECT_EQ(rows.value()[1]["title"], "n1");
+  EXPECT_EQ(rows.value()[0]["body"], "text 2");  // written as "message", read as "body"
+  auto unread = select(*a, "notifications", "id", SupabaseQuery().withFilter({"is_read", FilterType::equals, false}));
+  ASSERT_TRUE(unread);
+  EXPECT_EQ(unread.value().size(), 4u);
+  auto one = select(*a, "notifications", "*", SupabaseQuery().withFilter({"title", FilterType::equals, "n3"}).withSingle());
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one.value().size(), 1u);
+  auto many = select(*a, "notifications", "*", SupabaseQuery().withSingle());
+  ASSERT_FALSE(many);
+  EXPECT_EQ(codeOf(many.error()), "PGRST116");
+  auto marked = update(*a, "notifications", Json{{"is_read", true}},
+                       SupabaseQuery().withFilter({"user_id", FilterType::equals, idA}).withFilter({"is_read", FilterType::equals, false}));
+  ASSERT_TRUE(marked);
+  EXPECT_EQ(marked.value().size(), 4u);
+  auto bad = select(*a, "notifications", "*", SupabaseQuery().withFilter({"no_such_column", FilterType::equals, 1}));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(codeOf(bad.error()), "42703");
+}
+
+TEST_F(GatewayBackend, RefreshRotatesAndAnExpiredTokenIsRefused) {
+  const std::string firstRefresh = sessionA["refresh_token"].get<std::string>();
+  std::optional<Outcome<AuthSession>> refreshed;
+  a->client->refreshSession([&](Outcome<AuthSession> s) { refreshed.emplace(std::move(s)); });
+  a->loop.runUntil([&] { return refreshed.has_value(); });
+  ASSERT_TRUE(refreshed && *refreshed) << (refreshed ? describe(*refreshed) : std::string());
+  EXPECT_NE(refreshed->value().refreshToken, firstRefresh);
+  EXPECT_TRUE(select(*a, "app_users/" + idA));
+  // The spent token cannot be used a second time.
+  auto http = backend.http();
+  auto res = http.Post("/auth/v1/token?grant_type=refresh_token", backend.headers(),
+                       Json{{"refresh_token", firstRefresh}}.dump(), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 400);
+  EXPECT_EQ(decodeJson(res->body)["error_code"], "refresh_token_already_used");
+
+  // A token past its expiry, correctly signed.
+  Json expiredSession = sessionA;
+  const std::string secret = backend.secret();
+  ASSERT_FALSE(secret.empty());
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const std::string token = testing::forgeToken(Json{{"sub", idA}, {"role", "authenticated"}, {"exp", now - 60}}, secret);
+  expiredSession["access_token"] = token;
+  auto expired = backend.gateway(expiredSession);
+  auto refused = select(*expired, "app_users/" + idA);
+  ASSERT_FALSE(refused);
+  const auto* e = backendError(refused.error());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->httpStatus(), 401);
+  EXPECT_TRUE(e->isTokenRejected());
+  // A token signed with another secret is refused too.
+  expiredSession["access_token"] = testing::forgeToken(Json{{"sub", idA}, {"role", "authenticated"}}, secret + "x");
+  auto forged = backend.gateway(expiredSession);
+  EXPECT_FALSE(select(*forged, "app_users/" + idA));
+}
+
+TEST_F(GatewayBackend, AvatarsStoreOnlyImagesInTheUsersOwnFolder) {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  png += std::string(64, 'x');
+  auto upload = [](GatewayHarness& h, const std::string& bytes, const std::string& path) {
+    return h.await<std::string>([&](Completion<std::string> done) { h.gateway.uploadBinary(bytes, path, done); });
+  };
+  auto stored = upload(*a, png, idA + "/avatar.jpg");
+  ASSERT_TRUE(stored) << describe(stored);
+  EXPECT_EQ(stored.value(), "avatars/" + idA + "/avatar.jpg");
+  auto again = upload(*a, png, idA + "/avatar.jpg");
+  ASSERT_FALSE(again);
+  EXPECT_EQ(backendError(again.error())->httpStatus(), 409);
+  auto foreign = upload(*b, png, idA + "/other.jpg");
+  ASSERT_FALSE(foreign);
+  EXPECT_EQ(backendError(foreign.error())->httpStatus(), 403);
+  auto notImage = upload(*a, "#!/bin/sh\necho hi\n", idA + "/script.jpg");
+  ASSERT_FALSE(notImage);
+  EXPECT_EQ(backendError(notImage.error())->httpStatus(), 415);
+  auto tooLarge = upload(*a, png + std::string(3 * 1024 * 1024, 'x'), idA + "/big.jpg");
+  ASSERT_FALSE(tooLarge);
+  EXPECT_EQ(backendError(tooLarge.error())->httpStatus(), 413);
+}
+
+TEST_F(GatewayBackend, EdgeFunctionsAnswerNotConfigured) {
+  auto reply = a->await<FunctionResponse>(
+      [&](Completion<FunctionResponse> done) { a->gateway.invokeFunction("strategy-chat", Json{{"prompt", "hi"}}, done); });
+  ASSERT_FALSE(reply);
+  const auto* e = backendError(reply.error());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->httpStatus(), 503);
+  EXPECT_NE(e->body().find("not configured"), std::string::npos);
+}
+
+TEST_F(GatewayBackend, RealtimeStreamDeliversOnlyRowsTheSubscriberMaySee) {
+  std::vector<std::vector<Json>> deliveries;
+  auto stream = a->gateway.stream<Json>(identity, "runner_commands", {"id"}, std::nullopt,
+                                        [&](std::vector<Json> rows) { deliveries.push_back(std::move(rows)); });
+  ASSERT_TRUE(a->loop.runUntil([&] { return !deliveries.empty(); }));
+  EXPECT_TRUE(deliveries.back().empty());
+  ASSERT_TRUE(insert(*b, "runner_commands", Json{{"user_id", idB}, {"runner_token", "all"}, {"command", "PAUSE"}}));
+  ASSERT_TRUE(insert(*a, "runner_commands", Json{{"user_id", idA}, {"runner_token", "all"}, {"command", "RESUME"}}));
+  ASSERT_TRUE(a->loop.runUntil([&] { return !deliveries.back().empty(); }));
+  ASSERT_EQ(deliveries.back().size(), 1u);
+  EXPECT_EQ(deliveries.back()[0]["command"], "RESUME");
+  for (const auto& list : deliveries) {
+    for (const auto& row : list) EXPECT_EQ(row["user_id"], idA);
+  }
+}
+
+TEST_F(GatewayBackend, DeletingAnAccountRemovesOnlyTheCallersData) {
+  ASSERT_TRUE(upsert(*a, "user_settings", Json{{"user_id", idA}, {"theme_mode", "dark"}}));
+  ASSERT_TRUE(upsert(*b, "user_settings", Json{{"user_id", idB}, {"theme_mode", "light"}}));
+  ASSERT_TRUE(insert(*b, "strategies", Json{{"name", "B's"}}));
+  auto gone = rpc(*b, "delete_user_account");
+  ASSERT_TRUE(gone) << describe(gone);
+  auto mine = select(*a, "user_settings");
+  ASSERT_TRUE(mine);
+  ASSERT_EQ(mine.value().size(), 1u);
+  EXPECT_EQ(mine.value()[0]["theme_mode"], "dark");
+  auto theirs = select(*a, "strategies", "id", SupabaseQuery().withFilter({"author_id", FilterType::equals, idB}));
+  ASSERT_TRUE(theirs);
+  EXPECT_TRUE(theirs.value().empty());
+  auto http = backend.http();
+  auto signIn = http.Post("/auth/v1/token?grant_type=password", backend.headers(),
+                          Json{{"email", sessionB["user"]["email"]}, {"password", "correct horse 1"}}.dump(),
+                          "application/json");
+  ASSERT_TRUE(signIn);
+  EXPECT_EQ(signIn->status, 400);
+  EXPECT_EQ(decodeJson(signIn->body)["msg"], "Invalid login credentials");
+}
+
+TEST_F(GatewayBackend, AuthSignInUpdatesAndLogout) {
+  auto http = backend.http();
+  const std::string email = sessionA["user"]["email"].get<std::string>();
+  auto wrong = http.Post("/auth/v1/token?grant_type=password", backend.headers(),
+                         Json{{"email", email}, {"password", "wrong"}}.dump(), "application/json");
+  ASSERT_TRUE(wrong);
+  EXPECT_EQ(wrong->status, 400);
+  auto dup = http.Post("/auth/v1/signup", backend.headers(), Json{{"email", email}, {"password", "another pw"}}.dump(),
+                       "application/json");
+  ASSERT_TRUE(dup);
+  EXPECT_EQ(dup->status, 422);
+  EXPECT_NE(toLowerAscii(decodeJson(dup->body)["msg"].get<std::string>()).find("email"), std::string::npos);
+  auto signIn = http.Post("/auth/v1/token?grant_type=password", backend.headers(),
+                          Json{{"email", email}, {"password", "correct horse 1"}}.dump(), "application/json");
+  ASSERT_TRUE(signIn);
+  ASSERT_EQ(signIn->status, 200);
+  const Json session = decodeJson(signIn->body);
+  const std::string token = session["access_token"].get<std::string>();
+  auto updated = http.Put("/auth/v1/user", backend.headers(token), Json{{"data", {{"has_seen_walkthrough", true}}}}.dump(),
+                          "application/json");
+  ASSERT_TRUE(updated);
+  ASSERT_EQ(updated->status, 200);
+  const Json user = decodeJson(updated->body);
+  EXPECT_EQ(user["user_metadata"]["first_name"], "Alice");  // merged, not replaced
+  EXPECT_EQ(user["user_metadata"]["has_seen_walkthrough"], true);
+  auto recover = http.Post("/auth/v1/recover", backend.headers(), Json{{"email", email}}.dump(), "application/json");
+  ASSERT_TRUE(recover);
+  EXPECT_EQ(recover->status, 200);
+  auto out = http.Post("/auth/v1/logout", backend.headers(token), "", "application/json");
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->status, 204);
+  auto refresh = http.Post("/auth/v1/token?grant_type=refresh_token", backend.headers(),
+                           Json{{"refresh_token", session["refresh_token"]}}.dump(), "application/json");
+  ASSERT_TRUE(refresh);
+  EXPECT_EQ(refresh->status, 400);
+}
+
+}  // namespace
+}  // namespace zedevid

@@ -1,0 +1,224 @@
+#include "domain/indicators/plot_history.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "domain/indicators/indicator.h"
+#include "support/indicator_harness.h"
+#include "test_kinds.h"
+
+namespace zedevid {
+namespace {
+
+using testing::makeFeed;
+using testing::rampCandles;
+using testing::ScriptedIndicator;
+using testing::ScriptedKind;
+
+// Levels and fills have no value equality; they match when kind and fields agree.
+void expectSameList(const PlotList& expected, const PlotList& actual, const std::string& where) {
+  ASSERT_EQ(actual.size(), expected.size()) << where;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const Plot& e = expected[i];
+    const Plot& a = actual[i];
+    EXPECT_EQ(a.kindName(), e.kindName()) << where << " plot " << i;
+    EXPECT_EQ(a.title().view(), e.title().view()) << where << " plot " << i;
+    if (e.is<HLine>() || e.is<Fill>()) {
+      EXPECT_EQ(a.value(), e.value()) << where;
+      EXPECT_EQ(a.color(), e.color()) << where;
+    } else if (e.value() && std::isnan(*e.value())) {
+      ASSERT_TRUE(a.value() && std::isnan(*a.value())) << where << ": NaN stays NaN, not absent";
+      PlotLine x = e.get<PlotLine>();
+      PlotLine y = a.get<PlotLine>();
+      x.value = y.value = 0.0;
+      EXPECT_TRUE(x == y) << where << " plot " << i;
+    } else {
+      EXPECT_TRUE(a == e) << where << " plot " << i << " (" << e.title().view() << ")";
+    }
+    const PlotData* ed = e.data();
+    const PlotData* ad = a.data();
+    ASSERT_EQ(ad == nullptr, ed == nullptr) << where;
+    if (ed != nullptr) {
+      EXPECT_EQ(ad->asNumber(), ed->asNumber()) << where;
+      EXPECT_EQ(ad->asMap(), ed->asMap()) << where << ": data maps are shared, not copied";
+    }
+  }
+}
+
+// Candle lists of every shape the kinds produce: empty before warm-up, optional markers, a colour
+// that changes per candle, texts, data, NaN against an absent value, repeated titles, drawings.
+std::vector<PlotList> sampleLists() {
+  const auto map = std::make_shared<const PlotDataMap>(PlotDataMap{{SharedText("dir"), PlotData(1)}});
+  std::vector<PlotList> out;
+  for (int i = 0; i < 23; ++i) {
+    PlotList plots;
+    if (i % 7 == 0) {
+      out.push_back(plots);
+      continue;
+    }
+    PlotLine hist("Histogram", i * 0.5, i % 2 ? colors::green : colors::red, 2.0, PlotStyle::histogram);
+    if (i % 5 == 0) hist.value = std::numeric_limits<double>::quiet_NaN();
+    if (i % 6 == 0) hist.value.reset();
+    hist.data = PlotData(i * 1.5);
+    plots.emplace_back(std::move(hist));
+    PlotLine signal("Signal", 100.0 + i, colors::white);
+    if (i % 4 == 0) signal.data = PlotData(map);
+    if (i == 9) signal.dashArray = makeDashPattern({4, 4});
+    plots.emplace_back(std::move(signal));
+    if (i % 3 == 0) {
+      PlotShape buy("Buy", 99.0 - i, LabelShape::labelUp, LabelPosition::belowBar, colors::green, 2.0);
+      buy.text = SharedText("BUY " + std::to_string(i));
+      buy.textColor = colors::white;
+      plots.emplace_back(std::move(buy));
+    }
+    if (i % 4 == 1) plots.emplace_back(PlotDot("Dot", i * 2.0, colors::white, 3.0));
+    // The same title twice in one list.
+    if (i % 5 == 2) plots.emplace_back(PlotLine("Signal", -1.0 * i, colors::red));
+    if (i == 8) {
+      PlotBox box;
+      box.title = SharedText("Zone");
+      box.top = 10;
+      box.bottom = 5;
+      box.startIndex = 3;
+      box.endIndex = 8;
+      plots.emplace_back(box);
+      PlotSegment seg;
+      seg.title = SharedText("Line");
+      seg.startPrice = 1;
+      seg.endPrice = 2;
+      plots.emplace_back(seg);
+      plots.emplace_back(HLine(colors::white, SharedText(), 70.0));
+      plots.emplace_back(Fill(SharedText("Signal"), SharedText("Histogram")));
+    }
+    out.push_back(std::move(plots));
+  }
+  return out;
+}
+
+TEST(PlotHistory, GivesBackEveryListAsStoredThroughAppendsWrapsAndReplacements) {
+  const std::vector<PlotList> lists = sampleLists();
+  // A ring smaller than the run, so that slots are reused by other layouts.
+  PlotHistory history(9);
+  std::vector<PlotList> expected;
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    history.addFast(lists[i]);
+    expected.insert(expected.begin(), lists[i]);
+    if (i % 4 == 3) {
+      // A live replacement with another candle's list, then a correction of an older candle.
+      const PlotList& other = lists[(i * 5) % lists.size()];
+      history.replaceLive(other);
+      expected[0] = other;
+      history.set(2, lists[i / 2]);
+      expected[2] = lists[i / 2];
+    }
+    if (expected.size() > history.capacity()) expected.pop_back();
+    ASSERT_EQ(history.length(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      expectSameList(expected[k], history[static_cast<std::int64_t>(k)],
+                     "after candle " + std::to_string(i) + ", index " + std::to_string(k));
+    }
+  }
+  expectSameList(expected.front(), history.first(), "first");
+  expectSameList(expected.back(), history.last(), "last");
+
+  const PlotHistory::CurveId signal = history.curveOf("Signal");
+  ASSERT_NE(signal, PlotHistory::kNoCurve);
+  EXPECT_EQ(history.curveOf("Nothing"), PlotHistory::kNoCurve);
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    const auto index = static_cast<std::int64_t>(k);
+    std::optional<double> first;
+    bool present = false;
+    for (const Plot& p : expected[k]) {
+      if (p.title() == "Signal" && !present) {
+        first = p.value();
+        present = true;
+      }
+    }
+    EXPECT_EQ(history.curveAt(index, "Signal") != PlotHistory::kNoCurve, present) << k;
+    if (present) {
+      EXPECT_EQ(history.value(index, history.curveAt(index, "Signal")), first) << k;
+    }
+  }
+  EXPECT_THROW(history[static_cast<std::int64_t>(expected.size())], IndexError);
+  EXPECT_FALSE(history.value(-1, signal).has_value());
+
+  history.clear();
+  EXPECT_TRUE(history.isEmpty());
+  EXPECT_THROW(history.replaceLive(lists[1]), StateError);
+  EXPECT_THROW(PlotHistory(0), ArgumentError);
+}
+
+// A kind that, calculating candle i, marks candle i + 2 (newest first) with the close of candle i,
+// as pivots and divergences are marked once confirmed; and marks nothing at its own candle.
+ScriptedKind lateMarkKind() {
+  ScriptedKind kind;
+  kind.curves = {"Close", "Mark"};
+  kind.calc = [](std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) {
+    const std::int64_t shift = isNewCandle ? index + 1 : index;
+    const std::int64_t slot = index + 2 - shift;
+    if (slot >= 0 && slot < static_cast<std::int64_t>(history.length())) {
+      PlotList older = history[slot];
+      older[1] = Plot(PlotLine("Mark", feed[index].close(), colors::white));
+      history.set(slot, older);
+    }
+    return PlotList{PlotLine("Close", feed[index].close(), colors::white),
+                    PlotLine("Mark", std::nullopt, colors::white)};
+  };
+  return kind;
+}
+
+Candle withClose(const Candle& c, double close) {
+  CandleChanges ch;
+  ch.close = close;
+  return c.copyWith(ch);
+}
+
+TEST(PlotHistory, AValueWrittenBackIsSeenOnlyFromTheCandleThatWroteIt) {
+  const std::vector<Candle> candles = rampCandles(DateTime::utc(2024, 1, 1), hours(1), 8);
+  auto feed = makeFeed(candles);
+  auto kind = ScriptedIndicator::make(lateMarkKind());
+  kind->initCurvesData(*feed);
+  // Newest first: candle 7 has index 0, candle 0 index 7. Candle i + 2 is marked by candle i.
+  for (std::int64_t i = 0; i + 2 < 8; ++i) {
+    const double writer = candles[7 - static_cast<std::size_t>(i)].close();
+    EXPECT_EQ(kind->getValue(i + 2, "Mark"), writer) << "the chart shows the mark on its candle";
+    EXPECT_EQ(kind->getValueAsOf(i + 2, "Mark", i), writer) << "seen from the candle that wrote it";
+    EXPECT_EQ(kind->getValueAsOf(i + 2, "Mark", i + 1), std::nullopt) << "not by the candle before";
+    EXPECT_EQ(kind->getValueAsOf(i + 2, "Mark", i + 2), std::nullopt) << "nor by the marked candle itself";
+    EXPECT_EQ(kind->getValueAsOf(i + 2, "Close", i + 2), candles[5 - static_cast<std::size_t>(i)].close());
+  }
+  EXPECT_EQ(kind->getValue(0, "Mark"), std::nullopt);
+  EXPECT_EQ(kind->getValue(1, "Mark"), std::nullopt);
+}
+
+// Live: a new candle and ticks that rewrite its mark, then what each bar saw two candles back; a
+// replay over the same candles must read the same at every bar.
+TEST(PlotHistory, AReplayReadsWhatLiveReadAtEveryBar) {
+  std::vector<Candle> candles = rampCandles(DateTime::utc(2024, 1, 1), hours(1), 12);
+  auto feed = makeFeed(std::vector<Candle>(candles.begin(), candles.begin() + 3));
+  auto live = ScriptedIndicator::make(lateMarkKind());
+  live->initCurvesData(*feed);
+  feed->onInfoChanged().subscribe([&](const FeedChangeType& c) { live->replaceOrUpdateLastCandle(*feed, c); });
+  std::vector<std::optional<double>> seen;  // by candle, what it saw on the candle two older
+  for (std::size_t n = 3; n < candles.size(); ++n) {
+    // Two ticks of the forming candle, the second one final.
+    feed->onNewCandle(withClose(candles[n], candles[n].close() + 100), Resolution::HOUR);
+    feed->onNewCandle(candles[n], Resolution::HOUR);
+    seen.push_back(live->getValueAsOf(2, "Mark", 0));
+  }
+  auto replay = ScriptedIndicator::make(lateMarkKind());
+  auto full = makeFeed(candles);
+  replay->initCurvesData(*full);
+  for (std::size_t n = 3; n < candles.size(); ++n) {
+    const auto at = static_cast<std::int64_t>(candles.size() - 1 - n);
+    EXPECT_EQ(replay->getValueAsOf(at + 2, "Mark", at), seen[n - 3]) << "candle " << n;
+    EXPECT_EQ(live->getValueAsOf(at + 2, "Mark", at), seen[n - 3]) << "live history, candle " << n;
+  }
+  // The rewritten tick left no trace: the final close marks the candle.
+  EXPECT_EQ(live->getValue(2, "Mark"), candles.back().close());
+}
+
+}  // namespace
+}  // namespace zedevid
