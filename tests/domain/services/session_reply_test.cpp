@@ -36,7 +36,9 @@ TEST(SessionReply, RepliesOfTheWrongShapeGiveNoSessionAndHugeExpiriesAreCut) {
       {R"({"access_token":"a","expires_in":3600})", "a", kNow.add(hours(1))},
       {R"({"access_token":"a","expires_at":1714568400})", "a", DateTime::utc(2024, 5, 1, 13)},
       {R"({"access_token":"a","expires_in":1e300})", "a", latest},
-      {R"({"access_token":"a","expires_in":-1e300})", "a", earliest},
+      // Cut to the longest span a time can hold, counted from now.
+      {R"({"access_token":"a","expires_in":-1e300})", "a",
+       kNow.subtract(Duration(DateTime::kMaxMillisecondsFromEpoch * 1000))},
       {R"({"access_token":"a","expires_in":18446744073709551615})", "a", latest},
       {R"({"access_token":"a","expires_at":1e300})", "a", latest},
       {R"({"access_token":"a","expires_at":-9223372036854775808})", "a", earliest},
