@@ -34,22 +34,6 @@ std::string percentDecode(std::string_view text, bool plusIsSpace) {
   return out;
 }
 
-std::string percentEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out.push_back(c);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[u >> 4]);
-      out.push_back(kHex[u & 15]);
-    }
-  }
-  return out;
-}
-
 Location Location::parse(std::string_view text) {
   Location location;
   if (const auto hash = text.find('#'); hash != std::string_view::npos) {

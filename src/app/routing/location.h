@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+// The percent-encoding of query parts is the one of the domain library.
+#include "domain/services/url.h"
+
 namespace zedevid {
 
 struct Location {
@@ -30,6 +33,5 @@ struct Location {
 };
 
 std::string percentDecode(std::string_view text, bool plusIsSpace);
-std::string percentEncode(std::string_view text);
 
 }  // namespace zedevid
