@@ -130,6 +130,9 @@ class HttpTransport::Driver : public std::enable_shared_from_this<Driver> {
     if (!r.mayResend()) curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
     if (r.method == "GET") {
       curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (r.method == "HEAD") {
+      // A HEAD reply announces a body that never follows; libcurl must not wait for it.
+      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else {
       if (r.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
       if (r.method == "POST" || !r.body.empty()) {

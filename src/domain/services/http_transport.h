@@ -23,7 +23,7 @@ class NetworkThread;
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-  std::string method = "GET";  // GET, POST, PATCH, PUT or DELETE
+  std::string method = "GET";  // GET, HEAD, POST, PATCH, PUT or DELETE
   std::string url;
   HttpHeaders headers;
   std::string body;

@@ -3,6 +3,8 @@
 // Stand-ins for the HTTP client's tests: a sender whose requests wait until the test answers them,
 // and a telemetry sink that records every event.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +28,10 @@ class FakeSender final : public HttpSender {
   }
   // Answers the oldest request still waiting.
   void reply(int status, std::string body = "{}", HttpHeaders headers = {}) {
+    if (pending.empty()) {
+      ADD_FAILURE() << "no request waits for a reply";
+      return;
+    }
     auto p = take();
     HttpResponse r;
     r.status = status;
@@ -34,6 +40,10 @@ class FakeSender final : public HttpSender {
     p.done(Outcome<HttpResponse>::success(std::move(r)));
   }
   void fail(BackendFailureKind kind, std::string detail = "transport failure") {
+    if (pending.empty()) {
+      ADD_FAILURE() << "no request waits for a reply";
+      return;
+    }
     auto p = take();
     p.done(Outcome<HttpResponse>::failure(std::make_exception_ptr(BackendException::transport(kind, std::move(detail)))));
   }
