@@ -57,12 +57,14 @@ NetworkStatusBanner::NetworkStatusBanner(ConnectivityController& controller, Lan
   icon_->setObjectName(QStringLiteral("bannerIcon"));
   message_ = new QLabel(messageArea_);
   message_->setObjectName(QStringLiteral("bannerMessage"));
-  message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  message_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   badge_ = new QLabel(messageArea_);
   badge_->setObjectName(QStringLiteral("bannerBadge"));
   messageRow->addWidget(icon_);
-  messageRow->addWidget(message_, 1);
-  messageRow->addWidget(badge_);
+  messageRow->addWidget(message_);
+  // The badge sits beside the message, as small as its text.
+  messageRow->addWidget(badge_, 0, Qt::AlignVCenter);
+  messageRow->addStretch(1);
   row->addWidget(messageArea_, 1);
 
   checkStatus_ = new QPushButton(qs("\u2197 " + BannerTexts::checkStatus(language_)), this);
