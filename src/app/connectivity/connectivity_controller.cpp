@@ -33,7 +33,7 @@ void IncidentFlightRecorder::record(std::string event, Json details) {
 }
 
 std::string IncidentFlightRecorder::exportAuditLogJson(const ConnectivityState& state, const std::string& environment) const {
-  // nlohmann's ordered map keeps the keys in insertion order.
+  // Json keeps insertion order, so the keys come out in this order.
   nlohmann::ordered_json out;
   out["platform"] = "Zedevid Institutional Terminal";
   out["environment"] = environment;
