@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QNetworkInformation>
 #include <QTest>
 
 #include "app/connectivity/fake_connectivity.h"
@@ -15,6 +16,7 @@
 #include "app/theme/app_theme_style.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/network_status_banner.h"
+#include "app/ui/qt_network_monitor.h"
 #include "app/ui/qt_text.h"
 #include "domain/services/manual_event_loop.h"
 
@@ -177,6 +179,35 @@ TEST_F(BannerFixture, ForceReconnectClosesTheSheetOnlyAfterTheRetryAndExportCopi
   EXPECT_TRUE(sheet.isVisible());  // the probe has not answered yet
   sender.reply(200);
   EXPECT_FALSE(sheet.isVisible());
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+TEST(QtNetworkMonitor, ReachabilityAndMediumGiveTheInterfaceList) {
+  using R = QNetworkInformation::Reachability;
+  using T = QNetworkInformation::TransportMedium;
+  struct Case {
+    R reachability;
+    T medium;
+    InterfaceList expected;
+  };
+  for (const Case& c : {Case{R::Disconnected, T::WiFi, {NetworkInterfaceKind::none}},
+                       Case{R::Online, T::WiFi, {NetworkInterfaceKind::wifi}},
+                       Case{R::Site, T::Ethernet, {NetworkInterfaceKind::ethernet}},
+                       Case{R::Online, T::Cellular, {NetworkInterfaceKind::mobile}},
+                       Case{R::Unknown, T::Unknown, {NetworkInterfaceKind::other}}}) {
+    EXPECT_EQ(QtNetworkInterfaceMonitor::interfacesFor(static_cast<int>(c.reachability), static_cast<int>(c.medium)),
+              c.expected);
+  }
+  // Whatever this machine offers, a check answers once.
+  QtNetworkInterfaceMonitor monitor;
+  int answers = 0;
+  monitor.checkConnectivity([&](std::optional<InterfaceList>, std::string) { ++answers; });
+  EXPECT_EQ(answers, 1);
 }
 
 }  // namespace
