@@ -97,7 +97,8 @@ OVHttpService::~OVHttpService() { alive_.reset(); }
 
 void OVHttpService::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor) {
   if (!interceptor) return;
-  const std::type_index type(typeid(*interceptor));
+  const HttpInterceptor& installed = *interceptor;
+  const std::type_index type(typeid(installed));
   for (const auto& t : interceptorTypes_) {
     if (t == type) return;
   }
