@@ -20,7 +20,7 @@
 #include "app/common/broadcast.h"
 #include "app/network/http_service.h"
 #include "domain/core/enum_traits.h"
-#include "domain/services/event_loop.h"
+#include "domain/core/event_loop.h"
 
 namespace zedevid {
 

@@ -23,7 +23,7 @@
 #include "app/network/api_interceptors.h"
 #include "app/network/circuit_breaker.h"
 #include "app/network/http_request.h"
-#include "domain/services/event_loop.h"
+#include "domain/core/event_loop.h"
 #include "domain/services/outcome.h"
 
 namespace zedevid {

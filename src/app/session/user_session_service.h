@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "domain/services/event_loop.h"
+#include "domain/core/event_loop.h"
 
 namespace zedevid {
 
