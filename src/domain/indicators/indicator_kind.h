@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "domain/indicators/indicator.h"
-#include "domain/indicators/saved_input_values.h"
+#include "domain/models/indicators/saved_input_values.h"
 
 namespace zedevid {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "domain/indicators/defaults/default_input_tables.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
 
