@@ -7,7 +7,7 @@
 //
 // What a kind writes itself (the contract, apart from the styling hooks of `Indicator`):
 //   static std::vector<InputIndicator> defaultInputs();        the rows, in their order
-//   static const InputBindings<K>& inputBindings();            saved titles to settings members
+//   static const Bindings& inputBindings();                    saved titles to settings members
 //   std::vector<std::string> availableCurveNames() const;      the curves conditions may read
 //   PlotList calculate(index, isNewCandle, feed, history);     one candle's plots
 // and, where the defaults below do not fit, hides one of the hooks:
