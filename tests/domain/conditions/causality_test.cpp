@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "domain/conditions/atomic_condition_factory.h"
 #include "domain/conditions/candle_pattern_conditions.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
+#include "domain/models/conditions/condition_catalogue.h"
 #include "fake_condition_engine.h"
 
 namespace zedevid::testing {
@@ -117,6 +120,20 @@ void prepare(FakeConditionEngine& engine, const std::vector<Candle>& candles) {
   engine.closedTrades.back().closeReason = "set reason";
   engine.setIndicators(indicatorRows());
   engine.setReasons(reasonsRows());
+}
+
+// The probes come from the factory's class lists; this holds them to the catalogue, so that a class
+// the factory builds for a catalogue name cannot go unprobed.
+TEST(ConditionCausality, EveryClassTheFactoryBuildsHasAProbe) {
+  std::set<std::string, std::less<>> probed;
+  for (const Probe& p : probes()) probed.insert(std::string(conditionClassName(p.row.name())));
+  std::size_t built = 0;
+  for (std::string_view name : atomicConditionNames()) {
+    if (!AtomicConditionFactory::isBuiltCondition(name)) continue;
+    ++built;
+    EXPECT_TRUE(probed.contains(conditionClassName(name))) << name << " is built by the factory but has no probe";
+  }
+  EXPECT_GT(built, 0u);
 }
 
 // Answers at candle i on a feed cut at i equal the answers at i on the full feed, with and without a

@@ -1,8 +1,12 @@
-// The factory by kind, and every kind it builds on a feed at its capacity: when the feed drops its
-// oldest candle for each new one, the live plots still equal those of one pass over the whole
-// series.
+// The factory by kind, and every kind it builds through the shared checks: the indicator harness
+// (causality, live replacement, recompute) for each entry's input sets, and a feed at its capacity:
+// when the feed drops its oldest candle for each new one, the live plots still equal those of one
+// pass over the whole series. The list of kinds is checked against the factory itself, so a kind
+// the factory builds without an entry here fails.
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "kind_test_support.h"
 #include "support/indicator_harness.h"
@@ -13,26 +17,59 @@ namespace {
 struct Built {
   IndicatorName name;
   IndicatorPosition position;
+  // Saved inputs of the harness runs beyond the defaults.
+  std::vector<std::vector<InputIndicator>> variants = {};
+  // Titles the kind writes into older candles on purpose (see `IndicatorHarnessOptions`).
+  std::set<std::string> retroactiveTitles = {};
 };
 
-constexpr Built kBuilt[] = {
-    {IndicatorName::simpleMovingAverage, IndicatorPosition::overlayOnTheChart},
-    {IndicatorName::exponentialMovingAverage, IndicatorPosition::overlayOnTheChart},
-    {IndicatorName::relativeStrengthIndex, IndicatorPosition::notOnTheChart},
-    {IndicatorName::superTrend, IndicatorPosition::overlayOnTheChart},
-    {IndicatorName::chandelierExit, IndicatorPosition::overlayOnTheChart},
-    {IndicatorName::macd, IndicatorPosition::notOnTheChart},
-    {IndicatorName::awesomeOscillator, IndicatorPosition::notOnTheChart},
-    {IndicatorName::roc, IndicatorPosition::notOnTheChart},
-    {IndicatorName::rex, IndicatorPosition::notOnTheChart},
-    {IndicatorName::atr, IndicatorPosition::notOnTheChart},
-    {IndicatorName::atrBands, IndicatorPosition::overlayOnTheChart},
-    {IndicatorName::spreadAtrIndicator, IndicatorPosition::notOnTheChart},
-    {IndicatorName::pivotPointHighLow, IndicatorPosition::overlayOnTheChart},
-};
+const std::vector<Built>& builtKinds() {
+  static const std::vector<Built> kinds{
+      {IndicatorName::simpleMovingAverage, IndicatorPosition::overlayOnTheChart},
+      {IndicatorName::exponentialMovingAverage, IndicatorPosition::overlayOnTheChart},
+      {IndicatorName::relativeStrengthIndex,
+       IndicatorPosition::notOnTheChart,
+       {},
+       {"Regular Bullish", "Regular Bullish Label", "Regular Bearish", "Regular Bearish Label"}},
+      {IndicatorName::superTrend,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("length", std::int64_t{7}), saved("multiplier", 1.5), saved("candleSource", CandleSource::close)}}},
+      {IndicatorName::chandelierExit,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("length", std::int64_t{10}), saved("multiplier", 2.0)}}},
+      {IndicatorName::macd, IndicatorPosition::notOnTheChart},
+      {IndicatorName::awesomeOscillator, IndicatorPosition::notOnTheChart},
+      {IndicatorName::roc, IndicatorPosition::notOnTheChart},
+      {IndicatorName::rex, IndicatorPosition::notOnTheChart},
+      {IndicatorName::atr, IndicatorPosition::notOnTheChart},
+      {IndicatorName::atrBands, IndicatorPosition::overlayOnTheChart},
+      {IndicatorName::spreadAtrIndicator,
+       IndicatorPosition::notOnTheChart,
+       {{saved("lengthSpreadMA", std::int64_t{5}), saved("ratioHighSpread", 1.0)}}},
+      {IndicatorName::pivotPointHighLow, IndicatorPosition::overlayOnTheChart},
+  };
+  return kinds;
+}
+
+const Built* entryFor(IndicatorName name) {
+  for (const Built& b : builtKinds()) {
+    if (b.name == name) return &b;
+  }
+  return nullptr;
+}
+
+TEST(IndicatorFactory, EveryKindItBuildsHasAnEntryInTheSharedChecks) {
+  std::size_t buildable = 0;
+  for (IndicatorName name : enumValues<IndicatorName>()) {
+    if (!canCreateIndicator(name)) continue;
+    ++buildable;
+    EXPECT_NE(entryFor(name), nullptr) << enumName(name) << " is built by the factory but has no harness entry";
+  }
+  EXPECT_EQ(buildable, builtKinds().size());
+}
 
 TEST(IndicatorFactory, BuildsEveryKindWithAClassFromItsSettings) {
-  for (const Built& b : kBuilt) {
+  for (const Built& b : builtKinds()) {
     ASSERT_TRUE(canCreateIndicator(b.name)) << enumName(b.name);
     IndicatorSettings settings = IndicatorSettings::createDefault(
         42, b.name, IndicatorSettings::getIndicatorSettingsByIndicatorName(b.name));
@@ -89,8 +126,40 @@ TEST_P(AtCapacity, LivePlotsEqualAFullPassWhileTheFeedDropsItsOldestCandle) {
                             HistorySnapshot(actual.end() - kCapacity, actual.end()), series.size() - kCapacity));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, AtCapacity, ::testing::ValuesIn(kBuilt),
+INSTANTIATE_TEST_SUITE_P(Kinds, AtCapacity, ::testing::ValuesIn(builtKinds()),
                          [](const auto& info) { return std::string(enumName(info.param.name)); });
+
+// One run of the shared harness: a kind with its defaults (variant 0) or with an entry's inputs.
+struct HarnessRun {
+  const Built* kind;
+  std::size_t variant;
+};
+
+std::vector<HarnessRun> harnessRuns() {
+  std::vector<HarnessRun> out;
+  for (const Built& b : builtKinds()) {
+    for (std::size_t v = 0; v <= b.variants.size(); ++v) out.push_back({&b, v});
+  }
+  return out;
+}
+
+class SharedHarness : public ::testing::TestWithParam<HarnessRun> {};
+
+TEST_P(SharedHarness, IsCausalLiveExactAndRecomputable) {
+  const Built& b = *GetParam().kind;
+  const std::vector<InputIndicator> inputs =
+      GetParam().variant == 0 ? std::vector<InputIndicator>{} : b.variants[GetParam().variant - 1];
+  IndicatorHarnessOptions options;
+  options.retroactiveTitles = b.retroactiveTitles;
+  const IndicatorHarness harness([&b, inputs] { return engineBuild(b.name, inputs); }, dailyComposite(), options);
+  EXPECT_TRUE(harness.checkCausality());
+  EXPECT_TRUE(harness.checkLiveReplacement());
+  EXPECT_TRUE(harness.checkRecompute());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SharedHarness, ::testing::ValuesIn(harnessRuns()), [](const auto& info) {
+  return std::string(enumName(info.param.kind->name)) + "_" + std::to_string(info.param.variant);
+});
 
 }  // namespace
 }  // namespace zedevid::testing

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,36 +21,13 @@
 #include "domain/indicators/indicator.h"
 #include "domain/indicators/indicator_factory.h"
 #include "support/candle_fixtures.h"
+#include "support/ttr_fixtures.h"
 
 namespace zedevid::testing {
-
-using Series = std::vector<std::optional<double>>;
 
 inline const std::vector<Candle>& dailyComposite() {
   static const std::vector<Candle> candles = loadDailyComposite();
   return candles;
-}
-
-// The columns of tests/fixtures/ttr/<name>.csv by header name, bar 0 (the oldest) first.
-inline std::map<std::string, Series> loadTtrColumns(const std::string& name) {
-  const std::string path = std::string(ZEDEVID_SOURCE_DIR) + "/tests/fixtures/ttr/" + name + ".csv";
-  std::ifstream in(path);
-  std::map<std::string, Series> out;
-  if (!in) {
-    ADD_FAILURE() << "cannot read " << path;
-    return out;
-  }
-  std::string line;
-  std::getline(in, line);
-  const std::vector<std::string> header = split(trim(line), ",");
-  while (std::getline(in, line)) {
-    const std::vector<std::string> cells = split(trim(line), ",");
-    if (cells.size() != header.size()) continue;
-    for (std::size_t c = 1; c < cells.size(); ++c) {
-      out[header[c]].push_back(cells[c] == "NA" ? std::nullopt : tryParseDouble(cells[c]));
-    }
-  }
-  return out;
 }
 
 // A stored input as the settings carry it: no group, the value's own kind.

@@ -7,86 +7,32 @@ namespace zedevid {
 
 AwesomeOscillatorIndicator::AwesomeOscillatorIndicator(std::int64_t id, Settings settings,
                                                        std::shared_ptr<RollingAwesomeOscillator> calculator)
-    : Indicator(IndicatorName::awesomeOscillator, IndicatorPosition::notOnTheChart, id, true),
-      settings_(settings),
-      drawn_(settings),
-      calculator_(std::move(calculator)) {}
+    : IndicatorKind(IndicatorName::awesomeOscillator, IndicatorPosition::notOnTheChart, id, settings,
+                    std::move(calculator)) {}
 
 std::unique_ptr<AwesomeOscillatorIndicator> AwesomeOscillatorIndicator::make(
     std::int64_t id, const std::vector<InputIndicator>& inputs) {
-  using namespace saved_inputs;
-  Settings s;
-  for (const InputIndicator& in : inputs) {
-    const std::string& t = in.title();
-    if (t == "fastLength") {
-      s.fastLength = readInt(in);
-    } else if (t == "slowLength") {
-      s.slowLength = readInt(in);
-    } else if (t == "AO Growing") {
-      s.aoGrowingColor = readColor(in);
-    } else if (t == "AO Falling") {
-      s.aoFallingColor = readColor(in);
-    } else if (t == "aoIsVisible") {
-      s.aoIsVisible = readBool(in);
-    } else if (t == "AO Stroke Width") {
-      s.aoStrokeWidth = readNumber(in);
-    }
-  }
+  const Settings s = settingsFrom(inputs);
   return Indicator::create<AwesomeOscillatorIndicator>(
       inputs, id, s, std::make_shared<RollingAwesomeOscillator>(s.fastLength, s.slowLength));
 }
 
 std::vector<InputIndicator> AwesomeOscillatorIndicator::defaultInputs() { return default_inputs::awesomeOscillator(); }
 
-std::vector<InputIndicator> AwesomeOscillatorIndicator::createDefaultInputs() {
-  auto reconfigure = [this] {
-    calculator_->reconfigure(AwesomeOscillatorConfig{settings_.fastLength, settings_.slowLength});
+const AwesomeOscillatorIndicator::Bindings& AwesomeOscillatorIndicator::inputBindings() {
+  const After reconfigure = [](AwesomeOscillatorIndicator& k) {
+    k.calculator_->reconfigure(AwesomeOscillatorConfig{k.settings_.fastLength, k.settings_.slowLength});
   };
-  std::vector<InputIndicator> out;
-  for (const InputIndicator& row : defaultInputs()) {
-    const std::string& t = row.title();
-    if (t == "isVisible") {
-      out.push_back(row.copyWith(isVisible(), [this](const InputValue& v) { setVisible(std::get<bool>(v)); }));
-    } else if (t == "fastLength") {
-      out.push_back(row.copyWith(std::int64_t{settings_.fastLength}, [this, reconfigure](const InputValue& v) {
-        settings_.fastLength = saved_inputs::lengthOf(v);
-        reconfigure();
-      }));
-    } else if (t == "slowLength") {
-      out.push_back(row.copyWith(std::int64_t{settings_.slowLength}, [this, reconfigure](const InputValue& v) {
-        settings_.slowLength = saved_inputs::lengthOf(v);
-        reconfigure();
-      }));
-    } else if (t == "AO Growing") {
-      out.push_back(row.copyWith(settings_.aoGrowingColor,
-                                 [this](const InputValue& v) { settings_.aoGrowingColor = std::get<SharedColor>(v); }));
-    } else if (t == "AO Falling") {
-      out.push_back(row.copyWith(settings_.aoFallingColor,
-                                 [this](const InputValue& v) { settings_.aoFallingColor = std::get<SharedColor>(v); }));
-    } else if (t == "aoIsVisible") {
-      out.push_back(row.copyWith(settings_.aoIsVisible,
-                                 [this](const InputValue& v) { settings_.aoIsVisible = std::get<bool>(v); }));
-    } else if (t == "AO Stroke Width") {
-      out.push_back(row.copyWith(settings_.aoStrokeWidth, [this](const InputValue& v) {
-        settings_.aoStrokeWidth = saved_inputs::numberOf(v);
-      }));
-    } else {
-      out.push_back(row);
-    }
-  }
-  return out;
-}
-
-std::unique_ptr<Indicator> AwesomeOscillatorIndicator::copyWith() const {
-  std::unique_ptr<AwesomeOscillatorIndicator> copy(new AwesomeOscillatorIndicator(*this));
-  copy->drawn_ = settings_;
-  return finishCopy(std::move(copy));
-}
-
-std::unique_ptr<Indicator> AwesomeOscillatorIndicator::deepClone() const {
-  std::unique_ptr<AwesomeOscillatorIndicator> clone(new AwesomeOscillatorIndicator(*this));
-  clone->calculator_ = std::make_shared<RollingAwesomeOscillator>(*calculator_);
-  return finishDeepClone(std::move(clone));
+  static const Bindings table{
+      bindVisibility(),
+      bind("fastLength", &Settings::fastLength, reconfigure),
+      bind("slowLength", &Settings::slowLength, reconfigure),
+      bind("AO Growing", &Settings::aoGrowingColor),
+      bind("AO Falling", &Settings::aoFallingColor),
+      bind("aoIsVisible", &Settings::aoIsVisible),
+      bind("AO Stroke Width", &Settings::aoStrokeWidth),
+  };
+  return table;
 }
 
 PlotStyle AwesomeOscillatorIndicator::getDefaultCurveStyle(std::string_view curveName) const {

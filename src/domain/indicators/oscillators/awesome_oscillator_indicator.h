@@ -8,21 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "domain/indicators/indicator.h"
+#include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/oscillators/momentum_calculators.h"
 
 namespace zedevid {
 
-class AwesomeOscillatorIndicator final : public Indicator {
+struct AwesomeOscillatorSettings {
+  int fastLength = 5;
+  int slowLength = 34;
+  SharedColor aoGrowingColor{0xFF009688};
+  SharedColor aoFallingColor{0xFFF44336};
+  bool aoIsVisible = true;
+  double aoStrokeWidth = 1.5;
+};
+
+class AwesomeOscillatorIndicator final : public IndicatorKind<AwesomeOscillatorIndicator, RollingAwesomeOscillator, AwesomeOscillatorSettings> {
  public:
-  struct Settings {
-    int fastLength = 5;
-    int slowLength = 34;
-    SharedColor aoGrowingColor{0xFF009688};
-    SharedColor aoFallingColor{0xFFF44336};
-    bool aoIsVisible = true;
-    double aoStrokeWidth = 1.5;
-  };
+  using Settings = AwesomeOscillatorSettings;
 
   // Takes its six settings from the saved inputs by exact title (a later entry wins); a value of
   // another kind fails with a `TypeError`.
@@ -30,9 +32,6 @@ class AwesomeOscillatorIndicator final : public Indicator {
                                                           const std::vector<InputIndicator>& inputs = {});
   static std::vector<InputIndicator> defaultInputs();
 
-  std::vector<InputIndicator> createDefaultInputs() override;
-  std::unique_ptr<Indicator> copyWith() const override;
-  std::unique_ptr<Indicator> deepClone() const override;
   std::vector<std::string> availableCurveNames() const override { return {"AO"}; }
   PlotStyle getDefaultCurveStyle(std::string_view curveName) const override;
   // The colour of "AO" follows the growing and falling colours, not a colour input of its own.
@@ -40,21 +39,15 @@ class AwesomeOscillatorIndicator final : public Indicator {
   std::string_view resolvePlotName(std::string_view name) const override;
   void resetState() override;
 
-  const Settings& settings() const { return settings_; }
-  const RollingAwesomeOscillator& calculator() const { return *calculator_; }
-
  protected:
   PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
 
  private:
   friend class Indicator;
+  friend IndicatorKind;
+  static const Bindings& inputBindings();
   AwesomeOscillatorIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingAwesomeOscillator> calculator);
   AwesomeOscillatorIndicator(const AwesomeOscillatorIndicator&) = default;
-
-  Settings settings_;
-  // The settings the calculation draws with, as this instance was built.
-  Settings drawn_;
-  std::shared_ptr<RollingAwesomeOscillator> calculator_;
 };
 
 }  // namespace zedevid

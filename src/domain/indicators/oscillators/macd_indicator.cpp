@@ -19,10 +19,7 @@ std::optional<double> previousHistogram(const PlotHistory& history, bool isNewCa
 }  // namespace
 
 MACDIndicator::MACDIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingMacd> calculator)
-    : Indicator(IndicatorName::macd, IndicatorPosition::notOnTheChart, id, true),
-      settings_(settings),
-      drawn_(settings),
-      calculator_(std::move(calculator)) {}
+    : IndicatorKind(IndicatorName::macd, IndicatorPosition::notOnTheChart, id, settings, std::move(calculator)) {}
 
 std::unique_ptr<MACDIndicator> MACDIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
   return Indicator::create<MACDIndicator>(inputs, id, Settings{}, std::make_shared<RollingMacd>(12, 9, 26));
@@ -30,62 +27,24 @@ std::unique_ptr<MACDIndicator> MACDIndicator::make(std::int64_t id, const std::v
 
 std::vector<InputIndicator> MACDIndicator::defaultInputs() { return default_inputs::macd(); }
 
-std::vector<InputIndicator> MACDIndicator::createDefaultInputs() {
-  auto reconfigure = [this] {
-    calculator_->reconfigure(MacdConfig{settings_.fastLength, settings_.signalSmoothing, settings_.slowLength});
+const MACDIndicator::Bindings& MACDIndicator::inputBindings() {
+  const After reconfigure = [](MACDIndicator& k) {
+    const Settings& s = k.settings_;
+    k.calculator_->reconfigure(MacdConfig{s.fastLength, s.signalSmoothing, s.slowLength});
   };
-  auto length = [this, reconfigure](int Settings::*field) {
-    return [this, reconfigure, field](const InputValue& v) {
-      settings_.*field = saved_inputs::lengthOf(v);
-      reconfigure();
-    };
+  static const Bindings table{
+      bindVisibility(),
+      bind("fastLength", &Settings::fastLength, reconfigure),
+      bind("slowLength", &Settings::slowLength, reconfigure),
+      bind("signalSmoothing", &Settings::signalSmoothing, reconfigure),
+      bind("Hist Growing Positive", &Settings::histGrowingPositiveColor),
+      bind("Hist Falling Positive", &Settings::histFallingPositiveColor),
+      bind("Hist Growing Negative", &Settings::histGrowingNegativeColor),
+      bind("Hist Falling Negative", &Settings::histFallingNegativeColor),
+      bind("histogramIsVisible", &Settings::histogramIsVisible),
+      bind("Hist Stroke Width", &Settings::histStrokeWidth),
   };
-  auto color = [this](SharedColor Settings::*field) {
-    return [this, field](const InputValue& v) { settings_.*field = std::get<SharedColor>(v); };
-  };
-  std::vector<InputIndicator> out;
-  for (const InputIndicator& row : defaultInputs()) {
-    const std::string& t = row.title();
-    if (t == "isVisible") {
-      out.push_back(row.copyWith(isVisible(), [this](const InputValue& v) { setVisible(std::get<bool>(v)); }));
-    } else if (t == "fastLength") {
-      out.push_back(row.copyWith(std::int64_t{settings_.fastLength}, length(&Settings::fastLength)));
-    } else if (t == "slowLength") {
-      out.push_back(row.copyWith(std::int64_t{settings_.slowLength}, length(&Settings::slowLength)));
-    } else if (t == "signalSmoothing") {
-      out.push_back(row.copyWith(std::int64_t{settings_.signalSmoothing}, length(&Settings::signalSmoothing)));
-    } else if (t == "Hist Growing Positive") {
-      out.push_back(row.copyWith(settings_.histGrowingPositiveColor, color(&Settings::histGrowingPositiveColor)));
-    } else if (t == "Hist Falling Positive") {
-      out.push_back(row.copyWith(settings_.histFallingPositiveColor, color(&Settings::histFallingPositiveColor)));
-    } else if (t == "Hist Growing Negative") {
-      out.push_back(row.copyWith(settings_.histGrowingNegativeColor, color(&Settings::histGrowingNegativeColor)));
-    } else if (t == "Hist Falling Negative") {
-      out.push_back(row.copyWith(settings_.histFallingNegativeColor, color(&Settings::histFallingNegativeColor)));
-    } else if (t == "histogramIsVisible") {
-      out.push_back(row.copyWith(settings_.histogramIsVisible,
-                                 [this](const InputValue& v) { settings_.histogramIsVisible = std::get<bool>(v); }));
-    } else if (t == "Hist Stroke Width") {
-      out.push_back(row.copyWith(settings_.histStrokeWidth, [this](const InputValue& v) {
-        settings_.histStrokeWidth = saved_inputs::numberOf(v);
-      }));
-    } else {
-      out.push_back(row);
-    }
-  }
-  return out;
-}
-
-std::unique_ptr<Indicator> MACDIndicator::copyWith() const {
-  std::unique_ptr<MACDIndicator> copy(new MACDIndicator(*this));
-  copy->drawn_ = settings_;
-  return finishCopy(std::move(copy));
-}
-
-std::unique_ptr<Indicator> MACDIndicator::deepClone() const {
-  std::unique_ptr<MACDIndicator> clone(new MACDIndicator(*this));
-  clone->calculator_ = std::make_shared<RollingMacd>(*calculator_);
-  return finishDeepClone(std::move(clone));
+  return table;
 }
 
 std::vector<std::string> MACDIndicator::availableCurveNames() const { return {"MACD", "Signal"}; }

@@ -9,39 +9,35 @@
 #include <string>
 #include <vector>
 
-#include "domain/indicators/indicator.h"
+#include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/oscillators/momentum_calculators.h"
 
 namespace zedevid {
 
-class MACDIndicator final : public Indicator {
+struct MACDSettings {
+  int fastLength = 12;
+  int slowLength = 26;
+  int signalSmoothing = 9;
+  SharedColor histGrowingPositiveColor{0xFF26A69A};
+  SharedColor histFallingPositiveColor{0xFFB2DFDB};
+  SharedColor histGrowingNegativeColor{0xFFFFCDD2};
+  SharedColor histFallingNegativeColor{0xFFFF5252};
+  bool histogramIsVisible = true;
+  double histStrokeWidth = 1.0;
+};
+
+class MACDIndicator final : public IndicatorKind<MACDIndicator, RollingMacd, MACDSettings> {
  public:
-  struct Settings {
-    int fastLength = 12;
-    int slowLength = 26;
-    int signalSmoothing = 9;
-    SharedColor histGrowingPositiveColor{0xFF26A69A};
-    SharedColor histFallingPositiveColor{0xFFB2DFDB};
-    SharedColor histGrowingNegativeColor{0xFFFFCDD2};
-    SharedColor histFallingNegativeColor{0xFFFF5252};
-    bool histogramIsVisible = true;
-    double histStrokeWidth = 1.0;
-  };
+  using Settings = MACDSettings;
 
   // Reads no input itself: the saved inputs reach the settings through the input callbacks.
   static std::unique_ptr<MACDIndicator> make(std::int64_t id, const std::vector<InputIndicator>& inputs = {});
   static std::vector<InputIndicator> defaultInputs();
 
-  std::vector<InputIndicator> createDefaultInputs() override;
-  std::unique_ptr<Indicator> copyWith() const override;
-  std::unique_ptr<Indicator> deepClone() const override;
   std::vector<std::string> availableCurveNames() const override;
   std::vector<std::string> styleCurveNames() const override;
   SharedColor getDefaultCurveColor(std::string_view curveName) const override;
   void resetState() override;
-
-  const Settings& settings() const { return settings_; }
-  const RollingMacd& calculator() const { return *calculator_; }
 
   // The histogram colour for `histogram` after the previous candle's `previous`.
   static SharedColor histogramColor(const Settings& s, const std::optional<double>& histogram,
@@ -52,15 +48,10 @@ class MACDIndicator final : public Indicator {
 
  private:
   friend class Indicator;
+  friend IndicatorKind;
+  static const Bindings& inputBindings();
   MACDIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingMacd> calculator);
   MACDIndicator(const MACDIndicator&) = default;
-
-  // What the input callbacks change.
-  Settings settings_;
-  // What the calculation draws with: the settings as this instance was built (a copy takes the
-  // current ones).
-  Settings drawn_;
-  std::shared_ptr<RollingMacd> calculator_;
 };
 
 }  // namespace zedevid

@@ -74,20 +74,17 @@ bool setMark(PlotList& list, std::size_t position, std::string_view title, const
 
 }  // namespace
 
-RelativeStrengthIndex::Calculators::Calculators(const Params& p)
+RsiCalculators::RsiCalculators(const RelativeStrengthIndexParams& p)
     : rsi(lengthOf(p.rsiLength)),
       smoothing(lengthOf(p.smaLength), p.smoothType),
       pivots(PivotValueConfig{p.lookbackLeft, p.lookbackRight}) {}
 
 RelativeStrengthIndex::RelativeStrengthIndex(std::int64_t id, const Params& params)
-    : Indicator(IndicatorName::relativeStrengthIndex, IndicatorPosition::notOnTheChart, id, true),
-      params_(params),
-      calc_(std::make_shared<Calculators>(params)) {}
+    : IndicatorKind(IndicatorName::relativeStrengthIndex, IndicatorPosition::notOnTheChart, id, params,
+                    std::make_shared<RsiCalculators>(params)) {}
 
-RelativeStrengthIndex::RelativeStrengthIndex(const RelativeStrengthIndex& other, bool deep)
-    : Indicator(other),
-      params_(other.params_),
-      calc_(deep ? std::make_shared<Calculators>(*other.calc_) : other.calc_),
+RelativeStrengthIndex::RelativeStrengthIndex(const RelativeStrengthIndex& other)
+    : IndicatorKind(other),
       segments_(other.segments_),
       newestSerial_(other.newestSerial_),
       oldestSerial_(other.oldestSerial_) {}
@@ -104,165 +101,102 @@ std::unique_ptr<RelativeStrengthIndex> RelativeStrengthIndex::make(std::int64_t 
   return Indicator::create<RelativeStrengthIndex>(inputs, id, params);
 }
 
-std::vector<InputIndicator> RelativeStrengthIndex::createDefaultInputs() {
-  Params& p = params_;
-  std::vector<InputIndicator> out;
-  for (const InputIndicator& in : defaultInputsFor(IndicatorName::relativeStrengthIndex)) {
-    const std::string& t = in.title();
-    // Inputs that only store their value.
-    const auto keepDouble = [this, &in](double Params::*field) {
-      return in.copyWith(InputValue(params_.*field), [this, field](const InputValue& v) {
-        if (const auto n = inputValueNumber(v)) params_.*field = *n;
-      });
-    };
-    const auto keepBool = [this, &in](bool Params::*field) {
-      return in.copyWith(InputValue(params_.*field), [this, field](const InputValue& v) {
-        if (const auto* b = std::get_if<bool>(&v)) params_.*field = *b;
-      });
-    };
-    const auto keepColor = [this, &in](SharedColor Params::*field) {
-      return in.copyWith(InputValue(params_.*field), [this, field](const InputValue& v) {
-        if (const auto* c = std::get_if<SharedColor>(&v)) params_.*field = *c;
-      });
-    };
-    const auto keepStyle = [this, &in](PlotStyle Params::*field) {
-      return in.copyWith(InputValue(params_.*field), [this, field](const InputValue& v) {
-        if (const auto* s = std::get_if<PlotStyle>(&v)) params_.*field = *s;
-      });
-    };
-    const auto keepInt = [this, &in](std::int64_t Params::*field) {
-      return in.copyWith(InputValue(params_.*field),
-                         [this, field](const InputValue& v) { params_.*field = wholeNumber(v, params_.*field); });
-    };
-    const auto lookback = [this, &in](std::int64_t Params::*field) {
-      return in.copyWith(InputValue(params_.*field), [this, field](const InputValue& v) {
-        params_.*field = wholeNumber(v, params_.*field);
-        calc_->pivots.reconfigure(PivotValueConfig{params_.lookbackLeft, params_.lookbackRight});
-      });
-    };
-
-    if (t == "isVisible") {
-      out.push_back(in.copyWith(InputValue(isVisible()), [this](const InputValue& v) {
-        if (const auto* b = std::get_if<bool>(&v)) setVisible(*b);
-      }));
-    } else if (t == "rsiLength") {
-      out.push_back(in.copyWith(InputValue(p.rsiLength), [this](const InputValue& v) {
-        params_.rsiLength = wholeNumber(v, params_.rsiLength);
-        calc_->rsi.reconfigure(LengthConfig{lengthOf(params_.rsiLength)});
-      }));
-    } else if (t == "smaLength") {
-      out.push_back(in.copyWith(InputValue(p.smaLength), [this](const InputValue& v) {
-        params_.smaLength = wholeNumber(v, params_.smaLength);
-        calc_->smoothing.reconfigure(lengthOf(params_.smaLength), params_.smoothType);
-      }));
-    } else if (t == "smoothType") {
-      out.push_back(in.copyWith(InputValue(p.smoothType), [this](const InputValue& v) {
-        if (const auto* s = std::get_if<SmoothType>(&v)) params_.smoothType = *s;
-        calc_->smoothing.reconfigure(lengthOf(params_.smaLength), params_.smoothType);
-      }));
-    } else if (t == "candleSource") {
-      out.push_back(in.copyWith(InputValue(p.candleSource), [this](const InputValue& v) {
-        const auto* s = std::get_if<CandleSource>(&v);
-        if (s == nullptr || *s == params_.candleSource) return;
-        params_.candleSource = *s;
-        calc_->rsi.clear();
-        calc_->smoothing.clear();
-        calc_->smoothingOpened = false;
-      }));
-    } else if (t == "calculateDivergence") {
-      out.push_back(in.copyWith(InputValue(p.calculateDivergence), [this](const InputValue& v) {
-        const auto* b = std::get_if<bool>(&v);
-        if (b == nullptr) return;
-        params_.calculateDivergence = *b;
-        if (!*b) {
-          segments_.clear();
-          exposedStale_ = true;
-        }
-      }));
-    } else if (t == "lookbackLeft") {
-      out.push_back(lookback(&Params::lookbackLeft));
-    } else if (t == "lookbackRight") {
-      out.push_back(lookback(&Params::lookbackRight));
-    } else if (t == "rangeLower") {
-      out.push_back(keepInt(&Params::rangeLower));
-    } else if (t == "rangeUpper") {
-      out.push_back(keepInt(&Params::rangeUpper));
-    } else if (t == "rsiStrokeWidth") {
-      out.push_back(keepDouble(&Params::rsiStrokeWidth));
-    } else if (t == "smaRsiStrokeWidth") {
-      out.push_back(keepDouble(&Params::smaRsiStrokeWidth));
-    } else if (t == "rsiUpperBandLevel") {
-      out.push_back(keepDouble(&Params::rsiUpperBandLevel));
-    } else if (t == "rsiMiddleBandLevel") {
-      out.push_back(keepDouble(&Params::rsiMiddleBandLevel));
-    } else if (t == "rsiLowerBandLevel") {
-      out.push_back(keepDouble(&Params::rsiLowerBandLevel));
-    } else if (t == "rsiUpperBandStrokeWidth") {
-      out.push_back(keepDouble(&Params::rsiUpperBandStrokeWidth));
-    } else if (t == "rsiMiddleBandStrokeWidth") {
-      out.push_back(keepDouble(&Params::rsiMiddleBandStrokeWidth));
-    } else if (t == "rsiLowerBandStrokeWidth") {
-      out.push_back(keepDouble(&Params::rsiLowerBandStrokeWidth));
-    } else if (t == "rsiColor") {
-      out.push_back(keepColor(&Params::rsiColor));
-    } else if (t == "smaRsiColor") {
-      out.push_back(keepColor(&Params::smaRsiColor));
-    } else if (t == "rsiUpperBandColor") {
-      out.push_back(keepColor(&Params::rsiUpperBandColor));
-    } else if (t == "rsiMiddleBandColor") {
-      out.push_back(keepColor(&Params::rsiMiddleBandColor));
-    } else if (t == "rsiLowerBandColor") {
-      out.push_back(keepColor(&Params::rsiLowerBandColor));
-    } else if (t == "rsiBgColor") {
-      out.push_back(keepColor(&Params::rsiBgColor));
-    } else if (t == "rsiObColor") {
-      out.push_back(keepColor(&Params::rsiObColor));
-    } else if (t == "rsiOsColor") {
-      out.push_back(keepColor(&Params::rsiOsColor));
-    } else if (t == "rsiIsVisible") {
-      out.push_back(keepBool(&Params::rsiIsVisible));
-    } else if (t == "smaRsiIsVisible") {
-      out.push_back(keepBool(&Params::smaRsiIsVisible));
-    } else if (t == "rsiUpperBandIsVisible") {
-      out.push_back(keepBool(&Params::rsiUpperBandIsVisible));
-    } else if (t == "rsiMiddleBandIsVisible") {
-      out.push_back(keepBool(&Params::rsiMiddleBandIsVisible));
-    } else if (t == "rsiLowerBandIsVisible") {
-      out.push_back(keepBool(&Params::rsiLowerBandIsVisible));
-    } else if (t == "rsiBgFillIsVisible") {
-      out.push_back(keepBool(&Params::rsiBgFillIsVisible));
-    } else if (t == "rsiObFillIsVisible") {
-      out.push_back(keepBool(&Params::rsiObFillIsVisible));
-    } else if (t == "rsiOsFillIsVisible") {
-      out.push_back(keepBool(&Params::rsiOsFillIsVisible));
-    } else if (t == "rsiUpperBandStyle") {
-      out.push_back(keepStyle(&Params::rsiUpperBandStyle));
-    } else if (t == "rsiMiddleBandStyle") {
-      out.push_back(keepStyle(&Params::rsiMiddleBandStyle));
-    } else if (t == "rsiLowerBandStyle") {
-      out.push_back(keepStyle(&Params::rsiLowerBandStyle));
-    } else {
-      out.push_back(in);
-    }
-  }
-  return out;
+std::vector<InputIndicator> RelativeStrengthIndex::defaultInputs() {
+  return defaultInputsFor(IndicatorName::relativeStrengthIndex);
 }
 
-std::unique_ptr<Indicator> RelativeStrengthIndex::copyWith() const {
-  // The shared calculators follow the current settings before the copy takes over.
-  calc_->rsi.reconfigure(LengthConfig{lengthOf(params_.rsiLength)});
-  calc_->smoothing.reconfigure(lengthOf(params_.smaLength), params_.smoothType);
-  calc_->pivots.reconfigure(PivotValueConfig{params_.lookbackLeft, params_.lookbackRight});
-  return finishCopy(std::unique_ptr<RelativeStrengthIndex>(new RelativeStrengthIndex(*this, false)));
+const RelativeStrengthIndex::Bindings& RelativeStrengthIndex::inputBindings() {
+  using P = Params;
+  // Inputs that only store their value keep it when a value of another kind arrives.
+  const auto keep = [](std::string title, auto P::*field) {
+    using T = std::remove_cvref_t<decltype(std::declval<P&>().*field)>;
+    return bindWith<T>(std::move(title), field, &valueOr<T>);
+  };
+  const auto keepInt = [](std::string title, std::int64_t P::*field) {
+    return bindWith<std::int64_t>(std::move(title), field, &wholeNumber);
+  };
+  const After resmooth = [](RelativeStrengthIndex& k) {
+    k.calculator_->smoothing.reconfigure(lengthOf(k.settings_.smaLength), k.settings_.smoothType);
+  };
+  const After repivot = [](RelativeStrengthIndex& k) {
+    k.calculator_->pivots.reconfigure(PivotValueConfig{k.settings_.lookbackLeft, k.settings_.lookbackRight});
+  };
+  static const Bindings table{
+      Binding{"isVisible", [](const RelativeStrengthIndex& k) { return InputValue(k.isVisible()); },
+              [](RelativeStrengthIndex& k, const InputValue& v) {
+                if (const auto* b = std::get_if<bool>(&v)) k.setVisible(*b);
+              }},
+      bindWith<std::int64_t>("rsiLength", &P::rsiLength, &wholeNumber,
+                             [](RelativeStrengthIndex& k) {
+                               k.calculator_->rsi.reconfigure(LengthConfig{lengthOf(k.settings_.rsiLength)});
+                             }),
+      bindWith<std::int64_t>("smaLength", &P::smaLength, &wholeNumber, resmooth),
+      bindWith<SmoothType>("smoothType", &P::smoothType, &valueOr<SmoothType>, resmooth),
+      // Prices of another source cannot be compared with the held ones.
+      Binding{"candleSource", [](const RelativeStrengthIndex& k) { return InputValue(k.settings_.candleSource); },
+              [](RelativeStrengthIndex& k, const InputValue& v) {
+                const auto* s = std::get_if<CandleSource>(&v);
+                if (s == nullptr || *s == k.settings_.candleSource) return;
+                k.settings_.candleSource = *s;
+                k.calculator_->rsi.clear();
+                k.calculator_->smoothing.clear();
+                k.calculator_->smoothingOpened = false;
+              }},
+      Binding{"calculateDivergence",
+              [](const RelativeStrengthIndex& k) { return InputValue(k.settings_.calculateDivergence); },
+              [](RelativeStrengthIndex& k, const InputValue& v) {
+                const auto* b = std::get_if<bool>(&v);
+                if (b == nullptr) return;
+                k.settings_.calculateDivergence = *b;
+                if (!*b) {
+                  k.segments_.clear();
+                  k.exposedStale_ = true;
+                }
+              }},
+      bindWith<std::int64_t>("lookbackLeft", &P::lookbackLeft, &wholeNumber, repivot),
+      bindWith<std::int64_t>("lookbackRight", &P::lookbackRight, &wholeNumber, repivot),
+      keepInt("rangeLower", &P::rangeLower),
+      keepInt("rangeUpper", &P::rangeUpper),
+      keep("rsiStrokeWidth", &P::rsiStrokeWidth),
+      keep("smaRsiStrokeWidth", &P::smaRsiStrokeWidth),
+      keep("rsiUpperBandLevel", &P::rsiUpperBandLevel),
+      keep("rsiMiddleBandLevel", &P::rsiMiddleBandLevel),
+      keep("rsiLowerBandLevel", &P::rsiLowerBandLevel),
+      keep("rsiUpperBandStrokeWidth", &P::rsiUpperBandStrokeWidth),
+      keep("rsiMiddleBandStrokeWidth", &P::rsiMiddleBandStrokeWidth),
+      keep("rsiLowerBandStrokeWidth", &P::rsiLowerBandStrokeWidth),
+      keep("rsiColor", &P::rsiColor),
+      keep("smaRsiColor", &P::smaRsiColor),
+      keep("rsiUpperBandColor", &P::rsiUpperBandColor),
+      keep("rsiMiddleBandColor", &P::rsiMiddleBandColor),
+      keep("rsiLowerBandColor", &P::rsiLowerBandColor),
+      keep("rsiBgColor", &P::rsiBgColor),
+      keep("rsiObColor", &P::rsiObColor),
+      keep("rsiOsColor", &P::rsiOsColor),
+      keep("rsiIsVisible", &P::rsiIsVisible),
+      keep("smaRsiIsVisible", &P::smaRsiIsVisible),
+      keep("rsiUpperBandIsVisible", &P::rsiUpperBandIsVisible),
+      keep("rsiMiddleBandIsVisible", &P::rsiMiddleBandIsVisible),
+      keep("rsiLowerBandIsVisible", &P::rsiLowerBandIsVisible),
+      keep("rsiBgFillIsVisible", &P::rsiBgFillIsVisible),
+      keep("rsiObFillIsVisible", &P::rsiObFillIsVisible),
+      keep("rsiOsFillIsVisible", &P::rsiOsFillIsVisible),
+      keep("rsiUpperBandStyle", &P::rsiUpperBandStyle),
+      keep("rsiMiddleBandStyle", &P::rsiMiddleBandStyle),
+      keep("rsiLowerBandStyle", &P::rsiLowerBandStyle),
+  };
+  return table;
 }
 
-std::unique_ptr<Indicator> RelativeStrengthIndex::deepClone() const {
-  return finishDeepClone(std::unique_ptr<RelativeStrengthIndex>(new RelativeStrengthIndex(*this, true)));
+void RelativeStrengthIndex::prepareCopy() const {
+  calculator_->rsi.reconfigure(LengthConfig{lengthOf(settings_.rsiLength)});
+  calculator_->smoothing.reconfigure(lengthOf(settings_.smaLength), settings_.smoothType);
+  calculator_->pivots.reconfigure(PivotValueConfig{settings_.lookbackLeft, settings_.lookbackRight});
 }
 
 std::vector<std::string> RelativeStrengthIndex::availableCurveNames() const {
   std::vector<std::string> out{"RSI", "SMA RSI"};
-  if (params_.calculateDivergence) {
+  if (settings_.calculateDivergence) {
     out.insert(out.end(), {"Regular Bullish", "Regular Bullish Label", "Regular Bearish", "Regular Bearish Label"});
   }
   return out;
@@ -272,16 +206,16 @@ void RelativeStrengthIndex::resetState() {
   Indicator::resetState();
   segments_.clear();
   exposedStale_ = true;
-  calc_->rsi.clear();
-  calc_->smoothing.clear();
-  calc_->smoothingOpened = false;
-  calc_->pivots.clear();
+  calculator_->rsi.clear();
+  calculator_->smoothing.clear();
+  calculator_->smoothingOpened = false;
+  calculator_->pivots.clear();
   newestSerial_ = -1;
   oldestSerial_ = 0;
 }
 
 std::vector<HLine> RelativeStrengthIndex::hlines() const {
-  const Params& p = params_;
+  const Params& p = settings_;
   return {HLine(p.rsiUpperBandColor, "RSI Upper Band", p.rsiUpperBandLevel, p.rsiUpperBandIsVisible,
                 levelStyle(p.rsiUpperBandStyle), levelWidth(p.rsiUpperBandStrokeWidth)),
           HLine(p.rsiMiddleBandColor, "RSI Middle Band", p.rsiMiddleBandLevel, p.rsiMiddleBandIsVisible,
@@ -291,7 +225,7 @@ std::vector<HLine> RelativeStrengthIndex::hlines() const {
 }
 
 std::vector<Fill> RelativeStrengthIndex::fills() const {
-  const Params& p = params_;
+  const Params& p = settings_;
   return {Fill("RSI Upper Band", "RSI Lower Band", p.rsiBgColor, std::nullopt, std::nullopt, false,
                p.rsiBgFillIsVisible, "RSI Background Fill"),
           Fill("RSI", "RSI Upper Band", std::nullopt, p.rsiObColor, SharedColor(0x00000000), true,
@@ -324,7 +258,7 @@ SharedColor RelativeStrengthIndex::getDefaultCurveColor(std::string_view curveNa
 
 void RelativeStrengthIndex::overrideValueAt(std::int64_t index, const PlotValueOverrides& values) {
   Indicator::overrideValueAt(index, values);
-  calc_->pivots.clear();
+  calculator_->pivots.clear();
 }
 
 void RelativeStrengthIndex::shiftDrawings(std::int64_t count) {
@@ -333,14 +267,14 @@ void RelativeStrengthIndex::shiftDrawings(std::int64_t count) {
 }
 
 std::int64_t RelativeStrengthIndex::lookbackConfirmationOffset() const {
-  return params_.calculateDivergence ? params_.lookbackRight : 0;
+  return settings_.calculateDivergence ? settings_.lookbackRight : 0;
 }
 
 // ---- Per candle ----
 
 PlotList RelativeStrengthIndex::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
                                           PlotHistory& history) {
-  Calculators& c = *calc_;
+  RsiCalculators& c = *calculator_;
   if (isNewCandle) {
     ++newestSerial_;
     c.smoothingOpened = false;
@@ -357,7 +291,7 @@ PlotList RelativeStrengthIndex::calculate(std::int64_t index, bool isNewCandle, 
   }
 
   const Candle& candle = feed[index];
-  c.rsi.add(ValueInput{isNewCandle, candle.getSourceValue(params_.candleSource)});
+  c.rsi.add(ValueInput{isNewCandle, candle.getSourceValue(settings_.candleSource)});
   const std::optional<double> rsi = c.rsi.currentValue();
   std::optional<double> sma;
   if (rsi) {
@@ -369,7 +303,7 @@ PlotList RelativeStrengthIndex::calculate(std::int64_t index, bool isNewCandle, 
   }
   c.pivots.add(isNewCandle, candle.openTime().millisecondsSinceEpoch(), rsi.value_or(kNaN));
 
-  const Params& p = params_;
+  const Params& p = settings_;
   PlotList plots;
   plots.reserve(p.calculateDivergence ? 6 : 2);
   plots.emplace_back(PlotLine("RSI", rsi, p.rsiColor, p.rsiStrokeWidth, PlotStyle::line, p.rsiIsVisible));
@@ -402,7 +336,7 @@ PlotList RelativeStrengthIndex::calculate(std::int64_t index, bool isNewCandle, 
 
 void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
                                            PlotHistory& history, double rsi) {
-  const Params& p = params_;
+  const Params& p = settings_;
   const std::int64_t candidate = index + p.lookbackRight;
   const auto length = static_cast<std::int64_t>(feed.length());
   if (candidate >= length) return;
@@ -420,7 +354,7 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
     return history.value(slot, rsiCurve);
   };
 
-  RollingPivotPointValue& pivots = calc_->pivots;
+  RollingPivotPointValue& pivots = calculator_->pivots;
   std::optional<double> bullish;
   std::optional<double> bearish;
   std::optional<std::int64_t> previous;
@@ -593,7 +527,7 @@ bool RelativeStrengthIndex::isProbablePivot(std::int64_t index, const CandlesFee
   const std::optional<double> r = getRSIValue(index);
   if (!r) return false;
   const auto length = static_cast<std::int64_t>(feed.length());
-  for (std::int64_t k = 1; k <= params_.lookbackLeft; ++k) {
+  for (std::int64_t k = 1; k <= settings_.lookbackLeft; ++k) {
     const std::int64_t j = index + k;
     if (j >= length) continue;
     const std::optional<double> v = getRSIValue(j);
@@ -615,10 +549,10 @@ bool RelativeStrengthIndex::probableDivergence(const CandlesFeed& feed, std::int
   if (!isProbablePivot(index, feed, bullish)) return false;
   const double r = *getRSIValue(index);
   const auto valueAt = [this](std::int64_t i) { return getRSIValue(i); };
-  RollingPivotPointValue& pivots = calc_->pivots;
+  RollingPivotPointValue& pivots = calculator_->pivots;
   const auto length = static_cast<std::int64_t>(feed.length());
-  const std::int64_t last = index + params_.rangeUpper + 1;
-  for (std::int64_t i = index + params_.rangeLower + 1; i <= last && i < length; ++i) {
+  const std::int64_t last = index + settings_.rangeUpper + 1;
+  for (std::int64_t i = index + settings_.rangeLower + 1; i <= last && i < length; ++i) {
     const bool pivot = bullish ? pivots.isPivotLow(feed, valueAt, i, index) : pivots.isPivotHigh(feed, valueAt, i, index);
     if (!pivot) continue;
     const std::optional<double> ri = getRSIValue(i);

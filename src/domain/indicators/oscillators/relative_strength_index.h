@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "domain/candles/candles_feed.h"
-#include "domain/indicators/indicator.h"
+#include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/smoothing_switcher.h"
 #include "domain/indicators/structure/rolling_pivot_point_value.h"
@@ -42,55 +42,64 @@ struct RsiWaveExtreme {
   bool operator==(const RsiWaveExtreme&) const = default;
 };
 
-class RelativeStrengthIndex : public Indicator {
+struct RelativeStrengthIndexParams {
+  std::int64_t rsiLength = 14;
+  std::int64_t smaLength = 14;
+  SmoothType smoothType = SmoothType::sma;
+  CandleSource candleSource = CandleSource::close;
+  double rsiStrokeWidth = 2.0;
+  double smaRsiStrokeWidth = 2.0;
+  SharedColor rsiColor{0xFF7E57C2};
+  SharedColor smaRsiColor{0xFFFFEB3B};
+  bool rsiIsVisible = true;
+  bool smaRsiIsVisible = true;
+  double rsiUpperBandLevel = 70.0;
+  double rsiMiddleBandLevel = 50.0;
+  double rsiLowerBandLevel = 30.0;
+  SharedColor rsiUpperBandColor{0xFF787B86};
+  SharedColor rsiMiddleBandColor{0xFF787B86};
+  SharedColor rsiLowerBandColor{0xFF787B86};
+  double rsiUpperBandStrokeWidth = 1.0;
+  double rsiMiddleBandStrokeWidth = 1.0;
+  double rsiLowerBandStrokeWidth = 1.0;
+  PlotStyle rsiUpperBandStyle = PlotStyle::line;
+  PlotStyle rsiMiddleBandStyle = PlotStyle::line;
+  PlotStyle rsiLowerBandStyle = PlotStyle::line;
+  bool rsiUpperBandIsVisible = true;
+  bool rsiMiddleBandIsVisible = true;
+  bool rsiLowerBandIsVisible = true;
+  SharedColor rsiBgColor{0x197E57C2};
+  SharedColor rsiObColor{0x664CAF50};
+  SharedColor rsiOsColor{0x66F44336};
+  bool rsiBgFillIsVisible = true;
+  bool rsiObFillIsVisible = true;
+  bool rsiOsFillIsVisible = true;
+  // Off unless an input turns it on (the kind's default inputs do).
+  bool calculateDivergence = false;
+  std::int64_t lookbackLeft = 5;
+  std::int64_t lookbackRight = 5;
+  std::int64_t rangeLower = 5;
+  std::int64_t rangeUpper = 60;
+};
+
+// The calculators of the RSI kind, shared by the copies `copyWith` makes.
+struct RsiCalculators {
+  explicit RsiCalculators(const RelativeStrengthIndexParams& p);
+  RollingRsi rsi;
+  SmoothingSwitcher smoothing;
+  // Whether the average was fed on the newest bar already, so that a replacement feeds it as one.
+  bool smoothingOpened = false;
+  RollingPivotPointValue pivots;
+};
+
+class RelativeStrengthIndex final
+    : public IndicatorKind<RelativeStrengthIndex, RsiCalculators, RelativeStrengthIndexParams> {
  public:
-  struct Params {
-    std::int64_t rsiLength = 14;
-    std::int64_t smaLength = 14;
-    SmoothType smoothType = SmoothType::sma;
-    CandleSource candleSource = CandleSource::close;
-    double rsiStrokeWidth = 2.0;
-    double smaRsiStrokeWidth = 2.0;
-    SharedColor rsiColor{0xFF7E57C2};
-    SharedColor smaRsiColor{0xFFFFEB3B};
-    bool rsiIsVisible = true;
-    bool smaRsiIsVisible = true;
-    double rsiUpperBandLevel = 70.0;
-    double rsiMiddleBandLevel = 50.0;
-    double rsiLowerBandLevel = 30.0;
-    SharedColor rsiUpperBandColor{0xFF787B86};
-    SharedColor rsiMiddleBandColor{0xFF787B86};
-    SharedColor rsiLowerBandColor{0xFF787B86};
-    double rsiUpperBandStrokeWidth = 1.0;
-    double rsiMiddleBandStrokeWidth = 1.0;
-    double rsiLowerBandStrokeWidth = 1.0;
-    PlotStyle rsiUpperBandStyle = PlotStyle::line;
-    PlotStyle rsiMiddleBandStyle = PlotStyle::line;
-    PlotStyle rsiLowerBandStyle = PlotStyle::line;
-    bool rsiUpperBandIsVisible = true;
-    bool rsiMiddleBandIsVisible = true;
-    bool rsiLowerBandIsVisible = true;
-    SharedColor rsiBgColor{0x197E57C2};
-    SharedColor rsiObColor{0x664CAF50};
-    SharedColor rsiOsColor{0x66F44336};
-    bool rsiBgFillIsVisible = true;
-    bool rsiObFillIsVisible = true;
-    bool rsiOsFillIsVisible = true;
-    // Off unless an input turns it on (the kind's default inputs do).
-    bool calculateDivergence = false;
-    std::int64_t lookbackLeft = 5;
-    std::int64_t lookbackRight = 5;
-    std::int64_t rangeLower = 5;
-    std::int64_t rangeUpper = 60;
-  };
+  using Params = RelativeStrengthIndexParams;
 
   // Built with the parameters above; every input reaches them through its callback.
   static std::unique_ptr<RelativeStrengthIndex> make(std::int64_t id, const std::vector<InputIndicator>& inputs);
 
-  std::vector<InputIndicator> createDefaultInputs() override;
-  // Shares the calculators and the plot history; the segments are copied.
-  std::unique_ptr<Indicator> copyWith() const override;
-  std::unique_ptr<Indicator> deepClone() const override;
   std::vector<std::string> availableCurveNames() const override;
   void resetState() override;
   std::vector<HLine> hlines() const override;
@@ -104,8 +113,8 @@ class RelativeStrengthIndex : public Indicator {
   void shiftDrawings(std::int64_t count) override;
   std::int64_t lookbackConfirmationOffset() const override;
 
-  bool supportsCustomSegments() const { return params_.calculateDivergence || !segments_.empty(); }
-  const Params& params() const { return params_; }
+  bool supportsCustomSegments() const { return settings_.calculateDivergence || !segments_.empty(); }
+  const Params& params() const { return settings_; }
 
   // ---- Values read from the plot history (0 = newest); absent outside it. ----
   std::optional<double> getRSIValue(std::int64_t index) const;
@@ -144,16 +153,8 @@ class RelativeStrengthIndex : public Indicator {
 
  private:
   friend class Indicator;
+  friend IndicatorKind;
 
-  // The calculators, shared by the copies `copyWith` makes.
-  struct Calculators {
-    explicit Calculators(const Params& p);
-    RollingRsi rsi;
-    SmoothingSwitcher smoothing;
-    // Whether the average was fed on the newest bar already, so that a replacement feeds it as one.
-    bool smoothingOpened = false;
-    RollingPivotPointValue pivots;
-  };
   // A divergence segment with its ends as candle numbers counted since the history pass began.
   struct Segment {
     PlotSegment plot;
@@ -162,7 +163,14 @@ class RelativeStrengthIndex : public Indicator {
   };
 
   RelativeStrengthIndex(std::int64_t id, const Params& params);
-  RelativeStrengthIndex(const RelativeStrengthIndex& other, bool deep);
+  // Shares the calculators and the plot history; the segments are copied, the chart's view of
+  // them is rebuilt.
+  RelativeStrengthIndex(const RelativeStrengthIndex& other);
+
+  static std::vector<InputIndicator> defaultInputs();
+  static const Bindings& inputBindings();
+  // The shared calculators follow the current settings before a copy takes over.
+  void prepareCopy() const;
 
   void testDivergence(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
                       double rsi);
@@ -172,8 +180,6 @@ class RelativeStrengthIndex : public Indicator {
   bool probableDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
   bool regularDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
 
-  Params params_;
-  std::shared_ptr<Calculators> calc_;
   std::vector<Segment> segments_;
   // Serial number of the newest candle calculated (the oldest of the history pass is 0) and of the
   // oldest candle of the feed at that time; positions from the oldest follow from the two.

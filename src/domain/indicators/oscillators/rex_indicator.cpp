@@ -15,9 +15,7 @@ constexpr double kSignalWidth = 1.0;
 }  // namespace
 
 RexIndicator::RexIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingRex> calculator)
-    : Indicator(IndicatorName::rex, IndicatorPosition::notOnTheChart, id, true),
-      settings_(settings),
-      calculator_(std::move(calculator)) {}
+    : IndicatorKind(IndicatorName::rex, IndicatorPosition::notOnTheChart, id, settings, std::move(calculator)) {}
 
 std::unique_ptr<RexIndicator> RexIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
   return Indicator::create<RexIndicator>(inputs, id, Settings{}, std::make_shared<RollingRex>());
@@ -25,54 +23,21 @@ std::unique_ptr<RexIndicator> RexIndicator::make(std::int64_t id, const std::vec
 
 std::vector<InputIndicator> RexIndicator::defaultInputs() { return default_inputs::rex(); }
 
-std::vector<InputIndicator> RexIndicator::createDefaultInputs() {
+const RexIndicator::Bindings& RexIndicator::inputBindings() {
   // Every input hands the calculator the whole configuration; each average replays its own window
   // when its kind or length changes.
-  auto reconfigure = [this] {
-    calculator_->reconfigure(
-        RexConfig{settings_.rexMaType, settings_.sigMaType, settings_.smoothing, settings_.smoothingSig});
+  const After reconfigure = [](RexIndicator& k) {
+    const Settings& s = k.settings_;
+    k.calculator_->reconfigure(RexConfig{s.rexMaType, s.sigMaType, s.smoothing, s.smoothingSig});
   };
-  auto length = [this, reconfigure](int Settings::*field) {
-    return [this, reconfigure, field](const InputValue& v) {
-      settings_.*field = saved_inputs::lengthOf(v);
-      reconfigure();
-    };
+  static const Bindings table{
+      bindVisibility(),
+      bind("REX MA type", &Settings::rexMaType, reconfigure),
+      bind("Smoothing length", &Settings::smoothing, reconfigure),
+      bind("Signal MA type", &Settings::sigMaType, reconfigure),
+      bind("Signal smoothing length", &Settings::smoothingSig, reconfigure),
   };
-  auto kind = [this, reconfigure](SmoothType Settings::*field) {
-    return [this, reconfigure, field](const InputValue& v) {
-      settings_.*field = std::get<SmoothType>(v);
-      reconfigure();
-    };
-  };
-  std::vector<InputIndicator> out;
-  for (const InputIndicator& row : defaultInputs()) {
-    const std::string& t = row.title();
-    if (t == "isVisible") {
-      out.push_back(row.copyWith(isVisible(), [this](const InputValue& v) { setVisible(std::get<bool>(v)); }));
-    } else if (t == "REX MA type") {
-      out.push_back(row.copyWith(settings_.rexMaType, kind(&Settings::rexMaType)));
-    } else if (t == "Smoothing length") {
-      out.push_back(row.copyWith(std::int64_t{settings_.smoothing}, length(&Settings::smoothing)));
-    } else if (t == "Signal MA type") {
-      out.push_back(row.copyWith(settings_.sigMaType, kind(&Settings::sigMaType)));
-    } else if (t == "Signal smoothing length") {
-      out.push_back(row.copyWith(std::int64_t{settings_.smoothingSig}, length(&Settings::smoothingSig)));
-    } else {
-      out.push_back(row);
-    }
-  }
-  return out;
-}
-
-std::unique_ptr<Indicator> RexIndicator::copyWith() const {
-  std::unique_ptr<RexIndicator> copy(new RexIndicator(*this));
-  return finishCopy(std::move(copy));
-}
-
-std::unique_ptr<Indicator> RexIndicator::deepClone() const {
-  std::unique_ptr<RexIndicator> clone(new RexIndicator(*this));
-  clone->calculator_ = std::make_shared<RollingRex>(*calculator_);
-  return finishDeepClone(std::move(clone));
+  return table;
 }
 
 std::vector<HLine> RexIndicator::hlines() const { return {HLine(SharedColor(0x80FFFFFF), "Zero line", 0.0)}; }

@@ -8,46 +8,41 @@
 #include <string>
 #include <vector>
 
-#include "domain/indicators/indicator.h"
+#include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/oscillators/momentum_calculators.h"
 
 namespace zedevid {
 
-class RexIndicator final : public Indicator {
+struct RexSettings {
+  SmoothType rexMaType = SmoothType::sma;
+  int smoothing = 14;
+  SmoothType sigMaType = SmoothType::sma;
+  int smoothingSig = 14;
+};
+
+class RexIndicator final : public IndicatorKind<RexIndicator, RollingRex, RexSettings> {
  public:
-  struct Settings {
-    SmoothType rexMaType = SmoothType::sma;
-    int smoothing = 14;
-    SmoothType sigMaType = SmoothType::sma;
-    int smoothingSig = 14;
-  };
+  using Settings = RexSettings;
 
   // Reads no input itself: the saved inputs reach the settings through the input callbacks.
   static std::unique_ptr<RexIndicator> make(std::int64_t id, const std::vector<InputIndicator>& inputs = {});
   static std::vector<InputIndicator> defaultInputs();
 
-  std::vector<InputIndicator> createDefaultInputs() override;
-  std::unique_ptr<Indicator> copyWith() const override;
-  std::unique_ptr<Indicator> deepClone() const override;
   std::vector<std::string> availableCurveNames() const override { return {"REX", "Signal"}; }
   std::vector<HLine> hlines() const override;
   SharedColor getDefaultCurveColor(std::string_view curveName) const override;
   double getDefaultCurveStrokeWidth(std::string_view curveName) const override;
   void resetState() override;
 
-  const Settings& settings() const { return settings_; }
-  const RollingRex& calculator() const { return *calculator_; }
-
  protected:
   PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
 
  private:
   friend class Indicator;
+  friend IndicatorKind;
+  static const Bindings& inputBindings();
   RexIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingRex> calculator);
   RexIndicator(const RexIndicator&) = default;
-
-  Settings settings_;
-  std::shared_ptr<RollingRex> calculator_;
 };
 
 }  // namespace zedevid

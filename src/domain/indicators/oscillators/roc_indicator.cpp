@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "domain/models/indicators/defaults/default_input_tables.h"
-#include "domain/models/indicators/saved_input_values.h"
 
 namespace zedevid {
 
@@ -29,10 +28,7 @@ std::int64_t zeroLineWidthOf(double strokeWidth) {
 }  // namespace
 
 ROCIndicator::ROCIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingROC> calculator)
-    : Indicator(IndicatorName::roc, IndicatorPosition::notOnTheChart, id, true),
-      settings_(settings),
-      drawn_(settings),
-      calculator_(std::move(calculator)) {}
+    : IndicatorKind(IndicatorName::roc, IndicatorPosition::notOnTheChart, id, settings, std::move(calculator)) {}
 
 std::unique_ptr<ROCIndicator> ROCIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
   return Indicator::create<ROCIndicator>(inputs, id, Settings{}, std::make_shared<RollingROC>(9));
@@ -40,67 +36,24 @@ std::unique_ptr<ROCIndicator> ROCIndicator::make(std::int64_t id, const std::vec
 
 std::vector<InputIndicator> ROCIndicator::defaultInputs() { return default_inputs::roc(); }
 
-std::vector<InputIndicator> ROCIndicator::createDefaultInputs() {
-  auto color = [this](SharedColor Settings::*field) {
-    return [this, field](const InputValue& v) { settings_.*field = std::get<SharedColor>(v); };
-  };
-  auto number = [this](double Settings::*field) {
-    return [this, field](const InputValue& v) { settings_.*field = saved_inputs::numberOf(v); };
-  };
-  auto flag = [this](bool Settings::*field) {
-    return [this, field](const InputValue& v) { settings_.*field = std::get<bool>(v); };
-  };
-  std::vector<InputIndicator> out;
-  for (const InputIndicator& row : defaultInputs()) {
-    const std::string& t = row.title();
-    if (t == "isVisible") {
-      out.push_back(row.copyWith(isVisible(), [this](const InputValue& v) { setVisible(std::get<bool>(v)); }));
-    } else if (t == "length") {
+const ROCIndicator::Bindings& ROCIndicator::inputBindings() {
+  static const Bindings table{
+      bindVisibility(),
       // A new length resizes the window and keeps its newest prices.
-      out.push_back(row.copyWith(std::int64_t{settings_.length}, [this](const InputValue& v) {
-        settings_.length = saved_inputs::lengthOf(v);
-        calculator_->reconfigure(LengthConfig{settings_.length});
-      }));
-    } else if (t == "source") {
+      bind("length", &Settings::length,
+           [](ROCIndicator& k) { k.calculator_->reconfigure(LengthConfig{k.settings_.length}); }),
       // Prices of another source cannot be compared with the held ones.
-      out.push_back(row.copyWith(settings_.source, [this](const InputValue& v) {
-        settings_.source = std::get<CandleSource>(v);
-        calculator_->clear();
-      }));
-    } else if (t == "rocColor") {
-      out.push_back(row.copyWith(settings_.rocColor, color(&Settings::rocColor)));
-    } else if (t == "zeroLineColor") {
-      out.push_back(row.copyWith(settings_.zeroLineColor, color(&Settings::zeroLineColor)));
-    } else if (t == "rocStrokeWidth") {
-      out.push_back(row.copyWith(settings_.rocStrokeWidth, number(&Settings::rocStrokeWidth)));
-    } else if (t == "zeroLineStrokeWidth") {
-      out.push_back(row.copyWith(settings_.zeroLineStrokeWidth, number(&Settings::zeroLineStrokeWidth)));
-    } else if (t == "zeroLineLevel") {
-      out.push_back(row.copyWith(settings_.zeroLineLevel, number(&Settings::zeroLineLevel)));
-    } else if (t == "rocIsVisible") {
-      out.push_back(row.copyWith(settings_.rocIsVisible, flag(&Settings::rocIsVisible)));
-    } else if (t == "zeroLineIsVisible") {
-      out.push_back(row.copyWith(settings_.zeroLineIsVisible, flag(&Settings::zeroLineIsVisible)));
-    } else if (t == "zeroLineStyle") {
-      out.push_back(row.copyWith(settings_.zeroLineStyle,
-                                 [this](const InputValue& v) { settings_.zeroLineStyle = std::get<PlotStyle>(v); }));
-    } else {
-      out.push_back(row);
-    }
-  }
-  return out;
-}
-
-std::unique_ptr<Indicator> ROCIndicator::copyWith() const {
-  std::unique_ptr<ROCIndicator> copy(new ROCIndicator(*this));
-  copy->drawn_ = settings_;
-  return finishCopy(std::move(copy));
-}
-
-std::unique_ptr<Indicator> ROCIndicator::deepClone() const {
-  std::unique_ptr<ROCIndicator> clone(new ROCIndicator(*this));
-  clone->calculator_ = std::make_shared<RollingROC>(*calculator_);
-  return finishDeepClone(std::move(clone));
+      bind("source", &Settings::source, [](ROCIndicator& k) { k.calculator_->clear(); }),
+      bind("rocColor", &Settings::rocColor),
+      bind("zeroLineColor", &Settings::zeroLineColor),
+      bind("rocStrokeWidth", &Settings::rocStrokeWidth),
+      bind("zeroLineStrokeWidth", &Settings::zeroLineStrokeWidth),
+      bind("zeroLineLevel", &Settings::zeroLineLevel),
+      bind("rocIsVisible", &Settings::rocIsVisible),
+      bind("zeroLineIsVisible", &Settings::zeroLineIsVisible),
+      bind("zeroLineStyle", &Settings::zeroLineStyle),
+  };
+  return table;
 }
 
 std::vector<HLine> ROCIndicator::hlines() const {

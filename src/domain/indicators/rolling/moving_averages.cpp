@@ -13,7 +13,7 @@ std::size_t toSize(int n) { return static_cast<std::size_t>(n); }
 
 // ---- RollingSum ----
 
-RollingSum::RollingSum(int period) : period_(clampLength(period)), window_(toSize(period_)) {}
+RollingSum::RollingSum(int period) : period_(clampLength(period)), bar_(toSize(period_)) {}
 
 void RollingSum::reconfigure(const LengthConfig& config) {
   const int period = clampLength(config.length);
@@ -22,11 +22,8 @@ void RollingSum::reconfigure(const LengthConfig& config) {
 }
 
 void RollingSum::clear() {
-  window_.clear();
-  resync_.reset();
+  bar_.clear();
   sum_ = 0.0;
-  barOpen_ = false;
-  pending_ = false;
 }
 
 // ---- RollingSMA ----
@@ -45,46 +42,40 @@ void RollingSMA::reconfigure(const LengthConfig& config) {
 RollingWMA::RollingWMA(int length)
     : length_(clampLength(length)),
       denominator_(static_cast<double>(static_cast<std::int64_t>(length_) * (length_ + 1) / 2)),
-      window_(toSize(length_)) {}
+      bar_(toSize(length_)) {}
 
 void RollingWMA::add(const ValueInput& input) {
-  if (!input.isNewCandle && !barOpen_) return;
-  if (input.isNewCandle) {
-    commit();
-    barOpen_ = true;
-  }
+  if (!bar_.open(input.isNewCandle, [this](double, bool resyncDue) { commitSums(resyncDue); })) return;
   const double x = input.value;
   if (!std::isfinite(x)) {
-    pending_ = false;
+    bar_.drop();
     value_.reset();
     return;
   }
-  const bool full = window_.full();
+  const rolling_detail::ValueRing& window = bar_.ring();
+  const bool full = window.full();
   if (full) {
     currentWeightedSum_ = weightedSum_ - sum_ + length_ * x;
-    currentSum_ = sum_ - window_.oldest() + x;
+    currentSum_ = sum_ - window.oldest() + x;
   } else {
     currentSum_ = sum_ + x;
-    currentWeightedSum_ = weightedSum_ + static_cast<double>(window_.size() + 1) * x;
+    currentWeightedSum_ = weightedSum_ + static_cast<double>(window.size() + 1) * x;
   }
-  pendingValue_ = x;
-  pending_ = true;
-  if (full || window_.size() + 1 == toSize(length_)) {
+  bar_.hold(x);
+  if (full || window.size() + 1 == toSize(length_)) {
     value_ = currentWeightedSum_ / denominator_;
   } else {
     value_.reset();
   }
 }
 
-void RollingWMA::commit() {
-  if (!pending_) return;
-  pending_ = false;
-  window_.push(pendingValue_);
-  if (resync_.tick(window_.capacity())) {
+void RollingWMA::commitSums(bool resyncDue) {
+  const rolling_detail::ValueRing& window = bar_.ring();
+  if (resyncDue) {
     double s = 0.0;
     double w = 0.0;
-    for (std::size_t i = 0; i < window_.size(); ++i) {
-      const double v = window_.fromOldest(i);
+    for (std::size_t i = 0; i < window.size(); ++i) {
+      const double v = window.fromOldest(i);
       s += v;
       w += static_cast<double>(i + 1) * v;
     }
@@ -103,12 +94,9 @@ void RollingWMA::reconfigure(const LengthConfig& config) {
 }
 
 void RollingWMA::clear() {
-  window_.clear();
-  resync_.reset();
+  bar_.clear();
   sum_ = 0.0;
   weightedSum_ = 0.0;
-  barOpen_ = false;
-  pending_ = false;
   value_.reset();
 }
 
@@ -154,7 +142,7 @@ void RollingVWMA::clear() {
 // ---- RollingALMA ----
 
 RollingALMA::RollingALMA(int length, double offset, double sigma)
-    : length_(clampLength(length)), offset_(offset), sigma_(sigma), window_(toSize(length_)) {
+    : length_(clampLength(length)), offset_(offset), sigma_(sigma), bar_(toSize(length_)) {
   computeWeights();
 }
 
@@ -171,26 +159,22 @@ void RollingALMA::computeWeights() {
 }
 
 void RollingALMA::add(const ValueInput& input) {
-  if (input.isNewCandle || !barOpen_) {
-    if (pending_) window_.push(pendingValue_);
-    pending_ = false;
-    barOpen_ = true;
-  }
-  pending_ = std::isfinite(input.value);
-  pendingValue_ = input.value;
+  bar_.open(input.isNewCandle);
+  bar_.hold(input.value);
   computeValue();
 }
 
 void RollingALMA::computeValue() {
-  if (!pending_ || count() != toSize(length_)) {
+  if (!bar_.pending() || count() != toSize(length_)) {
     value_.reset();
     return;
   }
   // Oldest to newest: the newest length - 1 committed values, then the newest bar.
   const std::size_t n = toSize(length_);
   double total = 0.0;
-  for (std::size_t i = 0; i + 1 < n; ++i) total += weights_[i] * window_.fromNewest(n - 2 - i);
-  total += weights_[n - 1] * pendingValue_;
+  const rolling_detail::ValueRing& window = bar_.ring();
+  for (std::size_t i = 0; i + 1 < n; ++i) total += weights_[i] * window.fromNewest(n - 2 - i);
+  total += weights_[n - 1] * bar_.pendingValue();
   value_ = total / weightSum_;
 }
 
@@ -201,7 +185,7 @@ void RollingALMA::reconfigure(const AlmaConfig& config) {
   if (!changed) return;
   if (length != length_) {
     length_ = length;
-    window_.resize(toSize(length));
+    bar_.ring().resize(toSize(length));
   }
   offset_ = config.offset;
   sigma_ = config.sigma;
@@ -210,9 +194,7 @@ void RollingALMA::reconfigure(const AlmaConfig& config) {
 }
 
 void RollingALMA::clear() {
-  window_.clear();
-  barOpen_ = false;
-  pending_ = false;
+  bar_.clear();
   value_.reset();
 }
 
@@ -221,36 +203,33 @@ void RollingALMA::clear() {
 RollingLsma::RollingLsma(int length, int offset)
     : length_(clampLength(length)),
       offset_(offset),
-      window_(toSize(length_)),
+      bar_(toSize(length_)),
       fullSumIndexes_(static_cast<double>(length_ - 1) * length_ / 2),
       fullDenominator_(static_cast<double>(length_) *
                            (static_cast<double>(length_ - 1) * length_ * (2.0 * length_ - 1) / 6) -
                        fullSumIndexes_ * fullSumIndexes_) {}
 
 void RollingLsma::add(const ValueInput& input) {
-  if (input.isNewCandle || !barOpen_) {
-    commit();
-    barOpen_ = true;
-  }
+  bar_.open(input.isNewCandle, [this](double, bool resyncDue) { commitSums(resyncDue); });
   const double x = input.value;
   if (!std::isfinite(x)) {
-    pending_ = false;
+    bar_.drop();
     value_.reset();
     return;
   }
-  const bool full = window_.full();
+  const rolling_detail::ValueRing& window = bar_.ring();
+  const bool full = window.full();
   if (full) {
-    const double f = window_.oldest();
+    const double f = window.oldest();
     currentSumIndexValues_ = sumIndexValues_ - (sumValues_ - f) + (length_ - 1) * x;
     currentSumValues_ = sumValues_ - f + x;
   } else {
     currentSumValues_ = sumValues_ + x;
-    currentSumIndexValues_ = sumIndexValues_ + static_cast<double>(window_.size()) * x;
+    currentSumIndexValues_ = sumIndexValues_ + static_cast<double>(window.size()) * x;
   }
-  pendingValue_ = x;
-  pending_ = true;
+  bar_.hold(x);
 
-  const double e = full ? length_ : static_cast<double>(window_.size() + 1);
+  const double e = full ? length_ : static_cast<double>(window.size() + 1);
   double sx = fullSumIndexes_;
   double d = fullDenominator_;
   if (e < length_) {
@@ -266,15 +245,13 @@ void RollingLsma::add(const ValueInput& input) {
   value_ = intercept + slope * (e - 1 - offset_);
 }
 
-void RollingLsma::commit() {
-  if (!pending_) return;
-  pending_ = false;
-  window_.push(pendingValue_);
-  if (resync_.tick(window_.capacity())) {
+void RollingLsma::commitSums(bool resyncDue) {
+  const rolling_detail::ValueRing& window = bar_.ring();
+  if (resyncDue) {
     double s = 0.0;
     double w = 0.0;
-    for (std::size_t i = 0; i < window_.size(); ++i) {
-      const double v = window_.fromOldest(i);
+    for (std::size_t i = 0; i < window.size(); ++i) {
+      const double v = window.fromOldest(i);
       s += v;
       w += static_cast<double>(i) * v;
     }
@@ -293,12 +270,9 @@ void RollingLsma::reconfigure(const LengthConfig& config) {
 }
 
 void RollingLsma::clear() {
-  window_.clear();
-  resync_.reset();
+  bar_.clear();
   sumValues_ = 0.0;
   sumIndexValues_ = 0.0;
-  barOpen_ = false;
-  pending_ = false;
   value_.reset();
 }
 
@@ -306,40 +280,32 @@ void RollingLsma::clear() {
 
 RollingTenkan::RollingTenkan(int length)
     : length_(clampLength(length)),
-      window_(toSize(length_)),
+      bar_(toSize(length_)),
       highest_(toSize(length_ - 1)),
       lowest_(toSize(length_ - 1)) {}
 
 void RollingTenkan::add(const ValueInput& input) {
-  if (input.isNewCandle || !barOpen_) {
-    commit();
-    barOpen_ = true;
-  }
+  bar_.open(input.isNewCandle, [this](double committed, bool) {
+    highest_.push(committed);
+    lowest_.push(committed);
+  });
   const double x = input.value;
-  pending_ = std::isfinite(x);
-  pendingValue_ = x;
-  if (!pending_ || window_.size() + 1 < toSize(length_)) {
+  bar_.hold(x);
+  if (!bar_.pending() || bar_.ring().size() + 1 < toSize(length_)) {
     value_.reset();
     return;
   }
   value_ = (highest_.with(x) + lowest_.with(x)) * 0.5;
 }
 
-void RollingTenkan::commit() {
-  if (!pending_) return;
-  pending_ = false;
-  window_.push(pendingValue_);
-  highest_.push(pendingValue_);
-  lowest_.push(pendingValue_);
-}
-
 void RollingTenkan::rebuildExtremes() {
   highest_ = rolling_detail::SlidingExtreme<rolling_detail::Greater>(toSize(length_ - 1));
   lowest_ = rolling_detail::SlidingExtreme<rolling_detail::Less>(toSize(length_ - 1));
-  const std::size_t k = std::min(window_.size(), toSize(length_ - 1));
-  for (std::size_t i = window_.size() - k; i < window_.size(); ++i) {
-    highest_.push(window_.fromOldest(i));
-    lowest_.push(window_.fromOldest(i));
+  const rolling_detail::ValueRing& window = bar_.ring();
+  const std::size_t k = std::min(window.size(), toSize(length_ - 1));
+  for (std::size_t i = window.size() - k; i < window.size(); ++i) {
+    highest_.push(window.fromOldest(i));
+    lowest_.push(window.fromOldest(i));
   }
 }
 
@@ -347,17 +313,15 @@ void RollingTenkan::reconfigure(const LengthConfig& config) {
   const int length = clampLength(config.length);
   if (length == length_) return;
   length_ = length;
-  window_.resize(toSize(length));
+  bar_.ring().resize(toSize(length));
   rebuildExtremes();
   value_.reset();
 }
 
 void RollingTenkan::clear() {
-  window_.clear();
+  bar_.clear();
   highest_.clear();
   lowest_.clear();
-  barOpen_ = false;
-  pending_ = false;
   value_.reset();
 }
 
@@ -391,20 +355,6 @@ void SeededAverage::clear() {
 }
 
 }  // namespace rolling_detail
-
-RollingEMA::RollingEMA(int period) : core_(clampLength(period), 2.0 / (clampLength(period) + 1)) {}
-
-void RollingEMA::reconfigure(const LengthConfig& config) {
-  const int period = clampLength(config.length);
-  if (period != core_.period()) core_.reset(period, 2.0 / (period + 1));
-}
-
-RunningMovingAverage::RunningMovingAverage(int period) : core_(clampLength(period), 1.0 / clampLength(period)) {}
-
-void RunningMovingAverage::reconfigure(const LengthConfig& config) {
-  const int period = clampLength(config.length);
-  if (period != core_.period()) core_.reset(period, 1.0 / period);
-}
 
 // ---- RollingMcGinley ----
 
@@ -750,25 +700,19 @@ void RollingIdentity::add(const ValueInput& input) {
 }
 
 void RollingSwma::add(const ValueInput& input) {
-  if (input.isNewCandle || !barOpen_) {
-    if (pending_) window_.push(pendingValue_);
-    pending_ = false;
-    barOpen_ = true;
-  }
+  bar_.open(input.isNewCandle);
   const double x = input.value;
-  pending_ = std::isfinite(x);
-  pendingValue_ = x;
-  if (!pending_ || !window_.full()) {
+  bar_.hold(x);
+  const rolling_detail::ValueRing& window = bar_.ring();
+  if (!bar_.pending() || !window.full()) {
     value_.reset();
     return;
   }
-  value_ = (window_.fromNewest(2) + 2 * window_.fromNewest(1) + 2 * window_.fromNewest(0) + x) / 6;
+  value_ = (window.fromNewest(2) + 2 * window.fromNewest(1) + 2 * window.fromNewest(0) + x) / 6;
 }
 
 void RollingSwma::clear() {
-  window_.clear();
-  barOpen_ = false;
-  pending_ = false;
+  bar_.clear();
   value_.reset();
 }
 

@@ -47,26 +47,19 @@ class RollingSum final : public rolling_detail::CalculationBase<RollingSum, Valu
 
   void add(const ValueInput& input) override;
   std::optional<double> currentValue() const override {
-    return pending_ ? std::optional<double>(current_) : std::nullopt;
+    return bar_.pending() ? std::optional<double>(current_) : std::nullopt;
   }
   void reconfigure(const LengthConfig& config);
   void clear() override;
 
   int period() const { return period_; }
   // Values in the window, the newest bar included when it is finite.
-  std::size_t count() const { return pending_ && !window_.full() ? window_.size() + 1 : window_.size(); }
+  std::size_t count() const { return bar_.count(); }
 
  private:
-  // Commits the pending value; returns the new committed sum.
-  double commit();
-
   int period_;
-  rolling_detail::ValueRing window_;
-  rolling_detail::ResyncClock resync_;
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
   double sum_ = 0.0;
-  bool barOpen_ = false;
-  bool pending_ = false;
-  double pendingValue_ = 0.0;
   double current_ = 0.0;
 };
 
@@ -100,17 +93,14 @@ class RollingWMA final : public rolling_detail::CalculationBase<RollingWMA, Valu
   int length() const { return length_; }
 
  private:
-  void commit();
+  // The committed sums once the held value is in the ring.
+  void commitSums(bool resyncDue);
 
   int length_;
   double denominator_;
-  rolling_detail::ValueRing window_;
-  rolling_detail::ResyncClock resync_;
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::ignored> bar_;
   double sum_ = 0.0;
   double weightedSum_ = 0.0;
-  bool barOpen_ = false;
-  bool pending_ = false;
-  double pendingValue_ = 0.0;
   double currentSum_ = 0.0;
   double currentWeightedSum_ = 0.0;
   rolling_detail::Maybe value_;
@@ -148,19 +138,16 @@ class RollingALMA final : public rolling_detail::CalculationBase<RollingALMA, Va
   const std::vector<double>& weights() const { return weights_; }
 
  private:
-  std::size_t count() const { return pending_ && !window_.full() ? window_.size() + 1 : window_.size(); }
+  std::size_t count() const { return bar_.count(); }
   void computeWeights();
   void computeValue();
 
   int length_;
   double offset_;
   double sigma_;
-  rolling_detail::ValueRing window_;
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
   std::vector<double> weights_;
   double weightSum_ = 0.0;
-  bool barOpen_ = false;
-  bool pending_ = false;
-  double pendingValue_ = 0.0;
   rolling_detail::Maybe value_;
 };
 
@@ -176,19 +163,16 @@ class RollingLsma final : public rolling_detail::CalculationBase<RollingLsma, Va
   void clear() override;
 
  private:
-  void commit();
+  // The committed sums once the held value is in the ring.
+  void commitSums(bool resyncDue);
 
   int length_;
   int offset_;
-  rolling_detail::ValueRing window_;
-  rolling_detail::ResyncClock resync_;
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
   double sumValues_ = 0.0;
   double sumIndexValues_ = 0.0;
   double fullSumIndexes_;
   double fullDenominator_;
-  bool barOpen_ = false;
-  bool pending_ = false;
-  double pendingValue_ = 0.0;
   double currentSumValues_ = 0.0;
   double currentSumIndexValues_ = 0.0;
   rolling_detail::Maybe value_;
@@ -205,16 +189,12 @@ class RollingTenkan final : public rolling_detail::CalculationBase<RollingTenkan
   void clear() override;
 
  private:
-  void commit();
   void rebuildExtremes();
 
   int length_;
-  rolling_detail::ValueRing window_;
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
   rolling_detail::SlidingExtreme<rolling_detail::Greater> highest_;
   rolling_detail::SlidingExtreme<rolling_detail::Less> lowest_;
-  bool barOpen_ = false;
-  bool pending_ = false;
-  double pendingValue_ = 0.0;
   rolling_detail::Maybe value_;
 };
 
@@ -279,39 +259,44 @@ class SeededAverage {
 
 }  // namespace rolling_detail
 
+namespace rolling_detail {
+
+// The weight of the newest value in a recursive average of `period` values.
+struct EmaWeight {
+  static double of(int period) { return 2.0 / (period + 1); }
+};
+struct WilderWeight {
+  static double of(int period) { return 1.0 / period; }
+};
+
+}  // namespace rolling_detail
+
+// An exponential average seeded with the simple average of its first `period` values; `Weight`
+// gives the weight of the newest value.
+template <typename Weight>
+class RecursiveAverage final : public rolling_detail::CalculationBase<RecursiveAverage<Weight>, ValueCalculation> {
+ public:
+  explicit RecursiveAverage(int period) : core_(clampLength(period), Weight::of(clampLength(period))) {}
+
+  void add(const ValueInput& input) override { core_.add(input); }
+  std::optional<double> currentValue() const override { return core_.currentValue(); }
+  bool isInitialized() const { return core_.isInitialized(); }
+  void reconfigure(const LengthConfig& config) {
+    const int period = clampLength(config.length);
+    if (period != core_.period()) core_.reset(period, Weight::of(period));
+  }
+  void clear() override { core_.clear(); }
+
+  int period() const { return core_.period(); }
+
+ private:
+  rolling_detail::SeededAverage core_;
+};
+
 // Alpha 2 / (period + 1).
-class RollingEMA final : public rolling_detail::CalculationBase<RollingEMA, ValueCalculation> {
- public:
-  explicit RollingEMA(int period);
-
-  void add(const ValueInput& input) override { core_.add(input); }
-  std::optional<double> currentValue() const override { return core_.currentValue(); }
-  bool isInitialized() const { return core_.isInitialized(); }
-  void reconfigure(const LengthConfig& config);
-  void clear() override { core_.clear(); }
-
-  int period() const { return core_.period(); }
-
- private:
-  rolling_detail::SeededAverage core_;
-};
-
+using RollingEMA = RecursiveAverage<rolling_detail::EmaWeight>;
 // Wilder's average: alpha 1 / period.
-class RunningMovingAverage final : public rolling_detail::CalculationBase<RunningMovingAverage, ValueCalculation> {
- public:
-  explicit RunningMovingAverage(int period);
-
-  void add(const ValueInput& input) override { core_.add(input); }
-  std::optional<double> currentValue() const override { return core_.currentValue(); }
-  bool isInitialized() const { return core_.isInitialized(); }
-  void reconfigure(const LengthConfig& config);
-  void clear() override { core_.clear(); }
-
-  int period() const { return core_.period(); }
-
- private:
-  rolling_detail::SeededAverage core_;
-};
+using RunningMovingAverage = RecursiveAverage<rolling_detail::WilderWeight>;
 
 // McGinley's dynamic; the first bar's value is its input.
 class RollingMcGinley final : public rolling_detail::CalculationBase<RollingMcGinley, ValueCalculation> {
@@ -492,10 +477,7 @@ class RollingSwma final : public rolling_detail::CalculationBase<RollingSwma, Va
   void clear() override;
 
  private:
-  rolling_detail::ValueRing window_{3};
-  bool barOpen_ = false;
-  bool pending_ = false;
-  double pendingValue_ = 0.0;
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_{3};
   rolling_detail::Maybe value_;
 };
 
@@ -504,25 +486,18 @@ class RollingSwma final : public rolling_detail::CalculationBase<RollingSwma, Va
 inline void RollingSum::add(const ValueInput& input) {
   // The committed sum in a register, as in `SeededAverage::add`.
   double sum = sum_;
-  if (input.isNewCandle || !barOpen_) {
-    if (pending_) sum = commit();
-    barOpen_ = true;
-  }
+  bar_.open(input.isNewCandle, [&](double, bool resyncDue) {
+    sum_ = resyncDue ? bar_.ring().sum() : current_;
+    sum = sum_;
+  });
   const double x = input.value;
   if (!std::isfinite(x)) [[unlikely]] {
-    pending_ = false;
+    bar_.drop();
     return;
   }
-  current_ = window_.full() ? x + (sum - window_.oldest()) : sum + x;
-  pendingValue_ = x;
-  pending_ = true;
-}
-
-inline double RollingSum::commit() {
-  pending_ = false;
-  window_.push(pendingValue_);
-  sum_ = resync_.tick(window_.capacity()) ? window_.sum() : current_;
-  return sum_;
+  const rolling_detail::ValueRing& window = bar_.ring();
+  current_ = window.full() ? x + (sum - window.oldest()) : sum + x;
+  bar_.hold(x);
 }
 
 inline void RollingSMA::add(const ValueInput& input) { sum_.add(input); }

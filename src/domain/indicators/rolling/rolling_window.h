@@ -5,6 +5,7 @@
 // calculators; indicators use `RollingBuffer`.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -124,6 +125,68 @@ class ResyncClock {
 
  private:
   std::size_t count_ = 0;
+};
+
+// What a replacing add does when no bar is open yet (the calculator's first add, or the first
+// after `clear`): drop it, or take it as the first bar.
+enum class FirstReplacement { ignored, opensTheBar };
+
+// The forming bar of a windowed calculator: the ring of committed values and the newest, still
+// forming value beside it, which the next new bar commits. A value that is not finite is never
+// held, so its bar commits nothing.
+template <FirstReplacement kFirst>
+class FormingBar {
+ public:
+  explicit FormingBar(std::size_t capacity) : ring_(capacity) {}
+
+  // Starts an add. A new bar (or, under `opensTheBar`, a replacement while no bar is open) commits
+  // the held value into the ring and then calls `onCommit(value, resyncDue)`, where `resyncDue`
+  // says that running sums are due to be re-added from the ring. False when the add is dropped.
+  template <typename OnCommit>
+  bool open(bool isNewCandle, OnCommit&& onCommit) {
+    if (isNewCandle || (kFirst == FirstReplacement::opensTheBar && !barOpen_)) {
+      if (pending_) {
+        pending_ = false;
+        ring_.push(pendingValue_);
+        onCommit(pendingValue_, resync_.tick(ring_.capacity()));
+      }
+      barOpen_ = true;
+      return true;
+    }
+    return barOpen_;
+  }
+  bool open(bool isNewCandle) {
+    return open(isNewCandle, [](double, bool) {});
+  }
+
+  // Holds the newest bar's value; a value that is not finite holds nothing.
+  void hold(double v) {
+    pendingValue_ = v;
+    pending_ = std::isfinite(v);
+  }
+  void drop() { pending_ = false; }
+  bool pending() const { return pending_; }
+  double pendingValue() const { return pendingValue_; }
+
+  const ValueRing& ring() const { return ring_; }
+  // For reconfigurations that resize the window in place.
+  ValueRing& ring() { return ring_; }
+  // Committed values plus the held one, at most the ring's capacity.
+  std::size_t count() const { return pending_ && !ring_.full() ? ring_.size() + 1 : ring_.size(); }
+
+  void clear() {
+    ring_.clear();
+    resync_.reset();
+    barOpen_ = false;
+    pending_ = false;
+  }
+
+ private:
+  ValueRing ring_;
+  ResyncClock resync_;
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
 };
 
 struct Greater {

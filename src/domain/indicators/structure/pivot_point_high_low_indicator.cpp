@@ -96,18 +96,13 @@ std::vector<const PivotPoint*> ofType(std::span<const PivotPoint> pivots, PivotP
 }  // namespace
 
 PivotPointHighLowIndicator::PivotPointHighLowIndicator(std::int64_t id, bool isVisible, const Params& params)
-    : Indicator(IndicatorName::pivotPointHighLow, IndicatorPosition::overlayOnTheChart, id, isVisible),
-      params_(params),
-      calculator_(params.bars) {}
+    : IndicatorKind(IndicatorName::pivotPointHighLow, IndicatorPosition::overlayOnTheChart, id, params,
+                    std::make_shared<RollingPivotPointCandle>(params.bars), isVisible) {}
 
-PivotPointHighLowIndicator::PivotPointHighLowIndicator(const PivotPointHighLowIndicator& other, bool freshCalculator)
-    : Indicator(other),
-      params_(other.params_),
-      calculator_(freshCalculator ? RollingPivotPointCandle(other.params_.bars) : other.calculator_) {
-  if (freshCalculator) {
-    params_.bars = countsFrom(other.inputs(), params_.bars);
-    calculator_.reconfigure(params_.bars);
-  }
+void PivotPointHighLowIndicator::adoptAsCopy(const PivotPointHighLowIndicator& source) {
+  calculator_ = std::make_shared<RollingPivotPointCandle>(source.settings_.bars);
+  settings_.bars = countsFrom(source.inputs(), settings_.bars);
+  calculator_->reconfigure(settings_.bars);
 }
 
 std::unique_ptr<PivotPointHighLowIndicator> PivotPointHighLowIndicator::make(std::int64_t id,
@@ -118,75 +113,58 @@ std::unique_ptr<PivotPointHighLowIndicator> PivotPointHighLowIndicator::make(std
   return Indicator::create<PivotPointHighLowIndicator>(inputs, id, isVisible, params);
 }
 
-std::vector<InputIndicator> PivotPointHighLowIndicator::createDefaultInputs() {
-  std::vector<InputIndicator> out;
-  for (const InputIndicator& in : defaultInputsFor(IndicatorName::pivotPointHighLow)) {
-    const std::string& t = in.title();
-    const auto count = [this, &in](std::int64_t PivotBarsConfig::*field) {
-      return in.copyWith(InputValue(params_.bars.*field), [this, field](const InputValue& v) {
-        params_.bars.*field = wholeNumber(v);
-        calculator_.reconfigure(params_.bars);
-      });
-    };
-    const auto colour = [this, &in](SharedColor Params::*field) {
-      return in.copyWith(InputValue(params_.*field), [this, field](const InputValue& v) {
-        if (const auto* c = std::get_if<SharedColor>(&v)) params_.*field = *c;
-      });
-    };
-    if (t == "leftBarsHigh") {
-      out.push_back(count(&PivotBarsConfig::leftBarsHigh));
-    } else if (t == "rightBarsHigh") {
-      out.push_back(count(&PivotBarsConfig::rightBarsHigh));
-    } else if (t == "leftBarsLow") {
-      out.push_back(count(&PivotBarsConfig::leftBarsLow));
-    } else if (t == "rightBarsLow") {
-      out.push_back(count(&PivotBarsConfig::rightBarsLow));
-    } else if (t == "textColorH") {
-      out.push_back(colour(&Params::textColorH));
-    } else if (t == "labelColorH") {
-      out.push_back(colour(&Params::labelColorH));
-    } else if (t == "textColorL") {
-      out.push_back(colour(&Params::textColorL));
-    } else if (t == "labelColorL") {
-      out.push_back(colour(&Params::labelColorL));
-    } else {
-      out.push_back(in);
-    }
-  }
-  return out;
+std::vector<InputIndicator> PivotPointHighLowIndicator::defaultInputs() {
+  return defaultInputsFor(IndicatorName::pivotPointHighLow);
 }
 
-std::unique_ptr<Indicator> PivotPointHighLowIndicator::copyWith() const {
-  return finishCopy(std::unique_ptr<PivotPointHighLowIndicator>(new PivotPointHighLowIndicator(*this, true)));
-}
-
-std::unique_ptr<Indicator> PivotPointHighLowIndicator::deepClone() const {
-  return finishDeepClone(std::unique_ptr<PivotPointHighLowIndicator>(new PivotPointHighLowIndicator(*this, false)));
+const PivotPointHighLowIndicator::Bindings& PivotPointHighLowIndicator::inputBindings() {
+  const auto count = [](std::string title, std::int64_t PivotBarsConfig::*field) {
+    return Binding{std::move(title),
+                   [field](const PivotPointHighLowIndicator& k) { return InputValue(k.settings_.bars.*field); },
+                   [field](PivotPointHighLowIndicator& k, const InputValue& v) {
+                     k.settings_.bars.*field = wholeNumber(v);
+                     k.calculator_->reconfigure(k.settings_.bars);
+                   }};
+  };
+  const auto colour = [](std::string title, SharedColor Params::*field) {
+    return bindWith<SharedColor>(std::move(title), field, &valueOr<SharedColor>);
+  };
+  static const Bindings table{
+      count("leftBarsHigh", &PivotBarsConfig::leftBarsHigh),
+      count("rightBarsHigh", &PivotBarsConfig::rightBarsHigh),
+      count("leftBarsLow", &PivotBarsConfig::leftBarsLow),
+      count("rightBarsLow", &PivotBarsConfig::rightBarsLow),
+      colour("textColorH", &Params::textColorH),
+      colour("labelColorH", &Params::labelColorH),
+      colour("textColorL", &Params::textColorL),
+      colour("labelColorL", &Params::labelColorL),
+  };
+  return table;
 }
 
 void PivotPointHighLowIndicator::resetState() {
   Indicator::resetState();
-  calculator_.clear();
+  calculator_->clear();
 }
 
 std::int64_t PivotPointHighLowIndicator::lookbackConfirmationOffset() const {
-  return std::max(params_.bars.rightBarsHigh, params_.bars.rightBarsLow);
+  return std::max(settings_.bars.rightBarsHigh, settings_.bars.rightBarsLow);
 }
 
 PlotList PivotPointHighLowIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
                                                PlotHistory&) {
-  calculator_.add(feed[index], isNewCandle);
-  const PivotPointList& pivots = calculator_.currentValue()->pivotsList();
+  calculator_->add(feed[index], isNewCandle);
+  const PivotPointList& pivots = calculator_->currentValue()->pivotsList();
   const PivotPoint* high = pivots.last(PivotPointType::high);
   const PivotPoint* low = pivots.last(PivotPointType::low);
 
   PlotList plots;
   plots.reserve(2);
-  PlotLine highLine("pivotHigh", high ? std::optional<double>(high->price()) : std::nullopt, params_.textColorH);
-  highLine.data = PlotData(calculator_.currentDataMap());
+  PlotLine highLine("pivotHigh", high ? std::optional<double>(high->price()) : std::nullopt, settings_.textColorH);
+  highLine.data = PlotData(calculator_->currentDataMap());
   plots.emplace_back(std::move(highLine));
   plots.emplace_back(
-      PlotLine("pivotLow", low ? std::optional<double>(low->price()) : std::nullopt, params_.textColorL));
+      PlotLine("pivotLow", low ? std::optional<double>(low->price()) : std::nullopt, settings_.textColorL));
   return plots;
 }
 

@@ -15,39 +15,37 @@
 #include <vector>
 
 #include "domain/candles/candles_feed.h"
-#include "domain/indicators/indicator.h"
+#include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/structure/pivot_point.h"
 #include "domain/indicators/structure/pivot_structure.h"
 #include "domain/indicators/structure/rolling_pivot_point_candle.h"
 
 namespace zedevid {
 
-class PivotPointHighLowIndicator : public Indicator {
+struct PivotPointHighLowParams {
+  PivotBarsConfig bars;
+  SharedColor textColorH{0xFF000000};
+  SharedColor labelColorH{0xFFFFFFFF};
+  SharedColor textColorL{0xFF000000};
+  SharedColor labelColorL{0xFFFFFFFF};
+};
+
+class PivotPointHighLowIndicator final
+    : public IndicatorKind<PivotPointHighLowIndicator, RollingPivotPointCandle, PivotPointHighLowParams> {
  public:
-  struct Params {
-    PivotBarsConfig bars;
-    SharedColor textColorH{0xFF000000};
-    SharedColor labelColorH{0xFFFFFFFF};
-    SharedColor textColorL{0xFF000000};
-    SharedColor labelColorL{0xFFFFFFFF};
-  };
+  using Params = PivotPointHighLowParams;
 
   // Takes the four bar counts from `inputs` by exact title (a later input of a title wins; a value
   // that is not a number fails with a `TypeError`), then applies `inputs` through the inputs.
   static std::unique_ptr<PivotPointHighLowIndicator> make(std::int64_t id, const std::vector<InputIndicator>& inputs,
                                                           bool isVisible = true);
 
-  std::vector<InputIndicator> createDefaultInputs() override;
-  // Same id, visibility, parameters and plot history, with a new, empty detector.
-  std::unique_ptr<Indicator> copyWith() const override;
-  std::unique_ptr<Indicator> deepClone() const override;
   std::vector<std::string> availableCurveNames() const override { return {"pivotHigh", "pivotLow"}; }
   void resetState() override;
+  const Params& params() const { return settings_; }
+
   // A pivot is found this many candles after its own.
   std::int64_t lookbackConfirmationOffset() const override;
-
-  const Params& params() const { return params_; }
-  const RollingPivotPointCandle& calculator() const { return calculator_; }
 
   // The lines and markers of a pivot list (ascending by open time), recomputed from scratch: what
   // the detector keeps incrementally.
@@ -163,9 +161,14 @@ class PivotPointHighLowIndicator : public Indicator {
 
  private:
   friend class Indicator;
+  friend IndicatorKind;
   PivotPointHighLowIndicator(std::int64_t id, bool isVisible, const Params& params);
-  // `freshCalculator`: a new detector with the current counts (copies), else a copy of this one's.
-  PivotPointHighLowIndicator(const PivotPointHighLowIndicator& other, bool freshCalculator);
+  PivotPointHighLowIndicator(const PivotPointHighLowIndicator&) = default;
+  static std::vector<InputIndicator> defaultInputs();
+  static const Bindings& inputBindings();
+  // A copy has the same parameters and plot history, with a new, empty detector set to the counts
+  // of the source's inputs.
+  void adoptAsCopy(const PivotPointHighLowIndicator& source);
 
   const PivotPoint* lastPivot(std::int64_t index, PivotPointType type) const;
   const PivotPoint* lastOf(std::int64_t index, PivotPointSubType subType) const;
@@ -173,9 +176,6 @@ class PivotPointHighLowIndicator : public Indicator {
   const PivotPoint* lastMarker(std::int64_t index, EqualHighsLowsType type) const;
   template <typename T>
   const T* entryAt(std::int64_t index, std::string_view key) const;
-
-  Params params_;
-  RollingPivotPointCandle calculator_;
 };
 
 }  // namespace zedevid

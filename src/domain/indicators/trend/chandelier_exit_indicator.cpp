@@ -20,9 +20,8 @@ constexpr std::string_view kSignal = "Chandelier Exit Signal";
 
 ChandelierExitIndicator::ChandelierExitIndicator(std::int64_t id, Settings settings,
                                                  std::shared_ptr<RollingChandelierExit> calculator)
-    : Indicator(IndicatorName::chandelierExit, IndicatorPosition::overlayOnTheChart, id, true),
-      settings_(settings),
-      calculator_(std::move(calculator)) {}
+    : IndicatorKind(IndicatorName::chandelierExit, IndicatorPosition::overlayOnTheChart, id, settings,
+                    std::move(calculator)) {}
 
 std::unique_ptr<ChandelierExitIndicator> ChandelierExitIndicator::make(std::int64_t id,
                                                                        const std::vector<InputIndicator>& inputs) {
@@ -32,46 +31,18 @@ std::unique_ptr<ChandelierExitIndicator> ChandelierExitIndicator::make(std::int6
 
 std::vector<InputIndicator> ChandelierExitIndicator::defaultInputs() { return default_inputs::chandelierExit(); }
 
-std::vector<InputIndicator> ChandelierExitIndicator::createDefaultInputs() {
-  auto reconfigure = [this] {
-    calculator_->reconfigure(ChandelierExitConfig{settings_.length, settings_.multiplier});
+const ChandelierExitIndicator::Bindings& ChandelierExitIndicator::inputBindings() {
+  const After reconfigure = [](ChandelierExitIndicator& k) {
+    k.calculator_->reconfigure(ChandelierExitConfig{k.settings_.length, k.settings_.multiplier});
   };
-  std::vector<InputIndicator> out;
-  for (const InputIndicator& row : defaultInputs()) {
-    const std::string& t = row.title();
-    if (t == "isVisible") {
-      out.push_back(row.copyWith(isVisible(), [this](const InputValue& v) { setVisible(std::get<bool>(v)); }));
-    } else if (t == "length") {
-      out.push_back(row.copyWith(std::int64_t{settings_.length}, [this, reconfigure](const InputValue& v) {
-        settings_.length = saved_inputs::lengthOf(v);
-        reconfigure();
-      }));
-    } else if (t == "multiplier") {
-      out.push_back(row.copyWith(settings_.multiplier, [this, reconfigure](const InputValue& v) {
-        settings_.multiplier = saved_inputs::numberOf(v);
-        reconfigure();
-      }));
-    } else if (t == "smoothType") {
-      out.push_back(row.copyWith(settings_.smoothType,
-                                 [this](const InputValue& v) { settings_.smoothType = std::get<SmoothType>(v); }));
-    } else if (t == "candleSource") {
-      out.push_back(row.copyWith(settings_.candleSource,
-                                 [this](const InputValue& v) { settings_.candleSource = std::get<CandleSource>(v); }));
-    } else {
-      out.push_back(row);
-    }
-  }
-  return out;
-}
-
-std::unique_ptr<Indicator> ChandelierExitIndicator::copyWith() const {
-  return finishCopy(std::unique_ptr<ChandelierExitIndicator>(new ChandelierExitIndicator(*this)));
-}
-
-std::unique_ptr<Indicator> ChandelierExitIndicator::deepClone() const {
-  std::unique_ptr<ChandelierExitIndicator> clone(new ChandelierExitIndicator(*this));
-  clone->calculator_ = std::make_shared<RollingChandelierExit>(*calculator_);
-  return finishDeepClone(std::move(clone));
+  static const Bindings table{
+      bindVisibility(),
+      bind("length", &Settings::length, reconfigure),
+      bind("multiplier", &Settings::multiplier, reconfigure),
+      bind("smoothType", &Settings::smoothType),
+      bind("candleSource", &Settings::candleSource),
+  };
+  return table;
 }
 
 std::vector<std::string> ChandelierExitIndicator::availableCurveNames() const {

@@ -12,29 +12,28 @@
 #include <vector>
 
 #include "domain/core/date_time.h"
-#include "domain/indicators/indicator.h"
+#include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/trend/rolling_chandelier_exit.h"
 #include "domain/models/indicators/smooth_type.h"
 
 namespace zedevid {
 
-class ChandelierExitIndicator final : public Indicator {
+struct ChandelierExitSettings {
+  int length = 22;
+  double multiplier = 3.0;
+  // Offered and stored; the ATR keeps Wilder's smoothing and the windows take the close.
+  SmoothType smoothType = SmoothType::rma;
+  CandleSource candleSource = CandleSource::close;
+};
+
+class ChandelierExitIndicator final : public IndicatorKind<ChandelierExitIndicator, RollingChandelierExit, ChandelierExitSettings> {
  public:
-  struct Settings {
-    int length = 22;
-    double multiplier = 3.0;
-    // Offered and stored; the ATR keeps Wilder's smoothing and the windows take the close.
-    SmoothType smoothType = SmoothType::rma;
-    CandleSource candleSource = CandleSource::close;
-  };
+  using Settings = ChandelierExitSettings;
 
   static std::unique_ptr<ChandelierExitIndicator> make(std::int64_t id,
                                                        const std::vector<InputIndicator>& inputs = {});
   static std::vector<InputIndicator> defaultInputs();
 
-  std::vector<InputIndicator> createDefaultInputs() override;
-  std::unique_ptr<Indicator> copyWith() const override;
-  std::unique_ptr<Indicator> deepClone() const override;
   std::vector<std::string> availableCurveNames() const override;
   std::vector<Fill> fills() const override;
   double getDefaultCurveStrokeWidth(std::string_view curveName) const override;
@@ -54,22 +53,18 @@ class ChandelierExitIndicator final : public Indicator {
   // of the candle at `index`.
   Duration getCurrentTrendDuration(const CandlesFeed& candlesFeed, std::int64_t index) const;
 
-  const Settings& settings() const { return settings_; }
-  const RollingChandelierExit& calculator() const { return *calculator_; }
-
  protected:
   PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
 
  private:
   friend class Indicator;
+  friend IndicatorKind;
+  static const Bindings& inputBindings();
   ChandelierExitIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingChandelierExit> calculator);
   ChandelierExitIndicator(const ChandelierExitIndicator&) = default;
 
   // The "dir" entry of the signal line's data map at `index`.
   std::optional<std::int64_t> directionAt(std::int64_t index) const;
-
-  Settings settings_;
-  std::shared_ptr<RollingChandelierExit> calculator_;
 };
 
 }  // namespace zedevid

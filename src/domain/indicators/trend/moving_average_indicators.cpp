@@ -39,20 +39,18 @@ std::optional<double> MovingAverageOverlay::BandWindow::deviation(double centre,
   return std::sqrt(sum / length);
 }
 
-MovingAverageOverlay::MovingAverageOverlay(const Flavour& flavour, std::int64_t id, Settings settings,
-                                           std::shared_ptr<State> state)
-    : Indicator(flavour.name, IndicatorPosition::overlayOnTheChart, id, true),
-      flavour_(&flavour),
-      settings_(std::move(settings)),
-      drawn_(drawnOf(settings_)),
-      state_(std::move(state)) {}
+template <typename Derived>
+MovingAverageKind<Derived>::MovingAverageKind(const Flavour& flavour, std::int64_t id, Settings settings,
+                                              std::shared_ptr<State> state)
+    : Base(flavour.name, IndicatorPosition::overlayOnTheChart, id, std::move(settings), std::move(state)),
+      flavour_(&flavour) {}
 
-MovingAverageOverlay::Drawn MovingAverageOverlay::drawnOf(const Settings& s) {
-  return Drawn{s.source,   mapStringToSmoothType(s.maType), s.maType == kBollingerMode, s.maType != "None",
+template <typename Derived>
+MovingAverageOverlay::Drawn MovingAverageKind<Derived>::drawnOf(const Settings& s) {
+  using O = MovingAverageOverlay;
+  return Drawn{s.source,   O::mapStringToSmoothType(s.maType), s.maType == O::kBollingerMode, s.maType != "None",
                s.maLength, s.bbMult};
 }
-
-void MovingAverageOverlay::drawCurrentSettings() { drawn_ = drawnOf(settings_); }
 
 std::shared_ptr<MovingAverageOverlay::State> MovingAverageOverlay::makeState(const Settings& s, bool exponential) {
   std::variant<RollingSMA, RollingEMA> main =
@@ -63,95 +61,66 @@ std::shared_ptr<MovingAverageOverlay::State> MovingAverageOverlay::makeState(con
                                        BandWindow(s.maLength), false});
 }
 
-MovingAverageOverlay::Settings MovingAverageOverlay::readSettings(const std::vector<InputIndicator>& inputs) {
-  using namespace saved_inputs;
-  Settings s;
-  for (const InputIndicator& in : inputs) {
-    const std::string& t = in.title();
-    if (t == "length") {
-      s.length = readInt(in);
-    } else if (t == "source") {
-      s.source = readEnum<CandleSource>(in);
-    } else if (t == "offset") {
-      s.offset = readInt(in);
-    } else if (t == "maType") {
-      s.maType = readText(in);
-    } else if (t == "maLength") {
-      s.maLength = readInt(in);
-    } else if (t == "bbMult") {
-      s.bbMult = readNumber(in);
-    }
-  }
-  return s;
+template <typename Derived>
+const typename MovingAverageKind<Derived>::Base::Bindings& MovingAverageKind<Derived>::inputBindings() {
+  using After = typename Base::After;
+  const After resizeMain = [](Derived& k) {
+    const int length = k.settings_.length;
+    std::visit([&](auto& calc) { calc.reconfigure(LengthConfig{length}); }, k.calculator_->main);
+  };
+  const After resmooth = [](Derived& k) {
+    const Settings& s = k.settings_;
+    k.calculator_->smoothing.reconfigure(
+        s.maLength, MovingAverageOverlay::mapStringToSmoothType(s.maType).value_or(SmoothType::none));
+  };
+  const After resizeSmoothing = [](Derived& k) {
+    const Settings& s = k.settings_;
+    k.calculator_->smoothing.reconfigure(
+        s.maLength, MovingAverageOverlay::mapStringToSmoothType(s.maType).value_or(SmoothType::none));
+    k.calculator_->band.resize(s.maLength);
+  };
+  static const typename Base::Bindings table{
+      Base::bindVisibility(),
+      Base::bind("length", &Settings::length, resizeMain),
+      Base::bind("source", &Settings::source),
+      Base::bind("offset", &Settings::offset),
+      Base::bind("maType", &Settings::maType, resmooth),
+      Base::bind("maLength", &Settings::maLength, resizeSmoothing),
+      Base::bind("bbMult", &Settings::bbMult),
+  };
+  return table;
 }
 
-std::vector<InputIndicator> MovingAverageOverlay::createDefaultInputs() {
-  auto smoothingKind = [this] { return mapStringToSmoothType(settings_.maType).value_or(SmoothType::none); };
-  const std::vector<InputIndicator> rows =
-      flavour_->exponential ? default_inputs::exponentialMovingAverage() : default_inputs::simpleMovingAverage();
-  std::vector<InputIndicator> out;
-  out.reserve(rows.size());
-  for (const InputIndicator& row : rows) {
-    const std::string& t = row.title();
-    if (t == "isVisible") {
-      out.push_back(row.copyWith(isVisible(), [this](const InputValue& v) { setVisible(std::get<bool>(v)); }));
-    } else if (t == "length") {
-      out.push_back(row.copyWith(std::int64_t{settings_.length}, [this](const InputValue& v) {
-        settings_.length = saved_inputs::lengthOf(v);
-        std::visit([&](auto& calc) { calc.reconfigure(LengthConfig{settings_.length}); }, state_->main);
-      }));
-    } else if (t == "source") {
-      out.push_back(row.copyWith(settings_.source,
-                                 [this](const InputValue& v) { settings_.source = std::get<CandleSource>(v); }));
-    } else if (t == "offset") {
-      out.push_back(row.copyWith(std::int64_t{settings_.offset},
-                                 [this](const InputValue& v) { settings_.offset = saved_inputs::lengthOf(v); }));
-    } else if (t == "maType") {
-      out.push_back(row.copyWith(settings_.maType, [this, smoothingKind](const InputValue& v) {
-        settings_.maType = std::get<std::string>(v);
-        state_->smoothing.reconfigure(settings_.maLength, smoothingKind());
-      }));
-    } else if (t == "maLength") {
-      out.push_back(row.copyWith(std::int64_t{settings_.maLength}, [this, smoothingKind](const InputValue& v) {
-        settings_.maLength = saved_inputs::lengthOf(v);
-        state_->smoothing.reconfigure(settings_.maLength, smoothingKind());
-        state_->band.resize(settings_.maLength);
-      }));
-    } else if (t == "bbMult") {
-      out.push_back(row.copyWith(settings_.bbMult,
-                                 [this](const InputValue& v) { settings_.bbMult = saved_inputs::numberOf(v); }));
-    } else {
-      out.push_back(row);
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> MovingAverageOverlay::availableCurveNames() const {
+template <typename Derived>
+std::vector<std::string> MovingAverageKind<Derived>::availableCurveNames() const {
   return {flavour_->mainTitle.str(), flavour_->smoothingTitle.str(), "Upper Bollinger Band", "Lower Bollinger Band"};
 }
 
-SharedColor MovingAverageOverlay::getDefaultCurveColor(std::string_view curveName) const {
+template <typename Derived>
+SharedColor MovingAverageKind<Derived>::getDefaultCurveColor(std::string_view curveName) const {
   if (curveName == flavour_->mainTitle.view()) return kMainColor;
   if (curveName == flavour_->smoothingTitle.view()) return flavour_->smoothingColor;
   if (curveName == "Upper Bollinger Band" || curveName == "Lower Bollinger Band") return kBandColor;
   return Indicator::getDefaultCurveColor(curveName);
 }
 
-std::int64_t MovingAverageOverlay::getOffsetForCurve(std::string_view curveName) const {
+template <typename Derived>
+std::int64_t MovingAverageKind<Derived>::getOffsetForCurve(std::string_view curveName) const {
   return curveName == flavour_->mainTitle.view() ? settings_.offset : 0;
 }
 
-void MovingAverageOverlay::resetState() {
+template <typename Derived>
+void MovingAverageKind<Derived>::resetState() {
   Indicator::resetState();
-  State& st = *state_;
+  State& st = *calculator_;
   std::visit([](auto& calc) { calc.clear(); }, st.main);
   st.smoothing.clear();
   st.band.clear();
   st.smoothingFed = false;
 }
 
-PlotList MovingAverageOverlay::warmUpPlots() const {
+template <typename Derived>
+PlotList MovingAverageKind<Derived>::warmUpPlots() const {
   PlotList plots;
   plots.reserve(4);
   plots.emplace_back(PlotLine(flavour_->mainTitle, std::nullopt, kMainColor, 1.0, PlotStyle::line, true));
@@ -162,9 +131,10 @@ PlotList MovingAverageOverlay::warmUpPlots() const {
   return plots;
 }
 
-PlotList MovingAverageOverlay::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+template <typename Derived>
+PlotList MovingAverageKind<Derived>::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
                                          PlotHistory&) {
-  State& st = *state_;
+  State& st = *calculator_;
   if (isNewCandle) {
     st.smoothingFed = false;
     st.band.newBar();
@@ -233,12 +203,12 @@ bool readsMainLine(std::string_view name) { return startsWith(name, "Moving aver
 
 SimpleMovingAverageIndicator::SimpleMovingAverageIndicator(std::int64_t id, Settings settings,
                                                            std::shared_ptr<State> state)
-    : MovingAverageOverlay(simpleFlavour(), id, std::move(settings), std::move(state)) {}
+    : MovingAverageKind(simpleFlavour(), id, std::move(settings), std::move(state)) {}
 
 std::unique_ptr<SimpleMovingAverageIndicator> SimpleMovingAverageIndicator::make(
     std::int64_t id, const std::vector<InputIndicator>& inputs) {
-  Settings s = readSettings(inputs);
-  auto state = makeState(s, false);
+  Settings s = settingsFrom(inputs);
+  auto state = MovingAverageOverlay::makeState(s, false);
   return Indicator::create<SimpleMovingAverageIndicator>(inputs, id, std::move(s), std::move(state));
 }
 
@@ -246,21 +216,9 @@ std::vector<InputIndicator> SimpleMovingAverageIndicator::defaultInputs() {
   return default_inputs::simpleMovingAverage();
 }
 
-std::unique_ptr<Indicator> SimpleMovingAverageIndicator::copyWith() const {
-  std::unique_ptr<SimpleMovingAverageIndicator> copy(new SimpleMovingAverageIndicator(*this));
-  copy->drawCurrentSettings();
-  return finishCopy(std::move(copy));
-}
-
-std::unique_ptr<Indicator> SimpleMovingAverageIndicator::deepClone() const {
-  std::unique_ptr<SimpleMovingAverageIndicator> clone(new SimpleMovingAverageIndicator(*this));
-  clone->cloneState();
-  return finishDeepClone(std::move(clone));
-}
-
 std::vector<Fill> SimpleMovingAverageIndicator::fills() const {
   return {Fill("Upper Bollinger Band", "Lower Bollinger Band", SharedColor(0x194CAF50), std::nullopt, std::nullopt,
-               false, settings().maType == kBollingerMode, "Bollinger Bands Background Fill")};
+               false, settings().maType == MovingAverageOverlay::kBollingerMode, "Bollinger Bands Background Fill")};
 }
 
 std::string_view SimpleMovingAverageIndicator::resolvePlotName(std::string_view name) const {
@@ -271,12 +229,12 @@ std::string_view SimpleMovingAverageIndicator::resolvePlotName(std::string_view 
 
 ExponentialMovingAverageIndicator::ExponentialMovingAverageIndicator(std::int64_t id, Settings settings,
                                                                      std::shared_ptr<State> state)
-    : MovingAverageOverlay(exponentialFlavour(), id, std::move(settings), std::move(state)) {}
+    : MovingAverageKind(exponentialFlavour(), id, std::move(settings), std::move(state)) {}
 
 std::unique_ptr<ExponentialMovingAverageIndicator> ExponentialMovingAverageIndicator::make(
     std::int64_t id, const std::vector<InputIndicator>& inputs) {
-  Settings s = readSettings(inputs);
-  auto state = makeState(s, true);
+  Settings s = settingsFrom(inputs);
+  auto state = MovingAverageOverlay::makeState(s, true);
   return Indicator::create<ExponentialMovingAverageIndicator>(inputs, id, std::move(s), std::move(state));
 }
 
@@ -284,20 +242,11 @@ std::vector<InputIndicator> ExponentialMovingAverageIndicator::defaultInputs() {
   return default_inputs::exponentialMovingAverage();
 }
 
-std::unique_ptr<Indicator> ExponentialMovingAverageIndicator::copyWith() const {
-  std::unique_ptr<ExponentialMovingAverageIndicator> copy(new ExponentialMovingAverageIndicator(*this));
-  copy->drawCurrentSettings();
-  return finishCopy(std::move(copy));
-}
-
-std::unique_ptr<Indicator> ExponentialMovingAverageIndicator::deepClone() const {
-  std::unique_ptr<ExponentialMovingAverageIndicator> clone(new ExponentialMovingAverageIndicator(*this));
-  clone->cloneState();
-  return finishDeepClone(std::move(clone));
-}
-
 std::string_view ExponentialMovingAverageIndicator::resolvePlotName(std::string_view name) const {
   return readsMainLine(name) || name == "EMA" ? std::string_view("EMA") : name;
 }
+
+template class MovingAverageKind<SimpleMovingAverageIndicator>;
+template class MovingAverageKind<ExponentialMovingAverageIndicator>;
 
 }  // namespace zedevid

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "domain/indicators/indicator.h"
+#include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/rolling_buffer.h"
 #include "domain/indicators/rolling/rolling_window.h"
@@ -19,9 +19,9 @@
 
 namespace zedevid {
 
-// What the two overlays share; only the main-line average, the titles and a colour differ.
-class MovingAverageOverlay : public Indicator {
- public:
+// What the two overlays share: their settings, their calculators and the tests of the "maType" text.
+// Only the main-line average, the titles and a colour differ.
+struct MovingAverageOverlay {
   struct Settings {
     int length = 9;
     CandleSource source = CandleSource::close;
@@ -36,14 +36,6 @@ class MovingAverageOverlay : public Indicator {
   static std::optional<SmoothType> mapStringToSmoothType(const std::string& maType);
   static constexpr std::string_view kBollingerMode = "SMA + Bollinger Bands";
 
-  std::vector<InputIndicator> createDefaultInputs() override;
-  std::vector<std::string> availableCurveNames() const override;
-  SharedColor getDefaultCurveColor(std::string_view curveName) const override;
-  std::int64_t getOffsetForCurve(std::string_view curveName) const override;
-  void resetState() override;
-
-  const Settings& settings() const { return settings_; }
-
   // What tells the two overlays apart.
   struct Flavour {
     IndicatorName name;
@@ -52,8 +44,6 @@ class MovingAverageOverlay : public Indicator {
     SharedColor smoothingColor;
     bool exponential;
   };
-
- protected:
 
   // The newest `maLength` main-line values: the committed ones and the newest bar's beside them.
   class BandWindow {
@@ -86,22 +76,7 @@ class MovingAverageOverlay : public Indicator {
     bool smoothingFed = false;  // the smoothing has been fed on the newest bar
   };
 
-  MovingAverageOverlay(const Flavour& flavour, std::int64_t id, Settings settings, std::shared_ptr<State> state);
-  MovingAverageOverlay(const MovingAverageOverlay&) = default;
-
-  static std::shared_ptr<State> makeState(const Settings& settings, bool exponential);
-  // The settings the factories read from the saved inputs by exact title.
-  static Settings readSettings(const std::vector<InputIndicator>& inputs);
-
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
-
-  // Takes the current settings as the ones a copy draws with.
-  void drawCurrentSettings();
-  void cloneState() { state_ = std::make_shared<State>(*state_); }
-  const Flavour& flavour() const { return *flavour_; }
-
- private:
-  // The settings as this instance was built, which the calculation works with.
+  // The settings as an instance was built, which the calculation works with.
   struct Drawn {
     CandleSource source;
     std::optional<SmoothType> smoothing;
@@ -110,48 +85,86 @@ class MovingAverageOverlay : public Indicator {
     int maLength;
     double bbMult;
   };
+
+  static std::shared_ptr<State> makeState(const Settings& settings, bool exponential);
+};
+
+// The overlay kind both averages are: `Derived` names its flavour and its defaults.
+template <typename Derived>
+class MovingAverageKind
+    : public IndicatorKind<Derived, MovingAverageOverlay::State, MovingAverageOverlay::Settings,
+                           MovingAverageOverlay::Drawn> {
+  using Base = IndicatorKind<Derived, MovingAverageOverlay::State, MovingAverageOverlay::Settings,
+                             MovingAverageOverlay::Drawn>;
+
+ public:
+  using Settings = MovingAverageOverlay::Settings;
+  using State = MovingAverageOverlay::State;
+  using Drawn = MovingAverageOverlay::Drawn;
+  using Flavour = MovingAverageOverlay::Flavour;
+
+  std::vector<std::string> availableCurveNames() const override;
+  SharedColor getDefaultCurveColor(std::string_view curveName) const override;
+  std::int64_t getOffsetForCurve(std::string_view curveName) const override;
+  void resetState() override;
+
+ protected:
+  MovingAverageKind(const Flavour& flavour, std::int64_t id, Settings settings, std::shared_ptr<State> state);
+  MovingAverageKind(const MovingAverageKind&) = default;
+
+  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+
+  using Base::calculator_;
+  using Base::drawn_;
+  using Base::settings_;
+
+  static const typename Base::Bindings& inputBindings();
   static Drawn drawnOf(const Settings& s);
+  const Flavour& flavour() const { return *flavour_; }
+
+ private:
+  friend Base;
   PlotList warmUpPlots() const;
 
   const Flavour* flavour_;
-  Settings settings_;
-  Drawn drawn_;
-  std::shared_ptr<State> state_;
 };
 
-class SimpleMovingAverageIndicator final : public MovingAverageOverlay {
+class SimpleMovingAverageIndicator final : public MovingAverageKind<SimpleMovingAverageIndicator> {
  public:
   static std::unique_ptr<SimpleMovingAverageIndicator> make(std::int64_t id,
                                                             const std::vector<InputIndicator>& inputs = {});
   static std::vector<InputIndicator> defaultInputs();
 
-  std::unique_ptr<Indicator> copyWith() const override;
-  std::unique_ptr<Indicator> deepClone() const override;
   std::vector<Fill> fills() const override;
   // Any name that begins with "Moving average", and "MA", reads the main line.
   std::string_view resolvePlotName(std::string_view name) const override;
 
  private:
   friend class Indicator;
+  friend IndicatorKind;
+  friend MovingAverageKind;
   SimpleMovingAverageIndicator(std::int64_t id, Settings settings, std::shared_ptr<State> state);
   SimpleMovingAverageIndicator(const SimpleMovingAverageIndicator&) = default;
 };
 
-class ExponentialMovingAverageIndicator final : public MovingAverageOverlay {
+class ExponentialMovingAverageIndicator final : public MovingAverageKind<ExponentialMovingAverageIndicator> {
  public:
   static std::unique_ptr<ExponentialMovingAverageIndicator> make(std::int64_t id,
                                                                  const std::vector<InputIndicator>& inputs = {});
   static std::vector<InputIndicator> defaultInputs();
 
-  std::unique_ptr<Indicator> copyWith() const override;
-  std::unique_ptr<Indicator> deepClone() const override;
   // Any name that begins with "Moving average", "MA" and "EMA" read the main line.
   std::string_view resolvePlotName(std::string_view name) const override;
 
  private:
   friend class Indicator;
+  friend IndicatorKind;
+  friend MovingAverageKind;
   ExponentialMovingAverageIndicator(std::int64_t id, Settings settings, std::shared_ptr<State> state);
   ExponentialMovingAverageIndicator(const ExponentialMovingAverageIndicator&) = default;
 };
+
+extern template class MovingAverageKind<SimpleMovingAverageIndicator>;
+extern template class MovingAverageKind<ExponentialMovingAverageIndicator>;
 
 }  // namespace zedevid

@@ -21,9 +21,8 @@ constexpr std::string_view kGroup = "SuperTrend Settings";
 
 SuperTrendIndicator::SuperTrendIndicator(std::int64_t id, Settings settings,
                                          std::shared_ptr<RollingSuperTrend> calculator)
-    : Indicator(IndicatorName::superTrend, IndicatorPosition::overlayOnTheChart, id, true),
-      settings_(settings),
-      calculator_(std::move(calculator)) {}
+    : IndicatorKind(IndicatorName::superTrend, IndicatorPosition::overlayOnTheChart, id, settings,
+                    std::move(calculator)) {}
 
 std::unique_ptr<SuperTrendIndicator> SuperTrendIndicator::make(std::int64_t id,
                                                                const std::vector<InputIndicator>& inputs) {
@@ -37,47 +36,16 @@ void SuperTrendIndicator::reconfigureCalculator() {
       SuperTrendConfig{settings_.candleSource, settings_.changeATR, settings_.length, settings_.multiplier});
 }
 
-std::vector<InputIndicator> SuperTrendIndicator::createDefaultInputs() {
-  std::vector<InputIndicator> out;
-  for (const InputIndicator& row : defaultInputs()) {
-    const std::string& t = row.title();
-    if (t == "isVisible") {
-      out.push_back(row.copyWith(isVisible(), [this](const InputValue& v) { setVisible(std::get<bool>(v)); }));
-    } else if (t == "length") {
-      out.push_back(row.copyWith(std::int64_t{settings_.length}, [this](const InputValue& v) {
-        settings_.length = saved_inputs::lengthOf(v);
-        reconfigureCalculator();
-      }));
-    } else if (t == "multiplier") {
-      out.push_back(row.copyWith(settings_.multiplier, [this](const InputValue& v) {
-        settings_.multiplier = saved_inputs::numberOf(v);
-        reconfigureCalculator();
-      }));
-    } else if (t == "changeATR") {
-      out.push_back(row.copyWith(settings_.changeATR, [this](const InputValue& v) {
-        settings_.changeATR = std::get<bool>(v);
-        reconfigureCalculator();
-      }));
-    } else if (t == "candleSource") {
-      out.push_back(row.copyWith(settings_.candleSource, [this](const InputValue& v) {
-        settings_.candleSource = std::get<CandleSource>(v);
-        reconfigureCalculator();
-      }));
-    } else {
-      out.push_back(row);
-    }
-  }
-  return out;
-}
-
-std::unique_ptr<Indicator> SuperTrendIndicator::copyWith() const {
-  return finishCopy(std::unique_ptr<SuperTrendIndicator>(new SuperTrendIndicator(*this)));
-}
-
-std::unique_ptr<Indicator> SuperTrendIndicator::deepClone() const {
-  std::unique_ptr<SuperTrendIndicator> clone(new SuperTrendIndicator(*this));
-  clone->calculator_ = std::make_shared<RollingSuperTrend>(*calculator_);
-  return finishDeepClone(std::move(clone));
+const SuperTrendIndicator::Bindings& SuperTrendIndicator::inputBindings() {
+  const After reconfigure = [](SuperTrendIndicator& k) { k.reconfigureCalculator(); };
+  static const Bindings table{
+      bindVisibility(),
+      bind("length", &Settings::length, reconfigure),
+      bind("multiplier", &Settings::multiplier, reconfigure),
+      bind("changeATR", &Settings::changeATR, reconfigure),
+      bind("candleSource", &Settings::candleSource, reconfigure),
+  };
+  return table;
 }
 
 std::vector<std::string> SuperTrendIndicator::availableCurveNames() const {

@@ -12,27 +12,26 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/indicators/indicator.h"
+#include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/trend/rolling_super_trend.h"
 
 namespace zedevid {
 
-class SuperTrendIndicator final : public Indicator {
+struct SuperTrendSettings {
+  int length = 10;
+  double multiplier = 2.5;
+  bool changeATR = true;
+  CandleSource candleSource = CandleSource::hl2;
+};
+
+class SuperTrendIndicator final : public IndicatorKind<SuperTrendIndicator, RollingSuperTrend, SuperTrendSettings> {
  public:
-  struct Settings {
-    int length = 10;
-    double multiplier = 2.5;
-    bool changeATR = true;
-    CandleSource candleSource = CandleSource::hl2;
-  };
+  using Settings = SuperTrendSettings;
 
   // The saved inputs reach the settings and the calculator through the input callbacks.
   static std::unique_ptr<SuperTrendIndicator> make(std::int64_t id, const std::vector<InputIndicator>& inputs = {});
   static std::vector<InputIndicator> defaultInputs();
 
-  std::vector<InputIndicator> createDefaultInputs() override;
-  std::unique_ptr<Indicator> copyWith() const override;
-  std::unique_ptr<Indicator> deepClone() const override;
   std::vector<std::string> availableCurveNames() const override;
   std::vector<Fill> fills() const override;
   double getDefaultCurveStrokeWidth(std::string_view curveName) const override;
@@ -48,22 +47,17 @@ class SuperTrendIndicator final : public Indicator {
   // The candle's low pierces the support band while its open and close stay above it.
   bool wickCrossedAndBodyIsAboveUpperTrend(const CandlesFeed& candlesFeed, std::int64_t index) const;
 
-  const Settings& settings() const { return settings_; }
-  const RollingSuperTrend& calculator() const { return *calculator_; }
-
  protected:
   PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
 
  private:
   friend class Indicator;
+  friend IndicatorKind;
+  static const Bindings& inputBindings();
   SuperTrendIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSuperTrend> calculator);
   SuperTrendIndicator(const SuperTrendIndicator&) = default;
 
   void reconfigureCalculator();
-
-  Settings settings_;
-  // Shared with the copies `copyWith` makes.
-  std::shared_ptr<RollingSuperTrend> calculator_;
 };
 
 }  // namespace zedevid

@@ -10,75 +10,27 @@ namespace zedevid {
 // ---- ATRIndicator ----
 
 ATRIndicator::ATRIndicator(std::int64_t id, Settings settings, std::shared_ptr<AverageTrueRange> calculator)
-    : Indicator(IndicatorName::atr, IndicatorPosition::notOnTheChart, id, true),
-      settings_(settings),
-      drawn_(settings),
-      calculator_(std::move(calculator)) {}
+    : IndicatorKind(IndicatorName::atr, IndicatorPosition::notOnTheChart, id, settings, std::move(calculator)) {}
 
 std::unique_ptr<ATRIndicator> ATRIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
-  using namespace saved_inputs;
-  Settings s;
-  for (const InputIndicator& in : inputs) {
-    const std::string& t = in.title();
-    if (t == "length") {
-      s.length = readInt(in);
-    } else if (t == "smoothType") {
-      s.smoothType = readEnum<SmoothType>(in);
-    } else if (t == "atrStrokeWidth") {
-      s.strokeWidth = readNumber(in);
-    } else if (t == "atrColor") {
-      s.color = readColor(in);
-    } else if (t == "atrIsVisible") {
-      s.curveIsVisible = readBool(in);
-    }
-  }
+  const Settings s = settingsFrom(inputs);
   return Indicator::create<ATRIndicator>(inputs, id, s, std::make_shared<AverageTrueRange>(s.length, s.smoothType));
 }
 
 std::vector<InputIndicator> ATRIndicator::defaultInputs() { return default_inputs::atr(); }
 
-std::vector<InputIndicator> ATRIndicator::createDefaultInputs() {
-  auto reconfigure = [this] { calculator_->reconfigure(AtrConfig{settings_.length, settings_.smoothType}); };
-  std::vector<InputIndicator> out;
-  for (const InputIndicator& row : defaultInputs()) {
-    const std::string& t = row.title();
-    if (t == "length") {
-      out.push_back(row.copyWith(std::int64_t{settings_.length}, [this, reconfigure](const InputValue& v) {
-        settings_.length = saved_inputs::lengthOf(v);
-        reconfigure();
-      }));
-    } else if (t == "smoothType") {
-      out.push_back(row.copyWith(settings_.smoothType, [this, reconfigure](const InputValue& v) {
-        settings_.smoothType = std::get<SmoothType>(v);
-        reconfigure();
-      }));
-    } else if (t == "atrColor") {
-      out.push_back(
-          row.copyWith(settings_.color, [this](const InputValue& v) { settings_.color = std::get<SharedColor>(v); }));
-    } else if (t == "atrStrokeWidth") {
-      out.push_back(row.copyWith(settings_.strokeWidth,
-                                 [this](const InputValue& v) { settings_.strokeWidth = saved_inputs::numberOf(v); }));
-    } else if (t == "atrIsVisible") {
-      out.push_back(row.copyWith(settings_.curveIsVisible,
-                                 [this](const InputValue& v) { settings_.curveIsVisible = std::get<bool>(v); }));
-    } else {
-      out.push_back(row);
-    }
-  }
-  return out;
-}
-
-std::unique_ptr<Indicator> ATRIndicator::copyWith() const {
-  std::unique_ptr<ATRIndicator> copy(new ATRIndicator(*this));
-  copy->drawn_ = settings_;
-  copy->calculator_ = calculator_->clone();
-  return finishCopy(std::move(copy));
-}
-
-std::unique_ptr<Indicator> ATRIndicator::deepClone() const {
-  std::unique_ptr<ATRIndicator> clone(new ATRIndicator(*this));
-  clone->calculator_ = calculator_->clone();
-  return finishDeepClone(std::move(clone));
+const ATRIndicator::Bindings& ATRIndicator::inputBindings() {
+  const After reconfigure = [](ATRIndicator& k) {
+    k.calculator_->reconfigure(AtrConfig{k.settings_.length, k.settings_.smoothType});
+  };
+  static const Bindings table{
+      bind("length", &Settings::length, reconfigure),
+      bind("smoothType", &Settings::smoothType, reconfigure),
+      bind("atrColor", &Settings::color),
+      bind("atrStrokeWidth", &Settings::strokeWidth),
+      bind("atrIsVisible", &Settings::curveIsVisible),
+  };
+  return table;
 }
 
 SharedColor ATRIndicator::getDefaultCurveColor(std::string_view curveName) const {
@@ -102,70 +54,28 @@ PlotList ATRIndicator::calculate(std::int64_t index, bool isNewCandle, const Can
 // ---- ATRBandsIndicator ----
 
 ATRBandsIndicator::ATRBandsIndicator(std::int64_t id, Settings settings, std::shared_ptr<AverageTrueRange> calculator)
-    : Indicator(IndicatorName::atrBands, IndicatorPosition::overlayOnTheChart, id, true),
-      settings_(settings),
-      drawn_(settings),
-      calculator_(std::move(calculator)) {}
+    : IndicatorKind(IndicatorName::atrBands, IndicatorPosition::overlayOnTheChart, id, settings,
+                    std::move(calculator)) {}
 
 std::unique_ptr<ATRBandsIndicator> ATRBandsIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
-  using namespace saved_inputs;
-  Settings s;
-  for (const InputIndicator& in : inputs) {
-    const std::string& t = in.title();
-    if (t == "period") {
-      s.period = readInt(in);
-    } else if (t == "multiplier") {
-      s.multiplier = readNumber(in);
-    } else if (t == "smoothType") {
-      s.smoothType = readEnum<SmoothType>(in);
-    } else if (t == "candleSource") {
-      s.candleSource = readEnum<CandleSource>(in);
-    }
-  }
+  const Settings s = settingsFrom(inputs);
   return Indicator::create<ATRBandsIndicator>(inputs, id, s,
                                               std::make_shared<AverageTrueRange>(s.period, s.smoothType));
 }
 
 std::vector<InputIndicator> ATRBandsIndicator::defaultInputs() { return default_inputs::atrBands(); }
 
-std::vector<InputIndicator> ATRBandsIndicator::createDefaultInputs() {
-  auto reconfigure = [this] { calculator_->reconfigure(AtrConfig{settings_.period, settings_.smoothType}); };
-  std::vector<InputIndicator> out;
-  for (const InputIndicator& row : defaultInputs()) {
-    const std::string& t = row.title();
-    if (t == "period") {
-      out.push_back(row.copyWith(std::int64_t{settings_.period}, [this, reconfigure](const InputValue& v) {
-        settings_.period = saved_inputs::lengthOf(v);
-        reconfigure();
-      }));
-    } else if (t == "multiplier") {
-      out.push_back(row.copyWith(settings_.multiplier,
-                                 [this](const InputValue& v) { settings_.multiplier = saved_inputs::numberOf(v); }));
-    } else if (t == "smoothType") {
-      out.push_back(row.copyWith(settings_.smoothType, [this, reconfigure](const InputValue& v) {
-        settings_.smoothType = std::get<SmoothType>(v);
-        reconfigure();
-      }));
-    } else if (t == "candleSource") {
-      out.push_back(row.copyWith(settings_.candleSource,
-                                 [this](const InputValue& v) { settings_.candleSource = std::get<CandleSource>(v); }));
-    } else {
-      out.push_back(row);
-    }
-  }
-  return out;
-}
-
-std::unique_ptr<Indicator> ATRBandsIndicator::copyWith() const {
-  std::unique_ptr<ATRBandsIndicator> copy(new ATRBandsIndicator(*this));
-  copy->drawn_ = settings_;
-  return finishCopy(std::move(copy));
-}
-
-std::unique_ptr<Indicator> ATRBandsIndicator::deepClone() const {
-  std::unique_ptr<ATRBandsIndicator> clone(new ATRBandsIndicator(*this));
-  clone->calculator_ = calculator_->clone();
-  return finishDeepClone(std::move(clone));
+const ATRBandsIndicator::Bindings& ATRBandsIndicator::inputBindings() {
+  const After reconfigure = [](ATRBandsIndicator& k) {
+    k.calculator_->reconfigure(AtrConfig{k.settings_.period, k.settings_.smoothType});
+  };
+  static const Bindings table{
+      bind("period", &Settings::period, reconfigure),
+      bind("multiplier", &Settings::multiplier),
+      bind("smoothType", &Settings::smoothType, reconfigure),
+      bind("candleSource", &Settings::candleSource),
+  };
+  return table;
 }
 
 void ATRBandsIndicator::resetState() {

@@ -10,23 +10,6 @@ namespace {
 // A candle that has no class yet (the ATR still warming up) is drawn in the level grey.
 constexpr SharedColor kClasslessColor{0xFF787B86};
 
-using RatioField = double SpreadAtrConfig::*;
-
-struct Parameter {
-  std::string_view title;
-  RatioField ratio;  // null for the length
-};
-
-constexpr Parameter kParameters[] = {
-    {"lengthSpreadMA", nullptr},
-    {"ratioVeryLowSpread", &SpreadAtrConfig::ratioVeryLowSpread},
-    {"ratioLowSpread", &SpreadAtrConfig::ratioLowSpread},
-    {"ratioNormalSpread", &SpreadAtrConfig::ratioNormalSpread},
-    {"ratioHighSpread", &SpreadAtrConfig::ratioHighSpread},
-    {"ratioVeryHighSpread", &SpreadAtrConfig::ratioVeryHighSpread},
-    {"ratioUltraHighSpread", &SpreadAtrConfig::ratioUltraHighSpread},
-};
-
 template <typename E>
 bool isOneOf(const std::optional<E>& cls, std::initializer_list<E> classes) {
   if (!cls) return false;
@@ -39,23 +22,12 @@ bool isOneOf(const std::optional<E>& cls, std::initializer_list<E> classes) {
 }  // namespace
 
 SpreadAtrIndicator::SpreadAtrIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSpreadAtr> calculator)
-    : Indicator(IndicatorName::spreadAtrIndicator, IndicatorPosition::notOnTheChart, id, true),
-      settings_(settings),
-      calculator_(std::move(calculator)) {}
+    : IndicatorKind(IndicatorName::spreadAtrIndicator, IndicatorPosition::notOnTheChart, id, settings,
+                    std::move(calculator)) {}
 
 std::unique_ptr<SpreadAtrIndicator> SpreadAtrIndicator::make(std::int64_t id,
                                                              const std::vector<InputIndicator>& inputs) {
-  Settings s = kDefaults;
-  for (const InputIndicator& in : inputs) {
-    for (const Parameter& p : kParameters) {
-      if (in.title() != p.title) continue;
-      if (p.ratio == nullptr) {
-        s.lengthSpreadMA = saved_inputs::readInt(in);
-      } else {
-        s.*p.ratio = saved_inputs::readNumber(in);
-      }
-    }
-  }
+  const Settings s = settingsFrom(inputs, kDefaults);
   return Indicator::create<SpreadAtrIndicator>(inputs, id, s, std::make_shared<RollingSpreadAtr>(s));
 }
 
@@ -73,40 +45,18 @@ SharedColor SpreadAtrIndicator::classColor(SpreadBody body) {
   return kClasslessColor;
 }
 
-std::vector<InputIndicator> SpreadAtrIndicator::createDefaultInputs() {
-  std::vector<InputIndicator> out;
-  for (const InputIndicator& row : defaultInputs()) {
-    const Parameter* parameter = nullptr;
-    for (const Parameter& p : kParameters) {
-      if (row.title() == p.title) parameter = &p;
-    }
-    if (parameter == nullptr) {
-      out.push_back(row);
-      continue;
-    }
-    const RatioField ratio = parameter->ratio;
-    const InputValue current =
-        ratio == nullptr ? InputValue(std::int64_t{settings_.lengthSpreadMA}) : InputValue(settings_.*ratio);
-    out.push_back(row.copyWith(current, [this, ratio](const InputValue& v) {
-      if (ratio == nullptr) {
-        settings_.lengthSpreadMA = saved_inputs::lengthOf(v);
-      } else {
-        settings_.*ratio = saved_inputs::numberOf(v);
-      }
-      calculator_->reconfigure(settings_);
-    }));
-  }
-  return out;
-}
-
-std::unique_ptr<Indicator> SpreadAtrIndicator::copyWith() const {
-  return finishCopy(std::unique_ptr<SpreadAtrIndicator>(new SpreadAtrIndicator(*this)));
-}
-
-std::unique_ptr<Indicator> SpreadAtrIndicator::deepClone() const {
-  std::unique_ptr<SpreadAtrIndicator> clone(new SpreadAtrIndicator(*this));
-  clone->calculator_ = std::make_shared<RollingSpreadAtr>(*calculator_);
-  return finishDeepClone(std::move(clone));
+const SpreadAtrIndicator::Bindings& SpreadAtrIndicator::inputBindings() {
+  const After reconfigure = [](SpreadAtrIndicator& k) { k.calculator_->reconfigure(k.settings_); };
+  static const Bindings table{
+      bind("lengthSpreadMA", &Settings::lengthSpreadMA, reconfigure),
+      bind("ratioVeryLowSpread", &Settings::ratioVeryLowSpread, reconfigure),
+      bind("ratioLowSpread", &Settings::ratioLowSpread, reconfigure),
+      bind("ratioNormalSpread", &Settings::ratioNormalSpread, reconfigure),
+      bind("ratioHighSpread", &Settings::ratioHighSpread, reconfigure),
+      bind("ratioVeryHighSpread", &Settings::ratioVeryHighSpread, reconfigure),
+      bind("ratioUltraHighSpread", &Settings::ratioUltraHighSpread, reconfigure),
+  };
+  return table;
 }
 
 void SpreadAtrIndicator::resetState() {

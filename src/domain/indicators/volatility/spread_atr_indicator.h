@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "domain/indicators/indicator.h"
+#include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/volatility/rolling_spread_atr.h"
 #include "domain/indicators/volatility/spread_enums.h"
 
 namespace zedevid {
 
-class SpreadAtrIndicator final : public Indicator {
+class SpreadAtrIndicator final : public IndicatorKind<SpreadAtrIndicator, RollingSpreadAtr, SpreadAtrConfig> {
  public:
   using Settings = SpreadAtrConfig;
   static constexpr Settings kDefaults{20, 1.2, 0.4, 0.8, 4.0, 1.8, 0.1};
@@ -27,9 +27,6 @@ class SpreadAtrIndicator final : public Indicator {
   static std::vector<InputIndicator> defaultInputs();
   static SharedColor classColor(SpreadBody body);
 
-  std::vector<InputIndicator> createDefaultInputs() override;
-  std::unique_ptr<Indicator> copyWith() const override;
-  std::unique_ptr<Indicator> deepClone() const override;
   std::vector<std::string> availableCurveNames() const override { return {"Spread"}; }
   // The histogram's colour follows the body class.
   bool isColorOverridden(std::string_view curveName) const override { return curveName != "Spread"; }
@@ -69,14 +66,13 @@ class SpreadAtrIndicator final : public Indicator {
   bool spreadBodyIsLowerCategoryThanPreviousIndex(std::int64_t index, std::int64_t previousIndex) const;
   bool spreadBodyIsGreaterCategoryThanPreviousIndex(std::int64_t index, std::int64_t previousIndex) const;
 
-  const Settings& settings() const { return settings_; }
-  const RollingSpreadAtr& calculator() const { return *calculator_; }
-
  protected:
   PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
 
  private:
   friend class Indicator;
+  friend IndicatorKind;
+  static const Bindings& inputBindings();
   SpreadAtrIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSpreadAtr> calculator);
   SpreadAtrIndicator(const SpreadAtrIndicator&) = default;
 
@@ -84,9 +80,6 @@ class SpreadAtrIndicator final : public Indicator {
   std::optional<SpreadTotal> spreadTotalType(std::int64_t index) const;
   std::optional<SpreadBody> spreadBodyType(std::int64_t index) const;
   bool flagAt(std::int64_t index, std::string_view key) const;
-
-  Settings settings_;
-  std::shared_ptr<RollingSpreadAtr> calculator_;
 };
 
 }  // namespace zedevid

@@ -15,12 +15,14 @@
 #include "domain/models/indicators/defaults/default_inputs.h"
 #include "support/candle_fixtures.h"
 #include "support/indicator_harness.h"
+#include "support/ttr_fixtures.h"
 
 namespace zedevid {
 namespace {
 
 using testing::IndicatorHarness;
 using testing::IndicatorHarnessOptions;
+using testing::loadTtrColumn;
 
 const std::vector<Candle>& daily() {
   static const std::vector<Candle> candles = testing::loadDailyComposite();
@@ -49,23 +51,6 @@ std::unique_ptr<RelativeStrengthIndex> rsiWith(std::initializer_list<std::pair<c
 
 const std::set<std::string> kMarkTitles{"Regular Bullish", "Regular Bullish Label", "Regular Bearish",
                                         "Regular Bearish Label"};
-
-std::vector<std::optional<double>> loadFixture(const std::string& name) {
-  const std::string path = std::string(ZEDEVID_SOURCE_DIR) + "/tests/fixtures/ttr/" + name + ".csv";
-  std::ifstream in(path);
-  std::vector<std::optional<double>> out;
-  if (!in) {
-    ADD_FAILURE() << "cannot read " << path;
-    return out;
-  }
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    const auto cells = split(trim(line), ",");
-    if (cells.size() == 2) out.push_back(cells[1] == "NA" ? std::nullopt : tryParseDouble(cells[1]));
-  }
-  return out;
-}
 
 // Oldest-first values of one plot title.
 std::vector<std::optional<double>> series(const Indicator& indicator, std::string_view title) {
@@ -127,7 +112,7 @@ TEST(RelativeStrengthIndex, MatchesTtrAfterWarmUpAndIsAbsentBefore) {
     std::size_t firstBar;
   };
   for (const Curve& c : {Curve{"RSI", "rsi_14", 14}, Curve{"SMA RSI", "rsi_sma_14_14", 27}}) {
-    const auto expected = loadFixture(c.fixture);
+    const auto expected = loadTtrColumn(c.fixture);
     const auto actual = series(*rsi, c.title);
     ASSERT_EQ(expected.size(), actual.size()) << c.title;
     for (std::size_t i = 0; i < actual.size(); ++i) {

@@ -19,29 +19,12 @@
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/smoothing_switcher.h"
 #include "support/candle_fixtures.h"
+#include "support/ttr_fixtures.h"
 
 namespace zedevid::testing {
 namespace {
 
 constexpr double kRelativeTolerance = 1e-9;
-
-std::vector<std::optional<double>> loadFixture(const std::string& name) {
-  const std::string path = std::string(ZEDEVID_SOURCE_DIR) + "/tests/fixtures/ttr/" + name + ".csv";
-  std::ifstream in(path);
-  std::vector<std::optional<double>> out;
-  if (!in) {
-    ADD_FAILURE() << "cannot read " << path;
-    return out;
-  }
-  std::string line;
-  std::getline(in, line);  // bar,value
-  while (std::getline(in, line)) {
-    const auto cells = split(trim(line), ",");
-    if (cells.size() != 2) continue;
-    out.push_back(cells[1] == "NA" ? std::nullopt : tryParseDouble(cells[1]));
-  }
-  return out;
-}
 
 const std::vector<Candle>& series() {
   static const std::vector<Candle> candles = loadDailyComposite();
@@ -124,7 +107,7 @@ class TtrReference : public ::testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(TtrReference, AgreesAfterWarmUp) {
   const ReferenceCase& c = GetParam();
-  const auto expected = loadFixture(c.fixture);
+  const auto expected = loadTtrColumn(c.fixture);
   const auto actual = historyValues(c.factory, series());
   ASSERT_EQ(expected.size(), actual.size());
   ASSERT_LT(c.firstBar, actual.size());
@@ -149,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Calculators, TtrReference, ::testing::ValuesIn(cases())
 
 TEST(TtrReference, TrueRangeFromTheSecondBar) {
   // TTR has no true range for the oldest bar; ours is its high - low.
-  const auto expected = loadFixture("tr");
+  const auto expected = loadTtrColumn("tr");
   CandlesFeed feed(series().size());
   feed.addAll(series());
   const auto n = static_cast<std::int64_t>(feed.length());
@@ -166,12 +149,12 @@ TEST(TtrReference, TrueRangeFromTheSecondBar) {
 TEST(TtrReference, AtrAndDemaConventionsDifferDuringTheirSeeds) {
   // The documented seed differences are real: just after warm-up the two disagree.
   const auto atr = historyValues(atrSubject(14, SmoothType::rma), series());
-  const auto ttrAtr = loadFixture("atr_14");
+  const auto ttrAtr = loadTtrColumn("atr_14");
   ASSERT_TRUE(atr[14] && ttrAtr[14]);
   EXPECT_GT(std::abs(*atr[14] - *ttrAtr[14]), 1e-6 * *ttrAtr[14]);
 
   const auto dema = historyValues(closeSubject([] { return std::make_unique<RollingDema>(LengthConfig{10}); }), series());
-  const auto ttrDema = loadFixture("dema_10");
+  const auto ttrDema = loadTtrColumn("dema_10");
   ASSERT_TRUE(dema[30] && ttrDema[30]);
   EXPECT_GT(std::abs(*dema[30] - *ttrDema[30]), 1e-9 * *ttrDema[30]);
 }

@@ -1,6 +1,6 @@
-// The Chandelier Exit kind: the shared indicator harness, the stops and directions against the
-// published formula computed here over whole arrays, ties and ratchets on a small hand-made series,
-// and the stop, last-switch and duration queries.
+// The Chandelier Exit kind (its shared harness runs are in indicator_factory_test.cpp): the stops
+// and directions against the published formula computed here over whole arrays, ties and ratchets
+// on a small hand-made series, and the stop, last-switch and duration queries.
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,6 @@ namespace {
 
 std::vector<InputIndicator> settingsOf(std::int64_t length, double multiplier) {
   return {saved("length", length), saved("multiplier", multiplier)};
-}
-
-TEST(ChandelierExitIndicator, PassesTheSharedHarness) {
-  for (const auto& inputs : {std::vector<InputIndicator>{}, settingsOf(10, 2.0)}) {
-    IndicatorHarness harness([inputs] { return engineBuild(IndicatorName::chandelierExit, inputs); },
-                             dailyComposite());
-    EXPECT_TRUE(harness.checkCausality());
-    EXPECT_TRUE(harness.checkLiveReplacement());
-    EXPECT_TRUE(harness.checkRecompute());
-  }
 }
 
 // The published Chandelier Exit over whole arrays: Wilder's ATR of n true ranges (high - low on the

@@ -1,6 +1,7 @@
-// The SuperTrend kind: the shared indicator harness, the bands and flips against the published
-// formula computed here over whole arrays, the edge cases of ties, ratchets and warm-up on small
-// hand-made series, the saved-input translations, the plot-name aliases and the wick queries.
+// The SuperTrend kind (its shared harness runs are in indicator_factory_test.cpp): the bands and
+// flips against the published formula computed here over whole arrays, the edge cases of ties,
+// ratchets and warm-up on small hand-made series, the saved-input translations, the plot-name
+// aliases and the wick queries.
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,6 @@ namespace {
 
 std::vector<InputIndicator> settingsOf(std::int64_t length, double multiplier, CandleSource source) {
   return {saved("length", length), saved("multiplier", multiplier), saved("candleSource", source)};
-}
-
-TEST(SuperTrendIndicator, PassesTheSharedHarness) {
-  for (const auto& inputs : {std::vector<InputIndicator>{}, settingsOf(7, 1.5, CandleSource::close)}) {
-    IndicatorHarness harness([inputs] { return engineBuild(IndicatorName::superTrend, inputs); }, dailyComposite());
-    EXPECT_TRUE(harness.checkCausality());
-    EXPECT_TRUE(harness.checkLiveReplacement());
-    EXPECT_TRUE(harness.checkRecompute());
-  }
 }
 
 // The published SuperTrend over whole arrays: Wilder's ATR (true range high - low on the first bar,

@@ -1,5 +1,6 @@
-// The Spread ATR kind: the shared indicator harness, the classes at their bounds, the stored classes
-// against the rule, the warm-up without classes, the queries and reconfiguration.
+// The Spread ATR kind (its shared harness runs are in indicator_factory_test.cpp): the classes at
+// their bounds, the stored classes against the rule, the warm-up without classes, the queries and
+// reconfiguration.
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,6 @@ namespace {
 
 using B = SpreadBody;
 using T = SpreadTotal;
-
-TEST(SpreadAtrIndicator, PassesTheSharedHarness) {
-  for (const auto& inputs : {std::vector<InputIndicator>{},
-                             std::vector<InputIndicator>{saved("lengthSpreadMA", std::int64_t{5}),
-                                                         saved("ratioHighSpread", 1.0)}}) {
-    IndicatorHarness harness([inputs] { return engineBuild(IndicatorName::spreadAtrIndicator, inputs); },
-                             dailyComposite());
-    EXPECT_TRUE(harness.checkCausality());
-    EXPECT_TRUE(harness.checkLiveReplacement());
-    EXPECT_TRUE(harness.checkRecompute());
-  }
-}
 
 TEST(SpreadAtrIndicator, ClassesAtTheirBounds) {
   const SpreadAtrConfig c = SpreadAtrIndicator::kDefaults;
@@ -248,7 +237,6 @@ TEST(SpreadAtrIndicator, ALiveUpdateReclassifiesOnlyTheNewestCandle) {
   EXPECT_TRUE(sameHistories(HistorySnapshot(before.begin(), before.end() - 1),
                             HistorySnapshot(after.begin(), after.end() - 1), 0));
 }
-
 
 // The calculator alone through the rolling harness: its ATR, both spreads and both classes.
 class SpreadAtrSubject final : public RollingSubject {
