@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a source includes a header from a layer above its own.
 
-Order, lowest first: core; logging; utils and candles; models; indicators; conditions; report; engine;
+Order, lowest first: core; logging; config, utils and candles; models; indicators; conditions; report; engine;
 analysis, validation and import with services, telemetry and storage beside them; the app; the host.
 A folder may include its own layer and every layer below it, never one above; folders that share a
 layer may include each other only where ALLOWED_PEERS says so.
@@ -16,6 +16,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 RANKS = {
     "domain/core": 0,
     "domain/logging": 1,
+    "domain/config": 2,
     "domain/utils": 2,
     "domain/candles": 2,
     "domain/models": 3,
@@ -26,7 +27,6 @@ RANKS = {
     "domain/analysis": 8,
     "domain/validation": 8,
     "domain/import": 8,
-    "domain/config": 8,
     "domain/services": 8,
     "domain/telemetry": 8,
     "domain/storage": 8,
