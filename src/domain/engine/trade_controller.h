@@ -34,6 +34,7 @@
 #include "domain/engine/indicators_handler.h"
 #include "domain/engine/simulation/strategy_simulation_worker.h"
 #include "domain/engine/trade_list.h"
+#include "domain/engine/trade_state_engine.h"
 #include "domain/engine/trade_state_queries.h"
 #include "domain/models/engine/trade_enums.h"
 #include "domain/models/engine/trade_metrics.h"
@@ -71,7 +72,7 @@ class HistoricalReplay {
 // Payload of `onChange`, which carries no value.
 struct ControllerChanged {};
 
-class TradeController final : public ConditionEngine {
+class TradeController final : public TradeStateEngine {
  public:
   // Portfolio gate for simulated entries: (epic, direction, quantity, price) -> allowed.
   using ExposureCheck = std::function<bool(std::string_view, DealDirection, double, double)>;
@@ -161,7 +162,6 @@ class TradeController final : public ConditionEngine {
   const std::vector<const Reason*>& buyReasons() const { return buyList_; }
   const std::vector<const Reason*>& sellReasons() const { return sellList_; }
   const std::vector<const Reason*>& closeReasons() const { return closeList_; }
-  const std::vector<TriggerFunction>& triggerFunctions() const { return parser_->triggerFunctions(); }
   // Appends a live reason to the list of its category (trigger-function reasons are ignored); no
   // rebuild, replay or notification.
   void addStrategyReason(Reason reason);
@@ -189,65 +189,14 @@ class TradeController final : public ConditionEngine {
   // (sell) reason is met; none when there is none.
   std::optional<std::int64_t> getLastBuyConditionIndex(std::optional<std::int64_t> atOrOlderThan = std::nullopt);
   std::optional<std::int64_t> getLastSellConditionIndex(std::optional<std::int64_t> atOrOlderThan = std::nullopt);
-  // Which reasons and composites hold on the newest candle.
-  ConditionMetAtLastCandleReasonAndComposite getConditionsDetails() const { return parser_->getConditionsDetails(); }
 
-  // ---- Editing the stored rows: each rebuilds the reasons, replays and notifies ----
+  // ---- Editing the stored rows (through `conditionParser()`: each edit rebuilds the reasons,
+  // replays and notifies) ----
 
-  void addStrategyReasonString(std::vector<CompositeConditionString> composites, const ReasonString& reason) {
-    parser_->addStrategyReasonString(std::move(composites), reason);
-  }
-  void removeStrategyReasonString(std::string_view reasonId) { parser_->removeStrategyReasonString(reasonId); }
   // Notifies once more after the rebuild.
   void updateStrategyReason(const Reason& reason, std::string_view reasonId) {
     parser_->updateStrategyReason(reason, reasonId);
     notify();
-  }
-  void addCompositeConditionString(const CompositeConditionString& composite, std::string_view reasonId) {
-    parser_->addCompositeConditionString(composite, reasonId);
-  }
-  void removeCompositeConditionString(std::string_view compositeId, std::string_view reasonId) {
-    parser_->removeCompositeConditionString(compositeId, reasonId);
-  }
-  void updateCompositeCondition(const CompositeConditionString& composite) {
-    parser_->updateCompositeCondition(composite);
-  }
-  void addTriggerFunctionString(const TriggerFunctionString& triggerFunction) {
-    parser_->addTriggerFunctionString(triggerFunction);
-  }
-  void updateTriggerFunctionString(const TriggerFunctionString& triggerFunction) {
-    parser_->updateTriggerFunctionString(triggerFunction);
-  }
-  void removeTriggerFunctionString(std::string_view triggerFunctionId) {
-    parser_->removeTriggerFunctionString(triggerFunctionId);
-  }
-  void addReasonToTriggerFunctionString(const ReasonString& reason, std::string_view triggerFunctionId) {
-    parser_->addReasonToTriggerFunctionString(reason, triggerFunctionId);
-  }
-  void updateReasonInTriggerFunctionString(const ReasonString& newReason, const ReasonString& oldReason,
-                                           std::string_view triggerFunctionId) {
-    parser_->updateReasonInTriggerFunctionString(newReason, oldReason, triggerFunctionId);
-  }
-  void removeReasonFromTriggerFunctionString(std::string_view reasonId, std::string_view triggerFunctionId) {
-    parser_->removeReasonFromTriggerFunctionString(reasonId, triggerFunctionId);
-  }
-  void addCompositeConditionToTriggerFunctionReasonString(const CompositeConditionString& composite,
-                                                          std::string_view reasonId,
-                                                          std::string_view triggerFunctionId) {
-    parser_->addCompositeConditionToTriggerFunctionReasonString(composite, reasonId, triggerFunctionId);
-  }
-  void updateCompositeConditionInTriggerFunctionReasonString(const CompositeConditionString& composite,
-                                                             std::string_view reasonId,
-                                                             std::string_view triggerFunctionId) {
-    parser_->updateCompositeConditionInTriggerFunctionReasonString(composite, reasonId, triggerFunctionId);
-  }
-  void removeCompositeConditionFromTriggerFunctionReasonString(std::string_view compositeId, std::string_view reasonId,
-                                                               std::string_view triggerFunctionId) {
-    parser_->removeCompositeConditionFromTriggerFunctionReasonString(compositeId, reasonId, triggerFunctionId);
-  }
-  // One stored atomic row as a live condition of this controller.
-  std::unique_ptr<AtomicCondition> getAtomicConditions(const AtomicConditionsString& row) {
-    return parser_->getAtomicConditions(row);
   }
 
   // ---- Trades ----
@@ -334,18 +283,10 @@ class TradeController final : public ConditionEngine {
   ProtectivePricing priceTakeProfit(DealDirection direction, std::int64_t index,
                                     const DealTicketSettings& ticket) const;
 
-  // ---- Trade-state queries (also what conditions ask through the engine interface) ----
+  // ---- Trade-state queries (what conditions ask comes through `TradeStateEngine`) ----
 
   // The questions about trades, answered from the current evaluation context.
-  TradeStateQueries tradeState();
-  bool stopLossReachedForTrade(const Trade& trade, const Candle* candle = nullptr) {
-    return tradeState().stopLossReachedForTrade(trade, candle);
-  }
-  bool takeProfitReachedForTrade(const Trade& trade, const Candle* candle = nullptr) {
-    return tradeState().takeProfitReachedForTrade(trade, candle);
-  }
-  std::optional<double> lastTradeProfit() const { return constTradeState().lastTradeProfit(); }
-  std::vector<double> lastTradesProfits() const { return constTradeState().lastTradesProfits(); }
+  TradeStateQueries tradeState() override;
 
   // ---- Caches and notification ----
 
@@ -372,37 +313,12 @@ class TradeController final : public ConditionEngine {
   bool isConditionMetByName(std::string_view name, std::int64_t index, const Trade* tradeContext) override;
   bool allReasonsIsInverted() const override;
   bool allReasonsIsNotInverted() const override;
-  std::size_t positionCount() const override { return constTradeState().positionCount(); }
   const Trade& positionAt(std::size_t i) const override;
-  DealDirection getDealDirectionAtIndex(std::int64_t index) override { return tradeState().getDealDirectionAtIndex(index); }
   bool isOppositeDealFor(const Trade& trade, std::int64_t index) override;
-  bool stopLossReached() const override { return constTradeState().stopLossReached(); }
-  bool takeProfitReached() const override { return constTradeState().takeProfitReached(); }
-  const Trade* lastClosedTrade() const override { return constTradeState().lastClosedTrade(); }
-  std::optional<std::string> lastDealReason() const override { return constTradeState().lastDealReason(); }
-  std::int64_t consecutiveLoss() const override { return constTradeState().consecutiveLoss(); }
-  std::int64_t consecutiveWin() const override { return constTradeState().consecutiveWin(); }
-  std::int64_t consecutiveLostInBuy() const override { return constTradeState().consecutiveLostInBuy(); }
-  std::int64_t consecutiveLostInSell() const override { return constTradeState().consecutiveLostInSell(); }
-  double balanceOnXLastTrades(std::int64_t count) const override {
-    return constTradeState().balanceOnXLastTrades(count);
-  }
-  std::int64_t attemptsDailyTradeRemaining() const override {
-    return constTradeState().attemptsDailyTradeRemaining();
-  }
-  std::optional<double> currentRiskRewardRatio(double price) const override {
-    return constTradeState().currentRiskRewardRatio(price);
-  }
-  std::optional<double> lastTradeMinRiskReward() const override { return constTradeState().lastTradeMinRiskReward(); }
-  std::optional<double> lastTradeMaxRiskReward() const override { return constTradeState().lastTradeMaxRiskReward(); }
   // The risk/reward a trade opened at the newest signal would have now: entry at the signal
   // candle's close, stop at the ATR band there, valued at the present close. None while a position
   // is open, without both kinds of signal, without ATR bands, or with no risk.
   std::optional<double> hypotheticalRiskRewardRatioFromLastDisableCondition() override;
-  std::optional<double> currentPips(double price) const override { return constTradeState().currentPips(price); }
-  std::optional<double> valueInPips(double distance) const override {
-    return constTradeState().valueInPips(distance);
-  }
   void onRuleSetRebuilt() override;
 
  private:
@@ -424,7 +340,7 @@ class TradeController final : public ConditionEngine {
   };
 
   TradeStateContext stateContext() const;
-  TradeStateQueries constTradeState() const { return TradeStateQueries(stateContext(), nullptr); }
+  TradeStateQueries constTradeState() const override { return TradeStateQueries(stateContext(), nullptr); }
   DealTicketContext ticketContext() const;
   std::vector<const Reason*> metReasons(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
                                         EvaluatingIds* ids);

@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "domain/core/exceptions/postgrest_error_text.h"
 #include "domain/core/text.h"
+#include "domain/services/backend_error_mapping.h"
 
 namespace zedevid {
 namespace {
@@ -177,7 +177,7 @@ AppExceptionPtr BackendException::toAppException() const {
   }
   const int status = httpStatus_.value_or(0);
   if (postgrest_) {
-    AppExceptionPtr member = AppException::fromPostgrestException(*postgrest_);
+    AppExceptionPtr member = appExceptionFromPostgrest(*postgrest_);
     // No database member for the code (a gateway code such as PGRST301, or none): the status says
     // what happened.
     if (databaseMemberForCode(postgrest_->code)) return member;
@@ -187,7 +187,7 @@ AppExceptionPtr BackendException::toAppException() const {
     if (status >= 500 && status <= 599) return std::make_shared<UnavailableException>();
     return member;
   }
-  if (auth_) return AppException::fromSupabaseAuthException(*auth_);
+  if (auth_) return appExceptionFromAuth(*auth_);
   if (status == 401) return std::make_shared<UnauthenticatedException>();
   if (status == 403) return std::make_shared<PermissionException>();
   if (status == 404) return std::make_shared<NotFoundException>();

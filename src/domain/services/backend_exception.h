@@ -88,7 +88,7 @@ class BackendException : public AppException {
   bool isAccessRefused() const;
 
   // The member of the exception family that callers raise for this failure: the transport members by
-  // kind, `fromPostgrestException` for row errors, `fromSupabaseAuthException` for auth errors and
+  // kind, `appExceptionFromPostgrest` for row errors, `appExceptionFromAuth` for auth errors and
   // the general members by status for the other interfaces. A row error whose code is none of the
   // database members' goes by its status: 401 unauthenticated, 403 permission, 429 resource
   // exhausted (see `retryAfter`), 5xx unavailable.

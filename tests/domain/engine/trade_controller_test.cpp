@@ -163,7 +163,7 @@ TEST(TradeController, FixtureStrategyLoadsWithItsMarketAndRows) {
   EXPECT_EQ(c.buyReasons()[0]->reason(), "EMA cross up");
   EXPECT_EQ(c.buyReasons()[0]->compositeConditions().size(), 2u);
   EXPECT_EQ(c.getReasonByName("Take half when RSI is stretched"), c.closeReasons()[0]);
-  EXPECT_EQ(c.triggerFunctions().size(), 1u);
+  EXPECT_EQ(c.conditionParser().triggerFunctions().size(), 1u);
   EXPECT_EQ(c.indicatorsHandler().indicatorCount(), 4u);
   EXPECT_EQ(c.getDealTicketForReason(c.buyReasons()[0]).id(), "atr-ticket");
   EXPECT_GE(c.simulationRunCount(), 1);

@@ -113,7 +113,7 @@ TEST(TranspiledStrategyRun, LoadsAndMeetsItsConditionsWhereTheScriptSays) {
       ASSERT_FALSE(composites.empty());
       for (const auto& [key, atom] : composites.front().children()) {
         SCOPED_TRACE(std::string(enumName(reason.category())) + " condition " + key);
-        const std::unique_ptr<AtomicCondition> condition = controller.getAtomicConditions(atom);
+        const std::unique_ptr<AtomicCondition> condition = controller.conditionParser().getAtomicConditions(atom);
         ASSERT_NE(condition, nullptr);
         EXPECT_FALSE(condition->neverMetReason().has_value()) << *condition->neverMetReason();
         int met = 0;

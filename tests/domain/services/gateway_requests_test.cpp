@@ -5,7 +5,7 @@
 
 #include "domain/core/errors.h"
 #include "domain/core/json.h"
-#include "domain/core/exceptions/postgrest_error_text.h"
+#include "domain/services/backend_error_mapping.h"
 #include "domain/services/backend_exception.h"
 #include "support/backend/fake_backend.h"
 #include "support/backend/gateway_harness.h"

@@ -49,9 +49,6 @@ class AppException : public std::exception {
   // Throws this error as its own member type.
   [[noreturn]] virtual void raise() const = 0;
 
-  static std::shared_ptr<AppException> fromPostgrestException(const PostgrestError& error);
-  static std::shared_ptr<AppException> fromSupabaseAuthException(const AuthError& error);
-
  protected:
   explicit AppException(std::string typeName, std::optional<std::string> message = std::nullopt);
   // For members whose text form is not the base rule.

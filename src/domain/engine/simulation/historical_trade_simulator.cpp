@@ -61,6 +61,9 @@ HistoricalTradeSimulator::HistoricalTradeSimulator(SimulationSettings settings,
     : settings_(std::move(settings)),
       quantizer_(TradeRiskQuantizerSettings{settings_.properties, settings_.pipSize, settings_.minDealSize,
                                             settings_.minStepDistance}),
+      fixedSlippage_(quantizer_.properties(), settings_.pipSize),
+      slippage_(slippageModelFor(quantizer_.properties(), settings_.pipSize)),
+      commission_(quantizer_.properties(), settings_.pipSize),
       costs_(costs ? std::move(costs) : std::make_unique<BrokerExecutionCostModel>()) {}
 
 HistoricalTradeSimulator::~HistoricalTradeSimulator() = default;
@@ -77,10 +80,7 @@ const BrokerCostProfile& HistoricalTradeSimulator::profileAt(const DateTime& utc
 
 double HistoricalTradeSimulator::simulatedSlippage(const Candle& bar, DealDirection direction, bool isEntry,
                                                    double price, double quantity) const {
-  const StrategyProperties* p = quantizer_.properties();
-  if (p == nullptr || !p->isMarketImpactEnabled()) return quantizer_.applySlippage(direction, isEntry, price);
-  return quantizer_.applyDynamicSlippage(direction, isEntry, std::abs(bar.high() - bar.low()), bar.volume(), price,
-                                         quantity);
+  return slippage_->fillPrice({direction, isEntry, price, quantity, std::abs(bar.high() - bar.low()), bar.volume()});
 }
 
 IntraBarCollisionOutcome HistoricalTradeSimulator::resolveIntraBarCollision(IntraBarCollisionPolicy policy,
@@ -159,7 +159,7 @@ double HistoricalTradeSimulator::updatePartialTakeProfit(Trade& trade, const Can
   fill.price = openedBeyond && candle.openTime().isAfter(trade.openTime) ? candle.open() : level;
   fill.spread = spread;
   fill.pipSize = pip;
-  fill.commission = quantizer_.calculateDynamicCommission(profile, fill.price, resolution.toClose);
+  fill.commission = commission_.commission(profile, fill.price, resolution.toClose);
   const auto record = trade.bookPartialClose(resolution, fill);
   return record ? record->profit - record->commission : 0.0;
 }
@@ -235,7 +235,7 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
     } else if (targetTouched) {
       targetExit(*t.takeProfitPrice);
     } else if (auto signal = decisions.closeSignal(ref, t)) {
-      const double price = quantizer_.applySlippage(t.direction, false, fillPrice);
+      const double price = fixedSlippage_.fillPrice({t.direction, false, fillPrice});
       const double slip = pip > 0.0 ? std::abs(price - fillPrice) / pip : 0.0;
       const double pct = signal->closePercentage.value_or(0.0);
       bool partial = std::isfinite(pct) && pct > 0.0 && pct < 100.0;
@@ -245,7 +245,7 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
         partial = !resolution.fullClose;
       }
       if (partial) {
-        TradeFill fill{stepTime, price, spread, pip, quantizer_.calculateDynamicCommission(profile, price,
+        TradeFill fill{stepTime, price, spread, pip, commission_.commission(profile, price,
                                                                                            resolution.toClose),
                        slip};
         if (const auto record = t.bookPartialClose(resolution, fill)) {
@@ -263,7 +263,7 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
     if (exitPrice) {
       const double quantity = t.quantity > 0.0 ? t.quantity : 1.0;
       TradeFill fill{exitTime, *exitPrice, spread, pip,
-                     quantizer_.calculateDynamicCommission(profile, *exitPrice, quantity), slippagePips};
+                     commission_.commission(profile, *exitPrice, quantity), slippagePips};
       const double last = t.close(fill, std::move(reason));
       st.capital += last - fill.commission;
       st.record.add(t.profit.value_or(0.0));
@@ -349,7 +349,7 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
       continue;
     }
 
-    const double commission = quantizer_.calculateDynamicCommission(profile, price, quantity);
+    const double commission = commission_.commission(profile, price, quantity);
     std::string id = entryId(direction, stepTime, same);
     open.push_back(std::make_unique<Trade>(id, id, settings_.epic, settings_.expiry, price, direction, quantity,
                                            stepTime, std::move(signal->reason), TradeType::projection, commission,

@@ -23,7 +23,9 @@
 
 #include "domain/candles/candle.h"
 #include "domain/candles/candles_feed.h"
+#include "domain/engine/costs/commission_model.h"
 #include "domain/engine/costs/execution_cost_model.h"
+#include "domain/engine/costs/slippage_model.h"
 #include "domain/engine/simulation/simulation_decisions.h"
 #include "domain/engine/simulation/strategy_simulation_result.h"
 #include "domain/engine/sizing/trade_risk_quantizer.h"
@@ -133,6 +135,10 @@ class HistoricalTradeSimulator {
 
   SimulationSettings settings_;
   TradeRiskQuantizer quantizer_;
+  // Signal exits fill with the fixed slippage; entries and stops with the strategy's model.
+  FixedSlippageModel fixedSlippage_;
+  std::unique_ptr<SlippageModel> slippage_;
+  CommissionModel commission_;
   std::unique_ptr<ExecutionCostModel> costs_;
   std::unique_ptr<State> state_;
   // The lists of the copying `run` and `extend`.

@@ -12,7 +12,6 @@ namespace {
 
 bool positive(double v) { return std::isfinite(v) && v > 0.0; }
 
-double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
 double round8(double v) { return std::round(v * 100000000.0) / 100000000.0; }
 
 }  // namespace
@@ -134,49 +133,6 @@ double TradeRiskQuantizer::quantizeQuantity(double quantity) const {
 int TradeRiskQuantizer::getStepDecimals(double step) {
   if (!positive(step) || std::floor(step) == step) return 0;
   return std::clamp(FinancialPrecision::decimalPlaces(step), 0, 18);
-}
-
-double TradeRiskQuantizer::applySlippage(DealDirection direction, bool isEntry, double price) const {
-  const double pips = s_.properties ? static_cast<double>(s_.properties->slippage()) : 0.0;
-  if (!positive(price) || !(pips > 0.0) || !(s_.pipSize > 0.0)) return price;
-  const double shift = pips * s_.pipSize;
-  const bool up = (direction == DealDirection::BUY) == isEntry;
-  const double result = up ? price + shift : price - shift;
-  const double floor = s_.pipSize > 0.0 ? s_.pipSize : 0.000001;
-  return result > floor ? result : floor;
-}
-
-double TradeRiskQuantizer::applyDynamicSlippage(DealDirection direction, bool isEntry, double range, double volume,
-                                                double price, double quantity) const {
-  if (!positive(price) || !(s_.pipSize > 0.0)) return price;
-  if (!(quantity > 0.0)) quantity = 1.0;
-  const StrategyProperties* p = properties();
-  double pips = p ? static_cast<double>(p->slippage()) : 0.0;
-  if (p && p->isMarketImpactEnabled() && volume > 0.0 && range > 0.0) {
-    // The bar's volume counts units of the instrument, and so must the order.
-    const double participation = std::min(notionalUnits(quantity, s_.pipSize) / volume, p->maxParticipationRateCap());
-    pips += p->marketImpactCoefficient() * (range / s_.pipSize) * std::sqrt(std::max(participation, 0.0));
-  }
-  if (!(pips > 0.0)) return price;
-  const double shift = pips * s_.pipSize;
-  const bool up = (direction == DealDirection::BUY) == isEntry;
-  const double result = up ? price + shift : price - shift;
-  return result > s_.pipSize ? result : s_.pipSize;
-}
-
-double TradeRiskQuantizer::calculateCommission(double price, double quantity) const {
-  const StrategyProperties* p = properties();
-  if (p == nullptr || !(p->commission() > 0.0) || !positive(price) || !positive(quantity)) return 0.0;
-  return round4(commissionCost(p->commissionType(), p->commission(), price, quantity, s_.pipSize));
-}
-
-double TradeRiskQuantizer::calculateDynamicCommission(const BrokerCostProfile& profile, double price,
-                                                      double quantity) const {
-  const StrategyProperties* p = properties();
-  if (p != nullptr && p->commission() > 0.0) return calculateCommission(price, quantity);
-  if (!positive(price) || !positive(quantity) || !(profile.commissionProfile.rate > 0.0)) return 0.0;
-  return round4(commissionCost(profile.commissionProfile.commissionType, profile.commissionProfile.rate, price,
-                               quantity, s_.pipSize));
 }
 
 PartialCloseResolution TradeRiskQuantizer::resolvePartialClose(std::optional<double> reducePercent,

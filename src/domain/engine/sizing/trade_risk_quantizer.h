@@ -1,7 +1,7 @@
 #pragma once
 
-// The order-level questions of the engine: how large an order is, where it fills after slippage,
-// what commission it pays and how a requested partial close splits a position. Quantities are stakes
+// The sizing questions of the engine: how large an order is and how a requested partial close splits
+// a position (where it fills and what it pays are the slippage and commission models'). Quantities are stakes
 // per pip. Sizes that brokers state in money or as a share of equity (percent of equity, a cash
 // amount) name a position's value, so they go through the pip size and the price: 10 % of equity in
 // EURUSD is a stake whose position is worth 10 % of equity, and it gains or loses what that position
@@ -11,7 +11,6 @@
 #include <optional>
 #include <span>
 
-#include "domain/engine/costs/broker_cost_profile.h"
 #include "domain/models/deal_enums.h"
 #include "domain/models/engine/trade.h"
 #include "domain/models/strategy/strategy_properties.h"
@@ -51,7 +50,7 @@ struct OrderSizingInputs {
 };
 
 struct TradeRiskQuantizerSettings {
-  // Absent: a stake of the ticket's contract size, no slippage, no commission.
+  // Absent: a stake of the ticket's contract size.
   std::optional<StrategyProperties> properties;
   double pipSize = 0.0;
   // Quantity step of orders; 0.01 when not positive.
@@ -76,19 +75,6 @@ class TradeRiskQuantizer {
   double quantizeQuantity(double quantity) const;
   // Decimals of a quantity step, 0..18.
   static int getStepDecimals(double step);
-
-  // Fixed-pip slippage against the trader: a BUY entry or SELL exit fills higher, a SELL entry or
-  // BUY exit lower, never at or below one pip.
-  double applySlippage(DealDirection direction, bool isEntry, double price) const;
-  // Fixed slippage plus, with market impact on, coefficient × range in pips × √participation, where
-  // participation is the order's units over the bar's volume (capped).
-  double applyDynamicSlippage(DealDirection direction, bool isEntry, double range, double volume, double price,
-                              double quantity) const;
-
-  // The strategy's own commission; 0 without one.
-  double calculateCommission(double price, double quantity) const;
-  // The strategy's commission when it sets one, else the broker profile's.
-  double calculateDynamicCommission(const BrokerCostProfile& profile, double price, double quantity) const;
 
   // Exactly one of `reducePercent` and `requestedCloseQuantity` should be given; the quantity wins.
   PartialCloseResolution resolvePartialClose(std::optional<double> reducePercent,

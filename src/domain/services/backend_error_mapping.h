@@ -1,6 +1,7 @@
 #pragma once
 
-// What of a database error may go into a log line, and which database member its code names.
+// How the backend's errors become members of the error family: database errors by SQLSTATE, auth
+// errors by text then status; and what of a database error may go into a log line.
 
 #include <memory>
 #include <optional>
@@ -21,5 +22,10 @@ std::string postgrestLogText(const PostgrestError& error);
 // The database member for a SQLSTATE of the family's table, without logging; null for any other
 // code or none.
 std::shared_ptr<AppException> databaseMemberForCode(const std::optional<std::string>& code);
+
+// The member for a database error (`SupabaseException` for an unknown code); logs the redacted error.
+std::shared_ptr<AppException> appExceptionFromPostgrest(const PostgrestError& error);
+// The member for an auth error, by its text, then its status; logs the error.
+std::shared_ptr<AppException> appExceptionFromAuth(const AuthError& error);
 
 }  // namespace zedevid
