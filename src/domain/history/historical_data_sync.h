@@ -33,6 +33,14 @@ namespace zedevid {
 
 using CandlesByResolution = std::map<Resolution, std::vector<Candle>>;
 
+// What a download or a cache load hands to the backtester.
+struct DownloadedBundleResult {
+  std::string sourceLabel;  // "Binance: BTCUSDT (1h)", "Yahoo Finance: EURUSD=X (1d) [Cache]"
+  std::vector<Candle> primaryCandles;
+  CandlesByResolution candlesByResolution;
+  Resolution primaryResolution = Resolution::HOUR;
+};
+
 // The candles of `candles` (of `source` bars) grouped into `target` bars, whole buckets only: the
 // first bucket when its first bar is not the bucket's first, the last one while `now` has not
 // reached its end.
