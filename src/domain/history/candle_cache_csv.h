@@ -6,9 +6,11 @@
 // ("100.0", "0.00001234", "1e-7"). Every line ends with "\n"; there is no quoting and no empty line.
 // Writing is the hot path of a save, so rows are formatted into one buffer without a string per field.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "domain/candles/candle.h"
 #include "domain/candles/resolution.h"
@@ -19,6 +21,9 @@ inline constexpr std::string_view kCandleCacheCsvHeader = "timestamp,open,high,l
 
 // The header line and one row per candle, in the given order.
 std::string writeCandleCacheCsv(std::span<const Candle> candles);
+// Reads a text in exactly the format this file writes (ascending open times), each candle closing
+// `barLength` after it opens; absent for any other text, which the tolerant parser then reads.
+std::optional<std::vector<Candle>> readCandleCacheCsv(std::string_view text, Duration barLength);
 // Appends one value as the format writes it (the same text as `formatDouble`).
 void appendCacheNumber(std::string& out, double value);
 // Appends an instant as the format writes it (the same text as `DateTime::toIso8601String` of a UTC time).

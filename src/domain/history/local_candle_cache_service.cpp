@@ -208,6 +208,9 @@ std::optional<std::vector<Candle>> LocalCandleCacheService::loadLocked(const Pat
         return std::nullopt;
       }
     }
+    // The cache's own files take the exact reader; anything else (an older or hand-edited file) the
+    // tolerant one.
+    if (auto exact = readCandleCacheCsv(bytes, resolutionDuration(resolution))) return exact;
     CsvCandleParseOptions options;
     options.barLength = resolutionDuration(resolution);
     auto parsed = parseCsvCandles(bytes, options);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "domain/candles/csv_candle_parser.h"
 #include "domain/core/crypto.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/core/json.h"
@@ -105,6 +107,18 @@ TEST(CandleCacheCsv, NumbersAndTimesMatchTheSystemsTextForms) {
     appendCacheNumber(out, v);
     EXPECT_EQ(out, formatDouble(v)) << v;
   }
+  // And a spread of magnitudes and digit counts.
+  std::uint64_t state = 88172645463325252ULL;
+  for (int i = 0; i < 20'000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const double mantissa = static_cast<double>(state % 10'000'000'000ULL) / 1e5;
+    const double v = std::ldexp(mantissa, static_cast<int>(state >> 58) - 40) * (i % 2 == 0 ? 1 : -1);
+    std::string out;
+    appendCacheNumber(out, v);
+    ASSERT_EQ(out, formatDouble(v)) << v;
+  }
   const DateTime times[] = {DateTime::utc(1970), DateTime::utc(1999, 12, 31, 23, 59, 59, 999, 1),
                             DateTime::utc(2024, 2, 29, 12, 0, 0, 5), DateTime::utc(1965, 3, 4, 5, 6, 7, 8, 9),
                             DateTime::utc(2100, 3, 1)};
@@ -135,6 +149,44 @@ TEST(CandleCacheCsv, FileNamesAreCleanedAndStayInTheFolder) {
     EXPECT_EQ(name, c.name) << c.symbol;
     EXPECT_EQ(fs::path(name).filename().string(), name);
     EXPECT_EQ(name.find('/'), std::string::npos);
+  }
+}
+
+TEST(CandleCacheCsv, TheExactReaderAgreesWithTheTolerantParserAndDeclinesOtherTexts) {
+  std::vector<Candle> candles;
+  const DateTime start = DateTime::utc(1999, 12, 31, 22, 0, 0, 0, 250);
+  for (int i = 0; i < 200; ++i) {
+    const double p = 0.5 + i * 1.37e-3 + (i % 7) * 1e5;
+    candles.emplace_back(start.add(minutes(15 * i)), start.add(minutes(15 * i + 15)), p, p * 1.01, p * 0.99, p,
+                         i % 3 == 0 ? 1.5e21 : 1e-7 * i);
+  }
+  const std::string text = writeCandleCacheCsv(candles);
+  const auto exact = readCandleCacheCsv(text, minutes(15));
+  ASSERT_TRUE(exact);
+  CsvCandleParseOptions options;
+  options.barLength = minutes(15);
+  const auto tolerant = parseCsvCandles(text, options).candles;
+  ASSERT_EQ(exact->size(), tolerant.size());
+  for (std::size_t i = 0; i < tolerant.size(); ++i) {
+    const Candle& a = (*exact)[i];
+    const Candle& b = tolerant[i];
+    EXPECT_EQ(a.openTime(), b.openTime());
+    EXPECT_EQ(a.closeTime(), b.closeTime());
+    EXPECT_EQ(a.openTime(), candles[i].openTime());
+    EXPECT_EQ(a.open(), b.open());
+    EXPECT_EQ(a.high(), b.high());
+    EXPECT_EQ(a.low(), b.low());
+    EXPECT_EQ(a.close(), b.close());
+    EXPECT_EQ(a.volume(), b.volume());
+    EXPECT_EQ(a.volume(), candles[i].volume());
+  }
+  const std::string header(kCandleCacheCsvHeader);
+  for (const std::string& other :
+       {header + "\r\n2024-05-01T13:00:00.000Z,1.0,2.0,0.5,1.5,3.0\r\n",
+        header + "\n2024-05-01T13:00:00.000Z,1.0,2.0,0.5,1.5,3.0\n2024-05-01T12:00:00.000Z,1.0,2.0,0.5,1.5,3.0\n",
+        header + "\n2024-05-01 13:00,1.0,2.0,0.5,1.5,3.0\n", header + "\n2024-05-01T13:00:00.000Z,1,0,2.0,0.5,1.5,3.0\n",
+        std::string("Date,Open,High,Low,Close,Volume\n2024-05-01,1,2,0.5,1.5,3\n"), header + "\n"}) {
+    EXPECT_FALSE(readCandleCacheCsv(other, minutes(15))) << other;
   }
 }
 
