@@ -32,7 +32,7 @@
 #include "domain/candles/resolution.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/history/cancel_token.h"
-#include "domain/services/event_loop.h"
+#include "domain/core/event_loop.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/outcome.h"
 

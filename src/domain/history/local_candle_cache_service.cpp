@@ -313,15 +313,17 @@ bool LocalCandleCacheService::deleteDataset(std::string_view provider, Resolutio
   return existed;
 }
 
-fs::path LocalCandleCacheService::mergeAndSyncDataset(std::span<const Candle> candles, std::string_view provider,
+fs::path LocalCandleCacheService::mergeAndSyncDataset(std::vector<Candle> candles, std::string_view provider,
                                                       Resolution resolution, std::string_view symbol) {
   const Paths paths = pathsOf(provider, symbol, resolution);
   std::lock_guard guard(lockOf(paths.fileName));
-  std::vector<Candle> combined;
-  if (auto stored = loadLocked(paths, resolution)) combined = std::move(*stored);
-  combined.insert(combined.end(), candles.begin(), candles.end());
-  if (combined.empty()) throw InvalidArgumentException();
-  return saveLocked(combined, provider, resolution, symbol, paths);
+  if (auto stored = loadLocked(paths, resolution)) {
+    // Stored first, new after: the audit keeps the later of two equal-volume candles.
+    stored->insert(stored->end(), std::make_move_iterator(candles.begin()), std::make_move_iterator(candles.end()));
+    candles = std::move(*stored);
+  }
+  if (candles.empty()) throw InvalidArgumentException();
+  return saveLocked(candles, provider, resolution, symbol, paths);
 }
 
 }  // namespace zedevid

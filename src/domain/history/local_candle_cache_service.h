@@ -71,7 +71,8 @@ class LocalCandleCacheService {
   bool deleteDataset(std::string_view provider, Resolution resolution, std::string_view symbol);
   // Stores the stored candles together with `candles` (a new candle of an existing open time wins
   // when its volume is larger, as in the audit). The load and the save hold the dataset's lock.
-  std::filesystem::path mergeAndSyncDataset(std::span<const Candle> candles, std::string_view provider,
+  // Takes the list by value, so that a caller that hands it over (an import) keeps no second copy.
+  std::filesystem::path mergeAndSyncDataset(std::vector<Candle> candles, std::string_view provider,
                                             Resolution resolution, std::string_view symbol);
 
  private:

@@ -330,11 +330,12 @@ MarketDataImportReport MarketDataImportService::importCsv(const ImportColumnMapp
         if (totalBytes && *totalBytes > 0) progress(0.1 + 0.5 * static_cast<double>(bytes) / static_cast<double>(*totalBytes));
       });
   progress(0.6);
-  report.dataset = cache_.mergeAndSyncDataset(candles, kImportProvider, Resolution::MINUTE, epic);
+  const std::size_t parsed = candles.size();
+  report.dataset = cache_.mergeAndSyncDataset(std::move(candles), kImportProvider, Resolution::MINUTE, epic);
   if (const auto meta = cache_.getCachedMetadata(kImportProvider, Resolution::MINUTE, epic)) {
     report.candlesStored = static_cast<std::size_t>(meta->candleCount);
   }
-  AppLog::i("MarketDataImport: " + std::to_string(candles.size()) + " bougies analysées en mémoire.",
+  AppLog::i("MarketDataImport: " + std::to_string(parsed) + " bougies analysées en mémoire.",
             "MarketDataImport");
   progress(1.0);
   return report;
