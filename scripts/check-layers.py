@@ -2,7 +2,7 @@
 """Fails when a source includes a header from a layer above its own.
 
 Order, lowest first: core; logging; config, utils and candles; models; indicators; conditions; report; engine;
-analysis, validation and import with services, telemetry and storage beside them; the app; the host.
+analysis, validation and import with services, telemetry, storage and history beside them; the app; the host.
 A folder may include its own layer and every layer below it, never one above; folders that share a
 layer may include each other only where ALLOWED_PEERS says so.
 """
@@ -30,6 +30,7 @@ RANKS = {
     "domain/services": 8,
     "domain/telemetry": 8,
     "domain/storage": 8,
+    "domain/history": 8,
     # The command-line programs drive the domain library as the app does, without the app.
     "tools": 9,
     "app": 10,
@@ -37,8 +38,10 @@ RANKS = {
 }
 
 # Same-rank includes that are part of the design: (from, to). The importers check what they build
-# with the validators; telemetry sends through the backend client and keeps its queue in storage.
+# with the validators; telemetry sends through the backend client and keeps its queue in storage;
+# the historical-data downloads use the client's HTTP transport.
 ALLOWED_PEERS = {
+    ("domain/history", "domain/services"),
     ("domain/import", "domain/validation"),
     ("domain/telemetry", "domain/services"),
     ("domain/telemetry", "domain/storage"),

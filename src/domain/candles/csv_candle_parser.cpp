@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <unordered_map>
 
+#include "domain/candles/decimal_cell.h"
 #include "domain/core/number_text.h"
 #include "domain/core/text.h"
 
@@ -181,7 +182,9 @@ std::optional<std::size_t> findColumn(const std::vector<std::string>& header,
       if (header[i] == name) return i;
     }
   }
+  // One-letter names match whole fields only: "o" is in "close" and "volume" too.
   for (const auto name : names) {
+    if (name.size() < 2) continue;
     for (std::size_t i = 0; i < header.size(); ++i) {
       if (header[i].find(name) != std::string::npos) return i;
     }
@@ -189,17 +192,8 @@ std::optional<std::size_t> findColumn(const std::vector<std::string>& header,
   return std::nullopt;
 }
 
-// A price or volume field: decimal commas read as points; 0 for anything unreadable.
-double readNumber(std::string_view field) {
-  std::array<char, 64> buffer{};
-  if (field.find(',') != std::string_view::npos) {
-    if (field.size() > buffer.size()) return 0.0;
-    for (std::size_t i = 0; i < field.size(); ++i) buffer[i] = field[i] == ',' ? '.' : field[i];
-    field = std::string_view(buffer.data(), field.size());
-  }
-  const auto value = tryParseDouble(trim(field));
-  return value ? *value : 0.0;
-}
+// A price or volume field by the shared decimal rule; 0 for anything unreadable or ambiguous.
+double readNumber(std::string_view field) { return readDecimalCell(field).value_or(0.0); }
 
 std::string countText(std::size_t count, std::string_view what) {
   std::string out("Skipped ");
@@ -344,6 +338,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
     row.low = price(lowColumn);
     row.close = price(closeColumn);
     row.volume = volumeColumn ? price(volumeColumn) : 100.0;
+    if (!volumeColumn) ++result.rowsWithAssumedVolume;
     const auto usable = [](double p) { return std::isfinite(p) && p > 0.0; };
     if (!usable(row.open) || !usable(row.high) || !usable(row.low) || !usable(row.close)) {
       ++result.rowsWithoutPrices;

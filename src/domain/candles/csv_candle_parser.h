@@ -2,7 +2,8 @@
 
 // Reads candle CSV files of unknown origin: the local cache's own files and the exports of trading
 // platforms and data vendors. It tolerates different column names and orders, four field separators,
-// several date forms, Unix times in seconds or milliseconds, decimal commas and a missing volume, and
+// several date forms, Unix times in seconds or milliseconds, decimal commas (by the shared rule of
+// decimal_cell.h) and a missing volume, and
 // skips rows it cannot use instead of failing. A pure function of the bytes and the options, meant for
 // a worker thread: times without a zone are read in the caller's zone for the file (UTC unless named),
 // never in the machine's own zone.
@@ -44,6 +45,8 @@ struct CsvCandleParseResult {
   // number or not positive.
   std::size_t rowsWithoutTime = 0;
   std::size_t rowsWithoutPrices = 0;
+  // Candles given the volume 100 because the file has no volume column.
+  std::size_t rowsWithAssumedVolume = 0;
   // One line per kind of skipped row, and one when the bar length had to be assumed.
   std::vector<std::string> warnings;
 };

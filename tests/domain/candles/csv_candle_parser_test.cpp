@@ -294,5 +294,15 @@ TEST(CsvCandleParser, ReadsTheDailyCompositeFile) {
   EXPECT_TRUE(result.warnings.empty());
 }
 
+
+TEST(CsvCandleParser, OneLetterNamesMatchWholeFieldsOnlyAndAssumedVolumesAreCounted) {
+  const ScopedTimeZone zone("UTC");
+  // "o" is inside "close" and "volume", "c" inside "close"; only whole fields count.
+  EXPECT_THROW(parse("time,close,volume,h,l\n2024-05-01,1,2,3,4\n"), CsvCandleParseException);
+  const auto r = parse("time,o,h,l,c\n2024-05-01,1.5,2,1,1.7\n2024-05-02,1.6,2,1,1.8\n");
+  EXPECT_EQ(r.rowsWithAssumedVolume, 2u);
+  EXPECT_EQ(parse("time,o,h,l,c,v\n2024-05-01,1.5,2,1,1.7,3\n").rowsWithAssumedVolume, 0u);
+}
+
 }  // namespace
 }  // namespace zedevid

@@ -1,0 +1,123 @@
+// The candle cache and the broker-format import on large series: saving and loading 500,000
+// one-minute candles (audit, CSV text, digest, durable pair commit; read, digest check, parse) and
+// importing a 1,000,000-row broker file. Rows per second are the items processed; the import
+// reports the process's peak resident memory (run it alone to read its own peak).
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "domain/history/candle_cache_csv.h"
+#include "domain/history/local_candle_cache_service.h"
+#include "domain/history/market_data_import_service.h"
+
+namespace zedevid {
+namespace {
+namespace fs = std::filesystem;
+
+std::vector<Candle> minuteCandles(std::size_t count) {
+  std::vector<Candle> out;
+  out.reserve(count);
+  const DateTime start = DateTime::utc(2023, 1, 1);
+  double price = 20000.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const DateTime open = start.add(minutes(static_cast<std::int64_t>(i)));
+    const double step = std::sin(static_cast<double>(i) * 0.37) * 12.5;
+    const double close = std::round((price + step) * 100) / 100;
+    out.emplace_back(open, open.add(minutes(1)), price, std::max(price, close) + 1.25, std::min(price, close) - 0.75,
+                     close, 1.0 + static_cast<double>(i % 97) * 0.125);
+    price = close;
+  }
+  return out;
+}
+
+fs::path scratch(const char* name) {
+  const fs::path p = fs::temp_directory_path() / (std::string("zedevid_bench_history_") + name + "_" + std::to_string(::getpid()));
+  fs::remove_all(p);
+  return p;
+}
+
+long peakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void BM_CacheCsvText500k(benchmark::State& state) {
+  const auto candles = minuteCandles(500'000);
+  for (auto _ : state) benchmark::DoNotOptimize(writeCandleCacheCsv(candles));
+  state.SetItemsProcessed(state.iterations() * 500'000);
+}
+BENCHMARK(BM_CacheCsvText500k)->Unit(benchmark::kMillisecond);
+
+void BM_CacheSave500k(benchmark::State& state) {
+  const auto candles = minuteCandles(500'000);
+  const fs::path folder = scratch("save");
+  LocalCandleCacheService cache(folder);
+  for (auto _ : state) cache.saveDataset(candles, "binance", Resolution::MINUTE, "BTCUSDT");
+  state.SetItemsProcessed(state.iterations() * 500'000);
+  state.counters["fileMB"] = static_cast<double>(fs::file_size(folder / "binance_btcusdt_MINUTE.csv")) / 1e6;
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_CacheSave500k)->Unit(benchmark::kMillisecond);
+
+void BM_CacheLoad500k(benchmark::State& state) {
+  const fs::path folder = scratch("load");
+  LocalCandleCacheService cache(folder);
+  cache.saveDataset(minuteCandles(500'000), "binance", Resolution::MINUTE, "BTCUSDT");
+  for (auto _ : state) {
+    auto loaded = cache.loadDataset("binance", Resolution::MINUTE, "BTCUSDT");
+    if (!loaded || loaded->size() != 500'000) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(loaded);
+  }
+  state.SetItemsProcessed(state.iterations() * 500'000);
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_CacheLoad500k)->Unit(benchmark::kMillisecond);
+
+void BM_Import1MRows(benchmark::State& state) {
+  const fs::path folder = scratch("import");
+  fs::create_directories(folder);
+  const fs::path file = folder / "broker.csv";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "Date,Open,High,Low,Close,Volume\n";
+    std::string line;
+    for (const Candle& c : minuteCandles(1'000'000)) {
+      line.clear();
+      appendCacheTimestamp(line, c.openTime());
+      for (const double v : {c.open(), c.high(), c.low(), c.close()}) {
+        line.push_back(',');
+        appendCacheNumber(line, v);
+      }
+      line += "," + std::to_string(static_cast<int>(c.volume() * 8)) + "\n";
+      out << line;
+    }
+  }
+  const ImportColumnMapping mapping{{"update_time", "Date"}, {"bid_open", "Open"}, {"bid_high", "High"},
+                                    {"bid_low", "Low"},      {"bid_close", "Close"}, {"volume", "Volume"}};
+  const long before = peakResidentKilobytes();
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(folder / "cache");
+    LocalCandleCacheService cache(folder / "cache");
+    MarketDataImportService service(cache);
+    std::ifstream in(file, std::ios::binary);
+    state.ResumeTiming();
+    const auto report = service.importCsv(mapping, "CUSTOM.BENCH", in, nullptr, true, fs::file_size(file));
+    if (report.candlesStored != 1'000'000) state.SkipWithError("import incomplete");
+  }
+  state.SetItemsProcessed(state.iterations() * 1'000'000);
+  state.counters["fileMB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+  state.counters["peakRssMB"] = static_cast<double>(peakResidentKilobytes()) / 1024.0;
+  state.counters["peakRssBeforeMB"] = static_cast<double>(before) / 1024.0;
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_Import1MRows)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+}  // namespace zedevid

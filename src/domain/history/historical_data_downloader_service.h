@@ -1,0 +1,126 @@
+#pragma once
+
+// Candle history from public market-data interfaces for the backtester: the exchange's klines
+// ("/api/v3/klines", pages of up to 1,000 candles, five mirrors tried in order) and the finance chart
+// service ("/v8/finance/chart/<symbol>", one range request, two hosts). The hosts are settings with
+// the real defaults; tests point them at loopback servers.
+//
+// Requests go through the system's libcurl transport. The downloader maps its own failures
+// (`HistoricalDataErrorInterceptor`) and keeps no circuit breaker, so a failing download neither
+// changes how other clients' errors read nor blocks their requests. A reply that is not the expected
+// JSON (an HTML error page of a mirror, a JSON object) counts as a failure of that mirror and the
+// next one is tried; unknown symbols, rate limits and cancellations end the download at once.
+//
+// Cancellation, one rule everywhere: a cancelled call completes at once with `HttpCancelException`
+// and returns nothing it had gathered (a deep download drops its pages), so no caller stores what the
+// user did not get. Identical page requests that overlap share one network request (single flight),
+// yet each caller keeps its own token: a caller that cancels leaves at once, the others still get
+// the shared result.
+//
+// Deep downloads page backwards from now and pause between pages by the request weight the
+// exchange reports (60 ms up to 1,500 ms); pauses are timers of the event loop, so a fake clock runs
+// them at once. Everything runs on the event loop; nothing here is thread-safe.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/candles/candle.h"
+#include "domain/candles/resolution.h"
+#include "domain/core/exceptions/app_exception.h"
+#include "domain/history/cancel_token.h"
+#include "domain/core/event_loop.h"
+#include "domain/services/http_transport.h"
+#include "domain/services/outcome.h"
+
+namespace zedevid {
+
+struct HistoricalDataHosts {
+  // Primary REST host, the three numbered alternates, then the market-data-only host.
+  std::vector<std::string> exchangeMirrors{"https://api.binance.com", "https://api1.binance.com",
+                                           "https://api2.binance.com", "https://api3.binance.com",
+                                           "https://data-api.binance.vision"};
+  std::vector<std::string> financeHosts{"https://query1.finance.yahoo.com", "https://query2.finance.yahoo.com"};
+  Duration requestTimeout = seconds(20);
+  Duration connectTimeout = seconds(10);
+};
+
+// The exchange's and the finance service's names of a resolution; absent where they have none.
+std::optional<std::string> binanceInterval(Resolution resolution);
+std::optional<std::string> yahooInterval(Resolution resolution);
+// The pause before the next page of a deep download, by the last reported request weight.
+Duration deepDownloadPause(std::optional<int> lastWeight);
+// The finance symbol as one path segment: percent-encoded, and never "." or "..".
+std::string encodeFinanceSymbolSegment(std::string_view symbol);
+
+// Turns the replies and transport failures of the downloads into the system's errors and records
+// the exchange's request weight.
+class HistoricalDataErrorInterceptor {
+ public:
+  // From "x-mbx-used-weight-1m", or "x-mbx-used-weight" when that is absent.
+  void captureRateLimitWeight(const HttpResponse& response);
+  std::optional<int> lastWeight() const { return lastWeight_; }
+  // The error of a reply whose status is not 2xx.
+  AppExceptionPtr mapStatus(const HttpResponse& response) const;
+  // The error of a failed transfer (a `BackendException` of the transport, or anything else).
+  AppExceptionPtr mapTransportFailure(const std::exception_ptr& failure) const;
+
+ private:
+  std::optional<int> lastWeight_;
+};
+
+class HistoricalDataDownloaderService {
+ public:
+  using Candles = std::vector<Candle>;
+  using Completion = std::function<void(Outcome<Candles>)>;
+  // (progress 0..1, candles so far, target)
+  using Progress = std::function<void(double, int, int)>;
+
+  HistoricalDataDownloaderService(EventLoop& loop, HttpTransport& transport, HistoricalDataHosts hosts = {});
+  ~HistoricalDataDownloaderService();
+  HistoricalDataDownloaderService(const HistoricalDataDownloaderService&) = delete;
+  HistoricalDataDownloaderService& operator=(const HistoricalDataDownloaderService&) = delete;
+
+  // One page, ascending. `limit` is clamped to 1..1000.
+  void fetchBinanceCandles(CancelTokenPtr token, std::optional<DateTime> endTime, Resolution resolution,
+                           const std::string& symbol, Completion done, int limit = 1000,
+                           std::optional<DateTime> startTime = std::nullopt);
+  // Pages backwards from now up to `targetCount` candles; audited, ascending. A rate limit or a
+  // failure after some pages returns those pages; a cancellation returns nothing.
+  void fetchDeepBinanceCandles(CancelTokenPtr token, Progress onProgress, Resolution resolution,
+                               const std::string& symbol, int targetCount, Completion done);
+  // The range ("30d", "60d", "90d", "1y") ending now; audited, ascending.
+  void fetchYahooFinanceCandles(CancelTokenPtr token, const std::string& range, Resolution resolution,
+                                const std::string& symbol, Completion done);
+
+  const HistoricalDataErrorInterceptor& interceptor() const { return interceptor_; }
+  EventLoop& loop() { return loop_; }
+  // Network requests sent so far (single flight shares one among its callers).
+  int requestsSent() const { return requestsSent_; }
+
+ private:
+  struct Flight;
+  struct Waiter;
+  void join(const std::string& key, CancelTokenPtr token, Completion done,
+            const std::function<void(std::shared_ptr<Flight>)>& start);
+  void finishFlight(const std::string& key, const std::shared_ptr<Flight>& flight, Outcome<Candles> outcome);
+  void tryExchangeMirror(std::shared_ptr<Flight> flight, std::string key, std::size_t index, std::string query,
+                         Resolution resolution, AppExceptionPtr lastError);
+  void tryFinanceHost(std::shared_ptr<Flight> flight, std::string key, std::size_t index, std::string target,
+                      Resolution resolution, AppExceptionPtr lastError);
+  struct DeepState;
+  void nextDeepPage(std::shared_ptr<DeepState> state);
+
+  EventLoop& loop_;
+  HttpTransport& transport_;
+  HistoricalDataHosts hosts_;
+  HistoricalDataErrorInterceptor interceptor_;
+  std::map<std::string, std::shared_ptr<Flight>> inFlight_;
+  std::shared_ptr<int> alive_;
+  int requestsSent_ = 0;
+};
+
+}  // namespace zedevid

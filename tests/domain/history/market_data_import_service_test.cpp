@@ -1,0 +1,149 @@
+#include "domain/history/market_data_import_service.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "domain/core/exceptions/app_exception.h"
+
+namespace zedevid {
+namespace {
+namespace fs = std::filesystem;
+
+const ImportColumnMapping kBidMapping{{"update_time", "Date"}, {"bid_open", "Open"}, {"bid_high", "High"},
+                                      {"bid_low", "Low"},      {"bid_close", "Close"}, {"volume", "Volume"}};
+
+TEST(MarketDataImport, HeaderProposalValidityAndEpic) {
+  EXPECT_EQ(proposeImportMapping(readImportHeader("Date,Open,High,Low,Close,Volume\n1,2,3,4,5,6\n")),
+            (ImportColumnMapping{{"update_time", "Date"}, {"bid_open", "Open"}, {"bid_high", "High"},
+                                 {"bid_low", "Low"}, {"bid_close", "Close"}}));
+  EXPECT_EQ(proposeImportMapping(readImportHeader("update_time;bid_open;bid_high;bid_low;bid_close\n")),
+            (ImportColumnMapping{{"update_time", "update_time"}, {"bid_open", "bid_open"}, {"bid_high", "bid_high"},
+                                 {"bid_low", "bid_low"}, {"bid_close", "bid_close"}}));
+  EXPECT_EQ(readImportHeader("\xEF\xBB\xBF \"Time\" , open \n"), (std::vector<std::string>{"Time", "open"}));
+  // A header longer than 2,048 bytes is cut there.
+  const std::string longName(3000, 'x');
+  const auto cut = readImportHeader("Date,Open," + longName + "\n");
+  ASSERT_EQ(cut.size(), 3u);
+  EXPECT_EQ(cut[2].size(), 2048u - 10u);
+  EXPECT_TRUE(readImportHeader("\n\n").empty());
+
+  ImportColumnMapping bidOnly = kBidMapping;
+  EXPECT_TRUE(isImportMappingValid(bidOnly, true));
+  EXPECT_FALSE(isImportMappingValid(bidOnly, false));
+  bidOnly["bid_low"] = "";
+  EXPECT_FALSE(isImportMappingValid(bidOnly, true));
+
+  const struct {
+    const char* name;
+    const char* epic;
+  } epics[] = {{"  eurusd ", "CUSTOM.EURUSD"}, {"custom.gold", "CUSTOM.GOLD"}, {"CUSTOM.X", "CUSTOM.X"}};
+  for (const auto& e : epics) EXPECT_EQ(importEpic(e.name), e.epic);
+}
+
+ImportParseSummary parse(const std::string& text, const ImportColumnMapping& mapping, bool useBidForOffer,
+                         std::vector<ImportedPriceRow>* rows = nullptr) {
+  std::istringstream in(text);
+  return MarketDataImportService::parseRows(in, mapping, useBidForOffer, [rows](const ImportedPriceRow& r) {
+    if (rows) rows->push_back(r);
+  });
+}
+
+TEST(MarketDataImport, RowsBidAndOfferPricesAndWhatIsSkipped) {
+  const std::string text =
+      "Date;Open;High;Low;Close;AskOpen;AskHigh;AskLow;AskClose;Volume\r\n"
+      "2024-05-01 13:00;1,0850;1,0860;1,0840;1,0855;1,0852;1,0862;1,0842;1,0857;250\r\n"
+      "2024-05-01 13:01;1,0855;1,0865;1,0845;1,0860;1,0857;1,0867;1,0847;1,0862;0\r\n"
+      "\r\n"
+      "2024-05-01 13:02;1,0860\r\n"                                                      // prices missing
+      ";1,0860;1,0870;1,0850;1,0865;1,0862;1,0872;1,0852;1,0867;5\r\n"                   // no time
+      "2024-05-01 13:03;1,234.5;1,0870;1,0850;1,0865;1,0862;1,0872;1,0852;1,0867;5\r\n"  // grouping refused
+      "2024-05-01 13:04;1,0860;1,0870;1,0850;1,0865;1,0862;1,0872;1,0852;1,0867;\r\n";   // no volume
+  ImportColumnMapping withOffer = kBidMapping;
+  withOffer.insert({{"offer_open", "AskOpen"}, {"offer_high", "AskHigh"}, {"offer_low", "AskLow"}, {"offer_close", "AskClose"}});
+
+  std::vector<ImportedPriceRow> rows;
+  const auto s = parse(text, withOffer, false, &rows);
+  EXPECT_EQ(s.dataRows, 6u);
+  EXPECT_EQ(s.rowsKept, 3u);
+  EXPECT_EQ(s.rowsWithoutTime, 1u);
+  EXPECT_EQ(s.rowsWithBadPrices, 2u);
+  EXPECT_EQ(s.rowsWithoutVolume, 1u);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].time, DateTime::utc(2024, 5, 1, 13));
+  EXPECT_DOUBLE_EQ(rows[0].dayOpenMid(), (1.0850 + 1.0852) / 2);
+  EXPECT_DOUBLE_EQ(rows[0].dayHigh(), (1.0860 + 1.0862) / 2);
+  EXPECT_EQ(rows[0].consTickCount(), 250);
+  EXPECT_EQ(rows[1].consTickCount(), 1);
+  EXPECT_EQ(rows[0].toCandle().ask(), 1.0857);
+  EXPECT_EQ(rows[0].toCandle().closeTime(), DateTime::utc(2024, 5, 1, 13, 1));
+
+  // Bid standing for offer: the mids are the bid prices, the offer columns are ignored.
+  rows.clear();
+  parse(text, kBidMapping, true, &rows);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].offerOpen, rows[0].bidOpen);
+  EXPECT_EQ(rows[0].dayOpenMid(), 1.0850);
+  EXPECT_EQ(rows[0].dayLow(), 1.0840);
+}
+
+TEST(MarketDataImport, FilesThatCannotBeImported) {
+  const struct {
+    const char* what;
+    std::string text;
+    ImportColumnMapping mapping;
+    const char* error;
+  } cases[] = {
+      {"no rows", "\n\n", kBidMapping, "InvalidArgumentException"},
+      {"time column not in the header", "When,Open,High,Low,Close\n2024-05-01,1,2,0.5,1.5\n", kBidMapping,
+       "InvalidArgumentException"},
+      {"a bid column unmapped", "Date,Open,High,Low,Close\n2024-05-01,1,2,0.5,1.5\n",
+       ImportColumnMapping{{"update_time", "Date"}, {"bid_open", "Open"}}, "InvalidArgumentException"},
+      {"only a header", "Date,Open,High,Low,Close\n", kBidMapping, "NotFoundException"},
+      {"no usable row", "Date,Open,High,Low,Close\nsoon,1,2,0.5,1.5\n", kBidMapping, "NotFoundException"},
+      {"not UTF-8", "Date,Open,High,Low,Close\n2024-05-01,1,2,0.5,1.5\xff\n", kBidMapping, "UnknownException"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parse(c.text, c.mapping, true);
+      ADD_FAILURE() << c.what;
+    } catch (const AppException& e) {
+      EXPECT_EQ(e.typeName(), c.error) << c.what;
+    }
+  }
+}
+
+TEST(MarketDataImport, AnImportIsStoredAsTheMarketsOneMinuteDataset) {
+  const fs::path folder = fs::temp_directory_path() / ("zedevid_import_test_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  LocalCandleCacheService cache(folder, nullptr, [] { return DateTime::utc(2024, 6, 1); });
+  MarketDataImportService service(cache);
+  std::string text = "Date,Open,High,Low,Close,Volume\n";
+  for (int m = 0; m < 90; ++m) {
+    text += DateTime::utc(2024, 5, 1, 9).add(minutes(m)).toIso8601String() + ",1.5,1.6,1.4,1.55,10\n";
+  }
+  std::istringstream in(text);
+  std::vector<double> progress;
+  const auto report = service.importCsv(kBidMapping, importEpic("eurusd"), in,
+                                        [&](double p) { progress.push_back(p); }, true, text.size());
+  EXPECT_EQ(report.epic, "CUSTOM.EURUSD");
+  EXPECT_EQ(report.summary.rowsKept, 90u);
+  EXPECT_EQ(report.candlesStored, 90u);
+  EXPECT_EQ(report.dataset, folder / "import_custom_eurusd_MINUTE.csv");
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_EQ(progress.front(), 0.1);
+  EXPECT_EQ(progress.back(), 1.0);
+  const auto stored = cache.loadDataset(kImportProvider, Resolution::MINUTE, "CUSTOM.EURUSD");
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->size(), 90u);
+  EXPECT_EQ(stored->front().closeTime(), DateTime::utc(2024, 5, 1, 9, 1));
+
+  // A second file of the same market adds to the first.
+  std::istringstream more("Date,Open,High,Low,Close,Volume\n2024-05-02T00:00:00Z,2,2.1,1.9,2,1\n");
+  EXPECT_EQ(service.importCsv(kBidMapping, "CUSTOM.EURUSD", more, nullptr, true).candlesStored, 91u);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace zedevid
