@@ -146,41 +146,42 @@ Json writePlain(const T& value) {
 
 struct Plain {};
 
+struct FieldOptions {
+  // Read after the key when the key is missing or null (an older spelling).
+  std::string_view alias;
+  // The field's name in the text form, when it differs from the key.
+  std::string_view textName;
+  // Missing or null leaves the member as the default `Owner` has it.
+  bool lenient = false;
+  // A null entry is left out of the map.
+  bool omitNull = false;
+};
+
 template <typename Owner, typename M, typename Read = Plain, typename Write = Plain>
 struct Field {
-  using Member = M;
-
   std::string_view key;
   M Owner::*member;
   Read read{};
   Write write{};
-  bool omitNull = false;
-  // Read after the key when the key is missing or null (an older spelling).
-  std::string_view alias{};
-  // Missing or null leaves the member as the default `Owner` has it.
-  bool lenient = false;
+  FieldOptions options{};
 
-  // `fn(reader, key)` gives the member's value.
+  // `fn(reader, key)` gives the member's value, or a `std::optional` of it where the value may be
+  // missing (then required unless `orOwnDefault`).
   template <typename R>
   Field<Owner, M, R, Write> reads(R fn) const {
-    return {key, member, std::move(fn), write, omitNull, alias, lenient};
+    return {key, member, std::move(fn), write, options};
   }
   // `fn(value)` gives the member's map entry.
   template <typename W>
   Field<Owner, M, Read, W> writes(W fn) const {
-    return {key, member, read, std::move(fn), omitNull, alias, lenient};
+    return {key, member, read, std::move(fn), options};
   }
-  Field alsoReading(std::string_view older) const {
-    Field f = *this;
-    f.alias = older;
-    return f;
-  }
+  Field alsoReading(std::string_view older) const { return with(&FieldOptions::alias, older); }
+  Field printedAs(std::string_view name) const { return with(&FieldOptions::textName, name); }
   // A value that may be missing, in place of a required one.
-  Field orOwnDefault() const {
-    Field f = *this;
-    f.lenient = true;
-    return f;
-  }
+  Field orOwnDefault() const { return with(&FieldOptions::lenient, true); }
+  Field omittedWhenNull() const { return with(&FieldOptions::omitNull, true); }
+
   // Missing or null reads `fallback`; a present value reads as the optional one would.
   auto orDefault(M fallback) const {
     return reads([fallback](const MapReader& r, std::string_view k) {
@@ -191,28 +192,49 @@ struct Field {
   auto ignoringCase() const {
     return reads([](const MapReader& r, std::string_view k) { return requireEnumName<M>(r, k, true); });
   }
-  // A null entry is left out of the map.
-  Field omittedWhenNull() const {
-    Field f = *this;
-    f.omitNull = true;
-    return f;
+  // A whole number that may also come as a real, cut to its whole part.
+  auto truncated() const {
+    return reads([alias = options.alias](const MapReader& r, std::string_view k) {
+      return withKeys(k, alias, [&](Keys keys) { return optTruncatedInt(r, keys); });
+    });
   }
 
+  // Any value's text form (see `optTextForm`): a text as it is, numbers and flags as the system
+  // writes them.
+  auto textForm() const {
+    return reads([alias = options.alias](const MapReader& r, std::string_view k) {
+      return withKeys(k, alias, [&](Keys keys) { return optTextForm(r, keys); });
+    });
+  }
+
+  std::string_view textName() const { return options.textName.empty() ? key : options.textName; }
+
   void readInto(const MapReader& r, Owner& owner) const {
-    if constexpr (std::is_same_v<Read, Plain>) {
-      if constexpr (detail::IsOptional<M>::value) {
-        owner.*member = readOptional<typename M::value_type>(r, key, alias);
-      } else if (lenient) {
-        if (auto value = readOptional<M>(r, key, alias)) owner.*member = std::move(*value);
-      } else if (alias.empty()) {
-        owner.*member = readRequired<M>(r, key);
+    if constexpr (detail::IsOptional<M>::value) {
+      if constexpr (std::is_same_v<Read, Plain>) {
+        owner.*member = readOptional<typename M::value_type>(r, key, options.alias);
       } else {
-        auto value = readOptional<M>(r, key, alias);
-        if (!value) failRequired(r, key);
-        owner.*member = std::move(*value);
+        owner.*member = read(r, key);
       }
     } else {
-      owner.*member = read(r, key);
+      std::optional<M> value;
+      if constexpr (std::is_same_v<Read, Plain>) {
+        if (!options.lenient && options.alias.empty()) {
+          owner.*member = readRequired<M>(r, key);
+          return;
+        }
+        value = readOptional<M>(r, key, options.alias);
+      } else if constexpr (std::is_same_v<std::decay_t<decltype(read(r, key))>, M>) {
+        owner.*member = read(r, key);
+        return;
+      } else {
+        value = read(r, key);
+      }
+      if (value) {
+        owner.*member = std::move(*value);
+      } else if (!options.lenient) {
+        failRequired(r, key);
+      }
     }
   }
   void writeInto(Json& map, const Owner& owner) const {
@@ -222,8 +244,16 @@ struct Field {
     } else {
       value = write(owner.*member);
     }
-    if (omitNull && value.is_null()) return;
+    if (options.omitNull && value.is_null()) return;
     map[std::string(key)] = std::move(value);
+  }
+
+ private:
+  template <typename V>
+  Field with(V FieldOptions::*option, V value) const {
+    Field f = *this;
+    f.options.*option = value;
+    return f;
   }
 };
 
@@ -232,10 +262,18 @@ Field<Owner, M> field(std::string_view key, M Owner::*member) {
   return {key, member};
 }
 
+// A field stored under its snake-case key that also reads, and prints as, its camel-case name.
+template <typename Owner, typename M>
+Field<Owner, M> storedField(std::string_view snake, std::string_view camel, M Owner::*member) {
+  return field(snake, member).alsoReading(camel).printedAs(camel);
+}
+
 template <typename Owner, typename... F>
 class RecordFields {
  public:
   RecordFields(std::string_view name, F... fields) : name_(name), fields_(std::move(fields)...) {}
+  RecordFields(std::string_view name, char open, char close, F... fields)
+      : name_(name), open_(open), close_(close), fields_(std::move(fields)...) {}
 
   // Reads every field in order into a default `Owner`; the first fault fails the whole read.
   Owner read(const Json& map) const {
@@ -251,8 +289,8 @@ class RecordFields {
     return map;
   }
   std::string text(const Owner& owner) const {
-    RecordText out(name_);
-    std::apply([&](const auto&... f) { (out.add(f.key, owner.*(f.member)), ...); }, fields_);
+    RecordText out(name_, open_, close_);
+    std::apply([&](const auto&... f) { (out.add(f.textName(), owner.*(f.member)), ...); }, fields_);
     return out.str();
   }
   bool equal(const Owner& a, const Owner& b) const {
@@ -268,6 +306,8 @@ class RecordFields {
 
  private:
   std::string_view name_;
+  char open_ = '{';
+  char close_ = '}';
   std::tuple<F...> fields_;
   bool omitNulls_ = false;
 };
@@ -275,6 +315,11 @@ class RecordFields {
 template <typename Owner, typename... F>
 RecordFields<Owner, F...> recordFields(std::string_view name, F... fields) {
   return RecordFields<Owner, F...>(name, std::move(fields)...);
+}
+// A record whose text form is "Type(field: value, ...)".
+template <typename Owner, typename... F>
+RecordFields<Owner, F...> recordFieldsInParentheses(std::string_view name, F... fields) {
+  return RecordFields<Owner, F...>(name, '(', ')', std::move(fields)...);
 }
 
 }  // namespace record

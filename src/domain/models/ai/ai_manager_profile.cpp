@@ -52,8 +52,8 @@ BiasDirection readBias(const MapReader& r, std::string_view) {
 }
 
 template <typename M>
-auto lenientField(std::string_view key, std::string_view older, M F::*member) {
-  return record::field(key, member).alsoReading(older).orOwnDefault();
+auto lenientField(std::string_view snake, std::string_view camel, M F::*member) {
+  return record::storedField(snake, camel, member).orOwnDefault();
 }
 
 const auto kProfile = record::recordFields<F>(

@@ -51,15 +51,12 @@ namespace {
 using F = StrategyProperties::Fields;
 
 template <typename M>
-auto lenientField(std::string_view key, std::string_view older, M F::*member) {
-  return record::field(key, member).alsoReading(older).orOwnDefault();
+auto lenientField(std::string_view snake, std::string_view camel, M F::*member) {
+  return record::storedField(snake, camel, member).orOwnDefault();
 }
 // Whole numbers also as reals, cut to their whole part.
-auto truncatedField(std::string_view key, std::string_view older, std::int64_t F::*member) {
-  return record::field(key, member).reads([key, older, member](const MapReader& r, std::string_view) {
-    return record::withKeys(key, older, [&](record::Keys k) { return optTruncatedInt(r, k); })
-        .value_or(F().*member);
-  });
+auto truncatedField(std::string_view snake, std::string_view camel, std::int64_t F::*member) {
+  return lenientField(snake, camel, member).truncated();
 }
 OrderSizeType readOrderSizeType(const MapReader& r, std::string_view) {
   const auto type = optTextForm(r, {"order_size_type", "orderSizeType"});
