@@ -151,7 +151,7 @@ struct FieldOptions {
   std::string_view alias;
   // The field's name in the text form, when it differs from the key.
   std::string_view textName;
-  // Missing or null leaves the member as the default `Owner` has it.
+  // Missing or null leaves the member as the default `Owner` has it (or the start of the read).
   bool lenient = false;
   // A null entry is left out of the map.
   bool omitNull = false;
@@ -205,6 +205,16 @@ struct Field {
     return reads([alias = options.alias](const MapReader& r, std::string_view k) {
       return withKeys(k, alias, [&](Keys keys) { return optTextForm(r, keys); });
     });
+  }
+
+  // An enumeration named by any value's text form; missing, null or a name no value has leaves the
+  // default `Owner`'s value.
+  auto nameOrOwnDefault() const {
+    return reads([](const MapReader& r, std::string_view k) {
+             const auto name = optTextForm(r, {k});
+             return name ? enumFromName<M>(*name) : std::nullopt;
+           })
+        .orOwnDefault();
   }
 
   std::string_view textName() const { return options.textName.empty() ? key : options.textName; }
@@ -276,9 +286,11 @@ class RecordFields {
       : name_(name), open_(open), close_(close), fields_(std::move(fields)...) {}
 
   // Reads every field in order into a default `Owner`; the first fault fails the whole read.
-  Owner read(const Json& map) const {
+  Owner read(const Json& map) const { return read(map, Owner{}); }
+  // As `read`, with the values that missing keys of lenient fields leave taken from `start`.
+  Owner read(const Json& map, Owner start) const {
     const MapReader r(map, name_);
-    Owner owner{};
+    Owner owner = std::move(start);
     std::apply([&](const auto&... f) { (f.readInto(r, owner), ...); }, fields_);
     return owner;
   }
