@@ -330,7 +330,10 @@ TEST_F(GatewayBackend, RealtimeStreamDeliversOnlyRowsTheSubscriberMaySee) {
   ASSERT_TRUE(a->loop.runUntil([&] { return !deliveries.empty(); }));
   EXPECT_TRUE(deliveries.back().empty());
   ASSERT_TRUE(insert(*b, "runner_commands", Json{{"user_id", idB}, {"runner_token", "all"}, {"command", "PAUSE"}}));
-  ASSERT_TRUE(insert(*a, "runner_commands", Json{{"user_id", idA}, {"runner_token", "all"}, {"command", "RESUME"}}));
+  // A writes through a second gateway: awaiting a write on the stream's own loop would step its clock
+  // through the heartbeat and join timers faster than the server can answer them, and drop the socket.
+  auto writerA = backend.gateway(sessionA);
+  ASSERT_TRUE(insert(*writerA, "runner_commands", Json{{"user_id", idA}, {"runner_token", "all"}, {"command", "RESUME"}}));
   ASSERT_TRUE(a->loop.runUntil([&] { return !deliveries.back().empty(); }));
   ASSERT_EQ(deliveries.back().size(), 1u);
   EXPECT_EQ(deliveries.back()[0]["command"], "RESUME");

@@ -149,10 +149,18 @@ void printUsage(std::ostream& out) {
 }
 
 std::string readFile(const std::string& path, const char* what) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw BadInput(std::string("cannot read the ") + what + " file " + path);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw BadInput(std::string("cannot read the ") + what + " file " + path);
+  // One read of the whole file: a character-by-character copy costs more than the parse.
+  const std::streamoff size = in.tellg();
+  std::string text;
+  if (size > 0) {
+    text.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(text.data(), size);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad() || size < 0) throw BadInput(std::string("cannot read the ") + what + " file " + path);
   return text;
 }
 
@@ -191,13 +199,20 @@ StrategyByMarket readStrategy(const std::string& text, const Arguments& a) {
   }
 }
 
-void printFigures(std::ostream& out, const StrategyByMarket& strategy, const CsvCandleParseResult& candles,
-                  const TradeController& controller) {
+// What the figures say of the candles once the feed holds them.
+struct CandleSpan {
+  std::size_t count = 0;
+  DateTime start;
+  DateTime end;
+};
+
+void printFigures(std::ostream& out, const StrategyByMarket& strategy, const CandleSpan& span,
+                  const std::vector<std::string>& warnings, const TradeController& controller) {
   const auto& report = controller.lastReport();
   out << "strategy: " << strategy.name() << " (" << strategy.id() << ")\n";
-  out << "candles: " << candles.candles.size() << ", from " << candles.candles.front().openTime().toIso8601String()
-      << " to " << candles.candles.back().closeTime().toIso8601String() << '\n';
-  for (const std::string& w : candles.warnings) out << "warning: " << w << '\n';
+  out << "candles: " << span.count << ", from " << span.start.toIso8601String() << " to "
+      << span.end.toIso8601String() << '\n';
+  for (const std::string& w : warnings) out << "warning: " << w << '\n';
   if (!report) {
     out << "no report\n";
     return;
@@ -235,21 +250,26 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
       return kBacktestOk;
     }
     if (a.debug) AppLog::setMinLevel(LogLevel::debug);
-    const std::string csv = readFile(a.candlesPath, "candle");
     const std::string strategyText = readFile(a.strategyPath, "strategy");
-
-    CsvCandleParseResult candles;
-    try {
-      CsvCandleParseOptions options;
-      options.timeZone = a.timeZone;
-      candles = parseCsvCandles(csv, options);
-    } catch (const CsvCandleParseException& e) {
-      throw BadInput("the candle file " + a.candlesPath + " cannot be read: " + e.reason());
-    }
+    // The file text goes once parsed, and the parsed candles once the feed holds them: on long
+    // histories each is a large share of the run's peak memory.
+    CsvCandleParseResult candles = [&] {
+      const std::string csv = readFile(a.candlesPath, "candle");
+      try {
+        CsvCandleParseOptions options;
+        options.timeZone = a.timeZone;
+        return parseCsvCandles(csv, options);
+      } catch (const CsvCandleParseException& e) {
+        throw BadInput("the candle file " + a.candlesPath + " cannot be read: " + e.reason());
+      }
+    }();
     const StrategyByMarket strategy = readStrategy(strategyText, a);
 
     CandlesFeed feed(candles.candles.size() + 100);
     feed.addAll(candles.candles);
+    const CandleSpan span{candles.candles.size(), candles.candles.front().openTime(),
+                          candles.candles.back().closeTime()};
+    std::vector<Candle>().swap(candles.candles);
     IndicatorsHandler handler;
     TradeController controller(&strategy, a.intraBarPolicy);
     if (candles.resolution) controller.setResolution(*candles.resolution);
@@ -258,7 +278,7 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
     controller.setHistoricalReplay(std::move(replay));
     controller.init(feed, handler);
 
-    printFigures(out, strategy, candles, controller);
+    printFigures(out, strategy, span, candles.warnings, controller);
     if (controller.lastReport()) {
       BacktestAuditMetadata meta;
       meta.strategyId = strategy.id();
@@ -266,8 +286,8 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
       meta.epic = std::string(controller.epic());
       meta.resolution = std::string(enumName(controller.mainResolution()));
       meta.broker = controller.broker() ? std::string(enumName(*controller.broker())) : std::string();
-      meta.startDate = candles.candles.front().openTime();
-      meta.endDate = candles.candles.back().closeTime();
+      meta.startDate = span.start;
+      meta.endDate = span.end;
       if (const StrategyProperties* p = controller.properties()) {
         meta.slippagePips = p->slippage();
         meta.commissionPerTrade = p->commission();
