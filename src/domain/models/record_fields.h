@@ -11,14 +11,15 @@
 // Plain reads: a member of type T is required (missing or null fails with a `TypeError` that names
 // the key, a name no enumeration value has with a `StateError`), or keeps the default `Owner`'s
 // value when marked `orOwnDefault`; a `std::optional<T>` member is absent when the key is missing
-// or null. A field may also read an older spelling of its key (`alsoReading`). Plain writes: numbers, texts and flags as they are,
-// `NumberValue` in its own form, enumerations by name, records by their `toMap`, date-times as
+// or null. A field may also read an older spelling of its key (`alsoReading`, given before
+// `truncated` or `textForm`, which take it along). Plain writes: numbers, texts and flags as they
+// are, `NumberValue` in its own form, enumerations by name, records by their `toMap`, date-times as
 // ISO-8601 text, lists element by element, an absent optional as null. The map keeps the list's
 // order, and so does the text form.
 
 #include <concepts>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
