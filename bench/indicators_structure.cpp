@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "domain/candles/candles_feed.h"
-#include "domain/indicators/defaults/default_inputs.h"
 #include "domain/indicators/oscillators/relative_strength_index.h"
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
+#include "domain/models/indicators/defaults/default_inputs.h"
 
 namespace zedevid {
 namespace {

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "app/application/core_providers.h"
+#include "domain/core/event_loop.h"
 #include "domain/logging/app_log.h"
-#include "domain/services/event_loop.h"
 
 namespace zedevid {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "domain/services/event_loop.h"
+#include "domain/core/event_loop.h"
 
 namespace zedevid {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/application/core_providers.h"
+#include "domain/core/event_loop.h"
 #include "domain/logging/app_log.h"
-#include "domain/services/event_loop.h"
 
 namespace zedevid {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "domain/services/event_loop.h"
+#include "domain/core/event_loop.h"
 
 class QTimer;
 

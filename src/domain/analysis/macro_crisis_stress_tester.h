@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "domain/core/json_fwd.h"
-#include "domain/engine/trade.h"
+#include "domain/models/engine/trade.h"
 #include "domain/report/backtest_report.h"
 
 namespace zedevid {

@@ -16,7 +16,7 @@
 
 #include "domain/analysis/analysis_concurrency.h"
 #include "domain/analysis/random_stream.h"
-#include "domain/engine/trade.h"
+#include "domain/models/engine/trade.h"
 #include "domain/report/backtest_report.h"
 
 namespace zedevid {

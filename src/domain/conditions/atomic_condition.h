@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "domain/conditions/compare_operator.h"
-#include "domain/conditions/condition_enums.h"
 #include "domain/conditions/input_atomic_condition.h"
-#include "domain/indicators/indicator_name.h"
 #include "domain/indicators/volatility/spread_enums.h"
 #include "domain/models/conditions/atomic_conditions_string.h"
+#include "domain/models/conditions/condition_enums.h"
 #include "domain/models/deal_enums.h"
+#include "domain/models/indicators/indicator_name.h"
 
 namespace zedevid {
 

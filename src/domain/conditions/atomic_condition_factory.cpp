@@ -4,11 +4,11 @@
 
 #include "domain/conditions/candle_pattern_conditions.h"
 #include "domain/conditions/compare_values_condition.h"
-#include "domain/conditions/condition_catalogue.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
 #include "domain/core/number_text.h"
 #include "domain/logging/app_log.h"
+#include "domain/models/conditions/condition_catalogue.h"
 
 namespace zedevid {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "domain/conditions/condition_enums.h"
+#include "domain/models/conditions/condition_enums.h"
 
 namespace zedevid {
 

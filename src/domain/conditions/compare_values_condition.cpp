@@ -8,8 +8,8 @@
 #include "domain/core/number_text.h"
 #include "domain/core/text.h"
 #include "domain/indicators/indicator.h"
-#include "domain/indicators/indicator_settings.h"
 #include "domain/logging/app_log.h"
+#include "domain/models/indicators/indicator_settings.h"
 
 namespace zedevid {
 

@@ -14,10 +14,10 @@
 #include <string_view>
 
 #include "domain/candles/resolution.h"
-#include "domain/conditions/condition_enums.h"
 #include "domain/core/date_time.h"
-#include "domain/indicators/indicator_name.h"
+#include "domain/models/conditions/condition_enums.h"
 #include "domain/models/deal_enums.h"
+#include "domain/models/indicators/indicator_name.h"
 
 namespace zedevid {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "domain/engine/trade.h"
+#include "domain/models/engine/trade.h"
 
 namespace zedevid {
 

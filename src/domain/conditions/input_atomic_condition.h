@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "domain/indicators/input_indicator.h"
+#include "domain/models/indicators/input_indicator.h"
 
 namespace zedevid {
 

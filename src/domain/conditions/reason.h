@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "domain/conditions/condition_enums.h"
+#include "domain/models/conditions/condition_enums.h"
 
 namespace zedevid {
 

@@ -5,8 +5,8 @@
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/condition_engine.h"
 #include "domain/core/text.h"
-#include "domain/engine/trade.h"
 #include "domain/logging/app_log.h"
+#include "domain/models/engine/trade.h"
 #include "domain/utils/natural_sort.h"
 
 namespace zedevid {

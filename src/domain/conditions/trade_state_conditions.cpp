@@ -8,8 +8,8 @@
 #include "domain/conditions/condition_engine.h"
 #include "domain/conditions/reason.h"
 #include "domain/core/text.h"
-#include "domain/engine/trade.h"
 #include "domain/logging/app_log.h"
+#include "domain/models/engine/trade.h"
 
 namespace zedevid {
 

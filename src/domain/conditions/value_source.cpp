@@ -11,8 +11,8 @@
 #include "domain/core/json.h"
 #include "domain/core/number_text.h"
 #include "domain/core/text.h"
-#include "domain/engine/trade.h"
 #include "domain/indicators/indicator.h"
+#include "domain/models/engine/trade.h"
 
 namespace zedevid {
 

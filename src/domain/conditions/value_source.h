@@ -14,7 +14,7 @@
 
 #include "domain/candles/resolution.h"
 #include "domain/core/json_fwd.h"
-#include "domain/indicators/indicator_name.h"
+#include "domain/models/indicators/indicator_name.h"
 
 namespace zedevid {
 

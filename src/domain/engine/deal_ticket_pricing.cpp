@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "domain/engine/indicators_handler.h"
-#include "domain/utils/currency_inference.h"
+#include "domain/models/broker/currency_inference.h"
 
 namespace zedevid {
 

@@ -20,7 +20,7 @@
 #include "domain/core/broadcast.h"
 #include "domain/core/json_fwd.h"
 #include "domain/indicators/indicator.h"
-#include "domain/indicators/indicator_settings.h"
+#include "domain/models/indicators/indicator_settings.h"
 
 namespace zedevid {
 

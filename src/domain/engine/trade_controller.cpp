@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "domain/conditions/evaluating_ids.h"
+#include "domain/core/event_loop.h"
 #include "domain/core/number_text.h"
 #include "domain/engine/simulation/live_virtual_trading.h"
 #include "domain/logging/app_log.h"
-#include "domain/services/event_loop.h"
-#include "domain/utils/currency_inference.h"
+#include "domain/models/broker/currency_inference.h"
 
 namespace zedevid {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "domain/engine/trade.h"
+#include "domain/models/engine/trade.h"
 
 namespace zedevid {
 

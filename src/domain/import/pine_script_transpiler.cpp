@@ -14,7 +14,7 @@
 #include "domain/core/text.h"
 #include "domain/import/pine_script_optimizer.h"
 #include "domain/indicators/indicator_factory.h"
-#include "domain/indicators/indicator_name.h"
+#include "domain/models/indicators/indicator_name.h"
 #include "domain/validation/input_limits.h"
 #include "domain/validation/strategy_validator.h"
 

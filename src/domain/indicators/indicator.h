@@ -20,11 +20,11 @@
 #include "domain/candles/candles_feed.h"
 #include "domain/candles/circular_buffer.h"
 #include "domain/candles/resolution.h"
-#include "domain/indicators/indicator_name.h"
-#include "domain/indicators/input_indicator.h"
 #include "domain/indicators/plot.h"
 #include "domain/indicators/plot_history.h"
 #include "domain/indicators/style_overrides.h"
+#include "domain/models/indicators/indicator_name.h"
+#include "domain/models/indicators/input_indicator.h"
 
 namespace zedevid {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "domain/indicators/indicator.h"
-#include "domain/indicators/indicator_settings.h"
+#include "domain/models/indicators/indicator_settings.h"
 
 namespace zedevid {
 

@@ -21,28 +21,17 @@
 #include "domain/core/date_time.h"
 #include "domain/core/enum_traits.h"
 #include "domain/core/errors.h"
-#include "domain/indicators/shared_color.h"
 #include "domain/indicators/shared_text.h"
+#include "domain/models/indicators/plot_style.h"
+#include "domain/models/indicators/shared_color.h"
 
 namespace zedevid {
 
-enum class PlotStyle : std::uint8_t { line, histogram, cross, scatter };
-enum class HLineStyle : std::uint8_t { solid, dotted, dashed };
 enum class LabelShape : std::uint8_t { arrowUp, arrowDown, circle, diamond, labelUp, labelDown, triangleUp, triangleDown, xcross };
 enum class LabelPosition : std::uint8_t { aboveBar, belowBar, absolute, top };
 enum class PlotTarget : std::uint8_t { mainChart, oscillatorPane, sameAsIndicator };
 enum class IndicatorPosition : std::uint8_t { notOnTheChart, overlayOnTheChart, overlayAndBelowTheChart };
 
-template <>
-struct EnumTraits<PlotStyle> {
-  static constexpr std::string_view typeName = "PlotStyle";
-  static constexpr std::array<std::string_view, 4> names{"line", "histogram", "cross", "scatter"};
-};
-template <>
-struct EnumTraits<HLineStyle> {
-  static constexpr std::string_view typeName = "HLineStyle";
-  static constexpr std::array<std::string_view, 3> names{"solid", "dotted", "dashed"};
-};
 template <>
 struct EnumTraits<LabelShape> {
   static constexpr std::string_view typeName = "LabelShape";

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/indicators/indicator_name.h"
-#include "domain/indicators/input_indicator.h"
 #include "domain/indicators/plot.h"
+#include "domain/models/indicators/indicator_name.h"
+#include "domain/models/indicators/input_indicator.h"
 
 namespace zedevid {
 

@@ -18,7 +18,7 @@
 
 #include "domain/candles/candle.h"
 #include "domain/core/date_time.h"
-#include "domain/engine/trade.h"
+#include "domain/models/engine/trade.h"
 #include "domain/report/session_execution_breakdown.h"
 
 namespace zedevid {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "domain/engine/costs/market_session.h"
-#include "domain/engine/trade.h"
+#include "domain/models/engine/market_session.h"
+#include "domain/models/engine/trade.h"
 
 namespace zedevid {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "domain/core/date_time.h"
+#include "domain/core/event_loop.h"
 #include "domain/services/backend_exception.h"
-#include "domain/services/event_loop.h"
 #include "domain/services/outcome.h"
 
 namespace zedevid {

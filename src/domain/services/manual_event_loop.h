@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "domain/services/event_loop.h"
+#include "domain/core/event_loop.h"
 
 namespace zedevid {
 

@@ -15,7 +15,7 @@
 
 #include "domain/core/json_fwd.h"
 #include <nlohmann/json.hpp>
-#include "domain/services/event_loop.h"
+#include "domain/core/event_loop.h"
 #include "domain/services/websocket_connection.h"
 
 namespace zedevid {

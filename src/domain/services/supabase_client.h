@@ -15,7 +15,7 @@
 #include "domain/core/date_time.h"
 #include "domain/core/json_fwd.h"
 #include <nlohmann/json.hpp>
-#include "domain/services/event_loop.h"
+#include "domain/core/event_loop.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/outcome.h"
 #include "domain/services/postgrest_request.h"

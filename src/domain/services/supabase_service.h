@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "domain/core/errors.h"
+#include "domain/core/event_loop.h"
 #include "domain/logging/app_log.h"
-#include "domain/services/event_loop.h"
 #include "domain/services/outcome.h"
 #include "domain/services/postgrest_request.h"
 #include "domain/services/supabase_client.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "domain/core/date_time.h"
-#include "domain/services/event_loop.h"
+#include "domain/core/event_loop.h"
 
 namespace zedevid {
 

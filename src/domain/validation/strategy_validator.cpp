@@ -11,13 +11,13 @@
 #include <utility>
 
 #include "domain/candles/candle.h"
-#include "domain/conditions/condition_catalogue.h"
-#include "domain/conditions/condition_enums.h"
 #include "domain/core/errors.h"
 #include "domain/core/number_text.h"
 #include "domain/core/text.h"
-#include "domain/indicators/indicator_name.h"
 #include "domain/logging/app_log.h"
+#include "domain/models/conditions/condition_catalogue.h"
+#include "domain/models/conditions/condition_enums.h"
+#include "domain/models/indicators/indicator_name.h"
 #include "domain/models/strategy/strategy_enums.h"
 #include "domain/validation/input_limits.h"
 #include "domain/validation/value_text.h"

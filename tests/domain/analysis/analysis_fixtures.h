@@ -10,7 +10,7 @@
 
 #include "domain/analysis/parameter_grid.h"
 #include "domain/candles/candle.h"
-#include "domain/engine/trade.h"
+#include "domain/models/engine/trade.h"
 #include "domain/report/backtest_report.h"
 
 namespace zedevid::testing {

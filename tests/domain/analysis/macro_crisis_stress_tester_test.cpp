@@ -8,7 +8,7 @@
 
 #include "analysis_fixtures.h"
 #include "domain/core/json.h"
-#include "domain/utils/currency_inference.h"
+#include "domain/models/broker/currency_inference.h"
 
 namespace zedevid {
 namespace {

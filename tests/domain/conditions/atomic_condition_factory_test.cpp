@@ -3,9 +3,9 @@
 #include "domain/conditions/atomic_condition_factory.h"
 #include "domain/conditions/candle_pattern_conditions.h"
 #include "domain/conditions/compare_values_condition.h"
-#include "domain/conditions/condition_catalogue.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
+#include "domain/models/conditions/condition_catalogue.h"
 #include "fake_condition_engine.h"
 
 namespace zedevid::testing {

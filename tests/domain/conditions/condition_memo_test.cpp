@@ -6,7 +6,7 @@
 #include <random>
 #include <tuple>
 
-#include "domain/engine/trade.h"
+#include "domain/models/engine/trade.h"
 
 namespace zedevid {
 namespace {

@@ -19,9 +19,9 @@
 #include "domain/conditions/condition_memo.h"
 #include "domain/conditions/reason.h"
 #include "domain/conditions/strategy_condition_parser.h"
-#include "domain/engine/trade.h"
 #include "domain/indicators/indicator.h"
-#include "domain/indicators/indicator_settings.h"
+#include "domain/models/engine/trade.h"
+#include "domain/models/indicators/indicator_settings.h"
 #include "domain/models/strategy/strategy_by_market.h"
 
 namespace zedevid::testing {

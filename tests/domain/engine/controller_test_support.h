@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "domain/candles/candles_feed.h"
-#include "domain/engine/trade.h"
 #include "domain/engine/trade_list.h"
+#include "domain/models/engine/trade.h"
 
 namespace zedevid::testing {
 

@@ -7,7 +7,7 @@
 
 #include "controller_test_support.h"
 #include "domain/engine/indicators_handler.h"
-#include "domain/utils/currency_inference.h"
+#include "domain/models/broker/currency_inference.h"
 #include "support/candle_fixtures.h"
 
 namespace zedevid {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/engine/trade.h"
+#include "domain/models/engine/trade.h"
 
 namespace zedevid::testing {
 

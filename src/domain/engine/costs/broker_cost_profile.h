@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "domain/engine/costs/instrument_cost_category.h"
-#include "domain/engine/costs/market_session.h"
 #include "domain/models/broker/supported_broker.h"
+#include "domain/models/engine/market_session.h"
 #include "domain/models/strategy/strategy_enums.h"
 
 namespace zedevid {

@@ -5,7 +5,7 @@
 
 #include "domain/core/text.h"
 #include "domain/engine/costs/notional.h"
-#include "domain/utils/currency_inference.h"
+#include "domain/models/broker/currency_inference.h"
 
 namespace zedevid {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "domain/utils/currency_inference.h"
+#include "domain/models/broker/currency_inference.h"
 
 namespace zedevid {
 

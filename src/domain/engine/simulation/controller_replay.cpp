@@ -8,7 +8,7 @@
 #include "domain/engine/simulation/live_virtual_trading.h"
 #include "domain/engine/simulation/strategy_simulation_worker.h"
 #include "domain/indicators/indicator.h"
-#include "domain/indicators/indicator_name.h"
+#include "domain/models/indicators/indicator_name.h"
 
 namespace zedevid {
 

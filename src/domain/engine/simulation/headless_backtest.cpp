@@ -16,8 +16,8 @@
 #include "domain/engine/indicators_handler.h"
 #include "domain/engine/simulation/controller_replay.h"
 #include "domain/engine/trade_controller.h"
-#include "domain/engine/trade_enums.h"
 #include "domain/logging/app_log.h"
+#include "domain/models/engine/trade_enums.h"
 #include "domain/models/strategy/strategy_by_market.h"
 #include "domain/report/backtest_export_service.h"
 

@@ -27,8 +27,8 @@
 #include "domain/engine/simulation/simulation_decisions.h"
 #include "domain/engine/simulation/strategy_simulation_result.h"
 #include "domain/engine/sizing/trade_risk_quantizer.h"
-#include "domain/engine/trade_enums.h"
 #include "domain/models/broker/supported_broker.h"
+#include "domain/models/engine/trade_enums.h"
 #include "domain/models/strategy/strategy_properties.h"
 
 namespace zedevid {

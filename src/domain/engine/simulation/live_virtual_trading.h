@@ -15,7 +15,7 @@
 #include "domain/candles/candles_feed.h"
 #include "domain/engine/simulation/historical_trade_simulator.h"
 #include "domain/engine/simulation/simulation_decisions.h"
-#include "domain/engine/trade.h"
+#include "domain/models/engine/trade.h"
 
 namespace zedevid {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "domain/engine/trade.h"
 #include "domain/models/deal_enums.h"
+#include "domain/models/engine/trade.h"
 
 namespace zedevid {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "domain/engine/trade.h"
+#include "domain/models/engine/trade.h"
 #include "domain/models/engine/trade_metrics.h"
 #include "domain/report/backtest_report.h"
 

@@ -12,8 +12,8 @@
 #include <span>
 
 #include "domain/engine/costs/broker_cost_profile.h"
-#include "domain/engine/trade.h"
 #include "domain/models/deal_enums.h"
+#include "domain/models/engine/trade.h"
 #include "domain/models/strategy/strategy_properties.h"
 
 namespace zedevid {

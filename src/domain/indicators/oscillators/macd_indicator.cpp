@@ -1,7 +1,7 @@
 #include "domain/indicators/oscillators/macd_indicator.h"
 
-#include "domain/indicators/defaults/default_input_tables.h"
-#include "domain/indicators/saved_input_values.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+#include "domain/models/indicators/saved_input_values.h"
 
 namespace zedevid {
 

@@ -15,7 +15,7 @@
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
 #include "domain/indicators/rolling/smoothing_switcher.h"
-#include "domain/indicators/smooth_type.h"
+#include "domain/models/indicators/smooth_type.h"
 
 namespace zedevid {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "domain/core/text.h"
-#include "domain/indicators/defaults/default_inputs.h"
+#include "domain/models/indicators/defaults/default_inputs.h"
 
 namespace zedevid {
 

@@ -26,7 +26,7 @@
 #include <string_view>
 
 #include "domain/core/enum_traits.h"
-#include "domain/indicators/smooth_type.h"
+#include "domain/models/indicators/smooth_type.h"
 
 namespace zedevid {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "domain/core/errors.h"
-#include "domain/indicators/defaults/default_inputs.h"
+#include "domain/models/indicators/defaults/default_inputs.h"
 
 namespace zedevid {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "domain/indicators/defaults/default_input_tables.h"
-#include "domain/indicators/saved_input_values.h"
 #include "domain/indicators/trend/trailing_stop_marks.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+#include "domain/models/indicators/saved_input_values.h"
 
 namespace zedevid {
 

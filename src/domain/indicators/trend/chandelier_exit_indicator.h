@@ -13,8 +13,8 @@
 
 #include "domain/core/date_time.h"
 #include "domain/indicators/indicator.h"
-#include "domain/indicators/smooth_type.h"
 #include "domain/indicators/trend/rolling_chandelier_exit.h"
+#include "domain/models/indicators/smooth_type.h"
 
 namespace zedevid {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "domain/core/text.h"
-#include "domain/indicators/defaults/default_input_tables.h"
-#include "domain/indicators/saved_input_values.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+#include "domain/models/indicators/saved_input_values.h"
 
 namespace zedevid {
 

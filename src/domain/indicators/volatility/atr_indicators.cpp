@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "domain/indicators/defaults/default_input_tables.h"
-#include "domain/indicators/saved_input_values.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+#include "domain/models/indicators/saved_input_values.h"
 
 namespace zedevid {
 

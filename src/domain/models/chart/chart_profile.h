@@ -11,8 +11,8 @@
 #include "domain/candles/resolution.h"
 #include "domain/core/date_time.h"
 #include "domain/core/json_fwd.h"
-#include "domain/indicators/indicator_settings.h"
 #include "domain/models/broker/supported_broker.h"
+#include "domain/models/indicators/indicator_settings.h"
 
 namespace zedevid {
 

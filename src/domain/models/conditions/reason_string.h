@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "domain/conditions/condition_enums.h"
 #include "domain/core/json_fwd.h"
+#include "domain/models/conditions/condition_enums.h"
 
 namespace zedevid {
 

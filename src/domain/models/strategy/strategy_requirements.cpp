@@ -13,11 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/conditions/condition_catalogue.h"
 #include "domain/core/json.h"
 #include "domain/core/number_text.h"
 #include "domain/core/text.h"
 #include "domain/logging/app_log.h"
+#include "domain/models/conditions/condition_catalogue.h"
 #include "domain/models/record_codec.h"
 #include "domain/models/strategy/strategy_by_market.h"
 

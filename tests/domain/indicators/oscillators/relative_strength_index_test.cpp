@@ -11,8 +11,8 @@
 
 #include "domain/core/number_text.h"
 #include "domain/core/text.h"
-#include "domain/indicators/defaults/default_inputs.h"
 #include "domain/indicators/indicator_factory.h"
+#include "domain/models/indicators/defaults/default_inputs.h"
 #include "support/candle_fixtures.h"
 #include "support/indicator_harness.h"
 

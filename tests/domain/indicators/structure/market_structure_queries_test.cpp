@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "domain/indicators/defaults/default_inputs.h"
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
+#include "domain/models/indicators/defaults/default_inputs.h"
 #include "support/candle_fixtures.h"
 #include "support/indicator_harness.h"
 

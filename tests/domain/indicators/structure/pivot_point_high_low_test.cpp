@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "domain/indicators/defaults/default_inputs.h"
 #include "domain/indicators/indicator_factory.h"
+#include "domain/models/indicators/defaults/default_inputs.h"
 #include "support/candle_fixtures.h"
 #include "support/indicator_harness.h"
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "domain/core/date_time.h"
-#include "domain/engine/trade_enums.h"
 #include "domain/models/broker/supported_broker.h"
 #include "domain/models/deal_enums.h"
+#include "domain/models/engine/trade_enums.h"
 #include "domain/models/engine/trade_metrics.h"
 
 namespace zedevid {

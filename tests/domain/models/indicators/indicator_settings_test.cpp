@@ -1,4 +1,4 @@
-#include "domain/indicators/indicator_settings.h"
+#include "domain/models/indicators/indicator_settings.h"
 
 #include <gtest/gtest.h>
 

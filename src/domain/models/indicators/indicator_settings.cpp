@@ -1,4 +1,4 @@
-#include "domain/indicators/indicator_settings.h"
+#include "domain/models/indicators/indicator_settings.h"
 
 #include <cmath>
 #include <utility>
@@ -6,7 +6,7 @@
 #include "domain/core/errors.h"
 #include "domain/core/number_text.h"
 #include "domain/core/text.h"
-#include "domain/indicators/defaults/default_inputs.h"
+#include "domain/models/indicators/defaults/default_inputs.h"
 
 namespace zedevid {
 

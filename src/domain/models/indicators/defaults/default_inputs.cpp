@@ -1,9 +1,9 @@
-#include "domain/indicators/defaults/default_inputs.h"
+#include "domain/models/indicators/defaults/default_inputs.h"
 
 #include <array>
 #include <cstddef>
 
-#include "domain/indicators/defaults/default_input_tables.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
 

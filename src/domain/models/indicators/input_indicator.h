@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "domain/candles/candle.h"
-#include "domain/conditions/condition_enums.h"
 #include "domain/core/enum_traits.h"
 #include "domain/core/json.h"
-#include "domain/indicators/plot.h"
-#include "domain/indicators/shared_color.h"
-#include "domain/indicators/smooth_type.h"
+#include "domain/models/conditions/condition_enums.h"
 #include "domain/models/deal_enums.h"
+#include "domain/models/indicators/plot_style.h"
+#include "domain/models/indicators/shared_color.h"
+#include "domain/models/indicators/smooth_type.h"
 
 namespace zedevid {
 

@@ -1,4 +1,4 @@
-#include "domain/indicators/indicator_name.h"
+#include "domain/models/indicators/indicator_name.h"
 
 #include <gtest/gtest.h>
 

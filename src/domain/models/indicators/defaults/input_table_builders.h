@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "domain/indicators/input_indicator.h"
+#include "domain/models/indicators/input_indicator.h"
 
 namespace zedevid::default_inputs::build {
 

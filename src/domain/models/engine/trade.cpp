@@ -1,4 +1,4 @@
-#include "domain/engine/trade.h"
+#include "domain/models/engine/trade.h"
 
 #include <cmath>
 #include <utility>

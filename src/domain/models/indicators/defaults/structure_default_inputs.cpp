@@ -1,5 +1,5 @@
-#include "domain/indicators/defaults/default_input_tables.h"
-#include "domain/indicators/defaults/input_table_builders.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+#include "domain/models/indicators/defaults/input_table_builders.h"
 
 namespace zedevid::default_inputs {
 

@@ -1,4 +1,4 @@
-#include "domain/utils/currency_inference.h"
+#include "domain/models/broker/currency_inference.h"
 
 #include <algorithm>
 #include <array>

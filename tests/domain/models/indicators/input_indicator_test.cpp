@@ -1,4 +1,4 @@
-#include "domain/indicators/input_indicator.h"
+#include "domain/models/indicators/input_indicator.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 
 #include "domain/core/enum_traits.h"
 #include "domain/core/errors.h"
-#include "domain/indicators/input_indicator.h"
+#include "domain/models/indicators/input_indicator.h"
 
 namespace zedevid::saved_inputs {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "domain/indicators/indicator_name.h"
+#include "domain/models/indicators/indicator_name.h"
 
 namespace zedevid {
 

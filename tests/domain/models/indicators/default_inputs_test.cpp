@@ -1,4 +1,4 @@
-#include "domain/indicators/defaults/default_inputs.h"
+#include "domain/models/indicators/defaults/default_inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "domain/indicators/indicator_settings.h"
+#include "domain/models/indicators/indicator_settings.h"
 
 namespace zedevid {
 namespace {

@@ -1,4 +1,4 @@
-#include "domain/conditions/condition_catalogue.h"
+#include "domain/models/conditions/condition_catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 
 #include "domain/candles/resolution.h"
 #include "domain/core/json.h"
-#include "domain/indicators/indicator_name.h"
-#include "domain/indicators/input_indicator.h"
+#include "domain/models/indicators/indicator_name.h"
+#include "domain/models/indicators/input_indicator.h"
 
 namespace zedevid {
 

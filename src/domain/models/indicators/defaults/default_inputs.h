@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "domain/indicators/indicator_name.h"
-#include "domain/indicators/input_indicator.h"
+#include "domain/models/indicators/indicator_name.h"
+#include "domain/models/indicators/input_indicator.h"
 
 namespace zedevid {
 

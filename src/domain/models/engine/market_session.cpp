@@ -1,4 +1,4 @@
-#include "domain/engine/costs/market_session.h"
+#include "domain/models/engine/market_session.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "domain/indicators/input_indicator.h"
+#include "domain/models/indicators/input_indicator.h"
 
 namespace zedevid::default_inputs {
 
