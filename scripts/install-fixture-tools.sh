@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the tools that regenerate the reference fixtures in tests/fixtures (R and its TTR
-# package). Neither the build nor the tests need them: the fixtures are committed.
+# package; NumPy and SciPy for the system Python). Neither the build nor the tests need them: the
+# fixtures are committed.
 set -euo pipefail
 
-packages=(r-base-core r-cran-ttr)
+packages=(r-base-core r-cran-ttr python3-numpy python3-scipy)
 
 missing=()
 for p in "${packages[@]}"; do

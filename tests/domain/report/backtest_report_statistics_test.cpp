@@ -1,15 +1,21 @@
-// The report's risk statistics against the textbook formulas, worked out here from the raw per-trade
-// returns with nothing shared with the report's own code.
+// The report's risk statistics against reference values computed once by NumPy and SciPy
+// (tests/fixtures/report/generate_statistics.py, which cites the definition of each figure).
+// Conventions of the report that the references follow too: returns per trade on the initial
+// capital, annualised by the square root of the trades per year; no risk-free rate; value at risk
+// at the (floor(0.05 n) + 1)-th worst return; ratios clamped to ±10.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
+#include <nlohmann/json.hpp>
+
+#include "domain/core/json.h"
 #include "domain/report/backtest_report.h"
 #include "report_fixtures.h"
+#include "support/fixtures.h"
 
 namespace zedevid {
 namespace {
@@ -18,146 +24,94 @@ using testing::closedTrade;
 
 constexpr double kCapital = 10'000;
 
-double exactNormalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 double clamp10(double x) { return std::clamp(x, -10.0, 10.0); }
 
-struct Series {
+const Json& references() {
+  static const Json fixture =
+      decodeJson(testing::readTextFile(testing::fixturePath("report/statistics_forty_trades.json")));
+  return fixture;
+}
+
+std::vector<double> numbers(const Json& list) {
+  std::vector<double> out;
+  for (const Json& v : list) out.push_back(v.get<double>());
+  return out;
+}
+
+// Forty trades over 2024, nine days apart, each held 30 hours; profits, costs and exit prices come
+// from the fixture.
+std::vector<Trade> fortyTrades(const Json& fixture) {
   std::vector<Trade> trades;
-  std::vector<double> returns;    // net result / capital × 100
-  std::vector<double> benchmark;  // move of the instrument from the previous exit
-  BacktestRange range;
-};
-
-// Forty trades over 2024 with uneven, skewed profits, a commission each and the instrument drifting.
-Series fortyTrades() {
-  Series s;
-  s.range.start = DateTime::utc(2024, 1, 1);
-  s.range.end = DateTime::utc(2025, 1, 1);
-  s.range.startPrice = 1.1000;
-  s.range.endPrice = 1.1200;
-  double reference = 1.1000;
-  for (int i = 0; i < 40; ++i) {
-    const double profit = 40 * std::sin(1.3 * i) + 15 * std::cos(0.7 * i * i) + (i % 9 == 0 ? 120 : 0) + 3;
-    const double close = 1.1 + 0.01 * std::sin(0.4 * i) + 0.0005 * i;
+  int i = 0;
+  for (const Json& t : fixture["trades"]) {
     const DateTime open = DateTime::utc(2024, 1, 2).add(days(9 * i));
-    s.trades.push_back(
-        closedTrade({i % 3 ? DealDirection::BUY : DealDirection::SELL, open, open.add(hours(30)), 1.1, close, profit,
-                     1.5, 0.25 * (i % 4)},
-                    i + 1));
-    s.returns.push_back((profit - 1.5 - 0.25 * (i % 4)) / kCapital * 100);
-    s.benchmark.push_back((close - reference) / reference * 100);
-    reference = close;
+    trades.push_back(closedTrade({i % 3 ? DealDirection::BUY : DealDirection::SELL, open, open.add(hours(30)), 1.1,
+                                  t["close"].get<double>(), t["profit"].get<double>(), t["commission"].get<double>(),
+                                  t["swap"].get<double>()},
+                                 i + 1));
+    ++i;
   }
-  return s;
+  return trades;
 }
 
-double mean(const std::vector<double>& x) { return std::accumulate(x.begin(), x.end(), 0.0) / x.size(); }
+TEST(BacktestReportStatistics, MatchTheReferenceValues) {
+  const Json& fixture = references();
+  const Json& e = fixture["expected"];
+  const auto ref = [&](const char* key) { return e[key].get<double>(); };
+  ASSERT_EQ(fixture["capital"].get<double>(), kCapital);
+  BacktestRange range;
+  range.start = DateTime::utc(2024, 1, 1);
+  range.end = DateTime::utc(2025, 1, 1);
+  range.startPrice = fixture["startPrice"].get<double>();
+  range.endPrice = fixture["endPrice"].get<double>();
+  const std::vector<Trade> trades = fortyTrades(fixture);
+  ASSERT_EQ(trades.size(), 40u);
+  const BacktestReport r(kCapital, trades, range);
 
-double centralMoment(const std::vector<double>& x, int k) {
-  const double m = mean(x);
-  double sum = 0;
-  for (double v : x) sum += std::pow(v - m, k);
-  return sum / x.size();
-}
-
-double sampleStd(const std::vector<double>& x) {
-  return std::sqrt(centralMoment(x, 2) * x.size() / (x.size() - 1));
-}
-
-double covariance(const std::vector<double>& a, const std::vector<double>& b) {
-  const double ma = mean(a), mb = mean(b);
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - ma) * (b[i] - mb);
-  return sum;
-}
-
-TEST(BacktestReportStatistics, MatchTheTextbookFormulas) {
-  const Series s = fortyTrades();
-  const BacktestReport r(kCapital, s.trades, s.range);
-  const auto& x = s.returns;
-  const double n = x.size();
-
+  const auto x = numbers(e["returns"]);
   const auto returns = r.tradeReturnsPercent();
   ASSERT_EQ(returns.size(), x.size());
   for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(returns[i], x[i], 1e-12) << i;
 
-  const double years = 366.0 * 1440 / 525'960;
-  const double a = std::sqrt(n / years);
-  const double sd = sampleStd(x);
-  const double sharpe = mean(x) / sd * a;
-  EXPECT_NEAR(r.sharpeRatio(), clamp10(sharpe), 1e-9);
-  EXPECT_LT(std::abs(sharpe), 10);  // not clamped, so the formula itself is checked
+  EXPECT_NEAR(r.sharpeRatio(), clamp10(ref("sharpe")), 1e-9);
+  EXPECT_LT(std::abs(ref("sharpe")), 10);  // not clamped, so the formula itself is checked
+  EXPECT_NEAR(r.sortinoRatio(), clamp10(ref("sortino")), 1e-9);
 
-  double downside = 0;
-  for (double v : x) downside += v < 0 ? v * v : 0;
-  EXPECT_NEAR(r.sortinoRatio(), clamp10(mean(x) / std::sqrt(downside / n) * a), 1e-9);
-
-  const double skew = centralMoment(x, 3) / std::pow(centralMoment(x, 2), 1.5);
-  const double kurt = centralMoment(x, 4) / std::pow(centralMoment(x, 2), 2);
-  EXPECT_NEAR(r.skewness(), skew, 1e-9);
-  EXPECT_NEAR(r.kurtosis(), kurt, 1e-9);
-  EXPECT_NEAR(r.excessKurtosis(), kurt - 3, 1e-9);
-  EXPECT_GT(std::abs(skew), 0.3);  // the series is far from symmetric, so the moments matter below
+  EXPECT_NEAR(r.skewness(), ref("skewness"), 1e-9);
+  EXPECT_NEAR(r.kurtosis(), ref("kurtosis"), 1e-9);
+  EXPECT_NEAR(r.excessKurtosis(), ref("kurtosis") - 3, 1e-9);
+  EXPECT_GT(std::abs(ref("skewness")), 0.3);  // the series is far from symmetric, so the moments matter below
 
   // Historical value at risk: the third-worst of forty returns; its tail mean averages the three worst.
-  std::vector<double> sorted = x;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_NEAR(r.valueAtRisk95Percent(), std::max(0.0, -sorted[2]), 1e-12);
-  EXPECT_NEAR(r.conditionalValueAtRisk95Percent(),
-              (std::max(0.0, -sorted[0]) + std::max(0.0, -sorted[1]) + std::max(0.0, -sorted[2])) / 3, 1e-12);
+  EXPECT_NEAR(r.valueAtRisk95Percent(), ref("valueAtRisk95"), 1e-12);
+  EXPECT_NEAR(r.conditionalValueAtRisk95Percent(), ref("conditionalValueAtRisk95"), 1e-12);
 
-  // Probabilistic Sharpe ratio: Φ((SR̂ − SR*) / σ̂(SR̂)), σ̂² = (1 − γ₃·SR + (γ₄ − 1)/4·SR²) / (n − 1), on the
-  // per-trade ratio and scaled to a year.
-  const double perTrade = mean(x) / sd;
-  const double sigma = a * std::sqrt((1 - skew * perTrade + (kurt - 1) / 4 * perTrade * perTrade) / (n - 1));
-  EXPECT_NEAR(r.probabilisticSharpeRatio(), exactNormalCdf(clamp10(sharpe) / sigma), 2e-7);
-  EXPECT_NEAR(r.probabilisticSharpeRatio(0.5), exactNormalCdf((clamp10(sharpe) - 0.5) / sigma), 2e-7);
+  // The report's normal distribution functions are close approximations, hence the looser bound.
+  EXPECT_NEAR(r.probabilisticSharpeRatio(), ref("probabilisticSharpe"), 2e-7);
+  EXPECT_NEAR(r.probabilisticSharpeRatio(0.5), ref("probabilisticSharpeOverHalf"), 2e-7);
   EXPECT_GT(r.deflatedSharpeRatio(), 0.05);
   EXPECT_LT(r.deflatedSharpeRatio(), 0.95);
-  EXPECT_NEAR(r.deflatedSharpeRatio(), exactNormalCdf((clamp10(sharpe) - 1.5745983018549996) / sigma), 2e-7);
+  EXPECT_NEAR(r.deflatedSharpeRatio(), ref("deflatedSharpe"), 2e-7);
 
-  // Equity, drawdown, growth and the ratios built on them.
-  std::vector<double> equity{kCapital};
-  for (double v : x) equity.push_back(equity.back() + v / 100 * kCapital);
-  double peak = kCapital, worstPercent = 0, ulcerSum = 0;
-  for (double e : equity) {
-    peak = std::max(peak, e);
-    worstPercent = std::max(worstPercent, (peak - e) / peak * 100);
-    ulcerSum += std::pow((e - peak) / peak * 100, 2);
-  }
-  const double cagrPercent = (std::pow(equity.back() / kCapital, 1 / years) - 1) * 100;
-  const double ulcer = std::sqrt(ulcerSum / equity.size());
-  EXPECT_NEAR(r.maxEquityDrawdownPercent(), worstPercent, 1e-9);
-  EXPECT_NEAR(r.cagrPercent(), cagrPercent, 1e-9);
-  EXPECT_NEAR(r.calmarRatio(), clamp10(cagrPercent / worstPercent), 1e-9);
-  EXPECT_NEAR(r.ulcerIndex(), ulcer, 1e-9);
-  EXPECT_NEAR(r.martinRatio(), clamp10(cagrPercent / ulcer), 1e-9);
-
-  double gains = 0, losses = 0, grossLoss = 0, net = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    (x[i] > 0 ? gains : losses) += std::abs(x[i]);
-    grossLoss += std::max(0.0, -*s.trades[i].profit);
-    net += x[i] / 100 * kCapital;
-  }
-  EXPECT_NEAR(r.omegaRatio(), std::clamp(gains / losses, 0.0, 10.0), 1e-9);
-  EXPECT_NEAR(r.gainToPainRatio(), clamp10(net / grossLoss), 1e-9);
-
-  // Tail ratio on linearly interpolated percentiles: positions 37.05 and 1.95 of 0 … 39.
-  const double p95 = sorted[37] + 0.05 * (sorted[38] - sorted[37]);
-  const double p5 = sorted[1] + 0.95 * (sorted[2] - sorted[1]);
-  EXPECT_NEAR(r.tailRatio(), clamp10(p95 / std::abs(p5)), 1e-9);
+  EXPECT_NEAR(r.maxEquityDrawdownPercent(), ref("maxDrawdownPercent"), 1e-9);
+  EXPECT_NEAR(r.cagrPercent(), ref("cagrPercent"), 1e-9);
+  EXPECT_NEAR(r.calmarRatio(), clamp10(ref("calmar")), 1e-9);
+  EXPECT_NEAR(r.ulcerIndex(), ref("ulcerIndex"), 1e-9);
+  EXPECT_NEAR(r.martinRatio(), clamp10(ref("martin")), 1e-9);
+  EXPECT_NEAR(r.omegaRatio(), std::clamp(ref("omega"), 0.0, 10.0), 1e-9);
+  EXPECT_NEAR(r.gainToPainRatio(), clamp10(ref("gainToPain")), 1e-9);
+  EXPECT_NEAR(r.tailRatio(), clamp10(ref("tailRatio")), 1e-9);
 
   // Against buy-and-hold from the range's first open.
   const auto bench = r.benchmarkReturnsPercent();
-  ASSERT_EQ(bench.size(), s.benchmark.size());
-  for (std::size_t i = 0; i < bench.size(); ++i) EXPECT_NEAR(bench[i], s.benchmark[i], 1e-9) << i;
-  const double beta = covariance(x, s.benchmark) / covariance(s.benchmark, s.benchmark);
-  EXPECT_NEAR(r.beta(), clamp10(beta), 1e-9);
-  EXPECT_NEAR(r.correlationWithBenchmark(),
-              covariance(x, s.benchmark) / std::sqrt(covariance(x, x) * covariance(s.benchmark, s.benchmark)), 1e-9);
-  const double benchmarkCagr = (std::pow(1.1200 / 1.1000, 1 / years) - 1) * 100;
-  EXPECT_NEAR(r.benchmarkCagrPercent(), benchmarkCagr, 1e-9);
-  EXPECT_NEAR(r.alpha(), cagrPercent - clamp10(beta) * benchmarkCagr, 1e-9);
+  const auto expectedBench = numbers(e["benchmarkReturns"]);
+  ASSERT_EQ(bench.size(), expectedBench.size());
+  for (std::size_t i = 0; i < bench.size(); ++i) EXPECT_NEAR(bench[i], expectedBench[i], 1e-9) << i;
+  EXPECT_NEAR(r.beta(), clamp10(ref("beta")), 1e-9);
+  EXPECT_NEAR(r.correlationWithBenchmark(), ref("correlation"), 1e-9);
+  EXPECT_NEAR(r.benchmarkCagrPercent(), ref("benchmarkCagrPercent"), 1e-9);
+  EXPECT_NEAR(r.alpha(), ref("cagrPercent") - clamp10(ref("beta")) * ref("benchmarkCagrPercent"), 1e-9);
+  EXPECT_NEAR(r.alpha(), ref("alpha"), 1e-9);
 }
 
 std::vector<Trade> tradesWithProfits(const std::vector<double>& profits, Duration spacing = days(10),
@@ -175,6 +129,8 @@ std::vector<Trade> tradesWithProfits(const std::vector<double>& profits, Duratio
 
 TEST(BacktestReportStatistics, DegenerateSeriesGiveFixedValues) {
   constexpr double kAny = std::numeric_limits<double>::quiet_NaN();  // not fixed for this series
+  // Two trades in 20 days, a year being 365.25 days (525 960 minutes): the annualisation factor is
+  // the square root of the trades per year, and two equal losses have a mean-to-downside ratio of −1.
   const double twentyDaysFactor = std::sqrt(2 / (20.0 * 1440 / 525'960));
   struct Case {
     const char* name;
@@ -229,11 +185,9 @@ TEST(BacktestReportStatistics, ValueAtRiskPicksItsTailByCount) {
 
 TEST(BacktestReportStatistics, ShortRunsAnnualiseByTheSquareRootOf252) {
   // Two days of trades: shorter than 0.01 years.
-  const std::vector<double> profits{30, -10, 25, -5};
-  const BacktestReport r(kCapital, tradesWithProfits(profits, hours(12)));
-  std::vector<double> x;
-  for (double p : profits) x.push_back(p / kCapital * 100);
-  EXPECT_NEAR(r.sharpeRatio(), clamp10(mean(x) / sampleStd(x) * 15.874507866387544), 1e-9);
+  const Json& shortRun = references()["shortRun"];
+  const BacktestReport r(kCapital, tradesWithProfits(numbers(shortRun["profits"]), hours(12)));
+  EXPECT_NEAR(r.sharpeRatio(), clamp10(shortRun["sharpe"].get<double>()), 1e-9);
 }
 
 TEST(BacktestReportStatistics, ConstantBenchmarkHasNoBetaOrCorrelation) {

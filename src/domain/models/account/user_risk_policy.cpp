@@ -7,44 +7,51 @@
 #include "domain/core/errors.h"
 #include "domain/core/map_reader.h"
 #include "domain/models/record_codec.h"
+#include "domain/models/record_fields.h"
 #include "domain/models/record_text.h"
 
 namespace zedevid {
 
-UserRiskPolicy UserRiskPolicy::fromMap(const Json& row, DateTime now) {
-  const MapReader r(row, "UserRiskPolicy");
-  Fields f;
-  f.id = r.getString({"id"}, "");
-  f.userId = r.getString({"user_id"}, "");
-  f.maxDailyDrawdownPercent = r.getDouble({"max_daily_drawdown_percent"}, 5.0);
-  if (const auto positions = r.optDouble({"max_open_positions"})) {
-    const Json& raw = row.at("max_open_positions");
-    if (raw.is_number_integer()) {
-      f.maxOpenPositions = *r.optInt({"max_open_positions"});
-    } else {
-      if (!std::isfinite(*positions) || std::abs(*positions) >= 9.2e18) {
-        throw TypeError("UserRiskPolicy: \"max_open_positions\" is no finite whole number");
-      }
-      f.maxOpenPositions = static_cast<std::int64_t>(std::trunc(*positions));
-    }
+namespace {
+using F = UserRiskPolicy::Fields;
+
+// An integer, or a finite real cut to its whole part.
+std::optional<std::int64_t> readPositions(const MapReader& r, std::string_view key) {
+  const auto positions = r.optDouble({key});
+  if (!positions) return std::nullopt;
+  if (r.map().at(key).is_number_integer()) return r.optInt({key});
+  if (!std::isfinite(*positions) || std::abs(*positions) >= 9.2e18) {
+    throw TypeError("UserRiskPolicy: \"max_open_positions\" is no finite whole number");
   }
-  f.maxLeverage = r.getDouble({"max_leverage"}, 10.0);
-  f.isCircuitBreakerTripped = r.getBool({"is_circuit_breaker_tripped"}, false);
-  f.updatedAt = r.optDateTime({"updated_at"}).value_or(now);
-  return UserRiskPolicy(std::move(f));
+  return static_cast<std::int64_t>(std::trunc(*positions));
+}
+Json utcJson(const DateTime& time) { return time.toUtc().toIso8601String(); }
+
+const auto kPolicy = record::recordFieldsInParentheses<F>(
+    "UserRiskPolicy", record::field("id", &F::id).orOwnDefault(),
+    record::field("user_id", &F::userId).printedAs("userId").orOwnDefault(),
+    record::field("max_daily_drawdown_percent", &F::maxDailyDrawdownPercent)
+        .printedAs("maxDailyDrawdownPercent")
+        .orOwnDefault(),
+    record::field("max_open_positions", &F::maxOpenPositions)
+        .printedAs("maxOpenPositions")
+        .reads(readPositions)
+        .orOwnDefault(),
+    record::field("max_leverage", &F::maxLeverage).printedAs("maxLeverage").orOwnDefault(),
+    record::field("is_circuit_breaker_tripped", &F::isCircuitBreakerTripped)
+        .printedAs("isCircuitBreakerTripped")
+        .orOwnDefault(),
+    record::field("updated_at", &F::updatedAt).printedAs("updatedAt").writes(utcJson).orOwnDefault());
+}  // namespace
+
+// A missing update time reads as `now`.
+UserRiskPolicy UserRiskPolicy::fromMap(const Json& row, DateTime now) {
+  F start;
+  start.updatedAt = now;
+  return UserRiskPolicy(kPolicy.read(row, std::move(start)));
 }
 
-Json UserRiskPolicy::toMap() const {
-  Json m = Json::object();
-  m["id"] = f_.id;
-  m["user_id"] = f_.userId;
-  m["max_daily_drawdown_percent"] = f_.maxDailyDrawdownPercent;
-  m["max_open_positions"] = f_.maxOpenPositions;
-  m["max_leverage"] = f_.maxLeverage;
-  m["is_circuit_breaker_tripped"] = f_.isCircuitBreakerTripped;
-  m["updated_at"] = f_.updatedAt.toUtc().toIso8601String();
-  return m;
-}
+Json UserRiskPolicy::toMap() const { return kPolicy.write(f_); }
 
 UserRiskPolicy UserRiskPolicy::copyWith(DateTime updatedAt, const UserRiskPolicyChanges& changes) const {
   Fields f = f_;
@@ -73,16 +80,6 @@ std::size_t UserRiskPolicy::hash() const {
   return seed;
 }
 
-std::string UserRiskPolicy::toString() const {
-  return RecordText("UserRiskPolicy", '(', ')')
-      .add("id", f_.id)
-      .add("userId", f_.userId)
-      .add("maxDailyDrawdownPercent", f_.maxDailyDrawdownPercent)
-      .add("maxOpenPositions", f_.maxOpenPositions)
-      .add("maxLeverage", f_.maxLeverage)
-      .add("isCircuitBreakerTripped", f_.isCircuitBreakerTripped)
-      .add("updatedAt", f_.updatedAt)
-      .str();
-}
+std::string UserRiskPolicy::toString() const { return kPolicy.text(f_); }
 
 }  // namespace zedevid

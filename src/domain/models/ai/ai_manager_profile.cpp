@@ -5,6 +5,7 @@
 #include "domain/core/map_reader.h"
 #include "domain/core/text.h"
 #include "domain/models/record_codec.h"
+#include "domain/models/record_fields.h"
 
 namespace zedevid {
 namespace {
@@ -21,61 +22,63 @@ const AiManagerProfile& AiManagerProfile::defaultProfile() {
   return profile;
 }
 
-AiManagerProfile AiManagerProfile::fromMap(const Json& map) {
-  const MapReader r(map, "AiManagerProfile");
-  const Fields d;
-  Fields f;
-  f.isEnabled = r.getBool({"is_enabled", "isEnabled"}, d.isEnabled);
-  f.systemPrompt = r.getString({"system_prompt", "systemPrompt"}, d.systemPrompt);
+namespace {
+using F = AiManagerProfile::Fields;
+
+std::vector<std::string> readNewsSources(const MapReader& r, std::string_view) {
+  std::vector<std::string> out;
   std::string_view listKey;
   if (const Json* list = findFirst(r, {"news_sources", "newsSources"}, &listKey)) {
     if (!list->is_array()) r.fail(listKey, *list, "a list");
-    for (const Json& e : *list) f.newsSources.push_back(jsonTextForm(e));
+    for (const Json& e : *list) out.push_back(jsonTextForm(e));
   }
-  f.provider = r.getString({"provider"}, d.provider);
-  f.scheduleCron = r.getString({"schedule_cron", "scheduleCron"}, d.scheduleCron);
-  f.optimizationGoal = r.getString({"optimization_goal", "optimizationGoal"}, d.optimizationGoal);
-  f.lastOptimizationRun = lenientTime(r, {"last_optimization_run", "lastOptimizationRun"});
-  f.nextOptimizationTime = lenientTime(r, {"next_optimization_time", "nextOptimizationTime"});
-  f.isAiPaceEnabled = r.getBool({"is_ai_pace_enabled", "isAiPaceEnabled"}, d.isAiPaceEnabled);
-  f.allowDirectExecution = r.getBool({"allow_direct_execution", "allowDirectExecution"}, d.allowDirectExecution);
-  f.allowHalt = r.getBool({"allow_halt", "allowHalt"}, d.allowHalt);
-  if (const auto bias = optTextForm(r, {"bias_direction", "biasDirection"})) {
-    f.biasDirection = enumFromName<BiasDirection>(toLowerAscii(*bias)).value_or(BiasDirection::neutral);
-  }
-  f.riskMultiplier = r.getDouble({"risk_multiplier", "riskMultiplier"}, d.riskMultiplier);
-  f.tightenStopLoss = r.getBool({"tighten_stop_loss", "tightenStopLoss"}, d.tightenStopLoss);
-  f.enableMacroCalendarProtection =
-      r.getBool({"enable_macro_calendar_protection", "enableMacroCalendarProtection"}, d.enableMacroCalendarProtection);
-  f.maxDrawdownThreshold = r.getDouble({"max_drawdown_threshold", "maxDrawdownThreshold"}, d.maxDrawdownThreshold);
-  f.maxAllowedSpreadPips = r.getDouble({"max_allowed_spread_pips", "maxAllowedSpreadPips"}, d.maxAllowedSpreadPips);
-  f.minConfidenceThreshold =
-      r.getDouble({"min_confidence_threshold", "minConfidenceThreshold"}, d.minConfidenceThreshold);
-  return AiManagerProfile(std::move(f));
+  return out;
+}
+// Left out when there are none.
+Json newsSourcesJson(const std::vector<std::string>& sources) {
+  return sources.empty() ? Json(nullptr) : Json(sources);
+}
+std::optional<DateTime> readLastRun(const MapReader& r, std::string_view) {
+  return lenientTime(r, {"last_optimization_run", "lastOptimizationRun"});
+}
+std::optional<DateTime> readNextTime(const MapReader& r, std::string_view) {
+  return lenientTime(r, {"next_optimization_time", "nextOptimizationTime"});
+}
+// Any letter case; a name no direction has is neutral.
+BiasDirection readBias(const MapReader& r, std::string_view) {
+  const auto bias = optTextForm(r, {"bias_direction", "biasDirection"});
+  if (!bias) return F().biasDirection;
+  return enumFromName<BiasDirection>(toLowerAscii(*bias)).value_or(BiasDirection::neutral);
 }
 
-Json AiManagerProfile::toMap() const {
-  Json m = Json::object();
-  m["is_enabled"] = f_.isEnabled;
-  m["system_prompt"] = f_.systemPrompt;
-  if (!f_.newsSources.empty()) m["news_sources"] = f_.newsSources;
-  m["provider"] = f_.provider;
-  m["schedule_cron"] = f_.scheduleCron;
-  m["optimization_goal"] = f_.optimizationGoal;
-  m["last_optimization_run"] = optionalJson(f_.lastOptimizationRun);
-  m["next_optimization_time"] = optionalJson(f_.nextOptimizationTime);
-  m["is_ai_pace_enabled"] = f_.isAiPaceEnabled;
-  m["allow_direct_execution"] = f_.allowDirectExecution;
-  m["allow_halt"] = f_.allowHalt;
-  m["bias_direction"] = enumName(f_.biasDirection);
-  m["risk_multiplier"] = f_.riskMultiplier;
-  m["tighten_stop_loss"] = f_.tightenStopLoss;
-  m["enable_macro_calendar_protection"] = f_.enableMacroCalendarProtection;
-  m["max_drawdown_threshold"] = f_.maxDrawdownThreshold;
-  m["max_allowed_spread_pips"] = f_.maxAllowedSpreadPips;
-  m["min_confidence_threshold"] = f_.minConfidenceThreshold;
-  return m;
+template <typename M>
+auto lenientField(std::string_view snake, std::string_view camel, M F::*member) {
+  return record::storedField(snake, camel, member).orOwnDefault();
 }
+
+const auto kProfile = record::recordFields<F>(
+    "AiManagerProfile", lenientField("is_enabled", "isEnabled", &F::isEnabled),
+    lenientField("system_prompt", "systemPrompt", &F::systemPrompt),
+    record::field("news_sources", &F::newsSources).reads(readNewsSources).writes(newsSourcesJson).omittedWhenNull(),
+    lenientField("provider", "", &F::provider), lenientField("schedule_cron", "scheduleCron", &F::scheduleCron),
+    lenientField("optimization_goal", "optimizationGoal", &F::optimizationGoal),
+    record::field("last_optimization_run", &F::lastOptimizationRun).reads(readLastRun),
+    record::field("next_optimization_time", &F::nextOptimizationTime).reads(readNextTime),
+    lenientField("is_ai_pace_enabled", "isAiPaceEnabled", &F::isAiPaceEnabled),
+    lenientField("allow_direct_execution", "allowDirectExecution", &F::allowDirectExecution),
+    lenientField("allow_halt", "allowHalt", &F::allowHalt),
+    record::field("bias_direction", &F::biasDirection).reads(readBias),
+    lenientField("risk_multiplier", "riskMultiplier", &F::riskMultiplier),
+    lenientField("tighten_stop_loss", "tightenStopLoss", &F::tightenStopLoss),
+    lenientField("enable_macro_calendar_protection", "enableMacroCalendarProtection",
+                 &F::enableMacroCalendarProtection),
+    lenientField("max_drawdown_threshold", "maxDrawdownThreshold", &F::maxDrawdownThreshold),
+    lenientField("max_allowed_spread_pips", "maxAllowedSpreadPips", &F::maxAllowedSpreadPips),
+    lenientField("min_confidence_threshold", "minConfidenceThreshold", &F::minConfidenceThreshold));
+}  // namespace
+
+AiManagerProfile AiManagerProfile::fromMap(const Json& map) { return AiManagerProfile(kProfile.read(map)); }
+Json AiManagerProfile::toMap() const { return kProfile.write(f_); }
 
 AiManagerProfile AiManagerProfile::copyWith(const AiManagerProfileChanges& c) const {
   Fields f = f_;

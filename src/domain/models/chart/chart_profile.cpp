@@ -6,89 +6,89 @@
 #include "domain/core/map_reader.h"
 #include "domain/models/chart/resolution_row_code.h"
 #include "domain/models/record_codec.h"
+#include "domain/models/record_fields.h"
 
 namespace zedevid {
 
 namespace {
+using F = ChartProfile::Fields;
 
-// Dates that are missing or do not parse read as `now`.
-DateTime rowTime(const MapReader& r, std::string_view key, const DateTime& now) {
+// Dates that do not parse read as missing.
+std::optional<DateTime> readRowTime(const MapReader& r, std::string_view key) {
   const auto text = optTextForm(r, {key});
-  if (!text) return now;
-  return DateTime::tryParse(*text).value_or(now);
+  return text ? DateTime::tryParse(*text) : std::nullopt;
+}
+// A code no resolution has reads as one minute.
+Resolution readResolution(const MapReader& r, std::string_view key) {
+  const auto code = optTextForm(r, {key});
+  return code ? resolutionFromRowCode(*code).value_or(Resolution::MINUTE) : F().resolution;
+}
+Json resolutionJson(Resolution resolution) { return resolutionRowCode(resolution); }
+std::vector<IndicatorSettings> readIndicators(const MapReader& r, std::string_view key) {
+  std::vector<IndicatorSettings> out;
+  if (const Json* indicators = r.optList({key})) {
+    for (const Json& element : *indicators) {
+      if (!element.is_object()) r.fail(key, element, "a list of indicator settings maps");
+      out.push_back(IndicatorSettings::fromMap(element));
+    }
+  }
+  return out;
+}
+Json indicatorsJson(const std::vector<IndicatorSettings>& settings) {
+  Json out = Json::array();
+  for (const auto& setting : settings) out.push_back(setting.toMap());
+  return out;
+}
+std::optional<std::vector<double>> readHeights(const MapReader& r, std::string_view key) {
+  const Json* heights = r.optList({key});
+  if (heights == nullptr) return std::nullopt;
+  std::vector<double> values;
+  values.reserve(heights->size());
+  for (const Json& element : *heights) {
+    if (!element.is_number()) r.fail(key, element, "a list of numbers");
+    values.push_back(element.get<double>());
+  }
+  return values;
+}
+std::optional<SupportedBroker> readBroker(const MapReader& r, std::string_view key) {
+  const auto broker = r.optString({key});
+  if (!broker) return std::nullopt;
+  const auto parsed = tryParseSupportedBroker(*broker);
+  if (!parsed) {
+    std::string message("ChartProfile: \"broker\" names no known broker: \"");
+    message += *broker;
+    message += '"';
+    throw FormatException(message);
+  }
+  return parsed;
 }
 
+const auto kProfile = record::recordFields<F>(
+    "ChartProfile", record::field("id", &F::id).orOwnDefault(), record::field("user_id", &F::userId).orOwnDefault(),
+    record::field("name", &F::name).orOwnDefault(), record::field("market_epic", &F::marketEpic).orOwnDefault(),
+    record::field("active_strategy_id", &F::activeStrategyId).omittedWhenNull(),
+    record::field("resolution", &F::resolution).reads(readResolution).writes(resolutionJson),
+    record::field("indicators", &F::indicators).reads(readIndicators).writes(indicatorsJson),
+    record::field("is_strategy_builder_visible", &F::isStrategyBuilderVisible).orOwnDefault(),
+    record::field("is_strategy_view_visible", &F::isStrategyViewVisible).orOwnDefault(),
+    record::field("is_strategy_report_visible", &F::isStrategyReportVisible).orOwnDefault(),
+    record::field("strategy_report_height_ratio", &F::strategyReportHeightRatio).omittedWhenNull(),
+    record::field("strategy_builder_width_ratio", &F::strategyBuilderWidthRatio).omittedWhenNull(),
+    record::field("chart_panel_heights", &F::chartPanelHeights).reads(readHeights).omittedWhenNull(),
+    record::field("is_demo", &F::isDemo).orOwnDefault(),
+    record::field("broker", &F::broker).reads(readBroker).orOwnDefault(),
+    record::field("created_at", &F::createdAt).reads(readRowTime).orOwnDefault(),
+    record::field("updated_at", &F::updatedAt).reads(readRowTime).orOwnDefault());
 }  // namespace
 
+// Dates that are missing or do not parse read as `now`.
 ChartProfile ChartProfile::fromMap(const Json& map, DateTime now) {
-  const MapReader r(map, "ChartProfile");
-  Fields f;
-  f.id = r.getString({"id"}, "");
-  f.userId = r.getString({"user_id"}, "");
-  f.name = r.getString({"name"}, "");
-  f.marketEpic = r.getString({"market_epic"}, "");
-  f.activeStrategyId = r.optString({"active_strategy_id"});
-  if (const auto code = optTextForm(r, {"resolution"})) {
-    f.resolution = resolutionFromRowCode(*code).value_or(Resolution::MINUTE);
-  }
-  if (const Json* indicators = r.optList({"indicators"})) {
-    for (const Json& element : *indicators) {
-      if (!element.is_object()) r.fail("indicators", element, "a list of indicator settings maps");
-      f.indicators.push_back(IndicatorSettings::fromMap(element));
-    }
-  }
-  f.isStrategyBuilderVisible = r.getBool({"is_strategy_builder_visible"}, false);
-  f.isStrategyViewVisible = r.getBool({"is_strategy_view_visible"}, false);
-  f.isStrategyReportVisible = r.getBool({"is_strategy_report_visible"}, false);
-  f.strategyReportHeightRatio = r.optDouble({"strategy_report_height_ratio"});
-  f.strategyBuilderWidthRatio = r.optDouble({"strategy_builder_width_ratio"});
-  if (const Json* heights = r.optList({"chart_panel_heights"})) {
-    std::vector<double> values;
-    values.reserve(heights->size());
-    for (const Json& element : *heights) {
-      if (!element.is_number()) r.fail("chart_panel_heights", element, "a list of numbers");
-      values.push_back(element.get<double>());
-    }
-    f.chartPanelHeights = std::move(values);
-  }
-  f.isDemo = r.getBool({"is_demo"}, true);
-  if (const auto broker = r.optString({"broker"})) {
-    const auto parsed = tryParseSupportedBroker(*broker);
-    if (!parsed) {
-      std::string message("ChartProfile: \"broker\" names no known broker: \"");
-      message += *broker;
-      message += '"';
-      throw FormatException(message);
-    }
-    f.broker = *parsed;
-  }
-  f.createdAt = rowTime(r, "created_at", now);
-  f.updatedAt = rowTime(r, "updated_at", now);
-  return ChartProfile(std::move(f));
+  F start;
+  start.createdAt = now;
+  start.updatedAt = now;
+  return ChartProfile(kProfile.read(map, std::move(start)));
 }
 
-Json ChartProfile::toMap() const {
-  Json m = Json::object();
-  m["id"] = f_.id;
-  m["user_id"] = f_.userId;
-  m["name"] = f_.name;
-  m["market_epic"] = f_.marketEpic;
-  if (f_.activeStrategyId) m["active_strategy_id"] = *f_.activeStrategyId;
-  m["resolution"] = resolutionRowCode(f_.resolution);
-  Json indicators = Json::array();
-  for (const auto& setting : f_.indicators) indicators.push_back(setting.toMap());
-  m["indicators"] = std::move(indicators);
-  m["is_strategy_builder_visible"] = f_.isStrategyBuilderVisible;
-  m["is_strategy_view_visible"] = f_.isStrategyViewVisible;
-  m["is_strategy_report_visible"] = f_.isStrategyReportVisible;
-  if (f_.strategyReportHeightRatio) m["strategy_report_height_ratio"] = *f_.strategyReportHeightRatio;
-  if (f_.strategyBuilderWidthRatio) m["strategy_builder_width_ratio"] = *f_.strategyBuilderWidthRatio;
-  if (f_.chartPanelHeights) m["chart_panel_heights"] = *f_.chartPanelHeights;
-  m["is_demo"] = f_.isDemo;
-  m["broker"] = enumName(f_.broker);
-  m["created_at"] = f_.createdAt.toIso8601String();
-  m["updated_at"] = f_.updatedAt.toIso8601String();
-  return m;
-}
+Json ChartProfile::toMap() const { return kProfile.write(f_); }
 
 }  // namespace zedevid

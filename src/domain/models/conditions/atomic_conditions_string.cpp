@@ -4,38 +4,45 @@
 
 #include "domain/core/map_reader.h"
 #include "domain/models/record_codec.h"
+#include "domain/models/record_fields.h"
 #include "domain/models/record_text.h"
 
 namespace zedevid {
 
-AtomicConditionsString AtomicConditionsString::fromMap(const Json& map) {
-  const MapReader r(map, "AtomicConditionsString");
-  Fields f;
-  f.name = optTextForm(r, {"name"}).value_or("");
-  if (f.name == "CompositeConditions") f.name = "CompositeConditionIsMet";
-  const Json* params = r.find("params");
-  f.params = (params != nullptr && params->is_object()) ? ConditionParams::fromJsonMap(*params) : ConditionParams();
-  f.isOpposite = r.optBool({"is_opposite", "isOpposite"});
-  f.previousIndex = optTruncatedInt(r, {"previous_index", "previousIndex"});
-  f.yTime = optTruncatedInt(r, {"y_time", "yTime"});
-  f.alwaysOccurredOnXPeriods = r.optBool({"always_occurred_on_x_periods", "alwaysOccurredOnXPeriods"});
-  f.period = optTruncatedInt(r, {"period"});
-  f.customLabel = optTextForm(r, {"custom_label", "customLabel"});
-  return AtomicConditionsString(std::move(f));
+namespace {
+using F = AtomicConditionsString::Fields;
+
+// Any value's text form; the older name of the composite condition reads as its current one.
+std::string readName(const MapReader& r, std::string_view key) {
+  std::string name = optTextForm(r, {key}).value_or("");
+  if (name == "CompositeConditions") name = "CompositeConditionIsMet";
+  return name;
+}
+// Anything but a map reads as empty parameters.
+std::optional<ConditionParams> readParams(const MapReader& r, std::string_view key) {
+  const Json* params = r.find(key);
+  return (params != nullptr && params->is_object()) ? ConditionParams::fromJsonMap(*params) : ConditionParams();
+}
+Json paramsJson(const std::optional<ConditionParams>& params) { return params ? params->toJson() : Json(nullptr); }
+std::optional<std::string> readCustomLabel(const MapReader& r, std::string_view) {
+  return optTextForm(r, {"custom_label", "customLabel"});
 }
 
-Json AtomicConditionsString::toMap() const {
-  Json m = Json::object();
-  m["name"] = f_.name;
-  m["params"] = f_.params ? f_.params->toJson() : Json(nullptr);
-  m["is_opposite"] = optionalJson(f_.isOpposite);
-  m["previous_index"] = f_.previousIndex ? Json(*f_.previousIndex) : Json(nullptr);
-  m["y_time"] = f_.yTime ? Json(*f_.yTime) : Json(nullptr);
-  m["always_occurred_on_x_periods"] = optionalJson(f_.alwaysOccurredOnXPeriods);
-  m["period"] = f_.period ? Json(*f_.period) : Json(nullptr);
-  m["custom_label"] = optionalJson(f_.customLabel);
-  return m;
+const auto kAtomic = record::recordFields<F>(
+    "AtomicConditionsString", record::field("name", &F::name).reads(readName),
+    record::field("params", &F::params).reads(readParams).writes(paramsJson),
+    record::storedField("is_opposite", "isOpposite", &F::isOpposite),
+    record::storedField("previous_index", "previousIndex", &F::previousIndex).truncated(),
+    record::storedField("y_time", "yTime", &F::yTime).truncated(),
+    record::storedField("always_occurred_on_x_periods", "alwaysOccurredOnXPeriods", &F::alwaysOccurredOnXPeriods),
+    record::field("period", &F::period).truncated(),
+    record::storedField("custom_label", "customLabel", &F::customLabel).reads(readCustomLabel));
+}  // namespace
+
+AtomicConditionsString AtomicConditionsString::fromMap(const Json& map) {
+  return AtomicConditionsString(kAtomic.read(map));
 }
+Json AtomicConditionsString::toMap() const { return kAtomic.write(f_); }
 
 AtomicConditionsString AtomicConditionsString::copyWith(const AtomicConditionsStringChanges& c) const {
   Fields f = f_;
@@ -54,25 +61,9 @@ AtomicConditionsString AtomicConditionsString::copyWith(const AtomicConditionsSt
   return AtomicConditionsString(std::move(f));
 }
 
-std::string AtomicConditionsString::toString() const {
-  return RecordText("AtomicConditionsString")
-      .add("name", f_.name)
-      .add("params", f_.params ? f_.params->toString() : std::string("null"))
-      .add("isOpposite", f_.isOpposite)
-      .add("previousIndex", f_.previousIndex)
-      .add("yTime", f_.yTime)
-      .add("alwaysOccurredOnXPeriods", f_.alwaysOccurredOnXPeriods)
-      .add("period", f_.period)
-      .add("customLabel", f_.customLabel)
-      .str();
-}
+std::string AtomicConditionsString::toString() const { return kAtomic.text(f_); }
 
-bool AtomicConditionsString::operator==(const AtomicConditionsString& o) const {
-  return f_.name == o.f_.name && f_.params == o.f_.params && f_.isOpposite == o.f_.isOpposite &&
-         f_.previousIndex == o.f_.previousIndex && f_.yTime == o.f_.yTime &&
-         f_.alwaysOccurredOnXPeriods == o.f_.alwaysOccurredOnXPeriods && f_.period == o.f_.period &&
-         f_.customLabel == o.f_.customLabel;
-}
+bool AtomicConditionsString::operator==(const AtomicConditionsString& o) const { return kAtomic.equal(f_, o.f_); }
 
 std::size_t AtomicConditionsString::hash() const {
   std::size_t seed = std::hash<std::string>{}(f_.name);

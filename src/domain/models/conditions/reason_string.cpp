@@ -5,6 +5,7 @@
 #include "domain/core/map_reader.h"
 #include "domain/core/text.h"
 #include "domain/models/record_codec.h"
+#include "domain/models/record_fields.h"
 #include "domain/models/record_text.h"
 
 namespace zedevid {
@@ -17,37 +18,35 @@ ReasonString ReasonString::newOne(ReasonCategory category, std::string id) {
   return ReasonString(std::move(f));
 }
 
-ReasonString ReasonString::fromMap(const Json& map) {
-  const MapReader r(map, "ReasonString");
-  Fields f;
-  f.id = optTextForm(r, {"id"}).value_or("");
-  f.reason = optTextForm(r, {"reason"}).value_or("");
-  if (const auto category = optTextForm(r, {"category"})) {
-    f.category = enumFromName<ReasonCategory>(toLowerAscii(*category)).value_or(ReasonCategory::buy);
-  }
-  f.isEnable = r.getBool({"is_enable", "isEnable"}, true);
-  if (const auto inverted = optTextForm(r, {"inverted_type"})) {
-    f.invertedType = enumFromName<InvertedType>(*inverted).value_or(InvertedType::isNotInverted);
-  }
-  f.dealTicketId = r.optString({"deal_ticket_id", "dealTicketId"});
-  f.closePercentage = r.optDouble({"close_percentage", "closePercentage"});
-  f.moveToBreakevenOnPartialClose =
-      r.getBool({"move_to_breakeven_on_partial_close", "moveToBreakevenOnPartialClose"}, false);
-  return ReasonString(std::move(f));
+namespace {
+using F = ReasonString::Fields;
+
+// Any letter case; a name no category has reads as buy.
+ReasonCategory readCategory(const MapReader& r, std::string_view key) {
+  const auto category = optTextForm(r, {key});
+  return category ? enumFromName<ReasonCategory>(toLowerAscii(*category)).value_or(ReasonCategory::buy)
+                  : F().category;
+}
+InvertedType readInvertedType(const MapReader& r, std::string_view key) {
+  const auto inverted = optTextForm(r, {key});
+  return inverted ? enumFromName<InvertedType>(*inverted).value_or(InvertedType::isNotInverted) : F().invertedType;
 }
 
-Json ReasonString::toMap() const {
-  Json m = Json::object();
-  m["id"] = f_.id;
-  m["reason"] = f_.reason;
-  m["category"] = enumName(f_.category);
-  m["is_enable"] = f_.isEnable;
-  m["inverted_type"] = enumName(f_.invertedType);
-  m["deal_ticket_id"] = optionalJson(f_.dealTicketId);
-  m["close_percentage"] = optionalJson(f_.closePercentage);
-  m["move_to_breakeven_on_partial_close"] = f_.moveToBreakevenOnPartialClose;
-  return m;
-}
+const auto kReason = record::recordFieldsInParentheses<F>(
+    "ReasonString", record::field("id", &F::id).textForm().orOwnDefault(),
+    record::field("reason", &F::reason).textForm().orOwnDefault(),
+    record::field("category", &F::category).reads(readCategory),
+    record::storedField("is_enable", "isEnable", &F::isEnable).orOwnDefault(),
+    record::storedField("inverted_type", "invertedType", &F::invertedType).reads(readInvertedType),
+    record::storedField("deal_ticket_id", "dealTicketId", &F::dealTicketId),
+    record::storedField("close_percentage", "closePercentage", &F::closePercentage),
+    record::storedField("move_to_breakeven_on_partial_close", "moveToBreakevenOnPartialClose",
+                        &F::moveToBreakevenOnPartialClose)
+        .orOwnDefault());
+}  // namespace
+
+ReasonString ReasonString::fromMap(const Json& map) { return ReasonString(kReason.read(map)); }
+Json ReasonString::toMap() const { return kReason.write(f_); }
 
 ReasonString ReasonString::copyWith(const ReasonStringChanges& c) const {
   Fields f = f_;
@@ -58,18 +57,7 @@ ReasonString ReasonString::copyWith(const ReasonStringChanges& c) const {
   return ReasonString(std::move(f));
 }
 
-std::string ReasonString::toString() const {
-  return RecordText("ReasonString", '(', ')')
-      .add("id", f_.id)
-      .add("reason", f_.reason)
-      .add("category", f_.category)
-      .add("isEnable", f_.isEnable)
-      .add("invertedType", f_.invertedType)
-      .add("dealTicketId", f_.dealTicketId)
-      .add("closePercentage", f_.closePercentage)
-      .add("moveToBreakevenOnPartialClose", f_.moveToBreakevenOnPartialClose)
-      .str();
-}
+std::string ReasonString::toString() const { return kReason.text(f_); }
 
 bool ReasonString::operator==(const ReasonString& o) const {
   return f_.id == o.f_.id && f_.reason == o.f_.reason && f_.category == o.f_.category && f_.isEnable == o.f_.isEnable &&

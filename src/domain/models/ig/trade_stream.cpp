@@ -6,12 +6,11 @@
 #include "domain/core/map_reader.h"
 #include "domain/models/ig/ig_date_time.h"
 #include "domain/models/record_codec.h"
+#include "domain/models/record_fields.h"
 #include "domain/models/record_text.h"
 
 namespace zedevid {
 namespace {
-
-double requireReal(const MapReader& r, std::string_view key) { return r.requireDouble({key}); }
 
 bool containsKey(const MapReader& r, std::string_view key) { return r.map().contains(key); }
 
@@ -59,211 +58,89 @@ std::string AffectedDeal::toString() const {
 
 // --- WorkingOrderUpdate ---
 
+namespace {
+using WF = WorkingOrderUpdate::Fields;
+const auto kWorkingOrderUpdate =
+    record::recordFields<WF>(
+        "WorkingOrderUpdate", record::field("direction", &WF::direction).ignoringCase(),
+        record::field("limitDistance", &WF::limitDistance), record::field("dealId", &WF::dealId),
+        record::field("stopDistance", &WF::stopDistance), record::field("expiry", &WF::expiry),
+        record::field("timestamp", &WF::timestamp).reads(readEpochMillis).writes(epochMillisJson),
+        record::field("size", &WF::size), record::field("status", &WF::status).ignoringCase(),
+        record::field("epic", &WF::epic), record::field("level", &WF::level),
+        record::field("guaranteedStop", &WF::guaranteedStop), record::field("dealReference", &WF::dealReference),
+        record::field("dealStatus", &WF::dealStatus).ignoringCase(), record::field("currency", &WF::currency),
+        record::field("orderType", &WF::orderType), record::field("timeInForce", &WF::timeInForce),
+        record::field("goodTillDate", &WF::goodTillDate).reads(readEpochMillis).writes(epochMillisJson),
+        record::field("channel", &WF::channel))
+        .omittingNulls();
+}  // namespace
+
 WorkingOrderUpdate WorkingOrderUpdate::fromMap(const Json& map) {
-  const MapReader r(map, "WorkingOrderUpdate");
-  Fields f;
-  f.direction = requireEnumName<DealDirection>(r, "direction", true);
-  f.limitDistance = r.optDouble({"limitDistance"});
-  f.dealId = r.requireString({"dealId"});
-  f.stopDistance = r.optDouble({"stopDistance"});
-  f.expiry = r.optString({"expiry"});
-  f.timestamp = readEpochMillis(r, "timestamp");
-  f.size = requireReal(r, "size");
-  f.status = requireEnumName<PositionStatus>(r, "status", true);
-  f.epic = r.requireString({"epic"});
-  f.level = requireReal(r, "level");
-  f.guaranteedStop = r.optBool({"guaranteedStop"});
-  f.dealReference = r.requireString({"dealReference"});
-  f.dealStatus = requireEnumName<TradeDealStatus>(r, "dealStatus", true);
-  f.currency = r.optString({"currency"});
-  f.orderType = requireEnumName<OrderType>(r, "orderType");
-  f.timeInForce = requireEnumName<TimeInForce>(r, "timeInForce");
-  f.goodTillDate = readEpochMillis(r, "goodTillDate");
-  f.channel = r.optString({"channel"});
-  return WorkingOrderUpdate(std::move(f));
+  return WorkingOrderUpdate(kWorkingOrderUpdate.read(map));
 }
-
-Json WorkingOrderUpdate::toMap() const {
-  Json m = Json::object();
-  m["direction"] = enumName(f_.direction);
-  m["limitDistance"] = optionalJson(f_.limitDistance);
-  m["dealId"] = f_.dealId;
-  m["stopDistance"] = optionalJson(f_.stopDistance);
-  m["expiry"] = optionalJson(f_.expiry);
-  m["timestamp"] = epochMillisJson(f_.timestamp);
-  m["size"] = f_.size;
-  m["status"] = enumName(f_.status);
-  m["epic"] = f_.epic;
-  m["level"] = f_.level;
-  m["guaranteedStop"] = optionalJson(f_.guaranteedStop);
-  m["dealReference"] = f_.dealReference;
-  m["dealStatus"] = enumName(f_.dealStatus);
-  m["currency"] = optionalJson(f_.currency);
-  m["orderType"] = enumName(f_.orderType);
-  m["timeInForce"] = enumName(f_.timeInForce);
-  m["goodTillDate"] = epochMillisJson(f_.goodTillDate);
-  m["channel"] = optionalJson(f_.channel);
-  eraseNullEntries(m);
-  return m;
-}
-
-std::string WorkingOrderUpdate::toString() const {
-  return RecordText("WorkingOrderUpdate")
-      .add("direction", f_.direction)
-      .add("limitDistance", f_.limitDistance)
-      .add("dealId", f_.dealId)
-      .add("stopDistance", f_.stopDistance)
-      .add("expiry", f_.expiry)
-      .add("timestamp", f_.timestamp)
-      .add("size", f_.size)
-      .add("status", f_.status)
-      .add("epic", f_.epic)
-      .add("level", f_.level)
-      .add("guaranteedStop", f_.guaranteedStop)
-      .add("dealReference", f_.dealReference)
-      .add("dealStatus", f_.dealStatus)
-      .add("currency", f_.currency)
-      .add("orderType", f_.orderType)
-      .add("timeInForce", f_.timeInForce)
-      .add("goodTillDate", f_.goodTillDate)
-      .add("channel", f_.channel)
-      .str();
-}
+Json WorkingOrderUpdate::toMap() const { return kWorkingOrderUpdate.write(f_); }
+std::string WorkingOrderUpdate::toString() const { return kWorkingOrderUpdate.text(f_); }
 
 // --- OpenPositionUpdate ---
 
+namespace {
+using OF = OpenPositionUpdate::Fields;
+// Lenient text; unreadable text leaves the time empty.
+std::optional<DateTime> readLenientTime(const MapReader& r, std::string_view key) {
+  const auto text = r.optString({key});
+  if (!text) return std::nullopt;
+  return parseIgDateTime(*text);
+}
+const auto kOpenPositionUpdate =
+    record::recordFields<OF>(
+        "OpenPositionUpdate", record::field("direction", &OF::direction).ignoringCase(),
+        record::field("limitLevel", &OF::limitLevel), record::field("dealId", &OF::dealId),
+        record::field("dealIdOrigin", &OF::dealIdOrigin), record::field("stopLevel", &OF::stopLevel),
+        record::field("expiry", &OF::expiry), record::field("timestamp", &OF::timestamp).reads(readLenientTime),
+        record::field("size", &OF::size), record::field("status", &OF::status).ignoringCase(),
+        record::field("epic", &OF::epic), record::field("level", &OF::level).orDefault(0.0),
+        record::field("guaranteedStop", &OF::guaranteedStop), record::field("dealReference", &OF::dealReference),
+        record::field("dealStatus", &OF::dealStatus).ignoringCase(), record::field("currency", &OF::currency),
+        record::field("trailingStopDistance", &OF::trailingStopDistance),
+        record::field("trailingStep", &OF::trailingStep))
+        .omittingNulls();
+}  // namespace
+
 OpenPositionUpdate OpenPositionUpdate::fromMap(const Json& map) {
-  const MapReader r(map, "OpenPositionUpdate");
-  Fields f;
-  f.direction = requireEnumName<DealDirection>(r, "direction", true);
-  f.limitLevel = r.optDouble({"limitLevel"});
-  f.dealId = r.requireString({"dealId"});
-  f.dealIdOrigin = r.optString({"dealIdOrigin"});
-  f.stopLevel = r.optDouble({"stopLevel"});
-  f.expiry = r.optString({"expiry"});
-  if (const auto text = r.optString({"timestamp"})) f.timestamp = parseIgDateTime(*text);
-  f.size = r.optDouble({"size"});
-  f.status = requireEnumName<PositionStatus>(r, "status", true);
-  f.epic = r.requireString({"epic"});
-  f.level = r.getDouble({"level"}, 0.0);
-  f.guaranteedStop = r.optBool({"guaranteedStop"});
-  f.dealReference = r.requireString({"dealReference"});
-  f.dealStatus = requireEnumName<TradeDealStatus>(r, "dealStatus", true);
-  f.currency = r.optString({"currency"});
-  f.trailingStopDistance = r.optDouble({"trailingStopDistance"});
-  f.trailingStep = r.optDouble({"trailingStep"});
-  return OpenPositionUpdate(std::move(f));
+  return OpenPositionUpdate(kOpenPositionUpdate.read(map));
 }
-
-Json OpenPositionUpdate::toMap() const {
-  Json m = Json::object();
-  m["direction"] = enumName(f_.direction);
-  m["limitLevel"] = optionalJson(f_.limitLevel);
-  m["dealId"] = f_.dealId;
-  m["dealIdOrigin"] = optionalJson(f_.dealIdOrigin);
-  m["stopLevel"] = optionalJson(f_.stopLevel);
-  m["expiry"] = optionalJson(f_.expiry);
-  m["timestamp"] = optionalJson(f_.timestamp);
-  m["size"] = optionalJson(f_.size);
-  m["status"] = enumName(f_.status);
-  m["epic"] = f_.epic;
-  m["level"] = f_.level;
-  m["guaranteedStop"] = optionalJson(f_.guaranteedStop);
-  m["dealReference"] = f_.dealReference;
-  m["dealStatus"] = enumName(f_.dealStatus);
-  m["currency"] = optionalJson(f_.currency);
-  m["trailingStopDistance"] = optionalJson(f_.trailingStopDistance);
-  m["trailingStep"] = optionalJson(f_.trailingStep);
-  eraseNullEntries(m);
-  return m;
-}
-
-std::string OpenPositionUpdate::toString() const {
-  return RecordText("OpenPositionUpdate")
-      .add("direction", f_.direction)
-      .add("limitLevel", f_.limitLevel)
-      .add("dealId", f_.dealId)
-      .add("dealIdOrigin", f_.dealIdOrigin)
-      .add("stopLevel", f_.stopLevel)
-      .add("expiry", f_.expiry)
-      .add("timestamp", f_.timestamp)
-      .add("size", f_.size)
-      .add("status", f_.status)
-      .add("epic", f_.epic)
-      .add("level", f_.level)
-      .add("guaranteedStop", f_.guaranteedStop)
-      .add("dealReference", f_.dealReference)
-      .add("dealStatus", f_.dealStatus)
-      .add("currency", f_.currency)
-      .add("trailingStopDistance", f_.trailingStopDistance)
-      .add("trailingStep", f_.trailingStep)
-      .str();
-}
+Json OpenPositionUpdate::toMap() const { return kOpenPositionUpdate.write(f_); }
+std::string OpenPositionUpdate::toString() const { return kOpenPositionUpdate.text(f_); }
 
 // --- TradeConfirmation ---
 
+namespace {
+using TF = TradeConfirmation::Fields;
+DealStatus readDealStatus(const MapReader& r, std::string_view key) {
+  return readStatusWithDefault(r, key, DealStatus::UNKNOWN);
+}
+TradeDealStatus readTradeDealStatus(const MapReader& r, std::string_view key) {
+  return readStatusWithDefault(r, key, TradeDealStatus::REJECTED);
+}
+const auto kTradeConfirmation =
+    record::recordFields<TF>(
+        "TradeConfirmation", record::field("direction", &TF::direction).ignoringCase(),
+        record::field("limitLevel", &TF::limitLevel), record::field("dealId", &TF::dealId),
+        record::field("affectedDeals", &TF::affectedDeals), record::field("stopLevel", &TF::stopLevel),
+        record::field("expiry", &TF::expiry), record::field("size", &TF::size).orDefault(0.0),
+        record::field("status", &TF::status).reads(readDealStatus), record::field("epic", &TF::epic),
+        record::field("level", &TF::level).orDefault(0.0), record::field("guaranteedStop", &TF::guaranteedStop),
+        record::field("dealReference", &TF::dealReference),
+        record::field("dealStatus", &TF::dealStatus).reads(readTradeDealStatus))
+        .omittingNulls();
+}  // namespace
+
 TradeConfirmation TradeConfirmation::fromMap(const Json& map) {
-  const MapReader r(map, "TradeConfirmation");
-  Fields f;
-  f.direction = requireEnumName<DealDirection>(r, "direction", true);
-  f.limitLevel = r.optDouble({"limitLevel"});
-  f.dealId = r.requireString({"dealId"});
-  const Json* deals = r.optList({"affectedDeals"});
-  if (deals == nullptr) throw TypeError("TradeConfirmation: \"affectedDeals\" is required");
-  for (const Json& e : *deals) {
-    if (!e.is_object()) r.fail("affectedDeals", e, "a list of maps");
-    f.affectedDeals.push_back(AffectedDeal::fromMap(e));
-  }
-  f.stopLevel = r.optDouble({"stopLevel"});
-  f.expiry = r.optString({"expiry"});
-  f.size = r.getDouble({"size"}, 0.0);
-  f.status = readStatusWithDefault(r, "status", DealStatus::UNKNOWN);
-  f.epic = r.requireString({"epic"});
-  f.level = r.getDouble({"level"}, 0.0);
-  f.guaranteedStop = r.optBool({"guaranteedStop"});
-  f.dealReference = r.requireString({"dealReference"});
-  f.dealStatus = readStatusWithDefault(r, "dealStatus", TradeDealStatus::REJECTED);
-  return TradeConfirmation(std::move(f));
+  return TradeConfirmation(kTradeConfirmation.read(map));
 }
-
-Json TradeConfirmation::toMap() const {
-  Json m = Json::object();
-  m["direction"] = enumName(f_.direction);
-  m["limitLevel"] = optionalJson(f_.limitLevel);
-  m["dealId"] = f_.dealId;
-  Json deals = Json::array();
-  for (const auto& d : f_.affectedDeals) deals.push_back(d.toMap());
-  m["affectedDeals"] = std::move(deals);
-  m["stopLevel"] = optionalJson(f_.stopLevel);
-  m["expiry"] = optionalJson(f_.expiry);
-  m["size"] = f_.size;
-  m["status"] = enumName(f_.status);
-  m["epic"] = f_.epic;
-  m["level"] = f_.level;
-  m["guaranteedStop"] = optionalJson(f_.guaranteedStop);
-  m["dealReference"] = f_.dealReference;
-  m["dealStatus"] = enumName(f_.dealStatus);
-  eraseNullEntries(m);
-  return m;
-}
-
-std::string TradeConfirmation::toString() const {
-  return RecordText("TradeConfirmation")
-      .add("direction", f_.direction)
-      .add("limitLevel", f_.limitLevel)
-      .add("dealId", f_.dealId)
-      .add("affectedDeals", f_.affectedDeals)
-      .add("stopLevel", f_.stopLevel)
-      .add("expiry", f_.expiry)
-      .add("size", f_.size)
-      .add("status", f_.status)
-      .add("epic", f_.epic)
-      .add("level", f_.level)
-      .add("guaranteedStop", f_.guaranteedStop)
-      .add("dealReference", f_.dealReference)
-      .add("dealStatus", f_.dealStatus)
-      .str();
-}
+Json TradeConfirmation::toMap() const { return kTradeConfirmation.write(f_); }
+std::string TradeConfirmation::toString() const { return kTradeConfirmation.text(f_); }
 
 // --- TradeSubscription ---
 

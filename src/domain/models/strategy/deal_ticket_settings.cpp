@@ -4,6 +4,7 @@
 
 #include "domain/core/map_reader.h"
 #include "domain/models/record_codec.h"
+#include "domain/models/record_fields.h"
 
 namespace zedevid {
 
@@ -17,38 +18,37 @@ const DealTicketSettings& DealTicketSettings::defaultTicket() {
   return ticket;
 }
 
-DealTicketSettings DealTicketSettings::fromMap(const Json& map) {
-  const MapReader r(map, "DealTicketSettings");
-  const Fields d;
-  Fields f;
-  f.id = optTextForm(r, {"id"}).value_or("");
-  f.name = optTextForm(r, {"name"}).value_or("");
-  f.contractSize = r.getDouble({"contract_size", "contractSize"}, d.contractSize);
-  f.riskRewardRatio = r.getDouble({"risk_reward_ratio", "riskRewardRatio"}, d.riskRewardRatio);
-  if (const auto stop = optTextForm(r, {"stop_loss_type", "stopLossType"}))
-    f.stopLossType = stopLossTypeFromName(*stop);
-  f.fixedStopLossPips = r.getDouble({"fixed_stop_loss_pips", "fixedStopLossPips"}, d.fixedStopLossPips);
-  if (const auto take = optTextForm(r, {"take_profit_type", "takeProfitType"})) {
-    f.takeProfitType = takeProfitTypeFromName(*take);
-  }
-  f.fixedTakeProfitPips = r.getDouble({"fixed_take_profit_pips", "fixedTakeProfitPips"}, d.fixedTakeProfitPips);
-  f.isTrailingStopEnabled = r.getBool({"is_trailing_stop_enabled", "isTrailingStopEnabled"}, d.isTrailingStopEnabled);
-  return DealTicketSettings(std::move(f));
+namespace {
+using F = DealTicketSettings::Fields;
+
+template <typename M>
+auto lenientField(std::string_view snake, std::string_view camel, M F::*member) {
+  return record::storedField(snake, camel, member).orOwnDefault();
+}
+StopLossType readStopLossType(const MapReader& r, std::string_view) {
+  const auto name = optTextForm(r, {"stop_loss_type", "stopLossType"});
+  return name ? stopLossTypeFromName(*name) : F().stopLossType;
+}
+TakeProfitType readTakeProfitType(const MapReader& r, std::string_view) {
+  const auto name = optTextForm(r, {"take_profit_type", "takeProfitType"});
+  return name ? takeProfitTypeFromName(*name) : F().takeProfitType;
 }
 
-Json DealTicketSettings::toMap() const {
-  Json m = Json::object();
-  m["id"] = f_.id;
-  m["name"] = f_.name;
-  m["contract_size"] = f_.contractSize;
-  m["risk_reward_ratio"] = f_.riskRewardRatio;
-  m["stop_loss_type"] = enumName(f_.stopLossType);
-  m["fixed_stop_loss_pips"] = f_.fixedStopLossPips;
-  m["take_profit_type"] = enumName(f_.takeProfitType);
-  m["fixed_take_profit_pips"] = f_.fixedTakeProfitPips;
-  m["is_trailing_stop_enabled"] = f_.isTrailingStopEnabled;
-  return m;
-}
+const auto kTicket = record::recordFields<F>(
+    "DealTicketSettings", record::field("id", &F::id).textForm().orOwnDefault(),
+    record::field("name", &F::name).textForm().orOwnDefault(),
+    lenientField("contract_size", "contractSize", &F::contractSize),
+    lenientField("risk_reward_ratio", "riskRewardRatio", &F::riskRewardRatio),
+    record::field("stop_loss_type", &F::stopLossType).reads(readStopLossType),
+    lenientField("fixed_stop_loss_pips", "fixedStopLossPips", &F::fixedStopLossPips),
+    record::field("take_profit_type", &F::takeProfitType).reads(readTakeProfitType),
+    lenientField("fixed_take_profit_pips", "fixedTakeProfitPips", &F::fixedTakeProfitPips),
+    lenientField("is_trailing_stop_enabled", "isTrailingStopEnabled", &F::isTrailingStopEnabled));
+}  // namespace
+
+// Keys are written in snake case and read in either case; every key may be missing.
+DealTicketSettings DealTicketSettings::fromMap(const Json& map) { return DealTicketSettings(kTicket.read(map)); }
+Json DealTicketSettings::toMap() const { return kTicket.write(f_); }
 
 DealTicketSettings DealTicketSettings::copyWith(const DealTicketSettingsChanges& c) const {
   Fields f = f_;

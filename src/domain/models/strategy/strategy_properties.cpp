@@ -5,6 +5,7 @@
 #include "domain/core/map_reader.h"
 #include "domain/core/text.h"
 #include "domain/models/record_codec.h"
+#include "domain/models/record_fields.h"
 
 namespace zedevid {
 namespace {
@@ -46,88 +47,66 @@ const StrategyProperties& StrategyProperties::defaults() {
   return properties;
 }
 
-StrategyProperties StrategyProperties::fromMap(const Json& map) {
-  const MapReader r(map, "StrategyProperties");
-  const Fields d;
-  Fields f;
-  f.initialCapital = r.getDouble({"initial_capital", "initialCapital"}, d.initialCapital);
-  f.baseCurrency = r.getString({"base_currency", "baseCurrency"}, d.baseCurrency);
-  f.defaultOrderSize = r.getDouble({"default_order_size", "defaultOrderSize"}, d.defaultOrderSize);
-  if (const auto type = optTextForm(r, {"order_size_type", "orderSizeType"}))
-    f.orderSizeType = orderSizeTypeFromName(*type);
-  f.pyramiding = optTruncatedInt(r, {"pyramiding"}).value_or(d.pyramiding);
-  f.commission = r.getDouble({"commission"}, d.commission);
-  if (const auto type = optTextForm(r, {"commission_type", "commissionType"})) {
-    f.commissionType = commissionTypeFromName(*type);
-  }
-  f.verifyPriceForLimitOrders = optTruncatedInt(r, {"verify_price_for_limit_orders", "verifyPriceForLimitOrders"})
-                                    .value_or(d.verifyPriceForLimitOrders);
-  f.slippage = optTruncatedInt(r, {"slippage"}).value_or(d.slippage);
-  f.marginLong = r.getDouble({"margin_long", "marginLong"}, d.marginLong);
-  f.marginShort = r.getDouble({"margin_short", "marginShort"}, d.marginShort);
-  f.isTrailingStopEnabled = r.getBool({"is_trailing_stop_enabled", "isTrailingStopEnabled"}, d.isTrailingStopEnabled);
-  f.isWalkForwardEnabled = r.getBool({"is_walk_forward_enabled", "isWalkForwardEnabled"}, d.isWalkForwardEnabled);
-  f.walkForwardWindowSize =
-      optTruncatedInt(r, {"walk_forward_window_size", "walkForwardWindowSize"}).value_or(d.walkForwardWindowSize);
-  f.walkForwardStepSize =
-      optTruncatedInt(r, {"walk_forward_step_size", "walkForwardStepSize"}).value_or(d.walkForwardStepSize);
-  f.isRiskEngineEnabled = r.getBool({"is_risk_engine_enabled", "isRiskEngineEnabled"}, d.isRiskEngineEnabled);
-  f.hedgingEnabled = r.getBool({"hedging_enabled", "hedgingEnabled"}, d.hedgingEnabled);
-  f.isBasketExecutionEnabled =
-      r.getBool({"is_basket_execution_enabled", "isBasketExecutionEnabled"}, d.isBasketExecutionEnabled);
-  f.dealTickets = readDealTickets(r);
-  f.defaultDealTicketId = r.getString({"default_deal_ticket_id", "defaultDealTicketId"}, d.defaultDealTicketId);
-  f.trailingStopDistance = r.optDouble({"trailing_stop_distance", "trailingStopDistance"});
-  f.trailingStopActivationPips = r.optDouble({"trailing_stop_activation_pips", "trailingStopActivationPips"});
-  f.partialTpPercent = r.optDouble({"partial_tp_percent", "partialTpPercent"});
-  f.partialTpPips = r.optDouble({"partial_tp_pips", "partialTpPips"});
-  f.fallbackOrderSize = r.getDouble({"fallback_order_size", "fallbackOrderSize"}, d.fallbackOrderSize);
-  f.positionSizingModel = readSizingModel(r);
-  f.positionSizingAtrMultiplier = r.optDouble({"position_sizing_atr_multiplier", "positionSizingAtrMultiplier"});
-  f.isMarketImpactEnabled = r.getBool({"is_market_impact_enabled", "isMarketImpactEnabled"}, d.isMarketImpactEnabled);
-  f.marketImpactCoefficient =
-      r.getDouble({"market_impact_coefficient", "marketImpactCoefficient"}, d.marketImpactCoefficient);
-  f.maxParticipationRateCap =
-      r.getDouble({"max_participation_rate_cap", "maxParticipationRateCap"}, d.maxParticipationRateCap);
-  return StrategyProperties(std::move(f));
+namespace {
+using F = StrategyProperties::Fields;
+
+template <typename M>
+auto lenientField(std::string_view snake, std::string_view camel, M F::*member) {
+  return record::storedField(snake, camel, member).orOwnDefault();
+}
+// Whole numbers also as reals, cut to their whole part.
+auto truncatedField(std::string_view snake, std::string_view camel, std::int64_t F::*member) {
+  return lenientField(snake, camel, member).truncated();
+}
+OrderSizeType readOrderSizeType(const MapReader& r, std::string_view) {
+  const auto type = optTextForm(r, {"order_size_type", "orderSizeType"});
+  return type ? orderSizeTypeFromName(*type) : F().orderSizeType;
+}
+CommissionType readCommissionType(const MapReader& r, std::string_view) {
+  const auto type = optTextForm(r, {"commission_type", "commissionType"});
+  return type ? commissionTypeFromName(*type) : F().commissionType;
+}
+PositionSizingModel readSizingModelField(const MapReader& r, std::string_view) { return readSizingModel(r); }
+std::vector<DealTicketSettings> readDealTicketsField(const MapReader& r, std::string_view) {
+  return readDealTickets(r);
 }
 
-Json StrategyProperties::toMap() const {
-  Json m = Json::object();
-  m["initial_capital"] = f_.initialCapital;
-  m["base_currency"] = f_.baseCurrency;
-  m["default_order_size"] = f_.defaultOrderSize;
-  m["order_size_type"] = enumName(f_.orderSizeType);
-  m["pyramiding"] = f_.pyramiding;
-  m["commission"] = f_.commission;
-  m["commission_type"] = enumName(f_.commissionType);
-  m["verify_price_for_limit_orders"] = f_.verifyPriceForLimitOrders;
-  m["slippage"] = f_.slippage;
-  m["margin_long"] = f_.marginLong;
-  m["margin_short"] = f_.marginShort;
-  m["is_trailing_stop_enabled"] = f_.isTrailingStopEnabled;
-  m["is_walk_forward_enabled"] = f_.isWalkForwardEnabled;
-  m["walk_forward_window_size"] = f_.walkForwardWindowSize;
-  m["walk_forward_step_size"] = f_.walkForwardStepSize;
-  m["is_risk_engine_enabled"] = f_.isRiskEngineEnabled;
-  m["hedging_enabled"] = f_.hedgingEnabled;
-  m["is_basket_execution_enabled"] = f_.isBasketExecutionEnabled;
-  m["position_sizing_model"] = enumName(f_.positionSizingModel);
-  m["position_sizing_atr_multiplier"] = optionalJson(f_.positionSizingAtrMultiplier);
-  m["is_market_impact_enabled"] = f_.isMarketImpactEnabled;
-  m["market_impact_coefficient"] = f_.marketImpactCoefficient;
-  m["max_participation_rate_cap"] = f_.maxParticipationRateCap;
-  Json tickets = Json::array();
-  for (const auto& ticket : f_.dealTickets) tickets.push_back(ticket.toMap());
-  m["deal_tickets"] = std::move(tickets);
-  m["default_deal_ticket_id"] = f_.defaultDealTicketId;
-  m["trailing_stop_distance"] = optionalJson(f_.trailingStopDistance);
-  m["trailing_stop_activation_pips"] = optionalJson(f_.trailingStopActivationPips);
-  m["partial_tp_percent"] = optionalJson(f_.partialTpPercent);
-  m["partial_tp_pips"] = optionalJson(f_.partialTpPips);
-  m["fallback_order_size"] = f_.fallbackOrderSize;
-  return m;
-}
+const auto kProperties = record::recordFields<F>(
+    "StrategyProperties", lenientField("initial_capital", "initialCapital", &F::initialCapital),
+    lenientField("base_currency", "baseCurrency", &F::baseCurrency),
+    lenientField("default_order_size", "defaultOrderSize", &F::defaultOrderSize),
+    record::field("order_size_type", &F::orderSizeType).reads(readOrderSizeType),
+    truncatedField("pyramiding", "", &F::pyramiding), lenientField("commission", "", &F::commission),
+    record::field("commission_type", &F::commissionType).reads(readCommissionType),
+    truncatedField("verify_price_for_limit_orders", "verifyPriceForLimitOrders", &F::verifyPriceForLimitOrders),
+    truncatedField("slippage", "", &F::slippage), lenientField("margin_long", "marginLong", &F::marginLong),
+    lenientField("margin_short", "marginShort", &F::marginShort),
+    lenientField("is_trailing_stop_enabled", "isTrailingStopEnabled", &F::isTrailingStopEnabled),
+    lenientField("is_walk_forward_enabled", "isWalkForwardEnabled", &F::isWalkForwardEnabled),
+    truncatedField("walk_forward_window_size", "walkForwardWindowSize", &F::walkForwardWindowSize),
+    truncatedField("walk_forward_step_size", "walkForwardStepSize", &F::walkForwardStepSize),
+    lenientField("is_risk_engine_enabled", "isRiskEngineEnabled", &F::isRiskEngineEnabled),
+    lenientField("hedging_enabled", "hedgingEnabled", &F::hedgingEnabled),
+    lenientField("is_basket_execution_enabled", "isBasketExecutionEnabled", &F::isBasketExecutionEnabled),
+    record::field("position_sizing_model", &F::positionSizingModel).reads(readSizingModelField),
+    record::field("position_sizing_atr_multiplier", &F::positionSizingAtrMultiplier)
+        .alsoReading("positionSizingAtrMultiplier"),
+    lenientField("is_market_impact_enabled", "isMarketImpactEnabled", &F::isMarketImpactEnabled),
+    lenientField("market_impact_coefficient", "marketImpactCoefficient", &F::marketImpactCoefficient),
+    lenientField("max_participation_rate_cap", "maxParticipationRateCap", &F::maxParticipationRateCap),
+    record::field("deal_tickets", &F::dealTickets).reads(readDealTicketsField),
+    lenientField("default_deal_ticket_id", "defaultDealTicketId", &F::defaultDealTicketId),
+    record::field("trailing_stop_distance", &F::trailingStopDistance).alsoReading("trailingStopDistance"),
+    record::field("trailing_stop_activation_pips", &F::trailingStopActivationPips)
+        .alsoReading("trailingStopActivationPips"),
+    record::field("partial_tp_percent", &F::partialTpPercent).alsoReading("partialTpPercent"),
+    record::field("partial_tp_pips", &F::partialTpPips).alsoReading("partialTpPips"),
+    lenientField("fallback_order_size", "fallbackOrderSize", &F::fallbackOrderSize));
+}  // namespace
+
+// Keys are written in snake case and read in either case; every key may be missing.
+StrategyProperties StrategyProperties::fromMap(const Json& map) { return StrategyProperties(kProperties.read(map)); }
+Json StrategyProperties::toMap() const { return kProperties.write(f_); }
 
 StrategyProperties StrategyProperties::copyWith(const StrategyPropertiesChanges& c) const {
   Fields f = f_;

@@ -5,6 +5,7 @@
 #include "domain/core/errors.h"
 #include "domain/core/json.h"
 #include "domain/core/map_reader.h"
+#include "domain/models/record_fields.h"
 
 namespace zedevid {
 namespace {
@@ -21,24 +22,6 @@ const Json& requireMap(const MapReader& r, std::string_view key) {
   const Json* v = r.optMap({key});
   if (v == nullptr) failRequired(r, key);
   return *v;
-}
-
-const Json& requireList(const MapReader& r, std::string_view key) {
-  const Json* v = r.optList({key});
-  if (v == nullptr) failRequired(r, key);
-  return *v;
-}
-
-// Each element must be a map.
-template <typename T, typename Read>
-std::vector<T> readMaps(const MapReader& r, std::string_view key, const Json& list, Read read) {
-  std::vector<T> out;
-  out.reserve(list.size());
-  for (const Json& element : list) {
-    if (!element.is_object()) r.fail(key, element, "a list of maps");
-    out.push_back(read(element));
-  }
-  return out;
 }
 
 }  // namespace
@@ -78,33 +61,16 @@ IndicatorData IndicatorData::fromMap(const Json& map) {
 
 CandleResponse::CandleResponse(Candle candle) { f_.candle = std::move(candle); }
 
-Json CandleResponse::toMap() const {
-  Json m = Json::object();
-  m["candle"] = f_.candle.toMap();
-  Json indicators = Json::array();
-  for (const auto& indicator : f_.indicators) indicators.push_back(indicator.toMap());
-  m["indicators"] = std::move(indicators);
-  if (f_.conditions) m["conditions"] = f_.conditions->toMap();
-  Json metrics = Json::array();
-  for (const auto& metric : f_.tradeMetrics) metrics.push_back(metric.toMap());
-  m["trade_metrics"] = std::move(metrics);
-  if (f_.controllerState) m["controller_state"] = f_.controllerState->toMap();
-  return m;
-}
+namespace {
+using F = CandleResponse::Fields;
+const auto kResponse = record::recordFields<F>(
+    "CandleResponse", record::field("candle", &F::candle), record::field("indicators", &F::indicators),
+    record::field("conditions", &F::conditions).omittedWhenNull(),
+    record::field("trade_metrics", &F::tradeMetrics).orOwnDefault(),
+    record::field("controller_state", &F::controllerState).omittedWhenNull());
+}  // namespace
 
-CandleResponse CandleResponse::fromMap(const Json& map) {
-  const MapReader r(map, "CandleResponse");
-  Fields f;
-  f.candle = Candle::fromMap(requireMap(r, "candle"));
-  f.indicators = readMaps<IndicatorData>(r, "indicators", requireList(r, "indicators"), IndicatorData::fromMap);
-  if (const Json* conditions = r.optMap({"conditions"})) {
-    f.conditions = ConditionMetAtLastCandleReasonAndComposite::fromMap(*conditions);
-  }
-  if (const Json* metrics = r.optList({"trade_metrics"})) {
-    f.tradeMetrics = readMaps<TradeMetrics>(r, "trade_metrics", *metrics, TradeMetrics::fromMap);
-  }
-  if (const Json* state = r.optMap({"controller_state"})) f.controllerState = ControllerState::fromMap(*state);
-  return CandleResponse(std::move(f));
-}
+Json CandleResponse::toMap() const { return kResponse.write(f_); }
+CandleResponse CandleResponse::fromMap(const Json& map) { return CandleResponse(kResponse.read(map)); }
 
 }  // namespace zedevid
