@@ -131,42 +131,41 @@ bool OVHttpService::isRetryable(const HttpTransportError& error) {
   }
 }
 
-void OVHttpService::get(std::string url, HttpCallOptions options, QueryParameters query, ResponseDone done) {
-  auto call = std::make_shared<Call>();
-  call->request.method = "GET";
+namespace {
+
+// The parts every method shares: the default headers, the caller's headers over them, the extras.
+template <typename CallT>
+std::shared_ptr<CallT> newCall(const char* method, std::string url, const HttpCallOptions& options,
+                               ResponseDone done) {
+  auto call = std::make_shared<CallT>();
+  call->request.method = method;
   call->request.path = std::move(url);
-  call->request.query = std::move(query);
   call->request.extra = options.extra.is_object() ? options.extra : Json::object();
   call->request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json;charset=UTF-8"}};
-  for (auto& [n, v] : options.headers) call->request.setHeader(n, v);
+  for (const auto& [n, v] : options.headers) call->request.setHeader(n, v);
+  call->done = std::move(done);
+  return call;
+}
+
+}  // namespace
+
+void OVHttpService::get(std::string url, HttpCallOptions options, QueryParameters query, ResponseDone done) {
+  auto call = newCall<Call>("GET", std::move(url), options, std::move(done));
+  call->request.query = std::move(query);
   call->cancelToken = std::move(options.cancelToken);
   call->retry = true;
   call->readAllowance = true;
-  call->done = std::move(done);
   run(std::move(call));
 }
 
 void OVHttpService::post(std::string url, std::optional<Json> data, HttpCallOptions options, ResponseDone done) {
-  auto call = std::make_shared<Call>();
-  call->request.method = "POST";
-  call->request.path = std::move(url);
+  auto call = newCall<Call>("POST", std::move(url), options, std::move(done));
   call->request.data = std::move(data);
-  call->request.extra = options.extra.is_object() ? options.extra : Json::object();
-  call->request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json;charset=UTF-8"}};
-  for (auto& [n, v] : options.headers) call->request.setHeader(n, v);
-  call->done = std::move(done);
   run(std::move(call));
 }
 
 void OVHttpService::del(std::string url, HttpCallOptions options, ResponseDone done) {
-  auto call = std::make_shared<Call>();
-  call->request.method = "DELETE";
-  call->request.path = std::move(url);
-  call->request.extra = options.extra.is_object() ? options.extra : Json::object();
-  call->request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json;charset=UTF-8"}};
-  for (auto& [n, v] : options.headers) call->request.setHeader(n, v);
-  call->done = std::move(done);
-  run(std::move(call));
+  run(newCall<Call>("DELETE", std::move(url), options, std::move(done)));
 }
 
 void OVHttpService::run(std::shared_ptr<Call> call) {
