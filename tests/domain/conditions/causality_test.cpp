@@ -3,6 +3,7 @@
 #include <set>
 
 #include "domain/conditions/atomic_condition_factory.h"
+#include "domain/conditions/body_wick_conditions.h"
 #include "domain/conditions/candle_pattern_conditions.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
@@ -40,6 +41,16 @@ ConditionParams paramsFor(std::string_view name) {
       {"HypotheticalRiskRewardRatioIsLessThan", {{"value", "1"}}},
       {"LastConditionReasonIs", {{"value", "set reason"}}},
       {"RandomDecisionByIndex", {{"seed", "12"}, {"threshold", "0.6"}}},
+      {"CandleBodySizeRatioCompare", {{"operator", "greaterThan"}, {"value", "0.5"}}},
+      {"CandleUpperWickRatioCompare", {{"operator", "lessThan"}, {"value", "0.2"}}},
+      {"UpperWickInPipsCompare", {{"operator", "greaterThan"}, {"value", "20"}}},
+      {"LowerWickInPipsCompare", {{"operator", "lessThan"}, {"value", "20"}}},
+      {"CandleBodySizeGreaterThanPrevX", {{"value", "2"}}},
+      {"CandleBodySizeLessThanPrevX", {{"value", "1"}}},
+      {"AnyOfTheLastXCandlesHaveLowerWickRatioGreaterThanY", {{"value", "3"}, {"value2", "0.4"}}},
+      {"AnyOfTheLastXCandlesHaveUpperWickRatioGreaterThanY", {{"candles", "3"}, {"ratio", "0.4"}}},
+      {"ConsecutiveXLowerWickRatioGreaterThanY", {{"value", "2"}, {"value2", "0.1"}}},
+      {"ConsecutiveXUpperWickRatioGreaterThanY", {{"value", "2"}, {"value2", "0.1"}}},
   };
   const auto it = table.find(name);
   return it == table.end() ? ConditionParams() : it->second;
@@ -52,7 +63,8 @@ struct Probe {
 
 std::vector<Probe> probes() {
   std::vector<Probe> out;
-  for (auto names : {tradeStateConditionNames(), candlePatternConditionNames(), timeConditionNames()}) {
+  for (auto names : {tradeStateConditionNames(), candlePatternConditionNames(), timeConditionNames(),
+                     bodyWickConditionNames()}) {
     for (std::string_view name : names) out.push_back({std::string(name), atomicRow(std::string(name), paramsFor(name))});
   }
   // Windows and shifts on top of a family member.
