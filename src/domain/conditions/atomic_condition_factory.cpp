@@ -7,6 +7,7 @@
 #include "domain/conditions/compare_values_condition.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
+#include "domain/conditions/volume_spread_conditions.h"
 #include "domain/core/number_text.h"
 #include "domain/logging/app_log.h"
 #include "domain/models/conditions/condition_catalogue.h"
@@ -39,6 +40,7 @@ constexpr Family kFamilies[] = {
     {timeConditionNames, makeTimeCondition},
     {candlePatternConditionNames, makeCandlePatternCondition},
     {bodyWickConditionNames, makeBodyWickCondition},
+    {volumeSpreadConditionNames, makeVolumeSpreadCondition},
 };
 
 std::unique_ptr<AtomicCondition> buildClass(std::string_view className, ConditionEngine& engine,

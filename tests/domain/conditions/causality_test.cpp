@@ -7,11 +7,18 @@
 #include "domain/conditions/candle_pattern_conditions.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
+#include "domain/conditions/volume_spread_conditions.h"
 #include "domain/models/conditions/condition_catalogue.h"
 #include "fake_condition_engine.h"
 
 namespace zedevid::testing {
 namespace {
+
+// Indicators beside the fixture strategy's, by id, for the classes that read one.
+constexpr std::pair<std::int64_t, IndicatorName> kExtraIndicators[] = {
+    {40, IndicatorName::spreadAtrIndicator},
+    {41, IndicatorName::pivotPointHighLow},
+};
 
 // Parameters for the classes whose defaults would leave them trivially false.
 ConditionParams paramsFor(std::string_view name) {
@@ -51,9 +58,21 @@ ConditionParams paramsFor(std::string_view name) {
       {"AnyOfTheLastXCandlesHaveUpperWickRatioGreaterThanY", {{"candles", "3"}, {"ratio", "0.4"}}},
       {"ConsecutiveXLowerWickRatioGreaterThanY", {{"value", "2"}, {"value2", "0.1"}}},
       {"ConsecutiveXUpperWickRatioGreaterThanY", {{"value", "2"}, {"value2", "0.1"}}},
+      {"SpreadTotalIs", {{"spreadType", "normal"}}},
+      {"SpreadBodyIs", {{"spreadType", "low"}}},
+      {"SpreadBodyIsGreaterThanXIndexPrevious", {{"value", "1,2"}}},
+      {"SpreadBodyIsLessThanXIndexPrevious", {{"value", "[1]"}}},
+      {"VolumeIsGreaterThanXLastVolume", {{"value", "2"}}},
   };
   const auto it = table.find(name);
-  return it == table.end() ? ConditionParams() : it->second;
+  ConditionParams params = it == table.end() ? ConditionParams() : it->second;
+  // Indicator-reading classes find theirs by id among the extra indicators below.
+  for (const auto& kind : fixedRelatedIndicators(conditionClassName(name))) {
+    for (const auto& [id, indicator] : kExtraIndicators) {
+      if (indicator == kind) params.set("indicatorId", std::to_string(id));
+    }
+  }
+  return params;
 }
 
 struct Probe {
@@ -64,7 +83,7 @@ struct Probe {
 std::vector<Probe> probes() {
   std::vector<Probe> out;
   for (auto names : {tradeStateConditionNames(), candlePatternConditionNames(), timeConditionNames(),
-                     bodyWickConditionNames()}) {
+                     bodyWickConditionNames(), volumeSpreadConditionNames()}) {
     for (std::string_view name : names) out.push_back({std::string(name), atomicRow(std::string(name), paramsFor(name))});
   }
   // Windows and shifts on top of a family member.
@@ -112,7 +131,13 @@ ReasonCompositeMap reasonsRows() {
 }
 
 // The fixture strategy's EMA 9, EMA 21, RSI 14 and ATR bands.
-std::vector<IndicatorSettings> indicatorRows() { return loadFixtureStrategy().indicatorSettings(); }
+std::vector<IndicatorSettings> indicatorRows() {
+  std::vector<IndicatorSettings> rows = loadFixtureStrategy().indicatorSettings();
+  for (const auto& [id, kind] : kExtraIndicators) {
+    rows.push_back(IndicatorSettings::createDefault(id, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+  }
+  return rows;
+}
 
 // The same engine state over any prefix of the candles: trade answers by candle time, fixed trades.
 void prepare(FakeConditionEngine& engine, const std::vector<Candle>& candles) {
