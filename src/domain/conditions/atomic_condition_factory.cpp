@@ -5,6 +5,7 @@
 #include "domain/conditions/body_wick_conditions.h"
 #include "domain/conditions/candle_pattern_conditions.h"
 #include "domain/conditions/compare_values_condition.h"
+#include "domain/conditions/pivot_structure_conditions.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
 #include "domain/conditions/volume_spread_conditions.h"
@@ -41,6 +42,7 @@ constexpr Family kFamilies[] = {
     {candlePatternConditionNames, makeCandlePatternCondition},
     {bodyWickConditionNames, makeBodyWickCondition},
     {volumeSpreadConditionNames, makeVolumeSpreadCondition},
+    {pivotStructureConditionNames, makePivotStructureCondition},
 };
 
 std::unique_ptr<AtomicCondition> buildClass(std::string_view className, ConditionEngine& engine,

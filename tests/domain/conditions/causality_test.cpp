@@ -5,6 +5,7 @@
 #include "domain/conditions/atomic_condition_factory.h"
 #include "domain/conditions/body_wick_conditions.h"
 #include "domain/conditions/candle_pattern_conditions.h"
+#include "domain/conditions/pivot_structure_conditions.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
 #include "domain/conditions/volume_spread_conditions.h"
@@ -63,6 +64,8 @@ ConditionParams paramsFor(std::string_view name) {
       {"SpreadBodyIsGreaterThanXIndexPrevious", {{"value", "1,2"}}},
       {"SpreadBodyIsLessThanXIndexPrevious", {{"value", "[1]"}}},
       {"VolumeIsGreaterThanXLastVolume", {{"value", "2"}}},
+      {"LastTrendLineFromHighToHighCreatedLessThanXMinutesAgo", {{"value", "90"}}},
+      {"LastTrendLineFromLowToLowCreatedLessThanXMinutesAgo", {{"value", "30"}}},
   };
   const auto it = table.find(name);
   ConditionParams params = it == table.end() ? ConditionParams() : it->second;
@@ -83,7 +86,7 @@ struct Probe {
 std::vector<Probe> probes() {
   std::vector<Probe> out;
   for (auto names : {tradeStateConditionNames(), candlePatternConditionNames(), timeConditionNames(),
-                     bodyWickConditionNames(), volumeSpreadConditionNames()}) {
+                     bodyWickConditionNames(), volumeSpreadConditionNames(), pivotStructureConditionNames()}) {
     for (std::string_view name : names) out.push_back({std::string(name), atomicRow(std::string(name), paramsFor(name))});
   }
   // Windows and shifts on top of a family member.
@@ -134,7 +137,14 @@ ReasonCompositeMap reasonsRows() {
 std::vector<IndicatorSettings> indicatorRows() {
   std::vector<IndicatorSettings> rows = loadFixtureStrategy().indicatorSettings();
   for (const auto& [id, kind] : kExtraIndicators) {
-    rows.push_back(IndicatorSettings::createDefault(id, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+    auto inputs = IndicatorSettings::getIndicatorSettingsByIndicatorName(kind);
+    // Pivots two bars either side, so that the 90 candles hold several of them.
+    if (kind == IndicatorName::pivotPointHighLow) {
+      for (InputIndicator& in : inputs) {
+        if (in.type() == InputType::integer) in.updateValue(std::int64_t{2});
+      }
+    }
+    rows.push_back(IndicatorSettings::createDefault(id, kind, std::move(inputs)));
   }
   return rows;
 }
