@@ -6,6 +6,7 @@
 #include "domain/conditions/candle_pattern_conditions.h"
 #include "domain/conditions/compare_values_condition.h"
 #include "domain/conditions/pivot_structure_conditions.h"
+#include "domain/conditions/price_pattern_conditions.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
 #include "domain/conditions/volume_spread_conditions.h"
@@ -43,6 +44,7 @@ constexpr Family kFamilies[] = {
     {bodyWickConditionNames, makeBodyWickCondition},
     {volumeSpreadConditionNames, makeVolumeSpreadCondition},
     {pivotStructureConditionNames, makePivotStructureCondition},
+    {pricePatternConditionNames, makePricePatternCondition},
 };
 
 std::unique_ptr<AtomicCondition> buildClass(std::string_view className, ConditionEngine& engine,

@@ -92,3 +92,32 @@ TEST(BodyWickConditions, TableOfHandMadeCandles) {
 
 }  // namespace
 }  // namespace zedevid::testing
+
+namespace zedevid::testing {
+namespace {
+
+// The pin-bar family reads the type the indicator recorded at the candle.
+TEST(PinBarConditions, ReadTheRecordedTypeOfTheirIndicator) {
+  // Rise, bearish pin, fall, bullish pin, flat.
+  FakeConditionEngine engine(hourlyCandles({{10, 16, 9, 15}, {10, 14, 9.5, 11}, {15, 16, 9, 10}, {11, 11.5, 7, 10},
+                                            {10, 10, 10, 10}}));
+  engine.setIndicators({IndicatorSettings::createDefault(8, IndicatorName::pinBarIndicator, {})});
+  struct Case {
+    const char* name;
+    std::int64_t index;
+    bool met;
+  } cases[] = {
+      {"PinBarIsBearish", 3, true},   {"PinBarIsBullish", 3, false}, {"PinBarIsBullish", 1, true},
+      {"PinBarIsInverseBullish", 1, false}, {"PinBarIsBearish", 4, false}, {"PinBarIsInverseBearish", 0, false},
+  };
+  for (const auto& c : cases) {
+    const auto cond = AtomicConditionFactory::getAtomicCondition(atomicRow(c.name, {{"indicatorId", "8"}}), engine);
+    EXPECT_EQ(cond->checkAt(c.index), c.met) << c.name << " at " << c.index;
+    EXPECT_EQ(cond->relatedIndicators(), std::vector<IndicatorName>{IndicatorName::pinBarIndicator});
+  }
+  const auto wrongKind = AtomicConditionFactory::getAtomicCondition(atomicRow("PinBarIsBullish", {{"indicatorId", "1"}}), engine);
+  EXPECT_FALSE(wrongKind->checkAt(1));
+}
+
+}  // namespace
+}  // namespace zedevid::testing

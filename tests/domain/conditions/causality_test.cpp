@@ -6,6 +6,7 @@
 #include "domain/conditions/body_wick_conditions.h"
 #include "domain/conditions/candle_pattern_conditions.h"
 #include "domain/conditions/pivot_structure_conditions.h"
+#include "domain/conditions/price_pattern_conditions.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
 #include "domain/conditions/volume_spread_conditions.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr std::pair<std::int64_t, IndicatorName> kExtraIndicators[] = {
     {40, IndicatorName::spreadAtrIndicator},
     {41, IndicatorName::pivotPointHighLow},
+    {42, IndicatorName::pinBarIndicator},
 };
 
 // Parameters for the classes whose defaults would leave them trivially false.
@@ -86,7 +88,8 @@ struct Probe {
 std::vector<Probe> probes() {
   std::vector<Probe> out;
   for (auto names : {tradeStateConditionNames(), candlePatternConditionNames(), timeConditionNames(),
-                     bodyWickConditionNames(), volumeSpreadConditionNames(), pivotStructureConditionNames()}) {
+                     bodyWickConditionNames(), volumeSpreadConditionNames(), pivotStructureConditionNames(),
+                     pricePatternConditionNames()}) {
     for (std::string_view name : names) out.push_back({std::string(name), atomicRow(std::string(name), paramsFor(name))});
   }
   // Windows and shifts on top of a family member.

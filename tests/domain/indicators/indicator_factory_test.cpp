@@ -47,6 +47,7 @@ const std::vector<Built>& builtKinds() {
        IndicatorPosition::notOnTheChart,
        {{saved("lengthSpreadMA", std::int64_t{5}), saved("ratioHighSpread", 1.0)}}},
       {IndicatorName::pivotPointHighLow, IndicatorPosition::overlayOnTheChart},
+      {IndicatorName::pinBarIndicator, IndicatorPosition::overlayOnTheChart},
   };
   return kinds;
 }
