@@ -5,6 +5,7 @@
 #include "domain/conditions/body_wick_conditions.h"
 #include "domain/conditions/candle_pattern_conditions.h"
 #include "domain/conditions/compare_values_condition.h"
+#include "domain/conditions/indicator_state_conditions.h"
 #include "domain/conditions/pivot_structure_conditions.h"
 #include "domain/conditions/price_pattern_conditions.h"
 #include "domain/conditions/time_conditions.h"
@@ -45,6 +46,7 @@ constexpr Family kFamilies[] = {
     {volumeSpreadConditionNames, makeVolumeSpreadCondition},
     {pivotStructureConditionNames, makePivotStructureCondition},
     {pricePatternConditionNames, makePricePatternCondition},
+    {indicatorStateConditionNames, makeIndicatorStateCondition},
 };
 
 std::unique_ptr<AtomicCondition> buildClass(std::string_view className, ConditionEngine& engine,

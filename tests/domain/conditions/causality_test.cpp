@@ -5,6 +5,7 @@
 #include "domain/conditions/atomic_condition_factory.h"
 #include "domain/conditions/body_wick_conditions.h"
 #include "domain/conditions/candle_pattern_conditions.h"
+#include "domain/conditions/indicator_state_conditions.h"
 #include "domain/conditions/pivot_structure_conditions.h"
 #include "domain/conditions/price_pattern_conditions.h"
 #include "domain/conditions/time_conditions.h"
@@ -21,6 +22,8 @@ constexpr std::pair<std::int64_t, IndicatorName> kExtraIndicators[] = {
     {40, IndicatorName::spreadAtrIndicator},
     {41, IndicatorName::pivotPointHighLow},
     {42, IndicatorName::pinBarIndicator},
+    {43, IndicatorName::chandelierExit},
+    {44, IndicatorName::superTrend},
 };
 
 // Parameters for the classes whose defaults would leave them trivially false.
@@ -67,12 +70,17 @@ ConditionParams paramsFor(std::string_view name) {
       {"SpreadBodyIsLessThanXIndexPrevious", {{"value", "[1]"}}},
       {"VolumeIsGreaterThanXLastVolume", {{"value", "2"}}},
       {"LastTrendLineFromHighToHighCreatedLessThanXMinutesAgo", {{"value", "90"}}},
+      {"RsiTippingPointCompare", {{"operator", "greaterThan"}, {"threshold", "55"}, {"aboveSma", "true"}, {"waveNumber", "1"}}},
+      {"ReachedRsiPreviousOverbought", {{"value", "60"}, {"countLookingStartIndex", "3"}}},
+      {"ReachedRsiPreviousOversold", {{"value", "40"}, {"countLookingStartIndex", "2"}}},
+      {"ChandelierExitDurationIsGreaterThanXMinutes", {{"value", "120"}}},
       {"LastTrendLineFromLowToLowCreatedLessThanXMinutesAgo", {{"value", "30"}}},
   };
   const auto it = table.find(name);
   ConditionParams params = it == table.end() ? ConditionParams() : it->second;
   // Indicator-reading classes find theirs by id among the extra indicators below.
   for (const auto& kind : fixedRelatedIndicators(conditionClassName(name))) {
+    if (kind == IndicatorName::relativeStrengthIndex) params.set("indicatorId", "3");  // the fixture's RSI 14
     for (const auto& [id, indicator] : kExtraIndicators) {
       if (indicator == kind) params.set("indicatorId", std::to_string(id));
     }
@@ -89,7 +97,7 @@ std::vector<Probe> probes() {
   std::vector<Probe> out;
   for (auto names : {tradeStateConditionNames(), candlePatternConditionNames(), timeConditionNames(),
                      bodyWickConditionNames(), volumeSpreadConditionNames(), pivotStructureConditionNames(),
-                     pricePatternConditionNames()}) {
+                     pricePatternConditionNames(), indicatorStateConditionNames()}) {
     for (std::string_view name : names) out.push_back({std::string(name), atomicRow(std::string(name), paramsFor(name))});
   }
   // Windows and shifts on top of a family member.
