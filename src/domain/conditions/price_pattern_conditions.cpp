@@ -5,6 +5,7 @@
 
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/indicator_lookup.h"
+#include "domain/indicators/structure/candles_ratios_indicator.h"
 #include "domain/indicators/structure/pin_bar_indicator.h"
 
 namespace zedevid {
@@ -36,6 +37,14 @@ const PricePatternKind kKinds[] = {
      ask<PinBarIndicator, &PinBarIndicator::pinBarIsInverseBullish>},
     {"PinBarIsInverseBearish", IndicatorName::pinBarIndicator,
      ask<PinBarIndicator, &PinBarIndicator::pinBarIsInverseBearish>},
+    {"CandlesRatiosUpperWickIsGreaterThanLowerWick", IndicatorName::candlesRatios,
+     ask<CandlesRatiosIndicator, &CandlesRatiosIndicator::upperWickRatioIsGreaterThanLowerWickRatio>},
+    {"CandlesRatiosLowerWickIsGreaterThanUpperWick", IndicatorName::candlesRatios,
+     ask<CandlesRatiosIndicator, &CandlesRatiosIndicator::lowerWickRatioIsGreaterThanUpperWickRatio>},
+    {"CandlesRatiosBullishBodyRatioIsGreaterThanBearishBodyRatio", IndicatorName::candlesRatios,
+     ask<CandlesRatiosIndicator, &CandlesRatiosIndicator::bullishBodyRatioIsGreaterThanBearishBodyRatio>},
+    {"CandlesRatiosBearishBodyRatioIsGreaterThanBullishBodyRatio", IndicatorName::candlesRatios,
+     ask<CandlesRatiosIndicator, &CandlesRatiosIndicator::bearishBodyRatioIsGreaterThanBullishBodyRatio>},
 };
 
 constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);

@@ -15,10 +15,6 @@ namespace {
 const std::set<std::string, std::less<>>& pendingNames() {
   static const std::set<std::string, std::less<>> names{
       "CandleGoesThroughZlsma",
-      "CandlesRatiosBearishBodyRatioIsGreaterThanBullishBodyRatio",
-      "CandlesRatiosBullishBodyRatioIsGreaterThanBearishBodyRatio",
-      "CandlesRatiosLowerWickIsGreaterThanUpperWick",
-      "CandlesRatiosUpperWickIsGreaterThanLowerWick",
       "ConsecutiveVolumesAreDecreasing",
       "ConsecutiveVolumesAreIncreasing",
       "LastReversalFinderIsLongSignal",

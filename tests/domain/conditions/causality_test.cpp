@@ -24,6 +24,7 @@ constexpr std::pair<std::int64_t, IndicatorName> kExtraIndicators[] = {
     {42, IndicatorName::pinBarIndicator},
     {43, IndicatorName::chandelierExit},
     {44, IndicatorName::superTrend},
+    {45, IndicatorName::candlesRatios},
 };
 
 // Parameters for the classes whose defaults would leave them trivially false.
