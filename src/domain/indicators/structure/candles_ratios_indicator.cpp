@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "domain/candles/candles_feed.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
