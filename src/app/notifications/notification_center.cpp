@@ -136,6 +136,7 @@ void NotificationService::reload() {
 void NotificationService::refreshUnreadCount() {
   const auto userId = auth_.currentUserId();
   if (!userId) return setCount(CountState::data(0));
+  setCount(CountState::loading().copyWithPrevious(count_));
   const std::weak_ptr<int> alive = alive_;
   repository_.getUnreadCount(*userId, [this, alive](Outcome<int> count) {
     if (!alive.lock()) return;
