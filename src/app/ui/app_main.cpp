@@ -104,12 +104,23 @@ std::filesystem::path environmentFilePath() {
   if (const char* configured = std::getenv("ZEDEVID_ASSETS_ROOT"); configured != nullptr && *configured != '\0') {
     root = configured;
   } else {
-    root = toStd(QCoreApplication::applicationDirPath());
+    std::error_code error;
+    root = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
   }
   return root / kEnvironmentAsset;
 }
 
 int runApp(int argc, char** argv) {
+  // Before the toolkit: without its environment the program opens nothing, display or not.
+  const auto envFile = environmentFilePath();
+  auto environment = loadEnvironmentFile(envFile);
+  if (!environment) {
+    const std::string why = errorText(environment.error());
+    AppLog::w("Failed to load assets/env/.env.prod: " + why, "Main");
+    std::fprintf(stderr, "zedevid_app cannot start: %s. Set ZEDEVID_ASSETS_ROOT to the folder holding assets/env/.env.prod.\n",
+                 why.c_str());
+    return 2;
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zedevid"));
   QApplication::setQuitOnLastWindowClosed(true);
@@ -137,17 +148,6 @@ int runApp(int argc, char** argv) {
   Program::Options options;
   options.arguments = parseStartArguments(arguments);
   options.startup.appVersion = appVersionText(kPackageVersion, kPackageBuild);
-  const auto envFile = environmentFilePath();
-  auto environment = loadEnvironmentFile(envFile);
-  if (!environment) {
-    const std::string why = errorText(environment.error());
-    AppLog::w("Failed to load assets/env/.env.prod: " + why, "Main");
-    std::fprintf(stderr, "zedevid_app cannot start: %s. Set ZEDEVID_ASSETS_ROOT to the folder holding assets/env/.env.prod.\n",
-                 why.c_str());
-    ::close(signalPipe[0]);
-    ::close(signalPipe[1]);
-    return 2;
-  }
   auto preferences = std::make_shared<Preferences>(preferencesFile());
   options.startup.visitorId = loadOrCreateVisitorId(preferences.get());
   SharedConfig config;
