@@ -8,6 +8,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "app/theme/app_theme_style.h"
+#include "app/ui/app_theme.h"
 #include "app/ui/qt_text.h"
 
 namespace zedevid {
@@ -140,6 +142,25 @@ void HomeShell::setCurrentBranch(std::optional<int> branch) {
 
 void HomeShell::applyContext(const ScreenContext& context) {
   context_ = context;
+  if (context.style != nullptr) {
+    const auto rgba = [](Argb argb, double opacity) {
+      const QColor c = toQColor(argb);
+      return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
+    };
+    const auto& s = *context.style;
+    const QString chrome =
+        QStringLiteral("QFrame#navigationSidebar, QFrame#bottomBar { background: %1; }"
+                       "QPushButton[role=\"navItem\"], QPushButton[role=\"navHeader\"] { background: transparent;"
+                       " border: 1px solid transparent; border-radius: 10px; color: %2; text-align: left; padding: 8px; }"
+                       "QPushButton[role=\"navItem\"]:checked { background: %3; border: 1px solid %4; color: %5; }"
+                       "QPushButton[role=\"navItem\"]:hover { background: %6; }"
+                       "QPushButton#connectBroker { background: transparent; border: 1px solid %7; border-radius: 8px;"
+                       " color: %2; padding: 8px; }")
+            .arg(rgba(s.surfaceContainer, 1.0), rgba(s.onSurfaceVariant, 1.0), rgba(s.primaryContainer, 0.18),
+                 rgba(s.primary, 0.5), rgba(s.primary, 1.0), rgba(s.primary, 0.08), rgba(s.borderSecondary, 1.0));
+    sidebar_->setStyleSheet(chrome);
+    bottomBar_->setStyleSheet(chrome);
+  }
   render();
 }
 

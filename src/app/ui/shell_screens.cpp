@@ -130,13 +130,17 @@ constexpr Tr kRiskAlert{"Zaziro Vererovi Alert", "Alerte du superviseur de sécu
 GateScreen::GateScreen(GateScreenKind kind, AppVersionGuardState version, std::function<void(const std::string&)> openUrl,
                        QWidget* parent)
     : Screen(parent), kind_(kind), version_(std::move(version)), openUrl_(std::move(openUrl)) {
-  setObjectName(QStringLiteral("gateScreen"));
+  setObjectName(QStringLiteral("screen"));
+  setProperty("gate", static_cast<int>(kind));
   setAutoFillBackground(true);
   auto* layout = new QVBoxLayout(this);
   layout->setAlignment(Qt::AlignCenter);
   icon_ = label("gateIcon", QStringLiteral("gateIcon"), this);
   icon_->setAlignment(Qt::AlignCenter);
-  icon_->setText(kind == GateScreenKind::maintenance ? QStringLiteral("🔧") : QStringLiteral("🔒"));
+  icon_->setText(kind == GateScreenKind::maintenance ? qs("⚠") : qs("⊘"));
+  QFont big = icon_->font();
+  big.setPointSize(48);
+  icon_->setFont(big);
   title_ = label("headline", QStringLiteral("gateTitle"), this);
   title_->setAlignment(Qt::AlignCenter);
   text_ = label("body", QStringLiteral("gateText"), this);
