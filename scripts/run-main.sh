@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the optimised desktop program and starts it.
+# Sets up the machine, builds the optimised desktop program and the development backend, starts
+# the backend (PostgreSQL and its server on loopback, in build/dev-backend) and then the program,
+# which reads the backend's address from the environment file the backend start wrote. The
+# backend is stopped again when the program ends.
 # With a display it simply runs the program. Without one it runs it on a virtual display (Xvfb):
 # it waits until the main window is shown, saves a screenshot (build/main-window.png, or the file
 # named by ZEDEVID_SCREENSHOT), closes the program as a user would (the window closes, and with
@@ -11,9 +14,20 @@ cd "$(dirname "$0")/.."
 
 program=build/release/src/host/zedevid_app
 screenshot=${ZEDEVID_SCREENSHOT:-build/main-window.png}
+backend_dir=${ZEDEVID_BACKEND_DIR:-$PWD/build/dev-backend}
+
+start_backend() {
+  ./scripts/dev-backend.sh start --dir "$backend_dir" --server build/release/backend/server/zedevid_backend_server
+  mkdir -p "$backend_dir/assets/env"
+  cp "$backend_dir/.env.dev" "$backend_dir/assets/env/.env.prod"
+  chmod 600 "$backend_dir/assets/env/.env.prod"
+  export ZEDEVID_ASSETS_ROOT="$backend_dir"
+}
+stop_backend() { ./scripts/dev-backend.sh stop --dir "$backend_dir" >/dev/null 2>&1 || true; }
 
 run_headless() {
   local marker log pid status
+  trap stop_backend EXIT
   marker=$(mktemp -u /tmp/zedevid-shown.XXXXXX)
   log=build/zedevid_app.log
   ZEDEVID_WINDOW_SHOWN_FILE=$marker QT_QPA_PLATFORM=xcb "$program" >"$log" 2>&1 &
@@ -58,9 +72,13 @@ fi
 ./scripts/install-deps.sh
 jobs=${ZEDEVID_JOBS:-$(nproc)}
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEDEVID_BUILD_TESTS=OFF -DZEDEVID_BUILD_BENCH=OFF
-cmake --build build/release -j "$jobs" --target zedevid_app
+cmake --build build/release -j "$jobs" --target zedevid_app zedevid_backend_server
+start_backend
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$program" "$@"
+  status=0
+  "$program" "$@" || status=$?
+  stop_backend
+  exit "$status"
 fi
 ZEDEVID_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0"

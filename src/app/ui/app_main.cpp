@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <cstdio>
+#include <optional>
 #include <QEvent>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -13,7 +16,10 @@
 #include <unistd.h>
 
 #include "app/application/preferences.h"
+#include "app/ui/qt_event_loop.h"
 #include "app/ui/qt_text.h"
+#include "domain/config/shared_config.h"
+#include "domain/services/supabase_client.h"
 #include "app/ui/window_application.h"
 #include "domain/logging/app_log.h"
 
@@ -22,6 +28,9 @@ namespace zedevid {
 namespace {
 
 constexpr std::string_view kTag = "App";
+// The package's version and build number.
+constexpr const char* kPackageVersion = "1.0.0";
+constexpr const char* kPackageBuild = "1";
 
 // Written by the signal handler, read on the event loop.
 int signalPipe[2] = {-1, -1};
@@ -62,9 +71,18 @@ std::filesystem::path preferencesFile() {
 
 }  // namespace
 
-Program::Program(std::filesystem::path preferencesFile)
-    : preferences_(std::make_shared<Preferences>(std::move(preferencesFile))) {
-  windows_.push_back(std::make_unique<WindowApplication>(WindowApplication::Options{preferences_, {}, "/"}));
+Program::Program(std::filesystem::path preferencesFile, Options options)
+    : Program(std::make_shared<Preferences>(std::move(preferencesFile)), std::move(options)) {}
+
+Program::Program(std::shared_ptr<Preferences> preferences, Options options)
+    : preferences_(std::move(preferences)), options_(std::move(options)) {
+  WindowApplication::Options window;
+  window.preferences = preferences_;
+  window.startup = options_.startup;
+  window.client = options_.client;
+  window.subWindow = options_.arguments.multiWindow;
+  window.windowId = options_.arguments.windowId;
+  windows_.push_back(std::make_unique<WindowApplication>(std::move(window)));
 }
 
 Program::~Program() {
@@ -73,11 +91,36 @@ Program::~Program() {
 }
 
 WindowApplication& Program::openWindow() {
-  windows_.push_back(std::make_unique<WindowApplication>(WindowApplication::Options{preferences_, {}, "/"}));
+  WindowApplication::Options window;
+  window.preferences = preferences_;
+  window.startup = options_.startup;
+  window.client = options_.client;
+  windows_.push_back(std::make_unique<WindowApplication>(std::move(window)));
   return *windows_.back();
 }
 
+std::filesystem::path environmentFilePath() {
+  std::filesystem::path root;
+  if (const char* configured = std::getenv("ZEDEVID_ASSETS_ROOT"); configured != nullptr && *configured != '\0') {
+    root = configured;
+  } else {
+    std::error_code error;
+    root = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+  }
+  return root / kEnvironmentAsset;
+}
+
 int runApp(int argc, char** argv) {
+  // Before the toolkit: without its environment the program opens nothing, display or not.
+  const auto envFile = environmentFilePath();
+  auto environment = loadEnvironmentFile(envFile);
+  if (!environment) {
+    const std::string why = errorText(environment.error());
+    AppLog::w("Failed to load assets/env/.env.prod: " + why, "Main");
+    std::fprintf(stderr, "zedevid_app cannot start: %s. Set ZEDEVID_ASSETS_ROOT to the folder holding assets/env/.env.prod.\n",
+                 why.c_str());
+    return 2;
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zedevid"));
   QApplication::setQuitOnLastWindowClosed(true);
@@ -99,9 +142,34 @@ int runApp(int argc, char** argv) {
   action.sa_flags = SA_RESTART;
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 
+  // Start-up: the version, the environment file, the visitor id, then the backend.
+  std::vector<std::string> arguments;
+  for (const QString& argument : QCoreApplication::arguments().mid(1)) arguments.push_back(toStd(argument));
+  Program::Options options;
+  options.arguments = parseStartArguments(arguments);
+  options.startup.appVersion = appVersionText(kPackageVersion, kPackageBuild);
+  auto preferences = std::make_shared<Preferences>(preferencesFile());
+  options.startup.visitorId = loadOrCreateVisitorId(preferences.get());
+  SharedConfig config;
+  config.addAll(environment.value());
+  config.init(Environment::prod);
+  const auto& env = environment.value();
+  const std::string url = env.count("SUPABASE_URL") != 0 ? env.at("SUPABASE_URL") : config.supabaseUrl();
+  const std::string key = env.count("SUPABASE_ANON_KEY") != 0 ? env.at("SUPABASE_ANON_KEY") : config.supabaseAnonKey();
+  options.startup.supabaseUrl = url;
   int status = 0;
   {
-    Program program(preferencesFile());
+    // The client answers on this loop (the main thread's), which outlives every window.
+    QtEventLoop startupLoop;
+    GatewayBackendConnector connector(startupLoop);
+    std::optional<BackendConnection> connection;
+    connectBackend(startupLoop, connector, url, key, kBackendInitTimeout, [&](BackendConnection c) { connection = std::move(c); });
+    QEventLoop wait;
+    while (!connection) wait.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 100);
+    options.startup.backend = connection->status;
+    options.client = connection->client;
+    AppLog::i(std::string("Backend: ") + (connection->client ? "connected" : "not available"), "Main");
+    Program program(preferences, std::move(options));
     auto& window = program.mainWindow().window();
     FirstPaintReporter reporter;
     window.installEventFilter(&reporter);

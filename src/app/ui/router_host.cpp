@@ -85,12 +85,16 @@ QWidget* RouterHost::build(const NavigationOutcome& outcome) {
 
 QStackedWidget* RouterHost::branchWidget(int index) {
   if (shell_ == nullptr) {
-    shell_ = new QWidget(this);
+    branches_ = new QStackedWidget();
+    if (shellBuilder_) {
+      shell_ = shellBuilder_(branches_, this);
+    } else {
+      shell_ = new QWidget(this);
+      auto* layout = new QVBoxLayout(shell_);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(branches_);
+    }
     shell_->setObjectName(QStringLiteral("homeShell"));
-    auto* layout = new QVBoxLayout(shell_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    branches_ = new QStackedWidget(shell_);
-    layout->addWidget(branches_);
     addWidget(shell_);
   }
   auto& widget = branchWidgets_[index];
@@ -213,8 +217,19 @@ void RouterHost::goBranch(int index) {
   if (const auto first = table_.firstLocationOfBranch(index)) go(*first);
 }
 
+void RouterHost::refresh() {
+  const std::string where = location();
+  go(where.empty() ? std::string("/") : where);
+}
+
 void RouterHost::showTop() {
   if (root_.empty()) return;
+  struct Tell {
+    std::function<void()>& listener;
+    ~Tell() {
+      if (listener) listener();
+    }
+  } tell{locationListener_};
   setCurrentWidget(root_.back().widget);
   if (root_.back().widget == shell_ && currentBranch_) {
     auto* widget = branchWidget(*currentBranch_);

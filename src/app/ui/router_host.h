@@ -24,6 +24,14 @@ class RouterHost : public QStackedWidget {
   ~RouterHost() override;
 
   void addPage(const std::string& routeName, PageBuilder builder);
+  // Builds the home shell around the branches' stack (the navigation chrome); by default the
+  // branches stand alone.
+  using ShellBuilder = std::function<QWidget*(QStackedWidget* branches, QWidget* parent)>;
+  void setShellBuilder(ShellBuilder builder) { shellBuilder_ = std::move(builder); }
+  // Told after every change of the shown location.
+  void setLocationListener(std::function<void()> listener) { locationListener_ = std::move(listener); }
+  // Runs the redirect again for the shown location (after a sign-in or sign-out).
+  void refresh();
   void setContext(const ScreenContext& context);
   const ScreenContext& context() const { return context_; }
 
@@ -56,6 +64,8 @@ class RouterHost : public QStackedWidget {
 
   RouteTable table_;
   GlobalRedirect redirect_;
+  ShellBuilder shellBuilder_;
+  std::function<void()> locationListener_;
   std::map<std::string, PageBuilder> builders_;
   ScreenContext context_;
   Stack root_;

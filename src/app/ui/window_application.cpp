@@ -1,16 +1,53 @@
 #include "app/ui/window_application.h"
 
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+
 #include "app/application/core_providers.h"
+#include "app/application/window_services.h"
 #include "app/errors/exception_text.h"
 #include "app/l10n/app_locale.h"
-#include "app/routing/route_table.h"
+#include "app/network/http_service.h"
+#include "app/routing/app_routes.h"
 #include "app/theme/theme_style.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/home_shell.h"
+#include "app/ui/network_status_banner.h"
+#include "app/ui/qt_network_monitor.h"
+#include "app/ui/qt_text.h"
 #include "app/ui/router_host.h"
+#include "app/ui/shell_screens.h"
 #include "app/ui/start_screen.h"
 #include "domain/logging/app_log.h"
+#include "domain/services/http_transport.h"
+#include "domain/services/network_thread.h"
 
 namespace zedevid {
+
+namespace {
+
+constexpr Tr kDashboard{"Dashboard", "Tableau de bord", "Панель управления"};
+constexpr Tr kStrategyHub{"Strategy Hub", "Hub de stratégies", "Центр стратегий"};
+constexpr Tr kBacktester{"Backtester", "Backtester", "Тестер стратегий"};
+constexpr Tr kPortfolio{"Portfolio", "Portefeuille", "Портфель"};
+constexpr Tr kVps{"VPS 24/7", "VPS 24/7", "VPS 24/7"};
+constexpr Tr kStrategyEditor{"Strategy Editor", "Éditeur de stratégie", "Редактор стратегий"};
+constexpr Tr kBrokerIntegration{"Connect Broker", "Connecter un courtier", "Подключить брокера"};
+constexpr Tr kBrokerWorkspace{"Broker Workspace", "Espace courtier", "Рабочее пространство брокера"};
+constexpr Tr kRunnerHealth{"Runner VPS Health & Telemetry", "Santé & télémétrie du runner VPS",
+                           "Состояние и телеметрия раннера на VPS"};
+constexpr Tr kImportMarketData{"Import Market Data", "Importer des données de marché", "Импорт рыночных данных"};
+constexpr Tr kWorkspaceWindow{"Workspace", "Espace de travail", "Рабочее пространство"};
+constexpr Tr kSignOutTitle{"Sign Out", "Se déconnecter", "Выход из системы"};
+constexpr Tr kSignOutBody{"Are you sure you want to sign out of your account?",
+                          "Êtes-vous sûr de vouloir vous déconnecter de votre compte ?",
+                          "Вы уверены, что хотите выйти из своего аккаунта?"};
+
+}  // namespace
 
 void ProviderFailureLogger::providerDidFail(std::string_view name, const std::exception_ptr& error) {
   std::string detail = "unknown error";
@@ -23,44 +60,221 @@ void ProviderFailureLogger::providerDidFail(std::string_view name, const std::ex
   AppLog::e("State entry failed: " + std::string(name), "ProviderObserver", detail);
 }
 
-RouteTable programRouteTable() {
-  std::vector<RouteDefinition> routes;
-  routes.push_back({"/", "start", std::nullopt, {}, {}});
-  return RouteTable(std::move(routes));
-}
+WindowApplication::WindowApplication(Options options) : subWindow_(options.subWindow), preferences_(options.preferences) {
+  NetworkInterfaceMonitor* monitor = options.monitor;
+  if (monitor == nullptr) {
+    monitor_ = std::make_unique<QtNetworkInterfaceMonitor>();
+    monitor = monitor_.get();
+  }
+  HttpSender* sender = options.probeSender;
+  if (sender == nullptr) {
+    network_ = std::make_unique<NetworkThread>();
+    transport_ = std::make_unique<HttpTransport>(*network_, loop_);
+    sender_ = std::make_unique<CurlHttpSender>(*transport_);
+    sender = sender_.get();
+  }
+  WindowServiceInputs inputs;
+  inputs.loop = &loop_;
+  inputs.preferences = options.preferences;
+  inputs.startup = options.startup;
+  inputs.client = options.client;
+  inputs.monitor = monitor;
+  inputs.probeSender = sender;
+  services_ = std::make_shared<WindowServices>(std::move(inputs));
 
-WindowApplication::WindowApplication(Options options) {
   auto overrides = std::move(options.overrides);
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
+  overrides.push_back(windowServicesProvider.overrideWithValue(services_));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
 
   window_ = std::make_unique<QMainWindow>();
-  window_->setWindowTitle(QStringLiteral("Zedevid"));
+  window_->setWindowTitle(subWindow_ ? QStringLiteral("Zedevid — ") + qs(options.windowId) : QStringLiteral("Zedevid"));
   window_->resize(1100, 720);
-  auto* router = new RouterHost(programRouteTable(), {}, window_.get());
-  router_ = router;
-  window_->setCentralWidget(router);
+  root_ = new QStackedWidget(window_.get());
+  window_->setCentralWidget(root_);
 
-  router->addPage("start", [this](const RouteMatch&) -> QWidget* {
-    StartScreen::Actions actions;
-    actions.setStyle = [this](ThemeStyleType type) { container_->notifier(themeStyleProvider).setStyle(type); };
-    actions.setLocale = [this](std::string_view code) { container_->notifier(appLocaleProvider).setLocale(code); };
-    return new StartScreen(std::move(actions), router_);
+  AuthRepository& auth = *container_->read(authRepositoryProvider);
+  AppRedirectHooks hooks;
+  hooks.facts = [&auth] {
+    RedirectFacts facts;
+    const auto user = auth.currentUser();
+    facts.signedIn = user.has_value();
+    facts.passwordRecovery = auth.isPasswordRecovery();
+    facts.hasSeenWalkthrough = user && hasSeenWalkthrough(*user);
+    return facts;
+  };
+  hooks.preferences = options.preferences;
+  hooks.pageView = [this](const std::string& path) {
+    if (auto* analytics = services_->analytics()) {
+      analytics->logEvent(AnalyticsEventType::pageView, AnalyticsFeature::navigation, std::nullopt, Json{{"url_path", path}});
+    }
+  };
+  router_ = new RouterHost(appRouteTable(), subWindow_ ? GlobalRedirect{} : appRedirect(std::move(hooks)));
+  router_->setShellBuilder([this](QStackedWidget* branches, QWidget* parent) -> QWidget* {
+    HomeShell::Actions actions;
+    actions.goBranch = [this](int branch) { router_->goBranch(branch); };
+    actions.push = [this](const std::string& location) { router_->push(location); };
+    shell_ = new HomeShell(branches, std::move(actions), parent);
+    shell_->applyContext(context_);
+    return shell_;
   });
+  router_->setLocationListener([this] {
+    if (shell_ != nullptr) shell_->setCurrentBranch(router_->currentBranch());
+  });
+  addPages();
+
+  const AppThemeStyle* style = container_->read(themeStyleProvider);
+  NetworkBannerActions bannerActions;
+  bannerActions.openStatusPage = [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://status.zedevid.example"))); };
+  bannerActions.openDiagnostics = [this] {
+    auto* sheet = new NetworkDiagnosticsSheet(*container_->read(connectivityControllerProvider), context_.language,
+                                              *container_->read(themeStyleProvider), window_.get());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->show();
+  };
+  overlay_ = new NetworkStatusOverlay(router_, *container_->read(connectivityControllerProvider),
+                                      languageFromCode(container_->read(appLocaleProvider)), *style, bannerActions, root_);
+  overlay_->setObjectName(QStringLiteral("routedApplication"));
+  root_->addWidget(overlay_);
 
   themeSubscription_ = container_->listen(
       themeStyleProvider, [this](const AppThemeStyle* const*, const AppThemeStyle* const&) { apply(); });
   localeSubscription_ =
       container_->listen(appLocaleProvider, [this](const std::string*, const std::string&) { apply(); });
   apply();
-  router->go(options.initialLocation);
+
+  if (!subWindow_) {
+    versionListener_ = services_->versionGuard().onChanged().listen([this](const AppVersionGuardState&) { updateGate(); });
+    securityListener_ = services_->securityGuard().onChanged().listen([this](const SecurityState&) { updateGate(); });
+    authListener_ = auth.authStateChanges().listen([this](const AuthEvent&) {
+      // Let the services see the event first; then the router moves the user.
+      loop_.post([this] { router_->refresh(); });
+    });
+    updateGate();
+  }
+  router_->go(subWindow_ ? std::string("/dashboard") : options.initialLocation);
+  // After the first frame: session accounting and the risk guard start.
+  QTimer::singleShot(0, window_.get(), [services = std::weak_ptr<WindowServices>(services_)] {
+    if (auto s = services.lock()) s->start();
+  });
 }
 
 WindowApplication::~WindowApplication() {
+  if (services_) {
+    services_->versionGuard().onChanged().cancel(versionListener_);
+    services_->securityGuard().onChanged().cancel(securityListener_);
+    services_->auth().authStateChanges().cancel(authListener_);
+  }
   themeSubscription_.close();
   localeSubscription_.close();
   window_.reset();
   container_.reset();
+  services_.reset();
+  transport_.reset();
+  network_.reset();
+}
+
+void WindowApplication::addPages() {
+  const auto titled = [this](const std::string& route, Tr title) {
+    router_->addPage(route, [this, title](const RouteMatch&) -> QWidget* { return new TitledPage(title, router_); });
+  };
+  titled("dashboard", kDashboard);
+  titled("strategyHub", kStrategyHub);
+  titled("discovery", kStrategyHub);
+  titled("backtester", kBacktester);
+  titled("portfolio", kPortfolio);
+  titled("vps", kVps);
+  titled("strategyBuilder", kStrategyEditor);
+  titled("brokerIntegration", kBrokerIntegration);
+  titled("brokerWorkspace", subWindow_ ? kWorkspaceWindow : kBrokerWorkspace);
+  titled("brokerWorkspaceProfile", kBrokerWorkspace);
+  titled("runnerHealthDashboard", kRunnerHealth);
+  titled("importMarketData", kImportMarketData);
+  router_->addPage("login", [this](const RouteMatch&) -> QWidget* {
+    auto* page = new SignInPage(*container_->read(authRepositoryProvider), services_->startup().hasBackend(), router_);
+    StartScreen::Actions actions;
+    actions.setStyle = [this](ThemeStyleType type) { container_->notifier(themeStyleProvider).setStyle(type); };
+    actions.setLocale = [this](std::string_view code) { container_->notifier(appLocaleProvider).setLocale(code); };
+    page->addChoices(new StartScreen(std::move(actions), page));
+    return page;
+  });
+  router_->addPage("walkthrough", [this](const RouteMatch&) -> QWidget* {
+    return new WalkthroughPage([this] { router_->go("/dashboard"); }, router_);
+  });
+  router_->addPage("settings", [this](const RouteMatch&) -> QWidget* {
+    SettingsTab::Actions actions;
+    actions.push = [this](const std::string& location) { router_->push(location); };
+    actions.setThemeStyle = [this](int index) {
+      container_->notifier(themeStyleProvider).setStyle(index == 1 ? ThemeStyleType::classic : ThemeStyleType::obsidian);
+    };
+    actions.themeStyle = [this] { return container_->read(themeStyleProvider) == &classicStyle() ? 1 : 0; };
+    actions.setLocale = [this](const std::string& code) { container_->notifier(appLocaleProvider).setLocale(code); };
+    actions.locale = [this] { return container_->read(appLocaleProvider); };
+    actions.versionText = [this] {
+      const std::string& v = services_->startup().appVersion;
+      const auto plus = v.find('+');
+      return "Zedevid v" + v.substr(0, plus) + (plus == std::string::npos ? "" : " (Build " + v.substr(plus + 1) + ")");
+    };
+    actions.signOut = [this] {
+      const auto l = context_.language;
+      const auto answer = QMessageBox::question(window_.get(), qs(kSignOutTitle.in(l)), qs(kSignOutBody.in(l)));
+      if (answer == QMessageBox::Yes) services_->auth().signOut();
+    };
+    return new SettingsTab(*container_->read(settingsServiceProvider), std::move(actions), router_);
+  });
+  router_->addPage("riskSettings", [this](const RouteMatch&) -> QWidget* {
+    return new RiskSettingsScreen(*container_->read(userRiskPolicyProvider), loop_, router_);
+  });
+  router_->addPage("notificationCenter", [this](const RouteMatch&) -> QWidget* {
+    return new NotificationCenterScreen(*container_->read(notificationServiceProvider), router_);
+  });
+}
+
+void WindowApplication::updateGate() {
+  const RootGate next = chooseRootGate(services_->versionGuard().state(), services_->securityGuard().state());
+  if (next == gate_ && (next == RootGate::routedApplication || gateScreen_ != nullptr)) return;
+  gate_ = next;
+  if (gateScreen_ != nullptr) {
+    root_->removeWidget(gateScreen_);
+    gateScreen_->deleteLater();
+    gateScreen_ = nullptr;
+  }
+  if (gate_ == RootGate::routedApplication) {
+    root_->setCurrentWidget(overlay_);
+    return;
+  }
+  const GateScreenKind kind = gate_ == RootGate::forceUpdate        ? GateScreenKind::forceUpdate
+                              : gate_ == RootGate::accountSuspended ? GateScreenKind::accountSuspended
+                                                                    : GateScreenKind::maintenance;
+  auto* screen = new GateScreen(kind, services_->versionGuard().state(),
+                                [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); }, root_);
+  screen->applyContext(context_);
+  gateScreen_ = screen;
+  root_->addWidget(screen);
+  root_->setCurrentWidget(screen);
+}
+
+void WindowApplication::onLifecycle(LifecycleEvent event) {
+  for (const LifecycleCall call : lifecycleCalls(event)) {
+    switch (call) {
+      case LifecycleCall::sessionResumed:
+        services_->sessionTime().onAppResumed();
+        break;
+      case LifecycleCall::sessionPaused:
+        services_->sessionTime().onAppPaused();
+        break;
+      case LifecycleCall::connectivityResumed:
+        services_->connectivity().onAppResumed();
+        break;
+      case LifecycleCall::connectivityPaused:
+        services_->connectivity().onAppPaused();
+        break;
+      case LifecycleCall::authResumed:
+      case LifecycleCall::authPaused:
+        // The account's session bookkeeping belongs to the account services.
+        break;
+    }
+  }
 }
 
 void WindowApplication::apply() {
@@ -71,6 +285,8 @@ void WindowApplication::apply() {
   window_->setStyleSheet(themeStyleSheet(*style));
   window_->setPalette(widgetPalette(*style));
   router_->setContext(context_);
+  if (shell_ != nullptr) shell_->applyContext(context_);
+  if (auto* screen = dynamic_cast<Screen*>(gateScreen_)) screen->applyContext(context_);
 }
 
 }  // namespace zedevid

@@ -1,7 +1,9 @@
 #pragma once
 
-// Everything one window owns: its event loop, its state container, its router and its screens.
-// The main window and every further window are instances of this; they share only the program's
+// Everything one window owns: its event loop, its services and state container, its router and
+// its screens. The window shows exactly one of the force-update, account-suspended and maintenance
+// screens or the routed application, which is wrapped in the network status overlay. The main
+// window and every further window are instances of this; they share only the program's
 // preferences (and through them the language and palette choices).
 
 #include <QMainWindow>
@@ -9,15 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "app/application/root_gates.h"
+#include "app/application/startup.h"
 #include "app/state/provider_container.h"
 #include "app/ui/qt_event_loop.h"
 #include "app/ui/screen.h"
 
+class QStackedWidget;
+
 namespace zedevid {
 
+class HomeShell;
+class HttpSender;
+class HttpTransport;
+class NetworkInterfaceMonitor;
+class NetworkStatusOverlay;
+class NetworkThread;
 class Preferences;
 class RouterHost;
-class RouteTable;
+class WindowServices;
 
 // Logs entries that fail to build; the window's container reports every failure to it.
 class ProviderFailureLogger final : public ProviderObserver {
@@ -25,16 +37,21 @@ class ProviderFailureLogger final : public ProviderObserver {
   void providerDidFail(std::string_view name, const std::exception_ptr& error) override;
 };
 
-// The program's route table: the pages there are today.
-RouteTable programRouteTable();
-
 class WindowApplication {
  public:
   struct Options {
     std::shared_ptr<Preferences> preferences;
     // Replacements of this window's providers (tests).
     std::vector<Override> overrides;
-    std::string initialLocation = "/";
+    std::string initialLocation = "/login";
+    StartupInfo startup;
+    std::shared_ptr<SupabaseClient> client;
+    // The platform's pieces; the window makes Qt's monitor and a libcurl sender when absent.
+    NetworkInterfaceMonitor* monitor = nullptr;
+    HttpSender* probeSender = nullptr;
+    // A workspace sub-window: no gates, no routes of the main window.
+    bool subWindow = false;
+    std::string windowId;
   };
 
   explicit WindowApplication(Options options);
@@ -45,20 +62,43 @@ class WindowApplication {
   QMainWindow& window() { return *window_; }
   RouterHost& router() { return *router_; }
   ProviderContainer& container() { return *container_; }
+  WindowServices& services() { return *services_; }
   QtEventLoop& loop() { return loop_; }
   const ScreenContext& context() const { return context_; }
+  RootGate gate() const { return gate_; }
+  HomeShell* shell() const { return shell_; }
+  NetworkStatusOverlay* overlay() const { return overlay_; }
+  bool isSubWindow() const { return subWindow_; }
+
+  // Platform lifecycle events reach the services as the root's table says.
+  void onLifecycle(LifecycleEvent event);
 
  private:
   void apply();
+  void updateGate();
+  void addPages();
 
   QtEventLoop loop_;
   ProviderFailureLogger observer_;
+  bool subWindow_ = false;
+  std::unique_ptr<NetworkThread> network_;
+  std::unique_ptr<HttpTransport> transport_;
+  std::unique_ptr<HttpSender> sender_;
+  std::unique_ptr<NetworkInterfaceMonitor> monitor_;
+  std::shared_ptr<WindowServices> services_;
   std::unique_ptr<ProviderContainer> container_;
+  std::shared_ptr<Preferences> preferences_;
   std::unique_ptr<QMainWindow> window_;
+  QStackedWidget* root_ = nullptr;
+  NetworkStatusOverlay* overlay_ = nullptr;
+  QWidget* gateScreen_ = nullptr;
   RouterHost* router_ = nullptr;
+  HomeShell* shell_ = nullptr;
+  RootGate gate_ = RootGate::routedApplication;
   ScreenContext context_;
   Subscription themeSubscription_;
   Subscription localeSubscription_;
+  std::uint64_t versionListener_ = 0, securityListener_ = 0, authListener_ = 0;
 };
 
 }  // namespace zedevid

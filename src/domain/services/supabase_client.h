@@ -113,6 +113,10 @@ class SupabaseClient {
   // Installs a session (after sign-in) and pushes its token to the realtime channels.
   void setSession(AuthSession session);
   void clearSession();
+  // Signs in with e-mail and password and installs the session; a refused sign-in fails with the
+  // server's auth error.
+  void signInWithPassword(const std::string& email, const std::string& password,
+                          std::function<void(Outcome<AuthSession>)> done);
   // Exchanges the refresh token for a new session; concurrent calls share one request.
   void refreshSession(std::function<void(Outcome<AuthSession>)> done);
 

@@ -1,0 +1,221 @@
+#include "app/ui/home_shell.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "app/theme/app_theme_style.h"
+#include "app/ui/app_theme.h"
+#include "app/ui/qt_text.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr Tr kDashboard{"Dashboard", "Tableau de bord", "Панель управления"};
+constexpr Tr kStrategyHub{"Strategy Hub", "Hub de stratégies", "Центр стратегий"};
+constexpr Tr kBacktester{"Backtester", "Backtester", "Тестер стратегий"};
+constexpr Tr kPortfolio{"Portfolio", "Portefeuille", "Портфель"};
+constexpr Tr kVps{"VPS 24/7", "VPS 24/7", "VPS 24/7"};
+constexpr Tr kSettings{"Settings", "Paramètres", "Настройки"};
+constexpr Tr kSupport{"Support", "Support", "Поддержка"};
+constexpr Tr kMore{"More", "Plus", "Еще"};
+constexpr Tr kConnectBroker{"Connect Broker", "Connecter un courtier", "Подключить брокера"};
+constexpr Tr kTagline{"INSTITUTIONAL GRADE", "QUALITÉ INSTITUTIONNELLE", "ИНСТИТУЦИОНАЛЬНЫЙ УРОВЕНЬ"};
+
+const Tr* const kSidebarTexts[] = {&kDashboard, &kStrategyHub, &kBacktester, &kPortfolio, &kVps, &kSupport, &kSettings};
+const Tr* const kBarTexts[] = {&kDashboard, &kStrategyHub, &kBacktester, &kPortfolio, &kMore};
+
+QPushButton* makeRow(const QString& name, QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setObjectName(name);
+  button->setCheckable(true);
+  button->setFlat(true);
+  button->setProperty("role", QStringLiteral("navItem"));
+  button->setMinimumHeight(40);
+  return button;
+}
+
+}  // namespace
+
+int navBarIndexFor(int branch) { return branch >= 0 && branch <= 3 ? branch : 4; }
+
+HomeShell::HomeShell(QStackedWidget* branches, Actions actions, QWidget* parent)
+    : Screen(parent), actions_(std::move(actions)) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+
+  sidebar_ = new QFrame(this);
+  sidebar_->setObjectName(QStringLiteral("navigationSidebar"));
+  sidebar_->setAttribute(Qt::WA_Hover);
+  sidebar_->installEventFilter(this);
+  auto* column = new QVBoxLayout(sidebar_);
+  column->setContentsMargins(8, 24, 8, 16);
+  column->setSpacing(6);
+  auto* header = new QPushButton(QStringLiteral("Z"), sidebar_);
+  header->setObjectName(QStringLiteral("sidebarHeader"));
+  header->setFlat(true);
+  header->setProperty("role", QStringLiteral("navHeader"));
+  connect(header, &QPushButton::clicked, this, [this] { actions_.goBranch(0); });
+  column->addWidget(header);
+  column->addSpacing(24);
+  for (int i = 0; i < 7; ++i) {
+    auto* button = makeRow(QStringLiteral("sidebarItem%1").arg(i), sidebar_);
+    sidebarRows_.push_back(button);
+    if (i == 5) {
+      column->addStretch(1);
+      connectBroker_ = new QPushButton(sidebar_);
+      connectBroker_->setObjectName(QStringLiteral("connectBroker"));
+      connect(connectBroker_, &QPushButton::clicked, this, [this] { actions_.push("/broker-integration"); });
+      column->addWidget(connectBroker_);
+    }
+    column->addWidget(button);
+    if (i <= 4) {
+      connect(button, &QPushButton::clicked, this, [this, i] { actions_.goBranch(i); });
+    } else if (i == 5) {
+      button->setCheckable(false);
+      connect(button, &QPushButton::clicked, this, [this] {
+        if (actions_.openSupport) actions_.openSupport();
+      });
+    } else {
+      connect(button, &QPushButton::clicked, this, [this] { actions_.goBranch(5); });
+    }
+  }
+  row->addWidget(sidebar_);
+
+  auto* content = new QWidget(this);
+  auto* stack = new QVBoxLayout(content);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  stack->addWidget(branches, 1);
+  bottomBar_ = new QFrame(content);
+  bottomBar_->setObjectName(QStringLiteral("bottomBar"));
+  auto* bar = new QHBoxLayout(bottomBar_);
+  bar->setContentsMargins(4, 4, 4, 4);
+  for (int i = 0; i < 5; ++i) {
+    auto* button = makeRow(QStringLiteral("barItem%1").arg(i), bottomBar_);
+    barButtons_.push_back(button);
+    bar->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, i] {
+      if (i <= 3) {
+        actions_.goBranch(i);
+      } else {
+        openMoreMenu();
+      }
+      render();
+    });
+  }
+  stack->addWidget(bottomBar_);
+  row->addWidget(content, 1);
+  relayout();
+  render();
+}
+
+bool HomeShell::sidebarShown() const { return !sidebar_->isHidden(); }
+bool HomeShell::bottomBarShown() const { return !bottomBar_->isHidden(); }
+
+QMenu* HomeShell::openMoreMenu() {
+  delete more_;
+  more_ = new QMenu(this);
+  more_->setObjectName(QStringLiteral("moreMenu"));
+  const auto language = context_.language;
+  auto* vps = more_->addAction(qs(kVps.in(language)), this, [this] { actions_.goBranch(4); });
+  vps->setCheckable(true);
+  vps->setChecked(branch_ == 4);
+  auto* settings = more_->addAction(qs(kSettings.in(language)), this, [this] { actions_.goBranch(5); });
+  settings->setCheckable(true);
+  settings->setChecked(branch_ == 5);
+  more_->addAction(qs(kConnectBroker.in(language)), this, [this] { actions_.push("/broker-integration"); });
+  more_->popup(bottomBar_->mapToGlobal(QPoint(bottomBar_->width() - 200, -160)));
+  return more_;
+}
+
+void HomeShell::setCurrentBranch(std::optional<int> branch) {
+  branch_ = branch;
+  render();
+}
+
+void HomeShell::applyContext(const ScreenContext& context) {
+  context_ = context;
+  if (context.style != nullptr) {
+    const auto rgba = [](Argb argb, double opacity) {
+      const QColor c = toQColor(argb);
+      return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
+    };
+    const auto& s = *context.style;
+    const QString chrome =
+        QStringLiteral("QFrame#navigationSidebar, QFrame#bottomBar { background: %1; }"
+                       "QPushButton[role=\"navItem\"], QPushButton[role=\"navHeader\"] { background: transparent;"
+                       " border: 1px solid transparent; border-radius: 10px; color: %2; text-align: left; padding: 8px; }"
+                       "QPushButton[role=\"navItem\"]:checked { background: %3; border: 1px solid %4; color: %5; }"
+                       "QPushButton[role=\"navItem\"]:hover { background: %6; }"
+                       "QPushButton#connectBroker { background: transparent; border: 1px solid %7; border-radius: 8px;"
+                       " color: %2; padding: 8px; }")
+            .arg(rgba(s.surfaceContainer, 1.0), rgba(s.onSurfaceVariant, 1.0), rgba(s.primaryContainer, 0.18),
+                 rgba(s.primary, 0.5), rgba(s.primary, 1.0), rgba(s.primary, 0.08), rgba(s.borderSecondary, 1.0));
+    sidebar_->setStyleSheet(chrome);
+    bottomBar_->setStyleSheet(chrome);
+  }
+  render();
+}
+
+void HomeShell::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  relayout();
+}
+
+bool HomeShell::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == sidebar_ && layout_ == ScreenType::desktop) {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::HoverEnter) setExpanded(true);
+    if (event->type() == QEvent::Leave || event->type() == QEvent::HoverLeave) setExpanded(false);
+  }
+  return Screen::eventFilter(watched, event);
+}
+
+void HomeShell::relayout() {
+  const ScreenType next = screenTypeForWidth(width());
+  const bool changed = next != layout_;
+  layout_ = next;
+  sidebar_->setVisible(layout_ != ScreenType::mobile);
+  bottomBar_->setVisible(layout_ == ScreenType::mobile);
+  // A sidebar that comes back, or a window narrowed to tablet width, starts collapsed.
+  if (changed || layout_ != ScreenType::desktop) setExpanded(false);
+  sidebar_->setFixedWidth(expanded_ ? kExpandedWidth : kCollapsedWidth);
+}
+
+void HomeShell::setExpanded(bool expanded) {
+  expanded = expanded && layout_ == ScreenType::desktop;
+  if (expanded == expanded_ && sidebar_->width() == (expanded ? kExpandedWidth : kCollapsedWidth)) return;
+  expanded_ = expanded;
+  sidebar_->setFixedWidth(expanded_ ? kExpandedWidth : kCollapsedWidth);
+  render();
+}
+
+void HomeShell::render() {
+  const auto language = context_.language;
+  for (std::size_t i = 0; i < sidebarRows_.size(); ++i) {
+    const QString label = qs(kSidebarTexts[i]->in(language));
+    sidebarRows_[i]->setText(expanded_ ? label : label.left(1));
+    sidebarRows_[i]->setToolTip(label);
+    const int selectsBranch = i <= 4 ? static_cast<int>(i) : (i == 6 ? 5 : -1);
+    sidebarRows_[i]->setChecked(branch_ && selectsBranch == *branch_);
+  }
+  connectBroker_->setText(qs(kConnectBroker.in(language)));
+  connectBroker_->setVisible(expanded_);
+  const int barIndex = branch_ ? navBarIndexFor(*branch_) : -1;
+  for (std::size_t i = 0; i < barButtons_.size(); ++i) {
+    barButtons_[i]->setText(qs(kBarTexts[i]->in(language)));
+    barButtons_[i]->setChecked(static_cast<int>(i) == barIndex);
+  }
+  if (auto* header = sidebar_->findChild<QPushButton*>(QStringLiteral("sidebarHeader"))) {
+    header->setText(expanded_ ? QStringLiteral("ZEDEVID\n") + qs(kTagline.in(language)) : QStringLiteral("Z"));
+    header->setToolTip(qs(kDashboard.in(language)));
+  }
+}
+
+}  // namespace zedevid

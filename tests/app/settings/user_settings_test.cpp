@@ -1,0 +1,73 @@
+// The settings row's codec and the settings service on a fake backend: fallbacks of a stored row,
+// a failed read that must not write defaults over the stored row, and a missing row that does.
+
+#include "app/settings/user_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "app/auth/auth_repository.h"
+#include "domain/core/json.h"
+#include "support/backend/fake_backend.h"
+#include "support/backend/gateway_harness.h"
+
+namespace zedevid {
+namespace {
+
+TEST(UserSettingsModel, ReadsStoredRowsWithTheirFallbacks) {
+  const auto m = UserSettingsModel::fromJson(decodeJson(
+      R"({"user_id":"u","theme_mode":"sepia","locale":null,"trade_duration_alert_minutes":90.7,"updated_at":"2026-01-02T03:04:05Z"})"));
+  EXPECT_EQ(m.themeMode, AppThemeMode::system);
+  EXPECT_EQ(m.locale, "en");
+  EXPECT_EQ(m.tradeDurationAlertMinutes, 90);
+  EXPECT_TRUE(m.pushEnabled);
+  EXPECT_FALSE(m.marketingEnabled);
+  EXPECT_THROW(UserSettingsModel::fromJson(decodeJson(R"({"updated_at":"2026-01-02T03:04:05Z"})")), std::exception);
+  EXPECT_THROW(UserSettingsModel::fromJson(decodeJson(R"({"user_id":"u","updated_at":"yesterday"})")), std::exception);
+  const Json row = m.copyWith(m.updatedAt, {.themeMode = AppThemeMode::dark, .locale = std::nullopt, .pushEnabled = std::nullopt,
+                                            .notifyTradeOpened = std::nullopt, .notifyTradeClosed = std::nullopt,
+                                            .notifyTradeDuration = std::nullopt, .tradeDurationAlertMinutes = std::nullopt})
+                       .toJson();
+  EXPECT_EQ(row.size(), 11u);
+  EXPECT_EQ(row["theme_mode"], "dark");
+  EXPECT_EQ(row["email_enabled"], true);
+}
+
+struct Fixture {
+  Fixture() : harness(backend.url()) {
+    AuthSession session;
+    session.accessToken = "token";
+    session.user.id = "user-1";
+    harness.client->setSession(session);
+  }
+  testing::FakeBackend backend;
+  testing::GatewayHarness harness;
+  AuthRepository auth{harness.gateway};
+  UserSettingsRepository repository{harness.gateway};
+};
+
+TEST(SettingsService, AFailedReadIsAnErrorAndWritesNothing) {
+  Fixture f;
+  f.backend.setHandler("GET", "/rest/v1/user_settings",
+                       [](const testing::RecordedRequest&) { return testing::Reply{500, R"({"message":"down"})"}; });
+  SettingsService service(f.repository, f.auth, f.harness.loop);
+  f.harness.runToCompletion([&] { return service.state().hasError(); });
+  EXPECT_TRUE(service.state().hasError());
+  EXPECT_EQ(f.backend.count("POST", "/rest/v1/user_settings"), 0u);
+  service.togglePushNotifications(false);
+  EXPECT_EQ(f.backend.count("POST", "/rest/v1/user_settings"), 0u) << "nothing loaded, nothing written";
+}
+
+TEST(SettingsService, AMissingRowIsCreatedWithTheDefaults) {
+  Fixture f;
+  SettingsService service(f.repository, f.auth, f.harness.loop);
+  f.harness.runToCompletion([&] { return service.state().valueOrNull() && !service.state().isLoading(); });
+  ASSERT_EQ(f.backend.count("POST", "/rest/v1/user_settings"), 1u);
+  const Json written = decodeJson(f.backend.requestsTo("POST", "/rest/v1/user_settings")[0].body);
+  EXPECT_EQ(written["user_id"], "user-1");
+  EXPECT_EQ(written["theme_mode"], "system");
+  EXPECT_EQ(written["notify_trade_duration"], false);
+  EXPECT_EQ(written["trade_duration_alert_minutes"], 60);
+}
+
+}  // namespace
+}  // namespace zedevid
