@@ -13,6 +13,7 @@
 #include "domain/indicators/trend/moving_average_indicators.h"
 #include "domain/indicators/trend/super_trend_indicator.h"
 #include "domain/indicators/volatility/atr_indicators.h"
+#include "domain/indicators/volatility/channel_indicators.h"
 #include "domain/indicators/volatility/spread_atr_indicator.h"
 
 namespace zedevid {
@@ -41,6 +42,11 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::spreadAtrIndicator: return &build<SpreadAtrIndicator>;
     case IndicatorName::roc: return &build<ROCIndicator>;
     case IndicatorName::rex: return &build<RexIndicator>;
+    // Volatility, channel and volume kinds.
+    case IndicatorName::bollingerBands: return &build<BollingerBandsIndicator>;
+    case IndicatorName::keltnerChannels: return &build<KeltnerChannelsIndicator>;
+    case IndicatorName::donchianChannels: return &build<DonchianChannelsIndicator>;
+    case IndicatorName::turtleTradeChannels: return &build<TurtleTradeChannelsIndicator>;
     default: return nullptr;
   }
 }

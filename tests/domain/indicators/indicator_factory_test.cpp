@@ -47,6 +47,18 @@ const std::vector<Built>& builtKinds() {
        IndicatorPosition::notOnTheChart,
        {{saved("lengthSpreadMA", std::int64_t{5}), saved("ratioHighSpread", 1.0)}}},
       {IndicatorName::pivotPointHighLow, IndicatorPosition::overlayOnTheChart},
+      // Volatility, channel and volume kinds.
+      {IndicatorName::bollingerBands,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("length", std::int64_t{5}), saved("stdDev", std::int64_t{1})}}},
+      {IndicatorName::keltnerChannels,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("bandsStyle", std::string("True Range")), saved("useEma", false)},
+        {saved("bandsStyle", std::string("Range")), saved("length", std::int64_t{7})}}},
+      {IndicatorName::donchianChannels, IndicatorPosition::overlayOnTheChart, {{saved("length", std::int64_t{3})}}},
+      {IndicatorName::turtleTradeChannels,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("entryLength", std::int64_t{5}), saved("exitLength", std::int64_t{3})}}},
   };
   return kinds;
 }

@@ -1,0 +1,82 @@
+// The band, channel, volatility and volume kinds: a history pass over 50,000 candles per kind, a
+// live tick of the newest candle through all of them together, and each calculator on its own.
+
+#include "indicator_kinds_bench.h"
+
+#include "domain/indicators/volatility/rolling_channels.h"
+
+namespace zedevid::bench {
+namespace {
+
+const std::vector<IndicatorName>& kinds() {
+  static const std::vector<IndicatorName> names{IndicatorName::bollingerBands, IndicatorName::keltnerChannels,
+                                                IndicatorName::donchianChannels, IndicatorName::turtleTradeChannels};
+  return names;
+}
+
+void BM_VolumeKindHistory(benchmark::State& state) {
+  historyPass(state, kinds()[static_cast<std::size_t>(state.range(0))]);
+  state.SetLabel(std::string(enumName(kinds()[static_cast<std::size_t>(state.range(0))])) + ", per candle");
+}
+BENCHMARK(BM_VolumeKindHistory)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_VolumeKindsLiveTickTogether(benchmark::State& state) { liveTick(state, kinds()); }
+BENCHMARK(BM_VolumeKindsLiveTickTogether);
+
+// The calculators alone over the same candles, one history pass per iteration.
+template <typename Step>
+void calculatorPass(benchmark::State& state, Step step) {
+  CandlesFeed feed;
+  feed.addAll(std::span(series()).first(kCandles));
+  for (auto _ : state) step(feed);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCandles));
+  state.SetLabel("per candle");
+}
+
+void BM_RollingBollingerBands(benchmark::State& state) {
+  RollingBollingerBands calc(20, 2);
+  calculatorPass(state, [&](const CandlesFeed& feed) {
+    calc.clear();
+    for (auto i = static_cast<std::int64_t>(feed.length()) - 1; i >= 0; --i) {
+      calc.add(ValueInput{true, feed[i].close()});
+      benchmark::DoNotOptimize(calc.result().upper);
+    }
+  });
+}
+void BM_RollingKeltnerChannels(benchmark::State& state) {
+  RollingKeltnerChannels calc(10, "Average True Range", CandleSource::close, 20, true, 2.0);
+  calculatorPass(state, [&](const CandlesFeed& feed) {
+    calc.clear();
+    for (auto i = static_cast<std::int64_t>(feed.length()) - 1; i >= 0; --i) {
+      calc.add(FeedIndexInput{feed, i, true});
+      benchmark::DoNotOptimize(calc.result().upper);
+    }
+  });
+}
+void BM_RollingDonchianChannels(benchmark::State& state) {
+  RollingDonchianChannels calc(20);
+  calculatorPass(state, [&](const CandlesFeed& feed) {
+    calc.clear();
+    for (auto i = static_cast<std::int64_t>(feed.length()) - 1; i >= 0; --i) {
+      calc.add(HighLowInput{feed[i].high(), true, feed[i].low()});
+      benchmark::DoNotOptimize(calc.result().upper);
+    }
+  });
+}
+void BM_RollingTurtleTradeChannels(benchmark::State& state) {
+  RollingTurtleTradeChannels calc;
+  calculatorPass(state, [&](const CandlesFeed& feed) {
+    calc.clear();
+    for (auto i = static_cast<std::int64_t>(feed.length()) - 1; i >= 0; --i) {
+      calc.add(TurtleInput{feed[i], true});
+      benchmark::DoNotOptimize(calc.k1());
+    }
+  });
+}
+BENCHMARK(BM_RollingBollingerBands)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingKeltnerChannels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingDonchianChannels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingTurtleTradeChannels)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zedevid::bench
