@@ -3,14 +3,19 @@
 
 #include "indicator_kinds_bench.h"
 
+#include "domain/indicators/volatility/chaikin_volatility_indicator.h"
 #include "domain/indicators/volatility/rolling_channels.h"
+#include "domain/indicators/volume/rolling_volume_flows.h"
 
 namespace zedevid::bench {
 namespace {
 
 const std::vector<IndicatorName>& kinds() {
   static const std::vector<IndicatorName> names{IndicatorName::bollingerBands, IndicatorName::keltnerChannels,
-                                                IndicatorName::donchianChannels, IndicatorName::turtleTradeChannels};
+                                                IndicatorName::donchianChannels, IndicatorName::turtleTradeChannels,
+                                                IndicatorName::onBalanceVolume,  IndicatorName::chaikinMoneyFlow,
+                                                IndicatorName::chaikinOscillator, IndicatorName::rollingVwap,
+                                                IndicatorName::chaikinVolatility};
   return names;
 }
 
@@ -18,7 +23,7 @@ void BM_VolumeKindHistory(benchmark::State& state) {
   historyPass(state, kinds()[static_cast<std::size_t>(state.range(0))]);
   state.SetLabel(std::string(enumName(kinds()[static_cast<std::size_t>(state.range(0))])) + ", per candle");
 }
-BENCHMARK(BM_VolumeKindHistory)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VolumeKindHistory)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 void BM_VolumeKindsLiveTickTogether(benchmark::State& state) { liveTick(state, kinds()); }
 BENCHMARK(BM_VolumeKindsLiveTickTogether);
@@ -73,6 +78,49 @@ void BM_RollingTurtleTradeChannels(benchmark::State& state) {
     }
   });
 }
+// Feeds the calculator `make()` builds with `add(feed, i)` for every candle, oldest first.
+template <typename Calc, typename Add>
+void candlePass(benchmark::State& state, Calc calc, Add add) {
+  calculatorPass(state, [&](const CandlesFeed& feed) {
+    calc.clear();
+    for (auto i = static_cast<std::int64_t>(feed.length()) - 1; i >= 0; --i) add(calc, feed, i);
+  });
+}
+void BM_RollingOBV(benchmark::State& state) {
+  candlePass(state, RollingOBV(14, "None", 2.0), [](RollingOBV& c, const CandlesFeed& f, std::int64_t i) {
+    benchmark::DoNotOptimize(c.add(FeedIndexInput{f, i, true}).obv);
+  });
+}
+void BM_RollingChaikinMoneyFlow(benchmark::State& state) {
+  candlePass(state, RollingChaikinMoneyFlow(20), [](RollingChaikinMoneyFlow& c, const CandlesFeed& f, std::int64_t i) {
+    c.add(CandleInput{f[i], true});
+    benchmark::DoNotOptimize(c.currentValue());
+  });
+}
+void BM_RollingChaikinOscillator(benchmark::State& state) {
+  candlePass(state, RollingChaikinOscillator(3, 10),
+             [](RollingChaikinOscillator& c, const CandlesFeed& f, std::int64_t i) {
+               c.add(CandleInput{f[i], true});
+               benchmark::DoNotOptimize(c.currentValue());
+             });
+}
+void BM_RollingVwap(benchmark::State& state) {
+  candlePass(state, RollingVwap(60), [](RollingVwap& c, const CandlesFeed& f, std::int64_t i) {
+    c.add(FeedIndexInput{f, i, true});
+    benchmark::DoNotOptimize(c.currentValue());
+  });
+}
+void BM_RollingChaikinVolatility(benchmark::State& state) {
+  candlePass(state, RollingChaikinVolatility(), [](RollingChaikinVolatility& c, const CandlesFeed& f, std::int64_t i) {
+    c.add(HighLowInput{f[i].high(), true, f[i].low()});
+    benchmark::DoNotOptimize(c.currentValue().volatility);
+  });
+}
+BENCHMARK(BM_RollingOBV)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingChaikinMoneyFlow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingChaikinOscillator)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingVwap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingChaikinVolatility)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollingBollingerBands)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollingKeltnerChannels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollingDonchianChannels)->Unit(benchmark::kMillisecond);

@@ -13,7 +13,9 @@
 #include "domain/indicators/trend/moving_average_indicators.h"
 #include "domain/indicators/trend/super_trend_indicator.h"
 #include "domain/indicators/volatility/atr_indicators.h"
+#include "domain/indicators/volatility/chaikin_volatility_indicator.h"
 #include "domain/indicators/volatility/channel_indicators.h"
+#include "domain/indicators/volume/volume_flow_indicators.h"
 #include "domain/indicators/volatility/spread_atr_indicator.h"
 
 namespace zedevid {
@@ -47,6 +49,11 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::keltnerChannels: return &build<KeltnerChannelsIndicator>;
     case IndicatorName::donchianChannels: return &build<DonchianChannelsIndicator>;
     case IndicatorName::turtleTradeChannels: return &build<TurtleTradeChannelsIndicator>;
+    case IndicatorName::onBalanceVolume: return &build<OBVIndicator>;
+    case IndicatorName::chaikinMoneyFlow: return &build<ChaikinMoneyFlow>;
+    case IndicatorName::chaikinOscillator: return &build<ChaikinOscillatorIndicator>;
+    case IndicatorName::rollingVwap: return &build<RollingVWAP>;
+    case IndicatorName::chaikinVolatility: return &build<ChainkinVolatilityIndicator>;
     default: return nullptr;
   }
 }

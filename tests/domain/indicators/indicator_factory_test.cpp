@@ -59,6 +59,16 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::turtleTradeChannels,
        IndicatorPosition::overlayOnTheChart,
        {{saved("entryLength", std::int64_t{5}), saved("exitLength", std::int64_t{3})}}},
+      {IndicatorName::onBalanceVolume,
+       IndicatorPosition::notOnTheChart,
+       {{saved("maType", std::string("SMA + Bollinger Bands")), saved("maLength", std::int64_t{5})},
+        {saved("maType", std::string("VWMA"))}}},
+      {IndicatorName::chaikinMoneyFlow, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{4})}}},
+      {IndicatorName::chaikinOscillator, IndicatorPosition::notOnTheChart},
+      {IndicatorName::rollingVwap, IndicatorPosition::overlayOnTheChart, {{saved("rvwapLength", std::int64_t{5})}}},
+      {IndicatorName::chaikinVolatility,
+       IndicatorPosition::notOnTheChart,
+       {{saved("length", std::int64_t{4}), saved("rocLength", std::int64_t{3}), saved("threshold", 0.0)}}},
   };
   return kinds;
 }

@@ -26,4 +26,18 @@ inline int checkedLength(std::string_view kind, std::string_view title, int valu
   return taken;
 }
 
+// For a kind that draws nothing while a length is below its minimum: warns and says whether the
+// length may size a window.
+inline bool isUsableLength(std::string_view kind, std::string_view title, int value, int min = 1) {
+  if (value >= min) return true;
+  std::string message(kind);
+  message += ": input '";
+  message += title;
+  message += "' is out of range (";
+  message += std::to_string(value);
+  message += "); no value is drawn";
+  AppLog::w(message, "Indicators");
+  return false;
+}
+
 }  // namespace zedevid

@@ -113,7 +113,7 @@ struct TurtleConfig {
 };
 
 struct TurtleInput {
-  Candle candle;
+  const Candle& candle;
   bool isNewCandle;
 };
 
