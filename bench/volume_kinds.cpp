@@ -1,21 +1,29 @@
 // The band, channel, volatility and volume kinds: a history pass over 50,000 candles per kind, a
 // live tick of the newest candle through all of them together, and each calculator on its own.
 
-#include "indicator_kinds_bench.h"
-
 #include "domain/indicators/volatility/chaikin_volatility_indicator.h"
 #include "domain/indicators/volatility/rolling_channels.h"
 #include "domain/indicators/volume/rolling_volume_flows.h"
+#include "domain/indicators/volume/volume_flow_indicator.h"
+#include "domain/indicators/volume/volume_oscillators.h"
+#include "indicator_kinds_bench.h"
 
 namespace zedevid::bench {
 namespace {
 
 const std::vector<IndicatorName>& kinds() {
-  static const std::vector<IndicatorName> names{IndicatorName::bollingerBands, IndicatorName::keltnerChannels,
-                                                IndicatorName::donchianChannels, IndicatorName::turtleTradeChannels,
-                                                IndicatorName::onBalanceVolume,  IndicatorName::chaikinMoneyFlow,
-                                                IndicatorName::chaikinOscillator, IndicatorName::rollingVwap,
-                                                IndicatorName::chaikinVolatility};
+  static const std::vector<IndicatorName> names{IndicatorName::bollingerBands,
+                                                IndicatorName::keltnerChannels,
+                                                IndicatorName::donchianChannels,
+                                                IndicatorName::turtleTradeChannels,
+                                                IndicatorName::onBalanceVolume,
+                                                IndicatorName::chaikinMoneyFlow,
+                                                IndicatorName::chaikinOscillator,
+                                                IndicatorName::rollingVwap,
+                                                IndicatorName::chaikinVolatility,
+                                                IndicatorName::volumeOscillator,
+                                                IndicatorName::percentageVolumeOscillator,
+                                                IndicatorName::volumeFlow};
   return names;
 }
 
@@ -23,7 +31,7 @@ void BM_VolumeKindHistory(benchmark::State& state) {
   historyPass(state, kinds()[static_cast<std::size_t>(state.range(0))]);
   state.SetLabel(std::string(enumName(kinds()[static_cast<std::size_t>(state.range(0))])) + ", per candle");
 }
-BENCHMARK(BM_VolumeKindHistory)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VolumeKindHistory)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
 
 void BM_VolumeKindsLiveTickTogether(benchmark::State& state) { liveTick(state, kinds()); }
 BENCHMARK(BM_VolumeKindsLiveTickTogether);
@@ -116,6 +124,29 @@ void BM_RollingChaikinVolatility(benchmark::State& state) {
     benchmark::DoNotOptimize(c.currentValue().volatility);
   });
 }
+void BM_RollingVolumeOscillator(benchmark::State& state) {
+  candlePass(state, RollingVolumeOscillator(5, 10),
+             [](RollingVolumeOscillator& c, const CandlesFeed& f, std::int64_t i) {
+               c.add(VolumeInput{true, f[i].volume()});
+               benchmark::DoNotOptimize(c.currentValue());
+             });
+}
+void BM_RollingPercentageVolumeOscillator(benchmark::State& state) {
+  candlePass(state, RollingPercentageVolumeOscillator(),
+             [](RollingPercentageVolumeOscillator& c, const CandlesFeed& f, std::int64_t i) {
+               c.add(VolumeInput{true, f[i].volume()});
+               benchmark::DoNotOptimize(c.currentValue().histogram);
+             });
+}
+void BM_RollingVolumeFlow(benchmark::State& state) {
+  candlePass(state, RollingVolumeFlow(), [](RollingVolumeFlow& c, const CandlesFeed& f, std::int64_t i) {
+    c.add(FeedIndexInput{f, i, true});
+    benchmark::DoNotOptimize(c.volumeFlow());
+  });
+}
+BENCHMARK(BM_RollingVolumeOscillator)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingPercentageVolumeOscillator)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingVolumeFlow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollingOBV)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollingChaikinMoneyFlow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollingChaikinOscillator)->Unit(benchmark::kMillisecond);

@@ -15,7 +15,9 @@
 #include "domain/indicators/volatility/atr_indicators.h"
 #include "domain/indicators/volatility/chaikin_volatility_indicator.h"
 #include "domain/indicators/volatility/channel_indicators.h"
-#include "domain/indicators/volume/volume_flow_indicators.h"
+#include "domain/indicators/volume/volume_flow_indicator.h"
+#include "domain/indicators/volume/volume_oscillators.h"
+#include "domain/indicators/volume/volume_price_indicators.h"
 #include "domain/indicators/volatility/spread_atr_indicator.h"
 
 namespace zedevid {
@@ -54,6 +56,9 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::chaikinOscillator: return &build<ChaikinOscillatorIndicator>;
     case IndicatorName::rollingVwap: return &build<RollingVWAP>;
     case IndicatorName::chaikinVolatility: return &build<ChainkinVolatilityIndicator>;
+    case IndicatorName::volumeOscillator: return &build<VolumeOscillatorIndicator>;
+    case IndicatorName::percentageVolumeOscillator: return &build<PercentageVolumeOscillatorIndicator>;
+    case IndicatorName::volumeFlow: return &build<VolumeFlowIndicator>;
     default: return nullptr;
   }
 }

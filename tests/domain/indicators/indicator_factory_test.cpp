@@ -69,6 +69,15 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::chaikinVolatility,
        IndicatorPosition::notOnTheChart,
        {{saved("length", std::int64_t{4}), saved("rocLength", std::int64_t{3}), saved("threshold", 0.0)}}},
+      {IndicatorName::volumeOscillator, IndicatorPosition::notOnTheChart},
+      {IndicatorName::percentageVolumeOscillator,
+       IndicatorPosition::notOnTheChart,
+       {{saved("oscType", SmoothType::sma), saved("fastLength", std::int64_t{4}),
+         saved("slowLength", std::int64_t{8})}}},
+      {IndicatorName::volumeFlow,
+       IndicatorPosition::notOnTheChart,
+       {{saved("length", std::int64_t{20}), saved("smoothVFI", true)},
+        {saved("length", std::int64_t{30}), saved("coefficient", 0.0)}}},
   };
   return kinds;
 }

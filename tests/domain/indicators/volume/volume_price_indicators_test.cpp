@@ -10,7 +10,7 @@
 #include <random>
 
 #include "../kind_test_support.h"
-#include "domain/indicators/volume/volume_flow_indicators.h"
+#include "domain/indicators/volume/volume_price_indicators.h"
 
 namespace zedevid::testing {
 namespace {
@@ -30,7 +30,7 @@ double largest(const Series& s) {
   return m;
 }
 
-TEST(VolumeFlowIndicators, AgreeWithTtr) {
+TEST(VolumePriceIndicators, AgreeWithTtr) {
   const std::vector<Candle>& candles = dailyComposite();
   auto feed = feedOf(candles);
 
@@ -70,7 +70,7 @@ TEST(VolumeFlowIndicators, AgreeWithTtr) {
   }
 }
 
-TEST(VolumeFlowIndicators, MoneyFlowMultiplierByWhereTheCloseLies) {
+TEST(VolumePriceIndicators, MoneyFlowMultiplierByWhereTheCloseLies) {
   struct Case {
     double high, low, close, multiplier;
   };
@@ -81,7 +81,7 @@ TEST(VolumeFlowIndicators, MoneyFlowMultiplierByWhereTheCloseLies) {
   }
 }
 
-TEST(VolumeFlowIndicators, WindowsWithoutVolumeHaveNoValue) {
+TEST(VolumePriceIndicators, WindowsWithoutVolumeHaveNoValue) {
   std::vector<Candle> candles;
   for (int i = 0; i < 30; ++i) {
     const double p = 10 + i % 3;
@@ -102,7 +102,7 @@ TEST(VolumeFlowIndicators, WindowsWithoutVolumeHaveNoValue) {
   EXPECT_DOUBLE_EQ(*cmfValues[4], 0.5);
 }
 
-TEST(VolumeFlowIndicators, OnBalanceVolumeStepsAndSmoothingOptions) {
+TEST(VolumePriceIndicators, OnBalanceVolumeStepsAndSmoothingOptions) {
   // Closes: up, equal, down, up with zero volume, up.
   const std::vector<std::pair<double, double>> bars{{10, 100}, {11, 50}, {11, 70}, {9, 20}, {12, 0}, {13, 5}};
   std::vector<Candle> candles;
@@ -143,7 +143,7 @@ TEST(VolumeFlowIndicators, OnBalanceVolumeStepsAndSmoothingOptions) {
   EXPECT_NEAR(*bands->getValue(0, "Lower Bollinger Band"), mean - 2 * sigma, 1e-12);
 }
 
-TEST(VolumeFlowIndicators, ALengthChangeRestartsOrKeepsWhatEachKindSays) {
+TEST(VolumePriceIndicators, ALengthChangeRestartsOrKeepsWhatEachKindSays) {
   const std::vector<Candle> series(dailyComposite().begin(), dailyComposite().begin() + 100);
   auto feed = feedOf(series);
   // OBV: the same length keeps the history, another one restarts from 0.
@@ -200,7 +200,7 @@ TEST(VolumeFlowIndicators, ALengthChangeRestartsOrKeepsWhatEachKindSays) {
   }
 }
 
-TEST(VolumeFlowIndicators, RollingVwapDoesNotDriftOverALongLiveSessionWithSpikes) {
+TEST(VolumePriceIndicators, RollingVwapDoesNotDriftOverALongLiveSessionWithSpikes) {
   std::mt19937_64 rng(3);
   auto unit = [&rng] { return static_cast<double>(rng() >> 11) * 0x1.0p-53; };
   constexpr std::size_t kBars = 30'000;
@@ -248,7 +248,7 @@ TEST(VolumeFlowIndicators, RollingVwapDoesNotDriftOverALongLiveSessionWithSpikes
   EXPECT_GT(naiveWorst, 1e-6) << "not vacuous: plain running sums drift on this series";
 }
 
-TEST(VolumeFlowIndicators, VwapLengthBelowOneDrawsNoValue) {
+TEST(VolumePriceIndicators, VwapLengthBelowOneDrawsNoValue) {
   auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 50));
   for (std::int64_t bad : {0, -5}) {
     auto vwap = computed(IndicatorName::rollingVwap, {saved("rvwapLength", bad)}, *feed);

@@ -1,4 +1,4 @@
-#include "domain/indicators/volume/volume_flow_indicators.h"
+#include "domain/indicators/volume/volume_price_indicators.h"
 
 #include "domain/indicators/volatility/length_inputs.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
