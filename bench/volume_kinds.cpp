@@ -3,6 +3,7 @@
 
 #include "domain/indicators/volatility/chaikin_volatility_indicator.h"
 #include "domain/indicators/volatility/rolling_channels.h"
+#include "domain/indicators/volatility/waddah_attar_explosion_indicator.h"
 #include "domain/indicators/volume/rolling_volume_flows.h"
 #include "domain/indicators/volume/volume_flow_indicator.h"
 #include "domain/indicators/volume/volume_oscillators.h"
@@ -23,7 +24,7 @@ const std::vector<IndicatorName>& kinds() {
                                                 IndicatorName::chaikinVolatility,
                                                 IndicatorName::volumeOscillator,
                                                 IndicatorName::percentageVolumeOscillator,
-                                                IndicatorName::volumeFlow};
+                                                IndicatorName::volumeFlow, IndicatorName::waddahAttar};
   return names;
 }
 
@@ -31,7 +32,7 @@ void BM_VolumeKindHistory(benchmark::State& state) {
   historyPass(state, kinds()[static_cast<std::size_t>(state.range(0))]);
   state.SetLabel(std::string(enumName(kinds()[static_cast<std::size_t>(state.range(0))])) + ", per candle");
 }
-BENCHMARK(BM_VolumeKindHistory)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VolumeKindHistory)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
 
 void BM_VolumeKindsLiveTickTogether(benchmark::State& state) { liveTick(state, kinds()); }
 BENCHMARK(BM_VolumeKindsLiveTickTogether);
@@ -147,6 +148,14 @@ void BM_RollingVolumeFlow(benchmark::State& state) {
 BENCHMARK(BM_RollingVolumeOscillator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollingPercentageVolumeOscillator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollingVolumeFlow)->Unit(benchmark::kMillisecond);
+void BM_RollingWaddahAttar(benchmark::State& state) {
+  candlePass(state, RollingWaddahAttar(20, 20, 150, 40, 2.0),
+             [](RollingWaddahAttar& c, const CandlesFeed& f, std::int64_t i) {
+               c.add(FeedIndexInput{f, i, true});
+               benchmark::DoNotOptimize(c.trendUp());
+             });
+}
+BENCHMARK(BM_RollingWaddahAttar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollingOBV)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollingChaikinMoneyFlow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollingChaikinOscillator)->Unit(benchmark::kMillisecond);

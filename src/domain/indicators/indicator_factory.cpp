@@ -15,6 +15,7 @@
 #include "domain/indicators/volatility/atr_indicators.h"
 #include "domain/indicators/volatility/chaikin_volatility_indicator.h"
 #include "domain/indicators/volatility/channel_indicators.h"
+#include "domain/indicators/volatility/waddah_attar_explosion_indicator.h"
 #include "domain/indicators/volume/volume_flow_indicator.h"
 #include "domain/indicators/volume/volume_oscillators.h"
 #include "domain/indicators/volume/volume_price_indicators.h"
@@ -59,6 +60,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::volumeOscillator: return &build<VolumeOscillatorIndicator>;
     case IndicatorName::percentageVolumeOscillator: return &build<PercentageVolumeOscillatorIndicator>;
     case IndicatorName::volumeFlow: return &build<VolumeFlowIndicator>;
+    case IndicatorName::waddahAttar: return &build<WaddahAttarExplosionIndicator>;
     default: return nullptr;
   }
 }

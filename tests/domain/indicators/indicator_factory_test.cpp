@@ -78,6 +78,10 @@ const std::vector<Built>& builtKinds() {
        IndicatorPosition::notOnTheChart,
        {{saved("length", std::int64_t{20}), saved("smoothVFI", true)},
         {saved("length", std::int64_t{30}), saved("coefficient", 0.0)}}},
+      {IndicatorName::waddahAttar,
+       IndicatorPosition::notOnTheChart,
+       {{saved("FastEMA Length", std::int64_t{5}), saved("SlowEMA Length", std::int64_t{9}),
+         saved("Show Dead Zone Line", false)}}},
   };
   return kinds;
 }
