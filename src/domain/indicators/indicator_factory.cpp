@@ -19,6 +19,7 @@
 #include "domain/indicators/volume/volume_flow_indicator.h"
 #include "domain/indicators/volume/volume_oscillators.h"
 #include "domain/indicators/volume/volume_price_indicators.h"
+#include "domain/indicators/volume/wyckoff_volume_indicator.h"
 #include "domain/indicators/volatility/spread_atr_indicator.h"
 
 namespace zedevid {
@@ -61,6 +62,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::percentageVolumeOscillator: return &build<PercentageVolumeOscillatorIndicator>;
     case IndicatorName::volumeFlow: return &build<VolumeFlowIndicator>;
     case IndicatorName::waddahAttar: return &build<WaddahAttarExplosionIndicator>;
+    case IndicatorName::wyckoffVolumeIndicator: return &build<WyckoffVolumeIndicator>;
     default: return nullptr;
   }
 }

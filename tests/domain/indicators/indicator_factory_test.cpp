@@ -82,6 +82,9 @@ const std::vector<Built>& builtKinds() {
        IndicatorPosition::notOnTheChart,
        {{saved("FastEMA Length", std::int64_t{5}), saved("SlowEMA Length", std::int64_t{9}),
          saved("Show Dead Zone Line", false)}}},
+      {IndicatorName::wyckoffVolumeIndicator,
+       IndicatorPosition::notOnTheChart,
+       {{saved("lengthVolumeMA", std::int64_t{5}), saved("ratioUltraVolume", 1.6)}}},
   };
   return kinds;
 }
