@@ -25,7 +25,8 @@ const std::vector<IndicatorName>& kinds() {
                                                 IndicatorName::volumeOscillator,
                                                 IndicatorName::percentageVolumeOscillator,
                                                 IndicatorName::volumeFlow, IndicatorName::waddahAttar,
-                                                IndicatorName::wyckoffVolumeIndicator};
+                                                IndicatorName::wyckoffVolumeIndicator,
+                                                IndicatorName::marketFacilitationIndex};
   return names;
 }
 
@@ -33,7 +34,7 @@ void BM_VolumeKindHistory(benchmark::State& state) {
   historyPass(state, kinds()[static_cast<std::size_t>(state.range(0))]);
   state.SetLabel(std::string(enumName(kinds()[static_cast<std::size_t>(state.range(0))])) + ", per candle");
 }
-BENCHMARK(BM_VolumeKindHistory)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VolumeKindHistory)->DenseRange(0, 14)->Unit(benchmark::kMillisecond);
 
 void BM_VolumeKindsLiveTickTogether(benchmark::State& state) { liveTick(state, kinds()); }
 BENCHMARK(BM_VolumeKindsLiveTickTogether);

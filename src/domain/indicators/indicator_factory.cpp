@@ -16,6 +16,7 @@
 #include "domain/indicators/volatility/chaikin_volatility_indicator.h"
 #include "domain/indicators/volatility/channel_indicators.h"
 #include "domain/indicators/volatility/waddah_attar_explosion_indicator.h"
+#include "domain/indicators/volume/market_facilitation_index.h"
 #include "domain/indicators/volume/volume_flow_indicator.h"
 #include "domain/indicators/volume/volume_oscillators.h"
 #include "domain/indicators/volume/volume_price_indicators.h"
@@ -63,6 +64,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::volumeFlow: return &build<VolumeFlowIndicator>;
     case IndicatorName::waddahAttar: return &build<WaddahAttarExplosionIndicator>;
     case IndicatorName::wyckoffVolumeIndicator: return &build<WyckoffVolumeIndicator>;
+    case IndicatorName::marketFacilitationIndex: return &build<MarketFacilitationIndex>;
     default: return nullptr;
   }
 }

@@ -85,6 +85,7 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::wyckoffVolumeIndicator,
        IndicatorPosition::notOnTheChart,
        {{saved("lengthVolumeMA", std::int64_t{5}), saved("ratioUltraVolume", 1.6)}}},
+      {IndicatorName::marketFacilitationIndex, IndicatorPosition::notOnTheChart},
   };
   return kinds;
 }
