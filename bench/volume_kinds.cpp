@@ -26,7 +26,8 @@ const std::vector<IndicatorName>& kinds() {
                                                 IndicatorName::percentageVolumeOscillator,
                                                 IndicatorName::volumeFlow, IndicatorName::waddahAttar,
                                                 IndicatorName::wyckoffVolumeIndicator,
-                                                IndicatorName::marketFacilitationIndex};
+                                                IndicatorName::marketFacilitationIndex,
+                                                IndicatorName::volumeSpreadAnalysis};
   return names;
 }
 
@@ -34,7 +35,7 @@ void BM_VolumeKindHistory(benchmark::State& state) {
   historyPass(state, kinds()[static_cast<std::size_t>(state.range(0))]);
   state.SetLabel(std::string(enumName(kinds()[static_cast<std::size_t>(state.range(0))])) + ", per candle");
 }
-BENCHMARK(BM_VolumeKindHistory)->DenseRange(0, 14)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VolumeKindHistory)->DenseRange(0, 15)->Unit(benchmark::kMillisecond);
 
 void BM_VolumeKindsLiveTickTogether(benchmark::State& state) { liveTick(state, kinds()); }
 BENCHMARK(BM_VolumeKindsLiveTickTogether);

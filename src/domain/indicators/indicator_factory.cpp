@@ -20,6 +20,7 @@
 #include "domain/indicators/volume/volume_flow_indicator.h"
 #include "domain/indicators/volume/volume_oscillators.h"
 #include "domain/indicators/volume/volume_price_indicators.h"
+#include "domain/indicators/volume/volume_spread_analysis.h"
 #include "domain/indicators/volume/wyckoff_volume_indicator.h"
 #include "domain/indicators/volatility/spread_atr_indicator.h"
 
@@ -65,6 +66,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::waddahAttar: return &build<WaddahAttarExplosionIndicator>;
     case IndicatorName::wyckoffVolumeIndicator: return &build<WyckoffVolumeIndicator>;
     case IndicatorName::marketFacilitationIndex: return &build<MarketFacilitationIndex>;
+    case IndicatorName::volumeSpreadAnalysis: return &build<VolumeSpreadAnalysis>;
     default: return nullptr;
   }
 }

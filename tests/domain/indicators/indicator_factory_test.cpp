@@ -86,6 +86,9 @@ const std::vector<Built>& builtKinds() {
        IndicatorPosition::notOnTheChart,
        {{saved("lengthVolumeMA", std::int64_t{5}), saved("ratioUltraVolume", 1.6)}}},
       {IndicatorName::marketFacilitationIndex, IndicatorPosition::notOnTheChart},
+      {IndicatorName::volumeSpreadAnalysis,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("lengthVolumeMA", std::int64_t{3}), saved("lengthSpreadMA", std::int64_t{3})}}},
   };
   return kinds;
 }
