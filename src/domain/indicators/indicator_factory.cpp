@@ -15,6 +15,15 @@
 #include "domain/indicators/trend/moving_average_indicators.h"
 #include "domain/indicators/trend/super_trend_indicator.h"
 #include "domain/indicators/volatility/atr_indicators.h"
+#include "domain/indicators/volatility/chaikin_volatility_indicator.h"
+#include "domain/indicators/volatility/channel_indicators.h"
+#include "domain/indicators/volatility/waddah_attar_explosion_indicator.h"
+#include "domain/indicators/volume/market_facilitation_index.h"
+#include "domain/indicators/volume/volume_flow_indicator.h"
+#include "domain/indicators/volume/volume_oscillators.h"
+#include "domain/indicators/volume/volume_price_indicators.h"
+#include "domain/indicators/volume/volume_spread_analysis.h"
+#include "domain/indicators/volume/wyckoff_volume_indicator.h"
 #include "domain/indicators/volatility/spread_atr_indicator.h"
 
 namespace zedevid {
@@ -45,6 +54,23 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::spreadAtrIndicator: return &build<SpreadAtrIndicator>;
     case IndicatorName::roc: return &build<ROCIndicator>;
     case IndicatorName::rex: return &build<RexIndicator>;
+    // Volatility, channel and volume kinds.
+    case IndicatorName::bollingerBands: return &build<BollingerBandsIndicator>;
+    case IndicatorName::keltnerChannels: return &build<KeltnerChannelsIndicator>;
+    case IndicatorName::donchianChannels: return &build<DonchianChannelsIndicator>;
+    case IndicatorName::turtleTradeChannels: return &build<TurtleTradeChannelsIndicator>;
+    case IndicatorName::onBalanceVolume: return &build<OBVIndicator>;
+    case IndicatorName::chaikinMoneyFlow: return &build<ChaikinMoneyFlow>;
+    case IndicatorName::chaikinOscillator: return &build<ChaikinOscillatorIndicator>;
+    case IndicatorName::rollingVwap: return &build<RollingVWAP>;
+    case IndicatorName::chaikinVolatility: return &build<ChainkinVolatilityIndicator>;
+    case IndicatorName::volumeOscillator: return &build<VolumeOscillatorIndicator>;
+    case IndicatorName::percentageVolumeOscillator: return &build<PercentageVolumeOscillatorIndicator>;
+    case IndicatorName::volumeFlow: return &build<VolumeFlowIndicator>;
+    case IndicatorName::waddahAttar: return &build<WaddahAttarExplosionIndicator>;
+    case IndicatorName::wyckoffVolumeIndicator: return &build<WyckoffVolumeIndicator>;
+    case IndicatorName::marketFacilitationIndex: return &build<MarketFacilitationIndex>;
+    case IndicatorName::volumeSpreadAnalysis: return &build<VolumeSpreadAnalysis>;
     default: return nullptr;
   }
 }

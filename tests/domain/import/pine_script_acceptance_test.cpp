@@ -80,8 +80,7 @@ const std::string kHeader = "//@version=5\nstrategy(\"Case\", overlay=true)\n";
 std::vector<Case> cases() {
   std::vector<Case> out;
 
-  // 1. The full-time block is met in a replay, so a plain cross trades; a kind this version cannot
-  // evaluate is refused instead of loading without its indicator.
+  // 1. The full-time block is met in a replay, so a plain cross trades.
   out.push_back({"1 moving average cross trades",
                  kHeader +
                      "fast = ta.ema(close, 9)\nslow = ta.ema(close, 21)\n"
@@ -98,11 +97,26 @@ std::vector<Case> cases() {
                    ASSERT_NE(sell, nullptr);
                    EXPECT_EQ(logicOf(*sell).at("0").at("params").at("operator"), "crossunder");
                  }});
-  out.push_back({"1 Bollinger Bands cannot be evaluated",
+  // Bollinger bands translate into the bands kind, read by the curve titles "lower" and "upper".
+  out.push_back({"1 Bollinger Bands translate",
                  kHeader +
                      "[basis, upper, lower] = ta.bb(close, 20, 2)\n"
-                     "if ta.crossover(close, lower)\n    strategy.entry(\"L\", strategy.long)\n",
-                 "needs the indicator \"bollingerBands\"", nullptr});
+                     "if ta.crossover(close, lower)\n    strategy.entry(\"L\", strategy.long)\n"
+                     "if ta.crossunder(close, upper)\n    strategy.close(\"L\")\n",
+                 "",
+                 [](const Json& map, const PineScriptTranspileResult&) {
+                   bool found = false;
+                   for (const Json& s : map.at("indicator_settings")) {
+                     if (s.at("indicatorName") != "bollingerBands") continue;
+                     found = true;
+                     EXPECT_EQ(inputOf(s, "length"), "20");
+                     EXPECT_EQ(inputOf(s, "stdDev"), "2");
+                   }
+                   EXPECT_TRUE(found);
+                   const Json* buy = reasonNamed(map, "PineScript Buy Signal");
+                   ASSERT_NE(buy, nullptr);
+                   EXPECT_EQ(logicOf(*buy).at("0").at("params").at("operator"), "crossover");
+                 }});
 
   // 2. A clause opened by an unmatched "(" keeps its crossover.
   out.push_back({"2 crossover inside brackets",

@@ -1,7 +1,8 @@
 #pragma once
 
 // The six classes of a candle's total spread (high - low) and body spread (|open - close|) against
-// the average true range, largest first. Conditions store a class by its value name.
+// the average true range, and of its volume against its average, largest first. Conditions store a
+// class by its value name.
 
 #include <array>
 #include <string_view>
@@ -22,6 +23,15 @@ struct EnumTraits<SpreadTotal> {
 template <>
 struct EnumTraits<SpreadBody> {
   static constexpr std::string_view typeName = "SpreadBody";
+  static constexpr std::array<std::string_view, 6> names{"ultraHigh", "veryHigh", "high", "normal", "low", "veryLow"};
+};
+
+// The six classes of a candle's volume against its average (Wyckoff volume), largest first.
+enum class WyckoffVolumeType { ultraHigh, veryHigh, high, normal, low, veryLow };
+
+template <>
+struct EnumTraits<WyckoffVolumeType> {
+  static constexpr std::string_view typeName = "WyckoffVolumeType";
   static constexpr std::array<std::string_view, 6> names{"ultraHigh", "veryHigh", "high", "normal", "low", "veryLow"};
 };
 

@@ -1,0 +1,43 @@
+#pragma once
+
+// Lengths and counts read from saved settings before they size a window or divide: a value below
+// the input's minimum (a stored 0 or -5) is raised to it with a load warning naming the kind and
+// the input, so a damaged setting is visible in the log rather than silently replaced.
+
+#include <climits>
+#include <string>
+#include <string_view>
+
+#include "domain/logging/app_log.h"
+
+namespace zedevid {
+
+inline int checkedLength(std::string_view kind, std::string_view title, int value, int min = 1, int max = INT_MAX) {
+  if (value >= min && value <= max) return value;
+  const int taken = value < min ? min : max;
+  std::string message(kind);
+  message += ": input '";
+  message += title;
+  message += "' is out of range (";
+  message += std::to_string(value);
+  message += "); using ";
+  message += std::to_string(taken);
+  AppLog::w(message, "Indicators");
+  return taken;
+}
+
+// For a kind that draws nothing while a length is below its minimum: warns and says whether the
+// length may size a window.
+inline bool isUsableLength(std::string_view kind, std::string_view title, int value, int min = 1) {
+  if (value >= min) return true;
+  std::string message(kind);
+  message += ": input '";
+  message += title;
+  message += "' is out of range (";
+  message += std::to_string(value);
+  message += "); no value is drawn";
+  AppLog::w(message, "Indicators");
+  return false;
+}
+
+}  // namespace zedevid

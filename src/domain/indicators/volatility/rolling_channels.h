@@ -1,0 +1,183 @@
+#pragma once
+
+// The band and channel calculators: Bollinger bands (a simple average with population deviations
+// of the same window), Keltner channels (an average of a candle price with a range measure around
+// it), Donchian channels (window extremes and their midpoint) and the turtle breakout channels
+// (entry and exit channels with the open or flat state of each side).
+//
+// All follow the rolling protocol: a new candle commits the previous one, a live update replaces
+// the newest candle and recomputes it from the committed state, so live ticks end where one pass
+// over the final candles ends. Lengths below 1 are taken as 1. Each calculator belongs to one
+// indicator (shared with its copies) and one thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "domain/candles/candle.h"
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/smoothing_switcher.h"
+
+namespace zedevid {
+
+struct BandsResult {
+  std::optional<double> basis;
+  std::optional<double> lower;
+  std::optional<double> upper;
+};
+
+struct BollingerConfig {
+  int length;
+  double stdDev;
+};
+
+class RollingBollingerBands {
+ public:
+  RollingBollingerBands(int length, double stdDev);
+
+  void add(const ValueInput& input);
+  bool isInitialized() const { return average_.isInitialized(); }
+  // A new multiplier applies from the next add; a new length empties the bands, so no band of the
+  // old length is drawn while the new window fills.
+  void reconfigure(const BollingerConfig& config);
+  void clear();
+
+  const BandsResult& result() const { return result_; }
+  int length() const { return length_; }
+  double stdDev() const { return stdDev_; }
+
+ private:
+  int length_;
+  double stdDev_;
+  RollingSMA average_;
+  RollingStDev deviation_;  // population deviation of the same window, O(1) per bar
+  BandsResult result_;
+};
+
+struct KeltnerConfig {
+  int atrLength;
+  std::string bandsStyle;
+  int length;
+  double multiplier;
+  bool useEma;
+};
+
+class RollingKeltnerChannels {
+ public:
+  RollingKeltnerChannels(int atrLength, std::string bandsStyle, CandleSource source, int length, bool useEma,
+                         double multiplier);
+
+  void add(const FeedIndexInput& input);
+  // A new multiplier only applies to the next candles; any other change empties the calculator.
+  void reconfigure(const KeltnerConfig& config);
+  void setSource(CandleSource source) { source_ = source; }
+  void clear();
+
+  const BandsResult& result() const { return result_; }
+
+ private:
+  int length_;
+  double multiplier_;
+  CandleSource source_;
+  bool useEma_;
+  std::string bandsStyle_;
+  int atrLength_;
+  SmoothingSwitcher basis_;
+  AverageTrueRange range_;
+  SmoothingSwitcher rangeAverage_;
+  BandsResult result_;
+};
+
+class RollingDonchianChannels {
+ public:
+  explicit RollingDonchianChannels(int length);
+
+  void add(const HighLowInput& input);
+  void reconfigure(const LengthConfig& config);
+  void clear();
+
+  const BandsResult& result() const { return result_; }
+
+ private:
+  int length_;
+  RollingHighestHigh highest_;
+  RollingLowestLow lowest_;
+  BandsResult result_;
+};
+
+struct TurtleConfig {
+  int entryLength;
+  int exitLength;
+};
+
+struct TurtleInput {
+  const Candle& candle;
+  bool isNewCandle;
+};
+
+class RollingTurtleTradeChannels {
+ public:
+  RollingTurtleTradeChannels();
+
+  void add(const TurtleInput& input);
+  void reconfigure(const TurtleConfig& config);
+  void clear();
+
+  std::optional<double> upper() const { return upper_; }
+  std::optional<double> lower() const { return lower_; }
+  std::optional<double> exitUpper() const { return exitUpper_; }
+  std::optional<double> exitLower() const { return exitLower_; }
+  std::optional<double> k1() const { return k1_; }
+  std::optional<double> k2() const { return k2_; }
+  bool longEntry() const { return longEntry_; }
+  bool shortEntry() const { return shortEntry_; }
+  bool longExit() const { return longExit_; }
+  bool shortExit() const { return shortExit_; }
+  // Candles since the latest signal of each kind; none before the first.
+  std::optional<std::int64_t> barsSinceLongEntry() const { return since(lastLongEntryBar_); }
+  std::optional<std::int64_t> barsSinceShortEntry() const { return since(lastShortEntryBar_); }
+  std::optional<std::int64_t> barsSinceLongExit() const { return since(lastLongExitBar_); }
+  std::optional<std::int64_t> barsSinceShortExit() const { return since(lastShortExitBar_); }
+
+  int entryLength() const { return entryLength_; }
+  int exitLength() const { return exitLength_; }
+
+ private:
+  struct SignalBars {
+    std::int64_t longEntry = -1;
+    std::int64_t shortEntry = -1;
+    std::int64_t longExit = -1;
+    std::int64_t shortExit = -1;
+  };
+
+  std::optional<std::int64_t> since(std::int64_t bar) const {
+    return bar < 0 ? std::nullopt : std::optional<std::int64_t>(barIndex_ - bar);
+  }
+
+  int entryLength_ = 20;
+  int exitLength_ = 10;
+  RollingHighestHigh entryHigh_;
+  RollingLowestLow entryLow_;
+  RollingHighestHigh exitHigh_;
+  RollingLowestLow exitLow_;
+  std::optional<double> upper_, lower_, exitUpper_, exitLower_;
+  // The channels as they stood after the previous candle's final version: taken when a candle is
+  // appended and kept through its live updates, so a live candle compares with what a recompute
+  // compares with.
+  std::optional<double> prevUpper_, prevLower_, prevExitUpper_, prevExitLower_;
+  std::optional<double> k1_, k2_;
+  std::int64_t barIndex_ = -1;
+  std::int64_t lastLongEntryBar_ = -1;
+  std::int64_t lastShortEntryBar_ = -1;
+  std::int64_t lastLongExitBar_ = -1;
+  std::int64_t lastShortExitBar_ = -1;
+  SignalBars saved_;
+  bool longEntry_ = false;
+  bool shortEntry_ = false;
+  bool longExit_ = false;
+  bool shortExit_ = false;
+};
+
+}  // namespace zedevid

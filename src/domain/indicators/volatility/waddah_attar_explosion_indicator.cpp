@@ -1,0 +1,131 @@
+#include "domain/indicators/volatility/waddah_attar_explosion_indicator.h"
+
+#include <cmath>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/indicators/volatility/length_inputs.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+// ---- RollingWaddahAttar ----
+
+RollingWaddahAttar::RollingWaddahAttar(int channelLength, int fastLength, int sensitivity, int slowLength,
+                                       double mult)
+    : sensitivity_(sensitivity),
+      macdCalc_(clampLength(fastLength), 1, clampLength(slowLength)),
+      bands_(clampLength(channelLength), mult),
+      range_(100, SmoothType::rma) {}
+
+void RollingWaddahAttar::add(const FeedIndexInput& input) {
+  const double close = input.candlesFeed[input.index].close();
+  if (input.isNewCandle) {
+    prevMacd_ = macd_;
+    if (ready_) {
+      prevTrendUp_ = trendUp_;
+      prevTrendDown_ = trendDown_;
+    }
+  }
+  macdCalc_.add(ValueInput{input.isNewCandle, close});
+  bands_.add(ValueInput{input.isNewCandle, close});
+  range_.add(input);
+  macd_ = macdCalc_.macdLine();
+  const std::optional<double> atr = range_.currentValue();
+  const BandsResult& band = bands_.result();
+  if (!macdCalc_.isInitialized() || !bands_.isInitialized() || !atr || !prevMacd_ || !macd_ || !band.upper ||
+      !band.lower) {
+    return;
+  }
+  ready_ = true;
+  const double t = (*macd_ - *prevMacd_) * sensitivity_;
+  trendUp_ = t >= 0 ? t : 0.0;
+  trendDown_ = t < 0 ? -t : 0.0;
+  explosionLine_ = *band.upper - *band.lower;
+  deadZoneLine_ = *atr * 3.7;
+}
+
+void RollingWaddahAttar::clear() {
+  ready_ = false;
+  macdCalc_.clear();
+  bands_.clear();
+  range_.clear();
+  prevMacd_.reset();
+  macd_.reset();
+  prevTrendUp_.reset();
+  prevTrendDown_.reset();
+  trendUp_ = trendDown_ = explosionLine_ = deadZoneLine_ = 0.0;
+}
+
+// ---- WaddahAttarExplosionIndicator ----
+
+WaddahAttarExplosionIndicator::WaddahAttarExplosionIndicator(std::int64_t id, Settings settings,
+                                                             std::shared_ptr<RollingWaddahAttar> calculator)
+    : IndicatorKind(IndicatorName::waddahAttar, IndicatorPosition::notOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+std::shared_ptr<RollingWaddahAttar> WaddahAttarExplosionIndicator::calculatorFor(const Settings& s) {
+  return std::make_shared<RollingWaddahAttar>(s.channelLength, s.fastLength, s.sensitivity, s.slowLength, s.mult);
+}
+
+std::unique_ptr<WaddahAttarExplosionIndicator> WaddahAttarExplosionIndicator::make(
+    std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  const Settings s{};
+  return Indicator::create<WaddahAttarExplosionIndicator>(inputs, id, s, calculatorFor(s));
+}
+
+std::vector<InputIndicator> WaddahAttarExplosionIndicator::defaultInputs() { return default_inputs::waddahAttar(); }
+
+const WaddahAttarExplosionIndicator::Bindings& WaddahAttarExplosionIndicator::inputBindings() {
+  // Lengths are checked as they are stored; they reach a calculator with the next copy.
+  const After check = [](WaddahAttarExplosionIndicator& k) {
+    Settings& s = k.settings_;
+    s.fastLength = checkedLength("Waddah Attar Explosion", "FastEMA Length", s.fastLength);
+    s.slowLength = checkedLength("Waddah Attar Explosion", "SlowEMA Length", s.slowLength);
+    s.channelLength = checkedLength("Waddah Attar Explosion", "BB Channel Length", s.channelLength);
+  };
+  static const Bindings table{
+      bind("Sensitivity", &Settings::sensitivity),
+      bind("FastEMA Length", &Settings::fastLength, check),
+      bind("SlowEMA Length", &Settings::slowLength, check),
+      bind("BB Channel Length", &Settings::channelLength, check),
+      bind("BB Stdev Multiplier", &Settings::mult),
+      bind("Show Explosion Line", &Settings::showExplosionLine),
+      bind("Show Dead Zone Line", &Settings::showDeadZoneLine),
+  };
+  return table;
+}
+
+void WaddahAttarExplosionIndicator::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList WaddahAttarExplosionIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                                  PlotHistory&) {
+  RollingWaddahAttar& c = *calculator_;
+  c.add(FeedIndexInput{feed, index, isNewCandle});
+  PlotList plots;
+  if (!c.ready()) {
+    plots.emplace_back(PlotLine("UpTrend Block", std::nullopt, SharedColor(0x00000000)));
+    return plots;
+  }
+  plots.reserve(4);
+  const double up = c.trendUp();
+  const double down = c.trendDown();
+  // Without a previous value a block compares with itself; a NaN takes the first colour too.
+  const bool upGrows = !(up < c.prevTrendUp().value_or(up));
+  const bool downGrows = !(down < c.prevTrendDown().value_or(down));
+  plots.emplace_back(PlotLine("UpTrend Block", up > 0 ? std::optional<double>(up) : std::nullopt,
+                              SharedColor(upGrows ? 0x8C008000 : 0x8C00FF00), 1.0, PlotStyle::histogram));
+  plots.emplace_back(PlotLine("DownTrend Block", down > 0 ? std::optional<double>(down) : std::nullopt,
+                              SharedColor(downGrows ? 0x8CFF0000 : 0x8CFFA500), 1.0, PlotStyle::histogram));
+  if (drawn_.showExplosionLine) {
+    plots.emplace_back(PlotLine("ExplosionLine", c.explosionLine(), SharedColor(0xFFA0522D)));
+  }
+  if (drawn_.showDeadZoneLine) {
+    plots.emplace_back(PlotLine("DeadZoneLine", c.deadZoneLine(), SharedColor(0xFF2196F3), 1.0, PlotStyle::cross));
+  }
+  return plots;
+}
+
+}  // namespace zedevid

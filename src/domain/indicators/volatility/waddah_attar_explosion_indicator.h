@@ -1,0 +1,97 @@
+#pragma once
+
+// The Waddah Attar explosion in its own pane: the change of the MACD line times a sensitivity,
+// split into an up block and a down block ("UpTrend Block", "DownTrend Block", coloured by whether
+// they grow), the width of Bollinger bands on the close ("ExplosionLine") and 3.7 long average true
+// ranges ("DeadZoneLine"). The block colours carry the state conditions read, so no style input
+// recolours them. Every copy builds a fresh calculator from the current inputs; everything runs on
+// the engine's thread.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/indicators/indicator_kind.h"
+#include "domain/indicators/oscillators/momentum_calculators.h"
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/volatility/rolling_channels.h"
+
+namespace zedevid {
+
+class RollingWaddahAttar {
+ public:
+  RollingWaddahAttar(int channelLength, int fastLength, int sensitivity, int slowLength, double mult);
+
+  void add(const FeedIndexInput& input);
+  void clear();
+
+  bool ready() const { return ready_; }
+  double trendUp() const { return trendUp_; }
+  double trendDown() const { return trendDown_; }
+  std::optional<double> prevTrendUp() const { return prevTrendUp_; }
+  std::optional<double> prevTrendDown() const { return prevTrendDown_; }
+  double explosionLine() const { return explosionLine_; }
+  double deadZoneLine() const { return deadZoneLine_; }
+
+ private:
+  int sensitivity_;
+  RollingMacd macdCalc_;
+  RollingBollingerBands bands_;
+  AverageTrueRange range_;
+  bool ready_ = false;
+  std::optional<double> prevMacd_;
+  std::optional<double> macd_;
+  double trendUp_ = 0.0;
+  double trendDown_ = 0.0;
+  std::optional<double> prevTrendUp_;
+  std::optional<double> prevTrendDown_;
+  double explosionLine_ = 0.0;
+  double deadZoneLine_ = 0.0;
+};
+
+struct WaddahAttarSettings {
+  int sensitivity = 150;
+  int fastLength = 20;
+  int slowLength = 40;
+  int channelLength = 20;
+  double mult = 2.0;
+  bool showExplosionLine = true;
+  bool showDeadZoneLine = true;
+};
+
+class WaddahAttarExplosionIndicator final
+    : public IndicatorKind<WaddahAttarExplosionIndicator, RollingWaddahAttar, WaddahAttarSettings> {
+ public:
+  using Settings = WaddahAttarSettings;
+
+  // The saved inputs reach the settings through the input callbacks; the copy the engine makes
+  // builds the calculator from them.
+  static std::unique_ptr<WaddahAttarExplosionIndicator> make(std::int64_t id,
+                                                             const std::vector<InputIndicator>& inputs = {});
+  static std::vector<InputIndicator> defaultInputs();
+
+  std::vector<std::string> availableCurveNames() const override {
+    return {"UpTrend Block", "DownTrend Block", "ExplosionLine", "DeadZoneLine"};
+  }
+  bool isColorOverridden(std::string_view curveName) const override {
+    return curveName != "UpTrend Block" && curveName != "DownTrend Block";
+  }
+  void resetState() override;
+
+ protected:
+  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+
+ private:
+  friend class Indicator;
+  friend IndicatorKind;
+  static const Bindings& inputBindings();
+  static std::shared_ptr<RollingWaddahAttar> calculatorFor(const Settings& s);
+  // A copy computes with a new calculator of the current parameters.
+  void adoptAsCopy(const WaddahAttarExplosionIndicator&) { calculator_ = calculatorFor(settings_); }
+  WaddahAttarExplosionIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingWaddahAttar> calculator);
+  WaddahAttarExplosionIndicator(const WaddahAttarExplosionIndicator&) = default;
+};
+
+}  // namespace zedevid

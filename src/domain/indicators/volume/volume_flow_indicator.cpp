@@ -1,0 +1,157 @@
+#include "domain/indicators/volume/volume_flow_indicator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/indicators/volatility/length_inputs.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+// ---- RollingVolumeFlow ----
+
+RollingVolumeFlow::RollingVolumeFlow()
+    : returnDeviation_(kDeviationLength),
+      volumeAverage_(length_),
+      volumeFlowSum_(length_),
+      flowSmoothing_(3),
+      signalEma_(signalLength_) {}
+
+void RollingVolumeFlow::add(const FeedIndexInput& input) {
+  const CandlesFeed& feed = input.candlesFeed;
+  if (input.isNewCandle) {
+    previousVolumeAverage_ = volumeAverage_.currentValue().value_or(0.0);
+    if (previousVolumeAverage_ > 0.0) ++realContributions_;
+  }
+  const Candle& candle = feed[input.index];
+  const double typical = (candle.high() + candle.low() + candle.close()) / 3;
+  double previousTypical = typical;
+  if (input.index + 1 < static_cast<std::int64_t>(feed.length())) {
+    const Candle& older = feed[input.index + 1];
+    previousTypical = (older.high() + older.low() + older.close()) / 3;
+  }
+  const double logReturn = typical > 0 && previousTypical > 0 ? std::log(typical) - std::log(previousTypical) : 0.0;
+  returnDeviation_.add(ValueInput{input.isNewCandle, logReturn});
+  const double deviation = returnDeviation_.currentValue().value_or(0.0);
+  const double cutoff = coefficient_ * deviation * candle.close();
+  volumeAverage_.add(ValueInput{input.isNewCandle, candle.volume()});
+  const double capped = std::min(candle.volume(), maxVolumeCutOff_ * previousVolumeAverage_);
+  const double change = typical - previousTypical;
+  const double signedVolume = change > cutoff ? capped : (change < -cutoff ? -capped : 0.0);
+  volumeFlowSum_.add(ValueInput{input.isNewCandle, signedVolume});
+
+  volumeFlow_.reset();
+  volumeFlowSmooth_.reset();
+  const std::optional<double> sum = volumeFlowSum_.currentValue();
+  if (realContributions_ < length_ || !volumeAverage_.isInitialized() || previousVolumeAverage_ == 0.0 || !sum) {
+    return;
+  }
+  const double rawFlow = *sum / previousVolumeAverage_;
+  if (smoothVFI_) {
+    flowSmoothing_.add(ValueInput{input.isNewCandle, rawFlow});
+    volumeFlow_ = flowSmoothing_.currentValue();
+  } else {
+    volumeFlow_ = rawFlow;
+  }
+  if (!volumeFlow_) return;
+  signalEma_.add(ValueInput{input.isNewCandle, *volumeFlow_});
+  volumeFlowSmooth_ = signalEma_.currentValue();
+}
+
+void RollingVolumeFlow::reconfigure(const VolumeFlowConfig& config) {
+  bool changed = false;
+  if (config.coefficient != coefficient_ || config.maxVolumeCutOff != maxVolumeCutOff_ ||
+      config.smoothVFI != smoothVFI_) {
+    coefficient_ = config.coefficient;
+    maxVolumeCutOff_ = config.maxVolumeCutOff;
+    smoothVFI_ = config.smoothVFI;
+    changed = true;
+  }
+  const int length = clampLength(config.length);
+  if (length != length_) {
+    length_ = length;
+    volumeAverage_.reconfigure(LengthConfig{length_});
+    volumeFlowSum_.reconfigure(LengthConfig{length_});
+    changed = true;
+  }
+  const int signalLength = clampLength(config.signalLength);
+  if (signalLength != signalLength_) {
+    signalLength_ = signalLength;
+    signalEma_.reconfigure(LengthConfig{signalLength_});
+    signalEma_.clear();
+    volumeFlowSmooth_.reset();
+  }
+  if (changed) clear();
+}
+
+void RollingVolumeFlow::clear() {
+  returnDeviation_.clear();
+  previousVolumeAverage_ = 0.0;
+  realContributions_ = 0;
+  volumeFlow_.reset();
+  volumeFlowSmooth_.reset();
+  volumeAverage_.clear();
+  volumeFlowSum_.clear();
+  flowSmoothing_.clear();
+  signalEma_.clear();
+}
+
+// ---- VolumeFlowIndicator ----
+
+VolumeFlowIndicator::VolumeFlowIndicator(std::int64_t id, Settings settings,
+                                         std::shared_ptr<RollingVolumeFlow> calculator)
+    : IndicatorKind(IndicatorName::volumeFlow, IndicatorPosition::notOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+std::unique_ptr<VolumeFlowIndicator> VolumeFlowIndicator::make(std::int64_t id,
+                                                               const std::vector<InputIndicator>& inputs) {
+  return Indicator::create<VolumeFlowIndicator>(inputs, id, Settings{}, std::make_shared<RollingVolumeFlow>());
+}
+
+std::vector<InputIndicator> VolumeFlowIndicator::defaultInputs() { return default_inputs::volumeFlow(); }
+
+const VolumeFlowIndicator::Bindings& VolumeFlowIndicator::inputBindings() {
+  const After reconfigure = [](VolumeFlowIndicator& k) {
+    Settings& s = k.settings_;
+    s.length = checkedLength("Volume Flow", "length", s.length);
+    s.signalLength = checkedLength("Volume Flow", "signalLength", s.signalLength);
+    k.calculator_->reconfigure(
+        VolumeFlowConfig{s.coefficient, s.length, s.maxVolumeCutOff, s.signalLength, s.smoothVFI});
+  };
+  static const Bindings table{
+      bind("length", &Settings::length, reconfigure),
+      bind("coefficient", &Settings::coefficient, reconfigure),
+      bind("maxVolumeCutOff", &Settings::maxVolumeCutOff, reconfigure),
+      bind("signalLength", &Settings::signalLength, reconfigure),
+      bind("smoothVFI", &Settings::smoothVFI, reconfigure),
+  };
+  return table;
+}
+
+SharedColor VolumeFlowIndicator::getDefaultCurveColor(std::string_view name) const {
+  if (name == "vfi") return SharedColor(0xFF4CAF50);
+  if (name == "EMA") return SharedColor(0xFFFF9800);
+  return Indicator::getDefaultCurveColor(name);
+}
+
+std::vector<HLine> VolumeFlowIndicator::hlines() const {
+  return {HLine(SharedColor(0xFF9E9E9E), "Zero Line", 0.0, true, HLineStyle::dashed, 1)};
+}
+
+void VolumeFlowIndicator::resetState() {
+  Indicator::resetState();
+  calculator_->clear();
+}
+
+PlotList VolumeFlowIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                        PlotHistory&) {
+  calculator_->add(FeedIndexInput{feed, index, isNewCandle});
+  PlotList plots;
+  plots.reserve(2);
+  plots.emplace_back(PlotLine("vfi", calculator_->volumeFlow(), SharedColor(0xFF4CAF50), 2.0));
+  plots.emplace_back(PlotLine("EMA", calculator_->volumeFlowSmooth(), SharedColor(0xFFFF9800), 1.0));
+  return plots;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,238 @@
+#include "domain/indicators/volume/volume_oscillators.h"
+
+#include <algorithm>
+
+#include "domain/indicators/volatility/length_inputs.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+// ---- RollingVolumeOscillator ----
+
+RollingVolumeOscillator::RollingVolumeOscillator(int shortLength, int longLength)
+    : shortLength_(clampLength(shortLength)),
+      longLength_(clampLength(longLength)),
+      shortEma_(shortLength_),
+      longEma_(longLength_) {}
+
+void RollingVolumeOscillator::add(const VolumeInput& input) {
+  // A live update replaces the newest candle, so the count stays that of the candles present and a
+  // live value equals the value of a recompute.
+  if (input.isNewCandle || barCount_ == 0) ++barCount_;
+  shortEma_.add(ValueInput{input.isNewCandle, input.volume});
+  longEma_.add(ValueInput{input.isNewCandle, input.volume});
+  const std::optional<double> fast = shortEma_.currentValue();
+  const std::optional<double> slow = longEma_.currentValue();
+  if (barCount_ < longLength_ || !fast || !slow) {
+    value_.reset();
+    return;
+  }
+  value_ = *slow != 0.0 ? (*fast - *slow) * 100 / *slow : 0.0;
+}
+
+void RollingVolumeOscillator::reconfigure(const VolumeOscillatorConfig& config) {
+  const int shortLength = clampLength(config.shortLength);
+  const int longLength = clampLength(config.longLength);
+  if (shortLength == shortLength_ && longLength == longLength_) return;
+  if (shortLength != shortLength_) {
+    shortLength_ = shortLength;
+    shortEma_.reconfigure(LengthConfig{shortLength_});
+  }
+  if (longLength != longLength_) {
+    longLength_ = longLength;
+    longEma_.reconfigure(LengthConfig{longLength_});
+  }
+  clear();
+}
+
+void RollingVolumeOscillator::clear() {
+  shortEma_.clear();
+  longEma_.clear();
+  value_.reset();
+  barCount_ = 0;
+}
+
+// ---- RollingPercentageVolumeOscillator ----
+
+RollingPercentageVolumeOscillator::RollingPercentageVolumeOscillator()
+    : fastMa_(fastLength_, oscType_), slowMa_(slowLength_, oscType_), signalMa_(signalLength_, sigType_) {}
+
+void RollingPercentageVolumeOscillator::add(const VolumeInput& input) {
+  const std::optional<double> fast = fastMa_.addValue(input.isNewCandle, input.volume);
+  const std::optional<double> slow = slowMa_.addValue(input.isNewCandle, input.volume);
+  value_ = {};
+  if (!fast || !slow || *slow == 0.0) return;
+  value_.pvo = (*fast - *slow) * 100 / *slow;
+  value_.signal = signalMa_.addValue(input.isNewCandle, *value_.pvo);
+  if (value_.signal) value_.histogram = *value_.pvo - *value_.signal;
+}
+
+void RollingPercentageVolumeOscillator::reconfigure(const PvoConfig& config) {
+  const int fast = clampLength(config.fastLength);
+  const int slow = clampLength(config.slowLength);
+  const int signal = clampLength(config.signalLength);
+  const bool fastChanged = fast != fastLength_ || config.oscType != oscType_;
+  const bool slowChanged = slow != slowLength_ || config.oscType != oscType_;
+  const bool signalChanged = signal != signalLength_ || config.sigType != sigType_;
+  oscType_ = config.oscType;
+  if (fastChanged) {
+    fastLength_ = fast;
+    fastMa_.reconfigure(fastLength_, oscType_);
+  }
+  if (slowChanged) {
+    slowLength_ = slow;
+    slowMa_.reconfigure(slowLength_, oscType_);
+  }
+  if (signalChanged) {
+    signalLength_ = signal;
+    sigType_ = config.sigType;
+    signalMa_.reconfigure(signalLength_, sigType_);
+  }
+  if (fastChanged || slowChanged) {
+    value_.pvo.reset();
+    value_.histogram.reset();
+  }
+  if (signalChanged) {
+    value_.signal.reset();
+    value_.histogram.reset();
+  }
+}
+
+void RollingPercentageVolumeOscillator::clear() {
+  fastMa_.clear();
+  slowMa_.clear();
+  signalMa_.clear();
+  value_ = {};
+}
+
+// ---- VolumeOscillatorIndicator ----
+
+VolumeOscillatorIndicator::VolumeOscillatorIndicator(std::int64_t id, Settings settings,
+                                                     std::shared_ptr<RollingVolumeOscillator> calculator)
+    : IndicatorKind(IndicatorName::volumeOscillator, IndicatorPosition::notOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+std::unique_ptr<VolumeOscillatorIndicator> VolumeOscillatorIndicator::make(std::int64_t id,
+                                                                           const std::vector<InputIndicator>& inputs) {
+  return Indicator::create<VolumeOscillatorIndicator>(inputs, id, Settings{},
+                                                      std::make_shared<RollingVolumeOscillator>(5, 10));
+}
+
+std::vector<InputIndicator> VolumeOscillatorIndicator::defaultInputs() { return default_inputs::volumeOscillator(); }
+
+const VolumeOscillatorIndicator::Bindings& VolumeOscillatorIndicator::inputBindings() {
+  const After reconfigure = [](VolumeOscillatorIndicator& k) {
+    Settings& s = k.settings_;
+    s.shortLength = checkedLength("Volume Oscillator", "shortLength", s.shortLength);
+    s.longLength = checkedLength("Volume Oscillator", "longLength", s.longLength);
+    k.calculator_->reconfigure(VolumeOscillatorConfig{s.longLength, s.shortLength});
+  };
+  static const Bindings table{
+      bind("shortLength", &Settings::shortLength, reconfigure),
+      bind("longLength", &Settings::longLength, reconfigure),
+  };
+  return table;
+}
+
+SharedColor VolumeOscillatorIndicator::getDefaultCurveColor(std::string_view name) const {
+  return name == "Volume Oscillator" ? SharedColor(0xFF2196F3) : Indicator::getDefaultCurveColor(name);
+}
+
+std::vector<HLine> VolumeOscillatorIndicator::hlines() const {
+  return {HLine(SharedColor(0x80787B86), "Zero", 0.0, true, HLineStyle::dashed)};
+}
+
+void VolumeOscillatorIndicator::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList VolumeOscillatorIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                              PlotHistory&) {
+  calculator_->add(VolumeInput{isNewCandle, feed[index].volume()});
+  PlotList plots;
+  plots.reserve(1);
+  plots.emplace_back(PlotLine("Volume Oscillator", calculator_->currentValue(), SharedColor(0xFF2196F3), 1.5));
+  return plots;
+}
+
+// ---- PercentageVolumeOscillatorIndicator ----
+
+PercentageVolumeOscillatorIndicator::PercentageVolumeOscillatorIndicator(
+    std::int64_t id, Settings settings, std::shared_ptr<RollingPercentageVolumeOscillator> calculator)
+    : IndicatorKind(IndicatorName::percentageVolumeOscillator, IndicatorPosition::notOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+std::unique_ptr<PercentageVolumeOscillatorIndicator> PercentageVolumeOscillatorIndicator::make(
+    std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  return Indicator::create<PercentageVolumeOscillatorIndicator>(
+      inputs, id, Settings{}, std::make_shared<RollingPercentageVolumeOscillator>());
+}
+
+std::vector<InputIndicator> PercentageVolumeOscillatorIndicator::defaultInputs() {
+  return default_inputs::percentageVolumeOscillator();
+}
+
+const PercentageVolumeOscillatorIndicator::Bindings& PercentageVolumeOscillatorIndicator::inputBindings() {
+  const After reconfigure = [](PercentageVolumeOscillatorIndicator& k) {
+    Settings& s = k.settings_;
+    s.fastLength = checkedLength("PVO", "fastLength", s.fastLength);
+    s.slowLength = checkedLength("PVO", "slowLength", s.slowLength);
+    s.signalLength = checkedLength("PVO", "signalLength", s.signalLength);
+    k.calculator_->reconfigure(PvoConfig{s.fastLength, s.oscType, s.sigType, s.signalLength, s.slowLength});
+  };
+  static const Bindings table{
+      bind("fastLength", &Settings::fastLength, reconfigure),
+      bind("slowLength", &Settings::slowLength, reconfigure),
+      bind("signalLength", &Settings::signalLength, reconfigure),
+      bind("oscType", &Settings::oscType, reconfigure),
+      bind("sigType", &Settings::sigType, reconfigure),
+  };
+  return table;
+}
+
+SharedColor PercentageVolumeOscillatorIndicator::getDefaultCurveColor(std::string_view name) const {
+  if (name == "Histogram") return SharedColor(0xFF26A69A);
+  if (name == "PVO") return SharedColor(0xFF2196F3);
+  if (name == "Signal line") return SharedColor(0xFFFF6D00);
+  return Indicator::getDefaultCurveColor(name);
+}
+
+void PercentageVolumeOscillatorIndicator::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+namespace {
+
+// The histogram of the candle before the one being calculated: the newest stored list for a new
+// candle, the one before it for a live update; 0 when there is none.
+double previousHistogram(const PlotHistory& history, bool isNewCandle) {
+  const std::size_t position = isNewCandle ? 0 : 1;
+  if (history.length() <= position) return 0.0;
+  const auto at = static_cast<std::int64_t>(position);
+  return history.value(at, history.curveAt(at, "Histogram")).value_or(0.0);
+}
+
+SharedColor histogramColor(std::optional<double> histogram, double previous) {
+  if (!histogram) return SharedColor(0xFF26A69A);
+  if (*histogram >= 0) return SharedColor(*histogram > previous ? 0xFF26A69A : 0xFFB2DFDB);
+  return SharedColor(*histogram > previous ? 0xFFFFCDD2 : 0xFFFF5252);
+}
+
+}  // namespace
+
+PlotList PercentageVolumeOscillatorIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                                        PlotHistory& history) {
+  calculator_->add(VolumeInput{isNewCandle, feed[index].volume()});
+  const PvoValue& v = calculator_->currentValue();
+  PlotList plots;
+  plots.reserve(3);
+  const SharedColor color = histogramColor(v.histogram, previousHistogram(history, isNewCandle));
+  plots.emplace_back(PlotLine("Histogram", v.histogram, color, 1.0, PlotStyle::histogram));
+  plots.emplace_back(PlotLine("PVO", v.pvo, SharedColor(0xFF2196F3), 1.5));
+  plots.emplace_back(PlotLine("Signal line", v.signal, SharedColor(0xFFFF6D00), 1.5));
+  return plots;
+}
+
+}  // namespace zedevid

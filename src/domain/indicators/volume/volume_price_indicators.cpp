@@ -1,0 +1,226 @@
+#include "domain/indicators/volume/volume_price_indicators.h"
+
+#include "domain/indicators/volatility/length_inputs.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+// ---- ChaikinMoneyFlow ----
+
+ChaikinMoneyFlow::ChaikinMoneyFlow(std::int64_t id, Settings settings,
+                                   std::shared_ptr<RollingChaikinMoneyFlow> calculator)
+    : IndicatorKind(IndicatorName::chaikinMoneyFlow, IndicatorPosition::notOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+std::unique_ptr<ChaikinMoneyFlow> ChaikinMoneyFlow::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  return Indicator::create<ChaikinMoneyFlow>(inputs, id, Settings{}, std::make_shared<RollingChaikinMoneyFlow>(20));
+}
+
+std::vector<InputIndicator> ChaikinMoneyFlow::defaultInputs() { return default_inputs::chaikinMoneyFlow(); }
+
+const ChaikinMoneyFlow::Bindings& ChaikinMoneyFlow::inputBindings() {
+  static const Bindings table{
+      bind("length", &Settings::length,
+           [](ChaikinMoneyFlow& k) {
+             k.settings_.length = checkedLength("Chaikin Money Flow", "length", k.settings_.length);
+             k.calculator_->reconfigure(LengthConfig{k.settings_.length});
+           }),
+      bind("color", &Settings::color),
+      bind("strokeWidth", &Settings::strokeWidth),
+  };
+  return table;
+}
+
+SharedColor ChaikinMoneyFlow::getDefaultCurveColor(std::string_view name) const {
+  return name == "CMF" ? SharedColor(0xFF43A047) : Indicator::getDefaultCurveColor(name);
+}
+
+void ChaikinMoneyFlow::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList ChaikinMoneyFlow::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+  calculator_->add(CandleInput{feed[index], isNewCandle});
+  PlotList plots;
+  plots.reserve(1);
+  plots.emplace_back(PlotLine("CMF", calculator_->currentValue(), drawn_.color, drawn_.strokeWidth));
+  return plots;
+}
+
+// ---- ChaikinOscillatorIndicator ----
+
+ChaikinOscillatorIndicator::ChaikinOscillatorIndicator(std::int64_t id, Settings settings,
+                                                       std::shared_ptr<RollingChaikinOscillator> calculator)
+    : IndicatorKind(IndicatorName::chaikinOscillator, IndicatorPosition::notOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+std::unique_ptr<ChaikinOscillatorIndicator> ChaikinOscillatorIndicator::make(
+    std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  return Indicator::create<ChaikinOscillatorIndicator>(inputs, id, Settings{},
+                                                       std::make_shared<RollingChaikinOscillator>(3, 10));
+}
+
+std::vector<InputIndicator> ChaikinOscillatorIndicator::defaultInputs() { return default_inputs::chaikinOscillator(); }
+
+const ChaikinOscillatorIndicator::Bindings& ChaikinOscillatorIndicator::inputBindings() {
+  const After reconfigure = [](ChaikinOscillatorIndicator& k) {
+    Settings& s = k.settings_;
+    s.fastLength = checkedLength("Chaikin Oscillator", "fastLength", s.fastLength);
+    s.slowLength = checkedLength("Chaikin Oscillator", "slowLength", s.slowLength);
+    k.calculator_->reconfigure(ChaikinOscillatorConfig{s.fastLength, s.slowLength});
+  };
+  static const Bindings table{
+      bind("fastLength", &Settings::fastLength, reconfigure),
+      bind("slowLength", &Settings::slowLength, reconfigure),
+      bind("color", &Settings::color),
+      bind("strokeWidth", &Settings::strokeWidth),
+  };
+  return table;
+}
+
+SharedColor ChaikinOscillatorIndicator::getDefaultCurveColor(std::string_view name) const {
+  return name == "Chaikin Oscillator" ? SharedColor(0xFFEC407A) : Indicator::getDefaultCurveColor(name);
+}
+
+std::vector<HLine> ChaikinOscillatorIndicator::hlines() const {
+  return {HLine(SharedColor(0xFF787B86), "Zero", 0.0, true, HLineStyle::dashed)};
+}
+
+void ChaikinOscillatorIndicator::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList ChaikinOscillatorIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                               PlotHistory&) {
+  calculator_->add(CandleInput{feed[index], isNewCandle});
+  PlotList plots;
+  plots.reserve(1);
+  plots.emplace_back(PlotLine("Chaikin Oscillator", calculator_->currentValue(), drawn_.color, drawn_.strokeWidth));
+  return plots;
+}
+
+// ---- RollingVWAP ----
+
+RollingVWAP::RollingVWAP(std::int64_t id, Settings settings, std::shared_ptr<RollingVwap> calculator)
+    : IndicatorKind(IndicatorName::rollingVwap, IndicatorPosition::overlayOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+std::unique_ptr<RollingVWAP> RollingVWAP::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  return Indicator::create<RollingVWAP>(inputs, id, Settings{}, std::make_shared<RollingVwap>(60));
+}
+
+std::vector<InputIndicator> RollingVWAP::defaultInputs() { return default_inputs::rollingVwap(); }
+
+const RollingVWAP::Bindings& RollingVWAP::inputBindings() {
+  static const Bindings table{
+      bind("rvwapLength", &Settings::rvwapLength,
+           [](RollingVWAP& k) {
+             // Drawn without a value; the calculator keeps its window.
+             if (!isUsableLength("Rolling VWAP", "rvwapLength", k.settings_.rvwapLength)) return;
+             k.calculator_->reconfigure(LengthConfig{k.settings_.rvwapLength});
+           }),
+      bind("rvwapStrokeWidth", &Settings::rvwapStrokeWidth),
+      bind("rvwapColor", &Settings::rvwapColor),
+  };
+  return table;
+}
+
+void RollingVWAP::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList RollingVWAP::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+  std::optional<double> value;
+  if (drawn_.rvwapLength >= 1 && index >= 0 && index < static_cast<std::int64_t>(feed.length())) {
+    calculator_->add(FeedIndexInput{feed, index, isNewCandle});
+    value = calculator_->currentValue();
+  }
+  PlotList plots;
+  plots.reserve(1);
+  plots.emplace_back(PlotLine("VWAP", value, drawn_.rvwapColor, drawn_.rvwapStrokeWidth));
+  return plots;
+}
+
+// ---- OBVIndicator ----
+
+namespace {
+
+constexpr const char* kWithBands = "SMA + Bollinger Bands";
+
+}  // namespace
+
+OBVIndicator::OBVIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingOBV> calculator)
+    : IndicatorKind(IndicatorName::onBalanceVolume, IndicatorPosition::notOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+std::unique_ptr<OBVIndicator> OBVIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  Settings s = settingsFrom(inputs);
+  s.maLength = checkedLength("On Balance Volume", "maLength", s.maLength);
+  auto calculator = std::make_shared<RollingOBV>(s.maLength, s.maType, s.bbMult);
+  return Indicator::create<OBVIndicator>(inputs, id, s, std::move(calculator));
+}
+
+std::vector<InputIndicator> OBVIndicator::defaultInputs() { return default_inputs::onBalanceVolume(); }
+
+const OBVIndicator::Bindings& OBVIndicator::inputBindings() {
+  const After smoothing = [](OBVIndicator& k) {
+    Settings& s = k.settings_;
+    s.maLength = checkedLength("On Balance Volume", "maLength", s.maLength);
+    k.calculator_->updateSmoothing(s.maLength, s.maType, s.bbMult);
+  };
+  static const Bindings table{
+      bind("maType", &Settings::maType, smoothing),
+      bind("maLength", &Settings::maLength, smoothing),
+      bind("bbMult", &Settings::bbMult, smoothing),
+      bind("obvColor", &Settings::obvColor),
+      bind("maColor", &Settings::maColor),
+      bind("bbUpperColor", &Settings::bbUpperColor),
+      bind("bbLowerColor", &Settings::bbLowerColor),
+      bind("obvStrokeWidth", &Settings::obvStrokeWidth),
+      bind("maStrokeWidth", &Settings::maStrokeWidth),
+      bind("bbUpperStrokeWidth", &Settings::bbUpperStrokeWidth),
+      bind("bbLowerStrokeWidth", &Settings::bbLowerStrokeWidth),
+      bind("obvIsVisible", &Settings::obvIsVisible),
+      bind("maIsVisible", &Settings::maIsVisible),
+      bind("bbUpperIsVisible", &Settings::bbUpperIsVisible),
+      bind("bbLowerIsVisible", &Settings::bbLowerIsVisible),
+      bind("bbBgFillIsVisible", &Settings::bbBgFillIsVisible),
+  };
+  return table;
+}
+
+SharedColor OBVIndicator::getDefaultCurveColor(std::string_view name) const {
+  return name == "OBV-based MA" ? SharedColor(0xFFFFEB3B) : Indicator::getDefaultCurveColor(name);
+}
+
+std::vector<Fill> OBVIndicator::fills() const {
+  const bool visible = settings_.bbBgFillIsVisible && settings_.maType == kWithBands;
+  return {Fill("Upper Bollinger Band", "Lower Bollinger Band", SharedColor(0x194CAF50), std::nullopt, std::nullopt,
+               false, visible, "Bollinger Bands Background Fill")};
+}
+
+void OBVIndicator::resetState() {
+  Indicator::resetState();
+  calculator_->clear();
+}
+
+PlotList OBVIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+  const ObvResult& r = calculator_->add(FeedIndexInput{feed, index, isNewCandle});
+  const Settings& s = drawn_;
+  const bool bands = s.maType == kWithBands;
+  PlotList plots;
+  plots.reserve(4);
+  plots.emplace_back(PlotLine("OBV", r.obv, s.obvColor, s.obvStrokeWidth, PlotStyle::line, s.obvIsVisible));
+  plots.emplace_back(PlotLine("OBV-based MA", r.smoothingMa, s.maColor, s.maStrokeWidth, PlotStyle::line,
+                              s.maIsVisible && s.maType != "None"));
+  plots.emplace_back(PlotLine("Upper Bollinger Band", r.bbUpper, s.bbUpperColor, s.bbUpperStrokeWidth,
+                              PlotStyle::line, s.bbUpperIsVisible && bands));
+  plots.emplace_back(PlotLine("Lower Bollinger Band", r.bbLower, s.bbLowerColor, s.bbLowerStrokeWidth,
+                              PlotStyle::line, s.bbLowerIsVisible && bands));
+  return plots;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,252 @@
+#include "domain/indicators/volume/volume_spread_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/indicators/volatility/length_inputs.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+// ---- RollingVolumeSpreadAnalysis ----
+
+RollingVolumeSpreadAnalysis::RollingVolumeSpreadAnalysis(int lengthVolumeMA, int lengthSpreadMA)
+    : lengthVolumeMA_(clampLength(lengthVolumeMA)),
+      lengthSpreadMA_(clampLength(lengthSpreadMA)),
+      volumeAverage_(lengthVolumeMA_),
+      atr_(lengthSpreadMA_, SmoothType::rma) {}
+
+void RollingVolumeSpreadAnalysis::add(const FeedIndexInput& input) {
+  volumeAverage_.add(ValueInput{input.isNewCandle, input.candlesFeed[input.index].volume()});
+  atr_.add(input);
+}
+
+void RollingVolumeSpreadAnalysis::reconfigure(const VsaConfig& config) {
+  const int volumeLength = clampLength(config.lengthVolumeMA);
+  const int spreadLength = clampLength(config.lengthSpreadMA);
+  if (volumeLength != lengthVolumeMA_) {
+    lengthVolumeMA_ = volumeLength;
+    volumeAverage_.reconfigure(LengthConfig{lengthVolumeMA_});
+  }
+  if (spreadLength != lengthSpreadMA_) {
+    lengthSpreadMA_ = spreadLength;
+    atr_.reconfigure(AtrConfig{lengthSpreadMA_, std::nullopt});
+  }
+}
+
+void RollingVolumeSpreadAnalysis::clear() {
+  volumeAverage_.clear();
+  atr_.clear();
+}
+
+// ---- Judgements ----
+
+namespace {
+
+struct Shape {
+  double open, high, low, close, volume;
+  double body() const { return std::abs(open - close); }
+  double upperWick() const { return high - std::max(open, close); }
+  double lowerWick() const { return std::min(open, close) - low; }
+  // NaN for a candle without range: every comparison with it fails.
+  double lowerShare() const { return (std::min(open, close) - low) / (high - low); }
+  double upperShare() const { return (high - std::max(open, close)) / (high - low); }
+  bool bullish() const { return open < close; }
+  bool bearish() const { return open > close; }
+};
+
+Shape shapeAt(const CandlesFeed& feed, std::int64_t index) {
+  const Candle& c = feed[index];
+  return Shape{c.open(), c.high(), c.low(), c.close(), c.volume()};
+}
+
+bool has(const CandlesFeed& feed, std::int64_t index) { return index < static_cast<std::int64_t>(feed.length()); }
+
+Spread spreadClass(double x, double atr, double ratioHigh, double ratioLow) {
+  if (x > ratioHigh * atr) return Spread::high;
+  if (x > ratioLow * atr) return Spread::normal;
+  return Spread::low;
+}
+
+WyckoffVolume volumeClass(double v, double m, const VolumeSpreadAnalysisSettings& s) {
+  if (v >= s.ratioUltraVolume * m) return WyckoffVolume::ultraHigh;
+  if (v >= s.ratioVeryHighVolume * m) return WyckoffVolume::veryHigh;
+  if (v >= s.ratioHighVolume * m) return WyckoffVolume::high;
+  if (v >= s.ratioNormalVolume * m) return WyckoffVolume::normal;
+  if (v >= s.ratioLowVolume * m) return WyckoffVolume::low;
+  return WyckoffVolume::veryLow;
+}
+
+}  // namespace
+
+SpreadMap VolumeSpreadAnalysis::spread(const CandlesFeed& feed, std::int64_t index, double atr, double ratioHighSpread,
+                                       double ratioLowSpread) {
+  const Shape c = shapeAt(feed, index);
+  const double range = c.high - c.low;
+  return SpreadMap{spreadClass(range, atr, ratioHighSpread, ratioLowSpread),
+                   spreadClass(c.body(), atr, ratioHighSpread, ratioLowSpread), range > atr, c.body() > atr};
+}
+
+std::optional<PinBar> VolumeSpreadAnalysis::pinBar(const CandlesFeed& feed, std::int64_t index) {
+  if (!has(feed, index + 1)) return std::nullopt;
+  const Shape c0 = shapeAt(feed, index);
+  const Shape c1 = shapeAt(feed, index + 1);
+  if (c1.bullish() && c1.body() > c0.body() && c0.upperWick() > 0.5 * c0.body() &&
+      c0.upperWick() > 2 * c0.lowerWick()) {
+    return PinBar::bearish;
+  }
+  if (c1.bearish() && c1.body() > c0.body() && c0.lowerWick() > 0.5 * c0.body() &&
+      c0.lowerWick() > 2 * c0.upperWick()) {
+    return PinBar::bullish;
+  }
+  return std::nullopt;
+}
+
+std::optional<SignOfStrength> VolumeSpreadAnalysis::signOfStrength(bool aboveAverage, const CandlesFeed& feed,
+                                                                   std::int64_t index, std::optional<PinBar> pin,
+                                                                   const SpreadMap& s, WyckoffVolume vc) {
+  if (!has(feed, index + 2)) return std::nullopt;
+  const Shape c0 = shapeAt(feed, index);
+  const Shape c1 = shapeAt(feed, index + 1);
+  const Shape c2 = shapeAt(feed, index + 2);
+  const bool r = c0.volume < c1.volume && c0.volume < c2.volume;
+  const bool lowBody = s.openClose == Spread::low;
+  const bool q = !c0.bearish() && c0.upperWick() > c0.lowerWick() && lowBody;
+  const bool bullishPin = pin == PinBar::bullish;
+  using S = SignOfStrength;
+  if (bullishPin && lowBody && s.highLow == Spread::high && vc == WyckoffVolume::ultraHigh) return S::downThrust;
+  if (c0.bearish() && s.openClose == Spread::high && c0.lowerShare() > 0.2 &&
+      (vc == WyckoffVolume::high || aboveAverage)) {
+    return S::sellingClimax;
+  }
+  if (c0.bearish() && c0.body() > c1.body() && c0.volume < c1.volume && aboveAverage) {
+    return S::bearishEffortInferiorBearishResult;
+  }
+  if (c0.bearish() && c1.bearish() && c0.lowerShare() > 0.2 && c0.body() < c1.body() && c0.volume > c1.volume &&
+      aboveAverage) {
+    return S::bearishEffortSuperiorBearishResult;
+  }
+  if (lowBody && c0.lowerShare() > 0.2 && r) return S::noSupplyBar;
+  if (bullishPin && lowBody && c0.body() < c1.body() && r) return S::pseudoDownThrust;
+  if (q && r) return S::pseudoInverseDownThrust;
+  if (q && (vc == WyckoffVolume::ultraHigh || aboveAverage)) return S::inverseDownThrust;
+  if (c0.bullish() && c1.body() > c2.body() && c1.volume > c2.volume) return S::failedEffortSellingClimax;
+  return std::nullopt;
+}
+
+std::optional<SignOfWeakness> VolumeSpreadAnalysis::signOfWeakness(bool aboveAverage, const CandlesFeed& feed,
+                                                                   std::int64_t index, std::optional<PinBar> pin,
+                                                                   const SpreadMap& s, WyckoffVolume vc) {
+  if (!has(feed, index + 2)) return std::nullopt;
+  const Shape c0 = shapeAt(feed, index);
+  const Shape c1 = shapeAt(feed, index + 1);
+  const Shape c2 = shapeAt(feed, index + 2);
+  const bool r = c0.volume < c1.volume && c0.volume < c2.volume;
+  const bool lowBody = s.openClose == Spread::low;
+  const bool q = !c0.bullish() && c0.lowerWick() > c0.upperWick() && lowBody;
+  const bool bearishPin = pin == PinBar::bearish;
+  using W = SignOfWeakness;
+  if (bearishPin && lowBody && s.highLow == Spread::high && vc == WyckoffVolume::ultraHigh) return W::upThrust;
+  if (c0.bullish() && s.openClose == Spread::high && c0.upperShare() > 0.2 &&
+      (vc == WyckoffVolume::high || aboveAverage)) {
+    return W::buyingClimax;
+  }
+  if (c0.bullish() && c0.body() > c1.body() && c0.volume < c1.volume && aboveAverage) {
+    return W::bullishEffortInferiorBullishResult;
+  }
+  if (c0.bullish() && c1.bullish() && c0.upperShare() > 0.2 && c0.body() < c1.body() && c0.volume > c1.volume &&
+      aboveAverage) {
+    return W::bullishEffortSuperiorBullishResult;
+  }
+  if (c0.bullish() && lowBody && c0.upperShare() > 0.2 && r) return W::noDemandBar;
+  if (bearishPin && lowBody && c0.body() < c1.body() && r) return W::pseudoUpThrust;
+  if (q && r) return W::pseudoInverseUpThrust;
+  if (q && (vc == WyckoffVolume::ultraHigh || aboveAverage)) return W::inverseUpThrust;
+  if (c0.bearish() && c1.body() > c2.body() && c1.volume > c2.volume) return W::failedEffortBuyingClimax;
+  return std::nullopt;
+}
+
+// ---- VolumeSpreadAnalysis ----
+
+VolumeSpreadAnalysis::VolumeSpreadAnalysis(std::int64_t id, Settings settings,
+                                           std::shared_ptr<RollingVolumeSpreadAnalysis> calculator)
+    : IndicatorKind(IndicatorName::volumeSpreadAnalysis, IndicatorPosition::overlayOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+std::unique_ptr<VolumeSpreadAnalysis> VolumeSpreadAnalysis::make(std::int64_t id,
+                                                                 const std::vector<InputIndicator>& inputs) {
+  return Indicator::create<VolumeSpreadAnalysis>(inputs, id, Settings{},
+                                                 std::make_shared<RollingVolumeSpreadAnalysis>(20, 20));
+}
+
+std::vector<InputIndicator> VolumeSpreadAnalysis::defaultInputs() { return default_inputs::volumeSpreadAnalysis(); }
+
+const VolumeSpreadAnalysis::Bindings& VolumeSpreadAnalysis::inputBindings() {
+  const After reconfigure = [](VolumeSpreadAnalysis& k) {
+    Settings& s = k.settings_;
+    s.lengthVolumeMA = checkedLength("Volume Spread Analysis", "lengthVolumeMA", s.lengthVolumeMA);
+    s.lengthSpreadMA = checkedLength("Volume Spread Analysis", "lengthSpreadMA", s.lengthSpreadMA);
+    k.calculator_->reconfigure(VsaConfig{s.lengthSpreadMA, s.lengthVolumeMA});
+  };
+  static const Bindings table{
+      bind("lengthVolumeMA", &Settings::lengthVolumeMA, reconfigure),
+      bind("ratioUltraVolume", &Settings::ratioUltraVolume),
+      bind("ratioVeryHighVolume", &Settings::ratioVeryHighVolume),
+      bind("ratioHighVolume", &Settings::ratioHighVolume),
+      bind("ratioNormalVolume", &Settings::ratioNormalVolume),
+      bind("ratioLowVolume", &Settings::ratioLowVolume),
+      bind("ratioVeryLowVolume", &Settings::ratioVeryLowVolume),
+      bind("lengthSpreadMA", &Settings::lengthSpreadMA, reconfigure),
+      bind("ratioLowSpread", &Settings::ratioLowSpread),
+      bind("ratioHighSpread", &Settings::ratioHighSpread),
+  };
+  return table;
+}
+
+void VolumeSpreadAnalysis::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList VolumeSpreadAnalysis::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                         PlotHistory&) {
+  RollingVolumeSpreadAnalysis& c = *calculator_;
+  c.add(FeedIndexInput{feed, index, isNewCandle});
+  const std::optional<double> m = c.currentVolumeMA();
+  const std::optional<double> a = c.currentAtr();
+  PlotList plots;
+  if (!m || !a) return plots;
+  const Settings& s = drawn_;
+  const double volume = feed[index].volume();
+  const WyckoffVolume vc = volumeClass(volume, *m, s);
+  const SpreadMap map = spread(feed, index, *a, s.ratioHighSpread, s.ratioLowSpread);
+  const std::optional<PinBar> pin = pinBar(feed, index);
+  const bool aboveAverage = volume > *m;
+  const auto strength = signOfStrength(aboveAverage, feed, index, pin, map, vc);
+  const auto weakness = signOfWeakness(aboveAverage, feed, index, pin, map, vc);
+  PlotLine line("sign", std::nullopt, SharedColor());
+  line.data = PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
+      {SharedText("signOfStrength"), strength ? PlotData(*strength) : PlotData()},
+      {SharedText("signOfWeakness"), weakness ? PlotData(*weakness) : PlotData()},
+  }));
+  plots.reserve(1);
+  plots.emplace_back(std::move(line));
+  return plots;
+}
+
+std::optional<SignOfStrength> VolumeSpreadAnalysis::signOfStrengthAt(std::int64_t index) const {
+  const PlotData* data = findData("sign", index);
+  const PlotDataMap* map = data ? data->asMap() : nullptr;
+  const PlotData* v = map ? map->find("signOfStrength") : nullptr;
+  return v ? v->asEnum<SignOfStrength>() : std::nullopt;
+}
+
+std::optional<SignOfWeakness> VolumeSpreadAnalysis::signOfWeaknessAt(std::int64_t index) const {
+  const PlotData* data = findData("sign", index);
+  const PlotDataMap* map = data ? data->asMap() : nullptr;
+  const PlotData* v = map ? map->find("signOfWeakness") : nullptr;
+  return v ? v->asEnum<SignOfWeakness>() : std::nullopt;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,219 @@
+#include "domain/indicators/volume/wyckoff_volume_indicator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/indicators/volatility/length_inputs.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+namespace {
+
+const std::shared_ptr<const OpenTimeSet>& noOpenTimes() {
+  static const std::shared_ptr<const OpenTimeSet> empty = std::make_shared<const OpenTimeSet>();
+  return empty;
+}
+
+SharedColor classColor(WyckoffVolumeType type) {
+  switch (type) {
+    case WyckoffVolumeType::ultraHigh: return SharedColor(0xFF9C27B0);
+    case WyckoffVolumeType::veryHigh: return SharedColor(0xFFFF0000);
+    case WyckoffVolumeType::high: return SharedColor(0xFFFF9800);
+    case WyckoffVolumeType::normal: return SharedColor(0xFF4CAF50);
+    case WyckoffVolumeType::low: return SharedColor(0xFF2196F3);
+    case WyckoffVolumeType::veryLow: return SharedColor(0xFF607D8B);
+  }
+  return SharedColor();
+}
+
+}  // namespace
+
+// ---- RollingWyckoffVolume ----
+
+RollingWyckoffVolume::RollingWyckoffVolume(int lengthVolumeMA, WyckoffVolumeRatios ratios)
+    : lengthVolumeMA_(clampLength(lengthVolumeMA)),
+      ratios_(ratios),
+      average_(lengthVolumeMA_),
+      openTimes_(noOpenTimes()),
+      savedOpenTimes_(noOpenTimes()) {}
+
+WyckoffVolumeType RollingWyckoffVolume::classify(double volume, double average, const WyckoffVolumeRatios& r) {
+  if (volume >= r.ultra * average) return WyckoffVolumeType::ultraHigh;
+  if (volume >= r.veryHigh * average) return WyckoffVolumeType::veryHigh;
+  if (volume >= r.high * average) return WyckoffVolumeType::high;
+  if (volume >= r.normal * average) return WyckoffVolumeType::normal;
+  if (volume >= r.low * average) return WyckoffVolumeType::low;
+  return WyckoffVolumeType::veryLow;
+}
+
+void RollingWyckoffVolume::add(const WyckoffVolumeInput& input) {
+  // A live update replaces the newest candle: its count stays, its open time leaves the set again.
+  if (input.isNewCandle || count_ == 0) {
+    savedOpenTimes_ = openTimes_;
+    ++count_;
+  } else {
+    openTimes_ = savedOpenTimes_;
+  }
+  const double volume = input.candle.volume();
+  average_.add(ValueInput{input.isNewCandle, volume});
+  const double m = average_.currentValue().value_or(0.0);
+  volume_ = volume;
+  if (lengthVolumeMA_ >= count_) {
+    type_.reset();
+    above_ = false;
+    return;
+  }
+  type_ = classify(volume, m, ratios_);
+  above_ = volume > m;
+  if (*type_ == WyckoffVolumeType::ultraHigh) {
+    const std::int64_t ms = input.candle.openTime().millisecondsSinceEpoch();
+    if (openTimes_->empty() || openTimes_->back() != ms) {
+      auto next = std::make_shared<OpenTimeSet>(*openTimes_);
+      next->push_back(ms);
+      openTimes_ = std::move(next);
+    }
+  }
+}
+
+void RollingWyckoffVolume::clear() {
+  average_.clear();
+  count_ = 0;
+  openTimes_ = noOpenTimes();
+  savedOpenTimes_ = noOpenTimes();
+  type_.reset();
+  volume_.reset();
+  above_ = false;
+}
+
+// ---- WyckoffVolumeIndicator ----
+
+WyckoffVolumeIndicator::WyckoffVolumeIndicator(std::int64_t id, Settings settings,
+                                               std::shared_ptr<RollingWyckoffVolume> calculator)
+    : IndicatorKind(IndicatorName::wyckoffVolumeIndicator, IndicatorPosition::notOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+std::shared_ptr<RollingWyckoffVolume> WyckoffVolumeIndicator::calculatorFor(const Settings& s) {
+  return std::make_shared<RollingWyckoffVolume>(
+      s.lengthVolumeMA, WyckoffVolumeRatios{s.ratioUltraVolume, s.ratioVeryHighVolume, s.ratioHighVolume,
+                                            s.ratioNormalVolume, s.ratioLowVolume});
+}
+
+std::unique_ptr<WyckoffVolumeIndicator> WyckoffVolumeIndicator::make(std::int64_t id,
+                                                                     const std::vector<InputIndicator>& inputs) {
+  const Settings s{};
+  return Indicator::create<WyckoffVolumeIndicator>(inputs, id, s, calculatorFor(s));
+}
+
+std::vector<InputIndicator> WyckoffVolumeIndicator::defaultInputs() { return default_inputs::wyckoffVolumeIndicator(); }
+
+const WyckoffVolumeIndicator::Bindings& WyckoffVolumeIndicator::inputBindings() {
+  static const Bindings table{
+      bind("lengthVolumeMA", &Settings::lengthVolumeMA,
+           [](WyckoffVolumeIndicator& k) {
+             k.settings_.lengthVolumeMA = checkedLength("Wyckoff Volume", "lengthVolumeMA", k.settings_.lengthVolumeMA);
+           }),
+      bind("ratioUltraVolume", &Settings::ratioUltraVolume),
+      bind("ratioVeryHighVolume", &Settings::ratioVeryHighVolume),
+      bind("ratioHighVolume", &Settings::ratioHighVolume),
+      bind("ratioNormalVolume", &Settings::ratioNormalVolume),
+      bind("ratioLowVolume", &Settings::ratioLowVolume),
+      bind("ratioVeryLowVolume", &Settings::ratioVeryLowVolume),
+  };
+  return table;
+}
+
+void WyckoffVolumeIndicator::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList WyckoffVolumeIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                           PlotHistory&) {
+  RollingWyckoffVolume& c = *calculator_;
+  c.add(WyckoffVolumeInput{feed[index], isNewCandle});
+  PlotList plots;
+  plots.reserve(1);
+  const std::optional<WyckoffVolumeType> type = c.wyckoffVolumeType();
+  if (!type) {
+    PlotLine warmUp("wyckoffVolumeType", std::nullopt, SharedColor());
+    warmUp.data = PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
+        {SharedText("wyckoffVolumeType"), PlotData()},
+        {SharedText("aboveAverageHighVolume"), PlotData()},
+        {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(noOpenTimes())},
+    }));
+    plots.emplace_back(std::move(warmUp));
+    return plots;
+  }
+  PlotLine line("wyckoffVolumeType", c.volume(), classColor(*type), 1.0, PlotStyle::histogram);
+  line.data = PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
+      {SharedText("wyckoffVolumeType"), PlotData(*type)},
+      {SharedText("aboveAverageHighVolume"), PlotData(c.aboveAverageHighVolume())},
+      {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(c.openTimesOfUltraHighVolumes())},
+  }));
+  plots.emplace_back(std::move(line));
+  return plots;
+}
+
+// ---- Queries ----
+
+const PlotDataMap* WyckoffVolumeIndicator::dataAt(std::int64_t index) const {
+  const PlotData* data = findData("wyckoffVolumeType", index);
+  return data ? data->asMap() : nullptr;
+}
+
+std::optional<WyckoffVolumeType> WyckoffVolumeIndicator::wyckoffVolumeTypeAt(std::int64_t index) const {
+  const PlotDataMap* map = dataAt(index);
+  const PlotData* v = map ? map->find("wyckoffVolumeType") : nullptr;
+  return v ? v->asEnum<WyckoffVolumeType>() : std::nullopt;
+}
+
+bool WyckoffVolumeIndicator::isVeryHighVolumeOrAbove(std::int64_t index) const {
+  const auto t = wyckoffVolumeTypeAt(index);
+  return t && (*t == WyckoffVolumeType::veryHigh || *t == WyckoffVolumeType::ultraHigh);
+}
+
+bool WyckoffVolumeIndicator::isHighVolumeOrAbove(std::int64_t index) const {
+  const auto t = wyckoffVolumeTypeAt(index);
+  return t && spreadRank(*t) >= spreadRank(WyckoffVolumeType::high);
+}
+
+bool WyckoffVolumeIndicator::isLowVolumeOrBelow(std::int64_t index) const {
+  const auto t = wyckoffVolumeTypeAt(index);
+  return t && spreadRank(*t) <= spreadRank(WyckoffVolumeType::low);
+}
+
+bool WyckoffVolumeIndicator::isAboveAverageHighVolume(std::int64_t index) const {
+  const PlotDataMap* map = dataAt(index);
+  const PlotData* v = map ? map->find("aboveAverageHighVolume") : nullptr;
+  return v && v->asBool().value_or(false);
+}
+
+std::shared_ptr<const OpenTimeSet> WyckoffVolumeIndicator::getOpenTimesOfUltraHighVolumes(std::int64_t index) const {
+  const PlotDataMap* map = dataAt(index);
+  const PlotData* v = map ? map->find("openTimesOfUltraHighVolumes") : nullptr;
+  const OpenTimeSet* set = v ? v->object<OpenTimeSet>() : nullptr;
+  if (set == nullptr) return noOpenTimes();
+  return std::make_shared<const OpenTimeSet>(*set);
+}
+
+bool WyckoffVolumeIndicator::consecutiveVolumesAreIncreasing(std::int64_t count, std::int64_t index) const {
+  for (std::int64_t k = index; k < index + count; ++k) {
+    const auto newer = getValue(k, "wyckoffVolumeType");
+    const auto older = getValue(k + 1, "wyckoffVolumeType");
+    if (!newer || !older || !(*newer > *older)) return false;
+  }
+  return true;
+}
+
+bool WyckoffVolumeIndicator::consecutiveVolumesAreDecreasing(std::int64_t count, std::int64_t index) const {
+  for (std::int64_t k = index; k < index + count; ++k) {
+    const auto newer = getValue(k, "wyckoffVolumeType");
+    const auto older = getValue(k + 1, "wyckoffVolumeType");
+    if (!newer || !older || !(*newer < *older)) return false;
+  }
+  return true;
+}
+
+}  // namespace zedevid

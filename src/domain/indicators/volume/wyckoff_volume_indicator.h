@@ -1,0 +1,125 @@
+#pragma once
+
+// Wyckoff volume classes: each candle's volume in one of six classes against a simple average of
+// the volume, drawn as a histogram coloured by class in its own pane, with the open times of the
+// ultra-high-volume candles. Conditions ask the class queries at a candle index; they read the
+// class from the plot's data, so a restyled colour never changes an answer.
+//
+// Each candle's data holds what was known at that candle: the open-time set is replaced, not
+// grown in place, when a candle joins it, so an older candle never sees a newer candle's time.
+// Every copy builds a fresh calculator from the current inputs; everything runs on the engine's
+// thread.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/indicators/indicator_kind.h"
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/volatility/spread_enums.h"
+
+namespace zedevid {
+
+// Open times in whole milliseconds since the Unix epoch, ascending (the order candles arrive in).
+using OpenTimeSet = std::vector<std::int64_t>;
+
+struct WyckoffVolumeRatios {
+  double ultra = 2.2;
+  double veryHigh = 1.8;
+  double high = 1.2;
+  double normal = 0.8;
+  double low = 0.4;
+};
+
+struct WyckoffVolumeInput {
+  const Candle& candle;
+  bool isNewCandle;
+};
+
+class RollingWyckoffVolume {
+ public:
+  RollingWyckoffVolume(int lengthVolumeMA, WyckoffVolumeRatios ratios);
+
+  void add(const WyckoffVolumeInput& input);
+  void clear();
+
+  std::optional<WyckoffVolumeType> wyckoffVolumeType() const { return type_; }
+  std::optional<double> volume() const { return volume_; }
+  bool aboveAverageHighVolume() const { return above_; }
+  const std::shared_ptr<const OpenTimeSet>& openTimesOfUltraHighVolumes() const { return openTimes_; }
+
+  static WyckoffVolumeType classify(double volume, double average, const WyckoffVolumeRatios& ratios);
+
+ private:
+  int lengthVolumeMA_;
+  WyckoffVolumeRatios ratios_;
+  RollingSMA average_;
+  std::shared_ptr<const OpenTimeSet> openTimes_;
+  std::shared_ptr<const OpenTimeSet> savedOpenTimes_;  // as before the newest candle
+  std::optional<WyckoffVolumeType> type_;
+  std::optional<double> volume_;
+  bool above_ = false;
+  std::int64_t count_ = 0;
+};
+
+struct WyckoffVolumeSettings {
+  int lengthVolumeMA = 20;
+  double ratioUltraVolume = 2.2;
+  double ratioVeryHighVolume = 1.8;
+  double ratioHighVolume = 1.2;
+  double ratioNormalVolume = 0.8;
+  double ratioLowVolume = 0.4;
+  double ratioVeryLowVolume = 0.4;
+};
+
+class WyckoffVolumeIndicator final
+    : public IndicatorKind<WyckoffVolumeIndicator, RollingWyckoffVolume, WyckoffVolumeSettings> {
+ public:
+  using Settings = WyckoffVolumeSettings;
+
+  // The saved inputs reach the settings through the input callbacks; the copy the engine makes
+  // builds the calculator from them.
+  static std::unique_ptr<WyckoffVolumeIndicator> make(std::int64_t id, const std::vector<InputIndicator>& inputs = {});
+  static std::vector<InputIndicator> defaultInputs();
+
+  std::vector<std::string> availableCurveNames() const override { return {"wyckoffVolumeType"}; }
+  bool isColorOverridden(std::string_view curveName) const override { return curveName != "wyckoffVolumeType"; }
+  void resetState() override;
+
+  // ---- Queries at a newest-first candle index; a candle without a class answers false ----
+  bool isVeryLowVolume(std::int64_t index) const { return is(index, WyckoffVolumeType::veryLow); }
+  bool isLowVolume(std::int64_t index) const { return is(index, WyckoffVolumeType::low); }
+  bool isNormalVolume(std::int64_t index) const { return is(index, WyckoffVolumeType::normal); }
+  bool isHighVolume(std::int64_t index) const { return is(index, WyckoffVolumeType::high); }
+  bool isVeryHighVolume(std::int64_t index) const { return is(index, WyckoffVolumeType::veryHigh); }
+  bool isUltraHighVolume(std::int64_t index) const { return is(index, WyckoffVolumeType::ultraHigh); }
+  bool isVeryHighVolumeOrAbove(std::int64_t index) const;
+  bool isHighVolumeOrAbove(std::int64_t index) const;
+  bool isLowVolumeOrBelow(std::int64_t index) const;
+  bool isAboveAverageHighVolume(std::int64_t index) const;
+  // The ultra-high open times known at that candle; empty outside the plot history.
+  std::shared_ptr<const OpenTimeSet> getOpenTimesOfUltraHighVolumes(std::int64_t index) const;
+  // Each of the `count` volumes from `index` back is above (below) the one before it; true for
+  // count <= 0, false as soon as a volume is missing.
+  bool consecutiveVolumesAreIncreasing(std::int64_t count, std::int64_t index) const;
+  bool consecutiveVolumesAreDecreasing(std::int64_t count, std::int64_t index) const;
+  std::optional<WyckoffVolumeType> wyckoffVolumeTypeAt(std::int64_t index) const;
+
+ protected:
+  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+
+ private:
+  friend class Indicator;
+  friend IndicatorKind;
+  static const Bindings& inputBindings();
+  static std::shared_ptr<RollingWyckoffVolume> calculatorFor(const Settings& s);
+  void adoptAsCopy(const WyckoffVolumeIndicator&) { calculator_ = calculatorFor(settings_); }
+  bool is(std::int64_t index, WyckoffVolumeType type) const { return wyckoffVolumeTypeAt(index) == type; }
+  const PlotDataMap* dataAt(std::int64_t index) const;
+  WyckoffVolumeIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingWyckoffVolume> calculator);
+  WyckoffVolumeIndicator(const WyckoffVolumeIndicator&) = default;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,159 @@
+// Wyckoff volume classes: the class queries over tables of small hand-made candle sequences, the
+// warm-up, live updates of an ultra-high candle, the open times each candle knows, classes that a
+// saved colour cannot change, and reads outside the plot history. The shared checks run from the
+// factory's list (indicator_factory_test.cpp).
+
+#include <gtest/gtest.h>
+
+#include "../kind_test_support.h"
+#include "domain/indicators/volume/wyckoff_volume_indicator.h"
+
+namespace zedevid::testing {
+namespace {
+
+std::vector<Candle> volumes(const std::vector<double>& vs) {
+  std::vector<Candle> out;
+  for (std::size_t i = 0; i < vs.size(); ++i) out.push_back(minuteCandle(static_cast<int>(i), 10, 11, 9, 10, vs[i]));
+  return out;
+}
+
+std::unique_ptr<WyckoffVolumeIndicator> computed(const std::vector<InputIndicator>& inputs, const CandlesFeed& feed) {
+  std::unique_ptr<Indicator> k = engineBuild(IndicatorName::wyckoffVolumeIndicator, inputs);
+  k->initCurvesData(feed);
+  return std::unique_ptr<WyckoffVolumeIndicator>(static_cast<WyckoffVolumeIndicator*>(k.release()));
+}
+
+// Ratios that are exact in binary, over an average of 4 volumes (the newest included).
+const std::vector<InputIndicator>& exactRatios() {
+  static const std::vector<InputIndicator> inputs{
+      saved("lengthVolumeMA", std::int64_t{4}), saved("ratioUltraVolume", 2.5), saved("ratioVeryHighVolume", 2.0),
+      saved("ratioHighVolume", 1.5),           saved("ratioNormalVolume", 1.0), saved("ratioLowVolume", 0.5)};
+  return inputs;
+}
+
+TEST(WyckoffVolume, ClassesOfHandMadeSequences) {
+  struct Case {
+    const char* name;
+    std::vector<double> volumes;  // the first leaves the window; the newest is classed
+    WyckoffVolumeType type;
+    bool above;
+  };
+  using T = WyckoffVolumeType;
+  const std::vector<Case> cases{
+      {"exactly 2.5 x the average", {100, 1, 1, 1, 5}, T::ultraHigh, true},
+      {"just below 2.5 x", {100, 1, 1, 1, 4.9}, T::veryHigh, true},
+      {"exactly 2 x", {100, 1, 1, 1, 3}, T::veryHigh, true},
+      {"exactly 1.5 x", {100, 1, 2, 2, 3}, T::high, true},
+      {"equal to the average", {100, 1, 1, 1, 1}, T::normal, false},
+      {"exactly half", {100, 2, 2, 3, 1}, T::low, false},
+      {"just below half", {100, 2, 2, 3, 0.99}, T::veryLow, false},
+      {"no volume", {100, 3, 3, 3, 0}, T::veryLow, false},
+  };
+  for (const Case& c : cases) {
+    auto feed = feedOf(volumes(c.volumes));
+    auto w = computed(exactRatios(), *feed);
+    EXPECT_EQ(w->wyckoffVolumeTypeAt(0), c.type) << c.name;
+    EXPECT_EQ(w->isAboveAverageHighVolume(0), c.above) << c.name;
+    const bool queries[] = {w->isUltraHighVolume(0), w->isVeryHighVolume(0), w->isHighVolume(0),
+                            w->isNormalVolume(0),    w->isLowVolume(0),      w->isVeryLowVolume(0)};
+    for (std::size_t q = 0; q < 6; ++q) EXPECT_EQ(queries[q], q == static_cast<std::size_t>(c.type)) << c.name << q;
+    EXPECT_EQ(w->isVeryHighVolumeOrAbove(0), c.type == T::ultraHigh || c.type == T::veryHigh) << c.name;
+    EXPECT_EQ(w->isHighVolumeOrAbove(0), spreadRank(c.type) >= spreadRank(T::high)) << c.name;
+    EXPECT_EQ(w->isLowVolumeOrBelow(0), c.type == T::low || c.type == T::veryLow) << c.name;
+    // The colour is the class's.
+    const std::uint32_t colours[] = {0xFF9C27B0, 0xFFFF0000, 0xFFFF9800, 0xFF4CAF50, 0xFF2196F3, 0xFF607D8B};
+    EXPECT_EQ(w->getPlotByName<PlotLine>("wyckoffVolumeType", 0)->color,
+              SharedColor(colours[static_cast<std::size_t>(c.type)]))
+        << c.name;
+  }
+}
+
+TEST(WyckoffVolume, TheFirstClassComesAfterTheAverageFilled) {
+  auto feed = feedOf(volumes(std::vector<double>(25, 7.0)));
+  auto w = computed({}, *feed);
+  // Oldest first: candles 1 to 20 have no class, no value and false queries; candle 21 has one.
+  for (std::int64_t index = 24; index >= 5; --index) {
+    EXPECT_FALSE(w->wyckoffVolumeTypeAt(index)) << index;
+    EXPECT_FALSE(w->getValue(index, "wyckoffVolumeType")) << index;
+    EXPECT_FALSE(w->isNormalVolume(index)) << index;
+  }
+  EXPECT_TRUE(w->isNormalVolume(4));
+  EXPECT_EQ(w->getValue(4, "wyckoffVolumeType"), std::optional<double>(7.0));
+}
+
+TEST(WyckoffVolume, ConsecutiveVolumes) {
+  struct Case {
+    std::vector<double> volumes;  // oldest first, all classed with length 1
+    std::int64_t count;
+    bool increasing, decreasing;
+  };
+  for (const Case& c : {Case{{9, 1, 2, 3}, 2, true, false}, Case{{9, 1, 2, 3}, 3, false, false},
+                        Case{{9, 5, 4, 3}, 2, false, true}, Case{{9, 3, 3}, 1, false, false},
+                        Case{{9, 1, 2}, 0, true, true}, Case{{9, 1, 2, 3}, 1, true, false}}) {
+    auto feed = feedOf(volumes(c.volumes));
+    auto w = computed({saved("lengthVolumeMA", std::int64_t{1})}, *feed);
+    EXPECT_EQ(w->consecutiveVolumesAreIncreasing(c.count, 0), c.increasing) << c.count << " of " << c.volumes.size();
+    EXPECT_EQ(w->consecutiveVolumesAreDecreasing(c.count, 0), c.decreasing) << c.count << " of " << c.volumes.size();
+  }
+  // The oldest candle has no class and no value: a run reaching it is false.
+  auto feed = feedOf(volumes({1, 2, 3}));
+  auto w = computed({saved("lengthVolumeMA", std::int64_t{1})}, *feed);
+  EXPECT_FALSE(w->consecutiveVolumesAreIncreasing(2, 0));
+}
+
+TEST(WyckoffVolume, OpenTimesAreThoseKnownAtEachCandleAndLiveUpdatesWithdrawThem) {
+  // Length 2: a volume of 10 after 1 is 10 / 5.5 of the average, ultra high with ratio 1.6.
+  const std::vector<InputIndicator> inputs{saved("lengthVolumeMA", std::int64_t{2}), saved("ratioUltraVolume", 1.6)};
+  std::vector<Candle> candles = volumes({1, 1, 1, 10, 1, 1, 10, 1});
+  auto feed = feedOf(candles);
+  auto w = computed(inputs, *feed);
+  const std::int64_t first = candles[3].openTime().millisecondsSinceEpoch();
+  const std::int64_t second = candles[6].openTime().millisecondsSinceEpoch();
+  EXPECT_EQ(*w->getOpenTimesOfUltraHighVolumes(0), (OpenTimeSet{first, second}));
+  EXPECT_EQ(*w->getOpenTimesOfUltraHighVolumes(2), (OpenTimeSet{first}));  // never a newer candle's time
+  EXPECT_EQ(*w->getOpenTimesOfUltraHighVolumes(6), OpenTimeSet{});
+  // Outside the plot history: empty, never an error.
+  EXPECT_TRUE(w->getOpenTimesOfUltraHighVolumes(1'000)->empty());
+  EXPECT_TRUE(w->getOpenTimesOfUltraHighVolumes(-1)->empty());
+  EXPECT_FALSE(w->isUltraHighVolume(1'000));
+
+  // Live: the forming candle turns ultra high and back; its time is held once, then withdrawn.
+  CandlesFeed live(32);
+  live.addAll(std::span(candles).first(3));
+  auto k = engineBuild(IndicatorName::wyckoffVolumeIndicator, inputs);
+  k->initCurvesData(live);
+  live.onInfoChanged().subscribe([&](const FeedChangeType& change) { k->replaceOrUpdateLastCandle(live, change); });
+  auto& lw = static_cast<WyckoffVolumeIndicator&>(*k);
+  const Candle& c = candles[3];
+  const auto tick = [&](double volume) {
+    live.onNewCandle(Candle(c.openTime(), c.closeTime(), 10, 11, 9, 10, volume), Resolution::MINUTE);
+  };
+  tick(10);
+  tick(12);
+  EXPECT_TRUE(lw.isUltraHighVolume(0));
+  EXPECT_EQ(*lw.getOpenTimesOfUltraHighVolumes(0), (OpenTimeSet{first}));
+  tick(1);
+  EXPECT_TRUE(lw.isNormalVolume(0)) << "the class stays after the warm-up on a live update";
+  EXPECT_TRUE(lw.getOpenTimesOfUltraHighVolumes(0)->empty());
+}
+
+TEST(WyckoffVolume, ASavedColourRestylesNothingAQueryReads) {
+  auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 200));
+  auto plain = computed({}, *feed);
+  auto styled = computed({saved("wyckoffVolumeTypeColor", SharedColor(0xFF000001))}, *feed);
+  for (std::int64_t i = 0; i < 150; ++i) {
+    ASSERT_EQ(styled->wyckoffVolumeTypeAt(i), plain->wyckoffVolumeTypeAt(i)) << i;
+    ASSERT_EQ(styled->getPlotByName<PlotLine>("wyckoffVolumeType", i)->color,
+              plain->getPlotByName<PlotLine>("wyckoffVolumeType", i)->color)
+        << i;
+  }
+  // Not vacuous: the composite series has every class.
+  std::set<WyckoffVolumeType> seen;
+  for (std::int64_t i = 0; i < 150; ++i) {
+    if (auto t = plain->wyckoffVolumeTypeAt(i)) seen.insert(*t);
+  }
+  EXPECT_GE(seen.size(), 5u);
+}
+
+}  // namespace
+}  // namespace zedevid::testing
