@@ -11,6 +11,7 @@
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
 #include "domain/indicators/trend/moving_average_indicators.h"
+#include "domain/indicators/trend/single_line_average_indicators.h"
 #include "domain/indicators/trend/super_trend_indicator.h"
 #include "domain/indicators/volatility/atr_indicators.h"
 #include "domain/indicators/volatility/spread_atr_indicator.h"
@@ -41,6 +42,15 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::spreadAtrIndicator: return &build<SpreadAtrIndicator>;
     case IndicatorName::roc: return &build<ROCIndicator>;
     case IndicatorName::rex: return &build<RexIndicator>;
+    // Trend kinds.
+    case IndicatorName::wma: return &build<WMAIndicator>;
+    case IndicatorName::lsma: return &build<LSMAIndicator>;
+    case IndicatorName::tema: return &build<TEMAIndicator>;
+    case IndicatorName::alma: return &build<ALMAIndicator>;
+    case IndicatorName::zema: return &build<ZEMAIndicator>;
+    case IndicatorName::zlsma: return &build<ZLSMAIndicator>;
+    case IndicatorName::mcginleyDynamic: return &build<McGinleyDynamicIndicator>;
+    case IndicatorName::trama: return &build<TRAMAIndicator>;
     default: return nullptr;
   }
 }

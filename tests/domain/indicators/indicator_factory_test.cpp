@@ -47,6 +47,15 @@ const std::vector<Built>& builtKinds() {
        IndicatorPosition::notOnTheChart,
        {{saved("lengthSpreadMA", std::int64_t{5}), saved("ratioHighSpread", 1.0)}}},
       {IndicatorName::pivotPointHighLow, IndicatorPosition::overlayOnTheChart},
+      // Trend kinds.
+      {IndicatorName::wma, IndicatorPosition::overlayOnTheChart, {{saved("length", std::int64_t{20})}}},
+      {IndicatorName::lsma, IndicatorPosition::overlayOnTheChart, {{saved("offset", std::int64_t{3})}}},
+      {IndicatorName::tema, IndicatorPosition::overlayOnTheChart},
+      {IndicatorName::alma, IndicatorPosition::overlayOnTheChart, {{saved("length", std::int64_t{21})}}},
+      {IndicatorName::zema, IndicatorPosition::overlayOnTheChart, {{saved("length", std::int64_t{10})}}},
+      {IndicatorName::zlsma, IndicatorPosition::overlayOnTheChart, {{saved("offset", std::int64_t{5})}}},
+      {IndicatorName::mcginleyDynamic, IndicatorPosition::overlayOnTheChart},
+      {IndicatorName::trama, IndicatorPosition::overlayOnTheChart, {{saved("Length", std::int64_t{20})}}},
   };
   return kinds;
 }
