@@ -13,6 +13,7 @@
 #include "domain/indicators/trend/moving_average_indicators.h"
 #include "domain/indicators/trend/single_line_average_indicators.h"
 #include "domain/indicators/trend/super_trend_indicator.h"
+#include "domain/indicators/trend/volume_weighted_trend_indicator.h"
 #include "domain/indicators/volatility/atr_indicators.h"
 #include "domain/indicators/volatility/spread_atr_indicator.h"
 
@@ -51,6 +52,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::zlsma: return &build<ZLSMAIndicator>;
     case IndicatorName::mcginleyDynamic: return &build<McGinleyDynamicIndicator>;
     case IndicatorName::trama: return &build<TRAMAIndicator>;
+    case IndicatorName::volumeWeightedTrend: return &build<VolumeWeightedTrendIndicator>;
     default: return nullptr;
   }
 }

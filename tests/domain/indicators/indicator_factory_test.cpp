@@ -56,6 +56,9 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::zlsma, IndicatorPosition::overlayOnTheChart, {{saved("offset", std::int64_t{5})}}},
       {IndicatorName::mcginleyDynamic, IndicatorPosition::overlayOnTheChart},
       {IndicatorName::trama, IndicatorPosition::overlayOnTheChart, {{saved("Length", std::int64_t{20})}}},
+      {IndicatorName::volumeWeightedTrend,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("vwmaLength", std::int64_t{10}), saved("atrMultiplier", 0.5)}}},
   };
   return kinds;
 }
