@@ -11,6 +11,7 @@
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
 #include "domain/indicators/trend/moving_average_indicators.h"
+#include "domain/indicators/trend/parabolic_sar_indicator.h"
 #include "domain/indicators/trend/single_line_average_indicators.h"
 #include "domain/indicators/trend/super_trend_indicator.h"
 #include "domain/indicators/trend/volume_weighted_trend_indicator.h"
@@ -53,6 +54,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::mcginleyDynamic: return &build<McGinleyDynamicIndicator>;
     case IndicatorName::trama: return &build<TRAMAIndicator>;
     case IndicatorName::volumeWeightedTrend: return &build<VolumeWeightedTrendIndicator>;
+    case IndicatorName::parabolicSar: return &build<ParabolicSarIndicator>;
     default: return nullptr;
   }
 }

@@ -59,6 +59,9 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::volumeWeightedTrend,
        IndicatorPosition::overlayOnTheChart,
        {{saved("vwmaLength", std::int64_t{10}), saved("atrMultiplier", 0.5)}}},
+      {IndicatorName::parabolicSar,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("start", 0.01), saved("increment", 0.03), saved("maximum", 0.3)}}},
   };
   return kinds;
 }
