@@ -89,18 +89,17 @@ void RollingParabolicSar::finalize(double h, double l, double c) {
 }
 
 void RollingParabolicSar::liveValue() {
-  const double h = *currentHigh_;
-  const double l = *currentLow_;
-  const double c = *currentClose_;
   if (finalizedCount_ == 0) {
-    sar_ = l;
-    isBullish_ = false;
+    // Only a live update of the very first bar gets here; a history pass shows no SAR for that
+    // bar, so neither does live.
+    sar_.reset();
+    isBullish_.reset();
   } else if (finalizedCount_ == 1) {
-    const bool bullish = c > *previousClose_;
+    const bool bullish = *currentClose_ > *previousClose_;
     isBullish_ = bullish;
     sar_ = bullish ? *previousLow_ : *previousHigh_;
   } else {
-    const Step step = project(h, l);
+    const Step step = project(*currentHigh_, *currentLow_);
     sar_ = step.sar;
     isBullish_ = step.bullish;
   }

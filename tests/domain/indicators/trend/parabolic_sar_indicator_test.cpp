@@ -138,6 +138,8 @@ TEST(ParabolicSarIndicator, ALiveUpdateOfTheOnlyCandleKeepsTheCalculator) {
   CandleChanges tick;
   tick.close = 9.6;
   feed.onNewCandle(first.copyWith(tick), Resolution::MINUTE);
+  // As in a history pass, the first candle has no SAR.
+  EXPECT_TRUE((*sar->curvesDataByIndex())[0].empty());
   feed.onNewCandle(minuteCandle(1, 10, 11, 10, 10.5), Resolution::MINUTE);
   // The first candle is still held: the second shows the SAR at its low, as a history pass does.
   EXPECT_EQ(sar->getValue(0, "SAR"), 9.0);
