@@ -10,6 +10,7 @@
 #include "domain/indicators/oscillators/roc_indicator.h"
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
+#include "domain/indicators/trend/ichimoku_indicator.h"
 #include "domain/indicators/trend/moving_average_indicators.h"
 #include "domain/indicators/trend/parabolic_sar_indicator.h"
 #include "domain/indicators/trend/single_line_average_indicators.h"
@@ -55,6 +56,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::trama: return &build<TRAMAIndicator>;
     case IndicatorName::volumeWeightedTrend: return &build<VolumeWeightedTrendIndicator>;
     case IndicatorName::parabolicSar: return &build<ParabolicSarIndicator>;
+    case IndicatorName::ichimoku: return &build<IchimokuIndicator>;
     default: return nullptr;
   }
 }

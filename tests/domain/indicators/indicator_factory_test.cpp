@@ -62,6 +62,9 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::parabolicSar,
        IndicatorPosition::overlayOnTheChart,
        {{saved("start", 0.01), saved("increment", 0.03), saved("maximum", 0.3)}}},
+      {IndicatorName::ichimoku,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("conversionPeriod", std::int64_t{5}), saved("basePeriod", std::int64_t{12})}}},
   };
   return kinds;
 }
@@ -107,8 +110,8 @@ TEST(IndicatorFactory, BuildsEveryKindWithAClassFromItsSettings) {
 }
 
 TEST(IndicatorFactory, RefusesKindsWithoutAClass) {
-  EXPECT_FALSE(canCreateIndicator(IndicatorName::ichimoku));
-  EXPECT_THROW(createRawIndicator(IndicatorName::ichimoku, 1, {}), UnsupportedError);
+  EXPECT_FALSE(canCreateIndicator(IndicatorName::aura));
+  EXPECT_THROW(createRawIndicator(IndicatorName::aura, 1, {}), UnsupportedError);
 }
 
 class AtCapacity : public ::testing::TestWithParam<Built> {};
