@@ -15,6 +15,7 @@
 #include "domain/indicators/trend/parabolic_sar_indicator.h"
 #include "domain/indicators/trend/single_line_average_indicators.h"
 #include "domain/indicators/trend/super_trend_indicator.h"
+#include "domain/indicators/trend/ut_bot_alerts_indicator.h"
 #include "domain/indicators/trend/volume_weighted_trend_indicator.h"
 #include "domain/indicators/volatility/atr_indicators.h"
 #include "domain/indicators/volatility/spread_atr_indicator.h"
@@ -57,6 +58,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::volumeWeightedTrend: return &build<VolumeWeightedTrendIndicator>;
     case IndicatorName::parabolicSar: return &build<ParabolicSarIndicator>;
     case IndicatorName::ichimoku: return &build<IchimokuIndicator>;
+    case IndicatorName::utBotAlerts: return &build<UtBotAlertsIndicator>;
     default: return nullptr;
   }
 }

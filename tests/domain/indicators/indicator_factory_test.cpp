@@ -65,6 +65,9 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::ichimoku,
        IndicatorPosition::overlayOnTheChart,
        {{saved("conversionPeriod", std::int64_t{5}), saved("basePeriod", std::int64_t{12})}}},
+      {IndicatorName::utBotAlerts,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("Key Value", 2.5), saved("ATR Period", std::int64_t{3})}}},
   };
   return kinds;
 }
