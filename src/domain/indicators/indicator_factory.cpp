@@ -10,6 +10,7 @@
 #include "domain/indicators/oscillators/roc_indicator.h"
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
+#include "domain/indicators/trend/hull_suite_indicator.h"
 #include "domain/indicators/trend/ichimoku_indicator.h"
 #include "domain/indicators/trend/moving_average_indicators.h"
 #include "domain/indicators/trend/parabolic_sar_indicator.h"
@@ -59,6 +60,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::parabolicSar: return &build<ParabolicSarIndicator>;
     case IndicatorName::ichimoku: return &build<IchimokuIndicator>;
     case IndicatorName::utBotAlerts: return &build<UtBotAlertsIndicator>;
+    case IndicatorName::hullSuite: return &build<HullSuiteIndicator>;
     default: return nullptr;
   }
 }

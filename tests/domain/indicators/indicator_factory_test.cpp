@@ -68,6 +68,10 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::utBotAlerts,
        IndicatorPosition::overlayOnTheChart,
        {{saved("Key Value", 2.5), saved("ATR Period", std::int64_t{3})}}},
+      {IndicatorName::hullSuite,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("Hull Variation", SmoothType::thma), saved("length", std::int64_t{20})},
+        {saved("Hull Variation", SmoothType::ehma), saved("Color Hull according to trend?", false)}}},
   };
   return kinds;
 }
