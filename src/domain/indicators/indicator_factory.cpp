@@ -10,6 +10,7 @@
 #include "domain/indicators/oscillators/roc_indicator.h"
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
+#include "domain/indicators/trend/donchian_trend_ribbon_indicator.h"
 #include "domain/indicators/trend/hull_suite_indicator.h"
 #include "domain/indicators/trend/ichimoku_indicator.h"
 #include "domain/indicators/trend/moving_average_indicators.h"
@@ -61,6 +62,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::ichimoku: return &build<IchimokuIndicator>;
     case IndicatorName::utBotAlerts: return &build<UtBotAlertsIndicator>;
     case IndicatorName::hullSuite: return &build<HullSuiteIndicator>;
+    case IndicatorName::donchianTrendRibbon: return &build<DonchianTrendRibbonIndicator>;
     default: return nullptr;
   }
 }

@@ -72,6 +72,7 @@ const std::vector<Built>& builtKinds() {
        IndicatorPosition::overlayOnTheChart,
        {{saved("Hull Variation", SmoothType::thma), saved("length", std::int64_t{20})},
         {saved("Hull Variation", SmoothType::ehma), saved("Color Hull according to trend?", false)}}},
+      {IndicatorName::donchianTrendRibbon, IndicatorPosition::notOnTheChart, {{saved("dlen", std::int64_t{12})}}},
   };
   return kinds;
 }
