@@ -191,6 +191,11 @@ class Indicator {
   // For copies: same id, visibility, timeframe, feeds and plot history object; no inputs yet and
   // empty caches. `copyWith` and `deepClone` complete the copy.
   Indicator(const Indicator& other);
+  // The sizes of the crosses and circles a kind draws, for the chart.
+  void setMarkerSizes(std::optional<double> crossSize, std::optional<double> circleSize) {
+    crossSize_ = crossSize;
+    circleSize_ = circleSize;
+  }
 
   // The kind's calculation for candle `index` of `feed`. `isNewCandle` is true when the candle is
   // new to the calculation (every candle of a history pass, each appended candle) and false when

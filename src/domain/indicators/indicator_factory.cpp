@@ -12,8 +12,15 @@
 #include "domain/indicators/structure/pin_bar_indicator.h"
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
+#include "domain/indicators/trend/donchian_trend_ribbon_indicator.h"
+#include "domain/indicators/trend/hull_suite_indicator.h"
+#include "domain/indicators/trend/ichimoku_indicator.h"
 #include "domain/indicators/trend/moving_average_indicators.h"
+#include "domain/indicators/trend/parabolic_sar_indicator.h"
+#include "domain/indicators/trend/single_line_average_indicators.h"
 #include "domain/indicators/trend/super_trend_indicator.h"
+#include "domain/indicators/trend/ut_bot_alerts_indicator.h"
+#include "domain/indicators/trend/volume_weighted_trend_indicator.h"
 #include "domain/indicators/volatility/atr_indicators.h"
 #include "domain/indicators/volatility/chaikin_volatility_indicator.h"
 #include "domain/indicators/volatility/channel_indicators.h"
@@ -71,6 +78,21 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::wyckoffVolumeIndicator: return &build<WyckoffVolumeIndicator>;
     case IndicatorName::marketFacilitationIndex: return &build<MarketFacilitationIndex>;
     case IndicatorName::volumeSpreadAnalysis: return &build<VolumeSpreadAnalysis>;
+    // Trend kinds.
+    case IndicatorName::wma: return &build<WMAIndicator>;
+    case IndicatorName::lsma: return &build<LSMAIndicator>;
+    case IndicatorName::tema: return &build<TEMAIndicator>;
+    case IndicatorName::alma: return &build<ALMAIndicator>;
+    case IndicatorName::zema: return &build<ZEMAIndicator>;
+    case IndicatorName::zlsma: return &build<ZLSMAIndicator>;
+    case IndicatorName::mcginleyDynamic: return &build<McGinleyDynamicIndicator>;
+    case IndicatorName::trama: return &build<TRAMAIndicator>;
+    case IndicatorName::volumeWeightedTrend: return &build<VolumeWeightedTrendIndicator>;
+    case IndicatorName::parabolicSar: return &build<ParabolicSarIndicator>;
+    case IndicatorName::ichimoku: return &build<IchimokuIndicator>;
+    case IndicatorName::utBotAlerts: return &build<UtBotAlertsIndicator>;
+    case IndicatorName::hullSuite: return &build<HullSuiteIndicator>;
+    case IndicatorName::donchianTrendRibbon: return &build<DonchianTrendRibbonIndicator>;
     default: return nullptr;
   }
 }

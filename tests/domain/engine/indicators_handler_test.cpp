@@ -73,8 +73,8 @@ TEST(IndicatorsHandler, KindsWithoutAClassYetAreLeftOut) {
   CandlesFeed feed;
   feed.addAll(testing::flatBars(40, DateTime::utc(2024, 1, 1)));
   IndicatorsHandler handler;
-  ASSERT_FALSE(canCreateIndicator(IndicatorName::ichimoku));
-  handler.init(feed, {defaultSettings(7, IndicatorName::ichimoku), emaSettings(1, 5)});
+  ASSERT_FALSE(canCreateIndicator(IndicatorName::aura));
+  handler.init(feed, {defaultSettings(7, IndicatorName::aura), emaSettings(1, 5)});
   EXPECT_EQ(handler.indicatorCount(), 1u);
   EXPECT_EQ(handler.getIndicatorById(7), nullptr);
   EXPECT_NE(handler.getIndicatorById(1), nullptr);

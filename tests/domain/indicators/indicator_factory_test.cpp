@@ -93,6 +93,32 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::volumeSpreadAnalysis,
        IndicatorPosition::overlayOnTheChart,
        {{saved("lengthVolumeMA", std::int64_t{3}), saved("lengthSpreadMA", std::int64_t{3})}}},
+      // Trend kinds.
+      {IndicatorName::wma, IndicatorPosition::overlayOnTheChart, {{saved("length", std::int64_t{20})}}},
+      {IndicatorName::lsma, IndicatorPosition::overlayOnTheChart, {{saved("offset", std::int64_t{3})}}},
+      {IndicatorName::tema, IndicatorPosition::overlayOnTheChart},
+      {IndicatorName::alma, IndicatorPosition::overlayOnTheChart, {{saved("length", std::int64_t{21})}}},
+      {IndicatorName::zema, IndicatorPosition::overlayOnTheChart, {{saved("length", std::int64_t{10})}}},
+      {IndicatorName::zlsma, IndicatorPosition::overlayOnTheChart, {{saved("offset", std::int64_t{5})}}},
+      {IndicatorName::mcginleyDynamic, IndicatorPosition::overlayOnTheChart},
+      {IndicatorName::trama, IndicatorPosition::overlayOnTheChart, {{saved("Length", std::int64_t{20})}}},
+      {IndicatorName::volumeWeightedTrend,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("vwmaLength", std::int64_t{10}), saved("atrMultiplier", 0.5)}}},
+      {IndicatorName::parabolicSar,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("start", 0.01), saved("increment", 0.03), saved("maximum", 0.3)}}},
+      {IndicatorName::ichimoku,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("conversionPeriod", std::int64_t{5}), saved("basePeriod", std::int64_t{12})}}},
+      {IndicatorName::utBotAlerts,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("Key Value", 2.5), saved("ATR Period", std::int64_t{3})}}},
+      {IndicatorName::hullSuite,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("Hull Variation", SmoothType::thma), saved("length", std::int64_t{20})},
+        {saved("Hull Variation", SmoothType::ehma), saved("Color Hull according to trend?", false)}}},
+      {IndicatorName::donchianTrendRibbon, IndicatorPosition::notOnTheChart, {{saved("dlen", std::int64_t{12})}}},
   };
   return kinds;
 }
@@ -138,8 +164,8 @@ TEST(IndicatorFactory, BuildsEveryKindWithAClassFromItsSettings) {
 }
 
 TEST(IndicatorFactory, RefusesKindsWithoutAClass) {
-  EXPECT_FALSE(canCreateIndicator(IndicatorName::ichimoku));
-  EXPECT_THROW(createRawIndicator(IndicatorName::ichimoku, 1, {}), UnsupportedError);
+  EXPECT_FALSE(canCreateIndicator(IndicatorName::aura));
+  EXPECT_THROW(createRawIndicator(IndicatorName::aura, 1, {}), UnsupportedError);
 }
 
 class AtCapacity : public ::testing::TestWithParam<Built> {};

@@ -160,6 +160,8 @@ class RollingLsma final : public rolling_detail::CalculationBase<RollingLsma, Va
   void add(const ValueInput& input) override;
   std::optional<double> currentValue() const override { return value_; }
   void reconfigure(const LengthConfig& config);
+  // Read the line elsewhere from the next add on; the window and its sums stay.
+  void setOffset(int offset) { offset_ = offset; }
   void clear() override;
 
  private:

@@ -1,0 +1,66 @@
+#include "domain/indicators/trend/setting_checks.h"
+
+#include <cmath>
+#include <string>
+
+#include "domain/core/number_text.h"
+#include "domain/logging/app_log.h"
+
+namespace zedevid::setting_checks {
+
+namespace {
+
+void warn(IndicatorName kind, std::string_view title, const std::string& given, const std::string& taken) {
+  std::string message("Input '");
+  message += title;
+  message += "' of indicator ";
+  message += enumName(kind);
+  message += " is out of range: ";
+  message += given;
+  message += " is taken as ";
+  message += taken;
+  message += ".";
+  AppLog::w(message, "Indicator");
+}
+
+}  // namespace
+
+int atLeast(int value, int least, IndicatorName kind, std::string_view title) {
+  if (value >= least) return value;
+  warn(kind, title, std::to_string(value), std::to_string(least));
+  return least;
+}
+
+int within(int value, int least, int most, IndicatorName kind, std::string_view title) {
+  if (value < least) {
+    warn(kind, title, std::to_string(value), std::to_string(least));
+    return least;
+  }
+  if (value > most) {
+    warn(kind, title, std::to_string(value), std::to_string(most));
+    return most;
+  }
+  return value;
+}
+
+double atLeast(double value, double least, IndicatorName kind, std::string_view title) {
+  if (value >= least) return value;
+  warn(kind, title, formatDouble(value), formatDouble(least));
+  return least;
+}
+
+void warnOutOfBounds(const std::vector<InputIndicator>& rows, const std::vector<InputIndicator>& saved,
+                     IndicatorName kind) {
+  for (const InputIndicator& in : saved) {
+    const std::optional<double> n = inputValueNumber(in.value());
+    if (!n) continue;
+    for (const InputIndicator& row : rows) {
+      if (row.title() != in.title()) continue;
+      if (row.minVal() && *n < *row.minVal()) warn(kind, in.title(), formatDouble(*n), formatDouble(*row.minVal()));
+      if (row.maxVal() && *n > *row.maxVal()) warn(kind, in.title(), formatDouble(*n), formatDouble(*row.maxVal()));
+      break;
+    }
+  }
+}
+
+}  // namespace zedevid::setting_checks

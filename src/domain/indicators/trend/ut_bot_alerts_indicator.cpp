@@ -1,0 +1,86 @@
+#include "domain/indicators/trend/ut_bot_alerts_indicator.h"
+
+#include "domain/indicators/trend/setting_checks.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+UtBotAlertsIndicator::UtBotAlertsIndicator(std::int64_t id, Settings settings,
+                                           std::shared_ptr<RollingUtBotAlerts> calculator)
+    : IndicatorKind(IndicatorName::utBotAlerts, IndicatorPosition::overlayOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+UtBotAlertsIndicator::Settings UtBotAlertsIndicator::checked(Settings s) {
+  // Below the bounds the inputs clamp to, without a warning of their own.
+  s.atrPeriod = setting_checks::atLeast(s.atrPeriod, 1, IndicatorName::utBotAlerts, "ATR Period");
+  s.keyValue = setting_checks::atLeast(s.keyValue, 0.1, IndicatorName::utBotAlerts, "Key Value");
+  return s;
+}
+
+std::unique_ptr<UtBotAlertsIndicator> UtBotAlertsIndicator::make(std::int64_t id,
+                                                                 const std::vector<InputIndicator>& inputs) {
+  Settings s;
+  bool periodRead = false;
+  bool keyRead = false;
+  for (const InputIndicator& in : inputs) {
+    const std::optional<double> n = inputValueNumber(in.value());
+    if (!n || std::isnan(*n)) continue;
+    if (!periodRead && in.title() == "ATR Period") {
+      s.atrPeriod = saved_inputs::lengthOf(in.value());
+      periodRead = true;
+    } else if (!keyRead && in.title() == "Key Value") {
+      s.keyValue = *n;
+      keyRead = true;
+    }
+  }
+  s = checked(s);
+  auto calculator = std::make_shared<RollingUtBotAlerts>(s.atrPeriod, s.keyValue);
+  return Indicator::create<UtBotAlertsIndicator>(inputs, id, s, std::move(calculator));
+}
+
+std::vector<InputIndicator> UtBotAlertsIndicator::defaultInputs() { return default_inputs::utBotAlerts(); }
+
+// The inputs store their values only; the calculator takes them at the next copy.
+const UtBotAlertsIndicator::Bindings& UtBotAlertsIndicator::inputBindings() {
+  static const Bindings table{
+      bind("Key Value", &Settings::keyValue),
+      bind("ATR Period", &Settings::atrPeriod),
+  };
+  return table;
+}
+
+void UtBotAlertsIndicator::adoptAsCopy(const UtBotAlertsIndicator&) {
+  settings_ = checked(settings_);
+  drawn_ = settings_;
+  calculator_ = std::make_shared<RollingUtBotAlerts>(settings_.atrPeriod, settings_.keyValue);
+}
+
+void UtBotAlertsIndicator::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList UtBotAlertsIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                         PlotHistory&) {
+  RollingUtBotAlerts& ut = *calculator_;
+  ut.add(FeedIndexInput{feed, index, isNewCandle});
+  PlotList plots;
+  if (!ut.isBuySignal() && !ut.isSellSignal()) return plots;
+  const double close = feed[index].close();
+  const auto alert = [close](SharedText title, LabelShape shape, LabelPosition location, SharedColor color,
+                             SharedText text) {
+    PlotShape s(std::move(title), close, shape, location, color, 2.0);
+    s.text = std::move(text);
+    s.textColor = colors::white;
+    return s;
+  };
+  if (ut.isBuySignal()) {
+    plots.emplace_back(alert("Buy Label", LabelShape::labelUp, LabelPosition::belowBar, colors::green, "Buy"));
+  }
+  if (ut.isSellSignal()) {
+    plots.emplace_back(alert("Sell Label", LabelShape::labelDown, LabelPosition::aboveBar, colors::red, "Sell"));
+  }
+  return plots;
+}
+
+}  // namespace zedevid

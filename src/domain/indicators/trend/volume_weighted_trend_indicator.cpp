@@ -1,0 +1,106 @@
+#include "domain/indicators/trend/volume_weighted_trend_indicator.h"
+
+#include "domain/indicators/trend/setting_checks.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+namespace {
+
+SharedColor baseColorOf(int direction) {
+  if (direction == 1) return SharedColor(0xFF4CAF50);
+  if (direction == -1) return SharedColor(0xFFFF0000);
+  return SharedColor(0xFF9E9E9E);
+}
+
+std::optional<double> midpoint(std::optional<double> a, std::optional<double> b) {
+  if (!a || !b) return std::nullopt;
+  return (*a + *b) / 2;
+}
+
+}  // namespace
+
+VolumeWeightedTrendIndicator::VolumeWeightedTrendIndicator(std::int64_t id, Settings settings,
+                                                           std::shared_ptr<RollingVolumeWeightedTrend> calculator)
+    : IndicatorKind(IndicatorName::volumeWeightedTrend, IndicatorPosition::overlayOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+VolumeWeightedTrendIndicator::Settings VolumeWeightedTrendIndicator::checked(Settings s) {
+  s.vwmaLength = setting_checks::atLeast(s.vwmaLength, 1, IndicatorName::volumeWeightedTrend, "vwmaLength");
+  s.atrMultiplier =
+      setting_checks::atLeast(s.atrMultiplier, 0.0, IndicatorName::volumeWeightedTrend, "atrMultiplier");
+  return s;
+}
+
+std::unique_ptr<VolumeWeightedTrendIndicator> VolumeWeightedTrendIndicator::make(
+    std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  Settings s = settingsFrom(inputs);
+  // An integer multiplier is a type error here: only a real number is taken.
+  for (const InputIndicator& in : inputs) {
+    if (in.title() == "atrMultiplier" && !std::holds_alternative<double>(in.value())) {
+      saved_inputs::wrongKind(in, "a real number");
+    }
+  }
+  s = checked(s);
+  auto calculator = std::make_shared<RollingVolumeWeightedTrend>(s.vwmaLength, s.atrMultiplier);
+  return Indicator::create<VolumeWeightedTrendIndicator>(inputs, id, s, std::move(calculator));
+}
+
+std::vector<InputIndicator> VolumeWeightedTrendIndicator::defaultInputs() {
+  return default_inputs::volumeWeightedTrend();
+}
+
+const VolumeWeightedTrendIndicator::Bindings& VolumeWeightedTrendIndicator::inputBindings() {
+  const After reconfigure = [](VolumeWeightedTrendIndicator& k) {
+    k.settings_ = checked(k.settings_);
+    k.calculator_->reconfigure(VolumeWeightedTrendConfig{k.settings_.atrMultiplier, k.settings_.vwmaLength});
+  };
+  static const Bindings table{
+      bind("vwmaLength", &Settings::vwmaLength, reconfigure),
+      bind("atrMultiplier", &Settings::atrMultiplier, reconfigure),
+  };
+  return table;
+}
+
+std::vector<Fill> VolumeWeightedTrendIndicator::fills() const {
+  return {Fill("Upper Band", "Upper Mid"), Fill("Upper Mid", "VWMA Line"), Fill("VWMA Line", "Lower Mid"),
+          Fill("Lower Mid", "Lower Band")};
+}
+
+double VolumeWeightedTrendIndicator::getDefaultCurveStrokeWidth(std::string_view curveName) const {
+  if (curveName == "VWMA Glow Outer") return 8.0;
+  if (curveName == "VWMA Glow Inner") return 4.0;
+  return 1.0;
+}
+
+void VolumeWeightedTrendIndicator::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList VolumeWeightedTrendIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                                 PlotHistory&) {
+  RollingVolumeWeightedTrend& vwt = *calculator_;
+  vwt.add(FeedIndexInput{feed, index, isNewCandle});
+  const std::optional<double> basis = vwt.vwmaBasis();
+  const std::optional<double> upper = vwt.upperBand();
+  const std::optional<double> lower = vwt.lowerBand();
+  const int direction = vwt.trendDirection();
+  const SharedColor base = baseColorOf(direction);
+
+  PlotList plots;
+  plots.reserve(7);
+  plots.emplace_back(PlotLine("VWMA Glow Outer", basis, base.withOpacity(0.2), 8.0));
+  plots.emplace_back(PlotLine("VWMA Glow Inner", basis, base.withOpacity(0.5), 4.0));
+  plots.emplace_back(PlotLine("Upper Band", upper, base.withOpacity(0.15), 1.0));
+  plots.emplace_back(PlotLine("Upper Mid", midpoint(upper, basis), base.withOpacity(0.05), 1.0));
+  PlotLine line("VWMA Line", basis, base, 2.0);
+  if (direction == 1) line.data = VolumeWeightedTrendSignal::buyTrend;
+  if (direction == -1) line.data = VolumeWeightedTrendSignal::sellTrend;
+  plots.emplace_back(std::move(line));
+  plots.emplace_back(PlotLine("Lower Mid", midpoint(lower, basis), base.withOpacity(0.05), 1.0));
+  plots.emplace_back(PlotLine("Lower Band", lower, base.withOpacity(0.15), 1.0));
+  return plots;
+}
+
+}  // namespace zedevid
