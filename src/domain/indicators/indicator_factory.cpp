@@ -5,6 +5,10 @@
 #include "domain/core/errors.h"
 #include "domain/indicators/oscillators/awesome_oscillator_indicator.h"
 #include "domain/indicators/oscillators/macd_indicator.h"
+// Oscillator and momentum kinds.
+#include "domain/indicators/oscillators/cci_indicator.h"
+#include "domain/indicators/oscillators/directional_movement_indicators.h"
+#include "domain/indicators/oscillators/mfi_indicator.h"
 #include "domain/indicators/oscillators/relative_strength_index.h"
 #include "domain/indicators/oscillators/rex_indicator.h"
 #include "domain/indicators/oscillators/roc_indicator.h"
@@ -41,6 +45,11 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::spreadAtrIndicator: return &build<SpreadAtrIndicator>;
     case IndicatorName::roc: return &build<ROCIndicator>;
     case IndicatorName::rex: return &build<RexIndicator>;
+    // Oscillator and momentum kinds.
+    case IndicatorName::cci: return &build<CCIIndicator>;
+    case IndicatorName::mfi: return &build<MFIIndicator>;
+    case IndicatorName::ADX: return &build<AverageDirectionalIndex>;
+    case IndicatorName::DMI: return &build<DirectionalMovementIndex>;
     default: return nullptr;
   }
 }

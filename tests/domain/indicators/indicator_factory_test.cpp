@@ -47,6 +47,14 @@ const std::vector<Built>& builtKinds() {
        IndicatorPosition::notOnTheChart,
        {{saved("lengthSpreadMA", std::int64_t{5}), saved("ratioHighSpread", 1.0)}}},
       {IndicatorName::pivotPointHighLow, IndicatorPosition::overlayOnTheChart},
+      // Oscillator and momentum kinds.
+      {IndicatorName::cci,
+       IndicatorPosition::notOnTheChart,
+       {{saved("maType", std::string("SMA + Bollinger Bands")), saved("length", std::int64_t{7})},
+        {saved("maType", std::string("VWMA")), saved("source", CandleSource::close)}}},
+      {IndicatorName::mfi, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{3})}}},
+      {IndicatorName::ADX, IndicatorPosition::notOnTheChart, {{saved("ADX Smoothing", std::int64_t{3}), saved("DI Length", std::int64_t{5})}}},
+      {IndicatorName::DMI, IndicatorPosition::notOnTheChart, {{saved("adxSmoothing", std::int64_t{1}), saved("diLength", std::int64_t{2})}}},
   };
   return kinds;
 }
