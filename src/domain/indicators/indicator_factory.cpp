@@ -9,6 +9,7 @@
 #include "domain/indicators/oscillators/cci_indicator.h"
 #include "domain/indicators/oscillators/directional_movement_indicators.h"
 #include "domain/indicators/oscillators/mfi_indicator.h"
+#include "domain/indicators/oscillators/range_oscillator_indicators.h"
 #include "domain/indicators/oscillators/relative_strength_index.h"
 #include "domain/indicators/oscillators/rex_indicator.h"
 #include "domain/indicators/oscillators/roc_indicator.h"
@@ -50,6 +51,9 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::mfi: return &build<MFIIndicator>;
     case IndicatorName::ADX: return &build<AverageDirectionalIndex>;
     case IndicatorName::DMI: return &build<DirectionalMovementIndex>;
+    case IndicatorName::stochastic: return &build<StochasticIndicator>;
+    case IndicatorName::stochasticRsi: return &build<StochasticRSIIndicator>;
+    case IndicatorName::williamsR: return &build<WilliamsRIndicator>;
     default: return nullptr;
   }
 }

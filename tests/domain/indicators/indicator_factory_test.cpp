@@ -55,6 +55,9 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::mfi, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{3})}}},
       {IndicatorName::ADX, IndicatorPosition::notOnTheChart, {{saved("ADX Smoothing", std::int64_t{3}), saved("DI Length", std::int64_t{5})}}},
       {IndicatorName::DMI, IndicatorPosition::notOnTheChart, {{saved("adxSmoothing", std::int64_t{1}), saved("diLength", std::int64_t{2})}}},
+      {IndicatorName::stochastic, IndicatorPosition::notOnTheChart, {{saved("kLength", std::int64_t{3}), saved("kSmoothing", std::int64_t{3})}}},
+      {IndicatorName::stochasticRsi, IndicatorPosition::notOnTheChart, {{saved("rsiLength", std::int64_t{3}), saved("stochLength", std::int64_t{2}), saved("source", CandleSource::hl2)}}},
+      {IndicatorName::williamsR, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{2}), saved("source", CandleSource::hl2)}}},
   };
   return kinds;
 }
