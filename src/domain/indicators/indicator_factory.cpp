@@ -7,9 +7,11 @@
 #include "domain/indicators/oscillators/macd_indicator.h"
 // Oscillator and momentum kinds.
 #include "domain/indicators/oscillators/cci_indicator.h"
+#include "domain/indicators/oscillators/change_oscillator_indicators.h"
 #include "domain/indicators/oscillators/directional_movement_indicators.h"
 #include "domain/indicators/oscillators/mfi_indicator.h"
 #include "domain/indicators/oscillators/range_oscillator_indicators.h"
+#include "domain/indicators/oscillators/true_range_oscillator_indicators.h"
 #include "domain/indicators/oscillators/relative_strength_index.h"
 #include "domain/indicators/oscillators/rex_indicator.h"
 #include "domain/indicators/oscillators/roc_indicator.h"
@@ -54,6 +56,12 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::stochastic: return &build<StochasticIndicator>;
     case IndicatorName::stochasticRsi: return &build<StochasticRSIIndicator>;
     case IndicatorName::williamsR: return &build<WilliamsRIndicator>;
+    case IndicatorName::tsi: return &build<TSIIndicator>;
+    case IndicatorName::chandeMo: return &build<ChandeMOIndicator>;
+    case IndicatorName::fisherTransform: return &build<FisherTransformIndicator>;
+    case IndicatorName::aroon: return &build<AroonIndicator>;
+    case IndicatorName::vortexIndicator: return &build<VortexIndicator>;
+    case IndicatorName::choppinessIndex: return &build<ChoppinessIndicator>;
     default: return nullptr;
   }
 }

@@ -58,6 +58,12 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::stochastic, IndicatorPosition::notOnTheChart, {{saved("kLength", std::int64_t{3}), saved("kSmoothing", std::int64_t{3})}}},
       {IndicatorName::stochasticRsi, IndicatorPosition::notOnTheChart, {{saved("rsiLength", std::int64_t{3}), saved("stochLength", std::int64_t{2}), saved("source", CandleSource::hl2)}}},
       {IndicatorName::williamsR, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{2}), saved("source", CandleSource::hl2)}}},
+      {IndicatorName::tsi, IndicatorPosition::notOnTheChart, {{saved("longLength", std::int64_t{3}), saved("shortLength", std::int64_t{2}), saved("signalLength", std::int64_t{2})}}},
+      {IndicatorName::chandeMo, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{1}), saved("source", CandleSource::open)}}},
+      {IndicatorName::fisherTransform, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{2}), saved("Color Bars", false)}}},
+      {IndicatorName::aroon, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{1})}}},
+      {IndicatorName::vortexIndicator, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{1})}}},
+      {IndicatorName::choppinessIndex, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{1})}}},
   };
   return kinds;
 }
