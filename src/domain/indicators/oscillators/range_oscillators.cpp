@@ -17,15 +17,16 @@ bool finite(const HighLowCloseInput& in) {
 // ---- RangeWindow ----
 
 RangeWindow::RangeWindow(int length)
-    : length_(clampLength(length)), highs_(olderBars(length)), lows_(olderBars(length)) {}
+    : length_(clampLength(length)), highs_(olderBars(length), 0.0), lows_(olderBars(length), 0.0) {}
 
 bool RangeWindow::add(bool isNewCandle, double high, double low) {
   if (isNewCandle) {
-    if (pending_) {
-      highs_.push(pendingHigh_);
-      lows_.push(pendingLow_);
-      if (committed_ < length_) ++committed_;
+    if (pending_ && !highs_.empty()) {
+      highs_[next_] = pendingHigh_;
+      lows_[next_] = pendingLow_;
+      next_ = next_ + 1 == highs_.size() ? 0 : next_ + 1;
     }
+    if (pending_ && committed_ < length_) ++committed_;
     barOpen_ = true;
   } else if (!barOpen_) {
     return false;
@@ -36,9 +37,20 @@ bool RangeWindow::add(bool isNewCandle, double high, double low) {
   return true;
 }
 
+double RangeWindow::highest() const {
+  double h = pendingHigh_;
+  for (const double v : highs_) h = v > h ? v : h;
+  return h;
+}
+
+double RangeWindow::lowest() const {
+  double l = pendingLow_;
+  for (const double v : lows_) l = v < l ? v : l;
+  return l;
+}
+
 void RangeWindow::clear() {
-  highs_.clear();
-  lows_.clear();
+  next_ = 0;
   committed_ = 0;
   barOpen_ = false;
   pending_ = false;

@@ -10,7 +10,9 @@
 // final values gives. A bar with a value that is not finite is a gap: no value, nothing of it
 // enters a window. Single-threaded; copies are deep.
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
@@ -20,7 +22,9 @@
 namespace zedevid {
 
 // The highest high and lowest low of the newest `length` bars, the newest (forming) one included.
-// A replacement before any new bar is dropped.
+// A replacement before any new bar is dropped. The extremes are asked only of a full window, whose
+// committed part fills every slot: a branch-free scan of the slots is cheaper at oscillator lengths
+// than a monotonic queue, whose pops the branch predictor cannot guess on a random walk.
 class RangeWindow {
  public:
   explicit RangeWindow(int length);
@@ -30,16 +34,18 @@ class RangeWindow {
   // The newest bar is held and `length` bars are in the window.
   bool full() const { return pending_ && committed_ + 1 >= length_; }
   bool pending() const { return pending_; }
-  double highest() const { return highs_.with(pendingHigh_); }
-  double lowest() const { return lows_.with(pendingLow_); }
+  // Of a full window.
+  double highest() const;
+  double lowest() const;
   int length() const { return length_; }
   void clear();
 
  private:
   int length_;
-  // Over the newest length - 1 committed bars.
-  rolling_detail::SlidingExtreme<rolling_detail::Greater> highs_;
-  rolling_detail::SlidingExtreme<rolling_detail::Less> lows_;
+  // The newest length - 1 committed bars, in ring order.
+  std::vector<double> highs_;
+  std::vector<double> lows_;
+  std::size_t next_ = 0;
   int committed_ = 0;  // committed bars, counted up to `length`
   bool barOpen_ = false;
   bool pending_ = false;
