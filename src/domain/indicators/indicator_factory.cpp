@@ -10,6 +10,7 @@
 #include "domain/indicators/oscillators/change_oscillator_indicators.h"
 #include "domain/indicators/oscillators/directional_movement_indicators.h"
 #include "domain/indicators/oscillators/mfi_indicator.h"
+#include "domain/indicators/oscillators/qqe_mod_indicator.h"
 #include "domain/indicators/oscillators/range_oscillator_indicators.h"
 #include "domain/indicators/oscillators/true_range_oscillator_indicators.h"
 #include "domain/indicators/oscillators/relative_strength_index.h"
@@ -62,6 +63,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::aroon: return &build<AroonIndicator>;
     case IndicatorName::vortexIndicator: return &build<VortexIndicator>;
     case IndicatorName::choppinessIndex: return &build<ChoppinessIndicator>;
+    case IndicatorName::qqeMod: return &build<QQEModIndicator>;
     default: return nullptr;
   }
 }
