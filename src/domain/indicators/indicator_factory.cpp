@@ -12,6 +12,7 @@
 #include "domain/indicators/oscillators/mfi_indicator.h"
 #include "domain/indicators/oscillators/qqe_mod_indicator.h"
 #include "domain/indicators/oscillators/range_oscillator_indicators.h"
+#include "domain/indicators/oscillators/squeeze_index_indicator.h"
 #include "domain/indicators/oscillators/true_range_oscillator_indicators.h"
 #include "domain/indicators/oscillators/relative_strength_index.h"
 #include "domain/indicators/oscillators/rex_indicator.h"
@@ -64,6 +65,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::vortexIndicator: return &build<VortexIndicator>;
     case IndicatorName::choppinessIndex: return &build<ChoppinessIndicator>;
     case IndicatorName::qqeMod: return &build<QQEModIndicator>;
+    case IndicatorName::squeezeIndex: return &build<SqueezeIndexIndicator>;
     default: return nullptr;
   }
 }
