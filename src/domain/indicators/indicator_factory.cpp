@@ -13,6 +13,7 @@
 #include "domain/indicators/oscillators/qqe_mod_indicator.h"
 #include "domain/indicators/oscillators/range_oscillator_indicators.h"
 #include "domain/indicators/oscillators/squeeze_index_indicator.h"
+#include "domain/indicators/oscillators/squeeze_momentum_indicator.h"
 #include "domain/indicators/oscillators/true_range_oscillator_indicators.h"
 #include "domain/indicators/oscillators/relative_strength_index.h"
 #include "domain/indicators/oscillators/rex_indicator.h"
@@ -66,6 +67,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::choppinessIndex: return &build<ChoppinessIndicator>;
     case IndicatorName::qqeMod: return &build<QQEModIndicator>;
     case IndicatorName::squeezeIndex: return &build<SqueezeIndexIndicator>;
+    case IndicatorName::squeezeMomentum: return &build<SqueezeMomentumIndicator>;
     default: return nullptr;
   }
 }

@@ -65,6 +65,7 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::vortexIndicator, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{1})}}},
       {IndicatorName::choppinessIndex, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{1})}}},
       {IndicatorName::squeezeIndex, IndicatorPosition::notOnTheChart, {{saved("convergenceFactor", std::int64_t{5}), saved("length", std::int64_t{4}), saved("source", CandleSource::hl2)}}},
+      {IndicatorName::squeezeMomentum, IndicatorPosition::notOnTheChart, {{saved("KC Length", std::int64_t{5}), saved("BB Length", std::int64_t{3}), saved("Use TrueRange (KC)", false)}}},
       {IndicatorName::qqeMod, IndicatorPosition::notOnTheChart, {{saved("bollingerBandLength", std::int64_t{5}), saved("rsiPeriod2", std::int64_t{3}), saved("threshold2", std::int64_t{1})}}},
   };
   return kinds;
