@@ -12,6 +12,7 @@
 #include "domain/indicators/oscillators/mfi_indicator.h"
 #include "domain/indicators/oscillators/qqe_mod_indicator.h"
 #include "domain/indicators/oscillators/range_oscillator_indicators.h"
+#include "domain/indicators/oscillators/schaff_trend_cycle_indicator.h"
 #include "domain/indicators/oscillators/squeeze_index_indicator.h"
 #include "domain/indicators/oscillators/squeeze_momentum_indicator.h"
 #include "domain/indicators/oscillators/true_range_oscillator_indicators.h"
@@ -68,6 +69,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::qqeMod: return &build<QQEModIndicator>;
     case IndicatorName::squeezeIndex: return &build<SqueezeIndexIndicator>;
     case IndicatorName::squeezeMomentum: return &build<SqueezeMomentumIndicator>;
+    case IndicatorName::schaffTrendCycle: return &build<SchaffTrendCycleIndicator>;
     default: return nullptr;
   }
 }
