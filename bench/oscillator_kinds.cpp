@@ -8,8 +8,13 @@
 #include "domain/indicators/oscillators/change_oscillators.h"
 #include "domain/indicators/oscillators/directional_movement.h"
 #include "domain/indicators/oscillators/money_flow_calculators.h"
+#include "domain/indicators/oscillators/qqe_mod.h"
 #include "domain/indicators/oscillators/range_oscillators.h"
+#include "domain/indicators/oscillators/schaff_trend_cycle.h"
+#include "domain/indicators/oscillators/squeeze_index.h"
+#include "domain/indicators/oscillators/squeeze_momentum.h"
 #include "domain/indicators/oscillators/true_range_oscillators.h"
+#include "domain/indicators/oscillators/wave_trend.h"
 #include "indicator_kinds_bench.h"
 
 namespace zedevid::bench {
@@ -21,7 +26,8 @@ const std::vector<IndicatorName>& oscillatorKinds() {
       IndicatorName::DMI,        IndicatorName::stochastic, IndicatorName::stochasticRsi,
       IndicatorName::williamsR,  IndicatorName::tsi,      IndicatorName::chandeMo,
       IndicatorName::fisherTransform, IndicatorName::aroon, IndicatorName::vortexIndicator,
-      IndicatorName::choppinessIndex,
+      IndicatorName::choppinessIndex, IndicatorName::qqeMod, IndicatorName::squeezeMomentum,
+      IndicatorName::squeezeIndex, IndicatorName::schaffTrendCycle, IndicatorName::waveTrend,
   };
   return kinds;
 }
@@ -31,7 +37,7 @@ void BM_OscillatorHistory(benchmark::State& state) {
   historyPass(state, kind);
   state.SetLabel(std::string(enumName(kind)) + " per candle");
 }
-BENCHMARK(BM_OscillatorHistory)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OscillatorHistory)->DenseRange(0, 17)->Unit(benchmark::kMillisecond);
 
 void BM_OscillatorsLiveTick(benchmark::State& state) { liveTick(state, oscillatorKinds()); }
 BENCHMARK(BM_OscillatorsLiveTick);
@@ -132,6 +138,45 @@ void BM_RollingChoppiness(benchmark::State& state) {
     benchmark::DoNotOptimize(c.add(FeedIndexInput{benchFeed(), positionOf(i), true}));
   });
 }
+void BM_RollingQQEMod(benchmark::State& state) {
+  calculatorPass(state, RollingQQEMod(3.0), [](RollingQQEMod& c, std::size_t i) {
+    c.add(QQEModInput{series()[i].close(), true});
+    benchmark::DoNotOptimize(c.dev());
+  });
+}
+void BM_RollingSqueezeMomentum(benchmark::State& state) {
+  calculatorPass(state, RollingSqueezeMomentum(SqueezeMomentumConfig{20, 2.0, 20, 1.5, true}),
+                 [](RollingSqueezeMomentum& c, std::size_t i) {
+                   const Candle& k = series()[i];
+                   const std::optional<double> prev = i > 0 ? std::optional<double>(series()[i - 1].close()) : std::nullopt;
+                   c.add(SqueezeMomentumInput{k.close(), k.high(), true, k.low(), k.open(), prev});
+                   benchmark::DoNotOptimize(c.currentValue().value);
+                 });
+}
+void BM_RollingSqueezeIndex(benchmark::State& state) {
+  calculatorPass(state, RollingSqueezeIndex(), [](RollingSqueezeIndex& c, std::size_t i) {
+    c.add(SqueezeIndexInput{true, series()[i].close()});
+    benchmark::DoNotOptimize(c.currentValue());
+  });
+}
+void BM_RollingSchaffTrendCycle(benchmark::State& state) {
+  calculatorPass(state, RollingSchaffTrendCycle(SchaffTrendCycleConfig{3, true, 12, 26, 50, "ema"}),
+                 [](RollingSchaffTrendCycle& c, std::size_t i) {
+                   c.add(ValueInput{true, series()[i].close()});
+                   benchmark::DoNotOptimize(c.currentValue().stc);
+                 });
+}
+void BM_RollingWaveTrend(benchmark::State& state) {
+  calculatorPass(state, RollingWaveTrend(21, 10), [](RollingWaveTrend& c, std::size_t i) {
+    c.add(FeedIndexInput{benchFeed(), positionOf(i), true});
+    benchmark::DoNotOptimize(c.wt2());
+  });
+}
+BENCHMARK(BM_RollingQQEMod)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollingSqueezeMomentum)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollingSqueezeIndex)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollingSchaffTrendCycle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollingWaveTrend)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollingCci)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollingMoneyFlowIndex)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollingAdx)->Unit(benchmark::kMicrosecond);

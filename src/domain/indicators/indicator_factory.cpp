@@ -16,6 +16,7 @@
 #include "domain/indicators/oscillators/squeeze_index_indicator.h"
 #include "domain/indicators/oscillators/squeeze_momentum_indicator.h"
 #include "domain/indicators/oscillators/true_range_oscillator_indicators.h"
+#include "domain/indicators/oscillators/wave_trend_indicator.h"
 #include "domain/indicators/oscillators/relative_strength_index.h"
 #include "domain/indicators/oscillators/rex_indicator.h"
 #include "domain/indicators/oscillators/roc_indicator.h"
@@ -70,6 +71,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::squeezeIndex: return &build<SqueezeIndexIndicator>;
     case IndicatorName::squeezeMomentum: return &build<SqueezeMomentumIndicator>;
     case IndicatorName::schaffTrendCycle: return &build<SchaffTrendCycleIndicator>;
+    case IndicatorName::waveTrend: return &build<WaveTrendIndicator>;
     default: return nullptr;
   }
 }

@@ -67,6 +67,7 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::squeezeIndex, IndicatorPosition::notOnTheChart, {{saved("convergenceFactor", std::int64_t{5}), saved("length", std::int64_t{4}), saved("source", CandleSource::hl2)}}},
       {IndicatorName::squeezeMomentum, IndicatorPosition::notOnTheChart, {{saved("KC Length", std::int64_t{5}), saved("BB Length", std::int64_t{3}), saved("Use TrueRange (KC)", false)}}},
       {IndicatorName::schaffTrendCycle, IndicatorPosition::notOnTheChart, {{saved("Cycle Length", std::int64_t{3}), saved("Smoothing", std::string("digital"))}, {saved("Smoothing", std::string("sigmoid")), saved("Fast Length", std::int64_t{2}), saved("Slow Length", std::int64_t{4})}}},
+      {IndicatorName::waveTrend, IndicatorPosition::notOnTheChart, {{saved("Channel Length", std::int64_t{3}), saved("Average Length", std::int64_t{2})}}},
       {IndicatorName::qqeMod, IndicatorPosition::notOnTheChart, {{saved("bollingerBandLength", std::int64_t{5}), saved("rsiPeriod2", std::int64_t{3}), saved("threshold2", std::int64_t{1})}}},
   };
   return kinds;
