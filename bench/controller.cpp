@@ -50,11 +50,61 @@ StrategyByMarket fixtureStrategy() {
   return StrategyByMarket::fromMap(decodeJson(text.str()));
 }
 
+// The fixture strategy with one more close reason per condition family: a time window, a wick
+// share, a spread class, a pivot break, a pin bar and an RSI reading, on three more indicators.
+// Each reason is asked whenever the ones before it are not met, so nearly every candle evaluates
+// every family.
+StrategyByMarket strategyWithEveryFamily() {
+  std::ifstream in(std::string(ZEDEVID_DATA_DIR) + "/../tests/fixtures/strategies/ema_cross_rsi_filter_atr.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Json map = decodeJson(text.str());
+  const std::pair<int, const char*> indicators[] = {
+      {5, "spreadAtrIndicator"}, {6, "pivotPointHighLow"}, {7, "pinBarIndicator"}};
+  for (const auto& [id, kind] : indicators) {
+    map["indicator_settings"][std::to_string(id)] = Json{{"id", id},
+                                                         {"indicatorName", kind},
+                                                         {"isVisible", true},
+                                                         {"timeframe", nullptr},
+                                                         {"inputIndicators", Json::object()}};
+  }
+  const std::pair<const char*, Json> conditions[] = {
+      {"IsInSelectedTime", Json{{"startHour", "8"}, {"endHour", "17"}, {"weekdays", "1,2,3,4,5"}}},
+      {"CandleUpperWickRatioCompare", Json{{"operator", "greaterThan"}, {"value", "0.6"}}},
+      {"SpreadBodyIsHighOrAbove", Json{{"indicatorId", "5"}}},
+      {"PivotPointChangeOfCharacterBullish", Json{{"indicatorId", "6"}}},
+      {"PinBarIsBearish", Json{{"indicatorId", "7"}}},
+      {"ReachedRsiPreviousOversold", Json{{"indicatorId", "3"}, {"value", "26"}, {"countLookingStartIndex", "3"}}},
+  };
+  Json& reasons = map["strategy_reasons"];
+  const Json closeReason = reasons[2];
+  int k = 0;
+  for (const auto& [name, params] : conditions) {
+    Json reason = closeReason;
+    reason["key"]["id"] = "family-" + std::to_string(k);
+    reason["key"]["reason"] = std::string("Family ") + name;
+    Json composite = reason["value"][0];
+    composite["id"] = "family-composite-" + std::to_string(k);
+    composite["expression_string"] = "0";
+    composite["y_time"] = nullptr;
+    composite["period"] = nullptr;
+    Json child = composite["children"]["0"];
+    child["name"] = name;
+    child["params"] = params;
+    child["previous_index"] = nullptr;
+    composite["children"] = Json{{"0", child}};
+    reason["value"] = Json::array({composite});
+    reasons.push_back(reason);
+    ++k;
+  }
+  return StrategyByMarket::fromMap(map);
+}
+
 // One pass: the buy, sell and close reasons at every candle of a 1,000,000-candle history, from
-// emptied memos, as a replay asks them.
+// emptied memos, as a replay asks them. Argument 1: the strategy with every condition family.
 void BM_ReasonsOverHistory(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
-  const StrategyByMarket strategy = fixtureStrategy();
+  const StrategyByMarket strategy = state.range(1) != 0 ? strategyWithEveryFamily() : fixtureStrategy();
   CandlesFeed feed(count);
   feed.addAll(hourlySeries(count));
   IndicatorsHandler handler;
@@ -77,7 +127,11 @@ void BM_ReasonsOverHistory(benchmark::State& state) {
   state.counters["reason_lists/s"] = benchmark::Counter(3 * candles, benchmark::Counter::kIsRate);
   state.counters["met_per_pass"] = static_cast<double>(met) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_ReasonsOverHistory)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReasonsOverHistory)
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // A live tick replacing the forming candle of a 50,000-candle chart, then the three answers there.
 void BM_ReasonsAfterLiveTick(benchmark::State& state) {

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "domain/conditions/body_wick_conditions.h"
 #include "domain/conditions/candle_pattern_conditions.h"
 #include "domain/conditions/compare_values_condition.h"
+#include "domain/conditions/indicator_state_conditions.h"
+#include "domain/conditions/pivot_structure_conditions.h"
+#include "domain/conditions/price_pattern_conditions.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
+#include "domain/conditions/volume_spread_conditions.h"
 #include "domain/core/number_text.h"
 #include "domain/logging/app_log.h"
 #include "domain/models/conditions/condition_catalogue.h"
@@ -27,12 +32,30 @@ AtomicConditionSettings settingsOf(const AtomicConditionsString& row) {
   return s;
 }
 
+// The condition families, each with the class names it builds.
+struct Family {
+  std::span<const std::string_view> (*names)();
+  std::unique_ptr<AtomicCondition> (*make)(std::string_view, ConditionEngine&, AtomicConditionSettings);
+};
+
+constexpr Family kFamilies[] = {
+    {tradeStateConditionNames, makeTradeStateCondition},
+    {timeConditionNames, makeTimeCondition},
+    {candlePatternConditionNames, makeCandlePatternCondition},
+    {bodyWickConditionNames, makeBodyWickCondition},
+    {volumeSpreadConditionNames, makeVolumeSpreadCondition},
+    {pivotStructureConditionNames, makePivotStructureCondition},
+    {pricePatternConditionNames, makePricePatternCondition},
+    {indicatorStateConditionNames, makeIndicatorStateCondition},
+};
+
 std::unique_ptr<AtomicCondition> buildClass(std::string_view className, ConditionEngine& engine,
                                             AtomicConditionSettings settings) {
   if (className == "CompareValuesCondition") return std::make_unique<CompareValuesCondition>(engine, std::move(settings));
-  if (auto c = makeTradeStateCondition(className, engine, settings)) return c;
-  if (auto c = makeTimeCondition(className, engine, settings)) return c;
-  return makeCandlePatternCondition(className, engine, std::move(settings));
+  for (const Family& family : kFamilies) {
+    if (auto c = family.make(className, engine, settings)) return c;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -66,12 +89,11 @@ bool AtomicConditionFactory::isBuiltCondition(std::string_view name) {
   if (!zedevid::isKnownCondition(name)) return false;
   const std::string_view className = conditionClassName(name);
   if (className == "CompareValuesCondition") return true;
-  const auto trade = tradeStateConditionNames();
-  const auto candle = candlePatternConditionNames();
-  const auto time = timeConditionNames();
-  return std::find(trade.begin(), trade.end(), className) != trade.end() ||
-         std::find(candle.begin(), candle.end(), className) != candle.end() ||
-         std::find(time.begin(), time.end(), className) != time.end();
+  for (const Family& family : kFamilies) {
+    const auto names = family.names();
+    if (std::find(names.begin(), names.end(), className) != names.end()) return true;
+  }
+  return false;
 }
 
 std::unique_ptr<AtomicCondition> AtomicConditionFactory::getAtomicCondition(const AtomicConditionsString& row,

@@ -2,16 +2,189 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "domain/candles/candle.h"
 #include "domain/candles/candles_feed.h"
+#include "domain/conditions/composite_condition.h"
 #include "domain/conditions/condition_engine.h"
+#include "domain/conditions/market_schedule.h"
 
 namespace zedevid {
 
 namespace {
 
-constexpr std::array<std::string_view, 1> kNames{"CandleXTimePassed"};
+bool inFeed(const CandlesFeed& f, std::int64_t index) {
+  return index >= 0 && index < static_cast<std::int64_t>(f.length());
+}
+
+InputAtomicCondition input(std::string title, InputType type, ConditionInputValue value) {
+  InputAtomicCondition i;
+  i.title = std::move(title);
+  i.type = type;
+  i.value = std::move(value);
+  return i;
+}
+
+std::vector<int> weekdayList(const std::string& text) {
+  std::vector<int> days;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    const std::size_t comma = text.find(',', from);
+    std::string piece = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    const auto first = piece.find_first_not_of(" \t");
+    const auto last = piece.find_last_not_of(" \t");
+    piece = first == std::string::npos ? std::string() : piece.substr(first, last - first + 1);
+    if (!piece.empty() && piece.find_first_not_of("0123456789") == std::string::npos && piece.size() <= 2) {
+      const int d = std::stoi(piece);
+      if (d >= 1 && d <= 7) days.push_back(d);
+    }
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  return days;
+}
+
+bool hasDay(const std::vector<int>& days, int d) {
+  for (int x : days) {
+    if (x == d) return true;
+  }
+  return false;
+}
+
+// A stored number reads back as "3.0"; a weekday list of one day must still read as that day.
+std::string weekdaysText(const AtomicCondition& c) {
+  const ConditionInputValue* v = c.findInput("weekdays");
+  if (v == nullptr) return "1,2,3,4,5,6,7";
+  if (const auto* d = std::get_if<double>(v)) return std::to_string(static_cast<std::int64_t>(*d));
+  return inputAsText(*v).value_or("");
+}
+
+bool uniformWindow(const AtomicCondition& c, const DateTime& t) {
+  const auto sh = c.getInputValue<std::int64_t>("startHour").value_or(0);
+  const auto sm = c.getInputValue<std::int64_t>("startMinute").value_or(0);
+  const auto eh = c.getInputValue<std::int64_t>("endHour").value_or(23);
+  const auto em = c.getInputValue<std::int64_t>("endMinute").value_or(59);
+  const std::vector<int> dayList = weekdayList(weekdaysText(c));
+  if (dayList.empty()) return false;
+  const CalendarFields f = t.fields();
+  const DateTime midnight = t.subtract(hours(f.hour) + minutes(f.minute) + seconds(f.second) +
+                                       milliseconds(f.millisecond) + Duration(f.microsecond));
+  const DateTime start = midnight.add(hours(sh) + minutes(sm));
+  const DateTime end = midnight.add(hours(eh) + minutes(em));
+  auto within = [&](const DateTime& a, const DateTime& b) { return !t.isBefore(a) && !t.isAfter(b); };
+  const bool wraps = eh < sh || (eh == sh && em < sm);
+  if (!wraps) return within(start, end) && hasDay(dayList, f.weekday);
+  if (within(start.subtract(days(1)), end)) return hasDay(dayList, f.weekday == 1 ? 7 : f.weekday - 1);
+  if (within(start, end.add(days(1)))) return hasDay(dayList, f.weekday);
+  return false;
+}
+
+using Test = bool (*)(const TimeCondition& c, EvaluatingIds& ids, std::int64_t index);
+using Defaults = std::vector<InputAtomicCondition> (*)();
+
+bool isInSelectedTime(const TimeCondition& c, EvaluatingIds&, std::int64_t index) {
+  const CandlesFeed& f = c.engine().candlesFeed();
+  if (!inFeed(f, index)) return false;
+  const DateTime t = f[index].openTime();
+  if (c.getInputValue<std::string>("calendarMode").value_or("custom") == "market") {
+    const auto calendar = marketCalendarFromString(c.getInputValue<std::string>("marketCalendar").value_or("gold"));
+    return MarketScheduleEvaluator::isMarketOpen(t, calendar, c.engine().epic());
+  }
+  if (c.getInputValue<std::string>("sameEveryDay").value_or("true") == "false") {
+    const auto schedule = c.getInputValue<std::string>("dailySchedule");
+    if (schedule && !schedule->empty()) {
+      return MarketScheduleEvaluator::isScheduleOpen(t, MarketScheduleEvaluator::parseDailySchedule(*schedule));
+    }
+  }
+  return uniformWindow(c, t);
+}
+
+// The candle's own open time, so that a replay answers as the live run did.
+bool isTimeOfDay(const TimeCondition& c, EvaluatingIds&, std::int64_t index) {
+  const auto hour = c.getInputValue<std::int64_t>("hour");
+  const auto minute = c.getInputValue<std::int64_t>("minute");
+  const CandlesFeed& f = c.engine().candlesFeed();
+  if (!hour || !minute || !inFeed(f, index)) return false;
+  const CalendarFields fields = f[index].openTime().fields();
+  return fields.hour == *hour && fields.minute == *minute;
+}
+
+bool secondsBeforeClose(const TimeCondition& c, EvaluatingIds&, std::int64_t index) {
+  const auto secs = c.getInputValue<std::int64_t>("seconds");
+  const CandlesFeed& f = c.engine().candlesFeed();
+  if (!secs || !inFeed(f, index)) return false;
+  const std::int64_t close = f[index].closeTime().millisecondsSinceEpoch();
+  return c.engine().decisionTime().millisecondsSinceEpoch() > close - *secs * 1000;
+}
+
+bool timePassedOrComposite(const TimeCondition& c, EvaluatingIds& ids, std::int64_t index) {
+  const auto category = c.getInputValue<ReasonCategory>("category");
+  const auto reason = c.getInputValue<std::string>("reason");
+  const auto composite = c.getInputValue<std::string>("logicalStrategyName");
+  if (!category || !reason || !composite) return false;
+  const CompositeCondition* found = c.engine().getCompositeCondition(*category, *composite, *reason, std::nullopt);
+  if (found == nullptr) return false;
+  // Only the inputs go to the inner test: shift, windows and inversion are this condition's own
+  // and were applied once already.
+  AtomicConditionSettings inner;
+  inner.inputs = c.inputs();
+  const CandleXTimePassed passed(c.engine(), std::move(inner));
+  if (passed.passedAt(index)) return true;
+  return found->checkAt(index, &ids, nullptr);
+}
+
+// The weekly close of gold is Friday 17:00 in New York; the two minutes before it.
+bool goldMarketIsClosed(const TimeCondition& c, EvaluatingIds&, std::int64_t index) {
+  const CandlesFeed& f = c.engine().candlesFeed();
+  if (!inFeed(f, index)) return false;
+  const CalendarFields ny = newYorkClock(f[index].openTime()).fields();
+  return ny.weekday == 5 && ny.hour == 16 && ny.minute >= 58;
+}
+
+std::vector<InputAtomicCondition> selectedTimeDefaults() {
+  return {input("calendarMode", InputType::string, std::string("custom")),
+          input("sameEveryDay", InputType::string, std::string("true")),
+          input("marketCalendar", InputType::string, std::string("gold")),
+          input("dailySchedule", InputType::string, std::string()),
+          input("startHour", InputType::integer, std::int64_t{0}),
+          input("startMinute", InputType::integer, std::int64_t{0}),
+          input("endHour", InputType::integer, std::int64_t{23}),
+          input("endMinute", InputType::integer, std::int64_t{59}),
+          input("weekdays", InputType::string, std::string("1,2,3,4,5"))};
+}
+std::vector<InputAtomicCondition> timeOfDayDefaults() {
+  return {input("hour", InputType::integer, std::int64_t{9}), input("minute", InputType::integer, std::int64_t{0})};
+}
+std::vector<InputAtomicCondition> secondsDefaults() { return {input("seconds", InputType::integer, std::int64_t{0})}; }
+std::vector<InputAtomicCondition> orCompositeDefaults() {
+  return {input("value", InputType::double_, 0.5), input("category", InputType::reasonCategory, std::string("buy")),
+          input("reason", InputType::string, std::string("reason")),
+          input("logicalStrategyName", InputType::string, std::string("logicalStrategyName"))};
+}
+std::vector<InputAtomicCondition> none() { return {}; }
+
+}  // namespace
+
+struct TimeConditionKind {
+  std::string_view name;
+  Test test;
+  Defaults defaults;
+};
+
+namespace {
+
+const TimeConditionKind kKinds[] = {
+    {"IsInSelectedTime", isInSelectedTime, selectedTimeDefaults},
+    {"IsTimeOfDay", isTimeOfDay, timeOfDayDefaults},
+    {"CandleXSecondsBeforeClose", secondsBeforeClose, secondsDefaults},
+    {"CandleXTimePassedOrLogicalStrategy", timePassedOrComposite, orCompositeDefaults},
+    {"GoldMarketIsClosed", goldMarketIsClosed, none},
+};
+
+constexpr std::array<std::string_view, 6> kNames{"CandleXTimePassed",  "IsInSelectedTime",
+                                                 "IsTimeOfDay",        "CandleXSecondsBeforeClose",
+                                                 "CandleXTimePassedOrLogicalStrategy", "GoldMarketIsClosed"};
 
 }  // namespace
 
@@ -19,21 +192,16 @@ CandleXTimePassed::CandleXTimePassed(ConditionEngine& engine, AtomicConditionSet
     : AtomicCondition("CandleXTimePassed", engine, std::move(settings)) {}
 
 std::vector<InputAtomicCondition> CandleXTimePassed::createDefaultInputs() const {
-  InputAtomicCondition value;
-  value.title = "value";
-  value.type = InputType::double_;
-  value.value = 1.0;
+  InputAtomicCondition value = input("value", InputType::double_, 1.0);
   value.minValue = 0.0;
   value.maxValue = 1.0;
   return {value};
 }
 
-bool CandleXTimePassed::performEvaluation(EvaluatingIds&, std::int64_t index, const Trade*) const {
+bool CandleXTimePassed::passedAt(std::int64_t index) const {
   const std::optional<double> fraction = getInputValue<double>("value");
   const CandlesFeed& f = feed();
-  if (!fraction || !std::isfinite(*fraction) || index < 0 || index >= static_cast<std::int64_t>(f.length())) {
-    return false;
-  }
+  if (!fraction || !std::isfinite(*fraction) || !inFeed(f, index)) return false;
   const Candle& candle = f[index];
   const auto open = static_cast<double>(candle.openTime().millisecondsSinceEpoch());
   const auto close = static_cast<double>(candle.closeTime().millisecondsSinceEpoch());
@@ -41,11 +209,29 @@ bool CandleXTimePassed::performEvaluation(EvaluatingIds&, std::int64_t index, co
   return static_cast<double>(engine().decisionTime().millisecondsSinceEpoch()) >= threshold;
 }
 
+bool CandleXTimePassed::performEvaluation(EvaluatingIds&, std::int64_t index, const Trade*) const {
+  return passedAt(index);
+}
+
+TimeCondition::TimeCondition(const TimeConditionKind& kind, ConditionEngine& engine, AtomicConditionSettings settings)
+    : AtomicCondition(std::string(kind.name), engine, std::move(settings)), kind_(&kind) {}
+
+std::string_view TimeCondition::className() const { return kind_->name; }
+
+std::vector<InputAtomicCondition> TimeCondition::createDefaultInputs() const { return kind_->defaults(); }
+
+bool TimeCondition::performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade*) const {
+  return kind_->test(*this, ids, index);
+}
+
 std::span<const std::string_view> timeConditionNames() { return kNames; }
 
 std::unique_ptr<AtomicCondition> makeTimeCondition(std::string_view className, ConditionEngine& engine,
                                                    AtomicConditionSettings settings) {
   if (className == "CandleXTimePassed") return std::make_unique<CandleXTimePassed>(engine, std::move(settings));
+  for (const auto& kind : kKinds) {
+    if (kind.name == className) return std::make_unique<TimeCondition>(kind, engine, std::move(settings));
+  }
   return nullptr;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
-// Conditions on time rather than price. `CandleXTimePassed` is met once a given fraction of a
-// candle's duration has elapsed at the moment the decision is taken: the engine's
-// `decisionTime()`, which is the wall clock live and the close of the bar being decided during a
-// replay, so that a replay meets it exactly where a live run would have. Stateless; the test never
-// fails, an absent input or a candle outside the feed is simply not met.
+// Conditions on time rather than price. Every one of them reads either the candle's own times or
+// the engine's `decisionTime()` (the wall clock live, the close of the bar being decided during a
+// replay), never the machine's clock directly, so a replay meets them exactly where a live run would
+// have. Market calendars follow the exchange's clock and its daylight-saving rules (see
+// market_schedule.h). Stateless; the test never fails, an absent input or a candle outside the feed
+// is simply not met.
 
 #include <cstdint>
 #include <memory>
@@ -19,12 +20,30 @@ namespace zedevid {
 class CandleXTimePassed final : public AtomicCondition {
  public:
   CandleXTimePassed(ConditionEngine& engine, AtomicConditionSettings settings);
-
   // "value": the fraction of the candle's duration, 1.0 by default, from 0 to 1.
+  std::vector<InputAtomicCondition> createDefaultInputs() const override;
+
+  // The test itself at an absolute candle index, without shift, windows or inversion.
+  bool passedAt(std::int64_t index) const;
+
+ protected:
+  bool performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade* tradeContext) const override;
+};
+
+struct TimeConditionKind;
+
+// The other members of the family, one class told apart by its kind.
+class TimeCondition final : public AtomicCondition {
+ public:
+  TimeCondition(const TimeConditionKind& kind, ConditionEngine& engine, AtomicConditionSettings settings);
+  std::string_view className() const;
   std::vector<InputAtomicCondition> createDefaultInputs() const override;
 
  protected:
   bool performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade* tradeContext) const override;
+
+ private:
+  const TimeConditionKind* kind_;
 };
 
 // The class names of this family that this build evaluates.

@@ -20,6 +20,8 @@
 #include "domain/indicators/oscillators/relative_strength_index.h"
 #include "domain/indicators/oscillators/rex_indicator.h"
 #include "domain/indicators/oscillators/roc_indicator.h"
+#include "domain/indicators/structure/candles_ratios_indicator.h"
+#include "domain/indicators/structure/pin_bar_indicator.h"
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
 #include "domain/indicators/trend/moving_average_indicators.h"
@@ -49,6 +51,8 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::atrBands: return &build<ATRBandsIndicator>;
     case IndicatorName::atr: return &build<ATRIndicator>;
     case IndicatorName::pivotPointHighLow: return &build<PivotPointHighLowIndicator>;
+    case IndicatorName::pinBarIndicator: return &build<PinBarIndicator>;
+    case IndicatorName::candlesRatios: return &build<CandlesRatiosIndicator>;
     case IndicatorName::awesomeOscillator: return &build<AwesomeOscillatorIndicator>;
     case IndicatorName::spreadAtrIndicator: return &build<SpreadAtrIndicator>;
     case IndicatorName::roc: return &build<ROCIndicator>;

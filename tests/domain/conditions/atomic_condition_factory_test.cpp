@@ -28,10 +28,10 @@ TEST_F(FactoryTest, UnknownOrUnbuiltNamesAreNeverMetInvertedOrNotAndNamedInAWarn
   } cases[] = {
       {"NoSuchCondition", "Unknown condition name \"NoSuchCondition\" encountered. Falling back to NeverTrue."},
       {"candleIsBullish", "Unknown condition name \"candleIsBullish\" encountered. Falling back to NeverTrue."},
-      {"IsTimeOfDay", "Condition \"IsTimeOfDay\" is not evaluated by this version; it is never met."},
-      {"PinBarIsBullish", "Condition \"PinBarIsBullish\" is not evaluated by this version; it is never met."},
-      {"ReachedRsiPreviousOverbought",
-       "Condition \"ReachedRsiPreviousOverbought\" is not evaluated by this version; it is never met."},
+      {"CandleGoesThroughZlsma", "Condition \"CandleGoesThroughZlsma\" is not evaluated by this version; it is never met."},
+      {"WyckoffVolumeIs", "Condition \"WyckoffVolumeIs\" is not evaluated by this version; it is never met."},
+      {"QqeModIsFirstBlueBar",
+       "Condition \"QqeModIsFirstBlueBar\" is not evaluated by this version; it is never met."},
   };
   for (const auto& c : cases) {
     for (bool inverted : {false, true}) {

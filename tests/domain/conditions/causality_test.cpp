@@ -3,14 +3,29 @@
 #include <set>
 
 #include "domain/conditions/atomic_condition_factory.h"
+#include "domain/conditions/body_wick_conditions.h"
 #include "domain/conditions/candle_pattern_conditions.h"
+#include "domain/conditions/indicator_state_conditions.h"
+#include "domain/conditions/pivot_structure_conditions.h"
+#include "domain/conditions/price_pattern_conditions.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
+#include "domain/conditions/volume_spread_conditions.h"
 #include "domain/models/conditions/condition_catalogue.h"
 #include "fake_condition_engine.h"
 
 namespace zedevid::testing {
 namespace {
+
+// Indicators beside the fixture strategy's, by id, for the classes that read one.
+constexpr std::pair<std::int64_t, IndicatorName> kExtraIndicators[] = {
+    {40, IndicatorName::spreadAtrIndicator},
+    {41, IndicatorName::pivotPointHighLow},
+    {42, IndicatorName::pinBarIndicator},
+    {43, IndicatorName::chandelierExit},
+    {44, IndicatorName::superTrend},
+    {45, IndicatorName::candlesRatios},
+};
 
 // Parameters for the classes whose defaults would leave them trivially false.
 ConditionParams paramsFor(std::string_view name) {
@@ -40,9 +55,38 @@ ConditionParams paramsFor(std::string_view name) {
       {"HypotheticalRiskRewardRatioIsLessThan", {{"value", "1"}}},
       {"LastConditionReasonIs", {{"value", "set reason"}}},
       {"RandomDecisionByIndex", {{"seed", "12"}, {"threshold", "0.6"}}},
+      {"CandleBodySizeRatioCompare", {{"operator", "greaterThan"}, {"value", "0.5"}}},
+      {"CandleUpperWickRatioCompare", {{"operator", "lessThan"}, {"value", "0.2"}}},
+      {"UpperWickInPipsCompare", {{"operator", "greaterThan"}, {"value", "20"}}},
+      {"LowerWickInPipsCompare", {{"operator", "lessThan"}, {"value", "20"}}},
+      {"CandleBodySizeGreaterThanPrevX", {{"value", "2"}}},
+      {"CandleBodySizeLessThanPrevX", {{"value", "1"}}},
+      {"AnyOfTheLastXCandlesHaveLowerWickRatioGreaterThanY", {{"value", "3"}, {"value2", "0.4"}}},
+      {"AnyOfTheLastXCandlesHaveUpperWickRatioGreaterThanY", {{"candles", "3"}, {"ratio", "0.4"}}},
+      {"ConsecutiveXLowerWickRatioGreaterThanY", {{"value", "2"}, {"value2", "0.1"}}},
+      {"ConsecutiveXUpperWickRatioGreaterThanY", {{"value", "2"}, {"value2", "0.1"}}},
+      {"SpreadTotalIs", {{"spreadType", "normal"}}},
+      {"SpreadBodyIs", {{"spreadType", "low"}}},
+      {"SpreadBodyIsGreaterThanXIndexPrevious", {{"value", "1,2"}}},
+      {"SpreadBodyIsLessThanXIndexPrevious", {{"value", "[1]"}}},
+      {"VolumeIsGreaterThanXLastVolume", {{"value", "2"}}},
+      {"LastTrendLineFromHighToHighCreatedLessThanXMinutesAgo", {{"value", "90"}}},
+      {"RsiTippingPointCompare", {{"operator", "greaterThan"}, {"threshold", "55"}, {"aboveSma", "true"}, {"waveNumber", "1"}}},
+      {"ReachedRsiPreviousOverbought", {{"value", "60"}, {"countLookingStartIndex", "3"}}},
+      {"ReachedRsiPreviousOversold", {{"value", "40"}, {"countLookingStartIndex", "2"}}},
+      {"ChandelierExitDurationIsGreaterThanXMinutes", {{"value", "120"}}},
+      {"LastTrendLineFromLowToLowCreatedLessThanXMinutesAgo", {{"value", "30"}}},
   };
   const auto it = table.find(name);
-  return it == table.end() ? ConditionParams() : it->second;
+  ConditionParams params = it == table.end() ? ConditionParams() : it->second;
+  // Indicator-reading classes find theirs by id among the extra indicators below.
+  for (const auto& kind : fixedRelatedIndicators(conditionClassName(name))) {
+    if (kind == IndicatorName::relativeStrengthIndex) params.set("indicatorId", "3");  // the fixture's RSI 14
+    for (const auto& [id, indicator] : kExtraIndicators) {
+      if (indicator == kind) params.set("indicatorId", std::to_string(id));
+    }
+  }
+  return params;
 }
 
 struct Probe {
@@ -52,7 +96,9 @@ struct Probe {
 
 std::vector<Probe> probes() {
   std::vector<Probe> out;
-  for (auto names : {tradeStateConditionNames(), candlePatternConditionNames(), timeConditionNames()}) {
+  for (auto names : {tradeStateConditionNames(), candlePatternConditionNames(), timeConditionNames(),
+                     bodyWickConditionNames(), volumeSpreadConditionNames(), pivotStructureConditionNames(),
+                     pricePatternConditionNames(), indicatorStateConditionNames()}) {
     for (std::string_view name : names) out.push_back({std::string(name), atomicRow(std::string(name), paramsFor(name))});
   }
   // Windows and shifts on top of a family member.
@@ -100,7 +146,20 @@ ReasonCompositeMap reasonsRows() {
 }
 
 // The fixture strategy's EMA 9, EMA 21, RSI 14 and ATR bands.
-std::vector<IndicatorSettings> indicatorRows() { return loadFixtureStrategy().indicatorSettings(); }
+std::vector<IndicatorSettings> indicatorRows() {
+  std::vector<IndicatorSettings> rows = loadFixtureStrategy().indicatorSettings();
+  for (const auto& [id, kind] : kExtraIndicators) {
+    auto inputs = IndicatorSettings::getIndicatorSettingsByIndicatorName(kind);
+    // Pivots two bars either side, so that the 90 candles hold several of them.
+    if (kind == IndicatorName::pivotPointHighLow) {
+      for (InputIndicator& in : inputs) {
+        if (in.type() == InputType::integer) in.updateValue(std::int64_t{2});
+      }
+    }
+    rows.push_back(IndicatorSettings::createDefault(id, kind, std::move(inputs)));
+  }
+  return rows;
+}
 
 // The same engine state over any prefix of the candles: trade answers by candle time, fixed trades.
 void prepare(FakeConditionEngine& engine, const std::vector<Candle>& candles) {

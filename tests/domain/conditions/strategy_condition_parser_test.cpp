@@ -23,9 +23,8 @@ TEST(StrategyConditionParserTest, FixtureStrategyReasonsFollowTheirIndicators) {
   ASSERT_EQ(parser.triggerFunctions().size(), 1u);
   EXPECT_EQ(parser.triggerFunctions()[0].reasons.size(), 1u);
   EXPECT_EQ(parser.closeReasons()[0].closePercentage(), 50.0);
-  // The RSI condition class of the close reason is not built yet: one warning names it.
-  ASSERT_EQ(parser.loadWarnings().size(), 1u);
-  EXPECT_EQ(parser.loadWarnings()[0].conditionName, "ReachedRsiPreviousOverbought");
+  // Every condition class of the strategy is built: no warning.
+  EXPECT_TRUE(parser.loadWarnings().empty());
 
   const Indicator* fast = engine.getIndicatorById(1);
   const Indicator* slow = engine.getIndicatorById(2);
@@ -43,11 +42,21 @@ TEST(StrategyConditionParserTest, FixtureStrategyReasonsFollowTheirIndicators) {
     const bool crossDown = f && s && pf && ps && *f < *s && *pf >= *ps;
     const bool buy = crossUp && r && *r < 70.0;
     const bool sell = crossDown && r && *r > 30.0;
-    // Close: RSI above 75 on at least two of the three candles from i.
+    // Close: on at least two of the three candles k from i, RSI above 75, or, one candle back
+    // (j = k + 1), some candle m from j to j + 3 read at least 74 and overlaps candle j's range.
+    const CandlesFeed& feed = engine.feed();
+    auto reached = [&](std::int64_t j) {
+      if (j >= n) return false;
+      for (std::int64_t m = j; m <= j + 3 && m < n; ++m) {
+        const auto rm = v(rsi, "RSI", m);
+        if (rm && *rm >= 74.0 && feed[j].high() > feed[m].low() && feed[j].low() < feed[m].high()) return true;
+      }
+      return false;
+    };
     int stretched = 0;
     for (std::int64_t k = i; k < i + 3 && k < n; ++k) {
       const auto rk = v(rsi, "RSI", k);
-      stretched += rk && *rk > 75.0 ? 1 : 0;
+      stretched += (rk && *rk > 75.0) || reached(k + 1) ? 1 : 0;
     }
     const bool close = i + 3 <= n && stretched >= 2;
     EXPECT_EQ(parser.buyReasons()[0].isMetAt(i), buy) << i;

@@ -97,9 +97,9 @@ struct Expected {
 };
 
 // The fixture strategy worked out by hand: buy on EMA 9 crossing above EMA 21 with RSI 14 below 70,
-// sell on the opposite cross with RSI above 30, close when RSI was above 75 on at least two of the
-// last three candles (its other operand names a condition this build does not have, which never
-// holds), stops 2.5 ATR from the close.
+// sell on the opposite cross with RSI above 30, close when on at least two of the last three
+// candles the RSI was above 75 or, one candle back, one of that candle and the three before it read
+// at least 74 with a range overlapping that candle's; stops 2.5 ATR from the close.
 std::vector<Expected> workedOut(const std::vector<Candle>& c) {
   const Series fast = ema(c, 9), slow = ema(c, 21), r = rsi(c, 14), range = atr(c, 14);
   std::vector<Expected> out(c.size());
@@ -111,7 +111,13 @@ std::vector<Expected> workedOut(const std::vector<Candle>& c) {
     }
     if (k >= 2) {
       int stretched = 0;
-      for (std::size_t j = k - 2; j <= k; ++j) stretched += r[j] && *r[j] > 75 ? 1 : 0;
+      auto reached = [&](std::size_t p) {
+        for (std::size_t m = p >= 3 ? p - 3 : 0; m <= p; ++m) {
+          if (r[m] && *r[m] >= 74 && c[p].high() > c[m].low() && c[p].low() < c[m].high()) return true;
+        }
+        return false;
+      };
+      for (std::size_t j = k - 2; j <= k; ++j) stretched += (r[j] && *r[j] > 75) || (j >= 1 && reached(j - 1)) ? 1 : 0;
       e.close = stretched >= 2;
     }
     if (range[k]) e.longStop = c[k].close() - 2.5 * *range[k];
@@ -167,10 +173,8 @@ TEST(TradeController, FixtureStrategyLoadsWithItsMarketAndRows) {
   EXPECT_EQ(c.indicatorsHandler().indicatorCount(), 4u);
   EXPECT_EQ(c.getDealTicketForReason(c.buyReasons()[0]).id(), "atr-ticket");
   EXPECT_GE(c.simulationRunCount(), 1);
-  // The unknown condition of the close reason is reported when the strategy loads.
-  bool warned = false;
-  for (const auto& w : c.conditionParser().loadWarnings()) warned |= w.conditionName == "ReachedRsiPreviousOverbought";
-  EXPECT_TRUE(warned);
+  // Every condition of the strategy is built, so it loads without a warning.
+  EXPECT_TRUE(c.conditionParser().loadWarnings().empty());
 }
 
 TEST(TradeController, FixtureStrategyAnswersMatchFiguresWorkedOutIndependently) {

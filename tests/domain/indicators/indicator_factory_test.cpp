@@ -47,6 +47,10 @@ const std::vector<Built>& builtKinds() {
        IndicatorPosition::notOnTheChart,
        {{saved("lengthSpreadMA", std::int64_t{5}), saved("ratioHighSpread", 1.0)}}},
       {IndicatorName::pivotPointHighLow, IndicatorPosition::overlayOnTheChart},
+      {IndicatorName::pinBarIndicator, IndicatorPosition::overlayOnTheChart},
+      {IndicatorName::candlesRatios,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("period", std::int64_t{3}), saved("smoothType", SmoothType::sma)}}},
       // Oscillator and momentum kinds.
       {IndicatorName::cci,
        IndicatorPosition::notOnTheChart,

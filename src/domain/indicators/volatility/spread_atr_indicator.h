@@ -66,6 +66,10 @@ class SpreadAtrIndicator final : public IndicatorKind<SpreadAtrIndicator, Rollin
   bool spreadBodyIsLowerCategoryThanPreviousIndex(std::int64_t index, std::int64_t previousIndex) const;
   bool spreadBodyIsGreaterCategoryThanPreviousIndex(std::int64_t index, std::int64_t previousIndex) const;
 
+  // The classes recorded at a candle; none while the ATR warms up.
+  std::optional<SpreadTotal> spreadTotalType(std::int64_t index) const;
+  std::optional<SpreadBody> spreadBodyType(std::int64_t index) const;
+
  protected:
   PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
 
@@ -77,8 +81,6 @@ class SpreadAtrIndicator final : public IndicatorKind<SpreadAtrIndicator, Rollin
   SpreadAtrIndicator(const SpreadAtrIndicator&) = default;
 
   const PlotDataMap* dataAt(std::int64_t index) const;
-  std::optional<SpreadTotal> spreadTotalType(std::int64_t index) const;
-  std::optional<SpreadBody> spreadBodyType(std::int64_t index) const;
   bool flagAt(std::int64_t index, std::string_view key) const;
 };
 

@@ -1,0 +1,40 @@
+#pragma once
+
+// Conditions on the state of one oscillator or trend indicator of the strategy: RSI divergences,
+// probable divergences, the extreme of an RSI wave and recent overbought or oversold readings; the
+// Chandelier Exit's last switch level and trend age; a SuperTrend line crossed by a wick while the
+// body stays beyond it. Each finds its indicator by the id in "indicatorId" and asks one question
+// at the evaluated candle. A wave that does not exist is not met (rather than standing in for the
+// newest candle). Stateless; a missing input, indicator or value is not met.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "domain/conditions/atomic_condition.h"
+
+namespace zedevid {
+
+struct IndicatorStateKind;
+
+class IndicatorStateCondition final : public AtomicCondition {
+ public:
+  IndicatorStateCondition(const IndicatorStateKind& kind, ConditionEngine& engine, AtomicConditionSettings settings);
+  std::string_view className() const;
+  std::vector<InputAtomicCondition> createDefaultInputs() const override;
+  std::vector<IndicatorName> relatedIndicators() const override;
+
+ protected:
+  bool performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade* tradeContext) const override;
+
+ private:
+  const IndicatorStateKind* kind_;
+};
+
+std::span<const std::string_view> indicatorStateConditionNames();
+std::unique_ptr<AtomicCondition> makeIndicatorStateCondition(std::string_view className, ConditionEngine& engine,
+                                                             AtomicConditionSettings settings);
+
+}  // namespace zedevid

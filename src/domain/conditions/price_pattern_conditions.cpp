@@ -1,0 +1,82 @@
+#include "domain/conditions/price_pattern_conditions.h"
+
+#include <array>
+#include <string>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/conditions/indicator_lookup.h"
+#include "domain/indicators/structure/candles_ratios_indicator.h"
+#include "domain/indicators/structure/pin_bar_indicator.h"
+
+namespace zedevid {
+
+namespace {
+
+using Test = bool (*)(const AtomicCondition& c, std::int64_t a);
+
+template <typename K, bool (K::*Query)(std::int64_t) const>
+bool ask(const AtomicCondition& c, std::int64_t a) {
+  const K* k = findIndicatorOf<K>(c);
+  return k != nullptr && inHistory(*k, a) && (k->*Query)(a);
+}
+
+}  // namespace
+
+struct PricePatternKind {
+  std::string_view name;
+  IndicatorName reads;
+  Test test;
+};
+
+namespace {
+
+const PricePatternKind kKinds[] = {
+    {"PinBarIsBullish", IndicatorName::pinBarIndicator, ask<PinBarIndicator, &PinBarIndicator::pinBarIsBullish>},
+    {"PinBarIsBearish", IndicatorName::pinBarIndicator, ask<PinBarIndicator, &PinBarIndicator::pinBarIsBearish>},
+    {"PinBarIsInverseBullish", IndicatorName::pinBarIndicator,
+     ask<PinBarIndicator, &PinBarIndicator::pinBarIsInverseBullish>},
+    {"PinBarIsInverseBearish", IndicatorName::pinBarIndicator,
+     ask<PinBarIndicator, &PinBarIndicator::pinBarIsInverseBearish>},
+    {"CandlesRatiosUpperWickIsGreaterThanLowerWick", IndicatorName::candlesRatios,
+     ask<CandlesRatiosIndicator, &CandlesRatiosIndicator::upperWickRatioIsGreaterThanLowerWickRatio>},
+    {"CandlesRatiosLowerWickIsGreaterThanUpperWick", IndicatorName::candlesRatios,
+     ask<CandlesRatiosIndicator, &CandlesRatiosIndicator::lowerWickRatioIsGreaterThanUpperWickRatio>},
+    {"CandlesRatiosBullishBodyRatioIsGreaterThanBearishBodyRatio", IndicatorName::candlesRatios,
+     ask<CandlesRatiosIndicator, &CandlesRatiosIndicator::bullishBodyRatioIsGreaterThanBearishBodyRatio>},
+    {"CandlesRatiosBearishBodyRatioIsGreaterThanBullishBodyRatio", IndicatorName::candlesRatios,
+     ask<CandlesRatiosIndicator, &CandlesRatiosIndicator::bearishBodyRatioIsGreaterThanBullishBodyRatio>},
+};
+
+constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
+
+const std::array<std::string_view, kKindCount> kNames = [] {
+  std::array<std::string_view, kKindCount> names{};
+  for (std::size_t i = 0; i < kKindCount; ++i) names[i] = kKinds[i].name;
+  return names;
+}();
+
+}  // namespace
+
+PricePatternCondition::PricePatternCondition(const PricePatternKind& kind, ConditionEngine& engine,
+                                             AtomicConditionSettings settings)
+    : AtomicCondition(std::string(kind.name), engine, std::move(settings)), kind_(&kind) {}
+
+std::string_view PricePatternCondition::className() const { return kind_->name; }
+
+std::vector<IndicatorName> PricePatternCondition::relatedIndicators() const { return {kind_->reads}; }
+
+bool PricePatternCondition::performEvaluation(EvaluatingIds&, std::int64_t index, const Trade*) const {
+  return kind_->test(*this, index);
+}
+
+std::span<const std::string_view> pricePatternConditionNames() { return kNames; }
+
+std::unique_ptr<AtomicCondition> makePricePatternCondition(std::string_view className, ConditionEngine& engine,
+                                                           AtomicConditionSettings settings) {
+  for (const auto& kind : kKinds) {
+    if (kind.name == className) return std::make_unique<PricePatternCondition>(kind, engine, std::move(settings));
+  }
+  return nullptr;
+}
+
+}  // namespace zedevid
