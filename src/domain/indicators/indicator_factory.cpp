@@ -5,6 +5,18 @@
 #include "domain/core/errors.h"
 #include "domain/indicators/oscillators/awesome_oscillator_indicator.h"
 #include "domain/indicators/oscillators/macd_indicator.h"
+// Oscillator and momentum kinds.
+#include "domain/indicators/oscillators/cci_indicator.h"
+#include "domain/indicators/oscillators/change_oscillator_indicators.h"
+#include "domain/indicators/oscillators/directional_movement_indicators.h"
+#include "domain/indicators/oscillators/mfi_indicator.h"
+#include "domain/indicators/oscillators/qqe_mod_indicator.h"
+#include "domain/indicators/oscillators/range_oscillator_indicators.h"
+#include "domain/indicators/oscillators/schaff_trend_cycle_indicator.h"
+#include "domain/indicators/oscillators/squeeze_index_indicator.h"
+#include "domain/indicators/oscillators/squeeze_momentum_indicator.h"
+#include "domain/indicators/oscillators/true_range_oscillator_indicators.h"
+#include "domain/indicators/oscillators/wave_trend_indicator.h"
 #include "domain/indicators/oscillators/relative_strength_index.h"
 #include "domain/indicators/oscillators/rex_indicator.h"
 #include "domain/indicators/oscillators/roc_indicator.h"
@@ -93,6 +105,25 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::utBotAlerts: return &build<UtBotAlertsIndicator>;
     case IndicatorName::hullSuite: return &build<HullSuiteIndicator>;
     case IndicatorName::donchianTrendRibbon: return &build<DonchianTrendRibbonIndicator>;
+    // Oscillator and momentum kinds.
+    case IndicatorName::cci: return &build<CCIIndicator>;
+    case IndicatorName::mfi: return &build<MFIIndicator>;
+    case IndicatorName::ADX: return &build<AverageDirectionalIndex>;
+    case IndicatorName::DMI: return &build<DirectionalMovementIndex>;
+    case IndicatorName::stochastic: return &build<StochasticIndicator>;
+    case IndicatorName::stochasticRsi: return &build<StochasticRSIIndicator>;
+    case IndicatorName::williamsR: return &build<WilliamsRIndicator>;
+    case IndicatorName::tsi: return &build<TSIIndicator>;
+    case IndicatorName::chandeMo: return &build<ChandeMOIndicator>;
+    case IndicatorName::fisherTransform: return &build<FisherTransformIndicator>;
+    case IndicatorName::aroon: return &build<AroonIndicator>;
+    case IndicatorName::vortexIndicator: return &build<VortexIndicator>;
+    case IndicatorName::choppinessIndex: return &build<ChoppinessIndicator>;
+    case IndicatorName::qqeMod: return &build<QQEModIndicator>;
+    case IndicatorName::squeezeIndex: return &build<SqueezeIndexIndicator>;
+    case IndicatorName::squeezeMomentum: return &build<SqueezeMomentumIndicator>;
+    case IndicatorName::schaffTrendCycle: return &build<SchaffTrendCycleIndicator>;
+    case IndicatorName::waveTrend: return &build<WaveTrendIndicator>;
     default: return nullptr;
   }
 }

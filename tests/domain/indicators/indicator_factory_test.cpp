@@ -119,6 +119,28 @@ const std::vector<Built>& builtKinds() {
        {{saved("Hull Variation", SmoothType::thma), saved("length", std::int64_t{20})},
         {saved("Hull Variation", SmoothType::ehma), saved("Color Hull according to trend?", false)}}},
       {IndicatorName::donchianTrendRibbon, IndicatorPosition::notOnTheChart, {{saved("dlen", std::int64_t{12})}}},
+      // Oscillator and momentum kinds.
+      {IndicatorName::cci,
+       IndicatorPosition::notOnTheChart,
+       {{saved("maType", std::string("SMA + Bollinger Bands")), saved("length", std::int64_t{7})},
+        {saved("maType", std::string("VWMA")), saved("source", CandleSource::close)}}},
+      {IndicatorName::mfi, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{3})}}},
+      {IndicatorName::ADX, IndicatorPosition::notOnTheChart, {{saved("ADX Smoothing", std::int64_t{3}), saved("DI Length", std::int64_t{5})}}},
+      {IndicatorName::DMI, IndicatorPosition::notOnTheChart, {{saved("adxSmoothing", std::int64_t{1}), saved("diLength", std::int64_t{2})}}},
+      {IndicatorName::stochastic, IndicatorPosition::notOnTheChart, {{saved("kLength", std::int64_t{3}), saved("kSmoothing", std::int64_t{3})}}},
+      {IndicatorName::stochasticRsi, IndicatorPosition::notOnTheChart, {{saved("rsiLength", std::int64_t{3}), saved("stochLength", std::int64_t{2}), saved("source", CandleSource::hl2)}}},
+      {IndicatorName::williamsR, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{2}), saved("source", CandleSource::hl2)}}},
+      {IndicatorName::tsi, IndicatorPosition::notOnTheChart, {{saved("longLength", std::int64_t{3}), saved("shortLength", std::int64_t{2}), saved("signalLength", std::int64_t{2})}}},
+      {IndicatorName::chandeMo, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{1}), saved("source", CandleSource::open)}}},
+      {IndicatorName::fisherTransform, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{2}), saved("Color Bars", false)}}},
+      {IndicatorName::aroon, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{1})}}},
+      {IndicatorName::vortexIndicator, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{1})}}},
+      {IndicatorName::choppinessIndex, IndicatorPosition::notOnTheChart, {{saved("length", std::int64_t{1})}}},
+      {IndicatorName::squeezeIndex, IndicatorPosition::notOnTheChart, {{saved("convergenceFactor", std::int64_t{5}), saved("length", std::int64_t{4}), saved("source", CandleSource::hl2)}}},
+      {IndicatorName::squeezeMomentum, IndicatorPosition::notOnTheChart, {{saved("KC Length", std::int64_t{5}), saved("BB Length", std::int64_t{3}), saved("Use TrueRange (KC)", false)}}},
+      {IndicatorName::schaffTrendCycle, IndicatorPosition::notOnTheChart, {{saved("Cycle Length", std::int64_t{3}), saved("Smoothing", std::string("digital"))}, {saved("Smoothing", std::string("sigmoid")), saved("Fast Length", std::int64_t{2}), saved("Slow Length", std::int64_t{4})}}},
+      {IndicatorName::waveTrend, IndicatorPosition::notOnTheChart, {{saved("Channel Length", std::int64_t{3}), saved("Average Length", std::int64_t{2})}}},
+      {IndicatorName::qqeMod, IndicatorPosition::notOnTheChart, {{saved("bollingerBandLength", std::int64_t{5}), saved("rsiPeriod2", std::int64_t{3}), saved("threshold2", std::int64_t{1})}}},
   };
   return kinds;
 }

@@ -140,8 +140,9 @@ constexpr std::array kExactCurves{
     ExactCurve{"zema", N::zema},
     ExactCurve{"moving avg line", N::profitMaximizer}, ExactCurve{"pmax", N::profitMaximizer},
     ExactCurve{"rex", N::rex},
-    ExactCurve{"adx", N::DMI}, ExactCurve{"di plus", N::DMI}, ExactCurve{"di minus", N::DMI},
-    ExactCurve{"diplus", N::DMI}, ExactCurve{"diminus", N::DMI},
+    // "ADX", "DIPlus" and "DIMinus" are the ADX kind's curves, "DI Plus" and "DI Minus" the DMI kind's.
+    ExactCurve{"adx", N::ADX}, ExactCurve{"di plus", N::DMI}, ExactCurve{"di minus", N::DMI},
+    ExactCurve{"diplus", N::ADX}, ExactCurve{"diminus", N::ADX},
     ExactCurve{"%k", N::stochastic}, ExactCurve{"%d", N::stochastic},
     ExactCurve{"vfi", N::volumeFlow},
     ExactCurve{"alma", N::alma},

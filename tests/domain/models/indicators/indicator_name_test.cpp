@@ -59,7 +59,7 @@ TEST(IndicatorNameCatalogue, CurveNamesMapToKinds) {
     const char* curve;
     std::optional<N> expected;
   };
-  for (const Case& c : {Case{"  RSI  ", N::relativeStrengthIndex}, Case{"ADX", N::DMI},
+  for (const Case& c : {Case{"  RSI  ", N::relativeStrengthIndex}, Case{"ADX", N::ADX}, Case{"DIPlus", N::ADX}, Case{"di minus", N::DMI},
                         Case{"Chaikin Money Flow", N::chaikinOscillator}, Case{"Stoch RSI K", N::relativeStrengthIndex},
                         Case{"Long Stop Start", N::chandelierExit}, Case{"Donchian Trend Ribbon", N::donchianTrendRibbon},
                         Case{"Donchian Upper", N::donchianChannels}, Case{"ichimoku", N::ichimoku},

@@ -1,0 +1,290 @@
+#include "domain/indicators/oscillators/change_oscillators.h"
+
+#include <cmath>
+
+namespace zedevid {
+
+// ---- BarChange ----
+
+bool BarChange::add(bool isNewCandle, double value) {
+  if (isNewCandle) {
+    if (barOpen_ && std::isfinite(last_)) previous_ = last_;
+    barOpen_ = true;
+  } else if (!barOpen_) {
+    return false;
+  }
+  last_ = value;
+  if (previous_ && std::isfinite(value)) {
+    change_ = value - *previous_;
+  } else {
+    change_.reset();
+  }
+  return true;
+}
+
+void BarChange::clear() {
+  barOpen_ = false;
+  last_ = kNaN;
+  previous_.reset();
+  change_.reset();
+}
+
+// ---- RollingTsi ----
+
+RollingTsi::RollingTsi(int longLength, int shortLength, int signalLength)
+    : ema1Pc_(longLength),
+      ema2Pc_(shortLength),
+      ema1AbsPc_(longLength),
+      ema2AbsPc_(shortLength),
+      signalEma_(signalLength) {}
+
+void RollingTsi::add(const ValueInput& input) {
+  if (!change_.add(input.isNewCandle, input.value)) return;
+  if (input.isNewCandle) {
+    gate1_.newBar();
+    gate2_.newBar();
+    gate1Abs_.newBar();
+    gate2Abs_.newBar();
+    signalGate_.newBar();
+  }
+  const std::optional<double> change = change_.change();
+  std::optional<double> e2;
+  std::optional<double> e2Abs;
+  if (change) {
+    gate1_.pass(ema1Pc_, *change);
+    gate1Abs_.pass(ema1AbsPc_, std::abs(*change));
+    const std::optional<double> e1 = ema1Pc_.currentValue();
+    const std::optional<double> e1Abs = ema1AbsPc_.currentValue();
+    if (e1) {
+      gate2_.pass(ema2Pc_, *e1);
+    } else {
+      gate2_.skip(ema2Pc_);
+    }
+    if (e1Abs) {
+      gate2Abs_.pass(ema2AbsPc_, *e1Abs);
+    } else {
+      gate2Abs_.skip(ema2AbsPc_);
+    }
+    e2 = ema2Pc_.currentValue();
+    e2Abs = ema2AbsPc_.currentValue();
+  } else {
+    gate1_.skip(ema1Pc_);
+    gate1Abs_.skip(ema1AbsPc_);
+    gate2_.skip(ema2Pc_);
+    gate2Abs_.skip(ema2AbsPc_);
+  }
+  if (!e2 || !e2Abs || *e2Abs == 0.0 || !isInitialized()) {
+    signalGate_.skip(signalEma_);
+    tsi_.reset();
+    signal_.reset();
+    return;
+  }
+  const double tsi = 100.0 * *e2 / *e2Abs;
+  tsi_ = tsi;
+  signalGate_.pass(signalEma_, tsi);
+  signal_ = signalEma_.currentValue();
+}
+
+void RollingTsi::reconfigure(const TsiConfig& config) {
+  const bool longChanged = clampLength(config.longLength) != ema1Pc_.period();
+  const bool shortChanged = clampLength(config.shortLength) != ema2Pc_.period();
+  const bool signalChanged = clampLength(config.signalLength) != signalEma_.period();
+  if (!longChanged && !shortChanged && !signalChanged) return;
+  ema1Pc_.reconfigure(LengthConfig{config.longLength});
+  ema1AbsPc_.reconfigure(LengthConfig{config.longLength});
+  ema2Pc_.reconfigure(LengthConfig{config.shortLength});
+  ema2AbsPc_.reconfigure(LengthConfig{config.shortLength});
+  signalEma_.reconfigure(LengthConfig{config.signalLength});
+  clear();
+}
+
+void RollingTsi::clear() {
+  change_.clear();
+  ema1Pc_.clear();
+  ema2Pc_.clear();
+  ema1AbsPc_.clear();
+  ema2AbsPc_.clear();
+  signalEma_.clear();
+  gate1_.reset();
+  gate2_.reset();
+  gate1Abs_.reset();
+  gate2Abs_.reset();
+  signalGate_.reset();
+  tsi_.reset();
+  signal_.reset();
+}
+
+// ---- RollingChandeMO ----
+
+RollingChandeMO::RollingChandeMO(int length)
+    : length_(clampLength(length)), gains_(length_), losses_(length_), ups_(length_), downs_(length_) {}
+
+std::optional<double> RollingChandeMO::add(const ValueInput& input) {
+  if (!change_.add(input.isNewCandle, input.value)) return value_;
+  const std::optional<double> change = change_.change();
+  // The first bar and gaps feed nothing; a bar that fed the sums before becomes a gap there.
+  const double diff = change ? *change : kNaN;
+  const bool isNew = input.isNewCandle;
+  gains_.add(ValueInput{isNew, diff >= 0.0 ? diff : (diff < 0.0 ? 0.0 : kNaN)});
+  losses_.add(ValueInput{isNew, diff < 0.0 ? -diff : (diff >= 0.0 ? 0.0 : kNaN)});
+  ups_.add(ValueInput{isNew, diff > 0.0 ? 1.0 : (change ? 0.0 : kNaN)});
+  downs_.add(ValueInput{isNew, diff < 0.0 ? 1.0 : (change ? 0.0 : kNaN)});
+  if (!change || !isInitialized() || losses_.count() != static_cast<std::size_t>(length_)) {
+    value_.reset();
+    return value_;
+  }
+  const bool anyUp = *ups_.currentValue() != 0.0;
+  const bool anyDown = *downs_.currentValue() != 0.0;
+  if (!anyUp && !anyDown) {
+    value_ = 0.0;
+  } else if (!anyDown) {
+    value_ = 100.0;
+  } else if (!anyUp) {
+    value_ = -100.0;
+  } else {
+    const double g = *gains_.currentValue();
+    const double l = *losses_.currentValue();
+    value_ = g + l == 0.0 ? 0.0 : (g - l) * 100.0 / (g + l);
+  }
+  return value_;
+}
+
+void RollingChandeMO::reconfigure(const LengthConfig& config) {
+  const int length = clampLength(config.length);
+  if (length == length_) return;
+  *this = RollingChandeMO(length);
+}
+
+void RollingChandeMO::clear() {
+  change_.clear();
+  gains_.clear();
+  losses_.clear();
+  ups_.clear();
+  downs_.clear();
+  value_.reset();
+}
+
+// ---- RollingFisherTransform ----
+
+RollingFisherTransform::RollingFisherTransform(int length) : window_(length) {}
+
+void RollingFisherTransform::add(const ValueInput& input) {
+  if (input.isNewCandle) {
+    if (barOpen_ && window_.pending()) {
+      previousNormalized_ = normalized_;
+      previousFish_ = fish_;
+      previousHasFisher_ = fisher_.has_value();
+    }
+    barOpen_ = true;
+  } else if (!barOpen_) {
+    return;
+  }
+  window_.add(input.isNewCandle, input.value, input.value);
+  // Until the window is full (and on gaps) the state stays as the previous candle left it.
+  normalized_ = previousNormalized_;
+  fish_ = previousFish_;
+  if (!window_.full()) {
+    fisher_.reset();
+    trigger_.reset();
+    return;
+  }
+  const double highest = window_.highest();
+  const double lowest = window_.lowest();
+  const double range = highest == lowest ? 1.0 : highest - lowest;
+  double v = ((input.value - lowest) / range - 0.5) * 0.66 + 0.67 * previousNormalized_;
+  // Tested at 0.99, set to 0.999: the transform stays finite.
+  if (v > 0.99) {
+    v = 0.999;
+  } else if (v < -0.99) {
+    v = -0.999;
+  }
+  normalized_ = v;
+  fish_ = 0.5 * std::log((1.0 + v) / (1.0 - v)) + 0.5 * previousFish_;
+  fisher_ = fish_;
+  if (previousHasFisher_) {
+    trigger_ = previousFish_;
+  } else {
+    trigger_.reset();
+  }
+}
+
+void RollingFisherTransform::reconfigure(const LengthConfig& config) {
+  const int length = clampLength(config.length);
+  if (length == window_.length()) return;
+  window_ = RangeWindow(length);
+  clear();
+}
+
+void RollingFisherTransform::clear() {
+  window_.clear();
+  barOpen_ = false;
+  previousNormalized_ = previousFish_ = 0.0;
+  previousHasFisher_ = false;
+  normalized_ = fish_ = 0.0;
+  fisher_.reset();
+  trigger_.reset();
+}
+
+// ---- RollingAroon ----
+
+RollingAroon::RollingAroon(int length)
+    : length_(clampLength(length)),
+      highs_(static_cast<std::size_t>(length_)),
+      lows_(static_cast<std::size_t>(length_)) {}
+
+void RollingAroon::add(const HighLowInput& input) {
+  if (input.isNewCandle) {
+    if (pending_) {
+      highs_.push(pendingHigh_);
+      lows_.push(pendingLow_);
+    }
+    barOpen_ = true;
+  } else if (!barOpen_) {
+    return;
+  }
+  pending_ = std::isfinite(input.high) && std::isfinite(input.low);
+  pendingHigh_ = input.high;
+  pendingLow_ = input.low;
+  if (!isInitialized()) {
+    aroonUp_.reset();
+    aroonDown_.reset();
+    return;
+  }
+  // From the newest (age 0) back; only a strictly more extreme older value moves the age.
+  double highest = pendingHigh_;
+  double lowest = pendingLow_;
+  std::size_t highAge = 0;
+  std::size_t lowAge = 0;
+  for (std::size_t age = 1; age <= highs_.size(); ++age) {
+    const double h = highs_.fromNewest(age - 1);
+    const double l = lows_.fromNewest(age - 1);
+    if (h > highest) {
+      highest = h;
+      highAge = age;
+    }
+    if (l < lowest) {
+      lowest = l;
+      lowAge = age;
+    }
+  }
+  const double n = length_;
+  aroonUp_ = (n - static_cast<double>(highAge)) * 100.0 / n;
+  aroonDown_ = (n - static_cast<double>(lowAge)) * 100.0 / n;
+}
+
+void RollingAroon::reconfigure(const LengthConfig& config) {
+  const int length = clampLength(config.length);
+  if (length == length_) return;
+  *this = RollingAroon(length);
+}
+
+void RollingAroon::clear() {
+  highs_.clear();
+  lows_.clear();
+  barOpen_ = false;
+  pending_ = false;
+  aroonUp_.reset();
+  aroonDown_.reset();
+}
+
+}  // namespace zedevid

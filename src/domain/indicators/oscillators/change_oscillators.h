@@ -1,0 +1,174 @@
+#pragma once
+
+// Oscillators of the change between candles and of where a value sits in its recent window: the
+// true strength index, the Chande momentum oscillator, the Fisher transform and Aroon.
+//
+// All follow the rolling protocol: a new bar commits the previous one, a replacement recomputes the
+// newest bar from the committed state, so the newest candle is always compared with the candle
+// before it however often it is updated. A bar with a value that is not finite is a gap: no value,
+// nothing of it enters the state, and the next bar compares with the last finite one. Nothing is
+// given before the windows are full. Single-threaded; copies are deep.
+
+#include <optional>
+
+#include "domain/indicators/oscillators/range_oscillators.h"
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
+
+namespace zedevid {
+
+// The change of a value against the last finite value of an earlier bar.
+class BarChange {
+ public:
+  // False when the add was dropped (a replacement before any new bar).
+  bool add(bool isNewCandle, double value);
+  // Absent on the first bar and on gaps.
+  std::optional<double> change() const { return change_; }
+  void clear();
+
+ private:
+  bool barOpen_ = false;
+  double last_ = kNaN;
+  rolling_detail::Maybe previous_;
+  rolling_detail::Maybe change_;
+};
+
+struct TsiConfig {
+  int longLength;
+  int shortLength;
+  int signalLength;
+};
+
+struct TsiOutput {
+  std::optional<double> signal;
+  std::optional<double> tsi;
+};
+
+// 100 x EMA(EMA(change, long), short) / EMA(EMA(|change|, long), short), with an EMA signal; every
+// EMA seeded with the mean of its first values. No value while the divisor is 0.
+class RollingTsi {
+ public:
+  RollingTsi(int longLength, int shortLength, int signalLength);
+
+  void add(const ValueInput& input);
+  TsiOutput currentValue() const { return TsiOutput{signal_, tsi_}; }
+  std::optional<double> tsi() const { return tsi_; }
+  std::optional<double> signal() const { return signal_; }
+  bool isInitialized() const { return ema2Pc_.isInitialized() && ema2AbsPc_.isInitialized(); }
+  void reconfigure(const TsiConfig& config);
+  void clear();
+
+ private:
+  BarChange change_;
+  RollingEMA ema1Pc_;
+  RollingEMA ema2Pc_;
+  RollingEMA ema1AbsPc_;
+  RollingEMA ema2AbsPc_;
+  RollingEMA signalEma_;
+  rolling_detail::GatedFeed gate1_;
+  rolling_detail::GatedFeed gate2_;
+  rolling_detail::GatedFeed gate1Abs_;
+  rolling_detail::GatedFeed gate2Abs_;
+  rolling_detail::GatedFeed signalGate_;
+  rolling_detail::Maybe tsi_;
+  rolling_detail::Maybe signal_;
+};
+
+// 100 x (sum of gains - sum of losses) / (sum of gains + sum of losses) over `length` changes; 0
+// when nothing moved.
+class RollingChandeMO {
+ public:
+  explicit RollingChandeMO(int length);
+
+  std::optional<double> add(const ValueInput& input);
+  std::optional<double> currentValue() const { return value_; }
+  bool isInitialized() const { return gains_.count() == static_cast<std::size_t>(length_); }
+  void reconfigure(const LengthConfig& config);
+  void clear();
+
+  int length() const { return length_; }
+
+ private:
+  int length_;
+  BarChange change_;
+  RollingSum gains_;
+  RollingSum losses_;
+  // Rising and falling changes of the window. Whole numbers add exactly, so a window without moves
+  // on one side is told apart from running sums that lost their low bits.
+  RollingSum ups_;
+  RollingSum downs_;
+  rolling_detail::Maybe value_;
+};
+
+struct FisherOutput {
+  std::optional<double> fisher;
+  std::optional<double> trigger;
+};
+
+// The Fisher transform of a value normalised to its `length`-bar range and smoothed, with the
+// previous candle's transform as trigger. The trigger has no value on the first transformed candle.
+class RollingFisherTransform {
+ public:
+  explicit RollingFisherTransform(int length);
+
+  void add(const ValueInput& input);
+  FisherOutput currentValue() const { return FisherOutput{fisher_, trigger_}; }
+  std::optional<double> fisher() const { return fisher_; }
+  std::optional<double> trigger() const { return trigger_; }
+  bool isInitialized() const { return window_.full(); }
+  void reconfigure(const LengthConfig& config);
+  void clear();
+
+  int length() const { return window_.length(); }
+  double normalized() const { return normalized_; }
+
+ private:
+  RangeWindow window_;
+  bool barOpen_ = false;
+  // As of the last finite bar before the newest one.
+  double previousNormalized_ = 0.0;
+  double previousFish_ = 0.0;
+  bool previousHasFisher_ = false;
+  // The newest bar's.
+  double normalized_ = 0.0;
+  double fish_ = 0.0;
+  rolling_detail::Maybe fisher_;
+  rolling_detail::Maybe trigger_;
+};
+
+struct AroonOutput {
+  std::optional<double> aroonDown;
+  std::optional<double> aroonUp;
+};
+
+// 100 x (length - age of the highest high) / length over the newest `length` + 1 candles (of equal
+// highs the newest counts), and likewise with the lowest low.
+class RollingAroon {
+ public:
+  explicit RollingAroon(int length);
+
+  void add(const HighLowInput& input);
+  AroonOutput currentValue() const { return AroonOutput{aroonDown_, aroonUp_}; }
+  std::optional<double> aroonUp() const { return aroonUp_; }
+  std::optional<double> aroonDown() const { return aroonDown_; }
+  bool isInitialized() const { return pending_ && highs_.full(); }
+  void reconfigure(const LengthConfig& config);
+  void clear();
+
+  int length() const { return length_; }
+
+ private:
+  int length_;
+  // The `length` committed candles before the newest one.
+  rolling_detail::ValueRing highs_;
+  rolling_detail::ValueRing lows_;
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingHigh_ = 0.0;
+  double pendingLow_ = 0.0;
+  rolling_detail::Maybe aroonUp_;
+  rolling_detail::Maybe aroonDown_;
+};
+
+}  // namespace zedevid

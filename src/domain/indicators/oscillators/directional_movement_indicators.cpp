@@ -1,0 +1,138 @@
+#include "domain/indicators/oscillators/directional_movement_indicators.h"
+
+#include <utility>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+namespace {
+
+struct CurveColors {
+  SharedColor adx;
+  SharedColor plusDi;
+  SharedColor minusDi;
+};
+
+constexpr CurveColors kAdxColors{SharedColor(0xFFFF0000), SharedColor(0xFF2196F3), SharedColor(0xFFFF9800)};
+constexpr CurveColors kDmiColors{SharedColor(0xFFF50057), SharedColor(0xFF2962FF), SharedColor(0xFFFF6D00)};
+
+// A candle with a price that is no number reaches the calculator as it is: it becomes a gap there
+// rather than a candle at 0.
+PlotList directionalPlots(RollingAdx& calculator, const CandlesFeed& feed, std::int64_t index, bool isNewCandle,
+                          const CurveColors& colors, SharedText plusTitle, SharedText minusTitle) {
+  const Candle& c = feed[index];
+  calculator.add(HighLowCloseInput{c.close(), c.high(), isNewCandle, c.low()});
+  PlotList plots;
+  plots.reserve(3);
+  plots.emplace_back(PlotLine("ADX", calculator.adx(), colors.adx));
+  plots.emplace_back(PlotLine(std::move(plusTitle), calculator.plusDi(), colors.plusDi));
+  plots.emplace_back(PlotLine(std::move(minusTitle), calculator.minusDi(), colors.minusDi));
+  return plots;
+}
+
+SharedColor colorOf(std::string_view curve, const CurveColors& colors, const char* plusTitle, const char* minusTitle,
+                    SharedColor fallback) {
+  if (curve == "ADX") return colors.adx;
+  if (curve == plusTitle) return colors.plusDi;
+  if (curve == minusTitle) return colors.minusDi;
+  return fallback;
+}
+
+// Wilder's averages have no seed for a period below 1: such a stored length is taken as 1.
+void reconfigure(DirectionalMovementSettings& s, RollingAdx& calculator) {
+  s.adxSmoothing = clampLength(s.adxSmoothing);
+  s.diLength = clampLength(s.diLength);
+  calculator.reconfigure(AdxConfig{s.adxSmoothing, s.diLength});
+}
+
+}  // namespace
+
+// ---- AverageDirectionalIndex ----
+
+AverageDirectionalIndex::AverageDirectionalIndex(std::int64_t id, Settings settings,
+                                                 std::shared_ptr<RollingAdx> calculator)
+    : IndicatorKind(IndicatorName::ADX, IndicatorPosition::notOnTheChart, id, settings, std::move(calculator)) {}
+
+std::unique_ptr<AverageDirectionalIndex> AverageDirectionalIndex::make(std::int64_t id,
+                                                                       const std::vector<InputIndicator>& inputs) {
+  return Indicator::create<AverageDirectionalIndex>(inputs, id, Settings{}, std::make_shared<RollingAdx>(14, 14));
+}
+
+std::vector<InputIndicator> AverageDirectionalIndex::defaultInputs() { return default_inputs::adx(); }
+
+const AverageDirectionalIndex::Bindings& AverageDirectionalIndex::inputBindings() {
+  const After after = [](AverageDirectionalIndex& k) { reconfigure(k.settings_, *k.calculator_); };
+  static const Bindings table{
+      bindVisibility(),
+      bind("ADX Smoothing", &Settings::adxSmoothing, after),
+      bind("DI Length", &Settings::diLength, after),
+  };
+  return table;
+}
+
+SharedColor AverageDirectionalIndex::getDefaultCurveColor(std::string_view curveName) const {
+  return colorOf(curveName, kAdxColors, "DIPlus", "DIMinus", Indicator::getDefaultCurveColor(curveName));
+}
+
+std::string_view AverageDirectionalIndex::resolvePlotName(std::string_view name) const {
+  if (name == "DI Plus") return "DIPlus";
+  if (name == "DI Minus") return "DIMinus";
+  return name;
+}
+
+void AverageDirectionalIndex::resetState() {
+  Indicator::resetState();
+  calculator_->clear();
+}
+
+PlotList AverageDirectionalIndex::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                            PlotHistory&) {
+  return directionalPlots(*calculator_, feed, index, isNewCandle, kAdxColors, "DIPlus", "DIMinus");
+}
+
+// ---- DirectionalMovementIndex ----
+
+DirectionalMovementIndex::DirectionalMovementIndex(std::int64_t id, Settings settings,
+                                                   std::shared_ptr<RollingAdx> calculator)
+    : IndicatorKind(IndicatorName::DMI, IndicatorPosition::notOnTheChart, id, settings, std::move(calculator)) {}
+
+std::unique_ptr<DirectionalMovementIndex> DirectionalMovementIndex::make(std::int64_t id,
+                                                                         const std::vector<InputIndicator>& inputs) {
+  return Indicator::create<DirectionalMovementIndex>(inputs, id, Settings{}, std::make_shared<RollingAdx>(14, 14));
+}
+
+std::vector<InputIndicator> DirectionalMovementIndex::defaultInputs() { return default_inputs::dmi(); }
+
+const DirectionalMovementIndex::Bindings& DirectionalMovementIndex::inputBindings() {
+  const After after = [](DirectionalMovementIndex& k) { reconfigure(k.settings_, *k.calculator_); };
+  static const Bindings table{
+      bindVisibility(),
+      bind("adxSmoothing", &Settings::adxSmoothing, after),
+      bind("diLength", &Settings::diLength, after),
+  };
+  return table;
+}
+
+SharedColor DirectionalMovementIndex::getDefaultCurveColor(std::string_view curveName) const {
+  return colorOf(curveName, kDmiColors, "DI Plus", "DI Minus", Indicator::getDefaultCurveColor(curveName));
+}
+
+std::string_view DirectionalMovementIndex::resolvePlotName(std::string_view name) const {
+  if (name == "DIPlus") return "DI Plus";
+  if (name == "DIMinus") return "DI Minus";
+  return name;
+}
+
+void DirectionalMovementIndex::resetState() {
+  Indicator::resetState();
+  calculator_->clear();
+}
+
+PlotList DirectionalMovementIndex::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                             PlotHistory&) {
+  return directionalPlots(*calculator_, feed, index, isNewCandle, kDmiColors, "DI Plus", "DI Minus");
+}
+
+}  // namespace zedevid

@@ -1,0 +1,198 @@
+#include "domain/indicators/oscillators/money_flow_calculators.h"
+
+#include <cmath>
+
+#include "domain/candles/candles_feed.h"
+
+namespace zedevid {
+
+// ---- RollingCci ----
+
+RollingCci::RollingCci(CandleSource source, int length)
+    : length_(clampLength(length)),
+      source_(source),
+      window_(static_cast<std::size_t>(length_)),
+      average_(14, SmoothType::sma),
+      deviation_(14) {}
+
+SmoothType RollingCci::mapMaType(const std::string& text) {
+  if (text == "SMA" || text == kBollingerType) return SmoothType::sma;
+  if (text == "EMA") return SmoothType::ema;
+  if (text == "SMMA (RMA)") return SmoothType::rma;
+  if (text == "WMA") return SmoothType::wma;
+  if (text == "VWMA") return SmoothType::vwma;
+  return SmoothType::none;
+}
+
+void RollingCci::resetOutputs() {
+  cci_.reset();
+  smoothingMa_.reset();
+  bbUpper_.reset();
+  bbLower_.reset();
+}
+
+CciOutput RollingCci::add(const FeedIndexInput& input) {
+  const Candle& candle = input.candlesFeed[input.index];
+  const double price = candle.getSourceValue(source_);
+  if (input.isNewCandle) fedThisBar_ = false;
+  if (!window_.open(input.isNewCandle)) return currentValue();
+  window_.hold(price);
+  if (!window_.pending() || window_.count() < static_cast<std::size_t>(length_)) {
+    // A bar whose earlier version fed the average and the deviation becomes a gap there too.
+    if (fedThisBar_) {
+      average_.addValue(false, kNaN);
+      deviation_.add(ValueInput{false, kNaN});
+    }
+    resetOutputs();
+    return currentValue();
+  }
+  // The newest length - 1 committed prices and this one.
+  const rolling_detail::ValueRing& ring = window_.ring();
+  const std::size_t older = static_cast<std::size_t>(length_) - 1;
+  double sum = 0.0;
+  for (std::size_t i = ring.size() - older; i < ring.size(); ++i) sum += ring.fromOldest(i);
+  sum += price;
+  const double mean = sum / length_;
+  double deviations = 0.0;
+  bool flat = true;
+  for (std::size_t i = ring.size() - older; i < ring.size(); ++i) {
+    const double v = ring.fromOldest(i);
+    deviations += std::abs(v - mean);
+    flat = flat && v == price;
+  }
+  deviations += std::abs(price - mean);
+  const double meanDeviation = deviations / length_;
+  // Equal prices leave a mean that rounding may set a hair off them; their deviation is 0.
+  const double cci = flat || meanDeviation == 0.0 ? 0.0 : (price - mean) / (0.015 * meanDeviation);
+  cci_ = cci;
+
+  const std::optional<double> ma = average_.addValue(!fedThisBar_, cci, candle.volume());
+  deviation_.add(ValueInput{!fedThisBar_, cci});
+  fedThisBar_ = true;
+  smoothingMa_ = noAverage_ ? std::nullopt : ma;
+  const std::optional<double> sd = deviation_.currentValue();
+  if (bands_ && smoothingMa_ && sd && deviation_.isInitialized()) {
+    bbUpper_ = *smoothingMa_ + *sd * bbMult_;
+    bbLower_ = *smoothingMa_ - *sd * bbMult_;
+  } else {
+    bbUpper_.reset();
+    bbLower_.reset();
+  }
+  return currentValue();
+}
+
+void RollingCci::reconfigure(const LengthConfig& config) {
+  const int length = clampLength(config.length);
+  if (length == length_) return;
+  length_ = length;
+  window_ = rolling_detail::FormingBar<rolling_detail::FirstReplacement::ignored>(static_cast<std::size_t>(length_));
+  clear();
+}
+
+void RollingCci::updateSmoothing(int maLength, const std::string& maType, double bbMult) {
+  const int length = clampLength(maLength);
+  if (maType == maType_ && length == maLength_ && bbMult == bbMult_) return;
+  maType_ = maType;
+  maLength_ = length;
+  bbMult_ = bbMult;
+  noAverage_ = maType_ == "None";
+  bands_ = maType_ == kBollingerType;
+  average_.reconfigure(maLength_, mapMaType(maType_));
+  deviation_.reconfigure(LengthConfig{maLength_});
+  clear();
+}
+
+void RollingCci::clear() {
+  window_.clear();
+  average_.clear();
+  deviation_.clear();
+  fedThisBar_ = false;
+  resetOutputs();
+}
+
+// ---- RollingMoneyFlowIndex ----
+
+RollingMoneyFlowIndex::RollingMoneyFlowIndex(CandleSource source, int length)
+    : length_(clampLength(length)),
+      source_(source),
+      positive_(length_),
+      total_(length_),
+      rising_(length_),
+      falling_(length_) {}
+
+std::optional<double> RollingMoneyFlowIndex::add(const FeedIndexInput& input) {
+  const Candle& candle = input.candlesFeed[input.index];
+  const double price = candle.getSourceValue(source_);
+  const double volume = candle.volume();
+  if (input.isNewCandle) {
+    // A gap candle is no reference: the next one compares with the last finite price.
+    if (barOpen_ && std::isfinite(barPrice_)) reference_ = barPrice_;
+    barOpen_ = true;
+  } else if (!barOpen_) {
+    return value_;
+  }
+  barPrice_ = price;
+  double positive = 0.0;
+  double flow = 0.0;
+  double rising = 0.0;
+  double falling = 0.0;
+  if (!std::isfinite(price) || !std::isfinite(volume)) {
+    positive = flow = rising = falling = kNaN;
+    barPrice_ = kNaN;
+  } else if (reference_ && price != *reference_) {
+    flow = price * volume;
+    // Candles without volume carry no flow and count on neither side.
+    const double counted = flow != 0.0 ? 1.0 : 0.0;
+    if (price > *reference_) {
+      positive = flow;
+      rising = counted;
+    } else {
+      falling = counted;
+    }
+  }
+  positive_.add(ValueInput{input.isNewCandle, positive});
+  total_.add(ValueInput{input.isNewCandle, flow});
+  rising_.add(ValueInput{input.isNewCandle, rising});
+  falling_.add(ValueInput{input.isNewCandle, falling});
+  const std::optional<double> pos = positive_.currentValue();
+  const std::optional<double> tot = total_.currentValue();
+  if (!pos || !tot || !isInitialized()) {
+    value_.reset();
+    return value_;
+  }
+  const bool anyRising = *rising_.currentValue() != 0.0;
+  const bool anyFalling = *falling_.currentValue() != 0.0;
+  if (!anyRising && !anyFalling) {
+    value_ = 50.0;
+  } else if (!anyFalling) {
+    value_ = 100.0;
+  } else if (!anyRising) {
+    value_ = 0.0;
+  } else {
+    value_ = *tot != 0.0 ? *pos / *tot * 100.0 : 50.0;
+  }
+  return value_;
+}
+
+void RollingMoneyFlowIndex::reconfigure(const LengthConfig& config) {
+  const int length = clampLength(config.length);
+  if (length == length_) return;
+  length_ = length;
+  positive_ = RollingSum(length_);
+  total_ = RollingSum(length_);
+  rising_ = RollingSum(length_);
+  falling_ = RollingSum(length_);
+}
+
+void RollingMoneyFlowIndex::clear() {
+  positive_.clear();
+  total_.clear();
+  rising_.clear();
+  falling_.clear();
+  barOpen_ = false;
+  reference_.reset();
+  barPrice_ = kNaN;
+  value_.reset();
+}
+
+}  // namespace zedevid

@@ -1,0 +1,118 @@
+#pragma once
+
+// The commodity channel index and the money flow index: two calculators that read the candle at a
+// feed position themselves (the price of a chosen source and, for the money flow and the
+// volume-weighted CCI average, the volume). The CCI and MFI kinds own one each; trend overlays build
+// their own through the same constructors.
+//
+// Both follow the rolling protocol: a new bar commits the previous one, a replacement recomputes the
+// newest bar from the committed state, and a candle whose price (or volume) is not finite is a gap:
+// no value, and nothing of it enters the state. Neither gives a value before its window is full.
+// Single-threaded, like every calculator; copies are deep.
+
+#include <optional>
+#include <string>
+
+#include "domain/candles/candle.h"
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
+#include "domain/indicators/rolling/smoothing_switcher.h"
+
+namespace zedevid {
+
+struct CciOutput {
+  std::optional<double> bbLower;
+  std::optional<double> bbUpper;
+  std::optional<double> cci;
+  std::optional<double> smoothingMa;
+};
+
+// (price - mean) / (0.015 x mean absolute deviation) over `length` prices, with a moving average of
+// the CCI of a chosen kind and, for "SMA + Bollinger Bands", a band of `bbMult` population
+// deviations of the CCI around that average.
+class RollingCci {
+ public:
+  static constexpr const char* kBollingerType = "SMA + Bollinger Bands";
+
+  RollingCci(CandleSource source, int length);
+
+  CciOutput add(const FeedIndexInput& input);
+  CciOutput currentValue() const { return CciOutput{bbLower_, bbUpper_, cci_, smoothingMa_}; }
+  std::optional<double> cci() const { return cci_; }
+  // The window holds `length` prices.
+  bool isInitialized() const { return window_.count() == static_cast<std::size_t>(length_); }
+  // A changed length resizes the window and clears; the same length does nothing.
+  void reconfigure(const LengthConfig& config);
+  // Nothing when all three are unchanged (a NaN multiplier never counts as unchanged); otherwise
+  // rebuilds the average and the deviation window and clears.
+  void updateSmoothing(int maLength, const std::string& maType, double bbMult);
+  void setSource(CandleSource source) { source_ = source; }
+  void clear();
+
+  static SmoothType mapMaType(const std::string& text);
+
+  int length() const { return length_; }
+  CandleSource source() const { return source_; }
+  const std::string& maType() const { return maType_; }
+  int maLength() const { return maLength_; }
+  double bbMult() const { return bbMult_; }
+
+ private:
+  void resetOutputs();
+
+  int length_;
+  CandleSource source_;
+  std::string maType_ = "SMA";
+  int maLength_ = 14;
+  double bbMult_ = 2.0;
+  bool noAverage_ = false;  // maType "None"
+  bool bands_ = false;      // maType "SMA + Bollinger Bands"
+  // Committed prices (capacity `length`), the newest bar's price held beside them.
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::ignored> window_;
+  SmoothingSwitcher average_;
+  RollingStDev deviation_;
+  bool fedThisBar_ = false;  // the average and the deviation took a CCI on the newest bar
+  rolling_detail::Maybe cci_;
+  rolling_detail::Maybe smoothingMa_;
+  rolling_detail::Maybe bbUpper_;
+  rolling_detail::Maybe bbLower_;
+};
+
+// 100 x rising money flow / all money flow over `length` candles, the flow of a candle being its
+// source price times its volume, rising when the price is above the previous candle's and falling
+// when below; 50 for a window without any flow. The first candle has no previous price: its flow is
+// 0 but it counts in the window, so the first value comes on the `length`-th candle.
+class RollingMoneyFlowIndex {
+ public:
+  RollingMoneyFlowIndex(CandleSource source, int length);
+
+  std::optional<double> add(const FeedIndexInput& input);
+  std::optional<double> currentValue() const { return value_; }
+  bool isInitialized() const { return total_.count() == static_cast<std::size_t>(length_); }
+  // A changed length resizes both sums (which empties them); the previous price stays.
+  void reconfigure(const LengthConfig& config);
+  void setSource(CandleSource source) { source_ = source; }
+  void clear();
+
+  int length() const { return length_; }
+  CandleSource source() const { return source_; }
+
+ private:
+  int length_;
+  CandleSource source_;
+  RollingSum positive_;
+  RollingSum total_;
+  // Candles of the window with rising and with falling flow. Whole numbers add exactly, so a window
+  // without flow on one side is told apart from running sums that lost their low bits.
+  RollingSum rising_;
+  RollingSum falling_;
+  bool barOpen_ = false;
+  // The price of the last finite candle before the newest one, and the newest one's price.
+  rolling_detail::Maybe reference_;
+  double barPrice_ = kNaN;
+  rolling_detail::Maybe value_;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,93 @@
+#pragma once
+
+// QQE Mod: a smoothed RSI with a trailing level that follows it at a multiple of the smoothed RSI's
+// own change ("QQE"), and a Bollinger window over that level. The QQE Mod kind runs two, a primary
+// one with a wide factor and a secondary one with a narrow factor, and draws the secondary smoothed
+// RSI as a column coloured by whether both point the same way.
+//
+// The rolling protocol holds: a new bar commits the previous one's smoothed RSI, bands and trend;
+// a replacement recomputes the newest bar from them. A close that is no number is a gap: no value,
+// and nothing of it enters the state. Single-threaded; copies are deep.
+
+#include <optional>
+#include <vector>
+
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
+#include "domain/indicators/rolling/smoothing_switcher.h"
+
+namespace zedevid {
+
+struct QQEModInput {
+  double close;
+  bool isNewCandle;
+};
+
+struct QQEModConfig {
+  int bollingerBandLength;
+  double bollingerBandMultiplier;
+  double fastQQEFactor;
+  int rsiLength;
+  int rsiSmoothing;
+};
+
+struct QQEModOutput {
+  std::optional<double> fastAtrRsiTL;
+  std::optional<double> rsiMa;
+};
+
+class RollingQQEMod {
+ public:
+  explicit RollingQQEMod(double fastQQEFactor);
+
+  void add(const QQEModInput& input);
+  QQEModOutput currentValue() const { return QQEModOutput{fastAtrRsiTL_, rsiMa_}; }
+  std::optional<double> fastAtrRsiTL() const { return fastAtrRsiTL_; }
+  std::optional<double> rsiMa() const { return rsiMa_; }
+  // The Bollinger average of fastAtrRsiTL - 50 over `bollingerBandLength` candles.
+  std::optional<double> basis() const { return average_.currentValue(); }
+  // The population deviation of the newest `bollingerBandLength` of those values about `basis`.
+  std::optional<double> dev() const;
+  // Every reconfiguration clears the whole state, a changed factor alone included.
+  void reconfigure(const QQEModConfig& config);
+  void clear();
+
+  double fastQQEFactor() const { return fastQQEFactor_; }
+  int rsiLength() const { return rsiLength_; }
+  int rsiSmoothing() const { return rsiSmoothing_; }
+  int bollingerBandLength() const { return bollingerBandLength_; }
+  std::size_t bollingerInputCount() const { return bollinger_.size(); }
+
+ private:
+  int rsiLength_ = 6;
+  int rsiSmoothing_ = 5;
+  double fastQQEFactor_;
+  int bollingerBandLength_ = 50;
+  RollingRsi rsi_;
+  SmoothingSwitcher rsiAverage_{5, SmoothType::ema};
+  SmoothingSwitcher bandAverage_{11, SmoothType::ema};
+  RollingSMA average_;
+  bool barOpen_ = false;
+  bool smoothingFed_ = false;  // the switchers and the Bollinger window took the newest bar
+  bool bandFed_ = false;
+  bool bollingerFed_ = false;
+  // As of the end of the last candle that was no gap.
+  rolling_detail::Maybe previousRsiMa_;
+  rolling_detail::Maybe previousLongBand_;
+  rolling_detail::Maybe previousShortBand_;
+  int previousTrend_ = 1;
+  // The newest candle's.
+  bool gap_ = true;
+  rolling_detail::Maybe rsiMa_;
+  rolling_detail::Maybe longBand_;
+  rolling_detail::Maybe shortBand_;
+  int trend_ = 1;
+  rolling_detail::Maybe fastAtrRsiTL_;
+  // fastAtrRsiTL - 50, oldest first; cut back to the newest `bollingerBandLength` once it holds
+  // more than twice that many.
+  std::vector<double> bollinger_;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,75 @@
+#include "domain/indicators/oscillators/schaff_trend_cycle_indicator.h"
+
+#include "domain/candles/candles_feed.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+namespace {
+
+SchaffTrendCycleConfig configOf(const SchaffTrendCycleSettings& s) {
+  return SchaffTrendCycleConfig{s.alertLookback, s.alertsOn, s.cycleLength, s.fastLength, s.slowLength,
+                                s.smoothingType};
+}
+
+constexpr SharedColor kThresholdGrey{0xFF9E9E9E};
+
+}  // namespace
+
+SchaffTrendCycleIndicator::SchaffTrendCycleIndicator(std::int64_t id, Settings settings,
+                                                     std::shared_ptr<RollingSchaffTrendCycle> calculator)
+    : IndicatorKind(IndicatorName::schaffTrendCycle, IndicatorPosition::notOnTheChart, id, std::move(settings),
+                    std::move(calculator)) {}
+
+std::unique_ptr<SchaffTrendCycleIndicator> SchaffTrendCycleIndicator::make(std::int64_t id,
+                                                                           const std::vector<InputIndicator>& inputs) {
+  const Settings s = settingsFrom(inputs);
+  return Indicator::create<SchaffTrendCycleIndicator>(inputs, id, s,
+                                                      std::make_shared<RollingSchaffTrendCycle>(configOf(s)));
+}
+
+std::vector<InputIndicator> SchaffTrendCycleIndicator::defaultInputs() { return default_inputs::schaffTrendCycle(); }
+
+const SchaffTrendCycleIndicator::Bindings& SchaffTrendCycleIndicator::inputBindings() {
+  const After reconfigure = [](SchaffTrendCycleIndicator& k) { k.calculator_->reconfigure(configOf(k.settings_)); };
+  static const Bindings table{
+      bind("Cycle Length", &Settings::cycleLength, reconfigure),
+      bind("Fast Length", &Settings::fastLength, reconfigure),
+      bind("Slow Length", &Settings::slowLength, reconfigure),
+      bind("Smoothing", &Settings::smoothingType, reconfigure),
+      bind("source", &Settings::source, [](SchaffTrendCycleIndicator& k) { k.calculator_->clear(); }),
+      bind("Enable Alerts", &Settings::alertsOn, reconfigure),
+      bind("Alert Pattern Lookback", &Settings::alertLookback, reconfigure),
+      bind("Bullish Color", &Settings::bullishColor),
+      bind("Bearish Color", &Settings::bearishColor),
+  };
+  return table;
+}
+
+std::vector<HLine> SchaffTrendCycleIndicator::hlines() const {
+  return {HLine(kThresholdGrey, "Lower Threshold", 25.0, true, HLineStyle::solid, 1),
+          HLine(kThresholdGrey, "Upper Threshold", 75.0, true, HLineStyle::solid, 1)};
+}
+
+std::vector<Fill> SchaffTrendCycleIndicator::fills() const {
+  return {Fill("Upper Threshold", "Lower Threshold", kThresholdGrey.withOpacity(0.05), std::nullopt, std::nullopt,
+               false, true, "Neutral Zone")};
+}
+
+void SchaffTrendCycleIndicator::resetState() {
+  Indicator::resetState();
+  calculator_->clear();
+}
+
+PlotList SchaffTrendCycleIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                              PlotHistory&) {
+  RollingSchaffTrendCycle& stc = *calculator_;
+  stc.add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
+  const SchaffTrendCycleOutput r = stc.currentValue();
+  PlotList plots;
+  plots.reserve(1);
+  plots.emplace_back(PlotLine("STC", r.stc, r.isRising ? drawn_.bullishColor : drawn_.bearishColor, 2.0));
+  return plots;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,72 @@
+#include "domain/indicators/oscillators/squeeze_index_indicator.h"
+
+#include <cmath>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+SqueezeIndexIndicator::SqueezeIndexIndicator(std::int64_t id, Settings settings,
+                                             std::shared_ptr<RollingSqueezeIndex> calculator)
+    : IndicatorKind(IndicatorName::squeezeIndex, IndicatorPosition::notOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+std::unique_ptr<SqueezeIndexIndicator> SqueezeIndexIndicator::make(std::int64_t id,
+                                                                   const std::vector<InputIndicator>& inputs) {
+  return Indicator::create<SqueezeIndexIndicator>(inputs, id, Settings{}, std::make_shared<RollingSqueezeIndex>());
+}
+
+std::vector<InputIndicator> SqueezeIndexIndicator::defaultInputs() { return default_inputs::squeezeIndex(); }
+
+const SqueezeIndexIndicator::Bindings& SqueezeIndexIndicator::inputBindings() {
+  // The inputs have no bounds: the calculator takes a factor or length below 1 as 1, and so do the
+  // settings.
+  const After reconfigure = [](SqueezeIndexIndicator& k) {
+    Settings& s = k.settings_;
+    s.convergenceFactor = clampLength(s.convergenceFactor);
+    s.length = clampLength(s.length);
+    k.calculator_->reconfigure(SqueezeIndexConfig{s.convergenceFactor, s.length});
+  };
+  static const Bindings table{
+      bindVisibility(),
+      bind("convergenceFactor", &Settings::convergenceFactor, reconfigure),
+      bind("length", &Settings::length, reconfigure),
+      bind("source", &Settings::source, reconfigure),
+  };
+  return table;
+}
+
+void SqueezeIndexIndicator::resetState() {
+  Indicator::resetState();
+  calculator_->clear();
+}
+
+bool SqueezeIndexIndicator::squeezeIndexIsIncreasing(std::int64_t index) const {
+  const std::optional<double> now = getValue(index, "PSI");
+  const std::optional<double> before = getValue(index + 1, "PSI");
+  const std::optional<double> earlier = getValue(index + 2, "PSI");
+  return now && before && earlier && *now > *before && *before > *earlier;
+}
+
+PlotList SqueezeIndexIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                          PlotHistory&) {
+  RollingSqueezeIndex& squeeze = *calculator_;
+  squeeze.add(SqueezeIndexInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
+  std::optional<double> psi = squeeze.currentValue();
+  if (psi && std::isnan(*psi)) psi.reset();
+  SharedColor color;
+  DashPattern dash;
+  if (psi) {
+    color = *psi > 80.0 ? SharedColor(0xFFFF1100) : *psi > 40.0 ? SharedColor(0xFFFF5D00) : SharedColor(0xFFFFEB3B);
+    if (*psi > 80.0) dash = makeDashPattern({2.0, 4.0});
+  }
+  PlotLine line("PSI", psi, color, 2.0);
+  line.dashArray = dash;
+  PlotList plots;
+  plots.reserve(1);
+  plots.emplace_back(std::move(line));
+  return plots;
+}
+
+}  // namespace zedevid

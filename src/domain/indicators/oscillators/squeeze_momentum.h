@@ -1,0 +1,70 @@
+#pragma once
+
+// Squeeze momentum: Bollinger bands against Keltner channels tell whether the market is in a
+// squeeze (the bands inside the channels), has fired (outside) or neither, and a linear-regression
+// momentum of the close against the middle of its range and mean is drawn beside them.
+//
+// Every part follows the rolling protocol with the input's flag, so a live update replaces the
+// newest value everywhere; a price that is no number is a gap in every part. Single-threaded;
+// copies are deep.
+
+#include <optional>
+
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
+
+namespace zedevid {
+
+struct SqueezeMomentumInput {
+  double close;
+  double high;
+  bool isNewCandle;
+  double low;
+  double open;
+  std::optional<double> prevClose;
+};
+
+struct SqueezeMomentumConfig {
+  int bbLength;
+  double bbMult;
+  int kcLength;
+  double kcMult;
+  bool useTrueRange;
+};
+
+// Exactly one of the three states holds.
+struct SqueezeMomentumOutput {
+  bool noSqz;
+  bool sqzOff;
+  bool sqzOn;
+  std::optional<double> value;
+};
+
+class RollingSqueezeMomentum {
+ public:
+  explicit RollingSqueezeMomentum(const SqueezeMomentumConfig& config);
+
+  void add(const SqueezeMomentumInput& input);
+  SqueezeMomentumOutput currentValue() const;
+  // Stores the configuration and clears, even when nothing changed.
+  void reconfigure(const SqueezeMomentumConfig& config);
+  void clear();
+
+  const SqueezeMomentumConfig& config() const { return config_; }
+
+ private:
+  SqueezeMomentumConfig config_;
+  RollingSMA bbBasis_;
+  RollingStDev bbDeviation_;
+  RollingSMA kcBasis_;
+  RollingSMA kcRange_;
+  RollingHighestHigh highest_;
+  RollingLowestLow lowest_;
+  RollingSMA momentumMidline_;
+  RollingLsma momentum_;
+  rolling_detail::GatedFeed momentumGate_;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,97 @@
+#include "domain/indicators/oscillators/squeeze_momentum_indicator.h"
+
+#include "domain/candles/candles_feed.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+namespace {
+
+SqueezeMomentumConfig configOf(const SqueezeMomentumSettings& s) {
+  return SqueezeMomentumConfig{s.bbLength, s.bbMult, s.kcLength, s.kcMult, s.useTrueRange};
+}
+
+// The momentum of the candle before the one being calculated: the newest stored list for a new
+// candle, the one before it for a live update (the newest still holds this candle's old plots).
+std::optional<double> previousMomentum(const PlotHistory& history, bool isNewCandle) {
+  const std::size_t position = isNewCandle ? 0 : 1;
+  if (history.length() <= position) return std::nullopt;
+  const auto at = static_cast<std::int64_t>(position);
+  return history.value(at, history.curveAt(at, "Squeeze Momentum"));
+}
+
+}  // namespace
+
+SqueezeMomentumIndicator::SqueezeMomentumIndicator(std::int64_t id, Settings settings,
+                                                   std::shared_ptr<RollingSqueezeMomentum> calculator)
+    : IndicatorKind(IndicatorName::squeezeMomentum, IndicatorPosition::notOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+std::unique_ptr<SqueezeMomentumIndicator> SqueezeMomentumIndicator::make(std::int64_t id,
+                                                                         const std::vector<InputIndicator>& inputs) {
+  const Settings s = settingsFrom(inputs);
+  return Indicator::create<SqueezeMomentumIndicator>(inputs, id, s,
+                                                     std::make_shared<RollingSqueezeMomentum>(configOf(s)));
+}
+
+std::vector<InputIndicator> SqueezeMomentumIndicator::defaultInputs() { return default_inputs::squeezeMomentum(); }
+
+const SqueezeMomentumIndicator::Bindings& SqueezeMomentumIndicator::inputBindings() {
+  const After reconfigure = [](SqueezeMomentumIndicator& k) { k.calculator_->reconfigure(configOf(k.settings_)); };
+  static const Bindings table{
+      bind("BB Length", &Settings::bbLength, reconfigure),
+      bind("BB MultFactor", &Settings::bbMult, reconfigure),
+      bind("KC Length", &Settings::kcLength, reconfigure),
+      bind("KC MultFactor", &Settings::kcMult, reconfigure),
+      bind("Use TrueRange (KC)", &Settings::useTrueRange, reconfigure),
+      bind("Hist Growing Positive", &Settings::histGrowingPositiveColor),
+      bind("Hist Falling Positive", &Settings::histFallingPositiveColor),
+      bind("Hist Growing Negative", &Settings::histGrowingNegativeColor),
+      bind("Hist Falling Negative", &Settings::histFallingNegativeColor),
+      bind("No Squeeze Color", &Settings::noSqueezeColor),
+      bind("Squeeze On Color", &Settings::squeezeOnColor),
+      bind("Squeeze Off Color", &Settings::squeezeOffColor),
+  };
+  return table;
+}
+
+PlotStyle SqueezeMomentumIndicator::getDefaultCurveStyle(std::string_view curveName) const {
+  if (curveName == "Squeeze Momentum") return PlotStyle::histogram;
+  if (curveName == "Squeeze State") return PlotStyle::cross;
+  return PlotStyle::line;
+}
+
+void SqueezeMomentumIndicator::resetState() {
+  Indicator::resetState();
+  calculator_->clear();
+}
+
+PlotList SqueezeMomentumIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                             PlotHistory& history) {
+  const Candle& c = feed[index];
+  std::optional<double> prevClose;
+  if (index + 1 < static_cast<std::int64_t>(feed.length())) prevClose = feed[index + 1].close();
+  RollingSqueezeMomentum& squeeze = *calculator_;
+  squeeze.add(SqueezeMomentumInput{c.close(), c.high(), isNewCandle, c.low(), c.open(), prevClose});
+  const SqueezeMomentumOutput r = squeeze.currentValue();
+  const std::optional<double> previous = previousMomentum(history, isNewCandle);
+  const Settings& d = drawn_;
+  const double m = r.value.value_or(0.0);
+  SharedColor histogram;
+  if (m > 0) {
+    histogram = previous && m > *previous ? d.histGrowingPositiveColor : d.histFallingPositiveColor;
+  } else {
+    histogram = previous && m < *previous ? d.histGrowingNegativeColor : d.histFallingNegativeColor;
+  }
+  const SharedColor cross = r.sqzOn ? d.squeezeOnColor : r.sqzOff ? d.squeezeOffColor : d.noSqueezeColor;
+  PlotLine momentum("Squeeze Momentum", r.value, histogram, 4.0, PlotStyle::histogram);
+  momentum.barWidthRatio = 0.35;
+  PlotList plots;
+  plots.reserve(2);
+  plots.emplace_back(std::move(momentum));
+  plots.emplace_back(
+      PlotLine("Squeeze State", r.value ? std::optional<double>(0.0) : std::nullopt, cross, 2.0, PlotStyle::cross));
+  return plots;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,64 @@
+#pragma once
+
+// Squeeze momentum in its own pane: the momentum as a four-coloured histogram ("Squeeze Momentum":
+// rising or falling, above or below zero) and a row of crosses on the zero line ("Squeeze State")
+// coloured by the squeeze state: on, fired (off) or none.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/indicators/indicator_kind.h"
+#include "domain/indicators/oscillators/squeeze_momentum.h"
+
+namespace zedevid {
+
+struct SqueezeMomentumSettings {
+  int bbLength = 20;
+  double bbMult = 2.0;
+  int kcLength = 20;
+  double kcMult = 1.5;
+  bool useTrueRange = true;
+  SharedColor histGrowingPositiveColor{0xFF00FF00};
+  SharedColor histFallingPositiveColor{0xFF008000};
+  SharedColor histGrowingNegativeColor{0xFFFF0000};
+  SharedColor histFallingNegativeColor{0xFF800000};
+  SharedColor noSqueezeColor{0xFF2196F3};
+  SharedColor squeezeOnColor{0xFF000000};
+  SharedColor squeezeOffColor{0xFF787B86};
+};
+
+class SqueezeMomentumIndicator final
+    : public IndicatorKind<SqueezeMomentumIndicator, RollingSqueezeMomentum, SqueezeMomentumSettings> {
+ public:
+  using Settings = SqueezeMomentumSettings;
+
+  // Takes its 12 titles from `inputs` (a later one of a title wins); a value of the wrong kind fails
+  // with a `TypeError`.
+  static std::unique_ptr<SqueezeMomentumIndicator> make(std::int64_t id,
+                                                        const std::vector<InputIndicator>& inputs = {});
+  static std::vector<InputIndicator> defaultInputs();
+
+  std::vector<std::string> availableCurveNames() const override { return {"Squeeze Momentum", "Squeeze State"}; }
+  PlotStyle getDefaultCurveStyle(std::string_view curveName) const override;
+  // Both curves are coloured per candle (the momentum's direction, the squeeze state); a per-curve
+  // colour input laid over them would hide what they show.
+  bool isColorOverridden(std::string_view curveName) const override {
+    return curveName != "Squeeze Momentum" && curveName != "Squeeze State";
+  }
+  void resetState() override;
+
+ protected:
+  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+
+ private:
+  friend class Indicator;
+  friend IndicatorKind;
+  SqueezeMomentumIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSqueezeMomentum> calculator);
+  SqueezeMomentumIndicator(const SqueezeMomentumIndicator&) = default;
+  static const Bindings& inputBindings();
+};
+
+}  // namespace zedevid

@@ -1,0 +1,80 @@
+#include "domain/indicators/oscillators/wave_trend_indicator.h"
+
+#include "domain/candles/candles_feed.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+WaveTrendIndicator::WaveTrendIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingWaveTrend> calculator)
+    : IndicatorKind(IndicatorName::waveTrend, IndicatorPosition::notOnTheChart, id, settings, std::move(calculator)) {}
+
+std::unique_ptr<WaveTrendIndicator> WaveTrendIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs,
+                                                             const Settings& settings) {
+  auto calculator = std::make_shared<RollingWaveTrend>(settings.averageLength, settings.channelLength);
+  return Indicator::create<WaveTrendIndicator>(inputs, id, settings, std::move(calculator));
+}
+
+std::vector<InputIndicator> WaveTrendIndicator::defaultInputs() { return default_inputs::waveTrend(); }
+
+const WaveTrendIndicator::Bindings& WaveTrendIndicator::inputBindings() {
+  // The lengths have no bounds: one below 1 is taken as 1 before a copy sizes its averages.
+  const After usableLengths = [](WaveTrendIndicator& k) {
+    k.settings_.channelLength = clampLength(k.settings_.channelLength);
+    k.settings_.averageLength = clampLength(k.settings_.averageLength);
+  };
+  static const Bindings table{
+      bindVisibility(),
+      bind("Channel Length", &Settings::channelLength, usableLengths),
+      bind("Average Length", &Settings::averageLength, usableLengths),
+      bind("Over Bought Level 1", &Settings::obLevel1),
+      bind("Over Bought Level 2", &Settings::obLevel2),
+      bind("Over Sold Level 1", &Settings::osLevel1),
+      bind("Over Sold Level 2", &Settings::osLevel2),
+      bind("WT1 Color", &Settings::wt1Color),
+      bind("WT2 Color", &Settings::wt2Color),
+      bind("Area Color", &Settings::wtAreaColor),
+  };
+  return table;
+}
+
+std::vector<HLine> WaveTrendIndicator::hlines() const {
+  const Settings& s = settings_;
+  return {HLine(SharedColor(0xFF9E9E9E), "Zero Line", 0.0, true, HLineStyle::solid, 1),
+          HLine(SharedColor(0xFFFF0000), "OB Level 1", s.obLevel1, true, HLineStyle::solid, 1),
+          HLine(SharedColor(0xFF4CAF50), "OS Level 1", s.osLevel1, true, HLineStyle::solid, 1)};
+}
+
+std::vector<Fill> WaveTrendIndicator::fills() const {
+  return {Fill("Zero Line", "WT Area Line", std::nullopt, settings_.wtAreaColor, settings_.wtAreaColor, false, true,
+               "WT Area")};
+}
+
+void WaveTrendIndicator::resetState() {
+  Indicator::resetState();
+  calculator_->clear();
+}
+
+PlotList WaveTrendIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+  RollingWaveTrend& wave = *calculator_;
+  wave.add(FeedIndexInput{feed, index, isNewCandle});
+  const Settings& d = drawn_;
+  PlotList plots;
+  if (!wave.isReady()) {
+    plots.reserve(2);
+    plots.emplace_back(PlotLine("WT1", std::nullopt, d.wt1Color));
+    plots.emplace_back(PlotLine("WT2", std::nullopt, d.wt2Color));
+    return plots;
+  }
+  const std::optional<double> wt1 = wave.wt1();
+  const std::optional<double> wt2 = wave.wt2();
+  plots.reserve(5);
+  plots.emplace_back(PlotDot("OB Level 2", d.obLevel2, SharedColor(0xFFFF0000), 1.5));
+  plots.emplace_back(PlotDot("OS Level 2", d.osLevel2, SharedColor(0xFF4CAF50), 1.5));
+  plots.emplace_back(PlotLine("WT Area Line", wt1 && wt2 ? std::optional<double>(*wt1 - *wt2) : std::nullopt,
+                              SharedColor(0xFF2196F3)));
+  plots.emplace_back(PlotLine("WT1", wt1, d.wt1Color));
+  plots.emplace_back(PlotDot("WT2", wt2, d.wt2Color, 1.5));
+  return plots;
+}
+
+}  // namespace zedevid

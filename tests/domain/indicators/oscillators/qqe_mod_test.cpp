@@ -1,0 +1,125 @@
+// QQE Mod: the line and the three columns against the published formula computed by the generator
+// script over TTR's RSI and EMAs, the first-bar queries the conditions ask, the Bollinger list's
+// bound, reconfiguration, and saved settings of the older form reaching their own group.
+
+#include <gtest/gtest.h>
+
+#include "domain/indicators/oscillators/qqe_mod_indicator.h"
+#include "oscillator_test_support.h"
+
+namespace zedevid::testing {
+namespace {
+
+using namespace oscillators;
+
+TEST(QQEMod, AgreesWithThePublishedFormula) {
+  auto reference = loadTtrColumns("oscillators/qqe_mod");
+  auto qqe = computed(IndicatorName::qqeMod);
+  const Series line = curveValues(*qqe, "QQE Line");
+  EXPECT_EQ(firstValue(line), 70u) << "the primary level from bar 21, then 50 of them for the band";
+  EXPECT_TRUE(allAbsent(line, 0, 70));
+  EXPECT_TRUE(agreesFrom(reference["line"], line, 70, 1e-9, 1e-9));
+  for (const char* column : {"histo", "up", "down"}) {
+    const std::string title = std::string(column) == "histo" ? "Histo" : std::string(column) == "up" ? "QQE Up" : "QQE Down";
+    const Series actual = curveValues(*qqe, title);
+    const Series& expected = reference[column];
+    ASSERT_EQ(actual.size(), expected.size());
+    std::size_t present = 0;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+      ASSERT_EQ(actual[i].has_value(), expected[i].has_value()) << title << " bar " << i;
+      if (!actual[i]) continue;
+      ++present;
+      EXPECT_NEAR(*actual[i], *expected[i], 1e-9 * std::max(1.0, std::abs(*expected[i]))) << title << " bar " << i;
+    }
+    EXPECT_GT(present, 1000u) << title;
+  }
+}
+
+TEST(QQEMod, FirstBlueAndRedBarQueries) {
+  // Bars 0 (oldest) to 5 with hand-set columns: the queries read the history, not the calculators.
+  auto qqe = computedOn(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 6),
+                        IndicatorName::qqeMod);
+  auto& kind = static_cast<QQEModIndicator&>(*qqe);
+  struct Column {
+    bool up;
+    bool down;
+  };
+  const Column columns[] = {{true, false}, {true, false}, {false, false}, {false, true}, {false, true}, {true, false}};
+  for (std::size_t bar = 0; bar < 6; ++bar) {
+    const auto index = static_cast<std::int64_t>(5 - bar);
+    PlotValueOverrides values;
+    values["QQE Up"] = columns[bar].up ? std::optional<double>(10.0) : std::nullopt;
+    values["QQE Down"] = columns[bar].down ? std::optional<double>(-10.0) : std::nullopt;
+    qqe->overrideValueAt(index, values);
+  }
+  struct Row {
+    std::int64_t index;
+    bool blue;
+    bool firstBlue;
+    bool red;
+    bool firstRed;
+  };
+  for (const Row r : {Row{5, true, true, false, false},   // the oldest bar: nothing before it
+                      Row{4, true, false, false, false}, Row{3, false, false, false, false},
+                      Row{2, false, false, true, true}, Row{1, false, false, true, false},
+                      Row{0, true, true, false, false}, Row{6, false, false, false, false},
+                      Row{-1, false, false, false, false}}) {
+    EXPECT_EQ(kind.qqeBarIsBlue(r.index), r.blue) << r.index;
+    EXPECT_EQ(kind.isQQeFirstBlueBar(r.index), r.firstBlue) << r.index;
+    EXPECT_EQ(kind.qqeBarIsRed(r.index), r.red) << r.index;
+    EXPECT_EQ(kind.isQQeFirstRedBar(r.index), r.firstRed) << r.index;
+  }
+}
+
+TEST(QQEMod, OlderSettingsReachTheirOwnGroup) {
+  struct Row {
+    InputIndicator saved;
+    int primaryLength;
+    int secondaryLength;
+  };
+  for (const Row& r : {
+           Row{saved("rsiPeriod2", std::int64_t{9}), 6, 9},
+           Row{InputIndicator("rsiPeriod2", std::string("RSI 2 Settings"), InputType::integer, std::int64_t{8}), 6, 8},
+           Row{saved("rsiLength", std::int64_t{7}), 7, 6},
+           Row{InputIndicator("RSI Length", std::string("Secondary QQE Settings"), InputType::integer, std::int64_t{4}),
+               6, 4},
+           // A current title without a group is the first of its title, the primary one.
+           Row{saved("RSI Length", std::int64_t{5}), 5, 6},
+       }) {
+    auto qqe = QQEModIndicator::make(1, {r.saved});
+    EXPECT_EQ(qqe->settings().rsiLength, r.primaryLength) << r.saved.title();
+    EXPECT_EQ(qqe->settings().rsiPeriod2, r.secondaryLength) << r.saved.title();
+    EXPECT_EQ(qqe->calculator().primary.rsiLength(), r.primaryLength) << r.saved.title();
+    EXPECT_EQ(qqe->calculator().secondary.rsiLength(), r.secondaryLength) << r.saved.title();
+  }
+  auto qqe = QQEModIndicator::make(1, {saved("threshold2", std::int64_t{7}), saved("qqeHistogramUpColor", SharedColor(0xFF000002)),
+                                       saved("bollingerBandMultiplier", 0.5)});
+  EXPECT_EQ(qqe->settings().threshold2, 7);
+  EXPECT_EQ(qqe->settings().threshold, 3);
+  EXPECT_EQ(qqe->settings().qqeUpColor, SharedColor(0xFF000002));
+  EXPECT_EQ(qqe->settings().bollingerBandMultiplier, 0.5);
+}
+
+TEST(QQEMod, TheBollingerListStaysBoundedAndAReconfigureClears) {
+  RollingQQEMod qqe(3.0);
+  for (const Candle& c : dailyComposite()) {
+    qqe.add(QQEModInput{c.close(), true});
+    ASSERT_LE(qqe.bollingerInputCount(), 100u);
+  }
+  EXPECT_GE(qqe.bollingerInputCount(), 50u);
+  ASSERT_TRUE(qqe.dev());
+  qqe.reconfigure(QQEModConfig{50, 0.35, 2.0, 6, 5});
+  EXPECT_FALSE(qqe.fastAtrRsiTL()) << "a new factor alone still clears";
+  EXPECT_EQ(qqe.bollingerInputCount(), 0u);
+  EXPECT_EQ(qqe.fastQQEFactor(), 2.0);
+
+  auto kind = QQEModIndicator::make(1);
+  change(*kind, "zeroLineStrokeWidth", 2.5);
+  change(*kind, "zeroLineStyle", PlotStyle::cross);
+  ASSERT_EQ(kind->hlines().size(), 1u);
+  EXPECT_EQ(kind->hlines()[0].linewidth, 3);
+  EXPECT_EQ(kind->hlines()[0].linestyle, HLineStyle::dotted);
+}
+
+}  // namespace
+}  // namespace zedevid::testing
