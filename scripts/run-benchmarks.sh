@@ -15,6 +15,9 @@ else
   cmake --build build/release -j "$jobs"
   programs=(build/release/bench/bench_*)
 fi
+# Long histories are held in large, freshly touched arrays; on virtual machines the page faults of
+# 4 KB pages cost more than the backtest itself, so let malloc ask for transparent huge pages.
+export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1"
 for program in "${programs[@]}"; do
   [ -x "$program" ] || continue
   echo "== ${program##*/}"

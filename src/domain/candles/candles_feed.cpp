@@ -28,6 +28,9 @@ DateTime toScaleBucket(const DateTime& time, Resolution resolution) {
 
 CandlesFeed::CandlesFeed(std::size_t capacity) : buffer_(capacity) {}
 
+CandlesFeed::CandlesFeed(std::vector<Candle>&& history, std::size_t capacity)
+    : buffer_(std::move(history), capacity) {}
+
 SubscriptionId CandlesFeed::addTickHook(std::function<void()> hook) {
   // Growing the list would move the hook that is running.
   if (runningHooks_) throw StateError("Cannot add a tick hook while the tick hooks run");

@@ -43,6 +43,9 @@ class CandlesFeed {
   static constexpr std::size_t kDefaultCapacity = 50'000;
 
   explicit CandlesFeed(std::size_t capacity = kDefaultCapacity);
+  // A feed that starts with `history` (oldest first), taking its storage rather than copying it:
+  // the long histories of a backtest would otherwise be held twice. No listener can have seen it.
+  CandlesFeed(std::vector<Candle>&& history, std::size_t capacity);
 
   CandlesFeed(const CandlesFeed&) = delete;
   CandlesFeed& operator=(const CandlesFeed&) = delete;

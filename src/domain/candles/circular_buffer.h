@@ -50,6 +50,19 @@ class CircularBuffer {
   // A capacity of 0 has no slot to write and is rejected.
   explicit CircularBuffer(std::size_t capacity) : slots_(checkedCapacity(capacity)), capacity_(capacity) {}
 
+  // Takes a history given oldest first as its own storage instead of copying it, as if each element
+  // had been appended in turn: only the newest `capacity` remain. The slots behind the history are
+  // the only ones constructed, so a vector reserved to `capacity` is never moved.
+  CircularBuffer(std::vector<T>&& oldestFirst, std::size_t capacity) : capacity_(checkedCapacity(capacity)) {
+    if (oldestFirst.size() > capacity) {
+      oldestFirst.erase(oldestFirst.begin(), oldestFirst.end() - static_cast<std::ptrdiff_t>(capacity));
+    }
+    length_ = oldestFirst.size();
+    head_ = static_cast<std::int64_t>(length_) - 1;
+    slots_ = std::move(oldestFirst);
+    slots_.resize(capacity);
+  }
+
   std::size_t capacity() const { return capacity_; }
   std::size_t length() const { return length_; }
   std::size_t size() const { return length_; }

@@ -388,7 +388,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
     if (resolutionDuration(r) == result.barLength) result.resolution = r;
   }
 
-  result.candles.reserve(rows.size());
+  result.candles.reserve(rows.size() + options.spareCapacity);
   for (const auto& r : rows) {
     result.candles.emplace_back(r.openTime, r.openTime.add(result.barLength), r.open, r.high, r.low, r.close,
                                 r.volume);

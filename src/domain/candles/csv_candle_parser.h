@@ -31,6 +31,9 @@ struct CsvCandleParseOptions {
   std::optional<Duration> barLength;
   // The zone of times written without one.
   TimeZone timeZone;
+  // Room kept behind the candles, so that a feed that takes them with that much spare capacity
+  // does not have to move them.
+  std::size_t spareCapacity = 0;
 };
 
 struct CsvCandleParseResult {

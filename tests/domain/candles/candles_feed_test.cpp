@@ -284,6 +284,20 @@ TEST_F(SmallFeedTest, FullFeedDropsTheOldest) {
   EXPECT_TRUE(takeChanges().empty());
 }
 
+// A feed that starts from a history holds and then behaves as one that appended it in bulk.
+TEST(CandlesFeed, StartingFromAHistoryEqualsAppendingIt) {
+  CandlesFeed appended(3);
+  appended.addAll(hourly({1, 2, 3, 4}));
+  CandlesFeed started(hourly({1, 2, 3, 4}), 3);
+  EXPECT_EQ(started.length(), 3u);
+  EXPECT_EQ(openTimes(started.candles()), openTimes(appended.candles()));
+  for (CandlesFeed* feed : {&appended, &started}) {
+    feed->onNewCandle(tick(at(5, 10), 1, 2, 0.5, 1.5, 7), Resolution::HOUR);
+    feed->onNewCandle(tick(at(5, 20), 1, 3, 0.5, 2.5, 9), Resolution::HOUR);
+  }
+  EXPECT_EQ(started.candles(), appended.candles());
+}
+
 TEST_F(FeedTest, DefaultCapacityKeepsFiftyThousandCandles) {
   EXPECT_EQ(feed.capacity(), 50'000u);
   std::vector<Candle> history;

@@ -122,13 +122,51 @@ TEST(CircularBuffer, ClearReleasesEveryElement) {
 }
 
 // Random operations against a deque that holds the same elements newest first.
+// A ring that takes a history as its storage holds what appending it element by element gives.
+TEST(CircularBuffer, TakingAHistoryEqualsAppendingIt) {
+  struct Case {
+    std::size_t history;
+    std::size_t capacity;
+  };
+  for (const Case c : {Case{0, 1}, Case{0, 4}, Case{1, 1}, Case{3, 5}, Case{5, 5}, Case{6, 5}, Case{12, 5}}) {
+    SCOPED_TRACE(std::to_string(c.history) + " into " + std::to_string(c.capacity));
+    Strings history;
+    for (std::size_t i = 0; i < c.history; ++i) history.push_back("c" + std::to_string(i));
+    Strings reserved = history;
+    reserved.reserve(c.capacity);
+    const std::string* storage = reserved.data();
+
+    CircularBuffer<std::string> taken(std::move(reserved), c.capacity);
+    CircularBuffer<std::string> appended = filled(c.capacity, history);
+    EXPECT_EQ(taken.length(), appended.length());
+    EXPECT_EQ(taken.capacity(), c.capacity);
+    EXPECT_EQ(contents(taken), contents(appended));
+    if (c.history > 0 && c.history <= c.capacity) {
+      EXPECT_EQ(&taken[static_cast<std::int64_t>(taken.length()) - 1], storage) << "copied";
+    }
+    // Later appends, replacements and older inserts behave as on the appended ring.
+    for (auto* b : {&taken, &appended}) {
+      b->add("n1");
+      b->replaceLive("n1'");
+      b->add("n2");
+      b->insertOldest(Strings{"o1", "o2"});
+    }
+    EXPECT_EQ(contents(taken), contents(appended));
+  }
+  EXPECT_THROW(CircularBuffer<int>(std::vector<int>{1}, 0), ArgumentError);
+}
+
 TEST(CircularBuffer, BehavesLikeABoundedDequeUnderRandomOperations) {
   std::mt19937_64 rng(20240710);
   for (std::size_t capacity : {1u, 2u, 3u, 7u, 64u}) {
     SCOPED_TRACE(capacity);
-    CircularBuffer<int> buffer(capacity);
-    std::deque<int> model;
+    // Half the rings start from a taken history.
+    std::vector<int> history(capacity % 2 == 1 ? rng() % (capacity + 3) : 0);
     int next = 0;
+    for (int& v : history) v = ++next;
+    std::deque<int> model(history.rbegin(), history.rend());
+    if (model.size() > capacity) model.resize(capacity);
+    CircularBuffer<int> buffer(std::move(history), capacity);
     for (int step = 0; step < 6000; ++step) {
       const auto op = rng() % 100;
       if (op < 40) {

@@ -24,6 +24,9 @@
 namespace zedevid {
 namespace {
 
+// The feed's room beyond the file's candles.
+constexpr std::size_t kSpareFeedCapacity = 100;
+
 // The two gross figures differ; the usage text says how.
 constexpr std::string_view kGrossProfitNote =
     "In the --trades journal, grossProfit is a trade's move before costs (its profit plus the spread it paid); "
@@ -258,6 +261,7 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
       try {
         CsvCandleParseOptions options;
         options.timeZone = a.timeZone;
+        options.spareCapacity = kSpareFeedCapacity;
         return parseCsvCandles(csv, options);
       } catch (const CsvCandleParseException& e) {
         throw BadInput("the candle file " + a.candlesPath + " cannot be read: " + e.reason());
@@ -265,11 +269,10 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
     }();
     const StrategyByMarket strategy = readStrategy(strategyText, a);
 
-    CandlesFeed feed(candles.candles.size() + 100);
-    feed.addAll(candles.candles);
     const CandleSpan span{candles.candles.size(), candles.candles.front().openTime(),
                           candles.candles.back().closeTime()};
-    std::vector<Candle>().swap(candles.candles);
+    const std::size_t capacity = candles.candles.size() + kSpareFeedCapacity;
+    CandlesFeed feed(std::move(candles.candles), capacity);
     IndicatorsHandler handler;
     TradeController controller(&strategy, a.intraBarPolicy);
     if (candles.resolution) controller.setResolution(*candles.resolution);
