@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "domain/core/text.h"
-#include "domain/indicators/trend/setting_checks.h"
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "domain/indicators/trend/setting_checks.h"
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {

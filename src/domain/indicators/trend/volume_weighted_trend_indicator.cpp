@@ -1,6 +1,6 @@
 #include "domain/indicators/trend/volume_weighted_trend_indicator.h"
 
-#include "domain/indicators/trend/setting_checks.h"
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {

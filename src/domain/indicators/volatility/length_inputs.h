@@ -8,21 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "domain/logging/app_log.h"
+#include "domain/indicators/setting_checks.h"
 
 namespace zedevid {
 
 inline int checkedLength(std::string_view kind, std::string_view title, int value, int min = 1, int max = INT_MAX) {
   if (value >= min && value <= max) return value;
   const int taken = value < min ? min : max;
-  std::string message(kind);
-  message += ": input '";
-  message += title;
-  message += "' is out of range (";
-  message += std::to_string(value);
-  message += "); using ";
-  message += std::to_string(taken);
-  AppLog::w(message, "Indicators");
+  setting_checks::warnOutOfRange(kind, title, std::to_string(value), std::to_string(taken));
   return taken;
 }
 
@@ -30,13 +23,7 @@ inline int checkedLength(std::string_view kind, std::string_view title, int valu
 // length may size a window.
 inline bool isUsableLength(std::string_view kind, std::string_view title, int value, int min = 1) {
   if (value >= min) return true;
-  std::string message(kind);
-  message += ": input '";
-  message += title;
-  message += "' is out of range (";
-  message += std::to_string(value);
-  message += "); no value is drawn";
-  AppLog::w(message, "Indicators");
+  setting_checks::warnOutOfRange(kind, title, std::to_string(value), "no value");
   return false;
 }
 

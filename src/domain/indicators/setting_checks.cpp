@@ -1,4 +1,4 @@
-#include "domain/indicators/trend/setting_checks.h"
+#include "domain/indicators/setting_checks.h"
 
 #include <cmath>
 #include <string>
@@ -11,10 +11,16 @@ namespace zedevid::setting_checks {
 namespace {
 
 void warn(IndicatorName kind, std::string_view title, const std::string& given, const std::string& taken) {
+  warnOutOfRange(enumName(kind), title, given, taken);
+}
+
+}  // namespace
+
+void warnOutOfRange(std::string_view kind, std::string_view title, std::string_view given, std::string_view taken) {
   std::string message("Input '");
   message += title;
   message += "' of indicator ";
-  message += enumName(kind);
+  message += kind;
   message += " is out of range: ";
   message += given;
   message += " is taken as ";
@@ -22,8 +28,6 @@ void warn(IndicatorName kind, std::string_view title, const std::string& given, 
   message += ".";
   AppLog::w(message, "Indicator");
 }
-
-}  // namespace
 
 int atLeast(int value, int least, IndicatorName kind, std::string_view title) {
   if (value >= least) return value;

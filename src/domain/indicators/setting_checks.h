@@ -1,7 +1,7 @@
 #pragma once
 
-// Lengths, periods, counts and multipliers that reach the trend kinds from saved settings or from
-// an input edit. A stored 0 or -5 must never divide by zero or size a window, and it must not turn
+// Lengths, periods, counts and multipliers that reach the kinds from saved settings or from an
+// input edit. A stored 0 or -5 must never divide by zero or size a window, and it must not turn
 // silently into some default either: a value out of its range is taken as the nearest value in
 // range and a warning names the kind, the input and the value. Used by the factories and by the
 // input callbacks alike, so the settings shown are the settings computed.
@@ -13,6 +13,9 @@
 #include "domain/models/indicators/input_indicator.h"
 
 namespace zedevid::setting_checks {
+
+// The one load warning for an input out of range: `given` was stored, `taken` is what is computed.
+void warnOutOfRange(std::string_view kind, std::string_view title, std::string_view given, std::string_view taken);
 
 // `value`, or `least` (with a warning) when it is below.
 int atLeast(int value, int least, IndicatorName kind, std::string_view title);
