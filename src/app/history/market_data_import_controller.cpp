@@ -1,6 +1,5 @@
 #include "app/history/market_data_import_controller.h"
 
-#include <cctype>
 #include <exception>
 #include <fstream>
 #include <system_error>
@@ -28,12 +27,6 @@ AppExceptionPtr asAppException(const std::exception_ptr& error) {
   } catch (...) {
     return std::make_shared<const UnknownException>();
   }
-}
-
-std::string upperTrimmed(std::string_view name) {
-  std::string upper(trim(name));
-  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
 }
 
 }  // namespace
@@ -96,7 +89,7 @@ void MarketDataImportController::importData(const std::string& name, ImportAnswe
     answer(Result<Unit>::failure(InvalidArgumentException()));
     return;
   }
-  const std::string typed = upperTrimmed(name);
+  const std::string typed = toUpperAscii(trim(name));
   const std::string epic = importEpic(name);
   update([](MarketDataImportState& s) {
     s.isUploading = true;
