@@ -9,6 +9,7 @@
 #include "domain/indicators/oscillators/cci_indicator.h"
 #include "domain/indicators/oscillators/change_oscillator_indicators.h"
 #include "domain/indicators/oscillators/directional_movement_indicators.h"
+#include "domain/indicators/oscillators/directional_logistic_oscillator_indicator.h"
 #include "domain/indicators/oscillators/mfi_indicator.h"
 #include "domain/indicators/oscillators/qqe_mod_indicator.h"
 #include "domain/indicators/oscillators/range_oscillator_indicators.h"
@@ -124,6 +125,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::squeezeMomentum: return &build<SqueezeMomentumIndicator>;
     case IndicatorName::schaffTrendCycle: return &build<SchaffTrendCycleIndicator>;
     case IndicatorName::waveTrend: return &build<WaveTrendIndicator>;
+    case IndicatorName::directionalLogisticOscillator: return &build<DirectionalLogisticOscillatorIndicator>;
     default: return nullptr;
   }
 }
