@@ -10,6 +10,8 @@
 #include "domain/indicators/oscillators/change_oscillator_indicators.h"
 #include "domain/indicators/oscillators/directional_movement_indicators.h"
 #include "domain/indicators/oscillators/directional_logistic_oscillator_indicator.h"
+#include "domain/indicators/oscillators/stiffness_indicator.h"
+#include "domain/indicators/oscillators/two_pole_oscillator_indicator.h"
 #include "domain/indicators/oscillators/mfi_indicator.h"
 #include "domain/indicators/oscillators/qqe_mod_indicator.h"
 #include "domain/indicators/oscillators/range_oscillator_indicators.h"
@@ -126,6 +128,8 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::schaffTrendCycle: return &build<SchaffTrendCycleIndicator>;
     case IndicatorName::waveTrend: return &build<WaveTrendIndicator>;
     case IndicatorName::directionalLogisticOscillator: return &build<DirectionalLogisticOscillatorIndicator>;
+    case IndicatorName::stiffness: return &build<StiffnessIndicator>;
+    case IndicatorName::twoPoleOscillator: return &build<TwoPoleOscillatorIndicator>;
     default: return nullptr;
   }
 }
