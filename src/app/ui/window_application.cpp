@@ -58,6 +58,7 @@ void ProviderFailureLogger::providerDidFail(std::string_view name, const std::ex
   } catch (...) {
   }
   AppLog::e("State entry failed: " + std::string(name), "ProviderObserver", detail);
+  if (next_ != nullptr) next_->providerDidFail(name, error);
 }
 
 WindowApplication::WindowApplication(Options options) : subWindow_(options.subWindow), preferences_(options.preferences) {
@@ -81,6 +82,25 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
   inputs.monitor = monitor;
   inputs.probeSender = sender;
   services_ = std::make_shared<WindowServices>(std::move(inputs));
+  // Crash telemetry and the error handlers come before anything that can fail on the loop.
+  const bool hasClient = options.client != nullptr;
+  telemetry_ = std::make_unique<UiCrashTelemetry>(
+      [this]() -> ApiTelemetry* {
+        AnalyticsService* analytics = services_ ? services_->analytics() : nullptr;
+        if (analytics == nullptr) return nullptr;
+        if (!crashSink_) crashSink_ = std::make_unique<AnalyticsApiTelemetry>(*analytics);
+        return crashSink_.get();
+      },
+      [this] { return loop_.now(); },
+      options.startup.appVersion, [this]() -> std::optional<double> {
+        if (!window_) return std::nullopt;
+        return static_cast<double>(window_->width());
+      });
+  telemetryObserver_ = std::make_unique<TelemetryProviderObserver>(*telemetry_);
+  observer_.forwardTo(telemetryObserver_.get());
+  errorHandlers_ = std::make_unique<GlobalErrorHandlers>(telemetry_.get(), [hasClient] { return hasClient; });
+  errorRegistration_ = std::make_unique<ErrorHandlerRegistration>(errorHandlers_.get());
+  errorRegistration_->add(loop_.context());
 
   auto overrides = std::move(options.overrides);
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
@@ -90,6 +110,7 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
   window_ = std::make_unique<QMainWindow>();
   window_->setWindowTitle(subWindow_ ? QStringLiteral("Zedevid — ") + qs(options.windowId) : QStringLiteral("Zedevid"));
   window_->resize(1100, 720);
+  errorRegistration_->add(window_.get());
   root_ = new QStackedWidget(window_.get());
   window_->setCentralWidget(root_);
 
@@ -168,6 +189,7 @@ WindowApplication::~WindowApplication() {
   themeSubscription_.close();
   localeSubscription_.close();
   window_.reset();
+  errorRegistration_.reset();
   container_.reset();
   services_.reset();
   transport_.reset();
