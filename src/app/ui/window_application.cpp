@@ -1,6 +1,9 @@
 #include "app/ui/window_application.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QStackedWidget>
@@ -8,6 +11,7 @@
 #include <QUrl>
 
 #include "app/application/core_providers.h"
+#include "app/application/history_providers.h"
 #include "app/application/window_services.h"
 #include "app/errors/exception_text.h"
 #include "app/l10n/app_locale.h"
@@ -104,6 +108,7 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
 
   auto overrides = std::move(options.overrides);
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
+  overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform()));
   overrides.push_back(windowServicesProvider.overrideWithValue(services_));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
 
@@ -178,6 +183,23 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
   QTimer::singleShot(0, window_.get(), [services = std::weak_ptr<WindowServices>(services_)] {
     if (auto s = services.lock()) s->start();
   });
+}
+
+std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform() {
+  historyWorker_ = std::make_unique<ThreadWorker>();
+  auto platform = std::make_shared<HistoryPlatform>();
+  platform->loop = &loop_;
+  platform->transport = transport_.get();
+  platform->worker = historyWorker_.get();
+  QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (support.isEmpty()) support = QDir::homePath() + QStringLiteral("/.local/share/Zedevid");
+  platform->cacheFolder = std::filesystem::path(toStd(support)) / "zedevid_cache" / "data_candles";
+  platform->pickFile = [this]() -> std::optional<std::filesystem::path> {
+    const QString file = QFileDialog::getOpenFileName(window_.get(), QString(), QString(), QStringLiteral("CSV (*.csv)"));
+    if (file.isEmpty()) return std::nullopt;
+    return std::filesystem::path(toStd(file));
+  };
+  return platform;
 }
 
 WindowApplication::~WindowApplication() {

@@ -23,7 +23,9 @@ class QStackedWidget;
 
 namespace zedevid {
 
+class BackgroundWorker;
 class HomeShell;
+struct HistoryPlatform;
 class HttpSender;
 class HttpTransport;
 class NetworkInterfaceMonitor;
@@ -86,6 +88,7 @@ class WindowApplication {
   void apply();
   void updateGate();
   void addPages();
+  std::shared_ptr<HistoryPlatform> historyPlatform();
 
   QtEventLoop loop_;
   ProviderFailureLogger observer_;
@@ -94,6 +97,7 @@ class WindowApplication {
   std::unique_ptr<HttpTransport> transport_;
   std::unique_ptr<HttpSender> sender_;
   std::unique_ptr<NetworkInterfaceMonitor> monitor_;
+  std::unique_ptr<BackgroundWorker> historyWorker_;
   std::shared_ptr<WindowServices> services_;
   std::unique_ptr<ApiTelemetry> crashSink_;
   std::unique_ptr<UiCrashTelemetry> telemetry_;

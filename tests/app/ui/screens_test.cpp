@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <stdexcept>
 
+#include "app/application/history_providers.h"
 #include "app/application/preferences.h"
 #include "app/application/status_providers.h"
 #include "app/l10n/app_locale.h"
@@ -267,6 +268,16 @@ TEST(GlobalErrorHooks, EveryWindowRegistersItsOwnHandlers) {
   sub.loop().post([&] { after = true; });
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(after);
+
+  // The historical-data entries: one cache and downloader per window, a controller per resolution.
+  const auto cache = main.container().read(localCandleCacheServiceProvider);
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(main.container().read(localCandleCacheServiceProvider), cache);
+  EXPECT_NE(sub.container().read(localCandleCacheServiceProvider), cache);
+  const auto hourly = main.container().read(historicalDataDownloaderControllerProvider(Resolution::HOUR));
+  ASSERT_NE(hourly, nullptr);
+  EXPECT_EQ(hourly->state().resolution, Resolution::HOUR);
+  EXPECT_NE(main.container().read(marketDataImportControllerProvider), nullptr);
 
   // The platform status entry starts signed out: every broker operational.
   const auto status = main.container().read(systemStatusProvider);
