@@ -153,6 +153,7 @@ int runApp(int argc, char** argv) {
   SharedConfig config;
   config.addAll(environment.value());
   config.init(Environment::prod);
+  options.startup.staging = config.isStaging();
   const auto& env = environment.value();
   const std::string url = env.count("SUPABASE_URL") != 0 ? env.at("SUPABASE_URL") : config.supabaseUrl();
   const std::string key = env.count("SUPABASE_ANON_KEY") != 0 ? env.at("SUPABASE_ANON_KEY") : config.supabaseAnonKey();

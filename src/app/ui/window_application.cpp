@@ -21,6 +21,8 @@
 #include "app/ui/qt_text.h"
 #include "app/ui/router_host.h"
 #include "app/ui/shell_screens.h"
+#include "app/ui/staging_banner.h"
+#include "app/ui/support_dialog.h"
 #include "app/ui/start_screen.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/http_transport.h"
@@ -114,7 +116,9 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
     HomeShell::Actions actions;
     actions.goBranch = [this](int branch) { router_->goBranch(branch); };
     actions.push = [this](const std::string& location) { router_->push(location); };
-    shell_ = new HomeShell(branches, std::move(actions), parent);
+    actions.openExternal = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
+    // The release notes and the guided tours come with the onboarding screens.
+    shell_ = new HomeShell(branches, std::move(actions), parent, &loop_);
     shell_->applyContext(context_);
     return shell_;
   });
@@ -125,7 +129,7 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
 
   const AppThemeStyle* style = container_->read(themeStyleProvider);
   NetworkBannerActions bannerActions;
-  bannerActions.openStatusPage = [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://status.zedevid.example"))); };
+  bannerActions.openStatusPage = [] { QDesktopServices::openUrl(QUrl(qs(kServiceStatusUrl))); };
   bannerActions.openDiagnostics = [this] {
     auto* sheet = new NetworkDiagnosticsSheet(*container_->read(connectivityControllerProvider), context_.language,
                                               *container_->read(themeStyleProvider), window_.get());
@@ -135,7 +139,8 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
   overlay_ = new NetworkStatusOverlay(router_, *container_->read(connectivityControllerProvider),
                                       languageFromCode(container_->read(appLocaleProvider)), *style, bannerActions, root_);
   overlay_->setObjectName(QStringLiteral("routedApplication"));
-  root_->addWidget(overlay_);
+  banner_ = new StagingEnvironmentBanner(overlay_, options.startup.staging, root_);
+  root_->addWidget(banner_);
 
   themeSubscription_ = container_->listen(
       themeStyleProvider, [this](const AppThemeStyle* const*, const AppThemeStyle* const&) { apply(); });
@@ -240,7 +245,7 @@ void WindowApplication::updateGate() {
     gateScreen_ = nullptr;
   }
   if (gate_ == RootGate::routedApplication) {
-    root_->setCurrentWidget(overlay_);
+    root_->setCurrentWidget(banner_);
     return;
   }
   const GateScreenKind kind = gate_ == RootGate::forceUpdate        ? GateScreenKind::forceUpdate
@@ -286,6 +291,7 @@ void WindowApplication::apply() {
   window_->setPalette(widgetPalette(*style));
   router_->setContext(context_);
   if (shell_ != nullptr) shell_->applyContext(context_);
+  banner_->applyContext(context_);
   if (auto* screen = dynamic_cast<Screen*>(gateScreen_)) screen->applyContext(context_);
 }
 

@@ -29,6 +29,7 @@ class NetworkStatusOverlay;
 class NetworkThread;
 class Preferences;
 class RouterHost;
+class StagingEnvironmentBanner;
 class WindowServices;
 
 // Logs entries that fail to build; the window's container reports every failure to it.
@@ -68,6 +69,7 @@ class WindowApplication {
   RootGate gate() const { return gate_; }
   HomeShell* shell() const { return shell_; }
   NetworkStatusOverlay* overlay() const { return overlay_; }
+  StagingEnvironmentBanner* stagingBanner() const { return banner_; }
   bool isSubWindow() const { return subWindow_; }
 
   // Platform lifecycle events reach the services as the root's table says.
@@ -91,6 +93,7 @@ class WindowApplication {
   std::unique_ptr<QMainWindow> window_;
   QStackedWidget* root_ = nullptr;
   NetworkStatusOverlay* overlay_ = nullptr;
+  StagingEnvironmentBanner* banner_ = nullptr;
   QWidget* gateScreen_ = nullptr;
   RouterHost* router_ = nullptr;
   HomeShell* shell_ = nullptr;
