@@ -80,6 +80,7 @@ Program::Program(std::shared_ptr<Preferences> preferences, Options options)
   window.preferences = preferences_;
   window.startup = options_.startup;
   window.client = options_.client;
+  window.openExternal = options_.openExternal;
   window.subWindow = options_.arguments.multiWindow;
   window.windowId = options_.arguments.windowId;
   windows_.push_back(std::make_unique<WindowApplication>(std::move(window)));
@@ -95,6 +96,7 @@ WindowApplication& Program::openWindow() {
   window.preferences = preferences_;
   window.startup = options_.startup;
   window.client = options_.client;
+  window.openExternal = options_.openExternal;
   windows_.push_back(std::make_unique<WindowApplication>(std::move(window)));
   return *windows_.back();
 }

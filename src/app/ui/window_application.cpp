@@ -62,7 +62,9 @@ void ProviderFailureLogger::providerDidFail(std::string_view name, const std::ex
   AppLog::e("State entry failed: " + std::string(name), "ProviderObserver", detail);
 }
 
-WindowApplication::WindowApplication(Options options) : subWindow_(options.subWindow), preferences_(options.preferences) {
+WindowApplication::WindowApplication(Options options)
+    : subWindow_(options.subWindow), preferences_(options.preferences), openExternal_(std::move(options.openExternal)) {
+  if (!openExternal_) openExternal_ = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
   NetworkInterfaceMonitor* monitor = options.monitor;
   if (monitor == nullptr) {
     monitor_ = std::make_unique<QtNetworkInterfaceMonitor>();
@@ -116,7 +118,7 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
     HomeShell::Actions actions;
     actions.goBranch = [this](int branch) { router_->goBranch(branch); };
     actions.push = [this](const std::string& location) { router_->push(location); };
-    actions.openExternal = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
+    actions.openExternal = openExternal_;
     // The release notes and the guided tours come with the onboarding screens.
     shell_ = new HomeShell(branches, std::move(actions), parent, &loop_);
     shell_->applyContext(context_);
@@ -129,7 +131,7 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
 
   const AppThemeStyle* style = container_->read(themeStyleProvider);
   NetworkBannerActions bannerActions;
-  bannerActions.openStatusPage = [] { QDesktopServices::openUrl(QUrl(qs(kServiceStatusUrl))); };
+  bannerActions.openStatusPage = [this] { openExternal_(std::string(kServiceStatusUrl)); };
   bannerActions.openDiagnostics = [this] {
     auto* sheet = new NetworkDiagnosticsSheet(*container_->read(connectivityControllerProvider), context_.language,
                                               *container_->read(themeStyleProvider), window_.get());
@@ -209,6 +211,8 @@ void WindowApplication::addPages() {
   router_->addPage("settings", [this](const RouteMatch&) -> QWidget* {
     SettingsTab::Actions actions;
     actions.push = [this](const std::string& location) { router_->push(location); };
+    actions.go = [this](const std::string& location) { router_->go(location); };
+    actions.openExternal = openExternal_;
     actions.setThemeStyle = [this](int index) {
       container_->notifier(themeStyleProvider).setStyle(index == 1 ? ThemeStyleType::classic : ThemeStyleType::obsidian);
     };
@@ -252,7 +256,7 @@ void WindowApplication::updateGate() {
                               : gate_ == RootGate::accountSuspended ? GateScreenKind::accountSuspended
                                                                     : GateScreenKind::maintenance;
   auto* screen = new GateScreen(kind, services_->versionGuard().state(),
-                                [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); }, root_);
+                                openExternal_, root_);
   screen->applyContext(context_);
   gateScreen_ = screen;
   root_->addWidget(screen);

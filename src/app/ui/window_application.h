@@ -7,6 +7,7 @@
 // preferences (and through them the language and palette choices).
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ class WindowApplication {
     // The platform's pieces; the window makes Qt's monitor and a libcurl sender when absent.
     NetworkInterfaceMonitor* monitor = nullptr;
     HttpSender* probeSender = nullptr;
+    // Opens web pages and mail links; the desktop's own programs when absent (tests record them).
+    std::function<void(const std::string& url)> openExternal;
     // A workspace sub-window: no gates, no routes of the main window.
     bool subWindow = false;
     std::string windowId;
@@ -99,6 +102,7 @@ class WindowApplication {
   HomeShell* shell_ = nullptr;
   RootGate gate_ = RootGate::routedApplication;
   ScreenContext context_;
+  std::function<void(const std::string& url)> openExternal_;
   Subscription themeSubscription_;
   Subscription localeSubscription_;
   std::uint64_t versionListener_ = 0, securityListener_ = 0, authListener_ = 0;
