@@ -158,15 +158,20 @@ WindowApplication::WindowApplication(Options options)
       loop_.post([this] { router_->refresh(); });
     });
     updateGate();
+    seenActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, window_.get(),
+                     [this](Qt::ApplicationState state) { onApplicationState(state); });
   }
   router_->go(subWindow_ ? std::string("/dashboard") : options.initialLocation);
-  // After the first frame: session accounting and the risk guard start.
+  // After the first frame: push messaging, the account's and the session's accounting, the risk guard.
   QTimer::singleShot(0, window_.get(), [services = std::weak_ptr<WindowServices>(services_)] {
     if (auto s = services.lock()) s->start();
   });
 }
 
 WindowApplication::~WindowApplication() {
+  // The main window going away is the program's detach.
+  if (!subWindow_ && services_) onLifecycle(LifecycleEvent::detach);
   if (services_) {
     services_->versionGuard().onChanged().cancel(versionListener_);
     services_->securityGuard().onChanged().cancel(securityListener_);
@@ -263,6 +268,27 @@ void WindowApplication::updateGate() {
   root_->setCurrentWidget(screen);
 }
 
+void WindowApplication::onApplicationState(Qt::ApplicationState state) {
+  switch (state) {
+    case Qt::ApplicationActive:
+      if (!seenActive_) {
+        seenActive_ = true;
+        return;
+      }
+      onLifecycle(LifecycleEvent::resume);
+      return;
+    case Qt::ApplicationInactive:
+      onLifecycle(LifecycleEvent::inactive);
+      return;
+    case Qt::ApplicationHidden:
+      onLifecycle(LifecycleEvent::hide);
+      return;
+    case Qt::ApplicationSuspended:
+      onLifecycle(LifecycleEvent::pause);
+      return;
+  }
+}
+
 void WindowApplication::onLifecycle(LifecycleEvent event) {
   for (const LifecycleCall call : lifecycleCalls(event)) {
     switch (call) {
@@ -279,8 +305,10 @@ void WindowApplication::onLifecycle(LifecycleEvent event) {
         services_->connectivity().onAppPaused();
         break;
       case LifecycleCall::authResumed:
+        services_->accountResumed();
+        break;
       case LifecycleCall::authPaused:
-        // The account's session bookkeeping belongs to the account services.
+        services_->accountPaused();
         break;
     }
   }

@@ -77,6 +77,9 @@ class WindowApplication {
 
   // Platform lifecycle events reach the services as the root's table says.
   void onLifecycle(LifecycleEvent event);
+  // The toolkit's application state, turned into lifecycle events (main window only). The program
+  // starts resumed: its first activation is the launch, not a resume.
+  void onApplicationState(Qt::ApplicationState state);
 
  private:
   void apply();
@@ -105,6 +108,7 @@ class WindowApplication {
   std::function<void(const std::string& url)> openExternal_;
   Subscription themeSubscription_;
   Subscription localeSubscription_;
+  bool seenActive_ = false;
   std::uint64_t versionListener_ = 0, securityListener_ = 0, authListener_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/application/preferences.h"
+#include "app/application/window_services.h"
 #include "app/routing/app_routes.h"
 #include "app/ui/app_main.h"
 #include "app/l10n/app_locale.h"
@@ -384,6 +386,38 @@ TEST(Program, WithoutABackendTheLoginSaysSoAndTheGatesStayOpen) {
   // Signed out, every route leads to the sign-in page.
   main.router().go("/settings/risk");
   EXPECT_EQ(main.router().location(), "/login");
+}
+
+TEST(Program, AfterTheFirstFramePushStartsBeforeTheAccountAndTheAppStatesReachTheAccount) {
+  TempFolder folder;
+  std::vector<std::string> calls;
+  {
+    Program program(folder.path() / "preferences.json");
+    auto& main = program.mainWindow();
+    auto& services = main.services();
+    AccountSessionHooks hooks;
+    hooks.onAppResumed = [&] { calls.push_back(services.push().initialized() ? "resumed" : "resumed before push"); };
+    hooks.onAppPaused = [&] { calls.push_back("paused"); };
+    services.setAccountSession(hooks);
+    EXPECT_FALSE(services.push().initialized()) << "nothing before the first frame";
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(services.push().initialized());
+    EXPECT_EQ(calls, std::vector<std::string>{"resumed"}) << "the launch counts as the one resume";
+
+    // The toolkit's states: the first activation is the launch; focus loss and hiding leave the
+    // account alone; coming back resumes it and suspension pauses it.
+    calls.clear();
+    for (const auto state : {Qt::ApplicationInactive, Qt::ApplicationActive, Qt::ApplicationInactive,
+                             Qt::ApplicationHidden, Qt::ApplicationActive, Qt::ApplicationSuspended}) {
+      main.onApplicationState(state);
+    }
+    // When the platform already reported the program active at launch, the first activation here is a return.
+    std::vector<std::string> expected{"resumed", "paused"};
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive) expected.insert(expected.begin(), "resumed");
+    EXPECT_EQ(calls, expected);
+    calls.clear();
+  }
+  EXPECT_EQ(calls, std::vector<std::string>{"paused"}) << "closing the main window detaches";
 }
 
 TEST(Program, MultiWindowArgumentsOpenTheSubWindowInsteadOfTheRoot) {
