@@ -243,22 +243,22 @@ void HomeShell::render() {
   const auto language = context_.language;
   for (std::size_t i = 0; i < sidebarRows_.size(); ++i) {
     const QString label = qs(kSidebarTexts[i]->in(language));
-    sidebarRows_[i]->setText(expanded_ ? label : label.left(1));
+    sidebarRows_[i]->setText(buttonText(expanded_ ? label : label.left(1)));
     sidebarRows_[i]->setToolTip(label);
     const int selectsBranch = i <= 4 ? static_cast<int>(i) : (i == 6 ? 5 : -1);
     sidebarRows_[i]->setChecked(branch_ && selectsBranch == *branch_);
   }
   for (auto [row, text] : {std::pair{whatsNew_, &kWhatsNew}, std::pair{guidedTour_, &kGuidedTour}}) {
     const QString label = qs(text->in(language));
-    row->setText(expanded_ ? label : label.left(1));
+    row->setText(buttonText(expanded_ ? label : label.left(1)));
     row->setToolTip(label);
   }
   whatsNewBadge_->setVisible(unreadWhatsNew_);
-  connectBroker_->setText(qs(kConnectBroker.in(language)));
+  connectBroker_->setText(buttonText(qs(kConnectBroker.in(language))));
   connectBroker_->setVisible(expanded_);
   const int barIndex = branch_ ? navBarIndexFor(*branch_) : -1;
   for (std::size_t i = 0; i < barButtons_.size(); ++i) {
-    barButtons_[i]->setText(qs(kBarTexts[i]->in(language)));
+    barButtons_[i]->setText(buttonText(qs(kBarTexts[i]->in(language))));
     barButtons_[i]->setChecked(static_cast<int>(i) == barIndex);
   }
   if (auto* header = sidebar_->findChild<QPushButton*>(QStringLiteral("sidebarHeader"))) {

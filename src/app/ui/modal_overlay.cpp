@@ -20,6 +20,10 @@ ModalOverlay::ModalOverlay(QWidget* host, Placement placement, int maxPanelWidth
   content_->setContentsMargins(20, 20, 20, 20);
   content_->setSpacing(12);
   host_->installEventFilter(this);
+  hide();
+}
+
+void ModalOverlay::open() {
   placePanel();
   show();
   raise();

@@ -25,7 +25,10 @@ class ModalOverlay : public QWidget {
   // Hides the layer at once and deletes it later; safe to call more than once.
   void dismiss();
   bool dismissed() const { return dismissed_; }
-  // Sizes and places the panel for its content and the host's size (again after content changes).
+  // Shows the layer once its content is in place (children added to a shown widget would stay
+  // hidden until the next event round, and the panel would be sized without them).
+  void open();
+  // Sizes and places the panel for its content and the host's size.
   void placePanel();
 
  protected:

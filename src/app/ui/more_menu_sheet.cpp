@@ -29,7 +29,7 @@ QString rgba(Argb argb, double opacity) {
 }  // namespace
 
 MoreMenuGridItem::MoreMenuGridItem(const QString& label, bool selected, bool badge, QWidget* parent)
-    : QPushButton(label, parent) {
+    : QPushButton(buttonText(label), parent) {
   setCheckable(true);
   setChecked(selected);
   setProperty("role", QStringLiteral("moreTile"));
@@ -97,7 +97,7 @@ ModalOverlay* showMoreMenuSheet(QWidget* host, const ScreenContext& context, std
     grid->addWidget(item, index / 2, index % 2);
     ++index;
   }
-  sheet->placePanel();
+  sheet->open();
   return sheet;
 }
 

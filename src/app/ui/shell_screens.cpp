@@ -484,7 +484,7 @@ void SettingsTab::render() {
   for (const LeadRow& row : rows_) {
     QString trailing = row.external ? QStringLiteral("  ↗") : QStringLiteral("  ›");
     if (row.button == whatsNew_ && unread) trailing = QStringLiteral("  [") + qs(kNew.in(l)) + QStringLiteral("]") + trailing;
-    row.button->setText(qs(row.title.in(l)) + trailing + QStringLiteral("\n") + qs(row.subtitle.in(l)));
+    row.button->setText(buttonText(qs(row.title.in(l)) + trailing + QStringLiteral("\n") + qs(row.subtitle.in(l))));
   }
   logout_->setText(qs(kLogout.in(l)));
   footer_->setToolTip(qs(kWhatsNew.in(l)));

@@ -46,7 +46,7 @@ QLabel* text(const QString& value, const char* name, const char* role, QWidget* 
 
 // A tile: title and subtitle on the left, a mark on the right; the whole tile is one button.
 QPushButton* tile(const char* name, const QString& title, const QString& subtitle, QWidget* parent) {
-  auto* button = new QPushButton(title + QStringLiteral("\n") + subtitle, parent);
+  auto* button = new QPushButton(buttonText(title + QStringLiteral("\n") + subtitle), parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setProperty("role", QStringLiteral("supportTile"));
   button->setMinimumHeight(56);
@@ -123,7 +123,7 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
   auto* mail = tile("supportMailTile", qs(kSupportChannel.in(l)), qs(kSupportAddress), panel);
   QObject::connect(mail, &QPushButton::clicked, dialog, [open] { open(supportMailLink()); });
   dialog->content()->addWidget(mail);
-  dialog->placePanel();
+  dialog->open();
   return dialog;
 }
 

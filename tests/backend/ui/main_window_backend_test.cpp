@@ -196,7 +196,8 @@ TEST(MainWindowBackend, TheSettingsTabOfTwoUsersLeadsWhereItsRowsSayAndKeepsEach
     ASSERT_NE(tab, nullptr) << row.name;
     auto* button = tab->findChild<QPushButton*>(QString::fromLatin1(row.name));
     ASSERT_NE(button, nullptr) << row.name;
-    EXPECT_TRUE(button->text().startsWith(qs(row.title))) << toStd(button->text());
+    const QString shown = button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    EXPECT_TRUE(shown.startsWith(qs(row.title))) << toStd(shown);
     QTest::mouseClick(button, Qt::LeftButton);
     if (row.location.empty()) {
       EXPECT_EQ(run.opened, std::vector<std::string>{"https://status.zedevid.example"});
