@@ -282,6 +282,12 @@ TEST(SupportDialog, StatusAndMailLeaveItOpenTheWalkthroughClosesItFirst) {
   EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("statusHost"))->text(), QStringLiteral("status.zedevid.example"));
   EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("supportClose"))->toolTip(), QStringLiteral("Fermer"));
   EXPECT_LE(dialog->panel()->width(), 540);
+  QCoreApplication::processEvents();
+  // The panel is sized with its content: the last tile lies inside it.
+  auto* mail = dialog->findChild<QPushButton*>(QStringLiteral("supportMailTile"));
+  EXPECT_TRUE(mail->isVisible());
+  EXPECT_LE(mail->geometry().bottom(), dialog->panel()->contentsRect().bottom());
+  EXPECT_GT(mail->height(), 0);
   QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("checkStatus")), Qt::LeftButton);
   QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("supportMailTile")), Qt::LeftButton);
   EXPECT_FALSE(dialog->isHidden());
