@@ -93,6 +93,8 @@ struct StartupInfo {
   std::string visitorId = kUnknownVisitorId;
   BackendStatus backend = BackendStatus::missingConfiguration;
   std::string supabaseUrl;
+  // A staging build marks every routed page with a warning strip.
+  bool staging = false;
   bool hasBackend() const { return backend == BackendStatus::connected; }
 };
 

@@ -88,6 +88,8 @@ WindowServices::~WindowServices() {
 }
 
 void WindowServices::start() {
+  push_.initialize();
+  accountResumed();
   if (const auto user = auth_.currentUserId()) sessionTime_->startSession(*user);
   sessionTime_->onAppResumed();
   riskGuard_->evaluateRisk();

@@ -9,6 +9,7 @@
 // Sign-in drives the per-user parts: session time starts for the new user and stops at sign-out,
 // and the suspension flag is read again. Loop thread only.
 
+#include <functional>
 #include <memory>
 
 #include "app/application/preferences.h"
@@ -17,6 +18,7 @@
 #include "app/connectivity/connectivity_controller.h"
 #include "app/guards/app_guards.h"
 #include "app/notifications/notification_center.h"
+#include "app/notifications/push_notifications.h"
 #include "app/session/user_session_service.h"
 #include "app/settings/risk_control_service.h"
 #include "app/settings/risk_policy.h"
@@ -66,6 +68,13 @@ class NoStrategies final : public StrategyControl {
   void pause(const std::string&, std::function<void(std::exception_ptr)> done) override { done(nullptr); }
 };
 
+// The account's own bookkeeping when the program comes back or goes away (the open and close
+// times on the user's row); the account services install theirs.
+struct AccountSessionHooks {
+  std::function<void()> onAppResumed;
+  std::function<void()> onAppPaused;
+};
+
 struct WindowServiceInputs {
   EventLoop* loop = nullptr;
   std::shared_ptr<Preferences> preferences;
@@ -82,8 +91,17 @@ class WindowServices {
   WindowServices(const WindowServices&) = delete;
   WindowServices& operator=(const WindowServices&) = delete;
 
-  // After the first frame: session accounting for a restored session, the risk guard's first look.
+  // After the first frame, in this order: push messaging, the account's resume, session time for a
+  // restored session, the risk guard's first look. The program starts resumed without a resume
+  // event, so this is what starts the accounting at launch.
   void start();
+  void setAccountSession(AccountSessionHooks hooks) { account_ = std::move(hooks); }
+  void accountResumed() {
+    if (account_.onAppResumed) account_.onAppResumed();
+  }
+  void accountPaused() {
+    if (account_.onAppPaused) account_.onAppPaused();
+  }
 
   const StartupInfo& startup() const { return inputs_.startup; }
   EventLoop& loop() { return *inputs_.loop; }
@@ -97,6 +115,7 @@ class WindowServices {
   RiskPolicyService& riskPolicy() { return *riskPolicy_; }
   RiskControlService& riskGuard() { return *riskGuard_; }
   NotificationService& notifications() { return *notifications_; }
+  PushNotificationService& push() { return push_; }
   NotificationRepository& notificationRepository() { return notificationRepository_; }
   // The state container's analytics entry; none without a backend.
   AnalyticsService* analytics() { return analytics_.get(); }
@@ -127,6 +146,8 @@ class WindowServices {
   std::unique_ptr<NotificationService> notifications_;
   ThreadRiskWorker worker_;
   std::unique_ptr<RiskControlService> riskGuard_;
+  PushNotificationService push_;
+  AccountSessionHooks account_;
   std::uint64_t authListener_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

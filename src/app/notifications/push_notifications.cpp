@@ -10,6 +10,7 @@
 namespace zedevid {
 
 void PushNotificationService::initialize() {
+  initialized_ = true;
   AppLog::d("Push notifications disabled on desktop/web.", "PushNotificationService");
 }
 

@@ -16,6 +16,10 @@ class PushNotificationService {
  public:
   void initialize();
   void dispose() {}
+  bool initialized() const { return initialized_; }
+
+ private:
+  bool initialized_ = false;
 };
 
 class DeviceTokenRepository {

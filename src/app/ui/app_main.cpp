@@ -81,6 +81,7 @@ Program::Program(std::shared_ptr<Preferences> preferences, Options options)
   window.preferences = preferences_;
   window.startup = options_.startup;
   window.client = options_.client;
+  window.openExternal = options_.openExternal;
   window.subWindow = options_.arguments.multiWindow;
   window.windowId = options_.arguments.windowId;
   windows_.push_back(std::make_unique<WindowApplication>(std::move(window)));
@@ -96,6 +97,7 @@ WindowApplication& Program::openWindow() {
   window.preferences = preferences_;
   window.startup = options_.startup;
   window.client = options_.client;
+  window.openExternal = options_.openExternal;
   windows_.push_back(std::make_unique<WindowApplication>(std::move(window)));
   return *windows_.back();
 }
@@ -155,6 +157,7 @@ int runApp(int argc, char** argv) {
   SharedConfig config;
   config.addAll(environment.value());
   config.init(Environment::prod);
+  options.startup.staging = config.isStaging();
   const auto& env = environment.value();
   const std::string url = env.count("SUPABASE_URL") != 0 ? env.at("SUPABASE_URL") : config.supabaseUrl();
   const std::string key = env.count("SUPABASE_ANON_KEY") != 0 ? env.at("SUPABASE_ANON_KEY") : config.supabaseAnonKey();

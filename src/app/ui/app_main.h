@@ -7,6 +7,7 @@
 // before any window opens. A termination signal closes every window as the user would.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ class Program {
     StartupInfo startup;
     std::shared_ptr<SupabaseClient> client;
     StartArguments arguments;
+    // Opens web pages and mail links (the desktop's programs when absent).
+    std::function<void(const std::string& url)> openExternal;
   };
   explicit Program(std::filesystem::path preferencesFile) : Program(std::move(preferencesFile), Options{}) {}
   Program(std::filesystem::path preferencesFile, Options options);

@@ -47,7 +47,12 @@ QString themeStyleSheet(const AppThemeStyle& s) {
              "QComboBox { background: %13; color: %6; border: 1px solid %12; border-radius: 6px; padding: 4px 8px;"
              " font-family: '%3'; }"
              "QPushButton { background: %14; color: %15; border: none; border-radius: 8px; padding: 8px 16px;"
-             " font-family: '%3'; font-weight: 700; font-size: 13px; }")
+             " font-family: '%3'; font-weight: 700; font-size: 13px; }"
+             // List tiles that lead elsewhere: plain rows, not filled buttons.
+             "QPushButton[role=\"settingsTile\"], QPushButton[role=\"supportTile\"] { background: transparent;"
+             " color: %5; text-align: left; font-weight: 600; padding: 10px 12px; }"
+             "QPushButton[role=\"settingsTile\"]:hover { background: %11; }"
+             "QScrollArea#settingsScroll, QScrollArea#settingsScroll > QWidget > QWidget { background: transparent; }")
       .arg(c(s.surface), c(s.onSurface), text, display, c(s.textPrimary), c(s.textSecondary), c(s.textBody),
            c(s.textMuted), c(s.error))
       .arg(mono, c(s.surfaceContainer), c(s.borderSecondary), c(s.surfaceContainerHigh), c(s.primary),

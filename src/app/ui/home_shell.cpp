@@ -3,14 +3,18 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QMenu>
+#include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "app/common/size_animation.h"
 #include "app/theme/app_theme_style.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/modal_overlay.h"
+#include "app/ui/more_menu_sheet.h"
 #include "app/ui/qt_text.h"
+#include "app/ui/support_dialog.h"
 
 namespace zedevid {
 
@@ -25,6 +29,8 @@ constexpr Tr kSettings{"Settings", "Paramètres", "Настройки"};
 constexpr Tr kSupport{"Support", "Support", "Поддержка"};
 constexpr Tr kMore{"More", "Plus", "Еще"};
 constexpr Tr kConnectBroker{"Connect Broker", "Connecter un courtier", "Подключить брокера"};
+constexpr Tr kWhatsNew{"What's New & Release Notes", "Nouveautés & Notes de version", "Что нового и примечания к релизу"};
+constexpr Tr kGuidedTour{"Guided Tour", "Visite guidée", "Интерактивный тур"};
 constexpr Tr kTagline{"INSTITUTIONAL GRADE", "QUALITÉ INSTITUTIONNELLE", "ИНСТИТУЦИОНАЛЬНЫЙ УРОВЕНЬ"};
 
 const Tr* const kSidebarTexts[] = {&kDashboard, &kStrategyHub, &kBacktester, &kPortfolio, &kVps, &kSupport, &kSettings};
@@ -44,7 +50,7 @@ QPushButton* makeRow(const QString& name, QWidget* parent) {
 
 int navBarIndexFor(int branch) { return branch >= 0 && branch <= 3 ? branch : 4; }
 
-HomeShell::HomeShell(QStackedWidget* branches, Actions actions, QWidget* parent)
+HomeShell::HomeShell(QStackedWidget* branches, Actions actions, QWidget* parent, EventLoop* loop)
     : Screen(parent), actions_(std::move(actions)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -68,24 +74,43 @@ HomeShell::HomeShell(QStackedWidget* branches, Actions actions, QWidget* parent)
     auto* button = makeRow(QStringLiteral("sidebarItem%1").arg(i), sidebar_);
     sidebarRows_.push_back(button);
     if (i == 5) {
+      // The lower group: the broker button (expanded only), release notes, the tour, support.
       column->addStretch(1);
       connectBroker_ = new QPushButton(sidebar_);
       connectBroker_->setObjectName(QStringLiteral("connectBroker"));
       connect(connectBroker_, &QPushButton::clicked, this, [this] { actions_.push("/broker-integration"); });
       column->addWidget(connectBroker_);
+      whatsNew_ = makeRow(QStringLiteral("sidebarWhatsNew"), sidebar_);
+      whatsNew_->setCheckable(false);
+      whatsNewBadge_ = new QLabel(whatsNew_);
+      whatsNewBadge_->setObjectName(QStringLiteral("whatsNewBadge"));
+      whatsNewBadge_->setFixedSize(7, 7);
+      whatsNewBadge_->move(8, 8);
+      whatsNewBadge_->hide();
+      connect(whatsNew_, &QPushButton::clicked, this, [this] {
+        if (actions_.openWhatsNew) actions_.openWhatsNew();
+      });
+      column->addWidget(whatsNew_);
+      guidedTour_ = makeRow(QStringLiteral("sidebarGuidedTour"), sidebar_);
+      guidedTour_->setCheckable(false);
+      connect(guidedTour_, &QPushButton::clicked, this, [this] {
+        if (actions_.startMainTour) actions_.startMainTour();
+      });
+      column->addWidget(guidedTour_);
     }
     column->addWidget(button);
     if (i <= 4) {
-      connect(button, &QPushButton::clicked, this, [this, i] { actions_.goBranch(i); });
+      connect(button, &QPushButton::clicked, this, [this, i] { goBranch(i); });
     } else if (i == 5) {
       button->setCheckable(false);
-      connect(button, &QPushButton::clicked, this, [this] {
-        if (actions_.openSupport) actions_.openSupport();
-      });
+      connect(button, &QPushButton::clicked, this, [this] { openSupport(); });
     } else {
-      connect(button, &QPushButton::clicked, this, [this] { actions_.goBranch(5); });
+      connect(button, &QPushButton::clicked, this, [this] { goBranch(5); });
     }
   }
+  width_ = std::make_unique<SizeAnimation>(loop, std::chrono::milliseconds(kAnimationMs), kCollapsedWidth,
+                                           [this](int w) { sidebar_->setFixedWidth(w); });
+  sidebar_->setFixedWidth(kCollapsedWidth);
   row->addWidget(sidebar_);
 
   auto* content = new QWidget(this);
@@ -103,7 +128,7 @@ HomeShell::HomeShell(QStackedWidget* branches, Actions actions, QWidget* parent)
     bar->addWidget(button);
     connect(button, &QPushButton::clicked, this, [this, i] {
       if (i <= 3) {
-        actions_.goBranch(i);
+        goBranch(i);
       } else {
         openMoreMenu();
       }
@@ -116,23 +141,37 @@ HomeShell::HomeShell(QStackedWidget* branches, Actions actions, QWidget* parent)
   render();
 }
 
+HomeShell::~HomeShell() = default;
+
 bool HomeShell::sidebarShown() const { return !sidebar_->isHidden(); }
 bool HomeShell::bottomBarShown() const { return !bottomBar_->isHidden(); }
 
-QMenu* HomeShell::openMoreMenu() {
-  delete more_;
-  more_ = new QMenu(this);
-  more_->setObjectName(QStringLiteral("moreMenu"));
-  const auto language = context_.language;
-  auto* vps = more_->addAction(qs(kVps.in(language)), this, [this] { actions_.goBranch(4); });
-  vps->setCheckable(true);
-  vps->setChecked(branch_ == 4);
-  auto* settings = more_->addAction(qs(kSettings.in(language)), this, [this] { actions_.goBranch(5); });
-  settings->setCheckable(true);
-  settings->setChecked(branch_ == 5);
-  more_->addAction(qs(kConnectBroker.in(language)), this, [this] { actions_.push("/broker-integration"); });
-  more_->popup(bottomBar_->mapToGlobal(QPoint(bottomBar_->width() - 200, -160)));
+ModalOverlay* HomeShell::openMoreMenu() {
+  if (more_ != nullptr && !more_->dismissed()) more_->dismiss();
+  MoreMenuActions actions;
+  actions.goBranch = actions_.goBranch;
+  actions.push = actions_.push;
+  actions.startMainTour = actions_.startMainTour;
+  actions.openWhatsNew = actions_.openWhatsNew;
+  more_ = showMoreMenuSheet(this, context_, branch_, unreadWhatsNew_, std::move(actions));
   return more_;
+}
+
+ModalOverlay* HomeShell::openSupport() {
+  SupportActions actions;
+  actions.openExternal = actions_.openExternal;
+  actions.push = actions_.push;
+  return showSupportDialog(this, context_, std::move(actions));
+}
+
+void HomeShell::setWhatsNewUnread(bool unread) {
+  unreadWhatsNew_ = unread;
+  render();
+}
+
+void HomeShell::goBranch(int branch) {
+  actions_.goBranch(branch);
+  if (branch == 1 && actions_.promptStrategyTour) actions_.promptStrategyTour();
 }
 
 void HomeShell::setCurrentBranch(std::optional<int> branch) {
@@ -154,6 +193,7 @@ void HomeShell::applyContext(const ScreenContext& context) {
                        " border: 1px solid transparent; border-radius: 10px; color: %2; text-align: left; padding: 8px; }"
                        "QPushButton[role=\"navItem\"]:checked { background: %3; border: 1px solid %4; color: %5; }"
                        "QPushButton[role=\"navItem\"]:hover { background: %6; }"
+                       "QLabel#whatsNewBadge { background: %5; border-radius: 3px; }"
                        "QPushButton#connectBroker { background: transparent; border: 1px solid %7; border-radius: 8px;"
                        " color: %2; padding: 8px; }")
             .arg(rgba(s.surfaceContainer, 1.0), rgba(s.onSurfaceVariant, 1.0), rgba(s.primaryContainer, 0.18),
@@ -184,15 +224,18 @@ void HomeShell::relayout() {
   sidebar_->setVisible(layout_ != ScreenType::mobile);
   bottomBar_->setVisible(layout_ == ScreenType::mobile);
   // A sidebar that comes back, or a window narrowed to tablet width, starts collapsed.
-  if (changed || layout_ != ScreenType::desktop) setExpanded(false);
-  sidebar_->setFixedWidth(expanded_ ? kExpandedWidth : kCollapsedWidth);
+  if (changed || layout_ != ScreenType::desktop) {
+    expanded_ = false;
+    width_->jumpTo(kCollapsedWidth);
+    render();
+  }
 }
 
 void HomeShell::setExpanded(bool expanded) {
   expanded = expanded && layout_ == ScreenType::desktop;
-  if (expanded == expanded_ && sidebar_->width() == (expanded ? kExpandedWidth : kCollapsedWidth)) return;
+  if (expanded == expanded_) return;
   expanded_ = expanded;
-  sidebar_->setFixedWidth(expanded_ ? kExpandedWidth : kCollapsedWidth);
+  width_->animateTo(expanded_ ? kExpandedWidth : kCollapsedWidth);
   render();
 }
 
@@ -200,16 +243,22 @@ void HomeShell::render() {
   const auto language = context_.language;
   for (std::size_t i = 0; i < sidebarRows_.size(); ++i) {
     const QString label = qs(kSidebarTexts[i]->in(language));
-    sidebarRows_[i]->setText(expanded_ ? label : label.left(1));
+    sidebarRows_[i]->setText(buttonText(expanded_ ? label : label.left(1)));
     sidebarRows_[i]->setToolTip(label);
     const int selectsBranch = i <= 4 ? static_cast<int>(i) : (i == 6 ? 5 : -1);
     sidebarRows_[i]->setChecked(branch_ && selectsBranch == *branch_);
   }
-  connectBroker_->setText(qs(kConnectBroker.in(language)));
+  for (auto [row, text] : {std::pair{whatsNew_, &kWhatsNew}, std::pair{guidedTour_, &kGuidedTour}}) {
+    const QString label = qs(text->in(language));
+    row->setText(buttonText(expanded_ ? label : label.left(1)));
+    row->setToolTip(label);
+  }
+  whatsNewBadge_->setVisible(unreadWhatsNew_);
+  connectBroker_->setText(buttonText(qs(kConnectBroker.in(language))));
   connectBroker_->setVisible(expanded_);
   const int barIndex = branch_ ? navBarIndexFor(*branch_) : -1;
   for (std::size_t i = 0; i < barButtons_.size(); ++i) {
-    barButtons_[i]->setText(qs(kBarTexts[i]->in(language)));
+    barButtons_[i]->setText(buttonText(qs(kBarTexts[i]->in(language))));
     barButtons_[i]->setChecked(static_cast<int>(i) == barIndex);
   }
   if (auto* header = sidebar_->findChild<QPushButton*>(QStringLiteral("sidebarHeader"))) {

@@ -3,24 +3,31 @@
 // The home shell: the six branches of the routed application framed by the navigation chrome.
 // Wide windows (1024 and more) have a sidebar that expands on hover; medium windows (768 up to
 // 1024) keep it collapsed; narrow windows have a bottom bar with four branches and "More", which
-// offers the VPS and settings branches and the broker connection. Choosing a branch shows it where
-// the user left it; the router keeps each branch's pages.
+// opens a sheet with the VPS and settings branches, the broker connection, the guided tour and the
+// release notes. Choosing a branch shows it where the user left it; the router keeps each branch's
+// pages. The sidebar's width moves over 200 ms on the window's loop.
 
+#include <QPointer>
 #include <QStackedWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/common/responsive.h"
+#include "app/ui/modal_overlay.h"
 #include "app/ui/screen.h"
 
 class QFrame;
-class QMenu;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
 namespace zedevid {
+
+class EventLoop;
+class SizeAnimation;
 
 // The bottom bar's selected entry: the branch for 0 to 3, else "More" (4).
 int navBarIndexFor(int branch);
@@ -33,9 +40,18 @@ class HomeShell : public Screen {
   struct Actions {
     std::function<void(int branch)> goBranch;
     std::function<void(const std::string& location)> push;
-    std::function<void()> openSupport;
+    // Opens a web page or mail link in the desktop's own program.
+    std::function<void(const std::string& url)> openExternal;
+    // The onboarding's prompts: the release notes opened by the user, the main tour, and the
+    // strategy tour's prompt after the strategy hub is chosen.
+    std::function<void()> openWhatsNew;
+    std::function<void()> startMainTour;
+    std::function<void()> promptStrategyTour;
   };
-  HomeShell(QStackedWidget* branches, Actions actions, QWidget* parent = nullptr);
+  static constexpr int kAnimationMs = 200;
+  // With a loop the sidebar's width animates on it; without one it changes at once.
+  HomeShell(QStackedWidget* branches, Actions actions, QWidget* parent = nullptr, EventLoop* loop = nullptr);
+  ~HomeShell() override;
 
   void setCurrentBranch(std::optional<int> branch);
   void applyContext(const ScreenContext& context) override;
@@ -44,8 +60,11 @@ class HomeShell : public Screen {
   bool sidebarShown() const;
   bool sidebarExpanded() const { return expanded_; }
   bool bottomBarShown() const;
-  // Opens the "More" menu without blocking (the bottom bar's entry does the same).
-  QMenu* openMoreMenu();
+  // The release-notes badge on the sidebar row and the sheet's tile.
+  void setWhatsNewUnread(bool unread);
+  // Opens the "More" sheet without blocking (the bottom bar's entry does the same).
+  ModalOverlay* openMoreMenu();
+  ModalOverlay* openSupport();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -54,6 +73,7 @@ class HomeShell : public Screen {
  private:
   void relayout();
   void setExpanded(bool expanded);
+  void goBranch(int branch);
   void render();
 
   Actions actions_;
@@ -61,12 +81,17 @@ class HomeShell : public Screen {
   ScreenType layout_ = ScreenType::desktop;
   std::optional<int> branch_;
   bool expanded_ = false;
+  bool unreadWhatsNew_ = false;
+  std::unique_ptr<SizeAnimation> width_;
   QFrame* sidebar_ = nullptr;
   QFrame* bottomBar_ = nullptr;
   QPushButton* connectBroker_ = nullptr;
   std::vector<QPushButton*> sidebarRows_;  // branches 0 to 4, support, settings
-  std::vector<QPushButton*> barButtons_;   // branches 0 to 3, more
-  QMenu* more_ = nullptr;
+  QPushButton* whatsNew_ = nullptr;
+  QLabel* whatsNewBadge_ = nullptr;
+  QPushButton* guidedTour_ = nullptr;
+  std::vector<QPushButton*> barButtons_;  // branches 0 to 3, more
+  QPointer<ModalOverlay> more_;
 };
 
 }  // namespace zedevid

@@ -2,13 +2,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QFrame>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -17,6 +21,7 @@
 #include "app/notifications/notification_center.h"
 #include "app/settings/user_settings.h"
 #include "app/ui/qt_text.h"
+#include "app/ui/support_dialog.h"
 
 namespace zedevid {
 
@@ -30,13 +35,14 @@ QLabel* label(const char* role, const QString& name, QWidget* parent) {
   return l;
 }
 
-QVBoxLayout* centredColumn(QWidget* page, int maxWidth) {
+// `fill`: the column takes the page's whole height (for a page that scrolls its own list).
+QVBoxLayout* centredColumn(QWidget* page, int maxWidth, bool fill = false) {
   auto* outer = new QVBoxLayout(page);
-  outer->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  outer->setAlignment(fill ? Qt::AlignHCenter : Qt::AlignHCenter | Qt::AlignTop);
   auto* column = new QWidget(page);
   column->setMaximumWidth(maxWidth);
-  column->setMinimumWidth(320);
-  outer->addWidget(column);
+  column->setMinimumWidth(fill ? std::min(maxWidth, 560) : 320);
+  outer->addWidget(column, fill ? 1 : 0);
   auto* layout = new QVBoxLayout(column);
   layout->setSpacing(10);
   return layout;
@@ -95,6 +101,40 @@ constexpr Tr kOpened{"Trade Execution / Open", "Ouverture / Exécution d'ordre",
 constexpr Tr kClosed{"Trade Closure & Stop-Loss", "Clôture de position & Stop-Loss", "Закрытие сделки & Stop-Loss"};
 constexpr Tr kDuration{"Ongoing Trade Duration Alert", "Alerte position en cours prolongée", "Оповещение о длительности сделки"};
 constexpr Tr kThreshold{"Duration Threshold", "Seuil de durée du trade", "Порог длительности сделки"};
+constexpr Tr kRunnerHealth{"Runner VPS Health & Telemetry", "Santé & télémétrie du runner VPS",
+                           "Состояние и телеметрия раннера на VPS"};
+constexpr Tr kRunnerHealthText{"Monitor CPU, RAM, cloud host and node vitals",
+                               "Surveillez le CPU, la RAM, l'hôte cloud et les constantes du nœud",
+                               "Мониторинг ЦП, RAM, облачного хоста и параметров ноды"};
+constexpr Tr kAiKeys{"AI & API Keys (BYOK)", "Clés IA et API (BYOK)", "ИИ и ключи API (BYOK)"};
+constexpr Tr kOnboarding{"Platform Onboarding", "Onboarding & Découverte", "Онбординг платформы"};
+constexpr Tr kOnboardingText{"Review core platform pillars, architecture, and principles",
+                             "Découvrez les piliers fondamentaux et les fonctionnalités clés de la plateforme",
+                             "Ознакомьтесь с основными принципами и функциями платформы"};
+constexpr Tr kMainTour{"Interface Guided Tour", "Visite guidée interactive", "Интерактивный тур"};
+constexpr Tr kMainTourText{"Step-by-step walkthrough explaining every button and feature",
+                           "Explorez l'interface et le rôle de chaque bouton pas à pas",
+                           "Пошаговый тур с объяснением каждой кнопки и функции"};
+constexpr Tr kStrategyTour{"Strategy Creation Tour", "Visite guidée : Première stratégie", "Тур: Создание стратегии"};
+constexpr Tr kStrategyTourText{"Step-by-step guide to forge and backtest your first strategy",
+                               "Accompagnement pas à pas pour forger et tester votre première stratégie",
+                               "Пошаговое руководство по созданию и тестированию первой стратегии"};
+constexpr Tr kWhatsNew{"What's New & Release Notes", "Nouveautés & Notes de version", "Что нового и примечания к релизу"};
+constexpr Tr kWhatsNewText{"Explore the latest features and platform updates",
+                           "Découvrez les dernières fonctionnalités et mises à jour de la plateforme",
+                           "Узнайте о новых функциях и обновлениях платформы"};
+constexpr Tr kNew{"NEW", "NOUVEAU", "НОВОЕ"};
+constexpr Tr kRiskRulesText{"Set max drawdown, auto-halt, and daily loss limits",
+                            "Définissez le drawdown max, l'arrêt automatique et les limites de perte quotidienne",
+                            "Установите макс. просадку, автоостановку и лимиты дневных убытков"};
+constexpr Tr kDataMaintenance{"Data & Maintenance", "Données et maintenance", "Данные и обслуживание"};
+constexpr Tr kImport{"Import Market Data", "Importer des données de marché", "Импорт рыночных данных"};
+constexpr Tr kImportText{"Upload 1-minute historical candles", "Téléverser des chandeliers historiques 1 minute",
+                         "Загрузка 1-минутных исторических свечей"};
+constexpr Tr kStatus{"System & Service Status", "État du système & des services", "Статус системы и сервисов"};
+constexpr Tr kStatusText{"Live uptime of execution engine, database, and broker feeds",
+                         "Disponibilité en direct du moteur d'exécution, de la base de données et des flux de courtiers",
+                         "Аптайм движка исполнения, базы данных и фидов брокеров в реальном времени"};
 constexpr Tr kSafety{"Trading & Safety", "Trading et sécurité", "Торговля и безопасность"};
 constexpr Tr kRiskRules{"Risk Management Rules", "Règles de gestion des risques", "Правила управления рисками"};
 constexpr Tr kAccount{"Account & Session", "Compte et session", "Аккаунт и сессия"};
@@ -265,7 +305,7 @@ void WalkthroughPage::applyContext(const ScreenContext& context) {
 SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* parent)
     : Screen(parent), service_(service), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("screen"));
-  auto* layout = centredColumn(this, 800);
+  auto* layout = centredColumn(this, 800, true);
   title_ = label("headline", QStringLiteral("settingsTitle"), this);
   message_ = label("body", QStringLiteral("settingsMessage"), this);
   layout->addWidget(title_);
@@ -283,6 +323,26 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
     texts_.push_back({l, text});
     return l;
   };
+  const auto divider = [&] {
+    auto* line = new QFrame(list_);
+    line->setFrameShape(QFrame::HLine);
+    line->setProperty("role", QStringLiteral("divider"));
+    form->addRow(line);
+  };
+  // A row that leads elsewhere: title and subtitle, then a forward arrow (or an outside-link mark).
+  const auto leadRow = [&](const char* name, Tr title, Tr subtitle, bool external, std::function<void()> tap) {
+    auto* button = new QPushButton(list_);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty("role", QStringLiteral("settingsTile"));
+    button->setFlat(true);
+    rows_.push_back({button, title, subtitle, external});
+    connect(button, &QPushButton::clicked, this, std::move(tap));
+    form->addRow(button);
+    return button;
+  };
+  const auto call = [](const std::function<void()>& f) {
+    if (f) f();
+  };
   header(kAppearance);
   themeMode_ = new QComboBox(list_);
   themeMode_->setObjectName(QStringLiteral("themeMode"));
@@ -292,6 +352,17 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   themeStyle_->setObjectName(QStringLiteral("themeStyle"));
   themeStyle_->addItems({QString(), QString()});
   form->addRow(rowLabel(kThemeStyle), themeStyle_);
+  divider();
+  leadRow("runnerHealth", kRunnerHealth, kRunnerHealthText, false, [this] {
+    if (actions_.push) actions_.push("/runner-health");
+  });
+  divider();
+  // The keys row needs the secure key store of the account services; without it the section is left out.
+  if (actions_.aiKeysTile) {
+    header(kAiKeys);
+    form->addRow(actions_.aiKeysTile(list_));
+    divider();
+  }
   header(kPreferences);
   language_box_ = new QComboBox(list_);
   language_box_->setObjectName(QStringLiteral("language"));
@@ -300,6 +371,16 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   push_ = new QCheckBox(list_);
   push_->setObjectName(QStringLiteral("push"));
   form->addRow(rowLabel(kPush), push_);
+  leadRow("walkthroughRow", kOnboarding, kOnboardingText, false, [this] {
+    if (actions_.push) actions_.push("/walkthrough");
+  });
+  leadRow("mainTourRow", kMainTour, kMainTourText, false, [this, call] {
+    if (actions_.go) actions_.go("/dashboard");
+    call(actions_.startMainTour);
+  });
+  leadRow("strategyTourRow", kStrategyTour, kStrategyTourText, false, [this, call] { call(actions_.startStrategyTour); });
+  whatsNew_ = leadRow("whatsNewRow", kWhatsNew, kWhatsNewText, false, [this, call] { call(actions_.openWhatsNew); });
+  divider();
   header(kTradeNotifications);
   opened_ = new QCheckBox(list_);
   opened_->setObjectName(QStringLiteral("notifyOpened"));
@@ -318,18 +399,38 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   for (int i = 0; i < 8; ++i) threshold_->addItem(QString());
   thresholdLayout->addRow(rowLabel(kThreshold), threshold_);
   form->addRow(thresholdRow_);
+  divider();
   header(kSafety);
-  risk_ = new QPushButton(list_);
-  risk_->setObjectName(QStringLiteral("riskRules"));
-  form->addRow(risk_);
+  risk_ = leadRow("riskRules", kRiskRules, kRiskRulesText, false, [this] {
+    if (actions_.push) actions_.push("/settings/risk");
+  });
+  divider();
+  header(kDataMaintenance);
+  leadRow("importMarketData", kImport, kImportText, false, [this] {
+    if (actions_.go) actions_.go("/settings/import-market-data");
+  });
+  leadRow("serviceStatus", kStatus, kStatusText, true, [this] {
+    if (actions_.openExternal) actions_.openExternal(std::string(kServiceStatusUrl));
+  });
+  divider();
   header(kAccount);
   logout_ = new QPushButton(list_);
   logout_->setObjectName(QStringLiteral("logout"));
   form->addRow(logout_);
+  // Account deletion belongs to the account screens, which place their tile here.
+  if (actions_.deleteAccountTile) form->addRow(actions_.deleteAccountTile(list_));
   footer_ = label("caption", QStringLiteral("versionFooter"), list_);
   footer_->setAlignment(Qt::AlignCenter);
+  footer_->setCursor(Qt::PointingHandCursor);
+  footer_->installEventFilter(this);
   form->addRow(footer_);
-  layout->addWidget(list_);
+  // One scrolling list: the rows outgrow most windows.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("settingsScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(list_);
+  layout->addWidget(scroll, 1);
 
   connect(themeMode_, &QComboBox::activated, this, [this](int i) { service_.updateThemeMode(static_cast<AppThemeMode>(i)); });
   connect(themeStyle_, &QComboBox::activated, this, [this](int i) {
@@ -345,9 +446,6 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   connect(closed_, &QCheckBox::clicked, this, [this](bool on) { service_.toggleNotifyTradeClosed(on); });
   connect(duration_, &QCheckBox::clicked, this, [this](bool on) { service_.toggleNotifyTradeDuration(on); });
   connect(threshold_, &QComboBox::activated, this, [this](int i) { service_.updateTradeDurationAlertMinutes(kDurations[i]); });
-  connect(risk_, &QPushButton::clicked, this, [this] {
-    if (actions_.push) actions_.push("/settings/risk");
-  });
   connect(logout_, &QPushButton::clicked, this, [this] {
     if (actions_.signOut) actions_.signOut();
   });
@@ -356,6 +454,16 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
 }
 
 SettingsTab::~SettingsTab() { service_.onChanged().cancel(subscription_); }
+
+bool SettingsTab::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == footer_ && event->type() == QEvent::MouseButtonRelease) {
+    if (actions_.openWhatsNew) actions_.openWhatsNew();
+    return true;
+  }
+  return Screen::eventFilter(watched, event);
+}
+
+bool SettingsTab::whatsNewBadgeShown() const { return whatsNew_->text().contains(QLatin1Char('[')); }
 
 void SettingsTab::applyContext(const ScreenContext& context) {
   language_ = context.language;
@@ -372,8 +480,14 @@ void SettingsTab::render() {
   themeStyle_->setItemText(1, qs(kClassic.in(l)));
   language_box_->setItemText(2, l == Language::fr ? qs("Russe") : qs("Русский"));
   for (int i = 0; i < 8; ++i) threshold_->setItemText(i, qs(kDurationLabels[i].in(l)));
-  risk_->setText(qs(kRiskRules.in(l)));
+  const bool unread = actions_.hasUnreadWhatsNew && actions_.hasUnreadWhatsNew();
+  for (const LeadRow& row : rows_) {
+    QString trailing = row.external ? QStringLiteral("  ↗") : QStringLiteral("  ›");
+    if (row.button == whatsNew_ && unread) trailing = QStringLiteral("  [") + qs(kNew.in(l)) + QStringLiteral("]") + trailing;
+    row.button->setText(buttonText(qs(row.title.in(l)) + trailing + QStringLiteral("\n") + qs(row.subtitle.in(l))));
+  }
   logout_->setText(qs(kLogout.in(l)));
+  footer_->setToolTip(qs(kWhatsNew.in(l)));
   footer_->setText(qs(actions_.versionText ? actions_.versionText() : std::string("Zedevid v1.0.0 (Build 1)")));
 
   const auto& state = service_.state();

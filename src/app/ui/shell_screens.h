@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/guards/app_guards.h"
 #include "app/l10n/language.h"
@@ -101,18 +102,38 @@ class SettingsTab : public Screen {
  public:
   struct Actions {
     std::function<void(const std::string& location)> push;
+    std::function<void(const std::string& location)> go;
+    std::function<void(const std::string& url)> openExternal;
     std::function<void(int styleIndex)> setThemeStyle;  // 0 obsidian, 1 classic
     std::function<int()> themeStyle;
     std::function<void(const std::string& code)> setLocale;
     std::function<std::string()> locale;
     std::function<void()> signOut;
     std::function<std::string()> versionText;
+    // The onboarding's release notes (opened as the user's choice) and tours.
+    std::function<void()> openWhatsNew;
+    std::function<bool()> hasUnreadWhatsNew;
+    std::function<void()> startMainTour;
+    std::function<void()> startStrategyTour;
+    // Tiles that other screens own: the AI provider keys, and account deletion below the logout.
+    std::function<QWidget*(QWidget* parent)> aiKeysTile;
+    std::function<QWidget*(QWidget* parent)> deleteAccountTile;
   };
   SettingsTab(SettingsService& service, Actions actions, QWidget* parent = nullptr);
   ~SettingsTab() override;
   void applyContext(const ScreenContext& context) override;
+  bool whatsNewBadgeShown() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct LeadRow {
+    QPushButton* button;
+    Tr title;
+    Tr subtitle;
+    bool external;
+  };
   void render();
 
   SettingsService& service_;
@@ -133,6 +154,8 @@ class SettingsTab : public Screen {
   QWidget* thresholdRow_;
   QComboBox* threshold_;
   QPushButton* risk_;
+  QPushButton* whatsNew_;
+  std::vector<LeadRow> rows_;
   QPushButton* logout_;
   QLabel* footer_;
   std::vector<std::pair<QLabel*, Tr>> texts_;

@@ -25,6 +25,8 @@
 #include "app/ui/qt_text.h"
 #include "app/ui/router_host.h"
 #include "app/ui/shell_screens.h"
+#include "app/ui/staging_banner.h"
+#include "app/ui/support_dialog.h"
 #include "app/ui/start_screen.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/http_transport.h"
@@ -65,7 +67,9 @@ void ProviderFailureLogger::providerDidFail(std::string_view name, const std::ex
   if (next_ != nullptr) next_->providerDidFail(name, error);
 }
 
-WindowApplication::WindowApplication(Options options) : subWindow_(options.subWindow), preferences_(options.preferences) {
+WindowApplication::WindowApplication(Options options)
+    : subWindow_(options.subWindow), preferences_(options.preferences), openExternal_(std::move(options.openExternal)) {
+  if (!openExternal_) openExternal_ = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
   NetworkInterfaceMonitor* monitor = options.monitor;
   if (monitor == nullptr) {
     monitor_ = std::make_unique<QtNetworkInterfaceMonitor>();
@@ -140,7 +144,9 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
     HomeShell::Actions actions;
     actions.goBranch = [this](int branch) { router_->goBranch(branch); };
     actions.push = [this](const std::string& location) { router_->push(location); };
-    shell_ = new HomeShell(branches, std::move(actions), parent);
+    actions.openExternal = openExternal_;
+    // The release notes and the guided tours come with the onboarding screens.
+    shell_ = new HomeShell(branches, std::move(actions), parent, &loop_);
     shell_->applyContext(context_);
     return shell_;
   });
@@ -151,7 +157,7 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
 
   const AppThemeStyle* style = container_->read(themeStyleProvider);
   NetworkBannerActions bannerActions;
-  bannerActions.openStatusPage = [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://status.zedevid.example"))); };
+  bannerActions.openStatusPage = [this] { openExternal_(std::string(kServiceStatusUrl)); };
   bannerActions.openDiagnostics = [this] {
     auto* sheet = new NetworkDiagnosticsSheet(*container_->read(connectivityControllerProvider), context_.language,
                                               *container_->read(themeStyleProvider), window_.get());
@@ -161,7 +167,8 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
   overlay_ = new NetworkStatusOverlay(router_, *container_->read(connectivityControllerProvider),
                                       languageFromCode(container_->read(appLocaleProvider)), *style, bannerActions, root_);
   overlay_->setObjectName(QStringLiteral("routedApplication"));
-  root_->addWidget(overlay_);
+  banner_ = new StagingEnvironmentBanner(overlay_, options.startup.staging, root_);
+  root_->addWidget(banner_);
 
   themeSubscription_ = container_->listen(
       themeStyleProvider, [this](const AppThemeStyle* const*, const AppThemeStyle* const&) { apply(); });
@@ -177,9 +184,12 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
       loop_.post([this] { router_->refresh(); });
     });
     updateGate();
+    seenActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, window_.get(),
+                     [this](Qt::ApplicationState state) { onApplicationState(state); });
   }
   router_->go(subWindow_ ? std::string("/dashboard") : options.initialLocation);
-  // After the first frame: session accounting and the risk guard start.
+  // After the first frame: push messaging, the account's and the session's accounting, the risk guard.
   QTimer::singleShot(0, window_.get(), [services = std::weak_ptr<WindowServices>(services_)] {
     if (auto s = services.lock()) s->start();
   });
@@ -203,6 +213,8 @@ std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform() {
 }
 
 WindowApplication::~WindowApplication() {
+  // The main window going away is the program's detach.
+  if (!subWindow_ && services_) onLifecycle(LifecycleEvent::detach);
   if (services_) {
     services_->versionGuard().onChanged().cancel(versionListener_);
     services_->securityGuard().onChanged().cancel(securityListener_);
@@ -248,6 +260,8 @@ void WindowApplication::addPages() {
   router_->addPage("settings", [this](const RouteMatch&) -> QWidget* {
     SettingsTab::Actions actions;
     actions.push = [this](const std::string& location) { router_->push(location); };
+    actions.go = [this](const std::string& location) { router_->go(location); };
+    actions.openExternal = openExternal_;
     actions.setThemeStyle = [this](int index) {
       container_->notifier(themeStyleProvider).setStyle(index == 1 ? ThemeStyleType::classic : ThemeStyleType::obsidian);
     };
@@ -284,18 +298,39 @@ void WindowApplication::updateGate() {
     gateScreen_ = nullptr;
   }
   if (gate_ == RootGate::routedApplication) {
-    root_->setCurrentWidget(overlay_);
+    root_->setCurrentWidget(banner_);
     return;
   }
   const GateScreenKind kind = gate_ == RootGate::forceUpdate        ? GateScreenKind::forceUpdate
                               : gate_ == RootGate::accountSuspended ? GateScreenKind::accountSuspended
                                                                     : GateScreenKind::maintenance;
   auto* screen = new GateScreen(kind, services_->versionGuard().state(),
-                                [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); }, root_);
+                                openExternal_, root_);
   screen->applyContext(context_);
   gateScreen_ = screen;
   root_->addWidget(screen);
   root_->setCurrentWidget(screen);
+}
+
+void WindowApplication::onApplicationState(Qt::ApplicationState state) {
+  switch (state) {
+    case Qt::ApplicationActive:
+      if (!seenActive_) {
+        seenActive_ = true;
+        return;
+      }
+      onLifecycle(LifecycleEvent::resume);
+      return;
+    case Qt::ApplicationInactive:
+      onLifecycle(LifecycleEvent::inactive);
+      return;
+    case Qt::ApplicationHidden:
+      onLifecycle(LifecycleEvent::hide);
+      return;
+    case Qt::ApplicationSuspended:
+      onLifecycle(LifecycleEvent::pause);
+      return;
+  }
 }
 
 void WindowApplication::onLifecycle(LifecycleEvent event) {
@@ -314,8 +349,10 @@ void WindowApplication::onLifecycle(LifecycleEvent event) {
         services_->connectivity().onAppPaused();
         break;
       case LifecycleCall::authResumed:
+        services_->accountResumed();
+        break;
       case LifecycleCall::authPaused:
-        // The account's session bookkeeping belongs to the account services.
+        services_->accountPaused();
         break;
     }
   }
@@ -330,6 +367,7 @@ void WindowApplication::apply() {
   window_->setPalette(widgetPalette(*style));
   router_->setContext(context_);
   if (shell_ != nullptr) shell_->applyContext(context_);
+  banner_->applyContext(context_);
   if (auto* screen = dynamic_cast<Screen*>(gateScreen_)) screen->applyContext(context_);
 }
 

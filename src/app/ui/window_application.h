@@ -7,6 +7,7 @@
 // preferences (and through them the language and palette choices).
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ class NetworkStatusOverlay;
 class NetworkThread;
 class Preferences;
 class RouterHost;
+class StagingEnvironmentBanner;
 class WindowServices;
 
 // Logs entries that fail to build and hands them on to crash telemetry; the window's container
@@ -58,6 +60,8 @@ class WindowApplication {
     // The platform's pieces; the window makes Qt's monitor and a libcurl sender when absent.
     NetworkInterfaceMonitor* monitor = nullptr;
     HttpSender* probeSender = nullptr;
+    // Opens web pages and mail links; the desktop's own programs when absent (tests record them).
+    std::function<void(const std::string& url)> openExternal;
     // A workspace sub-window: no gates, no routes of the main window.
     bool subWindow = false;
     std::string windowId;
@@ -77,12 +81,16 @@ class WindowApplication {
   RootGate gate() const { return gate_; }
   HomeShell* shell() const { return shell_; }
   NetworkStatusOverlay* overlay() const { return overlay_; }
+  StagingEnvironmentBanner* stagingBanner() const { return banner_; }
   bool isSubWindow() const { return subWindow_; }
   UiCrashTelemetry& crashTelemetry() { return *telemetry_; }
   GlobalErrorHandlers& errorHandlers() { return *errorHandlers_; }
 
   // Platform lifecycle events reach the services as the root's table says.
   void onLifecycle(LifecycleEvent event);
+  // The toolkit's application state, turned into lifecycle events (main window only). The program
+  // starts resumed: its first activation is the launch, not a resume.
+  void onApplicationState(Qt::ApplicationState state);
 
  private:
   void apply();
@@ -109,13 +117,16 @@ class WindowApplication {
   std::unique_ptr<QMainWindow> window_;
   QStackedWidget* root_ = nullptr;
   NetworkStatusOverlay* overlay_ = nullptr;
+  StagingEnvironmentBanner* banner_ = nullptr;
   QWidget* gateScreen_ = nullptr;
   RouterHost* router_ = nullptr;
   HomeShell* shell_ = nullptr;
   RootGate gate_ = RootGate::routedApplication;
   ScreenContext context_;
+  std::function<void(const std::string& url)> openExternal_;
   Subscription themeSubscription_;
   Subscription localeSubscription_;
+  bool seenActive_ = false;
   std::uint64_t versionListener_ = 0, securityListener_ = 0, authListener_ = 0;
 };
 

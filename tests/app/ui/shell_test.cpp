@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -14,21 +14,38 @@
 #include <unistd.h>
 
 #include "app/application/preferences.h"
+#include "app/application/window_services.h"
 #include "app/routing/app_routes.h"
 #include "app/ui/app_main.h"
+#include "app/l10n/app_locale.h"
 #include "app/ui/home_shell.h"
+#include "app/ui/modal_overlay.h"
+#include "app/ui/more_menu_sheet.h"
 #include "app/ui/qt_text.h"
 #include "app/ui/router_host.h"
 #include "app/ui/shell_screens.h"
+#include "app/ui/staging_banner.h"
+#include "app/ui/support_dialog.h"
 #include "app/ui/window_application.h"
+#include "domain/services/manual_event_loop.h"
 
 namespace zedevid {
 namespace {
 
 constexpr Tr kTitle{"Page", "Page", "Страница"};
 
+struct TempFolderForBanner {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("zedevid-banner-" + std::to_string(::getpid()));
+  TempFolderForBanner() { std::filesystem::create_directories(path); }
+  ~TempFolderForBanner() { std::filesystem::remove_all(path); }
+};
+
 struct ShellFixture {
-  ShellFixture() : host(appRouteTable(), {}) {
+  // What the shell asked for, in order.
+  std::vector<std::string> calls;
+
+  explicit ShellFixture(EventLoop* loop = nullptr) : host(appRouteTable(), {}) {
     for (const char* route : {"dashboard", "strategyHub", "discovery", "backtester", "portfolio", "vps", "settings",
                               "riskSettings", "notificationCenter", "brokerIntegration"}) {
       host.addPage(route, [this, route](const RouteMatch&) -> QWidget* {
@@ -37,11 +54,18 @@ struct ShellFixture {
         return page;
       });
     }
-    host.setShellBuilder([this](QStackedWidget* branches, QWidget* parent) -> QWidget* {
+    host.setShellBuilder([this, loop](QStackedWidget* branches, QWidget* parent) -> QWidget* {
       HomeShell::Actions actions;
       actions.goBranch = [this](int b) { host.goBranch(b); };
-      actions.push = [this](const std::string& l) { host.push(l); };
-      shell = new HomeShell(branches, actions, parent);
+      actions.push = [this](const std::string& l) {
+        calls.push_back("push " + l);
+        host.push(l);
+      };
+      actions.openExternal = [this](const std::string& url) { calls.push_back("open " + url); };
+      actions.openWhatsNew = [this] { calls.push_back(std::string("whatsNew") + (sheetOpen() ? " over the sheet" : "")); };
+      actions.startMainTour = [this] { calls.push_back(std::string("mainTour") + (sheetOpen() ? " over the sheet" : "")); };
+      actions.promptStrategyTour = [this] { calls.push_back("strategyTourPrompt"); };
+      shell = new HomeShell(branches, actions, parent, loop);
       return shell;
     });
     host.setLocationListener([this] {
@@ -55,6 +79,19 @@ struct ShellFixture {
     QCoreApplication::processEvents();
   }
   QPushButton* button(const char* name) const { return shell->findChild<QPushButton*>(QString::fromLatin1(name)); }
+  // Sheets that closed are deleted later, so more than one may still exist.
+  int openSheets() const {
+    int shown = 0;
+    for (auto* sheet : shell->findChildren<QWidget*>(QStringLiteral("moreMenu"))) shown += sheet->isHidden() ? 0 : 1;
+    return shown;
+  }
+  bool sheetOpen() const { return openSheets() > 0; }
+  void hover(bool enter) {
+    auto* sidebar = shell->findChild<QWidget*>(QStringLiteral("navigationSidebar"));
+    QEvent event(enter ? QEvent::Enter : QEvent::Leave);
+    QCoreApplication::sendEvent(sidebar, &event);
+  }
+  int sidebarWidth() const { return shell->findChild<QWidget*>(QStringLiteral("navigationSidebar"))->width(); }
 
   RouterHost host;
   HomeShell* shell = nullptr;
@@ -107,18 +144,205 @@ TEST(HomeShell, ChoosingABranchKeepsItsInnerLocation) {
   f.resize(600);
   EXPECT_TRUE(f.button("barItem4")->isChecked());
   EXPECT_FALSE(f.button("barItem0")->isChecked());
-  QMenu* more = f.shell->openMoreMenu();
-  ASSERT_EQ(more->actions().size(), 3);
-  EXPECT_FALSE(more->actions()[0]->isChecked()) << "VPS";
-  EXPECT_TRUE(more->actions()[1]->isChecked()) << "Settings";
-  more->actions()[0]->trigger();
+  ModalOverlay* more = f.shell->openMoreMenu();
+  ASSERT_EQ(more->findChildren<QPushButton*>().size(), 5);
+  EXPECT_FALSE(more->findChild<MoreMenuGridItem*>(QStringLiteral("moreVps"))->selected()) << "VPS";
+  EXPECT_TRUE(more->findChild<MoreMenuGridItem*>(QStringLiteral("moreSettings"))->selected()) << "Settings";
+  QTest::mouseClick(more->findChild<MoreMenuGridItem*>(QStringLiteral("moreVps")), Qt::LeftButton);
   EXPECT_EQ(f.host.location(), "/vps");
+  EXPECT_TRUE(more->isHidden()) << "the sheet closed";
   EXPECT_TRUE(f.button("barItem4")->isChecked());
   QTest::mouseClick(f.button("barItem3"), Qt::LeftButton);
   EXPECT_EQ(f.host.location(), "/portfolio");
   EXPECT_EQ(navBarIndexFor(3), 3);
   EXPECT_EQ(navBarIndexFor(4), 4);
   EXPECT_EQ(navBarIndexFor(5), 4);
+}
+
+TEST(HomeShell, TheSidebarWidthMovesOnTheLoopClock) {
+  ManualEventLoop loop;
+  ShellFixture f(&loop);
+  f.resize(1200);
+  f.hover(true);
+  EXPECT_TRUE(f.shell->sidebarExpanded());
+  EXPECT_TRUE(f.button("connectBroker")->isVisible()) << "the expanded content shows at once, clipped";
+  EXPECT_EQ(f.sidebarWidth(), HomeShell::kCollapsedWidth);
+  loop.advance(std::chrono::milliseconds(96));
+  EXPECT_GT(f.sidebarWidth(), HomeShell::kCollapsedWidth);
+  EXPECT_LT(f.sidebarWidth(), HomeShell::kExpandedWidth);
+  loop.advance(std::chrono::milliseconds(HomeShell::kAnimationMs));
+  EXPECT_EQ(f.sidebarWidth(), HomeShell::kExpandedWidth);
+  EXPECT_EQ(loop.timerCount(), 0u);
+
+  // Leaving half-way back, then narrowing to tablet width mid-move: collapsed at once, no frames left.
+  f.hover(false);
+  loop.advance(std::chrono::milliseconds(96));
+  EXPECT_LT(f.sidebarWidth(), HomeShell::kExpandedWidth);
+  f.resize(900);
+  EXPECT_EQ(f.sidebarWidth(), HomeShell::kCollapsedWidth);
+  EXPECT_FALSE(f.shell->sidebarExpanded());
+  EXPECT_EQ(loop.timerCount(), 0u);
+  f.hover(true);
+  EXPECT_EQ(loop.timerCount(), 0u) << "a tablet sidebar never expands";
+}
+
+TEST(HomeShell, LowerRowsAndTheStrategyTourPrompt) {
+  ShellFixture f;
+  f.resize(1200);
+  // The release-notes dot shows while a note is unread, collapsed or expanded.
+  auto* badge = f.shell->findChild<QWidget*>(QStringLiteral("whatsNewBadge"));
+  ASSERT_NE(badge, nullptr);
+  EXPECT_TRUE(badge->isHidden());
+  f.shell->setWhatsNewUnread(true);
+  EXPECT_FALSE(badge->isHidden());
+  f.hover(true);
+  EXPECT_FALSE(badge->isHidden());
+  f.hover(false);
+  f.shell->setWhatsNewUnread(false);
+  EXPECT_TRUE(badge->isHidden());
+
+  QTest::mouseClick(f.button("sidebarWhatsNew"), Qt::LeftButton);
+  QTest::mouseClick(f.button("sidebarGuidedTour"), Qt::LeftButton);
+  QTest::mouseClick(f.button("sidebarItem1"), Qt::LeftButton);
+  QTest::mouseClick(f.button("sidebarItem3"), Qt::LeftButton);
+  f.resize(600);
+  QTest::mouseClick(f.button("barItem1"), Qt::LeftButton);
+  QTest::mouseClick(f.button("barItem2"), Qt::LeftButton);
+  EXPECT_EQ(f.calls, (std::vector<std::string>{"whatsNew", "mainTour", "strategyTourPrompt", "strategyTourPrompt"}))
+      << "opened even with nothing unread; only the strategy hub prompts its tour";
+  EXPECT_FALSE(f.button("sidebarWhatsNew")->isChecked()) << "never selected";
+}
+
+TEST(MoreMenuSheet, EachTileClosesTheSheetBeforeItActs) {
+  struct Case {
+    const char* tile;
+    std::string call;  // what the shell was asked for, or "" for a branch
+    std::string location;
+  };
+  for (const Case& c : {Case{"moreVps", "", "/vps"}, Case{"moreSettings", "", "/settings"},
+                       Case{"moreConnectBroker", "push /broker-integration", "/broker-integration"},
+                       Case{"moreGuidedTour", "mainTour", "/dashboard"}, Case{"moreWhatsNew", "whatsNew", "/dashboard"}}) {
+    ShellFixture f;
+    f.resize(600);
+    ModalOverlay* sheet = f.shell->openMoreMenu();
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("moreTitle"))->text(), QStringLiteral("More Options"));
+    QTest::mouseClick(sheet->findChild<MoreMenuGridItem*>(QString::fromLatin1(c.tile)), Qt::LeftButton);
+    EXPECT_FALSE(f.sheetOpen()) << c.tile;
+    EXPECT_EQ(f.host.location(), c.location) << c.tile;
+    EXPECT_EQ(f.calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call})
+        << c.tile << ": never acts over the open sheet";
+  }
+
+  ShellFixture f;
+  f.resize(600);
+  struct Selection {
+    std::string location;
+    bool vps, settings;
+  };
+  for (const Selection& s : {Selection{"/dashboard", false, false}, Selection{"/portfolio", false, false},
+                            Selection{"/vps", true, false}, Selection{"/settings", false, true}}) {
+    f.host.go(s.location);
+    ModalOverlay* sheet = f.shell->openMoreMenu();
+    EXPECT_EQ(sheet->findChild<MoreMenuGridItem*>(QStringLiteral("moreVps"))->selected(), s.vps) << s.location;
+    EXPECT_EQ(sheet->findChild<MoreMenuGridItem*>(QStringLiteral("moreSettings"))->selected(), s.settings) << s.location;
+    for (const char* never : {"moreConnectBroker", "moreGuidedTour", "moreWhatsNew"}) {
+      EXPECT_FALSE(sheet->findChild<MoreMenuGridItem*>(QString::fromLatin1(never))->selected()) << never;
+    }
+    sheet->dismiss();
+  }
+  // The release-notes tile has its dot only while a note is unread.
+  EXPECT_FALSE(f.shell->openMoreMenu()->findChild<MoreMenuGridItem*>(QStringLiteral("moreWhatsNew"))->badgeShown());
+  f.shell->setWhatsNewUnread(true);
+  ModalOverlay* sheet = f.shell->openMoreMenu();
+  EXPECT_TRUE(sheet->findChild<MoreMenuGridItem*>(QStringLiteral("moreWhatsNew"))->badgeShown());
+  EXPECT_EQ(f.openSheets(), 1) << "opening again replaces the sheet";
+  // A press on the barrier above the sheet closes it; "More" on the bar opens it again.
+  QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(sheet->width() / 2, 5));
+  EXPECT_FALSE(f.sheetOpen());
+  QTest::mouseClick(f.button("barItem4"), Qt::LeftButton);
+  EXPECT_TRUE(f.sheetOpen());
+  EXPECT_EQ(f.host.location(), "/settings") << "More opens the sheet, not a branch";
+}
+
+TEST(SupportDialog, StatusAndMailLeaveItOpenTheWalkthroughClosesItFirst) {
+  ShellFixture f;
+  f.resize(1200);
+  std::vector<std::string> calls;
+  const auto open = [&](Language language) {
+    SupportActions actions;
+    actions.openExternal = [&](const std::string& url) { calls.push_back("open " + url); };
+    actions.push = [&](const std::string& location) {
+      auto* still = f.shell->findChild<QWidget*>(QStringLiteral("supportDialog"));
+      calls.push_back("push " + location + (still != nullptr && !still->isHidden() ? " over the dialog" : ""));
+    };
+    return showSupportDialog(f.shell, {language, nullptr}, actions, [&] { calls.push_back("closed"); });
+  };
+  ModalOverlay* dialog = open(Language::fr);
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("supportTitle"))->text(), qs("Aide & Support"));
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("statusHost"))->text(), QStringLiteral("status.zedevid.example"));
+  EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("supportClose"))->toolTip(), QStringLiteral("Fermer"));
+  EXPECT_LE(dialog->panel()->width(), 540);
+  QCoreApplication::processEvents();
+  // The panel is sized with its content: the last tile lies inside it.
+  auto* mail = dialog->findChild<QPushButton*>(QStringLiteral("supportMailTile"));
+  EXPECT_TRUE(mail->isVisible());
+  EXPECT_LE(mail->geometry().bottom(), dialog->panel()->contentsRect().bottom());
+  EXPECT_GT(mail->height(), 0);
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("checkStatus")), Qt::LeftButton);
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("supportMailTile")), Qt::LeftButton);
+  EXPECT_FALSE(dialog->isHidden());
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("walkthroughTile")), Qt::LeftButton);
+  EXPECT_TRUE(dialog->isHidden());
+  EXPECT_EQ(calls, (std::vector<std::string>{"open https://status.zedevid.example",
+                                             "open mailto:support@zedevid.example?subject=Zedevid%20Support%20Request",
+                                             "closed", "push /walkthrough"}));
+
+  // Closed by a press outside the panel, and by its close button.
+  calls.clear();
+  dialog = open(Language::en);
+  QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_TRUE(dialog->isHidden());
+  dialog = open(Language::en);
+  QTest::mouseClick(dialog->panel(), Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_FALSE(dialog->isHidden()) << "a press on the panel itself keeps it";
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("supportClose")), Qt::LeftButton);
+  EXPECT_TRUE(dialog->isHidden());
+  EXPECT_EQ(calls, (std::vector<std::string>{"closed", "closed"}));
+
+  // The sidebar's "Support" row opens it.
+  QTest::mouseClick(f.button("sidebarItem5"), Qt::LeftButton);
+  bool anyOpen = false;
+  for (auto* d : f.shell->findChildren<QWidget*>(QStringLiteral("supportDialog"))) anyOpen |= !d->isHidden();
+  EXPECT_TRUE(anyOpen);
+}
+
+TEST(StagingEnvironmentBanner, MarksRoutedPagesOfAStagingBuildOnly) {
+  auto* plain = new QWidget;
+  StagingEnvironmentBanner production(plain, false);
+  EXPECT_FALSE(production.stripShown());
+  EXPECT_EQ(production.findChild<QWidget*>(QStringLiteral("stagingBanner")), nullptr);
+
+  TempFolderForBanner folder;
+  Program::Options options;
+  options.startup.staging = true;
+  Program program(folder.path / "preferences.json", options);
+  auto& window = program.mainWindow();
+  window.window().resize(1200, 700);
+  window.window().show();
+  QCoreApplication::processEvents();
+  StagingEnvironmentBanner* banner = window.stagingBanner();
+  ASSERT_NE(banner, nullptr);
+  EXPECT_TRUE(banner->stripShown());
+  auto* strip = banner->findChild<QWidget*>(QStringLiteral("stagingBanner"));
+  EXPECT_EQ(strip->y(), 0);
+  EXPECT_EQ(strip->width(), banner->width()) << "across the full width";
+  EXPECT_TRUE(strip->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_EQ(banner->findChild<QLabel*>(QStringLiteral("stagingText"))->text(),
+            qs("STAGING ENVIRONMENT (PRE-PRODUCTION) — DO NOT USE REAL MONEY"));
+  window.container().notifier(appLocaleProvider).setLocale("ru");
+  EXPECT_EQ(banner->findChild<QLabel*>(QStringLiteral("stagingText"))->text(),
+            qs("ТЕСТОВАЯ СРЕДА (ПРЕДПРОДАКШН) — НЕ ИСПОЛЬЗУЙТЕ РЕАЛЬНЫЕ ДЕНЬГИ"));
+  window.container().notifier(appLocaleProvider).setLocale("en");
 }
 
 TEST(GateScreens, EachShowsItsOwnTexts) {
@@ -168,6 +392,38 @@ TEST(Program, WithoutABackendTheLoginSaysSoAndTheGatesStayOpen) {
   // Signed out, every route leads to the sign-in page.
   main.router().go("/settings/risk");
   EXPECT_EQ(main.router().location(), "/login");
+}
+
+TEST(Program, AfterTheFirstFramePushStartsBeforeTheAccountAndTheAppStatesReachTheAccount) {
+  TempFolder folder;
+  std::vector<std::string> calls;
+  {
+    Program program(folder.path() / "preferences.json");
+    auto& main = program.mainWindow();
+    auto& services = main.services();
+    AccountSessionHooks hooks;
+    hooks.onAppResumed = [&] { calls.push_back(services.push().initialized() ? "resumed" : "resumed before push"); };
+    hooks.onAppPaused = [&] { calls.push_back("paused"); };
+    services.setAccountSession(hooks);
+    EXPECT_FALSE(services.push().initialized()) << "nothing before the first frame";
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(services.push().initialized());
+    EXPECT_EQ(calls, std::vector<std::string>{"resumed"}) << "the launch counts as the one resume";
+
+    // The toolkit's states: the first activation is the launch; focus loss and hiding leave the
+    // account alone; coming back resumes it and suspension pauses it.
+    calls.clear();
+    for (const auto state : {Qt::ApplicationInactive, Qt::ApplicationActive, Qt::ApplicationInactive,
+                             Qt::ApplicationHidden, Qt::ApplicationActive, Qt::ApplicationSuspended}) {
+      main.onApplicationState(state);
+    }
+    // When the platform already reported the program active at launch, the first activation here is a return.
+    std::vector<std::string> expected{"resumed", "paused"};
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive) expected.insert(expected.begin(), "resumed");
+    EXPECT_EQ(calls, expected);
+    calls.clear();
+  }
+  EXPECT_EQ(calls, std::vector<std::string>{"paused"}) << "closing the main window detaches";
 }
 
 TEST(Program, MultiWindowArgumentsOpenTheSubWindowInsteadOfTheRoot) {

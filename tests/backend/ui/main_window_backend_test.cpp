@@ -2,11 +2,15 @@
 // lands on the dashboard branch; a second run of the program with the same preferences resumes at
 // the last route kept; maintenance switched on in the backend replaces the routed application by
 // the maintenance screen while the user works, and switching it off brings the application back.
+// The settings tab of two users: each row leads where it says, and each user sees and changes only
+// their own row.
 
 #include <libpq-fe.h>
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +25,7 @@
 #include "app/ui/qt_event_loop.h"
 #include "app/ui/qt_text.h"
 #include "app/ui/router_host.h"
+#include "app/ui/shell_screens.h"
 #include "app/ui/window_application.h"
 #include "backend/backend_env.h"
 #include "domain/core/crypto.h"
@@ -38,6 +43,17 @@ void exec(const DevBackend& backend, const std::string& sql) {
   PQfinish(conn);
 }
 
+std::string queryOne(const DevBackend& backend, const std::string& sql) {
+  PGconn* conn = PQconnectdb(backend.db.c_str());
+  PGresult* r = PQexec(conn, sql.c_str());
+  std::string value;
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) value = PQgetvalue(r, 0, 0);
+  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+  PQclear(r);
+  PQfinish(conn);
+  return value;
+}
+
 // Start-up as the program runs it, with the window's own Qt loop.
 struct ProgramRun {
   ProgramRun(const DevBackend& backend, const std::shared_ptr<Preferences>& preferences) {
@@ -51,6 +67,7 @@ struct ProgramRun {
     options.startup.supabaseUrl = backend.url;
     options.startup.visitorId = loadOrCreateVisitorId(preferences.get());
     options.client = connection->client;
+    options.openExternal = [this](const std::string& url) { opened.push_back(url); };
     program = std::make_unique<Program>(preferences, std::move(options));
     program->mainWindow().window().resize(1280, 800);
     program->mainWindow().window().show();
@@ -68,8 +85,24 @@ struct ProgramRun {
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("signIn")), Qt::LeftButton);
   }
 
+  // The settings tab once it shows the signed-in user's row.
+  SettingsTab* settingsTab() {
+    window().router().go("/settings");
+    SettingsTab* tab = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+          tab = dynamic_cast<SettingsTab*>(window().router().currentPage());
+          auto* list = tab != nullptr ? tab->findChild<QWidget*>(QStringLiteral("settingsList")) : nullptr;
+          return list != nullptr && !list->isHidden();
+        },
+        20000);
+    EXPECT_TRUE(shown);
+    return shown ? tab : nullptr;
+  }
+
   QtEventLoop loop;
   std::unique_ptr<Program> program;
+  std::vector<std::string> opened;
 };
 
 class TempFolder {
@@ -128,6 +161,72 @@ TEST(MainWindowBackend, MaintenanceReplacesTheRoutedApplicationWhileTheUserWorks
   exec(*loaded, "update public.system_configurations set value = 'false'::jsonb where key = 'maintenance_mode'");
   EXPECT_TRUE(QTest::qWaitFor([&] { return run.window().gate() == RootGate::routedApplication; }, 20000));
   EXPECT_EQ(run.window().router().location(), "/login") << "the same router comes back";
+}
+
+TEST(MainWindowBackend, TheSettingsTabOfTwoUsersLeadsWhereItsRowsSayAndKeepsEachUsersRow) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json ann = loaded->signUp("settings-ann", Json{{"has_seen_walkthrough", true}});
+  const Json bob = loaded->signUp("settings-bob", Json{{"has_seen_walkthrough", true}});
+  const auto pushOf = [&](const Json& who) {
+    return queryOne(*loaded, "select push_enabled from public.user_settings where user_id = '" +
+                                 who["user"]["id"].get<std::string>() + "'");
+  };
+  TempFolder folder;
+  auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
+  ProgramRun run(*loaded, preferences);
+  run.signIn(ann["user"]["email"].get<std::string>());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().location() == "/dashboard"; }, 20000));
+  SettingsTab* tab = run.settingsTab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(pushOf(ann), "t") << "the first read created the default row";
+
+  struct Row {
+    const char* name;
+    std::string location;  // where the row leads, or empty when it opens an outside page
+    std::string title;
+  };
+  for (const Row& row : {Row{"runnerHealth", "/runner-health", "Runner VPS Health & Telemetry"},
+                         Row{"walkthroughRow", "/walkthrough", "Platform Onboarding"},
+                         Row{"mainTourRow", "/dashboard", "Interface Guided Tour"},
+                         Row{"riskRules", "/settings/risk", "Risk Management Rules"},
+                         Row{"importMarketData", "/settings/import-market-data", "Import Market Data"},
+                         Row{"serviceStatus", "", "System & Service Status"}}) {
+    tab = run.settingsTab();
+    ASSERT_NE(tab, nullptr) << row.name;
+    auto* button = tab->findChild<QPushButton*>(QString::fromLatin1(row.name));
+    ASSERT_NE(button, nullptr) << row.name;
+    const QString shown = button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    EXPECT_TRUE(shown.startsWith(qs(row.title))) << toStd(shown);
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (row.location.empty()) {
+      EXPECT_EQ(run.opened, std::vector<std::string>{"https://status.zedevid.example"});
+      EXPECT_EQ(run.window().router().location(), "/settings") << "the tab stays";
+    } else {
+      EXPECT_EQ(run.window().router().location(), row.location) << row.name;
+    }
+  }
+  tab = run.settingsTab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("versionFooter"))->toolTip(), QStringLiteral("What's New & Release Notes"));
+  EXPECT_FALSE(tab->whatsNewBadgeShown());
+
+  // Ann turns push off: her row changes, and with push off the trade switches are greyed out.
+  tab->findChild<QCheckBox*>(QStringLiteral("push"))->click();
+  EXPECT_FALSE(tab->findChild<QCheckBox*>(QStringLiteral("notifyOpened"))->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pushOf(ann) == "f"; }, 20000));
+
+  // Bob, in the same window after Ann signs out, sees his own default row; Ann's stays as she left it.
+  run.window().services().auth().signOut();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().location() == "/login"; }, 20000));
+  run.signIn(bob["user"]["email"].get<std::string>());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().location() != "/login"; }, 20000));
+  tab = run.settingsTab();
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pushOf(bob) == "t"; }, 20000));
+  EXPECT_TRUE(tab->findChild<QCheckBox*>(QStringLiteral("push"))->isChecked());
+  EXPECT_TRUE(tab->findChild<QCheckBox*>(QStringLiteral("notifyOpened"))->isEnabled());
+  EXPECT_EQ(pushOf(ann), "f");
 }
 
 }  // namespace
