@@ -92,7 +92,8 @@ std::vector<InputIndicator> tema() {
 std::vector<InputIndicator> alma() {
   const Group g = "ALMA Settings";
   std::vector<InputIndicator> out;
-  out.push_back(integer("length", g, 9));
+  // Bounds so that a stored value out of range is shown as the value computed.
+  out.push_back(integer("length", g, 9).withMin(1));
   out.push_back(real("offset", g, 0.85).withStep(0.01));
   out.push_back(real("sigma", g, 6.0).withStep(0.1));
   return out;
@@ -101,17 +102,17 @@ std::vector<InputIndicator> alma() {
 std::vector<InputIndicator> zema() {
   const Group g = "ZEMA Settings";
   std::vector<InputIndicator> out;
-  out.push_back(integer("length", g, 30));
+  out.push_back(integer("length", g, 30).withMin(1));
   out.push_back(color("color", g, 0xFF2196F3));
-  out.push_back(real("strokeWidth", g, 2.0));
+  out.push_back(real("strokeWidth", g, 2.0).withMin(0.5));
   return out;
 }
 
 std::vector<InputIndicator> zlsma() {
   const Group g = "ZLSMA Settings";
   std::vector<InputIndicator> out;
-  out.push_back(integer("length", g, 32));
-  out.push_back(integer("offset", g, 0));
+  out.push_back(integer("length", g, 32).withMin(1));
+  out.push_back(integer("offset", g, 0).withMin(0));
   return out;
 }
 
@@ -253,10 +254,10 @@ std::vector<InputIndicator> ichimoku() {
   const Group colors = "Ichimoku Colors";
   const Group stroke = "Ichimoku Stroke";
   std::vector<InputIndicator> out;
-  out.push_back(integer("conversionPeriod", settings, 9));
-  out.push_back(integer("basePeriod", settings, 26));
-  out.push_back(integer("leadingSpanBPeriod", settings, 52));
-  out.push_back(integer("laggingSpanPeriod", settings, 26));
+  out.push_back(integer("conversionPeriod", settings, 9).withMin(1));
+  out.push_back(integer("basePeriod", settings, 26).withMin(1));
+  out.push_back(integer("leadingSpanBPeriod", settings, 52).withMin(1));
+  out.push_back(integer("laggingSpanPeriod", settings, 26).withMin(1));
   out.push_back(color("conversionLineColor", colors, 0xFF2962FF));
   out.push_back(color("baseLineColor", colors, 0xFFB71C1C));
   out.push_back(color("laggingSpanColor", colors, 0xFF43A047));
