@@ -298,8 +298,9 @@ std::vector<InputIndicator> halfTrend() {
   const Group calculation = "Calculation";
   const Group visuals = "Visuals";
   std::vector<InputIndicator> out;
-  out.push_back(integer("Amplitude", calculation, 2));
-  out.push_back(integer("Channel Deviation", calculation, 2));
+  // Bounds so that a stored window below one bar is shown as the window computed.
+  out.push_back(integer("Amplitude", calculation, 2).withMin(1));
+  out.push_back(integer("Channel Deviation", calculation, 2).withMin(0));
   out.push_back(boolean("Show Arrows", visuals, true));
   out.push_back(boolean("Show Channels", visuals, true));
   out.push_back(boolean("Show Buy/Sell Labels", visuals, true));
@@ -319,10 +320,11 @@ std::vector<InputIndicator> profitMaximizer() {
   const Group g = "Profit Maximizer Settings";
   std::vector<InputIndicator> out;
   out.push_back(source("candleSource", g, CandleSource::hl2));
-  out.push_back(integer("atrLength", g, 10));
-  out.push_back(real("atrMultiplier", g, 3.0));
+  // Bounds so that a stored length below one bar is shown as the length computed.
+  out.push_back(integer("atrLength", g, 10).withMin(1));
+  out.push_back(real("atrMultiplier", g, 3.0).withMin(0.0));
   out.push_back(smoothing("smoothType", g, SmoothType::ema));
-  out.push_back(integer("smoothLength", g, 10));
+  out.push_back(integer("smoothLength", g, 10).withMin(1));
   out.push_back(boolean("changeAtrCalculationMethod", g, true));
   out.push_back(boolean("normalizeAtr", g, false));
   return out;
