@@ -14,7 +14,7 @@ const std::vector<IndicatorName>& trendKinds() {
       IndicatorName::parabolicSar, IndicatorName::ichimoku,   IndicatorName::utBotAlerts,
       IndicatorName::hullSuite,    IndicatorName::donchianTrendRibbon,
       IndicatorName::halfTrend,    IndicatorName::rangeFilter, IndicatorName::profitMaximizer,
-      IndicatorName::sslHybrid,    IndicatorName::alphaTrend,
+      IndicatorName::sslHybrid,    IndicatorName::alphaTrend,  IndicatorName::aura,
   };
   return kinds;
 }

@@ -24,6 +24,7 @@
 #include "domain/indicators/structure/pin_bar_indicator.h"
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
 #include "domain/indicators/trend/alpha_trend_indicator.h"
+#include "domain/indicators/trend/aura_indicator.h"
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
 #include "domain/indicators/trend/donchian_trend_ribbon_indicator.h"
 #include "domain/indicators/trend/half_trend_indicator.h"
@@ -115,6 +116,7 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::profitMaximizer: return &build<ProfitMaximizer>;
     case IndicatorName::sslHybrid: return &build<SSLHybridIndicator>;
     case IndicatorName::alphaTrend: return &build<AlphaTrendIndicator>;
+    case IndicatorName::aura: return &build<AuraIndicator>;
     // Oscillator and momentum kinds.
     case IndicatorName::cci: return &build<CCIIndicator>;
     case IndicatorName::mfi: return &build<MFIIndicator>;

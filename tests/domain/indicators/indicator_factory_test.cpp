@@ -145,6 +145,10 @@ const std::vector<Built>& builtKinds() {
        IndicatorPosition::overlayOnTheChart,
        {{saved("Common Period", std::int64_t{5}), saved("Multiplier", 0.5)},
         {saved("Change calculation (no volume data)?", true), saved("Show Signals?", false)}}},
+      {IndicatorName::aura,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("ATR Period", std::int64_t{5}), saved("Alpha Period", std::int64_t{5}), saved("Magic Period", std::int64_t{7})},
+        {saved("ATR Multiplier", 1.0), saved("Alpha Multiplier", 2.0)}}},
       // Oscillator and momentum kinds.
       {IndicatorName::cci,
        IndicatorPosition::notOnTheChart,

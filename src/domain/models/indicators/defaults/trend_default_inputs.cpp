@@ -333,11 +333,12 @@ std::vector<InputIndicator> profitMaximizer() {
 std::vector<InputIndicator> aura() {
   const Group noGroup;
   std::vector<InputIndicator> out;
-  out.push_back(integer("ATR Period", noGroup, 1));
+  // Bounds so that a stored period below one candle is shown as the period computed.
+  out.push_back(integer("ATR Period", noGroup, 1).withMin(1));
   out.push_back(real("ATR Multiplier", noGroup, 5.0));
-  out.push_back(integer("Alpha Period", noGroup, 14));
+  out.push_back(integer("Alpha Period", noGroup, 14).withMin(1));
   out.push_back(real("Alpha Multiplier", noGroup, 1.0));
-  out.push_back(integer("Magic Period", noGroup, 20));
+  out.push_back(integer("Magic Period", noGroup, 20).withMin(1));
   out.push_back(real("Magic Multiplier", noGroup, 1.0));
   return out;
 }
