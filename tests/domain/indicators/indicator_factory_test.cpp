@@ -216,8 +216,17 @@ TEST(IndicatorFactory, BuildsEveryKindWithAClassFromItsSettings) {
 }
 
 TEST(IndicatorFactory, RefusesKindsWithoutAClass) {
-  EXPECT_FALSE(canCreateIndicator(IndicatorName::aura));
-  EXPECT_THROW(createRawIndicator(IndicatorName::aura, 1, {}), UnsupportedError);
+  // Kinds gain classes over time: check the first kind that has none yet.
+  std::optional<IndicatorName> without;
+  for (std::string_view n : EnumTraits<IndicatorName>::names) {
+    const std::optional<IndicatorName> name = enumFromName<IndicatorName>(std::string(n));
+    if (name && !canCreateIndicator(*name)) {
+      without = name;
+      break;
+    }
+  }
+  ASSERT_TRUE(without.has_value());
+  EXPECT_THROW(createRawIndicator(*without, 1, {}), UnsupportedError);
 }
 
 class AtCapacity : public ::testing::TestWithParam<Built> {};
