@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "domain/indicators/oscillators/change_oscillators.h"
+#include "domain/indicators/oscillators/directional_logistic_oscillator.h"
 #include "domain/indicators/oscillators/directional_movement.h"
 #include "domain/indicators/oscillators/money_flow_calculators.h"
 #include "domain/indicators/oscillators/qqe_mod.h"
@@ -13,7 +14,9 @@
 #include "domain/indicators/oscillators/schaff_trend_cycle.h"
 #include "domain/indicators/oscillators/squeeze_index.h"
 #include "domain/indicators/oscillators/squeeze_momentum.h"
+#include "domain/indicators/oscillators/stiffness.h"
 #include "domain/indicators/oscillators/true_range_oscillators.h"
+#include "domain/indicators/oscillators/two_pole_oscillator.h"
 #include "domain/indicators/oscillators/wave_trend.h"
 #include "indicator_kinds_bench.h"
 
@@ -28,6 +31,7 @@ const std::vector<IndicatorName>& oscillatorKinds() {
       IndicatorName::fisherTransform, IndicatorName::aroon, IndicatorName::vortexIndicator,
       IndicatorName::choppinessIndex, IndicatorName::qqeMod, IndicatorName::squeezeMomentum,
       IndicatorName::squeezeIndex, IndicatorName::schaffTrendCycle, IndicatorName::waveTrend,
+      IndicatorName::directionalLogisticOscillator, IndicatorName::stiffness, IndicatorName::twoPoleOscillator,
   };
   return kinds;
 }
@@ -37,7 +41,7 @@ void BM_OscillatorHistory(benchmark::State& state) {
   historyPass(state, kind);
   state.SetLabel(std::string(enumName(kind)) + " per candle");
 }
-BENCHMARK(BM_OscillatorHistory)->DenseRange(0, 17)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OscillatorHistory)->DenseRange(0, 20)->Unit(benchmark::kMillisecond);
 
 void BM_OscillatorsLiveTick(benchmark::State& state) { liveTick(state, oscillatorKinds()); }
 BENCHMARK(BM_OscillatorsLiveTick);
@@ -172,6 +176,29 @@ void BM_RollingWaveTrend(benchmark::State& state) {
     benchmark::DoNotOptimize(c.wt2());
   });
 }
+void BM_RollingDirectionalLogisticOscillator(benchmark::State& state) {
+  calculatorPass(state, RollingDirectionalLogisticOscillator(), [](RollingDirectionalLogisticOscillator& c, std::size_t i) {
+    const Candle& k = series()[i];
+    c.add(HighLowCloseInput{k.close(), k.high(), true, k.low()});
+    benchmark::DoNotOptimize(c.tSEma());
+  });
+}
+void BM_RollingStiffness(benchmark::State& state) {
+  calculatorPass(state, RollingStiffness(), [](RollingStiffness& c, std::size_t i) {
+    c.add(ValueInput{true, series()[i].close()});
+    benchmark::DoNotOptimize(c.currentValue());
+  });
+}
+void BM_RollingTwoPoleOscillator(benchmark::State& state) {
+  calculatorPass(state, RollingTwoPoleOscillator(), [](RollingTwoPoleOscillator& c, std::size_t i) {
+    const Candle& k = series()[i];
+    c.add(HighLowCloseInput{k.close(), k.high(), true, k.low()});
+    benchmark::DoNotOptimize(c.twoP());
+  });
+}
+BENCHMARK(BM_RollingDirectionalLogisticOscillator)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollingStiffness)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollingTwoPoleOscillator)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollingQQEMod)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollingSqueezeMomentum)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollingSqueezeIndex)->Unit(benchmark::kMicrosecond);

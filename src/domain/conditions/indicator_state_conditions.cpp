@@ -6,8 +6,11 @@
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/compare_operator.h"
 #include "domain/conditions/indicator_lookup.h"
+#include "domain/indicators/oscillators/qqe_mod_indicator.h"
 #include "domain/indicators/oscillators/relative_strength_index.h"
+#include "domain/indicators/oscillators/squeeze_index_indicator.h"
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
+#include "domain/indicators/trend/single_line_average_indicators.h"
 #include "domain/indicators/trend/super_trend_indicator.h"
 
 namespace zedevid {
@@ -38,6 +41,12 @@ template <typename K, bool (K::*Query)(const CandlesFeed&, std::int64_t) const>
 bool onFeed(const AtomicCondition& c, const CandlesFeed& f, std::int64_t a) {
   const K* k = indicatorAt<K>(c, a);
   return k != nullptr && (k->*Query)(f, a);
+}
+
+template <typename K, bool (K::*Query)(std::int64_t) const>
+bool atIndex(const AtomicCondition& c, const CandlesFeed&, std::int64_t a) {
+  const K* k = indicatorAt<K>(c, a);
+  return k != nullptr && (k->*Query)(a);
 }
 
 // The extreme of the asked wave against the threshold; only greaterThan and lessThan compare.
@@ -101,6 +110,7 @@ std::vector<InputAtomicCondition> minutesDefaults() { return {input("value", Inp
 using R = RelativeStrengthIndex;
 using CE = ChandelierExitIndicator;
 using ST = SuperTrendIndicator;
+using Q = QQEModIndicator;
 
 }  // namespace
 
@@ -135,6 +145,15 @@ const IndicatorStateKind kKinds[] = {
      onFeed<ST, &ST::wickCrossedAndBodyIsAboveUpperTrend>, none},
     {"WickCrossedAndBodyIsBelowLowerTrend", IndicatorName::superTrend,
      onFeed<ST, &ST::wickCrossedAndBodyIsBelowLowerTrend>, none},
+    // Two spellings of the QQE Mod first-bar tests are stored; both evaluate the same test.
+    {"QqeModIsFirstBlueBar", IndicatorName::qqeMod, atIndex<Q, &Q::isQQeFirstBlueBar>, none},
+    {"QqeModIsFirstRedBar", IndicatorName::qqeMod, atIndex<Q, &Q::isQQeFirstRedBar>, none},
+    {"QqemodIsFirstBlueBar", IndicatorName::qqeMod, atIndex<Q, &Q::isQQeFirstBlueBar>, none},
+    {"QqemodIsFirstRedBar", IndicatorName::qqeMod, atIndex<Q, &Q::isQQeFirstRedBar>, none},
+    {"SqueezeIndexIsIncreasing", IndicatorName::squeezeIndex,
+     atIndex<SqueezeIndexIndicator, &SqueezeIndexIndicator::squeezeIndexIsIncreasing>, none},
+    {"CandleGoesThroughZlsma", IndicatorName::zlsma, onFeed<ZLSMAIndicator, &ZLSMAIndicator::zlsmaThroughCloseCandle>,
+     none},
 };
 
 constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);

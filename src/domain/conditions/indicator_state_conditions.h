@@ -2,6 +2,7 @@
 
 // Conditions on the state of one oscillator or trend indicator of the strategy: RSI divergences,
 // probable divergences, the extreme of an RSI wave and recent overbought or oversold readings; the
+// first blue or red bar of QQE Mod; a rising squeeze index; a candle body crossing the ZLSMA; the
 // Chandelier Exit's last switch level and trend age; a SuperTrend line crossed by a wick while the
 // body stays beyond it. Each finds its indicator by the id in "indicatorId" and asks one question
 // at the evaluated candle. A wave that does not exist is not met (rather than standing in for the

@@ -8,6 +8,7 @@
 #include "domain/conditions/condition_engine.h"
 #include "domain/conditions/reason.h"
 #include "domain/core/text.h"
+#include "domain/indicators/trend/parabolic_sar_indicator.h"
 #include "domain/logging/app_log.h"
 #include "domain/models/engine/trade.h"
 
@@ -33,6 +34,7 @@ enum class Inputs {
   seeded,
   compositeReference,
   conditionAtIndex,
+  sarCoefficient,
 };
 
 }  // namespace
@@ -89,6 +91,8 @@ std::vector<InputAtomicCondition> defaults(Inputs set) {
               input("reasonId", InputType::string, std::string()),
               input("logicalStrategyName", InputType::string, std::string("logicalStrategyName")),
               input("isEnabled", InputType::boolean, true)};
+    case Inputs::sarCoefficient:
+      return {input("value", InputType::integer, std::int64_t{1})};
     case Inputs::conditionAtIndex:
       return {input("maxIndexLookBack", InputType::integer, std::int64_t{6}),
               input("baseConditionName", InputType::string, std::string("CandleIsBullish")),
@@ -173,6 +177,20 @@ bool stopOrTarget(const TradeStateCondition& c, std::int64_t index, const Trade*
   if (trade->direction != DealDirection::BUY && trade->direction != DealDirection::SELL) return false;
   // A buy's stop and a sell's target lie below the price; the others above.
   return (buy == stop) ? candle.low() <= *level : candle.high() >= *level;
+}
+
+// The SAR stop pushed out by the coefficient, reached in the direction asked ("direction" BUY reads
+// the bullish run, any other the bearish one).
+bool sarStopLossReached(const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade*) {
+  const auto coefficient = c.getInputValue<double>("value");
+  const auto direction = c.getInputValue<DealDirection>("direction");
+  const auto id = c.getInputValue<std::int64_t>("indicatorId");
+  if (!coefficient || !direction || !id) return false;
+  const auto* sar = dynamic_cast<const ParabolicSarIndicator*>(eng(c).getIndicatorById(*id));
+  if (sar == nullptr) return false;
+  const CandlesFeed& feed = eng(c).candlesFeed();
+  return *direction == DealDirection::BUY ? sar->sarBullishStopLossReachedCoefficientValue(feed, index, *coefficient)
+                                          : sar->sarBearishStopLossReachedCoefficientValue(feed, index, *coefficient);
 }
 
 std::optional<double> ratioAt(const TradeStateCondition& c, std::int64_t index, const Trade* trade) {
@@ -310,6 +328,7 @@ const TradeStateKind kKinds[] = {
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
        return stopOrTarget(c, index, trade, true);
      }},
+    {"ParabolicSarStopLossReached", Inputs::sarCoefficient, sarStopLossReached},
     {"TakeProfitReached", Inputs::none,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
        return stopOrTarget(c, index, trade, false);
@@ -549,6 +568,11 @@ TradeStateCondition::TradeStateCondition(const TradeStateKind& kind, ConditionEn
 std::string_view TradeStateCondition::className() const { return kind_->name; }
 
 std::vector<InputAtomicCondition> TradeStateCondition::createDefaultInputs() const { return defaults(kind_->inputs); }
+
+std::vector<IndicatorName> TradeStateCondition::relatedIndicators() const {
+  if (kind_->test == sarStopLossReached) return {IndicatorName::parabolicSar};
+  return {};
+}
 
 bool TradeStateCondition::performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade* trade) const {
   return kind_->test(*this, ids, index, trade);

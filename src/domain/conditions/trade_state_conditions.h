@@ -24,6 +24,7 @@ class TradeStateCondition final : public AtomicCondition {
 
   std::string_view className() const;
   std::vector<InputAtomicCondition> createDefaultInputs() const override;
+  std::vector<IndicatorName> relatedIndicators() const override;
 
  protected:
   bool performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade* tradeContext) const override;

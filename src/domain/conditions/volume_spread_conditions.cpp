@@ -1,5 +1,6 @@
 #include "domain/conditions/volume_spread_conditions.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -8,7 +9,10 @@
 #include "domain/candles/candle.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/indicator_lookup.h"
+#include "domain/indicators/structure/pivot_point_high_low_indicator.h"
 #include "domain/indicators/volatility/spread_atr_indicator.h"
+#include "domain/indicators/volume/market_facilitation_index.h"
+#include "domain/indicators/volume/wyckoff_volume_indicator.h"
 
 namespace zedevid {
 
@@ -110,11 +114,127 @@ bool volumeIsGreaterThanXLastVolume(const VolumeSpreadCondition& c, std::int64_t
   return true;
 }
 
+const WyckoffVolumeIndicator* wyckoffAt(const VolumeSpreadCondition& c, std::int64_t a,
+                                        std::string_view title = "indicatorId") {
+  const auto* w = findIndicatorOf<WyckoffVolumeIndicator>(c, title);
+  return w != nullptr && inHistory(*w, a) ? w : nullptr;
+}
+
+bool wyckoffIs(const VolumeSpreadCondition& c, std::int64_t a) {
+  const auto* w = wyckoffAt(c, a);
+  const auto wanted = c.getInputValue<WyckoffVolumeType>("volumeType");
+  return w != nullptr && wanted && w->wyckoffVolumeTypeAt(a) == *wanted;
+}
+
+template <bool (WyckoffVolumeIndicator::*Query)(std::int64_t) const>
+bool wyckoffQuery(const VolumeSpreadCondition& c, std::int64_t a) {
+  const auto* w = wyckoffAt(c, a);
+  return w != nullptr && (w->*Query)(a);
+}
+
+// Rises (falls) of the plotted volume over `count` candles ending at a; a run that reaches past the
+// history is not met.
+template <bool Increasing>
+bool consecutiveVolumes(const VolumeSpreadCondition& c, std::int64_t a) {
+  const auto* w = wyckoffAt(c, a);
+  const auto count = c.getInputValue<std::int64_t>("count");
+  if (w == nullptr || !count) return false;
+  return Increasing ? w->consecutiveVolumesAreIncreasing(*count, a) : w->consecutiveVolumesAreDecreasing(*count, a);
+}
+
+// Some pivot of the side known at a whose candle had ultra-high volume has its middle inside candle
+// a's range. Both time sets are ascending; the smaller one is walked and looked up in the other, so
+// the cost follows the rarer of the two.
+template <bool Highs>
+bool pivotWithUltraHighVolume(const VolumeSpreadCondition& c, std::int64_t a) {
+  const auto* pivots = findIndicatorOf<PivotPointHighLowIndicator>(c, "pivotIndicatorId");
+  const auto* w = wyckoffAt(c, a, "wyckoffIndicatorId");
+  const CandlesFeed& f = c.engine().candlesFeed();
+  if (pivots == nullptr || w == nullptr || !inHistory(*pivots, a) || a >= static_cast<std::int64_t>(f.length())) {
+    return false;
+  }
+  const OpenTimeSet* ultra = w->openTimesOfUltraHighVolumesAt(a);
+  const PivotPointList* list = pivots->pivotsAt(a);
+  if (ultra == nullptr || ultra->empty() || list == nullptr) return false;
+  const PivotOpenTimes times = Highs ? pivots->getOpenTimeOfPivotHighs(a) : pivots->getOpenTimeOfPivotLows(a);
+  const Candle& candle = f[a];
+  const auto reached = [&](std::int64_t t) {
+    const PivotPoint* p = list->atOpenTime(t);
+    return p != nullptr && p->reachedMiddleOfCandle(candle);
+  };
+  if (ultra->size() <= times.size()) {
+    for (auto it = ultra->rbegin(); it != ultra->rend(); ++it) {
+      if (times.contains(*it) && reached(*it)) return true;
+    }
+    return false;
+  }
+  for (std::size_t i = times.size(); i-- > 0;) {
+    const std::int64_t t = times[i];
+    if (std::binary_search(ultra->begin(), ultra->end(), t) && reached(t)) return true;
+  }
+  return false;
+}
+
+const MarketFacilitationIndex* mfiAt(const VolumeSpreadCondition& c, std::int64_t a) {
+  const auto* m = findIndicatorOf<MarketFacilitationIndex>(c);
+  return m != nullptr && inHistory(*m, a) ? m : nullptr;
+}
+
+template <BarColorMFI First, BarColorMFI Second>
+bool mfiBar(const VolumeSpreadCondition& c, std::int64_t a) {
+  const auto* m = mfiAt(c, a);
+  if (m == nullptr) return false;
+  const auto bar = m->barColorAt(a);
+  return bar && (*bar == First || *bar == Second);
+}
+
+enum class MfiTrend { increasing, decreasing, evolving };
+
+// "bars" comparisons of each value with the one before, from a back; absent "bars" is 3 (4 for
+// evolving), and 0 or less is met.
+template <MfiTrend T>
+bool mfiTrend(const VolumeSpreadCondition& c, std::int64_t a) {
+  const auto* m = mfiAt(c, a);
+  if (m == nullptr) return false;
+  std::int64_t bars = T == MfiTrend::evolving ? 4 : 3;
+  if (c.findInput("bars") != nullptr) {
+    const auto given = c.getInputValue<std::int64_t>("bars");
+    if (!given) return false;
+    bars = *given;
+  }
+  switch (T) {
+    case MfiTrend::increasing:
+      return m->mfiIsIncreasing(bars, a);
+    case MfiTrend::decreasing:
+      return m->mfiIsDecreasing(bars, a);
+    case MfiTrend::evolving:
+      return m->mfiIsEvolving(bars, a);
+  }
+  return false;
+}
+
 std::vector<InputAtomicCondition> none() { return {}; }
 std::vector<InputAtomicCondition> offsetDefaults() {
   return {input("value", InputType::listInteger, std::string("1"))};
 }
 std::vector<InputAtomicCondition> volumeDefaults() { return {input("value", InputType::integer, std::int64_t{5})}; }
+std::vector<InputAtomicCondition> risingCountDefaults() {
+  auto i = input("count", InputType::integer, std::int64_t{3});
+  i.minValue = 2.0;
+  return {i};
+}
+std::vector<InputAtomicCondition> fallingCountDefaults() {
+  auto i = input("count", InputType::integer, std::int64_t{3});
+  i.minValue = 2.0;
+  i.maxValue = 999.0;
+  return {i};
+}
+std::vector<InputAtomicCondition> pivotVolumeDefaults() {
+  return {input("pivotIndicatorId", InputType::integer, std::int64_t{0}),
+          input("wyckoffIndicatorId", InputType::integer, std::int64_t{0})};
+}
+
+using W = WyckoffVolumeIndicator;
 
 constexpr int kVeryLow = 0, kLow = 1, kNormal = 2, kHigh = 3, kVeryHigh = 4, kUltraHigh = 5;
 
@@ -124,33 +244,62 @@ struct VolumeSpreadKind {
   std::string_view name;
   Test test;
   Defaults defaults;
-  bool readsSpread;
+  std::optional<IndicatorName> reads;
 };
 
 namespace {
 
 const VolumeSpreadKind kKinds[] = {
-    {"SpreadTotalIs", classIs<false>, none, true},
-    {"SpreadTotalIsAboveAverage", aboveAverage<false>, none, true},
-    {"SpreadTotalIsHighOrAbove", classIn<false, kHigh, kUltraHigh>, none, true},
-    {"SpreadTotalIsVeryHighOrAbove", classIn<false, kVeryHigh, kUltraHigh>, none, true},
-    {"SpreadTotalIsNormalOrBelow", classIn<false, kVeryLow, kNormal>, none, true},
-    {"SpreadTotalIsLowOrBelow", classIn<false, kVeryLow, kLow>, none, true},
-    {"SpreadBodyIs", classIs<true>, none, true},
-    {"SpreadBodyIsAboveAverage", aboveAverage<true>, none, true},
-    {"SpreadBodyIsHighOrAbove", classIn<true, kHigh, kUltraHigh>, none, true},
-    {"SpreadBodyIsVeryHighOrAbove", classIn<true, kVeryHigh, kUltraHigh>, none, true},
-    {"SpreadBodyIsVeryHigh", classIn<true, kVeryHigh, kVeryHigh>, none, true},
-    {"SpreadBodyIsUltraHigh", classIn<true, kUltraHigh, kUltraHigh>, none, true},
-    {"SpreadBodyIsVeryLow", classIn<true, kVeryLow, kVeryLow>, none, true},
-    {"SpreadBodyIsNormalOrAbove", classIn<true, kNormal, kUltraHigh>, none, true},
-    {"SpreadBodyIsNormalOrBelow", classIn<true, kVeryLow, kNormal>, none, true},
-    {"SpreadBodyIsLowOrBelow", classIn<true, kVeryLow, kLow>, none, true},
-    {"SpreadBodyIsGreaterCategoryThanPrevious", categoryAgainstPrevious<true>, none, true},
-    {"SpreadBodyIsLowerCategoryThanPrevious", categoryAgainstPrevious<false>, none, true},
-    {"SpreadBodyIsGreaterThanXIndexPrevious", againstOffsets<true>, offsetDefaults, true},
-    {"SpreadBodyIsLessThanXIndexPrevious", againstOffsets<false>, offsetDefaults, true},
-    {"VolumeIsGreaterThanXLastVolume", volumeIsGreaterThanXLastVolume, volumeDefaults, false},
+    {"SpreadTotalIs", classIs<false>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadTotalIsAboveAverage", aboveAverage<false>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadTotalIsHighOrAbove", classIn<false, kHigh, kUltraHigh>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadTotalIsVeryHighOrAbove", classIn<false, kVeryHigh, kUltraHigh>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadTotalIsNormalOrBelow", classIn<false, kVeryLow, kNormal>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadTotalIsLowOrBelow", classIn<false, kVeryLow, kLow>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIs", classIs<true>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsAboveAverage", aboveAverage<true>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsHighOrAbove", classIn<true, kHigh, kUltraHigh>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsVeryHighOrAbove", classIn<true, kVeryHigh, kUltraHigh>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsVeryHigh", classIn<true, kVeryHigh, kVeryHigh>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsUltraHigh", classIn<true, kUltraHigh, kUltraHigh>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsVeryLow", classIn<true, kVeryLow, kVeryLow>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsNormalOrAbove", classIn<true, kNormal, kUltraHigh>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsNormalOrBelow", classIn<true, kVeryLow, kNormal>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsLowOrBelow", classIn<true, kVeryLow, kLow>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsGreaterCategoryThanPrevious", categoryAgainstPrevious<true>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsLowerCategoryThanPrevious", categoryAgainstPrevious<false>, none, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsGreaterThanXIndexPrevious", againstOffsets<true>, offsetDefaults, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsLessThanXIndexPrevious", againstOffsets<false>, offsetDefaults, IndicatorName::spreadAtrIndicator},
+    {"VolumeIsGreaterThanXLastVolume", volumeIsGreaterThanXLastVolume, volumeDefaults, std::nullopt},
+    {"WyckoffVolumeIs", wyckoffIs, none, IndicatorName::wyckoffVolumeIndicator},
+    {"WyckoffVolumeIsVeryHighVolumeOrAbove", wyckoffQuery<&W::isVeryHighVolumeOrAbove>, none,
+     IndicatorName::wyckoffVolumeIndicator},
+    {"WyckoffVolumeIsHighVolumeOrAbove", wyckoffQuery<&W::isHighVolumeOrAbove>, none,
+     IndicatorName::wyckoffVolumeIndicator},
+    {"WyckoffVolumeIsLowVolumeOrBelow", wyckoffQuery<&W::isLowVolumeOrBelow>, none,
+     IndicatorName::wyckoffVolumeIndicator},
+    {"WyckoffVolumeIsAboveAverageHighVolume", wyckoffQuery<&W::isAboveAverageHighVolume>, none,
+     IndicatorName::wyckoffVolumeIndicator},
+    {"ConsecutiveVolumesAreIncreasing", consecutiveVolumes<true>, risingCountDefaults,
+     IndicatorName::wyckoffVolumeIndicator},
+    {"ConsecutiveVolumesAreDecreasing", consecutiveVolumes<false>, fallingCountDefaults,
+     IndicatorName::wyckoffVolumeIndicator},
+    {"ReachedAnyPivotHighWithUltraHighVolume", pivotWithUltraHighVolume<true>, pivotVolumeDefaults,
+     IndicatorName::pivotPointHighLow},
+    {"ReachedAnyPivotLowWithUltraHighVolume", pivotWithUltraHighVolume<false>, pivotVolumeDefaults,
+     IndicatorName::pivotPointHighLow},
+    {"MarketFacilitationIndexIsGreenBar", mfiBar<BarColorMFI::greenBar, BarColorMFI::greenBar>, none, std::nullopt},
+    {"MarketFacilitationIndexIsFadeBar", mfiBar<BarColorMFI::fadeBar, BarColorMFI::fadeBar>, none, std::nullopt},
+    {"MarketFacilitationIndexIsFakeBar", mfiBar<BarColorMFI::fakeBar, BarColorMFI::fakeBar>, none, std::nullopt},
+    {"MarketFacilitationIndexIsSquatBar", mfiBar<BarColorMFI::squatBar, BarColorMFI::squatBar>, none, std::nullopt},
+    {"MarketFacilitationIndexIsNoBar", mfiBar<BarColorMFI::none, BarColorMFI::none>, none, std::nullopt},
+    {"MarketFacilitationIndexIsFakeOrGreenBar", mfiBar<BarColorMFI::fakeBar, BarColorMFI::greenBar>, none,
+     std::nullopt},
+    {"MarketFacilitationIndexIsGreenBarOrSquat", mfiBar<BarColorMFI::greenBar, BarColorMFI::squatBar>, none,
+     std::nullopt},
+    {"MarketFacilitationIndexIsIncreasing", mfiTrend<MfiTrend::increasing>, none, std::nullopt},
+    {"MarketFacilitationIndexIsDecreasing", mfiTrend<MfiTrend::decreasing>, none, std::nullopt},
+    {"MarketFacilitationIndexIsEvolving", mfiTrend<MfiTrend::evolving>, none, std::nullopt},
 };
 
 constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
@@ -195,7 +344,7 @@ std::string_view VolumeSpreadCondition::className() const { return kind_->name; 
 std::vector<InputAtomicCondition> VolumeSpreadCondition::createDefaultInputs() const { return kind_->defaults(); }
 
 std::vector<IndicatorName> VolumeSpreadCondition::relatedIndicators() const {
-  if (kind_->readsSpread) return {IndicatorName::spreadAtrIndicator};
+  if (kind_->reads) return {*kind_->reads};
   return {};
 }
 

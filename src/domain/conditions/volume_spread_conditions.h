@@ -2,9 +2,10 @@
 
 // Conditions on a candle's spread (range and body) and volume against their recent history: the
 // spread-versus-ATR classes that a Spread ATR indicator of the strategy recorded at the candle,
-// body-spread comparisons with older candles, and a direct volume comparison on the feed. "Or above"
-// includes the highest class; "Or below" the lowest. Stateless; a missing input, indicator or
-// recorded class is simply not met.
+// body-spread comparisons with older candles, the Wyckoff volume classes and runs of rising or
+// falling volume, pivots met at ultra-high volume, the market facilitation index bar classes and
+// trends, and a direct volume comparison on the feed. "Or above" includes the highest class; "Or
+// below" the lowest. Stateless; a missing input, indicator or recorded class is simply not met.
 
 #include <cstdint>
 #include <memory>

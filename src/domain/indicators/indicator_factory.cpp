@@ -9,6 +9,9 @@
 #include "domain/indicators/oscillators/cci_indicator.h"
 #include "domain/indicators/oscillators/change_oscillator_indicators.h"
 #include "domain/indicators/oscillators/directional_movement_indicators.h"
+#include "domain/indicators/oscillators/directional_logistic_oscillator_indicator.h"
+#include "domain/indicators/oscillators/stiffness_indicator.h"
+#include "domain/indicators/oscillators/two_pole_oscillator_indicator.h"
 #include "domain/indicators/oscillators/mfi_indicator.h"
 #include "domain/indicators/oscillators/qqe_mod_indicator.h"
 #include "domain/indicators/oscillators/range_oscillator_indicators.h"
@@ -136,6 +139,9 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::squeezeMomentum: return &build<SqueezeMomentumIndicator>;
     case IndicatorName::schaffTrendCycle: return &build<SchaffTrendCycleIndicator>;
     case IndicatorName::waveTrend: return &build<WaveTrendIndicator>;
+    case IndicatorName::directionalLogisticOscillator: return &build<DirectionalLogisticOscillatorIndicator>;
+    case IndicatorName::stiffness: return &build<StiffnessIndicator>;
+    case IndicatorName::twoPoleOscillator: return &build<TwoPoleOscillatorIndicator>;
     default: return nullptr;
   }
 }

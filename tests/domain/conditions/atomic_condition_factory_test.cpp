@@ -28,10 +28,12 @@ TEST_F(FactoryTest, UnknownOrUnbuiltNamesAreNeverMetInvertedOrNotAndNamedInAWarn
   } cases[] = {
       {"NoSuchCondition", "Unknown condition name \"NoSuchCondition\" encountered. Falling back to NeverTrue."},
       {"candleIsBullish", "Unknown condition name \"candleIsBullish\" encountered. Falling back to NeverTrue."},
-      {"CandleGoesThroughZlsma", "Condition \"CandleGoesThroughZlsma\" is not evaluated by this version; it is never met."},
-      {"WyckoffVolumeIs", "Condition \"WyckoffVolumeIs\" is not evaluated by this version; it is never met."},
-      {"QqeModIsFirstBlueBar",
-       "Condition \"QqeModIsFirstBlueBar\" is not evaluated by this version; it is never met."},
+      {"LastReversalFinderIsLongSignal",
+       "Condition \"LastReversalFinderIsLongSignal\" is not evaluated by this version; it is never met."},
+      {"PriceReboundsFromLastBullishOrderBlock",
+       "Condition \"PriceReboundsFromLastBullishOrderBlock\" is not evaluated by this version; it is never met."},
+      {"LastReversalFinderIsShortSignal",
+       "Condition \"LastReversalFinderIsShortSignal\" is not evaluated by this version; it is never met."},
   };
   for (const auto& c : cases) {
     for (bool inverted : {false, true}) {
@@ -80,7 +82,7 @@ TEST_F(FactoryTest, EveryBuiltClassIsAKnownName) {
       EXPECT_TRUE(AtomicConditionFactory::isBuiltCondition(name)) << name;
     }
   }
-  EXPECT_EQ(tradeStateConditionNames().size(), 65u);
+  EXPECT_EQ(tradeStateConditionNames().size(), 66u);
   EXPECT_EQ(candlePatternConditionNames().size(), 34u);
 }
 

@@ -14,36 +14,10 @@ namespace {
 // only shrink: a name here that the factory builds fails the walk, so it cannot go stale.
 const std::set<std::string, std::less<>>& pendingNames() {
   static const std::set<std::string, std::less<>> names{
-      "CandleGoesThroughZlsma",
-      "ConsecutiveVolumesAreDecreasing",
-      "ConsecutiveVolumesAreIncreasing",
       "LastReversalFinderIsLongSignal",
       "LastReversalFinderIsShortSignal",
-      "MarketFacilitationIndexIsDecreasing",
-      "MarketFacilitationIndexIsEvolving",
-      "MarketFacilitationIndexIsFadeBar",
-      "MarketFacilitationIndexIsFakeBar",
-      "MarketFacilitationIndexIsFakeOrGreenBar",
-      "MarketFacilitationIndexIsGreenBar",
-      "MarketFacilitationIndexIsGreenBarOrSquat",
-      "MarketFacilitationIndexIsIncreasing",
-      "MarketFacilitationIndexIsNoBar",
-      "MarketFacilitationIndexIsSquatBar",
-      "ParabolicSarStopLossReached",
       "PriceReboundsFromLastBearishOrderBlock",
       "PriceReboundsFromLastBullishOrderBlock",
-      "ReachedAnyPivotHighWithUltraHighVolume",
-      "ReachedAnyPivotLowWithUltraHighVolume",
-      "QqeModIsFirstBlueBar",
-      "QqeModIsFirstRedBar",
-      "QqemodIsFirstBlueBar",
-      "QqemodIsFirstRedBar",
-      "SqueezeIndexIsIncreasing",
-      "WyckoffVolumeIs",
-      "WyckoffVolumeIsAboveAverageHighVolume",
-      "WyckoffVolumeIsHighVolumeOrAbove",
-      "WyckoffVolumeIsLowVolumeOrBelow",
-      "WyckoffVolumeIsVeryHighVolumeOrAbove",
   };
   return names;
 }

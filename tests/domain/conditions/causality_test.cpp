@@ -25,6 +25,12 @@ constexpr std::pair<std::int64_t, IndicatorName> kExtraIndicators[] = {
     {43, IndicatorName::chandelierExit},
     {44, IndicatorName::superTrend},
     {45, IndicatorName::candlesRatios},
+    {46, IndicatorName::wyckoffVolumeIndicator},
+    {47, IndicatorName::marketFacilitationIndex},
+    {48, IndicatorName::qqeMod},
+    {49, IndicatorName::squeezeIndex},
+    {50, IndicatorName::zlsma},
+    {51, IndicatorName::parabolicSar},
 };
 
 // Parameters for the classes whose defaults would leave them trivially false.
@@ -76,6 +82,22 @@ ConditionParams paramsFor(std::string_view name) {
       {"ReachedRsiPreviousOversold", {{"value", "40"}, {"countLookingStartIndex", "2"}}},
       {"ChandelierExitDurationIsGreaterThanXMinutes", {{"value", "120"}}},
       {"LastTrendLineFromLowToLowCreatedLessThanXMinutesAgo", {{"value", "30"}}},
+      {"WyckoffVolumeIs", {{"volumeType", "low"}}},
+      {"ConsecutiveVolumesAreIncreasing", {{"count", "2"}}},
+      {"ConsecutiveVolumesAreDecreasing", {{"count", "2"}}},
+      {"ReachedAnyPivotHighWithUltraHighVolume", {{"pivotIndicatorId", "41"}, {"wyckoffIndicatorId", "46"}}},
+      {"ReachedAnyPivotLowWithUltraHighVolume", {{"pivotIndicatorId", "41"}, {"wyckoffIndicatorId", "46"}}},
+      {"MarketFacilitationIndexIsGreenBar", {{"indicatorId", "47"}}},
+      {"MarketFacilitationIndexIsFadeBar", {{"indicatorId", "47"}}},
+      {"MarketFacilitationIndexIsFakeBar", {{"indicatorId", "47"}}},
+      {"MarketFacilitationIndexIsSquatBar", {{"indicatorId", "47"}}},
+      {"MarketFacilitationIndexIsNoBar", {{"indicatorId", "47"}}},
+      {"MarketFacilitationIndexIsFakeOrGreenBar", {{"indicatorId", "47"}}},
+      {"MarketFacilitationIndexIsGreenBarOrSquat", {{"indicatorId", "47"}}},
+      {"MarketFacilitationIndexIsIncreasing", {{"indicatorId", "47"}, {"bars", "1"}}},
+      {"MarketFacilitationIndexIsDecreasing", {{"indicatorId", "47"}, {"bars", "1"}}},
+      {"MarketFacilitationIndexIsEvolving", {{"indicatorId", "47"}, {"bars", "2"}}},
+      {"ParabolicSarStopLossReached", {{"direction", "BUY"}, {"value", "0.5"}}},
   };
   const auto it = table.find(name);
   ConditionParams params = it == table.end() ? ConditionParams() : it->second;
@@ -106,6 +128,8 @@ std::vector<Probe> probes() {
   out.push_back({"CandleIsBullish windowed", AtomicConditionsString(windowed)});
   AtomicConditionsString::Fields always{"LastConditionIsBuy", ConditionParams(), true, std::nullopt, {}, true, 3, {}};
   out.push_back({"LastConditionIsBuy always inverted", AtomicConditionsString(always)});
+  out.push_back({"ParabolicSarStopLossReached for a sell",
+                 atomicRow("ParabolicSarStopLossReached", {{"direction", "SELL"}, {"value", "0.5"}, {"indicatorId", "51"}})});
   const std::pair<const char*, ConditionParams> compares[] = {
       {"close > open",
        {{"source1", R"({"type":"candle","property":"close"})"}, {"source2", R"({"type":"candle","property":"open"})"},
@@ -197,8 +221,19 @@ TEST(ConditionCausality, EveryClassTheFactoryBuildsHasAProbe) {
 
 // Answers at candle i on a feed cut at i equal the answers at i on the full feed, with and without a
 // trade under evaluation.
+// The synthetic series with volumes that rise, fall and spike, so that the volume classes vary.
+std::vector<Candle> candlesWithVolumes() {
+  std::vector<Candle> candles = syntheticCandles(90);
+  for (std::size_t i = 0; i < candles.size(); ++i) {
+    const Candle& c = candles[i];
+    const double volume = (i % 11 == 7 ? 400.0 : 100.0) + 15.0 * static_cast<double>((i * 7) % 5);
+    candles[i] = Candle(c.openTime(), c.closeTime(), c.open(), c.high(), c.low(), c.close(), volume);
+  }
+  return candles;
+}
+
 TEST(ConditionCausality, EveryBuiltClassAnswersTheSameOnAFeedCutAtTheCandle) {
-  const std::vector<Candle> candles = syntheticCandles(90);
+  const std::vector<Candle> candles = candlesWithVolumes();
   const auto n = static_cast<std::int64_t>(candles.size());
   const std::vector<Probe> list = probes();
   const Trade trade = makeTrade("t", DealDirection::SELL, 1.1, 1.103, 1.095);

@@ -2,6 +2,7 @@
 
 #include "domain/conditions/atomic_condition_factory.h"
 #include "domain/conditions/trade_state_conditions.h"
+#include "domain/indicators/trend/parabolic_sar_indicator.h"
 #include "fake_condition_engine.h"
 
 namespace zedevid::testing {
@@ -133,6 +134,52 @@ TEST_F(TradeStateTest, StopAndTargetTouches) {
   EXPECT_FALSE(at("StopLossReached", {}, 2));
   engine.stopReached = true;
   EXPECT_TRUE(at("StopLossReached", {}, 2));
+}
+
+// BUY asks the bullish run's pushed-out stop, any other direction the bearish one; without the
+// coefficient, the direction or a Parabolic SAR under the id it is not met.
+TEST(ParabolicSarStopLossReached, AsksTheRunOfTheDirectionGiven) {
+  FakeConditionEngine engine(syntheticCandles(200, 9));
+  engine.setIndicators({IndicatorSettings::createDefault(
+                            20, IndicatorName::parabolicSar,
+                            IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::parabolicSar)),
+                        IndicatorSettings::createDefault(
+                            21, IndicatorName::zlsma, IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::zlsma))});
+  const auto* sar = dynamic_cast<const ParabolicSarIndicator*>(engine.getIndicatorById(20));
+  ASSERT_NE(sar, nullptr);
+  auto met = [&](ConditionParams params, std::int64_t a) {
+    engine.memo().clear();
+    std::vector<ConditionLoadWarning> warnings;
+    const auto c = AtomicConditionFactory::getAtomicCondition(atomicRow("ParabolicSarStopLossReached", params), engine, &warnings);
+    EXPECT_TRUE(warnings.empty());
+    return c->checkAt(a);
+  };
+  int bullish = 0, bearish = 0;
+  for (std::int64_t a = 0; a < 190; ++a) {
+    for (const char* coefficient : {"0", "0.5", "2"}) {
+      const double k = std::stod(coefficient);
+      const bool up = sar->sarBullishStopLossReachedCoefficientValue(engine.feed(), a, k);
+      const bool down = sar->sarBearishStopLossReachedCoefficientValue(engine.feed(), a, k);
+      EXPECT_EQ(met({{"indicatorId", "20"}, {"direction", "BUY"}, {"value", coefficient}}, a), up) << a;
+      EXPECT_EQ(met({{"indicatorId", "20"}, {"direction", "SELL"}, {"value", coefficient}}, a), down) << a;
+      EXPECT_EQ(met({{"indicatorId", "20"}, {"direction", "NO_DEAL"}, {"value", coefficient}}, a), down) << a;
+      bullish += up ? 1 : 0;
+      bearish += down ? 1 : 0;
+    }
+  }
+  EXPECT_GT(bullish, 0);
+  EXPECT_GT(bearish, 0);
+  for (std::int64_t a = 0; a < 190; ++a) {
+    EXPECT_FALSE(met({{"indicatorId", "20"}, {"value", "0"}}, a)) << a;
+    EXPECT_FALSE(met({{"indicatorId", "20"}, {"direction", "BUY"}}, a)) << a;
+    EXPECT_FALSE(met({{"direction", "BUY"}, {"value", "0"}}, a)) << a;
+    EXPECT_FALSE(met({{"indicatorId", "21"}, {"direction", "BUY"}, {"value", "0"}}, a)) << a;
+    EXPECT_FALSE(met({{"indicatorId", "21"}, {"direction", "SELL"}, {"value", "0"}}, a)) << a;
+  }
+  const auto c = AtomicConditionFactory::getAtomicCondition(atomicRow("ParabolicSarStopLossReached"), engine);
+  EXPECT_EQ(c->relatedIndicators(), std::vector<IndicatorName>{IndicatorName::parabolicSar});
+  ASSERT_EQ(c->createDefaultInputs().size(), 1u);
+  EXPECT_EQ(c->createDefaultInputs()[0].title, "value");
 }
 
 TEST_F(TradeStateTest, ReasonSignals) {

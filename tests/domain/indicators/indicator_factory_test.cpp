@@ -171,6 +171,9 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::schaffTrendCycle, IndicatorPosition::notOnTheChart, {{saved("Cycle Length", std::int64_t{3}), saved("Smoothing", std::string("digital"))}, {saved("Smoothing", std::string("sigmoid")), saved("Fast Length", std::int64_t{2}), saved("Slow Length", std::int64_t{4})}}},
       {IndicatorName::waveTrend, IndicatorPosition::notOnTheChart, {{saved("Channel Length", std::int64_t{3}), saved("Average Length", std::int64_t{2})}}},
       {IndicatorName::qqeMod, IndicatorPosition::notOnTheChart, {{saved("bollingerBandLength", std::int64_t{5}), saved("rsiPeriod2", std::int64_t{3}), saved("threshold2", std::int64_t{1})}}},
+      {IndicatorName::directionalLogisticOscillator, IndicatorPosition::notOnTheChart, {{saved("diLength", std::int64_t{3}), saved("meanLb", std::int64_t{10}), saved("smoothLen", std::int64_t{2}), saved("oscSmoothLen", std::int64_t{3}), saved("plotMa", true)}}},
+      {IndicatorName::stiffness, IndicatorPosition::notOnTheChart, {{saved("movingAverageLength", std::int64_t{5}), saved("stiffnessLength", std::int64_t{4}), saved("stiffnessSmoothingLength", std::int64_t{2})}}},
+      {IndicatorName::twoPoleOscillator, IndicatorPosition::overlayAndBelowTheChart},
   };
   return kinds;
 }

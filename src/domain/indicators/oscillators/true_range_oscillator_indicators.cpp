@@ -1,5 +1,6 @@
 #include "domain/indicators/oscillators/true_range_oscillator_indicators.h"
 
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
@@ -67,7 +68,8 @@ ChoppinessIndicator::ChoppinessIndicator(std::int64_t id, Settings settings,
 std::unique_ptr<ChoppinessIndicator> ChoppinessIndicator::make(std::int64_t id,
                                                                const std::vector<InputIndicator>& inputs) {
   Settings s = settingsFrom(inputs);
-  s.length = RollingChoppiness::usableLength(s.length);
+  // log10(1) = 0 would divide: a stored length below 2 is taken as 2, with a load warning.
+  s.length = setting_checks::atLeast(s.length, RollingChoppiness::kMinLength, IndicatorName::choppinessIndex, "length");
   return Indicator::create<ChoppinessIndicator>(inputs, id, s, std::make_shared<RollingChoppiness>(s.length));
 }
 
@@ -77,7 +79,8 @@ const ChoppinessIndicator::Bindings& ChoppinessIndicator::inputBindings() {
   static const Bindings table{
       bind("length", &Settings::length,
            [](ChoppinessIndicator& k) {
-             k.settings_.length = RollingChoppiness::usableLength(k.settings_.length);
+             k.settings_.length = setting_checks::atLeast(k.settings_.length, RollingChoppiness::kMinLength,
+                                                          IndicatorName::choppinessIndex, "length");
              k.calculator_->reconfigure(LengthConfig{k.settings_.length});
            }),
       bind("chopColor", &Settings::chopColor),

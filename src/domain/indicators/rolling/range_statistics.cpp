@@ -339,10 +339,12 @@ double RollingPercentileNearestRank::add(const ValueInput& input) {
     return kNaN;
   }
   const std::size_t n = toSize(length_);
-  double rank = std::round(percentage_ / 100 * static_cast<double>(n - 1));
-  if (!(rank >= 0)) rank = 0;  // also a NaN percentage
-  if (rank > static_cast<double>(n - 1)) rank = static_cast<double>(n - 1);
-  value_ = rankedWith(x, static_cast<std::size_t>(rank));
+  // The ordinal rank ceil(P / 100 x n), from 1 to n; P x n is formed first, so that whole
+  // percentages of whole windows give whole ranks exactly.
+  double rank = std::ceil(percentage_ * static_cast<double>(n) / 100);
+  if (!(rank >= 1)) rank = 1;  // also a NaN percentage
+  if (rank > static_cast<double>(n)) rank = static_cast<double>(n);
+  value_ = rankedWith(x, static_cast<std::size_t>(rank) - 1);
   return *value_;
 }
 

@@ -223,8 +223,9 @@ class RollingPercentileRank final : public rolling_detail::CalculationBase<Rolli
   rolling_detail::Maybe value_;
 };
 
-// The nearest-rank percentile of a full window: the sorted value at round(percentage / 100 x
-// (length - 1)). The sorted copy of the window is found by binary search and shifted on each
+// The nearest-rank percentile of a full window: the smallest value that at least `percentage`
+// percent of the window do not exceed, the ceil(percentage / 100 x length)-th smallest (at least
+// the first). The sorted copy of the window is found by binary search and shifted on each
 // committed bar; the newest bar is ranked against it without changing it. `add` returns the value,
 // or NaN while there is none.
 class RollingPercentileNearestRank {

@@ -191,11 +191,15 @@ bool WyckoffVolumeIndicator::isAboveAverageHighVolume(std::int64_t index) const 
 }
 
 std::shared_ptr<const OpenTimeSet> WyckoffVolumeIndicator::getOpenTimesOfUltraHighVolumes(std::int64_t index) const {
-  const PlotDataMap* map = dataAt(index);
-  const PlotData* v = map ? map->find("openTimesOfUltraHighVolumes") : nullptr;
-  const OpenTimeSet* set = v ? v->object<OpenTimeSet>() : nullptr;
+  const OpenTimeSet* set = openTimesOfUltraHighVolumesAt(index);
   if (set == nullptr) return noOpenTimes();
   return std::make_shared<const OpenTimeSet>(*set);
+}
+
+const OpenTimeSet* WyckoffVolumeIndicator::openTimesOfUltraHighVolumesAt(std::int64_t index) const {
+  const PlotDataMap* map = dataAt(index);
+  const PlotData* v = map ? map->find("openTimesOfUltraHighVolumes") : nullptr;
+  return v ? v->object<OpenTimeSet>() : nullptr;
 }
 
 bool WyckoffVolumeIndicator::consecutiveVolumesAreIncreasing(std::int64_t count, std::int64_t index) const {

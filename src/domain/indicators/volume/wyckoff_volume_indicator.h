@@ -101,6 +101,9 @@ class WyckoffVolumeIndicator final
   bool isAboveAverageHighVolume(std::int64_t index) const;
   // The ultra-high open times known at that candle; empty outside the plot history.
   std::shared_ptr<const OpenTimeSet> getOpenTimesOfUltraHighVolumes(std::int64_t index) const;
+  // The same set without a copy, for readers that scan it at every candle; null where there is none.
+  // Valid while the plot history holds that candle.
+  const OpenTimeSet* openTimesOfUltraHighVolumesAt(std::int64_t index) const;
   // Each of the `count` volumes from `index` back is above (below) the one before it; true for
   // count <= 0, false as soon as a volume is missing.
   bool consecutiveVolumesAreIncreasing(std::int64_t count, std::int64_t index) const;

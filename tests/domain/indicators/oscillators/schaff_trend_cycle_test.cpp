@@ -84,5 +84,52 @@ TEST(SchaffTrendCycle, LevelsAndTheFactory) {
   EXPECT_THROW(SchaffTrendCycleIndicator::make(1, {saved("Smoothing", std::int64_t{2})}), TypeError);
 }
 
+// The alerts against the raw cycle of the generator script ("none" smoothing draws it as it is): a
+// top is the candle before the newest when it is the first highest of the newest lookback + 1
+// values, above 75 and above both neighbours; a bottom the mirror below 25.
+TEST(SchaffTrendCycle, AlertsMarkTurnsAtTheExtremes) {
+  auto reference = loadTtrColumns("oscillators/stc_12_26_50");
+  const Series& raw = reference["raw"];
+  for (int lookback : {3, 1, 6}) {
+    SCOPED_TRACE(lookback);
+    RollingSchaffTrendCycle stc(SchaffTrendCycleConfig{lookback, true, 12, 26, 50, "none"});
+    RollingSchaffTrendCycle quiet(SchaffTrendCycleConfig{lookback, false, 12, 26, 50, "none"});
+    const auto n = static_cast<std::size_t>(lookback);
+    std::size_t tops = 0;
+    std::size_t bottoms = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      stc.add(ValueInput{true, dailyComposite()[i].close()});
+      quiet.add(ValueInput{true, dailyComposite()[i].close()});
+      EXPECT_FALSE(quiet.currentValue().bearishAlert || quiet.currentValue().bullishAlert);
+      bool top = false;
+      bool bottom = false;
+      bool uncertain = false;
+      const std::size_t needed = std::max<std::size_t>(n + 1, 2);
+      if (i >= needed && raw[i - needed] && raw[i]) {
+        auto v = [&](std::size_t k) { return *raw[i - k]; };
+        std::size_t hi = 0;
+        std::size_t lo = 0;
+        for (std::size_t k = 1; k <= n; ++k) {
+          if (v(k) > v(hi)) hi = k;
+          if (v(k) < v(lo)) lo = k;
+        }
+        for (std::size_t k = 0; k <= std::max<std::size_t>(n, 2); ++k) {
+          for (std::size_t j = 0; j < k; ++j) uncertain |= v(k) != v(j) && std::abs(v(k) - v(j)) < 1e-9;
+          uncertain |= std::abs(v(k) - 75.0) < 1e-9 || std::abs(v(k) - 25.0) < 1e-9;
+        }
+        top = hi == 1 && v(1) > 75.0 && v(1) > v(0) && v(1) > v(2);
+        bottom = lo == 1 && v(1) < 25.0 && v(1) < v(0) && v(1) < v(2);
+      }
+      if (uncertain) continue;
+      EXPECT_EQ(stc.currentValue().bearishAlert, top) << "bar " << i;
+      EXPECT_EQ(stc.currentValue().bullishAlert, bottom) << "bar " << i;
+      tops += top;
+      bottoms += bottom;
+    }
+    EXPECT_GT(tops, 20u);
+    EXPECT_GT(bottoms, 20u);
+  }
+}
+
 }  // namespace
 }  // namespace zedevid::testing

@@ -295,5 +295,23 @@ TEST(RollingPercentileNearestRank, ALiveAddReplacesTheNewestValue) {
   EXPECT_TRUE(std::isnan(high.add(ValueInput{true, 1})));
 }
 
+// The ordinal rank ceil(P / 100 x n) of the nearest-rank method, as R's quantile type 1 gives it:
+// over 1..10, quantile(x, 0.05, type = 1) = 1, 0.10 -> 1, 0.15 -> 2, 0.50 -> 5, 0.90 -> 9, 0.95 -> 10.
+TEST(RollingPercentileNearestRank, TakesTheOrdinalRankOfTheNearestRankMethod) {
+  struct Case {
+    double percentage;
+    double expected;
+  };
+  for (const auto& c : {Case{5, 1}, Case{10, 1}, Case{15, 2}, Case{50, 5}, Case{90, 9}, Case{95, 10}}) {
+    RollingPercentileNearestRank rank(10, c.percentage);
+    double last = kNan;
+    for (double x : {7.0, 3.0, 10.0, 1.0, 9.0, 5.0, 2.0, 8.0, 6.0, 4.0}) last = rank.add(ValueInput{true, x});
+    EXPECT_EQ(last, c.expected) << c.percentage;
+    // The window slides: 7 leaves, 11 arrives.
+    EXPECT_EQ(rank.add(ValueInput{true, 11.0}), c.percentage == 95 ? 11.0 : c.expected + (c.expected >= 7 ? 1 : 0))
+        << c.percentage;
+  }
+}
+
 }  // namespace
 }  // namespace zedevid::testing

@@ -137,6 +137,23 @@ TEST(WyckoffVolume, OpenTimesAreThoseKnownAtEachCandleAndLiveUpdatesWithdrawThem
   EXPECT_TRUE(lw.getOpenTimesOfUltraHighVolumes(0)->empty());
 }
 
+// The uncopied view holds the same times as the copying query, and nothing where there is no data.
+TEST(WyckoffVolume, TheOpenTimeViewMatchesTheCopy) {
+  const std::vector<InputIndicator> inputs{saved("lengthVolumeMA", std::int64_t{2}), saved("ratioUltraVolume", 1.6)};
+  auto feed = feedOf(volumes({1, 1, 1, 10, 1, 1, 10, 1}));
+  auto w = computed(inputs, *feed);
+  for (std::int64_t i = 0; i < 8; ++i) {
+    const OpenTimeSet* view = w->openTimesOfUltraHighVolumesAt(i);
+    if (i <= 5) {
+      ASSERT_NE(view, nullptr) << i;  // classed candles carry the set
+    }
+    EXPECT_EQ(view ? *view : OpenTimeSet{}, *w->getOpenTimesOfUltraHighVolumes(i)) << i;
+  }
+  EXPECT_EQ(w->openTimesOfUltraHighVolumesAt(0)->size(), 2u);
+  EXPECT_EQ(w->openTimesOfUltraHighVolumesAt(8), nullptr);
+  EXPECT_EQ(w->openTimesOfUltraHighVolumesAt(-1), nullptr);
+}
+
 TEST(WyckoffVolume, ASavedColourRestylesNothingAQueryReads) {
   auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 200));
   auto plain = computed({}, *feed);

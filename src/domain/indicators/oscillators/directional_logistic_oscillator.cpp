@@ -1,0 +1,208 @@
+#include "domain/indicators/oscillators/directional_logistic_oscillator.h"
+
+#include <cmath>
+
+namespace zedevid {
+
+namespace {
+
+int halfUp(int length) { return (clampLength(length) + 1) / 2; }
+
+double logistic(double x, double mean, double slope) { return 1.0 / (1.0 + std::exp(-(x - mean) * slope)); }
+
+// The new bar's first value for a second calculator fed under the same gate as the first.
+template <typename Calc>
+void follow(Calc& calc, bool opened, double v) {
+  calc.add(ValueInput{!opened, v});
+}
+
+}  // namespace
+
+RollingDirectionalLogisticOscillator::RollingDirectionalLogisticOscillator(const DirectionalLogisticConfig& config)
+    : config_(config),
+      adx_(clampLength(config.diLength), clampLength(config.diLength)),
+      meanPlus_(config.meanLb),
+      meanMinus_(config.meanLb),
+      meanAdx_(config.meanLb),
+      probPlusEma_(config.smoothLen),
+      probMinusEma_(config.smoothLen),
+      probAdxEma_(config.smoothLen),
+      strengthEma_(config.smoothLen),
+      sSma_(config.oscSmoothLen),
+      sEma_(config.oscSmoothLen),
+      sSmaCycle_(halfUp(config.oscSmoothLen)),
+      lowerThresholdSma_(config.meanLb, 10.0),
+      upperThresholdSma_(config.meanLb, 90.0),
+      lowerThresholdEma_(config.meanLb, 5.0),
+      upperThresholdEma_(config.meanLb, 95.0) {}
+
+void RollingDirectionalLogisticOscillator::resetOutputs() {
+  tStrength_.reset();
+  tSSma_.reset();
+  tSEma_.reset();
+  lowerSma_.reset();
+  upperSma_.reset();
+  lowerEma_.reset();
+  upperEma_.reset();
+  cycleNow_.reset();
+}
+
+void RollingDirectionalLogisticOscillator::add(const HighLowCloseInput& input) {
+  const bool isNew = input.isNewCandle;
+  if (isNew) {
+    if (barOpen_) {
+      if (cycleNow_) cycleRing_.push(*cycleNow_);
+      prevTSSma_ = tSSma_;
+      prevTSEma_ = tSEma_;
+      prevLowerSma_ = lowerSma_;
+      prevUpperSma_ = upperSma_;
+      prevLowerEma_ = lowerEma_;
+      prevUpperEma_ = upperEma_;
+    }
+    barOpen_ = true;
+    meanGate_.newBar();
+    probGate_.newBar();
+    strengthGate_.newBar();
+    averageGate_.newBar();
+    cycleGate_.newBar();
+    smaBandGate_.newBar();
+    emaBandGate_.newBar();
+  } else if (!barOpen_) {
+    return;
+  }
+  resetOutputs();
+  adx_.add(input);
+
+  // From the first stage without a value on, the later stages forget what this bar gave them.
+  auto skipFrom = [this](int stage) {
+    if (stage <= 0) {
+      meanGate_.skip(meanPlus_);
+      meanGate_.skip(meanMinus_);
+      meanGate_.skip(meanAdx_);
+    }
+    if (stage <= 1) {
+      probGate_.skip(probPlusEma_);
+      probGate_.skip(probMinusEma_);
+      probGate_.skip(probAdxEma_);
+    }
+    if (stage <= 2) strengthGate_.skip(strengthEma_);
+    if (stage <= 3) {
+      averageGate_.skip(sSma_);
+      averageGate_.skip(sEma_);
+    }
+    cycleGate_.skip(sSmaCycle_);
+    smaBandGate_.skip(lowerThresholdSma_);
+    smaBandGate_.skip(upperThresholdSma_);
+    emaBandGate_.skip(lowerThresholdEma_);
+    emaBandGate_.skip(upperThresholdEma_);
+  };
+
+  const std::optional<double> adx = adx_.adx();
+  const std::optional<double> plus = adx_.plusDi();
+  const std::optional<double> minus = adx_.minusDi();
+  if (!adx_.isInitialized() || !adx || !plus || !minus) return skipFrom(0);
+
+  const bool meansOpened = meanGate_.opened();
+  meanGate_.pass(meanPlus_, *plus);
+  follow(meanMinus_, meansOpened, *minus);
+  follow(meanAdx_, meansOpened, *adx);
+  const std::optional<double> mPlus = meanPlus_.currentValue();
+  const std::optional<double> mMinus = meanMinus_.currentValue();
+  const std::optional<double> mAdx = meanAdx_.currentValue();
+  if (!mPlus || !mMinus || !mAdx) return skipFrom(1);
+
+  const double slope = config_.slope;
+  const bool probsOpened = probGate_.opened();
+  probGate_.pass(probPlusEma_, logistic(*plus, *mPlus, slope));
+  follow(probMinusEma_, probsOpened, logistic(*minus, *mMinus, slope));
+  follow(probAdxEma_, probsOpened, logistic(*adx, *mAdx, slope));
+  const std::optional<double> pPlus = probPlusEma_.currentValue();
+  const std::optional<double> pMinus = probMinusEma_.currentValue();
+  const std::optional<double> pAdx = probAdxEma_.currentValue();
+  if (!pPlus || !pMinus || !pAdx) return skipFrom(2);
+
+  const double e = std::exp((*pPlus - *pMinus) * *pAdx * config_.oscScale * 2.0);
+  strengthGate_.pass(strengthEma_, (e - 1.0) / (e + 1.0));
+  tStrength_ = strengthEma_.currentValue();
+  if (!tStrength_) return skipFrom(3);
+
+  const bool averagesOpened = averageGate_.opened();
+  averageGate_.pass(sSma_, *tStrength_);
+  follow(sEma_, averagesOpened, *tStrength_);
+  tSSma_ = sSma_.currentValue();
+  tSEma_ = sEma_.currentValue();
+
+  if (tSSma_) {
+    cycleGate_.pass(sSmaCycle_, *tSSma_);
+    cycleNow_ = sSmaCycle_.currentValue();
+    const bool bandsOpened = smaBandGate_.opened();
+    smaBandGate_.pass(lowerThresholdSma_, *tSSma_);
+    follow(upperThresholdSma_, bandsOpened, *tSSma_);
+    lowerSma_ = lowerThresholdSma_.currentValue();
+    upperSma_ = upperThresholdSma_.currentValue();
+  } else {
+    cycleGate_.skip(sSmaCycle_);
+    smaBandGate_.skip(lowerThresholdSma_);
+    smaBandGate_.skip(upperThresholdSma_);
+  }
+  if (tSEma_) {
+    const bool bandsOpened = emaBandGate_.opened();
+    emaBandGate_.pass(lowerThresholdEma_, *tSEma_);
+    follow(upperThresholdEma_, bandsOpened, *tSEma_);
+    lowerEma_ = lowerThresholdEma_.currentValue();
+    upperEma_ = upperThresholdEma_.currentValue();
+  } else {
+    emaBandGate_.skip(lowerThresholdEma_);
+    emaBandGate_.skip(upperThresholdEma_);
+  }
+}
+
+std::optional<double> RollingDirectionalLogisticOscillator::cycle(std::size_t i) const {
+  if (cycleNow_) {
+    if (i == 0) return *cycleNow_;
+    --i;
+  }
+  if (i < cycleRing_.size()) return cycleRing_.fromNewest(i);
+  return std::nullopt;
+}
+
+bool RollingDirectionalLogisticOscillator::mrBuy() const {
+  const bool sma = tSSma_ && lowerSma_ && prevTSSma_ && prevLowerSma_ && *prevTSSma_ < *prevLowerSma_ &&
+                   *tSSma_ >= *lowerSma_;
+  const bool ema = tSEma_ && lowerEma_ && prevTSEma_ && prevLowerEma_ && *prevTSEma_ < *prevLowerEma_ &&
+                   *tSEma_ >= *lowerEma_;
+  return sma || ema;
+}
+
+bool RollingDirectionalLogisticOscillator::mrSell() const {
+  const bool sma = tSSma_ && upperSma_ && prevTSSma_ && prevUpperSma_ && *prevTSSma_ > *prevUpperSma_ &&
+                   *tSSma_ <= *upperSma_;
+  const bool ema = tSEma_ && upperEma_ && prevTSEma_ && prevUpperEma_ && *prevTSEma_ > *prevUpperEma_ &&
+                   *tSEma_ <= *upperEma_;
+  return sma || ema;
+}
+
+bool RollingDirectionalLogisticOscillator::revUp() const {
+  if (cycleCount() < 3) return false;
+  const double c0 = *cycle(0);
+  const double c1 = *cycle(1);
+  const double c2 = *cycle(2);
+  return c0 > c1 && !(c1 > c2);
+}
+
+bool RollingDirectionalLogisticOscillator::revDn() const {
+  if (cycleCount() < 3) return false;
+  const double c0 = *cycle(0);
+  const double c1 = *cycle(1);
+  const double c2 = *cycle(2);
+  return c0 < c1 && !(c1 < c2);
+}
+
+void RollingDirectionalLogisticOscillator::reconfigure(const DirectionalLogisticConfig& config) {
+  if (config == config_) return;
+  *this = RollingDirectionalLogisticOscillator(config);
+}
+
+void RollingDirectionalLogisticOscillator::clear() { *this = RollingDirectionalLogisticOscillator(config_); }
+
+}  // namespace zedevid

@@ -1,0 +1,124 @@
+#pragma once
+
+// The directional logistic oscillator: +DI, -DI and ADX (Wilder, one length for both) each passed
+// through a logistic curve centred on its own long mean, smoothed, and combined into a market
+// strength tanh((p+ - p-) x pADX x scale) between -1 and 1, smoothed again. Around the strength it
+// keeps a simple and an exponential average, the nearest-rank percentile bands of both over the long
+// window, and the three newest values of a faster average of the simple one (the cycle line).
+//
+// The rolling protocol holds: a new bar commits the bands, averages and cycle value of the bar
+// before (the queries compare the newest bar with them), a replacement recomputes every stage from
+// the committed state. A stage is fed only once the stage before it has a value; until then it has
+// none, never 0. A gap candle (a price that is no number) has no values. Single-threaded; copies
+// are deep.
+
+#include <optional>
+
+#include "domain/indicators/oscillators/directional_movement.h"
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
+
+namespace zedevid {
+
+struct DirectionalLogisticConfig {
+  int diLength = 14;
+  int meanLb = 360;
+  double oscScale = 2.0;
+  int oscSmoothLen = 7;
+  double slope = 0.18;
+  int smoothLen = 3;
+
+  bool operator==(const DirectionalLogisticConfig&) const = default;
+};
+
+struct DirectionalLogisticOutput {
+  std::optional<double> tSEma;
+  std::optional<double> tSSma;
+  std::optional<double> tStrength;
+};
+
+class RollingDirectionalLogisticOscillator {
+ public:
+  explicit RollingDirectionalLogisticOscillator(const DirectionalLogisticConfig& config = {});
+
+  void add(const HighLowCloseInput& input);
+  DirectionalLogisticOutput currentValue() const { return {tSEma_, tSSma_, tStrength_}; }
+  // A changed value rebuilds every stage and clears; an unchanged configuration does nothing.
+  void reconfigure(const DirectionalLogisticConfig& config);
+  void clear();
+
+  const DirectionalLogisticConfig& config() const { return config_; }
+
+  std::optional<double> tStrength() const { return tStrength_; }
+  std::optional<double> tSSma() const { return tSSma_; }
+  std::optional<double> tSEma() const { return tSEma_; }
+  // Bands of the newest bar and of the bar before (absent until their window is full).
+  std::optional<double> lowerSmaThreshold() const { return lowerSma_; }
+  std::optional<double> upperSmaThreshold() const { return upperSma_; }
+  std::optional<double> lowerEmaThreshold() const { return lowerEma_; }
+  std::optional<double> upperEmaThreshold() const { return upperEma_; }
+  std::optional<double> prevTSSma() const { return prevTSSma_; }
+  std::optional<double> prevTSEma() const { return prevTSEma_; }
+  std::optional<double> prevLowerSmaThreshold() const { return prevLowerSma_; }
+  std::optional<double> prevUpperSmaThreshold() const { return prevUpperSma_; }
+  std::optional<double> prevLowerEmaThreshold() const { return prevLowerEma_; }
+  std::optional<double> prevUpperEmaThreshold() const { return prevUpperEma_; }
+  // The cycle line's values, 0 = the newest bar; absent beyond what it holds (at most 3).
+  std::optional<double> cycle(std::size_t i) const;
+  std::size_t cycleCount() const { return cycleRing_.size() + (cycleNow_ ? 1 : 0); }
+
+  // The strength's averages coming back inside their lower band (buy) or upper band (sell) since
+  // the bar before; the cycle line turning up (or down) after falling or standing still.
+  bool mrBuy() const;
+  bool mrSell() const;
+  bool revUp() const;
+  bool revDn() const;
+
+ private:
+  void resetOutputs();
+
+  DirectionalLogisticConfig config_;
+  RollingAdx adx_;
+  RollingSMA meanPlus_;
+  RollingSMA meanMinus_;
+  RollingSMA meanAdx_;
+  RollingEMA probPlusEma_;
+  RollingEMA probMinusEma_;
+  RollingEMA probAdxEma_;
+  RollingEMA strengthEma_;
+  RollingSMA sSma_;
+  RollingEMA sEma_;
+  RollingEMA sSmaCycle_;
+  RollingPercentileNearestRank lowerThresholdSma_;
+  RollingPercentileNearestRank upperThresholdSma_;
+  RollingPercentileNearestRank lowerThresholdEma_;
+  RollingPercentileNearestRank upperThresholdEma_;
+  rolling_detail::GatedFeed meanGate_;
+  rolling_detail::GatedFeed probGate_;
+  rolling_detail::GatedFeed strengthGate_;
+  rolling_detail::GatedFeed averageGate_;
+  rolling_detail::GatedFeed cycleGate_;
+  rolling_detail::GatedFeed smaBandGate_;
+  rolling_detail::GatedFeed emaBandGate_;
+  bool barOpen_ = false;
+  // Committed cycle values of the bars before, newest last; the newest bar's beside them.
+  rolling_detail::ValueRing cycleRing_{2};
+  rolling_detail::Maybe cycleNow_;
+  rolling_detail::Maybe tStrength_;
+  rolling_detail::Maybe tSSma_;
+  rolling_detail::Maybe tSEma_;
+  rolling_detail::Maybe lowerSma_;
+  rolling_detail::Maybe upperSma_;
+  rolling_detail::Maybe lowerEma_;
+  rolling_detail::Maybe upperEma_;
+  rolling_detail::Maybe prevTSSma_;
+  rolling_detail::Maybe prevTSEma_;
+  rolling_detail::Maybe prevLowerSma_;
+  rolling_detail::Maybe prevUpperSma_;
+  rolling_detail::Maybe prevLowerEma_;
+  rolling_detail::Maybe prevUpperEma_;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,98 @@
+#include "domain/indicators/oscillators/directional_logistic_oscillator_indicator.h"
+
+#include "domain/candles/candles_feed.h"
+#include "domain/indicators/setting_checks.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+namespace {
+
+DirectionalLogisticConfig configOf(const DirectionalLogisticSettings& s) {
+  return DirectionalLogisticConfig{s.diLength, s.meanLb, s.oscScale, s.oscSmoothLen, s.slope, s.smoothLen};
+}
+
+PlotLine marker(SharedText title, std::optional<double> value, SharedColor color, LabelShape shape) {
+  PlotLine line(std::move(title), value, color, 1.0, PlotStyle::scatter);
+  line.data = shape;
+  return line;
+}
+
+}  // namespace
+
+DirectionalLogisticOscillatorIndicator::DirectionalLogisticOscillatorIndicator(
+    std::int64_t id, Settings settings, std::shared_ptr<RollingDirectionalLogisticOscillator> calculator)
+    : IndicatorKind(IndicatorName::directionalLogisticOscillator, IndicatorPosition::notOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+std::unique_ptr<DirectionalLogisticOscillatorIndicator> DirectionalLogisticOscillatorIndicator::make(
+    std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::directionalLogisticOscillator);
+  const Settings s{};
+  return Indicator::create<DirectionalLogisticOscillatorIndicator>(
+      inputs, id, s, std::make_shared<RollingDirectionalLogisticOscillator>(configOf(s)));
+}
+
+std::vector<InputIndicator> DirectionalLogisticOscillatorIndicator::defaultInputs() {
+  return default_inputs::directionalLogisticOscillator();
+}
+
+const DirectionalLogisticOscillatorIndicator::Bindings& DirectionalLogisticOscillatorIndicator::inputBindings() {
+  const After reconfigure = [](DirectionalLogisticOscillatorIndicator& k) {
+    k.calculator_->reconfigure(configOf(k.settings_));
+  };
+  static const Bindings table{
+      bindVisibility(),
+      bind("diLength", &Settings::diLength, reconfigure),
+      bind("meanLb", &Settings::meanLb, reconfigure),
+      bind("slope", &Settings::slope, reconfigure),
+      bind("smoothLen", &Settings::smoothLen, reconfigure),
+      bind("oscScale", &Settings::oscScale, reconfigure),
+      bind("oscSmoothLen", &Settings::oscSmoothLen, reconfigure),
+      bind("upStrongCol", &Settings::upStrongCol),
+      bind("dnStrongCol", &Settings::dnStrongCol),
+      bind("bpRev", &Settings::bpRev),
+      bind("bpMr", &Settings::bpMr),
+      bind("plotMa", &Settings::plotMa),
+  };
+  return table;
+}
+
+std::vector<HLine> DirectionalLogisticOscillatorIndicator::hlines() const {
+  return {HLine(SharedColor(0xFF808080), "Zero", 0.0, true, HLineStyle::solid, 1),
+          HLine(settings_.upStrongCol.withOpacity(0.3), "Strong +", 0.5, true, HLineStyle::dotted, 1),
+          HLine(settings_.dnStrongCol.withOpacity(0.3), "Strong -", -0.5, true, HLineStyle::dotted, 1)};
+}
+
+void DirectionalLogisticOscillatorIndicator::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList DirectionalLogisticOscillatorIndicator::calculate(std::int64_t index, bool isNewCandle,
+                                                           const CandlesFeed& feed, PlotHistory&) {
+  RollingDirectionalLogisticOscillator& dlo = *calculator_;
+  const Candle& c = feed[index];
+  dlo.add(HighLowCloseInput{c.close(), c.high(), isNewCandle, c.low()});
+  const std::optional<double> strength = dlo.tStrength();
+  if (!strength) return {};
+  const double s = *strength;
+  const double m = dlo.tSEma().value_or(0.0);
+  const Settings& d = drawn_;
+  SharedColor color = s > 0.0 ? (s > m ? d.upStrongCol : d.upStrongCol.withOpacity(0.3))
+                              : (s < m ? d.dnStrongCol : d.dnStrongCol.withOpacity(0.3));
+  auto when = [s](bool shown) { return shown ? std::optional<double>(s) : std::nullopt; };
+  PlotList plots;
+  plots.reserve(6);
+  plots.emplace_back(PlotLine("Market Strength", s, color, 2.0, PlotStyle::histogram));
+  // Absent until the simple average exists, never a 0 that reads as a neutral strength.
+  plots.emplace_back(PlotLine("Osc MA", d.plotMa ? dlo.tSSma() : std::nullopt, SharedColor(0xFF1400C5), 3.0,
+                              PlotStyle::line, d.plotMa));
+  plots.emplace_back(marker("MR Buy", when(d.bpMr && dlo.mrBuy()), d.upStrongCol, LabelShape::triangleUp));
+  plots.emplace_back(marker("MR Sell", when(d.bpMr && dlo.mrSell()), d.dnStrongCol, LabelShape::triangleDown));
+  plots.emplace_back(marker("Rev Up", when(d.bpRev && dlo.revUp()), d.upStrongCol, LabelShape::triangleUp));
+  plots.emplace_back(marker("Rev Dn", when(d.bpRev && dlo.revDn()), d.dnStrongCol, LabelShape::triangleDown));
+  return plots;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,92 @@
+#pragma once
+
+// The two-pole oscillator: the close less its 25-candle mean, less the 25-candle mean of that, over
+// its 25-candle population deviation (0.00001 for none), smoothed twice by an EMA factor of 0.125.
+// A buy signal is the line crossing above its value of four candles before while below zero, a
+// sell the mirror above zero. A buy sets a target the average candle range (over 100 candles) below
+// the low, a sell one above the high; price beyond an active target breaks it, and the target is
+// gone from the next candle on. Targets carry a number, counted over both sides.
+//
+// The rolling protocol holds throughout: the smoothing stages, the line's history, the targets,
+// their numbers and the pending removals are committed at each new candle and every add recomputes
+// the newest candle from them, so a live candle signals and breaks exactly as its final values do
+// in a history pass. A target needs the range average: before it exists a signal sets none. A
+// candle whose close is no number is a gap. Single-threaded; copies are deep.
+
+#include <optional>
+
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
+
+namespace zedevid {
+
+struct TwoPoleOutput {
+  bool isBuySignal;
+  bool isSellSignal;
+  std::optional<double> twoP;
+};
+
+class RollingTwoPoleOscillator {
+ public:
+  static constexpr int kLength = 15;
+
+  RollingTwoPoleOscillator();
+
+  void add(const HighLowCloseInput& input);
+  TwoPoleOutput currentValue() const { return {isBuySignal_, isSellSignal_, twoP_}; }
+  // Back to a fresh calculator: windows, line, targets, their numbers and pending removals.
+  void clear();
+
+  int length() const { return kLength; }
+  std::optional<double> twoP() const { return twoP_; }
+  // The line four candles before the newest one.
+  std::optional<double> twoPP() const;
+  bool isBuySignal() const { return isBuySignal_; }
+  bool isSellSignal() const { return isSellSignal_; }
+  std::optional<double> buyTarget() const { return now_.buyTarget; }
+  std::optional<double> sellTarget() const { return now_.sellTarget; }
+  std::optional<int> buyTargetId() const { return now_.buyTargetId; }
+  std::optional<int> sellTargetId() const { return now_.sellTargetId; }
+  int nextTargetId() const { return now_.nextTargetId; }
+  bool buyTargetBroken() const { return buyTargetBroken_; }
+  bool sellTargetBroken() const { return sellTargetBroken_; }
+  std::optional<double> brokenBuyLevel() const { return brokenBuyLevel_; }
+  std::optional<double> brokenSellLevel() const { return brokenSellLevel_; }
+
+ private:
+  struct Targets {
+    std::optional<double> buyTarget;
+    std::optional<double> sellTarget;
+    std::optional<int> buyTargetId;
+    std::optional<int> sellTargetId;
+    bool clearBuyPending = false;
+    bool clearSellPending = false;
+    int nextTargetId = 0;
+  };
+
+  RollingSMA priceSma_;
+  RollingSMA deviationSma_;
+  RollingStDev deviation_;
+  RollingSMA rangeSma_;
+  rolling_detail::GatedFeed deviationGate_;
+  bool barOpen_ = false;
+  // As of the end of the previous candle.
+  rolling_detail::Maybe smooth1_;
+  rolling_detail::Maybe smooth2_;
+  rolling_detail::ValueRing history_{5};
+  Targets committed_;
+  // The newest candle.
+  rolling_detail::Maybe s1_;
+  rolling_detail::Maybe twoP_;
+  Targets now_;
+  bool isBuySignal_ = false;
+  bool isSellSignal_ = false;
+  bool buyTargetBroken_ = false;
+  bool sellTargetBroken_ = false;
+  rolling_detail::Maybe brokenBuyLevel_;
+  rolling_detail::Maybe brokenSellLevel_;
+};
+
+}  // namespace zedevid

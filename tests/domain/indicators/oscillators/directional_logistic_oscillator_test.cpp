@@ -1,0 +1,216 @@
+// The directional logistic oscillator: the strength, its averages, bands and cycle line against the
+// published formula computed by the generator script over the ADX and TTR's averages (R's type-1
+// quantiles for the bands); the marks and colours as the queries read those reference columns; no
+// plots before the strength exists and no 0 in "Osc MA" before its average exists; gaps, the
+// factory and the levels.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "domain/indicators/oscillators/directional_logistic_oscillator_indicator.h"
+#include "oscillator_test_support.h"
+
+namespace zedevid::testing {
+namespace {
+
+using namespace oscillators;
+
+// Values apart by less than this may compare either way after rounding; exact ties (a band is a
+// value of the window, so the average often equals it) are kept.
+bool tooClose(double a, double b) { return a != b && std::abs(a - b) < 1e-12; }
+
+struct Expected {
+  bool mrBuy = false;
+  bool mrSell = false;
+  bool revUp = false;
+  bool revDn = false;
+  bool uncertain = false;
+};
+
+// The queries of bar i read from the reference columns: the averages against their bands now and
+// at the bar before, and the three newest cycle values.
+Expected expectedAt(std::map<std::string, Series>& r, std::size_t i) {
+  Expected e;
+  if (i == 0) return e;
+  auto at = [&](const char* column, std::size_t bar) { return r[column][bar]; };
+  auto check = [&](const char* value, const char* band, bool below) {
+    const auto v = at(value, i);
+    const auto b = at(band, i);
+    const auto pv = at(value, i - 1);
+    const auto pb = at(band, i - 1);
+    if (!v || !b || !pv || !pb) return false;
+    if (tooClose(*v, *b) || tooClose(*pv, *pb)) e.uncertain = true;
+    return below ? (*pv < *pb && *v >= *b) : (*pv > *pb && *v <= *b);
+  };
+  e.mrBuy = check("sma", "lowerSma", true) | check("ema", "lowerEma", true);
+  e.mrSell = check("sma", "upperSma", false) | check("ema", "upperEma", false);
+  if (i >= 2 && at("cycle", i) && at("cycle", i - 1) && at("cycle", i - 2)) {
+    const double c0 = *at("cycle", i);
+    const double c1 = *at("cycle", i - 1);
+    const double c2 = *at("cycle", i - 2);
+    if (tooClose(c0, c1) || tooClose(c1, c2)) e.uncertain = true;
+    e.revUp = c0 > c1 && !(c1 > c2);
+    e.revDn = c0 < c1 && !(c1 < c2);
+  }
+  return e;
+}
+
+struct Case {
+  const char* fixture;
+  std::vector<InputIndicator> inputs;
+  DirectionalLogisticConfig config;
+  std::size_t firstStrength;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all{
+      // The factory's own scale, 2.0, without a saved one.
+      {"oscillators/dlo_14_360", {}, DirectionalLogisticConfig{}, 390},
+      {"oscillators/dlo_5_40",
+       {saved("diLength", std::int64_t{5}), saved("meanLb", std::int64_t{40}), saved("slope", 0.5),
+        saved("smoothLen", std::int64_t{2}), saved("oscScale", 2.5), saved("oscSmoothLen", std::int64_t{6})},
+       DirectionalLogisticConfig{5, 40, 2.5, 6, 0.5, 2},
+       50},
+  };
+  return all;
+}
+
+TEST(DirectionalLogisticOscillator, AgreesWithThePublishedFormula) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.fixture);
+    auto r = loadTtrColumns(c.fixture);
+    std::vector<InputIndicator> inputs = c.inputs;
+    inputs.push_back(saved("plotMa", true));
+    auto dlo = computed(IndicatorName::directionalLogisticOscillator, inputs);
+    const Series strength = curveValues(*dlo, "Market Strength");
+    ASSERT_EQ(firstValue(r["strength"]), c.firstStrength);
+    EXPECT_EQ(firstValue(strength), c.firstStrength);
+    EXPECT_TRUE(agreesFrom(r["strength"], strength, c.firstStrength, 1e-9, 1e-12));
+    // No plots at all before the strength exists.
+    const auto n = static_cast<std::int64_t>(strength.size());
+    EXPECT_TRUE((*dlo->curvesDataByIndex())[n - static_cast<std::int64_t>(c.firstStrength)].empty());
+    EXPECT_EQ((*dlo->curvesDataByIndex())[n - 1 - static_cast<std::int64_t>(c.firstStrength)].size(), 6u);
+    // "Osc MA" has no value while its average warms up, then follows it.
+    const Series ma = curveValues(*dlo, "Osc MA");
+    const std::size_t firstMa = firstValue(r["sma"]);
+    EXPECT_GT(firstMa, c.firstStrength);
+    EXPECT_TRUE(allAbsent(ma, 0, firstMa));
+    EXPECT_TRUE(agreesFrom(r["sma"], ma, firstMa, 1e-9, 1e-12));
+
+    // The bands and the cycle line, read from the calculator over the same candles.
+    RollingDirectionalLogisticOscillator calc(c.config);
+    std::map<std::string, Series> got;
+    for (const Candle& k : dailyComposite()) {
+      calc.add(HighLowCloseInput{k.close(), k.high(), true, k.low()});
+      got["ema"].push_back(calc.tSEma());
+      got["lowerSma"].push_back(calc.lowerSmaThreshold());
+      got["upperSma"].push_back(calc.upperSmaThreshold());
+      got["lowerEma"].push_back(calc.lowerEmaThreshold());
+      got["upperEma"].push_back(calc.upperEmaThreshold());
+      got["cycle"].push_back(calc.cycle(0));
+    }
+    for (const char* column : {"ema", "lowerSma", "upperSma", "lowerEma", "upperEma", "cycle"}) {
+      const std::size_t first = firstValue(r[column]);
+      EXPECT_EQ(firstValue(got[column]), first) << column;
+      EXPECT_TRUE(agreesFrom(r[column], got[column], first, 1e-9, 1e-12)) << column;
+    }
+
+    // Marks and colours as the queries read the reference columns.
+    std::map<std::string, std::size_t> seen;
+    std::size_t ties = 0;
+    for (std::size_t i = c.firstStrength; i < strength.size(); ++i) {
+      const Expected e = expectedAt(r, i);
+      const std::int64_t index = n - 1 - static_cast<std::int64_t>(i);
+      if (!e.uncertain) {
+        const std::pair<const char*, bool> marks[]{
+            {"MR Buy", e.mrBuy}, {"MR Sell", e.mrSell}, {"Rev Up", e.revUp}, {"Rev Dn", e.revDn}};
+        for (const auto& [title, on] : marks) {
+          const auto value = dlo->getValue(index, title);
+          EXPECT_EQ(value.has_value(), on) << title << " at bar " << i;
+          if (on && value) {
+            EXPECT_EQ(*value, *strength[i]);
+          }
+          seen[title] += on;
+        }
+      }
+      if (r["lowerSma"][i] && *r["sma"][i] == *r["lowerSma"][i]) ++ties;
+      const double s = *r["strength"][i];
+      const double m = r["ema"][i].value_or(0.0);
+      if (tooClose(s, m) || std::abs(s) < 1e-12) continue;
+      const SharedColor expected = s > 0 ? (s > m ? SharedColor(0xFF00FFAA) : SharedColor(0x4C00FFAA))
+                                         : (s < m ? SharedColor(0xFFFF0000) : SharedColor(0x4CFF0000));
+      EXPECT_EQ(dlo->getPlotByName<PlotLine>("Market Strength", index)->color, expected) << "bar " << i;
+    }
+    for (const char* title : {"MR Buy", "MR Sell", "Rev Up", "Rev Dn"}) EXPECT_GT(seen[title], 3u) << title;
+    EXPECT_GT(ties, 0u) << "the average never met its band";
+  }
+}
+
+TEST(DirectionalLogisticOscillator, MarksFollowTheirSwitchesAndAGapCandleDrawsNothing) {
+  // With the switches off the marks carry no value, whatever the queries say.
+  auto quiet = computed(IndicatorName::directionalLogisticOscillator, {saved("bpMr", false), saved("bpRev", false)});
+  for (const char* title : {"MR Buy", "MR Sell", "Rev Up", "Rev Dn"}) {
+    EXPECT_EQ(firstValue(curveValues(*quiet, title)), dailyComposite().size()) << title;
+  }
+  EXPECT_EQ(firstValue(curveValues(*quiet, "Osc MA")), dailyComposite().size()) << "plotMa is off by default";
+
+  // A candle whose prices are no number has no plots, and the strength goes on from the candles
+  // around it as if it were not there.
+  const std::vector<Case>& all = cases();
+  std::vector<Candle> candles(dailyComposite().begin(), dailyComposite().begin() + 200);
+  std::vector<Candle> withGap = candles;
+  const std::size_t gap = 120;
+  const Candle& g = withGap[gap];
+  withGap[gap] = Candle(g.openTime(), g.closeTime(), kNoNumber, kNoNumber, kNoNumber, kNoNumber, g.volume());
+  candles.erase(candles.begin() + gap);
+  auto gapped = computedOn(withGap, IndicatorName::directionalLogisticOscillator, all[1].inputs);
+  auto without = computedOn(candles, IndicatorName::directionalLogisticOscillator, all[1].inputs);
+  const Series a = curveValues(*gapped, "Market Strength");
+  const Series b = curveValues(*without, "Market Strength");
+  EXPECT_FALSE(a[gap]);
+  EXPECT_TRUE((*gapped->curvesDataByIndex())[static_cast<std::int64_t>(withGap.size() - 1 - gap)].empty());
+  ASSERT_LT(firstValue(b), gap);
+  for (std::size_t i = gap + 1; i < a.size(); ++i) EXPECT_EQ(a[i], b[i - 1]) << "bar " << i;
+}
+
+TEST(DirectionalLogisticOscillator, FactoryDefaultsLevelsAndReconfiguration) {
+  auto dlo = DirectionalLogisticOscillatorIndicator::make(3);
+  EXPECT_EQ(dlo->calculator().config(), DirectionalLogisticConfig{});
+  EXPECT_EQ(dlo->calculator().config().oscScale, 2.0);
+  // The offered default is 2.5; once given it reaches the calculator.
+  auto offered = DirectionalLogisticOscillatorIndicator::make(3, DirectionalLogisticOscillatorIndicator::defaultInputs());
+  EXPECT_EQ(offered->calculator().config().oscScale, 2.5);
+  EXPECT_EQ(dlo->position(), IndicatorPosition::notOnTheChart);
+
+  const std::vector<HLine> levels = offered->hlines();
+  ASSERT_EQ(levels.size(), 3u);
+  EXPECT_EQ(levels[0].color, SharedColor(0xFF808080));
+  EXPECT_EQ(levels[1].value, 0.5);
+  EXPECT_EQ(levels[1].color, SharedColor(0x4C00FFAA));
+  EXPECT_EQ(levels[1].linestyle, HLineStyle::dotted);
+  EXPECT_EQ(levels[2].value, -0.5);
+  EXPECT_EQ(levels[2].color, SharedColor(0x4CFF0000));
+  change(*offered, "dnStrongCol", SharedColor(0xFF0000FF));
+  EXPECT_EQ(offered->hlines()[2].color, SharedColor(0x4C0000FF));
+
+  // A length change rebuilds and clears the calculator; the same configuration keeps its state.
+  RollingDirectionalLogisticOscillator calc(DirectionalLogisticConfig{2, 10, 2.0, 3, 0.18, 1});
+  for (std::size_t i = 0; i < 60; ++i) {
+    const Candle& k = dailyComposite()[i];
+    calc.add(HighLowCloseInput{k.close(), k.high(), true, k.low()});
+  }
+  ASSERT_TRUE(calc.tStrength());
+  calc.reconfigure(calc.config());
+  EXPECT_TRUE(calc.tStrength());
+  DirectionalLogisticConfig longer = calc.config();
+  longer.meanLb = 20;
+  calc.reconfigure(longer);
+  EXPECT_FALSE(calc.tStrength());
+  EXPECT_EQ(calc.cycleCount(), 0u);
+  EXPECT_EQ(calc.config().meanLb, 20);
+}
+
+}  // namespace
+}  // namespace zedevid::testing
