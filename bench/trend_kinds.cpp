@@ -13,6 +13,8 @@ const std::vector<IndicatorName>& trendKinds() {
       IndicatorName::mcginleyDynamic, IndicatorName::trama,   IndicatorName::volumeWeightedTrend,
       IndicatorName::parabolicSar, IndicatorName::ichimoku,   IndicatorName::utBotAlerts,
       IndicatorName::hullSuite,    IndicatorName::donchianTrendRibbon,
+      IndicatorName::halfTrend,    IndicatorName::rangeFilter, IndicatorName::profitMaximizer,
+      IndicatorName::sslHybrid,    IndicatorName::alphaTrend,  IndicatorName::aura,
   };
   return kinds;
 }
@@ -22,7 +24,7 @@ void BM_TrendKindHistory(benchmark::State& state) {
   historyPass(state, name);
   state.SetLabel(std::string(enumName(name)) + ", per candle");
 }
-BENCHMARK(BM_TrendKindHistory)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendKindHistory)->DenseRange(0, static_cast<int>(trendKinds().size()) - 1)->Unit(benchmark::kMillisecond);
 
 void BM_TrendKindsLiveTick(benchmark::State& state) { liveTick(state, trendKinds()); }
 BENCHMARK(BM_TrendKindsLiveTick);

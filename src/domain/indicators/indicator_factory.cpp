@@ -26,13 +26,19 @@
 #include "domain/indicators/structure/candles_ratios_indicator.h"
 #include "domain/indicators/structure/pin_bar_indicator.h"
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
+#include "domain/indicators/trend/alpha_trend_indicator.h"
+#include "domain/indicators/trend/aura_indicator.h"
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
 #include "domain/indicators/trend/donchian_trend_ribbon_indicator.h"
+#include "domain/indicators/trend/half_trend_indicator.h"
 #include "domain/indicators/trend/hull_suite_indicator.h"
 #include "domain/indicators/trend/ichimoku_indicator.h"
 #include "domain/indicators/trend/moving_average_indicators.h"
 #include "domain/indicators/trend/parabolic_sar_indicator.h"
+#include "domain/indicators/trend/profit_maximizer.h"
+#include "domain/indicators/trend/range_filter_indicator.h"
 #include "domain/indicators/trend/single_line_average_indicators.h"
+#include "domain/indicators/trend/ssl_hybrid_indicator.h"
 #include "domain/indicators/trend/super_trend_indicator.h"
 #include "domain/indicators/trend/ut_bot_alerts_indicator.h"
 #include "domain/indicators/trend/volume_weighted_trend_indicator.h"
@@ -108,6 +114,12 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::utBotAlerts: return &build<UtBotAlertsIndicator>;
     case IndicatorName::hullSuite: return &build<HullSuiteIndicator>;
     case IndicatorName::donchianTrendRibbon: return &build<DonchianTrendRibbonIndicator>;
+    case IndicatorName::rangeFilter: return &build<RangeFilterIndicator>;
+    case IndicatorName::halfTrend: return &build<HalfTrendIndicator>;
+    case IndicatorName::profitMaximizer: return &build<ProfitMaximizer>;
+    case IndicatorName::sslHybrid: return &build<SSLHybridIndicator>;
+    case IndicatorName::alphaTrend: return &build<AlphaTrendIndicator>;
+    case IndicatorName::aura: return &build<AuraIndicator>;
     // Oscillator and momentum kinds.
     case IndicatorName::cci: return &build<CCIIndicator>;
     case IndicatorName::mfi: return &build<MFIIndicator>;

@@ -119,6 +119,36 @@ const std::vector<Built>& builtKinds() {
        {{saved("Hull Variation", SmoothType::thma), saved("length", std::int64_t{20})},
         {saved("Hull Variation", SmoothType::ehma), saved("Color Hull according to trend?", false)}}},
       {IndicatorName::donchianTrendRibbon, IndicatorPosition::notOnTheChart, {{saved("dlen", std::int64_t{12})}}},
+      {IndicatorName::rangeFilter,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("Sampling Period", std::int64_t{5}), saved("Range Multiplier", 1.0)}}},
+      {IndicatorName::halfTrend,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("Amplitude", std::int64_t{5}), saved("Channel Deviation", std::int64_t{1}),
+         saved("Show Channels", false)}}},
+      {IndicatorName::profitMaximizer,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("atrLength", std::int64_t{3}), saved("smoothLength", std::int64_t{5}), saved("smoothType", SmoothType::sma)},
+        {saved("changeAtrCalculationMethod", false), saved("normalizeAtr", true), saved("candleSource", CandleSource::close)},
+        {saved("atrLength", std::int64_t{20}), saved("smoothLength", std::int64_t{4})}}},
+      {IndicatorName::sslHybrid,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("Baseline Type", std::string("Kijun v2")), saved("SSL2 Type", std::string("MF")),
+         saved("Exit Type", std::string("VAMA")), saved("Baseline Length", std::int64_t{10})},
+        {saved("Baseline Type", std::string("EDSMA")), saved("SSL2 Type", std::string("McGinley")),
+         saved("Exit Type", std::string("JMA")), saved("ATR Smoothing", std::string("RMA")),
+         saved("Display Mode", std::string("Entry/Exit Only")), saved("Show ATR Bands", true)},
+        {saved("Baseline Type", std::string("TEMA")), saved("SSL2 Type", std::string("TMA")),
+         saved("Exit Type", std::string("LSMA")), saved("Use True Range for Channel", false),
+         saved("Enable Risk Gradient", false)}}},
+      {IndicatorName::alphaTrend,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("Common Period", std::int64_t{5}), saved("Multiplier", 0.5)},
+        {saved("Change calculation (no volume data)?", true), saved("Show Signals?", false)}}},
+      {IndicatorName::aura,
+       IndicatorPosition::overlayOnTheChart,
+       {{saved("ATR Period", std::int64_t{5}), saved("Alpha Period", std::int64_t{5}), saved("Magic Period", std::int64_t{7})},
+        {saved("ATR Multiplier", 1.0), saved("Alpha Multiplier", 2.0)}}},
       // Oscillator and momentum kinds.
       {IndicatorName::cci,
        IndicatorPosition::notOnTheChart,
@@ -189,8 +219,17 @@ TEST(IndicatorFactory, BuildsEveryKindWithAClassFromItsSettings) {
 }
 
 TEST(IndicatorFactory, RefusesKindsWithoutAClass) {
-  EXPECT_FALSE(canCreateIndicator(IndicatorName::aura));
-  EXPECT_THROW(createRawIndicator(IndicatorName::aura, 1, {}), UnsupportedError);
+  // Kinds gain classes over time: check the first kind that has none yet.
+  std::optional<IndicatorName> without;
+  for (std::string_view n : EnumTraits<IndicatorName>::names) {
+    const std::optional<IndicatorName> name = enumFromName<IndicatorName>(std::string(n));
+    if (name && !canCreateIndicator(*name)) {
+      without = name;
+      break;
+    }
+  }
+  ASSERT_TRUE(without.has_value());
+  EXPECT_THROW(createRawIndicator(*without, 1, {}), UnsupportedError);
 }
 
 class AtCapacity : public ::testing::TestWithParam<Built> {};

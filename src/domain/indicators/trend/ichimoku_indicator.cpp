@@ -14,6 +14,7 @@ IchimokuIndicator::IchimokuIndicator(std::int64_t id, Settings settings, std::sh
 
 std::unique_ptr<IchimokuIndicator> IchimokuIndicator::make(std::int64_t id,
                                                            const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::ichimoku);
   return Indicator::create<IchimokuIndicator>(inputs, id, Settings{}, std::make_shared<RollingIchimoku>(9, 26, 52));
 }
 

@@ -161,6 +161,7 @@ ALMAIndicator::ALMAIndicator(std::int64_t id, Settings settings, std::shared_ptr
     : IndicatorKind(IndicatorName::alma, IndicatorPosition::overlayOnTheChart, id, settings, std::move(calculator)) {}
 
 std::unique_ptr<ALMAIndicator> ALMAIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::alma);
   return Indicator::create<ALMAIndicator>(inputs, id, Settings{}, std::make_shared<RollingALMA>(9, 0.85, 6.0));
 }
 
@@ -197,6 +198,7 @@ ZEMAIndicator::ZEMAIndicator(std::int64_t id, Settings settings, std::shared_ptr
     : IndicatorKind(IndicatorName::zema, IndicatorPosition::overlayOnTheChart, id, settings, std::move(calculator)) {}
 
 std::unique_ptr<ZEMAIndicator> ZEMAIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::zema);
   return Indicator::create<ZEMAIndicator>(inputs, id, Settings{}, std::make_shared<RollingZema>());
 }
 
@@ -241,6 +243,7 @@ ZLSMAIndicator::ZLSMAIndicator(std::int64_t id, Settings settings, std::shared_p
                     std::move(calculator)) {}
 
 std::unique_ptr<ZLSMAIndicator> ZLSMAIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::zlsma);
   return Indicator::create<ZLSMAIndicator>(inputs, id, Settings{}, std::make_shared<RollingZlsma>());
 }
 

@@ -226,6 +226,35 @@ TEST(SingleLineAverages, StoredLengthsOutOfRangeAreRefusedWithAWarning) {
     const Series values = curveValues(*indicator, r.curve);
     EXPECT_EQ(firstValue(values), r.firstBar) << enumName(r.kind);
     EXPECT_NE(log.find("out of range"), std::string::npos) << enumName(r.kind) << ": " << log;
+    // The input shows the length computed, not the one stored.
+    const InputIndicator* shown = indicator->findInput(r.title);
+    ASSERT_NE(shown, nullptr) << enumName(r.kind);
+    EXPECT_EQ(inputValueNumber(shown->value()), std::optional<double>(1.0)) << enumName(r.kind);
+  }
+  // The other counts and widths of the kinds that read no saved input themselves.
+  struct Shown {
+    IndicatorName kind;
+    const char* title;
+    InputValue stored;
+    double taken;
+  };
+  const std::vector<Shown> others{
+      {IndicatorName::zlsma, "offset", std::int64_t{-3}, 0.0},
+      {IndicatorName::zema, "strokeWidth", 0.0, 0.5},
+      {IndicatorName::ichimoku, "conversionPeriod", std::int64_t{0}, 1.0},
+      {IndicatorName::ichimoku, "basePeriod", std::int64_t{-5}, 1.0},
+      {IndicatorName::ichimoku, "leadingSpanBPeriod", std::int64_t{0}, 1.0},
+      {IndicatorName::ichimoku, "laggingSpanPeriod", std::int64_t{-1}, 1.0},
+  };
+  for (const Shown& r : others) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    auto indicator = computedOn(flatCandles(10, 3.0), r.kind, {saved(r.title, r.stored)});
+    const std::string log = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("out of range"), std::string::npos) << enumName(r.kind) << " " << r.title << ": " << log;
+    const InputIndicator* shown = indicator->findInput(r.title);
+    ASSERT_NE(shown, nullptr) << r.title;
+    EXPECT_EQ(inputValueNumber(shown->value()), std::optional<double>(r.taken)) << enumName(r.kind) << " " << r.title;
   }
   // A whole number stored as 14.0 is 14.
   auto wma = computed(IndicatorName::wma, {saved("length", 20.0)});

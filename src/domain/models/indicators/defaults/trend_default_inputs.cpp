@@ -92,7 +92,8 @@ std::vector<InputIndicator> tema() {
 std::vector<InputIndicator> alma() {
   const Group g = "ALMA Settings";
   std::vector<InputIndicator> out;
-  out.push_back(integer("length", g, 9));
+  // Bounds so that a stored value out of range is shown as the value computed.
+  out.push_back(integer("length", g, 9).withMin(1));
   out.push_back(real("offset", g, 0.85).withStep(0.01));
   out.push_back(real("sigma", g, 6.0).withStep(0.1));
   return out;
@@ -101,17 +102,17 @@ std::vector<InputIndicator> alma() {
 std::vector<InputIndicator> zema() {
   const Group g = "ZEMA Settings";
   std::vector<InputIndicator> out;
-  out.push_back(integer("length", g, 30));
+  out.push_back(integer("length", g, 30).withMin(1));
   out.push_back(color("color", g, 0xFF2196F3));
-  out.push_back(real("strokeWidth", g, 2.0));
+  out.push_back(real("strokeWidth", g, 2.0).withMin(0.5));
   return out;
 }
 
 std::vector<InputIndicator> zlsma() {
   const Group g = "ZLSMA Settings";
   std::vector<InputIndicator> out;
-  out.push_back(integer("length", g, 32));
-  out.push_back(integer("offset", g, 0));
+  out.push_back(integer("length", g, 32).withMin(1));
+  out.push_back(integer("offset", g, 0).withMin(0));
   return out;
 }
 
@@ -253,10 +254,10 @@ std::vector<InputIndicator> ichimoku() {
   const Group colors = "Ichimoku Colors";
   const Group stroke = "Ichimoku Stroke";
   std::vector<InputIndicator> out;
-  out.push_back(integer("conversionPeriod", settings, 9));
-  out.push_back(integer("basePeriod", settings, 26));
-  out.push_back(integer("leadingSpanBPeriod", settings, 52));
-  out.push_back(integer("laggingSpanPeriod", settings, 26));
+  out.push_back(integer("conversionPeriod", settings, 9).withMin(1));
+  out.push_back(integer("basePeriod", settings, 26).withMin(1));
+  out.push_back(integer("leadingSpanBPeriod", settings, 52).withMin(1));
+  out.push_back(integer("laggingSpanPeriod", settings, 26).withMin(1));
   out.push_back(color("conversionLineColor", colors, 0xFF2962FF));
   out.push_back(color("baseLineColor", colors, 0xFFB71C1C));
   out.push_back(color("laggingSpanColor", colors, 0xFF43A047));
@@ -297,8 +298,9 @@ std::vector<InputIndicator> halfTrend() {
   const Group calculation = "Calculation";
   const Group visuals = "Visuals";
   std::vector<InputIndicator> out;
-  out.push_back(integer("Amplitude", calculation, 2));
-  out.push_back(integer("Channel Deviation", calculation, 2));
+  // Bounds so that a stored window below one bar is shown as the window computed.
+  out.push_back(integer("Amplitude", calculation, 2).withMin(1));
+  out.push_back(integer("Channel Deviation", calculation, 2).withMin(0));
   out.push_back(boolean("Show Arrows", visuals, true));
   out.push_back(boolean("Show Channels", visuals, true));
   out.push_back(boolean("Show Buy/Sell Labels", visuals, true));
@@ -318,10 +320,11 @@ std::vector<InputIndicator> profitMaximizer() {
   const Group g = "Profit Maximizer Settings";
   std::vector<InputIndicator> out;
   out.push_back(source("candleSource", g, CandleSource::hl2));
-  out.push_back(integer("atrLength", g, 10));
-  out.push_back(real("atrMultiplier", g, 3.0));
+  // Bounds so that a stored length below one bar is shown as the length computed.
+  out.push_back(integer("atrLength", g, 10).withMin(1));
+  out.push_back(real("atrMultiplier", g, 3.0).withMin(0.0));
   out.push_back(smoothing("smoothType", g, SmoothType::ema));
-  out.push_back(integer("smoothLength", g, 10));
+  out.push_back(integer("smoothLength", g, 10).withMin(1));
   out.push_back(boolean("changeAtrCalculationMethod", g, true));
   out.push_back(boolean("normalizeAtr", g, false));
   return out;
@@ -330,11 +333,12 @@ std::vector<InputIndicator> profitMaximizer() {
 std::vector<InputIndicator> aura() {
   const Group noGroup;
   std::vector<InputIndicator> out;
-  out.push_back(integer("ATR Period", noGroup, 1));
+  // Bounds so that a stored period below one candle is shown as the period computed.
+  out.push_back(integer("ATR Period", noGroup, 1).withMin(1));
   out.push_back(real("ATR Multiplier", noGroup, 5.0));
-  out.push_back(integer("Alpha Period", noGroup, 14));
+  out.push_back(integer("Alpha Period", noGroup, 14).withMin(1));
   out.push_back(real("Alpha Multiplier", noGroup, 1.0));
-  out.push_back(integer("Magic Period", noGroup, 20));
+  out.push_back(integer("Magic Period", noGroup, 20).withMin(1));
   out.push_back(real("Magic Multiplier", noGroup, 1.0));
   return out;
 }

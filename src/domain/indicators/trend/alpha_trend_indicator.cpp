@@ -1,0 +1,97 @@
+#include "domain/indicators/trend/alpha_trend_indicator.h"
+
+#include <cmath>
+
+#include "domain/indicators/setting_checks.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+namespace {
+
+std::optional<double> unlessNaN(std::optional<double> v) { return v && std::isnan(*v) ? std::nullopt : v; }
+
+}  // namespace
+
+AlphaTrendIndicator::AlphaTrendIndicator(std::int64_t id, Settings settings,
+                                         std::shared_ptr<RollingAlphaTrend> calculator)
+    : IndicatorKind(IndicatorName::alphaTrend, IndicatorPosition::overlayOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+AlphaTrendConfig AlphaTrendIndicator::configOf(const Settings& s) {
+  return AlphaTrendConfig{s.commonPeriod, s.multiplier, s.noVolumeData};
+}
+
+std::unique_ptr<AlphaTrendIndicator> AlphaTrendIndicator::make(std::int64_t id,
+                                                               const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::alphaTrend);
+  const Settings defaults;
+  auto k = Indicator::create<AlphaTrendIndicator>(inputs, id, defaults,
+                                                  std::make_shared<RollingAlphaTrend>(configOf(defaults)));
+  k->drawn_ = k->settings_;
+  k->calculator_ = std::make_shared<RollingAlphaTrend>(configOf(k->settings_));
+  return k;
+}
+
+std::vector<InputIndicator> AlphaTrendIndicator::defaultInputs() { return default_inputs::alphaTrend(); }
+
+const AlphaTrendIndicator::Bindings& AlphaTrendIndicator::inputBindings() {
+  const After reconfigure = [](AlphaTrendIndicator& k) {
+    Settings& s = k.settings_;
+    s.commonPeriod = setting_checks::atLeast(s.commonPeriod, 1, IndicatorName::alphaTrend, "Common Period");
+    s.multiplier = setting_checks::atLeast(s.multiplier, 0.1, IndicatorName::alphaTrend, "Multiplier");
+    k.calculator_->reconfigure(configOf(s));
+  };
+  static const Bindings table{
+      bind("Multiplier", &Settings::multiplier, reconfigure),
+      bind("Common Period", &Settings::commonPeriod, reconfigure),
+      bind("Show Signals?", &Settings::showSignals),
+      bind("Change calculation (no volume data)?", &Settings::noVolumeData, reconfigure),
+      bind("Line 1 Color", &Settings::line1Color),
+      bind("Line 2 Color", &Settings::line2Color),
+  };
+  return table;
+}
+
+void AlphaTrendIndicator::adoptAsCopy(const AlphaTrendIndicator&) {
+  calculator_ = std::make_shared<RollingAlphaTrend>(configOf(settings_));
+}
+
+std::vector<Fill> AlphaTrendIndicator::fills() const {
+  return {Fill("AlphaTrend", "AlphaTrendLag2", std::nullopt, std::nullopt, std::nullopt, false, true,
+               "AlphaTrendFill")};
+}
+
+void AlphaTrendIndicator::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList AlphaTrendIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                        PlotHistory&) {
+  RollingAlphaTrend& at = *calculator_;
+  at.add(FeedIndexInput{feed, index, isNewCandle});
+  PlotList plots;
+  if (!at.isInitialized()) return plots;
+  plots.reserve(3);
+  PlotLine line("AlphaTrend", unlessNaN(at.alphaTrend()), drawn_.line1Color, 3.0);
+  line.data = PlotData(SharedColor(at.isBullish() ? 0xFF00E60F : 0xFF80000B));
+  plots.emplace_back(std::move(line));
+  const std::optional<double> lag = unlessNaN(at.alphaTrendLag2());
+  plots.emplace_back(PlotLine("AlphaTrendLag2", lag, drawn_.line2Color, 3.0));
+  if (!drawn_.showSignals) return plots;
+  const auto label = [&](SharedText title, double factor, LabelShape shape, SharedColor color, SharedText text) {
+    PlotShape s(std::move(title), lag ? std::optional<double>(*lag * factor) : std::nullopt, shape,
+                LabelPosition::absolute, color, 2.0);
+    s.text = std::move(text);
+    s.textColor = SharedColor(0xFFFFFFFF);
+    return s;
+  };
+  if (at.isBuySignal()) plots.emplace_back(label("Buy Label", 0.9999, LabelShape::labelUp, SharedColor(0xFF0022FC), "BUY"));
+  if (at.isSellSignal()) {
+    plots.emplace_back(label("Sell Label", 1.0001, LabelShape::labelDown, SharedColor(0xFF800000), "SELL"));
+  }
+  return plots;
+}
+
+}  // namespace zedevid

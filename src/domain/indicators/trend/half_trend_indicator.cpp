@@ -1,0 +1,117 @@
+#include "domain/indicators/trend/half_trend_indicator.h"
+
+#include "domain/indicators/setting_checks.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr SharedColor kBlue{0xFF2196F3};
+constexpr SharedColor kRed{0xFFFF0000};
+constexpr SharedColor kNone{0x00000000};
+
+}  // namespace
+
+HalfTrendIndicator::HalfTrendIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingHalfTrend> calculator)
+    : IndicatorKind(IndicatorName::halfTrend, IndicatorPosition::overlayOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+HalfTrendIndicator::Settings HalfTrendIndicator::checked(Settings s) {
+  // The inputs clamp to these bounds already; this guards the settings of any other path.
+  s.amplitude = setting_checks::atLeast(s.amplitude, 1, IndicatorName::halfTrend, "Amplitude");
+  s.channelDeviation = setting_checks::atLeast(s.channelDeviation, 0, IndicatorName::halfTrend, "Channel Deviation");
+  return s;
+}
+
+std::unique_ptr<HalfTrendIndicator> HalfTrendIndicator::make(std::int64_t id,
+                                                             const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::halfTrend);
+  const Settings defaults;
+  auto k = Indicator::create<HalfTrendIndicator>(
+      inputs, id, defaults, std::make_shared<RollingHalfTrend>(defaults.amplitude, defaults.channelDeviation));
+  // The saved values reached the settings through the inputs; compute with what they show.
+  k->settings_ = checked(k->settings_);
+  k->drawn_ = k->settings_;
+  k->calculator_ = std::make_shared<RollingHalfTrend>(k->settings_.amplitude, k->settings_.channelDeviation);
+  return k;
+}
+
+std::vector<InputIndicator> HalfTrendIndicator::defaultInputs() { return default_inputs::halfTrend(); }
+
+const HalfTrendIndicator::Bindings& HalfTrendIndicator::inputBindings() {
+  static const Bindings table{
+      bind("Amplitude", &Settings::amplitude),
+      bind("Channel Deviation", &Settings::channelDeviation),
+      bind("Show Arrows", &Settings::showArrows),
+      bind("Show Channels", &Settings::showChannels),
+      bind("Show Buy/Sell Labels", &Settings::showLabels),
+  };
+  return table;
+}
+
+void HalfTrendIndicator::adoptAsCopy(const HalfTrendIndicator&) {
+  settings_ = checked(settings_);
+  drawn_ = settings_;
+  calculator_ = std::make_shared<RollingHalfTrend>(settings_.amplitude, settings_.channelDeviation);
+}
+
+std::vector<std::string> HalfTrendIndicator::availableCurveNames() const {
+  return {"HalfTrend Line", "ATR High", "ATR Low", "Arrow Up", "Arrow Down", "Buy Label", "Sell Label"};
+}
+
+std::vector<Fill> HalfTrendIndicator::fills() const {
+  return {Fill("HalfTrend Line", "ATR High", std::nullopt, SharedColor(0x26F44336), SharedColor(0x26F44336), false,
+               true, "ATR High Ribbon"),
+          Fill("HalfTrend Line", "ATR Low", std::nullopt, SharedColor(0x262196F3), SharedColor(0x262196F3), false, true,
+               "ATR Low Ribbon")};
+}
+
+void HalfTrendIndicator::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList HalfTrendIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+  RollingHalfTrend& ht = *calculator_;
+  ht.add(FeedIndexInput{feed, index, isNewCandle});
+  PlotList plots;
+  if (!ht.isInitialized()) {
+    plots.emplace_back(PlotLine("HalfTrend Line", std::nullopt, kNone, 1.0));
+    return plots;
+  }
+  plots.reserve(5);
+  plots.emplace_back(PlotLine("HalfTrend Line", ht.ht(), ht.trend() == 1 ? kRed : kBlue, 1.0));
+  if (drawn_.showChannels) {
+    plots.emplace_back(PlotDot("ATR High", ht.upperChannel(), kRed, 1.5));
+    plots.emplace_back(PlotDot("ATR Low", ht.lowerChannel(), kBlue, 1.5));
+  } else {
+    // Still present, so that the fills find their plots.
+    plots.emplace_back(PlotLine("ATR High", std::nullopt, kNone, 1.0, PlotStyle::line, false));
+    plots.emplace_back(PlotLine("ATR Low", std::nullopt, kNone, 1.0, PlotStyle::line, false));
+  }
+  const auto mark = [](SharedText title, std::optional<double> value, LabelShape shape, SharedColor color,
+                       std::optional<SharedText> text) {
+    PlotShape s(std::move(title), value, shape, LabelPosition::absolute, color, 1.5);
+    if (text) {
+      s.text = std::move(*text);
+      s.textColor = SharedColor(0xFFFFFFFF);
+    }
+    return s;
+  };
+  if (drawn_.showArrows && ht.isBuySignal()) {
+    plots.emplace_back(mark("Arrow Up", ht.lowerChannel(), LabelShape::labelUp, kBlue, std::nullopt));
+  }
+  if (drawn_.showArrows && ht.isSellSignal()) {
+    plots.emplace_back(mark("Arrow Down", ht.upperChannel(), LabelShape::labelDown, kRed, std::nullopt));
+  }
+  if (drawn_.showLabels && ht.isBuySignal()) {
+    plots.emplace_back(mark("Buy Label", ht.lowerChannel(), LabelShape::labelUp, kBlue, SharedText("Buy")));
+  }
+  if (drawn_.showLabels && ht.isSellSignal()) {
+    plots.emplace_back(mark("Sell Label", ht.upperChannel(), LabelShape::labelDown, kRed, SharedText("Sell")));
+  }
+  return plots;
+}
+
+}  // namespace zedevid

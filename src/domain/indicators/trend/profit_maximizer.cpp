@@ -1,0 +1,96 @@
+#include "domain/indicators/trend/profit_maximizer.h"
+
+#include "domain/indicators/setting_checks.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr SharedColor kAverage{0xFF0585E1};
+constexpr SharedColor kGreen{0xFF4CAF50};
+constexpr SharedColor kRed{0xFFFF0000};
+
+}  // namespace
+
+ProfitMaximizer::ProfitMaximizer(std::int64_t id, Settings settings, std::shared_ptr<RollingPM> calculator)
+    : IndicatorKind(IndicatorName::profitMaximizer, IndicatorPosition::overlayOnTheChart, id, settings,
+                    std::move(calculator)) {}
+
+std::unique_ptr<ProfitMaximizer> ProfitMaximizer::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  // The saved values reach the calculator through the inputs, which clamp them to their bounds.
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::profitMaximizer);
+  return Indicator::create<ProfitMaximizer>(inputs, id, Settings{}, std::make_shared<RollingPM>());
+}
+
+std::vector<InputIndicator> ProfitMaximizer::defaultInputs() { return default_inputs::profitMaximizer(); }
+
+const ProfitMaximizer::Bindings& ProfitMaximizer::inputBindings() {
+  const After reconfigure = [](ProfitMaximizer& k) {
+    Settings& s = k.settings_;
+    s.atrLength = setting_checks::atLeast(s.atrLength, 1, IndicatorName::profitMaximizer, "atrLength");
+    s.smoothLength = setting_checks::atLeast(s.smoothLength, 1, IndicatorName::profitMaximizer, "smoothLength");
+    s.atrMultiplier = setting_checks::atLeast(s.atrMultiplier, 0.0, IndicatorName::profitMaximizer, "atrMultiplier");
+    k.calculator_->reconfigure(PmConfig{s.atrLength, s.atrMultiplier, s.candleSource, s.changeAtrCalculationMethod,
+                                        s.normalizeAtr, s.smoothLength, s.smoothType});
+  };
+  static const Bindings table{
+      bind("candleSource", &Settings::candleSource, reconfigure),
+      bind("atrLength", &Settings::atrLength, reconfigure),
+      bind("atrMultiplier", &Settings::atrMultiplier, reconfigure),
+      bind("smoothType", &Settings::smoothType, reconfigure),
+      bind("smoothLength", &Settings::smoothLength, reconfigure),
+      bind("changeAtrCalculationMethod", &Settings::changeAtrCalculationMethod, reconfigure),
+      bind("normalizeAtr", &Settings::normalizeAtr, reconfigure),
+  };
+  return table;
+}
+
+SharedColor ProfitMaximizer::getDefaultCurveColor(std::string_view curveName) const {
+  if (curveName == "Moving Avg Line") return kAverage;
+  if (curveName == "PMax") return kRed;
+  if (curveName == "Buy") return kGreen;
+  if (curveName == "Sell") return kRed;
+  return Indicator::getDefaultCurveColor(curveName);
+}
+
+std::vector<Fill> ProfitMaximizer::fills() const {
+  return {Fill("Moving Avg Line", "PMax", std::nullopt, SharedColor(0x264CAF50), SharedColor(0x26F44336), false, true,
+               "PMax Highlighter")};
+}
+
+void ProfitMaximizer::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList ProfitMaximizer::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+  RollingPM& pm = *calculator_;
+  pm.add(FeedIndexInput{feed, index, isNewCandle});
+  PlotList plots;
+  plots.reserve(3);
+  if (!pm.isInitialized()) {
+    plots.emplace_back(PlotLine("Moving Avg Line", std::nullopt, kAverage, 1.0));
+    plots.emplace_back(PlotLine("PMax", std::nullopt, kRed, 1.0));
+    return plots;
+  }
+  const std::optional<double> ma = pm.maVg();
+  const std::optional<double> pMax = pm.pMax();
+  plots.emplace_back(PlotLine("Moving Avg Line", ma, kAverage, 1.0));
+  plots.emplace_back(PlotLine("PMax", pMax, ma && pMax && *ma > *pMax ? kGreen : kRed, 2.0));
+  const auto label = [&](SharedText title, double factor, LabelShape shape, SharedColor color, SharedText text) {
+    PlotShape s(std::move(title), pMax ? std::optional<double>(*pMax * factor) : std::nullopt, shape,
+                LabelPosition::absolute, color, 2.0);
+    s.text = std::move(text);
+    s.textColor = SharedColor(0xFFFFFFFF);
+    return s;
+  };
+  if (pm.dir() == TradingSignal::buy && pm.committedDir() == TradingSignal::sell) {
+    plots.emplace_back(label("Buy", 0.995, LabelShape::labelUp, kGreen, "Buy"));
+  } else if (pm.dir() == TradingSignal::sell && pm.committedDir() == TradingSignal::buy) {
+    plots.emplace_back(label("Sell", 1.005, LabelShape::labelDown, kRed, "Sell"));
+  }
+  return plots;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,147 @@
+#pragma once
+
+// The SSL Hybrid engine: in one pass per candle a baseline average with a channel of the averaged
+// range around it, three SSL step lines (SSL1, SSL2 and the exit line), each a pair of averages of
+// the highs and the lows of which a trend state picks one, an ATR band around the close,
+// continuation and candle-size signals, exit-line crossings, and colours whose transparency follows
+// a risk score from the percentile rank of the ATR. Each average is a `SslHybridSubMA` of the kind
+// its name selects, so the kinds of the baseline, SSL2 and the exit line are chosen independently.
+//
+// A configuration is fixed for the calculator's life; a changed setting builds a new calculator.
+// Each new candle commits the previous candle's trend states and exit value; live updates
+// recompute from them. Where an average, the ATR or the rank has no value yet, the raw input
+// stands in (close, source value, high, low, range, high minus low, 0).
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "domain/candles/candle.h"
+#include "domain/indicators/rolling/adaptive_moving_averages.h"
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/models/indicators/shared_color.h"
+
+namespace zedevid {
+
+struct SslHybridConfig {
+  double atrCrit = 0.9;
+  int atrlen = 14;
+  double beta = 0.8;
+  bool colorBars = true;
+  std::string displayMode = "Full Display";
+  bool enableRiskGradient = true;
+  bool feedback = false;
+  int jurikPhase = 3;
+  int jurikPower = 1;
+  int kidiv = 1;
+  int len = 60;
+  int len2 = 5;
+  int len3 = 15;
+  std::string maType = "HMA";
+  SharedColor masterBearishColor{0xFFFF0062};
+  SharedColor masterBullishColor{0xFF00C3FF};
+  double mult = 1.0;
+  double multy = 0.2;
+  int riskLookback = 100;
+  double riskSensitivity = 2.0;
+  bool showAtrBands = false;
+  bool showBaselineChannel = true;
+  bool showRiskTable = true;
+  bool showSignals = true;
+  std::string smoothing = "WMA";
+  CandleSource source = CandleSource::close;
+  int ssfLength = 20;
+  int ssfPoles = 2;
+  std::string ssl2Type = "JMA";
+  std::string ssl3Type = "HMA";
+  bool useTrueRange = true;
+  int volatilityLookback = 10;
+  double feedbackWeighting = 0.5;
+};
+
+struct SslHybridOutput {
+  double atr;
+  double atrPercentile;
+  bool baseCrossLong;
+  bool baseCrossShort;
+  SharedColor baselineColor;
+  double bbmc;
+  SharedColor bearColor;
+  SharedColor bullColor;
+  bool buyAtr;
+  bool candlesizeViolation;
+  int hlv;
+  int hlv2;
+  int hlv3;
+  double lowerBand;
+  double lowerk;
+  double rangema;
+  bool sellAtr;
+  SharedColor ssl2Color;
+  SharedColor sslColor;
+  double sslDown;
+  double sslDown2;
+  double sslExit;
+  double upperBand;
+  double upperk;
+};
+
+// One average of the kind its name selects ("SMA", "EMA", "WMA", "HMA", "TEMA", "LSMA", "DEMA",
+// "TMA", "JMA", "Kijun v2", "McGinley", "EDSMA", "MF", "VAMA"); another name never has a value.
+class SslHybridSubMA {
+ public:
+  SslHybridSubMA(const std::string& kind, int length, const SslHybridConfig& config);
+
+  // Kijun v2 reads the high and the low, every other kind the value.
+  void add(bool isNewCandle, double high, double low, double value);
+  std::optional<double> currentValue() const;
+  void clear();
+
+ private:
+  std::variant<std::monostate, RollingSMA, RollingEMA, RollingWMA, RollingHMA, RollingTEMA, RollingLsma, RollingDema,
+               RollingTma, RollingJma, RollingKijunV2, RollingMcGinley, RollingEdsma, RollingModularFilter, RollingVama>
+      calc_;
+};
+
+// The ATR smoothing by its name: "SMA", "EMA", "WMA"; any other name is Wilder's.
+SmoothType sslHybridSmoothType(const std::string& name);
+
+class RollingSslHybrid {
+ public:
+  explicit RollingSslHybrid(SslHybridConfig config);
+
+  void add(const FeedIndexInput& input);
+  const std::optional<SslHybridOutput>& currentValue() const { return output_; }
+  void clear();
+
+  const SslHybridConfig& config() const { return config_; }
+
+ private:
+  struct StepLine {
+    int committed = 1;
+    int current = 1;
+  };
+
+  SslHybridConfig config_;
+  SslHybridSubMA bbmc_;
+  SslHybridSubMA keltma_;
+  SslHybridSubMA emaHigh_;
+  SslHybridSubMA emaLow_;
+  SslHybridSubMA maHigh_;
+  SslHybridSubMA maLow_;
+  SslHybridSubMA exitHigh_;
+  SslHybridSubMA exitLow_;
+  RollingEMA rangema_;
+  AverageTrueRange atr_;
+  RollingPercentileRank atrPercentile_;
+  StepLine ssl1_;
+  StepLine ssl2_;
+  StepLine exit_;
+  std::optional<double> committedExit_;
+  std::optional<double> currentExit_;
+  std::optional<SslHybridOutput> output_;
+};
+
+}  // namespace zedevid
