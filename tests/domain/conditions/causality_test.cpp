@@ -8,6 +8,7 @@
 #include "domain/conditions/indicator_state_conditions.h"
 #include "domain/conditions/pivot_structure_conditions.h"
 #include "domain/conditions/price_pattern_conditions.h"
+#include "domain/conditions/structure_signal_conditions.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
 #include "domain/conditions/volume_spread_conditions.h"
@@ -25,6 +26,8 @@ constexpr std::pair<std::int64_t, IndicatorName> kExtraIndicators[] = {
     {43, IndicatorName::chandelierExit},
     {44, IndicatorName::superTrend},
     {45, IndicatorName::candlesRatios},
+    {46, IndicatorName::orderBlockFinder},
+    {47, IndicatorName::reversalFinder},
 };
 
 // Parameters for the classes whose defaults would leave them trivially false.
@@ -76,6 +79,9 @@ ConditionParams paramsFor(std::string_view name) {
       {"ReachedRsiPreviousOversold", {{"value", "40"}, {"countLookingStartIndex", "2"}}},
       {"ChandelierExitDurationIsGreaterThanXMinutes", {{"value", "120"}}},
       {"LastTrendLineFromLowToLowCreatedLessThanXMinutesAgo", {{"value", "30"}}},
+      // No related kind is listed for these: the reversal finder among the extra indicators.
+      {"LastReversalFinderIsLongSignal", {{"indicatorId", "47"}}},
+      {"LastReversalFinderIsShortSignal", {{"indicatorId", "47"}}},
   };
   const auto it = table.find(name);
   ConditionParams params = it == table.end() ? ConditionParams() : it->second;
@@ -98,7 +104,7 @@ std::vector<Probe> probes() {
   std::vector<Probe> out;
   for (auto names : {tradeStateConditionNames(), candlePatternConditionNames(), timeConditionNames(),
                      bodyWickConditionNames(), volumeSpreadConditionNames(), pivotStructureConditionNames(),
-                     pricePatternConditionNames(), indicatorStateConditionNames()}) {
+                     pricePatternConditionNames(), indicatorStateConditionNames(), structureSignalConditionNames()}) {
     for (std::string_view name : names) out.push_back({std::string(name), atomicRow(std::string(name), paramsFor(name))});
   }
   // Windows and shifts on top of a family member.
@@ -154,6 +160,18 @@ std::vector<IndicatorSettings> indicatorRows() {
     if (kind == IndicatorName::pivotPointHighLow) {
       for (InputIndicator& in : inputs) {
         if (in.type() == InputType::integer) in.updateValue(std::int64_t{2});
+      }
+    }
+    // Short runs, so that blocks are confirmed within the 90 candles.
+    if (kind == IndicatorName::orderBlockFinder) {
+      for (InputIndicator& in : inputs) {
+        if (in.title() == "periods") in.updateValue(std::int64_t{2});
+      }
+    }
+    if (kind == IndicatorName::reversalFinder) {
+      for (InputIndicator& in : inputs) {
+        if (in.title() == "lookBackPeriod") in.updateValue(std::int64_t{3});
+        if (in.title() == "rangeMultiplier") in.updateValue(1.0);
       }
     }
     rows.push_back(IndicatorSettings::createDefault(id, kind, std::move(inputs)));

@@ -141,6 +141,13 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::schaffTrendCycle, IndicatorPosition::notOnTheChart, {{saved("Cycle Length", std::int64_t{3}), saved("Smoothing", std::string("digital"))}, {saved("Smoothing", std::string("sigmoid")), saved("Fast Length", std::int64_t{2}), saved("Slow Length", std::int64_t{4})}}},
       {IndicatorName::waveTrend, IndicatorPosition::notOnTheChart, {{saved("Channel Length", std::int64_t{3}), saved("Average Length", std::int64_t{2})}}},
       {IndicatorName::qqeMod, IndicatorPosition::notOnTheChart, {{saved("bollingerBandLength", std::int64_t{5}), saved("rsiPeriod2", std::int64_t{3}), saved("threshold2", std::int64_t{1})}}},
+      // Market-structure detectors.
+      {IndicatorName::msbOb, IndicatorPosition::overlayOnTheChart, {{saved("ZigZag Length", std::int64_t{3}), saved("Fib Factor", 0.1)}}},
+      {IndicatorName::orderBlockFinder, IndicatorPosition::overlayOnTheChart, {{saved("periods", std::int64_t{2}), saved("useWicks", false)}}},
+      {IndicatorName::reversalPoints, IndicatorPosition::overlayOnTheChart, {{saved("RSI filter enable", false), saved("New Low Sensitivity", std::int64_t{20})}}},
+      {IndicatorName::reversalFinder, IndicatorPosition::overlayOnTheChart, {{saved("lookBackPeriod", std::int64_t{5}), saved("rangeMultiplier", 1.0)}}},
+      {IndicatorName::breakoutFinder, IndicatorPosition::overlayOnTheChart, {{saved("Period", std::int64_t{2}), saved("Threshold Rate %", 6.0)}}},
+      {IndicatorName::keyLevelsIndicator, IndicatorPosition::overlayOnTheChart},
   };
   return kinds;
 }
