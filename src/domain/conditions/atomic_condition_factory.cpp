@@ -8,6 +8,7 @@
 #include "domain/conditions/indicator_state_conditions.h"
 #include "domain/conditions/pivot_structure_conditions.h"
 #include "domain/conditions/price_pattern_conditions.h"
+#include "domain/conditions/structure_signal_conditions.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
 #include "domain/conditions/volume_spread_conditions.h"
@@ -47,6 +48,7 @@ constexpr Family kFamilies[] = {
     {pivotStructureConditionNames, makePivotStructureCondition},
     {pricePatternConditionNames, makePricePatternCondition},
     {indicatorStateConditionNames, makeIndicatorStateCondition},
+    {structureSignalConditionNames, makeStructureSignalCondition},
 };
 
 std::unique_ptr<AtomicCondition> buildClass(std::string_view className, ConditionEngine& engine,

@@ -24,10 +24,16 @@
 #include "domain/indicators/oscillators/rex_indicator.h"
 #include "domain/indicators/oscillators/roc_indicator.h"
 #include "domain/indicators/structure/candles_ratios_indicator.h"
+#include "domain/indicators/structure/breakout_finder_indicator.h"
+#include "domain/indicators/structure/key_levels_indicator.h"
+#include "domain/indicators/structure/msb_ob_indicator.h"
+#include "domain/indicators/structure/order_block_finder.h"
 #include "domain/indicators/structure/pin_bar_indicator.h"
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
 #include "domain/indicators/trend/alpha_trend_indicator.h"
 #include "domain/indicators/trend/aura_indicator.h"
+#include "domain/indicators/structure/reversal_finder_indicator.h"
+#include "domain/indicators/structure/reversal_points_indicator.h"
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
 #include "domain/indicators/trend/donchian_trend_ribbon_indicator.h"
 #include "domain/indicators/trend/half_trend_indicator.h"
@@ -78,6 +84,13 @@ Factory factoryFor(IndicatorName name) {
     case IndicatorName::pivotPointHighLow: return &build<PivotPointHighLowIndicator>;
     case IndicatorName::pinBarIndicator: return &build<PinBarIndicator>;
     case IndicatorName::candlesRatios: return &build<CandlesRatiosIndicator>;
+    // Market-structure detectors.
+    case IndicatorName::msbOb: return &build<MsbObIndicator>;
+    case IndicatorName::orderBlockFinder: return &build<OrderBlockFinder>;
+    case IndicatorName::reversalPoints: return &build<ReversalPoints>;
+    case IndicatorName::reversalFinder: return &build<ReversalFinderIndicator>;
+    case IndicatorName::breakoutFinder: return &build<BreakoutFinderIndicator>;
+    case IndicatorName::keyLevelsIndicator: return &build<KeyLevelsIndicator>;
     case IndicatorName::awesomeOscillator: return &build<AwesomeOscillatorIndicator>;
     case IndicatorName::spreadAtrIndicator: return &build<SpreadAtrIndicator>;
     case IndicatorName::roc: return &build<ROCIndicator>;

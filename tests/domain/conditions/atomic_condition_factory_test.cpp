@@ -28,12 +28,9 @@ TEST_F(FactoryTest, UnknownOrUnbuiltNamesAreNeverMetInvertedOrNotAndNamedInAWarn
   } cases[] = {
       {"NoSuchCondition", "Unknown condition name \"NoSuchCondition\" encountered. Falling back to NeverTrue."},
       {"candleIsBullish", "Unknown condition name \"candleIsBullish\" encountered. Falling back to NeverTrue."},
-      {"LastReversalFinderIsLongSignal",
-       "Condition \"LastReversalFinderIsLongSignal\" is not evaluated by this version; it is never met."},
-      {"PriceReboundsFromLastBullishOrderBlock",
-       "Condition \"PriceReboundsFromLastBullishOrderBlock\" is not evaluated by this version; it is never met."},
-      {"LastReversalFinderIsShortSignal",
-       "Condition \"LastReversalFinderIsShortSignal\" is not evaluated by this version; it is never met."},
+      // Every catalogue name is built now: only names outside the catalogue fall back.
+      {"PriceReboundsFromLastBullishOrderBlocks",
+       "Unknown condition name \"PriceReboundsFromLastBullishOrderBlocks\" encountered. Falling back to NeverTrue."},
   };
   for (const auto& c : cases) {
     for (bool inverted : {false, true}) {

@@ -13,12 +13,7 @@ namespace {
 // Catalogue names whose classes wait for indicator kinds this build does not have yet. The list may
 // only shrink: a name here that the factory builds fails the walk, so it cannot go stale.
 const std::set<std::string, std::less<>>& pendingNames() {
-  static const std::set<std::string, std::less<>> names{
-      "LastReversalFinderIsLongSignal",
-      "LastReversalFinderIsShortSignal",
-      "PriceReboundsFromLastBearishOrderBlock",
-      "PriceReboundsFromLastBullishOrderBlock",
-  };
+  static const std::set<std::string, std::less<>> names{};
   return names;
 }
 

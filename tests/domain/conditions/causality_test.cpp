@@ -8,6 +8,7 @@
 #include "domain/conditions/indicator_state_conditions.h"
 #include "domain/conditions/pivot_structure_conditions.h"
 #include "domain/conditions/price_pattern_conditions.h"
+#include "domain/conditions/structure_signal_conditions.h"
 #include "domain/conditions/time_conditions.h"
 #include "domain/conditions/trade_state_conditions.h"
 #include "domain/conditions/volume_spread_conditions.h"
@@ -31,6 +32,8 @@ constexpr std::pair<std::int64_t, IndicatorName> kExtraIndicators[] = {
     {49, IndicatorName::squeezeIndex},
     {50, IndicatorName::zlsma},
     {51, IndicatorName::parabolicSar},
+    {52, IndicatorName::orderBlockFinder},
+    {53, IndicatorName::reversalFinder},
 };
 
 // Parameters for the classes whose defaults would leave them trivially false.
@@ -98,6 +101,9 @@ ConditionParams paramsFor(std::string_view name) {
       {"MarketFacilitationIndexIsDecreasing", {{"indicatorId", "47"}, {"bars", "1"}}},
       {"MarketFacilitationIndexIsEvolving", {{"indicatorId", "47"}, {"bars", "2"}}},
       {"ParabolicSarStopLossReached", {{"direction", "BUY"}, {"value", "0.5"}}},
+      // No related kind is listed for these: the reversal finder among the extra indicators.
+      {"LastReversalFinderIsLongSignal", {{"indicatorId", "53"}}},
+      {"LastReversalFinderIsShortSignal", {{"indicatorId", "53"}}},
   };
   const auto it = table.find(name);
   ConditionParams params = it == table.end() ? ConditionParams() : it->second;
@@ -120,7 +126,7 @@ std::vector<Probe> probes() {
   std::vector<Probe> out;
   for (auto names : {tradeStateConditionNames(), candlePatternConditionNames(), timeConditionNames(),
                      bodyWickConditionNames(), volumeSpreadConditionNames(), pivotStructureConditionNames(),
-                     pricePatternConditionNames(), indicatorStateConditionNames()}) {
+                     pricePatternConditionNames(), indicatorStateConditionNames(), structureSignalConditionNames()}) {
     for (std::string_view name : names) out.push_back({std::string(name), atomicRow(std::string(name), paramsFor(name))});
   }
   // Windows and shifts on top of a family member.
@@ -178,6 +184,18 @@ std::vector<IndicatorSettings> indicatorRows() {
     if (kind == IndicatorName::pivotPointHighLow) {
       for (InputIndicator& in : inputs) {
         if (in.type() == InputType::integer) in.updateValue(std::int64_t{2});
+      }
+    }
+    // Short runs, so that blocks are confirmed within the 90 candles.
+    if (kind == IndicatorName::orderBlockFinder) {
+      for (InputIndicator& in : inputs) {
+        if (in.title() == "periods") in.updateValue(std::int64_t{2});
+      }
+    }
+    if (kind == IndicatorName::reversalFinder) {
+      for (InputIndicator& in : inputs) {
+        if (in.title() == "lookBackPeriod") in.updateValue(std::int64_t{3});
+        if (in.title() == "rangeMultiplier") in.updateValue(1.0);
       }
     }
     rows.push_back(IndicatorSettings::createDefault(id, kind, std::move(inputs)));

@@ -174,6 +174,13 @@ const std::vector<Built>& builtKinds() {
       {IndicatorName::directionalLogisticOscillator, IndicatorPosition::notOnTheChart, {{saved("diLength", std::int64_t{3}), saved("meanLb", std::int64_t{10}), saved("smoothLen", std::int64_t{2}), saved("oscSmoothLen", std::int64_t{3}), saved("plotMa", true)}}},
       {IndicatorName::stiffness, IndicatorPosition::notOnTheChart, {{saved("movingAverageLength", std::int64_t{5}), saved("stiffnessLength", std::int64_t{4}), saved("stiffnessSmoothingLength", std::int64_t{2})}}},
       {IndicatorName::twoPoleOscillator, IndicatorPosition::overlayAndBelowTheChart},
+      // Market-structure detectors.
+      {IndicatorName::msbOb, IndicatorPosition::overlayOnTheChart, {{saved("ZigZag Length", std::int64_t{3}), saved("Fib Factor", 0.1)}}},
+      {IndicatorName::orderBlockFinder, IndicatorPosition::overlayOnTheChart, {{saved("periods", std::int64_t{2}), saved("useWicks", false)}}},
+      {IndicatorName::reversalPoints, IndicatorPosition::overlayOnTheChart, {{saved("RSI filter enable", false), saved("New Low Sensitivity", std::int64_t{20})}}},
+      {IndicatorName::reversalFinder, IndicatorPosition::overlayOnTheChart, {{saved("lookBackPeriod", std::int64_t{5}), saved("rangeMultiplier", 1.0)}}},
+      {IndicatorName::breakoutFinder, IndicatorPosition::overlayOnTheChart, {{saved("Period", std::int64_t{2}), saved("Threshold Rate %", 6.0)}}},
+      {IndicatorName::keyLevelsIndicator, IndicatorPosition::overlayOnTheChart},
   };
   return kinds;
 }

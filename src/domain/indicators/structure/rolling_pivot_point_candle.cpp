@@ -83,8 +83,15 @@ std::optional<RollingPivotPointCandle::Pending> RollingPivotPointCandle::detect(
 
   const std::int64_t key = openTimeKey(candidate);
   if (!std::isnan(price)) {
+    // A plateau is one swing: an earlier pivot at exactly this price inside this window, or an
+    // older neighbour at this price continuing it. The same price reached again after a dip is a
+    // double top or bottom, and a pivot.
     auto it = side.priceTimes.find(price);
-    if (it != side.priceTimes.end() && it->second != key) return std::nullopt;
+    if (it != side.priceTimes.end() && it->second != key) {
+      const bool inWindow = it->second >= openTimeKey(window[n - 1]);
+      const bool continues = rightBars + 1 < n && (isHigh ? window[rightBars + 1].high() : window[rightBars + 1].low()) == price;
+      if (inWindow || continues) return std::nullopt;
+    }
   }
 
   const PivotPoint* previous = side.pivots.back();
@@ -127,7 +134,7 @@ void RollingPivotPointCandle::commit(Side& side, const Pending& pending) {
     widen(side.markerHighest, side.markerLowest, p.price());
   }
   const double price = p.price();
-  if (!std::isnan(price)) side.priceTimes.emplace(price, p.openTimeMs());
+  if (!std::isnan(price)) side.priceTimes.insert_or_assign(price, p.openTimeMs());
 }
 
 PivotSide RollingPivotPointCandle::viewOf(const Side& side, const std::optional<Pending>& pending) {

@@ -3,8 +3,9 @@
 // The swing-high and swing-low detector on candles. A candle is a pivot high when no other candle
 // of the window around it (`leftBarsHigh` older candles, `rightBarsHigh` newer ones) has a strictly
 // higher high; it is found once its newer candles have arrived, on the candle that completes the
-// window. Each new pivot is classed against the previous one of its kind, and a pivot at exactly the
-// price of an earlier recorded one of its kind is dropped for good. Lows mirror highs.
+// window. Each new pivot is classed against the previous one of its kind. A candle at exactly the
+// price of a recorded pivot of its kind inside its own window is the same swing and is dropped; the
+// same price reached again later (a double top or bottom) is a pivot. Lows mirror highs.
 //
 // The structure after every add (pivots, open-time sets, trend lines, equal highs and lows) is
 // published as an immutable snapshot that shares all committed state with the earlier ones (see
@@ -64,7 +65,7 @@ class RollingPivotPointCandle {
     std::array<std::int64_t, 3> lastOfSubType{-1, -1, -1};
     std::optional<double> markerHighest;
     std::optional<double> markerLowest;
-    // The open time of the first pivot recorded at each exact price (NaN prices are never found).
+    // The open time of the newest pivot recorded at each exact price (NaN prices are never found).
     std::unordered_map<double, std::int64_t> priceTimes;
   };
   // What the newest candle adds to one side.

@@ -59,7 +59,9 @@ struct RefPivot {
 // Every pivot the rule records over the whole series, with the candle that finds it: per kind,
 // candidates in order, a window of `left` older and `right` newer candles none strictly more
 // extreme, classed against the previous recorded pivot of the kind, dropped when an earlier
-// recorded pivot of the kind has exactly the same price.
+// recorded pivot of the kind at exactly the same price lies inside its window or the older
+// neighbour continues that price (a plateau); the same price again after a dip (a double top or
+// bottom) is a pivot.
 std::vector<RefPivot> referencePivots(const std::vector<Candle>& c, const PivotBarsConfig& bars) {
   std::vector<RefPivot> out;
   const auto n = static_cast<std::int64_t>(c.size());
@@ -69,7 +71,7 @@ std::vector<RefPivot> referencePivots(const std::vector<Candle>& c, const PivotB
     const std::int64_t right = high ? bars.rightBarsHigh : bars.rightBarsLow;
     const auto price = [&](std::int64_t k) { return high ? c[k].high() : c[k].low(); };
     std::optional<double> last;
-    std::vector<double> seen;
+    std::map<double, std::int64_t> seen;  // price to the newest recorded position
     for (std::int64_t k = left; k + right < n; ++k) {
       bool pivot = true;
       for (std::int64_t j = k - left; pivot && j <= k + right; ++j) {
@@ -77,7 +79,7 @@ std::vector<RefPivot> referencePivots(const std::vector<Candle>& c, const PivotB
       }
       if (!pivot) continue;
       const double p = price(k);
-      if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
+      if (auto it = seen.find(p); it != seen.end() && (it->second >= k - left || (left >= 1 && price(k - 1) == p))) continue;
       PivotPointSubType sub;
       if (!last) {
         sub = high ? PivotPointSubType::newHigh : PivotPointSubType::newLow;
@@ -87,7 +89,7 @@ std::vector<RefPivot> referencePivots(const std::vector<Candle>& c, const PivotB
         sub = p < *last ? PivotPointSubType::lowerLow : PivotPointSubType::higherLow;
       }
       last = p;
-      if (!std::isnan(p)) seen.push_back(p);
+      if (!std::isnan(p)) seen[p] = k;
       out.push_back({k, type, sub, k + right});
     }
   }
@@ -289,12 +291,17 @@ TEST(PivotPointHighLow, ClassesEachPivotAgainstThePreviousOneOfItsKind) {
   const double nan = kNaN;
   const Case cases[] = {
       {"highs", {1, 3, 1, 5, 1, 4, 1, 4, 1, 6, 1}, PivotPointType::high,
-       // 7 repeats the exact price of 5 and is dropped
-       {{1, S::newHigh}, {3, S::higherHigh}, {5, S::lowerHigh}, {9, S::higherHigh}}},
+       // 7 repeats the exact price of 5 outside its window: a double top, classed as not higher
+       {{1, S::newHigh}, {3, S::higherHigh}, {5, S::lowerHigh}, {7, S::lowerHigh}, {9, S::higherHigh}}},
       {"equal highs in one window", {1, 3, 3, 1, 2, 1}, PivotPointType::high, {{1, S::newHigh}, {4, S::lowerHigh}}},
-      {"equal to the last high", {1, 5, 1, 5, 1}, PivotPointType::high, {{1, S::newHigh}}},
+      {"equal to the last high", {1, 5, 1, 5, 1}, PivotPointType::high, {{1, S::newHigh}, {3, S::lowerHigh}}},
+      {"a triple top, each a window apart", {1, 5, 1, 5, 1, 5, 1}, PivotPointType::high,
+       {{1, S::newHigh}, {3, S::lowerHigh}, {5, S::lowerHigh}}},
+      {"a double bottom", {5, 1, 5, 1, 5}, PivotPointType::low, {{1, S::newLow}, {3, S::higherLow}}},
+      {"a plateau of three is one swing", {1, 5, 5, 5, 1}, PivotPointType::high, {{1, S::newHigh}}},
       {"lows", {5, 3, 5, 1, 5, 2, 5, 2, 5, 0.5, 5}, PivotPointType::low,
-       {{1, S::newLow}, {3, S::lowerLow}, {5, S::higherLow}, {9, S::lowerLow}}},
+       // 7 repeats the low of 5 after a rise: a double bottom
+       {{1, S::newLow}, {3, S::lowerLow}, {5, S::higherLow}, {7, S::higherLow}, {9, S::lowerLow}}},
       {"a NaN candidate is not disqualified", {1, nan, 1, 3, 1}, PivotPointType::high,
        {{1, S::newHigh}, {3, S::lowerHigh}}},
   };

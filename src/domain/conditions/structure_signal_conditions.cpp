@@ -1,0 +1,82 @@
+#include "domain/conditions/structure_signal_conditions.h"
+
+#include <array>
+#include <string>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/conditions/indicator_lookup.h"
+#include "domain/indicators/structure/order_block_finder.h"
+#include "domain/indicators/structure/reversal_finder_indicator.h"
+
+namespace zedevid {
+
+struct StructureSignalKind {
+  std::string_view name;
+  bool (*test)(const AtomicCondition& c, const CandlesFeed& f, std::int64_t a);
+  std::vector<IndicatorName> (*related)();
+};
+
+namespace {
+
+std::vector<IndicatorName> orderBlocks() { return {IndicatorName::orderBlockFinder}; }
+
+template <bool Bullish>
+bool rebounds(const AtomicCondition& c, const CandlesFeed& f, std::int64_t a) {
+  const auto* finder = findIndicatorOf<OrderBlockFinder>(c);
+  if (finder == nullptr) return false;
+  return Bullish ? finder->priceReboundsFromLastBullishOrderBlock(f, a)
+                 : finder->priceReboundsFromLastBearishOrderBlock(f, a);
+}
+
+// Listed with no related kind, as the catalogue lists them.
+std::vector<IndicatorName> noKinds() { return {}; }
+
+template <bool Long>
+bool lastReversal(const AtomicCondition& c, const CandlesFeed&, std::int64_t a) {
+  const auto* finder = findIndicatorOf<ReversalFinderIndicator>(c);
+  if (finder == nullptr) return false;
+  return Long ? finder->lastReversalFinderIsLongSignal(a) : finder->lastReversalFinderIsShortSignal(a);
+}
+
+const StructureSignalKind kKinds[] = {
+    {"LastReversalFinderIsLongSignal", lastReversal<true>, noKinds},
+    {"LastReversalFinderIsShortSignal", lastReversal<false>, noKinds},
+    {"PriceReboundsFromLastBullishOrderBlock", rebounds<true>, orderBlocks},
+    {"PriceReboundsFromLastBearishOrderBlock", rebounds<false>, orderBlocks},
+};
+
+constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
+
+const std::array<std::string_view, kKindCount> kNames = [] {
+  std::array<std::string_view, kKindCount> names{};
+  for (std::size_t i = 0; i < kKindCount; ++i) names[i] = kKinds[i].name;
+  return names;
+}();
+
+}  // namespace
+
+StructureSignalCondition::StructureSignalCondition(const StructureSignalKind& kind, ConditionEngine& engine,
+                                                   AtomicConditionSettings settings)
+    : AtomicCondition(std::string(kind.name), engine, std::move(settings)), kind_(&kind) {}
+
+std::string_view StructureSignalCondition::className() const { return kind_->name; }
+
+std::vector<IndicatorName> StructureSignalCondition::relatedIndicators() const { return kind_->related(); }
+
+bool StructureSignalCondition::performEvaluation(EvaluatingIds&, std::int64_t index, const Trade*) const {
+  const CandlesFeed& f = feed();
+  if (index < 0 || index >= static_cast<std::int64_t>(f.length())) return false;
+  return kind_->test(*this, f, index);
+}
+
+std::span<const std::string_view> structureSignalConditionNames() { return kNames; }
+
+std::unique_ptr<AtomicCondition> makeStructureSignalCondition(std::string_view className, ConditionEngine& engine,
+                                                              AtomicConditionSettings settings) {
+  for (const auto& kind : kKinds) {
+    if (kind.name == className) return std::make_unique<StructureSignalCondition>(kind, engine, std::move(settings));
+  }
+  return nullptr;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,275 @@
+#include "domain/indicators/structure/breakout_finder_indicator.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/core/errors.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+// ---- Calculator ----
+
+void RollingBreakoutFinder::reconfigure(const BreakoutFinderConfig& config) {
+  if (config == config_) return;
+  config_ = config;
+  clear();
+}
+
+void RollingBreakoutFinder::clear() {
+  highValues_.clear();
+  lowValues_.clear();
+  highSerials_.clear();
+  lowSerials_.clear();
+  boxes_.clear();
+  saved_ = Saved{};
+  isBreakout_ = false;
+  isBreakdown_ = false;
+  newestSerial_ = -1;
+  oldestSerial_ = 0;
+  ++version_;
+}
+
+void RollingBreakoutFinder::shiftIndices(std::int64_t n) {
+  if (n == 0) return;
+  oldestSerial_ -= n;
+  ++version_;
+}
+
+void RollingBreakoutFinder::calculate(std::int64_t index, const CandlesFeed& feed, bool isNewCandle) {
+  const auto length = static_cast<std::int64_t>(feed.length());
+  if (index < 0 || index >= length) return;
+  ++version_;
+  if (isNewCandle || newestSerial_ < 0) {
+    ++newestSerial_;
+    saved_.highValues = highValues_;
+    saved_.lowValues = lowValues_;
+    saved_.highSerials = highSerials_;
+    saved_.lowSerials = lowSerials_;
+    saved_.boxCount = boxes_.size();
+  } else {
+    highValues_ = saved_.highValues;
+    lowValues_ = saved_.lowValues;
+    highSerials_ = saved_.highSerials;
+    lowSerials_ = saved_.lowSerials;
+    boxes_.resize(saved_.boxCount);
+  }
+  isBreakout_ = false;
+  isBreakdown_ = false;
+  const std::int64_t p = newestSerial_;
+  oldestSerial_ = p - (length - 1 - index);
+  const std::int64_t prd = std::max(0, config_.prd);
+  if (p < 2 * prd) return;
+
+  const Candle& candle = feed[index];
+  const auto highest = [&](std::int64_t from, std::int64_t count) {
+    double v = -std::numeric_limits<double>::infinity();
+    for (std::int64_t k = from; k < from + count && k < length; ++k) v = std::max(v, feed[k].high());
+    return v;
+  };
+  const auto lowest = [&](std::int64_t from, std::int64_t count) {
+    double v = std::numeric_limits<double>::infinity();
+    for (std::int64_t k = from; k < from + count && k < length; ++k) v = std::min(v, feed[k].low());
+    return v;
+  };
+  const std::int64_t bandCandles = std::max<std::int64_t>(1, std::min<std::int64_t>(p, 300));
+  const double width = (highest(index, bandCandles) - lowest(index, bandCandles)) * config_.cwidthu;
+
+  const std::int64_t candidate = index + prd;
+  if (candidate < length) {
+    const double ch = feed[candidate].high();
+    const double cl = feed[candidate].low();
+    bool pivotHigh = true, pivotLow = true;
+    for (std::int64_t k = index; k <= index + 2 * prd && k < length; ++k) {
+      if (k == candidate) continue;
+      if (feed[k].high() > ch) pivotHigh = false;
+      if (feed[k].low() < cl) pivotLow = false;
+    }
+    const auto insert = [&](std::vector<double>& values, std::vector<std::int64_t>& serials, double v) {
+      values.insert(values.begin(), v);
+      serials.insert(serials.begin(), p - prd);
+      // The newest stays; older ones go once they are more than the breakout length back.
+      for (std::size_t k = values.size(); k-- > 1;) {
+        if (p - serials[k] > config_.boLen) {
+          values.erase(values.begin() + static_cast<std::ptrdiff_t>(k));
+          serials.erase(serials.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+      }
+    };
+    if (pivotHigh) insert(highValues_, highSerials_, ch);
+    if (pivotLow) insert(lowValues_, lowSerials_, cl);
+  }
+
+  const auto mintest = static_cast<std::size_t>(std::max(0, config_.mintest));
+  const double open = candle.open(), close = candle.close();
+  const double recentHigh = highest(index + 1, prd);
+  if (highValues_.size() >= mintest && close > open && close > recentHigh) {
+    double top = highValues_[0];
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < highValues_.size(); ++k) {
+      if (highValues_[k] >= close) break;
+      top = std::max(top, highValues_[k]);
+      last = k;
+    }
+    if (last >= mintest && open <= top) {
+      std::size_t count = 0;
+      std::int64_t start = p;
+      for (std::size_t k = 0; k <= last; ++k) {
+        if (highValues_[k] >= top - width && highValues_[k] <= top) {
+          ++count;
+          start = highSerials_[k];
+        }
+      }
+      if (count >= mintest && recentHigh < top) {
+        isBreakout_ = true;
+        PlotBox box;
+        box.title = SharedText("Breakout Box");
+        box.kind = 1;
+        box.top = top;
+        box.bottom = top - width;
+        box.startIndex = start;
+        box.endIndex = p;
+        boxes_.push_back(std::move(box));
+      }
+    }
+  }
+  const double recentLow = lowest(index + 1, prd);
+  if (lowValues_.size() >= mintest && close < open && close < recentLow) {
+    double bottom = lowValues_[0];
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < lowValues_.size(); ++k) {
+      if (lowValues_[k] <= close) break;
+      bottom = std::min(bottom, lowValues_[k]);
+      last = k;
+    }
+    if (last >= mintest && open >= bottom) {
+      std::size_t count = 0;
+      std::int64_t start = p;
+      for (std::size_t k = 0; k <= last; ++k) {
+        if (lowValues_[k] >= bottom && lowValues_[k] <= bottom + width) {
+          ++count;
+          start = lowSerials_[k];
+        }
+      }
+      if (count >= mintest && recentLow > bottom) {
+        isBreakdown_ = true;
+        PlotBox box;
+        box.title = SharedText("Breakdown Box");
+        box.kind = -1;
+        box.top = bottom + width;
+        box.bottom = bottom;
+        box.startIndex = start;
+        box.endIndex = p;
+        boxes_.push_back(std::move(box));
+      }
+    }
+  }
+}
+
+// ---- Indicator ----
+
+namespace {
+
+BreakoutFinderConfig configOf(const BreakoutFinderSettings& s) {
+  return BreakoutFinderConfig{s.boLen, s.cwidthu, s.mintest, s.prd};
+}
+
+SharedColor atOpacity15(SharedColor c) {
+  const auto alpha = static_cast<std::uint32_t>(0.15 * 255);  // 38
+  return SharedColor((c.value & 0x00FFFFFFu) | (alpha << 24));
+}
+
+}  // namespace
+
+BreakoutFinderIndicator::BreakoutFinderIndicator(std::int64_t id, Settings settings)
+    : IndicatorKind(IndicatorName::breakoutFinder, IndicatorPosition::overlayOnTheChart, id, settings,
+                    std::make_shared<RollingBreakoutFinder>(configOf(settings))) {}
+
+std::unique_ptr<BreakoutFinderIndicator> BreakoutFinderIndicator::make(std::int64_t id,
+                                                                       const std::vector<InputIndicator>& inputs) {
+  // A value of another kind keeps the default.
+  Settings s;
+  for (const InputIndicator& in : inputs) {
+    for (const Binding& b : inputBindings()) {
+      if (!b.load || b.title != in.title()) continue;
+      try {
+        b.load(s, in);
+      } catch (const TypeError&) {
+      }
+    }
+  }
+  return Indicator::create<BreakoutFinderIndicator>(inputs, id, s);
+}
+
+std::vector<InputIndicator> BreakoutFinderIndicator::defaultInputs() { return default_inputs::breakoutFinder(); }
+
+void BreakoutFinderIndicator::reconfigureCalculator() { calculator_->reconfigure(configOf(settings_)); }
+
+void BreakoutFinderIndicator::adoptAsCopy(const BreakoutFinderIndicator&) {
+  calculator_ = std::make_shared<RollingBreakoutFinder>(configOf(settings_));
+}
+
+const BreakoutFinderIndicator::Bindings& BreakoutFinderIndicator::inputBindings() {
+  const After reconfigure = [](BreakoutFinderIndicator& k) { k.reconfigureCalculator(); };
+  // Shown in percent, kept as a fraction.
+  Binding threshold{"Threshold Rate %",
+                    [](const BreakoutFinderIndicator& k) { return InputValue(k.settings_.cwidthu * 100.0); },
+                    [](BreakoutFinderIndicator& k, const InputValue& v) {
+                      k.settings_.cwidthu = SettingValue<double>::take(v) / 100.0;
+                      k.reconfigureCalculator();
+                    },
+                    [](Settings& s, const InputIndicator& in) { s.cwidthu = saved_inputs::readNumber(in) / 100.0; }};
+  static const Bindings table{
+      bind("Period", &Settings::prd, reconfigure),
+      bind("Max Breakout Length", &Settings::boLen, reconfigure),
+      threshold,
+      bind("Minimum Number of Tests", &Settings::mintest, reconfigure),
+      bind("Breakout Signal Color", &Settings::breakoutColor),
+      bind("Breakdown Signal Color", &Settings::breakdownColor),
+  };
+  return table;
+}
+
+std::string BreakoutFinderIndicator::translateInputTitle(const std::string& title) const {
+  if (title == "Breakout Up Color") return "Breakout Signal Color";
+  if (title == "Breakdown Down Color") return "Breakdown Signal Color";
+  return title;
+}
+
+std::vector<PlotBox> BreakoutFinderIndicator::customBoxes() const {
+  const RollingBreakoutFinder& c = *calculator_;
+  std::vector<PlotBox> out;
+  out.reserve(c.boxes().size());
+  for (const PlotBox& b : c.boxes()) {
+    const SharedColor color = b.kind == 1 ? settings_.breakoutColor : settings_.breakdownColor;
+    out.push_back(b.copyWith(c.positionOf(b.startIndex), c.positionOf(b.endIndex), atOpacity15(color), color));
+  }
+  return out;
+}
+
+void BreakoutFinderIndicator::shiftDrawings(std::int64_t count) { calculator_->shiftIndices(count); }
+
+void BreakoutFinderIndicator::resetState() {
+  Indicator::resetState();
+  calculator_->clear();
+}
+
+PlotList BreakoutFinderIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                            PlotHistory&) {
+  RollingBreakoutFinder& c = *calculator_;
+  c.calculate(index, feed, isNewCandle);
+  const Candle& candle = feed[index];
+  PlotList plots;
+  if (c.isBreakout()) {
+    plots.emplace_back(PlotShape("Breakout Signal", candle.low(), LabelShape::triangleUp, LabelPosition::belowBar,
+                                 drawn_.breakoutColor, 6.0));
+  }
+  if (c.isBreakdown()) {
+    plots.emplace_back(PlotShape("Breakdown Signal", candle.high(), LabelShape::triangleDown, LabelPosition::aboveBar,
+                                 drawn_.breakdownColor, 6.0));
+  }
+  return plots;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,231 @@
+#include "domain/indicators/structure/order_block_finder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+// ---- Calculator ----
+
+void RollingOrderBlockFinder::reconfigure(const OrderBlockConfig& config) {
+  config_.threshold = config.threshold;
+  config_.useWicks = config.useWicks;
+  if (config.periods == config_.periods && !window_.empty()) return;
+  // A negative run length has no meaning; it counts as none.
+  config_.periods = config.periods;
+  window_.assign(static_cast<std::size_t>(std::max(0, config_.periods)) + 2, Bar{0, 0, 0, 0});
+  clear();
+}
+
+void RollingOrderBlockFinder::clear() {
+  head_ = 0;
+  count_ = 0;
+  bullish_.clear();
+  bearish_.clear();
+  lastStoredKey_.reset();
+  bullishOB_.reset();
+  bearishOB_.reset();
+  justConfirmedBullish_ = false;
+  justConfirmedBearish_ = false;
+}
+
+void RollingOrderBlockFinder::add(const Candle& candle, std::int64_t key, bool isNewCandle) {
+  const std::size_t capacity = window_.size();
+  if (isNewCandle) {
+    head_ = (head_ + 1) % capacity;
+    count_ = std::min(count_ + 1, capacity);
+  }
+  window_[head_] = Bar{candle.open(), candle.high(), candle.low(), candle.close()};
+  bullishOB_.reset();
+  bearishOB_.reset();
+  justConfirmedBullish_ = false;
+  justConfirmedBearish_ = false;
+  if (count_ < capacity) return;
+
+  const int periods = static_cast<int>(capacity) - 2;
+  const Bar& block = back(periods + 1);
+  const double move = std::abs(block.close - back(1).close) / block.close * 100.0;
+  const bool relevant = move >= config_.threshold;
+  int ups = 0, downs = 0;
+  for (int k = 1; k <= periods; ++k) {
+    const Bar& b = back(k);
+    if (b.close > b.open) ++ups;
+    if (b.close < b.open) ++downs;
+  }
+  const bool fresh = !lastStoredKey_ || key > *lastStoredKey_;
+  if (block.close < block.open && ups == periods && relevant) {
+    justConfirmedBullish_ = true;
+    const double top = config_.useWicks ? block.high : block.open;
+    const double bottom = block.low;
+    auto map = std::make_shared<PlotDataMap>();
+    map->set("OB_bull_high", top).set("OB_bull_low", bottom).set("OB_bull_avg", (top + bottom) / 2);
+    bullishOB_ = std::move(map);
+    if (fresh) bullish_.push_back(Recorded{key, top, bullishOB_});
+  }
+  if (block.close > block.open && downs == periods && relevant) {
+    justConfirmedBearish_ = true;
+    const double top = block.high;
+    const double bottom = config_.useWicks ? block.low : block.open;
+    auto map = std::make_shared<PlotDataMap>();
+    map->set("OB_bear_high", top).set("OB_bear_low", bottom).set("OB_bear_avg", (bottom + top) / 2);
+    bearishOB_ = std::move(map);
+    if (fresh) bearish_.push_back(Recorded{key, bottom, bearishOB_});
+  }
+  if (fresh) lastStoredKey_ = key;
+}
+
+const PlotDataMap* RollingOrderBlockFinder::lookup(const std::vector<Recorded>& blocks, std::int64_t key, bool below,
+                                                   double price) {
+  // Blocks are recorded in key order: the ones at or before `key` end at `last`.
+  auto last = std::upper_bound(blocks.begin(), blocks.end(), key,
+                               [](std::int64_t k, const Recorded& r) { return k < r.key; });
+  for (std::size_t seen = 0; last != blocks.begin() && seen < kLookupDepth; ++seen) {
+    --last;
+    if (below ? last->level < price : last->level > price) return last->map.get();
+  }
+  return nullptr;
+}
+
+const PlotDataMap* RollingOrderBlockFinder::getLastBullishOrderBlockBelowCurrentIndex(std::int64_t key,
+                                                                                     double price) const {
+  return lookup(bullish_, key, true, price);
+}
+
+const PlotDataMap* RollingOrderBlockFinder::getLastBearishOrderBlockAboveCurrentIndex(std::int64_t key,
+                                                                                     double price) const {
+  return lookup(bearish_, key, false, price);
+}
+
+// ---- Indicator ----
+
+namespace {
+
+std::int64_t keyOf(const Candle& c) { return c.openTime().millisecondsSinceEpoch(); }
+
+std::optional<double> entry(const std::shared_ptr<const PlotDataMap>& map, std::string_view key) {
+  if (!map) return std::nullopt;
+  const PlotData* d = map->find(key);
+  return d ? d->asNumber() : std::nullopt;
+}
+
+SharedColor withAlpha(SharedColor c, std::uint32_t alpha) { return SharedColor((c.value & 0x00FFFFFFu) | (alpha << 24)); }
+
+}  // namespace
+
+OrderBlockFinder::OrderBlockFinder(std::int64_t id, std::shared_ptr<RollingOrderBlockFinder> calculator)
+    : IndicatorKind(IndicatorName::orderBlockFinder, IndicatorPosition::overlayOnTheChart, id, Settings{},
+                    std::move(calculator)) {}
+
+std::unique_ptr<OrderBlockFinder> OrderBlockFinder::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  return Indicator::create<OrderBlockFinder>(inputs, id, std::make_shared<RollingOrderBlockFinder>());
+}
+
+std::vector<InputIndicator> OrderBlockFinder::defaultInputs() { return default_inputs::orderBlockFinder(); }
+
+void OrderBlockFinder::reconfigureCalculator() {
+  calculator_->reconfigure(OrderBlockConfig{settings_.periods, settings_.threshold, settings_.useWicks});
+}
+
+const OrderBlockFinder::Bindings& OrderBlockFinder::inputBindings() {
+  const After reconfigure = [](OrderBlockFinder& k) { k.reconfigureCalculator(); };
+  static const Bindings table{
+      bind("periods", &Settings::periods, reconfigure),
+      bind("threshold", &Settings::threshold, reconfigure),
+      bind("useWicks", &Settings::useWicks, reconfigure),
+      bind("bullColor", &Settings::bullColor),
+      bind("bearColor", &Settings::bearColor),
+  };
+  return table;
+}
+
+std::vector<std::string> OrderBlockFinder::availableCurveNames() const {
+  return {"bullishOBHigh", "bullishOBLow",      "bearishOBHigh",     "bearishOBLow",
+          "bullishOB",     "bearishOB",         "bullishOBTriangle", "bearishOBTriangle"};
+}
+
+std::vector<Fill> OrderBlockFinder::fills() const {
+  return {Fill("bullishOBHigh", "bullishOBLow", withAlpha(settings_.bullColor, 0x33), std::nullopt, std::nullopt, false,
+               true, "bullishOBFill"),
+          Fill("bearishOBHigh", "bearishOBLow", withAlpha(settings_.bearColor, 0x33), std::nullopt, std::nullopt, false,
+               true, "bearishOBFill")};
+}
+
+void OrderBlockFinder::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList OrderBlockFinder::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+  RollingOrderBlockFinder& c = *calculator_;
+  const Candle& candle = feed[index];
+  c.add(candle, keyOf(candle), isNewCandle);
+  const SharedColor bull = drawn_.bullColor;
+  const SharedColor bear = drawn_.bearColor;
+  const bool visible = drawnVisible_;
+  const auto& bu = c.bullishOB();
+  const auto& be = c.bearishOB();
+  std::optional<double> buTriangle, beTriangle;
+  if (c.justConfirmedBullish()) {
+    buTriangle = entry(bu, "OB_bull_avg");
+    if (!buTriangle) buTriangle = entry(bu, "OB_bull_low");
+  }
+  if (c.justConfirmedBearish()) {
+    beTriangle = entry(be, "OB_bear_avg");
+    if (!beTriangle) beTriangle = entry(be, "OB_bear_high");
+  }
+  PlotList plots;
+  plots.reserve(8);
+  plots.emplace_back(PlotLine("bullishOBHigh", entry(bu, "OB_bull_high"), bull, 1.0, PlotStyle::line, visible));
+  plots.emplace_back(PlotLine("bullishOBLow", entry(bu, "OB_bull_low"), bull, 1.0, PlotStyle::line, visible));
+  // The triangle's shape is its style here: a scatter point marked upwards or downwards.
+  PlotLine buMark("bullishOBTriangle", buTriangle, bull, 1.0, PlotStyle::scatter, visible);
+  buMark.data = PlotData(LabelShape::triangleUp);
+  plots.emplace_back(std::move(buMark));
+  plots.emplace_back(PlotLine("bearishOBHigh", entry(be, "OB_bear_high"), bear, 1.0, PlotStyle::line, visible));
+  plots.emplace_back(PlotLine("bearishOBLow", entry(be, "OB_bear_low"), bear, 1.0, PlotStyle::line, visible));
+  PlotLine beMark("bearishOBTriangle", beTriangle, bear, 1.0, PlotStyle::scatter, visible);
+  beMark.data = PlotData(LabelShape::triangleDown);
+  plots.emplace_back(std::move(beMark));
+  PlotLine buMap("bullishOB", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false);
+  if (bu) buMap.data = PlotData(bu);
+  plots.emplace_back(std::move(buMap));
+  PlotLine beMap("bearishOB", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false);
+  if (be) beMap.data = PlotData(be);
+  plots.emplace_back(std::move(beMap));
+  return plots;
+}
+
+const PlotDataMap* OrderBlockFinder::getLastBullishOrderBlockBelowCurrentIndex(const CandlesFeed& feed,
+                                                                               std::int64_t index) const {
+  if (index < 0 || index >= static_cast<std::int64_t>(feed.length())) return nullptr;
+  const Candle& c = feed[index];
+  return calculator_->getLastBullishOrderBlockBelowCurrentIndex(keyOf(c), c.close());
+}
+
+const PlotDataMap* OrderBlockFinder::getLastBearishOrderBlockAboveCurrentIndex(const CandlesFeed& feed,
+                                                                               std::int64_t index) const {
+  if (index < 0 || index >= static_cast<std::int64_t>(feed.length())) return nullptr;
+  const Candle& c = feed[index];
+  return calculator_->getLastBearishOrderBlockAboveCurrentIndex(keyOf(c), c.close());
+}
+
+bool OrderBlockFinder::priceReboundsFromLastBullishOrderBlock(const CandlesFeed& feed, std::int64_t index) const {
+  const PlotDataMap* block = getLastBullishOrderBlockBelowCurrentIndex(feed, index);
+  if (block == nullptr || index + 1 >= static_cast<std::int64_t>(feed.length())) return false;
+  const PlotData* top = block->find("OB_bull_high");
+  if (top == nullptr || !top->asNumber()) return false;
+  return feed[index].low() > *top->asNumber() && feed[index + 1].low() < *top->asNumber();
+}
+
+bool OrderBlockFinder::priceReboundsFromLastBearishOrderBlock(const CandlesFeed& feed, std::int64_t index) const {
+  const PlotDataMap* block = getLastBearishOrderBlockAboveCurrentIndex(feed, index);
+  if (block == nullptr || index + 1 >= static_cast<std::int64_t>(feed.length())) return false;
+  const PlotData* bottom = block->find("OB_bear_low");
+  if (bottom == nullptr || !bottom->asNumber()) return false;
+  return feed[index].high() < *bottom->asNumber() && feed[index + 1].high() > *bottom->asNumber();
+}
+
+}  // namespace zedevid

@@ -1,0 +1,163 @@
+#include "domain/indicators/structure/reversal_finder_indicator.h"
+
+#include <algorithm>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/indicators/plot_history.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+namespace {
+
+// The inputs carry no bounds; a window needs one value at least.
+int atLeastOne(int n) { return std::max(1, n); }
+
+}  // namespace
+
+RollingReversalFinder::RollingReversalFinder(ReversalFinderConfig config)
+    : config_(config),
+      lowest_(atLeastOne(config.lookBackPeriod)),
+      highest_(atLeastOne(config.lookBackPeriod)),
+      ranges_(atLeastOne(config.smaPeriod)) {}
+
+void RollingReversalFinder::add(const Candle& candle, bool isNewCandle) {
+  if (isNewCandle) previous_ = current_;
+  if (previous_) {
+    lowest_.add(ValueInput{isNewCandle, previous_->low()});
+    highest_.add(ValueInput{isNewCandle, previous_->high()});
+  }
+  ranges_.add(ValueInput{isNewCandle, candle.high() - candle.low()});
+  current_ = candle;
+}
+
+bool RollingReversalFinder::isInitialized() const {
+  return lowest_.isInitialized() && highest_.isInitialized() && ranges_.isInitialized();
+}
+
+ReversalFinderValue RollingReversalFinder::currentValue() const {
+  ReversalFinderValue v;
+  if (!current_) return v;
+  v.averageRange = ranges_.currentValue();
+  v.highestHigh = highest_.currentValue();
+  v.lowestLow = lowest_.currentValue();
+  if (!v.averageRange || !v.highestHigh || !v.lowestLow) return v;
+  const Candle& c = *current_;
+  const double range = c.high() - c.low();
+  const double needed = *v.averageRange * config_.rangeMultiplier;
+  const double margin = range * config_.rangeThreshold / 100.0;
+  v.longSignal = range >= needed && c.low() < *v.lowestLow && c.close() >= c.high() - margin;
+  v.shortSignal = range >= needed && c.high() > *v.highestHigh && c.close() <= c.low() + margin;
+  return v;
+}
+
+void RollingReversalFinder::reconfigure(const ReversalFinderConfig& config) {
+  if (config == config_) return;
+  config_ = config;
+  lowest_.reconfigure(LengthConfig{atLeastOne(config.lookBackPeriod)});
+  highest_.reconfigure(LengthConfig{atLeastOne(config.lookBackPeriod)});
+  ranges_.reconfigure(LengthConfig{atLeastOne(config.smaPeriod)});
+  clear();
+}
+
+void RollingReversalFinder::clear() {
+  lowest_.clear();
+  highest_.clear();
+  ranges_.clear();
+  current_.reset();
+  previous_.reset();
+}
+
+// ---- Indicator ----
+
+ReversalFinderIndicator::ReversalFinderIndicator(std::int64_t id, std::shared_ptr<ReversalFinderState> calculator)
+    : IndicatorKind(IndicatorName::reversalFinder, IndicatorPosition::overlayOnTheChart, id, Settings{},
+                    std::move(calculator)) {}
+
+std::unique_ptr<ReversalFinderIndicator> ReversalFinderIndicator::make(std::int64_t id,
+                                                                       const std::vector<InputIndicator>& inputs) {
+  return Indicator::create<ReversalFinderIndicator>(inputs, id, std::make_shared<ReversalFinderState>());
+}
+
+std::vector<InputIndicator> ReversalFinderIndicator::defaultInputs() { return default_inputs::reversalFinder(); }
+
+void ReversalFinderIndicator::reconfigureCalculator() {
+  calculator_->finder.reconfigure(ReversalFinderConfig{settings_.lookBackPeriod, settings_.rangeMultiplier,
+                                                       static_cast<double>(settings_.rangeThreshold),
+                                                       settings_.smaPeriod});
+}
+
+const ReversalFinderIndicator::Bindings& ReversalFinderIndicator::inputBindings() {
+  const After reconfigure = [](ReversalFinderIndicator& k) { k.reconfigureCalculator(); };
+  static const Bindings table{
+      bind("lookBackPeriod", &Settings::lookBackPeriod, reconfigure),
+      bind("smaPeriod", &Settings::smaPeriod, reconfigure),
+      bind("rangeMultiplier", &Settings::rangeMultiplier, reconfigure),
+      bind("rangeThreshold", &Settings::rangeThreshold, reconfigure),
+  };
+  return table;
+}
+
+std::vector<std::string> ReversalFinderIndicator::availableCurveNames() const {
+  return {"Long signal", "Short signal", "Long signal with up candle", "Short signal with down candle"};
+}
+
+void ReversalFinderIndicator::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList ReversalFinderIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                            PlotHistory&) {
+  ReversalFinderState& s = *calculator_;
+  const Candle& candle = feed[index];
+  if (isNewCandle) ++s.newestSerial;
+  // A live update labels its candle afresh.
+  if (!s.labels.empty() && s.labels.back().serial == s.newestSerial) s.labels.pop_back();
+  s.finder.add(candle, isNewCandle);
+  PlotList plots;
+  if (!s.finder.isInitialized()) return plots;
+  const ReversalFinderValue v = s.finder.currentValue();
+  if (v.longSignal || v.shortSignal) s.labels.push_back({s.newestSerial, v.longSignal, v.shortSignal});
+  const SharedColor yellow(0xFFFFEB3B);
+  const auto label = [](SharedText title, double value, LabelShape shape, LabelPosition at, SharedColor color,
+                        ReversalFinderSignal signal) {
+    PlotShape p(std::move(title), value, shape, at, color, 1.5);
+    p.data = PlotData(signal);
+    return p;
+  };
+  if (v.longSignal) {
+    plots.emplace_back(label("Long signal", candle.low(), LabelShape::labelUp, LabelPosition::belowBar, yellow,
+                             ReversalFinderSignal::longSignal));
+  }
+  if (v.shortSignal) {
+    plots.emplace_back(label("Short signal", candle.high(), LabelShape::labelDown, LabelPosition::aboveBar, yellow,
+                             ReversalFinderSignal::shortSignal));
+  }
+  if (v.longSignal && candle.open() < candle.close()) {
+    plots.emplace_back(label("Long signal with up candle", candle.low(), LabelShape::labelUp, LabelPosition::belowBar,
+                             SharedColor(0xFF00FF03), ReversalFinderSignal::longSignalWithUpCandle));
+  }
+  if (v.shortSignal && candle.open() > candle.close()) {
+    plots.emplace_back(label("Short signal with down candle", candle.high(), LabelShape::labelDown,
+                             LabelPosition::aboveBar, SharedColor(0xFFFF0000),
+                             ReversalFinderSignal::shortSignalWithDownCandle));
+  }
+  return plots;
+}
+
+bool ReversalFinderIndicator::lastLabelIs(std::int64_t index, bool longSide) const {
+  const auto& history = curvesDataByIndex();
+  if (!history || index < 0 || index >= static_cast<std::int64_t>(history->length())) return false;
+  const ReversalFinderState& s = *calculator_;
+  const std::int64_t serial = s.newestSerial - index;
+  const std::int64_t oldestInHistory = s.newestSerial - static_cast<std::int64_t>(history->length()) + 1;
+  auto it = std::upper_bound(s.labels.begin(), s.labels.end(), serial,
+                             [](std::int64_t v, const ReversalFinderState::Label& l) { return v < l.serial; });
+  if (it == s.labels.begin()) return false;
+  --it;
+  if (it->serial < oldestInHistory) return false;
+  return longSide ? it->longSignal : it->shortSignal;
+}
+
+}  // namespace zedevid

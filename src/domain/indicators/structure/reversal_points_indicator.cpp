@@ -1,0 +1,192 @@
+#include "domain/indicators/structure/reversal_points_indicator.h"
+
+#include <algorithm>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/models/indicators/defaults/default_input_tables.h"
+
+namespace zedevid {
+
+namespace {
+
+std::size_t sensitivityRing(int n) { return static_cast<std::size_t>(std::max(1, n)); }
+
+}  // namespace
+
+RollingReversalPoints::RollingReversalPoints() { clear(); }
+
+void RollingReversalPoints::rebuildRings() {
+  // A sensitivity below 1 leaves rings of one value: the flags never rise.
+  const std::size_t n = sensitivityRing(config_.newHighSensitivity);
+  const std::size_t history = static_cast<std::size_t>(std::max(0, config_.newHighSensitivity) / 10) + 1;
+  highs_ = RollingBuffer(n);
+  lows_ = RollingBuffer(n);
+  higherHistory_ = RollingBuffer(history);
+  lowerHistory_ = RollingBuffer(history);
+}
+
+void RollingReversalPoints::clear() {
+  rebuildRings();
+  current_ = Carried{};
+  committed_ = Carried{};
+  isBuySignal_ = false;
+  isSellSignal_ = false;
+  superTrend_.clear();
+  rsi_.clear();
+}
+
+void RollingReversalPoints::reconfigure(const ReversalPointsConfig& c) {
+  const bool clearAll = c.newHighSensitivity != config_.newHighSensitivity;
+  config_.newHighSensitivity = c.newHighSensitivity;
+  if (c.atrPeriods != config_.atrPeriods || c.atrMultiplier != config_.atrMultiplier ||
+      c.changeAtrCalculationMethod != config_.changeAtrCalculationMethod || c.candleSource != config_.candleSource) {
+    config_.atrPeriods = c.atrPeriods;
+    config_.atrMultiplier = c.atrMultiplier;
+    config_.changeAtrCalculationMethod = c.changeAtrCalculationMethod;
+    config_.candleSource = c.candleSource;
+    superTrend_.reconfigure(
+        SuperTrendConfig{c.candleSource, c.changeAtrCalculationMethod, std::max(1, c.atrPeriods), c.atrMultiplier});
+  }
+  if (c.rsiLength != config_.rsiLength) {
+    config_.rsiLength = c.rsiLength;
+    rsi_.reconfigure(LengthConfig{std::max(1, c.rsiLength)});
+  }
+  config_.rsiFilterEnable = c.rsiFilterEnable;
+  config_.rsiFilterBottom = c.rsiFilterBottom;
+  config_.lookbackForBottom = c.lookbackForBottom;
+  config_.rsiFilterTop = c.rsiFilterTop;
+  config_.lookbackForTop = c.lookbackForTop;
+  if (clearAll) clear();
+}
+
+void RollingReversalPoints::add(const CandlesFeed& feed, std::int64_t index, bool isNewCandle) {
+  if (isNewCandle) committed_ = current_;
+  const Candle& candle = feed[index];
+  const double close = candle.close(), high = candle.high(), low = candle.low();
+  superTrend_.add(FeedIndexInput{feed, index, isNewCandle});
+  const int trend = superTrend_.trend();
+  const bool turnedUp = superTrend_.isBuySignal();
+  const bool turnedDown = superTrend_.isSellSignal();
+  rsi_.add(ValueInput{isNewCandle, close});
+  const std::optional<double> rsi = rsi_.currentValue();
+
+  current_.barsSinceRsiLow = committed_.barsSinceRsiLow + 1;
+  current_.barsSinceRsiHigh = committed_.barsSinceRsiHigh + 1;
+  if (rsi) {
+    if (*rsi < config_.rsiFilterBottom) current_.barsSinceRsiLow = 0;
+    if (*rsi > config_.rsiFilterTop) current_.barsSinceRsiHigh = 0;
+  }
+  const bool buyFilter = !config_.rsiFilterEnable || current_.barsSinceRsiLow < config_.lookbackForBottom;
+  const bool sellFilter = !config_.rsiFilterEnable || current_.barsSinceRsiHigh < config_.lookbackForTop;
+
+  const auto put = [isNewCandle](RollingBuffer& ring, double v) {
+    if (isNewCandle) {
+      ring.push(v);
+    } else {
+      ring.replaceLast(v);
+    }
+  };
+  put(highs_, high);
+  put(lows_, low);
+  const double highest = highs_.max();
+  const double lowest = lows_.min();
+  put(higherHistory_, highest);
+  put(lowerHistory_, lowest);
+
+  current_.newHighFlag = committed_.newHighFlag;
+  if (higherHistory_.isFull()) {
+    const double r = higherHistory_.first();
+    if (highest == r) {
+      current_.newHighFlag = 0;
+    } else if (close > r) {
+      current_.newHighFlag = 1;
+    }
+  }
+  if (turnedDown) {
+    current_.topSetup = 0;
+  } else if (current_.newHighFlag == 1 && trend == 1) {
+    current_.topSetup = 1;
+  } else {
+    current_.topSetup = committed_.topSetup;
+  }
+  isSellSignal_ = sellFilter && committed_.topSetup == 1 && current_.topSetup == 0;
+
+  current_.newLowFlag = committed_.newLowFlag;
+  if (lowerHistory_.isFull()) {
+    const double r = lowerHistory_.first();
+    if (lowest == r) {
+      current_.newLowFlag = 0;
+    } else if (close < r) {
+      current_.newLowFlag = 1;
+    }
+  }
+  if (turnedUp) {
+    current_.bottomSetup = 0;
+  } else if (current_.newLowFlag == 1 && trend == -1) {
+    current_.bottomSetup = 1;
+  } else {
+    current_.bottomSetup = committed_.bottomSetup;
+  }
+  isBuySignal_ = buyFilter && committed_.bottomSetup == 1 && current_.bottomSetup == 0;
+}
+
+// ---- Indicator ----
+
+ReversalPoints::ReversalPoints(std::int64_t id, std::shared_ptr<RollingReversalPoints> calculator)
+    : IndicatorKind(IndicatorName::reversalPoints, IndicatorPosition::overlayOnTheChart, id, Settings{},
+                    std::move(calculator)) {}
+
+std::unique_ptr<ReversalPoints> ReversalPoints::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  return Indicator::create<ReversalPoints>(inputs, id, std::make_shared<RollingReversalPoints>());
+}
+
+std::vector<InputIndicator> ReversalPoints::defaultInputs() { return default_inputs::reversalPoints(); }
+
+void ReversalPoints::reconfigureCalculator() {
+  const Settings& s = settings_;
+  calculator_->reconfigure(ReversalPointsConfig{s.atrMultiplier, s.atrPeriods, s.candleSource,
+                                                s.changeAtrCalculationMethod, s.lookbackForBottom, s.lookbackForTop,
+                                                s.newHighSensitivity, s.rsiFilterBottom, s.rsiFilterEnable,
+                                                s.rsiFilterTop, s.rsiLength});
+}
+
+const ReversalPoints::Bindings& ReversalPoints::inputBindings() {
+  const After reconfigure = [](ReversalPoints& k) { k.reconfigureCalculator(); };
+  static const Bindings table{
+      bind("New Low Sensitivity", &Settings::newHighSensitivity, reconfigure),
+      bind("ATR Period", &Settings::atrPeriods, reconfigure),
+      bind("Source", &Settings::candleSource, reconfigure),
+      bind("ATR Multiplier", &Settings::atrMultiplier, reconfigure),
+      bind("Change ATR Calculation Method ?", &Settings::changeAtrCalculationMethod, reconfigure),
+      bind("RSI filter enable", &Settings::rsiFilterEnable, reconfigure),
+      bind("RSI length", &Settings::rsiLength, reconfigure),
+      bind("RSI filter for bottom", &Settings::rsiFilterBottom, reconfigure),
+      bind("RSI lookback for bottom", &Settings::lookbackForBottom, reconfigure),
+      bind("RSI filter for top", &Settings::rsiFilterTop, reconfigure),
+      bind("RSI lookback for top", &Settings::lookbackForTop, reconfigure),
+  };
+  return table;
+}
+
+void ReversalPoints::resetState() {
+  calculator_->clear();
+  Indicator::resetState();
+}
+
+PlotList ReversalPoints::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+  RollingReversalPoints& c = *calculator_;
+  c.add(feed, index, isNewCandle);
+  const Candle& candle = feed[index];
+  const double range = candle.high() - candle.low();
+  PlotList plots;
+  plots.reserve(2);
+  plots.emplace_back(PlotDot("buyReversalPoints",
+                             c.isBuySignal() ? std::optional<double>(candle.low() - range * 0.1) : std::nullopt,
+                             SharedColor(0xFF4CAF50), 2.0));
+  plots.emplace_back(PlotDot("sellReversalPoints",
+                             c.isSellSignal() ? std::optional<double>(candle.high() + range * 0.1) : std::nullopt,
+                             SharedColor(0xFFFF0000), 2.0));
+  return plots;
+}
+
+}  // namespace zedevid

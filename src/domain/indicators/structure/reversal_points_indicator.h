@@ -1,0 +1,103 @@
+#pragma once
+
+// Reversal points: a buy dot under the candle where a SuperTrend turns up after price made a new low
+// during its downtrend, a sell dot over the candle where it turns down after a new high during its
+// uptrend, optionally only while the RSI was recently oversold or overbought. The carried state has
+// a committed copy per candle, so live updates of the newest candle repeat freely; a clear also
+// resets the SuperTrend and the RSI, so that a history never depends on how often it was computed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "domain/indicators/indicator_kind.h"
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/rolling_buffer.h"
+#include "domain/indicators/trend/rolling_super_trend.h"
+
+namespace zedevid {
+
+struct ReversalPointsConfig {
+  double atrMultiplier = 2.0;
+  int atrPeriods = 10;
+  CandleSource candleSource = CandleSource::hl2;
+  bool changeAtrCalculationMethod = true;
+  int lookbackForBottom = 10;
+  int lookbackForTop = 10;
+  int newHighSensitivity = 50;
+  int rsiFilterBottom = 30;
+  bool rsiFilterEnable = true;
+  int rsiFilterTop = 70;
+  int rsiLength = 14;
+};
+
+class RollingReversalPoints {
+ public:
+  RollingReversalPoints();
+  void add(const CandlesFeed& feed, std::int64_t index, bool isNewCandle);
+  void reconfigure(const ReversalPointsConfig& config);
+  void clear();
+  bool isBuySignal() const { return isBuySignal_; }
+  bool isSellSignal() const { return isSellSignal_; }
+  const ReversalPointsConfig& config() const { return config_; }
+
+ private:
+  struct Carried {
+    int barsSinceRsiLow = 1000000;
+    int barsSinceRsiHigh = 1000000;
+    int newHighFlag = 0;
+    int newLowFlag = 0;
+    int topSetup = 0;
+    int bottomSetup = 0;
+  };
+  void rebuildRings();
+
+  ReversalPointsConfig config_;
+  RollingSuperTrend superTrend_{2.0};
+  RollingRsi rsi_{14};
+  RollingBuffer highs_{50};
+  RollingBuffer lows_{50};
+  RollingBuffer higherHistory_{6};
+  RollingBuffer lowerHistory_{6};
+  Carried current_;
+  Carried committed_;
+  bool isBuySignal_ = false;
+  bool isSellSignal_ = false;
+};
+
+struct ReversalPointsSettings {
+  int newHighSensitivity = 50;
+  int atrPeriods = 10;
+  CandleSource candleSource = CandleSource::hl2;
+  double atrMultiplier = 2.0;
+  bool changeAtrCalculationMethod = true;
+  bool rsiFilterEnable = true;
+  int rsiLength = 14;
+  int rsiFilterBottom = 30;
+  int lookbackForBottom = 10;
+  int rsiFilterTop = 70;
+  int lookbackForTop = 10;
+};
+
+class ReversalPoints final : public IndicatorKind<ReversalPoints, RollingReversalPoints, ReversalPointsSettings> {
+ public:
+  using Settings = ReversalPointsSettings;
+  static std::unique_ptr<ReversalPoints> make(std::int64_t id, const std::vector<InputIndicator>& inputs = {});
+  static std::vector<InputIndicator> defaultInputs();
+  std::vector<std::string> availableCurveNames() const override { return {"buyReversalPoints", "sellReversalPoints"}; }
+  void resetState() override;
+
+ protected:
+  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+
+ private:
+  friend class Indicator;
+  friend IndicatorKind;
+  static const Bindings& inputBindings();
+  ReversalPoints(std::int64_t id, std::shared_ptr<RollingReversalPoints> calculator);
+  ReversalPoints(const ReversalPoints&) = default;
+  void reconfigureCalculator();
+};
+
+}  // namespace zedevid

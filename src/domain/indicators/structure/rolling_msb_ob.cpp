@@ -1,0 +1,236 @@
+#include "domain/indicators/structure/rolling_msb_ob.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zedevid {
+
+namespace {
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr std::size_t kBoxesPerKind = 5;
+
+PlotSegment segment(std::int64_t start, double startPrice, std::int64_t end, double endPrice, double width,
+                    bool labelAbove) {
+  PlotSegment s;
+  s.startIndex = start;
+  s.startPrice = startPrice;
+  s.endIndex = end;
+  s.endPrice = endPrice;
+  s.width = width;
+  s.labelAbove = labelAbove;
+  return s;
+}
+
+}  // namespace
+
+RollingMsbOb::RollingMsbOb(MsbObConfig config) : config_(config) {
+  // A window of no candle has no extreme; one candle is the smallest that means something.
+  config_.zigzagLen = std::max(1, config_.zigzagLen);
+  reset();
+}
+
+void RollingMsbOb::reset() {
+  trend_ = 1;
+  market_ = 1;
+  previousToUp_ = false;
+  previousToDown_ = false;
+  trackedLow_ = kLargest;
+  trackedLowSerial_ = 0;
+  trackedHigh_ = -kLargest;
+  trackedHighSerial_ = 0;
+  for (int i = 0; i < 2; ++i) {
+    highPoints_[i] = 0.0;
+    highSerials_[i] = 0;
+    lowPoints_[i] = 0.0;
+    lowSerials_[i] = 0;
+  }
+  const std::size_t slots = static_cast<std::size_t>(config_.zigzagLen) + 1;
+  l0History_ = SerialRing{std::vector<std::optional<std::int64_t>>(slots), 0};
+  h0History_ = SerialRing{std::vector<std::optional<std::int64_t>>(slots), 0};
+  lastMarketLow_ = 0.0;
+  lastMarketHigh_ = 0.0;
+  bullishOb_ = bearishOb_ = bullishBreaker_ = bearishBreaker_ = Block{};
+  recentHighs_.clear();
+  recentLows_.clear();
+  boxes_.clear();
+  segments_.clear();
+  newestSerial_ = -1;
+  oldestSerial_ = 0;
+  kept_.clear();
+  keptBase_ = 0;
+  ++version_;
+}
+
+void RollingMsbOb::shiftIndices(std::int64_t n) {
+  if (n == 0) return;
+  oldestSerial_ -= n;
+  ++version_;
+}
+
+const RollingMsbOb::Kept* RollingMsbOb::keptAt(std::int64_t serial) const {
+  if (serial < keptBase_ || serial >= keptBase_ + static_cast<std::int64_t>(kept_.size())) return nullptr;
+  return &kept_[static_cast<std::size_t>(serial - keptBase_)];
+}
+
+RollingMsbOb::Block RollingMsbOb::filtered(std::int64_t from, std::int64_t to, bool bearish) const {
+  Block found;
+  const std::int64_t step = to < from ? -1 : 1;
+  const signed char wanted = bearish ? -1 : 1;
+  for (std::int64_t s = from;; s += step) {
+    if (const Kept* k = keptAt(s); k != nullptr && k->direction == wanted) found = Block{s, k->high, k->low, true};
+    if (s == to) break;
+  }
+  return found;
+}
+
+void RollingMsbOb::addLimitBox(PlotBox box) {
+  const std::int64_t kind = box.kind;
+  boxes_.push_back(std::move(box));
+  const auto sameKind = [kind](const PlotBox& b) { return b.kind == kind; };
+  if (static_cast<std::size_t>(std::count_if(boxes_.begin(), boxes_.end(), sameKind)) > kBoxesPerKind) {
+    boxes_.erase(std::find_if(boxes_.begin(), boxes_.end(), sameKind));
+  }
+}
+
+void RollingMsbOb::trimKept() {
+  // Everything a later scan can reach: the swings in use (and their widening), the newest swings
+  // and trackers that become swings, and the swing serials the histories still hold.
+  std::int64_t oldest = std::min(highSerials_[1], lowSerials_[1]) - config_.zigzagLen;
+  oldest = std::min({oldest, highSerials_[0], lowSerials_[0], trackedLowSerial_, trackedHighSerial_});
+  for (const SerialRing* ring : {&l0History_, &h0History_}) {
+    for (const auto& slot : ring->slots) {
+      if (slot) oldest = std::min(oldest, *slot);
+    }
+  }
+  while (!kept_.empty() && keptBase_ < oldest) {
+    kept_.pop_front();
+    ++keptBase_;
+  }
+}
+
+void RollingMsbOb::calculate(std::int64_t index, const CandlesFeed& feed, bool isNewCandle) {
+  const auto length = static_cast<std::int64_t>(feed.length());
+  if (index < 0 || index >= length || !isNewCandle) return;
+  const Candle& candle = feed[index];
+  const double high = candle.high();
+  const double low = candle.low();
+  const double close = candle.close();
+  const std::int64_t p = ++newestSerial_;
+  oldestSerial_ = p - (length - 1 - index);
+  ++version_;
+  if (kept_.empty()) keptBase_ = p;
+  kept_.push_back(Kept{high, low,
+                       static_cast<signed char>(candle.open() < close ? 1 : (candle.open() > close ? -1 : 0))});
+  if (p == 0) {
+    // Blocks not found yet stand on the first candle, as position 0 does over a whole series.
+    bullishOb_ = bearishOb_ = bullishBreaker_ = bearishBreaker_ = Block{0, high, low, true};
+  }
+
+  const auto window = static_cast<std::size_t>(config_.zigzagLen);
+  recentHighs_.push_back(high);
+  recentLows_.push_back(low);
+  if (recentHighs_.size() > window) recentHighs_.pop_front();
+  if (recentLows_.size() > window) recentLows_.pop_front();
+  const bool toUp = high >= *std::max_element(recentHighs_.begin(), recentHighs_.end());
+  const bool toDown = low <= *std::min_element(recentLows_.begin(), recentLows_.end());
+
+  int newTrend = trend_;
+  if (trend_ == 1 && toDown) {
+    newTrend = -1;
+  } else if (trend_ == -1 && toUp) {
+    newTrend = 1;
+  }
+
+  if (previousToUp_ || low <= trackedLow_) {
+    trackedLow_ = low;
+    trackedLowSerial_ = p;
+  }
+  if (previousToDown_ || high >= trackedHigh_) {
+    trackedHigh_ = high;
+    trackedHighSerial_ = p;
+  }
+  if (newTrend != trend_) {
+    if (newTrend == -1) {
+      highPoints_[1] = highPoints_[0];
+      highSerials_[1] = highSerials_[0];
+      highPoints_[0] = trackedHigh_;
+      highSerials_[0] = trackedHighSerial_;
+    } else {
+      lowPoints_[1] = lowPoints_[0];
+      lowSerials_[1] = lowSerials_[0];
+      lowPoints_[0] = trackedLow_;
+      lowSerials_[0] = trackedLowSerial_;
+    }
+  }
+  const double h0 = highPoints_[0], h1 = highPoints_[1], l0 = lowPoints_[0], l1 = lowPoints_[1];
+  const std::int64_t h0i = highSerials_[0], h1i = highSerials_[1], l0i = lowSerials_[0], l1i = lowSerials_[1];
+  l0History_.add(l0i);
+  h0History_.add(h0i);
+
+  if (newTrend != trend_ && config_.showZigzag) {
+    segments_.push_back(newTrend == 1 ? segment(h0i, h0, l0i, l0, 1.0, true) : segment(l0i, l0, h0i, h0, 1.0, true));
+  }
+  trend_ = newTrend;
+
+  int m = market_;
+  if (l0 != lastMarketLow_ || h0 != lastMarketHigh_) {
+    if (m == 1 && l0 < l1 && l0 < l1 - std::abs(h0 - l1) * config_.fibFactor) {
+      m = -1;
+    } else if (m == -1 && h0 > h1 && h0 > h1 + std::abs(h1 - l0) * config_.fibFactor) {
+      m = 1;
+    }
+  }
+
+  const std::int64_t l0iAgo = l0History_.ago().value_or(h1i);
+  const std::int64_t h0iAgo = h0History_.ago().value_or(l1i);
+  const auto update = [](Block& target, const Block& found) {
+    if (found.known) target = found;
+  };
+  update(bullishOb_, filtered(h1i, l0iAgo, true));
+  update(bearishOb_, filtered(l1i, h0iAgo, false));
+  update(bearishBreaker_, filtered(h1i - config_.zigzagLen, l1i, true));
+  update(bullishBreaker_, filtered(l1i - config_.zigzagLen, h1i, false));
+
+  const std::int64_t right = p + 10;
+  const auto box = [right](std::int64_t kind, const Block& b, SharedText text) {
+    PlotBox out;
+    out.kind = kind;
+    out.top = b.high;
+    out.bottom = b.low;
+    out.startIndex = b.serial;
+    out.endIndex = right;
+    out.text = text;
+    return out;
+  };
+  if (m != market_) {
+    if (m == 1) {
+      PlotSegment msb = segment(h1i, h1, h0i, h1, 2.0, false);
+      msb.text = SharedText("MSB");
+      segments_.push_back(std::move(msb));
+      if (bullishOb_.known) addLimitBox(box(1, bullishOb_, "Bu-OB"));
+      if (bullishBreaker_.known) addLimitBox(box(2, bullishBreaker_, l0 < l1 ? SharedText("Bu-BB") : SharedText("Bu-MB")));
+    } else {
+      PlotSegment msb = segment(l1i, l1, l0i, l1, 2.0, true);
+      msb.text = SharedText("MSB");
+      segments_.push_back(std::move(msb));
+      if (bearishOb_.known) addLimitBox(box(-1, bearishOb_, "Be-OB"));
+      if (bearishBreaker_.known) addLimitBox(box(-2, bearishBreaker_, h0 > h1 ? SharedText("Be-BB") : SharedText("Be-MB")));
+    }
+    lastMarketLow_ = l0;
+    lastMarketHigh_ = h0;
+    market_ = m;
+  }
+  previousToUp_ = toUp;
+  previousToDown_ = toDown;
+
+  // Boxes price has closed through go; the others reach ten candles past the current one.
+  std::erase_if(boxes_, [close](const PlotBox& b) {
+    return b.kind > 0 ? close < b.bottom : close > b.top;
+  });
+  for (PlotBox& b : boxes_) b.endIndex = right;
+  trimKept();
+}
+
+}  // namespace zedevid

@@ -1,0 +1,118 @@
+#pragma once
+
+// The market-structure-break calculator: a zigzag of swing highs and lows, a market state that flips
+// when a new swing breaks the previous one by a Fibonacci-style share of the last leg, and at every
+// flip an "MSB" segment, an order-block box and a breaker or mitigation box. Boxes live while price
+// has not closed through them, at most five of each kind.
+//
+// Candles are numbered by a serial that counts every candle the calculator has seen (0 for the
+// first), so swing and block positions keep naming the same candle when a full feed drops its
+// oldest one; the drawings convert serials to feed positions on the way out. The calculator keeps
+// the direction and range of the candles its scans can still reach, so a feed that no longer holds
+// an old candle draws what a pass over the whole series draws.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/indicators/plot.h"
+
+namespace zedevid {
+
+struct MsbObConfig {
+  double fibFactor = 0.33;
+  bool showZigzag = true;
+  int zigzagLen = 9;
+  bool operator==(const MsbObConfig&) const = default;
+};
+
+class RollingMsbOb {
+ public:
+  explicit RollingMsbOb(MsbObConfig config = {});
+
+  // Advances by the candle at `index`; a live update (isNewCandle false) changes nothing, so every
+  // candle counts with the values it had when it was first evaluated.
+  void calculate(std::int64_t index, const CandlesFeed& feed, bool isNewCandle);
+  // After `n` older candles were inserted at the old end of the feed.
+  void shiftIndices(std::int64_t n);
+  void reset();
+  void clear() { reset(); }
+
+  // Boxes and segments with serials in `startIndex` and `endIndex`; `positionOf` turns a serial into
+  // the feed position (counted from the oldest candle of the feed).
+  const std::vector<PlotBox>& boxes() const { return boxes_; }
+  const std::vector<PlotSegment>& segments() const { return segments_; }
+  std::int64_t positionOf(std::int64_t serial) const { return serial - oldestSerial_; }
+  // Changes with every change of the drawings or their positions.
+  std::uint64_t version() const { return version_; }
+  const MsbObConfig& config() const { return config_; }
+  int market() const { return market_; }
+  // Candles kept for the scans (bounded by the distance between the swings in use).
+  std::size_t keptCandles() const { return kept_.size(); }
+
+ private:
+  struct Kept {
+    double high;
+    double low;
+    signed char direction;  // 1 up (open < close), -1 down, 0 doji
+  };
+  struct Block {
+    std::int64_t serial = 0;
+    double high = 0.0;
+    double low = 0.0;
+    bool known = false;
+  };
+  // Ring of nullable serials: the value written `zigzagLen` calls before the latest.
+  struct SerialRing {
+    std::vector<std::optional<std::int64_t>> slots;
+    std::size_t head = 0;
+    void add(std::int64_t v) {
+      slots[head] = v;
+      head = (head + 1) % slots.size();
+    }
+    std::optional<std::int64_t> ago() const { return slots[head]; }
+  };
+
+  const Kept* keptAt(std::int64_t serial) const;
+  // The last candle of the walk from `from` to `to` (both included) with the asked direction.
+  Block filtered(std::int64_t from, std::int64_t to, bool bearish) const;
+  void addLimitBox(PlotBox box);
+  void trimKept();
+
+  MsbObConfig config_;
+  int trend_ = 1;
+  int market_ = 1;
+  bool previousToUp_ = false;
+  bool previousToDown_ = false;
+  double trackedLow_;
+  std::int64_t trackedLowSerial_ = 0;
+  double trackedHigh_;
+  std::int64_t trackedHighSerial_ = 0;
+  // The two newest swings of each side (index 0 the newest); missing ones read as 0 at serial 0.
+  double highPoints_[2] = {0.0, 0.0};
+  std::int64_t highSerials_[2] = {0, 0};
+  double lowPoints_[2] = {0.0, 0.0};
+  std::int64_t lowSerials_[2] = {0, 0};
+  SerialRing l0History_;
+  SerialRing h0History_;
+  double lastMarketLow_ = 0.0;
+  double lastMarketHigh_ = 0.0;
+  Block bullishOb_;
+  Block bearishOb_;
+  Block bullishBreaker_;
+  Block bearishBreaker_;
+  std::deque<double> recentHighs_;
+  std::deque<double> recentLows_;
+  std::vector<PlotBox> boxes_;
+  std::vector<PlotSegment> segments_;
+
+  std::int64_t newestSerial_ = -1;
+  std::int64_t oldestSerial_ = 0;
+  std::deque<Kept> kept_;
+  std::int64_t keptBase_ = 0;  // serial of kept_.front()
+  std::uint64_t version_ = 0;
+};
+
+}  // namespace zedevid
