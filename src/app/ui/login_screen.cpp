@@ -18,6 +18,7 @@
 #include "app/theme/app_theme_style.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/qt_text.h"
+#include "domain/core/text.h"
 
 namespace zedevid {
 namespace {
@@ -97,6 +98,9 @@ constexpr Tr kSubHeadline{"Use every strategy you want,\nwith the best tools ava
 constexpr Tr kStatus{"NEURAL LINK: ACTIVE", "LIAISON NEURONALE : ACTIVE", "НЕЙРОСВЯЗЬ: АКТИВНА"};
 constexpr Tr kLatency{"LATENCY: ", "LATENCE : ", "ЗАДЕРЖКА: "};
 constexpr const char* kWait = "…";
+constexpr Tr kNoBackend{"The server could not be reached at start-up: signing in and everything stored online are unavailable.",
+                        "Le serveur était injoignable au démarrage : la connexion et les données en ligne sont indisponibles.",
+                        "Сервер был недоступен при запуске: вход и данные в сети недоступны."};
 
 QString css(Argb argb, double alpha = 1.0) {
   QColor c = toQColor(argb);
@@ -135,7 +139,8 @@ QPushButton* linkButton(const char* name, QWidget* parent) {
 // ---------------------------------------------------------------------------------------------
 // The glowing field.
 
-GlowTextField::GlowTextField(const QString& name, bool obscure, QWidget* parent) : QFrame(parent) {
+GlowTextField::GlowTextField(const QString& name, bool obscure, QWidget* parent, const QString& inputName)
+    : QFrame(parent) {
   setObjectName(name);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +150,7 @@ GlowTextField::GlowTextField(const QString& name, bool obscure, QWidget* parent)
   auto* row = new QHBoxLayout(box_);
   row->setContentsMargins(20, 14, 16, 14);
   input_ = new QLineEdit(box_);
-  input_->setObjectName(QStringLiteral("input"));
+  input_->setObjectName(inputName.isEmpty() ? QStringLiteral("input") : inputName);
   input_->setFrame(false);
   input_->installEventFilter(this);
   row->addWidget(input_, 1);
@@ -258,7 +263,7 @@ void GlowTextField::paintEvent(QPaintEvent* event) {
 
 class LoginScreen::Panel : public QWidget {
  public:
-  Panel(LoginScreen& screen, const char* name) : QWidget(screen.formSide_), screen_(screen) {
+  Panel(LoginScreen& screen, const char* name) : QWidget(screen.formSide_), screen_(screen), shared_(screen.state_) {
     setObjectName(QString::fromLatin1(name));
     auto* outer = new QVBoxLayout(this);
     outer->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -291,7 +296,10 @@ class LoginScreen::Panel : public QWidget {
     logo_->setText(QStringLiteral("ZEDEVID"));
   }
   void styleFields(const AppThemeStyle* style) {
-    for (auto* f : findChildren<GlowTextField*>()) f->setStyle(style);
+    // No meta-object of its own: found as frames, then by its C++ type.
+    for (auto* frame : findChildren<QFrame*>()) {
+      if (auto* f = dynamic_cast<GlowTextField*>(frame)) f->setStyle(style);
+    }
   }
   void mousePressEvent(QMouseEvent* event) override {
     // A click outside the fields takes the focus from all of them.
@@ -301,15 +309,16 @@ class LoginScreen::Panel : public QWidget {
 
  protected:
   Language language() const { return screen_.context_.language; }
-  AuthScreensState& state() { return screen_.state_; }
+  // Held apart from the screen: panels may outlive the screen's own destructor as its children.
+  AuthScreensState& state() { return shared_; }
   bool loading() { return state().controller().state().value().isLoading(); }
   QLabel* fieldLabel(const char* name) {
     auto* l = makeLabel("caption", name, column_);
     layout_->addWidget(l);
     return l;
   }
-  GlowTextField* field(const char* name, bool obscure) {
-    auto* f = new GlowTextField(QString::fromLatin1(name), obscure, column_);
+  GlowTextField* field(const char* name, bool obscure, const char* inputName = "") {
+    auto* f = new GlowTextField(QString::fromLatin1(name), obscure, column_, QString::fromLatin1(inputName));
     layout_->addWidget(f);
     return f;
   }
@@ -374,6 +383,7 @@ class LoginScreen::Panel : public QWidget {
   }
 
   LoginScreen& screen_;
+  AuthScreensState& shared_;
   QWidget* column_;
   QVBoxLayout* layout_;
   QLabel* logo_;
@@ -393,11 +403,14 @@ class LoginScreen::Panel : public QWidget {
 class LoginScreen::LoginPanel : public Panel {
  public:
   explicit LoginPanel(LoginScreen& screen) : Panel(screen, "loginPanel") {
+    notice_ = makeLabel("warning", "backendNotice", column_);
+    notice_->setVisible(!screen.hasBackend_);
+    layout_->addWidget(notice_);
     emailLabel_ = fieldLabel("emailLabel");
-    email_ = field("emailField", false);
+    email_ = field("emailField", false, "email");
     passwordLabel_ = fieldLabel("passwordLabel");
-    password_ = field("passwordField", true);
-    submit_ = primaryButton("signInButton", column_);
+    password_ = field("passwordField", true, "password");
+    submit_ = primaryButton("signIn", column_);
     layout_->addWidget(submit_);
     socialButtons();
     recovery_ = linkButton("recoveryLink", column_);
@@ -437,6 +450,7 @@ class LoginScreen::LoginPanel : public Panel {
     }
   }
   void submit() {
+    if (!screen_.hasBackend_) return;
     if (QWidget* w = focusWidget()) w->clearFocus();
     const bool emailOk = email_->validate();
     const bool passwordOk = password_->validate();
@@ -447,11 +461,12 @@ class LoginScreen::LoginPanel : public Panel {
     state().controller().signIn(std::string(trim(email_->text())), password_->text());
   }
   void setBusy(bool busy) override {
-    submit_->setEnabled(!busy);
+    submit_->setEnabled(!busy && screen_.hasBackend_);
     submit_->setText(busy ? qs(kWait) : qs(kLogIn.in(language())));
   }
   void retranslate() override {
     const Language l = language();
+    notice_->setText(qs(kNoBackend.in(l)));
     title_->setText(qs(kLoginTitle.in(l)));
     subtitle_->setText(qs(kLoginSubtitle.in(l)));
     emailLabel_->setText(qs(kEmail.in(l)));
@@ -467,6 +482,7 @@ class LoginScreen::LoginPanel : public Panel {
   }
 
  private:
+  QLabel* notice_;
   QLabel* emailLabel_;
   GlowTextField* email_;
   QLabel* passwordLabel_;
@@ -564,7 +580,7 @@ class LoginScreen::SignUpPanel : public Panel {
     stepHost_ = new QWidget(column_);
     stepLayout_ = new QVBoxLayout(stepHost_);
     stepLayout_->setContentsMargins(0, 0, 0, 0);
-    layout_->replaceWidget(old, stepHost_);
+    delete layout_->replaceWidget(old, stepHost_);
     old->deleteLater();
     old->hide();
   }
@@ -969,8 +985,8 @@ class BrandingPanel : public QWidget {
 
 LoginScreen::LoginScreen(AuthScreensState& state, std::optional<std::string> view,
                          std::function<void(const std::string&)> openUrl, std::function<void(const std::string&)> goTo,
-                         QWidget* parent)
-    : Screen(parent), state_(state), openUrl_(std::move(openUrl)), goTo_(std::move(goTo)) {
+                         bool hasBackend, QWidget* parent)
+    : Screen(parent), state_(state), openUrl_(std::move(openUrl)), goTo_(std::move(goTo)), hasBackend_(hasBackend) {
   setObjectName(QStringLiteral("screen"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -995,12 +1011,13 @@ LoginScreen::LoginScreen(AuthScreensState& state, std::optional<std::string> vie
   controllerListener_ = state_.controller().state().listen([this](const auto& change) {
     if (current_) current_->onState(change.first, change.second);
   });
+  // Publishing the chosen view builds its panel through the listener above.
   state_.initializeFromRoute(view);
-  showView(state_.view().value());
   layoutForWidth();
 }
 
 LoginScreen::~LoginScreen() {
+  current_ = nullptr;
   state_.view().cancel(viewListener_);
   state_.isPasswordRecovery().cancel(recoveryListener_);
   state_.controller().state().cancel(controllerListener_);

@@ -27,7 +27,8 @@ namespace zedevid {
 class GlowTextField : public QFrame {
  public:
   using Validator = std::function<std::optional<std::string>(const std::string&)>;
-  GlowTextField(const QString& name, bool obscure, QWidget* parent = nullptr);
+  // `inputName`: the object name of the text input itself.
+  GlowTextField(const QString& name, bool obscure, QWidget* parent = nullptr, const QString& inputName = QString());
 
   QLineEdit* input() const { return input_; }
   std::string text() const;
@@ -63,7 +64,7 @@ class LoginScreen : public Screen {
  public:
   // `openUrl` opens the legal pages in the system browser; `goTo` follows a route by name.
   LoginScreen(AuthScreensState& state, std::optional<std::string> view, std::function<void(const std::string&)> openUrl,
-              std::function<void(const std::string&)> goTo, QWidget* parent = nullptr);
+              std::function<void(const std::string&)> goTo, bool hasBackend = true, QWidget* parent = nullptr);
   ~LoginScreen() override;
   void applyContext(const ScreenContext& context) override;
 
@@ -93,6 +94,7 @@ class LoginScreen : public Screen {
   AuthScreensState& state_;
   std::function<void(const std::string&)> openUrl_;
   std::function<void(const std::string&)> goTo_;
+  bool hasBackend_;
   ScreenContext context_;
   QWidget* branding_;
   QWidget* formSide_;

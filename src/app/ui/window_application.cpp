@@ -9,6 +9,7 @@
 
 #include "app/application/core_providers.h"
 #include "app/application/window_services.h"
+#include "app/auth/account_services.h"
 #include "app/errors/exception_text.h"
 #include "app/l10n/app_locale.h"
 #include "app/network/http_service.h"
@@ -18,6 +19,7 @@
 #include "app/ui/home_shell.h"
 #include "app/ui/network_status_banner.h"
 #include "app/ui/qt_network_monitor.h"
+#include "app/ui/login_screen.h"
 #include "app/ui/qt_text.h"
 #include "app/ui/router_host.h"
 #include "app/ui/shell_screens.h"
@@ -81,6 +83,15 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
   inputs.monitor = monitor;
   inputs.probeSender = sender;
   services_ = std::make_shared<WindowServices>(std::move(inputs));
+  if (options.preferences) {
+    accounts_ = std::make_unique<AccountServices>(
+        services_->auth(),
+        std::make_unique<FileCredentialStore>(options.preferences->store().file().parent_path() / "credentials" /
+                                              "secrets.json"),
+        &options.preferences->store());
+  } else {
+    accounts_ = std::make_unique<AccountServices>(services_->auth(), std::make_unique<MemoryCredentialStore>(), nullptr);
+  }
 
   auto overrides = std::move(options.overrides);
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
@@ -169,6 +180,7 @@ WindowApplication::~WindowApplication() {
   localeSubscription_.close();
   window_.reset();
   container_.reset();
+  accounts_.reset();
   services_.reset();
   transport_.reset();
   network_.reset();
@@ -190,13 +202,12 @@ void WindowApplication::addPages() {
   titled("brokerWorkspaceProfile", kBrokerWorkspace);
   titled("runnerHealthDashboard", kRunnerHealth);
   titled("importMarketData", kImportMarketData);
-  router_->addPage("login", [this](const RouteMatch&) -> QWidget* {
-    auto* page = new SignInPage(*container_->read(authRepositoryProvider), services_->startup().hasBackend(), router_);
-    StartScreen::Actions actions;
-    actions.setStyle = [this](ThemeStyleType type) { container_->notifier(themeStyleProvider).setStyle(type); };
-    actions.setLocale = [this](std::string_view code) { container_->notifier(appLocaleProvider).setLocale(code); };
-    page->addChoices(new StartScreen(std::move(actions), page));
-    return page;
+  router_->addPage("login", [this](const RouteMatch& match) -> QWidget* {
+    return new LoginScreen(
+        accounts_->screens(), match.queryParameter("view"),
+        [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); },
+        [this](const std::string& name) { router_->go(name == "dashboard" ? "/dashboard" : "/login"); },
+        services_->startup().hasBackend(), router_);
   });
   router_->addPage("walkthrough", [this](const RouteMatch&) -> QWidget* {
     return new WalkthroughPage([this] { router_->go("/dashboard"); }, router_);
@@ -218,7 +229,7 @@ void WindowApplication::addPages() {
     actions.signOut = [this] {
       const auto l = context_.language;
       const auto answer = QMessageBox::question(window_.get(), qs(kSignOutTitle.in(l)), qs(kSignOutBody.in(l)));
-      if (answer == QMessageBox::Yes) services_->auth().signOut();
+      if (answer == QMessageBox::Yes) accounts_->screens().controller().signOut();
     };
     return new SettingsTab(*container_->read(settingsServiceProvider), std::move(actions), router_);
   });

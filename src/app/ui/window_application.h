@@ -21,6 +21,7 @@ class QStackedWidget;
 
 namespace zedevid {
 
+class AccountServices;
 class HomeShell;
 class HttpSender;
 class HttpTransport;
@@ -64,6 +65,7 @@ class WindowApplication {
   ProviderContainer& container() { return *container_; }
   WindowServices& services() { return *services_; }
   QtEventLoop& loop() { return loop_; }
+  AccountServices& accounts() { return *accounts_; }
   const ScreenContext& context() const { return context_; }
   RootGate gate() const { return gate_; }
   HomeShell* shell() const { return shell_; }
@@ -86,6 +88,7 @@ class WindowApplication {
   std::unique_ptr<HttpSender> sender_;
   std::unique_ptr<NetworkInterfaceMonitor> monitor_;
   std::shared_ptr<WindowServices> services_;
+  std::unique_ptr<AccountServices> accounts_;
   std::unique_ptr<ProviderContainer> container_;
   std::shared_ptr<Preferences> preferences_;
   std::unique_ptr<QMainWindow> window_;

@@ -35,7 +35,8 @@ TEST(AppUserModel, ReadsDefaultsAndWritesTheTimeZoneOnlyWhenTheRowHasTheColumn) 
   EXPECT_EQ(m.toJson()["timezone"], "CET");
   // Keys in the order of the row's columns.
   std::vector<std::string> keys;
-  for (const auto& [k, v] : m.toJson().items()) keys.push_back(k);
+  const Json written = m.toJson();
+  for (const auto& [k, v] : written.items()) keys.push_back(k);
   EXPECT_EQ(keys.front(), "id");
   EXPECT_EQ(keys.back(), "timezone");
   EXPECT_EQ(keys.size(), 21u);
