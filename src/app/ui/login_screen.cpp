@@ -134,6 +134,23 @@ QPushButton* linkButton(const char* name, QWidget* parent) {
   return b;
 }
 
+// An open eye while the text is hidden, a struck-out one while it shows.
+QIcon eyeIcon(bool struck) {
+  QPixmap pixmap(40, 40);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0x94, 0x8f, 0xa3), 3));
+  QPainterPath lid;
+  lid.moveTo(4, 20);
+  lid.quadTo(20, 2, 36, 20);
+  lid.quadTo(20, 38, 4, 20);
+  p.drawPath(lid);
+  p.drawEllipse(QPointF(20, 20), 5, 5);
+  if (struck) p.drawLine(8, 34, 32, 6);
+  return QIcon(pixmap);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -159,12 +176,12 @@ GlowTextField::GlowTextField(const QString& name, bool obscure, QWidget* parent,
     eye_ = new QToolButton(box_);
     eye_->setObjectName(QStringLiteral("eye"));
     eye_->setFocusPolicy(Qt::NoFocus);
-    eye_->setText(QStringLiteral("👁"));
+    eye_->setIcon(eyeIcon(false));
     eye_->setAutoRaise(true);
     connect(eye_, &QToolButton::clicked, this, [this] {
       const bool hidden = input_->echoMode() == QLineEdit::Password;
       input_->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-      eye_->setText(hidden ? QStringLiteral("🙈") : QStringLiteral("👁"));
+      eye_->setIcon(eyeIcon(hidden));
     });
     row->addWidget(eye_);
   }
@@ -686,7 +703,7 @@ class LoginScreen::SignUpPanel : public Panel {
       avatar_->setProperty("hasPicture", true);
     } else {
       avatar_->setIcon(QIcon());
-      avatar_->setText(QStringLiteral("＋"));
+      avatar_->setText(QStringLiteral("+"));
       avatar_->setProperty("hasPicture", false);
     }
   }
@@ -913,7 +930,9 @@ class BrandingPanel : public QWidget {
     c->setContentsMargins(20, 20, 20, 20);
     auto* top = new QHBoxLayout();
     status_ = makeLabel("mono", "statusLine", card_);
+    status_->setWordWrap(false);
     latency_ = makeLabel("mono", "latency", card_);
+    latency_->setWordWrap(false);
     top->addWidget(status_);
     top->addStretch();
     top->addWidget(latency_);
@@ -1082,7 +1101,12 @@ void LoginScreen::applyContext(const ScreenContext& context) {
     const AppThemeStyle& s = *context.style;
     formSide_->setStyleSheet(
         QStringLiteral("QWidget#authFormBackground { background: %1; }"
-                       "QLabel#logoBlock { font-family: 'Outfit'; font-weight: 700; font-size: 45px; color: %2; }"
+                       "QWidget#authFormBackground QLabel { color: %9; font-size: 13px; }"
+                       "QWidget#authFormBackground QLabel#panelTitle { color: %2; font-size: 36px; font-weight: 700; }"
+                       "QWidget#authFormBackground QLabel#panelSubtitle { color: %10; font-size: 15px; }"
+                       "QWidget#authFormBackground QLabel[role=\"caption\"] { color: %10; font-weight: 600; }"
+                       "QWidget#authFormBackground QLabel[role=\"warning\"] { color: %11; }"
+                       "QWidget#authFormBackground QLabel#logoBlock { font-family: 'Outfit'; font-weight: 700; font-size: 45px; color: %2; }"
                        "QPushButton[kind=\"primary\"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %3, stop:1 %4);"
                        " color: %5; border-radius: 12px; font-size: 15px; }"
                        "QPushButton[kind=\"primary\"]:disabled { color: %5; }"
@@ -1090,7 +1114,8 @@ void LoginScreen::applyContext(const ScreenContext& context) {
                        "QPushButton[kind=\"link\"] { background: transparent; color: %3; padding: 2px; font-weight: 600; }"
                        "QPushButton#avatarCircle { background: %8; border-radius: 40px; color: %3; font-size: 28px; }")
             .arg(css(s.surfaceContainerLowest), css(s.onSurface), css(s.primary), css(s.secondary), css(s.onPrimary),
-                 css(s.surface), css(s.outline, 0.3), css(s.onSurfaceVariant, 0.1)));
+                 css(s.surface), css(s.outline, 0.3), css(s.onSurfaceVariant, 0.1))
+            .arg(css(s.onSurface), css(s.onSurfaceVariant), css(s.warning)));
   }
   if (current_) {
     current_->styleFields(context.style);

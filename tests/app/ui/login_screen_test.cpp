@@ -184,3 +184,29 @@ TEST(LoginScreen, WideWindowsShowTheBrandingPanelAndTheTitle) {
 
 }  // namespace
 }  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+// Pictures of the panels for people to look at: saved only when ZEDEVID_SCREENSHOT_DIR names a folder.
+TEST(LoginScreen, PicturesOfThePanels) {
+  const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "ZEDEVID_SCREENSHOT_DIR is not set";
+  Fixture f;
+  for (const auto& [language, code] : std::vector<std::pair<Language, const char*>>{{Language::en, "en"}, {Language::ru, "ru"}}) {
+    for (const char* view : {"login", "signup", "recovery", "update-password"}) {
+      auto s = f.screen(std::string(view), 1280, language);
+      s->resize(1280, 860);
+      QCoreApplication::processEvents();
+      if (std::string(view) == "login") click(s->panel(), "signIn");
+      EXPECT_TRUE(s->grab().save(QStringLiteral("%1/login-%2-%3.png").arg(qs(folder), qs(view), qs(code))));
+    }
+    auto narrow = f.screen(std::string("signup"), 700, language);
+    narrow->resize(700, 860);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(narrow->grab().save(QStringLiteral("%1/login-narrow-signup-%2.png").arg(qs(folder), qs(code))));
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
