@@ -15,6 +15,7 @@
 #include "backend_env.h"
 #include "domain/storage/preferences_store.h"
 #include "support/backend/dev_server_process.h"
+#include "domain/services/url.h"
 
 namespace zedevid {
 namespace {
@@ -378,6 +379,84 @@ TEST_F(AccountsBackend, ProfileRowsKeepServerColumnsAndCountOnTheServer) {
     EXPECT_EQ(*done, nullptr);
   }
   EXPECT_EQ(scalar(backend, "select array_to_string(favorite_indicators, ',') from app_users where id = " + quoted(id)), "RSI");
+}
+
+}  // namespace
+}  // namespace zedevid
+
+#include "app/auth/oauth_loopback.h"
+
+namespace zedevid {
+namespace {
+
+// The desktop OAuth sign-in end to end: the backend's authorise address sends the browser to a
+// stand-in provider page on loopback, which names the account; the backend's callback sends it on
+// to the program's one-shot listener with a code, which only the holder of the verifier can trade.
+TEST_F(AccountsBackend, OAuthThroughTheStandInProviderPageAndTheLoopbackListener) {
+  const std::string email = DevBackend::uniqueEmail("oauth");
+  httplib::Server page;
+  page.Get("/authorize", [&](const httplib::Request& req, httplib::Response& res) {
+    res.status = 303;
+    res.set_header("Location", req.get_param_value("redirect_uri") + "?state=" + req.get_param_value("state") +
+                                   "&email=" + email);
+  });
+  const int port = page.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { page.listen_after_bind(); });
+  auto server = std::make_unique<testing::DevServerProcess>(
+      backend.server, backend.db, backend.dir + "/storage", backend.secret(),
+      std::vector<std::string>{"--oauth-provider-url", "http://127.0.0.1:" + std::to_string(port) + "/authorize"});
+  ASSERT_FALSE(server->url().empty());
+
+  Accounts a(optionsFor(server->url()));
+  std::string opened;
+  // The "browser": follows every redirect, across hosts, to the listener's page.
+  LoopbackOAuthSignIn oauth(a.auth, a.harness.loop, server->url(), [&](const std::string& url) {
+    opened = url;
+    std::string next = url;
+    for (int hop = 0; hop < 5; ++hop) {
+      const auto parts = parseUrl(next);
+      if (!parts) return false;
+      httplib::Client c(parts->scheme + "://" + parts->host + ":" + parts->port);
+      const auto res = c.Get(parts->target);
+      if (!res) return false;
+      if (res->status != 303 && res->status != 302) return res->status == 200;
+      next = res->get_header_value("Location");
+    }
+    return false;
+  });
+  std::optional<std::exception_ptr> finished;
+  oauth.setOnFinished([&](std::exception_ptr e) { finished = e; });
+  std::optional<Result<bool>> started;
+  oauth.start(OAuthProvider::google, [&](Result<bool> r) { started.emplace(std::move(r)); });
+  ASSERT_TRUE(started && *started && started->value());
+  EXPECT_NE(opened.find("code_challenge="), std::string::npos);
+  a.harness.runToCompletion([&] { return finished.has_value(); });
+  ASSERT_TRUE(finished.has_value());
+  EXPECT_EQ(*finished, nullptr) << errorText(*finished);
+  ASSERT_TRUE(a.auth.currentUser().has_value());
+  EXPECT_EQ(a.auth.currentUser()->email, email);
+  EXPECT_EQ(signInProvider(*a.auth.currentUser()), "google");
+  EXPECT_EQ(a.events.back(), AuthChange::signedIn);
+
+  // A code without its verifier is refused.
+  std::optional<Outcome<AuthSession>> stolen;
+  a.harness.client->exchangeCodeForSession("0123456789abcdef", "not-the-verifier",
+                                           [&](Outcome<AuthSession> r) { stolen.emplace(std::move(r)); });
+  a.harness.runToCompletion([&] { return stolen.has_value(); });
+  EXPECT_FALSE(stolen->ok());
+
+  // A Google account is deleted without a password.
+  ASSERT_TRUE(a.run<Unit>([&](auto done) { a.service.deleteAccount(std::nullopt, done); }));
+  page.stop();
+  serving.join();
+}
+
+TEST(Pkce, ChallengeOfTheReferenceVerifier) {
+  // The worked example of the PKCE specification (RFC 7636, appendix B).
+  EXPECT_EQ(pkceChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+  const PkcePair pair = makePkcePair();
+  EXPECT_EQ(pair.verifier.size(), 43u);
+  EXPECT_EQ(pair.challenge, pkceChallenge(pair.verifier));
 }
 
 }  // namespace

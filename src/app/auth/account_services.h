@@ -17,11 +17,12 @@ namespace zedevid {
 class AccountServices {
  public:
   AccountServices(AuthRepository& auth, std::unique_ptr<SecureCredentialStore> secrets, PreferencesStore* preferences,
-                  DeviceInfoService* deviceInfo = nullptr, OAuthSignIn* oauth = nullptr)
+                  DeviceInfoService* deviceInfo = nullptr, std::unique_ptr<OAuthSignIn> oauth = nullptr)
       : users_(auth.gateway()),
         secrets_(std::move(secrets)),
+        oauth_(std::move(oauth)),
         service_(auth, users_, deviceInfo, secrets_.get(), preferences),
-        screens_(service_, oauth) {}
+        screens_(service_, oauth_.get()) {}
 
   AppUserRepository& users() { return users_; }
   SecureCredentialStore& secrets() { return *secrets_; }
@@ -31,6 +32,7 @@ class AccountServices {
  private:
   AppUserRepository users_;
   std::unique_ptr<SecureCredentialStore> secrets_;
+  std::unique_ptr<OAuthSignIn> oauth_;
   AuthService service_;
   AuthScreensState screens_;
 };

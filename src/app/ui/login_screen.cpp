@@ -341,24 +341,31 @@ class LoginScreen::Panel : public QWidget {
   }
   // The legal line: prefix, terms, conjunction, privacy.
   QWidget* legalLine(const Tr& prefix) {
-    auto* row = new QWidget(column_);
+    // Two centred lines: the prefix, then the two links with the conjunction between them.
+    auto* block = new QWidget(column_);
+    auto* v = new QVBoxLayout(block);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    legalPrefix_ = makeLabel("caption", "legalPrefix", block);
+    legalPrefix_->setAlignment(Qt::AlignHCenter);
+    v->addWidget(legalPrefix_);
+    auto* row = new QWidget(block);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
     h->addStretch();
-    legalPrefix_ = makeLabel("caption", "legalPrefix", row);
-    legalPrefix_->setWordWrap(false);
     terms_ = linkButton("termsLink", row);
     legalAnd_ = makeLabel("caption", "legalAnd", row);
     legalAnd_->setWordWrap(false);
     privacy_ = linkButton("privacyLink", row);
-    for (QWidget* w : std::initializer_list<QWidget*>{legalPrefix_, terms_, legalAnd_, privacy_}) h->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{terms_, legalAnd_, privacy_}) h->addWidget(w);
     h->addStretch();
+    v->addWidget(row);
     legalPrefixText_ = prefix;
     connect(terms_, &QPushButton::clicked, this, [this] { screen_.openUrl_(std::string(kLegalSite) + "/terms"); });
     connect(privacy_, &QPushButton::clicked, this, [this] { screen_.openUrl_(std::string(kLegalSite) + "/privacy"); });
-    layout_->addWidget(row);
-    return row;
+    layout_->addWidget(block);
+    return block;
   }
   void retranslateLegal() {
     if (!legalPrefix_) return;
@@ -1111,7 +1118,7 @@ void LoginScreen::applyContext(const ScreenContext& context) {
                        " color: %5; border-radius: 12px; font-size: 15px; }"
                        "QPushButton[kind=\"primary\"]:disabled { color: %5; }"
                        "QPushButton[kind=\"outlined\"] { background: %6; color: %2; border: 1.2px solid %7; border-radius: 12px; }"
-                       "QPushButton[kind=\"link\"] { background: transparent; color: %3; padding: 2px; font-weight: 600; }"
+                       "QPushButton[kind=\"link\"] { background: transparent; color: %3; padding: 1px; font-size: 12px; font-weight: 600; }"
                        "QPushButton#avatarCircle { background: %8; border-radius: 40px; color: %3; font-size: 28px; }")
             .arg(css(s.surfaceContainerLowest), css(s.onSurface), css(s.primary), css(s.secondary), css(s.onPrimary),
                  css(s.surface), css(s.outline, 0.3), css(s.onSurfaceVariant, 0.1))

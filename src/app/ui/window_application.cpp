@@ -10,6 +10,7 @@
 #include "app/application/core_providers.h"
 #include "app/application/window_services.h"
 #include "app/auth/account_services.h"
+#include "app/auth/oauth_loopback.h"
 #include "app/errors/exception_text.h"
 #include "app/l10n/app_locale.h"
 #include "app/network/http_service.h"
@@ -83,14 +84,23 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
   inputs.monitor = monitor;
   inputs.probeSender = sender;
   services_ = std::make_shared<WindowServices>(std::move(inputs));
-  if (options.preferences) {
-    accounts_ = std::make_unique<AccountServices>(
-        services_->auth(),
-        std::make_unique<FileCredentialStore>(options.preferences->store().file().parent_path() / "credentials" /
-                                              "secrets.json"),
-        &options.preferences->store());
-  } else {
-    accounts_ = std::make_unique<AccountServices>(services_->auth(), std::make_unique<MemoryCredentialStore>(), nullptr);
+  {
+    // OAuth: the provider's page in the system browser, the session back through a loopback listener.
+    std::unique_ptr<OAuthSignIn> oauth;
+    if (options.client) {
+      oauth = std::make_unique<LoopbackOAuthSignIn>(services_->auth(), loop_, options.client->options().url,
+                                                    [](const std::string& url) { return QDesktopServices::openUrl(QUrl(qs(url))); });
+    }
+    std::unique_ptr<SecureCredentialStore> secrets;
+    if (options.preferences) {
+      secrets = std::make_unique<FileCredentialStore>(options.preferences->store().file().parent_path() / "credentials" /
+                                                      "secrets.json");
+    } else {
+      secrets = std::make_unique<MemoryCredentialStore>();
+    }
+    accounts_ = std::make_unique<AccountServices>(services_->auth(), std::move(secrets),
+                                                  options.preferences ? &options.preferences->store() : nullptr, nullptr,
+                                                  std::move(oauth));
   }
 
   auto overrides = std::move(options.overrides);
