@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/application/preferences.h"
+#include "app/ui/error_handling.h"
 #include "app/ui/qt_event_loop.h"
 #include "app/ui/qt_text.h"
 #include "domain/config/shared_config.h"
@@ -111,6 +112,7 @@ std::filesystem::path environmentFilePath() {
 }
 
 int runApp(int argc, char** argv) {
+  setupGlobalErrorHandlers();
   // Before the toolkit: without its environment the program opens nothing, display or not.
   const auto envFile = environmentFilePath();
   auto environment = loadEnvironmentFile(envFile);
@@ -121,7 +123,7 @@ int runApp(int argc, char** argv) {
                  why.c_str());
     return 2;
   }
-  QApplication application(argc, argv);
+  ZedevidApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zedevid"));
   QApplication::setQuitOnLastWindowClosed(true);
 

@@ -55,16 +55,15 @@ NetworkStatusBanner::NetworkStatusBanner(ConnectivityController& controller, Lan
   messageRow->setSpacing(8);
   icon_ = new QLabel(messageArea_);
   icon_->setObjectName(QStringLiteral("bannerIcon"));
-  message_ = new QLabel(messageArea_);
+  message_ = new ElidedLabel(messageArea_);
   message_->setObjectName(QStringLiteral("bannerMessage"));
-  message_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   badge_ = new QLabel(messageArea_);
   badge_->setObjectName(QStringLiteral("bannerBadge"));
   messageRow->addWidget(icon_);
-  messageRow->addWidget(message_);
+  // The message takes the room the badge and the actions leave, and no more.
+  messageRow->addWidget(message_, 1);
   // The badge sits beside the message, as small as its text.
   messageRow->addWidget(badge_, 0, Qt::AlignVCenter);
-  messageRow->addStretch(1);
   row->addWidget(messageArea_, 1);
 
   checkStatus_ = new QPushButton(qs("\u2197 " + BannerTexts::checkStatus(language_)), this);
@@ -115,8 +114,7 @@ void NetworkStatusBanner::render(const ConnectivityState& state) {
     const QString text = QStringLiteral("color: %1; font-weight: 600;").arg(color.name());
     icon_->setText(iconFor(c));
     icon_->setStyleSheet(text);
-    message_->setText(qs(c.message));
-    message_->setToolTip(qs(c.message));
+    message_->setFullText(qs(c.message));
     message_->setStyleSheet(text);
     badge_->setVisible(c.positionsBadge.has_value());
     if (c.positionsBadge) {
@@ -149,8 +147,14 @@ void NetworkStatusBanner::paintEvent(QPaintEvent*) {
   QColor line = fill;
   fill.setAlphaF(0.16);
   line.setAlphaF(0.35);
-  // The strip lies over the content: an opaque base keeps the text readable over any screen.
-  p.fillRect(rect(), toQColor(style_.surface));
+  // The strip lies over the content: the content shows through, blurred; without it an opaque base
+  // keeps the text readable.
+  const QImage backdrop = blurredBackdrop(this, backdrop_, kBlurSigma);
+  if (backdrop.isNull()) {
+    p.fillRect(rect(), toQColor(style_.surface));
+  } else {
+    p.drawImage(QPoint(0, 0), backdrop);
+  }
   p.fillRect(rect(), fill);
   p.fillRect(QRect(0, height() - 1, width(), 1), line);
 }
@@ -169,6 +173,7 @@ NetworkStatusOverlay::NetworkStatusOverlay(QWidget* content, ConnectivityControl
   setObjectName(QStringLiteral("networkStatusOverlay"));
   content_->setParent(this);
   banner_ = new NetworkStatusBanner(controller, language, style, std::move(actions), this);
+  banner_->setBackdrop(content_);
   banner_->raise();
 }
 

@@ -2,8 +2,8 @@
 
 // The network banner over the top of a window, and the diagnostics sheet it opens. The banner
 // follows the window's `ConnectivityController`: no height while connected, otherwise one strip
-// with the status message, the positions at risk, "Check Status" and "Retry"; changes of height
-// animate over 280 ms. What is shown comes from network_banner_content.h; these classes draw it.
+// with the status message (one line, cut with an ellipsis), the positions at risk, "Check Status"
+// and "Retry", over a blurred copy of the content behind it; changes of height animate over 280 ms. What is shown comes from network_banner_content.h; these classes draw it.
 
 #include <QDialog>
 #include <QWidget>
@@ -12,6 +12,7 @@
 
 #include "app/connectivity/network_banner_content.h"
 #include "app/l10n/language.h"
+#include "app/ui/frosted_strip.h"
 
 class QLabel;
 class QPushButton;
@@ -39,6 +40,9 @@ class NetworkStatusBanner : public QWidget {
 
   // Whether the strip is shown (its target height is not 0).
   bool isShown() const { return shown_; }
+  // The content the strip lies over: drawn blurred behind it.
+  void setBackdrop(QWidget* content) { backdrop_ = content; }
+  static constexpr double kBlurSigma = 8;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -56,7 +60,8 @@ class NetworkStatusBanner : public QWidget {
   bool shown_ = false;
   BannerTone tone_ = BannerTone::success;
   QLabel* icon_ = nullptr;
-  QLabel* message_ = nullptr;
+  ElidedLabel* message_ = nullptr;
+  QWidget* backdrop_ = nullptr;
   QLabel* badge_ = nullptr;
   QPushButton* checkStatus_ = nullptr;
   QPushButton* retry_ = nullptr;

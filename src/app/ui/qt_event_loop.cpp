@@ -1,5 +1,7 @@
 #include "app/ui/qt_event_loop.h"
 
+#include "app/ui/error_handling.h"
+
 #include <QMetaObject>
 #include <QTimer>
 #include <algorithm>
@@ -17,7 +19,8 @@ QtEventLoop::~QtEventLoop() {
 
 void QtEventLoop::post(Task task) {
   // A queued call is safe from any thread and runs after the calls queued before it.
-  QMetaObject::invokeMethod(context_, std::move(task), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      context_, [context = context_, task = std::move(task)] { runGuarded(context, task); }, Qt::QueuedConnection);
 }
 
 TimerId QtEventLoop::schedule(Duration delay, Task task) {
@@ -32,7 +35,7 @@ TimerId QtEventLoop::schedule(Duration delay, Task task) {
     if (found == timers_.end()) return;
     found->second->deleteLater();
     timers_.erase(found);
-    task();
+    runGuarded(context_, task);
   });
   timers_.emplace(id, timer);
   timer->start();

@@ -1,7 +1,8 @@
 #pragma once
 
 // The window's event loop as the application logic sees it, on top of Qt's loop: posted tasks run
-// in order on the loop's thread, timers are single-shot Qt timers that `cancel` stops.
+// in order on the loop's thread, timers are single-shot Qt timers that `cancel` stops. An exception
+// escaping a task is a platform error of the window that owns the loop's context.
 
 #include <QObject>
 #include <map>
@@ -25,6 +26,8 @@ class QtEventLoop final : public EventLoop {
   DateTime now() const override;
 
   std::size_t timerCount() const { return timers_.size(); }
+  // The object tasks and timers run on; a window registers it for its error handlers.
+  const QObject* context() const { return context_; }
 
  private:
   std::unique_ptr<QObject> ownContext_;

@@ -3,9 +3,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/ui/blocking_error_screen.h"
+#include "app/ui/error_handling.h"
 #include "app/ui/qt_text.h"
 #include "domain/logging/app_log.h"
+#include "domain/services/outcome.h"
 
 namespace zedevid {
 
@@ -64,13 +65,24 @@ QWidget* RouterHost::build(const NavigationOutcome& outcome) {
     if (outcome.error) AppLog::w(*outcome.error, "RouterHost");
     widget = new NotFoundPage(outcome.location.toString(), this);
   } else {
+    std::optional<ToolkitErrorDetails> failure;
     try {
       widget = builder->second(*outcome.match);
-    } catch (const std::exception& e) {
-      AppLog::e("Screen failed to build", "RouterHost", std::string(e.what()));
+    } catch (...) {
+      failure.emplace();
+      failure->error = errorText(std::current_exception());
+      failure->context = "while building the page " + outcome.location.toString();
+      failure->description = *failure->context + ": " + failure->error;
     }
     if (widget == nullptr) {
-      widget = buildBlockingErrorScreen(&context_.language, context_.style, [this] {
+      if (!failure) {
+        failure.emplace();
+        failure->error = "The page " + outcome.location.toString() + " built nothing";
+        failure->description = failure->error;
+      }
+      GlobalErrorHandlers& handlers = ErrorHandlerRegistry::forObject(this);
+      handlers.onToolkitError(*failure);
+      widget = buildErrorReplacement(handlers, *failure, &context_.language, context_.style, [this] {
         if (canPop()) {
           pop();
         } else {

@@ -1,6 +1,9 @@
 #include "app/ui/window_application.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QStackedWidget>
@@ -8,6 +11,7 @@
 #include <QUrl>
 
 #include "app/application/core_providers.h"
+#include "app/application/history_providers.h"
 #include "app/application/window_services.h"
 #include "app/auth/account_services.h"
 #include "app/auth/oauth_loopback.h"
@@ -61,6 +65,7 @@ void ProviderFailureLogger::providerDidFail(std::string_view name, const std::ex
   } catch (...) {
   }
   AppLog::e("State entry failed: " + std::string(name), "ProviderObserver", detail);
+  if (next_ != nullptr) next_->providerDidFail(name, error);
 }
 
 WindowApplication::WindowApplication(Options options) : subWindow_(options.subWindow), preferences_(options.preferences) {
@@ -102,15 +107,36 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
                                                   options.preferences ? &options.preferences->store() : nullptr, nullptr,
                                                   std::move(oauth));
   }
+  // Crash telemetry and the error handlers come before anything that can fail on the loop.
+  const bool hasClient = options.client != nullptr;
+  telemetry_ = std::make_unique<UiCrashTelemetry>(
+      [this]() -> ApiTelemetry* {
+        AnalyticsService* analytics = services_ ? services_->analytics() : nullptr;
+        if (analytics == nullptr) return nullptr;
+        if (!crashSink_) crashSink_ = std::make_unique<AnalyticsApiTelemetry>(*analytics);
+        return crashSink_.get();
+      },
+      [this] { return loop_.now(); },
+      options.startup.appVersion, [this]() -> std::optional<double> {
+        if (!window_) return std::nullopt;
+        return static_cast<double>(window_->width());
+      });
+  telemetryObserver_ = std::make_unique<TelemetryProviderObserver>(*telemetry_);
+  observer_.forwardTo(telemetryObserver_.get());
+  errorHandlers_ = std::make_unique<GlobalErrorHandlers>(telemetry_.get(), [hasClient] { return hasClient; });
+  errorRegistration_ = std::make_unique<ErrorHandlerRegistration>(errorHandlers_.get());
+  errorRegistration_->add(loop_.context());
 
   auto overrides = std::move(options.overrides);
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
+  overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform()));
   overrides.push_back(windowServicesProvider.overrideWithValue(services_));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
 
   window_ = std::make_unique<QMainWindow>();
   window_->setWindowTitle(subWindow_ ? QStringLiteral("Zedevid — ") + qs(options.windowId) : QStringLiteral("Zedevid"));
   window_->resize(1100, 720);
+  errorRegistration_->add(window_.get());
   root_ = new QStackedWidget(window_.get());
   window_->setCentralWidget(root_);
 
@@ -180,6 +206,23 @@ WindowApplication::WindowApplication(Options options) : subWindow_(options.subWi
   });
 }
 
+std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform() {
+  historyWorker_ = std::make_unique<ThreadWorker>();
+  auto platform = std::make_shared<HistoryPlatform>();
+  platform->loop = &loop_;
+  platform->transport = transport_.get();
+  platform->worker = historyWorker_.get();
+  QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (support.isEmpty()) support = QDir::homePath() + QStringLiteral("/.local/share/Zedevid");
+  platform->cacheFolder = std::filesystem::path(toStd(support)) / "zedevid_cache" / "data_candles";
+  platform->pickFile = [this]() -> std::optional<std::filesystem::path> {
+    const QString file = QFileDialog::getOpenFileName(window_.get(), QString(), QString(), QStringLiteral("CSV (*.csv)"));
+    if (file.isEmpty()) return std::nullopt;
+    return std::filesystem::path(toStd(file));
+  };
+  return platform;
+}
+
 WindowApplication::~WindowApplication() {
   if (services_) {
     services_->versionGuard().onChanged().cancel(versionListener_);
@@ -189,6 +232,7 @@ WindowApplication::~WindowApplication() {
   themeSubscription_.close();
   localeSubscription_.close();
   window_.reset();
+  errorRegistration_.reset();
   container_.reset();
   accounts_.reset();
   services_.reset();

@@ -14,6 +14,8 @@
 #include "app/application/root_gates.h"
 #include "app/application/startup.h"
 #include "app/state/provider_container.h"
+#include "app/telemetry/global_error_handlers.h"
+#include "app/ui/error_handling.h"
 #include "app/ui/qt_event_loop.h"
 #include "app/ui/screen.h"
 
@@ -22,7 +24,9 @@ class QStackedWidget;
 namespace zedevid {
 
 class AccountServices;
+class BackgroundWorker;
 class HomeShell;
+struct HistoryPlatform;
 class HttpSender;
 class HttpTransport;
 class NetworkInterfaceMonitor;
@@ -32,10 +36,15 @@ class Preferences;
 class RouterHost;
 class WindowServices;
 
-// Logs entries that fail to build; the window's container reports every failure to it.
+// Logs entries that fail to build and hands them on to crash telemetry; the window's container
+// reports every failure to it.
 class ProviderFailureLogger final : public ProviderObserver {
  public:
   void providerDidFail(std::string_view name, const std::exception_ptr& error) override;
+  void forwardTo(ProviderObserver* next) { next_ = next; }
+
+ private:
+  ProviderObserver* next_ = nullptr;
 };
 
 class WindowApplication {
@@ -71,6 +80,8 @@ class WindowApplication {
   HomeShell* shell() const { return shell_; }
   NetworkStatusOverlay* overlay() const { return overlay_; }
   bool isSubWindow() const { return subWindow_; }
+  UiCrashTelemetry& crashTelemetry() { return *telemetry_; }
+  GlobalErrorHandlers& errorHandlers() { return *errorHandlers_; }
 
   // Platform lifecycle events reach the services as the root's table says.
   void onLifecycle(LifecycleEvent event);
@@ -79,6 +90,7 @@ class WindowApplication {
   void apply();
   void updateGate();
   void addPages();
+  std::shared_ptr<HistoryPlatform> historyPlatform();
 
   QtEventLoop loop_;
   ProviderFailureLogger observer_;
@@ -87,8 +99,14 @@ class WindowApplication {
   std::unique_ptr<HttpTransport> transport_;
   std::unique_ptr<HttpSender> sender_;
   std::unique_ptr<NetworkInterfaceMonitor> monitor_;
+  std::unique_ptr<BackgroundWorker> historyWorker_;
   std::shared_ptr<WindowServices> services_;
   std::unique_ptr<AccountServices> accounts_;
+  std::unique_ptr<ApiTelemetry> crashSink_;
+  std::unique_ptr<UiCrashTelemetry> telemetry_;
+  std::unique_ptr<TelemetryProviderObserver> telemetryObserver_;
+  std::unique_ptr<GlobalErrorHandlers> errorHandlers_;
+  std::unique_ptr<ErrorHandlerRegistration> errorRegistration_;
   std::unique_ptr<ProviderContainer> container_;
   std::shared_ptr<Preferences> preferences_;
   std::unique_ptr<QMainWindow> window_;

@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <memory>
 
+#include "app/ui/error_handling.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  // The program's own application object, so that errors escaping an event reach the handlers.
+  zedevid::ZedevidApplication application(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -53,8 +53,10 @@ struct BannerFixture : ::testing::Test {
     loop.runPending();
   }
   void reconnecting() { health.events.publish({false, 2, std::nullopt}); }
+  // The whole text of a label; the message line may show it cut to its width.
   static QString text(QWidget& root, const char* name) {
     auto* label = root.findChild<QLabel*>(QString::fromLatin1(name));
+    if (auto* elided = dynamic_cast<ElidedLabel*>(label)) return elided->fullText();
     return label ? label->text() : QStringLiteral("<none>");
   }
   static bool shown(QWidget& root, const char* name) {

@@ -9,7 +9,9 @@
 #include <unistd.h>
 #include <stdexcept>
 
+#include "app/application/history_providers.h"
 #include "app/application/preferences.h"
+#include "app/application/status_providers.h"
 #include "app/l10n/app_locale.h"
 #include "app/routing/route_table.h"
 #include "app/theme/app_theme_style.h"
@@ -18,6 +20,7 @@
 #include "app/ui/app_theme.h"
 #include "app/ui/async_value_view.h"
 #include "app/ui/blocking_error_screen.h"
+#include "app/ui/error_handling.h"
 #include "app/ui/qt_event_loop.h"
 #include "app/ui/qt_text.h"
 #include "app/ui/router_host.h"
@@ -238,6 +241,48 @@ TEST(AsyncValueView, KeepsDataWhileReloadingAndShowsTheUserTextOfErrors) {
   AsyncValueView<int> plain([](const int&) { return new QLabel(); });
   plain.setValue(AsyncValue<int>::error(nullptr), Language::ru);
   EXPECT_EQ(static_cast<QLabel*>(plain.content())->text(), qs("Произошла непредвиденная ошибка"));
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+// Each window of the program reports to its own handlers: its main window and its loop belong to it.
+TEST(GlobalErrorHooks, EveryWindowRegistersItsOwnHandlers) {
+  TempFolder folder;
+  Program program(folder.path() / "preferences.json");
+  auto& main = program.mainWindow();
+  auto& sub = program.openWindow();
+  EXPECT_EQ(&ErrorHandlerRegistry::forObject(&main.window()), &main.errorHandlers());
+  EXPECT_EQ(&ErrorHandlerRegistry::forObject(main.loop().context()), &main.errorHandlers());
+  EXPECT_EQ(&ErrorHandlerRegistry::forObject(sub.loop().context()), &sub.errorHandlers());
+  EXPECT_EQ(&ErrorHandlerRegistry::forObject(sub.router().currentPage()), &sub.errorHandlers());
+  // Without an owner, the first window's.
+  EXPECT_EQ(&ErrorHandlerRegistry::forObject(nullptr), &main.errorHandlers());
+
+  // A task of the sub-window that throws leaves both windows running.
+  bool after = false;
+  sub.loop().post([] { throw std::runtime_error("workspace stream failed"); });
+  sub.loop().post([&] { after = true; });
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(after);
+
+  // The historical-data entries: one cache and downloader per window, a controller per resolution.
+  const auto cache = main.container().read(localCandleCacheServiceProvider);
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(main.container().read(localCandleCacheServiceProvider), cache);
+  EXPECT_NE(sub.container().read(localCandleCacheServiceProvider), cache);
+  const auto hourly = main.container().read(historicalDataDownloaderControllerProvider(Resolution::HOUR));
+  ASSERT_NE(hourly, nullptr);
+  EXPECT_EQ(hourly->state().resolution, Resolution::HOUR);
+  EXPECT_NE(main.container().read(marketDataImportControllerProvider), nullptr);
+
+  // The platform status entry starts signed out: every broker operational.
+  const auto status = main.container().read(systemStatusProvider);
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->state().allOperational);
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+// The platform status against the development backend: the user's runner_sessions rows, changed
+// in the database, reach the status through the realtime stream; another user's rows never do.
+
+#include <libpq-fe.h>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/connectivity/system_status_controller.h"
+#include "backend_env.h"
+
+namespace zedevid {
+namespace {
+
+using testing::DevBackend;
+
+void exec(const DevBackend& backend, const std::string& sql) {
+  PGconn* conn = PQconnectdb(backend.db.c_str());
+  PGresult* r = PQexec(conn, sql.c_str());
+  EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+  PQclear(r);
+  PQfinish(conn);
+}
+
+TEST(SystemStatusBackend, TheUsersRunnerErrorsDegradeTheirBrokerLive) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const DevBackend& backend = *loaded;
+  const Json session = backend.signUp("runner-status");
+  const Json other = backend.signUp("runner-status-other");
+  const std::string userId = session["user"]["id"].get<std::string>();
+  const std::string otherId = other["user"]["id"].get<std::string>();
+  auto h = backend.gateway(session);
+
+  exec(backend, "insert into public.runner_sessions (user_id, strategy_id, broker, status, latency_ms) values ('" +
+                    userId + "', 'st-a', 'binance', 'online', 42)");
+  exec(backend, "insert into public.runner_sessions (user_id, strategy_id, broker, status, error_message) values ('" +
+                    otherId + "', 'st-b', 'bybit', 'error', 'not yours')");
+  SystemStatusController controller(h->loop, h->gateway, [&] { return std::optional<std::string>(userId); });
+  controller.start();
+  h->loop.runUntil([&] { return controller.state().brokerStatus.contains("binance"); }, std::chrono::seconds(20));
+  EXPECT_EQ(controller.state().brokerStatus["binance"]["latencyMs"], 42);
+  EXPECT_FALSE(controller.state().isBrokerDegraded(SupportedBroker::binance));
+
+  exec(backend, "update public.runner_sessions set status = 'error', error_message = 'Order gateway timeout' where user_id = '" +
+                    userId + "'");
+  h->loop.runUntil([&] { return controller.state().isBrokerDegraded(SupportedBroker::binance); }, std::chrono::seconds(20));
+  EXPECT_EQ(controller.state().getIncidentMessageForBroker(SupportedBroker::binance), "Order gateway timeout");
+  EXPECT_EQ(controller.state().activeIncidents.size(), 1u);
+  EXPECT_FALSE(controller.state().brokerStatus.contains("bybit")) << "another user's runner is not this user's status";
+}
+
+}  // namespace
+}  // namespace zedevid
