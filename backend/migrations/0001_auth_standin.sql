@@ -70,6 +70,17 @@ begin
     created_at timestamptz not null default now()
   );
 
+  -- OAuth sign-ins under way: the PKCE challenge until the code is traded for a session.
+  create table if not exists auth.flow_state (
+    id uuid primary key default gen_random_uuid(),
+    provider text not null,
+    code_challenge text not null,
+    redirect_to text not null,
+    user_id uuid references auth.users (id) on delete cascade,
+    auth_code text,
+    created_at timestamptz not null default now()
+  );
+
   -- The request's token claims, as the row interface sets them for each request.
   create or replace function auth.jwt() returns jsonb
   language sql stable as $f$

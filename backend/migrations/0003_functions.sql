@@ -106,6 +106,14 @@ begin
       new.is_suspended := old.is_suspended;
       new.id := old.id;
       new.created_at := old.created_at;
+      -- Counters and the address move only through the session procedures and the auth service.
+      new.email := old.email;
+      new.login_count := old.login_count;
+      new.total_time_spent_seconds := old.total_time_spent_seconds;
+      new.average_time_spending_seconds := old.average_time_spending_seconds;
+      new.last_open_connection_at := old.last_open_connection_at;
+      new.last_close_connection_at := old.last_close_connection_at;
+      new.last_session_start_at := old.last_session_start_at;
     end if;
   end if;
   new.updated_at := now();

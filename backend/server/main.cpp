@@ -26,6 +26,8 @@
 
 #include <sys/select.h>
 
+#include <openssl/sha.h>
+
 #include "database.h"
 #include "jwt.h"
 #include "rest_sql.h"
@@ -56,9 +58,17 @@ struct Config {
   std::string appUrl;
   std::string secret;
   bool confirmEmail = false;
+  // The sign-in page that stands in for the OAuth providers; empty: OAuth is off.
+  std::string oauthProviderUrl;
   bool allowRemote = false;
   std::int64_t tokenSeconds = 3600;
 };
+
+// Refused sign-ins of one address within the window before the next one is refused outright.
+constexpr std::size_t kMaxFailedSignIns = 5;
+constexpr std::int64_t kSignInWindowSeconds = 300;
+// One recovery mail per address in this many seconds.
+constexpr int kRecoveryMailSeconds = 60;
 
 std::int64_t nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -275,6 +285,9 @@ class Server {
   std::atomic<std::size_t> connections_{0};
   std::mutex realtimeMutex_;
   std::vector<std::weak_ptr<RealtimeSession>> realtime_;
+  // Refused password sign-ins per address, as seconds; too many in a short while are refused.
+  std::mutex attemptsMutex_;
+  std::map<std::string, std::deque<std::int64_t>> failedSignIns_;
 
   friend class RealtimeSession;
 };
@@ -454,10 +467,23 @@ Response Server::handleAuth(const Request& req, const std::string& path, const Q
   if (path == "/auth/v1/token" && method == http::verb::post) {
     const std::string grant = param("grant_type");
     if (grant == "password") {
+      std::string address = text("email");
+      for (auto& ch : address) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      const std::int64_t now = nowSeconds();
+      {
+        std::lock_guard lock(attemptsMutex_);
+        auto& recent = failedSignIns_[address];
+        while (!recent.empty() && recent.front() < now - kSignInWindowSeconds) recent.pop_front();
+        if (recent.size() >= kMaxFailedSignIns) {
+          return jsonReply(req, 429, authError(429, "over_request_rate_limit", "Request rate limit reached"));
+        }
+      }
       auto r = runOwner(c, R"(select id::text, email_confirmed_at is not null from auth.users
           where email = lower($1) and encrypted_password = crypt($2, encrypted_password))",
                         {text("email"), text("password")});
       if (r.error || r.rows.empty()) {
+        std::lock_guard lock(attemptsMutex_);
+        failedSignIns_[address].push_back(now);
         return jsonReply(req, 400, authError(400, "invalid_credentials", "Invalid login credentials"));
       }
       if (*r.rows[0][1] != "t") return jsonReply(req, 400, authError(400, "email_not_confirmed", "Email not confirmed"));
@@ -481,6 +507,21 @@ Response Server::handleAuth(const Request& req, const std::string& path, const Q
       json session = sessionFor(c, *r.rows[0][0], token, *r.rows[0][1]);
       runOwner(c, "commit");
       return jsonReply(req, 200, session);
+    }
+    if (grant == "pkce") {
+      // The verifier's SHA-256, base64url without padding, must be the challenge of the flow.
+      unsigned char digest[32];
+      const std::string verifier = text("code_verifier");
+      SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest);
+      const std::string challenge = base64UrlEncode(std::string_view(reinterpret_cast<const char*>(digest), 32));
+      auto r = runOwner(c, R"(delete from auth.flow_state where auth_code = $1 and auth_code <> ''
+          and code_challenge = $2 and user_id is not null and created_at > now() - interval '10 minutes'
+          returning user_id::text)",
+                        {text("auth_code"), challenge});
+      if (r.error || r.rows.empty()) {
+        return jsonReply(req, 400, authError(400, "bad_code_verifier", "code challenge does not match previously saved code verifier"));
+      }
+      return jsonReply(req, 200, sessionFor(c, *r.rows[0][0], std::nullopt, std::nullopt));
     }
     return jsonReply(req, 400, authError(400, "unsupported_grant_type", "Unsupported grant type"));
   }
@@ -536,6 +577,12 @@ Response Server::handleAuth(const Request& req, const std::string& path, const Q
     const std::string token = randomHex(20);
     std::string redirect = text("redirect_to");
     if (redirect.empty()) redirect = param("redirect_to");
+    auto recent = runOwner(c, R"(select 1 from auth.users where email = lower($1)
+        and recovery_sent_at > now() - make_interval(secs => $2::int))",
+                           {text("email"), std::to_string(kRecoveryMailSeconds)});
+    if (!recent.error && !recent.rows.empty()) {
+      return jsonReply(req, 429, authError(429, "over_email_send_rate_limit", "Email rate limit exceeded"));
+    }
     auto r = runOwner(c, R"(update auth.users set recovery_token = $2, recovery_sent_at = now()
         where email = lower($1) returning email)",
                       {text("email"), token});
@@ -574,6 +621,47 @@ Response Server::handleAuth(const Request& req, const std::string& path, const Q
     }
     Response res = reply(req, http::status::see_other, "");
     res.set(http::field::location, location);
+    return res;
+  }
+
+  if (path == "/auth/v1/authorize" && method == http::verb::get) {
+    const std::string provider = param("provider");
+    if (config_.oauthProviderUrl.empty() || (provider != "google" && provider != "apple")) {
+      return jsonReply(req, 400, authError(400, "validation_failed", "Unsupported provider: provider is not enabled"));
+    }
+    if (param("code_challenge").empty() || (param("code_challenge_method") != "s256" && param("code_challenge_method") != "S256")) {
+      return jsonReply(req, 400, authError(400, "validation_failed", "PKCE flow requires code_challenge"));
+    }
+    auto r = runOwner(c, R"(insert into auth.flow_state (provider, code_challenge, redirect_to)
+        values ($1, $2, $3) returning id::text)",
+                      {provider, param("code_challenge"), param("redirect_to").empty() ? config_.appUrl : param("redirect_to")});
+    if (r.error) return jsonReply(req, 500, authError(500, "unexpected_failure", "Could not start the flow"));
+    Response res = reply(req, http::status::see_other, "");
+    res.set(http::field::location, config_.oauthProviderUrl + "?provider=" + provider + "&state=" + *r.rows[0][0] +
+                                       "&redirect_uri=" + config_.appUrl + "/auth/v1/callback");
+    return res;
+  }
+
+  if (path == "/auth/v1/callback" && method == http::verb::get) {
+    // The stand-in provider names the account by its address where a real one hands a code over.
+    const std::string email = param("email");
+    auto flow = runOwner(c, "select provider, redirect_to from auth.flow_state where id::text = $1 and user_id is null",
+                         {param("state")});
+    if (flow.error || flow.rows.empty() || email.find('@') == std::string::npos) {
+      return jsonReply(req, 400, authError(400, "bad_oauth_state", "OAuth state is invalid or has expired"));
+    }
+    const std::string provider = *flow.rows[0][0];
+    const std::string redirect = *flow.rows[0][1];
+    auto user = runOwner(c, R"(insert into auth.users (email, email_confirmed_at, raw_app_meta_data)
+        values (lower($1), now(), jsonb_build_object('provider', $2::text, 'providers', jsonb_build_array($2::text)))
+        on conflict (email) do update set updated_at = now() returning id::text)",
+                         {email, provider});
+    if (user.error || user.rows.empty()) return jsonReply(req, 500, authError(500, "unexpected_failure", "Database error"));
+    const std::string code = randomHex(20);
+    runOwner(c, "update auth.flow_state set user_id = $2::uuid, auth_code = $3 where id::text = $1",
+             {param("state"), *user.rows[0][0], code});
+    Response res = reply(req, http::status::see_other, "");
+    res.set(http::field::location, redirect + (redirect.find('?') == std::string::npos ? "?" : "&") + "code=" + code);
     return res;
   }
 
@@ -755,7 +843,10 @@ Response Server::handleStorage(const Request& req, const Caller& caller, const s
 
 Response Server::handle(const Request& req, const std::string& path, const QueryParams& query) {
   if (path == "/health") return jsonReply(req, 200, json{{"status", "ok"}});
-  if (path.rfind("/auth/v1/verify", 0) == 0) return handleAuth(req, path, query);
+  // Pages that a browser opens: they carry no key.
+  if (path.rfind("/auth/v1/verify", 0) == 0 || path == "/auth/v1/authorize" || path == "/auth/v1/callback") {
+    return handleAuth(req, path, query);
+  }
   std::string apikey(req["apikey"]);
   for (const auto& [k, v] : query) {
     if (apikey.empty() && k == "apikey") apikey = v;
@@ -1033,6 +1124,8 @@ int Server::run() {
   loadSchema();
   tcp::acceptor acceptor(ioc_, tcp::endpoint(address, config_.port));
   config_.port = acceptor.local_endpoint().port();
+  // Links point at the port actually bound (a free one when asked for port 0).
+  if (config_.appUrl.empty()) config_.appUrl = "http://" + config_.host + ":" + std::to_string(config_.port);
   writeKeys();
   auto work = asio::make_work_guard(ioc_);
   std::thread io([this] { ioc_.run(); });
@@ -1079,6 +1172,7 @@ int main(int argc, char** argv) {
     else if (a == "--app-url") config.appUrl = next();
     else if (a == "--token-seconds") config.tokenSeconds = std::stoll(next());
     else if (a == "--confirm-email") config.confirmEmail = true;
+    else if (a == "--oauth-provider-url") config.oauthProviderUrl = next();
     else if (a == "--allow-remote") config.allowRemote = true;
     else {
       std::cerr << "unknown option " << a << "\n";
@@ -1095,7 +1189,6 @@ int main(int argc, char** argv) {
     std::cerr << "usage: zedevid_backend_server --db CONNINFO --storage DIR [--port N] [--keys FILE] [--app-url URL]\n";
     return 2;
   }
-  if (config.appUrl.empty()) config.appUrl = "http://" + config.host + ":" + std::to_string(config.port);
   std::signal(SIGPIPE, SIG_IGN);
   try {
     zedevid::backend::Server server(config);

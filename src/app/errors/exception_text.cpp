@@ -234,6 +234,8 @@ const std::map<std::string_view, Tr>& fixedTexts() {
   static const std::map<std::string_view, Tr> kTexts = {
       {"EmailAlreadyInUseException", {"Email already in use", "E-mail déjà utilisé", "Этот email уже используется"}},
       {"WrongPasswordException", {"Wrong password", "Mot de passe incorrect", "Неверный пароль"}},
+      {"InvalidCredentialsException",
+       {"Wrong e-mail or password.", "E-mail ou mot de passe incorrect.", "Неверный email или пароль."}},
       {"UserNotFoundException", {"User not found", "Utilisateur introuvable", "Пользователь не найден"}},
       {"EmailRateLimitExceededException",
        {"Too many attempts for this email. Please try again later.",

@@ -13,6 +13,8 @@
 #include "app/application/core_providers.h"
 #include "app/application/history_providers.h"
 #include "app/application/window_services.h"
+#include "app/auth/account_services.h"
+#include "app/auth/oauth_loopback.h"
 #include "app/errors/exception_text.h"
 #include "app/l10n/app_locale.h"
 #include "app/network/http_service.h"
@@ -22,6 +24,7 @@
 #include "app/ui/home_shell.h"
 #include "app/ui/network_status_banner.h"
 #include "app/ui/qt_network_monitor.h"
+#include "app/ui/login_screen.h"
 #include "app/ui/qt_text.h"
 #include "app/ui/router_host.h"
 #include "app/ui/shell_screens.h"
@@ -90,6 +93,24 @@ WindowApplication::WindowApplication(Options options)
   inputs.monitor = monitor;
   inputs.probeSender = sender;
   services_ = std::make_shared<WindowServices>(std::move(inputs));
+  {
+    // OAuth: the provider's page in the system browser, the session back through a loopback listener.
+    std::unique_ptr<OAuthSignIn> oauth;
+    if (options.client) {
+      oauth = std::make_unique<LoopbackOAuthSignIn>(services_->auth(), loop_, options.client->options().url,
+                                                    [](const std::string& url) { return QDesktopServices::openUrl(QUrl(qs(url))); });
+    }
+    std::unique_ptr<SecureCredentialStore> secrets;
+    if (options.preferences) {
+      secrets = std::make_unique<FileCredentialStore>(options.preferences->store().file().parent_path() / "credentials" /
+                                                      "secrets.json");
+    } else {
+      secrets = std::make_unique<MemoryCredentialStore>();
+    }
+    accounts_ = std::make_unique<AccountServices>(services_->auth(), std::move(secrets),
+                                                  options.preferences ? &options.preferences->store() : nullptr, nullptr,
+                                                  std::move(oauth));
+  }
   // Crash telemetry and the error handlers come before anything that can fail on the loop.
   const bool hasClient = options.client != nullptr;
   telemetry_ = std::make_unique<UiCrashTelemetry>(
@@ -225,6 +246,7 @@ WindowApplication::~WindowApplication() {
   window_.reset();
   errorRegistration_.reset();
   container_.reset();
+  accounts_.reset();
   services_.reset();
   transport_.reset();
   network_.reset();
@@ -246,13 +268,12 @@ void WindowApplication::addPages() {
   titled("brokerWorkspaceProfile", kBrokerWorkspace);
   titled("runnerHealthDashboard", kRunnerHealth);
   titled("importMarketData", kImportMarketData);
-  router_->addPage("login", [this](const RouteMatch&) -> QWidget* {
-    auto* page = new SignInPage(*container_->read(authRepositoryProvider), services_->startup().hasBackend(), router_);
-    StartScreen::Actions actions;
-    actions.setStyle = [this](ThemeStyleType type) { container_->notifier(themeStyleProvider).setStyle(type); };
-    actions.setLocale = [this](std::string_view code) { container_->notifier(appLocaleProvider).setLocale(code); };
-    page->addChoices(new StartScreen(std::move(actions), page));
-    return page;
+  router_->addPage("login", [this](const RouteMatch& match) -> QWidget* {
+    return new LoginScreen(
+        accounts_->screens(), match.queryParameter("view"),
+        [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); },
+        [this](const std::string& name) { router_->go(name == "dashboard" ? "/dashboard" : "/login"); },
+        services_->startup().hasBackend(), router_);
   });
   router_->addPage("walkthrough", [this](const RouteMatch&) -> QWidget* {
     return new WalkthroughPage([this] { router_->go("/dashboard"); }, router_);
@@ -276,7 +297,7 @@ void WindowApplication::addPages() {
     actions.signOut = [this] {
       const auto l = context_.language;
       const auto answer = QMessageBox::question(window_.get(), qs(kSignOutTitle.in(l)), qs(kSignOutBody.in(l)));
-      if (answer == QMessageBox::Yes) services_->auth().signOut();
+      if (answer == QMessageBox::Yes) accounts_->screens().controller().signOut();
     };
     return new SettingsTab(*container_->read(settingsServiceProvider), std::move(actions), router_);
   });

@@ -24,6 +24,7 @@ class QStackedWidget;
 
 namespace zedevid {
 
+class AccountServices;
 class BackgroundWorker;
 class HomeShell;
 struct HistoryPlatform;
@@ -77,6 +78,7 @@ class WindowApplication {
   ProviderContainer& container() { return *container_; }
   WindowServices& services() { return *services_; }
   QtEventLoop& loop() { return loop_; }
+  AccountServices& accounts() { return *accounts_; }
   const ScreenContext& context() const { return context_; }
   RootGate gate() const { return gate_; }
   HomeShell* shell() const { return shell_; }
@@ -107,6 +109,7 @@ class WindowApplication {
   std::unique_ptr<NetworkInterfaceMonitor> monitor_;
   std::unique_ptr<BackgroundWorker> historyWorker_;
   std::shared_ptr<WindowServices> services_;
+  std::unique_ptr<AccountServices> accounts_;
   std::unique_ptr<ApiTelemetry> crashSink_;
   std::unique_ptr<UiCrashTelemetry> telemetry_;
   std::unique_ptr<TelemetryProviderObserver> telemetryObserver_;

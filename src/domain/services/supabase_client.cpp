@@ -438,6 +438,154 @@ void SupabaseClient::signInWithPassword(const std::string& email, const std::str
   });
 }
 
+void SupabaseClient::sendAuth(HttpRequest r, std::function<void(Outcome<Json>, int)> done) {
+  http_->send(std::move(r), [done = std::move(done), alive = std::weak_ptr<int>(alive_)](Outcome<HttpResponse> reply) {
+    if (!alive.lock()) return;
+    if (!reply) return done(Outcome<Json>::failure(reply.error()), 0);
+    const HttpResponse& h = reply.value();
+    Json json;
+    try {
+      if (!trim(h.body).empty()) json = decodeJson(h.body);
+    } catch (const FormatException& e) {
+      if (isSuccess(h.status)) {
+        return done(failed<Json>(BackendException::invalidResponse(BackendService::auth, h.status, e.what())), h.status);
+      }
+    }
+    if (!isSuccess(h.status)) {
+      AuthError e;
+      e.message = optionalText(json, "msg")
+                      .value_or(optionalText(json, "error_description")
+                                    .value_or(optionalText(json, "message").value_or(h.body)));
+      e.statusCode = std::to_string(h.status);
+      auto code = optionalText(json, "error_code");
+      if (!code) code = optionalText(json, "error");
+      return done(failed<Json>(BackendException::auth(h.status, std::move(e), code)), h.status);
+    }
+    done(Outcome<Json>::success(std::move(json)), h.status);
+  });
+}
+
+void SupabaseClient::requestSession(const std::string& grant, const Json& body,
+                                    std::function<void(Outcome<AuthSession>)> done) {
+  HttpRequest r = baseRequest("POST", "/auth/v1/token?grant_type=" + grant);
+  r.headers.back().second = "Bearer " + options_.anonKey;
+  r.headers.emplace_back("Content-Type", "application/json");
+  r.body = encodeJson(body);
+  sendAuth(std::move(r), [this, done = std::move(done)](Outcome<Json> reply, int status) {
+    if (!reply) return done(Outcome<AuthSession>::failure(reply.error()));
+    AuthSession s = AuthSession::fromJson(reply.value(), loop_.now());
+    if (s.accessToken.empty()) {
+      return done(failed<AuthSession>(
+          BackendException::invalidResponse(BackendService::auth, status, "session reply without an access token")));
+    }
+    setSession(s);
+    done(Outcome<AuthSession>::success(std::move(s)));
+  });
+}
+
+namespace {
+AuthUser userFromJson(const Json& u) {
+  AuthUser user;
+  if (!u.is_object()) return user;
+  if (const auto it = u.find("id"); it != u.end() && it->is_string()) user.id = it->get<std::string>();
+  user.email = optionalText(u, "email");
+  user.raw = u;
+  return user;
+}
+}  // namespace
+
+void SupabaseClient::signUp(const std::string& email, const std::string& password, const Json& data,
+                            std::function<void(Outcome<SignUpResponse>)> done) {
+  HttpRequest r = baseRequest("POST", "/auth/v1/signup");
+  r.headers.back().second = "Bearer " + options_.anonKey;
+  r.headers.emplace_back("Content-Type", "application/json");
+  Json body = Json::object();
+  body["email"] = email;
+  body["password"] = password;
+  body["data"] = data.is_object() ? data : Json::object();
+  r.body = encodeJson(body);
+  sendAuth(std::move(r), [this, done = std::move(done)](Outcome<Json> reply, int status) {
+    if (!reply) return done(Outcome<SignUpResponse>::failure(reply.error()));
+    const Json& json = reply.value();
+    SignUpResponse out;
+    if (json.is_object() && json.contains("access_token")) {
+      AuthSession s = AuthSession::fromJson(json, loop_.now());
+      if (s.accessToken.empty()) {
+        return done(failed<SignUpResponse>(
+            BackendException::invalidResponse(BackendService::auth, status, "session reply without an access token")));
+      }
+      setSession(s);
+      out.user = s.user;
+      out.session = std::move(s);
+    } else if (json.is_object() && json.contains("id")) {
+      out.user = userFromJson(json);
+    }
+    done(Outcome<SignUpResponse>::success(std::move(out)));
+  });
+}
+
+void SupabaseClient::recoverPassword(const std::string& email, const std::string& redirectTo,
+                                     std::function<void(Outcome<bool>)> done) {
+  HttpRequest r = baseRequest("POST", "/auth/v1/recover");
+  r.headers.back().second = "Bearer " + options_.anonKey;
+  r.headers.emplace_back("Content-Type", "application/json");
+  Json body = Json::object();
+  body["email"] = email;
+  if (!redirectTo.empty()) body["redirect_to"] = redirectTo;
+  r.body = encodeJson(body);
+  sendAuth(std::move(r), [done = std::move(done)](Outcome<Json> reply, int) {
+    if (!reply) return done(Outcome<bool>::failure(reply.error()));
+    done(Outcome<bool>::success(true));
+  });
+}
+
+void SupabaseClient::updateUser(const Json& attributes, std::function<void(Outcome<AuthUser>)> done) {
+  HttpRequest r = baseRequest("PUT", "/auth/v1/user");
+  r.headers.emplace_back("Content-Type", "application/json");
+  r.body = encodeJson(attributes.is_object() ? attributes : Json::object());
+  sendAuth(std::move(r), [this, done = std::move(done)](Outcome<Json> reply, int) {
+    if (!reply) return done(Outcome<AuthUser>::failure(reply.error()));
+    AuthUser user = userFromJson(reply.value());
+    if (session_ && session_->user.id == user.id) session_->user = user;
+    done(Outcome<AuthUser>::success(std::move(user)));
+  });
+}
+
+void SupabaseClient::signOut(std::function<void(Outcome<bool>)> done) {
+  if (!session_) {
+    loop_.post([done = std::move(done), alive = std::weak_ptr<int>(alive_)] {
+      if (alive.lock()) done(Outcome<bool>::success(true));
+    });
+    return;
+  }
+  HttpRequest r = baseRequest("POST", "/auth/v1/logout?scope=local");
+  clearSession();
+  sendAuth(std::move(r), [done = std::move(done)](Outcome<Json> reply, int) {
+    if (!reply) return done(Outcome<bool>::failure(reply.error()));
+    done(Outcome<bool>::success(true));
+  });
+}
+
+void SupabaseClient::setSessionFromTokens(const std::string& accessToken, const std::string& refreshToken,
+                                          std::optional<std::int64_t> expiresIn,
+                                          std::function<void(Outcome<AuthSession>)> done) {
+  HttpRequest r = baseRequest("GET", "/auth/v1/user");
+  r.headers.back().second = "Bearer " + accessToken;
+  sendAuth(std::move(r), [this, accessToken, refreshToken, expiresIn, done = std::move(done)](Outcome<Json> reply, int) {
+    if (!reply) return done(Outcome<AuthSession>::failure(reply.error()));
+    Json json{{"access_token", accessToken}, {"refresh_token", refreshToken}, {"user", reply.value()}};
+    if (expiresIn) json["expires_in"] = *expiresIn;
+    AuthSession s = AuthSession::fromJson(json, loop_.now());
+    setSession(s);
+    done(Outcome<AuthSession>::success(std::move(s)));
+  });
+}
+
+void SupabaseClient::exchangeCodeForSession(const std::string& code, const std::string& verifier,
+                                            std::function<void(Outcome<AuthSession>)> done) {
+  requestSession("pkce", Json{{"auth_code", code}, {"code_verifier", verifier}}, std::move(done));
+}
+
 void SupabaseClient::refreshSession(std::function<void(Outcome<AuthSession>)> done) {
   if (!session_ || session_->refreshToken.empty()) {
     AuthError e;

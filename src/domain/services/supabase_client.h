@@ -56,6 +56,13 @@ struct AuthSession {
   static AuthSession fromJson(const Json& json, DateTime now);
 };
 
+// The reply of a sign-up: a session when the backend confirms at once; only the user when it waits
+// for the address to be confirmed.
+struct SignUpResponse {
+  std::optional<AuthSession> session;
+  std::optional<AuthUser> user;
+};
+
 struct FunctionResponse {
   int status = 0;
   Json data;  // the decoded JSON reply, or the reply text
@@ -117,6 +124,22 @@ class SupabaseClient {
   // server's auth error.
   void signInWithPassword(const std::string& email, const std::string& password,
                           std::function<void(Outcome<AuthSession>)> done);
+  // Creates an account with user metadata `data`; installs the session when the reply has one.
+  void signUp(const std::string& email, const std::string& password, const Json& data,
+              std::function<void(Outcome<SignUpResponse>)> done);
+  // Asks the backend to mail a recovery link; `redirectTo` empty means the backend's default.
+  void recoverPassword(const std::string& email, const std::string& redirectTo,
+                       std::function<void(Outcome<bool>)> done);
+  // Changes the signed-in user ("password", "data", "email") and answers the new user record.
+  void updateUser(const Json& attributes, std::function<void(Outcome<AuthUser>)> done);
+  // Ends the session at the backend. The local session goes first, whatever the backend answers.
+  void signOut(std::function<void(Outcome<bool>)> done);
+  // Installs the session of a link's tokens after reading its user from the backend.
+  void setSessionFromTokens(const std::string& accessToken, const std::string& refreshToken,
+                            std::optional<std::int64_t> expiresIn, std::function<void(Outcome<AuthSession>)> done);
+  // Trades an authorisation code and its verifier (PKCE) for a session, and installs it.
+  void exchangeCodeForSession(const std::string& code, const std::string& verifier,
+                              std::function<void(Outcome<AuthSession>)> done);
   // Exchanges the refresh token for a new session; concurrent calls share one request.
   void refreshSession(std::function<void(Outcome<AuthSession>)> done);
 
@@ -130,6 +153,9 @@ class SupabaseClient {
   HttpRequest baseRequest(const std::string& method, const std::string& path) const;
   std::string bearerToken() const;
   void finishRefresh(Outcome<AuthSession> outcome);
+  // Sends an auth request and hands its decoded body on; an error reply becomes the auth failure.
+  void sendAuth(HttpRequest request, std::function<void(Outcome<Json> body, int status)> done);
+  void requestSession(const std::string& grant, const Json& body, std::function<void(Outcome<AuthSession>)> done);
 
   EventLoop& loop_;
   SupabaseClientOptions options_;

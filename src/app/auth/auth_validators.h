@@ -1,0 +1,21 @@
+#pragma once
+
+// The input rules of the account forms. One password rule everywhere: at least six characters,
+// counted as typed; a password is never trimmed, so what the user typed is what is checked, sent
+// and compared. Addresses are checked with surrounding white space removed.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zedevid {
+
+struct AuthValidators {
+  static constexpr std::size_t kMinPasswordLength = 6;
+  static bool isValidEmail(const std::optional<std::string>& text);
+  static bool isValidPassword(const std::optional<std::string>& text);
+  static bool doPasswordsMatch(const std::string& a, const std::string& b);
+  static bool isNotEmpty(const std::string& text);
+};
+
+}  // namespace zedevid
