@@ -707,6 +707,7 @@ Response Server::handleRest(const Request& req, const Caller& caller, const std:
       r.body = req.body();
       r.upsert = prefer.find("resolution=merge-duplicates") != std::string::npos;
       r.ignoreDuplicates = prefer.find("resolution=ignore-duplicates") != std::string::npos;
+      r.readBack = representation || single;
       isWrite = r.method != "GET";
       st = buildRowStatement(schema_, r);
     }

@@ -455,7 +455,8 @@ Statement buildRowStatement(const Schema& schema, const RowRequest& request) {
         sql += " do update set " + Builder::join(sets, ", ");
       }
     }
-    st.sql = "with t0 as (" + sql + " returning t0.*) " + answer(b, request.table, "t0", request.query);
+    st.sql = request.readBack ? "with t0 as (" + sql + " returning t0.*) " + answer(b, request.table, "t0", request.query)
+                              : sql;
   } else if (request.method == "PATCH") {
     const json values = parseBody(request.body);
     if (!values.is_object() || values.empty()) throw RequestError(400, "PGRST102", "Empty or invalid json");

@@ -68,6 +68,9 @@ struct RowRequest {
   std::string body;
   bool upsert = false;          // Prefer resolution=merge-duplicates
   bool ignoreDuplicates = false;  // Prefer resolution=ignore-duplicates
+  // Prefer return=representation. An insert that asks nothing back needs no read right on the table
+  // (the log tables are write-only), so it is run without RETURNING.
+  bool readBack = true;
 };
 
 Statement buildRowStatement(const Schema& schema, const RowRequest& request);

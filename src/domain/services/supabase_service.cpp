@@ -240,10 +240,10 @@ PostgrestRequest SupabaseService::buildSelect(const std::string& path, const std
   return request;
 }
 
-PostgrestRequest SupabaseService::buildInsert(const std::string& path, const Json& data) const {
+PostgrestRequest SupabaseService::buildInsert(const std::string& path, const Json& data, bool readBack) const {
   const SupabasePath p = parseSupabasePath(path);
   PostgrestRequest request = repository_.insert(p.table, data);
-  request.returning("*");
+  if (readBack) request.returning("*");
   return request;
 }
 

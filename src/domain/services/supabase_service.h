@@ -145,6 +145,13 @@ class SupabaseService {
                  std::move(done));
   }
 
+  // An insert into a table the caller may write but not read (the logs): the rows are not asked
+  // back, so the answer holds none.
+  void insertWithoutReadBack(const std::string& path, const Json& data, Completion<std::vector<Json>> done) {
+    runMapped<Json>(path, Operation::write, [this, path, data] { return buildInsert(path, data, false); },
+                    [](const Json& row) { return row; }, std::move(done));
+  }
+
   template <typename T>
   void upsert(RowMapper<T> mapper, const std::string& path, const Json& data,
               const std::optional<std::string>& onConflict, Completion<std::vector<T>> done) {
@@ -289,7 +296,7 @@ class SupabaseService {
 
   PostgrestRequest buildSelect(const std::string& path, const std::string& columns,
                                const std::optional<SupabaseQuery>& query) const;
-  PostgrestRequest buildInsert(const std::string& path, const Json& data) const;
+  PostgrestRequest buildInsert(const std::string& path, const Json& data, bool readBack = true) const;
   PostgrestRequest buildUpsert(const std::string& path, const Json& data, const std::optional<std::string>& onConflict) const;
   PostgrestRequest buildUpdate(const std::string& path, const Json& values, const std::optional<SupabaseQuery>& query) const;
   PostgrestRequest buildDelete(const std::string& path, const std::optional<SupabaseQuery>& query) const;

@@ -162,8 +162,9 @@ void AnalyticsService::logUserAction(const std::string& event, AnalyticsFeature 
   row["created_at"] = nowText();
   Json normalized = normalizeEventForSchema(row);
 
-  gateway_.insert<Json>(
-      identityRow(), std::string(kActivityTable), normalized,
+  // The log tables take inserts only: nothing is read back.
+  gateway_.insertWithoutReadBack(
+      std::string(kActivityTable), normalized,
       [this, alive = std::weak_ptr<int>(alive_), event, statusText, userId, normalized, done](Outcome<std::vector<Json>> r) {
         if (!alive.lock()) return;
         if (r) {
@@ -209,7 +210,7 @@ void AnalyticsService::logError(const std::exception& error, Json metadata, Done
   row["metadata"] = SecretSanitizer::sanitizeMap(metadata.is_object() ? metadata : Json::object());
   row["created_at"] = nowText();
 
-  gateway_.insert<Json>(identityRow(), std::string(kErrorTable), row,
+  gateway_.insertWithoutReadBack(std::string(kErrorTable), row,
                         [this, alive = std::weak_ptr<int>(alive_), typeName, row, done](Outcome<std::vector<Json>> r) {
                           if (!alive.lock()) return;
                           if (r) {
@@ -286,8 +287,8 @@ void AnalyticsService::syncNext(bool sentSomething) {
   }
   const std::size_t count = inFlight_.size();
   const Json data = count == 1 ? batch[0] : batch;
-  gateway_.insert<Json>(
-      identityRow(), table, data,
+  gateway_.insertWithoutReadBack(
+      table, data,
       [this, alive = std::weak_ptr<int>(alive_), table, count, sentSomething](Outcome<std::vector<Json>> r) {
         if (!alive.lock()) return;
         if (r) {

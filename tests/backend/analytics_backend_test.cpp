@@ -1,0 +1,56 @@
+// Analytics against the development backend: the log tables take inserts but are not readable by
+// their writers, so an event must land without asking its row back.
+
+#include <libpq-fe.h>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "backend_env.h"
+#include "domain/telemetry/analytics_service.h"
+
+namespace zedevid {
+namespace {
+
+using testing::DevBackend;
+
+std::string scalar(const DevBackend& backend, const std::string& sql) {
+  PGconn* conn = PQconnectdb(backend.db.c_str());
+  PGresult* r = PQexec(conn, sql.c_str());
+  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+  std::string value = PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+  PQclear(r);
+  PQfinish(conn);
+  return value;
+}
+
+TEST(AnalyticsBackend, EventsAndErrorsLandInTheWriteOnlyLogTables) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const DevBackend& backend = *loaded;
+  const Json session = backend.signUp("analytics-writer");
+  auto h = backend.gateway(session);
+  const std::string visitor = "7d4c2f4e-2b7a-4f59-9a0b-3c1d2e5f6a71";
+  AnalyticsService analytics(h->gateway, nullptr, visitor, std::string("2.0.0+3"), h->logs.sink());
+
+  bool done = false;
+  analytics.logEvent(AnalyticsEventType::pageView, AnalyticsFeature::navigation, std::nullopt,
+                     Json{{"url_path", "/dashboard"}}, [&] { done = true; });
+  h->loop.runUntil([&] { return done; }, std::chrono::seconds(20));
+  ASSERT_TRUE(done);
+  std::string warnings;
+  for (const auto& e : h->logs.entries) warnings += e.message + " " + e.error.value_or("") + "\n";
+  EXPECT_TRUE(analytics.offlineQueue().empty()) << "the event was queued: the insert failed\n" << warnings;
+  EXPECT_EQ(scalar(backend, "select count(*) from public.user_activity_logs where visitor_id::text = '" + visitor + "'"), "1");
+
+  done = false;
+  analytics.logError(std::runtime_error("FormatException: bad candle row"), Json::object(),
+                     [&] { done = true; });
+  h->loop.runUntil([&] { return done; }, std::chrono::seconds(20));
+  EXPECT_TRUE(analytics.offlineQueue().empty());
+  EXPECT_EQ(scalar(backend, "select count(*) from public.system_error_logs where visitor_id::text = '" + visitor + "'"), "1");
+}
+
+}  // namespace
+}  // namespace zedevid
