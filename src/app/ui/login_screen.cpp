@@ -1069,7 +1069,9 @@ void LoginScreen::showView(AuthView view) {
       break;
   }
   panel_ = current_;
-  static_cast<QVBoxLayout*>(formSide_->layout())->addWidget(panel_, 1);
+  // Above the appearance and language choices, when the window gave them.
+  auto* form = static_cast<QVBoxLayout*>(formSide_->layout());
+  form->insertWidget(choices_ != nullptr ? form->indexOf(choices_) : form->count(), panel_, 1);
   current_->applyHeader(isDesktop());
   current_->styleFields(context_.style);
   current_->retranslate();
@@ -1101,8 +1103,15 @@ void LoginScreen::resizeEvent(QResizeEvent* event) {
   layoutForWidth();
 }
 
+void LoginScreen::addChoices(Screen* choices) {
+  choices_ = choices;
+  static_cast<QVBoxLayout*>(formSide_->layout())->addWidget(choices);
+  choices_->applyContext(context_);
+}
+
 void LoginScreen::applyContext(const ScreenContext& context) {
   context_ = context;
+  if (choices_ != nullptr) choices_->applyContext(context);
   static_cast<BrandingPanel*>(branding_)->apply(context);
   if (context.style) {
     const AppThemeStyle& s = *context.style;

@@ -67,6 +67,8 @@ class LoginScreen : public Screen {
               std::function<void(const std::string&)> goTo, bool hasBackend = true, QWidget* parent = nullptr);
   ~LoginScreen() override;
   void applyContext(const ScreenContext& context) override;
+  // The appearance and language choices below the form, so they can be made before signing in.
+  void addChoices(Screen* choices);
 
   // The panel shown now (object name "loginPanel", "signUpPanel", "recoveryPanel", "updatePasswordPanel").
   QWidget* panel() const { return panel_; }
@@ -98,6 +100,7 @@ class LoginScreen : public Screen {
   ScreenContext context_;
   QWidget* branding_;
   QWidget* formSide_;
+  Screen* choices_ = nullptr;
   QWidget* panel_ = nullptr;
   Panel* current_ = nullptr;
   QLabel* message_;

@@ -269,11 +269,16 @@ void WindowApplication::addPages() {
   titled("runnerHealthDashboard", kRunnerHealth);
   titled("importMarketData", kImportMarketData);
   router_->addPage("login", [this](const RouteMatch& match) -> QWidget* {
-    return new LoginScreen(
+    auto* page = new LoginScreen(
         accounts_->screens(), match.queryParameter("view"),
         [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); },
         [this](const std::string& name) { router_->go(name == "dashboard" ? "/dashboard" : "/login"); },
         services_->startup().hasBackend(), router_);
+    StartScreen::Actions actions;
+    actions.setStyle = [this](ThemeStyleType type) { container_->notifier(themeStyleProvider).setStyle(type); };
+    actions.setLocale = [this](std::string_view code) { container_->notifier(appLocaleProvider).setLocale(code); };
+    page->addChoices(new StartScreen(std::move(actions), page));
+    return page;
   });
   router_->addPage("walkthrough", [this](const RouteMatch&) -> QWidget* {
     return new WalkthroughPage([this] { router_->go("/dashboard"); }, router_);
