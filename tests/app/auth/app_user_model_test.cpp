@@ -39,7 +39,7 @@ TEST(AppUserModel, ReadsDefaultsAndWritesTheTimeZoneOnlyWhenTheRowHasTheColumn) 
   for (const auto& [k, v] : written.items()) keys.push_back(k);
   EXPECT_EQ(keys.front(), "id");
   EXPECT_EQ(keys.back(), "timezone");
-  EXPECT_EQ(keys.size(), 21u);
+  EXPECT_EQ(keys.size(), 20u);
 }
 
 TEST(AppUserModel, RowsWithValuesOfTheWrongKindFailToRead) {

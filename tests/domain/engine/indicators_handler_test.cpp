@@ -69,16 +69,19 @@ TEST(IndicatorsHandler, BuildsFromSettingsAndComputesTheHistory) {
   EXPECT_EQ(handler.oscillators().front()->id(), 3);
 }
 
-TEST(IndicatorsHandler, KindsWithoutAClassYetAreLeftOut) {
+TEST(IndicatorsHandler, EveryKindBuildsFromItsDefaultSettings) {
   CandlesFeed feed;
   feed.addAll(testing::flatBars(40, DateTime::utc(2024, 1, 1)));
+  std::vector<IndicatorSettings> settings;
+  std::int64_t id = 0;
+  for (std::string_view n : EnumTraits<IndicatorName>::names) {
+    settings.push_back(defaultSettings(++id, *enumFromName<IndicatorName>(std::string(n))));
+  }
   IndicatorsHandler handler;
-  ASSERT_FALSE(canCreateIndicator(IndicatorName::aura));
-  handler.init(feed, {defaultSettings(7, IndicatorName::aura), emaSettings(1, 5)});
-  EXPECT_EQ(handler.indicatorCount(), 1u);
-  EXPECT_EQ(handler.getIndicatorById(7), nullptr);
-  EXPECT_NE(handler.getIndicatorById(1), nullptr);
-  EXPECT_EQ(handler.indicatorSettings().size(), 2u);
+  handler.init(feed, settings);
+  EXPECT_EQ(handler.indicatorCount(), settings.size());
+  for (const IndicatorSettings& s : settings) EXPECT_NE(handler.getIndicatorById(s.id), nullptr) << enumName(s.indicatorName);
+  EXPECT_EQ(handler.indicatorSettings().size(), settings.size());
 }
 
 // Every indicator has absorbed a change before it is re-announced, and a live replacement of the

@@ -225,18 +225,13 @@ TEST(IndicatorFactory, BuildsEveryKindWithAClassFromItsSettings) {
   }
 }
 
-TEST(IndicatorFactory, RefusesKindsWithoutAClass) {
-  // Kinds gain classes over time: check the first kind that has none yet.
-  std::optional<IndicatorName> without;
+TEST(IndicatorFactory, EveryNamedKindHasAClass) {
+  // The refusal for a kind without a class is unreachable now: every name builds.
   for (std::string_view n : EnumTraits<IndicatorName>::names) {
     const std::optional<IndicatorName> name = enumFromName<IndicatorName>(std::string(n));
-    if (name && !canCreateIndicator(*name)) {
-      without = name;
-      break;
-    }
+    ASSERT_TRUE(name.has_value()) << n;
+    EXPECT_TRUE(canCreateIndicator(*name)) << n;
   }
-  ASSERT_TRUE(without.has_value());
-  EXPECT_THROW(createRawIndicator(*without, 1, {}), UnsupportedError);
 }
 
 class AtCapacity : public ::testing::TestWithParam<Built> {};
