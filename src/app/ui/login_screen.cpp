@@ -1029,7 +1029,15 @@ LoginScreen::LoginScreen(AuthScreensState& state, std::optional<std::string> vie
   message_->hide();
   formLayout->addWidget(message_);
   row->addWidget(branding_, 3);
-  row->addWidget(formSide_, 2);
+  // The form and the choices below it scroll when the window is shorter than they are, instead of
+  // being squeezed over one another.
+  auto* formScroll = new QScrollArea(this);
+  formScroll->setObjectName(QStringLiteral("authFormScroll"));
+  formScroll->setFrameShape(QFrame::NoFrame);
+  formScroll->setWidgetResizable(true);
+  formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  formScroll->setWidget(formSide_);
+  row->addWidget(formScroll, 2);
   viewListener_ = state_.view().listen([this](const std::pair<AuthView, AuthView>& change) { showView(change.second); });
   recoveryListener_ = state_.isPasswordRecovery().listen([this](const std::pair<bool, bool>& change) {
     if (change.second && !change.first) state_.view().set(AuthView::updatePassword);
