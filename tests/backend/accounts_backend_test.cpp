@@ -452,7 +452,7 @@ TEST_F(AccountsBackend, OAuthThroughTheStandInProviderPageAndTheLoopbackListener
 }
 
 TEST(Pkce, ChallengeOfTheReferenceVerifier) {
-  // The worked example of the PKCE specification (RFC 7636, appendix B).
+  // The worked example of RFC 7636, appendix B.
   EXPECT_EQ(pkceChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
   const PkcePair pair = makePkcePair();
   EXPECT_EQ(pair.verifier.size(), 43u);
