@@ -1,5 +1,7 @@
 #include "domain/indicators/trend/parabolic_sar_indicator.h"
 
+#include <algorithm>
+
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
@@ -69,11 +71,13 @@ bool ParabolicSarIndicator::hasDirection(std::int64_t index, double direction) c
   return d && *d == direction;
 }
 
-std::optional<std::pair<std::int64_t, double>> ParabolicSarIndicator::runStart(std::int64_t index,
+std::optional<std::pair<std::int64_t, double>> ParabolicSarIndicator::runStart(const CandlesFeed& feed,
+                                                                               std::int64_t index,
                                                                                double direction) const {
   const auto& history = curvesDataByIndex();
   if (!history || index < 0) return std::nullopt;
-  const auto length = static_cast<std::int64_t>(history->length());
+  // A full feed drops candles its history still holds: the walk stays on candles both hold.
+  const auto length = std::min(static_cast<std::int64_t>(history->length()), static_cast<std::int64_t>(feed.length()));
   std::int64_t a = index;
   while (a < length && hasDirection(a, direction)) ++a;
   if (a >= length) return std::nullopt;
@@ -91,7 +95,7 @@ bool ParabolicSarIndicator::sarBullishStopLossReachedCoefficientValue(const Cand
                                                                       std::int64_t index,
                                                                       double coefficient) const {
   if (hasDirection(index, -1.0)) return false;
-  const auto start = runStart(index, 1.0);
+  const auto start = runStart(candlesFeed, index, 1.0);
   if (!start) return false;
   const double s = start->second;
   const double target = s + (s - candlesFeed[start->first].low()) * coefficient;
@@ -102,7 +106,7 @@ bool ParabolicSarIndicator::sarBearishStopLossReachedCoefficientValue(const Cand
                                                                       std::int64_t index,
                                                                       double coefficient) const {
   if (hasDirection(index, 1.0)) return false;
-  const auto start = runStart(index, -1.0);
+  const auto start = runStart(candlesFeed, index, -1.0);
   if (!start) return false;
   const double s = start->second;
   const double target = s - (candlesFeed[start->first].high() - s) * coefficient;

@@ -60,8 +60,10 @@ class ParabolicSarIndicator final
 
   bool hasDirection(std::int64_t index, double direction) const;
   // The first position from `index` on, towards older candles, whose direction is not `direction`,
-  // with the value of its first dot; none when the walk leaves the history or finds no dot value.
-  std::optional<std::pair<std::int64_t, double>> runStart(std::int64_t index, double direction) const;
+  // with the value of its first dot; none when the walk leaves the history or the feed, or finds no
+  // dot value.
+  std::optional<std::pair<std::int64_t, double>> runStart(const CandlesFeed& feed, std::int64_t index,
+                                                          double direction) const;
 };
 
 }  // namespace zedevid

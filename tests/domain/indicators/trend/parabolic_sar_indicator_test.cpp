@@ -212,5 +212,40 @@ TEST(ParabolicSarIndicator, StopQueriesMeasureFromTheDotBeforeTheRun) {
   }
 }
 
+// A full feed drops its oldest candle on every new one while the plot history keeps room for more:
+// a run that reaches back past the oldest candle the feed holds has no candle to measure from.
+TEST(ParabolicSarIndicator, StopQueriesOnAFullFeedStayOnTheCandlesItHolds) {
+  const std::vector<Candle> candles(dailyComposite().begin(), dailyComposite().begin() + 160);
+  constexpr std::int64_t kHeld = 40;
+  CandlesFeed feed(kHeld);
+  feed.addAll(std::span<const Candle>(candles.data(), kHeld));
+  auto indicator = computedOn(feed);
+  const SubscriptionId subscription = feed.onInfoChanged().subscribe(
+      [&](const FeedChangeType& change) { indicator->replaceOrUpdateLastCandle(feed, change); });
+  for (std::size_t i = kHeld; i < candles.size(); ++i) feed.onNewCandle(candles[i], Resolution::DAY);
+  feed.onInfoChanged().cancel(subscription);
+  const auto& sar = dynamic_cast<const ParabolicSarIndicator&>(*indicator);
+  ASSERT_EQ(static_cast<std::int64_t>(feed.length()), kHeld);
+  ASSERT_GT(static_cast<std::int64_t>(sar.curvesDataByIndex()->length()), kHeld);
+
+  std::size_t pastTheFeed = 0;
+  for (std::int64_t index = 0; index < kHeld; ++index) {
+    for (double run : {1.0, -1.0}) {
+      std::int64_t a = index;
+      while (a < kHeld && sar.getValue(a, "SAR Direction") == run) ++a;
+      bool actual = true;
+      EXPECT_NO_THROW(actual = run > 0 ? sar.sarBullishStopLossReachedCoefficientValue(feed, index, 0.0)
+                                       : sar.sarBearishStopLossReachedCoefficientValue(feed, index, 0.0))
+          << "index " << index << " run " << run;
+      if (a == kHeld && sar.getValue(index, "SAR Direction") == run) {
+        ++pastTheFeed;
+        EXPECT_FALSE(actual) << "index " << index << " run " << run;
+      }
+    }
+  }
+  // The oldest candles sit in a run that began before them.
+  EXPECT_GT(pastTheFeed, 0u);
+}
+
 }  // namespace
 }  // namespace zedevid::testing
