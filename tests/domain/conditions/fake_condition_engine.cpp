@@ -50,18 +50,45 @@ Trade makeTrade(std::string id, DealDirection direction, double entry, std::opti
 
 FakeConditionEngine::FakeConditionEngine() : parser_(*this) {}
 
-FakeConditionEngine::FakeConditionEngine(const std::vector<Candle>& candles) : parser_(*this) { setCandles(candles); }
+FakeConditionEngine::FakeConditionEngine(const std::vector<Candle>& candles, std::size_t capacity)
+    : feed_(capacity), parser_(*this) {
+  setCandles(candles);
+}
+
+FakeConditionEngine::~FakeConditionEngine() {
+  if (tickHook_) feed_.removeTickHook(*tickHook_);
+  if (handler_) handler_->dispose();
+}
+
+void FakeConditionEngine::followFeedLive() {
+  if (handler_) return;
+  handler_ = std::make_unique<IndicatorsHandler>();
+  handler_->init(feed_, settings_);
+  indicators_.clear();
+  tickHook_ = feed_.addTickHook([this] { clearCaches(); });
+  clearCaches();
+}
+
+void FakeConditionEngine::clearCaches() {
+  memo_.clear();
+  parser_.clearCaches();
+}
 
 void FakeConditionEngine::setCandles(const std::vector<Candle>& candles) {
   feed_.clear();
   feed_.addAll(candles);
-  memo_.clear();
-  parser_.clearCaches();
-  if (!settings_.empty()) setIndicators(settings_);
+  clearCaches();
+  // A live handler recomputed on the bulk change already.
+  if (!handler_ && !settings_.empty()) setIndicators(settings_);
 }
 
 void FakeConditionEngine::setIndicators(std::vector<IndicatorSettings> settings) {
   settings_ = std::move(settings);
+  memo_.clear();
+  if (handler_) {
+    handler_->updateIndicators(settings_);
+    return;
+  }
   indicators_.clear();
   for (const auto& s : settings_) {
     auto raw = createIndicator(s);
@@ -87,6 +114,7 @@ const CandlesFeed* FakeConditionEngine::getAssetFeed(std::string_view symbol, st
 }
 
 const Indicator* FakeConditionEngine::getIndicatorById(std::int64_t id) const {
+  if (handler_) return handler_->getIndicatorById(id);
   for (const auto& i : indicators_) {
     if (i->id() == id) return i.get();
   }
@@ -94,6 +122,7 @@ const Indicator* FakeConditionEngine::getIndicatorById(std::int64_t id) const {
 }
 
 const Indicator* FakeConditionEngine::getIndicatorByName(IndicatorName name) const {
+  if (handler_) return handler_->getIndicatorByName(name);
   for (const auto& i : indicators_) {
     if (i->name() == name) return i.get();
   }

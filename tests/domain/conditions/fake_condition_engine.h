@@ -4,6 +4,10 @@
 // figures set by the test, and the reasons of a condition parser (evaluated without the
 // controller's own reason memo). Trade-state answers that depend on a candle are given per candle
 // open time, so that a feed cut at a candle sees the same answers as the full feed.
+//
+// By default the indicators are computed once over the feed. `followFeedLive` switches to live
+// trading's path: an indicators handler keeps them current through the feed's changes, and every
+// live tick empties the answers cached by candle index, as the trade controller does.
 
 #include <functional>
 #include <map>
@@ -19,6 +23,7 @@
 #include "domain/conditions/condition_memo.h"
 #include "domain/conditions/reason.h"
 #include "domain/conditions/strategy_condition_parser.h"
+#include "domain/engine/indicators_handler.h"
 #include "domain/indicators/indicator.h"
 #include "domain/models/engine/trade.h"
 #include "domain/models/indicators/indicator_settings.h"
@@ -40,7 +45,11 @@ Trade makeTrade(std::string id, DealDirection direction, double entry, std::opti
 class FakeConditionEngine : public ConditionEngine {
  public:
   FakeConditionEngine();
-  explicit FakeConditionEngine(const std::vector<Candle>& candlesOldestFirst);
+  explicit FakeConditionEngine(const std::vector<Candle>& candlesOldestFirst,
+                               std::size_t capacity = CandlesFeed::kDefaultCapacity);
+  ~FakeConditionEngine() override;
+  FakeConditionEngine(const FakeConditionEngine&) = delete;
+  FakeConditionEngine& operator=(const FakeConditionEngine&) = delete;
 
   CandlesFeed& feed() { return feed_; }
   ConditionMemo& memo() { return memo_; }
@@ -51,6 +60,12 @@ class FakeConditionEngine : public ConditionEngine {
   void setIndicators(std::vector<IndicatorSettings> settings);
   // Builds the rule set from the reason rows.
   void setReasons(ReasonCompositeMap rows);
+  // From now on the indicators follow the feed through a handler and live ticks clear the caches.
+  void followFeedLive();
+  // A live tick of the hourly stream.
+  void onNewCandle(const Candle& tick) { feed_.onNewCandle(tick, Resolution::HOUR); }
+  // Empties every answer cached by candle index, as a live tick does.
+  void clearCaches();
 
   // ---- What the test sets ----
   std::vector<Trade> positions;
@@ -119,6 +134,9 @@ class FakeConditionEngine : public ConditionEngine {
   StrategyConditionParser parser_;
   std::vector<IndicatorSettings> settings_;
   std::vector<std::unique_ptr<Indicator>> indicators_;
+  // Live mode: the handler owns the indicators instead.
+  std::unique_ptr<IndicatorsHandler> handler_;
+  std::optional<SubscriptionId> tickHook_;
 };
 
 // The strategy of tests/fixtures/strategies/ema_cross_rsi_filter_atr.json.
