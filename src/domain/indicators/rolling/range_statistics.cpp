@@ -63,18 +63,19 @@ void RollingRsi::clear() {
 // ---- RollingStDev ----
 
 RollingStDev::RollingStDev(int length)
-    : length_(clampLength(length)), perValue_(1.0 / length_), window_(toSize(length_)) {}
+    : length_(clampLength(length)), perValue_(1.0 / length_), bar_(toSize(length_)) {}
 
 double RollingStDev::twoPass(double x) const {
-  const std::size_t k = std::min(window_.size() + 1, toSize(length_));
-  const std::size_t first = window_.size() - (k - 1);
+  const rolling_detail::ValueRing& window = bar_.ring();
+  const std::size_t k = std::min(window.size() + 1, toSize(length_));
+  const std::size_t first = window.size() - (k - 1);
   double sum = 0.0;
-  for (std::size_t i = first; i < window_.size(); ++i) sum += window_.fromOldest(i);
+  for (std::size_t i = first; i < window.size(); ++i) sum += window.fromOldest(i);
   sum += x;
   const double mean = sum / static_cast<double>(k);
   double squares = 0.0;
-  for (std::size_t i = first; i < window_.size(); ++i) {
-    const double d = window_.fromOldest(i) - mean;
+  for (std::size_t i = first; i < window.size(); ++i) {
+    const double d = window.fromOldest(i) - mean;
     squares += d * d;
   }
   const double d = x - mean;
@@ -83,20 +84,20 @@ double RollingStDev::twoPass(double x) const {
 }
 
 void RollingStDev::commit(double v) {
-  window_.push(v);
+  const rolling_detail::ValueRing& window = bar_.ring();
   const double d = v - shift_;
   sum_ += d;
   squares_ += d * d;
   spread_ += d * d;
   // The sums hold the newest length - 1 values: a full ring's oldest has just left them.
-  if (window_.full()) {
-    const double o = window_.oldest() - shift_;
+  if (window.full()) {
+    const double o = window.oldest() - shift_;
     sum_ -= o;
     squares_ -= o * o;
     spread_ += o * o;
   }
   // The centred sum times the count held, which spares a division.
-  const auto held = static_cast<double>(std::min(window_.size(), toSize(length_ - 1)));
+  const auto held = static_cast<double>(std::min(window.size(), toSize(length_ - 1)));
   const double centredTimesHeld = squares_ * held - sum_ * sum_;
   if (++sinceResync_ >= toSize(length_) ||
       !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) {
@@ -105,16 +106,17 @@ void RollingStDev::commit(double v) {
 }
 
 void RollingStDev::resync() {
+  const rolling_detail::ValueRing& window = bar_.ring();
   sinceResync_ = 0;
-  const std::size_t held = std::min(window_.size(), toSize(length_ - 1));
-  const std::size_t first = window_.size() - held;
+  const std::size_t held = std::min(window.size(), toSize(length_ - 1));
+  const std::size_t first = window.size() - held;
   double sum = 0.0;
-  for (std::size_t i = first; i < window_.size(); ++i) sum += window_.fromOldest(i);
+  for (std::size_t i = first; i < window.size(); ++i) sum += window.fromOldest(i);
   shift_ = held == 0 ? 0.0 : sum / static_cast<double>(held);
   sum_ = 0.0;
   squares_ = 0.0;
-  for (std::size_t i = first; i < window_.size(); ++i) {
-    const double d = window_.fromOldest(i) - shift_;
+  for (std::size_t i = first; i < window.size(); ++i) {
+    const double d = window.fromOldest(i) - shift_;
     sum_ += d;
     squares_ += d * d;
   }
@@ -125,7 +127,7 @@ void RollingStDev::resync() {
 }
 
 bool RollingStDev::isInitialized() const {
-  return pending_ ? window_.size() + 1 >= toSize(length_) : window_.full();
+  return bar_.pending() ? bar_.ring().size() + 1 >= toSize(length_) : bar_.ring().full();
 }
 
 void RollingStDev::reconfigure(const LengthConfig& config) {
@@ -133,65 +135,50 @@ void RollingStDev::reconfigure(const LengthConfig& config) {
   if (length == length_) return;
   length_ = length;
   perValue_ = 1.0 / length_;
-  window_.resize(toSize(length));
+  bar_.ring().resize(toSize(length));
   resync();
   value_.reset();
 }
 
 void RollingStDev::clear() {
-  window_.clear();
+  bar_.clear();
   shift_ = 0.0;
   sum_ = 0.0;
   squares_ = 0.0;
   spread_ = 0.0;
   flatFloor_ = 0.0;
   sinceResync_ = 0;
-  barOpen_ = false;
-  pending_ = false;
   value_.reset();
 }
 
 // ---- RollingROC ----
 
-RollingROC::RollingROC(int period) : period_(clampLength(period)), window_(toSize(period_)) {}
+RollingROC::RollingROC(int period) : period_(clampLength(period)), bar_(toSize(period_)) {}
 
 void RollingROC::add(const ValueInput& input) {
-  if (input.isNewCandle || !barOpen_) {
-    if (!gap_) {
-      window_.push(pendingValue_);
-      committedValue_ = value_;
-    }
-    gap_ = true;
-    barOpen_ = true;
-  }
+  bar_.open(input.isNewCandle, [this](double, bool) { committedValue_ = value_; });
   const double x = input.value;
-  if (!std::isfinite(x)) {
-    gap_ = true;
-    return;
-  }
-  gap_ = false;
-  pendingValue_ = x;
-  if (window_.full()) {
-    const double base = window_.oldest();
+  bar_.hold(x);
+  if (!bar_.pending()) return;
+  if (bar_.ring().full()) {
+    const double base = bar_.ring().oldest();
     value_ = base == 0.0 ? 0.0 : (x - base) / base * 100;
   } else {
     value_ = committedValue_;
   }
 }
 
-bool RollingROC::isInitialized() const { return window_.full() && !gap_; }
+bool RollingROC::isInitialized() const { return bar_.ring().full() && bar_.pending(); }
 
 void RollingROC::reconfigure(const LengthConfig& config) {
   const int period = clampLength(config.length);
   if (period == period_) return;
   period_ = period;
-  window_.resize(toSize(period));
+  bar_.ring().resize(toSize(period));
 }
 
 void RollingROC::clear() {
-  window_.clear();
-  barOpen_ = false;
-  gap_ = true;
+  bar_.clear();
   committedValue_.reset();
   value_.reset();
 }
@@ -202,37 +189,23 @@ namespace rolling_detail {
 
 template <typename Better>
 WindowExtremeCalculation<Better>::WindowExtremeCalculation(int length)
-    : length_(clampLength(length)), window_(toSize(length_)), extreme_(toSize(length_ - 1)) {}
+    : length_(clampLength(length)), bar_(toSize(length_)), extreme_(toSize(length_ - 1)) {}
 
 template <typename Better>
 void WindowExtremeCalculation<Better>::add(const ValueInput& input) {
-  if (input.isNewCandle || !barOpen_) {
-    commit();
-    barOpen_ = true;
-  }
-  const double x = input.value;
-  if (!std::isfinite(x)) {
-    gap_ = true;
-    return;
-  }
-  gap_ = false;
-  pendingValue_ = x;
-  value_ = window_.size() + 1 >= toSize(length_) ? rolling_detail::Maybe(extreme_.with(x)) : committedValue_;
-}
-
-template <typename Better>
-void WindowExtremeCalculation<Better>::commit() {
-  if (!gap_) {
-    window_.push(pendingValue_);
-    extreme_.push(pendingValue_);
+  bar_.open(input.isNewCandle, [this](double v, bool) {
+    extreme_.push(v);
     committedValue_ = value_;
-  }
-  gap_ = true;
+  });
+  const double x = input.value;
+  bar_.hold(x);
+  if (!bar_.pending()) return;
+  value_ = bar_.ring().size() + 1 >= toSize(length_) ? rolling_detail::Maybe(extreme_.with(x)) : committedValue_;
 }
 
 template <typename Better>
 bool WindowExtremeCalculation<Better>::isInitialized() const {
-  return gap_ ? window_.full() : window_.size() + 1 >= toSize(length_);
+  return bar_.pending() ? bar_.ring().size() + 1 >= toSize(length_) : bar_.ring().full();
 }
 
 template <typename Better>
@@ -240,18 +213,17 @@ void WindowExtremeCalculation<Better>::reconfigure(const LengthConfig& config) {
   const int length = clampLength(config.length);
   if (length == length_) return;
   length_ = length;
-  window_.resize(toSize(length));
+  ValueRing& window = bar_.ring();
+  window.resize(toSize(length));
   extreme_ = SlidingExtreme<Better>(toSize(length - 1));
-  const std::size_t k = std::min(window_.size(), toSize(length - 1));
-  for (std::size_t i = window_.size() - k; i < window_.size(); ++i) extreme_.push(window_.fromOldest(i));
+  const std::size_t k = std::min(window.size(), toSize(length - 1));
+  for (std::size_t i = window.size() - k; i < window.size(); ++i) extreme_.push(window.fromOldest(i));
 }
 
 template <typename Better>
 void WindowExtremeCalculation<Better>::clear() {
-  window_.clear();
+  bar_.clear();
   extreme_.clear();
-  barOpen_ = false;
-  gap_ = true;
   committedValue_.reset();
   value_.reset();
 }
@@ -263,51 +235,39 @@ template class WindowExtremeCalculation<Less>;
 
 // ---- RollingPercentileRank ----
 
-RollingPercentileRank::RollingPercentileRank(int length) : length_(clampLength(length)), window_(toSize(length_)) {}
+RollingPercentileRank::RollingPercentileRank(int length) : length_(clampLength(length)), bar_(toSize(length_)) {}
 
 void RollingPercentileRank::add(const ValueInput& input) {
-  if (input.isNewCandle || !barOpen_) {
-    if (pending_) window_.push(pendingValue_);
-    pending_ = false;
-    barOpen_ = true;
-  }
+  bar_.open(input.isNewCandle);
   const double x = input.value;
-  pending_ = std::isfinite(x);
-  pendingValue_ = x;
-  if (!pending_) {
+  bar_.hold(x);
+  if (!bar_.pending()) {
     value_.reset();
     return;
   }
-  const std::size_t k = std::min(window_.size() + 1, toSize(length_));
+  const rolling_detail::ValueRing& window = bar_.ring();
+  const std::size_t k = std::min(window.size() + 1, toSize(length_));
   std::size_t below = 0;
-  for (std::size_t i = window_.size() - (k - 1); i < window_.size(); ++i) {
-    if (window_.fromOldest(i) < x) ++below;
+  for (std::size_t i = window.size() - (k - 1); i < window.size(); ++i) {
+    if (window.fromOldest(i) < x) ++below;
   }
   value_ = static_cast<double>(below) / static_cast<double>(k) * 100;
 }
 
 void RollingPercentileRank::clear() {
-  window_.clear();
-  barOpen_ = false;
-  pending_ = false;
+  bar_.clear();
   value_.reset();
 }
 
 // ---- RollingPercentileNearestRank ----
 
 RollingPercentileNearestRank::RollingPercentileNearestRank(int length, double percentage)
-    : length_(clampLength(length)), percentage_(percentage), window_(toSize(length_)) {
+    : length_(clampLength(length)), percentage_(percentage), bar_(toSize(length_)) {
   sorted_.reserve(toSize(length_));
 }
 
 RollingPercentileNearestRank::RollingPercentileNearestRank(const RollingPercentileNearestRank& other)
-    : length_(other.length_),
-      percentage_(other.percentage_),
-      window_(other.window_),
-      barOpen_(other.barOpen_),
-      pending_(other.pending_),
-      pendingValue_(other.pendingValue_),
-      value_(other.value_) {
+    : length_(other.length_), percentage_(other.percentage_), bar_(other.bar_), value_(other.value_) {
   sorted_.reserve(toSize(length_));
   sorted_.assign(other.sorted_.begin(), other.sorted_.end());
 }
@@ -316,25 +276,28 @@ RollingPercentileNearestRank& RollingPercentileNearestRank::operator=(const Roll
   if (this == &other) return *this;
   length_ = other.length_;
   percentage_ = other.percentage_;
-  window_ = other.window_;
+  bar_ = other.bar_;
   sorted_.reserve(toSize(length_));
   sorted_.assign(other.sorted_.begin(), other.sorted_.end());
-  barOpen_ = other.barOpen_;
-  pending_ = other.pending_;
-  pendingValue_ = other.pendingValue_;
   value_ = other.value_;
   return *this;
 }
 
 double RollingPercentileNearestRank::add(const ValueInput& input) {
-  if (input.isNewCandle || !barOpen_) {
-    commit();
-    barOpen_ = true;
-  }
+  // The sorted copy follows the ring: the value that a commit pushes out leaves it too.
+  const rolling_detail::ValueRing& window = bar_.ring();
+  const bool leaves = window.full();
+  const double leaving = leaves ? window.oldest() : 0.0;
+  bar_.open(input.isNewCandle, [&](double v, bool) {
+    if (leaves) {
+      const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), leaving);
+      if (it != sorted_.end() && *it == leaving) sorted_.erase(it);
+    }
+    sorted_.insert(std::lower_bound(sorted_.begin(), sorted_.end(), v), v);
+  });
   const double x = input.value;
-  pending_ = std::isfinite(x);
-  pendingValue_ = x;
-  if (!pending_ || window_.size() + 1 < toSize(length_)) {
+  bar_.hold(x);
+  if (!bar_.pending() || window.size() + 1 < toSize(length_)) {
     value_.reset();
     return kNaN;
   }
@@ -351,8 +314,8 @@ double RollingPercentileNearestRank::add(const ValueInput& input) {
 double RollingPercentileNearestRank::rankedWith(double x, std::size_t k) const {
   // The committed values without the oldest one when it leaves with this bar.
   std::size_t removed = sorted_.size();
-  if (window_.full()) {
-    removed = static_cast<std::size_t>(std::lower_bound(sorted_.begin(), sorted_.end(), window_.oldest()) -
+  if (bar_.ring().full()) {
+    removed = static_cast<std::size_t>(std::lower_bound(sorted_.begin(), sorted_.end(), bar_.ring().oldest()) -
                                        sorted_.begin());
   }
   const std::size_t size = removed < sorted_.size() ? sorted_.size() - 1 : sorted_.size();
@@ -373,27 +336,13 @@ double RollingPercentileNearestRank::rankedWith(double x, std::size_t k) const {
   return at(k - 1);
 }
 
-void RollingPercentileNearestRank::commit() {
-  if (!pending_) return;
-  pending_ = false;
-  if (window_.full()) {
-    const double oldest = window_.oldest();
-    const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), oldest);
-    if (it != sorted_.end() && *it == oldest) sorted_.erase(it);
-  }
-  window_.push(pendingValue_);
-  sorted_.insert(std::lower_bound(sorted_.begin(), sorted_.end(), pendingValue_), pendingValue_);
-}
-
 bool RollingPercentileNearestRank::isInitialized() const {
-  return pending_ ? window_.size() + 1 >= toSize(length_) : window_.full();
+  return bar_.pending() ? bar_.ring().size() + 1 >= toSize(length_) : bar_.ring().full();
 }
 
 void RollingPercentileNearestRank::clear() {
-  window_.clear();
+  bar_.clear();
   sorted_.clear();
-  barOpen_ = false;
-  pending_ = false;
   value_.reset();
 }
 

@@ -3,7 +3,8 @@
 // Calculators of range, momentum and position within a window: the average true range, Wilder's
 // relative strength, the population standard deviation, the rate of change, the window extremes and
 // two percentiles. They commit the newest bar when the next one arrives, as the averages do, and
-// skip non-finite bars: such a bar gives no value and leaves the state as it was.
+// skip non-finite bars: such a bar gives no value and leaves the state as it was. The windowed ones
+// hold that bar in a `FormingBar` whose first replacement opens the bar.
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +103,9 @@ class RollingStDev final : public rolling_detail::CalculationBase<RollingStDev, 
   // Rounding the sums may carry stays below this share of the centred sum (about 1e-14 relative).
   static constexpr double kSpreadLimit = 64.0;
 
+  using Bar = rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar>;
+
+  // Takes the value the bar just pushed into the ring into the sums.
   void commit(double v);
   void resync();
   // Two passes over the newest k - 1 committed values and x, oldest first.
@@ -109,16 +113,14 @@ class RollingStDev final : public rolling_detail::CalculationBase<RollingStDev, 
 
   int length_;
   double perValue_;  // 1 / length
-  rolling_detail::ValueRing window_;
+  Bar bar_;
   double shift_ = 0.0;
   double sum_ = 0.0;      // of (v - shift_) over the newest length - 1 committed values
   double squares_ = 0.0;  // of (v - shift_)^2 over the same values
   double spread_ = 0.0;   // every square added to or taken from `squares_` since the last re-add
   double flatFloor_ = 0.0;  // a spread this small means values equal to rounding
+  // Re-adds follow the window's length (and the spread), not the bar's own clock.
   std::size_t sinceResync_ = 0;
-  bool barOpen_ = false;
-  bool pending_ = false;
-  double pendingValue_ = 0.0;
   rolling_detail::Maybe value_;
 };
 
@@ -129,17 +131,15 @@ class RollingROC final : public rolling_detail::CalculationBase<RollingROC, Valu
   explicit RollingROC(int period);
 
   void add(const ValueInput& input) override;
-  std::optional<double> currentValue() const override { return gap_ ? std::nullopt : value_; }
+  std::optional<double> currentValue() const override { return bar_.pending() ? value_.get() : std::nullopt; }
   bool isInitialized() const;
   void reconfigure(const LengthConfig& config);
   void clear() override;
 
  private:
   int period_;
-  rolling_detail::ValueRing window_;  // the `period` committed values before the newest bar
-  bool barOpen_ = false;
-  bool gap_ = true;
-  double pendingValue_ = 0.0;
+  // Its ring holds the `period` committed values before the newest bar; nothing pending is a gap.
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
   rolling_detail::Maybe committedValue_;
   rolling_detail::Maybe value_;
 };
@@ -154,20 +154,15 @@ class WindowExtremeCalculation {
   explicit WindowExtremeCalculation(int length);
 
   void add(const ValueInput& input);
-  std::optional<double> currentValue() const { return gap_ ? std::nullopt : value_; }
+  std::optional<double> currentValue() const { return bar_.pending() ? value_.get() : std::nullopt; }
   bool isInitialized() const;
   void reconfigure(const LengthConfig& config);
   void clear();
 
  private:
-  void commit();
-
   int length_;
-  ValueRing window_;
+  FormingBar<FirstReplacement::opensTheBar> bar_;  // nothing pending is a gap
   SlidingExtreme<Better> extreme_;  // over the newest length - 1 committed values
-  bool barOpen_ = false;
-  bool gap_ = true;
-  double pendingValue_ = 0.0;
   rolling_detail::Maybe committedValue_;
   rolling_detail::Maybe value_;
 };
@@ -216,10 +211,7 @@ class RollingPercentileRank final : public rolling_detail::CalculationBase<Rolli
 
  private:
   int length_;
-  rolling_detail::ValueRing window_;
-  bool barOpen_ = false;
-  bool pending_ = false;
-  double pendingValue_ = 0.0;
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
   rolling_detail::Maybe value_;
 };
 
@@ -244,18 +236,14 @@ class RollingPercentileNearestRank {
   }
 
  private:
-  void commit();
   // The k-th smallest of the committed values without the oldest (when the window is full) and
   // with x.
   double rankedWith(double x, std::size_t k) const;
 
   int length_;
   double percentage_;
-  rolling_detail::ValueRing window_;
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
   std::vector<double> sorted_;  // the committed window in ascending order
-  bool barOpen_ = false;
-  bool pending_ = false;
-  double pendingValue_ = 0.0;
   rolling_detail::Maybe value_;
 };
 
@@ -320,19 +308,14 @@ inline void RollingRsi::add(const ValueInput& input) {
 }
 
 inline void RollingStDev::add(const ValueInput& input) {
-  if (input.isNewCandle || !barOpen_) {
-    if (pending_) commit(pendingValue_);
-    pending_ = false;
-    barOpen_ = true;
-  }
+  bar_.open(input.isNewCandle, [this](double v, bool) { commit(v); });
   const double x = input.value;
-  pending_ = std::isfinite(x);
-  pendingValue_ = x;
-  if (!pending_) [[unlikely]] {
+  bar_.hold(x);
+  if (!bar_.pending()) [[unlikely]] {
     value_.reset();
     return;
   }
-  const std::size_t held = window_.size();
+  const std::size_t held = bar_.ring().size();
   const std::size_t full = static_cast<std::size_t>(length_);
   // A full window divides by its length through the reciprocal: no division on the hot path.
   const double perValue = held + 1 >= full ? perValue_ : 1.0 / static_cast<double>(held + 1);
