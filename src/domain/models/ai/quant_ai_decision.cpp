@@ -6,6 +6,7 @@
 #include "domain/core/map_reader.h"
 #include "domain/core/text.h"
 #include "domain/models/record_codec.h"
+#include "domain/models/record_fields.h"
 
 namespace zedevid {
 namespace {
@@ -37,52 +38,70 @@ const QuantAiDecision& QuantAiDecision::empty() {
   return decision;
 }
 
-QuantAiDecision QuantAiDecision::fromMap(const Json& map) {
-  const MapReader r(map, "QuantAiDecision");
-  Fields f;
+namespace {
+using F = QuantAiDecision::Fields;
+
+BiasDirection readBias(const MapReader& r, std::string_view) {
   const std::string bias = lowerTextForm(r, {"bias_direction", "biasDirection"}, "neutral");
-  f.biasDirection = isOneOf(bias, {"bullish", "buy"})    ? BiasDirection::bullish
-                    : isOneOf(bias, {"bearish", "sell"}) ? BiasDirection::bearish
-                                                         : BiasDirection::neutral;
-  f.confidence = clampUnit(r.getDouble({"confidence"}, 0.8));
-  f.riskMultiplier = clampUnit(r.getDouble({"risk_multiplier", "riskMultiplier"}, 1.0));
-  f.tightenStopLoss = r.getBool({"tighten_stop_loss", "tightenStopLoss"}, false);
+  return isOneOf(bias, {"bullish", "buy"})    ? BiasDirection::bullish
+         : isOneOf(bias, {"bearish", "sell"}) ? BiasDirection::bearish
+                                              : BiasDirection::neutral;
+}
+double readConfidence(const MapReader& r, std::string_view) { return clampUnit(r.getDouble({"confidence"}, 0.8)); }
+double readRiskMultiplier(const MapReader& r, std::string_view) {
+  return clampUnit(r.getDouble({"risk_multiplier", "riskMultiplier"}, 1.0));
+}
+MacroRiskLevel readMacroRisk(const MapReader& r, std::string_view) {
   const std::string risk = lowerTextForm(r, {"macro_risk_level", "macroRiskLevel"}, "low");
-  f.macroRiskLevel = risk == "critical" ? MacroRiskLevel::critical
-                     : risk == "high"   ? MacroRiskLevel::high
-                     : risk == "medium" ? MacroRiskLevel::medium
-                                        : MacroRiskLevel::low;
+  return risk == "critical" ? MacroRiskLevel::critical
+         : risk == "high"   ? MacroRiskLevel::high
+         : risk == "medium" ? MacroRiskLevel::medium
+                            : MacroRiskLevel::low;
+}
+QuantSuggestedAction readAction(const MapReader& r, std::string_view) {
   const std::string action = lowerTextForm(r, {"suggested_action", "suggestedAction"}, "hold");
   using A = QuantSuggestedAction;
-  f.suggestedAction = isOneOf(action, {"scale_down", "scaledown"})                ? A::scaleDown
-                      : action == "hedge"                                         ? A::hedge
-                      : action == "halt"                                          ? A::halt
-                      : isOneOf(action, {"adjust_parameters", "adjustparameters"}) ? A::adjustParameters
-                      : isOneOf(action, {"execute_buy", "executebuy"})            ? A::executeBuy
-                      : isOneOf(action, {"execute_sell", "executesell"})          ? A::executeSell
-                                                                                  : A::hold;
-  f.rationale = optTextForm(r, {"rationale"}).value_or("");
-  if (const Json* adjustments = findFirst(r, {"parameter_adjustments", "parameterAdjustments"});
-      adjustments != nullptr && adjustments->is_object()) {
-    f.parameterAdjustments = *adjustments;
-  }
-  f.marketConditionsAnalysis = optTextForm(r, {"market_conditions_analysis", "marketConditionsAnalysis"}).value_or("");
-  return QuantAiDecision(std::move(f));
+  return isOneOf(action, {"scale_down", "scaledown"})                ? A::scaleDown
+         : action == "hedge"                                         ? A::hedge
+         : action == "halt"                                          ? A::halt
+         : isOneOf(action, {"adjust_parameters", "adjustparameters"}) ? A::adjustParameters
+         : isOneOf(action, {"execute_buy", "executebuy"})            ? A::executeBuy
+         : isOneOf(action, {"execute_sell", "executesell"})          ? A::executeSell
+                                                                     : A::hold;
 }
+Json actionJson(QuantSuggestedAction action) { return std::string(storedText(action)); }
+// Anything but a map reads as no adjustments.
+Json readAdjustments(const MapReader& r, std::string_view) {
+  const Json* adjustments = findFirst(r, {"parameter_adjustments", "parameterAdjustments"});
+  return adjustments != nullptr && adjustments->is_object() ? *adjustments : Json::object();
+}
+// Left out when empty.
+Json adjustmentsJson(const Json& adjustments) { return adjustments.empty() ? Json(nullptr) : adjustments; }
+Json analysisJson(const std::string& analysis) { return analysis.empty() ? Json(nullptr) : Json(analysis); }
 
-Json QuantAiDecision::toMap() const {
-  Json m = Json::object();
-  m["bias_direction"] = enumName(f_.biasDirection);
-  m["confidence"] = f_.confidence;
-  m["risk_multiplier"] = f_.riskMultiplier;
-  m["tighten_stop_loss"] = f_.tightenStopLoss;
-  m["macro_risk_level"] = enumName(f_.macroRiskLevel);
-  m["suggested_action"] = storedText(f_.suggestedAction);
-  m["rationale"] = f_.rationale;
-  if (!f_.parameterAdjustments.empty()) m["parameter_adjustments"] = f_.parameterAdjustments;
-  if (!f_.marketConditionsAnalysis.empty()) m["market_conditions_analysis"] = f_.marketConditionsAnalysis;
-  return m;
-}
+const auto kDecision = record::recordFields<F>(
+    "QuantAiDecision", record::field("bias_direction", &F::biasDirection).reads(readBias),
+    record::field("confidence", &F::confidence).reads(readConfidence),
+    record::field("risk_multiplier", &F::riskMultiplier).reads(readRiskMultiplier),
+    record::field("tighten_stop_loss", &F::tightenStopLoss).alsoReading("tightenStopLoss").orOwnDefault(),
+    record::field("macro_risk_level", &F::macroRiskLevel).reads(readMacroRisk),
+    record::field("suggested_action", &F::suggestedAction).reads(readAction).writes(actionJson),
+    record::field("rationale", &F::rationale).textForm().orOwnDefault(),
+    record::field("parameter_adjustments", &F::parameterAdjustments)
+        .reads(readAdjustments)
+        .writes(adjustmentsJson)
+        .omittedWhenNull(),
+    record::field("market_conditions_analysis", &F::marketConditionsAnalysis)
+        .alsoReading("marketConditionsAnalysis")
+        .textForm()
+        .orOwnDefault()
+        .writes(analysisJson)
+        .omittedWhenNull());
+}  // namespace
+
+QuantAiDecision QuantAiDecision::fromMap(const Json& map) { return QuantAiDecision(kDecision.read(map)); }
+
+Json QuantAiDecision::toMap() const { return kDecision.write(f_); }
 
 std::string QuantAiDecision::toJson() const { return encodeJson(toMap()); }
 

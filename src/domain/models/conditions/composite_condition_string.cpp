@@ -4,6 +4,7 @@
 
 #include "domain/core/map_reader.h"
 #include "domain/models/record_codec.h"
+#include "domain/models/record_fields.h"
 #include "domain/models/record_text.h"
 
 namespace zedevid {
@@ -15,24 +16,54 @@ CompositeConditionString CompositeConditionString::newOne(std::string id) {
   return CompositeConditionString(std::move(f));
 }
 
-CompositeConditionString CompositeConditionString::fromMap(const Json& map) {
-  const MapReader r(map, "CompositeConditionString");
-  Fields f;
-  if (const Json* children = r.find("children")) {
-    if (children->is_object()) {
-      for (auto it = children->begin(); it != children->end(); ++it) {
-        if (!it.value().is_object()) r.fail("children", it.value(), "a map of condition maps");
-        f.children.emplace_back(it.key(), AtomicConditionsString::fromMap(it.value()));
-      }
-    } else if (children->is_array()) {
-      // Skipped elements still use up their position.
-      for (std::size_t i = 0; i < children->size(); ++i) {
-        const Json& element = (*children)[i];
-        if (element.is_object()) f.children.emplace_back(std::to_string(i), AtomicConditionsString::fromMap(element));
-      }
+namespace {
+using F = CompositeConditionString::Fields;
+
+// From a map (values must be maps) or a list (map elements under their position; skipped
+// elements still use up theirs); anything else reads as none.
+ConditionChildren readChildren(const MapReader& r, std::string_view key) {
+  ConditionChildren out;
+  const Json* children = r.find(key);
+  if (children == nullptr) return out;
+  if (children->is_object()) {
+    for (auto it = children->begin(); it != children->end(); ++it) {
+      if (!it.value().is_object()) r.fail(key, it.value(), "a map of condition maps");
+      out.emplace_back(it.key(), AtomicConditionsString::fromMap(it.value()));
+    }
+  } else if (children->is_array()) {
+    for (std::size_t i = 0; i < children->size(); ++i) {
+      const Json& element = (*children)[i];
+      if (element.is_object()) out.emplace_back(std::to_string(i), AtomicConditionsString::fromMap(element));
     }
   }
-  f.expressionString = r.optString({"expression_string", "expressionString"});
+  return out;
+}
+Json childrenJson(const ConditionChildren& children) {
+  Json out = Json::object();
+  for (const auto& [key, child] : children) out[key] = child.toMap();
+  return out;
+}
+
+template <typename M>
+auto lenientField(std::string_view snake, std::string_view camel, M F::*member) {
+  return record::storedField(snake, camel, member).orOwnDefault();
+}
+
+// The stored order. The text form names the children third, so it is written by hand below.
+const auto kComposite = record::recordFieldsInParentheses<F>(
+    "CompositeConditionString", record::field("id", &F::id).textForm().orOwnDefault(),
+    record::storedField("expression_string", "expressionString", &F::expressionString),
+    record::field("name", &F::name).textForm().orOwnDefault(),
+    record::storedField("y_time", "yTime", &F::yTime).truncated(),
+    lenientField("always_occurred_on_x_periods", "alwaysOccurredOnXPeriods", &F::alwaysOccurredOnXPeriods),
+    record::field("period", &F::period).truncated(), lenientField("is_opposite", "isOpposite", &F::isOpposite),
+    record::storedField("previous_index", "previousIndex", &F::previousIndex).truncated(),
+    record::field("children", &F::children).reads(readChildren).writes(childrenJson));
+}  // namespace
+
+CompositeConditionString CompositeConditionString::fromMap(const Json& map) {
+  Fields f = kComposite.read(map);
+  // A missing or empty expression joins the children with AND.
   if (!f.expressionString || f.expressionString->empty()) {
     if (f.children.empty()) {
       f.expressionString.reset();
@@ -45,31 +76,10 @@ CompositeConditionString CompositeConditionString::fromMap(const Json& map) {
       f.expressionString = std::move(joined);
     }
   }
-  f.id = optTextForm(r, {"id"}).value_or("");
-  f.name = optTextForm(r, {"name"}).value_or("");
-  f.yTime = optTruncatedInt(r, {"y_time", "yTime"});
-  f.period = optTruncatedInt(r, {"period"});
-  f.previousIndex = optTruncatedInt(r, {"previous_index", "previousIndex"});
-  f.alwaysOccurredOnXPeriods = r.getBool({"always_occurred_on_x_periods", "alwaysOccurredOnXPeriods"}, false);
-  f.isOpposite = r.getBool({"is_opposite", "isOpposite"}, false);
   return CompositeConditionString(std::move(f));
 }
 
-Json CompositeConditionString::toMap() const {
-  Json m = Json::object();
-  m["id"] = f_.id;
-  m["expression_string"] = optionalJson(f_.expressionString);
-  m["name"] = f_.name;
-  m["y_time"] = f_.yTime ? Json(*f_.yTime) : Json(nullptr);
-  m["always_occurred_on_x_periods"] = f_.alwaysOccurredOnXPeriods;
-  m["period"] = f_.period ? Json(*f_.period) : Json(nullptr);
-  m["is_opposite"] = f_.isOpposite;
-  m["previous_index"] = f_.previousIndex ? Json(*f_.previousIndex) : Json(nullptr);
-  Json children = Json::object();
-  for (const auto& [key, child] : f_.children) children[key] = child.toMap();
-  m["children"] = std::move(children);
-  return m;
-}
+Json CompositeConditionString::toMap() const { return kComposite.write(f_); }
 
 CompositeConditionString CompositeConditionString::copyWith(const CompositeConditionStringChanges& c) const {
   Fields f = f_;
@@ -111,10 +121,7 @@ std::string CompositeConditionString::toString() const {
 }
 
 bool CompositeConditionString::operator==(const CompositeConditionString& o) const {
-  return f_.id == o.f_.id && f_.expressionString == o.f_.expressionString && f_.children == o.f_.children &&
-         f_.name == o.f_.name && f_.yTime == o.f_.yTime &&
-         f_.alwaysOccurredOnXPeriods == o.f_.alwaysOccurredOnXPeriods && f_.period == o.f_.period &&
-         f_.isOpposite == o.f_.isOpposite && f_.previousIndex == o.f_.previousIndex;
+  return kComposite.equal(f_, o.f_);
 }
 
 }  // namespace zedevid
