@@ -41,25 +41,25 @@ const QuantAiDecision& QuantAiDecision::empty() {
 namespace {
 using F = QuantAiDecision::Fields;
 
-BiasDirection readBias(const MapReader& r, std::string_view) {
-  const std::string bias = lowerTextForm(r, {"bias_direction", "biasDirection"}, "neutral");
+BiasDirection readBias(const MapReader& r, std::string_view key) {
+  const std::string bias = lowerTextForm(r, {key, "biasDirection"}, "neutral");
   return isOneOf(bias, {"bullish", "buy"})    ? BiasDirection::bullish
          : isOneOf(bias, {"bearish", "sell"}) ? BiasDirection::bearish
                                               : BiasDirection::neutral;
 }
-double readConfidence(const MapReader& r, std::string_view) { return clampUnit(r.getDouble({"confidence"}, 0.8)); }
-double readRiskMultiplier(const MapReader& r, std::string_view) {
-  return clampUnit(r.getDouble({"risk_multiplier", "riskMultiplier"}, 1.0));
+double readConfidence(const MapReader& r, std::string_view key) { return clampUnit(r.getDouble({key}, 0.8)); }
+double readRiskMultiplier(const MapReader& r, std::string_view key) {
+  return clampUnit(r.getDouble({key, "riskMultiplier"}, 1.0));
 }
-MacroRiskLevel readMacroRisk(const MapReader& r, std::string_view) {
-  const std::string risk = lowerTextForm(r, {"macro_risk_level", "macroRiskLevel"}, "low");
+MacroRiskLevel readMacroRisk(const MapReader& r, std::string_view key) {
+  const std::string risk = lowerTextForm(r, {key, "macroRiskLevel"}, "low");
   return risk == "critical" ? MacroRiskLevel::critical
          : risk == "high"   ? MacroRiskLevel::high
          : risk == "medium" ? MacroRiskLevel::medium
                             : MacroRiskLevel::low;
 }
-QuantSuggestedAction readAction(const MapReader& r, std::string_view) {
-  const std::string action = lowerTextForm(r, {"suggested_action", "suggestedAction"}, "hold");
+QuantSuggestedAction readAction(const MapReader& r, std::string_view key) {
+  const std::string action = lowerTextForm(r, {key, "suggestedAction"}, "hold");
   using A = QuantSuggestedAction;
   return isOneOf(action, {"scale_down", "scaledown"})                ? A::scaleDown
          : action == "hedge"                                         ? A::hedge
@@ -71,8 +71,8 @@ QuantSuggestedAction readAction(const MapReader& r, std::string_view) {
 }
 Json actionJson(QuantSuggestedAction action) { return std::string(storedText(action)); }
 // Anything but a map reads as no adjustments.
-Json readAdjustments(const MapReader& r, std::string_view) {
-  const Json* adjustments = findFirst(r, {"parameter_adjustments", "parameterAdjustments"});
+Json readAdjustments(const MapReader& r, std::string_view key) {
+  const Json* adjustments = findFirst(r, {key, "parameterAdjustments"});
   return adjustments != nullptr && adjustments->is_object() ? *adjustments : Json::object();
 }
 // Left out when empty.
