@@ -48,6 +48,8 @@ constexpr Tr kActiveRunners{
     "активных ботов и отключит Ваших брокеров."};
 constexpr Tr kTypeBefore{"Type \"", "Tapez \"", "Введите \""};
 constexpr Tr kTypeAfter{"\" to confirm deletion", "\" pour confirmer la suppression", "\" для подтверждения удаления"};
+constexpr Tr kShow{"Show", "Afficher", "Показать"};
+constexpr Tr kHide{"Hide", "Masquer", "Скрыть"};
 constexpr Tr kDeleted{"Your account has been deleted successfully.", "Votre compte a été supprimé avec succès.",
                       "Ваш аккаунт успешно удален."};
 
@@ -198,14 +200,23 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
   titleRow->addWidget(mark);
   titleRow->addWidget(text(qs(kDeleteTitle.in(l)), "deleteTitle", "dialogTitle", this), 1);
   column->addLayout(titleRow);
-  const QString box = QStringLiteral("background: %1; border: 1px solid %2; border-radius: 8px; padding: 10px; color: %3;");
-  auto* warning = text(qs(kIrreversible.in(l)), "deleteWarning", "body", this);
-  warning->setStyleSheet(box.arg(rgba(s.error, 0.10), rgba(s.error, 0.35), rgba(s.onSurface, 1.0)));
-  column->addWidget(warning);
-  runnersWarning_ = text(qs(kActiveRunners.in(l)), "activeRunnersWarning", "body", this);
-  runnersWarning_->setStyleSheet(box.arg(rgba(s.error, 0.18), rgba(s.error, 1.0), rgba(s.error, 1.0)));
+  // A tinted box around a plain label: padding on a wrapping label itself makes it miscount its height.
+  const auto box = [this, &column](const QString& message, const char* name, double tint, Argb border, Argb color) {
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QString::fromLatin1(name) + QStringLiteral("Box"));
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+                             .arg(frame->objectName(), rgba(border, tint), rgba(border, tint < 0.15 ? 0.35 : 1.0)));
+    auto* inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(10, 10, 10, 10);
+    auto* label = text(message, name, "body", frame);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(rgba(color, 1.0)));
+    inside->addWidget(label);
+    column->addWidget(frame);
+    return frame;
+  };
+  box(qs(kIrreversible.in(l)), "deleteWarning", 0.10, s.error, s.onSurface);
+  runnersWarning_ = box(qs(kActiveRunners.in(l)), "activeRunnersWarning", 0.18, s.error, s.error);
   runnersWarning_->hide();
-  column->addWidget(runnersWarning_);
 
   const std::string word(deleteConfirmationWord(l));
   const auto messages = DeleteAccountController::messagesFor(l);
@@ -217,12 +228,15 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
     input_->setEchoMode(QLineEdit::Password);
     auto* row = new QHBoxLayout;
     row->addWidget(input_, 1);
-    eye_ = new QPushButton(QStringLiteral("👁"), this);
+    eye_ = new QPushButton(qs(kShow.in(l)), this);
     eye_->setObjectName(QStringLiteral("deletePasswordEye"));
     eye_->setFlat(true);
     eye_->setCheckable(true);
     connect(eye_, &QPushButton::toggled, this,
-            [this](bool visible) { input_->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password); });
+            [this](bool visible) {
+              input_->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
+              eye_->setText(qs((visible ? kHide : kShow).in(context_.language)));
+            });
     row->addWidget(eye_);
     column->addLayout(row);
   } else {
@@ -288,7 +302,6 @@ DeleteAccountDialog::~DeleteAccountDialog() = default;
 
 void DeleteAccountDialog::setActiveRunners(bool active) {
   runnersWarning_->setVisible(active);
-  if (auto* overlay = qobject_cast<QWidget*>(parent()); overlay != nullptr) overlay->updateGeometry();
 }
 
 void DeleteAccountDialog::submit() {

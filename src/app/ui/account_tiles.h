@@ -57,7 +57,7 @@ class DeleteAccountDialog : public QWidget {
   std::unique_ptr<DeleteAccountController> controller_;
   struct Subscription;
   std::unique_ptr<Subscription> runnersSubscription_;
-  QLabel* runnersWarning_;
+  QWidget* runnersWarning_;
   QLineEdit* input_;
   QPushButton* eye_ = nullptr;
   QLabel* error_;

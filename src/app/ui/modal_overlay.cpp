@@ -22,10 +22,14 @@ ModalOverlay::ModalOverlay(QWidget* host, Placement placement, int maxPanelWidth
   content_->setContentsMargins(20, 20, 20, 20);
   content_->setSpacing(12);
   host_->installEventFilter(this);
+  // Content that grows or shrinks later (a warning that appears) resizes the panel.
+  panel_->installEventFilter(this);
   hide();
 }
 
 void ModalOverlay::open() {
+  // The window's style sheet sets the fonts; measured before that, wrapped texts come out short.
+  panel_->ensurePolished();
   placePanel();
   show();
   raise();
@@ -41,6 +45,7 @@ void ModalOverlay::dismiss() {
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == panel_ && event->type() == QEvent::LayoutRequest && !dismissed_) placePanel();
   if (watched == host_ && event->type() == QEvent::Resize) {
     backdropValid_ = false;
     placePanel();

@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/application/preferences.h"
@@ -42,6 +45,22 @@ std::string countOf(const DevBackend& backend, const std::string& sql) {
   PQclear(r);
   PQfinish(conn);
   return value;
+}
+
+void exec(const DevBackend& backend, const std::string& sql) {
+  PGconn* conn = PQconnectdb(backend.db.c_str());
+  PGresult* r = PQexec(conn, sql.c_str());
+  EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+  PQclear(r);
+  PQfinish(conn);
+}
+
+// Pictures for people to look at, saved only when ZEDEVID_SCREENSHOT_DIR names a folder.
+void picture(QWidget* window, const char* name) {
+  const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (folder == nullptr || *folder == '\0') return;
+  QCoreApplication::processEvents();
+  window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + QString::fromLatin1(name));
 }
 
 QPushButton* buttonIn(QWidget* root, const char* nameOrAction) {
@@ -103,6 +122,11 @@ TEST(SettingsAccountBackend, ASeededUserDeletesTheAccountFromItsRow) {
           return tab != nullptr && !tab->findChild<QWidget*>(QStringLiteral("settingsList"))->isHidden();
         },
         20000));
+    picture(&window.window(), "settings-tab.png");
+    if (auto* scroll = tab->findChild<QScrollArea*>(QStringLiteral("settingsScroll"))) {
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      picture(&window.window(), "settings-tab-bottom.png");
+    }
     auto* row = tab->findChild<QPushButton*>(QStringLiteral("deleteAccount"));
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->text().startsWith(QStringLiteral("Delete Account Permanently")));
@@ -113,10 +137,21 @@ TEST(SettingsAccountBackend, ASeededUserDeletesTheAccountFromItsRow) {
     ASSERT_NE(password, nullptr) << "an e-mail account confirms with its password";
     auto* error = layer->findChild<QLabel*>(QStringLiteral("deleteError"));
 
+    // The warning about live runners follows the user's runner sessions: a paused one counts, an
+    // erroneous one does not.
+    auto* runners = layer->findChild<QWidget*>(QStringLiteral("activeRunnersWarningBox"));
+    ASSERT_NE(runners, nullptr);
+    EXPECT_TRUE(runners->isHidden());
+    exec(*loaded, "insert into public.runner_sessions (id, user_id, status) values ('" + id + "-r1', '" + id + "', 'paused')");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !runners->isHidden(); }, 20000)) << "a paused runner is live";
+    exec(*loaded, "update public.runner_sessions set status = 'error' where id = '" + id + "-r1'");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runners->isHidden(); }, 20000)) << "an erroneous runner is not";
+
     password->setText(QStringLiteral("wrong horse 2"));
     QTest::mouseClick(buttonIn(layer, "deleteConfirm"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !error->text().isEmpty(); }, 20000));
     EXPECT_EQ(error->text(), QStringLiteral("Incorrect password. Please try again."));
+    picture(&window.window(), "settings-delete-dialog.png");
     EXPECT_EQ(rows("app_users"), "1") << "nothing deleted";
     EXPECT_TRUE(reports.empty()) << "a wrong password is not reported";
     EXPECT_EQ(window.router().location(), "/settings");
@@ -130,6 +165,7 @@ TEST(SettingsAccountBackend, ASeededUserDeletesTheAccountFromItsRow) {
     EXPECT_EQ(rows("app_users"), "0");
     EXPECT_EQ(rows("user_settings"), "0") << "by cascade";
     EXPECT_EQ(rows("user_devices"), "0") << "by cascade";
+    EXPECT_EQ(rows("runner_sessions"), "0") << "by cascade";
     EXPECT_TRUE(window.accounts().secrets().keys().empty());
     EXPECT_TRUE(reports.empty());
   }
