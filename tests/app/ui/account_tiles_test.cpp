@@ -158,6 +158,71 @@ TEST(AccountTiles, AnIdentityProviderAccountTypesTheWordOfItsLanguage) {
   }
 }
 
+// Every text of the two dialogs and the row, in the three languages, as the settings' account
+// section words them.
+TEST(AccountTiles, TextsOfTheRowsAndDialogsInEachLanguage) {
+  struct Texts {
+    Language language;
+    const char* signOutTitle;
+    const char* signOutBody;
+    const char* cancel;
+    const char* logout;
+    const char* deleteTitle;
+    const char* deleteSubtitle;
+    const char* irreversible;
+    const char* activeRunners;
+    const char* prompt;
+  };
+  const Texts table[] = {
+      {Language::en, "Sign Out", "Are you sure you want to sign out of your account?", "Cancel", "Logout",
+       "Delete Account Permanently", "Permanently erase your account and all data",
+       "This action is irreversible. All your strategies, connected broker API keys, trading logs, and personal data "
+       "will be permanently wiped.",
+       "You currently have active trading runner instances. Deleting your account will immediately signal an emergency "
+       "stop to all live bots and disconnect your brokers.",
+       "Enter your password to confirm"},
+      {Language::fr, "Se déconnecter", "Êtes-vous sûr de vouloir vous déconnecter de votre compte ?", "Annuler",
+       "Déconnexion", "Supprimer définitivement le compte", "Effacer définitivement votre compte et toutes vos données",
+       "Cette action est irréversible. Toutes vos stratégies, clés API de courtiers connectés, journaux de trading et "
+       "données personnelles seront définitivement effacés.",
+       "Vous avez actuellement des instances de runner de trading actives. La suppression de votre compte enverra "
+       "immédiatement un signal d'arrêt d'urgence à tous les bots en direct et déconnectera vos courtiers.",
+       "Saisissez votre mot de passe pour confirmer"},
+      {Language::ru, "Выход из системы", "Вы уверены, что хотите выйти из своего аккаунта?", "Отмена", "Выйти",
+       "Удалить аккаунт навсегда", "Безвозвратно стереть Ваш аккаунт и все данные",
+       "Это действие необратимо. Все Ваши стратегии, подключенные API-ключи брокеров, торговые логи и персональные "
+       "данные будут безвозвратно удалены.",
+       "У Вас есть активные запущенные раннеры. Удаление аккаунта немедленно вызовет сигнал аварийной остановки для "
+       "всех активных ботов и отключит Ваших брокеров.",
+       "Введите Ваш пароль для подтверждения"},
+  };
+  for (const Texts& t : table) {
+    const std::string lang(languageCode(t.language));
+    Fixture f;
+    ModalOverlay* question = showLogoutConfirmationDialog(&f.host, ScreenContext{t.language, &obsidianHybridStyle()},
+                                                          [](std::optional<bool>) {});
+    EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("logoutTitle"))->text(), qs(t.signOutTitle)) << lang;
+    EXPECT_EQ(question->findChild<QLabel*>(QStringLiteral("logoutBody"))->text(), qs(t.signOutBody)) << lang;
+    EXPECT_EQ(buttonIn(question, "logoutCancel")->text(), qs(t.cancel)) << lang;
+    EXPECT_EQ(buttonIn(question, "logoutConfirm")->text(), qs(t.logout)) << lang;
+    question->dismiss();
+
+    DeleteAccountTile* tile = f.tile(std::nullopt, t.language);
+    auto* row = tile->findChild<QPushButton*>(QStringLiteral("deleteAccount"));
+    EXPECT_EQ(row->text(), qs(t.deleteTitle) + QStringLiteral("  ›\n") + qs(t.deleteSubtitle)) << lang;
+    QTest::mouseClick(row, Qt::LeftButton);
+    ModalOverlay* layer = tile->dialog();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->findChild<QLabel*>(QStringLiteral("deleteTitle"))->text(), qs(t.deleteTitle)) << lang;
+    EXPECT_EQ(layer->findChild<QLabel*>(QStringLiteral("deleteWarning"))->text(), qs(t.irreversible)) << lang;
+    EXPECT_EQ(layer->findChild<QLabel*>(QStringLiteral("activeRunnersWarning"))->text(), qs(t.activeRunners)) << lang;
+    EXPECT_EQ(layer->findChild<QLabel*>(QStringLiteral("deletePrompt"))->text(), qs(t.prompt)) << lang;
+    EXPECT_EQ(buttonIn(layer, "deleteCancel")->text(), qs(t.cancel)) << lang;
+    EXPECT_EQ(buttonIn(layer, "deleteConfirm")->text(), qs(t.deleteTitle)) << lang;
+    EXPECT_EQ(layer->findChild<QLineEdit*>(QStringLiteral("deletePassword"))->placeholderText(), qs("••••••••••••"));
+  }
+}
+
 TEST(AccountTiles, TheMessageBarShowsItsText) {
   QWidget host;
   host.resize(800, 600);

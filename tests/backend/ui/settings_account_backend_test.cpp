@@ -127,6 +127,24 @@ TEST(SettingsAccountBackend, ASeededUserDeletesTheAccountFromItsRow) {
       scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
       picture(&window.window(), "settings-tab-bottom.png");
     }
+    // The sign-out row asks first; "Cancel" and a press outside keep the user signed in.
+    for (const bool outside : {false, true}) {
+      QTest::mouseClick(tab->findChild<QPushButton*>(QStringLiteral("logout")), Qt::LeftButton);
+      ModalOverlay* question = nullptr;
+      for (auto* layer : window.window().findChildren<ModalOverlay*>(QStringLiteral("logoutDialog"))) {
+        if (!layer->dismissed()) question = layer;
+      }
+      ASSERT_NE(question, nullptr);
+      if (outside) {
+        QTest::mouseClick(question, Qt::LeftButton, {}, QPoint(5, 5));
+      } else {
+        QTest::mouseClick(buttonIn(question, "logoutCancel"), Qt::LeftButton);
+      }
+      EXPECT_TRUE(question->dismissed());
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(window.services().auth().currentUserId().has_value());
+      EXPECT_EQ(window.router().location(), "/settings");
+    }
     auto* row = tab->findChild<QPushButton*>(QStringLiteral("deleteAccount"));
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->text().startsWith(QStringLiteral("Delete Account Permanently")));
