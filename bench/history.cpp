@@ -1,7 +1,8 @@
 // The candle cache and the broker-format import on large series: saving and loading 500,000
 // one-minute candles (audit, CSV text, digest, durable pair commit; read, digest check, parse) and
-// importing a 1,000,000-row broker file. Rows per second are the items processed; the import
-// reports the process's peak resident memory (run it alone to read its own peak).
+// importing a 1,000,000-row broker file. Rows per second are the items processed; each reports the
+// process's peak resident memory (run one at a time, pinned to one core, to read its own peak:
+// taskset -c 2 bench_history --benchmark_filter=CacheLoad).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -61,6 +62,7 @@ void BM_CacheSave500k(benchmark::State& state) {
   for (auto _ : state) cache.saveDataset(candles, "binance", Resolution::MINUTE, "BTCUSDT");
   state.SetItemsProcessed(state.iterations() * 500'000);
   state.counters["fileMB"] = static_cast<double>(fs::file_size(folder / "binance_btcusdt_MINUTE.csv")) / 1e6;
+  state.counters["peakRssMB"] = static_cast<double>(peakResidentKilobytes()) / 1024.0;
   fs::remove_all(folder);
 }
 BENCHMARK(BM_CacheSave500k)->Unit(benchmark::kMillisecond);
@@ -75,6 +77,7 @@ void BM_CacheLoad500k(benchmark::State& state) {
     benchmark::DoNotOptimize(loaded);
   }
   state.SetItemsProcessed(state.iterations() * 500'000);
+  state.counters["peakRssMB"] = static_cast<double>(peakResidentKilobytes()) / 1024.0;
   fs::remove_all(folder);
 }
 BENCHMARK(BM_CacheLoad500k)->Unit(benchmark::kMillisecond);
