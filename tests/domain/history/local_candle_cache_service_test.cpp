@@ -188,6 +188,11 @@ TEST(CandleCacheCsv, TheExactReaderAgreesWithTheTolerantParserAndDeclinesOtherTe
   options.barLength = minutes(15);
   const auto tolerant = parseCsvCandles(text, options).candles;
   ASSERT_EQ(exact->size(), tolerant.size());
+  // Given a bar length the parser takes the exact reading; without one it reads the text its
+  // general way, which must agree (the bar length it infers is the same 15 minutes).
+  const auto general = parseCsvCandles(text);
+  EXPECT_TRUE(general.barLengthInferred);
+  EXPECT_EQ(general.candles, *exact);
   for (std::size_t i = 0; i < tolerant.size(); ++i) {
     const Candle& a = (*exact)[i];
     const Candle& b = tolerant[i];
@@ -381,6 +386,40 @@ TEST_F(CacheTest, AFileThatNoLongerMatchesItsDigestIsNotLoaded) {
   // A new save replaces the damaged pair.
   cache.saveDataset(hourly(DateTime::utc(2024, 1, 1), 5), "binance", Resolution::HOUR, "BTCUSDT");
   EXPECT_EQ(cache.loadDataset("binance", Resolution::HOUR, "BTCUSDT")->size(), 5u);
+}
+
+TEST_F(CacheTest, LargeFilesLoadAcrossReadBlocksAndOtherFormsLoadTolerantly) {
+  auto cache = service();
+  // About 570 kB: rows are cut at the ends of several read blocks.
+  const auto saved = hourly(DateTime::utc(2020, 1, 1), 10'000, 100.0, 2.5);
+  cache.saveDataset(saved, "binance", Resolution::HOUR, "BTCUSDT");
+  const fs::path csv = folder_ / "binance_btcusdt_HOUR.csv";
+  ASSERT_GT(fs::file_size(csv), 3u * 1024 * 128);
+  auto loaded = cache.loadDataset("binance", Resolution::HOUR, "BTCUSDT");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*loaded, saved);
+
+  // The same rows with CRLF line ends and a sidecar that vouches for them: the general reading.
+  std::string text = readFile(csv);
+  std::string crlf;
+  for (const char c : text) {
+    if (c == '\n') crlf.push_back('\r');
+    crlf.push_back(c);
+  }
+  std::ofstream(csv, std::ios::binary | std::ios::trunc) << crlf;
+  const fs::path sidecar = folder_ / "binance_btcusdt_HOUR.csv.meta.json";
+  Json meta = decodeJson(readFile(sidecar));
+  meta["sha256Checksum"] = sha256Hex(crlf);
+  std::ofstream(sidecar, std::ios::trunc) << encodeJson(meta);
+  loaded = cache.loadDataset("binance", Resolution::HOUR, "BTCUSDT");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*loaded, saved);
+
+  // A changed byte in the last block is found by the digest.
+  crlf[crlf.size() - 5] = crlf[crlf.size() - 5] == '1' ? '2' : '1';
+  std::ofstream(csv, std::ios::binary | std::ios::trunc) << crlf;
+  EXPECT_FALSE(cache.loadDataset("binance", Resolution::HOUR, "BTCUSDT"));
+  EXPECT_FALSE(cache.getCachedMetadata("binance", Resolution::HOUR, "BTCUSDT"));
 }
 
 // Dies at one step: that operation fails (a write may leave half its bytes), and every later file
