@@ -69,8 +69,9 @@ TEST(OscillatorLoadWarnings, EveryOscillatorNamesTheStoredAndTheTakenValue) {
       {IndicatorName::qqeMod, "RSI Length", std::int64_t{0}, "0", "1", "QQE Line"},
       {IndicatorName::qqeMod, "RSI Smoothing", std::int64_t{-3}, "-3", "1", "QQE Line"},
       {IndicatorName::qqeMod, "Length", std::int64_t{0}, "0", "1", "Histo"},
-      {IndicatorName::squeezeIndex, "convergenceFactor", std::int64_t{0}, "0", "1", "PSI"},
-      // A correlation over one bar has no value: nothing to compute, but no fault either.
+      // A factor of 1 keeps the envelopes on the price, and a correlation over one bar has no value:
+      // nothing to draw, but no fault either.
+      {IndicatorName::squeezeIndex, "convergenceFactor", std::int64_t{0}, "0", "1", nullptr},
       {IndicatorName::squeezeIndex, "length", std::int64_t{-5}, "-5", "1", nullptr},
       {IndicatorName::waveTrend, "Channel Length", std::int64_t{0}, "0", "1", "WT1"},
       {IndicatorName::waveTrend, "Average Length", std::int64_t{-2}, "-2", "1", "WT1"},
