@@ -23,8 +23,9 @@ namespace {
 const DateTime kStart = DateTime::utc(2020, 1, 6);
 
 // A deterministic random walk of hourly candles with trending stretches, so that crosses and RSI
-// extremes occur throughout.
-std::vector<Candle> hourlySeries(std::size_t count) {
+// extremes occur throughout. With `spikes`, about one candle in 400 trades eight times its volume,
+// so that the volume classes reach ultra high; prices are the same either way.
+std::vector<Candle> hourlySeries(std::size_t count, bool spikes = false) {
   std::mt19937_64 rng(7);
   auto unit = [&rng] { return static_cast<double>(rng() >> 11) * 0x1.0p-53; };
   std::vector<Candle> out;
@@ -37,7 +38,9 @@ std::vector<Candle> hourlySeries(std::size_t count) {
     const double close = price * (1 + drift + (unit() - 0.5) * 0.004);
     const double high = std::max(price, close) * (1 + unit() * 0.001);
     const double low = std::min(price, close) * (1 - unit() * 0.001);
-    out.emplace_back(open, open.add(hours(1)), price, high, low, close, 1 + unit() * 100);
+    const double volume = 1 + unit() * 100;
+    out.emplace_back(open, open.add(hours(1)), price, high, low, close,
+                     spikes && (i * 2654435761u) % 400 == 0 ? volume * 8 : volume);
     price = close;
   }
   return out;
@@ -51,7 +54,8 @@ StrategyByMarket fixtureStrategy() {
 }
 
 // The fixture strategy with one more close reason per condition family: a time window, a wick
-// share, a spread class, a pivot break, a pin bar and an RSI reading, on three more indicators.
+// share, a spread class, a pivot break, a pin bar, an RSI reading, a pivot at ultra-high volume and
+// an order-block rebound, on five more indicators.
 // Each reason is asked whenever the ones before it are not met, so nearly every candle evaluates
 // every family.
 StrategyByMarket strategyWithEveryFamily() {
@@ -60,7 +64,8 @@ StrategyByMarket strategyWithEveryFamily() {
   text << in.rdbuf();
   Json map = decodeJson(text.str());
   const std::pair<int, const char*> indicators[] = {
-      {5, "spreadAtrIndicator"}, {6, "pivotPointHighLow"}, {7, "pinBarIndicator"}};
+      {5, "spreadAtrIndicator"}, {6, "pivotPointHighLow"}, {7, "pinBarIndicator"},
+      {8, "wyckoffVolumeIndicator"}, {9, "orderBlockFinder"}};
   for (const auto& [id, kind] : indicators) {
     map["indicator_settings"][std::to_string(id)] = Json{{"id", id},
                                                          {"indicatorName", kind},
@@ -75,6 +80,8 @@ StrategyByMarket strategyWithEveryFamily() {
       {"PivotPointChangeOfCharacterBullish", Json{{"indicatorId", "6"}}},
       {"PinBarIsBearish", Json{{"indicatorId", "7"}}},
       {"ReachedRsiPreviousOversold", Json{{"indicatorId", "3"}, {"value", "26"}, {"countLookingStartIndex", "3"}}},
+      {"ReachedAnyPivotLowWithUltraHighVolume", Json{{"pivotIndicatorId", "6"}, {"wyckoffIndicatorId", "8"}}},
+      {"PriceReboundsFromLastBullishOrderBlock", Json{{"indicatorId", "9"}}},
   };
   Json& reasons = map["strategy_reasons"];
   const Json closeReason = reasons[2];
@@ -106,7 +113,7 @@ void BM_ReasonsOverHistory(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   const StrategyByMarket strategy = state.range(1) != 0 ? strategyWithEveryFamily() : fixtureStrategy();
   CandlesFeed feed(count);
-  feed.addAll(hourlySeries(count));
+  feed.addAll(hourlySeries(count, state.range(1) != 0));
   IndicatorsHandler handler;
   TradeController controller(&strategy);
   controller.init(feed, handler);

@@ -1,7 +1,8 @@
 // The candle cache and the broker-format import on large series: saving and loading 500,000
 // one-minute candles (audit, CSV text, digest, durable pair commit; read, digest check, parse) and
-// importing a 1,000,000-row broker file. Rows per second are the items processed; the import
-// reports the process's peak resident memory (run it alone to read its own peak).
+// importing a 1,000,000-row broker file. Rows per second are the items processed; each reports the
+// process's peak resident memory (run one at a time, pinned to one core, to read its own peak:
+// taskset -c 2 bench_history --benchmark_filter=CacheLoad).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -19,19 +20,22 @@ namespace zedevid {
 namespace {
 namespace fs = std::filesystem;
 
+// The i-th of a series of one-minute candles; `price` carries the close to the next one.
+Candle minuteCandle(std::size_t i, double& price) {
+  const DateTime open = DateTime::utc(2023, 1, 1).add(minutes(static_cast<std::int64_t>(i)));
+  const double step = std::sin(static_cast<double>(i) * 0.37) * 12.5;
+  const double close = std::round((price + step) * 100) / 100;
+  const Candle c(open, open.add(minutes(1)), price, std::max(price, close) + 1.25, std::min(price, close) - 0.75, close,
+                 1.0 + static_cast<double>(i % 97) * 0.125);
+  price = close;
+  return c;
+}
+
 std::vector<Candle> minuteCandles(std::size_t count) {
   std::vector<Candle> out;
   out.reserve(count);
-  const DateTime start = DateTime::utc(2023, 1, 1);
   double price = 20000.0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const DateTime open = start.add(minutes(static_cast<std::int64_t>(i)));
-    const double step = std::sin(static_cast<double>(i) * 0.37) * 12.5;
-    const double close = std::round((price + step) * 100) / 100;
-    out.emplace_back(open, open.add(minutes(1)), price, std::max(price, close) + 1.25, std::min(price, close) - 0.75,
-                     close, 1.0 + static_cast<double>(i % 97) * 0.125);
-    price = close;
-  }
+  for (std::size_t i = 0; i < count; ++i) out.push_back(minuteCandle(i, price));
   return out;
 }
 
@@ -61,6 +65,7 @@ void BM_CacheSave500k(benchmark::State& state) {
   for (auto _ : state) cache.saveDataset(candles, "binance", Resolution::MINUTE, "BTCUSDT");
   state.SetItemsProcessed(state.iterations() * 500'000);
   state.counters["fileMB"] = static_cast<double>(fs::file_size(folder / "binance_btcusdt_MINUTE.csv")) / 1e6;
+  state.counters["peakRssMB"] = static_cast<double>(peakResidentKilobytes()) / 1024.0;
   fs::remove_all(folder);
 }
 BENCHMARK(BM_CacheSave500k)->Unit(benchmark::kMillisecond);
@@ -75,6 +80,7 @@ void BM_CacheLoad500k(benchmark::State& state) {
     benchmark::DoNotOptimize(loaded);
   }
   state.SetItemsProcessed(state.iterations() * 500'000);
+  state.counters["peakRssMB"] = static_cast<double>(peakResidentKilobytes()) / 1024.0;
   fs::remove_all(folder);
 }
 BENCHMARK(BM_CacheLoad500k)->Unit(benchmark::kMillisecond);
@@ -87,7 +93,10 @@ void BM_Import1MRows(benchmark::State& state) {
     std::ofstream out(file, std::ios::binary);
     out << "Date,Open,High,Low,Close,Volume\n";
     std::string line;
-    for (const Candle& c : minuteCandles(1'000'000)) {
+    double price = 20000.0;
+    // Written row by row, so that the peak memory below is the import's own.
+    for (std::size_t i = 0; i < 1'000'000; ++i) {
+      const Candle c = minuteCandle(i, price);
       line.clear();
       appendCacheTimestamp(line, c.openTime());
       for (const double v : {c.open(), c.high(), c.low(), c.close()}) {

@@ -74,13 +74,22 @@ void AuthController::signOut() {
   service_.signOut([this](std::exception_ptr error) {
     if (!error) return finish(nullptr, nullptr);
     AppLog::e("Sign out failed: " + errorText(error), kTag);
+    if (reporter_) reporter_("sign_out", errorText(error));
     finish(mapAuthFailure(error, AuthOperation::signIn), nullptr);
   });
 }
 
-void AuthController::deleteAccount(const std::optional<std::string>& password) {
+void AuthController::deleteAccount(const std::optional<std::string>& password,
+                                   std::function<void(const Result<Unit>&)> done) {
   begin();
-  service_.deleteAccount(password, [this](Result<Unit> r) { finish(r ? nullptr : r.error(), "Delete account failed: "); });
+  service_.deleteAccount(password, [this, done](Result<Unit> r) {
+    // A wrong password is the user's slip, not a fault of the program.
+    if (!r && reporter_ && dynamic_cast<const WrongPasswordException*>(r.error().get()) == nullptr) {
+      reporter_("delete_account", r.error()->toString());
+    }
+    finish(r ? nullptr : r.error(), "Delete account failed: ");
+    if (done) done(r);
+  });
 }
 
 AuthScreensState::AuthScreensState(AuthService& service, OAuthSignIn* oauth)

@@ -73,7 +73,13 @@ class AuthController {
   void updatePassword(const std::string& newPassword, const std::optional<std::string>& currentPassword = std::nullopt);
   void signInWithOAuth(OAuthProvider provider, std::function<void()> finished = nullptr);
   void signOut();
-  void deleteAccount(const std::optional<std::string>& password);
+  // `done` gets the service's result once the attempt has ended.
+  void deleteAccount(const std::optional<std::string>& password, std::function<void(const Result<Unit>&)> done = nullptr);
+
+  // Where failed sign-outs and deletions are reported (crash telemetry): the action's name and the
+  // failure's text, which never holds the password.
+  using OperationalReporter = std::function<void(const std::string& action, const std::string& error)>;
+  void setOperationalReporter(OperationalReporter reporter) { reporter_ = std::move(reporter); }
 
  private:
   void begin();
@@ -81,6 +87,7 @@ class AuthController {
 
   AuthService& service_;
   OAuthSignIn* oauth_;
+  OperationalReporter reporter_;
   Observable<AuthActionState> state_;
 };
 

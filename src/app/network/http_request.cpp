@@ -17,19 +17,6 @@ bool sameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void HttpCancelToken::cancel() {
-  if (cancelled_) return;
-  cancelled_ = true;
-  auto listeners = std::move(listeners_);
-  listeners_.clear();
-  for (auto& [id, listener] : listeners) listener();
-}
-
-std::uint64_t HttpCancelToken::onCancel(std::function<void()> listener) {
-  listeners_.emplace(++last_, std::move(listener));
-  return last_;
-}
-
 std::string HttpRequestContext::uri() const {
   if (query.empty()) return path;
   std::string out = path;

@@ -20,32 +20,20 @@
 #include "domain/core/enum_traits.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/core/json_fwd.h"
+#include "domain/history/cancel_token.h"
 #include "domain/services/http_transport.h"
 
 namespace zedevid {
 
 using QueryParameters = std::vector<std::pair<std::string, std::string>>;
 
-// Cancels a GET in flight or waiting for its retry. Loop thread only.
-class HttpCancelToken {
- public:
-  void cancel();
-  bool isCancelled() const { return cancelled_; }
-  std::uint64_t onCancel(std::function<void()> listener);
-  void removeListener(std::uint64_t id) { listeners_.erase(id); }
-
- private:
-  bool cancelled_ = false;
-  std::map<std::uint64_t, std::function<void()>> listeners_;
-  std::uint64_t last_ = 0;
-};
-
 struct HttpCallOptions {
   HttpHeaders headers;
   // "silent" or "ov_silent" = true keep a failure off the error stream, the error log and the
   // failure telemetry; "ov_request_start" is written by the interceptor.
   Json extra = Json::object();
-  std::shared_ptr<HttpCancelToken> cancelToken;  // read by GET only
+  // Cancels a GET in flight or waiting for its retry (read by GET only). Loop thread only.
+  CancelTokenPtr cancelToken;
 };
 
 // One request on its way through the interceptors.

@@ -69,7 +69,7 @@ void ErrorStream::publish(const AppExceptionPtr& error) {
 
 struct OVHttpService::Call {
   HttpRequestContext request;
-  std::shared_ptr<HttpCancelToken> cancelToken;
+  CancelTokenPtr cancelToken;
   bool retry = false;
   bool readAllowance = false;
   int attemptNumber = 1;
@@ -178,7 +178,8 @@ void OVHttpService::run(std::shared_ptr<Call> call) {
     call->done(Outcome<HttpResponse>::failure(asExceptionPtr(refused)));
     return;
   }
-  if (call->cancelToken) {
+  // A token cancelled already would run the listener at once; the attempt below refuses the call.
+  if (call->cancelToken && !call->cancelToken->isCancelled()) {
     std::weak_ptr<int> alive = alive_;
     std::weak_ptr<Call> weak = call;
     call->cancelListener = call->cancelToken->onCancel([this, alive, weak] {

@@ -91,13 +91,15 @@ void BrokerDegradedBanner::render(const PlatformStatusState& state) {
     animation_->setEndValue(target);
     animation_->start();
   }
+  // A new state may come with new content behind the strip.
+  backdropCache_.invalidate();
   update();
 }
 
 void BrokerDegradedBanner::paintEvent(QPaintEvent*) {
   if (!shown_ || height() == 0) return;
   QPainter p(this);
-  const QImage backdrop = blurredBackdrop(this, backdrop_, 8);
+  const QImage& backdrop = backdropCache_.get(this, backdrop_);
   if (!backdrop.isNull()) p.drawImage(QPoint(0, 0), backdrop);
   QColor fill = QColor::fromRgba(kOrange), line = fill;
   fill.setAlphaF(0.14);

@@ -10,6 +10,7 @@
 
 #include "app/connectivity/system_status_controller.h"
 #include "app/l10n/language.h"
+#include "app/ui/frosted_strip.h"
 
 class QLabel;
 class QPropertyAnimation;
@@ -39,7 +40,11 @@ class BrokerDegradedBanner : public QWidget {
   ~BrokerDegradedBanner() override;
 
   bool isShown() const { return shown_; }
-  void setBackdrop(QWidget* content) { backdrop_ = content; }
+  void setBackdrop(QWidget* content) {
+    backdrop_ = content;
+    backdropCache_.invalidate();
+  }
+  int backdropComputations() const { return backdropCache_.computations(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -56,6 +61,7 @@ class BrokerDegradedBanner : public QWidget {
   ElidedLabel* message_ = nullptr;
   QPushButton* link_ = nullptr;
   QWidget* backdrop_ = nullptr;
+  BackdropCache backdropCache_{8};
   QPropertyAnimation* animation_ = nullptr;
 };
 

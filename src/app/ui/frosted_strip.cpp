@@ -92,4 +92,42 @@ QImage blurredBackdrop(const QWidget* strip, QWidget* behind, double sigma) {
   return out;
 }
 
+const QImage& BackdropCache::get(const QWidget* strip, QWidget* behind) {
+  QRect place;
+  QSize behindSize;
+  if (strip != nullptr && behind != nullptr) {
+    place = QRect(behind->mapFrom(strip->window(), strip->mapTo(strip->window(), QPoint(0, 0))), strip->size());
+    behindSize = behind->size();
+  }
+  if (!valid_ || place != place_ || behindSize != behindSize_) {
+    image_ = blurredBackdrop(strip, behind, sigma_);
+    place_ = place;
+    behindSize_ = behindSize;
+    valid_ = true;
+    ++computations_;
+  }
+  return image_;
+}
+
+QImage blurredHostWithout(QWidget* host, const QWidget* except, double sigma, int reduction) {
+  if (host == nullptr || host->width() <= 0 || host->height() <= 0) return {};
+  QImage shot(host->size(), QImage::Format_ARGB32_Premultiplied);
+  shot.fill(Qt::transparent);
+  {
+    QPainter painter(&shot);
+    host->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    // Children in stacking order, leaving out the layer itself.
+    for (QObject* object : host->children()) {
+      auto* child = qobject_cast<QWidget*>(object);
+      if (child == nullptr || child == except || !child->isVisible() || child->isWindow()) continue;
+      child->render(&painter, child->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+  }
+  reduction = std::max(1, reduction);
+  const QSize small(std::max(1, shot.width() / reduction), std::max(1, shot.height() / reduction));
+  const QImage blurred =
+      gaussianBlur(shot.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), sigma / reduction);
+  return blurred.scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 }  // namespace zedevid

@@ -31,4 +31,27 @@ QImage gaussianBlur(const QImage& image, double sigma);
 // the strip's rectangle; a null image when nothing is behind.
 QImage blurredBackdrop(const QWidget* strip, QWidget* behind, double sigma);
 
+// The blurred backdrop of one strip, kept between repaints: it is computed again only when the
+// strip's place or size, or the size of what lies behind, changed, or after `invalidate` (the
+// owner calls it when it knows the content changed). A repaint alone reuses it.
+class BackdropCache {
+ public:
+  explicit BackdropCache(double sigma) : sigma_(sigma) {}
+  const QImage& get(const QWidget* strip, QWidget* behind);
+  void invalidate() { valid_ = false; }
+  int computations() const { return computations_; }
+
+ private:
+  double sigma_;
+  QImage image_;
+  QRect place_;
+  QSize behindSize_;
+  bool valid_ = false;
+  int computations_ = 0;
+};
+
+// What `host` shows without its child `except` (a layer over it), blurred with `sigma`. A strong
+// blur is computed on a copy scaled down by `reduction` and drawn back at full size.
+QImage blurredHostWithout(QWidget* host, const QWidget* except, double sigma, int reduction = 4);
+
 }  // namespace zedevid

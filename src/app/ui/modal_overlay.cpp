@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/ui/frosted_strip.h"
+
 namespace zedevid {
 
 ModalOverlay::ModalOverlay(QWidget* host, Placement placement, int maxPanelWidth)
@@ -20,10 +22,14 @@ ModalOverlay::ModalOverlay(QWidget* host, Placement placement, int maxPanelWidth
   content_->setContentsMargins(20, 20, 20, 20);
   content_->setSpacing(12);
   host_->installEventFilter(this);
+  // Content that grows or shrinks later (a warning that appears) resizes the panel.
+  panel_->installEventFilter(this);
   hide();
 }
 
 void ModalOverlay::open() {
+  // The window's style sheet sets the fonts; measured before that, wrapped texts come out short.
+  panel_->ensurePolished();
   placePanel();
   show();
   raise();
@@ -39,17 +45,30 @@ void ModalOverlay::dismiss() {
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == host_ && event->type() == QEvent::Resize) placePanel();
+  if (watched == panel_ && event->type() == QEvent::LayoutRequest && !dismissed_) placePanel();
+  if (watched == host_ && event->type() == QEvent::Resize) {
+    backdropValid_ = false;
+    placePanel();
+  }
   return QWidget::eventFilter(watched, event);
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {
-  if (!panel_->geometry().contains(event->position().toPoint())) dismiss();
+  if (dismissOnBarrier_ && !panel_->geometry().contains(event->position().toPoint())) dismiss();
   event->accept();
 }
 
 void ModalOverlay::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (blurSigma_ > 0) {
+    // Blurring the whole window takes long; a repaint reuses the last image.
+    if (!backdropValid_) {
+      backdrop_ = blurredHostWithout(host_, this, blurSigma_);
+      backdropValid_ = true;
+      ++backdropComputations_;
+    }
+    if (!backdrop_.isNull()) painter.drawImage(QPoint(0, 0), backdrop_);
+  }
   painter.fillRect(rect(), QColor(0, 0, 0, 110));
 }
 

@@ -4,6 +4,7 @@
 // closes when the user presses the barrier outside the panel. Sheets and dialogs of the shell are
 // built on it, so they stay part of the window (and of its tests) rather than separate windows.
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 
@@ -20,6 +21,14 @@ class ModalOverlay : public QWidget {
 
   QFrame* panel() const { return panel_; }
   QVBoxLayout* content() const { return content_; }
+  // Blurs what lies behind the layer (the host without the layer) with `sigma`; the blurred
+  // image is kept until the host's size changes or `refreshBackdrop` is called.
+  void setBackdropBlur(double sigma) { blurSigma_ = sigma; }
+  void refreshBackdrop() { backdropValid_ = false; update(); }
+  const QImage& backdrop() const { return backdrop_; }
+  int backdropComputations() const { return backdropComputations_; }
+  // A layer that holds an unfinished choice ignores presses on the barrier.
+  void setDismissOnBarrier(bool dismiss) { dismissOnBarrier_ = dismiss; }
   // Runs once, when the layer closes (by its own close or a press on the barrier).
   void setOnClosed(std::function<void()> closed) { closed_ = std::move(closed); }
   // Hides the layer at once and deletes it later; safe to call more than once.
@@ -45,6 +54,11 @@ class ModalOverlay : public QWidget {
   QVBoxLayout* content_;
   std::function<void()> closed_;
   bool dismissed_ = false;
+  bool dismissOnBarrier_ = true;
+  double blurSigma_ = 0;
+  QImage backdrop_;
+  bool backdropValid_ = false;
+  int backdropComputations_ = 0;
 };
 
 }  // namespace zedevid

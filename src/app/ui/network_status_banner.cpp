@@ -137,6 +137,8 @@ void NetworkStatusBanner::render(const ConnectivityState& state) {
     animation_->setEndValue(target);
     animation_->start();
   }
+  // A new state may come with new content behind the strip.
+  backdropCache_.invalidate();
   update();
 }
 
@@ -149,7 +151,7 @@ void NetworkStatusBanner::paintEvent(QPaintEvent*) {
   line.setAlphaF(0.35);
   // The strip lies over the content: the content shows through, blurred; without it an opaque base
   // keeps the text readable.
-  const QImage backdrop = blurredBackdrop(this, backdrop_, kBlurSigma);
+  const QImage& backdrop = backdropCache_.get(this, backdrop_);
   if (backdrop.isNull()) {
     p.fillRect(rect(), toQColor(style_.surface));
   } else {

@@ -41,7 +41,11 @@ class NetworkStatusBanner : public QWidget {
   // Whether the strip is shown (its target height is not 0).
   bool isShown() const { return shown_; }
   // The content the strip lies over: drawn blurred behind it.
-  void setBackdrop(QWidget* content) { backdrop_ = content; }
+  void setBackdrop(QWidget* content) {
+    backdrop_ = content;
+    backdropCache_.invalidate();
+  }
+  int backdropComputations() const { return backdropCache_.computations(); }
   static constexpr double kBlurSigma = 8;
 
  protected:
@@ -62,6 +66,7 @@ class NetworkStatusBanner : public QWidget {
   QLabel* icon_ = nullptr;
   ElidedLabel* message_ = nullptr;
   QWidget* backdrop_ = nullptr;
+  BackdropCache backdropCache_{kBlurSigma};
   QLabel* badge_ = nullptr;
   QPushButton* checkStatus_ = nullptr;
   QPushButton* retry_ = nullptr;

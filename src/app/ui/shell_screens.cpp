@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -20,6 +21,9 @@
 #include "app/errors/exception_text.h"
 #include "app/notifications/notification_center.h"
 #include "app/settings/user_settings.h"
+#include "app/theme/app_theme_style.h"
+#include "app/ui/account_tiles.h"
+#include "app/ui/app_theme.h"
 #include "app/ui/qt_text.h"
 #include "app/ui/support_dialog.h"
 
@@ -139,6 +143,8 @@ constexpr Tr kSafety{"Trading & Safety", "Trading et sécurité", "Торгов�
 constexpr Tr kRiskRules{"Risk Management Rules", "Règles de gestion des risques", "Правила управления рисками"};
 constexpr Tr kAccount{"Account & Session", "Compte et session", "Аккаунт и сессия"};
 constexpr Tr kLogout{"Logout", "Déconnexion", "Выйти"};
+constexpr Tr kLogoutText{"Sign out of your account on this device", "Déconnectez-vous de votre compte sur cet appareil",
+                         "Выйти из своего аккаунта на этом устройстве"};
 
 constexpr int kDurations[] = {15, 30, 45, 60, 120, 240, 480, 1440};
 constexpr Tr kDurationLabels[] = {{"15 minutes", "15 minutes", "15 минут"}, {"30 minutes", "30 minutes", "30 минут"},
@@ -360,7 +366,9 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   // The keys row needs the secure key store of the account services; without it the section is left out.
   if (actions_.aiKeysTile) {
     header(kAiKeys);
-    form->addRow(actions_.aiKeysTile(list_));
+    QWidget* tile = actions_.aiKeysTile(list_);
+    if (auto* screen = dynamic_cast<Screen*>(tile)) tiles_.push_back(screen);
+    form->addRow(tile);
     divider();
   }
   header(kPreferences);
@@ -416,9 +424,15 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   header(kAccount);
   logout_ = new QPushButton(list_);
   logout_->setObjectName(QStringLiteral("logout"));
+  logout_->setProperty("role", QStringLiteral("settingsTile"));
+  logout_->setFlat(true);
   form->addRow(logout_);
   // Account deletion belongs to the account screens, which place their tile here.
-  if (actions_.deleteAccountTile) form->addRow(actions_.deleteAccountTile(list_));
+  if (actions_.deleteAccountTile) {
+    QWidget* tile = actions_.deleteAccountTile(list_);
+    if (auto* screen = dynamic_cast<Screen*>(tile)) tiles_.push_back(screen);
+    form->addRow(tile);
+  }
   footer_ = label("caption", QStringLiteral("versionFooter"), list_);
   footer_->setAlignment(Qt::AlignCenter);
   footer_->setCursor(Qt::PointingHandCursor);
@@ -447,7 +461,11 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   connect(duration_, &QCheckBox::clicked, this, [this](bool on) { service_.toggleNotifyTradeDuration(on); });
   connect(threshold_, &QComboBox::activated, this, [this](int i) { service_.updateTradeDurationAlertMinutes(kDurations[i]); });
   connect(logout_, &QPushButton::clicked, this, [this] {
-    if (actions_.signOut) actions_.signOut();
+    QPointer<SettingsTab> alive(this);
+    showLogoutConfirmationDialog(window(), context_, [alive](std::optional<bool> answer) {
+      // Only a "Logout" while the tab is still there signs out.
+      if (alive && answer == true && alive->actions_.signOut) alive->actions_.signOut();
+    });
   });
   subscription_ = service_.onChanged().listen([this](const SettingsService::State&) { render(); });
   render();
@@ -467,6 +485,8 @@ bool SettingsTab::whatsNewBadgeShown() const { return whatsNew_->text().contains
 
 void SettingsTab::applyContext(const ScreenContext& context) {
   language_ = context.language;
+  context_ = context;
+  for (Screen* tile : tiles_) tile->applyContext(context);
   render();
 }
 
@@ -486,7 +506,10 @@ void SettingsTab::render() {
     if (row.button == whatsNew_ && unread) trailing = QStringLiteral("  [") + qs(kNew.in(l)) + QStringLiteral("]") + trailing;
     row.button->setText(buttonText(qs(row.title.in(l)) + trailing + QStringLiteral("\n") + qs(row.subtitle.in(l))));
   }
-  logout_->setText(qs(kLogout.in(l)));
+  logout_->setText(buttonText(qs(kLogout.in(l)) + QStringLiteral("\n") + qs(kLogoutText.in(l))));
+  if (context_.style != nullptr) {
+    logout_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(toQColor(context_.style->error).name()));
+  }
   footer_->setToolTip(qs(kWhatsNew.in(l)));
   footer_->setText(qs(actions_.versionText ? actions_.versionText() : std::string("Zedevid v1.0.0 (Build 1)")));
 

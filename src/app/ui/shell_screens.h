@@ -108,6 +108,7 @@ class SettingsTab : public Screen {
     std::function<int()> themeStyle;
     std::function<void(const std::string& code)> setLocale;
     std::function<std::string()> locale;
+    // Runs once the user confirmed the sign-out.
     std::function<void()> signOut;
     std::function<std::string()> versionText;
     // The onboarding's release notes (opened as the user's choice) and tours.
@@ -139,8 +140,11 @@ class SettingsTab : public Screen {
   SettingsService& service_;
   Actions actions_;
   Language language_ = Language::en;
+  ScreenContext context_;
   std::uint64_t subscription_ = 0;
   bool rendering_ = false;
+  // The tiles of other screens that take the tab's context.
+  std::vector<Screen*> tiles_;
   QLabel* title_;
   QLabel* message_;
   QWidget* list_;

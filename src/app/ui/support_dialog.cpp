@@ -63,6 +63,7 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
                                 std::function<void()> closed) {
   auto* dialog = new ModalOverlay(host, ModalOverlay::Placement::centredDialog, 540);
   dialog->setObjectName(QStringLiteral("supportDialog"));
+  dialog->setBackdropBlur(16);
   dialog->setOnClosed(std::move(closed));
   QFrame* panel = dialog->panel();
   const Language l = context.language;

@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
@@ -20,6 +19,10 @@
 #include "app/network/http_service.h"
 #include "app/routing/app_routes.h"
 #include "app/theme/theme_style.h"
+#include "app/runner/runner_repository.h"
+#include "app/settings/ai_keys.h"
+#include "app/ui/account_tiles.h"
+#include "app/ui/ai_keys_tile.h"
 #include "app/ui/app_theme.h"
 #include "app/ui/home_shell.h"
 #include "app/ui/network_status_banner.h"
@@ -51,10 +54,6 @@ constexpr Tr kRunnerHealth{"Runner VPS Health & Telemetry", "Santé & télémét
                            "Состояние и телеметрия раннера на VPS"};
 constexpr Tr kImportMarketData{"Import Market Data", "Importer des données de marché", "Импорт рыночных данных"};
 constexpr Tr kWorkspaceWindow{"Workspace", "Espace de travail", "Рабочее пространство"};
-constexpr Tr kSignOutTitle{"Sign Out", "Se déconnecter", "Выход из системы"};
-constexpr Tr kSignOutBody{"Are you sure you want to sign out of your account?",
-                          "Êtes-vous sûr de vouloir vous déconnecter de votre compte ?",
-                          "Вы уверены, что хотите выйти из своего аккаунта?"};
 
 }  // namespace
 
@@ -125,6 +124,10 @@ WindowApplication::WindowApplication(Options options)
         if (!window_) return std::nullopt;
         return static_cast<double>(window_->width());
       });
+  // Failed sign-outs and deletions reach crash telemetry with the failure's text only.
+  accounts_->screens().controller().setOperationalReporter([this](const std::string& action, const std::string& error) {
+    telemetry_->reportOperationalError(action, error, AnalyticsFeature::auth);
+  });
   telemetryObserver_ = std::make_unique<TelemetryProviderObserver>(*telemetry_);
   observer_.forwardTo(telemetryObserver_.get());
   errorHandlers_ = std::make_unique<GlobalErrorHandlers>(telemetry_.get(), [hasClient] { return hasClient; });
@@ -246,7 +249,9 @@ WindowApplication::~WindowApplication() {
   window_.reset();
   errorRegistration_.reset();
   container_.reset();
+  aiKeys_.reset();
   accounts_.reset();
+  runners_.reset();
   services_.reset();
   transport_.reset();
   network_.reset();
@@ -299,10 +304,20 @@ void WindowApplication::addPages() {
       const auto plus = v.find('+');
       return "Zedevid v" + v.substr(0, plus) + (plus == std::string::npos ? "" : " (Build " + v.substr(plus + 1) + ")");
     };
-    actions.signOut = [this] {
-      const auto l = context_.language;
-      const auto answer = QMessageBox::question(window_.get(), qs(kSignOutTitle.in(l)), qs(kSignOutBody.in(l)));
-      if (answer == QMessageBox::Yes) accounts_->screens().controller().signOut();
+    actions.signOut = [this] { accounts_->screens().controller().signOut(); };
+    actions.aiKeysTile = [this](QWidget* parent) -> QWidget* {
+      if (!aiKeys_) {
+        aiKeys_ = std::make_unique<UserAiKeys>(accounts_->secrets(), [this] { return services_->auth().currentUserId(); });
+      }
+      return new AiKeysTile(*aiKeys_, parent);
+    };
+    actions.deleteAccountTile = [this](QWidget* parent) -> QWidget* {
+      if (!runners_) runners_ = std::make_unique<RunnerRepository>(services_->auth().gateway());
+      DeleteAccountDeps deps;
+      deps.controller = &accounts_->screens().controller();
+      deps.currentUser = [this] { return services_->auth().currentUser(); };
+      deps.runners = runners_.get();
+      return new DeleteAccountTile(std::move(deps), parent);
     };
     return new SettingsTab(*container_->read(settingsServiceProvider), std::move(actions), router_);
   });

@@ -35,6 +35,8 @@ class NetworkStatusOverlay;
 class NetworkThread;
 class Preferences;
 class RouterHost;
+class RunnerRepository;
+class UserAiKeys;
 class StagingEnvironmentBanner;
 class WindowServices;
 
@@ -110,6 +112,8 @@ class WindowApplication {
   std::unique_ptr<BackgroundWorker> historyWorker_;
   std::shared_ptr<WindowServices> services_;
   std::unique_ptr<AccountServices> accounts_;
+  std::unique_ptr<RunnerRepository> runners_;
+  std::unique_ptr<UserAiKeys> aiKeys_;
   std::unique_ptr<ApiTelemetry> crashSink_;
   std::unique_ptr<UiCrashTelemetry> telemetry_;
   std::unique_ptr<TelemetryProviderObserver> telemetryObserver_;

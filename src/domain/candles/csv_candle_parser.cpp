@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 
 #include "domain/candles/decimal_cell.h"
+#include "domain/core/memory_hint.h"
 #include "domain/core/number_text.h"
 #include "domain/core/text.h"
 
@@ -281,7 +283,135 @@ std::optional<DateTime> parseCsvCandleTime(std::string_view field, const TimeZon
   return inZone(text, zone);
 }
 
+namespace {
+
+bool readFixedDigits(const char*& p, const char* end, int width, std::int64_t& value) {
+  if (end - p < width) return false;
+  value = 0;
+  for (int i = 0; i < width; ++i) {
+    if (p[i] < '0' || p[i] > '9') return false;
+    value = value * 10 + (p[i] - '0');
+  }
+  p += width;
+  return true;
+}
+
+bool expect(const char*& p, const char* end, char c) {
+  if (p == end || *p != c) return false;
+  ++p;
+  return true;
+}
+
+bool isCalendarDay(std::int64_t year, std::int64_t month, std::int64_t day) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// Reads complete rows ("...\n") from p to end, appending to `out`; false at the first row that
+// is not in the format.
+bool readCacheRows(const char* p, const char* const end, Duration barLength, std::vector<Candle>& out,
+                   std::int64_t& previous) {
+  while (p < end) {
+    std::int64_t year, month, day, hour, minute, second, milli, micro = 0;
+    if (!readFixedDigits(p, end, 4, year) || !expect(p, end, '-') || !readFixedDigits(p, end, 2, month) ||
+        !expect(p, end, '-') || !readFixedDigits(p, end, 2, day) || !expect(p, end, 'T') ||
+        !readFixedDigits(p, end, 2, hour) || !expect(p, end, ':') || !readFixedDigits(p, end, 2, minute) ||
+        !expect(p, end, ':') || !readFixedDigits(p, end, 2, second) || !expect(p, end, '.') ||
+        !readFixedDigits(p, end, 3, milli)) {
+      return false;
+    }
+    if (p < end && *p != 'Z' && !readFixedDigits(p, end, 3, micro)) return false;
+    if (!expect(p, end, 'Z')) return false;
+    if (!isCalendarDay(year, month, day) || hour > 23 || minute > 59 || second > 59) return false;
+    const std::int64_t us = daysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) * 86'400'000'000LL +
+                            hour * 3'600'000'000LL + minute * 60'000'000LL + second * 1'000'000LL + milli * 1000 +
+                            micro;
+    if (!out.empty() && us <= previous) return false;
+    previous = us;
+    double v[5];
+    for (double& value : v) {
+      if (!expect(p, end, ',')) return false;
+      const auto result = std::from_chars(p, end, value);
+      if (result.ec != std::errc() || !std::isfinite(value)) return false;
+      p = result.ptr;
+    }
+    if (!expect(p, end, '\n')) return false;
+    // A price the general reading skips leaves the text to it.
+    if (!(v[0] > 0 && v[1] > 0 && v[2] > 0 && v[3] > 0)) return false;
+    const DateTime open = DateTime::fromMicrosecondsSinceEpoch(us, true);
+    out.emplace_back(open, open.add(barLength), v[0], v[1], v[2], v[3], v[4]);
+  }
+  return true;
+}
+
+}  // namespace
+
+CandleCacheCsvReader::CandleCacheCsvReader(Duration barLength, std::size_t expectedRows) : barLength_(barLength) {
+  candles_.reserve(expectedRows);
+  adviseHugePages(candles_.data(), candles_.capacity() * sizeof(Candle));
+}
+
+bool CandleCacheCsvReader::feed(std::string_view block) {
+  if (failed_ || block.empty()) return !failed_;
+  // The line cut at the end of the previous block is finished first.
+  if (!carry_.empty() || !headerRead_) {
+    const std::size_t lineEnd = block.find('\n');
+    if (lineEnd == std::string_view::npos) {
+      carry_.append(block);
+      if (!headerRead_ && carry_.size() > kCandleCacheCsvHeader.size()) failed_ = true;
+      return !failed_;
+    }
+    carry_.append(block.substr(0, lineEnd + 1));
+    block.remove_prefix(lineEnd + 1);
+    if (!headerRead_) {
+      headerRead_ = true;
+      failed_ = carry_.size() != kCandleCacheCsvHeader.size() + 1 || !carry_.starts_with(kCandleCacheCsvHeader);
+    } else {
+      failed_ = !readCacheRows(carry_.data(), carry_.data() + carry_.size(), barLength_, candles_, previous_);
+    }
+    carry_.clear();
+    if (failed_) return false;
+  }
+  const std::size_t complete = block.rfind('\n') + 1;  // 0 when there is no line end
+  failed_ = !readCacheRows(block.data(), block.data() + complete, barLength_, candles_, previous_);
+  if (!failed_) carry_.assign(block.substr(complete));
+  return !failed_;
+}
+
+std::optional<std::vector<Candle>> CandleCacheCsvReader::finish() {
+  if (failed_ || !carry_.empty() || candles_.empty()) return std::nullopt;
+  return std::move(candles_);
+}
+
+namespace {
+
+std::optional<std::vector<Candle>> readCacheFormat(std::string_view text, Duration barLength, std::size_t spare) {
+  if (!text.starts_with(kCandleCacheCsvHeader)) return std::nullopt;
+  CandleCacheCsvReader reader(barLength, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + spare);
+  reader.feed(text);
+  return reader.finish();
+}
+
+}  // namespace
+
+std::optional<std::vector<Candle>> readCandleCacheCsv(std::string_view text, Duration barLength) {
+  return readCacheFormat(text, barLength, 0);
+}
+
 CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandleParseOptions& options) {
+  if (options.barLength && options.barLength->count() > 0) {
+    // The cache's own files: the same candles as the general reading below, without its detours.
+    if (auto exact = readCacheFormat(bytes, *options.barLength, options.spareCapacity)) {
+      CsvCandleParseResult result;
+      result.candles = std::move(*exact);
+      result.barLength = *options.barLength;
+      for (const Resolution r : enumValues<Resolution>()) {
+        if (resolutionDuration(r) == result.barLength) result.resolution = r;
+      }
+      return result;
+    }
+  }
   std::string storage;
   std::string_view text = normalizeText(bytes, storage);
   const char separator = detectCsvSeparator(text);

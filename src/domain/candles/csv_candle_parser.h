@@ -13,6 +13,7 @@
 // cannot be read is skipped and counted: a made-up time would put the bar anywhere in history.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,36 @@ class CsvCandleParseException : public InvalidArgumentException {
 // Fails with `CsvCandleParseException` when the text has no row, when the header has no open, high,
 // low or close column, or when no row gives a candle.
 CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandleParseOptions& options = {});
+
+// The header of the candle cache's files ("timestamp,open,high,low,close,volume"): one row per
+// candle, ISO-8601 UTC open times ("2024-05-01T13:00:00.000Z", microseconds only when not zero)
+// and plain decimal values, every line ending with "\n".
+inline constexpr std::string_view kCandleCacheCsvHeader = "timestamp,open,high,low,close,volume";
+
+// Reads a text in exactly that format with strictly ascending open times and positive prices, each
+// candle closing `barLength` after it opens; absent for any other text. `parseCsvCandles` reads
+// such a text this way when given a bar length, with the same result as its general reading.
+std::optional<std::vector<Candle>> readCandleCacheCsv(std::string_view text, Duration barLength);
+
+// The same reading for a text that arrives block by block (a file read piece by piece), holding
+// nothing of the text but the line cut at a block's end.
+class CandleCacheCsvReader {
+ public:
+  // `expectedRows` is room reserved for the candles.
+  explicit CandleCacheCsvReader(Duration barLength, std::size_t expectedRows = 0);
+  // False once the text is known not to be in the format; later blocks are then ignored.
+  bool feed(std::string_view block);
+  // The candles of the whole text, or absent when it was not in the format.
+  std::optional<std::vector<Candle>> finish();
+
+ private:
+  Duration barLength_;
+  std::vector<Candle> candles_;
+  std::string carry_;
+  std::int64_t previous_ = 0;
+  bool headerRead_ = false;
+  bool failed_ = false;
+};
 
 // The field separator of a candle CSV text: a first line "sep=X" names it; otherwise the candidate of
 // ",", ";", tab and "|" that occurs most, and most regularly, over the first ten non-empty lines.

@@ -4,6 +4,7 @@
 // normalises times to UTC, sorts, removes duplicate times) and measures its quality.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -65,6 +66,11 @@ class MarketDataIntegrityAuditor {
   static std::pair<std::vector<Candle>, MarketDataIntegrityReport> auditAndSanitize(std::span<const Candle> candles,
                                                                                     Resolution resolution,
                                                                                     bool ignoreWeekendGaps);
+  // The report `auditAndSanitize` gives for a list it would return unchanged (valid prices, high
+  // and low around the body, UTC times, strictly ascending); nothing for any other list. Spares
+  // the copy of a list that is already clean.
+  static std::optional<MarketDataIntegrityReport> auditClean(std::span<const Candle> candles, Resolution resolution,
+                                                             bool ignoreWeekendGaps);
 };
 
 }  // namespace zedevid

@@ -9,6 +9,7 @@
 #include "domain/candles/candle.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/indicator_lookup.h"
+#include "domain/conditions/pivot_volume_index.h"
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
 #include "domain/indicators/volatility/spread_atr_indicator.h"
 #include "domain/indicators/volume/market_facilitation_index.h"
@@ -133,7 +134,7 @@ bool wyckoffQuery(const VolumeSpreadCondition& c, std::int64_t a) {
 }
 
 // Rises (falls) of the plotted volume over `count` candles ending at a; a run that reaches past the
-// history is not met.
+// history, or through an undefined volume (neither a rise nor a fall), is not met.
 template <bool Increasing>
 bool consecutiveVolumes(const VolumeSpreadCondition& c, std::int64_t a) {
   const auto* w = wyckoffAt(c, a);
@@ -143,8 +144,7 @@ bool consecutiveVolumes(const VolumeSpreadCondition& c, std::int64_t a) {
 }
 
 // Some pivot of the side known at a whose candle had ultra-high volume has its middle inside candle
-// a's range. Both time sets are ascending; the smaller one is walked and looked up in the other, so
-// the cost follows the rarer of the two.
+// a's range. The condition's index follows the two histories, so a replay is not quadratic.
 template <bool Highs>
 bool pivotWithUltraHighVolume(const VolumeSpreadCondition& c, std::int64_t a) {
   const auto* pivots = findIndicatorOf<PivotPointHighLowIndicator>(c, "pivotIndicatorId");
@@ -153,26 +153,7 @@ bool pivotWithUltraHighVolume(const VolumeSpreadCondition& c, std::int64_t a) {
   if (pivots == nullptr || w == nullptr || !inHistory(*pivots, a) || a >= static_cast<std::int64_t>(f.length())) {
     return false;
   }
-  const OpenTimeSet* ultra = w->openTimesOfUltraHighVolumesAt(a);
-  const PivotPointList* list = pivots->pivotsAt(a);
-  if (ultra == nullptr || ultra->empty() || list == nullptr) return false;
-  const PivotOpenTimes times = Highs ? pivots->getOpenTimeOfPivotHighs(a) : pivots->getOpenTimeOfPivotLows(a);
-  const Candle& candle = f[a];
-  const auto reached = [&](std::int64_t t) {
-    const PivotPoint* p = list->atOpenTime(t);
-    return p != nullptr && p->reachedMiddleOfCandle(candle);
-  };
-  if (ultra->size() <= times.size()) {
-    for (auto it = ultra->rbegin(); it != ultra->rend(); ++it) {
-      if (times.contains(*it) && reached(*it)) return true;
-    }
-    return false;
-  }
-  for (std::size_t i = times.size(); i-- > 0;) {
-    const std::int64_t t = times[i];
-    if (std::binary_search(ultra->begin(), ultra->end(), t) && reached(t)) return true;
-  }
-  return false;
+  return c.pivotVolumeIndex().reached(*pivots, *w, Highs, a, f[a]);
 }
 
 const MarketFacilitationIndex* mfiAt(const VolumeSpreadCondition& c, std::int64_t a) {
@@ -338,6 +319,13 @@ std::vector<std::int64_t> parseOffsetList(std::string_view text) {
 VolumeSpreadCondition::VolumeSpreadCondition(const VolumeSpreadKind& kind, ConditionEngine& engine,
                                              AtomicConditionSettings settings)
     : AtomicCondition(std::string(kind.name), engine, std::move(settings)), kind_(&kind) {}
+
+VolumeSpreadCondition::~VolumeSpreadCondition() = default;
+
+PivotVolumeIndex& VolumeSpreadCondition::pivotVolumeIndex() const {
+  if (!pivotIndex_) pivotIndex_ = std::make_unique<PivotVolumeIndex>();
+  return *pivotIndex_;
+}
 
 std::string_view VolumeSpreadCondition::className() const { return kind_->name; }
 

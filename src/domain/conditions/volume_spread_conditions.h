@@ -5,7 +5,9 @@
 // body-spread comparisons with older candles, the Wyckoff volume classes and runs of rising or
 // falling volume, pivots met at ultra-high volume, the market facilitation index bar classes and
 // trends, and a direct volume comparison on the feed. "Or above" includes the highest class; "Or
-// below" the lowest. Stateless; a missing input, indicator or recorded class is simply not met.
+// below" the lowest. A missing input, indicator or recorded class is simply not met. The pivot
+// members keep an index of the pivots at ultra-high volume between evaluations (see
+// pivot_volume_index.h); every other member is stateless.
 
 #include <cstdint>
 #include <memory>
@@ -18,11 +20,16 @@
 namespace zedevid {
 
 struct VolumeSpreadKind;
+class PivotVolumeIndex;
 
 class VolumeSpreadCondition final : public AtomicCondition {
  public:
   VolumeSpreadCondition(const VolumeSpreadKind& kind, ConditionEngine& engine, AtomicConditionSettings settings);
+  ~VolumeSpreadCondition() override;
   std::string_view className() const;
+  // Built on first use; answers depend only on the indicators' histories, so it is not part of
+  // the condition's observable state.
+  PivotVolumeIndex& pivotVolumeIndex() const;
   std::vector<InputAtomicCondition> createDefaultInputs() const override;
   std::vector<IndicatorName> relatedIndicators() const override;
 
@@ -31,6 +38,7 @@ class VolumeSpreadCondition final : public AtomicCondition {
 
  private:
   const VolumeSpreadKind* kind_;
+  mutable std::unique_ptr<PivotVolumeIndex> pivotIndex_;
 };
 
 std::span<const std::string_view> volumeSpreadConditionNames();

@@ -54,24 +54,81 @@ std::string DiskFileSystem::readAll(const fs::path& path) const {
   return out;
 }
 
+void CacheFileSystem::readBlocks(const fs::path& path, const std::function<void(std::string_view)>& onBlock) const {
+  onBlock(readAll(path));
+}
+
+void DiskFileSystem::readBlocks(const fs::path& path, const std::function<void(std::string_view)>& onBlock) const {
+  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) fail("cannot open", path);
+  // One block, reused: the file passes through the processor's cache instead of a copy in memory.
+  std::vector<char> buffer(256 * 1024);
+  for (;;) {
+    const ssize_t n = ::read(file.fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("cannot read", path);
+    }
+    if (n == 0) break;
+    onBlock(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  }
+}
+
 void DiskFileSystem::createDirectories(const fs::path& path) { fs::create_directories(path); }
 
-void DiskFileSystem::writeDurable(const fs::path& path, std::string_view bytes) {
-  FileDescriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
-  if (file.fd < 0) fail("cannot create", path);
+namespace {
+
+void writeAll(int fd, std::string_view bytes, const fs::path& path) {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t n = ::write(file.fd, bytes.data() + written, bytes.size() - written);
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail("cannot write", path);
     }
     written += static_cast<std::size_t>(n);
   }
+}
+
+void flushAndClose(FileDescriptor& file, const fs::path& path) {
   if (::fsync(file.fd) != 0) fail("cannot flush", path);
   const int fd = file.fd;
   file.fd = -1;
   if (::close(fd) != 0) fail("cannot close", path);
+}
+
+}  // namespace
+
+void CacheFileSystem::writeDurableBlocks(const fs::path& path, const std::function<bool(std::string&)>& fill) {
+  std::string all;
+  std::string block;
+  for (;;) {
+    block.clear();
+    const bool more = fill(block);
+    all += block;
+    if (!more) break;
+  }
+  writeDurable(path, all);
+}
+
+void DiskFileSystem::writeDurable(const fs::path& path, std::string_view bytes) {
+  FileDescriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
+  if (file.fd < 0) fail("cannot create", path);
+  writeAll(file.fd, bytes, path);
+  flushAndClose(file, path);
+}
+
+void DiskFileSystem::writeDurableBlocks(const fs::path& path, const std::function<bool(std::string&)>& fill) {
+  FileDescriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
+  if (file.fd < 0) fail("cannot create", path);
+  std::string block;
+  for (;;) {
+    block.clear();
+    const bool more = fill(block);
+    writeAll(file.fd, block, path);
+    if (!more) break;
+  }
+  flushAndClose(file, path);
 }
 
 void DiskFileSystem::rename(const fs::path& from, const fs::path& to) { fs::rename(from, to); }

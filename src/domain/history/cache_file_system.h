@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +22,16 @@ class CacheFileSystem {
   virtual bool exists(const std::filesystem::path& path) const = 0;
   virtual std::uintmax_t fileSize(const std::filesystem::path& path) const = 0;
   virtual std::string readAll(const std::filesystem::path& path) const = 0;
+  // Hands the file's bytes to `onBlock` in order, in blocks of any size; this default reads the
+  // whole file at once.
+  virtual void readBlocks(const std::filesystem::path& path, const std::function<void(std::string_view)>& onBlock) const;
   virtual void createDirectories(const std::filesystem::path& path) = 0;
   // Creates `path` (which must not exist) with `bytes` and flushes it to the disk.
   virtual void writeDurable(const std::filesystem::path& path, std::string_view bytes) = 0;
+  // The same for bytes produced block by block: `fill` appends the next block to its (emptied)
+  // argument and answers false once nothing is left. Streams where the file system allows it; this
+  // default gathers the blocks and writes them with `writeDurable`.
+  virtual void writeDurableBlocks(const std::filesystem::path& path, const std::function<bool(std::string&)>& fill);
   // Replaces `to` with `from` in one step.
   virtual void rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
   // Whether a file was removed.
@@ -39,8 +47,10 @@ class DiskFileSystem final : public CacheFileSystem {
   bool exists(const std::filesystem::path& path) const override;
   std::uintmax_t fileSize(const std::filesystem::path& path) const override;
   std::string readAll(const std::filesystem::path& path) const override;
+  void readBlocks(const std::filesystem::path& path, const std::function<void(std::string_view)>& onBlock) const override;
   void createDirectories(const std::filesystem::path& path) override;
   void writeDurable(const std::filesystem::path& path, std::string_view bytes) override;
+  void writeDurableBlocks(const std::filesystem::path& path, const std::function<bool(std::string&)>& fill) override;
   void rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   bool remove(const std::filesystem::path& path) override;
   void syncDirectory(const std::filesystem::path& path) override;

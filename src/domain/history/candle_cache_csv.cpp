@@ -59,12 +59,61 @@ char* writeTimestamp(char* p, const DateTime& time) {
   return p;
 }
 
+// Prices and volumes mostly have few decimals: the fewest fraction digits k whose rounded
+// integer m reads back (m / 10^k is exactly what a reader makes of the text) are the shortest
+// round-trip digits. Below 2^50 the scaled value is within 1/4 of the true product and the value's
+// rounding interval spans under 1/2, so that integer is the only candidate and the closest one, as
+// the shortest form requires; beyond that bound the general path decides.
+char* writeFewDecimals(char* p, double magnitude) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr std::uint64_t kPow10Int[] = {1ULL,
+                                                10ULL,
+                                                100ULL,
+                                                1000ULL,
+                                                10000ULL,
+                                                100000ULL,
+                                                1000000ULL,
+                                                10000000ULL,
+                                                100000000ULL,
+                                                1000000000ULL,
+                                                10000000000ULL,
+                                                100000000000ULL,
+                                                1000000000000ULL,
+                                                10000000000000ULL,
+                                                100000000000000ULL,
+                                                1000000000000000ULL};
+  for (int k = 0; k < 16; ++k) {
+    const double scaled = magnitude * kPow10[k];
+    if (!(scaled < 1125899906842624.0)) return nullptr;  // 2^50
+    const auto m = static_cast<std::uint64_t>(scaled + 0.5);
+    if (static_cast<double>(m) / kPow10[k] != magnitude) continue;
+    const std::uint64_t whole = m / kPow10Int[k];
+    p = std::to_chars(p, p + 24, whole).ptr;
+    *p++ = '.';
+    if (k == 0) {
+      *p++ = '0';
+    } else {
+      std::uint64_t fraction = m % kPow10Int[k];
+      for (int i = k - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+      }
+      p += k;
+    }
+    return p;
+  }
+  return nullptr;
+}
+
 char* writeNumber(char* p, double value) {
   const double magnitude = std::fabs(value);
   if (!(magnitude >= 1e-6 && magnitude < 1e21)) {
     const std::string text = formatDouble(value);
     return std::copy(text.begin(), text.end(), p);
   }
+  if (value < 0) *p = '-';
+  if (char* end = writeFewDecimals(value < 0 ? p + 1 : p, magnitude)) return end;
   // The shortest round-trip digits come from the scientific form ("-1.2345e+04"), laid out here in
   // fixed notation: libstdc++'s fixed form of the same digits is several times slower.
   char sci[40];
@@ -140,6 +189,15 @@ char* writeRow(char* p, const Candle& c) {
 
 }  // namespace
 
+std::size_t appendCandleCacheRows(std::string& out, std::span<const Candle> candles, std::size_t from,
+                                  std::size_t blockBytes) {
+  char buffer[64 + 6 * 400];
+  for (; from < candles.size() && out.size() < blockBytes; ++from) {
+    out.append(buffer, static_cast<std::size_t>(writeRow(buffer, candles[from]) - buffer));
+  }
+  return from;
+}
+
 std::string writeCandleCacheCsv(std::span<const Candle> candles) {
   std::string out;
   // Rows run to about 70 characters; reserving twice that never reallocates, and reserved pages
@@ -147,79 +205,7 @@ std::string writeCandleCacheCsv(std::span<const Candle> candles) {
   out.reserve(kCandleCacheCsvHeader.size() + 1 + candles.size() * 144);
   out += kCandleCacheCsvHeader;
   out.push_back('\n');
-  char buffer[64 + 6 * 400];
-  for (const Candle& c : candles) out.append(buffer, static_cast<std::size_t>(writeRow(buffer, c) - buffer));
-  return out;
-}
-
-namespace {
-
-bool readFixedDigits(const char*& p, const char* end, int width, std::int64_t& value) {
-  if (end - p < width) return false;
-  value = 0;
-  for (int i = 0; i < width; ++i) {
-    if (p[i] < '0' || p[i] > '9') return false;
-    value = value * 10 + (p[i] - '0');
-  }
-  p += width;
-  return true;
-}
-
-bool expect(const char*& p, const char* end, char c) {
-  if (p == end || *p != c) return false;
-  ++p;
-  return true;
-}
-
-std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
-  y -= m <= 2;
-  const std::int64_t era = floorDiv(y, 400);
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-}  // namespace
-
-std::optional<std::vector<Candle>> readCandleCacheCsv(std::string_view text, Duration barLength) {
-  if (text.substr(0, kCandleCacheCsvHeader.size()) != kCandleCacheCsvHeader ||
-      text.size() <= kCandleCacheCsvHeader.size() || text[kCandleCacheCsvHeader.size()] != '\n') {
-    return std::nullopt;
-  }
-  std::vector<Candle> out;
-  out.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
-  const char* p = text.data() + kCandleCacheCsvHeader.size() + 1;
-  const char* const end = text.data() + text.size();
-  std::int64_t previous = 0;
-  while (p < end) {
-    std::int64_t year, month, day, hour, minute, second, milli, micro = 0;
-    if (!readFixedDigits(p, end, 4, year) || !expect(p, end, '-') || !readFixedDigits(p, end, 2, month) ||
-        !expect(p, end, '-') || !readFixedDigits(p, end, 2, day) || !expect(p, end, 'T') ||
-        !readFixedDigits(p, end, 2, hour) || !expect(p, end, ':') || !readFixedDigits(p, end, 2, minute) ||
-        !expect(p, end, ':') || !readFixedDigits(p, end, 2, second) || !expect(p, end, '.') ||
-        !readFixedDigits(p, end, 3, milli)) {
-      return std::nullopt;
-    }
-    if (p < end && *p != 'Z' && !readFixedDigits(p, end, 3, micro)) return std::nullopt;
-    if (!expect(p, end, 'Z')) return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    const std::int64_t us = daysFromCivil(year, month, day) * 86'400'000'000LL + hour * 3'600'000'000LL +
-                            minute * 60'000'000LL + second * 1'000'000LL + milli * 1000 + micro;
-    if (!out.empty() && us <= previous) return std::nullopt;
-    previous = us;
-    double v[5];
-    for (double& value : v) {
-      if (!expect(p, end, ',')) return std::nullopt;
-      const auto result = std::from_chars(p, end, value);
-      if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
-      p = result.ptr;
-    }
-    if (!expect(p, end, '\n')) return std::nullopt;
-    const DateTime open = DateTime::fromMicrosecondsSinceEpoch(us, true);
-    out.emplace_back(open, open.add(barLength), v[0], v[1], v[2], v[3], v[4]);
-  }
-  if (out.empty()) return std::nullopt;
+  appendCandleCacheRows(out, candles, 0, std::string::npos);
   return out;
 }
 

@@ -5,25 +5,27 @@
 // only when not zero) and the five values in the shortest form that reads back to the same double
 // ("100.0", "0.00001234", "1e-7"). Every line ends with "\n"; there is no quoting and no empty line.
 // Writing is the hot path of a save, so rows are formatted into one buffer without a string per field.
+// Reading it back is the candle parser's (csv_candle_parser.h), which reads this format on a fast path.
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "domain/candles/candle.h"
+#include "domain/candles/csv_candle_parser.h"
 #include "domain/candles/resolution.h"
 
 namespace zedevid {
 
-inline constexpr std::string_view kCandleCacheCsvHeader = "timestamp,open,high,low,close,volume";
 
 // The header line and one row per candle, in the given order.
 std::string writeCandleCacheCsv(std::span<const Candle> candles);
-// Reads a text in exactly the format this file writes (ascending open times), each candle closing
-// `barLength` after it opens; absent for any other text, which the tolerant parser then reads.
-std::optional<std::vector<Candle>> readCandleCacheCsv(std::string_view text, Duration barLength);
+// Appends the rows of `candles` from index `from` on until `out` holds at least `blockBytes` bytes
+// or the candles end; answers the index of the first row not written. For writing a file block by
+// block: the header line, then the blocks, give the same bytes as `writeCandleCacheCsv`.
+std::size_t appendCandleCacheRows(std::string& out, std::span<const Candle> candles, std::size_t from,
+                                  std::size_t blockBytes);
 // Appends one value as the format writes it (the same text as `formatDouble`).
 void appendCacheNumber(std::string& out, double value);
 // Appends an instant as the format writes it (the same text as `DateTime::toIso8601String` of a UTC time).

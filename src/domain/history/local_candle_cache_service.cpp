@@ -20,6 +20,9 @@ namespace {
 
 constexpr std::string_view kTag = "LocalCandleCache";
 constexpr std::string_view kSidecarSuffix = ".meta.json";
+// Large enough that the digest and the write calls run over long stretches, small enough to stay
+// in the processor's cache.
+constexpr std::size_t kWriteBlockBytes = 256 * 1024;
 
 bool hasAffixes(std::string_view name, std::string_view prefix, std::string_view suffix) {
   return name.size() > prefix.size() + suffix.size() && name.substr(0, prefix.size()) == prefix &&
@@ -124,14 +127,22 @@ fs::path LocalCandleCacheService::saveDataset(std::span<const Candle> candles, s
 fs::path LocalCandleCacheService::saveLocked(std::span<const Candle> candles, std::string_view provider,
                                              Resolution resolution, std::string_view symbol, const Paths& paths) {
   const bool skipWeekends = lowerCopy(provider).find("yahoo") != std::string::npos;
-  auto [clean, report] = MarketDataIntegrityAuditor::auditAndSanitize(candles, resolution, skipWeekends);
+  // Downloads are usually clean already; they are written as given instead of copied.
+  std::vector<Candle> sanitized;
+  std::span<const Candle> clean = candles;
+  auto audited = MarketDataIntegrityAuditor::auditClean(candles, resolution, skipWeekends);
+  if (!audited) {
+    auto [list, report] = MarketDataIntegrityAuditor::auditAndSanitize(candles, resolution, skipWeekends);
+    sanitized = std::move(list);
+    clean = sanitized;
+    audited = report;
+  }
+  const MarketDataIntegrityReport& report = *audited;
   // A save that would leave no candle is refused: a header-only file has no extent to describe.
   if (clean.empty()) throw InvalidArgumentException();
 
   getCacheDirectory();
   recover(paths);
-  const std::string text = writeCandleCacheCsv(clean);
-  const std::string digest = sha256Hex(text);
 
   CachedDatasetMetadata meta;
   meta.provider = std::string(provider);
@@ -140,11 +151,9 @@ fs::path LocalCandleCacheService::saveLocked(std::span<const Candle> candles, st
   meta.candleCount = static_cast<std::int64_t>(clean.size());
   meta.startDate = clean.front().openTime();
   meta.endDate = clean.back().openTime();
-  meta.fileSizeBytes = static_cast<std::int64_t>(text.size());
   meta.filePath = paths.fileName;
   meta.continuityScore = report.continuity();
   meta.integrityGrade = report.grade();
-  meta.sha256Checksum = digest;
   meta.lastSynchronizedAt = clock_().toUtc();
 
   const fs::path csvTemporary = folder_ / temporaryName(paths.fileName);
@@ -163,7 +172,24 @@ fs::path LocalCandleCacheService::saveLocked(std::span<const Candle> candles, st
     }
   } cleanup{*files_, {csvTemporary, sidecarTemporary}};
 
-  files_->writeDurable(csvTemporary, text);
+  // The text is written and digested block by block; no copy of the whole file is held.
+  Sha256 digest;
+  std::int64_t size = 0;
+  std::size_t next = 0;
+  bool header = true;
+  files_->writeDurableBlocks(csvTemporary, [&](std::string& block) {
+    if (header) {
+      block += kCandleCacheCsvHeader;
+      block.push_back('\n');
+      header = false;
+    }
+    next = appendCandleCacheRows(block, clean, next, kWriteBlockBytes);
+    digest.update(block);
+    size += static_cast<std::int64_t>(block.size());
+    return next < clean.size();
+  });
+  meta.fileSizeBytes = size;
+  meta.sha256Checksum = digest.finishHex();
   files_->writeDurable(sidecarTemporary, encodeJson(meta.toJson()));
   files_->rename(csvTemporary, paths.csv);
   // Committed: from here an interruption is finished by `recover`, so the sidecar must stay.
@@ -172,7 +198,7 @@ fs::path LocalCandleCacheService::saveLocked(std::span<const Candle> candles, st
   files_->syncDirectory(folder_);
 
   AppLog::d("Saved " + std::to_string(clean.size()) + " candles (" + meta.integrityGrade + ", SHA: " +
-                digest.substr(0, 8) + ") to local cache: " + paths.csv.string(),
+                meta.sha256Checksum.substr(0, 8) + ") to local cache: " + paths.csv.string(),
             kTag);
   return paths.csv;
 }
@@ -200,19 +226,31 @@ std::optional<std::vector<Candle>> LocalCandleCacheService::loadLocked(const Pat
   try {
     recover(paths);
     if (!files_->exists(paths.csv)) return std::nullopt;
+    const auto meta = readSidecar(paths);
+    const std::optional<std::string> expected =
+        meta && !meta->sha256Checksum.empty() ? std::optional(meta->sha256Checksum) : std::nullopt;
+    const auto mismatch = [&] {
+      AppLog::w("Cached candles in " + paths.csv.string() + " do not match the digest of their sidecar; ignored", kTag);
+      return std::nullopt;
+    };
+    const Duration barLength = resolutionDuration(resolution);
+    // The cache's own files are read, digested and parsed block by block in one pass. No row is
+    // shorter than 45 bytes, so the room reserved from the file's size is never outgrown.
+    Sha256 digest;
+    CandleCacheCsvReader reader(barLength, static_cast<std::size_t>(files_->fileSize(paths.csv) / 45 + 1));
+    files_->readBlocks(paths.csv, [&](std::string_view block) {
+      if (expected) digest.update(block);
+      reader.feed(block);
+    });
+    if (expected && digest.finishHex() != *expected) return mismatch();
+    if (auto exact = reader.finish()) return exact;
+
+    // Anything else (an older or hand-edited file) the tolerant parser reads, from a fresh read
+    // that is checked again.
     const std::string bytes = files_->readAll(paths.csv);
-    if (const auto meta = readSidecar(paths); meta && !meta->sha256Checksum.empty()) {
-      if (sha256Hex(bytes) != meta->sha256Checksum) {
-        AppLog::w("Cached candles in " + paths.csv.string() + " do not match the digest of their sidecar; ignored",
-                  kTag);
-        return std::nullopt;
-      }
-    }
-    // The cache's own files take the exact reader; anything else (an older or hand-edited file) the
-    // tolerant one.
-    if (auto exact = readCandleCacheCsv(bytes, resolutionDuration(resolution))) return exact;
+    if (expected && sha256Hex(bytes) != *expected) return mismatch();
     CsvCandleParseOptions options;
-    options.barLength = resolutionDuration(resolution);
+    options.barLength = barLength;
     auto parsed = parseCsvCandles(bytes, options);
     return std::move(parsed.candles);
   } catch (const CsvCandleParseException& error) {
@@ -243,15 +281,19 @@ std::optional<CachedDatasetMetadata> LocalCandleCacheService::getCachedMetadata(
   try {
     recover(paths);
     if (!files_->exists(paths.csv)) return std::nullopt;
-    const std::string bytes = files_->readAll(paths.csv);
-    const std::string digest = sha256Hex(bytes);
     if (auto meta = readSidecar(paths)) {
-      if (!meta->sha256Checksum.empty() && meta->sha256Checksum != digest) {
-        AppLog::w("Cached candles in " + paths.csv.string() + " do not match the digest of their sidecar", kTag);
-        return std::nullopt;
+      if (!meta->sha256Checksum.empty()) {
+        Sha256 digest;
+        files_->readBlocks(paths.csv, [&digest](std::string_view block) { digest.update(block); });
+        if (meta->sha256Checksum != digest.finishHex()) {
+          AppLog::w("Cached candles in " + paths.csv.string() + " do not match the digest of their sidecar", kTag);
+          return std::nullopt;
+        }
       }
       return meta;
     }
+    const std::string bytes = files_->readAll(paths.csv);
+    const std::string digest = sha256Hex(bytes);
 
     // No readable sidecar: rebuild the record from the file alone.
     std::vector<std::string_view> lines;

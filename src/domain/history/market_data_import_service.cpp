@@ -7,6 +7,7 @@
 #include "domain/candles/csv_candle_parser.h"
 #include "domain/candles/decimal_cell.h"
 #include "domain/core/exceptions/app_exception.h"
+#include "domain/core/memory_hint.h"
 #include "domain/core/text.h"
 #include "domain/logging/app_log.h"
 
@@ -53,34 +54,50 @@ bool isUtf8(std::string_view s) {
   return true;
 }
 
-// Splits one record at `separator`, honouring double quotes ("" inside quotes is one quote).
+// Splits one record at `separator`, honouring double quotes ("" inside quotes is one quote). The
+// strings of `fields` are reused from row to row, so a row of the usual width allocates nothing.
 void splitRecord(std::string_view record, char separator, std::vector<std::string>& fields) {
-  fields.clear();
-  std::string field;
+  std::size_t count = 0;
+  const auto nextField = [&]() -> std::string& {
+    if (count == fields.size()) fields.emplace_back();
+    std::string& f = fields[count++];
+    f.clear();
+    return f;
+  };
+  std::string* field = &nextField();
   bool quoted = false;
-  for (std::size_t i = 0; i < record.size(); ++i) {
-    const char c = record[i];
+  const char stops[] = {separator, '"', '\0'};
+  for (std::size_t i = 0; i < record.size();) {
     if (quoted) {
-      if (c == '"') {
-        if (i + 1 < record.size() && record[i + 1] == '"') {
-          field.push_back('"');
-          ++i;
-        } else {
-          quoted = false;
-        }
-      } else {
-        field.push_back(c);
+      const std::size_t quote = record.find('"', i);
+      if (quote == std::string_view::npos) {
+        field->append(record.substr(i));
+        break;
       }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == separator) {
-      fields.push_back(std::move(field));
-      field.clear();
-    } else {
-      field.push_back(c);
+      field->append(record.substr(i, quote - i));
+      if (quote + 1 < record.size() && record[quote + 1] == '"') {
+        field->push_back('"');
+        i = quote + 2;
+      } else {
+        quoted = false;
+        i = quote + 1;
+      }
+      continue;
     }
+    const std::size_t stop = record.find_first_of(std::string_view(stops, 2), i);
+    if (stop == std::string_view::npos) {
+      field->append(record.substr(i));
+      break;
+    }
+    field->append(record.substr(i, stop - i));
+    if (record[stop] == '"') {
+      quoted = true;
+    } else {
+      field = &nextField();
+    }
+    i = stop + 1;
   }
-  fields.push_back(std::move(field));
+  fields.resize(count);
 }
 
 // Logical records of a CSV stream: lines joined while a quote is open, "\r" dropped.
@@ -90,7 +107,7 @@ class RecordReader {
 
   bool next(std::string& record) {
     record.clear();
-    std::string line;
+    std::string& line = line_;
     bool any = false;
     while (std::getline(in_, line)) {
       bytes_ += line.size() + 1;
@@ -111,6 +128,7 @@ class RecordReader {
 
  private:
   std::istream& in_;
+  std::string line_;  // kept, with its capacity, from line to line
   std::uintmax_t bytes_ = 0;
   bool first_ = true;
 };
@@ -322,12 +340,22 @@ MarketDataImportReport MarketDataImportService::importCsv(const ImportColumnMapp
   };
   progress(0.1);
   std::vector<Candle> candles;
+  bool reserved = false;
   MarketDataImportReport report;
   report.epic = epic;
   report.summary = parseRows(
       input, mapping, useBidForOffer, [&candles](const ImportedPriceRow& row) { candles.push_back(row.toCandle()); },
       [&](std::uintmax_t bytes) {
-        if (totalBytes && *totalBytes > 0) progress(0.1 + 0.5 * static_cast<double>(bytes) / static_cast<double>(*totalBytes));
+        if (!totalBytes || *totalBytes == 0 || bytes == 0) return;
+        progress(0.1 + 0.5 * static_cast<double>(bytes) / static_cast<double>(*totalBytes));
+        // Room for the whole file at the rows per byte seen so far, once: growing the list by
+        // doubling would copy it again and again.
+        if (!reserved && bytes < *totalBytes) {
+          reserved = true;
+          const double perByte = static_cast<double>(candles.size()) / static_cast<double>(bytes);
+          candles.reserve(static_cast<std::size_t>(perByte * static_cast<double>(*totalBytes) * 1.05) + 1024);
+          adviseHugePages(candles.data(), candles.capacity() * sizeof(Candle));
+        }
       });
   progress(0.6);
   const std::size_t parsed = candles.size();

@@ -278,6 +278,8 @@ void Indicator::shiftDrawings(std::int64_t count) {
   }
 }
 
+Indicator::~Indicator() = default;
+
 void Indicator::dispose() {
   // A history that a copy still shares stays intact for that copy.
   if (history_ && history_.use_count() == 1) history_->clear();

@@ -36,7 +36,8 @@ class Indicator {
   // Candles beyond the feed's length that the history holds without reallocating.
   static constexpr std::size_t kHistoryHeadroom = 100;
 
-  virtual ~Indicator() = default;
+  // Out of line: every kind's source would otherwise emit the destructor of every member again.
+  virtual ~Indicator();
   Indicator& operator=(const Indicator&) = delete;
 
   // Builds a kind and initialises its inputs from `savedInputs`; inputs read the kind's fields, so

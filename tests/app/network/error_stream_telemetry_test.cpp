@@ -31,7 +31,7 @@ TEST(ErrorStreamTelemetry, ACancelledGetGivesOneRecordAndOneEvent) {
   RecordingErrors telemetry;
   forwardPublishedErrors(client.errorStream(), telemetry);
   HttpCallOptions options;
-  options.cancelToken = std::make_shared<HttpCancelToken>();
+  options.cancelToken = CancelToken::create();
   client.get("https://api.example.com/x", options, {}, [](Outcome<HttpResponse>) {});
   options.cancelToken->cancel();
   ASSERT_EQ(telemetry.errors.size(), 1u);

@@ -314,7 +314,7 @@ TEST_F(ClientFixture, ClientErrorsNeitherCountNorResetTheBreaker) {
 
 TEST_F(ClientFixture, CancelledGetIsNotRetriedAndCountsAsAFailure) {
   HttpCallOptions options;
-  options.cancelToken = std::make_shared<HttpCancelToken>();
+  options.cancelToken = CancelToken::create();
   auto r = get(options);
   ASSERT_EQ(sender.pending.size(), 1u);
   options.cancelToken->cancel();
@@ -326,7 +326,7 @@ TEST_F(ClientFixture, CancelledGetIsNotRetriedAndCountsAsAFailure) {
   EXPECT_EQ(sender.sent.size(), 1u);
 
   // Cancelled while waiting for its retry: no further attempt.
-  options.cancelToken = std::make_shared<HttpCancelToken>();
+  options.cancelToken = CancelToken::create();
   auto waiting = get(options);
   sender.fail(BackendFailureKind::connectionRefused);
   EXPECT_FALSE(waiting->done());

@@ -11,6 +11,9 @@
 
 #include "app/ui/broker_degraded_banner.h"
 #include "app/ui/frosted_strip.h"
+#include "app/ui/modal_overlay.h"
+#include "app/ui/support_dialog.h"
+#include "app/theme/app_theme_style.h"
 #include "app/ui/qt_text.h"
 #include "domain/services/manual_event_loop.h"
 
@@ -81,6 +84,17 @@ TEST(BrokerDegradedBanner, GrowsWhileItsBrokerIsDegradedAndCutsALongTitle) {
 
   QTest::mouseClick(banner->findChild<QPushButton*>(QStringLiteral("brokerBannerCheckStatus")), Qt::LeftButton);
   EXPECT_EQ(opened, 1);
+  // Repaints reuse the blurred backdrop; a new state computes it again.
+  banner->grab();
+  const int computed = banner->backdropComputations();
+  EXPECT_GE(computed, 1);
+  banner->grab();
+  banner->grab();
+  EXPECT_EQ(banner->backdropComputations(), computed);
+  status.onSessions({erroneous("binance", "another")});
+  banner->grab();
+  EXPECT_EQ(banner->backdropComputations(), computed + 1);
+
   status.onSessions({});
   EXPECT_FALSE(banner->isShown());
 }
@@ -133,6 +147,71 @@ TEST(FrostedStrip, TheBackdropIsWhatLiesBehindTheStripBlurred) {
   // Stripes of two black and two white pixels blur to an even grey: no stripe survives.
   for (const int x : {50, 51, 52, 53}) EXPECT_NEAR(qRed(backdrop.pixel(x, 20)), 128, 6) << x;
   EXPECT_TRUE(blurredBackdrop(strip, nullptr, 8).isNull());
+}
+
+// Half black, half white: the edge between them shows how far a blur spread.
+class Halves : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(QRect(0, 0, width() / 2, height()), Qt::black);
+    p.fillRect(QRect(width() / 2, 0, width() - width() / 2, height()), Qt::white);
+  }
+};
+
+TEST(FrostedStrip, TheCacheComputesAgainOnlyWhenThePlaceOrTheContentChanged) {
+  QWidget window;
+  window.resize(300, 200);
+  auto* content = new Halves(&window);
+  content->setGeometry(window.rect());
+  auto* strip = new QWidget(&window);
+  strip->setGeometry(0, 0, 300, 40);
+  window.show();
+  BackdropCache cache(8);
+  const QImage first = cache.get(strip, content);
+  EXPECT_EQ(first.size(), QSize(300, 40));
+  cache.get(strip, content);
+  cache.get(strip, content);
+  EXPECT_EQ(cache.computations(), 1);
+  strip->move(0, 60);
+  cache.get(strip, content);
+  EXPECT_EQ(cache.computations(), 2);
+  content->resize(280, 200);
+  cache.get(strip, content);
+  EXPECT_EQ(cache.computations(), 3);
+  cache.invalidate();
+  cache.get(strip, content);
+  EXPECT_EQ(cache.computations(), 4);
+}
+
+TEST(FrostedStrip, TheSupportDialogBlursWhatLiesBehindItOncePerSize) {
+  QWidget host;
+  host.resize(640, 480);
+  auto* content = new Halves(&host);
+  content->setGeometry(host.rect());
+  host.show();
+  ModalOverlay* dialog = showSupportDialog(&host, ScreenContext{Language::en, &obsidianHybridStyle()}, {});
+  for (int i = 0; i < 4; ++i) dialog->grab();
+  EXPECT_EQ(dialog->backdropComputations(), 1);
+  const QImage& backdrop = dialog->backdrop();
+  ASSERT_EQ(backdrop.size(), QSize(640, 480));
+  // Far from the edge each half keeps its colour (the layer's own dimming and panel are not in
+  // it); at the edge the two meet in a grey, and 16 pixels off it the blur still shows.
+  EXPECT_LE(qRed(backdrop.pixel(40, 20)), 8);
+  EXPECT_GE(qRed(backdrop.pixel(600, 20)), 247);
+  EXPECT_NEAR(qRed(backdrop.pixel(320, 20)), 128, 24);
+  const int left = qRed(backdrop.pixel(304, 20)), right = qRed(backdrop.pixel(336, 20));
+  EXPECT_GT(left, 8);
+  EXPECT_LT(right, 247);
+  EXPECT_LT(left, right);
+
+  host.resize(700, 500);
+  dialog->grab();
+  EXPECT_EQ(dialog->backdropComputations(), 2);
+  EXPECT_EQ(dialog->backdrop().size(), QSize(700, 500));
 }
 
 }  // namespace

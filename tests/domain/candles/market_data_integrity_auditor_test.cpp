@@ -228,5 +228,50 @@ TEST(IntegrityAudit, DailyCompositeIsCleanOnAWeekdayCalendar) {
   EXPECT_LT(report.continuity(), 100.0);
 }
 
+TEST(IntegrityAudit, ACleanListIsReportedWithoutACopyOnlyWhenTheAuditWouldKeepItAsItIs) {
+  const DateTime local = DateTime::fromMicrosecondsSinceEpoch(hourAt(3).microsecondsSinceEpoch(), false);
+  const struct {
+    const char* what;
+    std::vector<Candle> in;
+    bool clean;
+  } cases[] = {
+      {"consistent and ascending", hourlySeries({1, 2, 3, 5}), true},
+      {"empty", {}, true},
+      {"flat bar", {hourly(1, 10, 10, 10, 10)}, true},
+      {"out of order", hourlySeries({2, 1, 3}), false},
+      {"two bars at one time", hourlySeries({1, 2, 2}), false},
+      {"high below the body", {hourly(1, 10, 10.2, 9, 10.5)}, false},
+      {"low above the body", {hourly(1, 10, 11, 10.2, 10.5)}, false},
+      {"high and low swapped", {hourly(1, 10, 9, 11, 10.5)}, false},
+      {"zero close", {hourly(1, 10, 11, 9, 0)}, false},
+      {"negative volume", {hourly(1, 10, 11, 9, 10.5, -1)}, false},
+      {"not a number", {hourly(1, std::numeric_limits<double>::quiet_NaN(), 11, 9, 10.5)}, false},
+      {"local time", {Candle(local, local.add(hours(1)), 10, 11, 9, 10.5, 10)}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto clean = Auditor::auditClean(c.in, Resolution::HOUR, false);
+    ASSERT_EQ(clean.has_value(), c.clean);
+    if (!clean) continue;
+    const auto [out, report] = Auditor::auditAndSanitize(c.in, Resolution::HOUR, false);
+    EXPECT_EQ(out, c.in);
+    EXPECT_EQ(clean->toString(), report.toString());
+  }
+  // The measures come along: a gap, a weekend that is no gap, an outlier.
+  std::vector<Candle> series;
+  for (int i = 0; i < 12; ++i) series.push_back(hourly(i == 11 ? 20 : i, 10, 11, 9, 10.5, i == 5 ? 0 : 10));
+  series[5] = hourly(5, 10, 40, 9, 10.5, 0);
+  const auto clean = Auditor::auditClean(series, Resolution::HOUR, false);
+  ASSERT_TRUE(clean);
+  EXPECT_EQ(clean->gaps(), 1);
+  EXPECT_EQ(clean->outliers(), 1);
+  EXPECT_EQ(clean->toString(), Auditor::auditAndSanitize(series, Resolution::HOUR, false).second.toString());
+  const DateTime friday = DateTime::utc(2024, 7, 12, 20);
+  const std::vector<Candle> weekend{Candle(friday, friday.add(hours(1)), 10, 11, 9, 10.5, 1),
+                                    Candle(friday.add(hours(52)), friday.add(hours(53)), 10, 11, 9, 10.5, 1)};
+  EXPECT_EQ(Auditor::auditClean(weekend, Resolution::HOUR, true)->gaps(), 0);
+  EXPECT_EQ(Auditor::auditClean(weekend, Resolution::HOUR, false)->gaps(), 1);
+}
+
 }  // namespace
 }  // namespace zedevid

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "domain/conditions/atomic_condition_factory.h"
 #include "domain/indicators/volatility/spread_atr_indicator.h"
 #include "domain/indicators/volume/wyckoff_volume_indicator.h"
@@ -257,6 +259,33 @@ TEST(ConsecutiveVolumes, ThreeRisingVolumesAreTwoRises) {
   const ConditionParams params{{"indicatorId", std::to_string(kWyckoffId)}, {"count", "2"}};
   EXPECT_TRUE(metOn(engine, "ConsecutiveVolumesAreIncreasing", 0, params));
   EXPECT_FALSE(metOn(engine, "ConsecutiveVolumesAreDecreasing", 0, params));
+}
+
+// An undefined volume is neither above nor below its neighbour, so a run through it is broken for
+// both members; read as "passes", a run of undefined volumes would rise and fall at once.
+TEST(ConsecutiveVolumes, AnUndefinedVolumeBreaksTheRun) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::vector<double> volumes;  // oldest first; the first candle warms the average up
+    const char* count;
+    bool increasing, decreasing;
+    const char* what;
+  } cases[] = {
+      {{5, 1, 2, 3}, "2", true, false, "defined rise"},
+      {{5, nan, nan, nan}, "2", false, false, "undefined throughout"},
+      {{5, 1, 2, nan}, "1", false, false, "undefined at the candle"},
+      {{5, 1, nan, 3}, "1", false, false, "undefined just before the candle"},
+      {{5, 3, nan, 1}, "2", false, false, "undefined inside a fall"},
+      {{5, nan, 1, 2, 3}, "2", true, false, "undefined older than the run"},
+      {{5, 3, 2, 1, nan}, "0", true, true, "nothing compared"},
+  };
+  for (const Case& c : cases) {
+    FakeConditionEngine engine(withVolumes(c.volumes));
+    engine.setIndicators({indicatorWith(kWyckoffId, IndicatorName::wyckoffVolumeIndicator, {{"lengthVolumeMA", 1}})});
+    const ConditionParams params{{"indicatorId", std::to_string(kWyckoffId)}, {"count", c.count}};
+    EXPECT_EQ(metOn(engine, "ConsecutiveVolumesAreIncreasing", 0, params), c.increasing) << c.what;
+    EXPECT_EQ(metOn(engine, "ConsecutiveVolumesAreDecreasing", 0, params), c.decreasing) << c.what;
+  }
 }
 
 // A pivot low on an ultra-high-volume candle (open 10, high 10.5, low 8: middle 9.25) confirmed one

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "domain/core/crypto.h"
@@ -14,6 +15,25 @@ TEST(Crypto, KnownDigests) {
   // RFC 4231 test case 2.
   EXPECT_EQ(hmacSha256Hex("Jefe", "what do ya want for nothing?"),
             "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
+TEST(Crypto, PiecewiseDigestsMatchTheStandardsExamples) {
+  // FIPS 180-2 examples, fed in pieces whose edges fall inside and across the 64-byte blocks.
+  const std::string twoBlocks = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+  for (const std::size_t piece : {1u, 3u, 55u, 56u, 64u, 1000u}) {
+    Sha256 digest;
+    for (std::size_t at = 0; at < twoBlocks.size(); at += piece) digest.update(std::string_view(twoBlocks).substr(at, piece));
+    EXPECT_EQ(digest.finishHex(), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1") << piece;
+  }
+  Sha256 million;
+  const std::string block(65536, 'a');
+  for (std::size_t left = 1'000'000; left > 0; left -= std::min(left, block.size())) {
+    million.update(std::string_view(block).substr(0, std::min(left, block.size())));
+  }
+  EXPECT_EQ(million.finishHex(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  Sha256 empty;
+  empty.update("");
+  EXPECT_EQ(empty.finishHex(), sha256Hex(""));
 }
 
 TEST(Crypto, UuidV4) {

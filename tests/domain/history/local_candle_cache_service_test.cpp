@@ -119,6 +119,27 @@ TEST(CandleCacheCsv, NumbersAndTimesMatchTheSystemsTextForms) {
     appendCacheNumber(out, v);
     ASSERT_EQ(out, formatDouble(v)) << v;
   }
+  // Prices and volumes with few decimals, across magnitudes, up to and around the bound below
+  // which the few-decimals form is used (2^50 once scaled).
+  for (int i = 0; i < 20'000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const int decimals = static_cast<int>(state % 9);
+    const double scale = std::pow(10.0, decimals);
+    const double v = static_cast<double>((state >> 8) % (i % 3 == 0 ? 100'000'000ULL : 1ULL << 52)) / scale;
+    if (v < 1e-6) continue;
+    std::string out;
+    appendCacheNumber(out, v);
+    ASSERT_EQ(out, formatDouble(v)) << decimals;
+  }
+  for (const double v : {1125899906842623.0, 1125899906842624.0, 1125899906842625.0, 112589990684262.4,
+                         11258999068426.25, 0.000001, 0.0000015, 999999.9999999999, 0.1 + 0.2, 2.675, 1.005,
+                         9007199254740993.0, 4.35, 64250.5, 100.0, 1e20, 123456.78901234}) {
+    std::string out;
+    appendCacheNumber(out, v);
+    EXPECT_EQ(out, formatDouble(v)) << v;
+  }
   const DateTime times[] = {DateTime::utc(1970), DateTime::utc(1999, 12, 31, 23, 59, 59, 999, 1),
                             DateTime::utc(2024, 2, 29, 12, 0, 0, 5), DateTime::utc(1965, 3, 4, 5, 6, 7, 8, 9),
                             DateTime::utc(2100, 3, 1)};
@@ -167,6 +188,11 @@ TEST(CandleCacheCsv, TheExactReaderAgreesWithTheTolerantParserAndDeclinesOtherTe
   options.barLength = minutes(15);
   const auto tolerant = parseCsvCandles(text, options).candles;
   ASSERT_EQ(exact->size(), tolerant.size());
+  // Given a bar length the parser takes the exact reading; without one it reads the text its
+  // general way, which must agree (the bar length it infers is the same 15 minutes).
+  const auto general = parseCsvCandles(text);
+  EXPECT_TRUE(general.barLengthInferred);
+  EXPECT_EQ(general.candles, *exact);
   for (std::size_t i = 0; i < tolerant.size(); ++i) {
     const Candle& a = (*exact)[i];
     const Candle& b = tolerant[i];
@@ -187,6 +213,46 @@ TEST(CandleCacheCsv, TheExactReaderAgreesWithTheTolerantParserAndDeclinesOtherTe
         header + "\n2024-05-01 13:00,1.0,2.0,0.5,1.5,3.0\n", header + "\n2024-05-01T13:00:00.000Z,1,0,2.0,0.5,1.5,3.0\n",
         std::string("Date,Open,High,Low,Close,Volume\n2024-05-01,1,2,0.5,1.5,3\n"), header + "\n"}) {
     EXPECT_FALSE(readCandleCacheCsv(other, minutes(15))) << other;
+  }
+}
+
+TEST(CandleCacheCsv, BlocksOfAnySizeReadAsTheWholeText) {
+  std::vector<Candle> candles;
+  const DateTime start = DateTime::utc(2024, 2, 28, 23);
+  for (int i = 0; i < 40; ++i) {
+    const double p = 100 + i * 0.25;
+    candles.emplace_back(start.add(hours(i)), start.add(hours(i + 1)), p, p + 1, p - 1, p + 0.5, i * 1.5);
+  }
+  std::string text(kCandleCacheCsvHeader);
+  text.push_back('\n');
+  // A block ends once it holds the given size: one byte more than the header takes one row.
+  EXPECT_EQ(appendCandleCacheRows(text, candles, 0, text.size() + 1), 1u);
+  const std::size_t next = appendCandleCacheRows(text, candles, 1, text.size() + 200);
+  EXPECT_EQ(next, 5u);  // rows of about 60 bytes: the fourth one more passes the 200
+  appendCandleCacheRows(text, candles, next, std::string::npos);
+  EXPECT_EQ(text, writeCandleCacheCsv(candles));
+  const auto whole = readCandleCacheCsv(text, hours(1));
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->size(), candles.size());
+  EXPECT_EQ(*whole, candles);
+  const auto inBlocks = [](std::string_view t, std::size_t size) {
+    CandleCacheCsvReader reader(hours(1));
+    for (std::size_t at = 0; at < t.size(); at += size) reader.feed(t.substr(at, size));
+    return reader.finish();
+  };
+  for (std::size_t size = 1; size <= text.size(); size += size < 80 ? 1 : 97) {
+    const auto read = inBlocks(text, size);
+    ASSERT_TRUE(read) << size;
+    EXPECT_EQ(*read, *whole) << size;
+  }
+  // What the whole-text reading declines, block readings decline too, wherever the cuts fall.
+  const std::string header(kCandleCacheCsvHeader);
+  for (const std::string& other :
+       {header + "\n2024-05-01T13:00:00.000Z,1.0,2.0,0.5,1.5,3.0", header + "\n2024-02-30T13:00:00.000Z,1.0,2.0,0.5,1.5,3.0\n",
+        header + "\n2024-05-01T13:00:00.000Z,1.0,2.0,0.0,1.5,3.0\n", header + "x\n2024-05-01T13:00:00.000Z,1.0,2.0,0.5,1.5,3.0\n",
+        header.substr(0, 20), text.substr(0, text.size() - 1), text + text.substr(header.size() + 1, 60)}) {
+    EXPECT_FALSE(readCandleCacheCsv(other, hours(1))) << other;
+    for (const std::size_t size : {1u, 7u, 64u, 4096u}) EXPECT_FALSE(inBlocks(other, size)) << size << other;
   }
 }
 
@@ -320,6 +386,40 @@ TEST_F(CacheTest, AFileThatNoLongerMatchesItsDigestIsNotLoaded) {
   // A new save replaces the damaged pair.
   cache.saveDataset(hourly(DateTime::utc(2024, 1, 1), 5), "binance", Resolution::HOUR, "BTCUSDT");
   EXPECT_EQ(cache.loadDataset("binance", Resolution::HOUR, "BTCUSDT")->size(), 5u);
+}
+
+TEST_F(CacheTest, LargeFilesLoadAcrossReadBlocksAndOtherFormsLoadTolerantly) {
+  auto cache = service();
+  // About 570 kB: rows are cut at the ends of several read blocks.
+  const auto saved = hourly(DateTime::utc(2020, 1, 1), 10'000, 100.0, 2.5);
+  cache.saveDataset(saved, "binance", Resolution::HOUR, "BTCUSDT");
+  const fs::path csv = folder_ / "binance_btcusdt_HOUR.csv";
+  ASSERT_GT(fs::file_size(csv), 3u * 1024 * 128);
+  auto loaded = cache.loadDataset("binance", Resolution::HOUR, "BTCUSDT");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*loaded, saved);
+
+  // The same rows with CRLF line ends and a sidecar that vouches for them: the general reading.
+  std::string text = readFile(csv);
+  std::string crlf;
+  for (const char c : text) {
+    if (c == '\n') crlf.push_back('\r');
+    crlf.push_back(c);
+  }
+  std::ofstream(csv, std::ios::binary | std::ios::trunc) << crlf;
+  const fs::path sidecar = folder_ / "binance_btcusdt_HOUR.csv.meta.json";
+  Json meta = decodeJson(readFile(sidecar));
+  meta["sha256Checksum"] = sha256Hex(crlf);
+  std::ofstream(sidecar, std::ios::trunc) << encodeJson(meta);
+  loaded = cache.loadDataset("binance", Resolution::HOUR, "BTCUSDT");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*loaded, saved);
+
+  // A changed byte in the last block is found by the digest.
+  crlf[crlf.size() - 5] = crlf[crlf.size() - 5] == '1' ? '2' : '1';
+  std::ofstream(csv, std::ios::binary | std::ios::trunc) << crlf;
+  EXPECT_FALSE(cache.loadDataset("binance", Resolution::HOUR, "BTCUSDT"));
+  EXPECT_FALSE(cache.getCachedMetadata("binance", Resolution::HOUR, "BTCUSDT"));
 }
 
 // Dies at one step: that operation fails (a write may leave half its bytes), and every later file

@@ -2,6 +2,12 @@
 
 namespace zedevid {
 
+SmoothingSwitcher::SmoothingSwitcher(const SmoothingSwitcher&) = default;
+SmoothingSwitcher::SmoothingSwitcher(SmoothingSwitcher&&) = default;
+SmoothingSwitcher& SmoothingSwitcher::operator=(const SmoothingSwitcher&) = default;
+SmoothingSwitcher& SmoothingSwitcher::operator=(SmoothingSwitcher&&) = default;
+SmoothingSwitcher::~SmoothingSwitcher() = default;
+
 SmoothingSwitcher::SmoothingSwitcher(int length, SmoothType smoothType)
     : smoothType_(smoothType),
       length_(clampLength(length)),

@@ -18,6 +18,12 @@ namespace zedevid {
 class SmoothingSwitcher final : public rolling_detail::CalculationBase<SmoothingSwitcher, VolumeValueCalculation> {
  public:
   SmoothingSwitcher(int length, SmoothType smoothType);
+  // Out of line: a copy or destruction inline would instantiate all fourteen averages in every owner's source.
+  SmoothingSwitcher(const SmoothingSwitcher&);
+  SmoothingSwitcher(SmoothingSwitcher&&);
+  SmoothingSwitcher& operator=(const SmoothingSwitcher&);
+  SmoothingSwitcher& operator=(SmoothingSwitcher&&);
+  ~SmoothingSwitcher() override;
 
   // One bar; the volume only matters to `vwma` (a bar without one weighs 1).
   std::optional<double> addValue(bool isNewCandle, double value, std::optional<double> volume = std::nullopt);

@@ -236,6 +236,12 @@ std::string inputValueText(const InputValue& value) {
 
 // ---- InputIndicator ----
 
+InputIndicator::InputIndicator(const InputIndicator&) = default;
+InputIndicator::InputIndicator(InputIndicator&&) noexcept = default;
+InputIndicator& InputIndicator::operator=(const InputIndicator&) = default;
+InputIndicator& InputIndicator::operator=(InputIndicator&&) noexcept = default;
+InputIndicator::~InputIndicator() = default;
+
 InputIndicator::InputIndicator(std::string title, std::optional<std::string> group, InputType type, InputValue value)
     : title_(std::move(title)), group_(std::move(group)), type_(type), value_(std::move(value)) {
   if (!inputValueHasKind(value_, type_)) throwWrongKind();

@@ -75,6 +75,12 @@ class InputIndicator {
 
   // A record of fixed value kind; a value of another kind is a programming error (`TypeError`).
   InputIndicator(std::string title, std::optional<std::string> group, InputType type, InputValue value);
+  // Out of line: the value variant and the callback are otherwise compiled again in every source that copies one.
+  InputIndicator(const InputIndicator&);
+  InputIndicator(InputIndicator&&) noexcept;
+  InputIndicator& operator=(const InputIndicator&);
+  InputIndicator& operator=(InputIndicator&&) noexcept;
+  ~InputIndicator();
 
   // Builders for the default tables.
   InputIndicator& withMin(double v) {

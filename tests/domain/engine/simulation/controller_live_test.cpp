@@ -81,7 +81,11 @@ StrategyByMarket pyramidingStrategy() {
 
 class ControllerLive : public ::testing::TestWithParam<StrategyByMarket (*)()> {};
 
-INSTANTIATE_TEST_SUITE_P(Strategies, ControllerLive, ::testing::Values(&exampleStrategy, &pyramidingStrategy));
+// Named, so that the test names stay the same from build to build (a pointer would print as its address).
+INSTANTIATE_TEST_SUITE_P(Strategies, ControllerLive, ::testing::Values(&exampleStrategy, &pyramidingStrategy),
+                         [](const ::testing::TestParamInfo<StrategyByMarket (*)()>& info) {
+                           return std::string(info.param == &exampleStrategy ? "example" : "pyramiding");
+                         });
 
 TEST_P(ControllerLive, FormingCandleTicksAreProvisionalAndSettleIntoTheFullReplay) {
   const StrategyByMarket strategy = GetParam()();
