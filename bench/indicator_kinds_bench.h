@@ -1,8 +1,9 @@
 #pragma once
 
 // Shared pieces of the indicator kinds' benchmarks: a deterministic 50,000-candle random walk, the
-// engine's way of building a kind (factory, then copy), a full history pass and a live tick of the
-// newest candle through the feed's change stream.
+// engine's way of building a kind (factory, then copy), a full history pass, a live tick of the
+// newest candle through the feed's change stream, and a calculator's pass over the same candles
+// alone, without the kind around it.
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +85,31 @@ inline void liveTick(benchmark::State& state, const std::vector<IndicatorName>& 
   }
   state.SetItemsProcessed(state.iterations());
   state.SetLabel(names.size() == 1 ? "per tick" : "per tick, all kinds");
+}
+
+// The series as a feed, for calculators that read candles by newest-first index.
+inline const CandlesFeed& benchFeed() {
+  static const std::unique_ptr<CandlesFeed> feed = [] {
+    auto f = std::make_unique<CandlesFeed>();
+    f->addAll(std::span(series()).first(kCandles));
+    return f;
+  }();
+  return *feed;
+}
+
+// Newest-first position in `benchFeed()` of the i-th oldest candle.
+inline std::int64_t positionOf(std::size_t i) { return static_cast<std::int64_t>(kCandles - 1 - i); }
+
+// History passes of a calculator alone: `add(calc, i)` feeds the i-th oldest candle as a new bar.
+template <typename Calc, typename Add>
+void calculatorPass(benchmark::State& state, Calc calc, Add add) {
+  for (auto _ : state) {
+    calc.clear();
+    for (std::size_t i = 0; i < kCandles; ++i) add(calc, i);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCandles));
+  state.SetLabel("per bar");
 }
 
 }  // namespace zedevid::bench

@@ -25,31 +25,23 @@ void BM_RexLiveTick(benchmark::State& state) { liveTick(state, {IndicatorName::r
 BENCHMARK(BM_RocLiveTick);
 BENCHMARK(BM_RexLiveTick);
 
-template <typename Calc, typename Add>
-void calculatorPass(benchmark::State& state, Calc calc, Add add) {
-  for (auto _ : state) {
-    calc.clear();
-    for (std::size_t i = 0; i < kCandles; ++i) add(calc, series()[i]);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCandles));
-  state.SetLabel("per bar");
-}
-
 void BM_RollingMacd(benchmark::State& state) {
-  calculatorPass(state, RollingMacd(12, 9, 26), [](RollingMacd& c, const Candle& k) {
+  calculatorPass(state, RollingMacd(12, 9, 26), [](RollingMacd& c, std::size_t i) {
+    const Candle& k = series()[i];
     c.add(ValueInput{true, k.close()});
     benchmark::DoNotOptimize(c.histogram());
   });
 }
 void BM_RollingAwesomeOscillator(benchmark::State& state) {
-  calculatorPass(state, RollingAwesomeOscillator(5, 34), [](RollingAwesomeOscillator& c, const Candle& k) {
+  calculatorPass(state, RollingAwesomeOscillator(5, 34), [](RollingAwesomeOscillator& c, std::size_t i) {
+    const Candle& k = series()[i];
     c.add(HighLowInput{k.high(), true, k.low()});
     benchmark::DoNotOptimize(c.currentValue());
   });
 }
 void BM_RollingRex(benchmark::State& state) {
-  calculatorPass(state, RollingRex(), [](RollingRex& c, const Candle& k) {
+  calculatorPass(state, RollingRex(), [](RollingRex& c, std::size_t i) {
+    const Candle& k = series()[i];
     c.add(RexInput{k.close(), k.high(), true, k.low(), k.open()});
     benchmark::DoNotOptimize(c.sig());
   });

@@ -46,29 +46,12 @@ BENCHMARK(BM_OscillatorHistory)->DenseRange(0, 20)->Unit(benchmark::kMillisecond
 void BM_OscillatorsLiveTick(benchmark::State& state) { liveTick(state, oscillatorKinds()); }
 BENCHMARK(BM_OscillatorsLiveTick);
 
-// One history pass of a calculator over the candles of the shared series.
-template <typename Calc, typename Add>
-void calculatorPass(benchmark::State& state, Calc calc, Add add) {
-  for (auto _ : state) {
-    calc.clear();
-    for (std::size_t i = 0; i < kCandles; ++i) add(calc, i);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCandles));
-  state.SetLabel("per bar");
+void BM_OscillatorLiveTick(benchmark::State& state) {
+  const IndicatorName kind = oscillatorKinds()[static_cast<std::size_t>(state.range(0))];
+  liveTick(state, {kind});
+  state.SetLabel(std::string(enumName(kind)) + " per tick");
 }
-
-const CandlesFeed& benchFeed() {
-  static const std::unique_ptr<CandlesFeed> feed = [] {
-    auto f = std::make_unique<CandlesFeed>();
-    f->addAll(std::span(series()).first(kCandles));
-    return f;
-  }();
-  return *feed;
-}
-
-// Newest-first position of the i-th oldest candle.
-std::int64_t positionOf(std::size_t i) { return static_cast<std::int64_t>(kCandles - 1 - i); }
+BENCHMARK(BM_OscillatorLiveTick)->DenseRange(0, 20);
 
 void BM_RollingCci(benchmark::State& state) {
   calculatorPass(state, RollingCci(CandleSource::hlc3, 20), [](RollingCci& c, std::size_t i) {

@@ -1,6 +1,7 @@
 #include "domain/indicators/setting_checks.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "domain/core/number_text.h"
@@ -12,6 +13,14 @@ namespace {
 
 void warn(IndicatorName kind, std::string_view title, const std::string& given, const std::string& taken) {
   warnOutOfRange(enumName(kind), title, given, taken);
+}
+
+// Whole-number inputs name whole numbers, as the length checks do.
+std::string numberText(double v, InputType type) {
+  if (type == InputType::integer && std::isfinite(v) && std::trunc(v) == v && std::fabs(v) < 1e15) {
+    return std::to_string(static_cast<std::int64_t>(v));
+  }
+  return formatDouble(v);
 }
 
 }  // namespace
@@ -34,6 +43,8 @@ int atLeast(int value, int least, IndicatorName kind, std::string_view title) {
   warn(kind, title, std::to_string(value), std::to_string(least));
   return least;
 }
+
+int checkedLength(int value, IndicatorName kind, std::string_view title) { return atLeast(value, 1, kind, title); }
 
 int within(int value, int least, int most, IndicatorName kind, std::string_view title) {
   if (value < least) {
@@ -60,8 +71,13 @@ void warnOutOfBounds(const std::vector<InputIndicator>& rows, const std::vector<
     if (!n) continue;
     for (const InputIndicator& row : rows) {
       if (row.title() != in.title()) continue;
-      if (row.minVal() && *n < *row.minVal()) warn(kind, in.title(), formatDouble(*n), formatDouble(*row.minVal()));
-      if (row.maxVal() && *n > *row.maxVal()) warn(kind, in.title(), formatDouble(*n), formatDouble(*row.maxVal()));
+      const InputType type = row.type();
+      if (row.minVal() && *n < *row.minVal()) {
+        warn(kind, in.title(), numberText(*n, type), numberText(*row.minVal(), type));
+      }
+      if (row.maxVal() && *n > *row.maxVal()) {
+        warn(kind, in.title(), numberText(*n, type), numberText(*row.maxVal(), type));
+      }
       break;
     }
   }

@@ -19,6 +19,8 @@ void warnOutOfRange(std::string_view kind, std::string_view title, std::string_v
 
 // `value`, or `least` (with a warning) when it is below.
 int atLeast(int value, int least, IndicatorName kind, std::string_view title);
+// A length, period or count: `value`, or 1 (with a warning) when it is below 1.
+int checkedLength(int value, IndicatorName kind, std::string_view title);
 // `value` inside [least, most], else the nearer end (with a warning).
 int within(int value, int least, int most, IndicatorName kind, std::string_view title);
 // `value`, or `least` (with a warning) when it is below or no number.

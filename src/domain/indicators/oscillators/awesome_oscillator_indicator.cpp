@@ -1,5 +1,6 @@
 #include "domain/indicators/oscillators/awesome_oscillator_indicator.h"
 
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 #include "domain/models/indicators/saved_input_values.h"
 
@@ -12,6 +13,7 @@ AwesomeOscillatorIndicator::AwesomeOscillatorIndicator(std::int64_t id, Settings
 
 std::unique_ptr<AwesomeOscillatorIndicator> AwesomeOscillatorIndicator::make(
     std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::awesomeOscillator);
   const Settings s = settingsFrom(inputs);
   return Indicator::create<AwesomeOscillatorIndicator>(
       inputs, id, s, std::make_shared<RollingAwesomeOscillator>(s.fastLength, s.slowLength));

@@ -1,6 +1,7 @@
 #include "domain/indicators/oscillators/cci_indicator.h"
 
 #include "domain/indicators/oscillators/oscillator_levels.h"
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
@@ -10,6 +11,7 @@ CCIIndicator::CCIIndicator(std::int64_t id, Settings settings, std::shared_ptr<R
                     std::move(calculator)) {}
 
 std::unique_ptr<CCIIndicator> CCIIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::cci);
   return Indicator::create<CCIIndicator>(inputs, id, Settings{}, std::make_shared<RollingCci>(CandleSource::hlc3, 20));
 }
 

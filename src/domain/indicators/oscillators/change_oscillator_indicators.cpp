@@ -1,6 +1,7 @@
 #include "domain/indicators/oscillators/change_oscillator_indicators.h"
 
 #include "domain/candles/candles_feed.h"
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
@@ -18,6 +19,7 @@ TSIIndicator::TSIIndicator(std::int64_t id, Settings settings, std::shared_ptr<R
     : IndicatorKind(IndicatorName::tsi, IndicatorPosition::notOnTheChart, id, settings, std::move(calculator)) {}
 
 std::unique_ptr<TSIIndicator> TSIIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::tsi);
   const Settings s = settingsFrom(inputs);
   return Indicator::create<TSIIndicator>(
       inputs, id, s, std::make_shared<RollingTsi>(s.longLength, s.shortLength, s.signalLength));
@@ -86,6 +88,7 @@ ChandeMOIndicator::ChandeMOIndicator(std::int64_t id, Settings settings, std::sh
     : IndicatorKind(IndicatorName::chandeMo, IndicatorPosition::notOnTheChart, id, settings, std::move(calculator)) {}
 
 std::unique_ptr<ChandeMOIndicator> ChandeMOIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::chandeMo);
   const Settings s = settingsFrom(inputs);
   return Indicator::create<ChandeMOIndicator>(inputs, id, s, std::make_shared<RollingChandeMO>(s.length));
 }
@@ -137,6 +140,7 @@ FisherTransformIndicator::FisherTransformIndicator(std::int64_t id, Settings set
 
 std::unique_ptr<FisherTransformIndicator> FisherTransformIndicator::make(std::int64_t id,
                                                                          const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::fisherTransform);
   const Settings s = settingsFrom(inputs);
   return Indicator::create<FisherTransformIndicator>(inputs, id, s,
                                                      std::make_shared<RollingFisherTransform>(s.length));
@@ -199,6 +203,7 @@ AroonIndicator::AroonIndicator(std::int64_t id, Settings settings, std::shared_p
     : IndicatorKind(IndicatorName::aroon, IndicatorPosition::notOnTheChart, id, settings, std::move(calculator)) {}
 
 std::unique_ptr<AroonIndicator> AroonIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::aroon);
   const Settings s = settingsFrom(inputs);
   return Indicator::create<AroonIndicator>(inputs, id, s, std::make_shared<RollingAroon>(s.length));
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "domain/candles/candles_feed.h"
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
@@ -40,10 +41,12 @@ SharedColor colorOf(std::string_view curve, const CurveColors& colors, const cha
   return fallback;
 }
 
-// Wilder's averages have no seed for a period below 1: such a stored length is taken as 1.
-void reconfigure(DirectionalMovementSettings& s, RollingAdx& calculator) {
-  s.adxSmoothing = clampLength(s.adxSmoothing);
-  s.diLength = clampLength(s.diLength);
+// Wilder's averages have no seed for a period below 1: such a stored length is taken as 1, with the
+// load warning under the kind's own titles.
+void reconfigure(DirectionalMovementSettings& s, RollingAdx& calculator, IndicatorName kind,
+                 std::string_view smoothingTitle, std::string_view lengthTitle) {
+  s.adxSmoothing = setting_checks::checkedLength(s.adxSmoothing, kind, smoothingTitle);
+  s.diLength = setting_checks::checkedLength(s.diLength, kind, lengthTitle);
   calculator.reconfigure(AdxConfig{s.adxSmoothing, s.diLength});
 }
 
@@ -57,13 +60,16 @@ AverageDirectionalIndex::AverageDirectionalIndex(std::int64_t id, Settings setti
 
 std::unique_ptr<AverageDirectionalIndex> AverageDirectionalIndex::make(std::int64_t id,
                                                                        const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::ADX);
   return Indicator::create<AverageDirectionalIndex>(inputs, id, Settings{}, std::make_shared<RollingAdx>(14, 14));
 }
 
 std::vector<InputIndicator> AverageDirectionalIndex::defaultInputs() { return default_inputs::adx(); }
 
 const AverageDirectionalIndex::Bindings& AverageDirectionalIndex::inputBindings() {
-  const After after = [](AverageDirectionalIndex& k) { reconfigure(k.settings_, *k.calculator_); };
+  const After after = [](AverageDirectionalIndex& k) {
+    reconfigure(k.settings_, *k.calculator_, IndicatorName::ADX, "ADX Smoothing", "DI Length");
+  };
   static const Bindings table{
       bindVisibility(),
       bind("ADX Smoothing", &Settings::adxSmoothing, after),
@@ -106,7 +112,9 @@ std::unique_ptr<DirectionalMovementIndex> DirectionalMovementIndex::make(std::in
 std::vector<InputIndicator> DirectionalMovementIndex::defaultInputs() { return default_inputs::dmi(); }
 
 const DirectionalMovementIndex::Bindings& DirectionalMovementIndex::inputBindings() {
-  const After after = [](DirectionalMovementIndex& k) { reconfigure(k.settings_, *k.calculator_); };
+  const After after = [](DirectionalMovementIndex& k) {
+    reconfigure(k.settings_, *k.calculator_, IndicatorName::DMI, "adxSmoothing", "diLength");
+  };
   static const Bindings table{
       bindVisibility(),
       bind("adxSmoothing", &Settings::adxSmoothing, after),

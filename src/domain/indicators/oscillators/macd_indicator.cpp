@@ -1,5 +1,6 @@
 #include "domain/indicators/oscillators/macd_indicator.h"
 
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 #include "domain/models/indicators/saved_input_values.h"
 
@@ -28,8 +29,13 @@ std::unique_ptr<MACDIndicator> MACDIndicator::make(std::int64_t id, const std::v
 std::vector<InputIndicator> MACDIndicator::defaultInputs() { return default_inputs::macd(); }
 
 const MACDIndicator::Bindings& MACDIndicator::inputBindings() {
+  // The inputs have no bounds: a length below 1 is taken as 1, with the load warning.
   const After reconfigure = [](MACDIndicator& k) {
-    const Settings& s = k.settings_;
+    using setting_checks::checkedLength;
+    Settings& s = k.settings_;
+    s.fastLength = checkedLength(s.fastLength, IndicatorName::macd, "fastLength");
+    s.slowLength = checkedLength(s.slowLength, IndicatorName::macd, "slowLength");
+    s.signalSmoothing = checkedLength(s.signalSmoothing, IndicatorName::macd, "signalSmoothing");
     k.calculator_->reconfigure(MacdConfig{s.fastLength, s.signalSmoothing, s.slowLength});
   };
   static const Bindings table{

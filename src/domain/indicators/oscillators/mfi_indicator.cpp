@@ -1,6 +1,7 @@
 #include "domain/indicators/oscillators/mfi_indicator.h"
 
 #include "domain/indicators/oscillators/oscillator_levels.h"
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
@@ -10,6 +11,7 @@ MFIIndicator::MFIIndicator(std::int64_t id, Settings settings, std::shared_ptr<R
                     std::move(calculator)) {}
 
 std::unique_ptr<MFIIndicator> MFIIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::mfi);
   Settings s = settingsFrom(inputs);
   // A stored length below 1 would size an empty window; the calculator takes 1, and so does the field.
   s.length = clampLength(s.length);

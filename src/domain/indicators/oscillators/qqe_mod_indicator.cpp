@@ -6,6 +6,7 @@
 
 #include "domain/candles/candles_feed.h"
 #include "domain/indicators/oscillators/oscillator_levels.h"
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
@@ -65,6 +66,17 @@ QQEModConfig secondaryConfig(const QQEModSettings& s) {
                       s.rsiSmoothing2};
 }
 
+// The lengths have no bounds: one below 1 is taken as 1, with the load warning.
+void checkLengths(QQEModSettings& s) {
+  using setting_checks::checkedLength;
+  constexpr IndicatorName kind = IndicatorName::qqeMod;
+  s.rsiLength = checkedLength(s.rsiLength, kind, "RSI Length");
+  s.rsiSmoothing = checkedLength(s.rsiSmoothing, kind, "RSI Smoothing");
+  s.bollingerBandLength = checkedLength(s.bollingerBandLength, kind, "Length");
+  s.rsiPeriod2 = checkedLength(s.rsiPeriod2, kind, "RSI Length");
+  s.rsiSmoothing2 = checkedLength(s.rsiSmoothing2, kind, "RSI Smoothing");
+}
+
 }  // namespace
 
 QQEModIndicator::QQEModIndicator(std::int64_t id, Settings settings, std::shared_ptr<QQEModCalculators> calculators)
@@ -78,11 +90,16 @@ std::unique_ptr<QQEModIndicator> QQEModIndicator::make(std::int64_t id, const st
 std::vector<InputIndicator> QQEModIndicator::defaultInputs() { return default_inputs::qqeMod(); }
 
 const QQEModIndicator::Bindings& QQEModIndicator::inputBindings() {
-  const After primary = [](QQEModIndicator& k) { k.calculator_->primary.reconfigure(primaryConfig(k.settings_)); };
+  const After primary = [](QQEModIndicator& k) {
+    checkLengths(k.settings_);
+    k.calculator_->primary.reconfigure(primaryConfig(k.settings_));
+  };
   const After secondary = [](QQEModIndicator& k) {
+    checkLengths(k.settings_);
     k.calculator_->secondary.reconfigure(secondaryConfig(k.settings_));
   };
   const After both = [](QQEModIndicator& k) {
+    checkLengths(k.settings_);
     k.calculator_->primary.reconfigure(primaryConfig(k.settings_));
     k.calculator_->secondary.reconfigure(secondaryConfig(k.settings_));
   };

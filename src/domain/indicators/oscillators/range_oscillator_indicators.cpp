@@ -1,6 +1,7 @@
 #include "domain/indicators/oscillators/range_oscillator_indicators.h"
 
 #include "domain/candles/candles_feed.h"
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
@@ -30,12 +31,13 @@ std::unique_ptr<StochasticIndicator> StochasticIndicator::make(std::int64_t id,
 std::vector<InputIndicator> StochasticIndicator::defaultInputs() { return default_inputs::stochastic(); }
 
 const StochasticIndicator::Bindings& StochasticIndicator::inputBindings() {
-  // The inputs have no bounds: a length below 1 is taken as 1.
+  // The inputs have no bounds: a length below 1 is taken as 1, with the load warning.
   const After reconfigure = [](StochasticIndicator& k) {
+    using setting_checks::checkedLength;
     Settings& s = k.settings_;
-    s.kLength = clampLength(s.kLength);
-    s.kSmoothing = clampLength(s.kSmoothing);
-    s.dSmoothing = clampLength(s.dSmoothing);
+    s.kLength = checkedLength(s.kLength, IndicatorName::stochastic, "kLength");
+    s.kSmoothing = checkedLength(s.kSmoothing, IndicatorName::stochastic, "kSmoothing");
+    s.dSmoothing = checkedLength(s.dSmoothing, IndicatorName::stochastic, "dSmoothing");
     k.calculator_->reconfigure(StochasticConfig{s.dSmoothing, s.kLength, s.kSmoothing});
   };
   static const Bindings table{
@@ -78,6 +80,7 @@ StochasticRSIIndicator::StochasticRSIIndicator(std::int64_t id, Settings setting
 
 std::unique_ptr<StochasticRSIIndicator> StochasticRSIIndicator::make(std::int64_t id,
                                                                      const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::stochasticRsi);
   const Settings s = settingsFrom(inputs);
   auto calculator = std::make_shared<RollingStochasticRsi>(s.dSmoothing, s.kSmoothing, s.rsiLength, s.stochLength);
   return Indicator::create<StochasticRSIIndicator>(inputs, id, s, std::move(calculator));
@@ -147,6 +150,7 @@ WilliamsRIndicator::WilliamsRIndicator(std::int64_t id, Settings settings, std::
 
 std::unique_ptr<WilliamsRIndicator> WilliamsRIndicator::make(std::int64_t id,
                                                              const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::williamsR);
   const Settings s = settingsFrom(inputs);
   return Indicator::create<WilliamsRIndicator>(inputs, id, s, std::make_shared<RollingWilliamsR>(s.length));
 }

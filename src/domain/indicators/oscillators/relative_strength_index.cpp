@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "domain/core/text.h"
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_inputs.h"
 
 namespace zedevid {
@@ -91,6 +92,7 @@ RelativeStrengthIndex::RelativeStrengthIndex(const RelativeStrengthIndex& other)
 
 std::unique_ptr<RelativeStrengthIndex> RelativeStrengthIndex::make(std::int64_t id,
                                                                    const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::relativeStrengthIndex);
   // The divergence switch decides the curves, and so the style inputs built with the inputs; it is
   // taken before them, so that this instance has the style inputs its copies will have.
   Params params;

@@ -1,5 +1,6 @@
 #include "domain/indicators/oscillators/rex_indicator.h"
 
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 #include "domain/models/indicators/saved_input_values.h"
 
@@ -25,9 +26,12 @@ std::vector<InputIndicator> RexIndicator::defaultInputs() { return default_input
 
 const RexIndicator::Bindings& RexIndicator::inputBindings() {
   // Every input hands the calculator the whole configuration; each average replays its own window
-  // when its kind or length changes.
+  // when its kind or length changes. A length below 1 is taken as 1, with the load warning.
   const After reconfigure = [](RexIndicator& k) {
-    const Settings& s = k.settings_;
+    using setting_checks::checkedLength;
+    Settings& s = k.settings_;
+    s.smoothing = checkedLength(s.smoothing, IndicatorName::rex, "Smoothing length");
+    s.smoothingSig = checkedLength(s.smoothingSig, IndicatorName::rex, "Signal smoothing length");
     k.calculator_->reconfigure(RexConfig{s.rexMaType, s.sigMaType, s.smoothing, s.smoothingSig});
   };
   static const Bindings table{

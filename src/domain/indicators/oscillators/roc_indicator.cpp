@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
@@ -31,6 +32,7 @@ ROCIndicator::ROCIndicator(std::int64_t id, Settings settings, std::shared_ptr<R
     : IndicatorKind(IndicatorName::roc, IndicatorPosition::notOnTheChart, id, settings, std::move(calculator)) {}
 
 std::unique_ptr<ROCIndicator> ROCIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::roc);
   return Indicator::create<ROCIndicator>(inputs, id, Settings{}, std::make_shared<RollingROC>(9));
 }
 

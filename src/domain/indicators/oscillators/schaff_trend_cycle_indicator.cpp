@@ -1,6 +1,7 @@
 #include "domain/indicators/oscillators/schaff_trend_cycle_indicator.h"
 
 #include "domain/candles/candles_feed.h"
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
@@ -23,6 +24,7 @@ SchaffTrendCycleIndicator::SchaffTrendCycleIndicator(std::int64_t id, Settings s
 
 std::unique_ptr<SchaffTrendCycleIndicator> SchaffTrendCycleIndicator::make(std::int64_t id,
                                                                            const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::schaffTrendCycle);
   const Settings s = settingsFrom(inputs);
   return Indicator::create<SchaffTrendCycleIndicator>(inputs, id, s,
                                                       std::make_shared<RollingSchaffTrendCycle>(configOf(s)));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "domain/candles/candles_feed.h"
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
@@ -20,12 +21,12 @@ std::unique_ptr<SqueezeIndexIndicator> SqueezeIndexIndicator::make(std::int64_t 
 std::vector<InputIndicator> SqueezeIndexIndicator::defaultInputs() { return default_inputs::squeezeIndex(); }
 
 const SqueezeIndexIndicator::Bindings& SqueezeIndexIndicator::inputBindings() {
-  // The inputs have no bounds: the calculator takes a factor or length below 1 as 1, and so do the
-  // settings.
+  // The inputs have no bounds: a factor or length below 1 is taken as 1, with the load warning.
   const After reconfigure = [](SqueezeIndexIndicator& k) {
+    using setting_checks::checkedLength;
     Settings& s = k.settings_;
-    s.convergenceFactor = clampLength(s.convergenceFactor);
-    s.length = clampLength(s.length);
+    s.convergenceFactor = checkedLength(s.convergenceFactor, IndicatorName::squeezeIndex, "convergenceFactor");
+    s.length = checkedLength(s.length, IndicatorName::squeezeIndex, "length");
     k.calculator_->reconfigure(SqueezeIndexConfig{s.convergenceFactor, s.length});
   };
   static const Bindings table{

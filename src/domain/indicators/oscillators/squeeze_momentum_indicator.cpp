@@ -1,6 +1,7 @@
 #include "domain/indicators/oscillators/squeeze_momentum_indicator.h"
 
 #include "domain/candles/candles_feed.h"
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
@@ -29,6 +30,7 @@ SqueezeMomentumIndicator::SqueezeMomentumIndicator(std::int64_t id, Settings set
 
 std::unique_ptr<SqueezeMomentumIndicator> SqueezeMomentumIndicator::make(std::int64_t id,
                                                                          const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::squeezeMomentum);
   const Settings s = settingsFrom(inputs);
   return Indicator::create<SqueezeMomentumIndicator>(inputs, id, s,
                                                      std::make_shared<RollingSqueezeMomentum>(configOf(s)));

@@ -12,6 +12,7 @@ VortexIndicator::VortexIndicator(std::int64_t id, Settings settings, std::shared
                     std::move(calculator)) {}
 
 std::unique_ptr<VortexIndicator> VortexIndicator::make(std::int64_t id, const std::vector<InputIndicator>& inputs) {
+  setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::vortexIndicator);
   const Settings s = settingsFrom(inputs);
   return Indicator::create<VortexIndicator>(inputs, id, s, std::make_shared<RollingVortex>(s.length));
 }

@@ -1,6 +1,7 @@
 #include "domain/indicators/oscillators/wave_trend_indicator.h"
 
 #include "domain/candles/candles_feed.h"
+#include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 
 namespace zedevid {
@@ -17,10 +18,13 @@ std::unique_ptr<WaveTrendIndicator> WaveTrendIndicator::make(std::int64_t id, co
 std::vector<InputIndicator> WaveTrendIndicator::defaultInputs() { return default_inputs::waveTrend(); }
 
 const WaveTrendIndicator::Bindings& WaveTrendIndicator::inputBindings() {
-  // The lengths have no bounds: one below 1 is taken as 1 before a copy sizes its averages.
+  // The lengths have no bounds: one below 1 is taken as 1 (with the load warning) before a copy
+  // sizes its averages.
   const After usableLengths = [](WaveTrendIndicator& k) {
-    k.settings_.channelLength = clampLength(k.settings_.channelLength);
-    k.settings_.averageLength = clampLength(k.settings_.averageLength);
+    using setting_checks::checkedLength;
+    Settings& s = k.settings_;
+    s.channelLength = checkedLength(s.channelLength, IndicatorName::waveTrend, "Channel Length");
+    s.averageLength = checkedLength(s.averageLength, IndicatorName::waveTrend, "Average Length");
   };
   static const Bindings table{
       bindVisibility(),

@@ -1,9 +1,23 @@
 #include "domain/indicators/trend/rolling_donchian_trend_ribbon.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace zedevid {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+int RollingDonchianTrendRibbon::shortestWindow(int dlen) { return std::max(1, dlen - static_cast<int>(kLevels) + 1); }
 
 RollingDonchianTrendRibbon::RollingDonchianTrendRibbon(int dlen)
     : dlen_(clampLength(dlen)),
+      recentHighs_(static_cast<std::size_t>(shortestWindow(dlen_))),
+      recentLows_(static_cast<std::size_t>(shortestWindow(dlen_))),
       highs_(static_cast<std::size_t>(dlen_) + 2),
       lows_(static_cast<std::size_t>(dlen_) + 2),
       closes_(static_cast<std::size_t>(dlen_) + 2) {}
@@ -11,6 +25,12 @@ RollingDonchianTrendRibbon::RollingDonchianTrendRibbon(int dlen)
 void RollingDonchianTrendRibbon::add(const HighLowCloseInput& input) {
   if (input.isNewCandle) {
     committed_ = current_;
+    if (highs_.isNotEmpty()) {
+      const double high = highs_.last();
+      const double low = lows_.last();
+      recentHighs_.push(std::isnan(high) ? -kInfinity : high);
+      recentLows_.push(std::isnan(low) ? kInfinity : low);
+    }
     highs_.push(input.high);
     lows_.push(input.low);
     closes_.push(input.close);
@@ -25,12 +45,16 @@ void RollingDonchianTrendRibbon::add(const HighLowCloseInput& input) {
     return;
   }
   const double c = input.close;
-  // One pass over the candles before the newest: after step n, h and l are the extremes of the n
-  // candles before it, the window of level dlen - n. A NaN never replaces a number.
-  double h = highs_.elementAtFromEnd(1);
-  double l = lows_.elementAtFromEnd(1);
-  for (int n = 1; n <= dlen_; ++n) {
-    if (n > 1) {
+  // After step n, h and l are the extremes of the n candles before the newest, the window of level
+  // dlen - n. A NaN never replaces a number, and a NaN on the candle just before the newest stays
+  // the extreme (as in a scan from the newest).
+  const int shortest = shortestWindow(dlen_);
+  const double nearestHigh = highs_.elementAtFromEnd(1);
+  const double nearestLow = lows_.elementAtFromEnd(1);
+  double h = std::isnan(nearestHigh) ? nearestHigh : recentHighs_.extreme();
+  double l = std::isnan(nearestLow) ? nearestLow : recentLows_.extreme();
+  for (int n = shortest; n <= dlen_; ++n) {
+    if (n > shortest) {
       const double hi = highs_.elementAtFromEnd(n);
       const double lo = lows_.elementAtFromEnd(n);
       if (hi > h) h = hi;
@@ -52,6 +76,9 @@ void RollingDonchianTrendRibbon::reconfigure(int dlen) {
   const int length = clampLength(dlen);
   if (length == dlen_) return;
   dlen_ = length;
+  const auto shortest = static_cast<std::size_t>(shortestWindow(length));
+  recentHighs_ = rolling_detail::SlidingExtreme<rolling_detail::Greater>(shortest);
+  recentLows_ = rolling_detail::SlidingExtreme<rolling_detail::Less>(shortest);
   highs_.resize(static_cast<std::size_t>(length) + 2);
   lows_.resize(static_cast<std::size_t>(length) + 2);
   closes_.resize(static_cast<std::size_t>(length) + 2);
@@ -59,6 +86,8 @@ void RollingDonchianTrendRibbon::reconfigure(int dlen) {
 }
 
 void RollingDonchianTrendRibbon::clear() {
+  recentHighs_.clear();
+  recentLows_.clear();
   highs_.clear();
   lows_.clear();
   closes_.clear();

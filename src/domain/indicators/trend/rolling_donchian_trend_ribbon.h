@@ -4,11 +4,16 @@
 // of the `dlen` - k candles before it turns the level up, a close below their lowest low turns it
 // down, anything else keeps it. Level 0 (the longest window) is the main trend. A new candle
 // commits the trends of the previous one; live updates recompute from them.
+//
+// The windows are nested: the shortest one's extremes come from monotonic queues over the committed
+// candles (O(1) amortised per candle), and each longer level adds one older candle to them, so a bar
+// costs the ten levels whatever the length.
 
 #include <array>
 
 #include "domain/indicators/rolling/rolling_buffer.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
 
 namespace zedevid {
 
@@ -31,7 +36,14 @@ class RollingDonchianTrendRibbon {
   const Trends& trends() const { return output_; }
 
  private:
+  // Candles in the shortest level's window (the deepest level when `dlen` is below ten).
+  static int shortestWindow(int dlen);
+
   int dlen_;
+  // Over the committed candles (all but the newest); a NaN enters as the value that never wins, so
+  // that, as in a scan from the newest, it never replaces a number.
+  rolling_detail::SlidingExtreme<rolling_detail::Greater> recentHighs_;
+  rolling_detail::SlidingExtreme<rolling_detail::Less> recentLows_;
   RollingBuffer highs_;
   RollingBuffer lows_;
   RollingBuffer closes_;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <random>
 
 #include "../kind_test_support.h"
 #include "domain/indicators/trend/donchian_trend_ribbon_indicator.h"
@@ -98,6 +101,65 @@ TEST(RollingDonchianTrendRibbon, WarmUpEqualitiesAndLiveUpdates) {
   ribbon.add(HighLowCloseInput{100, 102, false, 98});
   EXPECT_EQ(ribbon.maintrend(), 1);  // the committed trend of the previous candle
   for (int t : ribbon.trends()) EXPECT_EQ(t, 1);
+}
+
+// Against a scan of the candles before each bar (from the nearest; a NaN never replaces a number,
+// a NaN on the nearest stays), with gaps in the prices, lengths below and above the ten levels, and
+// live ticks that move the newest candle across the windows' extremes before it is committed.
+TEST(RollingDonchianTrendRibbon, EqualsTheScanWithGapsShortLengthsAndLiveTicks) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> step(-1.0, 1.0);
+  for (const int dlen : {1, 3, 9, 10, 11, 20, 57}) {
+    SCOPED_TRACE(dlen);
+    RollingDonchianTrendRibbon ribbon(dlen);
+    std::vector<double> highs;
+    std::vector<double> lows;
+    std::array<int, 10> trends{};
+    double price = 100;
+    for (int bar = 0; bar < 600; ++bar) {
+      std::array<int, 10> committed = trends;
+      for (int tick = 0; tick < 3; ++tick) {
+        price += step(rng);
+        double high = price + 0.5;
+        double low = price - 0.5;
+        double close = price + step(rng) * 0.4;
+        if (bar % 37 == 5) high = nan;
+        if (bar % 41 == 9) low = nan;
+        if (bar % 53 == 11 && tick == 1) close = nan;
+        if (tick == 0) {
+          highs.push_back(high);
+          lows.push_back(low);
+        } else {
+          highs.back() = high;
+          lows.back() = low;
+        }
+        ribbon.add(HighLowCloseInput{close, high, tick == 0, low});
+        trends = committed;
+        const std::size_t i = highs.size() - 1;
+        if (i < static_cast<std::size_t>(dlen)) {
+          for (int t : ribbon.trends()) ASSERT_EQ(t, 0);
+          continue;
+        }
+        for (int k = 0; k < 10; ++k) {
+          const int n = dlen - k;
+          if (n < 1) continue;
+          double h = highs[i - 1];
+          double l = lows[i - 1];
+          for (int j = 2; j <= n; ++j) {
+            if (highs[i - static_cast<std::size_t>(j)] > h) h = highs[i - static_cast<std::size_t>(j)];
+            if (lows[i - static_cast<std::size_t>(j)] < l) l = lows[i - static_cast<std::size_t>(j)];
+          }
+          if (close > h) {
+            trends[static_cast<std::size_t>(k)] = 1;
+          } else if (close < l) {
+            trends[static_cast<std::size_t>(k)] = -1;
+          }
+        }
+        ASSERT_EQ(ribbon.trends(), trends) << "bar " << bar << " tick " << tick;
+      }
+    }
+  }
 }
 
 TEST(DonchianTrendRibbonIndicator, ShortWindowsDecidedAloneDrawNothing) {
