@@ -1,8 +1,10 @@
 #pragma once
 
 // The base of every indicator kind. A kind supplies the calculation that turns one candle into a list
-// of plots; the base runs it over a whole feed (the history pass), keeps the plot history current as
-// live candles change, applies the style inputs, and answers lookups by plot title and candle index.
+// of plots, or, when its candles are one of a few fixed lists, into the values of one of its rows; the
+// base runs it over a whole feed (the history pass), keeps the plot history current as live candles
+// change, applies the style inputs (to a row once, not per candle), and answers lookups by plot title
+// and candle index.
 // One thread at a time: the window's event loop, or a worker that owns a deep clone.
 
 #include <array>
