@@ -12,6 +12,7 @@
 #include "domain/indicators/oscillators/momentum_calculators.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/volatility/rolling_channels.h"
 #include "indicator_kinds_bench.h"
 
 namespace zedevid::bench {
@@ -88,7 +89,12 @@ const auto addClose = [](auto& calc, const CandlesFeed& feed, std::int64_t index
 const auto addCandle = [](AverageTrueRange& calc, const CandlesFeed& feed, std::int64_t index, bool isNew) {
   benchmark::DoNotOptimize(calc.add(FeedIndexInput{feed, index, isNew}));
 };
+const auto addBands = [](RollingBollingerBands& calc, const CandlesFeed& feed, std::int64_t index, bool isNew) {
+  calc.add(ValueInput{isNew, feed[index].close()});
+  benchmark::DoNotOptimize(calc.result().upper);
+};
 const auto makeEma = [] { return RollingEMA(9); };
+const auto makeBollinger = [] { return RollingBollingerBands(20, 2.0); };
 const auto makeSma = [] { return RollingSMA(9); };
 const auto makeRsi = [] { return RollingRsi(14); };
 const auto makeMacd = [] { return RollingMacd(12, 9, 26); };
@@ -105,17 +111,24 @@ BENCHMARK_CAPTURE(CalcHistory, RollingMacd, makeMacd, addClose)->Unit(benchmark:
 BENCHMARK_CAPTURE(KindHistory, Atr, IndicatorName::atr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(KindHistory, AtrBands, IndicatorName::atrBands)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CalcHistory, AverageTrueRange_14, makeAtr, addCandle)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KindHistory, Bollinger, IndicatorName::bollingerBands)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CalcHistory, RollingBollingerBands_20, makeBollinger, addBands)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(KindHistory, SuperTrend, IndicatorName::superTrend)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(KindHistory, PivotPointHighLow, IndicatorName::pivotPointHighLow)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(KindLiveTick, Ema, IndicatorName::exponentialMovingAverage);
 BENCHMARK_CAPTURE(CalcLiveTick, RollingEMA_9, makeEma, addClose);
+BENCHMARK_CAPTURE(KindLiveTick, Sma, IndicatorName::simpleMovingAverage);
+BENCHMARK_CAPTURE(CalcLiveTick, RollingSMA_9, makeSma, addClose);
 BENCHMARK_CAPTURE(KindLiveTick, Rsi, IndicatorName::relativeStrengthIndex);
 BENCHMARK_CAPTURE(CalcLiveTick, RollingRsi_14, makeRsi, addClose);
 BENCHMARK_CAPTURE(KindLiveTick, Macd, IndicatorName::macd);
 BENCHMARK_CAPTURE(CalcLiveTick, RollingMacd, makeMacd, addClose);
+BENCHMARK_CAPTURE(KindLiveTick, Atr, IndicatorName::atr);
 BENCHMARK_CAPTURE(KindLiveTick, AtrBands, IndicatorName::atrBands);
 BENCHMARK_CAPTURE(CalcLiveTick, AverageTrueRange_14, makeAtr, addCandle);
+BENCHMARK_CAPTURE(KindLiveTick, Bollinger, IndicatorName::bollingerBands);
+BENCHMARK_CAPTURE(CalcLiveTick, RollingBollingerBands_20, makeBollinger, addBands);
 
 }  // namespace
 }  // namespace zedevid::bench

@@ -125,6 +125,8 @@ SharedColor Indicator::getDefaultCurveColor(std::string_view curveName) const {
 }
 
 void Indicator::clearStyleCaches() {
+  rowIds_.clear();
+  rowsHistory_ = nullptr;
   lineOverrides_.clear();
   lineOverrideSlots_.clear();
   shapeOverrides_.clear();
@@ -179,15 +181,67 @@ void Indicator::initInputsIndicators(const std::vector<InputIndicator>& savedInp
   }
 }
 
-PlotList Indicator::evaluateCalculator(const CandlesFeed& feed, PlotHistory& history, std::int64_t index,
-                                       bool isNewCandle) {
+PlotList Indicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) {
+  RowValues row;
+  if (!calculateRow(index, isNewCandle, feed, history, row)) {
+    throw StateError(withName("No calculation for indicator ", name_));
+  }
+  PlotList plots = rowPlots(row.row());
+  const auto bits = row.bits(plots.size());
+  for (std::size_t i = 0; i < plots.size(); ++i) {
+    const std::optional<double> v = PlotHistory::valueOfBits(bits[i]);
+    if (PlotLine* line = plots[i].editAs<PlotLine>()) {
+      line->value = v;
+    } else if (PlotShape* shape = plots[i].editAs<PlotShape>()) {
+      shape->value = v;
+    } else if (PlotDot* dot = plots[i].editAs<PlotDot>()) {
+      dot->value = v;
+    }
+  }
+  return plots;
+}
+
+PlotHistory::RowId Indicator::rowIdFor(std::uint32_t row, PlotHistory& history) {
+  if (rowsHistory_ != &history) {
+    rowIds_.clear();
+    rowsHistory_ = &history;
+  }
+  if (row >= rowIds_.size()) rowIds_.resize(row + 1, kNoRow);
+  if (rowIds_[row] == kNoRow) {
+    // The style pass once per row rather than once per candle.
+    PlotList plots = rowPlots(row);
+    if (!plots.empty()) applyDynamicStyles(plots);
+    rowIds_[row] = history.rowFor(plots);
+  }
+  return rowIds_[row];
+}
+
+void Indicator::evaluateCalculator(const CandlesFeed& feed, PlotHistory& history, std::int64_t index,
+                                   bool isNewCandle, bool replace) {
+  RowValues row;
   PlotList plots;
+  bool asRow = false;
   {
     const PlotHistory::WriteScope scope(history, isNewCandle);
-    plots = calculate(index, isNewCandle, feed, history);
+    asRow = calculateRow(index, isNewCandle, feed, history, row);
+    if (!asRow) plots = calculate(index, isNewCandle, feed, history);
+  }
+  if (asRow) {
+    const PlotHistory::RowId id = rowIdFor(row.row(), history);
+    const auto bits = row.bits(history.rowSize(id));
+    if (replace) {
+      history.replaceLiveRow(id, bits);
+    } else {
+      history.addRow(id, bits);
+    }
+    return;
   }
   if (!plots.empty()) applyDynamicStyles(plots);
-  return plots;
+  if (replace) {
+    history.replaceLive(plots);
+  } else {
+    history.addFast(plots);
+  }
 }
 
 void Indicator::initCurvesData(const CandlesFeed& feed) {
@@ -203,7 +257,7 @@ void Indicator::initCurvesData(const CandlesFeed& feed) {
   PlotHistory& history = *history_;
   try {
     for (auto index = static_cast<std::int64_t>(length) - 1; index >= 0; --index) {
-      history.addFast(evaluateCalculator(feed, history, index, true));
+      evaluateCalculator(feed, history, index, true);
     }
   } catch (...) {
     AppLog::e(withName("CRITICAL EXCEPTION IN initCurvesData FOR ", name_), kTag, errorText(std::current_exception()),
@@ -227,15 +281,15 @@ void Indicator::replaceOrUpdateLastCandle(const CandlesFeed& feed, FeedChangeTyp
   switch (change) {
     case FeedChangeType::onlyLastReplaced:
       if (history.isEmpty()) AppLog::e(withName("curvesDataByIndex is EMPTY for ", name_) + " before replaceLive", kTag);
-      history.replaceLive(evaluateCalculator(feed, history, 0, false));
+      evaluateCalculator(feed, history, 0, false, true);
       break;
-    case FeedChangeType::appendedOne: history.addFast(evaluateCalculator(feed, history, 0, true)); break;
+    case FeedChangeType::appendedOne: evaluateCalculator(feed, history, 0, true); break;
     case FeedChangeType::appendedMany: {
       // A bulk append larger than the feed (the ring dropped the oldest of them) evaluates only the
       // candles the feed holds.
       const std::size_t count = std::min(feed.lastChangeCount(), feed.length());
       for (auto index = static_cast<std::int64_t>(count) - 1; index >= 0; --index) {
-        history.addFast(evaluateCalculator(feed, history, index, true));
+        evaluateCalculator(feed, history, index, true);
       }
       break;
     }

@@ -1,13 +1,17 @@
 #pragma once
 
 // The base of every indicator kind. A kind supplies the calculation that turns one candle into a list
-// of plots; the base runs it over a whole feed (the history pass), keeps the plot history current as
-// live candles change, applies the style inputs, and answers lookups by plot title and candle index.
+// of plots, or, when its candles are one of a few fixed lists, into the values of one of its rows; the
+// base runs it over a whole feed (the history pass), keeps the plot history current as live candles
+// change, applies the style inputs (to a row once, not per candle), and answers lookups by plot title
+// and candle index.
 // One thread at a time: the window's event loop, or a worker that owns a deep clone.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -135,6 +139,8 @@ class Indicator {
   // Moves the drawings after `count` older candles were inserted at the old end of the feed.
   virtual void shiftDrawings(std::int64_t count);
   virtual void dispose();
+  // Builds the rows again on their next use (their plots follow settings an input just changed).
+  void invalidateRows() { rowIds_.clear(); }
 
   // ---- Lookups (never fail on missing data: they answer nothing) ----
 
@@ -203,7 +209,43 @@ class Indicator {
   // the newest candle changed in place. `history` holds the results before this candle, aligned
   // with the feed at the newest ends (history index h is feed index h + feed length - history
   // length); a kind may correct older entries through it.
-  virtual PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) = 0;
+  // A kind whose candles are rows writes them through `calculateRow` instead; the default builds
+  // the list from the row.
+  virtual PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history);
+
+  // One candle of a kind that draws rows: which of its rows, and a value per plot of that row in its
+  // order (absent where not set).
+ public:
+  class RowValues {
+   public:
+    static constexpr std::size_t kMaxPlots = 16;
+    RowValues() { bits_.fill(PlotHistory::bitsOf(std::nullopt)); }
+    void use(std::uint32_t row) { row_ = row; }
+    void setAt(std::size_t position, const std::optional<double>& value) {
+      bits_.at(position) = PlotHistory::bitsOf(value);
+    }
+    // Row `row` with its values from position 0 on.
+    void set(std::uint32_t row, std::initializer_list<std::optional<double>> values) {
+      row_ = row;
+      std::size_t i = 0;
+      for (const std::optional<double>& v : values) setAt(i++, v);
+    }
+    std::uint32_t row() const { return row_; }
+    std::span<const std::uint64_t> bits(std::size_t count) const { return std::span(bits_).first(count); }
+
+   private:
+    std::uint32_t row_ = 0;
+    std::array<std::uint64_t, kMaxPlots> bits_;
+  };
+
+ protected:
+  // The calculation of a kind whose every candle is one of a few fixed lists (its rows, see
+  // `rowPlots`): works as `calculate` and fills `out` instead of building a list, so the candle is
+  // written into the history as values only. The default answers false: the kind calculates lists.
+  virtual bool calculateRow(std::int64_t, bool, const CandlesFeed&, PlotHistory&, RowValues&) { return false; }
+  // Row `row` of the kind: the list `calculateRow` stands for, values aside, before the style pass.
+  // It may follow the settings: the rows are built again after an input changes.
+  virtual PlotList rowPlots(std::uint32_t) const { return {}; }
 
   // Where `shiftDrawings` finds the segments it moves; kinds that keep segments return them.
   virtual std::vector<PlotSegment>* customSegmentsStore() { return nullptr; }
@@ -223,8 +265,10 @@ class Indicator {
     return clone;
   }
 
-  // Runs the calculation for one candle and applies the style overrides.
-  PlotList evaluateCalculator(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, bool isNewCandle);
+  // Runs the calculation for one candle, applies the style overrides and stores the result: a new
+  // candle, or in place of the newest with `replace`.
+  void evaluateCalculator(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, bool isNewCandle,
+                          bool replace = false);
   // The style pass over one candle's plots: changes a plot only where an input overrides it.
   void applyDynamicStyles(PlotList& plots);
 
@@ -238,6 +282,7 @@ class Indicator {
   static FeedStamp stampOf(const CandlesFeed& feed);
 
   void detachAsDeepCloneOf(const Indicator& source);
+  PlotHistory::RowId rowIdFor(std::uint32_t row, PlotHistory& history);
   void clearStyleCaches();
   void clearLookupCaches();
   void injectDynamicStyleInputs();
@@ -296,6 +341,11 @@ class Indicator {
   std::vector<std::size_t> lineOverrideSlots_;
   std::vector<std::pair<SharedText, ResolvedPlotShapeOverride>> shapeOverrides_;
   std::vector<std::size_t> shapeOverrideSlots_;
+
+  // The kind's rows, styled and registered in `rowsHistory_`, by row number.
+  static constexpr PlotHistory::RowId kNoRow = UINT32_MAX;
+  std::vector<PlotHistory::RowId> rowIds_;
+  const PlotHistory* rowsHistory_ = nullptr;
 };
 
 // The label of `indicator` within `list` (the list label rule of the name catalogue).

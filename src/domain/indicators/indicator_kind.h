@@ -10,6 +10,9 @@
 //   static const Bindings& inputBindings();                    saved titles to settings members
 //   std::vector<std::string> availableCurveNames() const;      the curves conditions may read
 //   PlotList calculate(index, isNewCandle, feed, history);     one candle's plots
+// or, for a kind whose candles are one of a few fixed lists, instead of `calculate`:
+//   bool calculateRow(index, isNewCandle, feed, history, out); one candle's row and values
+//   PlotList rowPlots(row) const;                              the list a row stands for
 // and, where the defaults below do not fit, hides one of the hooks:
 //   static Drawn drawnOf(const Settings&);     the drawn form of the settings (identity)
 //   void prepareCopy() const;                  on the source, before a copy (nothing)
@@ -116,8 +119,11 @@ std::vector<InputIndicator> bindInputs(K& kind, const std::vector<InputIndicator
       out.push_back(row);
       continue;
     }
-    out.push_back(row.copyWith(binding->current(kind),
-                               [&kind, apply = binding->apply](const InputValue& v) { apply(kind, v); }));
+    // A kind's rows follow its settings, so a new value drops them.
+    out.push_back(row.copyWith(binding->current(kind), [&kind, apply = binding->apply](const InputValue& v) {
+      apply(kind, v);
+      kind.invalidateRows();
+    }));
   }
   return out;
 }

@@ -264,6 +264,103 @@ void PlotHistory::clear() {
   ++changes_;
 }
 
+// ---- Rows ----
+
+PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots) {
+  Row row;
+  if (!plots.empty()) row.layout = layoutFor(plots);
+  row.cells.reserve(plots.size());
+  for (std::size_t i = 0; i < plots.size(); ++i) {
+    const Plot& p = plots[i];
+    const CurveId id = layouts_[row.layout].curves[i];
+    Curve& c = curves_[id];
+    std::uint16_t style = 0;
+    const PlotData* d = p.data();
+    if (c.kind > kDot || (d != nullptr && !d->isNone())) {
+      row.direct = false;
+    } else {
+      style = styleFor(c, p);
+      if (style == kWholeStyle) row.direct = false;
+    }
+    row.cells.push_back(RowCell{id, style});
+  }
+  if (!row.direct) {
+    row.plots = plots;
+  } else {
+    for (RowId r = 0; r < rows_.size(); ++r) {
+      const Row& other = rows_[r];
+      if (!other.direct || other.layout != row.layout) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < row.cells.size() && same; ++i) same = other.cells[i].style == row.cells[i].style;
+      if (same) return r;
+    }
+  }
+  rows_.push_back(std::move(row));
+  return static_cast<RowId>(rows_.size() - 1);
+}
+
+PlotList PlotHistory::listOfRow(const Row& row, std::span<const std::uint64_t> values) const {
+  PlotList out;
+  out.reserve(row.plots.size());
+  for (std::size_t i = 0; i < row.plots.size(); ++i) {
+    const Plot& p = row.plots[i];
+    const std::optional<double> v = fromBits(values[i]);
+    if (const auto* l = p.as<PlotLine>()) {
+      PlotLineChanges change;
+      change.value = v;
+      out.emplace_back(l->copyWith(change));
+    } else if (const auto* sh = p.as<PlotShape>()) {
+      out.emplace_back(sh->copyWith(v));
+    } else if (const auto* dot = p.as<PlotDot>()) {
+      PlotDot copy = *dot;
+      copy.value = v;
+      out.emplace_back(std::move(copy));
+    } else {
+      out.push_back(p);
+    }
+  }
+  return out;
+}
+
+void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values) {
+  release(slot, false);
+  layoutOf_[slot] = row.layout;
+  for (std::size_t i = 0; i < row.cells.size(); ++i) {
+    const RowCell& cell = row.cells[i];
+    Curve& c = curves_[cell.curve];
+    c.values[slot] = values[i];
+    // A cleared history drops the per-candle styles; they come back with the first other style.
+    if (cell.style != 0 && c.styleOf.empty()) c.styleOf.assign(capacity_, 0);
+    if (!c.styleOf.empty()) c.styleOf[slot] = cell.style;
+  }
+}
+
+void PlotHistory::addRow(RowId id, std::span<const std::uint64_t> values) {
+  const Row& row = rows_.at(id);
+  if (values.size() != row.cells.size()) throw ArgumentError("A row takes one value per plot");
+  if (!row.direct) {
+    addFast(listOfRow(row, values));
+    return;
+  }
+  head_ = head_ + 1 == static_cast<std::int64_t>(capacity_) ? 0 : head_ + 1;
+  ++newestSerial_;
+  writeRow(static_cast<std::size_t>(head_), row, values);
+  if (length_ < capacity_) ++length_;
+  ++changes_;
+}
+
+void PlotHistory::replaceLiveRow(RowId id, std::span<const std::uint64_t> values) {
+  const Row& row = rows_.at(id);
+  if (values.size() != row.cells.size()) throw ArgumentError("A row takes one value per plot");
+  if (!row.direct) {
+    replaceLive(listOfRow(row, values));
+    return;
+  }
+  if (length_ == 0) throw StateError("Cannot replace live item on an empty buffer. Add an item first.");
+  writeRow(slotOf(0), row, values);
+  ++changes_;
+}
+
 PlotHistory::WriteScope::WriteScope(PlotHistory& history, bool isNewCandle) : history_(history) {
   history_.writer_ = isNewCandle ? history_.newestSerial_ + 1 : history_.newestSerial_;
 }
@@ -377,6 +474,7 @@ std::optional<std::size_t> PlotHistory::positionAt(std::int64_t index, CurveId c
 std::size_t PlotHistory::memoryBytes() const {
   std::size_t bytes = sizeof(*this) + layoutOf_.capacity() * sizeof(std::uint32_t);
   for (const Layout& l : layouts_) bytes += sizeof(Layout) + l.curves.capacity() * sizeof(CurveId);
+  for (const Row& r : rows_) bytes += sizeof(Row) + r.cells.capacity() * sizeof(RowCell) + r.plots.capacity() * sizeof(Plot);
   for (const Curve& c : curves_) {
     bytes += sizeof(Curve) + c.values.capacity() * sizeof(std::uint64_t) + c.styles.capacity() * sizeof(Plot) +
              c.styleOf.capacity() * sizeof(std::uint16_t) + c.data.capacity() * sizeof(PlotData);

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +71,24 @@ class PlotHistory {
    private:
     PlotHistory& history_;
   };
+
+  // ---- Rows ----
+
+  // A kind whose candles are one of a few fixed lists (every field but the values the same from
+  // candle to candle) registers each list once as a row: its layout and each plot's style are found
+  // then, so writing a candle stores its values only. Rows stay valid while the history lives.
+  using RowId = std::uint32_t;
+  // The row of `plots` (their values are ignored); the same lists give the same row.
+  RowId rowFor(const PlotList& plots);
+  std::size_t rowSize(RowId row) const { return rows_[row].cells.size(); }
+  // A value as `addRow` takes it.
+  static std::uint64_t bitsOf(const std::optional<double>& v) { return toBits(v); }
+  static std::optional<double> valueOfBits(std::uint64_t bits) { return fromBits(bits); }
+  // Appends a candle whose list is `row` with `values` (one per plot, in the row's order), as
+  // `addFast` would with that list.
+  void addRow(RowId row, std::span<const std::uint64_t> values);
+  // Rewrites the newest candle as `row`: the newest cell of each of its columns; as `replaceLive`.
+  void replaceLiveRow(RowId row, std::span<const std::uint64_t> values);
 
   // ---- Columns ----
 
@@ -132,6 +151,18 @@ class PlotHistory {
   struct Layout {
     std::vector<CurveId> curves;
   };
+  struct RowCell {
+    CurveId curve;
+    std::uint16_t style;
+  };
+  struct Row {
+    std::uint32_t layout = 0;
+    std::vector<RowCell> cells;
+    // Rows the columns cannot hold as values alone (data, levels, fills, boxes, segments, a style
+    // past the table) are stored through their list.
+    bool direct = true;
+    PlotList plots;
+  };
   static constexpr std::uint64_t kAbsentBits = 0x7ff4a55e70000001ULL;
   static constexpr std::uint16_t kWholeStyle = UINT16_MAX;
 
@@ -163,6 +194,8 @@ class PlotHistory {
   std::uint16_t styleFor(Curve& curve, const Plot& plot);
   Plot rebuild(const Curve& curve, std::size_t slot) const;
   PlotList listAt(std::size_t slot) const;
+  void writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values);
+  PlotList listOfRow(const Row& row, std::span<const std::uint64_t> values) const;
 
   std::size_t capacity_;
   std::int64_t head_ = -1;
@@ -176,6 +209,7 @@ class PlotHistory {
   std::vector<Layout> layouts_;
   std::uint32_t lastLayout_ = 0;
   std::vector<std::uint32_t> layoutOf_;  // per slot; layout 0 is the empty list
+  std::vector<Row> rows_;
   bool hasVersions_ = false;
 };
 

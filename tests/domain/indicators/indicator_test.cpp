@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "domain/indicators/indicator_kind.h"
 #include "support/indicator_harness.h"
 #include "test_kinds.h"
 
@@ -99,6 +100,87 @@ TEST(IndicatorHistory, AFailingPassIsLoggedAndPassedOn) {
   const auto trace = log.find("StackTrace:\n#0 ");
   EXPECT_NE(trace, std::string::npos) << log;
   EXPECT_NE(log.find("\n#1 ", trace), std::string::npos) << log;
+}
+
+// A kind that draws rows: the close, and a marker whose text is a setting the style pass leaves
+// alone, so that a row built before the setting changed would show.
+struct RowKindSettings {
+  std::string label = "A";
+};
+struct RowKindState {};
+
+class RowLabelKind final : public IndicatorKind<RowLabelKind, RowKindState, RowKindSettings> {
+ public:
+  static std::unique_ptr<RowLabelKind> make() {
+    return Indicator::create<RowLabelKind>({}, std::int64_t{1}, RowKindSettings{}, std::make_shared<RowKindState>());
+  }
+  static std::vector<InputIndicator> defaultInputs() {
+    return {InputIndicator("label", "Settings", InputType::string, std::string("A"))};
+  }
+  static const Bindings& inputBindings() {
+    static const Bindings table{bind("label", &RowKindSettings::label)};
+    return table;
+  }
+  std::vector<std::string> availableCurveNames() const override { return {"Close"}; }
+
+ protected:
+  bool calculateRow(std::int64_t index, bool, const CandlesFeed& feed, PlotHistory&, RowValues& out) override {
+    const double close = feed[index].close();
+    // Row 1 above 3, so that candles switch rows.
+    out.set(close > 3 ? 1 : 0, {close, close});
+    return true;
+  }
+  PlotList rowPlots(std::uint32_t row) const override {
+    PlotShape mark("Mark", std::nullopt, row == 1 ? LabelShape::labelUp : LabelShape::labelDown,
+                   LabelPosition::absolute, colors::white);
+    mark.text = SharedText(settings_.label);
+    return {PlotLine("Close", std::nullopt, SharedColor(0xFF2196F3)), mark};
+  }
+
+ private:
+  friend class Indicator;
+  friend IndicatorKind;
+  RowLabelKind(std::int64_t id, RowKindSettings s, std::shared_ptr<RowKindState> state)
+      : IndicatorKind(IndicatorName::macd, IndicatorPosition::notOnTheChart, id, std::move(s), std::move(state)) {}
+  RowLabelKind(const RowLabelKind&) = default;
+};
+
+TEST(IndicatorRows, RowsReadAsListsAndFollowASettingChangedBetweenCandles) {
+  const auto candles = rampCandles(DateTime::utc(2024, 1, 1), hours(1), 6);
+  auto feed = makeFeed(std::vector<Candle>(candles.begin(), candles.begin() + 5));
+  auto kind = RowLabelKind::make();
+  kind->initCurvesData(*feed);
+  feed->onInfoChanged().subscribe([&](const FeedChangeType& c) { kind->replaceOrUpdateLastCandle(*feed, c); });
+  const auto text = [&](std::int64_t i) {
+    const auto mark = kind->getPlotByName<PlotShape>("Mark", i);
+    return mark && mark->text ? std::string(mark->text->view()) : std::string("none");
+  };
+  for (std::int64_t i = 0; i < 5; ++i) {
+    const double close = 5.0 - static_cast<double>(i);
+    EXPECT_EQ(kind->getValue(i, "Close"), close) << i;
+    EXPECT_EQ(kind->getValue(i, "Mark"), close) << i;
+    const auto mark = kind->getPlotByName<PlotShape>("Mark", i);
+    ASSERT_TRUE(mark.has_value());
+    EXPECT_EQ(mark->shape, close > 3 ? LabelShape::labelUp : LabelShape::labelDown) << i;
+    EXPECT_EQ(text(i), "A");
+    // The style pass reaches rows as it reaches lists: the injected colour input (white by default)
+    // replaces the kind's blue.
+    EXPECT_EQ(kind->getPlotByName<PlotLine>("Close", i)->color, colors::white);
+  }
+
+  kind->findInput("label")->updateValue(std::string("B"));
+  // A tick of the newest candle, then a new one: both drawn with the new text, the rest as they were.
+  CandleChanges lower;
+  lower.close = 2.0;
+  feed->onNewCandle(candles[4].copyWith(lower), Resolution::HOUR);
+  EXPECT_EQ(kind->getValue(0, "Close"), 2.0);
+  EXPECT_EQ(kind->getPlotByName<PlotShape>("Mark", 0)->shape, LabelShape::labelDown) << "the tick switched rows";
+  EXPECT_EQ(text(0), "B");
+  feed->onNewCandle(candles[5], Resolution::HOUR);
+  EXPECT_EQ(kind->curvesDataByIndex()->length(), 6u);
+  EXPECT_EQ(text(0), "B");
+  EXPECT_EQ(text(1), "B");
+  EXPECT_EQ(text(2), "A");
 }
 
 TEST(IndicatorIdentity, AnIndicatorEqualsOnlyItself) {

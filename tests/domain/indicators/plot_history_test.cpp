@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
+#include <string>
 
 #include "domain/indicators/indicator.h"
 #include "support/indicator_harness.h"
@@ -218,6 +220,120 @@ TEST(PlotHistory, AReplayReadsWhatLiveReadAtEveryBar) {
   }
   // The rewritten tick left no trace: the final close marks the candle.
   EXPECT_EQ(live->getValue(2, "Mark"), candles.back().close());
+}
+
+
+// The lists a kind's rows stand for: two styles of the same curves, another layout, shapes and dots,
+// and rows the columns cannot hold as values alone (data, a level).
+std::vector<PlotList> sampleRows() {
+  PlotLine band("Band", std::nullopt, colors::white, 1.0, PlotStyle::line, false);
+  PlotLine shown = band;
+  shown.isVisible = true;
+  PlotLine wide("Main", std::nullopt, colors::green, 2.0);
+  wide.dashArray = makeDashPattern({2, 2});
+  PlotShape buy("Buy", std::nullopt, LabelShape::labelUp, LabelPosition::belowBar, colors::green, 2.0);
+  buy.text = SharedText("BUY");
+  PlotLine withData("Main", std::nullopt, colors::red);
+  withData.data = PlotData(1.5);
+  return {
+      {PlotLine("Main", std::nullopt, colors::red), band},
+      {PlotLine("Main", std::nullopt, colors::red), shown},
+      {PlotLine("Main", std::nullopt, colors::red)},
+      {wide, buy, PlotDot("Dot", std::nullopt, colors::white, 3.0)},
+      {},
+      {withData, band},
+      {PlotLine("Main", std::nullopt, colors::red), HLine(colors::white, SharedText(), 70.0)},
+  };
+}
+
+PlotList withValues(PlotList plots, const std::vector<std::optional<double>>& values) {
+  for (std::size_t i = 0; i < plots.size(); ++i) {
+    if (const auto* l = plots[i].as<PlotLine>()) {
+      PlotLineChanges change;
+      change.value = values[i];
+      plots[i] = Plot(l->copyWith(change));
+    } else if (const auto* sh = plots[i].as<PlotShape>()) {
+      plots[i] = Plot(sh->copyWith(values[i]));
+    } else if (const auto* d = plots[i].as<PlotDot>()) {
+      PlotDot copy = *d;
+      copy.value = values[i];
+      plots[i] = Plot(std::move(copy));
+    }
+  }
+  return plots;
+}
+
+// A history written through rows must read exactly as one written the same lists: appends past the
+// ring's end, live rewrites switching rows, corrections kept as versions, a clear in the middle.
+TEST(PlotHistory, RowsReadAsTheListsTheyStandFor) {
+  const std::vector<PlotList> rows = sampleRows();
+  PlotHistory byList(5);
+  PlotHistory byRow(5);
+  std::vector<PlotHistory::RowId> ids;
+  for (const PlotList& r : rows) ids.push_back(byRow.rowFor(r));
+  EXPECT_EQ(byRow.rowFor(rows[1]), ids[1]) << "the same list gives the same row";
+  EXPECT_NE(ids[0], ids[1]) << "another style is another row";
+
+  const std::vector<std::optional<double>> pool{1.5, std::nullopt, std::numeric_limits<double>::quiet_NaN(), -2.0,
+                                                0.0};
+  for (int step = 0; step < 40; ++step) {
+    const std::size_t r = static_cast<std::size_t>(step * 3 + step / 7) % rows.size();
+    std::vector<std::optional<double>> values;
+    std::vector<std::uint64_t> bits;
+    for (std::size_t i = 0; i < rows[r].size(); ++i) {
+      std::optional<double> v = pool[(static_cast<std::size_t>(step) + i * 2) % pool.size()];
+      // NaN against absent is checked on lines; markers compare whole.
+      if (v && std::isnan(*v) && !rows[r][i].is<PlotLine>()) v = 3.0;
+      values.push_back(v);
+      bits.push_back(PlotHistory::bitsOf(values.back()));
+    }
+    const PlotList list = withValues(rows[r], values);
+    const bool live = step % 3 == 2 && !byList.isEmpty();
+    if (step % 5 == 4 && byList.length() > 2) {
+      // A correction of an older candle while the next one is calculated, as late marks are made.
+      const PlotList older = withValues(rows[1], {7.0, 8.0});
+      const PlotHistory::WriteScope a(byList, !live);
+      const PlotHistory::WriteScope b(byRow, !live);
+      byList.set(2, older);
+      byRow.set(2, older);
+    }
+    if (live) {
+      byList.replaceLive(list);
+      byRow.replaceLiveRow(ids[r], bits);
+    } else {
+      byList.addFast(list);
+      byRow.addRow(ids[r], bits);
+    }
+    if (step == 23) {
+      byList.clear();
+      byRow.clear();
+    }
+    ASSERT_EQ(byRow.length(), byList.length());
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(byList.length()); ++k) {
+      const std::string where = "step " + std::to_string(step) + ", index " + std::to_string(k);
+      expectSameList(byList[k], byRow[k], where);
+      for (std::string_view title : {"Main", "Band"}) {
+        const PlotHistory::CurveId a = byList.curveAt(k, title);
+        const PlotHistory::CurveId b = byRow.curveAt(k, title);
+        ASSERT_EQ(a == PlotHistory::kNoCurve, b == PlotHistory::kNoCurve) << where;
+        if (a == PlotHistory::kNoCurve) continue;
+        for (std::int64_t asOf = 0; asOf <= k; ++asOf) {
+          const auto x = byList.valueAsOf(k, a, asOf);
+          const auto y = byRow.valueAsOf(k, b, asOf);
+          ASSERT_EQ(x.has_value(), y.has_value()) << where << " as of " << asOf;
+          if (x && !std::isnan(*x)) {
+            EXPECT_EQ(*x, *y) << where << " as of " << asOf;
+          }
+        }
+      }
+    }
+  }
+
+  PlotHistory empty(3);
+  const PlotHistory::RowId one = empty.rowFor(rows[2]);
+  const std::uint64_t bits[] = {PlotHistory::bitsOf(1.0), PlotHistory::bitsOf(2.0)};
+  EXPECT_THROW(empty.replaceLiveRow(one, std::span(bits).first(1)), StateError);
+  EXPECT_THROW(empty.addRow(one, bits), ArgumentError) << "one value per plot of the row";
 }
 
 }  // namespace

@@ -51,17 +51,23 @@ void AwesomeOscillatorIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList AwesomeOscillatorIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                               PlotHistory&) {
+bool AwesomeOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                              PlotHistory&, RowValues& out) {
   RollingAwesomeOscillator& ao = *calculator_;
   const Candle& candle = feed[index];
   ao.add(HighLowInput{candle.high(), isNewCandle, candle.low()});
   const std::optional<double> value = ao.currentValue();
   const std::optional<double> previous = ao.previousValue();
   const bool growing = value && previous && *value > *previous;
+  out.set(growing ? 1 : 0, {value});
+  return true;
+}
+
+// Row 1 is a growing bar, row 0 a falling one.
+PlotList AwesomeOscillatorIndicator::rowPlots(std::uint32_t row) const {
   PlotList plots;
   plots.reserve(1);
-  plots.emplace_back(PlotLine("AO", value, growing ? drawn_.aoGrowingColor : drawn_.aoFallingColor,
+  plots.emplace_back(PlotLine("AO", std::nullopt, row == 1 ? drawn_.aoGrowingColor : drawn_.aoFallingColor,
                               drawn_.aoStrokeWidth, PlotStyle::histogram, drawn_.aoIsVisible));
   return plots;
 }

@@ -97,19 +97,25 @@ void CCIIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList CCIIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool CCIIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                RowValues& out) {
   const CciOutput r = calculator_->add(FeedIndexInput{feed, index, isNewCandle});
+  out.set(0, {r.cci, r.smoothingMa, r.bbUpper, r.bbLower});
+  return true;
+}
+
+PlotList CCIIndicator::rowPlots(std::uint32_t) const {
   const Settings& d = drawn_;
   const bool average = d.maType != "None";
   const bool bands = d.maType == RollingCci::kBollingerType;
   PlotList plots;
   plots.reserve(4);
-  plots.emplace_back(PlotLine("CCI", r.cci, d.cciColor, d.cciStrokeWidth, PlotStyle::line, d.cciIsVisible));
+  plots.emplace_back(PlotLine("CCI", std::nullopt, d.cciColor, d.cciStrokeWidth, PlotStyle::line, d.cciIsVisible));
   plots.emplace_back(
-      PlotLine("CCI-based MA", r.smoothingMa, d.maColor, d.maStrokeWidth, PlotStyle::line, d.maIsVisible && average));
-  plots.emplace_back(PlotLine("Upper Bollinger Band", r.bbUpper, d.bbUpperColor, d.bbUpperStrokeWidth, PlotStyle::line,
+      PlotLine("CCI-based MA", std::nullopt, d.maColor, d.maStrokeWidth, PlotStyle::line, d.maIsVisible && average));
+  plots.emplace_back(PlotLine("Upper Bollinger Band", std::nullopt, d.bbUpperColor, d.bbUpperStrokeWidth, PlotStyle::line,
                               d.bbUpperIsVisible && bands));
-  plots.emplace_back(PlotLine("Lower Bollinger Band", r.bbLower, d.bbLowerColor, d.bbLowerStrokeWidth, PlotStyle::line,
+  plots.emplace_back(PlotLine("Lower Bollinger Band", std::nullopt, d.bbLowerColor, d.bbLowerStrokeWidth, PlotStyle::line,
                               d.bbLowerIsVisible && bands));
   return plots;
 }

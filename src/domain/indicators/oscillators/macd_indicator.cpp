@@ -77,18 +77,31 @@ SharedColor MACDIndicator::histogramColor(const Settings& s, const std::optional
   return growing ? s.histGrowingNegativeColor : s.histFallingNegativeColor;
 }
 
-PlotList MACDIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                  PlotHistory& history) {
+bool MACDIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                                 RowValues& out) {
   RollingMacd& macd = *calculator_;
   macd.add(ValueInput{isNewCandle, feed[index].close()});
   const std::optional<double> histogram = macd.histogram();
-  const SharedColor color = histogramColor(drawn_, histogram, previousHistogram(history, isNewCandle));
+  const std::optional<double> previous = previousHistogram(history, isNewCandle);
+  // The rows in `histogramColor`'s order of cases.
+  std::uint32_t row = 0;
+  if (histogram) {
+    const bool growing = previous && *histogram > *previous;
+    row = *histogram >= 0 ? (growing ? 1 : 2) : (growing ? 3 : 4);
+  }
+  out.set(row, {macd.macdLine(), macd.signalLine(), histogram});
+  return true;
+}
 
+PlotList MACDIndicator::rowPlots(std::uint32_t row) const {
+  const Settings& s = drawn_;
+  const SharedColor colors[] = {SharedColor(0xFF26A69A), s.histGrowingPositiveColor, s.histFallingPositiveColor,
+                                s.histGrowingNegativeColor, s.histFallingNegativeColor};
   PlotList plots;
   plots.reserve(3);
-  plots.emplace_back(PlotLine("MACD", macd.macdLine(), SharedColor(0xFF2196F3), 1.0));
-  plots.emplace_back(PlotLine("Signal", macd.signalLine(), SharedColor(0xFFFF6D00), 1.0));
-  plots.emplace_back(PlotLine("Histogram", histogram, color, drawn_.histStrokeWidth, PlotStyle::histogram,
+  plots.emplace_back(PlotLine("MACD", std::nullopt, SharedColor(0xFF2196F3), 1.0));
+  plots.emplace_back(PlotLine("Signal", std::nullopt, SharedColor(0xFFFF6D00), 1.0));
+  plots.emplace_back(PlotLine("Histogram", std::nullopt, colors[row], drawn_.histStrokeWidth, PlotStyle::histogram,
                               drawn_.histogramIsVisible));
   return plots;
 }

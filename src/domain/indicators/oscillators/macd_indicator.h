@@ -44,7 +44,11 @@ class MACDIndicator final : public IndicatorKind<MACDIndicator, RollingMacd, MAC
                                     const std::optional<double>& previous);
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  // One row per histogram colour: 0 without a histogram, then growing and falling above zero, growing
+  // and falling below.
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;

@@ -78,11 +78,16 @@ void MFIIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList MFIIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
-  const std::optional<double> value = calculator_->add(FeedIndexInput{feed, index, isNewCandle});
+bool MFIIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                RowValues& out) {
+  out.set(0, {calculator_->add(FeedIndexInput{feed, index, isNewCandle})});
+  return true;
+}
+
+PlotList MFIIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);
-  plots.emplace_back(PlotLine("MFI", value, drawn_.mfiColor, drawn_.mfiStrokeWidth, drawn_.mfiStyle, drawn_.mfiIsVisible));
+  plots.emplace_back(PlotLine("MFI", std::nullopt, drawn_.mfiColor, drawn_.mfiStrokeWidth, drawn_.mfiStyle, drawn_.mfiIsVisible));
   return plots;
 }
 

@@ -274,8 +274,8 @@ std::int64_t RelativeStrengthIndex::lookbackConfirmationOffset() const {
 
 // ---- Per candle ----
 
-PlotList RelativeStrengthIndex::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                          PlotHistory& history) {
+bool RelativeStrengthIndex::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                         PlotHistory& history, RowValues& out) {
   RsiCalculators& c = *calculator_;
   if (isNewCandle) {
     ++newestSerial_;
@@ -306,11 +306,8 @@ PlotList RelativeStrengthIndex::calculate(std::int64_t index, bool isNewCandle, 
   c.pivots.add(isNewCandle, candle.openTime().millisecondsSinceEpoch(), rsi.value_or(kNaN));
 
   const Params& p = settings_;
-  PlotList plots;
-  plots.reserve(p.calculateDivergence ? 6 : 2);
-  plots.emplace_back(PlotLine("RSI", rsi, p.rsiColor, p.rsiStrokeWidth, PlotStyle::line, p.rsiIsVisible));
-  plots.emplace_back(PlotLine("SMA RSI", sma, p.smaRsiColor, p.smaRsiStrokeWidth, PlotStyle::line, p.smaRsiIsVisible));
-  if (!p.calculateDivergence) return plots;
+  out.set(p.calculateDivergence ? 1 : 0, {rsi, sma});
+  if (!p.calculateDivergence) return true;
 
   if (!isNewCandle) {
     // The candidate is tested again: drop what its earlier version added.
@@ -320,7 +317,17 @@ PlotList RelativeStrengthIndex::calculate(std::int64_t index, bool isNewCandle, 
     if (segments_.size() != before) exposedStale_ = true;
   }
   if (rsi) testDivergence(index, isNewCandle, feed, history, *rsi);
+  return true;
+}
 
+PlotList RelativeStrengthIndex::rowPlots(std::uint32_t row) const {
+  const Params& p = settings_;
+  PlotList plots;
+  plots.reserve(row == 1 ? 6 : 2);
+  plots.emplace_back(PlotLine("RSI", std::nullopt, p.rsiColor, p.rsiStrokeWidth, PlotStyle::line, p.rsiIsVisible));
+  plots.emplace_back(
+      PlotLine("SMA RSI", std::nullopt, p.smaRsiColor, p.smaRsiStrokeWidth, PlotStyle::line, p.smaRsiIsVisible));
+  if (row != 1) return plots;
   plots.emplace_back(PlotLine("Regular Bullish", std::nullopt, kBullish, 1.0, PlotStyle::line, false));
   PlotShape bullishLabel("Regular Bullish Label", std::nullopt, LabelShape::labelUp, LabelPosition::absolute, kBullish,
                          2.0, false);

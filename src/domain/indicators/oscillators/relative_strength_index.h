@@ -149,7 +149,10 @@ class RelativeStrengthIndex final
   bool lastDivergenceIsBearish(const CandlesFeed& feed, std::int64_t index) const;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  // Row 0 without the divergence marks, row 1 with them.
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;

@@ -69,12 +69,18 @@ void ROCIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList ROCIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool ROCIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                RowValues& out) {
   RollingROC& roc = *calculator_;
   roc.add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
+  out.set(0, {roc.currentValue()});
+  return true;
+}
+
+PlotList ROCIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);
-  plots.emplace_back(PlotLine("ROC", roc.currentValue(), drawn_.rocColor, drawn_.rocStrokeWidth, PlotStyle::line,
+  plots.emplace_back(PlotLine("ROC", std::nullopt, drawn_.rocColor, drawn_.rocStrokeWidth, PlotStyle::line,
                               drawn_.rocIsVisible));
   return plots;
 }

@@ -120,20 +120,23 @@ void MovingAverageKind<Derived>::resetState() {
 }
 
 template <typename Derived>
-PlotList MovingAverageKind<Derived>::warmUpPlots() const {
+PlotList MovingAverageKind<Derived>::rowPlots(std::uint32_t row) const {
+  const bool warmUp = row == 0;
   PlotList plots;
   plots.reserve(4);
   plots.emplace_back(PlotLine(flavour_->mainTitle, std::nullopt, kMainColor, 1.0, PlotStyle::line, true));
+  plots.emplace_back(PlotLine(flavour_->smoothingTitle, std::nullopt, flavour_->smoothingColor, 1.0, PlotStyle::line,
+                              !warmUp && drawn_.smoothingVisible));
   plots.emplace_back(
-      PlotLine(flavour_->smoothingTitle, std::nullopt, flavour_->smoothingColor, 1.0, PlotStyle::line, false));
-  plots.emplace_back(PlotLine("Upper Bollinger Band", std::nullopt, kBandColor, 1.0, PlotStyle::line, false));
-  plots.emplace_back(PlotLine("Lower Bollinger Band", std::nullopt, kBandColor, 1.0, PlotStyle::line, false));
+      PlotLine("Upper Bollinger Band", std::nullopt, kBandColor, 1.0, PlotStyle::line, !warmUp && drawn_.bands));
+  plots.emplace_back(
+      PlotLine("Lower Bollinger Band", std::nullopt, kBandColor, 1.0, PlotStyle::line, !warmUp && drawn_.bands));
   return plots;
 }
 
 template <typename Derived>
-PlotList MovingAverageKind<Derived>::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                         PlotHistory&) {
+bool MovingAverageKind<Derived>::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                              PlotHistory&, Indicator::RowValues& out) {
   State& st = *calculator_;
   if (isNewCandle) {
     st.smoothingFed = false;
@@ -153,7 +156,8 @@ PlotList MovingAverageKind<Derived>::calculate(std::int64_t index, bool isNewCan
     // An earlier version of this bar that reached the smoothing and the band becomes a gap there.
     if (st.smoothingFed) st.smoothing.addValue(false, kNaN, candle.volume());
     st.band.drop();
-    return warmUpPlots();
+    out.use(0);
+    return true;
   }
 
   if (drawn_.bands) st.band.set(*m);
@@ -170,15 +174,8 @@ PlotList MovingAverageKind<Derived>::calculate(std::int64_t index, bool isNewCan
       lower = *s - *d * drawn_.bbMult;
     }
   }
-
-  PlotList plots;
-  plots.reserve(4);
-  plots.emplace_back(PlotLine(flavour_->mainTitle, m, kMainColor, 1.0, PlotStyle::line, true));
-  plots.emplace_back(
-      PlotLine(flavour_->smoothingTitle, s, flavour_->smoothingColor, 1.0, PlotStyle::line, drawn_.smoothingVisible));
-  plots.emplace_back(PlotLine("Upper Bollinger Band", upper, kBandColor, 1.0, PlotStyle::line, drawn_.bands));
-  plots.emplace_back(PlotLine("Lower Bollinger Band", lower, kBandColor, 1.0, PlotStyle::line, drawn_.bands));
-  return plots;
+  out.set(1, {m, s, upper, lower});
+  return true;
 }
 
 // ---- SimpleMovingAverageIndicator ----

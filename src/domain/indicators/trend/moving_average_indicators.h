@@ -112,7 +112,10 @@ class MovingAverageKind
   MovingAverageKind(const Flavour& flavour, std::int64_t id, Settings settings, std::shared_ptr<State> state);
   MovingAverageKind(const MovingAverageKind&) = default;
 
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  // Row 0 before the main line has a value, row 1 after.
+  PlotList rowPlots(std::uint32_t row) const override;
 
   using Base::calculator_;
   using Base::drawn_;
@@ -124,7 +127,6 @@ class MovingAverageKind
 
  private:
   friend Base;
-  PlotList warmUpPlots() const;
 
   const Flavour* flavour_;
 };

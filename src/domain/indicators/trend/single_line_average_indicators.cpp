@@ -63,10 +63,16 @@ void WMAIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList WMAIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool WMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                               RowValues& out) {
   RollingWMA& wma = *calculator_;
   wma.add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
-  return oneLine("WMA", wma.currentValue(), drawn_.color, drawn_.strokeWidth, drawn_.style, drawn_.isVisible);
+  out.set(0, {wma.currentValue()});
+  return true;
+}
+
+PlotList WMAIndicator::rowPlots(std::uint32_t) const {
+  return oneLine("WMA", std::nullopt, drawn_.color, drawn_.strokeWidth, drawn_.style, drawn_.isVisible);
 }
 
 // ---- LSMAIndicator ----
@@ -107,10 +113,16 @@ void LSMAIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList LSMAIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool LSMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                RowValues& out) {
   RollingLsma& lsma = *calculator_;
   lsma.add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
-  return oneLine("LSMA", lsma.currentValue(), drawn_.color, drawn_.strokeWidth, drawn_.style, drawn_.isVisible);
+  out.set(0, {lsma.currentValue()});
+  return true;
+}
+
+PlotList LSMAIndicator::rowPlots(std::uint32_t) const {
+  return oneLine("LSMA", std::nullopt, drawn_.color, drawn_.strokeWidth, drawn_.style, drawn_.isVisible);
 }
 
 // ---- TEMAIndicator ----
@@ -149,10 +161,16 @@ void TEMAIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList TEMAIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool TEMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                RowValues& out) {
   RollingTEMA& tema = *calculator_;
   tema.add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
-  return oneLine("TEMA", tema.currentValue(), drawn_.color, drawn_.strokeWidth, drawn_.style, drawn_.isVisible);
+  out.set(0, {tema.currentValue()});
+  return true;
+}
+
+PlotList TEMAIndicator::rowPlots(std::uint32_t) const {
+  return oneLine("TEMA", std::nullopt, drawn_.color, drawn_.strokeWidth, drawn_.style, drawn_.isVisible);
 }
 
 // ---- ALMAIndicator ----
@@ -186,10 +204,16 @@ void ALMAIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList ALMAIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool ALMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                RowValues& out) {
   RollingALMA& alma = *calculator_;
   alma.add(ValueInput{isNewCandle, feed[index].close()});
-  return oneLine("ALMA", alma.currentValue(), SharedColor(0xFF2196F3), 1.5);
+  out.set(0, {alma.currentValue()});
+  return true;
+}
+
+PlotList ALMAIndicator::rowPlots(std::uint32_t) const {
+  return oneLine("ALMA", std::nullopt, SharedColor(0xFF2196F3), 1.5);
 }
 
 // ---- ZEMAIndicator ----
@@ -230,10 +254,16 @@ void ZEMAIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList ZEMAIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool ZEMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                RowValues& out) {
   RollingZema& zema = *calculator_;
   zema.add(ValueInput{isNewCandle, feed[index].close()});
-  return oneLine("ZEMA", zema.currentValue(), drawn_.color, drawn_.strokeWidth);
+  out.set(0, {zema.currentValue()});
+  return true;
+}
+
+PlotList ZEMAIndicator::rowPlots(std::uint32_t) const {
+  return oneLine("ZEMA", std::nullopt, drawn_.color, drawn_.strokeWidth);
 }
 
 // ---- ZLSMAIndicator ----
@@ -283,10 +313,16 @@ bool ZLSMAIndicator::zlsmaThroughCloseCandle(const CandlesFeed& candlesFeed, std
   return false;
 }
 
-PlotList ZLSMAIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool ZLSMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                 RowValues& out) {
   RollingZlsma& zlsma = *calculator_;
   zlsma.add(ValueInput{isNewCandle, feed[index].close()});
-  return oneLine("ZLSMA", zlsma.currentValue(), SharedColor(0xFFFFEB3B), 3.0);
+  out.set(0, {zlsma.currentValue()});
+  return true;
+}
+
+PlotList ZLSMAIndicator::rowPlots(std::uint32_t) const {
+  return oneLine("ZLSMA", std::nullopt, SharedColor(0xFFFFEB3B), 3.0);
 }
 
 // ---- McGinleyDynamicIndicator ----
@@ -331,11 +367,16 @@ void McGinleyDynamicIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList McGinleyDynamicIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                             PlotHistory&) {
+bool McGinleyDynamicIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                           RowValues& out) {
   RollingMcGinley& md = *calculator_;
   md.add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
-  return oneLine("McGinley", md.currentValue(), drawn_.mdColor, drawn_.mdStrokeWidth, PlotStyle::line,
+  out.set(0, {md.currentValue()});
+  return true;
+}
+
+PlotList McGinleyDynamicIndicator::rowPlots(std::uint32_t) const {
+  return oneLine("McGinley", std::nullopt, drawn_.mdColor, drawn_.mdStrokeWidth, PlotStyle::line,
                  drawn_.mdIsVisible);
 }
 
@@ -381,13 +422,19 @@ void TRAMAIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList TRAMAIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool TRAMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                 RowValues& out) {
   RollingTrama& trama = *calculator_;
   const Candle& c = feed[index];
   trama.add(HighLowCloseInput{c.close(), c.high(), isNewCandle, c.low()});
   std::optional<double> value = trama.currentValue();
   if (value && std::isnan(*value)) value.reset();
-  return oneLine("TRAMA", value, SharedColor(0xFFFF1100), 2.0);
+  out.set(0, {value});
+  return true;
+}
+
+PlotList TRAMAIndicator::rowPlots(std::uint32_t) const {
+  return oneLine("TRAMA", std::nullopt, SharedColor(0xFFFF1100), 2.0);
 }
 
 }  // namespace zedevid

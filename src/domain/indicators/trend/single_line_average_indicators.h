@@ -43,7 +43,9 @@ class WMAIndicator final : public IndicatorKind<WMAIndicator, RollingWMA, WMASet
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;
@@ -75,7 +77,9 @@ class LSMAIndicator final : public IndicatorKind<LSMAIndicator, RollingLsma, LSM
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;
@@ -106,7 +110,9 @@ class TEMAIndicator final : public IndicatorKind<TEMAIndicator, RollingTEMA, TEM
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;
@@ -134,7 +140,9 @@ class ALMAIndicator final : public IndicatorKind<ALMAIndicator, RollingALMA, ALM
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;
@@ -163,7 +171,9 @@ class ZEMAIndicator final : public IndicatorKind<ZEMAIndicator, RollingZema, ZEM
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;
@@ -196,7 +206,9 @@ class ZLSMAIndicator final : public IndicatorKind<ZLSMAIndicator, RollingZlsma, 
   bool zlsmaThroughCloseCandle(const CandlesFeed& candlesFeed, std::int64_t index) const;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;
@@ -230,7 +242,9 @@ class McGinleyDynamicIndicator final
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;
@@ -257,7 +271,9 @@ class TRAMAIndicator final : public IndicatorKind<TRAMAIndicator, RollingTrama, 
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;

@@ -42,12 +42,17 @@ void ATRIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList ATRIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool ATRIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                RowValues& out) {
   const double atr = calculator_->add(FeedIndexInput{feed, index, isNewCandle});
+  out.set(0, {std::isnan(atr) ? std::nullopt : std::optional<double>(atr)});
+  return true;
+}
+
+PlotList ATRIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
-  plots.reserve(1);
-  plots.emplace_back(PlotLine("ATR", std::isnan(atr) ? std::nullopt : std::optional<double>(atr), drawn_.color,
-                              drawn_.strokeWidth, PlotStyle::line, drawn_.curveIsVisible));
+  plots.emplace_back(
+      PlotLine("ATR", std::nullopt, drawn_.color, drawn_.strokeWidth, PlotStyle::line, drawn_.curveIsVisible));
   return plots;
 }
 
@@ -83,7 +88,8 @@ void ATRBandsIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList ATRBandsIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool ATRBandsIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                     RowValues& out) {
   const auto length = static_cast<std::int64_t>(feed.length());
   std::optional<double> upper;
   std::optional<double> lower;
@@ -96,10 +102,15 @@ PlotList ATRBandsIndicator::calculate(std::int64_t index, bool isNewCandle, cons
       lower = centre - atr * drawn_.multiplier;
     }
   }
+  out.set(0, {upper, lower});
+  return true;
+}
+
+PlotList ATRBandsIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(2);
-  plots.emplace_back(PlotLine("ATR Upper Band", upper, SharedColor(), 1.0));
-  plots.emplace_back(PlotLine("ATR Lower Band", lower, SharedColor(), 1.0));
+  plots.emplace_back(PlotLine("ATR Upper Band", std::nullopt, SharedColor(), 1.0));
+  plots.emplace_back(PlotLine("ATR Lower Band", std::nullopt, SharedColor(), 1.0));
   return plots;
 }
 

@@ -37,7 +37,9 @@ class ATRIndicator final : public IndicatorKind<ATRIndicator, AverageTrueRange, 
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;
@@ -69,7 +71,9 @@ class ATRBandsIndicator final : public IndicatorKind<ATRBandsIndicator, AverageT
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;

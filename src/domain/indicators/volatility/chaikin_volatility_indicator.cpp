@@ -98,8 +98,8 @@ void ChainkinVolatilityIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList ChainkinVolatilityIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                                PlotHistory&) {
+bool ChainkinVolatilityIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                               PlotHistory&, RowValues& out) {
   const Candle& candle = feed[index];
   calculator_->add(HighLowInput{candle.high(), isNewCandle, candle.low()});
   const ChaikinVolatilityValue v = calculator_->currentValue();
@@ -109,13 +109,18 @@ PlotList ChainkinVolatilityIndicator::calculate(std::int64_t index, bool isNewCa
     bgUpper = std::max({*v.volatility, *v.average, *v.threshold});
     bgLower = std::min({*v.volatility, *v.average, *v.threshold});
   }
+  out.set(0, {v.volatility, v.average, v.threshold, bgUpper, bgLower});
+  return true;
+}
+
+PlotList ChainkinVolatilityIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(5);
-  plots.emplace_back(PlotLine("Chaikin Volatility", v.volatility, SharedColor(0xFF2196F3)));
-  plots.emplace_back(PlotLine("Average Volatility", v.average, SharedColor(0xFFFF9800)));
-  plots.emplace_back(PlotLine("High Volatility Threshold", v.threshold, SharedColor(0xFF4CAF50)));
-  plots.emplace_back(PlotLine("Bg Upper", bgUpper, SharedColor(), 1.0, PlotStyle::line, false));
-  plots.emplace_back(PlotLine("Bg Lower", bgLower, SharedColor(), 1.0, PlotStyle::line, false));
+  plots.emplace_back(PlotLine("Chaikin Volatility", std::nullopt, SharedColor(0xFF2196F3)));
+  plots.emplace_back(PlotLine("Average Volatility", std::nullopt, SharedColor(0xFFFF9800)));
+  plots.emplace_back(PlotLine("High Volatility Threshold", std::nullopt, SharedColor(0xFF4CAF50)));
+  plots.emplace_back(PlotLine("Bg Upper", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false));
+  plots.emplace_back(PlotLine("Bg Lower", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false));
   return plots;
 }
 

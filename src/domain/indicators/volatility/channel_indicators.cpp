@@ -19,14 +19,16 @@ S withColors(std::uint32_t upper, std::uint32_t basis, std::uint32_t lower) {
 }
 
 // The three curves of a band kind, as the instance was built.
-PlotList bandPlots(const BandsResult& r, const BandStyle& s, SharedText upper, SharedText basis, SharedText lower) {
+PlotList bandPlots(const BandStyle& s, SharedText upper, SharedText basis, SharedText lower) {
   PlotList plots;
   plots.reserve(3);
-  plots.emplace_back(PlotLine(upper, r.upper, s.upperColor, s.upperStrokeWidth, PlotStyle::line, s.upperIsVisible));
-  plots.emplace_back(PlotLine(basis, r.basis, s.basisColor, s.basisStrokeWidth, PlotStyle::line, s.basisIsVisible));
-  plots.emplace_back(PlotLine(lower, r.lower, s.lowerColor, s.lowerStrokeWidth, PlotStyle::line, s.lowerIsVisible));
+  plots.emplace_back(PlotLine(upper, std::nullopt, s.upperColor, s.upperStrokeWidth, PlotStyle::line, s.upperIsVisible));
+  plots.emplace_back(PlotLine(basis, std::nullopt, s.basisColor, s.basisStrokeWidth, PlotStyle::line, s.basisIsVisible));
+  plots.emplace_back(PlotLine(lower, std::nullopt, s.lowerColor, s.lowerStrokeWidth, PlotStyle::line, s.lowerIsVisible));
   return plots;
 }
+
+void setBandValues(Indicator::RowValues& out, const BandsResult& r) { out.set(0, {r.upper, r.basis, r.lower}); }
 
 Fill bandFill(SharedText upper, SharedText lower, const BandStyle& s) {
   return Fill(upper, lower, s.backgroundColor, std::nullopt, std::nullopt, false, s.backgroundIsVisible, "Background");
@@ -83,11 +85,14 @@ void BollingerBandsIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList BollingerBandsIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                            PlotHistory&) {
+bool BollingerBandsIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                           RowValues& out) {
   calculator_->add(ValueInput{isNewCandle, feed[index].close()});
-  return bandPlots(calculator_->result(), drawn_, "upper", "basis", "lower");
+  setBandValues(out, calculator_->result());
+  return true;
 }
+
+PlotList BollingerBandsIndicator::rowPlots(std::uint32_t) const { return bandPlots(drawn_, "upper", "basis", "lower"); }
 
 // ---- KeltnerChannelsIndicator ----
 
@@ -138,11 +143,14 @@ void KeltnerChannelsIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList KeltnerChannelsIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                             PlotHistory&) {
+bool KeltnerChannelsIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                            RowValues& out) {
   calculator_->add(FeedIndexInput{feed, index, isNewCandle});
-  return bandPlots(calculator_->result(), drawn_, "upper", "basis", "lower");
+  setBandValues(out, calculator_->result());
+  return true;
 }
+
+PlotList KeltnerChannelsIndicator::rowPlots(std::uint32_t) const { return bandPlots(drawn_, "upper", "basis", "lower"); }
 
 // ---- DonchianChannelsIndicator ----
 
@@ -187,12 +195,15 @@ void DonchianChannelsIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList DonchianChannelsIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                              PlotHistory&) {
+bool DonchianChannelsIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                             PlotHistory&, RowValues& out) {
   const Candle& candle = feed[index];
   calculator_->add(HighLowInput{candle.high(), isNewCandle, candle.low()});
-  return bandPlots(calculator_->result(), drawn_, "Upper", "Basis", "Lower");
+  setBandValues(out, calculator_->result());
+  return true;
 }
+
+PlotList DonchianChannelsIndicator::rowPlots(std::uint32_t) const { return bandPlots(drawn_, "Upper", "Basis", "Lower"); }
 
 #undef ZEDEVID_BAND_STYLE_BINDINGS
 

@@ -50,7 +50,9 @@ class BollingerBandsIndicator final
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;
@@ -85,7 +87,9 @@ class KeltnerChannelsIndicator final
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;
@@ -117,7 +121,9 @@ class DonchianChannelsIndicator final
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;
