@@ -1,6 +1,5 @@
 #include "app/ui/broker_degraded_banner.h"
 
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -65,15 +64,7 @@ BrokerDegradedBanner::BrokerDegradedBanner(SystemStatusController& status, Suppo
     if (openStatusPage_) openStatusPage_();
   });
 
-  animation_ = new QPropertyAnimation(this, "maximumHeight", this);
-  animation_->setDuration(kAnimationMs);
-  animation_->setEasingCurve(QEasingCurve::OutCubic);
-  // Placed without a layout, the strip's own height follows the animation.
-  QObject::connect(animation_, &QPropertyAnimation::valueChanged, this, [this](const QVariant& v) {
-    if (parentWidget() && !parentWidget()->layout()) resize(width(), v.toInt());
-  });
-  setMaximumHeight(0);
-  setMinimumHeight(0);
+  animation_ = stripHeightAnimation(this, kAnimationMs);
   subscription_ = status_.onChanged().listen([this](const PlatformStatusState& s) { render(s); });
   render(status_.state());
 }
@@ -86,10 +77,7 @@ void BrokerDegradedBanner::render(const PlatformStatusState& state) {
   if (c.visible) message_->setFullText(qs(c.text));
   const int target = c.visible ? kStripHeight : 0;
   if (maximumHeight() != target && animation_->endValue() != QVariant(target)) {
-    animation_->stop();
-    animation_->setStartValue(maximumHeight());
-    animation_->setEndValue(target);
-    animation_->start();
+    slideStripTo(animation_, this, target);
   }
   // A new state may come with new content behind the strip.
   backdropCache_.invalidate();

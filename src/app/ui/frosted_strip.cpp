@@ -1,7 +1,9 @@
 #include "app/ui/frosted_strip.h"
 
 #include <QFontMetrics>
+#include <QEasingCurve>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
@@ -128,6 +130,25 @@ QImage blurredHostWithout(QWidget* host, const QWidget* except, double sigma, in
   const QImage blurred =
       gaussianBlur(shot.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), sigma / reduction);
   return blurred.scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QPropertyAnimation* stripHeightAnimation(QWidget* strip, int durationMs) {
+  auto* animation = new QPropertyAnimation(strip, "maximumHeight", strip);
+  animation->setDuration(durationMs);
+  animation->setEasingCurve(QEasingCurve::OutCubic);
+  QObject::connect(animation, &QPropertyAnimation::valueChanged, strip, [strip](const QVariant& v) {
+    if (strip->parentWidget() && !strip->parentWidget()->layout()) strip->resize(strip->width(), v.toInt());
+  });
+  strip->setMaximumHeight(0);
+  strip->setMinimumHeight(0);
+  return animation;
+}
+
+void slideStripTo(QPropertyAnimation* animation, const QWidget* strip, int target) {
+  animation->stop();
+  animation->setStartValue(strip->maximumHeight());
+  animation->setEndValue(target);
+  animation->start();
 }
 
 }  // namespace zedevid

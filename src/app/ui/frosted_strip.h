@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QLabel>
 
+class QPropertyAnimation;
+
 namespace zedevid {
 
 // One line; text wider than the label ends in "…" and the whole text is the tooltip.
@@ -23,6 +25,12 @@ class ElidedLabel : public QLabel {
   void elide();
   QString full_;
 };
+
+// The animation of a strip's height, for strips that slide in from nothing. Placed without a layout,
+// the strip's own height follows it.
+QPropertyAnimation* stripHeightAnimation(QWidget* strip, int durationMs);
+// Runs `animation` from the strip's current height to `target`.
+void slideStripTo(QPropertyAnimation* animation, const QWidget* strip, int target);
 
 // A Gaussian blur of `image` with standard deviation `sigma` pixels, edges clamped.
 QImage gaussianBlur(const QImage& image, double sigma);

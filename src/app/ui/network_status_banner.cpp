@@ -1,7 +1,6 @@
 #include "app/ui/network_status_banner.h"
 
 #include <QClipboard>
-#include <QEasingCurve>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -80,15 +79,7 @@ NetworkStatusBanner::NetworkStatusBanner(ConnectivityController& controller, Lan
   // Always enabled: a second press while a retry runs starts another one.
   QObject::connect(retry_, &QPushButton::clicked, this, [this] { controller_.forceRetry(); });
 
-  animation_ = new QPropertyAnimation(this, "maximumHeight", this);
-  animation_->setDuration(kAnimationMs);
-  animation_->setEasingCurve(QEasingCurve::OutCubic);
-  // Over the overlay there is no layout: the strip's own height follows the animation.
-  QObject::connect(animation_, &QPropertyAnimation::valueChanged, this, [this](const QVariant& v) {
-    if (parentWidget() && !parentWidget()->layout()) resize(width(), v.toInt());
-  });
-  setMaximumHeight(0);
-  setMinimumHeight(0);
+  animation_ = stripHeightAnimation(this, kAnimationMs);
   subscription_ = controller_.onStateChanged().listen([this](const ConnectivityState& s) { render(s); });
   render(controller_.state());
 }
@@ -132,10 +123,7 @@ void NetworkStatusBanner::render(const ConnectivityState& state) {
   }
   const int target = c.visible ? kStripHeight : 0;
   if (wasShown != shown_ || maximumHeight() != target) {
-    animation_->stop();
-    animation_->setStartValue(maximumHeight());
-    animation_->setEndValue(target);
-    animation_->start();
+    slideStripTo(animation_, this, target);
   }
   // A new state may come with new content behind the strip.
   backdropCache_.invalidate();
