@@ -215,7 +215,7 @@ void WindowExtremeCalculation<Better>::reconfigure(const LengthConfig& config) {
   length_ = length;
   ValueRing& window = bar_.ring();
   window.resize(toSize(length));
-  extreme_ = SlidingExtreme<Better>(toSize(length - 1));
+  extreme_ = BlockExtreme<Better>(toSize(length - 1));
   const std::size_t k = std::min(window.size(), toSize(length - 1));
   for (std::size_t i = window.size() - k; i < window.size(); ++i) extreme_.push(window.fromOldest(i));
 }

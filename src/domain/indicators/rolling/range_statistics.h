@@ -147,7 +147,7 @@ class RollingROC final : public rolling_detail::CalculationBase<RollingROC, Valu
 namespace rolling_detail {
 
 // The extreme of the last `length` values once the window is full; until then the value stays what
-// it was. A monotonic queue gives the same result as a scan from the oldest value.
+// it was. Block extremes give the same result as a scan from the oldest value.
 template <typename Better>
 class WindowExtremeCalculation {
  public:
@@ -162,7 +162,7 @@ class WindowExtremeCalculation {
  private:
   int length_;
   FormingBar<FirstReplacement::opensTheBar> bar_;  // nothing pending is a gap
-  SlidingExtreme<Better> extreme_;  // over the newest length - 1 committed values
+  BlockExtreme<Better> extreme_;  // over the newest length - 1 committed values
   rolling_detail::Maybe committedValue_;
   rolling_detail::Maybe value_;
 };

@@ -265,6 +265,85 @@ class SlidingExtreme {
   std::int64_t seq_ = 0;
 };
 
+// The same extreme as `SlidingExtreme` (oldest kept of equal values) without data-dependent
+// branches, for windows fed at every bar: the window splits into an older block, whose suffix
+// extremes were worked out when it was last rebuilt, and a newer block with a running extreme. When
+// the older block has left the window entirely, the newer one (then the whole window) is rebuilt as
+// the older one, a loop over the window once every `window` pushes: amortised O(1), and the per-bar
+// work is two stores and two selections whatever the values do.
+template <typename Better>
+class BlockExtreme {
+ public:
+  explicit BlockExtreme(std::size_t window)
+      : window_(window), values_(std::max<std::size_t>(window, 1)), suffix_(std::max<std::size_t>(window, 1)) {}
+
+  std::size_t window() const { return window_; }
+  bool empty() const { return olderCount_ + newerCount_ == 0; }
+  // The window's extreme; the window must not be empty.
+  double extreme() const {
+    if (olderCount_ == 0) return newer_;
+    const double older = suffix_[olderStart_];
+    const bool newer = (newerCount_ != 0) & Better{}(newer_, older);
+    return newer ? newer_ : older;
+  }
+
+  void push(double v) {
+    if (window_ == 0) return;
+    if (olderCount_ + newerCount_ == window_) {
+      if (olderCount_ == 0) rebuild();
+      olderStart_ = next(olderStart_);
+      --olderCount_;
+    }
+    values_[newerEnd_] = v;
+    newerEnd_ = next(newerEnd_);
+    newer_ = newerCount_ == 0 || Better{}(v, newer_) ? v : newer_;
+    ++newerCount_;
+  }
+
+  void clear() {
+    olderStart_ = 0;
+    olderCount_ = 0;
+    newerEnd_ = 0;
+    newerCount_ = 0;
+  }
+
+  // The window extreme combined with a newer value `v`, as the matching scan would find it.
+  double with(double v) const {
+    if (empty()) return v;
+    const double e = extreme();
+    return Better{}(v, e) ? v : e;
+  }
+
+ private:
+  std::size_t next(std::size_t i) const { return i + 1 == values_.size() ? 0 : i + 1; }
+
+  // The newer block, the whole window now, becomes the older one.
+  void rebuild() {
+    const Better better;
+    std::size_t i = newerEnd_ == 0 ? values_.size() - 1 : newerEnd_ - 1;
+    double e = values_[i];
+    suffix_[i] = e;
+    for (std::size_t k = 1; k < newerCount_; ++k) {
+      i = i == 0 ? values_.size() - 1 : i - 1;
+      const double v = values_[i];
+      e = better(e, v) ? e : v;  // the older value wins ties
+      suffix_[i] = e;
+    }
+    olderStart_ = i;
+    olderCount_ = newerCount_;
+    newerCount_ = 0;
+  }
+
+  std::size_t window_;
+  std::vector<double> values_;  // ring of the window's values
+  std::vector<double> suffix_;  // extreme from each older value to the older block's end
+  std::size_t olderStart_ = 0;  // ring slot of the oldest value held
+  std::size_t olderCount_ = 0;
+  std::size_t newerEnd_ = 0;    // ring slot the next value goes to
+  std::size_t newerCount_ = 0;
+  double newer_ = 0.0;          // extreme of the newer block
+};
+
 // A sub-calculator that is fed on some bars only (once its source has a value) must still see one
 // new bar per outer bar and replacements after it. Once fed on a bar, it is fed on every later add
 // of that bar: with NaN when the source has no value any more, which turns its bar into a gap. Its
