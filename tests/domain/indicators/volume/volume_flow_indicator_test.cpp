@@ -121,18 +121,22 @@ TEST(VolumeFlow, LiveTicksOverCandlesWithGapsEndAsTheLoop) {
     const std::vector<InputIndicator> inputs{saved("length", std::int64_t{length}),
                                              saved("signalLength", std::int64_t{signalLength})};
     CandlesFeed feed(1024);
-    feed.addAll(std::span(series).first(60));
+    // The history keeps room for 100 more candles than its pass saw.
+    feed.addAll(std::span(series).first(220));
     auto vfi = engineBuild(IndicatorName::volumeFlow, inputs);
     vfi->initCurvesData(feed);
     feed.onInfoChanged().subscribe([&](const FeedChangeType& change) { vfi->replaceOrUpdateLastCandle(feed, change); });
-    for (std::size_t i = 60; i < series.size(); ++i) {
+    for (std::size_t i = 220; i < series.size(); ++i) {
       const Candle& c = series[i];
       feed.onNewCandle(Candle(c.openTime(), c.closeTime(), c.open(), c.high() * 1.01, c.low(), c.high() * 1.01,
                               c.volume() * 0.5),
-                       Resolution::DAY);
-      feed.onNewCandle(c, Resolution::DAY);
+                       Resolution::MINUTE);
+      feed.onNewCandle(c, Resolution::MINUTE);  // the same open time: replaces the first version
     }
-    const Vfi expected = vfiByLoop(series, length, 0.2, 2.5, signalLength, false);
+    ASSERT_EQ(feed.length(), series.size());
+    std::vector<Candle> finals;
+    for (auto i = static_cast<std::int64_t>(feed.length()) - 1; i >= 0; --i) finals.push_back(feed[i]);
+    const Vfi expected = vfiByLoop(finals, length, 0.2, 2.5, signalLength, false);
     const Series flow = curveValues(*vfi, "vfi");
     const Series signal = curveValues(*vfi, "EMA");
     ASSERT_LT(firstValue(flow), series.size()) << length;
