@@ -31,7 +31,7 @@ void RollingVolumeFlow::add(const FeedIndexInput& input) {
     const Candle& older = feed[input.index + 1];
     previousTypical = (older.high() + older.low() + older.close()) / 3;
   }
-  const double logReturn = typical > 0 && previousTypical > 0 ? logOf(typical) - logOf(previousTypical) : 0.0;
+  const double logReturn = typical > 0 && previousTypical > 0 ? std::log(typical) - std::log(previousTypical) : 0.0;
   returnDeviation_.add(ValueInput{input.isNewCandle, logReturn});
   const double deviation = returnDeviation_.currentValue().value_or(0.0);
   const double cutoff = coefficient_ * deviation * candle.close();
@@ -57,17 +57,6 @@ void RollingVolumeFlow::add(const FeedIndexInput& input) {
   if (!volumeFlow_) return;
   signalEma_.add(ValueInput{input.isNewCandle, *volumeFlow_});
   volumeFlowSmooth_ = signalEma_.currentValue();
-}
-
-double RollingVolumeFlow::logOf(double x) {
-  if (x == memoPrice_[0]) return memoLog_[0];
-  if (x == memoPrice_[1]) return memoLog_[1];
-  // The newest price replaces the older of the two.
-  memoPrice_[1] = memoPrice_[0];
-  memoLog_[1] = memoLog_[0];
-  memoPrice_[0] = x;
-  memoLog_[0] = std::log(x);
-  return memoLog_[0];
 }
 
 void RollingVolumeFlow::reconfigure(const VolumeFlowConfig& config) {

@@ -6,7 +6,6 @@
 // copies; everything runs on the engine's thread.
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,10 +39,6 @@ class RollingVolumeFlow {
  private:
   static constexpr int kDeviationLength = 30;
 
-  // log(x) for a typical price, remembered for the two latest prices: each candle's previous
-  // typical price is the one the add before took the logarithm of.
-  double logOf(double x);
-
   int length_ = 130;
   double coefficient_ = 0.2;
   double maxVolumeCutOff_ = 2.5;
@@ -60,9 +55,6 @@ class RollingVolumeFlow {
   RollingEMA signalEma_;
   std::optional<double> volumeFlow_;
   std::optional<double> volumeFlowSmooth_;
-  // Prices that are no number match nothing, so these start empty.
-  double memoPrice_[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
-  double memoLog_[2] = {0.0, 0.0};
 };
 
 struct VolumeFlowSettings {
