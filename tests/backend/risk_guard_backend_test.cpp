@@ -83,6 +83,10 @@ struct GuardedUser {
                              " where user_id = '" + id + "'");
   }
 
+  // Declared before the guard, which unhooks from them when it goes.
+  Inputs inputs;
+  Strategies strategies;
+  std::vector<RiskTripReport> trips;
   std::string id;
   std::unique_ptr<testing::GatewayHarness> harness;
   std::unique_ptr<AuthRepository> auth;
@@ -90,9 +94,6 @@ struct GuardedUser {
   std::unique_ptr<NotificationRepository> notificationRepo;
   std::unique_ptr<RiskPolicyService> policies;
   std::unique_ptr<RiskControlService> guard;
-  Inputs inputs;
-  Strategies strategies;
-  std::vector<RiskTripReport> trips;
 };
 
 TEST(RiskGuardBackend, ABreachTripsOnlyItsUserOnceAndAStoredTripKeepsTheGuardPassive) {

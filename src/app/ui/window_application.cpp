@@ -364,14 +364,19 @@ void WindowApplication::watchOnboarding() {
       });
   unreadSubscription_ = container_->listen(hasUnreadWhatsNewProvider, [this](const bool*, const bool& unread) {
     if (shell_ != nullptr) shell_->setWhatsNewUnread(unread);
-    for (auto* tab : window_->findChildren<SettingsTab*>()) tab->applyContext(context_);
+    // The screens carry no meta-object of their own, so they are told apart by their C++ type.
+    for (QWidget* widget : window_->findChildren<QWidget*>()) {
+      if (auto* tab = dynamic_cast<SettingsTab*>(widget)) tab->applyContext(context_);
+    }
   });
 }
 
 void WindowApplication::onShellCreated() {
   shell_->setWhatsNewUnread(container_->read(hasUnreadWhatsNewProvider));
   shell_->setMainTourRunning(mainTourRuns(container_->read(guidedTourControllerProvider)));
-  // Once per shell, after its first frame: the release notes first, then the main tour's prompt.
+  // Once per shell of the main window, after its first frame: the release notes first, then the
+  // main tour's prompt.
+  if (subWindow_) return;
   QPointer<HomeShell> shell(shell_);
   QTimer::singleShot(0, shell_, [this, shell] {
     if (shell.isNull()) return;

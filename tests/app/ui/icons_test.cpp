@@ -128,6 +128,7 @@ TEST(Icons, ShellRowsCarryThemAndCollapsedRowsShowTheIconAlone) {
   host.go("/backtester");
   host.resize(1200, 700);
   host.show();
+  QCoreApplication::processEvents();
   ASSERT_NE(shell, nullptr);
   const auto row = [&](const char* name) { return shell->findChild<QPushButton*>(QString::fromLatin1(name)); };
   for (const char* name : {"sidebarItem0", "sidebarItem1", "sidebarItem2", "sidebarItem3", "sidebarItem4",
@@ -136,6 +137,10 @@ TEST(Icons, ShellRowsCarryThemAndCollapsedRowsShowTheIconAlone) {
     ASSERT_NE(row(name), nullptr) << name;
     EXPECT_FALSE(row(name)->icon().isNull()) << name;
   }
+  // The pointer may rest over the sidebar when the window appears: move it away first.
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(shell->findChild<QWidget*>(QStringLiteral("navigationSidebar")), &leave);
+  ASSERT_FALSE(shell->sidebarExpanded());
   EXPECT_TRUE(row("sidebarItem2")->text().isEmpty()) << "collapsed: the icon alone";
   EXPECT_EQ(row("sidebarItem2")->toolTip(), QStringLiteral("Backtester"));
   const QColor primary = toQColor(obsidianHybridStyle().primary), muted = toQColor(obsidianHybridStyle().onSurfaceVariant);
