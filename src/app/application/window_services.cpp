@@ -87,8 +87,9 @@ WindowServices::~WindowServices() {
   gateway_.setClient(nullptr);
 }
 
-void WindowServices::start() {
+void WindowServices::start(const std::function<void()>& afterPush) {
   push_.initialize();
+  if (afterPush) afterPush();
   accountResumed();
   if (const auto user = auth_.currentUserId()) sessionTime_->startSession(*user);
   sessionTime_->onAppResumed();

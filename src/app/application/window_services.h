@@ -91,10 +91,10 @@ class WindowServices {
   WindowServices(const WindowServices&) = delete;
   WindowServices& operator=(const WindowServices&) = delete;
 
-  // After the first frame, in this order: push messaging, the account's resume, session time for a
-  // restored session, the risk guard's first look. The program starts resumed without a resume
-  // event, so this is what starts the accounting at launch.
-  void start();
+  // After the first frame, in this order: push messaging, `afterPush` (the window's own starts),
+  // the account's resume, session time for a restored session, the risk guard's first look. The
+  // program starts resumed without a resume event, so this is what starts the accounting at launch.
+  void start(const std::function<void()>& afterPush = {});
   void setAccountSession(AccountSessionHooks hooks) { account_ = std::move(hooks); }
   void accountResumed() {
     if (account_.onAppResumed) account_.onAppResumed();

@@ -15,6 +15,7 @@
 #include "app/settings/delete_account_controller.h"
 #include "app/theme/app_theme_style.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/icons.h"
 #include "app/ui/modal_overlay.h"
 #include "app/ui/qt_text.h"
 
@@ -195,8 +196,8 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
   auto* titleRow = new QHBoxLayout;
-  auto* mark = text(QStringLiteral("⚠"), "deleteMark", "dialogTitle", this);
-  mark->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(s.error, 1.0)));
+  auto* mark = text(QString(), "deleteMark", "dialogTitle", this);
+  mark->setPixmap(renderIcon(warningIcon(), toQColor(s.error), 22, devicePixelRatioF()));
   titleRow->addWidget(mark);
   titleRow->addWidget(text(qs(kDeleteTitle.in(l)), "deleteTitle", "dialogTitle", this), 1);
   column->addLayout(titleRow);
@@ -375,6 +376,8 @@ void DeleteAccountTile::applyContext(const ScreenContext& context) {
   const Language l = context.language;
   button_->setText(buttonText(qs(kDeleteTitle.in(l)) + QStringLiteral("  ›\n") + qs(kDeleteSubtitle.in(l))));
   button_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(rgba(styleOf(context).error, 1.0)));
+  button_->setIcon(makeIcon(trashIcon(), toQColor(styleOf(context).error), 22));
+  button_->setIconSize(QSize(22, 22));
 }
 
 }  // namespace zedevid

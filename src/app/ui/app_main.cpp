@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "domain/config/shared_config.h"
 #include "domain/services/supabase_client.h"
 #include "app/ui/window_application.h"
+#include "domain/core/exceptions/app_exception.h"
 #include "domain/logging/app_log.h"
 
 namespace zedevid {
@@ -72,34 +74,168 @@ std::filesystem::path preferencesFile() {
 
 }  // namespace
 
+// One window's view of the program as its host.
+class Program::Host final : public WindowHost {
+ public:
+  Host(Program& program, std::string id) : program_(program), id_(std::move(id)), alive_(program.alive_) {}
+  std::string currentWindowId() const override { return id_; }
+  void createWindow(const std::string& argumentsText, std::function<void(Outcome<std::string>)> done) override {
+    if (alive_.expired()) return;
+    const std::string id = std::to_string(program_.nextId_++);
+    program_.open(id, parseStartArguments({"multi_window", id, argumentsText}));
+    program_.windowsChanged();
+    done(Outcome<std::string>::success(id));
+  }
+  void showWindow(const std::string& windowId, std::function<void(Outcome<bool>)> done) override {
+    WindowApplication* window = alive_.expired() ? nullptr : program_.window(windowId);
+    if (window == nullptr) {
+      done(Outcome<bool>::failure(std::make_exception_ptr(GeneralException("No window " + windowId))));
+      return;
+    }
+    window->window().show();
+    window->window().raise();
+    done(Outcome<bool>::success(true));
+  }
+  std::vector<std::string> windowIds() const override {
+    return alive_.expired() ? std::vector<std::string>{} : program_.windowIds();
+  }
+  std::uint64_t onWindowsChanged(std::function<void()> listener) override {
+    if (alive_.expired()) return 0;
+    program_.windowListeners_.emplace(++program_.lastListener_, std::move(listener));
+    return program_.lastListener_;
+  }
+  void cancelWindowsChanged(std::uint64_t id) override {
+    if (!alive_.expired()) program_.windowListeners_.erase(id);
+  }
+  void setMethodHandler(const std::string& windowId, MethodHandler handler) override {
+    if (alive_.expired()) return;
+    if (Slot* slot = program_.slot(windowId)) slot->handler = std::move(handler);
+  }
+  void invokeMethod(const std::string& windowId, const std::string& name, const Json& argument, Reply reply) override {
+    Slot* target = alive_.expired() ? nullptr : program_.slot(windowId);
+    if (target == nullptr || !target->handler) {
+      reply(Outcome<Json>::failure(std::make_exception_ptr(GeneralException("No window " + windowId + " answers calls"))));
+      return;
+    }
+    // The call runs on the receiving window's loop, its reply on the caller's.
+    WindowApplication* caller = program_.window(id_);
+    EventLoop* replyLoop = caller != nullptr ? &caller->loop() : nullptr;
+    const std::weak_ptr<int> alive = alive_;
+    Program* program = &program_;
+    target->app->loop().post([program, alive, windowId, name, argument, replyLoop, reply = std::move(reply)]() mutable {
+      Slot* receiver = alive.expired() ? nullptr : program->slot(windowId);
+      if (receiver == nullptr || !receiver->handler) {
+        reply(Outcome<Json>::failure(std::make_exception_ptr(GeneralException("No window " + windowId + " answers calls"))));
+        return;
+      }
+      receiver->handler(name, argument, [alive, replyLoop, reply](Outcome<Json> answer) {
+        if (replyLoop == nullptr || alive.expired()) {
+          reply(std::move(answer));
+          return;
+        }
+        replyLoop->post([reply, answer = std::move(answer)]() mutable { reply(std::move(answer)); });
+      });
+    });
+  }
+
+ private:
+  Program& program_;
+  std::string id_;
+  std::weak_ptr<int> alive_;
+};
+
+namespace {
+
+// Tells the program when the user closes a sub-window.
+class CloseWatcher : public QObject {
+ public:
+  CloseWatcher(std::function<void()> closed, QObject* parent) : QObject(parent), closed_(std::move(closed)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Later, and not on this watcher: forgetting the window deletes the watcher with it.
+    if (event->type() == QEvent::Close) QTimer::singleShot(0, QCoreApplication::instance(), closed_);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> closed_;
+};
+
+}  // namespace
+
 Program::Program(std::filesystem::path preferencesFile, Options options)
     : Program(std::make_shared<Preferences>(std::move(preferencesFile)), std::move(options)) {}
 
 Program::Program(std::shared_ptr<Preferences> preferences, Options options)
     : preferences_(std::move(preferences)), options_(std::move(options)) {
-  WindowApplication::Options window;
-  window.preferences = preferences_;
-  window.startup = options_.startup;
-  window.client = options_.client;
-  window.openExternal = options_.openExternal;
-  window.subWindow = options_.arguments.multiWindow;
-  window.windowId = options_.arguments.windowId;
-  windows_.push_back(std::make_unique<WindowApplication>(std::move(window)));
+  // A sub-window started from the command line keeps the id it was given.
+  const std::string id = options_.arguments.multiWindow ? options_.arguments.windowId : std::string(kMainWindowId);
+  open(id, options_.arguments);
 }
 
 Program::~Program() {
+  alive_.reset();
   // Newest first: sub-windows go before the main window.
   while (!windows_.empty()) windows_.pop_back();
 }
 
-WindowApplication& Program::openWindow() {
+WindowApplication& Program::open(const std::string& id, const StartArguments& arguments) {
   WindowApplication::Options window;
   window.preferences = preferences_;
   window.startup = options_.startup;
   window.client = options_.client;
   window.openExternal = options_.openExternal;
-  windows_.push_back(std::make_unique<WindowApplication>(std::move(window)));
-  return *windows_.back();
+  window.subWindow = arguments.multiWindow;
+  window.windowId = arguments.multiWindow ? arguments.windowId : id;
+  window.windowArguments = arguments.windowArguments;
+  window.windowHost = std::make_shared<Host>(*this, id);
+  windows_.push_back(Slot{id, std::make_unique<WindowApplication>(std::move(window)), {}});
+  WindowApplication& app = *windows_.back().app;
+  if (windows_.size() > 1) {
+    const std::weak_ptr<int> alive = alive_;
+    app.window().installEventFilter(new CloseWatcher(
+        [this, alive, id] {
+          if (!alive.expired()) closeWindow(id);
+        },
+        &app.window()));
+  }
+  return app;
+}
+
+WindowApplication& Program::openWindow() {
+  return open(std::to_string(nextId_++), StartArguments{});
+}
+
+Program::Slot* Program::slot(const std::string& id) {
+  for (Slot& s : windows_) {
+    if (s.id == id) return &s;
+  }
+  return nullptr;
+}
+
+WindowApplication* Program::window(const std::string& id) {
+  Slot* s = slot(id);
+  return s != nullptr ? s->app.get() : nullptr;
+}
+
+std::vector<std::string> Program::windowIds() const {
+  std::vector<std::string> ids;
+  for (const Slot& s : windows_) ids.push_back(s.id);
+  return ids;
+}
+
+void Program::closeWindow(const std::string& id) {
+  if (windows_.empty() || windows_.front().id == id) return;
+  const auto it = std::find_if(windows_.begin(), windows_.end(), [&](const Slot& s) { return s.id == id; });
+  if (it == windows_.end()) return;
+  windows_.erase(it);
+  windowsChanged();
+}
+
+void Program::windowsChanged() {
+  auto listeners = windowListeners_;
+  for (auto& [listenerId, listener] : listeners) {
+    if (windowListeners_.count(listenerId) != 0) listener();
+  }
 }
 
 std::filesystem::path environmentFilePath() {

@@ -8,11 +8,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/application/startup.h"
+#include "app/windows/window_host.h"
 
 namespace zedevid {
 
@@ -20,6 +22,9 @@ class Preferences;
 class WindowApplication;
 
 // The program's windows over one shared preferences store; each window is an application of its own.
+// The program is also the windows' host: it opens sub-windows from their start arguments, gives
+// them ids ("0" for the first window), carries calls between them and forgets a sub-window when
+// it is closed.
 class Program {
  public:
   struct Options {
@@ -34,16 +39,36 @@ class Program {
   Program(std::shared_ptr<Preferences> preferences, Options options);
   ~Program();
 
-  WindowApplication& mainWindow() { return *windows_.front(); }
+  WindowApplication& mainWindow() { return *windows_.front().app; }
   // Opens one more window with its own state.
   WindowApplication& openWindow();
   std::size_t windowCount() const { return windows_.size(); }
   const std::shared_ptr<Preferences>& preferences() const { return preferences_; }
+  // The window of an id; null when none is open.
+  WindowApplication* window(const std::string& id);
+  std::vector<std::string> windowIds() const;
+  // Closes a window as its close button does (a sub-window; the main window closes with the program).
+  void closeWindow(const std::string& id);
 
  private:
+  class Host;
+  struct Slot {
+    std::string id;
+    std::unique_ptr<WindowApplication> app;
+    WindowHost::MethodHandler handler;
+  };
+  friend class Host;
+  WindowApplication& open(const std::string& id, const StartArguments& arguments);
+  Slot* slot(const std::string& id);
+  void windowsChanged();
+
   std::shared_ptr<Preferences> preferences_;
   Options options_;
-  std::vector<std::unique_ptr<WindowApplication>> windows_;
+  std::vector<Slot> windows_;
+  int nextId_ = 1;
+  std::map<std::uint64_t, std::function<void()>> windowListeners_;
+  std::uint64_t lastListener_ = 0;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // Where the packaged environment file is looked for: ZEDEVID_ASSETS_ROOT when set, else the

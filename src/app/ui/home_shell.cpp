@@ -6,11 +6,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/common/size_animation.h"
 #include "app/theme/app_theme_style.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/icons.h"
 #include "app/ui/modal_overlay.h"
 #include "app/ui/more_menu_sheet.h"
 #include "app/ui/qt_text.h"
@@ -35,6 +37,13 @@ constexpr Tr kTagline{"INSTITUTIONAL GRADE", "QUALITÉ INSTITUTIONNELLE", "ИН�
 
 const Tr* const kSidebarTexts[] = {&kDashboard, &kStrategyHub, &kBacktester, &kPortfolio, &kVps, &kSupport, &kSettings};
 const Tr* const kBarTexts[] = {&kDashboard, &kStrategyHub, &kBacktester, &kPortfolio, &kMore};
+IconShape (*const kSidebarIcons[])() = {dashboardIcon, strategyHubIcon, backtesterIcon, portfolioIcon,
+                                        vpsIcon,       supportIcon,     settingsIcon};
+IconShape (*const kBarIcons[])() = {dashboardIcon, strategyHubIcon, backtesterIcon, portfolioIcon, moreIcon};
+// Tour targets of the rows, for the guided tour's spotlight.
+const char* const kSidebarTargets[] = {"nav_dashboard", "nav_strategy_hub", "nav_backtester", "nav_portfolio",
+                                       "nav_vps",       nullptr,            "nav_settings"};
+constexpr int kSidebarIconSize = 20;
 
 QPushButton* makeRow(const QString& name, QWidget* parent) {
   auto* button = new QPushButton(parent);
@@ -43,6 +52,7 @@ QPushButton* makeRow(const QString& name, QWidget* parent) {
   button->setFlat(true);
   button->setProperty("role", QStringLiteral("navItem"));
   button->setMinimumHeight(40);
+  button->setIconSize(QSize(kSidebarIconSize, kSidebarIconSize));
   return button;
 }
 
@@ -72,16 +82,19 @@ HomeShell::HomeShell(QStackedWidget* branches, Actions actions, QWidget* parent,
   column->addSpacing(24);
   for (int i = 0; i < 7; ++i) {
     auto* button = makeRow(QStringLiteral("sidebarItem%1").arg(i), sidebar_);
+    if (kSidebarTargets[i] != nullptr) button->setProperty("tourTarget", QString::fromLatin1(kSidebarTargets[i]));
     sidebarRows_.push_back(button);
     if (i == 5) {
       // The lower group: the broker button (expanded only), release notes, the tour, support.
       column->addStretch(1);
       connectBroker_ = new QPushButton(sidebar_);
       connectBroker_->setObjectName(QStringLiteral("connectBroker"));
+      connectBroker_->setProperty("tourTarget", QStringLiteral("nav_connect_broker"));
       connect(connectBroker_, &QPushButton::clicked, this, [this] { actions_.push("/broker-integration"); });
       column->addWidget(connectBroker_);
       whatsNew_ = makeRow(QStringLiteral("sidebarWhatsNew"), sidebar_);
       whatsNew_->setCheckable(false);
+      whatsNew_->setProperty("tourTarget", QStringLiteral("nav_whats_new"));
       whatsNewBadge_ = new QLabel(whatsNew_);
       whatsNewBadge_->setObjectName(QStringLiteral("whatsNewBadge"));
       whatsNewBadge_->setFixedSize(7, 7);
@@ -124,6 +137,7 @@ HomeShell::HomeShell(QStackedWidget* branches, Actions actions, QWidget* parent,
   bar->setContentsMargins(4, 4, 4, 4);
   for (int i = 0; i < 5; ++i) {
     auto* button = makeRow(QStringLiteral("barItem%1").arg(i), bottomBar_);
+    if (i <= 3) button->setProperty("tourTarget", QString::fromLatin1(kSidebarTargets[i]));
     barButtons_.push_back(button);
     bar->addWidget(button);
     connect(button, &QPushButton::clicked, this, [this, i] {
@@ -191,6 +205,7 @@ void HomeShell::applyContext(const ScreenContext& context) {
         QStringLiteral("QFrame#navigationSidebar, QFrame#bottomBar { background: %1; }"
                        "QPushButton[role=\"navItem\"], QPushButton[role=\"navHeader\"] { background: transparent;"
                        " border: 1px solid transparent; border-radius: 10px; color: %2; text-align: left; padding: 8px; }"
+                       "QPushButton[role=\"navItem\"][collapsed=\"true\"] { text-align: center; }"
                        "QPushButton[role=\"navItem\"]:checked { background: %3; border: 1px solid %4; color: %5; }"
                        "QPushButton[role=\"navItem\"]:hover { background: %6; }"
                        "QLabel#whatsNewBadge { background: %5; border-radius: 3px; }"
@@ -200,6 +215,16 @@ void HomeShell::applyContext(const ScreenContext& context) {
                  rgba(s.primary, 0.5), rgba(s.primary, 1.0), rgba(s.primary, 0.08), rgba(s.borderSecondary, 1.0));
     sidebar_->setStyleSheet(chrome);
     bottomBar_->setStyleSheet(chrome);
+    // Selected rows draw their icon in the primary colour, the others in the muted one.
+    const QColor muted = toQColor(s.onSurfaceVariant), selected = toQColor(s.primary);
+    for (std::size_t i = 0; i < sidebarRows_.size(); ++i) {
+      sidebarRows_[i]->setIcon(makeIcon(kSidebarIcons[i](), muted, selected, kSidebarIconSize));
+    }
+    whatsNew_->setIcon(makeIcon(whatsNewIcon(), muted, kSidebarIconSize));
+    guidedTour_->setIcon(makeIcon(guidedTourIcon(), muted, kSidebarIconSize));
+    for (std::size_t i = 0; i < barButtons_.size(); ++i) {
+      barButtons_[i]->setIcon(makeIcon(kBarIcons[i](), muted, selected, kSidebarIconSize));
+    }
   }
   render();
 }
@@ -211,8 +236,14 @@ void HomeShell::resizeEvent(QResizeEvent* event) {
 
 bool HomeShell::eventFilter(QObject* watched, QEvent* event) {
   if (watched == sidebar_ && layout_ == ScreenType::desktop) {
-    if (event->type() == QEvent::Enter || event->type() == QEvent::HoverEnter) setExpanded(true);
-    if (event->type() == QEvent::Leave || event->type() == QEvent::HoverLeave) setExpanded(false);
+    if (event->type() == QEvent::Enter || event->type() == QEvent::HoverEnter) {
+      hovered_ = true;
+      updateExpanded();
+    }
+    if (event->type() == QEvent::Leave || event->type() == QEvent::HoverLeave) {
+      hovered_ = false;
+      updateExpanded();
+    }
   }
   return Screen::eventFilter(watched, event);
 }
@@ -226,13 +257,21 @@ void HomeShell::relayout() {
   // A sidebar that comes back, or a window narrowed to tablet width, starts collapsed.
   if (changed || layout_ != ScreenType::desktop) {
     expanded_ = false;
+    hovered_ = false;
     width_->jumpTo(kCollapsedWidth);
     render();
+    // A wide window during the main tour expands again.
+    updateExpanded();
   }
 }
 
-void HomeShell::setExpanded(bool expanded) {
-  expanded = expanded && layout_ == ScreenType::desktop;
+void HomeShell::setMainTourRunning(bool running) {
+  mainTour_ = running;
+  updateExpanded();
+}
+
+void HomeShell::updateExpanded() {
+  const bool expanded = (hovered_ || mainTour_) && layout_ == ScreenType::desktop;
   if (expanded == expanded_) return;
   expanded_ = expanded;
   width_->animateTo(expanded_ ? kExpandedWidth : kCollapsedWidth);
@@ -243,15 +282,24 @@ void HomeShell::render() {
   const auto language = context_.language;
   for (std::size_t i = 0; i < sidebarRows_.size(); ++i) {
     const QString label = qs(kSidebarTexts[i]->in(language));
-    sidebarRows_[i]->setText(buttonText(expanded_ ? label : label.left(1)));
+    // Collapsed rows show their icon alone; the label stays in the tooltip.
+    sidebarRows_[i]->setText(expanded_ ? buttonText(label) : QString());
     sidebarRows_[i]->setToolTip(label);
     const int selectsBranch = i <= 4 ? static_cast<int>(i) : (i == 6 ? 5 : -1);
     sidebarRows_[i]->setChecked(branch_ && selectsBranch == *branch_);
   }
   for (auto [row, text] : {std::pair{whatsNew_, &kWhatsNew}, std::pair{guidedTour_, &kGuidedTour}}) {
     const QString label = qs(text->in(language));
-    row->setText(buttonText(expanded_ ? label : label.left(1)));
+    row->setText(expanded_ ? buttonText(label) : QString());
     row->setToolTip(label);
+  }
+  // Collapsed rows centre their icon.
+  for (QPushButton* row : sidebar_->findChildren<QPushButton*>()) {
+    if (row->property("role").toString() != QStringLiteral("navItem")) continue;
+    if (row->property("collapsed").toBool() == !expanded_) continue;
+    row->setProperty("collapsed", !expanded_);
+    row->style()->unpolish(row);
+    row->style()->polish(row);
   }
   whatsNewBadge_->setVisible(unreadWhatsNew_);
   connectBroker_->setText(buttonText(qs(kConnectBroker.in(language))));

@@ -62,6 +62,10 @@ class HomeShell : public Screen {
   bool bottomBarShown() const;
   // The release-notes badge on the sidebar row and the sheet's tile.
   void setWhatsNewUnread(bool unread);
+  // While the main tour runs a wide window's sidebar stays expanded without hover.
+  void setMainTourRunning(bool running);
+  // The shell's own branch switch, as its rows call it (the strategy hub also prompts its tour).
+  void goBranch(int branch);
   // Opens the "More" sheet without blocking (the bottom bar's entry does the same).
   ModalOverlay* openMoreMenu();
   ModalOverlay* openSupport();
@@ -72,8 +76,7 @@ class HomeShell : public Screen {
 
  private:
   void relayout();
-  void setExpanded(bool expanded);
-  void goBranch(int branch);
+  void updateExpanded();
   void render();
 
   Actions actions_;
@@ -81,6 +84,8 @@ class HomeShell : public Screen {
   ScreenType layout_ = ScreenType::desktop;
   std::optional<int> branch_;
   bool expanded_ = false;
+  bool hovered_ = false;
+  bool mainTour_ = false;
   bool unreadWhatsNew_ = false;
   std::unique_ptr<SizeAnimation> width_;
   QFrame* sidebar_ = nullptr;

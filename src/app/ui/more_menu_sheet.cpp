@@ -7,6 +7,7 @@
 
 #include "app/theme/app_theme_style.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/icons.h"
 #include "app/ui/modal_overlay.h"
 #include "app/ui/qt_text.h"
 
@@ -20,6 +21,8 @@ constexpr Tr kSettings{"Settings", "Paramètres", "Настройки"};
 constexpr Tr kConnectBroker{"Connect Broker", "Connecter un courtier", "Подключить брокера"};
 constexpr Tr kGuidedTour{"Guided Tour", "Visite guidée", "Интерактивный тур"};
 constexpr Tr kWhatsNew{"What's New & Release Notes", "Nouveautés & Notes de version", "Что нового и примечания к релизу"};
+
+constexpr int kTileIconSize = 26;
 
 QString rgba(Argb argb, double opacity) {
   const QColor c = toQColor(argb);
@@ -74,20 +77,26 @@ ModalOverlay* showMoreMenuSheet(QWidget* host, const ScreenContext& context, std
     Tr label;
     bool selected;
     bool badge;
+    IconShape (*icon)();
     std::function<void()> act;
   };
   const Tile tiles[] = {
-      {"moreVps", kVps, branch == 4, false, [shared] { if (shared->goBranch) shared->goBranch(4); }},
-      {"moreSettings", kSettings, branch == 5, false, [shared] { if (shared->goBranch) shared->goBranch(5); }},
-      {"moreConnectBroker", kConnectBroker, false, false,
+      {"moreVps", kVps, branch == 4, false, vpsIcon, [shared] { if (shared->goBranch) shared->goBranch(4); }},
+      {"moreSettings", kSettings, branch == 5, false, settingsIcon, [shared] { if (shared->goBranch) shared->goBranch(5); }},
+      {"moreConnectBroker", kConnectBroker, false, false, connectBrokerIcon,
        [shared] { if (shared->push) shared->push("/broker-integration"); }},
-      {"moreGuidedTour", kGuidedTour, false, false, [shared] { if (shared->startMainTour) shared->startMainTour(); }},
-      {"moreWhatsNew", kWhatsNew, false, unreadWhatsNew, [shared] { if (shared->openWhatsNew) shared->openWhatsNew(); }},
+      {"moreGuidedTour", kGuidedTour, false, false, guidedTourIcon, [shared] { if (shared->startMainTour) shared->startMainTour(); }},
+      {"moreWhatsNew", kWhatsNew, false, unreadWhatsNew, whatsNewIcon, [shared] { if (shared->openWhatsNew) shared->openWhatsNew(); }},
   };
   int index = 0;
   for (const Tile& tile : tiles) {
     auto* item = new MoreMenuGridItem(qs(tile.label.in(l)), tile.selected, tile.badge, sheet->panel());
     item->setObjectName(QString::fromLatin1(tile.name));
+    if (context.style != nullptr) {
+      item->setIcon(makeIcon(tile.icon(), toQColor(context.style->onSurfaceVariant), toQColor(context.style->primary),
+                             kTileIconSize));
+      item->setIconSize(QSize(kTileIconSize, kTileIconSize));
+    }
     // A tile shows its state; pressing it does not toggle that.
     QObject::connect(item, &QPushButton::clicked, sheet, [item, sheet, act = tile.act, selected = tile.selected] {
       item->setChecked(selected);

@@ -24,6 +24,7 @@
 #include "app/theme/app_theme_style.h"
 #include "app/ui/account_tiles.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/icons.h"
 #include "app/ui/qt_text.h"
 #include "app/ui/support_dialog.h"
 
@@ -171,6 +172,15 @@ constexpr Tr kNoNotifications{"No notifications", "Aucune notification", "Нет
 constexpr Tr kRiskAlert{"Zaziro Vererovi Alert", "Alerte du superviseur de sécurité (Zaziro Vererovi)",
                         "Оповещение системы контроля безопасности (Zaziro Vererovi)"};
 
+constexpr int kGateIconSize = 72;
+
+IconShape notificationTypeIcon(const std::string& type) {
+  if (type == "alert") return warningIcon();
+  if (type == "promotion") return promotionIcon();
+  if (type == "security") return shieldIcon();
+  return bellIcon();
+}
+
 }  // namespace
 
 GateScreen::GateScreen(GateScreenKind kind, AppVersionGuardState version, std::function<void(const std::string&)> openUrl,
@@ -183,10 +193,7 @@ GateScreen::GateScreen(GateScreenKind kind, AppVersionGuardState version, std::f
   layout->setAlignment(Qt::AlignCenter);
   icon_ = label("gateIcon", QStringLiteral("gateIcon"), this);
   icon_->setAlignment(Qt::AlignCenter);
-  icon_->setText(kind == GateScreenKind::maintenance ? qs("⚠") : qs("⊘"));
-  QFont big = icon_->font();
-  big.setPointSize(48);
-  icon_->setFont(big);
+  icon_->setMinimumHeight(kGateIconSize);
   title_ = label("headline", QStringLiteral("gateTitle"), this);
   title_->setAlignment(Qt::AlignCenter);
   text_ = label("body", QStringLiteral("gateText"), this);
@@ -211,6 +218,17 @@ GateScreen::GateScreen(GateScreenKind kind, AppVersionGuardState version, std::f
 
 void GateScreen::applyContext(const ScreenContext& context) {
   const auto l = context.language;
+  if (context.style != nullptr) {
+    // Suspension is an error, maintenance a warning; an update is the program's own news.
+    const auto& s = *context.style;
+    const IconShape shape = kind_ == GateScreenKind::accountSuspended ? lockIcon()
+                            : kind_ == GateScreenKind::maintenance    ? wrenchIcon()
+                                                                      : importIcon();
+    const Argb color = kind_ == GateScreenKind::accountSuspended ? s.error
+                       : kind_ == GateScreenKind::maintenance    ? s.warning
+                                                                 : s.primary;
+    icon_->setPixmap(renderIcon(shape, toQColor(color), kGateIconSize, devicePixelRatioF()));
+  }
   switch (kind_) {
     case GateScreenKind::forceUpdate:
       title_->setText(qs(kUpdateTitle.in(l)));
@@ -336,12 +354,14 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
     form->addRow(line);
   };
   // A row that leads elsewhere: title and subtitle, then a forward arrow (or an outside-link mark).
-  const auto leadRow = [&](const char* name, Tr title, Tr subtitle, bool external, std::function<void()> tap) {
+  const auto leadRow = [&](const char* name, Tr title, Tr subtitle, bool external, IconShape (*icon)(),
+                           std::function<void()> tap) {
     auto* button = new QPushButton(list_);
     button->setObjectName(QString::fromLatin1(name));
     button->setProperty("role", QStringLiteral("settingsTile"));
     button->setFlat(true);
-    rows_.push_back({button, title, subtitle, external});
+    button->setIconSize(QSize(22, 22));
+    rows_.push_back({button, title, subtitle, external, icon});
     connect(button, &QPushButton::clicked, this, std::move(tap));
     form->addRow(button);
     return button;
@@ -359,7 +379,7 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   themeStyle_->addItems({QString(), QString()});
   form->addRow(rowLabel(kThemeStyle), themeStyle_);
   divider();
-  leadRow("runnerHealth", kRunnerHealth, kRunnerHealthText, false, [this] {
+  leadRow("runnerHealth", kRunnerHealth, kRunnerHealthText, false, vpsIcon, [this] {
     if (actions_.push) actions_.push("/runner-health");
   });
   divider();
@@ -379,15 +399,15 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   push_ = new QCheckBox(list_);
   push_->setObjectName(QStringLiteral("push"));
   form->addRow(rowLabel(kPush), push_);
-  leadRow("walkthroughRow", kOnboarding, kOnboardingText, false, [this] {
+  leadRow("walkthroughRow", kOnboarding, kOnboardingText, false, bookIcon, [this] {
     if (actions_.push) actions_.push("/walkthrough");
   });
-  leadRow("mainTourRow", kMainTour, kMainTourText, false, [this, call] {
+  leadRow("mainTourRow", kMainTour, kMainTourText, false, guidedTourIcon, [this, call] {
     if (actions_.go) actions_.go("/dashboard");
     call(actions_.startMainTour);
   });
-  leadRow("strategyTourRow", kStrategyTour, kStrategyTourText, false, [this, call] { call(actions_.startStrategyTour); });
-  whatsNew_ = leadRow("whatsNewRow", kWhatsNew, kWhatsNewText, false, [this, call] { call(actions_.openWhatsNew); });
+  leadRow("strategyTourRow", kStrategyTour, kStrategyTourText, false, strategyHubIcon, [this, call] { call(actions_.startStrategyTour); });
+  whatsNew_ = leadRow("whatsNewRow", kWhatsNew, kWhatsNewText, false, whatsNewIcon, [this, call] { call(actions_.openWhatsNew); });
   divider();
   header(kTradeNotifications);
   opened_ = new QCheckBox(list_);
@@ -409,15 +429,15 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   form->addRow(thresholdRow_);
   divider();
   header(kSafety);
-  risk_ = leadRow("riskRules", kRiskRules, kRiskRulesText, false, [this] {
+  risk_ = leadRow("riskRules", kRiskRules, kRiskRulesText, false, shieldIcon, [this] {
     if (actions_.push) actions_.push("/settings/risk");
   });
   divider();
   header(kDataMaintenance);
-  leadRow("importMarketData", kImport, kImportText, false, [this] {
+  leadRow("importMarketData", kImport, kImportText, false, importIcon, [this] {
     if (actions_.go) actions_.go("/settings/import-market-data");
   });
-  leadRow("serviceStatus", kStatus, kStatusText, true, [this] {
+  leadRow("serviceStatus", kStatus, kStatusText, true, statusIcon, [this] {
     if (actions_.openExternal) actions_.openExternal(std::string(kServiceStatusUrl));
   });
   divider();
@@ -508,6 +528,10 @@ void SettingsTab::render() {
   }
   logout_->setText(buttonText(qs(kLogout.in(l)) + QStringLiteral("\n") + qs(kLogoutText.in(l))));
   if (context_.style != nullptr) {
+    const QColor primary = toQColor(context_.style->primary);
+    for (const LeadRow& row : rows_) row.button->setIcon(makeIcon(row.icon(), primary, 22));
+    logout_->setIcon(makeIcon(logoutIcon(), toQColor(context_.style->error), 22));
+    logout_->setIconSize(QSize(22, 22));
     logout_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(toQColor(context_.style->error).name()));
   }
   footer_->setToolTip(qs(kWhatsNew.in(l)));
@@ -672,10 +696,15 @@ NotificationCenterScreen::NotificationCenterScreen(NotificationService& service,
   markAll_->setObjectName(QStringLiteral("markAllRead"));
   empty_ = label("title", QStringLiteral("notificationsEmpty"), this);
   empty_->setAlignment(Qt::AlignCenter);
+  emptyIcon_ = new QLabel(this);
+  emptyIcon_->setObjectName(QStringLiteral("notificationsEmptyIcon"));
+  emptyIcon_->setAlignment(Qt::AlignCenter);
   list_ = new QListWidget(this);
+  list_->setIconSize(QSize(22, 22));
   list_->setObjectName(QStringLiteral("notificationList"));
   layout->addWidget(title_);
   layout->addWidget(markAll_);
+  layout->addWidget(emptyIcon_);
   layout->addWidget(empty_);
   layout->addWidget(list_);
   connect(markAll_, &QPushButton::clicked, this, [this] { service_.markAllAsRead(); });
@@ -693,6 +722,7 @@ NotificationCenterScreen::~NotificationCenterScreen() { service_.onChanged().can
 
 void NotificationCenterScreen::applyContext(const ScreenContext& context) {
   language_ = context.language;
+  style_ = context.style;
   render();
 }
 
@@ -702,6 +732,11 @@ void NotificationCenterScreen::render() {
   markAll_->setText(qs(kMarkAll.in(l)));
   markAll_->setToolTip(qs(kMarkAll.in(l)));
   list_->clear();
+  const QColor primary = style_ != nullptr ? toQColor(style_->primary) : QColor(Qt::white);
+  const QColor outline = style_ != nullptr ? toQColor(style_->outline) : QColor(Qt::gray);
+  markAll_->setIcon(makeIcon(checkAllIcon(), primary, 18));
+  emptyIcon_->setPixmap(renderIcon(inboxIcon(), outline, 64, devicePixelRatioF()));
+  emptyIcon_->hide();
   const auto& state = service_.state();
   if (state.hasError()) {
     empty_->setText(qs(getExceptionString(state.errorOrNull(), l)));
@@ -713,6 +748,7 @@ void NotificationCenterScreen::render() {
   const bool none = items == nullptr || items->empty();
   empty_->setText(qs(kNoNotifications.in(l)));
   empty_->setVisible(none);
+  emptyIcon_->setVisible(none);
   list_->setVisible(!none);
   if (none) return;
   for (const auto& n : *items) {
@@ -724,6 +760,8 @@ void NotificationCenterScreen::render() {
     font.setBold(!n.isRead);
     item->setFont(font);
     item->setData(Qt::UserRole, qs(n.id));
+    // Unread rows draw their type's icon in the primary colour, read ones in the outline colour.
+    item->setIcon(makeIcon(notificationTypeIcon(n.type), n.isRead ? outline : primary, 22));
   }
 }
 

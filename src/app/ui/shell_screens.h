@@ -27,6 +27,8 @@ class QVBoxLayout;
 
 namespace zedevid {
 
+struct IconShape;
+
 class AuthRepository;
 class NotificationService;
 class SettingsService;
@@ -134,6 +136,7 @@ class SettingsTab : public Screen {
     Tr title;
     Tr subtitle;
     bool external;
+    IconShape (*icon)();
   };
   void render();
 
@@ -206,10 +209,12 @@ class NotificationCenterScreen : public Screen {
 
   NotificationService& service_;
   Language language_ = Language::en;
+  const AppThemeStyle* style_ = nullptr;
   std::uint64_t subscription_ = 0;
   QLabel* title_;
   QPushButton* markAll_;
   QLabel* empty_;
+  QLabel* emptyIcon_;
   QListWidget* list_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/theme/app_theme_style.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/icons.h"
 #include "app/ui/qt_text.h"
 
 namespace zedevid {
@@ -32,7 +33,7 @@ StagingEnvironmentBanner::StagingEnvironmentBanner(QWidget* child, bool staging,
   auto* row = new QHBoxLayout(strip_);
   row->setContentsMargins(8, 2, 8, 2);
   row->addStretch(1);
-  auto* flask = new QLabel(QStringLiteral("⚗"), strip_);
+  auto* flask = new QLabel(strip_);
   flask->setObjectName(QStringLiteral("stagingIcon"));
   row->addWidget(flask);
   text_ = new QLabel(strip_);
@@ -51,6 +52,9 @@ void StagingEnvironmentBanner::applyContext(const ScreenContext& context) {
   if (context.style != nullptr) {
     const QColor warning = toQColor(context.style->warning);
     const QColor onSurface = toQColor(context.style->onSurface);
+    if (auto* flask = strip_->findChild<QLabel*>(QStringLiteral("stagingIcon"))) {
+      flask->setPixmap(renderIcon(flaskIcon(), onSurface, 14, strip_->devicePixelRatioF()));
+    }
     strip_->setStyleSheet(QStringLiteral("QWidget#stagingBanner { background: rgba(%1,%2,%3,%4); border-bottom: 1px solid %5; }"
                                          "QLabel { color: %6; font-family: monospace; font-weight: bold; font-size: 11pt; }")
                               .arg(warning.red())

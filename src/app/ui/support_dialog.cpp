@@ -8,6 +8,7 @@
 
 #include "app/theme/app_theme_style.h"
 #include "app/ui/app_theme.h"
+#include "app/ui/icons.h"
 #include "app/ui/modal_overlay.h"
 #include "app/ui/qt_text.h"
 
@@ -85,10 +86,25 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
   };
 
   auto* header = new QHBoxLayout;
+  const QColor primary = context.style != nullptr ? toQColor(context.style->primary) : QColor(Qt::white);
+  const QColor onPrimary = context.style != nullptr ? toQColor(context.style->onPrimary) : QColor(Qt::black);
+  const QColor onSurface = context.style != nullptr ? toQColor(context.style->onSurface) : QColor(Qt::white);
+  auto* badge = new QLabel(panel);
+  badge->setObjectName(QStringLiteral("supportIcon"));
+  badge->setPixmap(renderIcon(helpIcon(), primary, 20, panel->devicePixelRatioF()));
+  badge->setFixedSize(32, 32);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,0.12); border-radius: 8px;")
+                           .arg(primary.red())
+                           .arg(primary.green())
+                           .arg(primary.blue()));
+  header->addWidget(badge);
   auto* title = text(qs(kTitle.in(l)), "supportTitle", "dialogTitle", panel);
   title->setWordWrap(false);
   header->addWidget(title, 1);
-  auto* close = new QPushButton(QStringLiteral("✕"), panel);
+  auto* close = new QPushButton(panel);
+  close->setIcon(makeIcon(closeIcon(), onSurface, 18));
+  close->setIconSize(QSize(18, 18));
   close->setObjectName(QStringLiteral("supportClose"));
   close->setToolTip(qs(kClose.in(l)));
   close->setFlat(true);
@@ -111,6 +127,8 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
   cardColumn->addWidget(text(qs(kStatusText.in(l)), "statusText", "body", card));
   auto* check = new QPushButton(qs(kCheckStatus.in(l)), card);
   check->setObjectName(QStringLiteral("checkStatus"));
+  check->setIcon(makeIcon(statusIcon(), onPrimary, 16));
+  check->setIconSize(QSize(16, 16));
   QObject::connect(check, &QPushButton::clicked, dialog, [open] { open(std::string(kServiceStatusUrl)); });
   cardColumn->addWidget(check);
   dialog->content()->addWidget(card);
@@ -120,8 +138,12 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
     dialog->dismiss();
     if (shared->push) shared->push("/walkthrough");
   });
+  walkthrough->setIcon(makeIcon(guidedTourIcon(), primary, 20));
+  walkthrough->setIconSize(QSize(20, 20));
   dialog->content()->addWidget(walkthrough);
   auto* mail = tile("supportMailTile", qs(kSupportChannel.in(l)), qs(kSupportAddress), panel);
+  mail->setIcon(makeIcon(mailIcon(), primary, 20));
+  mail->setIconSize(QSize(20, 20));
   QObject::connect(mail, &QPushButton::clicked, dialog, [open] { open(supportMailLink()); });
   dialog->content()->addWidget(mail);
   dialog->open();

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QGuiApplication>
 #include <QStackedWidget>
@@ -17,6 +18,7 @@
 #include "app/errors/exception_text.h"
 #include "app/l10n/app_locale.h"
 #include "app/network/http_service.h"
+#include "app/onboarding/shell_onboarding.h"
 #include "app/routing/app_routes.h"
 #include "app/theme/theme_style.h"
 #include "app/runner/runner_repository.h"
@@ -34,6 +36,7 @@
 #include "app/ui/staging_banner.h"
 #include "app/ui/support_dialog.h"
 #include "app/ui/start_screen.h"
+#include "app/windows/multi_window_manager.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/network_thread.h"
@@ -70,7 +73,11 @@ void ProviderFailureLogger::providerDidFail(std::string_view name, const std::ex
 }
 
 WindowApplication::WindowApplication(Options options)
-    : subWindow_(options.subWindow), preferences_(options.preferences), openExternal_(std::move(options.openExternal)) {
+    : subWindow_(options.subWindow),
+      windowId_(options.windowId),
+      windowArguments_(options.windowArguments),
+      preferences_(options.preferences),
+      openExternal_(std::move(options.openExternal)) {
   if (!openExternal_) openExternal_ = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
   NetworkInterfaceMonitor* monitor = options.monitor;
   if (monitor == nullptr) {
@@ -138,6 +145,7 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
   overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform()));
   overrides.push_back(windowServicesProvider.overrideWithValue(services_));
+  if (options.windowHost) overrides.push_back(windowHostProvider.overrideWithValue(options.windowHost));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
 
   window_ = std::make_unique<QMainWindow>();
@@ -169,9 +177,15 @@ WindowApplication::WindowApplication(Options options)
     actions.goBranch = [this](int branch) { router_->goBranch(branch); };
     actions.push = [this](const std::string& location) { router_->push(location); };
     actions.openExternal = openExternal_;
-    // The release notes and the guided tours come with the onboarding screens.
+    actions.openWhatsNew = [this] { container_->notifier(whatsNewControllerProvider).showWhatsNewDialog(true); };
+    actions.startMainTour = [this] { container_->notifier(guidedTourControllerProvider).startMainTour(); };
+    actions.promptStrategyTour = [this] {
+      QPointer<HomeShell> shell(shell_);
+      container_->notifier(guidedTourControllerProvider).checkAndPromptStrategyTour([shell] { return !shell.isNull(); });
+    };
     shell_ = new HomeShell(branches, std::move(actions), parent, &loop_);
     shell_->applyContext(context_);
+    onShellCreated();
     return shell_;
   });
   router_->setLocationListener([this] {
@@ -213,9 +227,15 @@ WindowApplication::WindowApplication(Options options)
                      [this](Qt::ApplicationState state) { onApplicationState(state); });
   }
   router_->go(subWindow_ ? std::string("/dashboard") : options.initialLocation);
-  // After the first frame: push messaging, the account's and the session's accounting, the risk guard.
-  QTimer::singleShot(0, window_.get(), [services = std::weak_ptr<WindowServices>(services_)] {
-    if (auto s = services.lock()) s->start();
+  watchOnboarding();
+  // After the first frame: push messaging, the main window's manager of its sub-windows (which
+  // installs its call handler), the account's and the session's accounting, the risk guard.
+  QTimer::singleShot(0, window_.get(), [this, services = std::weak_ptr<WindowServices>(services_)] {
+    if (auto s = services.lock()) {
+      s->start([this] {
+        if (!subWindow_) container_->read(multiWindowManagerProvider);
+      });
+    }
   });
 }
 
@@ -246,6 +266,8 @@ WindowApplication::~WindowApplication() {
   }
   themeSubscription_.close();
   localeSubscription_.close();
+  tourSubscription_.close();
+  unreadSubscription_.close();
   window_.reset();
   errorRegistration_.reset();
   container_.reset();
@@ -305,6 +327,10 @@ void WindowApplication::addPages() {
       return "Zedevid v" + v.substr(0, plus) + (plus == std::string::npos ? "" : " (Build " + v.substr(plus + 1) + ")");
     };
     actions.signOut = [this] { accounts_->screens().controller().signOut(); };
+    actions.openWhatsNew = [this] { container_->notifier(whatsNewControllerProvider).showWhatsNewDialog(true); };
+    actions.hasUnreadWhatsNew = [this] { return container_->read(hasUnreadWhatsNewProvider); };
+    actions.startMainTour = [this] { container_->notifier(guidedTourControllerProvider).startMainTour(); };
+    actions.startStrategyTour = [this] { container_->notifier(guidedTourControllerProvider).enterForgeAndStartTour(); };
     actions.aiKeysTile = [this](QWidget* parent) -> QWidget* {
       if (!aiKeys_) {
         aiKeys_ = std::make_unique<UserAiKeys>(accounts_->secrets(), [this] { return services_->auth().currentUserId(); });
@@ -326,6 +352,36 @@ void WindowApplication::addPages() {
   });
   router_->addPage("notificationCenter", [this](const RouteMatch&) -> QWidget* {
     return new NotificationCenterScreen(*container_->read(notificationServiceProvider), router_);
+  });
+}
+
+void WindowApplication::watchOnboarding() {
+  tourSubscription_ = container_->listen(
+      guidedTourControllerProvider, [this](const GuidedTourState* previous, const GuidedTourState& next) {
+        if (shell_ == nullptr) return;
+        shell_->setMainTourRunning(mainTourRuns(next));
+        if (const auto branch = tourBranchToFollow(previous, next, router_->currentBranch())) shell_->goBranch(*branch);
+      });
+  unreadSubscription_ = container_->listen(hasUnreadWhatsNewProvider, [this](const bool*, const bool& unread) {
+    if (shell_ != nullptr) shell_->setWhatsNewUnread(unread);
+    // The screens carry no meta-object of their own, so they are told apart by their C++ type.
+    for (QWidget* widget : window_->findChildren<QWidget*>()) {
+      if (auto* tab = dynamic_cast<SettingsTab*>(widget)) tab->applyContext(context_);
+    }
+  });
+}
+
+void WindowApplication::onShellCreated() {
+  shell_->setWhatsNewUnread(container_->read(hasUnreadWhatsNewProvider));
+  shell_->setMainTourRunning(mainTourRuns(container_->read(guidedTourControllerProvider)));
+  // Once per shell of the main window, after its first frame: the release notes first, then the
+  // main tour's prompt.
+  if (subWindow_) return;
+  QPointer<HomeShell> shell(shell_);
+  QTimer::singleShot(0, shell_, [this, shell] {
+    if (shell.isNull()) return;
+    runFirstFramePrompts(container_->notifier(whatsNewControllerProvider),
+                         container_->notifier(guidedTourControllerProvider), [shell] { return !shell.isNull(); });
   });
 }
 

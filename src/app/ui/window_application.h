@@ -19,6 +19,8 @@
 #include "app/ui/error_handling.h"
 #include "app/ui/qt_event_loop.h"
 #include "app/ui/screen.h"
+#include "app/windows/window_host.h"
+#include "domain/core/json.h"
 
 class QStackedWidget;
 
@@ -68,6 +70,10 @@ class WindowApplication {
     // A workspace sub-window: no gates, no routes of the main window.
     bool subWindow = false;
     std::string windowId;
+    // A sub-window's JSON object of start arguments (window type, main window, broker, ...).
+    Json windowArguments;
+    // The program's windows; a window without one can open no others.
+    std::shared_ptr<WindowHost> windowHost;
   };
 
   explicit WindowApplication(Options options);
@@ -87,6 +93,8 @@ class WindowApplication {
   NetworkStatusOverlay* overlay() const { return overlay_; }
   StagingEnvironmentBanner* stagingBanner() const { return banner_; }
   bool isSubWindow() const { return subWindow_; }
+  const std::string& windowId() const { return windowId_; }
+  const Json& windowArguments() const { return windowArguments_; }
   UiCrashTelemetry& crashTelemetry() { return *telemetry_; }
   GlobalErrorHandlers& errorHandlers() { return *errorHandlers_; }
 
@@ -99,12 +107,17 @@ class WindowApplication {
  private:
   void apply();
   void updateGate();
+  // The onboarding state the shell and the settings tab show.
+  void watchOnboarding();
+  void onShellCreated();
   void addPages();
   std::shared_ptr<HistoryPlatform> historyPlatform();
 
   QtEventLoop loop_;
   ProviderFailureLogger observer_;
   bool subWindow_ = false;
+  std::string windowId_;
+  Json windowArguments_;
   std::unique_ptr<NetworkThread> network_;
   std::unique_ptr<HttpTransport> transport_;
   std::unique_ptr<HttpSender> sender_;
@@ -133,6 +146,8 @@ class WindowApplication {
   std::function<void(const std::string& url)> openExternal_;
   Subscription themeSubscription_;
   Subscription localeSubscription_;
+  Subscription tourSubscription_;
+  Subscription unreadSubscription_;
   bool seenActive_ = false;
   std::uint64_t versionListener_ = 0, securityListener_ = 0, authListener_ = 0;
 };

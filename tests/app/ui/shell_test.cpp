@@ -213,6 +213,29 @@ TEST(HomeShell, LowerRowsAndTheStrategyTourPrompt) {
   EXPECT_FALSE(f.button("sidebarWhatsNew")->isChecked()) << "never selected";
 }
 
+TEST(HomeShell, TheMainTourHoldsAWideSidebarOpenButNeverATabletOne) {
+  ShellFixture f;
+  f.resize(1200);
+  f.shell->setMainTourRunning(true);
+  EXPECT_TRUE(f.shell->sidebarExpanded()) << "expanded without hover";
+  f.hover(true);
+  f.hover(false);
+  EXPECT_TRUE(f.shell->sidebarExpanded()) << "leaving the sidebar does not collapse it during the tour";
+  f.resize(900);
+  EXPECT_FALSE(f.shell->sidebarExpanded()) << "a tablet sidebar stays collapsed";
+  f.resize(1200);
+  EXPECT_TRUE(f.shell->sidebarExpanded()) << "widened again during the tour";
+  f.shell->setMainTourRunning(false);
+  EXPECT_FALSE(f.shell->sidebarExpanded());
+  // The tour's spotlight finds the rows by their target ids.
+  for (const auto& [name, target] : {std::pair{"sidebarItem0", "nav_dashboard"}, std::pair{"sidebarItem4", "nav_vps"},
+                                     std::pair{"sidebarItem6", "nav_settings"}, std::pair{"sidebarWhatsNew", "nav_whats_new"},
+                                     std::pair{"connectBroker", "nav_connect_broker"}, std::pair{"barItem1", "nav_strategy_hub"}}) {
+    EXPECT_EQ(f.button(name)->property("tourTarget").toString(), QString::fromLatin1(target)) << name;
+  }
+  EXPECT_FALSE(f.button("sidebarItem5")->property("tourTarget").isValid()) << "support is no tour step";
+}
+
 TEST(MoreMenuSheet, EachTileClosesTheSheetBeforeItActs) {
   struct Case {
     const char* tile;

@@ -3,13 +3,16 @@
 // the last route kept; maintenance switched on in the backend replaces the routed application by
 // the maintenance screen while the user works, and switching it off brings the application back.
 // The settings tab of two users: each row leads where it says, and each user sees and changes only
-// their own row.
+// their own row. Signed in, the shell follows the main tour and shows the release notes' dot, and
+// a workspace window opened from the main window starts as a sub-window from its arguments.
 
 #include <libpq-fe.h>
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +22,8 @@
 
 #include "app/application/preferences.h"
 #include "app/application/window_services.h"
+#include "app/onboarding/guided_tour_controller.h"
+#include "app/onboarding/whats_new_controller.h"
 #include "app/routing/app_routes.h"
 #include "app/ui/app_main.h"
 #include "app/ui/home_shell.h"
@@ -27,6 +32,7 @@
 #include "app/ui/router_host.h"
 #include "app/ui/shell_screens.h"
 #include "app/ui/window_application.h"
+#include "app/windows/multi_window_manager.h"
 #include "backend/backend_env.h"
 #include "domain/core/crypto.h"
 
@@ -227,6 +233,68 @@ TEST(MainWindowBackend, TheSettingsTabOfTwoUsersLeadsWhereItsRowsSayAndKeepsEach
   EXPECT_TRUE(tab->findChild<QCheckBox*>(QStringLiteral("push"))->isChecked());
   EXPECT_TRUE(tab->findChild<QCheckBox*>(QStringLiteral("notifyOpened"))->isEnabled());
   EXPECT_EQ(pushOf(ann), "f");
+}
+
+TEST(MainWindowBackend, SignedInTheShellFollowsTheMainTourAndAWorkspaceWindowOpensFromItsArguments) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json seeded = loaded->signUp("tour", Json{{"has_seen_walkthrough", true}});
+  TempFolder folder;
+  auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
+  ProgramRun run(*loaded, preferences);
+  run.signIn(seeded["user"]["email"].get<std::string>());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().location() == "/dashboard"; }, 20000));
+  HomeShell* shell = run.window().shell();
+  ASSERT_NE(shell, nullptr);
+  ASSERT_EQ(shell->layoutType(), ScreenType::desktop);
+  EXPECT_FALSE(shell->sidebarExpanded());
+
+  auto& tours = run.window().container().notifier(guidedTourControllerProvider);
+  tours.startMainTour();
+  EXPECT_TRUE(shell->sidebarExpanded()) << "held open for the tour";
+  EXPECT_EQ(run.window().router().location(), "/dashboard") << "the first step is the branch shown";
+  const auto stepTo = [&](int index) {
+    GuidedTourState next = tours.state();
+    next.currentStepIndex = index;
+    tours.setState(next);
+  };
+  stepTo(2);
+  EXPECT_EQ(run.window().router().location(), "/backtester");
+  stepTo(5);
+  EXPECT_EQ(run.window().router().location(), "/backtester") << "the broker button's step stays";
+  stepTo(7);
+  EXPECT_EQ(run.window().router().location(), "/settings");
+  GuidedTourState ended = tours.state();
+  ended.isActive = false;
+  tours.setState(ended);
+  // The pointer of the offscreen display may rest over the sidebar: move it away.
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(shell->findChild<QWidget*>(QStringLiteral("navigationSidebar")), &leave);
+  EXPECT_FALSE(shell->sidebarExpanded());
+
+  // A pending release note marks the sidebar row and the settings tile.
+  auto& notes = run.window().container().notifier(whatsNewControllerProvider);
+  WhatsNewController::Hooks hooks;
+  hooks.checkPending = [](std::function<void(bool)> reply) { reply(true); };
+  notes.setHooks(hooks);
+  notes.checkShouldPrompt([](bool) {});
+  EXPECT_FALSE(shell->findChild<QWidget*>(QStringLiteral("whatsNewBadge"))->isHidden());
+  SettingsTab* tab = run.settingsTab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(tab->whatsNewBadgeShown());
+
+  // A workspace window: created from its start arguments, shown, its own sub-window application.
+  auto& manager = run.window().container().notifier(multiWindowManagerProvider);
+  std::optional<Outcome<std::string>> opened;
+  manager.openWorkspaceWindow("interactiveBrokers", true, std::nullopt, [&](Outcome<std::string> id) { opened = id; });
+  ASSERT_TRUE(opened && *opened);
+  WindowApplication* sub = run.program->window(opened->value());
+  ASSERT_NE(sub, nullptr);
+  EXPECT_TRUE(sub->isSubWindow());
+  EXPECT_EQ(sub->windowArguments()["mainWindowId"], "0");
+  EXPECT_EQ(sub->services().startup().backend, BackendStatus::connected);
+  EXPECT_EQ(sub->router().location(), "/dashboard");
+  EXPECT_EQ(run.window().router().location(), "/settings") << "the main window stays where it was";
 }
 
 }  // namespace
