@@ -2,7 +2,8 @@
 // 1,000,000 hourly candles, parsing it, replaying the example strategy (9/21 EMA cross, ATR stop,
 // 2R target) and printing the figures. Reports candles per second including the CSV parse, the parse
 // alone, and the peak memory of the run in bytes per candle (growth of the peak resident size over
-// the run, from getrusage).
+// the run, from getrusage; only the first run of a process can raise it, so measure one run per
+// process with --benchmark_filter).
 //
 // Goals: at least 1,000,000 candles/s end to end, and at most 400 bytes a candle at peak.
 
@@ -35,8 +36,9 @@ std::int64_t peakResidentBytes() {
 }
 
 // A deterministic hourly random walk around 100, written row by row so that the text is never held
-// in memory here.
-std::filesystem::path candleFile(std::size_t count) {
+// in memory here. Times in the candle cache's form ("2000-01-03T00:00:00.000Z"), or with `zoneLess`
+// as most exports write them ("2000-01-03 00:00:00"), which takes the general reading.
+std::filesystem::path candleFile(std::size_t count, bool zoneLess = false) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("zedevid_bench_candles_" + std::to_string(count) + "_" + std::to_string(::getpid()) + ".csv");
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -51,8 +53,13 @@ std::filesystem::path candleFile(std::size_t count) {
     const double close = open * std::exp(move(rng));
     const double high = std::max(open, close) * (1.0 + std::abs(move(rng)) * 0.5);
     const double low = std::min(open, close) * (1.0 - std::abs(move(rng)) * 0.5);
-    const int n = std::snprintf(line, sizeof line, "%s,%.5f,%.5f,%.5f,%.5f,%zu\n", t.toIso8601String().c_str(), open,
-                                high, low, close, 1000 + i % 97);
+    std::string time = t.toIso8601String();
+    if (zoneLess) {
+      time[10] = ' ';
+      time.resize(19);
+    }
+    const int n = std::snprintf(line, sizeof line, "%s,%.5f,%.5f,%.5f,%.5f,%zu\n", time.c_str(), open, high, low,
+                                close, 1000 + i % 97);
     out.write(line, n);
     t = t.add(hours(1));
     price = close;
@@ -62,7 +69,7 @@ std::filesystem::path candleFile(std::size_t count) {
 
 class CandleFile {
  public:
-  explicit CandleFile(std::size_t count) : path_(candleFile(count)) {}
+  explicit CandleFile(std::size_t count, bool zoneLess = false) : path_(candleFile(count, zoneLess)) {}
   ~CandleFile() { std::filesystem::remove(path_); }
   std::string path() const { return path_.string(); }
 
@@ -70,9 +77,10 @@ class CandleFile {
   std::filesystem::path path_;
 };
 
+// Argument 2: 1 for zone-less times.
 void BM_HeadlessToolEndToEnd(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
-  const CandleFile file(count);
+  const CandleFile file(count, state.range(1) != 0);
   const std::vector<std::string> args{file.path(), kStrategy};
   const std::int64_t before = peakResidentBytes();
   std::string figures;
@@ -94,11 +102,12 @@ void BM_HeadlessToolEndToEnd(benchmark::State& state) {
   const auto at = figures.find("trades: ");
   if (at != std::string::npos) state.counters["trades"] = std::stod(figures.substr(at + 8));
 }
-BENCHMARK(BM_HeadlessToolEndToEnd)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessToolEndToEnd)->Args({1'000'000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessToolEndToEnd)->Args({1'000'000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CsvParseAlone(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
-  const CandleFile file(count);
+  const CandleFile file(count, state.range(1) != 0);
   std::ifstream in(file.path(), std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (auto _ : state) {
@@ -109,7 +118,7 @@ void BM_CsvParseAlone(benchmark::State& state) {
   state.counters["candles_per_s"] =
       benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CsvParseAlone)->Arg(1'000'000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvParseAlone)->Args({1'000'000, 0})->Args({1'000'000, 1})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zedevid

@@ -194,8 +194,37 @@ std::optional<std::size_t> findColumn(const std::vector<std::string>& header,
   return std::nullopt;
 }
 
+// Plain unsigned decimals ("1.08532", "1000") of at most 15 digits: the digits make an integer that
+// a double holds exactly, divided by an exact power of ten, which rounds once and so gives the same
+// double as any correct decimal reader. Absent for every other text.
+std::optional<double> readPlainDecimal(std::string_view field) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (field.empty() || field.size() > 16 || field.front() == '.') return std::nullopt;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int fraction = -1;  // digits after the point; -1 without a point
+  for (const char c : field) {
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++count;
+      if (fraction >= 0) ++fraction;
+    } else if (c == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0 || count > 15 || fraction == 0) return std::nullopt;
+  const double whole = static_cast<double>(digits);
+  return fraction > 0 ? whole / kPowers[fraction] : whole;
+}
+
 // A price or volume field by the shared decimal rule; 0 for anything unreadable or ambiguous.
-double readNumber(std::string_view field) { return readDecimalCell(field).value_or(0.0); }
+double readNumber(std::string_view field) {
+  if (const auto plain = readPlainDecimal(field)) return *plain;
+  return readDecimalCell(field).value_or(0.0);
+}
 
 std::string countText(std::size_t count, std::string_view what) {
   std::string out("Skipped ");
@@ -244,47 +273,6 @@ char detectCsvSeparator(std::string_view text) {
 
 namespace {
 
-std::optional<DateTime> fromUnixNumber(std::int64_t number) {
-  if (number <= 1'000'000'000'000LL) return DateTime::tryFromMillisecondsSinceEpoch(number * 1000, true);
-  if (number <= 1'000'000'000'000'000LL) return DateTime::tryFromMillisecondsSinceEpoch(number, true);
-  if (number < 10'000'000'000'000'000LL) return DateTime::tryFromMicrosecondsSinceEpoch(number, true);
-  if (number >= 1'000'000'000'000'000'000LL) return DateTime::tryFromMicrosecondsSinceEpoch(number / 1000, true);
-  return std::nullopt;
-}
-
-std::optional<DateTime> inZone(std::string_view text, const TimeZone& zone) {
-  bool hasZone = false;
-  const auto t = DateTime::tryParseUtc(text, &hasZone);
-  if (!t || hasZone) return t;
-  return zone.fromWallClock(*t);
-}
-
-}  // namespace
-
-std::optional<DateTime> parseCsvCandleTime(std::string_view field, const TimeZone& zone) {
-  const std::string_view s = trim(field);
-  if (s.empty()) return std::nullopt;
-  if (const auto number = tryParseInt(s); number && *number > 100'000'000) return fromUnixNumber(*number);
-  if (auto t = inZone(s, zone)) return t;
-
-  // "2024/05/01", "2024.05.01 13:00": the date with "-" and the time (midnight when there is none).
-  const std::size_t cut = s.find_first_of(" \tT");
-  std::string text(s.substr(0, cut));
-  std::replace(text.begin(), text.end(), '/', '-');
-  std::replace(text.begin(), text.end(), '.', '-');
-  text += ' ';
-  if (cut == std::string_view::npos) {
-    text += "00:00:00";
-  } else {
-    std::string_view rest = trimLeft(s.substr(cut + 1));
-    rest = rest.substr(0, rest.find_first_of(" \tT"));
-    text += rest.empty() ? std::string_view("00:00:00") : rest;
-  }
-  return inZone(text, zone);
-}
-
-namespace {
-
 bool readFixedDigits(const char*& p, const char* end, int width, std::int64_t& value) {
   if (end - p < width) return false;
   value = 0;
@@ -307,6 +295,95 @@ bool isCalendarDay(std::int64_t year, std::int64_t month, std::int64_t day) {
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
+
+// The shapes nearly every file writes, read without the general date reader: "YYYY-MM-DD", or
+// "YYYY-MM-DD" with "T" or a space and "HH:MM:SS", then optionally ".fff" or ".ffffff", then
+// optionally "Z". Absent for anything else and for impossible dates and times, which the general
+// reading then decides; for these shapes both readings agree.
+std::optional<DateTime> readCommonIsoTime(std::string_view s, const TimeZone& zone) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  std::int64_t year, month, day, hour = 0, minute = 0, second = 0, micro = 0;
+  if (!readFixedDigits(p, end, 4, year) || !expect(p, end, '-') || !readFixedDigits(p, end, 2, month) ||
+      !expect(p, end, '-') || !readFixedDigits(p, end, 2, day)) {
+    return std::nullopt;
+  }
+  bool hasZone = false;
+  if (p != end) {
+    if (*p != 'T' && *p != ' ') return std::nullopt;
+    ++p;
+    if (!readFixedDigits(p, end, 2, hour) || !expect(p, end, ':') || !readFixedDigits(p, end, 2, minute) ||
+        !expect(p, end, ':') || !readFixedDigits(p, end, 2, second)) {
+      return std::nullopt;
+    }
+    if (p != end && *p == '.') {
+      ++p;
+      std::int64_t fraction = 0;
+      if (readFixedDigits(p, end, 6, fraction)) {
+        micro = fraction;
+      } else if (readFixedDigits(p, end, 3, fraction)) {
+        micro = fraction * 1000;
+      } else {
+        return std::nullopt;
+      }
+    }
+    if (p != end && *p == 'Z') {
+      hasZone = true;
+      ++p;
+    }
+    if (p != end) return std::nullopt;
+  }
+  if (!isCalendarDay(year, month, day) || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  const std::int64_t us = daysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) * 86'400'000'000LL +
+                          hour * 3'600'000'000LL + minute * 60'000'000LL + second * 1'000'000LL + micro;
+  const DateTime t = DateTime::fromMicrosecondsSinceEpoch(us, true);
+  if (hasZone) return t;
+  return zone.fromWallClock(t);
+}
+
+std::optional<DateTime> fromUnixNumber(std::int64_t number) {
+  if (number <= 1'000'000'000'000LL) return DateTime::tryFromMillisecondsSinceEpoch(number * 1000, true);
+  if (number <= 1'000'000'000'000'000LL) return DateTime::tryFromMillisecondsSinceEpoch(number, true);
+  if (number < 10'000'000'000'000'000LL) return DateTime::tryFromMicrosecondsSinceEpoch(number, true);
+  if (number >= 1'000'000'000'000'000'000LL) return DateTime::tryFromMicrosecondsSinceEpoch(number / 1000, true);
+  return std::nullopt;
+}
+
+std::optional<DateTime> inZone(std::string_view text, const TimeZone& zone) {
+  bool hasZone = false;
+  const auto t = DateTime::tryParseUtc(text, &hasZone);
+  if (!t || hasZone) return t;
+  return zone.fromWallClock(*t);
+}
+
+}  // namespace
+
+std::optional<DateTime> parseCsvCandleTime(std::string_view field, const TimeZone& zone) {
+  const std::string_view s = trim(field);
+  if (s.empty()) return std::nullopt;
+  if (s.size() >= 10 && s[4] == '-') {
+    if (auto t = readCommonIsoTime(s, zone)) return t;
+  }
+  if (const auto number = tryParseInt(s); number && *number > 100'000'000) return fromUnixNumber(*number);
+  if (auto t = inZone(s, zone)) return t;
+
+  // "2024/05/01", "2024.05.01 13:00": the date with "-" and the time (midnight when there is none).
+  const std::size_t cut = s.find_first_of(" \tT");
+  std::string text(s.substr(0, cut));
+  std::replace(text.begin(), text.end(), '/', '-');
+  std::replace(text.begin(), text.end(), '.', '-');
+  text += ' ';
+  if (cut == std::string_view::npos) {
+    text += "00:00:00";
+  } else {
+    std::string_view rest = trimLeft(s.substr(cut + 1));
+    rest = rest.substr(0, rest.find_first_of(" \tT"));
+    text += rest.empty() ? std::string_view("00:00:00") : rest;
+  }
+  return inZone(text, zone);
+}
+
+namespace {
 
 // Reads complete rows ("...\n") from p to end, appending to `out`; false at the first row that
 // is not in the format.
@@ -332,6 +409,14 @@ bool readCacheRows(const char* p, const char* const end, Duration barLength, std
     double v[5];
     for (double& value : v) {
       if (!expect(p, end, ',')) return false;
+      // Short plain decimals directly; from_chars reads them to the same double.
+      const char* stop = p;
+      while (stop < end && *stop != ',' && *stop != '\n') ++stop;
+      if (const auto plain = readPlainDecimal(std::string_view(p, static_cast<std::size_t>(stop - p)))) {
+        value = *plain;
+        p = stop;
+        continue;
+      }
       const auto result = std::from_chars(p, end, value);
       if (result.ec != std::errc() || !std::isfinite(value)) return false;
       p = result.ptr;
@@ -393,6 +478,62 @@ std::optional<std::vector<Candle>> readCacheFormat(std::string_view text, Durati
   return reader.finish();
 }
 
+// The bar length (the caller's, else the most common spacing of the ascending open times) and
+// the resolution of that length.
+void settleBarLength(CsvCandleParseResult& result, const CsvCandleParseOptions& options) {
+  const std::vector<Candle>& rows = result.candles;
+  if (options.barLength && options.barLength->count() > 0) {
+    result.barLength = *options.barLength;
+  } else {
+    // The most common spacing; gaps over weekends and holidays are rarer than the bar itself. No bar
+    // is longer than a month, so gaps beyond 400 days are left out (they could overflow on the way).
+    // Equal gaps come in long runs, so a run is counted before it reaches the table.
+    std::unordered_map<std::int64_t, std::size_t> spacings;
+    const std::int64_t longest = days(400).count();
+    std::int64_t runGap = 0;
+    std::size_t runLength = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      const std::int64_t later = rows[i].openTime().microsecondsSinceEpoch();
+      const std::int64_t earlier = rows[i - 1].openTime().microsecondsSinceEpoch();
+      if (later - longest > earlier) continue;  // both lie within the range of DateTime, so no overflow
+      const std::int64_t gap = later - earlier;
+      if (gap <= 0) continue;
+      if (gap != runGap) {
+        if (runLength > 0) spacings[runGap] += runLength;
+        runGap = gap;
+        runLength = 0;
+      }
+      ++runLength;
+    }
+    if (runLength > 0) spacings[runGap] += runLength;
+    std::int64_t best = 0;
+    std::size_t bestCount = 0;
+    for (const auto& [gap, count] : spacings) {
+      if (count > bestCount || (count == bestCount && gap < best)) {
+        best = gap;
+        bestCount = count;
+      }
+    }
+    if (bestCount > 0) {
+      result.barLength = Duration(best);
+      result.barLengthInferred = true;
+    } else {
+      result.barLength = kAssumedBarLength;
+      result.warnings.emplace_back("The bar length could not be read from the file; 15 minutes was assumed");
+    }
+  }
+  for (const Resolution r : enumValues<Resolution>()) {
+    if (resolutionDuration(r) == result.barLength) result.resolution = r;
+  }
+}
+
+// Gives candles read with their open times as close times the bar length.
+void closeCandles(std::vector<Candle>& candles, Duration barLength) {
+  for (Candle& c : candles) {
+    c = Candle(c.openTime(), c.openTime().add(barLength), c.open(), c.high(), c.low(), c.close(), c.volume());
+  }
+}
+
 }  // namespace
 
 std::optional<std::vector<Candle>> readCandleCacheCsv(std::string_view text, Duration barLength) {
@@ -400,17 +541,15 @@ std::optional<std::vector<Candle>> readCandleCacheCsv(std::string_view text, Dur
 }
 
 CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandleParseOptions& options) {
-  if (options.barLength && options.barLength->count() > 0) {
-    // The cache's own files: the same candles as the general reading below, without its detours.
-    if (auto exact = readCacheFormat(bytes, *options.barLength, options.spareCapacity)) {
-      CsvCandleParseResult result;
-      result.candles = std::move(*exact);
-      result.barLength = *options.barLength;
-      for (const Resolution r : enumValues<Resolution>()) {
-        if (resolutionDuration(r) == result.barLength) result.resolution = r;
-      }
-      return result;
-    }
+  // The cache's own files: the same candles as the general reading below, without its detours. They
+  // are strictly ascending, so the spacing can be read from them as the general reading would.
+  const bool barLengthGiven = options.barLength && options.barLength->count() > 0;
+  if (auto exact = readCacheFormat(bytes, barLengthGiven ? *options.barLength : Duration(0), options.spareCapacity)) {
+    CsvCandleParseResult result;
+    result.candles = std::move(*exact);
+    settleBarLength(result, options);
+    if (!barLengthGiven) closeCandles(result.candles, result.barLength);
+    return result;
   }
   std::string storage;
   std::string_view text = normalizeText(bytes, storage);
@@ -435,13 +574,11 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
     throw CsvCandleParseException("The header has no open, high, low and close columns.");
   }
 
-  struct Row {
-    DateTime openTime;
-    double open, high, low, close, volume;
-  };
-  std::vector<Row> rows;
-  rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  // Straight into the result, closing when they open until the bar length is known: no second
+  // copy of a long file's rows.
   CsvCandleParseResult result;
+  std::vector<Candle>& rows = result.candles;
+  rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1 + options.spareCapacity);
   const auto field = [&](std::optional<std::size_t> column) -> std::optional<std::string_view> {
     if (!column || *column >= fields.size()) return std::nullopt;
     return fields[*column];
@@ -458,71 +595,33 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
       ++result.rowsWithoutTime;
       continue;
     }
-    Row row{*time, 0, 0, 0, 0, 0};
     const auto price = [&](std::optional<std::size_t> column) {
       const auto f = field(column);
       return f ? readNumber(*f) : 0.0;
     };
-    row.open = price(openColumn);
-    row.high = price(highColumn);
-    row.low = price(lowColumn);
-    row.close = price(closeColumn);
-    row.volume = volumeColumn ? price(volumeColumn) : 100.0;
+    const double open = price(openColumn);
+    const double high = price(highColumn);
+    const double low = price(lowColumn);
+    const double close = price(closeColumn);
+    const double volume = volumeColumn ? price(volumeColumn) : 100.0;
     if (!volumeColumn) ++result.rowsWithAssumedVolume;
     const auto usable = [](double p) { return std::isfinite(p) && p > 0.0; };
-    if (!usable(row.open) || !usable(row.high) || !usable(row.low) || !usable(row.close)) {
+    if (!usable(open) || !usable(high) || !usable(low) || !usable(close)) {
       ++result.rowsWithoutPrices;
       continue;
     }
-    rows.push_back(row);
+    rows.emplace_back(*time, *time, open, high, low, close, volume);
   }
   if (rows.empty()) {
     throw CsvCandleParseException(result.rowsWithoutTime > 0 ? "No row has a readable time."
                                                               : "No row has four positive prices.");
   }
-  const auto earlier = [](const Row& a, const Row& b) { return a.openTime.isBefore(b.openTime); };
+  const auto earlier = [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); };
   // Most files are already in order; the check is far cheaper than a merge sort's buffer.
   if (!std::is_sorted(rows.begin(), rows.end(), earlier)) std::stable_sort(rows.begin(), rows.end(), earlier);
 
-  if (options.barLength && options.barLength->count() > 0) {
-    result.barLength = *options.barLength;
-  } else {
-    // The most common spacing; gaps over weekends and holidays are rarer than the bar itself. No bar
-    // is longer than a month, so gaps beyond 400 days are left out (they could overflow on the way).
-    std::unordered_map<std::int64_t, std::size_t> spacings;
-    const std::int64_t longest = days(400).count();
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-      const std::int64_t later = rows[i].openTime.microsecondsSinceEpoch();
-      const std::int64_t earlier = rows[i - 1].openTime.microsecondsSinceEpoch();
-      if (later - longest > earlier) continue;  // both lie within the range of DateTime, so no overflow
-      const std::int64_t gap = later - earlier;
-      if (gap > 0) ++spacings[gap];
-    }
-    std::int64_t best = 0;
-    std::size_t bestCount = 0;
-    for (const auto& [gap, count] : spacings) {
-      if (count > bestCount || (count == bestCount && gap < best)) {
-        best = gap;
-        bestCount = count;
-      }
-    }
-    if (bestCount > 0) {
-      result.barLength = Duration(best);
-      result.barLengthInferred = true;
-    } else {
-      result.barLength = kAssumedBarLength;
-      result.warnings.emplace_back("The bar length could not be read from the file; 15 minutes was assumed");
-    }
-  }
-  for (const Resolution r : enumValues<Resolution>()) {
-    if (resolutionDuration(r) == result.barLength) result.resolution = r;
-  }
-
-  result.candles.reserve(rows.size() + options.spareCapacity);
-  for (const auto& r : rows) {
-    result.candles.emplace_back(r.openTime, r.openTime.add(result.barLength), r.open, r.high, r.low, r.close,
-                                r.volume);
-  }
+  settleBarLength(result, options);
+  closeCandles(rows, result.barLength);
   if (result.rowsWithoutTime > 0) result.warnings.push_back(countText(result.rowsWithoutTime, "without a readable time"));
   if (result.rowsWithoutPrices > 0) {
     result.warnings.push_back(countText(result.rowsWithoutPrices, "without four positive prices"));

@@ -100,7 +100,29 @@ AtomicCondition::AtomicCondition(std::string name, ConditionEngine& engine, Atom
     : name_(std::move(name)),
       engine_(&engine),
       s_(std::move(settings)),
-      identity_(engine.conditionMemo().nextObjectId()) {}
+      identity_(engine.conditionMemo().nextObjectId()),
+      memoKey_(identity_) {}
+
+void AtomicCondition::shareAnswersByContent(std::string_view content) {
+  memoKey_ = engine_->conditionMemo().atomicContentKey(content);
+}
+
+std::string AtomicCondition::frameText() const {
+  const auto number = [](const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : std::string("-"); };
+  const auto flag = [](const std::optional<bool>& v) { return v ? (*v ? "1" : "0") : "-"; };
+  std::string text = name_;
+  text += '|';
+  text += number(s_.previousIndex);
+  text += '|';
+  text += flag(s_.isOpposite);
+  text += '|';
+  text += number(s_.period);
+  text += '|';
+  text += number(s_.yTime);
+  text += '|';
+  text += flag(s_.alwaysOccurredOnXPeriods);
+  return text;
+}
 
 const CandlesFeed& AtomicCondition::feed() const { return engine_->candlesFeed(); }
 
@@ -117,12 +139,13 @@ bool AtomicCondition::checkAt(std::int64_t index, EvaluatingIds* ids, const Trad
   if (actual < 0 || actual >= static_cast<std::int64_t>(feed().length())) return false;
 
   ConditionMemo& memo = engine_->conditionMemo();
-  const std::uint32_t slot = memo.tradeSlot(tradeContext);
-  const EvaluationKey key{EvaluationKey::Kind::atomic, slot, identity_};
+  if (readsTrade_ < 0) readsTrade_ = readsTrade() ? 1 : 0;
+  const std::uint32_t slot = readsTrade_ != 0 ? memo.tradeSlot(tradeContext) : 0;
+  const EvaluationKey key{EvaluationKey::Kind::atomic, slot, memoKey_};
 
   EvaluatingIds& set = *ids;
-  if (set.contains(key)) return memo.findAtomic(actual, identity_, slot).value_or(false);
-  if (auto cached = memo.findAtomic(actual, identity_, slot)) return *cached;
+  if (set.contains(key)) return memo.findAtomic(actual, memoKey_, slot).value_or(false);
+  if (auto cached = memo.findAtomic(actual, memoKey_, slot)) return *cached;
 
   bool result;
   {
@@ -136,7 +159,7 @@ bool AtomicCondition::checkAt(std::int64_t index, EvaluatingIds* ids, const Trad
     }
   }
   if (s_.isOpposite.value_or(false)) result = !result;
-  memo.storeAtomic(actual, identity_, slot, result);
+  memo.storeAtomic(actual, memoKey_, slot, result);
   return result;
 }
 

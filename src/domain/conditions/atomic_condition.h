@@ -53,6 +53,9 @@ class AtomicCondition {
   virtual std::vector<InputAtomicCondition> createDefaultInputs() const { return {}; }
   // The indicator kinds the condition reads.
   virtual std::vector<IndicatorName> relatedIndicators() const { return {}; }
+  // Whether the answer may depend on the trade it is asked for. One that cannot keeps a single
+  // answer per candle for all trades and for none.
+  virtual bool readsTrade() const { return true; }
 
   // The input titled `title` converted to T, or none. T: bool, std::int64_t, double, std::string,
   // or one of the enumerations below (matched by value name, the text after the last ".").
@@ -95,6 +98,13 @@ class AtomicCondition {
   // The kind's own test at the absolute (already shifted) candle index.
   virtual bool performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade* tradeContext) const = 0;
   const CandlesFeed& feed() const;
+  // Files the answers under `content`, a full description of what the condition computes (kind,
+  // operands and frame settings), so that conditions of the same content in other reasons (an
+  // entry's cross and the close on the same cross) compute each candle once. Only for conditions
+  // that read no trade and nothing but the candle asked and older ones.
+  void shareAnswersByContent(std::string_view content);
+  // The frame settings as text, for a content description.
+  std::string frameText() const;
 
  private:
   bool checkOccurredAtLeastYTimes(EvaluatingIds& ids, std::int64_t first, const Trade* trade) const;
@@ -104,7 +114,13 @@ class AtomicCondition {
   ConditionEngine* engine_;
   AtomicConditionSettings s_;
   std::uint64_t identity_;
+  // The number the memo and the cycle guard know the answers by: the identity, or the number of
+  // the content shared with equal conditions.
+  std::uint64_t memoKey_;
   std::optional<std::string> neverMet_;
+  // `readsTrade()`, asked once (a kind's parts are only complete after the base is built): -1 not
+  // asked yet.
+  mutable std::int8_t readsTrade_ = -1;
 };
 
 // Conversions behind `getInputValue`, also used by value readers elsewhere.

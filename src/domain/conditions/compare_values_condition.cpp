@@ -1,5 +1,6 @@
 #include "domain/conditions/compare_values_condition.h"
 
+#include <bit>
 #include <cmath>
 
 #include "domain/conditions/compare_operator.h"
@@ -35,6 +36,20 @@ std::string_view stripQuotes(std::string_view text) {
     return trim(text.substr(1, text.size() - 2));
   }
   return text;
+}
+
+// An operand written out in full, for sources whose value at a candle follows from that text alone
+// (nothing for trade values, value-when sources and statics that are not finite).
+std::optional<std::string> contentOf(const ValueSource& source) {
+  if (const auto* s = dynamic_cast<const StaticValueSource*>(&source)) {
+    if (!std::isfinite(s->value())) return std::nullopt;
+    return "static:" + std::to_string(std::bit_cast<std::uint64_t>(s->value()));
+  }
+  if (dynamic_cast<const CandleValueSource*>(&source) != nullptr ||
+      dynamic_cast<const IndicatorValueSource*>(&source) != nullptr) {
+    return encodeJson(source.toJson());
+  }
+  return std::nullopt;
 }
 
 std::optional<IndicatorName> kindOfSetting(std::span<const IndicatorSettings> settings, std::int64_t id) {
@@ -78,6 +93,18 @@ CompareValuesCondition::CompareValuesCondition(ConditionEngine& engine, AtomicCo
                    " would read a newer candle than the one evaluated; it is never met");
       return;
     }
+  }
+  const auto left = contentOf(*source1_);
+  const auto right = contentOf(*source2_);
+  if (left && right) {
+    std::string content = frameText();
+    content += '|';
+    content += compareOperatorSymbol(*operator_);
+    content += '|';
+    content += *left;
+    content += '|';
+    content += *right;
+    shareAnswersByContent(content);
   }
 }
 
@@ -199,6 +226,10 @@ std::vector<IndicatorName> CompareValuesCondition::relatedIndicators() const {
     }
   }
   return out;
+}
+
+bool CompareValuesCondition::readsTrade() const {
+  return !source1_ || !source2_ || source1_->readsTrade() || source2_->readsTrade();
 }
 
 bool CompareValuesCondition::performEvaluation(EvaluatingIds&, std::int64_t index, const Trade* trade) const {

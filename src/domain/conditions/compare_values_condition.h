@@ -24,6 +24,7 @@ class CompareValuesCondition final : public AtomicCondition {
   const std::optional<CompareOperator>& compareOperator() const { return operator_; }
 
   std::vector<IndicatorName> relatedIndicators() const override;
+  bool readsTrade() const override;
 
   // The printed form of a map ("{type: candle, property: high}"): trimmed key/value pairs, quotes
   // stripped, values kept as text. None for an empty text.

@@ -145,6 +145,13 @@ std::uint64_t ConditionMemo::internText(std::string_view text) {
 
 std::uint64_t ConditionMemo::compositeKey(std::string_view compositeId) { return internText(compositeId); }
 
+std::uint64_t ConditionMemo::atomicContentKey(std::string_view content) {
+  if (const auto it = contentKeys_.find(content); it != contentKeys_.end()) return it->second;
+  const std::uint64_t key = nextObjectId();
+  contentKeys_.emplace(std::string(content), key);
+  return key;
+}
+
 std::uint32_t ConditionMemo::tradeSlot(const Trade* trade) {
   if (trade == nullptr) return 0;
   // One evaluation tree asks for the same trade at every node.

@@ -31,6 +31,9 @@ class ConditionMemo {
   std::uint64_t nextObjectId() { return ++lastObjectId_; }
   // The stable number of a composite's stored id: composites with the same id share results.
   std::uint64_t compositeKey(std::string_view compositeId);
+  // An object number for the atomic conditions of one content description: the same text gives
+  // the same number, drawn from the identity numbers so it meets no live condition's.
+  std::uint64_t atomicContentKey(std::string_view content);
   // The slot of the trade a condition is asked for: 0 without a trade, else one number per trade id.
   std::uint32_t tradeSlot(const Trade* trade);
 
@@ -128,6 +131,7 @@ class ConditionMemo {
   std::uint64_t lastObjectId_ = 0;
   std::unordered_map<std::string, std::uint64_t, TextHash, std::equal_to<>> texts_;
   std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> tradeSlots_;
+  std::unordered_map<std::string, std::uint64_t, TextHash, std::equal_to<>> contentKeys_;
   const Trade* lastTrade_ = nullptr;
   std::string lastTradeId_;
   std::uint32_t lastTradeSlot_ = 0;

@@ -208,8 +208,31 @@ std::optional<double> IndicatorValueSource::getValue(std::int64_t index, const T
     at = indicator->getMappedIndex(index, index > 0);
     if (at < 0) return std::nullopt;
   }
-  // A value written back onto an older candle counts only from the candle that wrote it.
-  return indicator->getValueAsOf(at + offset_, curveName_, at);
+  const std::int64_t read = at + offset_;
+  if (const std::shared_ptr<PlotHistory>& history = indicator->curvesDataByIndex()) {
+    if (cachedHistory_.owner_before(history) || history.owner_before(cachedHistory_) ||
+        cachedCurveCount_ != history->curveCount()) {
+      findCurve(*indicator, history);
+    }
+    // The title's only curve: straight to its column, as the indicator's lookup would end up. A
+    // candle whose list lacks the curve is left to the indicator (its levels answer there).
+    if (cachedCurveUnique_) {
+      // A value written back onto an older candle counts only from the candle that wrote it.
+      if (auto value = history->valueAsOf(read, cachedCurve_, at)) return value;
+      if (history->has(read, cachedCurve_)) return std::nullopt;
+    }
+  }
+  return indicator->getValueAsOf(read, curveName_, at);
+}
+
+void IndicatorValueSource::findCurve(const Indicator& indicator, const std::shared_ptr<PlotHistory>& history) const {
+  const std::string_view title = indicator.resolvePlotName(curveName_);
+  cachedHistory_ = history;
+  cachedCurveCount_ = history->curveCount();
+  cachedCurve_ = history->curveOf(title);
+  std::size_t same = 0;
+  for (PlotHistory::CurveId c = 0; c < history->curveCount(); ++c) same += history->curveTitle(c) == title;
+  cachedCurveUnique_ = cachedCurve_ != PlotHistory::kNoCurve && same == 1;
 }
 
 Json IndicatorValueSource::toJson() const {

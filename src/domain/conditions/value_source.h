@@ -23,6 +23,7 @@ class CandlesFeed;
 class ConditionEngine;
 class ConditionMemo;
 class Indicator;
+class PlotHistory;
 class Trade;
 
 class ValueSource {
@@ -34,6 +35,8 @@ class ValueSource {
   virtual std::unique_ptr<ValueSource> clone() const = 0;
   // The smallest candle offset the source applies (negative: it would read newer candles).
   virtual std::int64_t minOffset() const { return 0; }
+  // Whether the value may depend on the trade it is asked for.
+  virtual bool readsTrade() const { return false; }
 
   // By "type" ("static", "candle", "indicator", "trade", "valuewhen"), exact; an `ArgumentError`
   // "Unknown ValueSource type: " for anything else.
@@ -121,9 +124,20 @@ class IndicatorValueSource final : public ValueSource {
   std::string curveName_;
   std::int64_t offset_;
   std::optional<std::string> symbol_;
+  // The plot title's curve in the indicator's history, found once per history object and curve
+  // count: a replay reads the same curve on every candle.
+  void findCurve(const Indicator& indicator, const std::shared_ptr<PlotHistory>& history) const;
+
   // The indicator found under one of an engine's indicator tokens.
   mutable std::weak_ptr<const void> cachedToken_;
   mutable const Indicator* cachedIndicator_ = nullptr;
+  // The history the curve was found in (a weak reference, so that its identity is not reused).
+  mutable std::weak_ptr<const PlotHistory> cachedHistory_;
+  mutable std::size_t cachedCurveCount_ = 0;
+  mutable std::uint32_t cachedCurve_ = 0;
+  // Whether the title names exactly one curve; otherwise the list of each candle decides and every
+  // read goes through the indicator.
+  mutable bool cachedCurveUnique_ = false;
 };
 
 class TradeValueSource final : public ValueSource {
@@ -134,6 +148,7 @@ class TradeValueSource final : public ValueSource {
   std::optional<double> getValue(std::int64_t index, const Trade* tradeContext, ConditionEngine& engine) const override;
   Json toJson() const override;
   std::unique_ptr<ValueSource> clone() const override { return std::make_unique<TradeValueSource>(*this); }
+  bool readsTrade() const override { return true; }
   std::size_t hash() const override;
   static bool targetIndexOutOfBounds(std::int64_t index, const CandlesFeed& feed);
 
@@ -166,6 +181,8 @@ class ValueWhenSource final : public ValueSource {
   Json toJson() const override;
   std::unique_ptr<ValueSource> clone() const override { return std::make_unique<ValueWhenSource>(*this); }
   std::int64_t minOffset() const override { return source_->minOffset(); }
+  // The condition it names is asked for the same trade.
+  bool readsTrade() const override { return true; }
   std::size_t hash() const override;
 
  protected:

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "support/fixtures.h"
 #include "support/scoped_time_zone.h"
@@ -41,6 +45,50 @@ TEST(CsvCandleParser, CacheFileParsesBackWithItsBarLength) {
   EXPECT_TRUE(result.barLengthInferred);
   EXPECT_EQ(result.resolution, Resolution::HOUR);
   EXPECT_TRUE(result.warnings.empty());
+}
+
+// The cache's own format is read directly, also when the caller names no bar length; the result
+// must be the general reading's, field for field. A byte-order mark in front sends the same text
+// through the general reading.
+TEST(CsvCandleParser, CacheFormatReadsAsTheGeneralReadingDoes) {
+  const std::string header = "timestamp,open,high,low,close,volume\n";
+  const std::string cases[] = {
+      // hourly with a weekend gap and a microsecond fraction
+      "2024-05-03T22:00:00.000Z,1.5,1.6,1.4,1.55,10\n2024-05-03T23:00:00.000Z,1.55,1.7,1.5,1.6,0\n"
+      "2024-05-06T00:00:00.000Z,1.6,1.65,1.2,1.3,-3\n2024-05-06T01:00:00.000Z,1.3,1.4,1.25,1.35,1e-7\n"
+      "2024-05-06T02:00:00.000250Z,1.35,1.36,1.3,1.31,12.5\n",
+      // one candle: the bar length is assumed, with its warning
+      "2024-05-03T22:00:00.000Z,1.5,1.6,1.4,1.55,10\n",
+      // two spacings equally common: the shorter one
+      "2024-05-03T00:00:00.000Z,1,1,1,1,1\n2024-05-03T00:05:00.000Z,1,1,1,1,1\n2024-05-03T00:15:00.000Z,1,1,1,1,1\n",
+      // out of order: not the cache's format, read and sorted by the general reading
+      "2024-05-03T01:00:00.000Z,2,2,2,2,1\n2024-05-03T00:00:00.000Z,1,1,1,1,1\n2024-05-03T02:00:00.000Z,3,3,3,3,1\n",
+  };
+  for (const std::string& rows : cases) {
+    for (const std::optional<Duration> given : {std::optional<Duration>{}, std::optional<Duration>{minutes(30)}}) {
+      CsvCandleParseOptions options;
+      options.barLength = given;
+      const auto direct = parse(header + rows, options);
+      const auto general = parse("\xEF\xBB\xBF" + header + rows, options);
+      ASSERT_EQ(direct.candles.size(), general.candles.size()) << rows;
+      for (std::size_t i = 0; i < direct.candles.size(); ++i) {
+        const Candle& a = direct.candles[i];
+        const Candle& b = general.candles[i];
+        EXPECT_TRUE(a.openTime() == b.openTime() && a.closeTime() == b.closeTime() && a.open() == b.open() &&
+                    a.high() == b.high() && a.low() == b.low() && a.close() == b.close() && a.volume() == b.volume() &&
+                    a.type() == b.type())
+            << rows << " candle " << i;
+        EXPECT_EQ(a.closeTime(), a.openTime().add(direct.barLength)) << rows << " candle " << i;
+      }
+      EXPECT_EQ(direct.barLength, general.barLength) << rows;
+      EXPECT_EQ(direct.barLengthInferred, general.barLengthInferred) << rows;
+      EXPECT_EQ(direct.resolution, general.resolution) << rows;
+      EXPECT_EQ(direct.warnings, general.warnings) << rows;
+    }
+  }
+  EXPECT_EQ(parse(header + cases[0]).barLength, hours(1));
+  EXPECT_EQ(parse(header + cases[1]).barLength, minutes(15));
+  EXPECT_EQ(parse(header + cases[2]).barLength, minutes(5));
 }
 
 TEST(CsvCandleParser, BarLengthFromTheCallerOrTheCommonestSpacing) {
@@ -150,6 +198,78 @@ TEST(CsvCandleParser, ReadsTheTimeForms) {
       EXPECT_EQ(us(*t), us(*c.time)) << c.field;
       EXPECT_TRUE(t->isUtc()) << c.field;
     }
+  }
+}
+
+// The date-time shapes that files nearly always use are read directly; every neighbouring shape
+// (other fraction lengths, a comma, an offset, no seconds, fields past their range) goes to the
+// general reading. Both must agree with the calendar: the expected instants are microseconds since
+// 1970 from Python's datetime.
+TEST(CsvCandleParser, CommonShapesAndTheirNeighboursReadTheSameInstants) {
+  const ScopedTimeZone machine("Asia/Tokyo");
+  const auto tokyo = TimeZone::named("Asia/Tokyo");
+  ASSERT_TRUE(tokyo);
+  struct Case {
+    const char* field;
+    std::int64_t utcUs;    // read with the default zone
+    std::int64_t tokyoUs;  // read with the file's zone Asia/Tokyo (+09:00)
+  } cases[] = {
+      {"2024-02-29T23:59:59.999Z", 1709251199999000, 1709251199999000},
+      {"2024-02-29 23:59:59.123456", 1709251199123456, 1709251199123456 - 9 * 3'600'000'000LL},
+      {"2024-02-29T00:00:00.5Z", 1709164800500000, 1709164800500000},
+      {"2024-02-29T00:00:00.1234Z", 1709164800123400, 1709164800123400},
+      {"2024-02-29T00:00:00,25Z", 1709164800250000, 1709164800250000},
+      {"2024-05-01T22:00:00.000+09:00", 1714568400000000, 1714568400000000},
+      {"2024-05-01", 1714521600000000, 1714521600000000 - 9 * 3'600'000'000LL},
+      {"2024-05-01T13:00", 1714568400000000, 1714568400000000 - 9 * 3'600'000'000LL},
+      {"2024-05-01 00:00:00.250", 1714521600250000, 1714521600250000 - 9 * 3'600'000'000LL},
+      {"1900-01-01 00:00:00", -2208988800000000, -2208988800000000 - 9 * 3'600'000'000LL},
+      {"0001-01-01T00:00:00.000Z", -62135596800000000, -62135596800000000},
+      {"9999-12-31T23:59:59.999999Z", 253402300799999999, 253402300799999999},
+      {"2023-02-29", 1677628800000000, 1677628800000000 - 9 * 3'600'000'000LL},  // carried into March
+      {"2024-05-01T24:00:00Z", 1714608000000000, 1714608000000000},             // carried into the next day
+  };
+  for (const auto& c : cases) {
+    const auto utc = parseCsvCandleTime(c.field);
+    const auto inTokyo = parseCsvCandleTime(c.field, *tokyo);
+    ASSERT_TRUE(utc && inTokyo) << c.field;
+    EXPECT_EQ(us(*utc), c.utcUs) << c.field;
+    EXPECT_EQ(us(*inTokyo), c.tokyoUs) << c.field;
+    EXPECT_TRUE(utc->isUtc() && inTokyo->isUtc()) << c.field;
+  }
+  for (const char* junk : {"2024-05-01T13:00:00.000ZZ", "2024-05-01Tx", "2024-13-45x"}) {
+    EXPECT_EQ(parseCsvCandleTime(junk), std::nullopt) << junk;
+  }
+}
+
+// Prices as a file writes them are read to the same double as the C library's strtod, the reference
+// for correct rounding: short decimals (read directly) and the long, signed, exponent and comma
+// forms next to them (read by the shared decimal rule).
+TEST(CsvCandleParser, PricesReadToTheCorrectlyRoundedDouble) {
+  std::mt19937_64 rng(5);
+  std::vector<std::string> cells{"1",        "0.1",     "0.30000000000000004", "123456789012345", "1234567890123456",
+                                 "9.99999999999999", "99999999999999.9", "0.000000000000001", "1e-7", "2.5E3",
+                                 "+1.5",     "007.250", "1.",  "1,5", " 3.25 "};
+  for (int i = 0; i < 3000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 17);
+    std::string cell;
+    for (int d = 0; d < digits; ++d) cell += static_cast<char>('0' + rng() % 10);
+    if (cell.find_first_not_of('0') == std::string::npos) cell.back() = '7';  // keep it positive
+    const auto point = static_cast<std::size_t>(rng() % (cell.size() + 1));
+    if (point > 0 && point < cell.size()) cell.insert(point, 1, '.');
+    cells.push_back(cell);
+  }
+  std::string text = "time,open,high,low,close\n";
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    text += std::to_string(1'700'000'000 + 3600 * static_cast<std::int64_t>(i)) + ",\"" + cells[i] + "\",1,1,1\n";
+  }
+  const auto result = parse(text);
+  ASSERT_EQ(result.candles.size(), cells.size());
+  EXPECT_EQ(result.rowsWithoutPrices, 0u);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    std::string reference = cells[i];
+    std::replace(reference.begin(), reference.end(), ',', '.');
+    EXPECT_EQ(result.candles[i].open(), std::strtod(reference.c_str(), nullptr)) << cells[i];
   }
 }
 

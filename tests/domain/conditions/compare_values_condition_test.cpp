@@ -4,6 +4,7 @@
 #include "domain/conditions/compare_operator.h"
 #include "domain/conditions/compare_values_condition.h"
 #include "domain/core/errors.h"
+#include "domain/models/indicators/indicator_settings.h"
 #include "fake_condition_engine.h"
 
 namespace zedevid::testing {
@@ -144,6 +145,107 @@ TEST_F(CompareValuesTest, RelatedIndicatorsNameEachKindOnce) {
                         {"operator", "crossover"}});
   EXPECT_EQ(twoEmas->relatedIndicators(), std::vector<IndicatorName>{IndicatorName::exponentialMovingAverage});
   EXPECT_TRUE(build({{"source1", kClose}, {"source2", kTen}, {"operator", ">"}})->relatedIndicators().empty());
+}
+
+// Conditions that compute the same thing file their answers together, so that a close reason on
+// the entry reason's cross computes nothing again; any difference in what they compute keeps them
+// apart. The second condition of each pair is asked after the first in one engine and must answer
+// as it does alone in an engine of its own.
+TEST(CompareValuesSharing, EqualContentSharesAnswersAndAnyDifferenceKeepsThemApart) {
+  const std::vector<Candle> candles = syntheticCandles(300);
+  const std::string level = std::to_string(candles[150].close());
+  const std::string otherLevel = std::to_string(candles[100].close());
+  const std::string staticLevel = R"({"type":"static","value":)" + level + "}";
+  const std::string staticOther = R"({"type":"static","value":)" + otherLevel + "}";
+  const char* kOpen = R"({"type":"candle","property":"open","offset":0})";
+  const char* kClosePrevious = R"({"type":"candle","property":"close","offset":1})";
+  const char* kEma = R"({"type":"indicator","indicatorName":"exponentialMovingAverage","indicatorId":1,"curveName":"EMA"})";
+  const char* kSlowEma = R"({"type":"indicator","indicatorName":"exponentialMovingAverage","indicatorId":2,"curveName":"EMA"})";
+  struct Side {
+    ConditionParams params;
+    bool inverted;
+    std::optional<std::int64_t> shift;
+  };
+  const auto side = [](ConditionParams params, bool inverted = false, std::optional<std::int64_t> shift = {}) {
+    return Side{std::move(params), inverted, shift};
+  };
+  struct Case {
+    const char* what;
+    Side first;
+    Side second;
+    bool shared;
+  } cases[] = {
+      {"the same", side({{"source1", kClose}, {"source2", kOpen}, {"operator", ">"}}),
+       side({{"source1", kClose}, {"source2", kOpen}, {"operator", "greaterThan"}}), true},
+      {"the same cross of two averages", side({{"source1", kEma}, {"source2", kSlowEma}, {"operator", "crossover"}}),
+       side({{"source1", kEma}, {"source2", kSlowEma}, {"operator", "crossover"}}), true},
+      {"operator", side({{"source1", kClose}, {"source2", kOpen}, {"operator", ">"}}),
+       side({{"source1", kClose}, {"source2", kOpen}, {"operator", "<"}}), false},
+      {"cross direction", side({{"source1", kEma}, {"source2", kSlowEma}, {"operator", "crossover"}}),
+       side({{"source1", kEma}, {"source2", kSlowEma}, {"operator", "crossunder"}}), false},
+      {"operand offset", side({{"source1", kClose}, {"source2", kOpen}, {"operator", ">"}}),
+       side({{"source1", kClosePrevious}, {"source2", kOpen}, {"operator", ">"}}), false},
+      {"candle property", side({{"source1", kClose}, {"source2", kClosePrevious}, {"operator", ">"}}),
+       side({{"source1", kOpen}, {"source2", kClosePrevious}, {"operator", ">"}}), false},
+      {"static level", side({{"source1", kClose}, {"source2", staticLevel}, {"operator", ">"}}),
+       side({{"source1", kClose}, {"source2", staticOther}, {"operator", ">"}}), false},
+      {"indicator", side({{"source1", kClose}, {"source2", kEma}, {"operator", ">"}}),
+       side({{"source1", kClose}, {"source2", kSlowEma}, {"operator", ">"}}), false},
+      {"operands swapped", side({{"source1", kClose}, {"source2", kOpen}, {"operator", ">"}}),
+       side({{"source1", kOpen}, {"source2", kClose}, {"operator", ">"}}), false},
+      {"inverted", side({{"source1", kClose}, {"source2", kOpen}, {"operator", ">"}}),
+       side({{"source1", kClose}, {"source2", kOpen}, {"operator", ">"}}, true), false},
+      {"shifted", side({{"source1", kClose}, {"source2", kOpen}, {"operator", ">"}}),
+       side({{"source1", kClose}, {"source2", kOpen}, {"operator", ">"}}, false, 2), false},
+  };
+  auto slowInputs = IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::exponentialMovingAverage);
+  for (InputIndicator& in : slowInputs) {
+    if (in.title() == "length") in.updateValue(std::int64_t{21});
+  }
+  const std::vector<IndicatorSettings> averages{
+      IndicatorSettings::createDefault(1, IndicatorName::exponentialMovingAverage, {}),
+      IndicatorSettings::createDefault(2, IndicatorName::exponentialMovingAverage, slowInputs)};
+  const auto build = [](FakeConditionEngine& engine, const Side& side) {
+    return AtomicConditionFactory::getAtomicCondition(
+        atomicRow("CompareValuesCondition", side.params, side.inverted, side.shift), engine, nullptr);
+  };
+  const auto n = static_cast<std::int64_t>(candles.size());
+  for (const auto& c : cases) {
+    FakeConditionEngine together(candles);
+    together.setIndicators(averages);
+    auto first = build(together, c.first);
+    auto second = build(together, c.second);
+    FakeConditionEngine alone(candles);
+    alone.setIndicators(averages);
+    auto reference = build(alone, c.second);
+    std::int64_t met = 0;
+    for (std::int64_t i = 0; i < n; ++i) first->checkAt(i);
+    for (std::int64_t i = 0; i < n; ++i) {
+      const bool expected = reference->checkAt(i);
+      met += expected;
+      EXPECT_EQ(second->checkAt(i), expected) << c.what << " at " << i;
+    }
+    // Not vacuous: the reference is met somewhere and not everywhere, and sharing shows in the memo.
+    EXPECT_GT(met, 0) << c.what;
+    EXPECT_LT(met, n - 1) << c.what;
+    const std::size_t own = alone.memo().atomicEntries();
+    EXPECT_EQ(together.memo().atomicEntries(), c.shared ? own : own + n) << c.what;
+  }
+}
+
+TEST(CompareValuesSharing, AConditionOnTheTradeAnswersPerTrade) {
+  FakeConditionEngine engine(closes());
+  auto condition = AtomicConditionFactory::getAtomicCondition(
+      atomicRow("CompareValuesCondition",
+                {{"source1", R"({"type":"trade","property":"entryPrice"})"}, {"source2", kClose}, {"operator", ">"}}),
+      engine, nullptr);
+  const Trade high = makeTrade("high", DealDirection::BUY, 12.0);
+  const Trade low = makeTrade("low", DealDirection::BUY, 8.0);
+  for (std::int64_t i = 0; i < 6; ++i) {
+    EXPECT_TRUE(condition->checkAt(i, nullptr, &high)) << i;
+    EXPECT_FALSE(condition->checkAt(i, nullptr, &low)) << i;
+    EXPECT_FALSE(condition->checkAt(i)) << i;  // no trade, no entry price
+  }
 }
 
 TEST(CompareOperatorText, SymbolsStrictlyAndBothFormsLeniently) {

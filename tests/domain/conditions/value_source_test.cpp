@@ -4,6 +4,8 @@
 #include "domain/conditions/value_source.h"
 #include "domain/core/errors.h"
 #include "domain/core/json.h"
+#include "domain/indicators/indicator.h"
+#include "domain/models/indicators/indicator_settings.h"
 #include "fake_condition_engine.h"
 
 namespace zedevid::testing {
@@ -129,6 +131,38 @@ TEST(ValueSourceValues, TradeFigures) {
   EXPECT_EQ(TradeValueSource("currentRiskReward").getValue(0, &trade, engine), trade.calculateRiskRewardRatio(1.1));
   EXPECT_EQ(TradeValueSource("currentRiskReward").getValue(1, &trade, engine), std::nullopt);
   EXPECT_EQ(TradeValueSource("EntryPrice").getValue(0, &trade, engine), std::nullopt);
+}
+
+// A source keeps the curve it found while the indicator's history stays the same; a history built
+// again (new settings) is looked up afresh. The indicator's own lookup is the reference, under
+// the curve's title and under the empty name the kind resolves to it.
+TEST(ValueSourceValues, AnIndicatorReadFollowsTheHistoryWhenItIsBuiltAgain) {
+  FakeConditionEngine engine(syntheticCandles(80));
+  const auto averageOf = [](std::int64_t length) {
+    auto inputs = IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::exponentialMovingAverage);
+    for (InputIndicator& in : inputs) {
+      if (in.title() == "length") in.updateValue(length);
+    }
+    return IndicatorSettings::createDefault(1, IndicatorName::exponentialMovingAverage, std::move(inputs));
+  };
+  for (const char* name : {"EMA", "MA"}) {
+    const IndicatorValueSource source(IndicatorName::exponentialMovingAverage, 1, name, 1);
+    std::vector<std::optional<double>> before;
+    for (const std::int64_t length : {9, 3}) {
+      engine.setIndicators({averageOf(length)});
+      const Indicator* ema = engine.getIndicatorById(1);
+      ASSERT_NE(ema, nullptr);
+      std::vector<std::optional<double>> seen;
+      for (std::int64_t i = 0; i < 79; ++i) {
+        seen.push_back(source.getValue(i, nullptr, engine));
+        EXPECT_EQ(seen.back(), ema->getValue(i + 1, "EMA")) << name << " length " << length << " at " << i;
+      }
+      EXPECT_TRUE(seen.front().has_value()) << name;
+      EXPECT_NE(seen, before) << name;
+      before = seen;
+    }
+    EXPECT_EQ(source.getValue(79, nullptr, engine), std::nullopt) << name;  // beyond the oldest candle
+  }
 }
 
 TEST(ValueSourceValues, ValueWhenWalksTowardsOlderCandles) {
