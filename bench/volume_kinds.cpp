@@ -1,12 +1,19 @@
 // The band, channel, volatility and volume kinds: a history pass over 50,000 candles per kind, a
 // live tick of the newest candle through all of them together, and each calculator on its own.
+// BM_WyckoffUltraTimesMemory reads the process's peak resident memory: run it alone
+// (--benchmark_filter=Memory), pinned to one core, to read its own peak.
+
+#include <sys/resource.h>
 
 #include "domain/indicators/volatility/chaikin_volatility_indicator.h"
 #include "domain/indicators/volatility/rolling_channels.h"
 #include "domain/indicators/volatility/waddah_attar_explosion_indicator.h"
+#include "domain/indicators/volume/market_facilitation_index.h"
 #include "domain/indicators/volume/rolling_volume_flows.h"
 #include "domain/indicators/volume/volume_flow_indicator.h"
 #include "domain/indicators/volume/volume_oscillators.h"
+#include "domain/indicators/volume/volume_spread_analysis.h"
+#include "domain/indicators/volume/wyckoff_volume_indicator.h"
 #include "indicator_kinds_bench.h"
 
 namespace zedevid::bench {
@@ -168,6 +175,67 @@ BENCHMARK(BM_RollingBollingerBands)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollingKeltnerChannels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollingDonchianChannels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollingTurtleTradeChannels)->Unit(benchmark::kMillisecond);
+
+// The three classification studies' calculators.
+void BM_RollingWyckoffVolume(benchmark::State& state) {
+  candlePass(state, RollingWyckoffVolume(20, WyckoffVolumeRatios{}),
+             [](RollingWyckoffVolume& c, const CandlesFeed& f, std::int64_t i) {
+               c.add(WyckoffVolumeInput{f[i], true});
+               benchmark::DoNotOptimize(c.wyckoffVolumeType());
+             });
+}
+void BM_RollingVolumeSpreadAnalysis(benchmark::State& state) {
+  candlePass(state, RollingVolumeSpreadAnalysis(20, 20),
+             [](RollingVolumeSpreadAnalysis& c, const CandlesFeed& f, std::int64_t i) {
+               c.add(FeedIndexInput{f, i, true});
+               benchmark::DoNotOptimize(c.currentAtr());
+             });
+}
+void BM_RollingMfi(benchmark::State& state) {
+  candlePass(state, RollingMfi(), [](RollingMfi& c, const CandlesFeed& f, std::int64_t i) {
+    c.add(MfiInput{f[i].high(), true, f[i].low(), f[i].volume()});
+    benchmark::DoNotOptimize(c.barColor());
+  });
+}
+BENCHMARK(BM_RollingWyckoffVolume)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingVolumeSpreadAnalysis)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollingMfi)->Unit(benchmark::kMillisecond);
+
+long peakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A million candles with an eightfold volume on one in forty, so that about 25,000 of them are
+// ultra-high: the Wyckoff kind's history pass keeps each candle's set of ultra-high open times.
+void BM_WyckoffUltraTimesMemory(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<Candle> candles = randomWalk(count);
+  for (std::size_t i = 0; i < candles.size(); ++i) {
+    if ((i * 2654435761u) % 40 != 0) continue;
+    const Candle& c = candles[i];
+    candles[i] = Candle(c.openTime(), c.closeTime(), c.open(), c.high(), c.low(), c.close(), c.volume() * 8);
+  }
+  CandlesFeed feed(count);
+  feed.addAll(candles);
+  candles = {};
+  const long before = peakResidentKilobytes();
+  std::size_t ultra = 0;
+  for (auto _ : state) {
+    auto kind = build(IndicatorName::wyckoffVolumeIndicator);
+    kind->initCurvesData(feed);
+    const auto& wyckoff = dynamic_cast<const WyckoffVolumeIndicator&>(*kind);
+    const OpenTimeSet* newest = wyckoff.openTimesOfUltraHighVolumesAt(0);
+    ultra = newest != nullptr ? newest->size() : 0;
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+  state.counters["ultraTimes"] = static_cast<double>(ultra);
+  state.counters["peakRssBeforeMB"] = static_cast<double>(before) / 1024.0;
+  state.counters["peakRssMB"] = static_cast<double>(peakResidentKilobytes()) / 1024.0;
+  state.SetLabel("per candle");
+}
+BENCHMARK(BM_WyckoffUltraTimesMemory)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zedevid::bench

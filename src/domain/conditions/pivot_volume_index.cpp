@@ -69,7 +69,7 @@ void PivotVolumeIndex::mark(std::int64_t openMs, bool ultra) {
   for (; first != last; ++first) set(*first);
 }
 
-void PivotVolumeIndex::setUltra(const std::vector<std::int64_t>& times) {
+void PivotVolumeIndex::setUltra(const OpenTimeSet& times) {
   while (ultra_.size() > times.size()) {
     mark(ultra_.back(), false);
     ultra_.pop_back();

@@ -19,6 +19,7 @@
 namespace zedevid {
 
 class Candle;
+class OpenTimeSet;
 class PivotPointHighLowIndicator;
 class PlotHistory;
 class WyckoffVolumeIndicator;
@@ -44,7 +45,7 @@ class PivotVolumeIndex {
   };
 
   void restart();
-  void setUltra(const std::vector<std::int64_t>& times);
+  void setUltra(const OpenTimeSet& times);
   void mark(std::int64_t openMs, bool ultra);
   void add(double middle);
   void remove(double middle);

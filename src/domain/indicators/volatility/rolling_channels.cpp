@@ -150,41 +150,77 @@ void RollingDonchianChannels::clear() {
 
 // ---- RollingTurtleTradeChannels ----
 
+template <typename Better>
+RollingTurtleTradeChannels::Side<Better>::Side(int entry, int exit)
+    : entryLength(static_cast<std::size_t>(entry)),
+      exitLength(static_cast<std::size_t>(exit)),
+      entryWindow(entryLength - 1),
+      exitWindow(exitLength - 1) {}
+
+template <typename Better>
+void RollingTurtleTradeChannels::Side<Better>::add(bool isNew, double x) {
+  if (isNew || !barOpen) {
+    if (pending) {
+      entryWindow.push(pendingValue);
+      exitWindow.push(pendingValue);
+      ++committed;
+      entryCommitted = entryValue;
+      exitCommitted = exitValue;
+    }
+    barOpen = true;
+  }
+  pendingValue = x;
+  pending = std::isfinite(x);
+  if (!pending) return;
+  entryValue = committed + 1 >= entryLength ? rolling_detail::Maybe(entryWindow.with(x)) : entryCommitted;
+  exitValue = committed + 1 >= exitLength ? rolling_detail::Maybe(exitWindow.with(x)) : exitCommitted;
+}
+
+template <typename Better>
+void RollingTurtleTradeChannels::Side<Better>::clear() {
+  entryWindow.clear();
+  exitWindow.clear();
+  committed = 0;
+  barOpen = false;
+  pending = false;
+  entryValue.reset();
+  entryCommitted.reset();
+  exitValue.reset();
+  exitCommitted.reset();
+}
+
 RollingTurtleTradeChannels::RollingTurtleTradeChannels()
-    : entryHigh_(entryLength_), entryLow_(entryLength_), exitHigh_(exitLength_), exitLow_(exitLength_) {}
+    : highs_(entryLength_, exitLength_), lows_(entryLength_, exitLength_) {}
 
 void RollingTurtleTradeChannels::add(const TurtleInput& input) {
   const bool appended = input.isNewCandle || barIndex_ < 0;
   if (appended) {
     saved_ = SignalBars{lastLongEntryBar_, lastShortEntryBar_, lastLongExitBar_, lastShortExitBar_};
     ++barIndex_;
-    prevUpper_ = entryHigh_.currentValue();
-    prevLower_ = entryLow_.currentValue();
-    prevExitUpper_ = exitHigh_.currentValue();
-    prevExitLower_ = exitLow_.currentValue();
+    prevUpper_ = highs_.entry();
+    prevLower_ = lows_.entry();
+    prevExitUpper_ = highs_.exit();
+    prevExitLower_ = lows_.exit();
   } else {
     lastLongEntryBar_ = saved_.longEntry;
     lastShortEntryBar_ = saved_.shortEntry;
     lastLongExitBar_ = saved_.longExit;
     lastShortExitBar_ = saved_.shortExit;
   }
-  // The calculators' own forming-bar rule appends or replaces the newest high and low.
-  const bool isNew = appended;
+  // The sides' own forming-bar rule appends or replaces the newest high and low.
   const double high = input.candle.high();
   const double low = input.candle.low();
-  entryHigh_.add(ValueInput{isNew, high});
-  entryLow_.add(ValueInput{isNew, low});
-  exitHigh_.add(ValueInput{isNew, high});
-  exitLow_.add(ValueInput{isNew, low});
-  upper_ = entryHigh_.currentValue();
-  lower_ = entryLow_.currentValue();
-  exitUpper_ = exitHigh_.currentValue();
-  exitLower_ = exitLow_.currentValue();
+  highs_.add(appended, high);
+  lows_.add(appended, low);
+  upper_ = highs_.entry();
+  lower_ = lows_.entry();
+  exitUpper_ = highs_.exit();
+  exitLower_ = lows_.exit();
 
   longEntry_ = shortEntry_ = longExit_ = shortExit_ = false;
   k1_.reset();
   k2_.reset();
-  if (!entryHigh_.isInitialized() || !exitHigh_.isInitialized() || !prevUpper_ || !prevLower_ || !prevExitUpper_ ||
+  if (!highs_.entryInitialized() || !highs_.exitInitialized() || !prevUpper_ || !prevLower_ || !prevExitUpper_ ||
       !prevExitLower_) {
     return;
   }
@@ -212,24 +248,16 @@ void RollingTurtleTradeChannels::reconfigure(const TurtleConfig& config) {
   const int entry = clampLength(config.entryLength);
   const int exit = clampLength(config.exitLength);
   if (entry == entryLength_ && exit == exitLength_) return;
-  if (entry != entryLength_) {
-    entryLength_ = entry;
-    entryHigh_.reconfigure(LengthConfig{entry});
-    entryLow_.reconfigure(LengthConfig{entry});
-  }
-  if (exit != exitLength_) {
-    exitLength_ = exit;
-    exitHigh_.reconfigure(LengthConfig{exit});
-    exitLow_.reconfigure(LengthConfig{exit});
-  }
+  entryLength_ = entry;
+  exitLength_ = exit;
+  highs_ = Side<rolling_detail::Greater>(entryLength_, exitLength_);
+  lows_ = Side<rolling_detail::Less>(entryLength_, exitLength_);
   clear();
 }
 
 void RollingTurtleTradeChannels::clear() {
-  entryHigh_.clear();
-  entryLow_.clear();
-  exitHigh_.clear();
-  exitLow_.clear();
+  highs_.clear();
+  lows_.clear();
   upper_.reset();
   lower_.reset();
   exitUpper_.reset();

@@ -156,12 +156,35 @@ class RollingTurtleTradeChannels {
     return bar < 0 ? std::nullopt : std::optional<std::int64_t>(barIndex_ - bar);
   }
 
+  // One price (the highs or the lows) with its entry and exit windows, as a highest-high or
+  // lowest-low calculator of each length would hold them: the windows share the forming bar, so a
+  // bar commits once for both. Any length change clears the channels, so no window is kept for it.
+  template <typename Better>
+  struct Side {
+    Side(int entryLength, int exitLength);
+    void add(bool isNew, double x);
+    void clear();
+    std::optional<double> entry() const { return pending ? entryValue.get() : std::nullopt; }
+    std::optional<double> exit() const { return pending ? exitValue.get() : std::nullopt; }
+    bool entryInitialized() const { return committed + (pending ? 1 : 0) >= entryLength; }
+    bool exitInitialized() const { return committed + (pending ? 1 : 0) >= exitLength; }
+
+    std::size_t entryLength;
+    std::size_t exitLength;
+    rolling_detail::BlockExtreme<Better> entryWindow;  // the newest entryLength - 1 committed values
+    rolling_detail::BlockExtreme<Better> exitWindow;
+    std::size_t committed = 0;
+    bool barOpen = false;
+    bool pending = false;  // the forming bar's value is a number
+    double pendingValue = 0.0;
+    // Until a window holds its length, its value stays what it was.
+    rolling_detail::Maybe entryValue, entryCommitted, exitValue, exitCommitted;
+  };
+
   int entryLength_ = 20;
   int exitLength_ = 10;
-  RollingHighestHigh entryHigh_;
-  RollingLowestLow entryLow_;
-  RollingHighestHigh exitHigh_;
-  RollingLowestLow exitLow_;
+  Side<rolling_detail::Greater> highs_;
+  Side<rolling_detail::Less> lows_;
   std::optional<double> upper_, lower_, exitUpper_, exitLower_;
   // The channels as they stood after the previous candle's final version: taken when a candle is
   // appended and kept through its live updates, so a live candle compares with what a recompute

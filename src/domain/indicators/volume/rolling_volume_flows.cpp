@@ -238,7 +238,14 @@ RollingOBV::RollingOBV(int maLength, std::string maType, double bbMult)
       maLength_(clampLength(maLength)),
       bbMult_(bbMult),
       smoothing_(maLength_, smoothTypeOf(maType_)),
-      deviation_(maLength_) {}
+      deviation_(maLength_) {
+  takeOptions();
+}
+
+void RollingOBV::takeOptions() {
+  smoothed_ = maType_ != "None";
+  withBands_ = maType_ == kWithBands;
+}
 
 const ObvResult& RollingOBV::add(const FeedIndexInput& input) {
   const Candle& candle = input.candlesFeed[input.index];
@@ -258,16 +265,22 @@ const ObvResult& RollingOBV::add(const FeedIndexInput& input) {
   } else {
     obv_ = *previousObv_;
   }
-  std::optional<double> ma = smoothing_.addValue(input.isNewCandle, obv_, volume);
+  // The average and the deviation only feed what is drawn; any other option clears both, so the
+  // bars they skip are never read.
+  lastResult_.obv = obv_;
+  lastResult_.smoothingMa.reset();
+  lastResult_.bbUpper.reset();
+  lastResult_.bbLower.reset();
+  if (!smoothed_) return lastResult_;
+  const std::optional<double> ma = smoothing_.addValue(input.isNewCandle, obv_, volume);
+  lastResult_.smoothingMa = ma;
+  if (!withBands_) return lastResult_;
   deviation_.add(ValueInput{input.isNewCandle, obv_});
-  if (maType_ == "None") ma.reset();
-  ObvResult r{std::nullopt, std::nullopt, obv_, ma};
   const std::optional<double> sigma = deviation_.currentValue();
-  if (maType_ == kWithBands && ma && deviation_.isInitialized() && sigma) {
-    r.bbUpper = *ma + *sigma * bbMult_;
-    r.bbLower = *ma - *sigma * bbMult_;
+  if (ma && deviation_.isInitialized() && sigma) {
+    lastResult_.bbUpper = *ma + *sigma * bbMult_;
+    lastResult_.bbLower = *ma - *sigma * bbMult_;
   }
-  lastResult_ = r;
   return lastResult_;
 }
 
@@ -277,6 +290,7 @@ void RollingOBV::updateSmoothing(int maLength, const std::string& maType, double
   maLength_ = length;
   maType_ = maType;
   bbMult_ = bbMult;
+  takeOptions();
   smoothing_.reconfigure(maLength_, smoothTypeOf(maType_));
   deviation_.reconfigure(LengthConfig{maLength_});
   clear();

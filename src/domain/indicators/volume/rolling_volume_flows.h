@@ -148,9 +148,14 @@ class RollingOBV {
   static SmoothType smoothTypeOf(const std::string& maType);
 
  private:
+  // Reads the smoothing option once, not at every bar.
+  void takeOptions();
+
   std::string maType_;
   int maLength_;
   double bbMult_;
+  bool smoothed_ = false;   // an average is drawn
+  bool withBands_ = false;  // and bands around it
   double obv_ = 0.0;
   std::optional<double> previousClose_;
   std::optional<double> lastClose_;

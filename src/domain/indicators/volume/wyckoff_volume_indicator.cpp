@@ -36,8 +36,7 @@ RollingWyckoffVolume::RollingWyckoffVolume(int lengthVolumeMA, WyckoffVolumeRati
     : lengthVolumeMA_(clampLength(lengthVolumeMA)),
       ratios_(ratios),
       average_(lengthVolumeMA_),
-      openTimes_(noOpenTimes()),
-      savedOpenTimes_(noOpenTimes()) {}
+      view_(noOpenTimes()) {}
 
 WyckoffVolumeType RollingWyckoffVolume::classify(double volume, double average, const WyckoffVolumeRatios& r) {
   if (volume >= r.ultra * average) return WyckoffVolumeType::ultraHigh;
@@ -49,13 +48,13 @@ WyckoffVolumeType RollingWyckoffVolume::classify(double volume, double average, 
 }
 
 void RollingWyckoffVolume::add(const WyckoffVolumeInput& input) {
-  // A live update replaces the newest candle: its count stays, its open time leaves the set again.
+  // A new candle commits the time the one before it held; a live update replaces the newest
+  // candle, so its time leaves again until it is ultra high once more.
   if (input.isNewCandle || count_ == 0) {
-    savedOpenTimes_ = openTimes_;
+    if (forming_) log_.push(*forming_);
     ++count_;
-  } else {
-    openTimes_ = savedOpenTimes_;
   }
+  forming_.reset();
   const double volume = input.candle.volume();
   average_.add(ValueInput{input.isNewCandle, volume});
   const double m = average_.currentValue().value_or(0.0);
@@ -63,25 +62,28 @@ void RollingWyckoffVolume::add(const WyckoffVolumeInput& input) {
   if (lengthVolumeMA_ >= count_) {
     type_.reset();
     above_ = false;
-    return;
-  }
-  type_ = classify(volume, m, ratios_);
-  above_ = volume > m;
-  if (*type_ == WyckoffVolumeType::ultraHigh) {
-    const std::int64_t ms = input.candle.openTime().millisecondsSinceEpoch();
-    if (openTimes_->empty() || openTimes_->back() != ms) {
-      auto next = std::make_shared<OpenTimeSet>(*openTimes_);
-      next->push_back(ms);
-      openTimes_ = std::move(next);
+  } else {
+    type_ = classify(volume, m, ratios_);
+    above_ = volume > m;
+    if (*type_ == WyckoffVolumeType::ultraHigh) {
+      const std::int64_t ms = input.candle.openTime().millisecondsSinceEpoch();
+      if (log_.back() != ms) forming_ = ms;
     }
+  }
+  // The view changes only with its content: candles that add no time share the one before.
+  const std::size_t size = log_.size() + (forming_ ? 1 : 0);
+  const std::optional<std::int64_t> newest = forming_ ? forming_ : log_.back();
+  if (view_->size() != size || (size > 0 && view_->back() != *newest)) {
+    view_ = std::make_shared<const OpenTimeSet>(log_.view(forming_));
   }
 }
 
 void RollingWyckoffVolume::clear() {
   average_.clear();
   count_ = 0;
-  openTimes_ = noOpenTimes();
-  savedOpenTimes_ = noOpenTimes();
+  log_.clear();
+  forming_.reset();
+  view_ = noOpenTimes();
   type_.reset();
   volume_.reset();
   above_ = false;
@@ -193,7 +195,7 @@ bool WyckoffVolumeIndicator::isAboveAverageHighVolume(std::int64_t index) const 
 std::shared_ptr<const OpenTimeSet> WyckoffVolumeIndicator::getOpenTimesOfUltraHighVolumes(std::int64_t index) const {
   const OpenTimeSet* set = openTimesOfUltraHighVolumesAt(index);
   if (set == nullptr) return noOpenTimes();
-  return std::make_shared<const OpenTimeSet>(*set);
+  return std::make_shared<const OpenTimeSet>(*set);  // a view: shares the log, copies no time
 }
 
 const OpenTimeSet* WyckoffVolumeIndicator::openTimesOfUltraHighVolumesAt(std::int64_t index) const {

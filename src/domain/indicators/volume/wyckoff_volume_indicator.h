@@ -5,10 +5,13 @@
 // ultra-high-volume candles. Conditions ask the class queries at a candle index; they read the
 // class from the plot's data, so a restyled colour never changes an answer.
 //
-// Each candle's data holds what was known at that candle: the open-time set is replaced, not
-// grown in place, when a candle joins it, so an older candle never sees a newer candle's time.
-// Every copy builds a fresh calculator from the current inputs; everything runs on the engine's
-// thread.
+// Each candle's data holds what was known at that candle: a view of the calculator's append-only
+// log of open times (open_time_log.h), whose forming candle's time stays in the view until the
+// next candle commits it, so an older candle never sees a newer candle's time and a live tick that
+// unmakes an ultra-high candle withdraws its time without touching the log. Candles that change
+// nothing share one view, so memory grows with the number of times. Every copy builds a fresh
+// calculator from the current inputs; a deep clone's calculator has a log of its own; everything
+// runs on the engine's thread.
 
 #include <cstdint>
 #include <memory>
@@ -19,11 +22,9 @@
 #include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/volatility/spread_enums.h"
+#include "domain/indicators/volume/open_time_log.h"
 
 namespace zedevid {
-
-// Open times in whole milliseconds since the Unix epoch, ascending (the order candles arrive in).
-using OpenTimeSet = std::vector<std::int64_t>;
 
 struct WyckoffVolumeRatios {
   double ultra = 2.2;
@@ -48,7 +49,8 @@ class RollingWyckoffVolume {
   std::optional<WyckoffVolumeType> wyckoffVolumeType() const { return type_; }
   std::optional<double> volume() const { return volume_; }
   bool aboveAverageHighVolume() const { return above_; }
-  const std::shared_ptr<const OpenTimeSet>& openTimesOfUltraHighVolumes() const { return openTimes_; }
+  // The times known at the newest candle, its own included while it is ultra high.
+  const std::shared_ptr<const OpenTimeSet>& openTimesOfUltraHighVolumes() const { return view_; }
 
   static WyckoffVolumeType classify(double volume, double average, const WyckoffVolumeRatios& ratios);
 
@@ -56,8 +58,9 @@ class RollingWyckoffVolume {
   int lengthVolumeMA_;
   WyckoffVolumeRatios ratios_;
   RollingSMA average_;
-  std::shared_ptr<const OpenTimeSet> openTimes_;
-  std::shared_ptr<const OpenTimeSet> savedOpenTimes_;  // as before the newest candle
+  OpenTimeLog log_;                       // the times of the committed candles
+  std::optional<std::int64_t> forming_;  // the newest candle's time while it is ultra high
+  std::shared_ptr<const OpenTimeSet> view_;
   std::optional<WyckoffVolumeType> type_;
   std::optional<double> volume_;
   bool above_ = false;

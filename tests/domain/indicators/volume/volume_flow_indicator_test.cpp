@@ -1,5 +1,5 @@
 // The volume flow indicator against its published formula computed by a plain loop over the
-// candles, its warm-up (no value before the window holds real contributions), the strict cut-off
+// candles (also after live ticks over candles with gaps), its warm-up (no value before the window holds real contributions), the strict cut-off
 // and the lone signal-length change. The shared checks run from the factory's list
 // (indicator_factory_test.cpp).
 
@@ -35,7 +35,8 @@ Vfi vfiByLoop(const std::vector<Candle>& c, int length, double coefficient, doub
   auto typical = [&](std::size_t i) { return (c[i].high() + c[i].low() + c[i].close()) / 3; };
   std::vector<double> returns(n), signedVolume(n), average(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
-    returns[i] = i == 0 ? 0.0 : std::log(typical(i)) - std::log(typical(i - 1));
+    // A return with a price that is no number (or not positive) on either side counts as 0.
+    returns[i] = i == 0 || !(typical(i) > 0 && typical(i - 1) > 0) ? 0.0 : std::log(typical(i)) - std::log(typical(i - 1));
     const std::size_t k = std::min<std::size_t>(30, i + 1);
     double mean = 0, squares = 0;
     for (std::size_t j = i + 1 - k; j <= i; ++j) mean += returns[j];
@@ -105,6 +106,43 @@ TEST(VolumeFlow, AgreesWithALoopOverTheCandlesAndWaitsForRealContributions) {
     EXPECT_EQ(firstValue(signal), c.firstSignal) << c.name;
     EXPECT_TRUE(agreesFrom(expected.flow, flow, c.firstFlow, 1e-9, 1e-9)) << c.name;
     EXPECT_TRUE(agreesFrom(expected.signal, signal, c.firstSignal, 1e-9, 1e-9)) << c.name;
+  }
+}
+
+// Live ticks (a first version of each candle, then the final one) over candles with closes that
+// are no number end where the loop over the final candles ends, for lengths from 1.
+TEST(VolumeFlow, LiveTicksOverCandlesWithGapsEndAsTheLoop) {
+  std::vector<Candle> series(dailyComposite().begin(), dailyComposite().begin() + 320);
+  for (std::size_t i = 5; i < series.size(); i += 17) {
+    const Candle& c = series[i];
+    series[i] = Candle(c.openTime(), c.closeTime(), c.open(), c.high(), c.low(), std::nan(""), c.volume());
+  }
+  for (const auto& [length, signalLength] : std::vector<std::pair<int, int>>{{1, 1}, {3, 2}, {20, 5}}) {
+    const std::vector<InputIndicator> inputs{saved("length", std::int64_t{length}),
+                                             saved("signalLength", std::int64_t{signalLength})};
+    CandlesFeed feed(1024);
+    // The history keeps room for 100 more candles than its pass saw.
+    feed.addAll(std::span(series).first(220));
+    auto vfi = engineBuild(IndicatorName::volumeFlow, inputs);
+    vfi->initCurvesData(feed);
+    feed.onInfoChanged().subscribe([&](const FeedChangeType& change) { vfi->replaceOrUpdateLastCandle(feed, change); });
+    for (std::size_t i = 220; i < series.size(); ++i) {
+      const Candle& c = series[i];
+      feed.onNewCandle(Candle(c.openTime(), c.closeTime(), c.open(), c.high() * 1.01, c.low(), c.high() * 1.01,
+                              c.volume() * 0.5),
+                       Resolution::MINUTE);
+      feed.onNewCandle(c, Resolution::MINUTE);  // the same open time: replaces the first version
+    }
+    ASSERT_EQ(feed.length(), series.size());
+    std::vector<Candle> finals;
+    for (auto i = static_cast<std::int64_t>(feed.length()) - 1; i >= 0; --i) finals.push_back(feed[i]);
+    const Vfi expected = vfiByLoop(finals, length, 0.2, 2.5, signalLength, false);
+    const Series flow = curveValues(*vfi, "vfi");
+    const Series signal = curveValues(*vfi, "EMA");
+    ASSERT_LT(firstValue(flow), series.size()) << length;
+    EXPECT_EQ(firstValue(flow), firstValue(expected.flow)) << length;
+    EXPECT_TRUE(agreesFrom(expected.flow, flow, firstValue(expected.flow), 1e-9, 1e-9)) << length;
+    EXPECT_TRUE(agreesFrom(expected.signal, signal, firstValue(expected.signal), 1e-9, 1e-9)) << length;
   }
 }
 

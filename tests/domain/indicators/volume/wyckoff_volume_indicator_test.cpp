@@ -137,6 +137,118 @@ TEST(WyckoffVolume, OpenTimesAreThoseKnownAtEachCandleAndLiveUpdatesWithdrawThem
   EXPECT_TRUE(lw.getOpenTimesOfUltraHighVolumes(0)->empty());
 }
 
+// A kind fed live, as the engine feeds it: a history pass, then ticks through the feed's stream.
+struct LiveWyckoff {
+  CandlesFeed feed{64};
+  std::unique_ptr<Indicator> kind;
+  const WyckoffVolumeIndicator& w() const { return static_cast<const WyckoffVolumeIndicator&>(*kind); }
+  void listen() {
+    feed.onInfoChanged().subscribe([this](const FeedChangeType& change) { kind->replaceOrUpdateLastCandle(feed, change); });
+  }
+  // A candle at `minute` with `volume`: a new candle, or the forming one replaced when it opens at
+  // the same minute.
+  void tick(int minute, double volume) { feed.onNewCandle(minuteCandle(minute, 10, 11, 9, 10, volume), Resolution::MINUTE); }
+};
+
+// Minutes (candle numbers from the oldest) of the open times a view holds.
+std::vector<int> minutesOf(const OpenTimeSet& set) {
+  const std::int64_t start = minuteCandle(0, 1, 1, 1, 1).openTime().millisecondsSinceEpoch();
+  std::vector<int> out;
+  for (const std::int64_t t : set) out.push_back(static_cast<int>((t - start) / 60'000));
+  return out;
+}
+
+// Each candle's view, oldest first; warm-up candles hold an empty one.
+std::vector<std::vector<int>> viewsOf(const WyckoffVolumeIndicator& w) {
+  std::vector<std::vector<int>> out;
+  for (auto i = static_cast<std::int64_t>(w.curvesDataByIndex()->length()) - 1; i >= 0; --i) {
+    const OpenTimeSet* view = w.openTimesOfUltraHighVolumesAt(i);
+    out.push_back(view ? minutesOf(*view) : std::vector<int>{});
+  }
+  return out;
+}
+
+// With an average of 2 and a ratio of 1.6, a volume of 10 after 1 is ultra high (10 / 5.5), 1 and
+// a second 10 are not. Each step is a tick at a minute with a volume and the newest candle's view
+// after it; at the end every candle's view is checked, and so is a recompute on the final candles.
+TEST(WyckoffVolume, EachCandlesViewHoldsTheTimesKnownThereThroughLiveTicks) {
+  struct Step {
+    int minute;
+    double volume;
+    std::vector<int> newest;
+  };
+  struct Case {
+    const char* name;
+    std::vector<double> history;
+    std::vector<Step> steps;
+    std::vector<std::vector<int>> views;  // per candle, oldest first
+  };
+  const std::vector<Case> cases{
+      {"history only", {1, 1, 1, 10, 1, 1, 10, 1}, {}, {{}, {}, {}, {3}, {3}, {3}, {3, 6}, {3, 6}}},
+      {"a tick makes the forming candle ultra high and unmakes it",
+       {1, 1, 1},
+       {{3, 10, {3}}, {3, 1, {}}, {3, 12, {3}}, {4, 1, {3}}, {4, 10, {3}}},
+       {{}, {}, {}, {3}, {3}}},
+      {"an ultra-high candle is unmade after a committed one",
+       {1, 1, 1, 10, 1, 1},
+       {{6, 10, {3, 6}}, {6, 1, {3}}, {7, 10, {3, 7}}, {8, 1, {3, 7}}},
+       {{}, {}, {}, {3}, {3}, {3}, {3}, {3, 7}, {3, 7}}},
+      {"a tick of the same volume again keeps the one time", {1, 1}, {{2, 10, {2}}, {2, 10, {2}}}, {{}, {}, {2}}},
+  };
+  const std::vector<InputIndicator> inputs{saved("lengthVolumeMA", std::int64_t{2}), saved("ratioUltraVolume", 1.6)};
+  for (const Case& c : cases) {
+    LiveWyckoff live;
+    std::vector<Candle> candles = volumes(c.history);
+    live.feed.addAll(candles);
+    live.kind = engineBuild(IndicatorName::wyckoffVolumeIndicator, inputs);
+    live.kind->initCurvesData(live.feed);
+    live.listen();
+    for (const Step& step : c.steps) {
+      live.tick(step.minute, step.volume);
+      const OpenTimeSet* newest = live.w().openTimesOfUltraHighVolumesAt(0);
+      EXPECT_EQ(newest ? minutesOf(*newest) : std::vector<int>{}, step.newest) << c.name << ", minute " << step.minute;
+    }
+    EXPECT_EQ(viewsOf(live.w()), c.views) << c.name;
+
+    std::vector<Candle> final;
+    for (auto i = static_cast<std::int64_t>(live.feed.length()) - 1; i >= 0; --i) final.push_back(live.feed[i]);
+    auto fresh = feedOf(final);
+    EXPECT_EQ(viewsOf(*computed(inputs, *fresh)), c.views) << c.name << ": live and recompute agree";
+  }
+}
+
+// A deep clone taken while the forming candle holds its time goes on with a log of its own: the
+// original commits its times and the clone unmakes that candle and adds another, and neither sees
+// the other's times, in its own views or in the history it copied.
+TEST(WyckoffVolume, ADeepCloneAppendsToALogOfItsOwn) {
+  const std::vector<InputIndicator> inputs{saved("lengthVolumeMA", std::int64_t{2}), saved("ratioUltraVolume", 1.6)};
+  LiveWyckoff original;
+  original.feed.addAll(volumes({1, 1, 1, 10, 1, 1}));
+  original.kind = engineBuild(IndicatorName::wyckoffVolumeIndicator, inputs);
+  original.kind->initCurvesData(original.feed);
+  original.listen();
+  original.tick(6, 10);  // forming and ultra high; the log holds minute 3
+
+  LiveWyckoff clone;
+  std::vector<Candle> candles;
+  for (auto i = static_cast<std::int64_t>(original.feed.length()) - 1; i >= 0; --i) candles.push_back(original.feed[i]);
+  clone.feed.addAll(candles);
+  clone.kind = original.kind->deepClone();
+  clone.listen();
+  const std::vector<std::vector<int>> atClone{{}, {}, {}, {3}, {3}, {3}, {3, 6}};
+  EXPECT_EQ(viewsOf(clone.w()), atClone);
+
+  for (const auto& [minute, volume] : std::vector<std::pair<int, double>>{{7, 1}, {8, 1}, {9, 10}}) {
+    original.tick(minute, volume);
+  }
+  for (const auto& [minute, volume] : std::vector<std::pair<int, double>>{{6, 1}, {7, 10}, {8, 1}}) {
+    clone.tick(minute, volume);
+  }
+  EXPECT_EQ(viewsOf(original.w()),
+            (std::vector<std::vector<int>>{{}, {}, {}, {3}, {3}, {3}, {3, 6}, {3, 6}, {3, 6}, {3, 6, 9}}));
+  EXPECT_EQ(viewsOf(clone.w()), (std::vector<std::vector<int>>{{}, {}, {}, {3}, {3}, {3}, {3}, {3, 7}, {3, 7}}));
+}
+
 // The uncopied view holds the same times as the copying query, and nothing where there is no data.
 TEST(WyckoffVolume, TheOpenTimeViewMatchesTheCopy) {
   const std::vector<InputIndicator> inputs{saved("lengthVolumeMA", std::int64_t{2}), saved("ratioUltraVolume", 1.6)};

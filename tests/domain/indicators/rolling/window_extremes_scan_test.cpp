@@ -1,0 +1,91 @@
+// Window extremes against a plain scan from the oldest value (which keeps the oldest of equal
+// values): the block extreme on its own, pushed values with many ties and both zeros, and the
+// highest-high and lowest-low calculators on random bars with gaps (values that are no number) and
+// replacements of the forming bar, for lengths from 1.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/rolling_window.h"
+#include "window_scans.h"
+
+namespace zedevid::testing {
+namespace {
+
+// Same value and, for zeros, same sign.
+::testing::AssertionResult sameBits(double a, double b) {
+  if (a == b && std::signbit(a) == std::signbit(b)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << a << " (sign " << std::signbit(a) << ") vs " << b << " (sign "
+                                       << std::signbit(b) << ")";
+}
+
+template <typename Better>
+void blockAgreesWithTheScan(std::size_t window, std::uint32_t seed, const char* name) {
+  std::mt19937 rng(seed);
+  // Few distinct values, so that ties are everywhere; -0.0 and 0.0 tell which of a tie is kept.
+  const double choices[] = {-1.0, -0.0, 0.0, 1.0, 2.0, 2.0};
+  std::uniform_int_distribution<int> pick(0, 5);
+  rolling_detail::BlockExtreme<Better> block(window);
+  std::vector<double> pushed;
+  for (int i = 0; i < 400; ++i) {
+    const double probe = choices[pick(rng)];
+    // The window's extreme combined with a newer value, as the calculators ask it.
+    std::vector<double> withProbe;
+    const std::size_t held = std::min(pushed.size(), window);
+    withProbe.assign(pushed.end() - static_cast<std::ptrdiff_t>(held), pushed.end());
+    withProbe.push_back(probe);
+    ASSERT_TRUE(sameBits(block.with(probe), scanExtreme<Better>(withProbe, 0))) << name << " window " << window << " push " << i;
+    ASSERT_EQ(block.empty(), held == 0) << name << " window " << window << " push " << i;
+    if (held > 0) {
+      ASSERT_TRUE(sameBits(block.extreme(), scanExtreme<Better>(pushed, pushed.size() - held)))
+          << name << " window " << window << " push " << i;
+    }
+    const double v = choices[pick(rng)];
+    block.push(v);
+    pushed.push_back(v);
+    if (i == 250) {
+      // A cleared block starts over.
+      block.clear();
+      pushed.clear();
+    }
+  }
+}
+
+TEST(BlockExtreme, AgreesWithTheScanForEveryWindow) {
+  for (const std::size_t window : {0u, 1u, 2u, 3u, 7u, 19u, 64u}) {
+    blockAgreesWithTheScan<rolling_detail::Greater>(window, 7 + static_cast<std::uint32_t>(window), "highest");
+    blockAgreesWithTheScan<rolling_detail::Less>(window, 11 + static_cast<std::uint32_t>(window), "lowest");
+  }
+}
+
+template <typename Calc, typename Better>
+void calculatorAgreesWithTheScan(const char* name) {
+  for (const int length : {1, 2, 3, 5, 20}) {
+    Calc calc(length);
+    ExtremeByScan<Better> scan(length);
+    const std::vector<Add> adds = randomAdds(static_cast<std::uint32_t>(length) * 31, 600);
+    std::size_t withValue = 0;
+    for (std::size_t i = 0; i < adds.size(); ++i) {
+      calc.add(ValueInput{adds[i].isNew, adds[i].value});
+      const std::optional<double> expected = scan.add(adds[i].isNew, adds[i].value);
+      ASSERT_EQ(calc.currentValue(), expected) << name << " length " << length << " add " << i;
+      if (expected) ++withValue;
+    }
+    EXPECT_GT(withValue, adds.size() / 2) << name << " length " << length;  // not vacuous
+  }
+}
+
+TEST(WindowExtremes, HighestAndLowestAgreeWithTheScanThroughGapsAndReplacements) {
+  calculatorAgreesWithTheScan<RollingHighestHigh, rolling_detail::Greater>("highest high");
+  calculatorAgreesWithTheScan<RollingLowestLow, rolling_detail::Less>("lowest low");
+}
+
+}  // namespace
+}  // namespace zedevid::testing
