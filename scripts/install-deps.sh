@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git ca-certificates tzdata python3
+  build-essential cmake ninja-build ccache lld pkg-config git ca-certificates tzdata python3
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpcre2-dev libssl-dev libfmt-dev libtbb-dev
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev

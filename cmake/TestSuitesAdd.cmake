@@ -1,0 +1,67 @@
+# Run by ctest through the include file zedevid_add_test_suites() writes: lists the program's suites
+# (when the program is newer than the last list) and adds one test per suite.
+if(NOT EXISTS "${zedevid_suites_program}")
+  add_test([==[${zedevid_suites_target}_NOT_BUILT]==] [==[${zedevid_suites_target}_NOT_BUILT]==])
+  return()
+endif()
+
+if(NOT EXISTS "${zedevid_suites_list_file}"
+   OR "${zedevid_suites_program}" IS_NEWER_THAN "${zedevid_suites_list_file}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${zedevid_suites_list_file}")
+  execute_process(COMMAND "${zedevid_suites_program}" --gtest_list_tests
+    WORKING_DIRECTORY "${zedevid_suites_working_directory}"
+    TIMEOUT 60
+    OUTPUT_VARIABLE listing
+    ERROR_VARIABLE listing_errors
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Listing the tests of ${zedevid_suites_program} failed (${result}):\n${listing}\n${listing_errors}")
+  endif()
+  # Only suite names are kept; the comments after parameterised cases may hold list separators.
+  string(REGEX REPLACE "[][;\\\\]" "_" listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+
+  # A suite whose every case is disabled runs nothing: it is added as disabled, as its cases were.
+  set(suites "")
+  set(suite "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.( .*)?$")
+      set(suite "${CMAKE_MATCH_1}")
+      list(APPEND suites "${suite}")
+      set(enabled_${suite} FALSE)
+      set(suite_disabled FALSE)
+      if(suite MATCHES "^DISABLED_|/DISABLED_")
+        set(suite_disabled TRUE)
+      endif()
+    elseif(NOT suite STREQUAL "" AND line MATCHES "^  ([A-Za-z0-9_/]+)")
+      if(NOT suite_disabled AND NOT CMAKE_MATCH_1 MATCHES "^DISABLED_")
+        set(enabled_${suite} TRUE)
+      endif()
+    endif()
+  endforeach()
+
+  # A suite whose cases all skipped (for example without the development backend) counts as skipped;
+  # the pattern ends at the end of the output, so a failure or a sanitizer report after it does not match.
+  set(skip_pattern "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*$")
+  set(out "")
+  foreach(suite IN LISTS suites)
+    set(name "${zedevid_suites_target}:${suite}")
+    string(APPEND out
+      "add_test([==[${name}]==] [==[${zedevid_suites_program}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties([==[${name}]==] PROPERTIES"
+      " WORKING_DIRECTORY [==[${zedevid_suites_working_directory}]==]"
+      " SKIP_REGULAR_EXPRESSION [==[${skip_pattern}]==]")
+    if(zedevid_suites_environment)
+      string(APPEND out " ENVIRONMENT [==[${zedevid_suites_environment}]==]")
+    endif()
+    if(zedevid_suites_fixtures)
+      string(APPEND out " FIXTURES_REQUIRED [==[${zedevid_suites_fixtures}]==]")
+    endif()
+    if(NOT enabled_${suite})
+      string(APPEND out " DISABLED TRUE")
+    endif()
+    string(APPEND out ")\n")
+  endforeach()
+  file(WRITE "${zedevid_suites_list_file}" "${out}")
+endif()
+include("${zedevid_suites_list_file}")
