@@ -100,7 +100,7 @@ void combine(std::size_t& seed, std::size_t v) { seed ^= v + 0x9e3779b97f4a7c15U
 }  // namespace
 
 PlotHistory::PlotHistory(std::size_t capacity)
-    : capacity_(capacity), denseFrom_(std::clamp<std::size_t>(capacity / 16, 8, 4096)) {
+    : capacity_(capacity), denseFrom_(std::clamp<std::size_t>(capacity / 64, 8, 1024)) {
   if (capacity == 0) throw ArgumentError("CircularBuffer capacity must be at least 1");
   layouts_.emplace_back();
   layoutsByKey_.emplace(layoutKey(PlotList()), 0);
