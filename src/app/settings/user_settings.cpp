@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "app/auth/auth_repository.h"
 #include "domain/core/json.h"
@@ -156,11 +157,27 @@ void SettingsService::update(const UserSettingsChange& change) {
   if (auth_.currentUserId() != std::optional<std::string>((*current)->userId)) return;
   const UserSettingsModel next = (*current)->copyWith(loop_.now(), change);
   set(State::data(next));
+  if (writing_) {
+    queued_ = next;
+    return;
+  }
+  write(next);
+}
+
+void SettingsService::write(UserSettingsModel row) {
+  writing_ = true;
   const auto generation = generation_;
   const std::weak_ptr<int> alive = alive_;
-  repository_.updateSettings(next, [this, alive, generation](std::exception_ptr error) {
-    if (!alive.lock() || generation != generation_) return;
-    if (error) set(State::error(error));
+  repository_.updateSettings(row, [this, alive, generation](std::exception_ptr error) {
+    if (!alive.lock()) return;
+    writing_ = false;
+    std::optional<UserSettingsModel> queued = std::exchange(queued_, std::nullopt);
+    if (error) {
+      if (generation == generation_) set(State::error(error));
+      return;
+    }
+    // A reload in between (a token refresh is one) keeps the user; a row of anyone else is not written.
+    if (queued && auth_.currentUserId() == std::optional<std::string>(queued->userId)) write(std::move(*queued));
   });
 }
 

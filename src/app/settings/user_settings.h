@@ -123,6 +123,8 @@ class SettingsService {
 
  private:
   void update(const UserSettingsChange& change);
+  // One row write at a time: two upserts in flight may land in either order, and the older row would win.
+  void write(UserSettingsModel row);
   void set(State next);
 
   UserSettingsRepository& repository_;
@@ -133,6 +135,9 @@ class SettingsService {
   std::uint64_t authListener_ = 0;
   // Results of a build that another build replaced are dropped.
   std::uint64_t generation_ = 0;
+  bool writing_ = false;
+  // The newest row, changed while a write was in flight; sent when that write has been answered.
+  std::optional<UserSettingsModel> queued_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

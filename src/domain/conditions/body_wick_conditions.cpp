@@ -10,6 +10,7 @@
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/compare_operator.h"
 #include "domain/conditions/condition_engine.h"
+#include "domain/conditions/condition_kind_table.h"
 
 namespace zedevid {
 
@@ -173,13 +174,7 @@ const BodyWickKind kKinds[] = {
      none},
 };
 
-constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
-
-const std::array<std::string_view, kKindCount> kNames = [] {
-  std::array<std::string_view, kKindCount> names{};
-  for (std::size_t i = 0; i < kKindCount; ++i) names[i] = kKinds[i].name;
-  return names;
-}();
+const auto kNames = kindTableNames(kKinds);
 
 }  // namespace
 
@@ -201,10 +196,7 @@ std::span<const std::string_view> bodyWickConditionNames() { return kNames; }
 
 std::unique_ptr<AtomicCondition> makeBodyWickCondition(std::string_view className, ConditionEngine& engine,
                                                        AtomicConditionSettings settings) {
-  for (const auto& kind : kKinds) {
-    if (kind.name == className) return std::make_unique<BodyWickCondition>(kind, engine, std::move(settings));
-  }
-  return nullptr;
+  return makeFromKindTable<BodyWickCondition>(kKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

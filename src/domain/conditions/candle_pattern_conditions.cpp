@@ -6,6 +6,7 @@
 #include "domain/candles/candle.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/condition_engine.h"
+#include "domain/conditions/condition_kind_table.h"
 
 namespace zedevid {
 
@@ -139,13 +140,7 @@ const CandlePatternKind kKinds[] = {
     {"ConsecutiveBullishCandleIsEngulfing", 0, nullptr},
 };
 
-constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
-
-const std::array<std::string_view, kKindCount> kNames = [] {
-  std::array<std::string_view, kKindCount> names{};
-  for (std::size_t i = 0; i < kKindCount; ++i) names[i] = kKinds[i].name;
-  return names;
-}();
+const auto kNames = kindTableNames(kKinds);
 
 bool consecutiveBullishIsEngulfing(const CandlesFeed& feed, std::int64_t a) {
   const auto length = static_cast<std::int64_t>(feed.length());
@@ -185,10 +180,7 @@ std::span<const std::string_view> candlePatternConditionNames() { return kNames;
 
 std::unique_ptr<AtomicCondition> makeCandlePatternCondition(std::string_view className, ConditionEngine& engine,
                                                             AtomicConditionSettings settings) {
-  for (const auto& kind : kKinds) {
-    if (kind.name == className) return std::make_unique<CandlePatternCondition>(kind, engine, std::move(settings));
-  }
-  return nullptr;
+  return makeFromKindTable<CandlePatternCondition>(kKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

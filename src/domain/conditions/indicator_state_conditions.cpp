@@ -12,6 +12,7 @@
 #include "domain/indicators/trend/chandelier_exit_indicator.h"
 #include "domain/indicators/trend/single_line_average_indicators.h"
 #include "domain/indicators/trend/super_trend_indicator.h"
+#include "domain/conditions/condition_kind_table.h"
 
 namespace zedevid {
 
@@ -156,13 +157,7 @@ const IndicatorStateKind kKinds[] = {
      none},
 };
 
-constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
-
-const std::array<std::string_view, kKindCount> kNames = [] {
-  std::array<std::string_view, kKindCount> names{};
-  for (std::size_t i = 0; i < kKindCount; ++i) names[i] = kKinds[i].name;
-  return names;
-}();
+const auto kNames = kindTableNames(kKinds);
 
 }  // namespace
 
@@ -186,10 +181,7 @@ std::span<const std::string_view> indicatorStateConditionNames() { return kNames
 
 std::unique_ptr<AtomicCondition> makeIndicatorStateCondition(std::string_view className, ConditionEngine& engine,
                                                              AtomicConditionSettings settings) {
-  for (const auto& kind : kKinds) {
-    if (kind.name == className) return std::make_unique<IndicatorStateCondition>(kind, engine, std::move(settings));
-  }
-  return nullptr;
+  return makeFromKindTable<IndicatorStateCondition>(kKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

@@ -6,6 +6,7 @@
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/indicator_lookup.h"
 #include "domain/indicators/structure/pivot_point_high_low_indicator.h"
+#include "domain/conditions/condition_kind_table.h"
 
 namespace zedevid {
 
@@ -147,13 +148,7 @@ const PivotStructureKind kKinds[] = {
 #undef WITH_CLOSE
 #undef WITH_CANDLE
 
-constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
-
-const std::array<std::string_view, kKindCount> kNames = [] {
-  std::array<std::string_view, kKindCount> names{};
-  for (std::size_t i = 0; i < kKindCount; ++i) names[i] = kKinds[i].name;
-  return names;
-}();
+const auto kNames = kindTableNames(kKinds);
 
 }  // namespace
 
@@ -176,10 +171,7 @@ std::span<const std::string_view> pivotStructureConditionNames() { return kNames
 
 std::unique_ptr<AtomicCondition> makePivotStructureCondition(std::string_view className, ConditionEngine& engine,
                                                              AtomicConditionSettings settings) {
-  for (const auto& kind : kKinds) {
-    if (kind.name == className) return std::make_unique<PivotStructureCondition>(kind, engine, std::move(settings));
-  }
-  return nullptr;
+  return makeFromKindTable<PivotStructureCondition>(kKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

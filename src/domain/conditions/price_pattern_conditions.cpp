@@ -7,6 +7,7 @@
 #include "domain/conditions/indicator_lookup.h"
 #include "domain/indicators/structure/candles_ratios_indicator.h"
 #include "domain/indicators/structure/pin_bar_indicator.h"
+#include "domain/conditions/condition_kind_table.h"
 
 namespace zedevid {
 
@@ -47,13 +48,7 @@ const PricePatternKind kKinds[] = {
      ask<CandlesRatiosIndicator, &CandlesRatiosIndicator::bearishBodyRatioIsGreaterThanBullishBodyRatio>},
 };
 
-constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
-
-const std::array<std::string_view, kKindCount> kNames = [] {
-  std::array<std::string_view, kKindCount> names{};
-  for (std::size_t i = 0; i < kKindCount; ++i) names[i] = kKinds[i].name;
-  return names;
-}();
+const auto kNames = kindTableNames(kKinds);
 
 }  // namespace
 
@@ -73,10 +68,7 @@ std::span<const std::string_view> pricePatternConditionNames() { return kNames; 
 
 std::unique_ptr<AtomicCondition> makePricePatternCondition(std::string_view className, ConditionEngine& engine,
                                                            AtomicConditionSettings settings) {
-  for (const auto& kind : kKinds) {
-    if (kind.name == className) return std::make_unique<PricePatternCondition>(kind, engine, std::move(settings));
-  }
-  return nullptr;
+  return makeFromKindTable<PricePatternCondition>(kKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

@@ -7,6 +7,7 @@
 #include "domain/conditions/indicator_lookup.h"
 #include "domain/indicators/structure/order_block_finder.h"
 #include "domain/indicators/structure/reversal_finder_indicator.h"
+#include "domain/conditions/condition_kind_table.h"
 
 namespace zedevid {
 
@@ -45,13 +46,7 @@ const StructureSignalKind kKinds[] = {
     {"PriceReboundsFromLastBearishOrderBlock", rebounds<false>, orderBlocks},
 };
 
-constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
-
-const std::array<std::string_view, kKindCount> kNames = [] {
-  std::array<std::string_view, kKindCount> names{};
-  for (std::size_t i = 0; i < kKindCount; ++i) names[i] = kKinds[i].name;
-  return names;
-}();
+const auto kNames = kindTableNames(kKinds);
 
 }  // namespace
 
@@ -73,10 +68,7 @@ std::span<const std::string_view> structureSignalConditionNames() { return kName
 
 std::unique_ptr<AtomicCondition> makeStructureSignalCondition(std::string_view className, ConditionEngine& engine,
                                                               AtomicConditionSettings settings) {
-  for (const auto& kind : kKinds) {
-    if (kind.name == className) return std::make_unique<StructureSignalCondition>(kind, engine, std::move(settings));
-  }
-  return nullptr;
+  return makeFromKindTable<StructureSignalCondition>(kKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

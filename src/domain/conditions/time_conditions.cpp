@@ -9,6 +9,7 @@
 #include "domain/conditions/composite_condition.h"
 #include "domain/conditions/condition_engine.h"
 #include "domain/conditions/market_schedule.h"
+#include "domain/conditions/condition_kind_table.h"
 
 namespace zedevid {
 
@@ -229,10 +230,7 @@ std::span<const std::string_view> timeConditionNames() { return kNames; }
 std::unique_ptr<AtomicCondition> makeTimeCondition(std::string_view className, ConditionEngine& engine,
                                                    AtomicConditionSettings settings) {
   if (className == "CandleXTimePassed") return std::make_unique<CandleXTimePassed>(engine, std::move(settings));
-  for (const auto& kind : kKinds) {
-    if (kind.name == className) return std::make_unique<TimeCondition>(kind, engine, std::move(settings));
-  }
-  return nullptr;
+  return makeFromKindTable<TimeCondition>(kKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

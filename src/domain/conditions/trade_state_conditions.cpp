@@ -11,6 +11,7 @@
 #include "domain/indicators/trend/parabolic_sar_indicator.h"
 #include "domain/logging/app_log.h"
 #include "domain/models/engine/trade.h"
+#include "domain/conditions/condition_kind_table.h"
 
 namespace zedevid {
 
@@ -531,13 +532,7 @@ const TradeStateKind kKinds[] = {
      }},
 };
 
-constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
-
-const std::array<std::string_view, kKindCount> kNames = [] {
-  std::array<std::string_view, kKindCount> names{};
-  for (std::size_t i = 0; i < kKindCount; ++i) names[i] = kKinds[i].name;
-  return names;
-}();
+const auto kNames = kindTableNames(kKinds);
 
 }  // namespace
 
@@ -582,10 +577,7 @@ std::span<const std::string_view> tradeStateConditionNames() { return kNames; }
 
 std::unique_ptr<AtomicCondition> makeTradeStateCondition(std::string_view className, ConditionEngine& engine,
                                                          AtomicConditionSettings settings) {
-  for (const auto& kind : kKinds) {
-    if (kind.name == className) return std::make_unique<TradeStateCondition>(kind, engine, std::move(settings));
-  }
-  return nullptr;
+  return makeFromKindTable<TradeStateCondition>(kKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

@@ -14,6 +14,7 @@
 #include "domain/indicators/volatility/spread_atr_indicator.h"
 #include "domain/indicators/volume/market_facilitation_index.h"
 #include "domain/indicators/volume/wyckoff_volume_indicator.h"
+#include "domain/conditions/condition_kind_table.h"
 
 namespace zedevid {
 
@@ -283,13 +284,7 @@ const VolumeSpreadKind kKinds[] = {
     {"MarketFacilitationIndexIsEvolving", mfiTrend<MfiTrend::evolving>, none, std::nullopt},
 };
 
-constexpr std::size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
-
-const std::array<std::string_view, kKindCount> kNames = [] {
-  std::array<std::string_view, kKindCount> names{};
-  for (std::size_t i = 0; i < kKindCount; ++i) names[i] = kKinds[i].name;
-  return names;
-}();
+const auto kNames = kindTableNames(kKinds);
 
 }  // namespace
 
@@ -344,10 +339,7 @@ std::span<const std::string_view> volumeSpreadConditionNames() { return kNames; 
 
 std::unique_ptr<AtomicCondition> makeVolumeSpreadCondition(std::string_view className, ConditionEngine& engine,
                                                            AtomicConditionSettings settings) {
-  for (const auto& kind : kKinds) {
-    if (kind.name == className) return std::make_unique<VolumeSpreadCondition>(kind, engine, std::move(settings));
-  }
-  return nullptr;
+  return makeFromKindTable<VolumeSpreadCondition>(kKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

@@ -399,43 +399,7 @@ void SupabaseClient::clearSession() {
 
 void SupabaseClient::signInWithPassword(const std::string& email, const std::string& password,
                                         std::function<void(Outcome<AuthSession>)> done) {
-  HttpRequest r = baseRequest("POST", "/auth/v1/token?grant_type=password");
-  r.headers.back().second = "Bearer " + options_.anonKey;
-  r.headers.emplace_back("Content-Type", "application/json");
-  Json body = Json::object();
-  body["email"] = email;
-  body["password"] = password;
-  r.body = encodeJson(body);
-  http_->send(std::move(r), [this, done = std::move(done), alive = std::weak_ptr<int>(alive_)](Outcome<HttpResponse> reply) {
-    if (!alive.lock()) return;
-    if (!reply) return done(Outcome<AuthSession>::failure(reply.error()));
-    const HttpResponse& h = reply.value();
-    Json json;
-    try {
-      json = decodeJson(h.body);
-    } catch (const FormatException& e) {
-      if (isSuccess(h.status)) {
-        return done(failed<AuthSession>(BackendException::invalidResponse(BackendService::auth, h.status, e.what())));
-      }
-    }
-    if (!isSuccess(h.status)) {
-      AuthError e;
-      e.message = optionalText(json, "msg")
-                      .value_or(optionalText(json, "error_description")
-                                    .value_or(optionalText(json, "message").value_or(h.body)));
-      e.statusCode = std::to_string(h.status);
-      auto code = optionalText(json, "error_code");
-      if (!code) code = optionalText(json, "error");
-      return done(failed<AuthSession>(BackendException::auth(h.status, std::move(e), code)));
-    }
-    AuthSession s = AuthSession::fromJson(json, loop_.now());
-    if (s.accessToken.empty()) {
-      return done(failed<AuthSession>(
-          BackendException::invalidResponse(BackendService::auth, h.status, "session reply without an access token")));
-    }
-    setSession(s);
-    done(Outcome<AuthSession>::success(std::move(s)));
-  });
+  requestSession("password", Json{{"email", email}, {"password", password}}, std::move(done));
 }
 
 void SupabaseClient::sendAuth(HttpRequest r, std::function<void(Outcome<Json>, int)> done) {
@@ -597,42 +561,8 @@ void SupabaseClient::refreshSession(std::function<void(Outcome<AuthSession>)> do
   }
   refreshWaiters_.push_back(std::move(done));
   if (refreshWaiters_.size() > 1) return;
-  HttpRequest r = baseRequest("POST", "/auth/v1/token?grant_type=refresh_token");
-  // The token endpoint takes the public key; an expired access token would be refused.
-  r.headers.back().second = "Bearer " + options_.anonKey;
-  r.headers.emplace_back("Content-Type", "application/json");
-  Json body = Json::object();
-  body["refresh_token"] = session_->refreshToken;
-  r.body = encodeJson(body);
-  http_->send(std::move(r), [this](Outcome<HttpResponse> reply) {
-    if (!reply) return finishRefresh(Outcome<AuthSession>::failure(reply.error()));
-    const HttpResponse& h = reply.value();
-    Json json;
-    try {
-      json = decodeJson(h.body);
-    } catch (const FormatException& e) {
-      if (isSuccess(h.status)) {
-        return finishRefresh(failed<AuthSession>(BackendException::invalidResponse(BackendService::auth, h.status, e.what())));
-      }
-    }
-    if (!isSuccess(h.status)) {
-      AuthError e;
-      e.message = optionalText(json, "msg")
-                      .value_or(optionalText(json, "error_description")
-                                    .value_or(optionalText(json, "message").value_or(h.body)));
-      e.statusCode = std::to_string(h.status);
-      auto code = optionalText(json, "error_code");
-      if (!code) code = optionalText(json, "error");
-      return finishRefresh(failed<AuthSession>(BackendException::auth(h.status, std::move(e), code)));
-    }
-    AuthSession s = AuthSession::fromJson(json, loop_.now());
-    if (s.accessToken.empty()) {
-      return finishRefresh(failed<AuthSession>(
-          BackendException::invalidResponse(BackendService::auth, h.status, "session reply without an access token")));
-    }
-    setSession(s);
-    finishRefresh(Outcome<AuthSession>::success(std::move(s)));
-  });
+  requestSession("refresh_token", Json{{"refresh_token", session_->refreshToken}},
+                 [this](Outcome<AuthSession> outcome) { finishRefresh(std::move(outcome)); });
 }
 
 void SupabaseClient::finishRefresh(Outcome<AuthSession> outcome) {

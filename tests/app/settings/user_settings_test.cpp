@@ -69,5 +69,35 @@ TEST(SettingsService, AMissingRowIsCreatedWithTheDefaults) {
   EXPECT_EQ(written["trade_duration_alert_minutes"], 60);
 }
 
+// Upserts in flight together may land in either order and the older row would win, so changes made
+// while a write is out wait for its answer and go as one newer row.
+TEST(SettingsService, ChangesWhileAWriteIsOutGoAsOneLaterRowAndNoneIsLost) {
+  Fixture f;
+  SettingsService service(f.repository, f.auth, f.harness.loop);
+  f.harness.runToCompletion([&] { return service.state().valueOrNull() && !service.state().isLoading(); });
+  ASSERT_EQ(f.backend.count("POST", "/rest/v1/user_settings"), 1u) << "the created row";
+
+  service.togglePushNotifications(false);
+  service.updateTradeDurationAlertMinutes(240);
+  service.toggleNotifyTradeOpened(false);
+  EXPECT_FALSE((*service.state().valueOrNull())->notifyTradeOpened) << "shown at once";
+  f.harness.runToCompletion([&] { return f.backend.count("POST", "/rest/v1/user_settings") >= 3u; });
+  // A read sent after the last write is answered after it: nothing more was on its way.
+  std::optional<Outcome<std::optional<UserSettingsModel>>> read;
+  f.repository.fetchSettings("user-1", [&](Outcome<std::optional<UserSettingsModel>> r) { read.emplace(std::move(r)); });
+  f.harness.runToCompletion([&] { return read.has_value(); });
+
+  const auto posts = f.backend.requestsTo("POST", "/rest/v1/user_settings");
+  ASSERT_EQ(posts.size(), 3u) << "one write out at a time; the two waiting changes went together";
+  const Json first = decodeJson(posts[1].body);
+  EXPECT_EQ(first["push_enabled"], false);
+  EXPECT_EQ(first["trade_duration_alert_minutes"], 60);
+  const Json last = decodeJson(posts[2].body);
+  EXPECT_EQ(last["push_enabled"], false);
+  EXPECT_EQ(last["trade_duration_alert_minutes"], 240);
+  EXPECT_EQ(last["notify_trade_opened"], false);
+  EXPECT_FALSE(service.state().hasError());
+}
+
 }  // namespace
 }  // namespace zedevid
