@@ -31,10 +31,8 @@ RollingDirectionalLogisticOscillator::RollingDirectionalLogisticOscillator(const
       sSma_(config.oscSmoothLen),
       sEma_(config.oscSmoothLen),
       sSmaCycle_(halfUp(config.oscSmoothLen)),
-      lowerThresholdSma_(config.meanLb, 10.0),
-      upperThresholdSma_(config.meanLb, 90.0),
-      lowerThresholdEma_(config.meanLb, 5.0),
-      upperThresholdEma_(config.meanLb, 95.0) {}
+      thresholdsSma_(config.meanLb, 10.0, 90.0),
+      thresholdsEma_(config.meanLb, 5.0, 95.0) {}
 
 void RollingDirectionalLogisticOscillator::resetOutputs() {
   tStrength_.reset();
@@ -91,10 +89,8 @@ void RollingDirectionalLogisticOscillator::add(const HighLowCloseInput& input) {
       averageGate_.skip(sEma_);
     }
     cycleGate_.skip(sSmaCycle_);
-    smaBandGate_.skip(lowerThresholdSma_);
-    smaBandGate_.skip(upperThresholdSma_);
-    emaBandGate_.skip(lowerThresholdEma_);
-    emaBandGate_.skip(upperThresholdEma_);
+    smaBandGate_.skip(thresholdsSma_);
+    emaBandGate_.skip(thresholdsEma_);
   };
 
   const std::optional<double> adx = adx_.adx();
@@ -135,25 +131,19 @@ void RollingDirectionalLogisticOscillator::add(const HighLowCloseInput& input) {
   if (tSSma_) {
     cycleGate_.pass(sSmaCycle_, *tSSma_);
     cycleNow_ = sSmaCycle_.currentValue();
-    const bool bandsOpened = smaBandGate_.opened();
-    smaBandGate_.pass(lowerThresholdSma_, *tSSma_);
-    follow(upperThresholdSma_, bandsOpened, *tSSma_);
-    lowerSma_ = lowerThresholdSma_.currentValue();
-    upperSma_ = upperThresholdSma_.currentValue();
+    smaBandGate_.pass(thresholdsSma_, *tSSma_);
+    lowerSma_ = thresholdsSma_.lower();
+    upperSma_ = thresholdsSma_.upper();
   } else {
     cycleGate_.skip(sSmaCycle_);
-    smaBandGate_.skip(lowerThresholdSma_);
-    smaBandGate_.skip(upperThresholdSma_);
+    smaBandGate_.skip(thresholdsSma_);
   }
   if (tSEma_) {
-    const bool bandsOpened = emaBandGate_.opened();
-    emaBandGate_.pass(lowerThresholdEma_, *tSEma_);
-    follow(upperThresholdEma_, bandsOpened, *tSEma_);
-    lowerEma_ = lowerThresholdEma_.currentValue();
-    upperEma_ = upperThresholdEma_.currentValue();
+    emaBandGate_.pass(thresholdsEma_, *tSEma_);
+    lowerEma_ = thresholdsEma_.lower();
+    upperEma_ = thresholdsEma_.upper();
   } else {
-    emaBandGate_.skip(lowerThresholdEma_);
-    emaBandGate_.skip(upperThresholdEma_);
+    emaBandGate_.skip(thresholdsEma_);
   }
 }
 

@@ -91,10 +91,8 @@ class RollingDirectionalLogisticOscillator {
   RollingSMA sSma_;
   RollingEMA sEma_;
   RollingEMA sSmaCycle_;
-  RollingPercentileNearestRank lowerThresholdSma_;
-  RollingPercentileNearestRank upperThresholdSma_;
-  RollingPercentileNearestRank lowerThresholdEma_;
-  RollingPercentileNearestRank upperThresholdEma_;
+  RollingPercentileBands thresholdsSma_;
+  RollingPercentileBands thresholdsEma_;
   rolling_detail::GatedFeed meanGate_;
   rolling_detail::GatedFeed probGate_;
   rolling_detail::GatedFeed strengthGate_;

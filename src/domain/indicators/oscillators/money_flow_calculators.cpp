@@ -1,5 +1,6 @@
 #include "domain/indicators/oscillators/money_flow_calculators.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "domain/candles/candles_feed.h"
@@ -12,6 +13,7 @@ RollingCci::RollingCci(CandleSource source, int length)
     : length_(clampLength(length)),
       source_(source),
       window_(static_cast<std::size_t>(length_)),
+      line_(2 * static_cast<std::size_t>(length_), 0.0),
       average_(14, SmoothType::sma),
       deviation_(14) {}
 
@@ -31,11 +33,46 @@ void RollingCci::resetOutputs() {
   bbLower_.reset();
 }
 
+void RollingCci::commit(double v, bool) {
+  const auto n = static_cast<std::size_t>(length_);
+  const rolling_detail::ValueRing& ring = window_.ring();
+  run_ = ring.size() > 1 && v == ring.fromNewest(1) ? run_ + 1 : 1;
+  // The sum holds the newest length - 1 prices: the one committed length - 1 commits ago leaves.
+  sum_ += v;
+  spread_ += std::abs(v);
+  if (ring.size() >= n && n > 1) {
+    const double leaving = line_[next_ + 1];
+    sum_ -= leaving;
+    spread_ += std::abs(leaving);
+  } else if (n == 1) {
+    sum_ = 0.0;
+  }
+  line_[next_] = v;
+  line_[next_ + n] = v;
+  next_ = next_ + 1 == n ? 0 : next_ + 1;
+  // The rounding `sum_` may carry stays a few units in the last place of the window's own sum.
+  if (++sinceResync_ >= n || !(spread_ <= 64.0 * std::abs(sum_))) resync();
+}
+
+void RollingCci::resync() {
+  const auto n = static_cast<std::size_t>(length_);
+  const std::size_t held = std::min(window_.ring().size(), n - 1);
+  const double* p = line_.data() + next_ + n - held;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < held; ++i) sum += p[i];
+  sum_ = sum;
+  spread_ = 0.0;
+  for (std::size_t i = 0; i < held; ++i) spread_ += std::abs(p[i]);
+  sinceResync_ = 0;
+}
+
 CciOutput RollingCci::add(const FeedIndexInput& input) {
   const Candle& candle = input.candlesFeed[input.index];
   const double price = candle.getSourceValue(source_);
   if (input.isNewCandle) fedThisBar_ = false;
-  if (!window_.open(input.isNewCandle)) return currentValue();
+  if (!window_.open(input.isNewCandle, [this](double v, bool resyncDue) { commit(v, resyncDue); })) {
+    return currentValue();
+  }
   window_.hold(price);
   if (!window_.pending() || window_.count() < static_cast<std::size_t>(length_)) {
     // A bar whose earlier version fed the average and the deviation becomes a gap there too.
@@ -46,21 +83,27 @@ CciOutput RollingCci::add(const FeedIndexInput& input) {
     resetOutputs();
     return currentValue();
   }
-  // The newest length - 1 committed prices and this one.
-  const rolling_detail::ValueRing& ring = window_.ring();
-  const std::size_t older = static_cast<std::size_t>(length_) - 1;
-  double sum = 0.0;
-  for (std::size_t i = ring.size() - older; i < ring.size(); ++i) sum += ring.fromOldest(i);
-  sum += price;
-  const double mean = sum / length_;
-  double deviations = 0.0;
-  bool flat = true;
-  for (std::size_t i = ring.size() - older; i < ring.size(); ++i) {
-    const double v = ring.fromOldest(i);
-    deviations += std::abs(v - mean);
-    flat = flat && v == price;
+  // The newest length - 1 committed prices, oldest first, and this one.
+  const auto n = static_cast<std::size_t>(length_);
+  const std::size_t older = n - 1;
+  const double* p = line_.data() + next_ + 1;
+  const double mean = (sum_ + price) / length_;
+  // Four lanes: the terms are all of one sign, so the order of the additions moves only the last
+  // bits.
+  double d0 = 0.0;
+  double d1 = 0.0;
+  double d2 = 0.0;
+  double d3 = 0.0;
+  std::size_t i = 0;
+  for (; i + 4 <= older; i += 4) {
+    d0 += std::abs(p[i] - mean);
+    d1 += std::abs(p[i + 1] - mean);
+    d2 += std::abs(p[i + 2] - mean);
+    d3 += std::abs(p[i + 3] - mean);
   }
-  deviations += std::abs(price - mean);
+  for (; i < older; ++i) d0 += std::abs(p[i] - mean);
+  const double deviations = ((d0 + d1) + (d2 + d3)) + std::abs(price - mean);
+  const bool flat = older == 0 || (run_ >= older && p[older - 1] == price);
   const double meanDeviation = deviations / length_;
   // Equal prices leave a mean that rounding may set a hair off them; their deviation is 0.
   const double cci = flat || meanDeviation == 0.0 ? 0.0 : (price - mean) / (0.015 * meanDeviation);
@@ -86,6 +129,7 @@ void RollingCci::reconfigure(const LengthConfig& config) {
   if (length == length_) return;
   length_ = length;
   window_ = rolling_detail::FormingBar<rolling_detail::FirstReplacement::ignored>(static_cast<std::size_t>(length_));
+  line_.assign(2 * static_cast<std::size_t>(length_), 0.0);
   clear();
 }
 
@@ -104,6 +148,11 @@ void RollingCci::updateSmoothing(int maLength, const std::string& maType, double
 
 void RollingCci::clear() {
   window_.clear();
+  std::fill(line_.begin(), line_.end(), 0.0);
+  next_ = 0;
+  sum_ = spread_ = 0.0;
+  run_ = 0;
+  sinceResync_ = 0;
   average_.clear();
   deviation_.clear();
   fedThisBar_ = false;

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "domain/candles/candle.h"
 #include "domain/indicators/rolling/moving_averages.h"
@@ -69,8 +70,23 @@ class RollingCci {
   double bbMult_ = 2.0;
   bool noAverage_ = false;  // maType "None"
   bool bands_ = false;      // maType "SMA + Bollinger Bands"
+  // Takes the price the window just committed into the sum, the run and the line.
+  void commit(double v, bool resyncDue);
+  void resync();
+
   // Committed prices (capacity `length`), the newest bar's price held beside them.
   rolling_detail::FormingBar<rolling_detail::FirstReplacement::ignored> window_;
+  // The committed prices written twice, at i and i + length, so that the newest length - 1 of them
+  // always lie side by side: the deviation loop then runs over plain memory in several lanes.
+  std::vector<double> line_;
+  std::size_t next_ = 0;  // where the next committed price goes
+  // Sum of the newest length - 1 committed prices, re-added exactly every `length` commits and
+  // sooner when prices far larger than the window's went through it.
+  double sum_ = 0.0;
+  double spread_ = 0.0;  // magnitudes added to or taken from `sum_` since the last re-add
+  // Committed prices in a row equal to the newest committed one.
+  std::size_t run_ = 0;
+  std::size_t sinceResync_ = 0;
   SmoothingSwitcher average_;
   RollingStDev deviation_;
   bool fedThisBar_ = false;  // the average and the deviation took a CCI on the newest bar

@@ -5,18 +5,12 @@
 
 namespace zedevid {
 
-RollingQQEMod::RollingQQEMod(double fastQQEFactor) : fastQQEFactor_(fastQQEFactor), rsi_(6), average_(50) {}
+RollingQQEMod::RollingQQEMod(double fastQQEFactor) : fastQQEFactor_(fastQQEFactor), rsi_(6), average_(50), deviation_(50) {}
 
 std::optional<double> RollingQQEMod::dev() const {
   const auto n = static_cast<std::size_t>(bollingerBandLength_);
-  const std::optional<double> mean = basis();
-  if (bollinger_.size() < n || !mean) return std::nullopt;
-  double squares = 0.0;
-  for (std::size_t i = bollinger_.size() - n; i < bollinger_.size(); ++i) {
-    const double d = bollinger_[i] - *mean;
-    squares += d * d;
-  }
-  return std::sqrt(squares / static_cast<double>(n));
+  if (bollinger_.size() < n || !basis()) return std::nullopt;
+  return deviation_.currentValue();
 }
 
 void RollingQQEMod::add(const QQEModInput& input) {
@@ -88,11 +82,13 @@ void RollingQQEMod::add(const QQEModInput& input) {
       bollinger_.back() = x;
     }
     average_.add(ValueInput{!bollingerFed_, x});
+    deviation_.add(ValueInput{!bollingerFed_, x});
     bollingerFed_ = true;
   } else if (bollingerFed_) {
     // An earlier version of this candle had a level; this one is a gap.
     bollinger_.pop_back();
     average_.add(ValueInput{false, kNaN});
+    deviation_.add(ValueInput{false, kNaN});
     bollingerFed_ = false;
   }
 }
@@ -114,6 +110,7 @@ void RollingQQEMod::reconfigure(const QQEModConfig& config) {
   if (bollingerBandLength != bollingerBandLength_) {
     bollingerBandLength_ = bollingerBandLength;
     average_.reconfigure(LengthConfig{bollingerBandLength_});
+    deviation_.reconfigure(LengthConfig{bollingerBandLength_});
   }
   clear();
 }
@@ -123,6 +120,7 @@ void RollingQQEMod::clear() {
   rsiAverage_.clear();
   bandAverage_.clear();
   average_.clear();
+  deviation_.clear();
   bollinger_.clear();
   barOpen_ = false;
   smoothingFed_ = bandFed_ = bollingerFed_ = false;

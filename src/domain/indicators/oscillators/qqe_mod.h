@@ -69,6 +69,8 @@ class RollingQQEMod {
   SmoothingSwitcher rsiAverage_{5, SmoothType::ema};
   SmoothingSwitcher bandAverage_{11, SmoothType::ema};
   RollingSMA average_;
+  // Fed as `average_` is; running sums, so that `dev` does not walk the window at every bar.
+  RollingStDev deviation_;
   bool barOpen_ = false;
   bool smoothingFed_ = false;  // the switchers and the Bollinger window took the newest bar
   bool bandFed_ = false;

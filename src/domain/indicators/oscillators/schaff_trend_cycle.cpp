@@ -10,6 +10,9 @@ namespace {
 
 std::size_t historyCapacity(int alertLookback) { return static_cast<std::size_t>(std::max(alertLookback, 0)) + 5; }
 
+// The committed values an alert compares the one before the newest bar with, besides the newest bar.
+std::size_t lookbackBefore(int alertLookback) { return static_cast<std::size_t>(std::max(alertLookback - 1, 0)); }
+
 // (x - lowest) / (highest - lowest) x 100, or 0 for a window without range.
 double stochastic(double x, double highest, double lowest) {
   return highest == lowest ? 0.0 : (x - lowest) / (highest - lowest) * 100.0;
@@ -28,7 +31,9 @@ RollingSchaffTrendCycle::RollingSchaffTrendCycle(const SchaffTrendCycleConfig& c
       stochLowest_(clampLength(config.cycleLength)),
       finalSmoother_(3),
       signalEma_(5),
-      history_(historyCapacity(config.alertLookback)) {}
+      history_(historyCapacity(config.alertLookback)),
+      recentHighs_(lookbackBefore(config.alertLookback)),
+      recentLows_(lookbackBefore(config.alertLookback)) {}
 
 void RollingSchaffTrendCycle::resetOutputs() {
   stc_.reset();
@@ -41,10 +46,7 @@ void RollingSchaffTrendCycle::resetOutputs() {
 void RollingSchaffTrendCycle::add(const ValueInput& input) {
   const bool isNew = input.isNewCandle;
   if (isNew) {
-    if (stc_) {
-      history_.push(*stc_);
-      prevStc_ = stc_;
-    }
+    if (stc_) commit(*stc_);
     macdGate_.newBar();
     firstGate_.newBar();
     stochGate_.newBar();
@@ -114,17 +116,23 @@ void RollingSchaffTrendCycle::add(const ValueInput& input) {
   stc_ = stc;
 
   const auto n = static_cast<std::size_t>(std::max(config_.alertLookback, 0));
-  if (!config_.alertsOn || history_.size() < std::max<std::size_t>(n + 1, 2)) return;
-  // s[0] = this candle, s[1] = the one before, ...
-  auto s = [&](std::size_t i) { return i == 0 ? stc : history_.fromNewest(i - 1); };
-  std::size_t top = 0;
-  std::size_t bottom = 0;
-  for (std::size_t i = 1; i <= n; ++i) {
-    if (s(i) > s(top)) top = i;
-    if (s(i) < s(bottom)) bottom = i;
-  }
-  bearishAlert_ = top == 1 && s(1) > 75.0 && s(1) > s(0) && s(1) > s(2);
-  bullishAlert_ = bottom == 1 && s(1) < 25.0 && s(1) < s(0) && s(1) < s(2);
+  if (!config_.alertsOn || n == 0 || history_.size() < std::max<std::size_t>(n + 1, 2)) return;
+  // s[0] = this candle, s[1] = the one before, ...: s[1] is the first extreme of s[0..n] when it
+  // beats s[0] and nothing of s[2..n] beats it.
+  const double s1 = history_.fromNewest(0);
+  const double s2 = history_.fromNewest(1);
+  bearishAlert_ = newestIsTop_ && s1 > stc && s1 > 75.0 && s1 > s2;
+  bullishAlert_ = newestIsBottom_ && s1 < stc && s1 < 25.0 && s1 < s2;
+}
+
+void RollingSchaffTrendCycle::commit(double stc) {
+  // Cycle values are finite: the stages before them treat every non-finite input as a gap.
+  newestIsTop_ = recentHighs_.empty() || !(recentHighs_.extreme() > stc);
+  newestIsBottom_ = recentLows_.empty() || !(recentLows_.extreme() < stc);
+  recentHighs_.push(stc);
+  recentLows_.push(stc);
+  history_.push(stc);
+  prevStc_ = stc;
 }
 
 SchaffTrendCycleOutput RollingSchaffTrendCycle::currentValue() const {

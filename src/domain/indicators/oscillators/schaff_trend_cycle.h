@@ -51,6 +51,7 @@ class RollingSchaffTrendCycle {
 
  private:
   void resetOutputs();
+  void commit(double stc);
 
   SchaffTrendCycleConfig config_;
   RollingEMA fastEma_;
@@ -69,6 +70,12 @@ class RollingSchaffTrendCycle {
   rolling_detail::GatedFeed signalGate_;
   // Committed cycle values, newest last.
   rolling_detail::ValueRing history_;
+  // Extremes of the alertLookback - 1 committed values before the newest one: whether the newest
+  // committed value is the highest (lowest) of the lookback is settled once, at its commit.
+  rolling_detail::SlidingExtreme<rolling_detail::Greater> recentHighs_;
+  rolling_detail::SlidingExtreme<rolling_detail::Less> recentLows_;
+  bool newestIsTop_ = false;
+  bool newestIsBottom_ = false;
   rolling_detail::Maybe prevStc_;
   rolling_detail::Maybe stc_;
   rolling_detail::Maybe stcRaw_;

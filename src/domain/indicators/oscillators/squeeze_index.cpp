@@ -17,16 +17,12 @@ std::size_t olderBars(int length) { return static_cast<std::size_t>(std::max(cla
 RollingSqueezeIndex::RollingSqueezeIndex(int convergenceFactor, int length)
     : convergenceFactor_(usableFactor(convergenceFactor)),
       length_(clampLength(length)),
-      committed_(olderBars(length)),
-      committedBars_(olderBars(length)) {}
+      committed_(olderBars(length)) {}
 
 void RollingSqueezeIndex::add(const SqueezeIndexInput& input) {
   if (input.isNewCandle) {
     if (pending_) {
-      if (length_ > 1) {
-        committed_.push(pendingDiff_);
-        committedBars_.push(static_cast<double>(barIndex_));
-      }
+      if (length_ > 1) commit(pendingDiff_);
       prevMax_ = max_;
       prevMin_ = min_;
       prevBarIndex_ = barIndex_;
@@ -51,16 +47,93 @@ void RollingSqueezeIndex::add(const SqueezeIndexInput& input) {
     value_.reset();
     return;
   }
+  const std::size_t older = static_cast<std::size_t>(length_) - 1;
+  const double n = length_;
+  const double x = pendingDiff_;
+  if (notNumbers_ != 0 || !std::isfinite(x)) {
+    value_ = kNaN;
+    return;
+  }
+  // Against the positions 0 .. n - 1, centred on (n - 1) / 2: the bar numbers less a constant,
+  // which a correlation does not see. Their centred sum of squares is n (n^2 - 1) / 12.
+  const double d = x - shift_;
+  const double s = sum_ + d;
+  const double centred = (squares_ + d * d) - s * (s / n);
+  if (!(spread_ + d * d <= kSpreadLimit * centred && centred > 0.0)) [[unlikely]] {
+    value_ = -50.0 * twoPass() + 50.0;
+    return;
+  }
+  const double products = (weighted_ + static_cast<double>(older) * d) - s * (static_cast<double>(older) / 2);
+  const double positions = n * (n * n - 1) / 12;
+  value_ = -50.0 * (products / std::sqrt(centred * positions)) + 50.0;
+}
+
+void RollingSqueezeIndex::commit(double v) {
+  const std::size_t capacity = committed_.capacity();
+  const bool leaves = committed_.full();
+  const double leaving = leaves ? committed_.oldest() : 0.0;
+  committed_.push(v);
+  const bool number = std::isfinite(v);
+  const double d = number ? v - shift_ : 0.0;
+  notNumbers_ += number ? 0 : 1;
+  if (leaves) {
+    const bool leavingNumber = std::isfinite(leaving);
+    const double o = leavingNumber ? leaving - shift_ : 0.0;
+    notNumbers_ -= leavingNumber ? 0 : 1;
+    // Every value left moves one place towards the oldest; the new one takes the last place.
+    weighted_ = (weighted_ - (sum_ - o)) + static_cast<double>(capacity - 1) * d;
+    sum_ = (sum_ - o) + d;
+    squares_ = (squares_ - o * o) + d * d;
+    spread_ += o * o + d * d;
+  } else {
+    weighted_ += static_cast<double>(committed_.size() - 1) * d;
+    sum_ += d;
+    squares_ += d * d;
+    spread_ += d * d;
+  }
+  if (++sinceResync_ >= capacity || (notNumbers_ == 0 && !(spread_ <= kSpreadLimit * (squares_ - sum_ * (sum_ / static_cast<double>(committed_.size())))))) {
+    resync();
+  }
+}
+
+void RollingSqueezeIndex::resync() {
+  sinceResync_ = 0;
+  const std::size_t size = committed_.size();
+  double total = 0.0;
+  std::size_t numbers = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const double v = committed_.fromOldest(i);
+    if (std::isfinite(v)) {
+      total += v;
+      ++numbers;
+    }
+  }
+  shift_ = numbers == 0 ? 0.0 : total / static_cast<double>(numbers);
+  sum_ = weighted_ = squares_ = 0.0;
+  notNumbers_ = size - numbers;
+  for (std::size_t i = 0; i < size; ++i) {
+    const double v = committed_.fromOldest(i);
+    if (!std::isfinite(v)) continue;
+    const double d = v - shift_;
+    sum_ += d;
+    weighted_ += static_cast<double>(i) * d;
+    squares_ += d * d;
+  }
+  spread_ = squares_;
+}
+
+double RollingSqueezeIndex::twoPass() const {
   // Pearson's correlation, centred in a first pass: bar numbers grow without bound, and raw sums of
   // their squares would cancel most of their digits.
   const std::size_t older = static_cast<std::size_t>(length_) - 1;
   const std::size_t from = committed_.size() - older;
   const double n = length_;
+  auto barOf = [&](std::size_t i) { return static_cast<double>(barIndex_ - static_cast<std::int64_t>(older - (i - from))); };
   double sx = pendingDiff_;
   double sy = static_cast<double>(barIndex_);
   for (std::size_t i = from; i < committed_.size(); ++i) {
     sx += committed_.fromOldest(i);
-    sy += committedBars_.fromOldest(i);
+    sy += barOf(i);
   }
   const double mx = sx / n;
   const double my = sy / n;
@@ -74,11 +147,10 @@ void RollingSqueezeIndex::add(const SqueezeIndexInput& input) {
     syy += dy * dy;
     sxy += dx * dy;
   };
-  for (std::size_t i = from; i < committed_.size(); ++i) accumulate(committed_.fromOldest(i), committedBars_.fromOldest(i));
+  for (std::size_t i = from; i < committed_.size(); ++i) accumulate(committed_.fromOldest(i), barOf(i));
   accumulate(pendingDiff_, static_cast<double>(barIndex_));
   const double denominator = std::sqrt(sxx * syy);
-  const double correlation = denominator == 0.0 ? kNaN : sxy / denominator;
-  value_ = -50.0 * correlation + 50.0;
+  return denominator == 0.0 ? kNaN : sxy / denominator;
 }
 
 void RollingSqueezeIndex::reconfigure(const SqueezeIndexConfig& config) {
@@ -90,7 +162,9 @@ void RollingSqueezeIndex::reconfigure(const SqueezeIndexConfig& config) {
 
 void RollingSqueezeIndex::clear() {
   committed_.clear();
-  committedBars_.clear();
+  shift_ = sum_ = weighted_ = squares_ = spread_ = 0.0;
+  notNumbers_ = 0;
+  sinceResync_ = 0;
   barOpen_ = false;
   pending_ = false;
   prevMax_ = prevMin_ = max_ = min_ = 0.0;

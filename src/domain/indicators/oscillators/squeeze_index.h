@@ -44,11 +44,31 @@ class RollingSqueezeIndex {
   double lowerEnvelope() const { return min_; }
 
  private:
+  // Takes the log distance the window just committed into the sums.
+  void commit(double v);
+  void resync();
+  // Today's correlation by two passes over the window, centred first.
+  double twoPass() const;
+
+  // Rounding the sums may carry stays below this share of the centred sum of squares.
+  static constexpr double kSpreadLimit = 64.0;
+
   int convergenceFactor_;
   int length_;
-  // The newest length - 1 committed log distances and their bar numbers.
+  // The newest length - 1 committed log distances, oldest first. Their bar numbers run one by
+  // one up to the newest bar's (gaps take no number), so only their values are kept.
   rolling_detail::ValueRing committed_;
-  rolling_detail::ValueRing committedBars_;
+  // Over the committed values, each less `shift_` (the window's mean at the last re-add): their
+  // sum, the sum weighted by the position in the window (0 = oldest) and the sum of squares; the
+  // values that are no numbers count apart and add nothing. Re-added every `length` commits and
+  // sooner when the squares that went through them dwarf the centred sum.
+  double shift_ = 0.0;
+  double sum_ = 0.0;
+  double weighted_ = 0.0;
+  double squares_ = 0.0;
+  double spread_ = 0.0;
+  std::size_t notNumbers_ = 0;
+  std::size_t sinceResync_ = 0;
   bool barOpen_ = false;
   bool pending_ = false;
   double pendingDiff_ = 0.0;

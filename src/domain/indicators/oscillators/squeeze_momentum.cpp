@@ -13,7 +13,6 @@ RollingSqueezeMomentum::RollingSqueezeMomentum(const SqueezeMomentumConfig& conf
       kcRange_(config.kcLength),
       highest_(config.kcLength),
       lowest_(config.kcLength),
-      momentumMidline_(config.kcLength),
       momentum_(config.kcLength) {}
 
 void RollingSqueezeMomentum::add(const SqueezeMomentumInput& in) {
@@ -31,10 +30,9 @@ void RollingSqueezeMomentum::add(const SqueezeMomentumInput& in) {
   kcRange_.add(ValueInput{isNew, finite ? range : kNaN});
   highest_.add(ValueInput{isNew, finite ? in.high : kNaN});
   lowest_.add(ValueInput{isNew, finite ? in.low : kNaN});
-  momentumMidline_.add(ValueInput{isNew, close});
   const std::optional<double> hh = highest_.currentValue();
   const std::optional<double> ll = lowest_.currentValue();
-  const std::optional<double> mid = momentumMidline_.currentValue();
+  const std::optional<double> mid = kcBasis_.currentValue();
   if (finite && hh && ll && mid) {
     momentumGate_.pass(momentum_, close - ((*hh + *ll) / 2 + *mid) / 2);
   } else {
@@ -69,7 +67,6 @@ void RollingSqueezeMomentum::clear() {
   kcRange_.clear();
   highest_.clear();
   lowest_.clear();
-  momentumMidline_.clear();
   momentum_.clear();
   momentumGate_.reset();
 }

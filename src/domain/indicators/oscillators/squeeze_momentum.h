@@ -58,11 +58,11 @@ class RollingSqueezeMomentum {
   SqueezeMomentumConfig config_;
   RollingSMA bbBasis_;
   RollingStDev bbDeviation_;
+  // Also the momentum's midline of closes: the same average of the same closes.
   RollingSMA kcBasis_;
   RollingSMA kcRange_;
   RollingHighestHigh highest_;
   RollingLowestLow lowest_;
-  RollingSMA momentumMidline_;
   RollingLsma momentum_;
   rolling_detail::GatedFeed momentumGate_;
 };

@@ -261,79 +261,38 @@ void RollingPercentileRank::clear() {
 
 // ---- RollingPercentileNearestRank ----
 
+namespace {
+
+// The ordinal rank ceil(P / 100 x n) less one, from 0 to n - 1; P x n is formed first, so that
+// whole percentages of whole windows give whole ranks exactly.
+std::size_t nearestRank(double percentage, int length) {
+  const auto n = static_cast<double>(length);
+  double rank = std::ceil(percentage * n / 100);
+  if (!(rank >= 1)) rank = 1;  // also a NaN percentage
+  if (rank > n) rank = n;
+  return static_cast<std::size_t>(rank) - 1;
+}
+
+}  // namespace
+
 RollingPercentileNearestRank::RollingPercentileNearestRank(int length, double percentage)
-    : length_(clampLength(length)), percentage_(percentage), bar_(toSize(length_)) {
-  sorted_.reserve(toSize(length_));
-}
-
-RollingPercentileNearestRank::RollingPercentileNearestRank(const RollingPercentileNearestRank& other)
-    : length_(other.length_), percentage_(other.percentage_), bar_(other.bar_), value_(other.value_) {
-  sorted_.reserve(toSize(length_));
-  sorted_.assign(other.sorted_.begin(), other.sorted_.end());
-}
-
-RollingPercentileNearestRank& RollingPercentileNearestRank::operator=(const RollingPercentileNearestRank& other) {
-  if (this == &other) return *this;
-  length_ = other.length_;
-  percentage_ = other.percentage_;
-  bar_ = other.bar_;
-  sorted_.reserve(toSize(length_));
-  sorted_.assign(other.sorted_.begin(), other.sorted_.end());
-  value_ = other.value_;
-  return *this;
-}
+    : length_(clampLength(length)),
+      rank_(nearestRank(percentage, length_)),
+      bar_(toSize(length_)),
+      sorted_(toSize(length_)) {}
 
 double RollingPercentileNearestRank::add(const ValueInput& input) {
-  // The sorted copy follows the ring: the value that a commit pushes out leaves it too.
-  const rolling_detail::ValueRing& window = bar_.ring();
-  const bool leaves = window.full();
-  const double leaving = leaves ? window.oldest() : 0.0;
-  bar_.open(input.isNewCandle, [&](double v, bool) {
-    if (leaves) {
-      const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), leaving);
-      if (it != sorted_.end() && *it == leaving) sorted_.erase(it);
-    }
-    sorted_.insert(std::lower_bound(sorted_.begin(), sorted_.end(), v), v);
-  });
+  const bool leaves = bar_.ring().full();
+  bar_.open(input.isNewCandle, [&](double v, bool) { sorted_.commit(v, leaves, bar_.ring()); });
   const double x = input.value;
   bar_.hold(x);
-  if (!bar_.pending() || window.size() + 1 < toSize(length_)) {
+  if (!bar_.pending() || bar_.ring().size() + 1 < toSize(length_)) [[unlikely]] {
     value_.reset();
     return kNaN;
   }
-  const std::size_t n = toSize(length_);
-  // The ordinal rank ceil(P / 100 x n), from 1 to n; P x n is formed first, so that whole
-  // percentages of whole windows give whole ranks exactly.
-  double rank = std::ceil(percentage_ * static_cast<double>(n) / 100);
-  if (!(rank >= 1)) rank = 1;  // also a NaN percentage
-  if (rank > static_cast<double>(n)) rank = static_cast<double>(n);
-  value_ = rankedWith(x, static_cast<std::size_t>(rank) - 1);
-  return *value_;
-}
-
-double RollingPercentileNearestRank::rankedWith(double x, std::size_t k) const {
-  // The committed values without the oldest one when it leaves with this bar.
-  std::size_t removed = sorted_.size();
-  if (bar_.ring().full()) {
-    removed = static_cast<std::size_t>(std::lower_bound(sorted_.begin(), sorted_.end(), bar_.ring().oldest()) -
-                                       sorted_.begin());
-  }
-  const std::size_t size = removed < sorted_.size() ? sorted_.size() - 1 : sorted_.size();
-  auto at = [&](std::size_t j) { return j >= removed ? sorted_[j + 1] : sorted_[j]; };
-  // First position whose entry is not less than x.
-  std::size_t lo = 0;
-  std::size_t hi = size;
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (at(mid) < x) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  if (k < lo) return at(k);
-  if (k == lo) return x;
-  return at(k - 1);
+  const double v = sorted_.rankedWith(x, rank_);
+  value_ = v;
+  return v;
 }
 
 bool RollingPercentileNearestRank::isInitialized() const {
@@ -344,6 +303,36 @@ void RollingPercentileNearestRank::clear() {
   bar_.clear();
   sorted_.clear();
   value_.reset();
+}
+
+// ---- RollingPercentileBands ----
+
+RollingPercentileBands::RollingPercentileBands(int length, double lowerPercentage, double upperPercentage)
+    : length_(clampLength(length)),
+      lowerRank_(nearestRank(lowerPercentage, length_)),
+      upperRank_(nearestRank(upperPercentage, length_)),
+      bar_(toSize(length_)),
+      sorted_(toSize(length_)) {}
+
+void RollingPercentileBands::add(const ValueInput& input) {
+  const bool leaves = bar_.ring().full();
+  bar_.open(input.isNewCandle, [&](double v, bool) { sorted_.commit(v, leaves, bar_.ring()); });
+  const double x = input.value;
+  bar_.hold(x);
+  if (!bar_.pending() || bar_.ring().size() + 1 < toSize(length_)) [[unlikely]] {
+    lower_.reset();
+    upper_.reset();
+    return;
+  }
+  lower_ = sorted_.rankedWith(x, lowerRank_);
+  upper_ = sorted_.rankedWith(x, upperRank_);
+}
+
+void RollingPercentileBands::clear() {
+  bar_.clear();
+  sorted_.clear();
+  lower_.reset();
+  upper_.reset();
 }
 
 }  // namespace zedevid

@@ -217,15 +217,11 @@ class RollingPercentileRank final : public rolling_detail::CalculationBase<Rolli
 
 // The nearest-rank percentile of a full window: the smallest value that at least `percentage`
 // percent of the window do not exceed, the ceil(percentage / 100 x length)-th smallest (at least
-// the first). The sorted copy of the window is found by binary search and shifted on each
-// committed bar; the newest bar is ranked against it without changing it. `add` returns the value,
-// or NaN while there is none.
+// the first). A sorted copy of the window follows the committed bars; the newest bar is ranked
+// against it in O(1) without changing it. `add` returns the value, or NaN while there is none.
 class RollingPercentileNearestRank {
  public:
   RollingPercentileNearestRank(int length, double percentage);
-  // Copies keep room for a full window, so that their adds allocate nothing either.
-  RollingPercentileNearestRank(const RollingPercentileNearestRank& other);
-  RollingPercentileNearestRank& operator=(const RollingPercentileNearestRank& other);
 
   double add(const ValueInput& input);
   std::optional<double> currentValue() const { return value_; }
@@ -236,15 +232,33 @@ class RollingPercentileNearestRank {
   }
 
  private:
-  // The k-th smallest of the committed values without the oldest (when the window is full) and
-  // with x.
-  double rankedWith(double x, std::size_t k) const;
-
   int length_;
-  double percentage_;
+  std::size_t rank_;  // from 0
   rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
-  std::vector<double> sorted_;  // the committed window in ascending order
+  rolling_detail::SortedWindow sorted_;
   rolling_detail::Maybe value_;
+};
+
+// Two nearest-rank percentiles of one window (a lower and an upper band), as two
+// `RollingPercentileNearestRank` of the same length fed the same values give them, over a single
+// sorted copy of the window.
+class RollingPercentileBands {
+ public:
+  RollingPercentileBands(int length, double lowerPercentage, double upperPercentage);
+
+  void add(const ValueInput& input);
+  std::optional<double> lower() const { return lower_; }
+  std::optional<double> upper() const { return upper_; }
+  void clear();
+
+ private:
+  int length_;
+  std::size_t lowerRank_;
+  std::size_t upperRank_;
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
+  rolling_detail::SortedWindow sorted_;
+  rolling_detail::Maybe lower_;
+  rolling_detail::Maybe upper_;
 };
 
 // ---- Hot paths, inline for the owners' per-bar loops ----

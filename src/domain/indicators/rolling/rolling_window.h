@@ -265,6 +265,81 @@ class SlidingExtreme {
   std::int64_t seq_ = 0;
 };
 
+// A window's committed values in ascending order, beside the ring that holds them in arrival
+// order, for order statistics of a window with the newest bar in it. A commit moves only the
+// values between the leaving one and the arriving one, in one shift; the place of the value due to
+// leave next is kept, so that the forming bar ranks against the window in O(1). The searches are
+// branch-free: which half holds a price is a coin toss the predictor cannot learn.
+class SortedWindow {
+ public:
+  explicit SortedWindow(std::size_t capacity) { sorted_.reserve(std::max<std::size_t>(capacity, 1)); }
+  // Copies keep room for a full window, so that their commits allocate nothing either.
+  SortedWindow(const SortedWindow& other) : removed_(other.removed_) {
+    sorted_.reserve(other.sorted_.capacity());
+    sorted_.assign(other.sorted_.begin(), other.sorted_.end());
+  }
+  SortedWindow& operator=(const SortedWindow& other) {
+    if (this == &other) return *this;
+    sorted_.reserve(other.sorted_.capacity());
+    sorted_.assign(other.sorted_.begin(), other.sorted_.end());
+    removed_ = other.removed_;
+    return *this;
+  }
+
+  // Follows `ring` after it took `v`; `left` says the push pushed its oldest value out.
+  void commit(double v, bool left, const ValueRing& ring) {
+    const std::size_t size = sorted_.size();
+    double* a = sorted_.data();
+    if (left && size != 0) {
+      const std::size_t e = removed_;
+      const std::size_t below = lowerBound(a, size, v);
+      // The arriving value's place once the leaving one is out.
+      const std::size_t i = below - (e < below ? 1 : 0);
+      if (i >= e) {
+        std::copy(a + e + 1, a + i + 1, a + e);
+      } else {
+        std::copy_backward(a + i, a + e, a + e + 1);
+      }
+      a[i] = v;
+    } else {
+      sorted_.insert(sorted_.begin() + static_cast<std::ptrdiff_t>(lowerBound(a, size, v)), v);
+    }
+    removed_ = ring.full() ? lowerBound(sorted_.data(), sorted_.size(), ring.oldest()) : sorted_.size();
+  }
+
+  // The k-th smallest (from 0) of the committed values and x, without the ring's oldest when the
+  // ring is full (it leaves with the next commit); k is at most the number of those values - 1.
+  double rankedWith(double x, std::size_t k) const {
+    const std::size_t size = removed_ < sorted_.size() ? sorted_.size() - 1 : sorted_.size();
+    auto at = [this](std::size_t j) { return j >= removed_ ? sorted_[j + 1] : sorted_[j]; };
+    if (k < size && at(k) < x) return at(k);
+    if (k == 0 || at(k - 1) < x) return x;
+    return at(k - 1);
+  }
+
+  std::size_t size() const { return sorted_.size(); }
+  void clear() {
+    sorted_.clear();
+    removed_ = 0;
+  }
+
+ private:
+  // The first position whose value is not less than v.
+  static std::size_t lowerBound(const double* a, std::size_t n, double v) {
+    if (n == 0) return 0;
+    const double* base = a;
+    while (n > 1) {
+      const std::size_t half = n / 2;
+      base = base[half] < v ? base + half : base;
+      n -= half;
+    }
+    return static_cast<std::size_t>(base - a) + (*base < v ? 1 : 0);
+  }
+
+  std::vector<double> sorted_;
+  std::size_t removed_ = 0;  // where the ring's oldest sits while the ring is full, else size()
+};
+
 // A sub-calculator that is fed on some bars only (once its source has a value) must still see one
 // new bar per outer bar and replacements after it. Once fed on a bar, it is fed on every later add
 // of that bar: with NaN when the source has no value any more, which turns its bar into a gap. Its

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "domain/indicators/oscillators/cci_indicator.h"
 #include "domain/indicators/oscillators/mfi_indicator.h"
 #include "oscillator_test_support.h"
+#include "support/live_script.h"
 
 namespace zedevid::testing {
 namespace {
@@ -16,6 +18,67 @@ namespace {
 using namespace oscillators;
 
 // ---- CCI ----
+
+// The CCI by a plain loop over the window, oldest first, as the formula reads; and the size of the
+// rounding of its mean seen through the divisor.
+struct ScannedCci {
+  std::optional<double> value;
+  double meanRounding = 0.0;
+};
+
+ScannedCci scannedCci(const std::vector<ScriptBar>& script, std::size_t i, int length) {
+  const double price = script[i].final();
+  const std::vector<double> window = finiteTail(script, i, static_cast<std::size_t>(length));
+  if (!std::isfinite(price) || window.size() < static_cast<std::size_t>(length)) return {};
+  double sum = 0.0;
+  for (double v : window) sum += v;
+  const double mean = sum / length;
+  double deviations = 0.0;
+  for (double v : window) deviations += std::abs(v - mean);
+  const double meanDeviation = deviations / length;
+  const bool flat = std::all_of(window.begin(), window.end(), [&](double v) { return v == price; });
+  if (flat || meanDeviation == 0.0) return {0.0, 0.0};
+  const double largest = *std::max_element(window.begin(), window.end(), [](double a, double b) { return std::abs(a) < std::abs(b); });
+  return {(price - mean) / (0.015 * meanDeviation), 0x1.0p-52 * std::abs(largest) * length / (0.015 * meanDeviation)};
+}
+
+TEST(RollingCci, LiveTicksGiveTheCciOfAPlainLoopOverTheWindow) {
+  LiveScriptShape shape;
+  shape.repeatShare = 0.3;  // flat windows at the short lengths
+  shape.spikeShare = 0.002;
+  const std::vector<ScriptBar> script = liveScript(3, 8000, shape);
+  // Every tick is a candle of its own: the calculator reads only the candle at the position it is
+  // given, so the forming bar's versions can sit side by side.
+  std::vector<Candle> candles;
+  for (const ScriptBar& bar : script) {
+    for (double v : bar.ticks) candles.push_back(minuteCandle(static_cast<int>(candles.size()), v, v, v, v));
+  }
+  auto feed = feedOf(candles);
+  const auto last = static_cast<std::int64_t>(candles.size()) - 1;
+  for (int length : {1, 2, 5, 20, 100}) {
+    RollingCci live(CandleSource::close, length);
+    std::int64_t k = 0;
+    auto add = [&](RollingCci& c, double, bool isNew) { c.add(FeedIndexInput{*feed, last - k++, isNew}); };
+    const auto got = runLive(live, script, add, [](const RollingCci& c) { return c.cci(); });
+    std::size_t compared = 0;
+    std::size_t flat = 0;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+      const ScannedCci expected = scannedCci(script, i, length);
+      ASSERT_EQ(got[i].has_value(), expected.value.has_value()) << length << " bar " << i;
+      if (!expected.value) continue;
+      // Within 1e-12 of the value, or of the rounding of the mean where the price sits on it.
+      const double tolerance = 1e-12 * std::max(std::abs(*expected.value), 1.0) + 4 * expected.meanRounding;
+      ASSERT_NEAR(*got[i], *expected.value, tolerance) << length << " bar " << i;
+      ++compared;
+      flat += *expected.value == 0.0 ? 1 : 0;
+    }
+    EXPECT_GT(compared, script.size() / 2) << length;
+    if (length <= 5) {
+      EXPECT_GT(flat, 10u) << length << ": the flat windows are covered";
+    }
+  }
+}
+
 
 TEST(CCIIndicator, AgreesWithTtrForTheCciItsAverageAndTheBollingerBand) {
   auto ttr = loadTtrColumns("oscillators/cci_20_14");

@@ -6,6 +6,7 @@
 
 #include "domain/indicators/oscillators/qqe_mod_indicator.h"
 #include "oscillator_test_support.h"
+#include "support/live_script.h"
 
 namespace zedevid::testing {
 namespace {
@@ -119,6 +120,49 @@ TEST(QQEMod, TheBollingerListStaysBoundedAndAReconfigureClears) {
   ASSERT_EQ(kind->hlines().size(), 1u);
   EXPECT_EQ(kind->hlines()[0].linewidth, 3);
   EXPECT_EQ(kind->hlines()[0].linestyle, HLineStyle::dotted);
+}
+
+// The deviation by two passes over the newest `length` levels (less 50), as the definition reads.
+std::optional<double> scannedDeviation(const std::vector<double>& levels, std::size_t length) {
+  if (levels.size() < length) return std::nullopt;
+  double sum = 0.0;
+  for (std::size_t i = levels.size() - length; i < levels.size(); ++i) sum += levels[i];
+  const double mean = sum / static_cast<double>(length);
+  double squares = 0.0;
+  for (std::size_t i = levels.size() - length; i < levels.size(); ++i) squares += (levels[i] - mean) * (levels[i] - mean);
+  return std::sqrt(squares / static_cast<double>(length));
+}
+
+TEST(QQEMod, TheDeviationOfLiveTicksIsTheWindowsTwoPassDeviation) {
+  LiveScriptShape shape;
+  shape.step = 0.03;
+  const std::vector<ScriptBar> script = liveScript(5, 6000, shape);
+  for (int length : {1, 2, 7, 50}) {
+    RollingQQEMod live(3.0);
+    live.reconfigure(QQEModConfig{length, 0.35, 3.0, 6, 5});
+    RollingQQEMod history = live;
+    auto add = [](RollingQQEMod& q, double v, bool isNew) { q.add(QQEModInput{v, isNew}); };
+    auto read = [](const RollingQQEMod& q) { return std::pair{q.fastAtrRsiTL(), q.dev()}; };
+    const auto got = runLive(live, script, add, read);
+    const auto once = runLive(history, finals(script), add, read);
+    std::vector<double> levels;
+    std::size_t compared = 0;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+      ASSERT_EQ(got[i].first, once[i].first) << length << " bar " << i << ": live ticks and one add differ";
+      // The kind reads the deviation only on bars with a level.
+      if (!got[i].first) continue;
+      ASSERT_EQ(got[i].second, once[i].second) << length << " bar " << i << ": live ticks and one add differ";
+      levels.push_back(*got[i].first - 50.0);
+      const std::optional<double> expected = scannedDeviation(levels, static_cast<std::size_t>(length));
+      ASSERT_EQ(got[i].second.has_value(), expected.has_value()) << length << " bar " << i;
+      if (!expected) continue;
+      // The levels run from -50 to 50: a deviation of a flat window is 0 to within their rounding.
+      EXPECT_TRUE(closeTo(*got[i].second, *expected, 1e-12, 1e-12)) << length << " bar " << i << ": " << *got[i].second
+                                                                 << " vs " << *expected;
+      ++compared;
+    }
+    EXPECT_GT(compared, script.size() / 2) << length;
+  }
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "domain/indicators/oscillators/schaff_trend_cycle_indicator.h"
 #include "oscillator_test_support.h"
+#include "support/live_script.h"
+#include "support/rolling_harness.h"
 
 namespace zedevid::testing {
 namespace {
@@ -128,6 +131,66 @@ TEST(SchaffTrendCycle, AlertsMarkTurnsAtTheExtremes) {
     }
     EXPECT_GT(tops, 20u);
     EXPECT_GT(bottoms, 20u);
+  }
+}
+
+TEST(SchaffTrendCycle, AlertsOfLiveTicksMatchAScanOfTheLookbackWithTies) {
+  LiveScriptShape shape;
+  shape.step = 0.03;
+  const std::vector<ScriptBar> script = liveScript(21, 8000, shape);
+  for (const char* smoothing : {"none", "ema"}) {
+    for (int lookback : {0, 1, 2, 3, 10, 50}) {
+      SCOPED_TRACE(std::string(smoothing) + " " + std::to_string(lookback));
+      const SchaffTrendCycleConfig config{lookback, true, 5, 12, 10, smoothing};
+      RollingSchaffTrendCycle live(config);
+      RollingSchaffTrendCycle history(config);
+      auto add = [](RollingSchaffTrendCycle& c, double v, bool isNew) { c.add(ValueInput{isNew, v}); };
+      auto read = [](const RollingSchaffTrendCycle& c) { return c.currentValue(); };
+      const auto got = runLive(live, script, add, read);
+      const auto once = runLive(history, finals(script), add, read);
+      // The cycle values of the bars that have one, oldest first; at(0) = the bar, at(1) = the
+      // newest bar before it with a value, ...
+      std::vector<double> values;
+      auto at = [&values](std::size_t k) { return values[values.size() - 1 - k]; };
+      const auto n = static_cast<std::size_t>(std::max(lookback, 0));
+      std::size_t tops = 0;
+      std::size_t bottoms = 0;
+      std::size_t ties = 0;
+      for (std::size_t i = 0; i < script.size(); ++i) {
+        ASSERT_EQ(got[i].bearishAlert, once[i].bearishAlert) << "bar " << i;
+        ASSERT_EQ(got[i].bullishAlert, once[i].bullishAlert) << "bar " << i;
+        ASSERT_TRUE(sameValue(got[i].stc, once[i].stc)) << "bar " << i;
+        if (!got[i].stc) {
+          EXPECT_FALSE(got[i].bearishAlert || got[i].bullishAlert) << "bar " << i;
+          continue;
+        }
+        values.push_back(*got[i].stc);
+        bool top = false;
+        bool bottom = false;
+        if (n > 0 && values.size() >= std::max<std::size_t>(n + 1, 2) + 1) {
+          std::size_t hi = 0;
+          std::size_t lo = 0;
+          for (std::size_t k = 1; k <= n; ++k) {
+            if (at(k) > at(hi)) hi = k;
+            if (at(k) < at(lo)) lo = k;
+            ties += k >= 2 && at(k) == at(1) ? 1 : 0;
+          }
+          top = hi == 1 && at(1) > 75.0 && at(1) > at(0) && at(1) > at(2);
+          bottom = lo == 1 && at(1) < 25.0 && at(1) < at(0) && at(1) < at(2);
+        }
+        ASSERT_EQ(got[i].bearishAlert, top) << "bar " << i;
+        ASSERT_EQ(got[i].bullishAlert, bottom) << "bar " << i;
+        tops += top;
+        bottoms += bottom;
+      }
+      if (n > 0) {
+        EXPECT_GT(tops, 20u);
+        EXPECT_GT(bottoms, 20u);
+      }
+      if (n > 2 && std::string(smoothing) == "none") {
+        EXPECT_GT(ties, 20u) << "the lookback meets equal values";
+      }
+    }
   }
 }
 

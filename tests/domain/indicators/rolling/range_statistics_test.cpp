@@ -13,6 +13,7 @@
 
 #include "calculator_steps.h"
 #include "domain/candles/candles_feed.h"
+#include "support/live_script.h"
 
 namespace zedevid::testing {
 namespace {
@@ -310,6 +311,64 @@ TEST(RollingPercentileNearestRank, TakesTheOrdinalRankOfTheNearestRankMethod) {
     // The window slides: 7 leaves, 11 arrives.
     EXPECT_EQ(rank.add(ValueInput{true, 11.0}), c.percentage == 95 ? 11.0 : c.expected + (c.expected >= 7 ? 1 : 0))
         << c.percentage;
+  }
+}
+
+// The nearest-rank percentile by sorting a copy of the window, as the definition reads.
+std::optional<double> scannedPercentile(const std::vector<ScriptBar>& script, std::size_t i, int length, double p) {
+  if (!std::isfinite(script[i].final())) return std::nullopt;
+  std::vector<double> window = finiteTail(script, i, static_cast<std::size_t>(length));
+  if (window.size() < static_cast<std::size_t>(length)) return std::nullopt;
+  std::sort(window.begin(), window.end());
+  double rank = std::ceil(p * length / 100);
+  rank = std::clamp(std::isnan(rank) ? 1.0 : rank, 1.0, static_cast<double>(length));
+  return window[static_cast<std::size_t>(rank) - 1];
+}
+
+TEST(RollingPercentileNearestRank, LiveTicksAndPairsGiveTheSortedWindowsRank) {
+  struct Case {
+    int length;
+    double lower;
+    double upper;
+  };
+  LiveScriptShape shape;
+  shape.repeatShare = 0.2;  // ties at the ranks
+  const std::vector<ScriptBar> script = liveScript(11, 3000, shape);
+  for (const Case& c : {Case{1, 10, 90}, Case{2, 0, 100}, Case{5, 10, 90}, Case{21, 50, 50}, Case{360, 5, 95},
+                        Case{360, 10, 90}}) {
+    struct Ranks {
+      RollingPercentileNearestRank low;
+      RollingPercentileNearestRank high;
+      RollingPercentileBands bands;
+    } ranks{{c.length, c.lower}, {c.length, c.upper}, {c.length, c.lower, c.upper}};
+    const auto got = runLive(
+        ranks, script,
+        [](Ranks& r, double v, bool isNew) {
+          r.low.add(ValueInput{isNew, v});
+          r.high.add(ValueInput{isNew, v});
+          r.bands.add(ValueInput{isNew, v});
+        },
+        [](const Ranks& r) {
+          return std::tuple{r.low.currentValue(), r.high.currentValue(), r.bands.lower(), r.bands.upper()};
+        });
+    std::size_t ranked = 0;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+      const auto [l, h, bl, bu] = got[i];
+      const auto el = scannedPercentile(script, i, c.length, c.lower);
+      const auto eu = scannedPercentile(script, i, c.length, c.upper);
+      ASSERT_EQ(l, el) << c.length << " bar " << i;
+      ASSERT_EQ(h, eu) << c.length << " bar " << i;
+      ASSERT_EQ(bl, el) << c.length << " bar " << i;
+      ASSERT_EQ(bu, eu) << c.length << " bar " << i;
+      ranked += el ? 1 : 0;
+    }
+    EXPECT_GT(ranked, script.size() / 2) << c.length;
+    // A copy continues as the original.
+    RollingPercentileBands copy = ranks.bands;
+    copy.add(ValueInput{true, 100.0});
+    ranks.bands.add(ValueInput{true, 100.0});
+    EXPECT_EQ(copy.lower(), ranks.bands.lower());
+    EXPECT_EQ(copy.upper(), ranks.bands.upper());
   }
 }
 
