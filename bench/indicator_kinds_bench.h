@@ -59,6 +59,9 @@ inline void historyPass(benchmark::State& state, IndicatorName name, const std::
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCandles));
   state.SetLabel("per candle");
+  const PlotHistory& h = *indicator->curvesDataByIndex();
+  state.counters["bytes_per_candle"] = static_cast<double>(h.memoryBytes()) / static_cast<double>(h.length());
+  state.counters["curves"] = static_cast<double>(h.curveCount());
 }
 
 // Live ticks of the newest candle through every indicator of `names` at once.

@@ -60,6 +60,12 @@ void KindHistory(benchmark::State& state, IndicatorName name) {
 // A live tick of the newest candle through one kind.
 void KindLiveTick(benchmark::State& state, IndicatorName name) { liveTick(state, {name}); }
 
+// The same tick with no indicator: what the feed itself costs a tick, below every kind's figure.
+void FeedLiveTick(benchmark::State& state) {
+  liveTick(state, {});
+  state.SetLabel("per tick, the feed alone");
+}
+
 // The calculators alone over the same candles, as the kinds feed them.
 template <typename Calc, typename Add>
 void CalcHistory(benchmark::State& state, Calc make, Add add) {
@@ -116,6 +122,7 @@ BENCHMARK_CAPTURE(CalcHistory, RollingBollingerBands_20, makeBollinger, addBands
 BENCHMARK_CAPTURE(KindHistory, SuperTrend, IndicatorName::superTrend)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(KindHistory, PivotPointHighLow, IndicatorName::pivotPointHighLow)->Unit(benchmark::kMillisecond);
 
+BENCHMARK(FeedLiveTick);
 BENCHMARK_CAPTURE(KindLiveTick, Ema, IndicatorName::exponentialMovingAverage);
 BENCHMARK_CAPTURE(CalcLiveTick, RollingEMA_9, makeEma, addClose);
 BENCHMARK_CAPTURE(KindLiveTick, Sma, IndicatorName::simpleMovingAverage);

@@ -362,9 +362,7 @@ const Indicator::CurveByTitle* Indicator::curveByTitle(std::string_view title) c
   }
   const PlotHistory::CurveId curve = history->curveOf(title);
   if (curve == PlotHistory::kNoCurve) return nullptr;
-  std::size_t same = 0;
-  for (PlotHistory::CurveId c = 0; c < history->curveCount(); ++c) same += history->curveTitle(c) == title;
-  plotPositionCache_.push_back(CurveByTitle{std::string(title), curve, same == 1});
+  plotPositionCache_.push_back(CurveByTitle{std::string(title), curve, history->curveCountOf(title) == 1});
   return &plotPositionCache_.back();
 }
 

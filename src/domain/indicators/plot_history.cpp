@@ -1,6 +1,7 @@
 #include "domain/indicators/plot_history.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "domain/core/errors.h"
 
@@ -27,7 +28,7 @@ bool sameBase(const PlotBase& a, const PlotBase& b) {
 }
 
 // Every field but the value and the data.
-bool sameStyle(const Plot& style, const Plot& p) {
+bool sameFields(const Plot& style, const Plot& p) {
   if (const auto* a = style.as<PlotLine>()) {
     const auto* b = p.as<PlotLine>();
     return b != nullptr && sameBase(*a, *b) && a->color == b->color && a->style == b->style &&
@@ -45,18 +46,48 @@ bool sameStyle(const Plot& style, const Plot& p) {
   return false;
 }
 
-// The plot with its value and data cleared: what a curve keeps once per style.
-Plot styleCopyOf(const Plot& p) {
+bool hasData(const PlotData* d) { return d != nullptr && !d->isNone(); }
+
+// A flag, a number, a colour or an enumeration value: data that compares by value.
+bool isScalar(const PlotData& d) {
+  return d.asBool() || d.asNumber() || d.asColor() || d.asEnumValue() != nullptr;
+}
+
+// The same scalar (numbers bit for bit, a whole number never equal to a real one).
+bool sameScalar(const PlotData& a, const PlotData& b) {
+  if (const auto x = a.asBool()) return b.asBool() == x;
+  if (const auto x = a.asInt()) return b.asInt() == x;
+  if (const auto x = a.asNumber()) {
+    const auto y = b.asNumber();
+    return !b.asInt() && y && std::bit_cast<std::uint64_t>(*x) == std::bit_cast<std::uint64_t>(*y);
+  }
+  if (const auto x = a.asColor()) return b.asColor() == x;
+  if (const auto* x = a.asEnumValue()) return b.asEnumValue() != nullptr && *b.asEnumValue() == *x;
+  return false;
+}
+
+// A list's style carries no data; a row's carries the data its plot always has.
+bool sameStyle(const Plot& style, const Plot& p, bool withData) {
+  if (!sameFields(style, p)) return false;
+  const PlotData* kept = style.data();
+  if (!withData) return !hasData(kept);
+  const PlotData* d = p.data();
+  if (!hasData(d)) return !hasData(kept);
+  return hasData(kept) && sameScalar(*kept, *d);
+}
+
+// The plot with its value cleared, and its data unless `withData`: what a curve keeps once per style.
+Plot styleCopyOf(const Plot& p, bool withData) {
   if (const auto* l = p.as<PlotLine>()) {
     PlotLine s = *l;
     s.value.reset();
-    s.data = PlotData();
+    if (!withData) s.data = PlotData();
     return Plot(std::move(s));
   }
   if (const auto* sh = p.as<PlotShape>()) {
     PlotShape s = *sh;
     s.value.reset();
-    s.data = PlotData();
+    if (!withData) s.data = PlotData();
     return Plot(std::move(s));
   }
   PlotDot d = p.get<PlotDot>();
@@ -64,11 +95,15 @@ Plot styleCopyOf(const Plot& p) {
   return Plot(std::move(d));
 }
 
+void combine(std::size_t& seed, std::size_t v) { seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
+
 }  // namespace
 
-PlotHistory::PlotHistory(std::size_t capacity) : capacity_(capacity) {
+PlotHistory::PlotHistory(std::size_t capacity)
+    : capacity_(capacity), denseFrom_(std::clamp<std::size_t>(capacity / 64, 8, 1024)) {
   if (capacity == 0) throw ArgumentError("CircularBuffer capacity must be at least 1");
   layouts_.emplace_back();
+  layoutsByKey_.emplace(layoutKey(PlotList()), 0);
   layoutOf_.assign(capacity, 0);
 }
 
@@ -101,27 +136,41 @@ bool PlotHistory::matches(const Layout& layout, const PlotList& plots) const {
   return true;
 }
 
+std::size_t PlotHistory::layoutKey(const PlotList& plots) {
+  std::size_t seed = plots.size();
+  for (const Plot& p : plots) {
+    combine(seed, std::hash<std::string_view>{}(p.title().view()));
+    combine(seed, kindOf(p));
+  }
+  return seed;
+}
+
 PlotHistory::CurveId PlotHistory::curveFor(const Plot& plot, std::uint32_t rank) {
   const std::uint8_t kind = kindOf(plot);
-  for (CurveId c = 0; c < curves_.size(); ++c) {
-    const Curve& curve = curves_[c];
-    if (curve.kind == kind && curve.rank == rank && curve.title == plot.title()) return c;
+  const auto found = curvesByTitle_.find(plot.title().view());
+  if (found != curvesByTitle_.end()) {
+    for (CurveId c : found->second) {
+      if (curves_[c].kind == kind && curves_[c].rank == rank) return c;
+    }
   }
   Curve curve;
   curve.title = plot.title();
   curve.kind = kind;
   curve.rank = rank;
-  curve.values.assign(capacity_, kAbsentBits);
   curves_.push_back(std::move(curve));
-  return static_cast<CurveId>(curves_.size() - 1);
+  const auto id = static_cast<CurveId>(curves_.size() - 1);
+  // The key views the new curve's own title, which outlives the entry.
+  curvesByTitle_[curves_.back().title.view()].push_back(id);
+  return id;
 }
 
 std::uint32_t PlotHistory::layoutFor(const PlotList& plots) {
   if (matches(layouts_[lastLayout_], plots)) return lastLayout_;
-  for (std::uint32_t l = 0; l < layouts_.size(); ++l) {
-    if (matches(layouts_[l], plots)) {
-      lastLayout_ = l;
-      return l;
+  const std::size_t key = layoutKey(plots);
+  for (auto [it, end] = layoutsByKey_.equal_range(key); it != end; ++it) {
+    if (matches(layouts_[it->second], plots)) {
+      lastLayout_ = it->second;
+      return lastLayout_;
     }
   }
   Layout layout;
@@ -136,22 +185,69 @@ std::uint32_t PlotHistory::layoutFor(const PlotList& plots) {
   }
   layouts_.push_back(std::move(layout));
   lastLayout_ = static_cast<std::uint32_t>(layouts_.size() - 1);
+  layoutsByKey_.emplace(key, lastLayout_);
   return lastLayout_;
 }
 
-std::uint16_t PlotHistory::styleFor(Curve& curve, const Plot& plot) {
-  if (curve.lastStyle < curve.styles.size() && sameStyle(curve.styles[curve.lastStyle], plot)) return curve.lastStyle;
+std::uint16_t PlotHistory::styleFor(Curve& curve, const Plot& plot, bool withData) {
+  if (curve.lastStyle < curve.styles.size() && sameStyle(*curve.styles[curve.lastStyle], plot, withData)) {
+    return curve.lastStyle;
+  }
   for (std::size_t s = 0; s < curve.styles.size(); ++s) {
-    if (sameStyle(curve.styles[s], plot)) {
+    if (sameStyle(*curve.styles[s], plot, withData)) {
       curve.lastStyle = static_cast<std::uint16_t>(s);
       return curve.lastStyle;
     }
   }
   // A kind whose styles keep changing (a text per candle) is kept whole beyond a small table.
   if (curve.styles.size() >= 256) return kWholeStyle;
-  curve.styles.push_back(styleCopyOf(plot));
+  curve.styles.push_back(std::make_shared<const Plot>(styleCopyOf(plot, withData)));
   curve.lastStyle = static_cast<std::uint16_t>(curve.styles.size() - 1);
   return curve.lastStyle;
+}
+
+void PlotHistory::makeDense(Curve& c) const {
+  c.values.assign(capacity_, kAbsentBits);
+  bool styled = false;
+  bool withData = false;
+  for (const auto& [slot, cell] : c.cells) {
+    styled = styled || cell.style != 0;
+    withData = withData || !cell.data.isNone();
+  }
+  if (styled) c.styleOf.assign(capacity_, 0);
+  if (withData) c.data.resize(capacity_);
+  for (auto& [slot, cell] : c.cells) {
+    c.values[slot] = cell.bits;
+    if (styled) c.styleOf[slot] = cell.style;
+    if (withData) c.data[slot] = std::move(cell.data);
+  }
+  c.cells = {};
+  c.dense = true;
+}
+
+void PlotHistory::put(Curve& c, std::size_t slot, std::uint64_t bits, std::uint16_t style, const PlotData* d) {
+  if (!c.dense) {
+    // A missing cell reads as an absent value in style 0 with no data of its own, so a curve that
+    // is never given a value (a line the settings do not draw) takes no room at all.
+    if (bits == kAbsentBits && style == 0 && !hasData(d)) {
+      if (!c.cells.empty()) c.cells.erase(static_cast<std::uint32_t>(slot));
+      return;
+    }
+    Cell& cell = c.cells[static_cast<std::uint32_t>(slot)];
+    cell.bits = bits;
+    cell.style = style;
+    cell.data = hasData(d) ? *d : PlotData();
+    if (c.cells.size() >= denseFrom_) makeDense(c);
+    return;
+  }
+  c.values[slot] = bits;
+  // A cleared history drops the per-candle styles; they come back with the first other style.
+  if (style != 0 && c.styleOf.empty()) c.styleOf.assign(capacity_, 0);
+  if (!c.styleOf.empty()) c.styleOf[slot] = style;
+  if (hasData(d)) {
+    if (c.data.empty()) c.data.resize(capacity_);
+    c.data[slot] = *d;
+  }
 }
 
 void PlotHistory::release(std::size_t slot, bool keepVersions) {
@@ -159,7 +255,11 @@ void PlotHistory::release(std::size_t slot, bool keepVersions) {
   for (CurveId id : layouts_[layoutOf_[slot]].curves) {
     Curve& c = curves_[id];
     if (!c.whole.empty()) c.whole.erase(key);
-    if (!c.data.empty()) c.data[slot] = PlotData();
+    if (!c.dense) {
+      if (!c.cells.empty()) c.cells.erase(key);
+    } else if (!c.data.empty()) {
+      c.data[slot] = PlotData();
+    }
   }
   if (!keepVersions && hasVersions_) {
     for (Curve& c : curves_) {
@@ -182,16 +282,9 @@ void PlotHistory::store(std::size_t slot, const PlotList& plots, bool keepVersio
       c.whole.insert_or_assign(key, p);
       continue;
     }
-    c.values[slot] = toBits(p.value());
-    const std::uint16_t style = styleFor(c, p);
+    const std::uint16_t style = styleFor(c, p, false);
     if (style == kWholeStyle) c.whole.insert_or_assign(key, p);
-    if (style != 0 && c.styleOf.empty()) c.styleOf.assign(capacity_, 0);
-    if (!c.styleOf.empty()) c.styleOf[slot] = style;
-    const PlotData* d = p.data();
-    if (d != nullptr && !d->isNone()) {
-      if (c.data.empty()) c.data.resize(capacity_);
-      c.data[slot] = *d;
-    }
+    put(c, slot, toBits(p.value()), style, p.data());
   }
 }
 
@@ -219,7 +312,7 @@ void PlotHistory::set(std::int64_t index, const PlotList& plots) {
   // The values before the write, by curve, to keep as the candle's own version.
   std::vector<std::pair<CurveId, std::uint64_t>> before;
   for (CurveId id : layouts_[layoutOf_[slot]].curves) {
-    if (curves_[id].kind <= kDot) before.emplace_back(id, curves_[id].values[slot]);
+    if (curves_[id].kind <= kDot) before.emplace_back(id, curves_[id].bitsAt(slot));
   }
   store(slot, plots, true);
   const auto key = static_cast<std::uint32_t>(slot);
@@ -241,7 +334,7 @@ void PlotHistory::set(std::int64_t index, const PlotList& plots) {
     for (const auto& [c, bits] : before) {
       if (c == id) old = bits;
     }
-    record(id, old, curves_[id].values[slot]);
+    record(id, old, curves_[id].bitsAt(slot));
   }
   for (const auto& [id, bits] : before) {
     if (!inLayout(slot, id)) record(id, bits, kAbsentBits);
@@ -256,6 +349,7 @@ void PlotHistory::clear() {
     std::fill(c.values.begin(), c.values.end(), kAbsentBits);
     c.styleOf.clear();
     c.data.clear();
+    c.cells.clear();
     c.whole.clear();
     c.versions.clear();
   }
@@ -276,10 +370,12 @@ PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots) {
     Curve& c = curves_[id];
     std::uint16_t style = 0;
     const PlotData* d = p.data();
-    if (c.kind > kDot || (d != nullptr && !d->isNone())) {
+    // Data that compares by value (a number, an enumeration value) goes in the row's style; a
+    // text or an object stays with its list.
+    if (c.kind > kDot || (hasData(d) && !isScalar(*d))) {
       row.direct = false;
     } else {
-      style = styleFor(c, p);
+      style = styleFor(c, p, true);
       if (style == kWholeStyle) row.direct = false;
     }
     row.cells.push_back(RowCell{id, style});
@@ -328,10 +424,11 @@ void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std
   for (std::size_t i = 0; i < row.cells.size(); ++i) {
     const RowCell& cell = row.cells[i];
     Curve& c = curves_[cell.curve];
-    c.values[slot] = values[i];
-    // A cleared history drops the per-candle styles; they come back with the first other style.
-    if (cell.style != 0 && c.styleOf.empty()) c.styleOf.assign(capacity_, 0);
-    if (!c.styleOf.empty()) c.styleOf[slot] = cell.style;
+    if (c.dense && cell.style == 0 && c.styleOf.empty()) {
+      c.values[slot] = values[i];
+    } else {
+      put(c, slot, values[i], cell.style, nullptr);
+    }
   }
 }
 
@@ -371,20 +468,23 @@ PlotHistory::WriteScope::~WriteScope() { history_.writer_.reset(); }
 
 Plot PlotHistory::rebuild(const Curve& c, std::size_t slot) const {
   const auto key = static_cast<std::uint32_t>(slot);
-  const std::uint16_t style = c.styleOf.empty() ? 0 : c.styleOf[slot];
-  if (c.kind > kDot || style == kWholeStyle) return c.whole.at(key);
-  const Plot& s = c.styles[style];
-  const std::optional<double> v = fromBits(c.values[slot]);
+  if (c.kind > kDot) return c.whole.at(key);
+  const std::uint16_t style = c.styleAt(slot);
+  if (style == kWholeStyle) return c.whole.at(key);
+  const Plot& s = *c.styles[style];
+  const std::optional<double> v = fromBits(c.bitsAt(slot));
+  // A candle's own data, else what its style keeps (a row's constant data, or nothing).
+  const PlotData* d = c.slotData(slot);
   if (const auto* l = s.as<PlotLine>()) {
     PlotLine out = *l;
     out.value = v;
-    if (!c.data.empty()) out.data = c.data[slot];
+    if (hasData(d)) out.data = *d;
     return Plot(std::move(out));
   }
   if (const auto* sh = s.as<PlotShape>()) {
     PlotShape out = *sh;
     out.value = v;
-    if (!c.data.empty()) out.data = c.data[slot];
+    if (hasData(d)) out.data = *d;
     return Plot(std::move(out));
   }
   PlotDot out = s.get<PlotDot>();
@@ -401,10 +501,13 @@ PlotList PlotHistory::listAt(std::size_t slot) const {
 }
 
 PlotHistory::CurveId PlotHistory::curveOf(std::string_view title) const {
-  for (CurveId c = 0; c < curves_.size(); ++c) {
-    if (curves_[c].title == title) return c;
-  }
-  return kNoCurve;
+  const auto found = curvesByTitle_.find(title);
+  return found == curvesByTitle_.end() ? kNoCurve : found->second.front();
+}
+
+std::size_t PlotHistory::curveCountOf(std::string_view title) const {
+  const auto found = curvesByTitle_.find(title);
+  return found == curvesByTitle_.end() ? 0 : found->second.size();
 }
 
 PlotHistory::CurveId PlotHistory::curveAt(std::int64_t index, std::string_view title) const {
@@ -444,10 +547,13 @@ const PlotData* PlotHistory::data(std::int64_t index, CurveId curve) const {
   const Curve& c = curves_[curve];
   const std::size_t slot = slotOf(index);
   if (c.kind > kDot) return c.whole.at(static_cast<std::uint32_t>(slot)).data();
-  if (!c.styleOf.empty() && c.styleOf[slot] == kWholeStyle) return c.whole.at(static_cast<std::uint32_t>(slot)).data();
+  const std::uint16_t style = c.styleAt(slot);
+  if (style == kWholeStyle) return c.whole.at(static_cast<std::uint32_t>(slot)).data();
   if (c.kind == kDot) return nullptr;
-  static const PlotData kNone;
-  return c.data.empty() ? &kNone : &c.data[slot];
+  const PlotData* own = c.slotData(slot);
+  if (hasData(own)) return own;
+  // The style's data: none for a list's style, the constant data for a row's.
+  return c.styles[style]->data();
 }
 
 const PlotData* PlotHistory::frontData(std::int64_t index) const {
@@ -474,10 +580,19 @@ std::optional<std::size_t> PlotHistory::positionAt(std::int64_t index, CurveId c
 std::size_t PlotHistory::memoryBytes() const {
   std::size_t bytes = sizeof(*this) + layoutOf_.capacity() * sizeof(std::uint32_t);
   for (const Layout& l : layouts_) bytes += sizeof(Layout) + l.curves.capacity() * sizeof(CurveId);
+  // Index entries: a node each (key, value, link) and a bucket pointer.
+  bytes += layoutsByKey_.size() * (sizeof(std::size_t) + sizeof(std::uint32_t) + sizeof(void*)) +
+           layoutsByKey_.bucket_count() * sizeof(void*);
+  for (const auto& [title, ids] : curvesByTitle_) {
+    bytes += sizeof(title) + sizeof(ids) + sizeof(void*) + ids.capacity() * sizeof(CurveId);
+  }
+  bytes += curvesByTitle_.bucket_count() * sizeof(void*);
   for (const Row& r : rows_) bytes += sizeof(Row) + r.cells.capacity() * sizeof(RowCell) + r.plots.capacity() * sizeof(Plot);
   for (const Curve& c : curves_) {
-    bytes += sizeof(Curve) + c.values.capacity() * sizeof(std::uint64_t) + c.styles.capacity() * sizeof(Plot) +
+    bytes += sizeof(Curve) + c.values.capacity() * sizeof(std::uint64_t) +
+             c.styles.size() * (sizeof(std::shared_ptr<const Plot>) + sizeof(Plot) + 2 * sizeof(void*)) +
              c.styleOf.capacity() * sizeof(std::uint16_t) + c.data.capacity() * sizeof(PlotData);
+    bytes += c.cells.size() * (sizeof(std::uint32_t) + sizeof(Cell) + sizeof(void*)) + c.cells.bucket_count() * sizeof(void*);
     // A node per entry: the key, the value and two pointers of bucket bookkeeping.
     bytes += c.whole.size() * (sizeof(std::uint32_t) + sizeof(Plot) + 2 * sizeof(void*));
     for (const auto& [slot, v] : c.versions) bytes += 3 * sizeof(void*) + v.capacity() * sizeof(Version);

@@ -11,6 +11,11 @@
 // curves, in which order). Reading a candle's whole list builds it back, equal field for field to
 // what the kind produced; readers of single values go straight to the columns.
 //
+// A curve holds its candles by slot in a small table until it is on enough of them to pay for a
+// full-length column: kinds that title a line by a running id (a target numbered per signal) make a
+// curve per id that lives a few candles, and a column each would cost the whole capacity. Curves and
+// layouts are indexed by title, so a new title costs no search through the earlier ones.
+//
 // Values written onto an older candle while a later candle is being calculated (a pivot confirmed
 // late, a divergence found `lookbackRight` candles on) are kept as versions: `valueAsOf` answers what
 // the curve held at a candle when an older candle was the newest, so a replay sees what live saw.
@@ -21,6 +26,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -96,6 +102,8 @@ class PlotHistory {
   // lives, so an id stays valid.
   CurveId curveOf(std::string_view title) const;
   std::size_t curveCount() const { return curves_.size(); }
+  // How many curves are titled `title` (of any kind and rank).
+  std::size_t curveCountOf(std::string_view title) const;
   const SharedText& curveTitle(CurveId curve) const { return curves_[curve].title; }
   // The curve titled `title` that comes first in the list of candle `index`, or kNoCurve (also for
   // an index outside the history).
@@ -107,7 +115,7 @@ class PlotHistory {
     if (index < 0 || index >= static_cast<std::int64_t>(length_) || curve >= curves_.size()) return std::nullopt;
     const std::size_t slot = slotOf(index);
     if (!inLayout(slot, curve)) return std::nullopt;
-    return fromBits(curves_[curve].values[slot]);
+    return fromBits(curves_[curve].bitsAt(slot));
   }
   // As `value`, as the curve stood when candle `asOfIndex` was the newest: values written back by a
   // newer candle are not seen yet.
@@ -131,22 +139,53 @@ class PlotHistory {
   std::size_t plotCount() const;
 
  private:
+  static constexpr std::uint64_t kAbsentBits = 0x7ff4a55e70000001ULL;
+  static constexpr std::uint16_t kWholeStyle = UINT16_MAX;
+
   struct Version {
     std::int64_t serial;
     std::uint64_t bits;
+  };
+  // A candle of a curve that has no columns yet.
+  struct Cell {
+    std::uint64_t bits = kAbsentBits;
+    std::uint16_t style = 0;
+    PlotData data;
   };
   struct Curve {
     SharedText title;
     std::uint8_t kind = 0;  // the `Plot` alternative
     std::uint32_t rank = 0;
-    // Distinct styles (value and data cleared); lines, shapes and dots only.
-    std::vector<Plot> styles;
+    // Distinct styles (value cleared); lines, shapes and dots only. A row's style keeps the data
+    // its plot always carries; a list's style keeps none. Shared and immutable, so a pointer to a
+    // style's data stays valid while the table grows.
+    std::vector<std::shared_ptr<const Plot>> styles;
     std::uint16_t lastStyle = 0;
+    // Columns once the curve is on enough candles (`dense`), else its candles in `cells`.
+    bool dense = false;
     std::vector<std::uint64_t> values;
     std::vector<std::uint16_t> styleOf;  // empty while one style is enough
     std::vector<PlotData> data;          // empty until a plot carries data
+    std::unordered_map<std::uint32_t, Cell> cells;
     std::unordered_map<std::uint32_t, Plot> whole;  // levels, fills, boxes, segments, unusual styles
     std::unordered_map<std::uint32_t, std::vector<Version>> versions;
+
+    std::uint64_t bitsAt(std::size_t slot) const {
+      if (dense) return values[slot];
+      const auto it = cells.find(static_cast<std::uint32_t>(slot));
+      return it == cells.end() ? kAbsentBits : it->second.bits;
+    }
+    std::uint16_t styleAt(std::size_t slot) const {
+      if (dense) return styleOf.empty() ? 0 : styleOf[slot];
+      const auto it = cells.find(static_cast<std::uint32_t>(slot));
+      return it == cells.end() ? 0 : it->second.style;
+    }
+    // The data written with the candle's plot (none when it had none), or null.
+    const PlotData* slotData(std::size_t slot) const {
+      if (dense) return data.empty() ? nullptr : &data[slot];
+      const auto it = cells.find(static_cast<std::uint32_t>(slot));
+      return it == cells.end() ? nullptr : &it->second.data;
+    }
   };
   struct Layout {
     std::vector<CurveId> curves;
@@ -163,8 +202,6 @@ class PlotHistory {
     bool direct = true;
     PlotList plots;
   };
-  static constexpr std::uint64_t kAbsentBits = 0x7ff4a55e70000001ULL;
-  static constexpr std::uint16_t kWholeStyle = UINT16_MAX;
 
   static std::uint64_t toBits(const std::optional<double>& v) { return v ? std::bit_cast<std::uint64_t>(*v) : kAbsentBits; }
   static std::optional<double> fromBits(std::uint64_t b) {
@@ -188,10 +225,15 @@ class PlotHistory {
 
   std::uint32_t layoutFor(const PlotList& plots);
   bool matches(const Layout& layout, const PlotList& plots) const;
+  static std::size_t layoutKey(const PlotList& plots);
   CurveId curveFor(const Plot& plot, std::uint32_t rank);
   void store(std::size_t slot, const PlotList& plots, bool keepVersions);
   void release(std::size_t slot, bool keepVersions);
-  std::uint16_t styleFor(Curve& curve, const Plot& plot);
+  // The style index of `plot` in the curve's table; `withData` for a row, whose style keeps the data.
+  std::uint16_t styleFor(Curve& curve, const Plot& plot, bool withData);
+  // Writes one candle of a line, shape or dot curve.
+  void put(Curve& curve, std::size_t slot, std::uint64_t bits, std::uint16_t style, const PlotData* data);
+  void makeDense(Curve& curve) const;
   Plot rebuild(const Curve& curve, std::size_t slot) const;
   PlotList listAt(std::size_t slot) const;
   void writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values);
@@ -205,8 +247,14 @@ class PlotHistory {
   std::optional<std::int64_t> writer_;
   std::uint64_t changes_ = 0;
 
+  // A curve on this many candles takes columns.
+  std::size_t denseFrom_;
   std::vector<Curve> curves_;
+  // Curve ids by title, in creation order; the views point into the curves' own titles.
+  std::unordered_map<std::string_view, std::vector<CurveId>> curvesByTitle_;
   std::vector<Layout> layouts_;
+  // Layout ids by a hash of their titles and kinds.
+  std::unordered_multimap<std::size_t, std::uint32_t> layoutsByKey_;
   std::uint32_t lastLayout_ = 0;
   std::vector<std::uint32_t> layoutOf_;  // per slot; layout 0 is the empty list
   std::vector<Row> rows_;

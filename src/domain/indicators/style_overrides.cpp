@@ -98,19 +98,36 @@ std::string stripMatchPrefix(std::string_view coreName, const InputMatchPrefix& 
   return std::string(s);
 }
 
-bool isStrictInputMatch(std::string_view inputTitle, std::string_view targetTitle, const InputMatchPrefix& prefix) {
-  const std::string ci = coreInputName(inputTitle);
-  const std::string ct = coreTargetName(targetTitle);
-  return ci == ct || stripMatchPrefix(ci, prefix) == stripMatchPrefix(ct, prefix);
+namespace {
+
+// What the matching compares of one title, worked out once per title rather than once per pair.
+struct MatchNames {
+  bool areaOrZone = false;
+  std::string core;
+  std::string stripped;
+};
+
+MatchNames inputNames(std::string_view inputTitle, const InputMatchPrefix& prefix) {
+  MatchNames n{mentionsAreaOrZone(toLowerAscii(inputTitle)), coreInputName(inputTitle), {}};
+  n.stripped = stripMatchPrefix(n.core, prefix);
+  return n;
 }
 
-bool isInputMatch(std::string_view inputTitle, std::string_view targetTitle, const InputMatchPrefix& prefix) {
-  if (mentionsAreaOrZone(toLowerAscii(inputTitle)) != mentionsAreaOrZone(toLowerAscii(targetTitle))) return false;
-  const std::string ci = coreInputName(inputTitle);
-  const std::string ct = coreTargetName(targetTitle);
-  if (ci == ct) return true;
-  const std::string si = stripMatchPrefix(ci, prefix);
-  const std::string st = stripMatchPrefix(ct, prefix);
+MatchNames targetNames(std::string_view targetTitle, const InputMatchPrefix& prefix) {
+  MatchNames n{mentionsAreaOrZone(toLowerAscii(targetTitle)), coreTargetName(targetTitle), {}};
+  n.stripped = stripMatchPrefix(n.core, prefix);
+  return n;
+}
+
+bool strictMatch(const MatchNames& in, const MatchNames& target) {
+  return in.core == target.core || in.stripped == target.stripped;
+}
+
+bool looseMatch(const MatchNames& in, const MatchNames& target) {
+  if (in.areaOrZone != target.areaOrZone) return false;
+  if (in.core == target.core) return true;
+  const std::string& si = in.stripped;
+  const std::string& st = target.stripped;
   if (si == st) return true;
   if (si.empty() || st.empty()) return false;
   static constexpr std::array<std::string_view, 12> kSideWords{"bg",    "ob",    "os",     "upper", "lower", "middle",
@@ -121,6 +138,16 @@ bool isInputMatch(std::string_view inputTitle, std::string_view targetTitle, con
   if (!contains(si, st) && !contains(st, si)) return false;
   if (si == "ma" && st != "ma") return false;
   return true;
+}
+
+}  // namespace
+
+bool isStrictInputMatch(std::string_view inputTitle, std::string_view targetTitle, const InputMatchPrefix& prefix) {
+  return strictMatch(inputNames(inputTitle, prefix), targetNames(targetTitle, prefix));
+}
+
+bool isInputMatch(std::string_view inputTitle, std::string_view targetTitle, const InputMatchPrefix& prefix) {
+  return looseMatch(inputNames(inputTitle, prefix), targetNames(targetTitle, prefix));
 }
 
 bool meetsTitleCondition(std::string_view inputTitle, InputTitleCondition condition) {
@@ -139,17 +166,23 @@ std::vector<const InputIndicator*> findMatchingInputs(const std::vector<InputInd
                                                       std::string_view title, InputTitleCondition condition,
                                                       const InputMatchPrefix& prefix) {
   std::vector<const InputIndicator*> candidates;
+  std::vector<MatchNames> names;
   for (const InputIndicator& in : inputs) {
-    if (in.type() == type && meetsTitleCondition(in.title(), condition)) candidates.push_back(&in);
+    if (in.type() == type && meetsTitleCondition(in.title(), condition)) {
+      candidates.push_back(&in);
+      names.push_back(inputNames(in.title(), prefix));
+    }
   }
+  if (candidates.empty()) return candidates;
+  const MatchNames target = targetNames(title, prefix);
   std::vector<const InputIndicator*> strict;
-  for (const InputIndicator* in : candidates) {
-    if (isStrictInputMatch(in->title(), title, prefix)) strict.push_back(in);
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (strictMatch(names[i], target)) strict.push_back(candidates[i]);
   }
   if (!strict.empty()) return strict;
   std::vector<const InputIndicator*> loose;
-  for (const InputIndicator* in : candidates) {
-    if (isInputMatch(in->title(), title, prefix)) loose.push_back(in);
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (looseMatch(names[i], target)) loose.push_back(candidates[i]);
   }
   return loose;
 }

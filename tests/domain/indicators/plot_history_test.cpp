@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <span>
 #include <string>
@@ -334,6 +336,153 @@ TEST(PlotHistory, RowsReadAsTheListsTheyStandFor) {
   const std::uint64_t bits[] = {PlotHistory::bitsOf(1.0), PlotHistory::bitsOf(2.0)};
   EXPECT_THROW(empty.replaceLiveRow(one, std::span(bits).first(1)), StateError);
   EXPECT_THROW(empty.addRow(one, bits), ArgumentError) << "one value per plot of the row";
+}
+
+// Data read back as the same kind of scalar: a whole number stays whole, a colour a colour.
+void expectSameScalarData(const PlotList& expected, const PlotList& actual, const std::string& where) {
+  ASSERT_EQ(actual.size(), expected.size()) << where;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const PlotData* e = expected[i].data();
+    const PlotData* a = actual[i].data();
+    ASSERT_EQ(a == nullptr, e == nullptr) << where;
+    if (e == nullptr) continue;
+    EXPECT_EQ(a->asInt(), e->asInt()) << where << " plot " << i;
+    EXPECT_EQ(a->asBool(), e->asBool()) << where << " plot " << i;
+    EXPECT_EQ(a->asColor(), e->asColor()) << where << " plot " << i;
+    EXPECT_EQ(a->asText(), e->asText()) << where << " plot " << i;
+  }
+}
+
+// Kinds that title a line by a running id make a curve per id that lives a few candles, beside
+// curves on every candle; a curve moves from its per-candle table to columns once it is on enough
+// candles. Every list, value and data must read the same on either side of that move, through ring
+// wraps, live replacements, corrections and a clear, at capacities below and above the move.
+TEST(PlotHistory, ShortLivedAndLongLivedCurvesReadAsStored) {
+  for (const std::size_t capacity : {std::size_t{6}, std::size_t{40}, std::size_t{300}}) {
+    PlotHistory history(capacity);
+    std::deque<PlotList> expected;
+    // One pattern object, as the kinds keep: patterns compare by object.
+    const DashPattern dashes = makeDashPattern({4, 4});
+    const auto listFor = [&dashes](int n) {
+      PlotList plots;
+      PlotLine main("Main", n * 0.25, n % 11 == 0 ? colors::red : colors::white);
+      if (n % 3 == 0) main.data = PlotData(n);
+      if (n % 17 == 0) main.data = PlotData(std::string("note ") + std::to_string(n));
+      plots.emplace_back(std::move(main));
+      // A target per three candles, named by its id.
+      const std::string target = "Target " + std::to_string(n / 3);
+      PlotLine line(SharedText(target), 100.0 + n / 3, colors::green);
+      line.dashArray = dashes;
+      plots.emplace_back(std::move(line));
+      // Every other candle, under the same title as the target, a shape; a rarer dot.
+      if (n % 2 == 0) {
+        plots.emplace_back(PlotShape(SharedText(target), 90.0 - n, LabelShape::xcross, LabelPosition::absolute,
+                                     colors::red, 2.0));
+      }
+      if (n % 9 == 4) plots.emplace_back(PlotDot("Dot", n * 2.0, colors::white, 3.0));
+      return plots;
+    };
+    for (int n = 0; n < 700; ++n) {
+      const std::string at = "capacity " + std::to_string(capacity) + ", candle " + std::to_string(n);
+      history.addFast(listFor(n));
+      expected.push_front(listFor(n));
+      if (n % 7 == 6) {
+        history.replaceLive(listFor(n + 1000));
+        expected[0] = listFor(n + 1000);
+      }
+      if (n % 13 == 12 && expected.size() > 3) {
+        history.set(3, listFor(n - 50));
+        expected[3] = listFor(n - 50);
+      }
+      if (expected.size() > capacity) expected.pop_back();
+      if (n == 400) {
+        history.clear();
+        expected.clear();
+        continue;
+      }
+      ASSERT_EQ(history.length(), expected.size()) << at;
+      const std::size_t checked = n % 50 == 49 ? expected.size() : std::min<std::size_t>(expected.size(), 4);
+      for (std::size_t k = 0; k < checked; ++k) {
+        const auto index = static_cast<std::int64_t>(k);
+        const std::string where = at + ", index " + std::to_string(k);
+        const PlotList got = history[index];
+        expectSameList(expected[k], got, where);
+        expectSameScalarData(expected[k], got, where);
+        const PlotHistory::CurveId main = history.curveAt(index, "Main");
+        ASSERT_NE(main, PlotHistory::kNoCurve) << where;
+        EXPECT_EQ(history.value(index, main), expected[k][0].value()) << where;
+        const PlotData* data = history.data(index, main);
+        ASSERT_NE(data, nullptr) << where;
+        EXPECT_EQ(data->asInt(), expected[k][0].data()->asInt()) << where;
+        EXPECT_EQ(data->asText(), expected[k][0].data()->asText()) << where;
+        const PlotHistory::CurveId target = history.curveAt(index, expected[k][1].title().view());
+        ASSERT_NE(target, PlotHistory::kNoCurve) << where;
+        EXPECT_EQ(history.value(index, target), expected[k][1].value()) << where;
+        EXPECT_EQ(history.positionAt(index, target), std::optional<std::size_t>(1)) << where;
+      }
+    }
+    // A title held by a line and a shape is two curves; the line came first.
+    const PlotHistory::CurveId first = history.curveOf("Target 2");
+    ASSERT_NE(first, PlotHistory::kNoCurve);
+    EXPECT_EQ(history.curveCountOf("Target 2"), 2u);
+    EXPECT_EQ(history.curveCountOf("Main"), 1u);
+    EXPECT_EQ(history.curveCountOf("Nothing"), 0u);
+    ASSERT_TRUE(history.plotAt(static_cast<std::int64_t>(history.length()) - 1, history.curveOf("Main")));
+    EXPECT_EQ(history.curveTitle(first).view(), "Target 2");
+    EXPECT_EQ(history.curveAt(0, "Target 2"), PlotHistory::kNoCurve) << "long gone from the newest candle";
+  }
+}
+
+// Rows whose plots always carry the same data keep it once, and read back the kind of data they
+// were given: a whole number and a real one of the same value are two rows.
+TEST(PlotHistory, RowsKeepTheirConstantData) {
+  const auto lineWith = [](PlotData data) {
+    PlotLine line("Band", std::nullopt, colors::white, 1.0, PlotStyle::histogram);
+    line.data = std::move(data);
+    return line;
+  };
+  PlotShape flag("Flag", std::nullopt, LabelShape::circle, LabelPosition::absolute, colors::green, 1.0);
+  flag.data = PlotData(true);
+  const std::vector<PlotList> rows{
+      {lineWith(PlotData(5)), flag},
+      {lineWith(PlotData(5.0)), flag},
+      {lineWith(PlotData(colors::green))},
+      {lineWith(PlotData())},
+      {lineWith(PlotData(std::string("text")))},
+  };
+  // Past eight candles a curve takes columns; the ring wraps twice.
+  PlotHistory byList(20);
+  PlotHistory byRow(20);
+  std::vector<PlotHistory::RowId> ids;
+  for (const PlotList& r : rows) ids.push_back(byRow.rowFor(r));
+  EXPECT_NE(ids[0], ids[1]) << "5 and 5.0 are different data";
+  EXPECT_EQ(byRow.rowFor(rows[0]), ids[0]);
+  for (int step = 0; step < 60; ++step) {
+    const std::size_t r = static_cast<std::size_t>(step * 2 + step / 4) % rows.size();
+    std::vector<std::optional<double>> values;
+    std::vector<std::uint64_t> bits;
+    for (std::size_t i = 0; i < rows[r].size(); ++i) {
+      values.push_back(step % 4 == 3 ? std::nullopt : std::optional<double>(step + 0.5 * static_cast<double>(i)));
+      bits.push_back(PlotHistory::bitsOf(values.back()));
+    }
+    const PlotList list = withValues(rows[r], values);
+    if (step % 3 == 1) {
+      byList.replaceLive(list);
+      byRow.replaceLiveRow(ids[r], bits);
+    } else {
+      byList.addFast(list);
+      byRow.addRow(ids[r], bits);
+    }
+    for (std::int64_t k = 0; k < static_cast<std::int64_t>(byList.length()); ++k) {
+      const std::string where = "step " + std::to_string(step) + ", index " + std::to_string(k);
+      expectSameList(byList[k], byRow[k], where);
+      expectSameScalarData(byList[k], byRow[k], where);
+      const PlotData* d = byRow.data(k, byRow.curveAt(k, "Band"));
+      ASSERT_NE(d, nullptr) << where;
+      EXPECT_EQ(d->asNumber(), byList[k][0].data()->asNumber()) << where;
+      EXPECT_EQ(byRow.frontData(k)->asInt(), byList.frontData(k)->asInt()) << where;
+    }
+  }
 }
 
 }  // namespace

@@ -69,29 +69,43 @@ void DirectionalLogisticOscillatorIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList DirectionalLogisticOscillatorIndicator::calculate(std::int64_t index, bool isNewCandle,
-                                                           const CandlesFeed& feed, PlotHistory&) {
+// Row 0 before the strength exists (nothing drawn); then one row per colour of the strength: up and
+// above its average, up below it, down and below it, down above it.
+bool DirectionalLogisticOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCandle,
+                                                          const CandlesFeed& feed, PlotHistory&, RowValues& out) {
   RollingDirectionalLogisticOscillator& dlo = *calculator_;
   const Candle& c = feed[index];
   dlo.add(HighLowCloseInput{c.close(), c.high(), isNewCandle, c.low()});
   const std::optional<double> strength = dlo.tStrength();
-  if (!strength) return {};
+  if (!strength) {
+    out.use(0);
+    return true;
+  }
   const double s = *strength;
   const double m = dlo.tSEma().value_or(0.0);
   const Settings& d = drawn_;
-  SharedColor color = s > 0.0 ? (s > m ? d.upStrongCol : d.upStrongCol.withOpacity(0.3))
-                              : (s < m ? d.dnStrongCol : d.dnStrongCol.withOpacity(0.3));
+  const std::uint32_t row = s > 0.0 ? (s > m ? 1 : 2) : (s < m ? 3 : 4);
   auto when = [s](bool shown) { return shown ? std::optional<double>(s) : std::nullopt; };
+  // Absent until the simple average exists, never a 0 that reads as a neutral strength.
+  out.set(row, {s, d.plotMa ? dlo.tSSma() : std::nullopt, when(d.bpMr && dlo.mrBuy()), when(d.bpMr && dlo.mrSell()),
+                when(d.bpRev && dlo.revUp()), when(d.bpRev && dlo.revDn())});
+  return true;
+}
+
+PlotList DirectionalLogisticOscillatorIndicator::rowPlots(std::uint32_t row) const {
+  if (row == 0) return {};
+  const Settings& d = drawn_;
+  const SharedColor colors[] = {d.upStrongCol, d.upStrongCol.withOpacity(0.3), d.dnStrongCol,
+                                d.dnStrongCol.withOpacity(0.3)};
   PlotList plots;
   plots.reserve(6);
-  plots.emplace_back(PlotLine("Market Strength", s, color, 2.0, PlotStyle::histogram));
-  // Absent until the simple average exists, never a 0 that reads as a neutral strength.
-  plots.emplace_back(PlotLine("Osc MA", d.plotMa ? dlo.tSSma() : std::nullopt, SharedColor(0xFF1400C5), 3.0,
-                              PlotStyle::line, d.plotMa));
-  plots.emplace_back(marker("MR Buy", when(d.bpMr && dlo.mrBuy()), d.upStrongCol, LabelShape::triangleUp));
-  plots.emplace_back(marker("MR Sell", when(d.bpMr && dlo.mrSell()), d.dnStrongCol, LabelShape::triangleDown));
-  plots.emplace_back(marker("Rev Up", when(d.bpRev && dlo.revUp()), d.upStrongCol, LabelShape::triangleUp));
-  plots.emplace_back(marker("Rev Dn", when(d.bpRev && dlo.revDn()), d.dnStrongCol, LabelShape::triangleDown));
+  plots.emplace_back(PlotLine("Market Strength", std::nullopt, colors[row - 1], 2.0, PlotStyle::histogram));
+  plots.emplace_back(
+      PlotLine("Osc MA", std::nullopt, SharedColor(0xFF1400C5), 3.0, PlotStyle::line, d.plotMa));
+  plots.emplace_back(marker("MR Buy", std::nullopt, d.upStrongCol, LabelShape::triangleUp));
+  plots.emplace_back(marker("MR Sell", std::nullopt, d.dnStrongCol, LabelShape::triangleDown));
+  plots.emplace_back(marker("Rev Up", std::nullopt, d.upStrongCol, LabelShape::triangleUp));
+  plots.emplace_back(marker("Rev Dn", std::nullopt, d.dnStrongCol, LabelShape::triangleDown));
   return plots;
 }
 

@@ -15,10 +15,10 @@ std::string numbered(const char* prefix, std::optional<int> id) {
   return std::string(prefix) + (id ? std::to_string(*id) : std::string("null"));
 }
 
-PlotLine targetLine(const char* prefix, int id, double level, SharedColor color) {
+PlotLine targetLine(const SharedText& title, double level, SharedColor color) {
   // One pattern object for every target line: the chart keeps a pen per pattern.
   static const DashPattern dashes = makeDashPattern({4.0, 4.0});
-  PlotLine line(SharedText(numbered(prefix, id)), level, color);
+  PlotLine line(title, level, color);
   line.dashArray = dashes;
   line.target = PlotTarget::mainChart;
   return line;
@@ -104,6 +104,14 @@ void TwoPoleOscillatorIndicator::resetState() {
   Indicator::resetState();
 }
 
+const SharedText& TwoPoleOscillatorIndicator::titleOf(TargetTitle& title, const char* prefix, int id) {
+  if (title.id != id) {
+    title.id = id;
+    title.text = SharedText(numbered(prefix, id));
+  }
+  return title.text;
+}
+
 PlotList TwoPoleOscillatorIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
                                                PlotHistory&) {
   RollingTwoPoleOscillator& osc = *calculator_;
@@ -115,9 +123,13 @@ PlotList TwoPoleOscillatorIndicator::calculate(std::int64_t index, bool isNewCan
   const SharedColor lineColor = twoPP && *twoP > *twoPP ? kBuyColor : kSellColor;
   PlotList plots;
   plots.reserve(8);
-  if (osc.buyTarget()) plots.emplace_back(targetLine("Buy Target ", *osc.buyTargetId(), *osc.buyTarget(), kBuyColor));
+  if (osc.buyTarget()) {
+    plots.emplace_back(
+        targetLine(titleOf(buyTitle_, "Buy Target ", *osc.buyTargetId()), *osc.buyTarget(), kBuyColor));
+  }
   if (osc.sellTarget()) {
-    plots.emplace_back(targetLine("Sell Target ", *osc.sellTargetId(), *osc.sellTarget(), kSellColor));
+    plots.emplace_back(
+        targetLine(titleOf(sellTitle_, "Sell Target ", *osc.sellTargetId()), *osc.sellTarget(), kSellColor));
   }
   if (osc.isBuySignal()) {
     plots.emplace_back(priceMark("Buy Arrow", osc.buyTarget().value_or(c.low()), LabelShape::triangleUp, kBuyColor,

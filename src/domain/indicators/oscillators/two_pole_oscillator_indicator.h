@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,15 @@ class TwoPoleOscillatorIndicator final
   TwoPoleOscillatorIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingTwoPoleOscillator> calculator);
   TwoPoleOscillatorIndicator(const TwoPoleOscillatorIndicator&) = default;
   static const Bindings& inputBindings();
+
+  // The title of a target line, made once per target rather than once per candle.
+  struct TargetTitle {
+    std::optional<int> id;
+    SharedText text;
+  };
+  static const SharedText& titleOf(TargetTitle& title, const char* prefix, int id);
+  TargetTitle buyTitle_;
+  TargetTitle sellTitle_;
 };
 
 }  // namespace zedevid

@@ -76,26 +76,43 @@ void DonchianTrendRibbonIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList DonchianTrendRibbonIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                                 PlotHistory&) {
+// Row 0 draws nothing; row 1 + m * 1024 + bits is a drawn candle whose main trend is up (m = 0) or
+// down (m = 1), bit i set where band i (from the top) agrees with the main trend.
+bool DonchianTrendRibbonIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                                PlotHistory&, RowValues& out) {
   RollingDonchianTrendRibbon& ribbon = *calculator_;
   const Candle& c = feed[index];
   ribbon.add(HighLowCloseInput{c.close(), c.high(), isNewCandle, c.low()});
   const int main = ribbon.maintrend();
-  const bool drawn = ribbon.isInitialized() && main != 0;
+  if (!ribbon.isInitialized() || main == 0) {
+    out.use(0);
+    return true;
+  }
+  std::uint32_t agreeing = 0;
+  for (std::size_t i = 0; i < 10; ++i) {
+    const int band = 50 - 5 * static_cast<int>(i);
+    if (ribbon.trends()[static_cast<std::size_t>(band / 5 - 1)] == main) agreeing |= 1U << i;
+    out.setAt(i, static_cast<double>(band));
+  }
+  out.use(1 + (main == 1 ? 0U : 1024U) + agreeing);
+  return true;
+}
+
+PlotList DonchianTrendRibbonIndicator::rowPlots(std::uint32_t row) const {
   const Settings& d = drawn_;
+  const bool drawn = row != 0;
+  const bool up = row <= 1024;
+  const std::uint32_t agreeing = drawn ? (row - 1) & 1023U : 0;
   PlotList plots;
   plots.reserve(10);
   for (std::size_t i = 0; i < 10; ++i) {
     const int band = 50 - 5 * static_cast<int>(i);
-    const int trend = ribbon.trends()[static_cast<std::size_t>(band / 5 - 1)];
     SharedColor color;
     if (drawn) {
-      color = main == 1 ? (trend == 1 ? d.bullishActive : d.bullishInactive)
-                        : (trend == -1 ? d.bearishActive : d.bearishInactive);
+      const bool agrees = (agreeing >> i & 1U) != 0;
+      color = up ? (agrees ? d.bullishActive : d.bullishInactive) : (agrees ? d.bearishActive : d.bearishInactive);
     }
-    PlotLine line(bandTitles()[i], drawn ? std::optional<double>(band) : std::nullopt, color, 1.0,
-                  PlotStyle::histogram);
+    PlotLine line(bandTitles()[i], std::nullopt, color, 1.0, PlotStyle::histogram);
     line.barWidthRatio = d.barWidthRatio;
     line.data = static_cast<double>(band - 5);
     plots.emplace_back(std::move(line));

@@ -104,41 +104,118 @@ void SSLHybridIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList SSLHybridIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+namespace {
+
+// Bits of a row below its shade: the baseline, SSL1 and SSL2 colours and the markers drawn.
+constexpr std::uint32_t kBaselineBear = 1;
+constexpr std::uint32_t kBaselineGrey = 2;
+constexpr std::uint32_t kSslBear = 4;
+constexpr std::uint32_t kSsl2Bear = 8;
+constexpr std::uint32_t kSsl2Grey = 16;
+constexpr std::uint32_t kExitBuy = 32;
+constexpr std::uint32_t kExitSell = 64;
+constexpr std::uint32_t kDiamond = 128;
+constexpr std::uint32_t kShadeShift = 8;
+
+}  // namespace
+
+// A candle's row is its shade (the pair of bull and bear colours the risk gradient gave it, numbered
+// in the order they first appeared) above the bits of which colour each line took and which markers
+// it shows.
+bool SSLHybridIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                      RowValues& out) {
   RollingSslHybrid& ssl = *calculator_;
   ssl.add(FeedIndexInput{feed, index, isNewCandle});
   const SslHybridOutput& o = *ssl.currentValue();
   const Candle& candle = feed[index];
   const SslHybridDisplay show = sslHybridDisplay(drawn_.displayMode);
   const bool channel = show.baseline && drawn_.showBaselineChannel;
-  const auto shownIf = [](bool shown, double v) { return shown ? std::optional<double>(v) : std::nullopt; };
-  PlotList plots;
-  plots.reserve(11);
-  plots.emplace_back(PlotLine("Baseline", shownIf(show.baseline, o.bbmc), o.baselineColor, 3.0, PlotStyle::line,
-                              show.baseline));
-  plots.emplace_back(
-      PlotLine("Upper Channel", shownIf(channel, o.upperk), o.baselineColor, 1.0, PlotStyle::line, channel));
-  plots.emplace_back(
-      PlotLine("Lower Channel", shownIf(channel, o.lowerk), o.baselineColor, 1.0, PlotStyle::line, channel));
-  plots.emplace_back(PlotLine("SSL1", shownIf(show.ssl1, o.sslDown), o.sslColor, 2.0, PlotStyle::line, show.ssl1));
-  plots.emplace_back(
-      PlotLine("SSL2", shownIf(show.ssl2, o.sslDown2), o.ssl2Color, 2.0, PlotStyle::scatter, show.ssl2));
   const bool bands = drawn_.showAtrBands;
-  plots.emplace_back(PlotLine("+ATR", shownIf(bands, o.upperBand), kAtrGrey, 1.0, PlotStyle::line, bands));
-  plots.emplace_back(PlotLine("-ATR", shownIf(bands, o.lowerBand), kAtrGrey, 1.0, PlotStyle::line, bands));
+  const auto shownIf = [](bool shown, double v) { return shown ? std::optional<double>(v) : std::nullopt; };
+
+  std::uint32_t bits = 0;
+  std::optional<SharedColor> baselineOther;
+  std::optional<SharedColor> ssl2Other;
+  if (!(o.baselineColor == o.bullColor)) {
+    bits |= o.baselineColor == o.bearColor ? kBaselineBear : kBaselineGrey;
+    if ((bits & kBaselineGrey) != 0) baselineOther = o.baselineColor;
+  }
+  if (!(o.sslColor == o.bullColor)) bits |= kSslBear;
+  if (!(o.ssl2Color == o.bullColor)) {
+    bits |= o.ssl2Color == o.bearColor ? kSsl2Bear : kSsl2Grey;
+    if ((bits & kSsl2Grey) != 0) ssl2Other = o.ssl2Color;
+  }
+  // A shade learns its neutral colours when first used; rows made before did not show them.
+  const auto fits = [](std::optional<SharedColor>& known, const std::optional<SharedColor>& seen) {
+    return !seen || !known || *known == *seen;
+  };
+  std::uint32_t shade = 0;
+  for (; shade < shades_.size(); ++shade) {
+    Shade& sh = shades_[shade];
+    if (sh.bull == o.bullColor && sh.bear == o.bearColor && fits(sh.baselineOther, baselineOther) &&
+        fits(sh.ssl2Other, ssl2Other)) {
+      break;
+    }
+  }
+  if (shade == shades_.size()) shades_.push_back(Shade{o.bullColor, o.bearColor, std::nullopt, std::nullopt});
+  Shade& used = shades_[shade];
+  if (baselineOther) used.baselineOther = baselineOther;
+  if (ssl2Other) used.ssl2Other = ssl2Other;
+
+  out.set(0, {shownIf(show.baseline, o.bbmc), shownIf(channel, o.upperk), shownIf(channel, o.lowerk),
+              shownIf(show.ssl1, o.sslDown), shownIf(show.ssl2, o.sslDown2), shownIf(bands, o.upperBand),
+              shownIf(bands, o.lowerBand)});
+  std::size_t next = 7;
   if (show.exitArrows && o.baseCrossLong) {
-    plots.emplace_back(PlotShape("Exit Arrow Buy", candle.low() - o.atr * 0.3, LabelShape::arrowUp,
-                                 LabelPosition::belowBar, o.bullColor, 8.0));
+    bits |= kExitBuy;
+    out.setAt(next++, candle.low() - o.atr * 0.3);
   }
   if (show.exitArrows && o.baseCrossShort) {
-    plots.emplace_back(PlotShape("Exit Arrow Sell", candle.high() + o.atr * 0.3, LabelShape::arrowDown,
-                                 LabelPosition::aboveBar, o.bearColor, 8.0));
+    bits |= kExitSell;
+    out.setAt(next++, candle.high() + o.atr * 0.3);
   }
   if (drawn_.showSignals && o.candlesizeViolation) {
-    plots.emplace_back(PlotShape("Signal Diamond", candle.high() + o.atr * 0.6, LabelShape::diamond,
-                                 LabelPosition::top, SharedColor(0xFFFFFFFF), 2.0));
+    bits |= kDiamond;
+    out.setAt(next++, candle.high() + o.atr * 0.6);
   }
-  plots.emplace_back(PlotLine("Bar Color", std::nullopt, o.baselineColor, 1.0, PlotStyle::line, false));
+  out.use(shade << kShadeShift | bits);
+  return true;
+}
+
+PlotList SSLHybridIndicator::rowPlots(std::uint32_t row) const {
+  const Shade& shade = shades_.at(row >> kShadeShift);
+  const SharedColor bull = shade.bull;
+  const SharedColor bear = shade.bear;
+  const SslHybridDisplay show = sslHybridDisplay(drawn_.displayMode);
+  const bool channel = show.baseline && drawn_.showBaselineChannel;
+  const bool bands = drawn_.showAtrBands;
+  const SharedColor baseline =
+      (row & kBaselineBear) != 0 ? bear : (row & kBaselineGrey) != 0 ? shade.baselineOther.value_or(bull) : bull;
+  const SharedColor ssl1 = (row & kSslBear) != 0 ? bear : bull;
+  const SharedColor ssl2 =
+      (row & kSsl2Bear) != 0 ? bear : (row & kSsl2Grey) != 0 ? shade.ssl2Other.value_or(bull) : bull;
+  PlotList plots;
+  plots.reserve(11);
+  plots.emplace_back(PlotLine("Baseline", std::nullopt, baseline, 3.0, PlotStyle::line, show.baseline));
+  plots.emplace_back(PlotLine("Upper Channel", std::nullopt, baseline, 1.0, PlotStyle::line, channel));
+  plots.emplace_back(PlotLine("Lower Channel", std::nullopt, baseline, 1.0, PlotStyle::line, channel));
+  plots.emplace_back(PlotLine("SSL1", std::nullopt, ssl1, 2.0, PlotStyle::line, show.ssl1));
+  plots.emplace_back(PlotLine("SSL2", std::nullopt, ssl2, 2.0, PlotStyle::scatter, show.ssl2));
+  plots.emplace_back(PlotLine("+ATR", std::nullopt, kAtrGrey, 1.0, PlotStyle::line, bands));
+  plots.emplace_back(PlotLine("-ATR", std::nullopt, kAtrGrey, 1.0, PlotStyle::line, bands));
+  if ((row & kExitBuy) != 0) {
+    plots.emplace_back(
+        PlotShape("Exit Arrow Buy", std::nullopt, LabelShape::arrowUp, LabelPosition::belowBar, bull, 8.0));
+  }
+  if ((row & kExitSell) != 0) {
+    plots.emplace_back(
+        PlotShape("Exit Arrow Sell", std::nullopt, LabelShape::arrowDown, LabelPosition::aboveBar, bear, 8.0));
+  }
+  if ((row & kDiamond) != 0) {
+    plots.emplace_back(
+        PlotShape("Signal Diamond", std::nullopt, LabelShape::diamond, LabelPosition::top, SharedColor(0xFFFFFFFF), 2.0));
+  }
+  plots.emplace_back(PlotLine("Bar Color", std::nullopt, baseline, 1.0, PlotStyle::line, false));
   return plots;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,9 @@ class SSLHybridIndicator final : public IndicatorKind<SSLHybridIndicator, Rollin
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;
@@ -44,6 +47,16 @@ class SSLHybridIndicator final : public IndicatorKind<SSLHybridIndicator, Rollin
   void adoptAsCopy(const SSLHybridIndicator&);
   SSLHybridIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSslHybrid> calculator);
   SSLHybridIndicator(const SSLHybridIndicator&) = default;
+
+  // The bull and bear colours the candles have taken (and the neutral colours of the baseline and
+  // SSL2 beside them), by row shade; only ever added to, so a row keeps its meaning.
+  struct Shade {
+    SharedColor bull;
+    SharedColor bear;
+    std::optional<SharedColor> baselineOther;
+    std::optional<SharedColor> ssl2Other;
+  };
+  std::vector<Shade> shades_;
 };
 
 // What a display mode shows; an unknown mode shows none of the four.

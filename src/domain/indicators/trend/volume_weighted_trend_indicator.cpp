@@ -78,28 +78,35 @@ void VolumeWeightedTrendIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList VolumeWeightedTrendIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                                 PlotHistory&) {
+// One row per trend direction (none, up, down): the colours and the signal follow it.
+bool VolumeWeightedTrendIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                                PlotHistory&, RowValues& out) {
   RollingVolumeWeightedTrend& vwt = *calculator_;
   vwt.add(FeedIndexInput{feed, index, isNewCandle});
   const std::optional<double> basis = vwt.vwmaBasis();
   const std::optional<double> upper = vwt.upperBand();
   const std::optional<double> lower = vwt.lowerBand();
   const int direction = vwt.trendDirection();
-  const SharedColor base = baseColorOf(direction);
+  const std::uint32_t row = direction == 1 ? 1 : direction == -1 ? 2 : 0;
+  out.set(row, {basis, basis, upper, midpoint(upper, basis), basis, midpoint(lower, basis), lower});
+  return true;
+}
 
+PlotList VolumeWeightedTrendIndicator::rowPlots(std::uint32_t row) const {
+  const int direction = row == 1 ? 1 : row == 2 ? -1 : 0;
+  const SharedColor base = baseColorOf(direction);
   PlotList plots;
   plots.reserve(7);
-  plots.emplace_back(PlotLine("VWMA Glow Outer", basis, base.withOpacity(0.2), 8.0));
-  plots.emplace_back(PlotLine("VWMA Glow Inner", basis, base.withOpacity(0.5), 4.0));
-  plots.emplace_back(PlotLine("Upper Band", upper, base.withOpacity(0.15), 1.0));
-  plots.emplace_back(PlotLine("Upper Mid", midpoint(upper, basis), base.withOpacity(0.05), 1.0));
-  PlotLine line("VWMA Line", basis, base, 2.0);
+  plots.emplace_back(PlotLine("VWMA Glow Outer", std::nullopt, base.withOpacity(0.2), 8.0));
+  plots.emplace_back(PlotLine("VWMA Glow Inner", std::nullopt, base.withOpacity(0.5), 4.0));
+  plots.emplace_back(PlotLine("Upper Band", std::nullopt, base.withOpacity(0.15), 1.0));
+  plots.emplace_back(PlotLine("Upper Mid", std::nullopt, base.withOpacity(0.05), 1.0));
+  PlotLine line("VWMA Line", std::nullopt, base, 2.0);
   if (direction == 1) line.data = VolumeWeightedTrendSignal::buyTrend;
   if (direction == -1) line.data = VolumeWeightedTrendSignal::sellTrend;
   plots.emplace_back(std::move(line));
-  plots.emplace_back(PlotLine("Lower Mid", midpoint(lower, basis), base.withOpacity(0.05), 1.0));
-  plots.emplace_back(PlotLine("Lower Band", lower, base.withOpacity(0.15), 1.0));
+  plots.emplace_back(PlotLine("Lower Mid", std::nullopt, base.withOpacity(0.05), 1.0));
+  plots.emplace_back(PlotLine("Lower Band", std::nullopt, base.withOpacity(0.15), 1.0));
   return plots;
 }
 

@@ -299,8 +299,9 @@ PlotShape label(SharedText title, std::optional<double> value, LabelShape shape,
 
 }  // namespace
 
-PlotList TurtleTradeChannelsIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                                 PlotHistory&) {
+// Every candle draws the same sixteen plots: one row.
+bool TurtleTradeChannelsIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                                PlotHistory&, RowValues& out) {
   RollingTurtleTradeChannels& c = *calculator_;
   c.add(TurtleInput{feed[index], isNewCandle});
   constexpr std::int64_t kNever = 99999999;
@@ -311,38 +312,39 @@ PlotList TurtleTradeChannelsIndicator::calculate(std::int64_t index, bool isNewC
   const bool longActive = drawn_.highlighting && bl && *bl <= bs.value_or(kNever) && *bl <= xl;
   const bool shortActive = drawn_.highlighting && bs && *bs <= bl.value_or(kNever) && *bs <= xs;
   const bool show = drawn_.showSignals;
+  out.set(0, {c.upper(), c.lower(), c.k1(), c.k2(), when(longActive, c.upper()), when(longActive, c.k2()),
+              when(shortActive, c.lower()), when(shortActive, c.k2()), when(c.longEntry(), c.lower()),
+              when(c.longEntry() && show, c.lower()), when(c.shortEntry(), c.upper()),
+              when(c.shortEntry() && show, c.upper()), when(c.longExit(), c.upper()),
+              when(c.longExit() && show, c.upper()), when(c.shortExit(), c.lower()),
+              when(c.shortExit() && show, c.lower())});
+  return true;
+}
 
+PlotList TurtleTradeChannelsIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(16);
-  plots.emplace_back(PlotLine("Turtle Trade Channels Upper", c.upper(), SharedColor(0xFF0094FF), 1.0));
-  plots.emplace_back(PlotLine("Turtle Trade Channels Lower", c.lower(), SharedColor(0xFF0094FF), 1.0));
-  plots.emplace_back(PlotLine("TTCI Trend Line", c.k1(), SharedColor(0xFFFF1100), 2.0));
-  PlotLine exitLine("TTCI Exit Line", c.k2(), SharedColor(0xFF0094FF), 1.0);
+  plots.emplace_back(PlotLine("Turtle Trade Channels Upper", std::nullopt, SharedColor(0xFF0094FF), 1.0));
+  plots.emplace_back(PlotLine("Turtle Trade Channels Lower", std::nullopt, SharedColor(0xFF0094FF), 1.0));
+  plots.emplace_back(PlotLine("TTCI Trend Line", std::nullopt, SharedColor(0xFFFF1100), 2.0));
+  PlotLine exitLine("TTCI Exit Line", std::nullopt, SharedColor(0xFF0094FF), 1.0);
   exitLine.dashArray = exitLineDash();
   plots.emplace_back(std::move(exitLine));
-  plots.emplace_back(
-      PlotLine("Upper Fill Bound", when(longActive, c.upper()), SharedColor(), 1.0, PlotStyle::line, false));
-  plots.emplace_back(
-      PlotLine("Exit Fill Bound 1", when(longActive, c.k2()), SharedColor(), 1.0, PlotStyle::line, false));
-  plots.emplace_back(
-      PlotLine("Lower Fill Bound", when(shortActive, c.lower()), SharedColor(), 1.0, PlotStyle::line, false));
-  plots.emplace_back(
-      PlotLine("Exit Fill Bound 2", when(shortActive, c.k2()), SharedColor(), 1.0, PlotStyle::line, false));
+  plots.emplace_back(PlotLine("Upper Fill Bound", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false));
+  plots.emplace_back(PlotLine("Exit Fill Bound 1", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false));
+  plots.emplace_back(PlotLine("Lower Fill Bound", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false));
+  plots.emplace_back(PlotLine("Exit Fill Bound 2", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false));
   const SharedColor green(0xFF4CAF50);
   const SharedColor red(0xFFF44336);
   const SharedColor blue(0xFF2196F3);
-  plots.emplace_back(marker("Long Entry", when(c.longEntry(), c.lower()), green));
-  plots.emplace_back(
-      label("Long Entry Label", when(c.longEntry() && show, c.lower()), LabelShape::labelUp, "Long Entry", green));
-  plots.emplace_back(marker("Short Entry", when(c.shortEntry(), c.upper()), red));
-  plots.emplace_back(
-      label("Short Entry Label", when(c.shortEntry() && show, c.upper()), LabelShape::labelDown, "Short Entry", red));
-  plots.emplace_back(marker("Long Exit", when(c.longExit(), c.upper()), blue));
-  plots.emplace_back(
-      label("Long Exit Label", when(c.longExit() && show, c.upper()), LabelShape::labelDown, "Exit Long", blue));
-  plots.emplace_back(marker("Short Exit", when(c.shortExit(), c.lower()), blue));
-  plots.emplace_back(
-      label("Short Exit Label", when(c.shortExit() && show, c.lower()), LabelShape::labelUp, "Exit Short", blue));
+  plots.emplace_back(marker("Long Entry", std::nullopt, green));
+  plots.emplace_back(label("Long Entry Label", std::nullopt, LabelShape::labelUp, "Long Entry", green));
+  plots.emplace_back(marker("Short Entry", std::nullopt, red));
+  plots.emplace_back(label("Short Entry Label", std::nullopt, LabelShape::labelDown, "Short Entry", red));
+  plots.emplace_back(marker("Long Exit", std::nullopt, blue));
+  plots.emplace_back(label("Long Exit Label", std::nullopt, LabelShape::labelDown, "Exit Long", blue));
+  plots.emplace_back(marker("Short Exit", std::nullopt, blue));
+  plots.emplace_back(label("Short Exit Label", std::nullopt, LabelShape::labelUp, "Exit Short", blue));
   return plots;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "../kind_test_support.h"
 #include "domain/indicators/trend/rolling_ssl_hybrid.h"
@@ -262,6 +263,49 @@ std::unique_ptr<Indicator> computedOn(const CandlesFeed& feed, const std::vector
   auto indicator = engineBuild(IndicatorName::sslHybrid, inputs);
   indicator->initCurvesData(feed);
   return indicator;
+}
+
+// Each candle is drawn in the colours and with the markers of the calculator's output for it, through
+// every shade the risk gradient gives and every mix of line colours.
+TEST(SSLHybridIndicator, EveryCandleShowsTheColoursAndMarkersOfItsOutput) {
+  const std::vector<Candle>& candles = untiedCandles();
+  auto feed = feedOf(candles);
+  auto kind = computedOn(*feed);
+  const std::vector<SslHybridOutput> outputs = ran(candles, SslHybridConfig{});
+  std::set<std::uint32_t> shades;
+  std::set<std::uint32_t> mixes;
+  std::size_t buys = 0;
+  std::size_t sells = 0;
+  std::size_t diamonds = 0;
+  for (std::size_t bar = 0; bar < candles.size(); ++bar) {
+    const auto index = static_cast<std::int64_t>(candles.size() - 1 - bar);
+    const SslHybridOutput& o = outputs[bar];
+    const auto color = [&](const char* title) { return kind->getPlotByName<PlotLine>(title, index).value().color; };
+    ASSERT_EQ(color("Baseline"), o.baselineColor) << bar;
+    ASSERT_EQ(color("Upper Channel"), o.baselineColor) << bar;
+    ASSERT_EQ(color("Lower Channel"), o.baselineColor) << bar;
+    ASSERT_EQ(color("SSL1"), o.sslColor) << bar;
+    ASSERT_EQ(color("SSL2"), o.ssl2Color) << bar;
+    ASSERT_EQ(color("Bar Color"), o.baselineColor) << bar;
+    ASSERT_EQ(kind->hasPlot("Exit Arrow Buy", index), o.baseCrossLong) << bar;
+    ASSERT_EQ(kind->hasPlot("Exit Arrow Sell", index), o.baseCrossShort) << bar;
+    ASSERT_EQ(kind->hasPlot("Signal Diamond", index), o.candlesizeViolation) << bar;
+    const Candle& c = candles[bar];
+    if (o.baseCrossLong) EXPECT_EQ(kind->getValue(index, "Exit Arrow Buy"), c.low() - o.atr * 0.3) << bar;
+    if (o.baseCrossShort) EXPECT_EQ(kind->getValue(index, "Exit Arrow Sell"), c.high() + o.atr * 0.3) << bar;
+    if (o.candlesizeViolation) EXPECT_EQ(kind->getValue(index, "Signal Diamond"), c.high() + o.atr * 0.6) << bar;
+    buys += o.baseCrossLong;
+    sells += o.baseCrossShort;
+    diamonds += o.candlesizeViolation;
+    shades.insert(o.bullColor.value);
+    mixes.insert(o.baselineColor.value ^ (o.sslColor.value << 1) ^ (o.ssl2Color.value << 2));
+  }
+  // Not vacuous: the gradient fades the colours, the lines mix and every marker shows.
+  EXPECT_GE(shades.size(), 3u);
+  EXPECT_GE(mixes.size(), 8u);
+  EXPECT_GT(buys, 0u);
+  EXPECT_GT(sells, 0u);
+  EXPECT_GT(diamonds, 0u);
 }
 
 TEST(SSLHybridIndicator, DisplayModes) {
