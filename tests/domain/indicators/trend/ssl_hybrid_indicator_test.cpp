@@ -291,9 +291,15 @@ TEST(SSLHybridIndicator, EveryCandleShowsTheColoursAndMarkersOfItsOutput) {
     ASSERT_EQ(kind->hasPlot("Exit Arrow Sell", index), o.baseCrossShort) << bar;
     ASSERT_EQ(kind->hasPlot("Signal Diamond", index), o.candlesizeViolation) << bar;
     const Candle& c = candles[bar];
-    if (o.baseCrossLong) EXPECT_EQ(kind->getValue(index, "Exit Arrow Buy"), c.low() - o.atr * 0.3) << bar;
-    if (o.baseCrossShort) EXPECT_EQ(kind->getValue(index, "Exit Arrow Sell"), c.high() + o.atr * 0.3) << bar;
-    if (o.candlesizeViolation) EXPECT_EQ(kind->getValue(index, "Signal Diamond"), c.high() + o.atr * 0.6) << bar;
+    if (o.baseCrossLong) {
+      EXPECT_EQ(kind->getValue(index, "Exit Arrow Buy"), c.low() - o.atr * 0.3) << bar;
+    }
+    if (o.baseCrossShort) {
+      EXPECT_EQ(kind->getValue(index, "Exit Arrow Sell"), c.high() + o.atr * 0.3) << bar;
+    }
+    if (o.candlesizeViolation) {
+      EXPECT_EQ(kind->getValue(index, "Signal Diamond"), c.high() + o.atr * 0.6) << bar;
+    }
     buys += o.baseCrossLong;
     sells += o.baseCrossShort;
     diamonds += o.candlesizeViolation;
