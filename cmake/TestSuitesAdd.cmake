@@ -34,8 +34,11 @@ if(NOT EXISTS "${zedevid_suites_list_file}"
         set(suite_disabled TRUE)
       endif()
     elseif(NOT suite STREQUAL "" AND line MATCHES "^  ([A-Za-z0-9_/]+)")
-      if(NOT suite_disabled AND NOT CMAKE_MATCH_1 MATCHES "^DISABLED_")
+      # Kept before the next MATCHES, which overwrites CMAKE_MATCH_1.
+      set(case "${CMAKE_MATCH_1}")
+      if(NOT suite_disabled AND NOT case MATCHES "^DISABLED_")
         set(enabled_${suite} TRUE)
+        list(APPEND cases_${suite} "${case}")
       endif()
     endif()
   endforeach()
@@ -44,10 +47,50 @@ if(NOT EXISTS "${zedevid_suites_list_file}"
   # the pattern ends at the end of the output, so a failure or a sanitizer report after it does not match.
   set(skip_pattern "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, listed below:\n(\\[  SKIPPED \\] [^\n]*\n)*$")
   set(out "")
+  # A suite of many cases (a harness run over every indicator kind) is cut into entries of at most this
+  # many cases, so that one process does not run for minutes, alone at the end of a run, near its time-out.
+  set(chunk_size 20)
+  set(entries "")
   foreach(suite IN LISTS suites)
-    set(name "${zedevid_suites_target}:${suite}")
+    list(LENGTH cases_${suite} case_count)
+    if(NOT case_count GREATER chunk_size)
+      list(APPEND entries "${suite}")
+      set(entry_name_${suite} "${zedevid_suites_target}:${suite}")
+      set(entry_filter_${suite} "${suite}.*")
+      set(entry_suite_${suite} "${suite}")
+      continue()
+    endif()
+    set(part 0)
+    set(filter "")
+    set(in_part 0)
+    foreach(case IN LISTS cases_${suite})
+      if(in_part EQUAL 0)
+        math(EXPR part "${part} + 1")
+        set(filter "${suite}.${case}")
+      else()
+        string(APPEND filter ":${suite}.${case}")
+      endif()
+      math(EXPR in_part "${in_part} + 1")
+      if(in_part EQUAL chunk_size)
+        set(in_part 0)
+      endif()
+      set(entry "${suite}#${part}")
+      set(entry_name_${entry} "${zedevid_suites_target}:${suite}:${part}")
+      set(entry_filter_${entry} "${filter}")
+      set(entry_suite_${entry} "${suite}")
+      # ctest reads this file without the project's policies, so no IN_LIST.
+      if(NOT seen_${entry})
+        set(seen_${entry} TRUE)
+        list(APPEND entries "${entry}")
+      endif()
+    endforeach()
+  endforeach()
+
+  foreach(entry IN LISTS entries)
+    set(name "${entry_name_${entry}}")
+    set(suite "${entry_suite_${entry}}")
     string(APPEND out
-      "add_test([==[${name}]==] [==[${zedevid_suites_program}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "add_test([==[${name}]==] [==[${zedevid_suites_program}]==] [==[--gtest_filter=${entry_filter_${entry}}]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES"
       " WORKING_DIRECTORY [==[${zedevid_suites_working_directory}]==]"
       " SKIP_REGULAR_EXPRESSION [==[${skip_pattern}]==]")
