@@ -230,9 +230,7 @@ void IndicatorValueSource::findCurve(const Indicator& indicator, const std::shar
   cachedHistory_ = history;
   cachedCurveCount_ = history->curveCount();
   cachedCurve_ = history->curveOf(title);
-  std::size_t same = 0;
-  for (PlotHistory::CurveId c = 0; c < history->curveCount(); ++c) same += history->curveTitle(c) == title;
-  cachedCurveUnique_ = cachedCurve_ != PlotHistory::kNoCurve && same == 1;
+  cachedCurveUnique_ = history->curveCountOf(title) == 1;
 }
 
 Json IndicatorValueSource::toJson() const {
