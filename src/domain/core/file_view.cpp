@@ -1,81 +1,56 @@
 #include "domain/core/file_view.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#define ZEDEVID_FILE_VIEW_MAPS 1
-#endif
 
 namespace zedevid {
 
 std::optional<FileView> FileView::open(const std::string& path) {
-#ifdef ZEDEVID_FILE_VIEW_MAPS
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
   struct stat info {};
-  const bool known = ::fstat(fd, &info) == 0;
+  const bool known = ::fstat(::fileno(file), &info) == 0;
   if (known && S_ISDIR(info.st_mode)) {
-    ::close(fd);
+    std::fclose(file);
     return std::nullopt;
   }
-  if (known && S_ISREG(info.st_mode) && info.st_size > 0) {
-    const auto size = static_cast<std::size_t>(info.st_size);
-    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (at != MAP_FAILED) {
-      ::close(fd);
-      // Parsers read front to back: read ahead generously.
-      (void)::madvise(at, size, MADV_SEQUENTIAL);
-      FileView view;
-      view.data_ = static_cast<const char*>(at);
-      view.size_ = size;
-      view.mapped_ = true;
-      return view;
+  // The size is a hint: a file that grows or shrinks while it is read gives the bytes actually read.
+  std::size_t capacity = known && S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 64 * 1024;
+  // new char[] leaves the bytes uninitialised: no zeroing pass before the read writes them.
+  std::unique_ptr<char[]> data(new char[capacity]);
+  std::size_t size = 0;
+  for (;;) {
+    if (size == capacity) {
+      const std::size_t grown = capacity * 2;
+      std::unique_ptr<char[]> larger(new char[grown]);
+      std::memcpy(larger.get(), data.get(), size);
+      data = std::move(larger);
+      capacity = grown;
     }
+    const std::size_t got = std::fread(data.get() + size, 1, capacity - size, file);
+    size += got;
+    if (got == 0) break;
   }
-  ::close(fd);
-#endif
-  // Empty files, devices and pipes, and systems without mapping: one read of the whole stream.
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return std::nullopt;
   FileView view;
-  view.buffer_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  view.data_ = std::move(data);
+  view.size_ = size;
   return view;
 }
 
-FileView::FileView(FileView&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, false)),
-      buffer_(std::move(other.buffer_)) {}
+FileView::FileView(FileView&& other) noexcept : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
 
 FileView& FileView::operator=(FileView&& other) noexcept {
   if (this != &other) {
-    release();
-    data_ = std::exchange(other.data_, nullptr);
+    data_ = std::move(other.data_);
     size_ = std::exchange(other.size_, 0);
-    mapped_ = std::exchange(other.mapped_, false);
-    buffer_ = std::move(other.buffer_);
   }
   return *this;
-}
-
-FileView::~FileView() { release(); }
-
-void FileView::release() noexcept {
-#ifdef ZEDEVID_FILE_VIEW_MAPS
-  if (mapped_) ::munmap(const_cast<char*>(data_), size_);
-#endif
-  mapped_ = false;
-  data_ = nullptr;
-  size_ = 0;
-  buffer_.clear();
 }
 
 }  // namespace zedevid

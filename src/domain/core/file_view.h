@@ -1,10 +1,11 @@
 #pragma once
 
-// The bytes of a whole file, read once, for parsers that take a view of the text. Where the system
-// allows, the file is mapped instead of copied: a large file then costs neither the copy into the
-// process nor the zeroing of fresh pages for it, and its pages are shared with the file cache.
+// The bytes of a whole file, read once, for parsers that take a view of the text. The bytes are read
+// into a buffer that is never zeroed first, so a large file costs one copy and no memset. The file is
+// read, not mapped: another program cutting the file short during a parse must not kill the process.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,19 +21,15 @@ class FileView {
   FileView& operator=(FileView&& other) noexcept;
   FileView(const FileView&) = delete;
   FileView& operator=(const FileView&) = delete;
-  ~FileView();
+  ~FileView() = default;
 
-  std::string_view text() const { return mapped_ ? std::string_view(data_, size_) : std::string_view(buffer_); }
+  std::string_view text() const { return std::string_view(data_.get(), size_); }
 
  private:
   FileView() = default;
-  void release() noexcept;
 
-  const char* data_ = nullptr;
+  std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
-  bool mapped_ = false;
-  // The copy, where the file could not be mapped.
-  std::string buffer_;
 };
 
 }  // namespace zedevid
