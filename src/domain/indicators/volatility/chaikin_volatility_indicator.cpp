@@ -10,25 +10,7 @@ namespace zedevid {
 // ---- RollingChaikinVolatility ----
 
 RollingChaikinVolatility::RollingChaikinVolatility()
-    : rangeAverage_(length_), rateOfChange_(rocLength_), volatilityAverage_(rocLength_) {}
-
-void RollingChaikinVolatility::add(const HighLowInput& input) {
-  rangeAverage_.add(ValueInput{input.isNewCandle, input.high - input.low});
-  const std::optional<double> range = rangeAverage_.currentValue();
-  if (!rangeAverage_.isInitialized() || !range) return;
-  rateOfChange_.add(ValueInput{input.isNewCandle, *range});
-  const std::optional<double> change = rateOfChange_.currentValue();
-  if (!rateOfChange_.isInitialized() || !change) return;
-  volatilityAverage_.add(ValueInput{input.isNewCandle, *change});
-}
-
-ChaikinVolatilityValue RollingChaikinVolatility::currentValue() const {
-  ChaikinVolatilityValue v;
-  v.average = volatilityAverage_.currentValue();
-  if (rateOfChange_.isInitialized()) v.volatility = rateOfChange_.currentValue();
-  if (v.average) v.threshold = *v.average * (threshold_ + 1);
-  return v;
-}
+    : rangeAverage_(length_), rocBar_(static_cast<std::size_t>(rocLength_)), volatilityAverage_(rocLength_) {}
 
 void RollingChaikinVolatility::reconfigure(const ChaikinVolatilityConfig& config) {
   const int length = clampLength(config.length);
@@ -38,15 +20,19 @@ void RollingChaikinVolatility::reconfigure(const ChaikinVolatilityConfig& config
   rocLength_ = rocLength;
   threshold_ = config.threshold;
   rangeAverage_ = RollingEMA(length_);
-  rateOfChange_ = RollingROC(rocLength_);
+  rocBar_ = rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar>(
+      static_cast<std::size_t>(rocLength_));
   volatilityAverage_ = RollingSMA(rocLength_);
   clear();
 }
 
 void RollingChaikinVolatility::clear() {
   rangeAverage_.clear();
-  rateOfChange_.clear();
+  rocBar_.clear();
+  rocCommitted_.reset();
+  rocValue_.reset();
   volatilityAverage_.clear();
+  rocFed_ = averageFed_ = false;
 }
 
 // ---- ChainkinVolatilityIndicator ----

@@ -13,7 +13,7 @@
 
 #include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/rolling/moving_averages.h"
-#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/rolling_window.h"
 
 namespace zedevid {
 
@@ -43,10 +43,66 @@ class RollingChaikinVolatility {
   int length_ = 10;
   int rocLength_ = 12;
   double threshold_ = 0.2;
+  // The rate of change of the range average, as a `RollingROC` of `rocLength` computes it, held
+  // here so that the chain of three runs inline: its ring holds the `rocLength` committed averages
+  // before the newest bar, and until the ring is full the change stays what it was.
+  void feedRateOfChange(double x);
+  bool rocInitialized() const { return rocBar_.ring().full() && rocBar_.pending(); }
+  std::optional<double> rocValue() const { return rocBar_.pending() ? rocValue_.get() : std::nullopt; }
+
   RollingEMA rangeAverage_;
-  RollingROC rateOfChange_;
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> rocBar_;
+  rolling_detail::Maybe rocCommitted_;
+  rolling_detail::Maybe rocValue_;
   RollingSMA volatilityAverage_;
+  // The change and its average are fed only on candles whose stage before has a value; each sees
+  // one new bar per candle (its first feed there), and a candle that fed it and then lost that
+  // value turns into a gap of it, so live ticks end where one pass over the final candles ends.
+  bool rocFed_ = false;
+  bool averageFed_ = false;
 };
+
+// ---- Hot paths, inline for the kind's per-bar loop ----
+
+inline void RollingChaikinVolatility::feedRateOfChange(double x) {
+  rocBar_.open(!rocFed_, [this](double, bool) { rocCommitted_ = rocValue_; });
+  rocFed_ = true;
+  rocBar_.hold(x);
+  if (!rocBar_.pending()) return;
+  if (rocBar_.ring().full()) {
+    const double base = rocBar_.ring().oldest();
+    rocValue_ = base == 0.0 ? 0.0 : (x - base) / base * 100;
+  } else {
+    rocValue_ = rocCommitted_;
+  }
+}
+
+inline void RollingChaikinVolatility::add(const HighLowInput& input) {
+  if (input.isNewCandle) rocFed_ = averageFed_ = false;
+  rangeAverage_.add(ValueInput{input.isNewCandle, input.high - input.low});
+  const std::optional<double> range = rangeAverage_.currentValue();
+  if (rangeAverage_.isInitialized() && range) {
+    feedRateOfChange(*range);
+  } else if (rocFed_) {
+    feedRateOfChange(kNaN);
+  }
+  const std::optional<double> change = rocFed_ && rocInitialized() ? rocValue() : std::nullopt;
+  if (change) {
+    volatilityAverage_.add(ValueInput{!averageFed_, *change});
+    averageFed_ = true;
+  } else if (averageFed_) {
+    volatilityAverage_.add(ValueInput{false, kNaN});
+  }
+}
+
+// A candle that fed no stage has no values: nothing of an earlier candle is repeated.
+inline ChaikinVolatilityValue RollingChaikinVolatility::currentValue() const {
+  ChaikinVolatilityValue v;
+  if (averageFed_) v.average = volatilityAverage_.currentValue();
+  if (rocFed_ && rocInitialized()) v.volatility = rocValue();
+  if (v.average) v.threshold = *v.average * (threshold_ + 1);
+  return v;
+}
 
 struct ChaikinVolatilitySettings {
   int length = 10;

@@ -16,13 +16,12 @@ std::optional<double> finiteOrNone(double v) { return std::isfinite(v) ? std::op
 // ---- RollingBollingerBands ----
 
 RollingBollingerBands::RollingBollingerBands(int length, double stdDev)
-    : length_(clampLength(length)), stdDev_(stdDev), average_(length_), deviation_(length_) {}
+    : length_(clampLength(length)), stdDev_(stdDev), window_(length_) {}
 
 void RollingBollingerBands::add(const ValueInput& input) {
-  average_.add(input);
-  deviation_.add(input);
-  const std::optional<double> basis = average_.currentValue();
-  const std::optional<double> sigma = deviation_.currentValue();
+  window_.add(input);
+  const std::optional<double> basis = window_.mean();
+  const std::optional<double> sigma = window_.deviation();
   // A candle without a basis (warm-up, or a price that is no number) has no bands.
   if (!basis || !sigma) {
     result_ = {};
@@ -38,24 +37,23 @@ void RollingBollingerBands::reconfigure(const BollingerConfig& config) {
   const int length = clampLength(config.length);
   if (length == length_) return;
   length_ = length;
-  average_.reconfigure(LengthConfig{length_});
-  deviation_.reconfigure(LengthConfig{length_});
+  window_ = RollingMeanStDev(length_);
   clear();
 }
 
 void RollingBollingerBands::clear() {
-  average_.clear();
-  deviation_.clear();
+  window_.clear();
   result_ = {};
 }
 
 // ---- RollingKeltnerChannels ----
 
-namespace {
-
-SmoothType basisKind(bool useEma) { return useEma ? SmoothType::ema : SmoothType::sma; }
-
-}  // namespace
+RollingKeltnerChannels::Width RollingKeltnerChannels::widthOf(const std::string& bandsStyle) {
+  if (bandsStyle == "True Range") return Width::trueRange;
+  if (bandsStyle == "Average True Range") return Width::averageTrueRange;
+  if (bandsStyle == "Range") return Width::range;
+  return Width::none;
+}
 
 RollingKeltnerChannels::RollingKeltnerChannels(int atrLength, std::string bandsStyle, CandleSource source, int length,
                                                bool useEma, double multiplier)
@@ -64,22 +62,36 @@ RollingKeltnerChannels::RollingKeltnerChannels(int atrLength, std::string bandsS
       source_(source),
       useEma_(useEma),
       bandsStyle_(std::move(bandsStyle)),
+      width_(widthOf(bandsStyle_)),
       atrLength_(clampLength(atrLength)),
-      basis_(length_, basisKind(useEma_)),
-      range_(atrLength_, SmoothType::rma),
-      rangeAverage_(length_, SmoothType::rma) {}
+      basisEma_(length_),
+      basisSma_(length_),
+      range_(atrLength_),
+      rangeAverage_(length_) {}
 
 void RollingKeltnerChannels::add(const FeedIndexInput& input) {
   const Candle& candle = input.candlesFeed[input.index];
-  const std::optional<double> basis = basis_.addValue(input.isNewCandle, candle.getSourceValue(source_));
+  const ValueInput price{input.isNewCandle, candle.getSourceValue(source_)};
+  std::optional<double> basis;
+  if (useEma_) {
+    basisEma_.add(price);
+    basis = basisEma_.currentValue();
+  } else {
+    basisSma_.add(price);
+    basis = basisSma_.currentValue();
+  }
   std::optional<double> range;
-  if (bandsStyle_ == "True Range") {
-    range = AverageTrueRange::trueRange(input.candlesFeed, input.index);
-  } else if (bandsStyle_ == "Average True Range") {
-    range_.add(input);
-    range = range_.currentValue();
-  } else if (bandsStyle_ == "Range") {
-    range = rangeAverage_.addValue(input.isNewCandle, candle.high() - candle.low());
+  switch (width_) {
+    case Width::trueRange: range = AverageTrueRange::trueRange(input.candlesFeed, input.index); break;
+    case Width::averageTrueRange:
+      range_.add(ValueInput{input.isNewCandle, AverageTrueRange::trueRange(input.candlesFeed, input.index)});
+      range = range_.currentValue();
+      break;
+    case Width::range:
+      rangeAverage_.add(ValueInput{input.isNewCandle, candle.high() - candle.low()});
+      range = rangeAverage_.currentValue();
+      break;
+    case Width::none: break;
   }
   if (!basis || !range || std::isnan(*range)) {
     result_ = {};
@@ -100,15 +112,18 @@ void RollingKeltnerChannels::reconfigure(const KeltnerConfig& config) {
   length_ = length;
   useEma_ = config.useEma;
   bandsStyle_ = config.bandsStyle;
+  width_ = widthOf(bandsStyle_);
   atrLength_ = atrLength;
-  basis_.reconfigure(length_, basisKind(useEma_));
-  range_.reconfigure(AtrConfig{atrLength_, std::nullopt});
-  rangeAverage_.reconfigure(length_, SmoothType::rma);
+  basisEma_ = RollingEMA(length_);
+  basisSma_ = RollingSMA(length_);
+  range_ = RunningMovingAverage(atrLength_);
+  rangeAverage_ = RunningMovingAverage(length_);
   clear();
 }
 
 void RollingKeltnerChannels::clear() {
-  basis_.clear();
+  basisEma_.clear();
+  basisSma_.clear();
   range_.clear();
   rangeAverage_.clear();
   result_ = {};

@@ -16,6 +16,7 @@
 
 #include "domain/candles/candle.h"
 #include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/mean_deviation.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/smoothing_switcher.h"
@@ -38,7 +39,7 @@ class RollingBollingerBands {
   RollingBollingerBands(int length, double stdDev);
 
   void add(const ValueInput& input);
-  bool isInitialized() const { return average_.isInitialized(); }
+  bool isInitialized() const { return window_.isInitialized(); }
   // A new multiplier applies from the next add; a new length empties the bands, so no band of the
   // old length is drawn while the new window fills.
   void reconfigure(const BollingerConfig& config);
@@ -51,8 +52,7 @@ class RollingBollingerBands {
  private:
   int length_;
   double stdDev_;
-  RollingSMA average_;
-  RollingStDev deviation_;  // population deviation of the same window, O(1) per bar
+  RollingMeanStDev window_;  // the simple average and the population deviation, O(1) per bar
   BandsResult result_;
 };
 
@@ -78,15 +78,23 @@ class RollingKeltnerChannels {
   const BandsResult& result() const { return result_; }
 
  private:
+  // The band width the style names, read once per reconfiguration rather than compared per bar.
+  enum class Width { trueRange, averageTrueRange, range, none };
+  static Width widthOf(const std::string& bandsStyle);
+
   int length_;
   double multiplier_;
   CandleSource source_;
   bool useEma_;
   std::string bandsStyle_;
+  Width width_;
   int atrLength_;
-  SmoothingSwitcher basis_;
-  AverageTrueRange range_;
-  SmoothingSwitcher rangeAverage_;
+  // Any change of kind or length clears the channels, so the averages are held directly, without a
+  // switcher's replay history: only the one the settings name is fed.
+  RollingEMA basisEma_;
+  RollingSMA basisSma_;
+  RunningMovingAverage range_;
+  RunningMovingAverage rangeAverage_;
   BandsResult result_;
 };
 
@@ -164,8 +172,8 @@ class RollingTurtleTradeChannels {
     Side(int entryLength, int exitLength);
     void add(bool isNew, double x);
     void clear();
-    std::optional<double> entry() const { return pending ? entryValue.get() : std::nullopt; }
-    std::optional<double> exit() const { return pending ? exitValue.get() : std::nullopt; }
+    rolling_detail::Maybe entry() const { return pending ? entryValue : rolling_detail::Maybe(); }
+    rolling_detail::Maybe exit() const { return pending ? exitValue : rolling_detail::Maybe(); }
     bool entryInitialized() const { return committed + (pending ? 1 : 0) >= entryLength; }
     bool exitInitialized() const { return committed + (pending ? 1 : 0) >= exitLength; }
 
@@ -185,12 +193,13 @@ class RollingTurtleTradeChannels {
   int exitLength_ = 10;
   Side<rolling_detail::Greater> highs_;
   Side<rolling_detail::Less> lows_;
-  std::optional<double> upper_, lower_, exitUpper_, exitLower_;
+  // Held as plain pairs: they are written and read back on every candle (see `Maybe`).
+  rolling_detail::Maybe upper_, lower_, exitUpper_, exitLower_;
   // The channels as they stood after the previous candle's final version: taken when a candle is
   // appended and kept through its live updates, so a live candle compares with what a recompute
   // compares with.
-  std::optional<double> prevUpper_, prevLower_, prevExitUpper_, prevExitLower_;
-  std::optional<double> k1_, k2_;
+  rolling_detail::Maybe prevUpper_, prevLower_, prevExitUpper_, prevExitLower_;
+  rolling_detail::Maybe k1_, k2_;
   std::int64_t barIndex_ = -1;
   std::int64_t lastLongEntryBar_ = -1;
   std::int64_t lastShortEntryBar_ = -1;

@@ -13,9 +13,10 @@ namespace zedevid {
 RollingWaddahAttar::RollingWaddahAttar(int channelLength, int fastLength, int sensitivity, int slowLength,
                                        double mult)
     : sensitivity_(sensitivity),
-      macdCalc_(clampLength(fastLength), 1, clampLength(slowLength)),
+      fast_(clampLength(fastLength)),
+      slow_(clampLength(slowLength)),
       bands_(clampLength(channelLength), mult),
-      range_(100, SmoothType::rma) {}
+      range_(100) {}
 
 void RollingWaddahAttar::add(const FeedIndexInput& input) {
   const double close = input.candlesFeed[input.index].close();
@@ -25,15 +26,36 @@ void RollingWaddahAttar::add(const FeedIndexInput& input) {
       prevTrendUp_ = trendUp_;
       prevTrendDown_ = trendDown_;
     }
+    lineSeen_ = lineSeen_ || (lineFed_ && lineFinite_);
+    lineFed_ = false;
+    committed_ = Outputs{ready_, trendUp_, trendDown_, explosionLine_, deadZoneLine_};
   }
-  macdCalc_.add(ValueInput{input.isNewCandle, close});
-  bands_.add(ValueInput{input.isNewCandle, close});
-  range_.add(input);
-  macd_ = macdCalc_.macdLine();
+  const ValueInput price{input.isNewCandle, close};
+  fast_.add(price);
+  slow_.add(price);
+  bands_.add(price);
+  range_.add(ValueInput{input.isNewCandle, AverageTrueRange::trueRange(input.candlesFeed, input.index)});
+  const std::optional<double> fast = fast_.currentValue();
+  const std::optional<double> slow = slow_.currentValue();
+  if (fast && slow) {
+    macd_ = *fast - *slow;
+    lineFed_ = true;
+    lineFinite_ = std::isfinite(*macd_);
+  } else {
+    macd_.reset();
+    // A bar that fed the line before turns into a gap of it.
+    lineFinite_ = false;
+  }
+  // A signal of length 1 has a value once it took one finite line value.
+  const bool lineReady = macd_ && (lineFinite_ || lineSeen_);
   const std::optional<double> atr = range_.currentValue();
   const BandsResult& band = bands_.result();
-  if (!macdCalc_.isInitialized() || !bands_.isInitialized() || !atr || !prevMacd_ || !macd_ || !band.upper ||
-      !band.lower) {
+  if (!lineReady || !bands_.isInitialized() || !atr || !prevMacd_ || !band.upper || !band.lower) {
+    ready_ = committed_.ready;
+    trendUp_ = committed_.trendUp;
+    trendDown_ = committed_.trendDown;
+    explosionLine_ = committed_.explosionLine;
+    deadZoneLine_ = committed_.deadZoneLine;
     return;
   }
   ready_ = true;
@@ -46,7 +68,9 @@ void RollingWaddahAttar::add(const FeedIndexInput& input) {
 
 void RollingWaddahAttar::clear() {
   ready_ = false;
-  macdCalc_.clear();
+  fast_.clear();
+  slow_.clear();
+  lineFed_ = lineFinite_ = lineSeen_ = false;
   bands_.clear();
   range_.clear();
   prevMacd_.reset();
@@ -54,6 +78,7 @@ void RollingWaddahAttar::clear() {
   prevTrendUp_.reset();
   prevTrendDown_.reset();
   trendUp_ = trendDown_ = explosionLine_ = deadZoneLine_ = 0.0;
+  committed_ = Outputs{};
 }
 
 // ---- WaddahAttarExplosionIndicator ----

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "domain/indicators/indicator_kind.h"
-#include "domain/indicators/oscillators/momentum_calculators.h"
+#include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/volatility/rolling_channels.h"
 
@@ -37,9 +37,17 @@ class RollingWaddahAttar {
 
  private:
   int sensitivity_;
-  RollingMacd macdCalc_;
+  // The MACD line of a signal length of 1, whose signal is the line itself: the two averages alone.
+  RollingEMA fast_;
+  RollingEMA slow_;
+  // What that signal would have seen: whether the line was fed on the newest bar, whether its
+  // latest feed there was a finite number, and whether a bar before ended on one.
+  bool lineFed_ = false;
+  bool lineFinite_ = false;
+  bool lineSeen_ = false;
   RollingBollingerBands bands_;
-  AverageTrueRange range_;
+  // Wilder's average of the true range over 100 candles; the kind never switches it.
+  RunningMovingAverage range_;
   bool ready_ = false;
   std::optional<double> prevMacd_;
   std::optional<double> macd_;
@@ -49,6 +57,16 @@ class RollingWaddahAttar {
   std::optional<double> prevTrendDown_;
   double explosionLine_ = 0.0;
   double deadZoneLine_ = 0.0;
+  // The outputs as the previous candle left them: a live tick that has no value any more gives
+  // them back, as one pass over the final candles keeps them.
+  struct Outputs {
+    bool ready = false;
+    double trendUp = 0.0;
+    double trendDown = 0.0;
+    double explosionLine = 0.0;
+    double deadZoneLine = 0.0;
+  };
+  Outputs committed_;
 };
 
 struct WaddahAttarSettings {

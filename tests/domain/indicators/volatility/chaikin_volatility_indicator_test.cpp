@@ -1,10 +1,12 @@
-// Chaikin volatility: against TTR, its warm-up, a zero base, and the strict threshold of the
-// shaded band. The shared checks run from the factory's list (indicator_factory_test.cpp).
+// Chaikin volatility: against TTR, its warm-up, a zero base, the strict threshold of the shaded
+// band, and its calculator against a direct scan of the final ranges on seeded live runs. The
+// shared checks run from the factory's list (indicator_factory_test.cpp).
 
 #include <gtest/gtest.h>
 
 #include "../kind_test_support.h"
 #include "domain/indicators/volatility/chaikin_volatility_indicator.h"
+#include "support/live_script.h"
 
 namespace zedevid::testing {
 namespace {
@@ -73,6 +75,87 @@ TEST(ChaikinVolatility, ZeroBaseAndTheStrictThreshold) {
   EXPECT_EQ(equal->getValue(0, "Chaikin Volatility"), std::optional<double>(100.0));
   EXPECT_EQ(equal->getValue(0, "Average Volatility"), std::optional<double>(100.0));
   EXPECT_FALSE(equal->getValue(0, "Bg Upper"));
+}
+
+struct VolatilityReading {
+  std::optional<double> volatility;
+  std::optional<double> average;
+  std::optional<double> threshold;
+};
+
+// The definition over the finite final ranges, oldest first: an EMA seeded with the mean of its
+// first `length` ranges, its percentage change over `rocLength` of them, and the mean of the last
+// `rocLength` changes. A candle without a range has no values.
+std::vector<VolatilityReading> scannedVolatility(const std::vector<ScriptBar>& script, int length, int rocLength,
+                                                 double threshold) {
+  std::vector<VolatilityReading> out;
+  std::vector<double> ranges, emas, changes;
+  const double alpha = 2.0 / (length + 1);
+  for (const ScriptBar& bar : script) {
+    if (!std::isfinite(bar.final())) {
+      out.push_back({});
+      continue;
+    }
+    ranges.push_back(bar.final());
+    VolatilityReading r;
+    const auto n = static_cast<std::size_t>(length);
+    if (ranges.size() == n) {
+      double sum = 0.0;
+      for (const double v : ranges) sum += v;
+      emas.push_back(sum / length);
+    } else if (ranges.size() > n) {
+      emas.push_back(alpha * ranges.back() + (1 - alpha) * emas.back());
+    }
+    const auto back = static_cast<std::size_t>(rocLength);
+    if (emas.size() > back) {
+      const double base = emas[emas.size() - 1 - back];
+      changes.push_back(base == 0.0 ? 0.0 : (emas.back() - base) / base * 100);
+      r.volatility = changes.back();
+    }
+    if (changes.size() >= back) {
+      double sum = 0.0;
+      for (std::size_t j = changes.size() - back; j < changes.size(); ++j) sum += changes[j];
+      r.average = sum / rocLength;
+      r.threshold = *r.average * (threshold + 1);
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+bool near(std::optional<double> a, std::optional<double> b) {
+  return a.has_value() == b.has_value() && (!a || closeTo(*a, *b, 1e-9, 1e-9));
+}
+
+TEST(ChaikinVolatility, LiveTicksGiveTheScannedChangeOfTheFinalRanges) {
+  struct Case {
+    int length;
+    int rocLength;
+  };
+  // Ranges around 100 that move a percent a bar, with gaps (NaN) on final and earlier ticks.
+  const std::vector<ScriptBar> script = liveScript(5, 2000);
+  for (const Case& c : {Case{1, 1}, Case{10, 12}, Case{3, 1}, Case{1, 5}, Case{20, 40}}) {
+    RollingChaikinVolatility calc;
+    calc.reconfigure(ChaikinVolatilityConfig{c.length, c.rocLength, 0.2});
+    const auto got = runLive(
+        calc, script,
+        [](RollingChaikinVolatility& v, double range, bool isNew) {
+          v.add(HighLowInput{range, isNew, 0.0});
+        },
+        [](const RollingChaikinVolatility& v) {
+          const ChaikinVolatilityValue r = v.currentValue();
+          return VolatilityReading{r.volatility, r.average, r.threshold};
+        });
+    const std::vector<VolatilityReading> want = scannedVolatility(script, c.length, c.rocLength, 0.2);
+    std::size_t averaged = 0;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+      ASSERT_TRUE(near(got[i].volatility, want[i].volatility)) << c.length << "/" << c.rocLength << " bar " << i;
+      ASSERT_TRUE(near(got[i].average, want[i].average)) << c.length << "/" << c.rocLength << " bar " << i;
+      ASSERT_TRUE(near(got[i].threshold, want[i].threshold)) << c.length << "/" << c.rocLength << " bar " << i;
+      if (want[i].average) ++averaged;
+    }
+    EXPECT_GT(averaged, script.size() / 2) << c.length << "/" << c.rocLength;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The Waddah Attar explosion: blocks and lines against TTR's MACD, Bollinger bands and Wilder ATR,
 // the block colours by growth (kept through the style pass), the warm-up and the switches that
-// take effect in the copy. The shared checks run from the factory's list
-// (indicator_factory_test.cpp).
+// take effect in the copy, and the calculator's live ticks through gaps ending where one pass ends.
+// The shared checks run from the factory's list (indicator_factory_test.cpp).
 
 #include <gtest/gtest.h>
 
 #include "../kind_test_support.h"
 #include "domain/indicators/volatility/waddah_attar_explosion_indicator.h"
+#include "support/live_script.h"
 
 namespace zedevid::testing {
 namespace {
@@ -111,6 +112,47 @@ TEST(WaddahAttar, LineSwitchesTakeEffectInTheCopy) {
   copy->initCurvesData(*feed);
   auto direct = computed({saved("FastEMA Length", std::int64_t{5})}, *feed);
   EXPECT_EQ(curveValues(*copy, "UpTrend Block"), curveValues(*direct, "UpTrend Block"));
+}
+
+struct WaddahReading {
+  bool ready;
+  double up, down, explosion, deadZone;
+  std::optional<double> prevUp, prevDown;
+  bool operator==(const WaddahReading&) const = default;
+};
+
+WaddahReading readingOf(const RollingWaddahAttar& c) {
+  return {c.ready(), c.trendUp(), c.trendDown(), c.explosionLine(), c.deadZoneLine(), c.prevTrendUp(),
+          c.prevTrendDown()};
+}
+
+TEST(WaddahAttar, LiveTicksThroughGapsEndWhereOnePassEnds) {
+  struct Case {
+    int channel, fast, slow;
+  };
+  const std::vector<ScriptBar> script = liveScript(31, 1500);
+  auto candleAt = [](std::size_t bar, double v) {
+    const DateTime t = DateTime::utc(2024, 3, 4).add(minutes(static_cast<std::int64_t>(bar)));
+    return Candle(t, t.add(minutes(1)), v, v * 1.002, v * 0.998, v, 10.0);
+  };
+  for (const Case& c : {Case{20, 20, 40}, Case{1, 1, 1}, Case{5, 3, 10}}) {
+    RollingWaddahAttar live(c.channel, c.fast, 150, c.slow, 2.0);
+    RollingWaddahAttar once(c.channel, c.fast, 150, c.slow, 2.0);
+    CandlesFeed liveFeed(4096);
+    CandlesFeed onceFeed(4096);
+    std::size_t ready = 0;
+    for (std::size_t b = 0; b < script.size(); ++b) {
+      for (std::size_t t = 0; t < script[b].ticks.size(); ++t) {
+        liveFeed.onNewCandle(candleAt(b, script[b].ticks[t]), Resolution::MINUTE);
+        live.add(FeedIndexInput{liveFeed, 0, t == 0});
+      }
+      onceFeed.onNewCandle(candleAt(b, script[b].final()), Resolution::MINUTE);
+      once.add(FeedIndexInput{onceFeed, 0, true});
+      ASSERT_TRUE(readingOf(live) == readingOf(once)) << c.channel << "/" << c.fast << "/" << c.slow << " bar " << b;
+      if (once.ready()) ++ready;
+    }
+    EXPECT_GT(ready, script.size() / 2) << c.channel << "/" << c.fast << "/" << c.slow;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#pragma once
+
+// The simple average and the population standard deviation of one window computed together, for
+// the bands that draw both (Bollinger's): one ring of committed values, one forming bar, and the
+// sums of both statistics following the same commits. The arithmetic is that of `RollingSum` and
+// `RollingStDev`, so the figures are theirs bit for bit, re-adds included: the plain sum is re-added
+// on the forming bar's clock, the shifted sums every `length` commits or when their rounding
+// bound grows. One owner, one thread; copies are deep.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
+
+namespace zedevid {
+
+// As a `RollingSMA` and a `RollingStDev` of the same length fed the same values give them.
+// The average has a value once the window is full, the deviation from the first bar.
+class RollingMeanStDev {
+ public:
+  explicit RollingMeanStDev(int length);
+
+  void add(const ValueInput& input);
+  std::optional<double> mean() const { return mean_; }
+  std::optional<double> deviation() const { return deviation_; }
+  bool isInitialized() const { return bar_.count() == static_cast<std::size_t>(length_); }
+  void clear();
+
+  int length() const { return length_; }
+
+ private:
+  static constexpr double kSpreadLimit = 64.0;
+
+  using Bar = rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar>;
+
+  void commit(double v, bool sumResyncDue);
+  void resync();
+  double twoPass(double x) const;
+
+  int length_;
+  double perValue_;
+  Bar bar_;
+  // The average's sums over the ring, as `RollingSum` keeps them.
+  double sum_ = 0.0;
+  double current_ = 0.0;
+  // The deviation's sums over the newest length - 1 committed values, as `RollingStDev` keeps them.
+  double shift_ = 0.0;
+  double shifted_ = 0.0;
+  double squares_ = 0.0;
+  double spread_ = 0.0;
+  double flatFloor_ = 0.0;
+  std::size_t sinceResync_ = 0;
+  rolling_detail::Maybe mean_;
+  rolling_detail::Maybe deviation_;
+};
+
+// ---- Hot path, inline for the owners' per-bar loops ----
+
+inline void RollingMeanStDev::add(const ValueInput& input) {
+  double sum = sum_;
+  bar_.open(input.isNewCandle, [&](double v, bool resyncDue) {
+    commit(v, resyncDue);
+    sum = sum_;
+  });
+  const double x = input.value;
+  if (!std::isfinite(x)) [[unlikely]] {
+    bar_.drop();
+    mean_.reset();
+    deviation_.reset();
+    return;
+  }
+  const rolling_detail::ValueRing& window = bar_.ring();
+  current_ = window.full() ? x + (sum - window.oldest()) : sum + x;
+  bar_.hold(x);
+  const std::size_t held = window.size();
+  const std::size_t full = static_cast<std::size_t>(length_);
+  if (bar_.count() == full) {
+    mean_ = current_ / length_;
+  } else {
+    mean_.reset();
+  }
+  const double perValue = held + 1 >= full ? perValue_ : 1.0 / static_cast<double>(held + 1);
+  const double d = x - shift_;
+  const double dd = d * d;
+  const double s = shifted_ + d;
+  const double centred = (squares_ + dd) - s * (s * perValue);
+  const double spread = spread_ + dd;
+  if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] {
+    deviation_ = std::sqrt(centred * perValue);
+  } else {
+    deviation_ = twoPass(x);
+  }
+}
+
+}  // namespace zedevid
