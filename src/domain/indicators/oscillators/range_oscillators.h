@@ -91,12 +91,14 @@ class RangeWindow {
   double committedHighest() const {
     if (olderCount_ == 0) return newerCount_ == 0 ? pendingHigh_ : newerHigh_;
     const double older = suffix_[olderStart_].high;
-    return (newerCount_ != 0) & (newerHigh_ > older) ? newerHigh_ : older;
+    const bool newer = (newerCount_ != 0) & (newerHigh_ > older);
+    return newer ? newerHigh_ : older;
   }
   double committedLowest() const {
     if (olderCount_ == 0) return newerCount_ == 0 ? pendingLow_ : newerLow_;
     const double older = suffix_[olderStart_].low;
-    return (newerCount_ != 0) & (newerLow_ < older) ? newerLow_ : older;
+    const bool newer = (newerCount_ != 0) & (newerLow_ < older);
+    return newer ? newerLow_ : older;
   }
 
   int length_;
