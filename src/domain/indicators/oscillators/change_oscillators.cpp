@@ -116,25 +116,27 @@ void RollingTsi::clear() {
 
 // ---- RollingChandeMO ----
 
-RollingChandeMO::RollingChandeMO(int length)
-    : length_(clampLength(length)), gains_(length_), losses_(length_), ups_(length_), downs_(length_) {}
+RollingChandeMO::RollingChandeMO(int length) : length_(clampLength(length)), moves_(static_cast<std::size_t>(length_)) {}
 
 std::optional<double> RollingChandeMO::add(const ValueInput& input) {
   if (!change_.add(input.isNewCandle, input.value)) return value_;
   const std::optional<double> change = change_.change();
-  // The first bar and gaps feed nothing; a bar that fed the sums before becomes a gap there.
-  const double diff = change ? *change : kNaN;
-  const bool isNew = input.isNewCandle;
-  gains_.add(ValueInput{isNew, diff >= 0.0 ? diff : (diff < 0.0 ? 0.0 : kNaN)});
-  losses_.add(ValueInput{isNew, diff < 0.0 ? -diff : (diff >= 0.0 ? 0.0 : kNaN)});
-  ups_.add(ValueInput{isNew, diff > 0.0 ? 1.0 : (change ? 0.0 : kNaN)});
-  downs_.add(ValueInput{isNew, diff < 0.0 ? 1.0 : (change ? 0.0 : kNaN)});
-  if (!change || !isInitialized() || losses_.count() != static_cast<std::size_t>(length_)) {
+  // The first bar and gaps feed nothing; a bar that fed the sums before becomes a gap there. So
+  // does a change that overflows.
+  if (!change) {
+    moves_.addGap(input.isNewCandle);
     value_.reset();
     return value_;
   }
-  const bool anyUp = *ups_.currentValue() != 0.0;
-  const bool anyDown = *downs_.currentValue() != 0.0;
+  const double diff = *change;
+  moves_.add(input.isNewCandle, {diff >= 0.0 ? diff : 0.0, diff < 0.0 ? -diff : 0.0, diff > 0.0 ? 1.0 : 0.0,
+                                 diff < 0.0 ? 1.0 : 0.0});
+  if (!moves_.pending() || !isInitialized()) {
+    value_.reset();
+    return value_;
+  }
+  const bool anyUp = moves_.current(2) != 0.0;
+  const bool anyDown = moves_.current(3) != 0.0;
   if (!anyUp && !anyDown) {
     value_ = 0.0;
   } else if (!anyDown) {
@@ -142,8 +144,8 @@ std::optional<double> RollingChandeMO::add(const ValueInput& input) {
   } else if (!anyUp) {
     value_ = -100.0;
   } else {
-    const double g = *gains_.currentValue();
-    const double l = *losses_.currentValue();
+    const double g = moves_.current(0);
+    const double l = moves_.current(1);
     value_ = g + l == 0.0 ? 0.0 : (g - l) * 100.0 / (g + l);
   }
   return value_;
@@ -157,10 +159,7 @@ void RollingChandeMO::reconfigure(const LengthConfig& config) {
 
 void RollingChandeMO::clear() {
   change_.clear();
-  gains_.clear();
-  losses_.clear();
-  ups_.clear();
-  downs_.clear();
+  moves_.clear();
   value_.reset();
 }
 
@@ -229,15 +228,61 @@ void RollingFisherTransform::clear() {
 
 RollingAroon::RollingAroon(int length)
     : length_(clampLength(length)),
-      highs_(static_cast<std::size_t>(length_)),
-      lows_(static_cast<std::size_t>(length_)) {}
+      slots_(static_cast<std::size_t>(length_), Slot{0.0, 0.0}),
+      suffix_(static_cast<std::size_t>(length_), Best{}) {}
+
+void RollingAroon::commit() {
+  if (olderCount_ + newerCount_ == slots_.size()) {
+    if (olderCount_ == 0) rebuild();
+    olderStart_ = next(olderStart_);
+    --olderCount_;
+  }
+  const double h = pendingHigh_;
+  const double l = pendingLow_;
+  slots_[newerEnd_] = Slot{h, l};
+  newerEnd_ = next(newerEnd_);
+  const bool first = newerCount_ == 0;
+  // The newer of equal values counts.
+  if (first || !(newer_.high > h)) {
+    newer_.high = h;
+    newer_.highAt = commits_;
+  }
+  if (first || !(newer_.low < l)) {
+    newer_.low = l;
+    newer_.lowAt = commits_;
+  }
+  ++newerCount_;
+  ++commits_;
+}
+
+void RollingAroon::rebuild() {
+  std::size_t i = newerEnd_ == 0 ? slots_.size() - 1 : newerEnd_ - 1;
+  std::int64_t at = commits_ - 1;
+  Best e{slots_[i].high, slots_[i].low, at, at};
+  suffix_[i] = e;
+  for (std::size_t k = 1; k < newerCount_; ++k) {
+    i = i == 0 ? slots_.size() - 1 : i - 1;
+    --at;
+    const Slot s = slots_[i];
+    // Only a strictly more extreme older value takes over.
+    if (s.high > e.high) {
+      e.high = s.high;
+      e.highAt = at;
+    }
+    if (s.low < e.low) {
+      e.low = s.low;
+      e.lowAt = at;
+    }
+    suffix_[i] = e;
+  }
+  olderStart_ = i;
+  olderCount_ = newerCount_;
+  newerCount_ = 0;
+}
 
 void RollingAroon::add(const HighLowInput& input) {
   if (input.isNewCandle) {
-    if (pending_) {
-      highs_.push(pendingHigh_);
-      lows_.push(pendingLow_);
-    }
+    if (pending_) commit();
     barOpen_ = true;
   } else if (!barOpen_) {
     return;
@@ -250,26 +295,26 @@ void RollingAroon::add(const HighLowInput& input) {
     aroonDown_.reset();
     return;
   }
-  // From the newest (age 0) back; only a strictly more extreme older value moves the age.
-  double highest = pendingHigh_;
-  double lowest = pendingLow_;
-  std::size_t highAge = 0;
-  std::size_t lowAge = 0;
-  for (std::size_t age = 1; age <= highs_.size(); ++age) {
-    const double h = highs_.fromNewest(age - 1);
-    const double l = lows_.fromNewest(age - 1);
-    if (h > highest) {
-      highest = h;
-      highAge = age;
-    }
-    if (l < lowest) {
-      lowest = l;
-      lowAge = age;
-    }
+  // The committed extremes, the newer block winning ties; then the newest candle (age 0), which
+  // only a strictly more extreme committed value beats.
+  double high = newer_.high;
+  double low = newer_.low;
+  std::int64_t highAt = newer_.highAt;
+  std::int64_t lowAt = newer_.lowAt;
+  if (olderCount_ != 0) {
+    const Best& older = suffix_[olderStart_];
+    const bool olderHigh = newerCount_ == 0 || older.high > high;
+    const bool olderLow = newerCount_ == 0 || older.low < low;
+    high = olderHigh ? older.high : high;
+    highAt = olderHigh ? older.highAt : highAt;
+    low = olderLow ? older.low : low;
+    lowAt = olderLow ? older.lowAt : lowAt;
   }
+  const double highAge = high > pendingHigh_ ? static_cast<double>(commits_ - highAt) : 0.0;
+  const double lowAge = low < pendingLow_ ? static_cast<double>(commits_ - lowAt) : 0.0;
   const double n = length_;
-  aroonUp_ = (n - static_cast<double>(highAge)) * 100.0 / n;
-  aroonDown_ = (n - static_cast<double>(lowAge)) * 100.0 / n;
+  aroonUp_ = (n - highAge) * 100.0 / n;
+  aroonDown_ = (n - lowAge) * 100.0 / n;
 }
 
 void RollingAroon::reconfigure(const LengthConfig& config) {
@@ -279,8 +324,11 @@ void RollingAroon::reconfigure(const LengthConfig& config) {
 }
 
 void RollingAroon::clear() {
-  highs_.clear();
-  lows_.clear();
+  olderStart_ = 0;
+  olderCount_ = 0;
+  newerEnd_ = 0;
+  newerCount_ = 0;
+  commits_ = 0;
   barOpen_ = false;
   pending_ = false;
   aroonUp_.reset();

@@ -9,12 +9,16 @@
 // nothing of it enters the state, and the next bar compares with the last finite one. Nothing is
 // given before the windows are full. Single-threaded; copies are deep.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "domain/indicators/oscillators/range_oscillators.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
+#include "domain/indicators/rolling/window_sums.h"
 
 namespace zedevid {
 
@@ -83,7 +87,7 @@ class RollingChandeMO {
 
   std::optional<double> add(const ValueInput& input);
   std::optional<double> currentValue() const { return value_; }
-  bool isInitialized() const { return gains_.count() == static_cast<std::size_t>(length_); }
+  bool isInitialized() const { return moves_.count() == static_cast<std::size_t>(length_); }
   void reconfigure(const LengthConfig& config);
   void clear();
 
@@ -92,12 +96,10 @@ class RollingChandeMO {
  private:
   int length_;
   BarChange change_;
-  RollingSum gains_;
-  RollingSum losses_;
-  // Rising and falling changes of the window. Whole numbers add exactly, so a window without moves
-  // on one side is told apart from running sums that lost their low bits.
-  RollingSum ups_;
-  RollingSum downs_;
+  // Per change: the gain, the loss, and 1 for a rise and for a fall. The counts are whole numbers
+  // and add exactly, so a window without moves on one side is told apart from running sums that
+  // lost their low bits.
+  rolling_detail::WindowSums<4> moves_;
   rolling_detail::Maybe value_;
 };
 
@@ -152,17 +154,43 @@ class RollingAroon {
   AroonOutput currentValue() const { return AroonOutput{aroonDown_, aroonUp_}; }
   std::optional<double> aroonUp() const { return aroonUp_; }
   std::optional<double> aroonDown() const { return aroonDown_; }
-  bool isInitialized() const { return pending_ && highs_.full(); }
+  bool isInitialized() const { return pending_ && olderCount_ + newerCount_ == slots_.size(); }
   void reconfigure(const LengthConfig& config);
   void clear();
 
   int length() const { return length_; }
 
  private:
+  // A committed candle's high and low, or the most extreme of a run of them with the commit
+  // numbers of the candles they came from.
+  struct Slot {
+    double high;
+    double low;
+  };
+  struct Best {
+    double high;
+    double low;
+    std::int64_t highAt;
+    std::int64_t lowAt;
+  };
+
+  std::size_t next(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+  void commit();
+  // The newer block, the whole window now, becomes the older one.
+  void rebuild();
+
   int length_;
-  // The `length` committed candles before the newest one.
-  rolling_detail::ValueRing highs_;
-  rolling_detail::ValueRing lows_;
+  // The `length` committed candles before the newest one, split as in `BlockExtreme`: an older
+  // block with the extremes from each of its candles to its end, and a newer block with running
+  // extremes. Of equal values the newest counts throughout.
+  std::vector<Slot> slots_;
+  std::vector<Best> suffix_;
+  std::size_t olderStart_ = 0;
+  std::size_t olderCount_ = 0;
+  std::size_t newerEnd_ = 0;
+  std::size_t newerCount_ = 0;
+  Best newer_{};
+  std::int64_t commits_ = 0;
   bool barOpen_ = false;
   bool pending_ = false;
   double pendingHigh_ = 0.0;

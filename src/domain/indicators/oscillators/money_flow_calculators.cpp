@@ -162,12 +162,7 @@ void RollingCci::clear() {
 // ---- RollingMoneyFlowIndex ----
 
 RollingMoneyFlowIndex::RollingMoneyFlowIndex(CandleSource source, int length)
-    : length_(clampLength(length)),
-      source_(source),
-      positive_(length_),
-      total_(length_),
-      rising_(length_),
-      falling_(length_) {}
+    : length_(clampLength(length)), source_(source), flows_(static_cast<std::size_t>(length_)) {}
 
 std::optional<double> RollingMoneyFlowIndex::add(const FeedIndexInput& input) {
   const Candle& candle = input.candlesFeed[input.index];
@@ -181,14 +176,17 @@ std::optional<double> RollingMoneyFlowIndex::add(const FeedIndexInput& input) {
     return value_;
   }
   barPrice_ = price;
+  if (!std::isfinite(price) || !std::isfinite(volume)) {
+    barPrice_ = kNaN;
+    flows_.addGap(input.isNewCandle);
+    value_.reset();
+    return value_;
+  }
   double positive = 0.0;
   double flow = 0.0;
   double rising = 0.0;
   double falling = 0.0;
-  if (!std::isfinite(price) || !std::isfinite(volume)) {
-    positive = flow = rising = falling = kNaN;
-    barPrice_ = kNaN;
-  } else if (reference_ && price != *reference_) {
+  if (reference_ && price != *reference_) {
     flow = price * volume;
     // Candles without volume carry no flow and count on neither side.
     const double counted = flow != 0.0 ? 1.0 : 0.0;
@@ -199,18 +197,14 @@ std::optional<double> RollingMoneyFlowIndex::add(const FeedIndexInput& input) {
       falling = counted;
     }
   }
-  positive_.add(ValueInput{input.isNewCandle, positive});
-  total_.add(ValueInput{input.isNewCandle, flow});
-  rising_.add(ValueInput{input.isNewCandle, rising});
-  falling_.add(ValueInput{input.isNewCandle, falling});
-  const std::optional<double> pos = positive_.currentValue();
-  const std::optional<double> tot = total_.currentValue();
-  if (!pos || !tot || !isInitialized()) {
+  // A flow that overflows makes the candle a gap.
+  flows_.add(input.isNewCandle, {positive, flow, rising, falling});
+  if (!flows_.pending() || !isInitialized()) {
     value_.reset();
     return value_;
   }
-  const bool anyRising = *rising_.currentValue() != 0.0;
-  const bool anyFalling = *falling_.currentValue() != 0.0;
+  const bool anyRising = flows_.current(2) != 0.0;
+  const bool anyFalling = flows_.current(3) != 0.0;
   if (!anyRising && !anyFalling) {
     value_ = 50.0;
   } else if (!anyFalling) {
@@ -218,7 +212,8 @@ std::optional<double> RollingMoneyFlowIndex::add(const FeedIndexInput& input) {
   } else if (!anyRising) {
     value_ = 0.0;
   } else {
-    value_ = *tot != 0.0 ? *pos / *tot * 100.0 : 50.0;
+    const double total = flows_.current(1);
+    value_ = total != 0.0 ? flows_.current(0) / total * 100.0 : 50.0;
   }
   return value_;
 }
@@ -227,17 +222,11 @@ void RollingMoneyFlowIndex::reconfigure(const LengthConfig& config) {
   const int length = clampLength(config.length);
   if (length == length_) return;
   length_ = length;
-  positive_ = RollingSum(length_);
-  total_ = RollingSum(length_);
-  rising_ = RollingSum(length_);
-  falling_ = RollingSum(length_);
+  flows_ = rolling_detail::WindowSums<4>(static_cast<std::size_t>(length_));
 }
 
 void RollingMoneyFlowIndex::clear() {
-  positive_.clear();
-  total_.clear();
-  rising_.clear();
-  falling_.clear();
+  flows_.clear();
   barOpen_ = false;
   reference_.reset();
   barPrice_ = kNaN;

@@ -20,6 +20,7 @@
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
 #include "domain/indicators/rolling/smoothing_switcher.h"
+#include "domain/indicators/rolling/window_sums.h"
 
 namespace zedevid {
 
@@ -106,7 +107,7 @@ class RollingMoneyFlowIndex {
 
   std::optional<double> add(const FeedIndexInput& input);
   std::optional<double> currentValue() const { return value_; }
-  bool isInitialized() const { return total_.count() == static_cast<std::size_t>(length_); }
+  bool isInitialized() const { return flows_.count() == static_cast<std::size_t>(length_); }
   // A changed length resizes both sums (which empties them); the previous price stays.
   void reconfigure(const LengthConfig& config);
   void setSource(CandleSource source) { source_ = source; }
@@ -118,12 +119,10 @@ class RollingMoneyFlowIndex {
  private:
   int length_;
   CandleSource source_;
-  RollingSum positive_;
-  RollingSum total_;
-  // Candles of the window with rising and with falling flow. Whole numbers add exactly, so a window
-  // without flow on one side is told apart from running sums that lost their low bits.
-  RollingSum rising_;
-  RollingSum falling_;
+  // Per candle: the rising flow, all flow, and 1 for a candle with rising and with falling flow.
+  // The counts are whole numbers and add exactly, so a window without flow on one side is told
+  // apart from running sums that lost their low bits.
+  rolling_detail::WindowSums<4> flows_;
   bool barOpen_ = false;
   // The price of the last finite candle before the newest one, and the newest one's price.
   rolling_detail::Maybe reference_;

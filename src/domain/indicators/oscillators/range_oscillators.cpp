@@ -1,5 +1,6 @@
 #include "domain/indicators/oscillators/range_oscillators.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zedevid {
@@ -17,40 +18,34 @@ bool finite(const HighLowCloseInput& in) {
 // ---- RangeWindow ----
 
 RangeWindow::RangeWindow(int length)
-    : length_(clampLength(length)), highs_(olderBars(length), 0.0), lows_(olderBars(length), 0.0) {}
+    : length_(clampLength(length)),
+      window_(olderBars(length)),
+      slots_(std::max<std::size_t>(window_, 1), Slot{0.0, 0.0}),
+      suffix_(std::max<std::size_t>(window_, 1), Slot{0.0, 0.0}) {}
 
-bool RangeWindow::add(bool isNewCandle, double high, double low) {
-  if (isNewCandle) {
-    if (pending_ && !highs_.empty()) {
-      highs_[next_] = pendingHigh_;
-      lows_[next_] = pendingLow_;
-      next_ = next_ + 1 == highs_.size() ? 0 : next_ + 1;
-    }
-    if (pending_ && committed_ < length_) ++committed_;
-    barOpen_ = true;
-  } else if (!barOpen_) {
-    return false;
+void RangeWindow::rebuild() {
+  std::size_t i = newerEnd_ == 0 ? slots_.size() - 1 : newerEnd_ - 1;
+  double h = slots_[i].high;
+  double l = slots_[i].low;
+  suffix_[i] = Slot{h, l};
+  for (std::size_t k = 1; k < newerCount_; ++k) {
+    i = i == 0 ? slots_.size() - 1 : i - 1;
+    const Slot s = slots_[i];
+    // The older value wins ties, as in a scan from the oldest.
+    h = h > s.high ? h : s.high;
+    l = l < s.low ? l : s.low;
+    suffix_[i] = Slot{h, l};
   }
-  pending_ = std::isfinite(high) && std::isfinite(low);
-  pendingHigh_ = high;
-  pendingLow_ = low;
-  return true;
-}
-
-double RangeWindow::highest() const {
-  double h = pendingHigh_;
-  for (const double v : highs_) h = v > h ? v : h;
-  return h;
-}
-
-double RangeWindow::lowest() const {
-  double l = pendingLow_;
-  for (const double v : lows_) l = v < l ? v : l;
-  return l;
+  olderStart_ = i;
+  olderCount_ = newerCount_;
+  newerCount_ = 0;
 }
 
 void RangeWindow::clear() {
-  next_ = 0;
+  olderStart_ = 0;
+  olderCount_ = 0;
+  newerEnd_ = 0;
+  newerCount_ = 0;
   committed_ = 0;
   barOpen_ = false;
   pending_ = false;
@@ -129,19 +124,49 @@ void RollingStochastic::clear() {
 
 RollingStochasticRsi::RollingStochasticRsi(int dSmoothing, int kSmoothing, int rsiLength, int stochLength)
     : rsiLength_(clampLength(rsiLength)),
-      rsi_(rsiLength_),
+      moves_(rsiLength_, rolling_detail::WilderWeight::of(rsiLength_)),
       range_(stochLength),
       kAverage_(kSmoothing),
       dAverage_(dSmoothing) {}
 
+rolling_detail::Maybe RollingStochasticRsi::addToRsi(const ValueInput& input) {
+  if (input.isNewCandle) {
+    if (lastValue_) previousValue_ = lastValue_;
+    lastValue_.reset();
+    barOpen_ = true;
+  }
+  const double x = input.value;
+  if (std::isfinite(x)) {
+    lastValue_ = x;
+  } else {
+    lastValue_.reset();
+  }
+  if (!previousValue_) return std::nullopt;
+  const double change = x - *previousValue_;
+  if (!std::isfinite(change)) {
+    moves_.add(input.isNewCandle, {kNaN, kNaN});
+    return std::nullopt;
+  }
+  // Both are +0.0 for no change.
+  moves_.add(input.isNewCandle, {std::max(0.0, change), std::max(0.0, -change)});
+  if (!moves_.hasValue()) return std::nullopt;
+  const double gain = moves_.value(0);
+  const double loss = moves_.value(1);
+  // A flat window (no gains, no losses) gives 100.
+  if (loss == 0.0) return 100.0;
+  if (gain == 0.0) return 0.0;
+  return 100.0 - 100.0 / (1.0 + gain / loss);
+}
+
 void RollingStochasticRsi::add(const ValueInput& input) {
+  // No value yet: a replacement has no bar to replace.
+  if (!input.isNewCandle && !barOpen_) return;
   if (input.isNewCandle) {
     rangeFed_ = false;
     kGate_.newBar();
     dGate_.newBar();
   }
-  rsi_.add(input);
-  const std::optional<double> rsi = rsi_.currentValue();
+  const rolling_detail::Maybe rsi = addToRsi(input);
   if (rsi) {
     range_.add(!rangeFed_, *rsi, *rsi);
     rangeFed_ = true;
@@ -178,7 +203,7 @@ void RollingStochasticRsi::reconfigure(const StochasticRsiConfig& config) {
     return;
   }
   rsiLength_ = rsiLength;
-  rsi_ = RollingRsi(rsiLength_);
+  moves_.reset(rsiLength_, rolling_detail::WilderWeight::of(rsiLength_));
   range_ = RangeWindow(stochLength);
   kAverage_.reconfigure(LengthConfig{kSmoothing});
   dAverage_.reconfigure(LengthConfig{dSmoothing});
@@ -186,7 +211,10 @@ void RollingStochasticRsi::reconfigure(const StochasticRsiConfig& config) {
 }
 
 void RollingStochasticRsi::clear() {
-  rsi_.clear();
+  moves_.clear();
+  previousValue_.reset();
+  lastValue_.reset();
+  barOpen_ = false;
   range_.clear();
   kAverage_.clear();
   dAverage_.clear();

@@ -10,6 +10,7 @@
 // final values gives. A bar with a value that is not finite is a gap: no value, nothing of it
 // enters a window. Single-threaded; copies are deep.
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -18,34 +19,98 @@
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
+#include "domain/indicators/rolling/seeded_averages.h"
 
 namespace zedevid {
 
 // The highest high and lowest low of the newest `length` bars, the newest (forming) one included.
-// A replacement before any new bar is dropped. The extremes are asked only of a full window, whose
-// committed part fills every slot: a branch-free scan of the slots is cheaper at oscillator lengths
-// than a monotonic queue, whose pops the branch predictor cannot guess on a random walk.
+// A replacement before any new bar is dropped. The committed length - 1 bars are split as in
+// `BlockExtreme`: an older block whose suffix extremes were worked out when it was last rebuilt and
+// a newer block with running extremes, highs and lows side by side in one ring, so that a bar costs
+// two stores and a few selections however the prices move, and a rebuild once every length - 1
+// commits. Of equal values the result is the same number as a scan would find.
 class RangeWindow {
  public:
   explicit RangeWindow(int length);
 
   // False when the add was dropped. A pair that is not finite holds nothing for the newest bar.
-  bool add(bool isNewCandle, double high, double low);
+  bool add(bool isNewCandle, double high, double low) {
+    if (isNewCandle) {
+      if (pending_) commit();
+      barOpen_ = true;
+    } else if (!barOpen_) {
+      return false;
+    }
+    pending_ = std::isfinite(high) && std::isfinite(low);
+    pendingHigh_ = high;
+    pendingLow_ = low;
+    return true;
+  }
   // The newest bar is held and `length` bars are in the window.
   bool full() const { return pending_ && committed_ + 1 >= length_; }
   bool pending() const { return pending_; }
   // Of a full window.
-  double highest() const;
-  double lowest() const;
+  double highest() const {
+    const double e = committedHighest();
+    return e > pendingHigh_ ? e : pendingHigh_;
+  }
+  double lowest() const {
+    const double e = committedLowest();
+    return e < pendingLow_ ? e : pendingLow_;
+  }
   int length() const { return length_; }
   void clear();
 
  private:
+  struct Slot {
+    double high;
+    double low;
+  };
+
+  std::size_t next(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+  void commit() {
+    if (committed_ < length_) ++committed_;
+    if (window_ == 0) return;
+    if (olderCount_ + newerCount_ == window_) {
+      if (olderCount_ == 0) rebuild();
+      olderStart_ = next(olderStart_);
+      --olderCount_;
+    }
+    const double h = pendingHigh_;
+    const double l = pendingLow_;
+    slots_[newerEnd_] = Slot{h, l};
+    newerEnd_ = next(newerEnd_);
+    const bool first = newerCount_ == 0;
+    newerHigh_ = first || h > newerHigh_ ? h : newerHigh_;
+    newerLow_ = first || l < newerLow_ ? l : newerLow_;
+    ++newerCount_;
+  }
+  // The newer block, the whole window now, becomes the older one.
+  void rebuild();
+  // Of the committed bars; the pending bar's value when there are none.
+  double committedHighest() const {
+    if (olderCount_ == 0) return newerCount_ == 0 ? pendingHigh_ : newerHigh_;
+    const double older = suffix_[olderStart_].high;
+    const bool newer = (newerCount_ != 0) & (newerHigh_ > older);
+    return newer ? newerHigh_ : older;
+  }
+  double committedLowest() const {
+    if (olderCount_ == 0) return newerCount_ == 0 ? pendingLow_ : newerLow_;
+    const double older = suffix_[olderStart_].low;
+    const bool newer = (newerCount_ != 0) & (newerLow_ < older);
+    return newer ? newerLow_ : older;
+  }
+
   int length_;
-  // The newest length - 1 committed bars, in ring order.
-  std::vector<double> highs_;
-  std::vector<double> lows_;
-  std::size_t next_ = 0;
+  std::size_t window_;        // committed bars held: length - 1
+  std::vector<Slot> slots_;   // ring of the committed bars
+  std::vector<Slot> suffix_;  // extremes from each older bar to the older block's end
+  std::size_t olderStart_ = 0;
+  std::size_t olderCount_ = 0;
+  std::size_t newerEnd_ = 0;
+  std::size_t newerCount_ = 0;
+  double newerHigh_ = 0.0;
+  double newerLow_ = 0.0;
   int committed_ = 0;  // committed bars, counted up to `length`
   bool barOpen_ = false;
   bool pending_ = false;
@@ -116,7 +181,7 @@ class RollingStochasticRsi {
   StochasticOutput currentValue() const { return StochasticOutput{d_, k_}; }
   std::optional<double> k() const { return k_; }
   std::optional<double> d() const { return d_; }
-  bool isInitialized() const { return rsi_.isInitialized() && range_.full(); }
+  bool isInitialized() const { return moves_.isInitialized() && range_.full(); }
   void reconfigure(const StochasticRsiConfig& config);
   void clear();
 
@@ -124,8 +189,17 @@ class RollingStochasticRsi {
   int stochLength() const { return range_.length(); }
 
  private:
+  // Wilder's RSI of the input, as `RollingRsi` computes it, with its gain and loss averages side by
+  // side; absent while it warms up and on gaps.
+  rolling_detail::Maybe addToRsi(const ValueInput& input);
+
   int rsiLength_;
-  RollingRsi rsi_;
+  // The RSI's state: the average gain and loss, the last finite value before the newest bar and
+  // the newest bar's, when finite.
+  rolling_detail::SeededAverages<2> moves_;
+  rolling_detail::Maybe previousValue_;
+  rolling_detail::Maybe lastValue_;
+  bool barOpen_ = false;
   RangeWindow range_;
   RollingSMA kAverage_;
   RollingSMA dAverage_;
