@@ -58,6 +58,12 @@ void BM_RollingCci(benchmark::State& state) {
     benchmark::DoNotOptimize(c.add(FeedIndexInput{benchFeed(), positionOf(i), true}));
   });
 }
+// The mean absolute deviation's pass over the window grows with the length.
+void BM_RollingCciLength(benchmark::State& state) {
+  calculatorPass(state, RollingCci(CandleSource::hlc3, static_cast<int>(state.range(0))), [](RollingCci& c, std::size_t i) {
+    benchmark::DoNotOptimize(c.add(FeedIndexInput{benchFeed(), positionOf(i), true}));
+  });
+}
 void BM_RollingMoneyFlowIndex(benchmark::State& state) {
   calculatorPass(state, RollingMoneyFlowIndex(CandleSource::hlc3, 14), [](RollingMoneyFlowIndex& c, std::size_t i) {
     benchmark::DoNotOptimize(c.add(FeedIndexInput{benchFeed(), positionOf(i), true}));
@@ -188,6 +194,7 @@ BENCHMARK(BM_RollingSqueezeIndex)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollingSchaffTrendCycle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollingWaveTrend)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollingCci)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollingCciLength)->Arg(1)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollingMoneyFlowIndex)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollingAdx)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollingStochastic)->Unit(benchmark::kMicrosecond);

@@ -38,19 +38,21 @@ void RollingQQEMod::add(const QQEModInput& input) {
   const std::optional<double> rsi = rsi_.currentValue();
   std::optional<double> rsiMa;
   if (!gap_ && rsi && rsi_.isInitialized()) {
-    rsiMa = rsiAverage_.addValue(!smoothingFed_, *rsi);
+    rsiAverage_.add(ValueInput{!smoothingFed_, *rsi});
+    rsiMa = rsiAverage_.currentValue();
     smoothingFed_ = true;
   } else if (smoothingFed_) {
-    rsiAverage_.addValue(false, kNaN);
+    rsiAverage_.add(ValueInput{false, kNaN});
   }
   rsiMa_ = rsiMa;
 
   std::optional<double> maAtrRsi;
   if (rsiMa && previousRsiMa_) {
-    maAtrRsi = bandAverage_.addValue(!bandFed_, std::abs(*rsiMa - *previousRsiMa_));
+    bandAverage_.add(ValueInput{!bandFed_, std::abs(*rsiMa - *previousRsiMa_)});
+    maAtrRsi = bandAverage_.currentValue();
     bandFed_ = true;
   } else if (bandFed_) {
-    bandAverage_.addValue(false, kNaN);
+    bandAverage_.add(ValueInput{false, kNaN});
   }
 
   if (rsiMa && maAtrRsi) {
@@ -99,12 +101,12 @@ void RollingQQEMod::reconfigure(const QQEModConfig& config) {
   if (rsiLength != rsiLength_) {
     rsiLength_ = rsiLength;
     rsi_ = RollingRsi(rsiLength_);
-    bandAverage_.reconfigure(2 * rsiLength_ - 1, SmoothType::ema);
+    bandAverage_.reconfigure(LengthConfig{2 * rsiLength_ - 1});
   }
   const int rsiSmoothing = clampLength(config.rsiSmoothing);
   if (rsiSmoothing != rsiSmoothing_) {
     rsiSmoothing_ = rsiSmoothing;
-    rsiAverage_.reconfigure(rsiSmoothing_, SmoothType::ema);
+    rsiAverage_.reconfigure(LengthConfig{rsiSmoothing_});
   }
   const int bollingerBandLength = clampLength(config.bollingerBandLength);
   if (bollingerBandLength != bollingerBandLength_) {

@@ -16,7 +16,6 @@
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
-#include "domain/indicators/rolling/smoothing_switcher.h"
 
 namespace zedevid {
 
@@ -66,8 +65,9 @@ class RollingQQEMod {
   double fastQQEFactor_;
   int bollingerBandLength_ = 50;
   RollingRsi rsi_;
-  SmoothingSwitcher rsiAverage_{5, SmoothType::ema};
-  SmoothingSwitcher bandAverage_{11, SmoothType::ema};
+  // Both are always exponential: plain averages, without the switcher's history and dispatch.
+  RollingEMA rsiAverage_{5};
+  RollingEMA bandAverage_{11};
   RollingSMA average_;
   // Fed as `average_` is; running sums, so that `dev` does not walk the window at every bar.
   RollingStDev deviation_;

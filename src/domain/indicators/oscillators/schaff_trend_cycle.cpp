@@ -24,11 +24,9 @@ RollingSchaffTrendCycle::RollingSchaffTrendCycle(const SchaffTrendCycleConfig& c
     : config_(config),
       fastEma_(config.fastLength),
       slowEma_(config.slowLength),
-      macdHighest_(clampLength(config.cycleLength)),
-      macdLowest_(clampLength(config.cycleLength)),
+      macdRange_(config.cycleLength),
       firstSmoother_(3),
-      stochHighest_(clampLength(config.cycleLength)),
-      stochLowest_(clampLength(config.cycleLength)),
+      stochRange_(config.cycleLength),
       finalSmoother_(3),
       signalEma_(5),
       history_(historyCapacity(config.alertLookback)),
@@ -60,15 +58,9 @@ void RollingSchaffTrendCycle::add(const ValueInput& input) {
   const std::optional<double> slow = slowEma_.currentValue();
   // From the first missing stage on, the later stages forget what this bar gave them before.
   auto skipFrom = [this](int stage) {
-    if (stage <= 0) {
-      macdGate_.skip(macdHighest_);
-      macdGate_.skip(macdLowest_);
-    }
+    if (stage <= 0) macdGate_.skip(macdRange_);
     if (stage <= 1) firstGate_.skip(firstSmoother_);
-    if (stage <= 2) {
-      stochGate_.skip(stochHighest_);
-      stochGate_.skip(stochLowest_);
-    }
+    if (stage <= 2) stochGate_.skip(stochRange_);
     if (stage <= 3) {
       finalGate_.skip(finalSmoother_);
       signalGate_.skip(signalEma_);
@@ -76,25 +68,16 @@ void RollingSchaffTrendCycle::add(const ValueInput& input) {
   };
   if (!fast || !slow) return skipFrom(0);
   const double macd = *fast - *slow;
-  // Both extremes of a stage share one gate: they are always fed together.
-  const bool macdOpened = macdGate_.opened();
-  macdGate_.pass(macdHighest_, macd);
-  if (macdOpened) {
-    macdLowest_.add(ValueInput{false, macd});
-  } else {
-    macdLowest_.add(ValueInput{true, macd});
-  }
-  const std::optional<double> mh = macdHighest_.currentValue();
-  const std::optional<double> ml = macdLowest_.currentValue();
+  macdGate_.pass(macdRange_, macd);
+  const std::optional<double> mh = macdRange_.highest();
+  const std::optional<double> ml = macdRange_.lowest();
   if (!mh || !ml) return skipFrom(1);
   firstGate_.pass(firstSmoother_, stochastic(macd, *mh, *ml));
   const std::optional<double> d1 = firstSmoother_.currentValue();
   if (!d1) return skipFrom(2);
-  const bool stochOpened = stochGate_.opened();
-  stochGate_.pass(stochHighest_, *d1);
-  stochLowest_.add(ValueInput{!stochOpened, *d1});
-  const std::optional<double> sh = stochHighest_.currentValue();
-  const std::optional<double> sl = stochLowest_.currentValue();
+  stochGate_.pass(stochRange_, *d1);
+  const std::optional<double> sh = stochRange_.highest();
+  const std::optional<double> sl = stochRange_.lowest();
   if (!sh || !sl) return skipFrom(3);
   const double k2 = stochastic(*d1, *sh, *sl);
   stcRaw_ = k2;

@@ -56,11 +56,10 @@ class RollingSchaffTrendCycle {
   SchaffTrendCycleConfig config_;
   RollingEMA fastEma_;
   RollingEMA slowEma_;
-  RollingHighestHigh macdHighest_;
-  RollingLowestLow macdLowest_;
+  // Each stage's highest and lowest share one window.
+  RollingWindowRange macdRange_;
   RollingEMA firstSmoother_;
-  RollingHighestHigh stochHighest_;
-  RollingLowestLow stochLowest_;
+  RollingWindowRange stochRange_;
   RollingEMA finalSmoother_;
   RollingEMA signalEma_;
   rolling_detail::GatedFeed macdGate_;

@@ -13,14 +13,15 @@ RollingSqueezeMomentum::RollingSqueezeMomentum(const SqueezeMomentumConfig& conf
       kcRange_(config.kcLength),
       highest_(config.kcLength),
       lowest_(config.kcLength),
-      momentum_(config.kcLength) {}
+      momentum_(config.kcLength),
+      sharedBasis_(clampLength(config.bbLength) == clampLength(config.kcLength)) {}
 
 void RollingSqueezeMomentum::add(const SqueezeMomentumInput& in) {
   const bool isNew = in.isNewCandle;
   if (isNew) momentumGate_.newBar();
   const bool finite = std::isfinite(in.close) && std::isfinite(in.high) && std::isfinite(in.low);
   const double close = finite ? in.close : kNaN;
-  bbBasis_.add(ValueInput{isNew, close});
+  if (!sharedBasis_) bbBasis_.add(ValueInput{isNew, close});
   bbDeviation_.add(ValueInput{isNew, close});
   kcBasis_.add(ValueInput{isNew, close});
   double range = in.high - in.low;
@@ -41,7 +42,7 @@ void RollingSqueezeMomentum::add(const SqueezeMomentumInput& in) {
 }
 
 SqueezeMomentumOutput RollingSqueezeMomentum::currentValue() const {
-  const std::optional<double> bb = bbBasis_.currentValue();
+  const std::optional<double> bb = sharedBasis_ ? kcBasis_.currentValue() : bbBasis_.currentValue();
   const std::optional<double> sd = bbDeviation_.currentValue();
   const std::optional<double> kc = kcBasis_.currentValue();
   const std::optional<double> range = kcRange_.currentValue();

@@ -56,6 +56,7 @@ class RollingSqueezeMomentum {
 
  private:
   SqueezeMomentumConfig config_;
+  // Not fed when both lengths agree: the channel's basis is then the same average of the same closes.
   RollingSMA bbBasis_;
   RollingStDev bbDeviation_;
   // Also the momentum's midline of closes: the same average of the same closes.
@@ -65,6 +66,7 @@ class RollingSqueezeMomentum {
   RollingLowestLow lowest_;
   RollingLsma momentum_;
   rolling_detail::GatedFeed momentumGate_;
+  bool sharedBasis_;
 };
 
 }  // namespace zedevid

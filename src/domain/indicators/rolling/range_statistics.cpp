@@ -233,6 +233,21 @@ template class WindowExtremeCalculation<Less>;
 
 }  // namespace rolling_detail
 
+// ---- RollingWindowRange ----
+
+RollingWindowRange::RollingWindowRange(int length)
+    : length_(clampLength(length)), bar_(toSize(length_)), highs_(toSize(length_ - 1)), lows_(toSize(length_ - 1)) {}
+
+void RollingWindowRange::clear() {
+  bar_.clear();
+  highs_.clear();
+  lows_.clear();
+  committedHighest_.reset();
+  committedLowest_.reset();
+  highest_.reset();
+  lowest_.reset();
+}
+
 // ---- RollingPercentileRank ----
 
 RollingPercentileRank::RollingPercentileRank(int length) : length_(clampLength(length)), bar_(toSize(length_)) {}

@@ -200,6 +200,29 @@ class RollingLowestLow final : public rolling_detail::CalculationBase<RollingLow
   rolling_detail::WindowExtremeCalculation<rolling_detail::Less> core_;
 };
 
+// The highest and the lowest value of one window, as a `RollingHighestHigh` and a `RollingLowestLow`
+// of the same length fed the same values give them, over one forming bar.
+class RollingWindowRange {
+ public:
+  explicit RollingWindowRange(int length);
+
+  void add(const ValueInput& input);
+  std::optional<double> highest() const { return bar_.pending() ? highest_.get() : std::nullopt; }
+  std::optional<double> lowest() const { return bar_.pending() ? lowest_.get() : std::nullopt; }
+  void clear();
+
+ private:
+  int length_;
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;  // nothing pending is a gap
+  // Over the newest length - 1 committed values.
+  rolling_detail::BlockExtreme<rolling_detail::Greater> highs_;
+  rolling_detail::BlockExtreme<rolling_detail::Less> lows_;
+  rolling_detail::Maybe committedHighest_;
+  rolling_detail::Maybe committedLowest_;
+  rolling_detail::Maybe highest_;
+  rolling_detail::Maybe lowest_;
+};
+
 // Share of the window's values strictly below the newest value, in percent.
 class RollingPercentileRank final : public rolling_detail::CalculationBase<RollingPercentileRank, ValueCalculation> {
  public:
@@ -342,6 +365,26 @@ inline void RollingStDev::add(const ValueInput& input) {
     value_ = std::sqrt(centred * perValue);
   } else {
     value_ = twoPass(x);
+  }
+}
+
+inline void RollingWindowRange::add(const ValueInput& input) {
+  bar_.open(input.isNewCandle, [this](double v, bool) {
+    highs_.push(v);
+    lows_.push(v);
+    committedHighest_ = highest_;
+    committedLowest_ = lowest_;
+  });
+  const double x = input.value;
+  bar_.hold(x);
+  if (!bar_.pending()) return;
+  // Until the window is full the values stay what they were.
+  if (bar_.ring().size() + 1 >= static_cast<std::size_t>(length_)) {
+    highest_ = highs_.with(x);
+    lowest_ = lows_.with(x);
+  } else {
+    highest_ = committedHighest_;
+    lowest_ = committedLowest_;
   }
 }
 

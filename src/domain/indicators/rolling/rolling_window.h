@@ -365,13 +365,22 @@ class SortedWindow {
     return *this;
   }
 
-  // Follows `ring` after it took `v`; `left` says the push pushed its oldest value out.
+  // Follows `ring` after it took `v`; `left` says the push pushed its oldest value out. Both
+  // places (the arriving value's and the next leaving one's) come from one pair of searches side by
+  // side on the window as it was: a place is the count of smaller values, so removing one value and
+  // inserting another moves it by known amounts.
   void commit(double v, bool left, const ValueRing& ring) {
     const std::size_t size = sorted_.size();
     double* a = sorted_.data();
+    const bool full = ring.full();
+    const double next = full ? ring.oldest() : v;
+    std::size_t below = 0;
+    std::size_t nextBelow = 0;
+    lowerBounds(a, size, v, next, below, nextBelow);
+    const std::size_t arrivesBefore = v < next ? 1 : 0;
     if (left && size != 0) {
       const std::size_t e = removed_;
-      const std::size_t below = lowerBound(a, size, v);
+      const std::size_t leftBefore = a[e] < next ? 1 : 0;
       // The arriving value's place once the leaving one is out.
       const std::size_t i = below - (e < below ? 1 : 0);
       if (i >= e) {
@@ -380,10 +389,11 @@ class SortedWindow {
         std::copy_backward(a + i, a + e, a + e + 1);
       }
       a[i] = v;
+      removed_ = nextBelow - leftBefore + arrivesBefore;
     } else {
-      sorted_.insert(sorted_.begin() + static_cast<std::ptrdiff_t>(lowerBound(a, size, v)), v);
+      sorted_.insert(sorted_.begin() + static_cast<std::ptrdiff_t>(below), v);
+      removed_ = full ? nextBelow + arrivesBefore : sorted_.size();
     }
-    removed_ = ring.full() ? lowerBound(sorted_.data(), sorted_.size(), ring.oldest()) : sorted_.size();
   }
 
   // The k-th smallest (from 0) of the committed values and x, without the ring's oldest when the
@@ -403,16 +413,22 @@ class SortedWindow {
   }
 
  private:
-  // The first position whose value is not less than v.
-  static std::size_t lowerBound(const double* a, std::size_t n, double v) {
-    if (n == 0) return 0;
-    const double* base = a;
+  // Both first positions at once, so that the two chains of dependent loads overlap.
+  static void lowerBounds(const double* a, std::size_t n, double v, double w, std::size_t& atV, std::size_t& atW) {
+    if (n == 0) {
+      atV = atW = 0;
+      return;
+    }
+    const double* baseV = a;
+    const double* baseW = a;
     while (n > 1) {
       const std::size_t half = n / 2;
-      base = base[half] < v ? base + half : base;
+      baseV = baseV[half] < v ? baseV + half : baseV;
+      baseW = baseW[half] < w ? baseW + half : baseW;
       n -= half;
     }
-    return static_cast<std::size_t>(base - a) + (*base < v ? 1 : 0);
+    atV = static_cast<std::size_t>(baseV - a) + (*baseV < v ? 1 : 0);
+    atW = static_cast<std::size_t>(baseW - a) + (*baseW < w ? 1 : 0);
   }
 
   std::vector<double> sorted_;

@@ -1,10 +1,17 @@
 // Squeeze momentum: the momentum and the squeeze state against the published formula computed by
-// the generator script, the histogram colours, and the squeeze-state crosses.
+// the generator script, the histogram colours, the squeeze-state crosses, and the state of live
+// ticks against a scan of the window for equal and unequal lengths.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numeric>
+#include <vector>
+
 #include "domain/indicators/oscillators/squeeze_momentum_indicator.h"
 #include "oscillator_test_support.h"
+#include "support/live_script.h"
+#include "support/rolling_harness.h"
 
 namespace zedevid::testing {
 namespace {
@@ -80,6 +87,64 @@ TEST(SqueezeMomentum, TheCalculatorsStatesAndTheFactory) {
   EXPECT_EQ(kind->calculator().config().bbMult, 3.0);
   EXPECT_EQ(kind->settings().squeezeOnColor, SharedColor(0xFF000003));
   EXPECT_THROW(SqueezeMomentumIndicator::make(1, {saved("Use TrueRange (KC)", std::int64_t{1})}), TypeError);
+}
+
+// Bands and channels by scanning the window of finite closes (a bar's range is 0.4 % of its close),
+// for lengths that agree, which share one average, and lengths that do not.
+TEST(SqueezeMomentum, LiveStatesAgreeWithAScanOfTheWindowForEqualAndUnequalLengths) {
+  struct Case {
+    int bbLength;
+    int kcLength;
+  };
+  const std::vector<ScriptBar> script = liveScript(29, 3000);
+  auto input = [](double v, bool isNew) {
+    return SqueezeMomentumInput{v, v * 1.002, isNew, v * 0.998, v, std::nullopt};
+  };
+  auto mean = [](const std::vector<double>& xs) { return std::accumulate(xs.begin(), xs.end(), 0.0) / static_cast<double>(xs.size()); };
+  for (const Case c : {Case{1, 1}, Case{20, 20}, Case{20, 10}, Case{5, 30}, Case{1, 20}}) {
+    SCOPED_TRACE(std::to_string(c.bbLength) + " " + std::to_string(c.kcLength));
+    RollingSqueezeMomentum live(SqueezeMomentumConfig{c.bbLength, 2.0, c.kcLength, 1.5, false});
+    RollingSqueezeMomentum history(live);
+    auto add = [&input](RollingSqueezeMomentum& calc, double v, bool isNew) { calc.add(input(v, isNew)); };
+    auto read = [](const RollingSqueezeMomentum& calc) { return calc.currentValue(); };
+    const auto got = runLive(live, script, add, read);
+    const auto once = runLive(history, finals(script), add, read);
+    std::size_t on = 0;
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+      ASSERT_EQ(got[i].sqzOn, once[i].sqzOn) << "bar " << i;
+      ASSERT_EQ(got[i].sqzOff, once[i].sqzOff) << "bar " << i;
+      ASSERT_TRUE(sameValue(got[i].value, once[i].value)) << "bar " << i;
+      const std::vector<double> bb = finiteTail(script, i, static_cast<std::size_t>(c.bbLength));
+      const std::vector<double> kc = finiteTail(script, i, static_cast<std::size_t>(c.kcLength));
+      if (!std::isfinite(script[i].final()) || bb.size() < static_cast<std::size_t>(c.bbLength) ||
+          kc.size() < static_cast<std::size_t>(c.kcLength)) {
+        ASSERT_TRUE(got[i].noSqz) << "bar " << i;
+        continue;
+      }
+      const double basis = mean(bb);
+      double squares = 0.0;
+      for (double x : bb) squares += (x - basis) * (x - basis);
+      const double deviation = 2.0 * std::sqrt(squares / static_cast<double>(bb.size()));
+      const double channel = mean(kc);
+      const double width = 1.5 * 0.004 * channel;
+      const double lowerGap = (basis - deviation) - (channel - width);
+      const double upperGap = (basis + deviation) - (channel + width);
+      // Edges closer than the two summation orders can tell apart are left out.
+      if (std::abs(lowerGap) < 1e-9 * basis || std::abs(upperGap) < 1e-9 * basis) continue;
+      const bool sqzOn = lowerGap > 0 && upperGap < 0;
+      const bool sqzOff = lowerGap < 0 && upperGap > 0;
+      ASSERT_EQ(got[i].sqzOn, sqzOn) << "bar " << i;
+      ASSERT_EQ(got[i].sqzOff, sqzOff) << "bar " << i;
+      ASSERT_EQ(got[i].noSqz, !sqzOn && !sqzOff) << "bar " << i;
+      on += sqzOn;
+      off += sqzOff;
+    }
+    EXPECT_GT(on, 100u);
+    if (c.bbLength > 1) {
+      EXPECT_GT(off, 50u);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Window extremes against a plain scan from the oldest value (which keeps the oldest of equal
 // values): the block extreme on its own, pushed values with many ties and both zeros, and the
-// highest-high and lowest-low calculators on random bars with gaps (values that are no number) and
+// highest-high and lowest-low calculators (apart and over one window) on random bars with gaps (values that are no number) and
 // replacements of the forming bar, for lengths from 1.
 
 #include <gtest/gtest.h>
@@ -85,6 +85,40 @@ void calculatorAgreesWithTheScan(const char* name) {
 TEST(WindowExtremes, HighestAndLowestAgreeWithTheScanThroughGapsAndReplacements) {
   calculatorAgreesWithTheScan<RollingHighestHigh, rolling_detail::Greater>("highest high");
   calculatorAgreesWithTheScan<RollingLowestLow, rolling_detail::Less>("lowest low");
+}
+
+// One window for both extremes gives what the two scans give, and a copy continues as the original.
+TEST(WindowExtremes, OneWindowRangeAgreesWithBothScansThroughGapsAndReplacements) {
+  for (const int length : {1, 2, 3, 5, 20, 50}) {
+    RollingWindowRange range(length);
+    ExtremeByScan<rolling_detail::Greater> highest(length);
+    ExtremeByScan<rolling_detail::Less> lowest(length);
+    const std::vector<Add> adds = randomAdds(static_cast<std::uint32_t>(length) * 17 + 3, 800);
+    std::size_t withValue = 0;
+    for (std::size_t i = 0; i < adds.size(); ++i) {
+      range.add(ValueInput{adds[i].isNew, adds[i].value});
+      const std::optional<double> high = highest.add(adds[i].isNew, adds[i].value);
+      const std::optional<double> low = lowest.add(adds[i].isNew, adds[i].value);
+      ASSERT_EQ(range.highest(), high) << "length " << length << " add " << i;
+      ASSERT_EQ(range.lowest(), low) << "length " << length << " add " << i;
+      if (high && low && *high != *low) ++withValue;
+      if (i == 500) {
+        RollingWindowRange copy = range;
+        copy.add(ValueInput{true, 1.5});
+        range.add(ValueInput{true, 1.5});
+        highest.add(true, 1.5);
+        lowest.add(true, 1.5);
+        ASSERT_EQ(copy.highest(), range.highest()) << "length " << length;
+        ASSERT_EQ(copy.lowest(), range.lowest()) << "length " << length;
+      }
+    }
+    if (length > 1) {
+      EXPECT_GT(withValue, adds.size() / 3) << "length " << length;  // not vacuous
+    }
+    range.clear();
+    EXPECT_FALSE(range.highest());
+    EXPECT_FALSE(range.lowest());
+  }
 }
 
 }  // namespace
