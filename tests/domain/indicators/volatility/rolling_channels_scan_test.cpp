@@ -17,20 +17,20 @@
 namespace zedevid::testing {
 namespace {
 
-struct Bar {
+struct RollingChannelsScanBar {
   bool isNew;
   double high;
   double low;
 };
 
 // Highs and lows around a random walk, a tick in twelve a gap in either (or both), ties frequent.
-std::vector<Bar> randomBars(std::uint32_t seed, int bars) {
+std::vector<RollingChannelsScanBar> randomBars(std::uint32_t seed, int bars) {
   std::mt19937 rng(seed);
   std::normal_distribution<double> step(0.0, 1.0);
   std::uniform_real_distribution<double> wick(0.0, 2.0);
   std::uniform_int_distribution<int> ticks(0, 2);
   std::uniform_int_distribution<int> gap(0, 23);
-  std::vector<Bar> out;
+  std::vector<RollingChannelsScanBar> out;
   double price = 100;
   for (int b = 0; b < bars; ++b) {
     const int n = ticks(rng);
@@ -47,7 +47,7 @@ std::vector<Bar> randomBars(std::uint32_t seed, int bars) {
   return out;
 }
 
-Candle candleOf(std::size_t bar, const Bar& b) {
+Candle candleOf(std::size_t bar, const RollingChannelsScanBar& b) {
   const DateTime t = DateTime::utc(2024, 3, 4).add(minutes(static_cast<std::int64_t>(bar)));
   return Candle(t, t.add(minutes(1)), b.low, b.high, b.low, b.low, 1.0);
 }
@@ -57,7 +57,7 @@ TEST(DonchianChannels, AgreeWithAScanThroughGapsAndReplacements) {
     RollingDonchianChannels calc(length);
     ExtremeByScan<rolling_detail::Greater> highs(length);
     ExtremeByScan<rolling_detail::Less> lows(length);
-    const std::vector<Bar> bars = randomBars(static_cast<std::uint32_t>(length) + 3, 500);
+    const std::vector<RollingChannelsScanBar> bars = randomBars(static_cast<std::uint32_t>(length) + 3, 500);
     std::size_t withValue = 0;
     for (std::size_t i = 0; i < bars.size(); ++i) {
       calc.add(HighLowInput{bars[i].high, bars[i].isNew, bars[i].low});
@@ -96,7 +96,7 @@ TEST(TurtleTradeChannels, ChannelsAgreeWithAScanAndLiveTicksEndAsOnePass) {
     live.reconfigure(TurtleConfig{entry, exit});
     ExtremeByScan<rolling_detail::Greater> entryHighs(entry), exitHighs(exit);
     ExtremeByScan<rolling_detail::Less> entryLows(entry), exitLows(exit);
-    const std::vector<Bar> bars = randomBars(static_cast<std::uint32_t>(entry * 7 + exit), 500);
+    const std::vector<RollingChannelsScanBar> bars = randomBars(static_cast<std::uint32_t>(entry * 7 + exit), 500);
     std::vector<Candle> finals;
     std::vector<TurtleOutputs> liveFinals;
     std::size_t bar = 0;
