@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <unordered_map>
@@ -109,6 +110,7 @@ class CsvReader {
   void readRow(std::vector<std::string_view>& fields) {
     fields.clear();
     unescapedCount_ = 0;
+    if (readPlainRow(fields)) return;
     while (true) {
       fields.push_back(readField());
       if (pos_ >= text_.size()) return;
@@ -124,6 +126,29 @@ class CsvReader {
       skipLineEnd();  // a line end (anything else was consumed by the field)
       return;
     }
+  }
+
+  // A line without quotes or carriage returns, as nearly every file writes them: split at each
+  // separator, as the field-by-field reading below would. False, having read nothing, for any other.
+  bool readPlainRow(std::vector<std::string_view>& fields) {
+    const char* const begin = text_.data() + pos_;
+    const std::size_t rest = text_.size() - pos_;
+    const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', rest));
+    const std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - begin) : rest;
+    if (std::memchr(begin, '"', length) != nullptr || std::memchr(begin, '\r', length) != nullptr) return false;
+    std::size_t start = 0;
+    while (true) {
+      const auto* separator = static_cast<const char*>(std::memchr(begin + start, separator_, length - start));
+      if (separator == nullptr) {
+        fields.emplace_back(begin + start, length - start);
+        break;
+      }
+      const auto at = static_cast<std::size_t>(separator - begin);
+      fields.emplace_back(begin + start, at - start);
+      start = at + 1;
+    }
+    pos_ += length + (newline != nullptr ? 1 : 0);
+    return true;
   }
 
   std::string_view readField() {
@@ -218,6 +243,35 @@ std::optional<double> readPlainDecimal(std::string_view field) {
   if (count == 0 || count > 15 || fraction == 0) return std::nullopt;
   const double whole = static_cast<double>(digits);
   return fraction > 0 ? whole / kPowers[fraction] : whole;
+}
+
+// `readPlainDecimal` of the field from p up to the next ',' or line end, in one pass; on success p
+// is left at that character. False, with p unchanged, where `readPlainDecimal` gives nothing or the
+// field holds anything else.
+bool readPlainDecimalField(const char*& p, const char* end, double& value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* q = p;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int fraction = -1;
+  for (; q < end && *q != ',' && *q != '\n'; ++q) {
+    const char c = *q;
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (fraction >= 0) ++fraction;
+    } else if (c == '.' && fraction < 0 && count > 0) {
+      fraction = 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || fraction == 0) return false;
+  const double whole = static_cast<double>(digits);
+  value = fraction > 0 ? whole / kPowers[fraction] : whole;
+  p = q;
+  return true;
 }
 
 // A price or volume field by the shared decimal rule; 0 for anything unreadable or ambiguous.
@@ -389,6 +443,8 @@ namespace {
 // is not in the format.
 bool readCacheRows(const char* p, const char* const end, Duration barLength, std::vector<Candle>& out,
                    std::int64_t& previous) {
+  std::int64_t lastDate = -1;
+  std::int64_t lastDays = 0;
   while (p < end) {
     std::int64_t year, month, day, hour, minute, second, milli, micro = 0;
     if (!readFixedDigits(p, end, 4, year) || !expect(p, end, '-') || !readFixedDigits(p, end, 2, month) ||
@@ -401,15 +457,21 @@ bool readCacheRows(const char* p, const char* const end, Duration barLength, std
     if (p < end && *p != 'Z' && !readFixedDigits(p, end, 3, micro)) return false;
     if (!expect(p, end, 'Z')) return false;
     if (!isCalendarDay(year, month, day) || hour > 23 || minute > 59 || second > 59) return false;
-    const std::int64_t us = daysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) * 86'400'000'000LL +
-                            hour * 3'600'000'000LL + minute * 60'000'000LL + second * 1'000'000LL + milli * 1000 +
-                            micro;
+    // Rows of one day follow each other.
+    const std::int64_t date = (year * 100 + month) * 100 + day;
+    if (date != lastDate) {
+      lastDate = date;
+      lastDays = daysFromCivil(year, static_cast<int>(month), static_cast<int>(day));
+    }
+    const std::int64_t us = lastDays * 86'400'000'000LL + hour * 3'600'000'000LL + minute * 60'000'000LL +
+                            second * 1'000'000LL + milli * 1000 + micro;
     if (!out.empty() && us <= previous) return false;
     previous = us;
     double v[5];
     for (double& value : v) {
       if (!expect(p, end, ',')) return false;
       // Short plain decimals directly; from_chars reads them to the same double.
+      if (readPlainDecimalField(p, end, value)) continue;
       const char* stop = p;
       while (stop < end && *stop != ',' && *stop != '\n') ++stop;
       if (const auto plain = readPlainDecimal(std::string_view(p, static_cast<std::size_t>(stop - p)))) {
@@ -579,6 +641,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   CsvCandleParseResult result;
   std::vector<Candle>& rows = result.candles;
   rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1 + options.spareCapacity);
+  adviseHugePages(rows.data(), rows.capacity() * sizeof(Candle));
   const auto field = [&](std::optional<std::size_t> column) -> std::optional<std::string_view> {
     if (!column || *column >= fields.size()) return std::nullopt;
     return fields[*column];

@@ -217,8 +217,23 @@ std::optional<double> IndicatorValueSource::getValue(std::int64_t index, const T
     // The title's only curve: straight to its column, as the indicator's lookup would end up. A
     // candle whose list lacks the curve is left to the indicator (its levels answer there).
     if (cachedCurveUnique_) {
+      // A crossing reads each candle twice, as the newer and then as the older of two: the last
+      // reads answer again while the history is unchanged.
+      const std::uint64_t changes = history->changeCount();
+      for (const RecentRead& r : recentReads_) {
+        if (r.read == read && r.asOf == at && r.changes == changes) return r.value;
+      }
       // A value written back onto an older candle counts only from the candle that wrote it.
-      if (auto value = history->valueAsOf(read, cachedCurve_, at)) return value;
+      if (auto value = history->valueAsOf(read, cachedCurve_, at)) {
+        // The entry farther from this candle goes: a replay moves on to the next newer candle.
+        const auto distance = [read](const RecentRead& r) { return r.read > read ? r.read - read : read - r.read; };
+        RecentRead& slot = recentReads_[0].changes != changes ? recentReads_[0]
+                           : recentReads_[1].changes != changes
+                               ? recentReads_[1]
+                               : recentReads_[distance(recentReads_[0]) >= distance(recentReads_[1]) ? 0 : 1];
+        slot = RecentRead{read, at, changes, *value};
+        return value;
+      }
       if (history->has(read, cachedCurve_)) return std::nullopt;
     }
   }
@@ -231,6 +246,7 @@ void IndicatorValueSource::findCurve(const Indicator& indicator, const std::shar
   cachedCurveCount_ = history->curveCount();
   cachedCurve_ = history->curveOf(title);
   cachedCurveUnique_ = history->curveCountOf(title) == 1;
+  recentReads_ = {};
 }
 
 Json IndicatorValueSource::toJson() const {

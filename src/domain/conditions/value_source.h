@@ -5,6 +5,7 @@
 // Sources read only the asked candle and older ones (after their offset); the loader rejects
 // offsets that would read newer candles.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -138,6 +139,14 @@ class IndicatorValueSource final : public ValueSource {
   // Whether the title names exactly one curve; otherwise the list of each candle decides and every
   // read goes through the indicator.
   mutable bool cachedCurveUnique_ = false;
+  // The last two values read from that curve, with the history's change count at the time.
+  struct RecentRead {
+    std::int64_t read = -1;
+    std::int64_t asOf = -1;
+    std::uint64_t changes = UINT64_MAX;  // none read
+    double value = 0.0;
+  };
+  mutable std::array<RecentRead, 2> recentReads_{};
 };
 
 class TradeValueSource final : public ValueSource {

@@ -129,6 +129,7 @@ void TradeController::refreshReasonLists() {
   for (const Reason& r : parser_->buyReasons()) buyList_.push_back(&r);
   for (const Reason& r : parser_->sellReasons()) sellList_.push_back(&r);
   for (const Reason& r : parser_->closeReasons()) closeList_.push_back(&r);
+  closeReadsTrade_ = -1;
   for (const Reason& r : addedReasons_) {
     switch (r.category()) {
       case ReasonCategory::buy: buyList_.push_back(&r); break;
@@ -151,6 +152,7 @@ void TradeController::addStrategyReason(Reason reason) {
     case ReasonCategory::close: closeList_.push_back(r); break;
     case ReasonCategory::trigger_function: break;
   }
+  closeReadsTrade_ = -1;
   // A memoised "nothing met" would hide the new reason.
   buyMemo_.clear();
   sellMemo_.clear();
@@ -226,6 +228,7 @@ void TradeController::dispose() {
   buyList_.clear();
   sellList_.clear();
   closeList_.clear();
+  closeReadsTrade_ = -1;
   addedReasons_.clear();
   parser_->setReasonStrings(std::nullopt);
   parser_->setTriggerFunctionStrings(std::nullopt);

@@ -182,6 +182,9 @@ class TradeController final : public TradeStateEngine {
   // The first switched-on reason of `reasons` met at `index` for `tradeContext`; not memoised.
   const Reason* metReasonsAt(std::int64_t index, std::span<const Reason* const> reasons,
                              const Trade* tradeContext = nullptr);
+  // As `metReasonsAt` over the close reasons for `trade`; when none of them reads the trade, the
+  // memoised answer of the candle, which is then the same for every trade.
+  const Reason* firstCloseConditionFor(std::int64_t index, const Trade& trade);
   const Reason* getBuyConditionMetAt(std::int64_t index) { return metReasonsAt(index, buyList_); }
   const Reason* getSellConditionMetAt(std::int64_t index) { return metReasonsAt(index, sellList_); }
   const Reason* getCloseConditionMetAt(std::int64_t index) { return metReasonsAt(index, closeList_); }
@@ -327,16 +330,41 @@ class TradeController final : public TradeStateEngine {
   // and a pass over the history allocates only once.
   // Which reasons of a list were met at a candle, one bit per position; lists longer than the
   // mask are evaluated without the memo.
+  // Answers of a reason list by candle, valid for one epoch. Held in chunks of candles: a replay
+  // empties the memo at every bar and asks about one candle there, so the chunk of an earlier bar
+  // serves a later one instead of a table over the whole feed being zeroed and touched once.
   struct ReasonMemo {
     static constexpr std::size_t kMaxReasons = 64;
+    static constexpr std::size_t kChunk = 512;
     struct Slot {
       std::uint64_t epoch = 0;
       std::int64_t version = 0;
       std::uint64_t met = 0;
     };
-    std::vector<Slot> slots;
+    std::vector<std::unique_ptr<Slot[]>> chunks;  // by candle / kChunk; null when unused this epoch
+    std::vector<std::size_t> used;                // the chunk numbers holding one
+    std::vector<std::unique_ptr<Slot[]>> spare;   // emptied chunks: their slots are of past epochs
     std::uint64_t epoch = 1;
-    void clear() { ++epoch; }
+    Slot& slot(std::size_t at) {
+      const std::size_t n = at / kChunk;
+      if (n >= chunks.size()) chunks.resize(n + 1);
+      std::unique_ptr<Slot[]>& chunk = chunks[n];
+      if (!chunk) {
+        if (spare.empty()) {
+          chunk = std::make_unique<Slot[]>(kChunk);
+        } else {
+          chunk = std::move(spare.back());
+          spare.pop_back();
+        }
+        used.push_back(n);
+      }
+      return chunk[at % kChunk];
+    }
+    void clear() {
+      ++epoch;
+      for (const std::size_t n : used) spare.push_back(std::move(chunks[n]));
+      used.clear();
+    }
   };
 
   TradeStateContext stateContext() const;
@@ -399,6 +427,8 @@ class TradeController final : public TradeStateEngine {
   std::vector<const Reason*> closeList_;
   // Reasons added to the live lists by hand; a deque keeps their addresses.
   std::deque<Reason> addedReasons_;
+  // Whether a close reason reads the trade it is asked for; unknown (-1) after the lists change.
+  std::int8_t closeReadsTrade_ = -1;
 
   TradeList activeTrades_;
   TradeList closedTrades_;

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cctype>
 
+#include "domain/conditions/atomic_condition.h"
+#include "domain/conditions/composite_condition.h"
 #include "domain/conditions/evaluating_ids.h"
 
 namespace zedevid {
@@ -18,6 +20,16 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+// Whether any condition of the reason may answer differently for different trades.
+bool readsTrade(const Reason& reason) {
+  for (const auto& composite : reason.compositeConditions()) {
+    for (const auto& [key, child] : composite->children()) {
+      if (child->readsTrade()) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- Reasons ----
@@ -25,18 +37,17 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 std::uint64_t TradeController::metMask(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
                                        EvaluatingIds* ids) {
   const auto at = static_cast<std::size_t>(index);
-  if (memo.slots.size() <= at) memo.slots.resize(std::max(at + 1, feed_->length()));
   const std::int64_t version = feed_->version();
   {
-    const ReasonMemo::Slot& slot = memo.slots[at];
+    const ReasonMemo::Slot& slot = memo.slot(at);
     if (slot.epoch == memo.epoch && slot.version == version) return slot.met;
   }
-  // Evaluated aside: a nested question may fill this very slot (or grow the table) meanwhile.
+  // Evaluated aside: a nested question may fill this very slot (or add chunks) meanwhile.
   std::uint64_t met = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (list[i]->isEnable() && list[i]->isMetAt(index, ids)) met |= std::uint64_t{1} << i;
   }
-  ReasonMemo::Slot& slot = memo.slots[at];
+  ReasonMemo::Slot& slot = memo.slot(at);
   if (!(slot.epoch == memo.epoch && slot.version == version)) {
     slot.epoch = memo.epoch;
     slot.version = version;
@@ -105,6 +116,14 @@ const Reason* TradeController::metReasonsAt(std::int64_t index, std::span<const 
     if (r->isEnable() && r->isMetAt(index, nullptr, tradeContext)) return r;
   }
   return nullptr;
+}
+
+const Reason* TradeController::firstCloseConditionFor(std::int64_t index, const Trade& trade) {
+  if (closeReadsTrade_ < 0) {
+    closeReadsTrade_ = std::any_of(closeList_.begin(), closeList_.end(), [](const Reason* r) { return readsTrade(*r); });
+  }
+  if (closeReadsTrade_ != 0) return metReasonsAt(index, closeList_, &trade);
+  return firstCloseCondition(index);
 }
 
 const Reason* TradeController::getReasonByName(std::string_view name) const {

@@ -188,12 +188,19 @@ PlotList Indicator::calculate(std::int64_t index, bool isNewCandle, const Candle
   }
   PlotList plots = rowPlots(row.row());
   const auto bits = row.bits(plots.size());
+  const std::uint32_t ownData = rowDataPerCandle(row.row());
+  const std::span<PlotData> data = row.data(RowValues::kMaxData);
+  std::size_t nextData = 0;
   for (std::size_t i = 0; i < plots.size(); ++i) {
     const std::optional<double> v = PlotHistory::valueOfBits(bits[i]);
+    PlotData* d = nullptr;
+    if (i < 32 && ((ownData >> i) & 1U) != 0 && nextData < data.size()) d = &data[nextData++];
     if (PlotLine* line = plots[i].editAs<PlotLine>()) {
       line->value = v;
+      if (d != nullptr) line->data = std::move(*d);
     } else if (PlotShape* shape = plots[i].editAs<PlotShape>()) {
       shape->value = v;
+      if (d != nullptr) shape->data = std::move(*d);
     } else if (PlotDot* dot = plots[i].editAs<PlotDot>()) {
       dot->value = v;
     }
@@ -211,7 +218,7 @@ PlotHistory::RowId Indicator::rowIdFor(std::uint32_t row, PlotHistory& history) 
     // The style pass once per row rather than once per candle.
     PlotList plots = rowPlots(row);
     if (!plots.empty()) applyDynamicStyles(plots);
-    rowIds_[row] = history.rowFor(plots);
+    rowIds_[row] = history.rowFor(plots, rowDataPerCandle(row));
   }
   return rowIds_[row];
 }
@@ -229,10 +236,11 @@ void Indicator::evaluateCalculator(const CandlesFeed& feed, PlotHistory& history
   if (asRow) {
     const PlotHistory::RowId id = rowIdFor(row.row(), history);
     const auto bits = row.bits(history.rowSize(id));
+    const auto data = row.data(history.rowDataCount(id));
     if (replace) {
-      history.replaceLiveRow(id, bits);
+      history.replaceLiveRow(id, bits, data);
     } else {
-      history.addRow(id, bits);
+      history.addRow(id, bits, data);
     }
     return;
   }
@@ -256,6 +264,8 @@ void Indicator::initCurvesData(const CandlesFeed& feed) {
   history_ = std::make_shared<PlotHistory>(length + kHistoryHeadroom);
   PlotHistory& history = *history_;
   try {
+    RowWriter rows(*this, history);
+    if (calculateRowsPass(feed, rows)) return;
     for (auto index = static_cast<std::int64_t>(length) - 1; index >= 0; --index) {
       evaluateCalculator(feed, history, index, true);
     }

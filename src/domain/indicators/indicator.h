@@ -7,6 +7,7 @@
 // and candle index.
 // One thread at a time: the window's event loop, or a worker that owns a deep clone.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -224,18 +225,27 @@ class Indicator {
     void setAt(std::size_t position, const std::optional<double>& value) {
       bits_.at(position) = PlotHistory::bitsOf(value);
     }
+    // A present value; a per-candle path that sets values one by one passes no optionals through
+    // the stack.
+    void setValue(std::size_t position, double value) { bits_.at(position) = PlotHistory::bitsOf(value); }
     // Row `row` with its values from position 0 on.
     void set(std::uint32_t row, std::initializer_list<std::optional<double>> values) {
       row_ = row;
       std::size_t i = 0;
       for (const std::optional<double>& v : values) setAt(i++, v);
     }
+    // The data of the row's `i`-th plot among those that take theirs from each candle (see
+    // `rowDataPerCandle`).
+    static constexpr std::size_t kMaxData = 2;
+    void setData(std::size_t i, PlotData data) { data_.at(i) = std::move(data); }
     std::uint32_t row() const { return row_; }
     std::span<const std::uint64_t> bits(std::size_t count) const { return std::span(bits_).first(count); }
+    std::span<PlotData> data(std::size_t count) { return std::span(data_).first(std::min(count, kMaxData)); }
 
    private:
     std::uint32_t row_ = 0;
     std::array<std::uint64_t, kMaxPlots> bits_;
+    std::array<PlotData, kMaxData> data_;
   };
 
  protected:
@@ -246,6 +256,41 @@ class Indicator {
   // Row `row` of the kind: the list `calculateRow` stands for, values aside, before the style pass.
   // It may follow the settings: the rows are built again after an input changes.
   virtual PlotList rowPlots(std::uint32_t) const { return {}; }
+  // The positions (bit i for position i) of the row's plots whose data differs from candle to
+  // candle (a number on every candle): `calculateRow` gives it through `RowValues::setData`.
+  virtual std::uint32_t rowDataPerCandle(std::uint32_t) const { return 0; }
+
+  // Appends the candles of a history pass, oldest first, as rows with their values (one per plot of
+  // the row, in its order, as `PlotHistory::bitsOf` gives them).
+  class RowWriter {
+   public:
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+    // `data`: as `RowValues::setData` gives it, moved from.
+    void add(std::uint32_t row, std::span<const std::uint64_t> values, std::span<PlotData> data = {}) {
+      if (row >= kind_.rowIds_.size() || kind_.rowIds_[row] == kNoRow) [[unlikely]] {
+        kind_.rowIdFor(row, history_);
+      }
+      const PlotHistory::RowId id = kind_.rowIds_[row];
+      history_.addRow(id, values.first(history_.rowSize(id)), data);
+    }
+
+   private:
+    friend class Indicator;
+    RowWriter(Indicator& kind, PlotHistory& history) : kind_(kind), history_(history) {
+      if (kind_.rowsHistory_ != &history_) {
+        kind_.rowIds_.clear();
+        kind_.rowsHistory_ = &history_;
+      }
+    }
+    Indicator& kind_;
+    PlotHistory& history_;
+  };
+  // A whole history pass of a kind that draws rows, for kinds whose options are better chosen once
+  // than on every candle: works as `calculateRow` on every candle of `feed`, oldest first, each a new
+  // candle, and writes them through `rows`. Only for kinds that write no older candle meanwhile. The
+  // default answers false: the pass runs candle by candle.
+  virtual bool calculateRowsPass(const CandlesFeed&, RowWriter&) { return false; }
 
   // Where `shiftDrawings` finds the segments it moves; kinds that keep segments return them.
   virtual std::vector<PlotSegment>* customSegmentsStore() { return nullptr; }

@@ -250,6 +250,16 @@ void PlotHistory::put(Curve& c, std::size_t slot, std::uint64_t bits, std::uint1
   }
 }
 
+void PlotHistory::putOwned(Curve& c, std::size_t slot, std::uint64_t bits, std::uint16_t style, PlotData&& d) {
+  if (d.isNone() || !c.dense) {
+    put(c, slot, bits, style, &d);
+    return;
+  }
+  put(c, slot, bits, style, nullptr);
+  if (c.data.empty()) c.data.resize(capacity_);
+  c.data[slot] = std::move(d);
+}
+
 void PlotHistory::release(std::size_t slot, bool keepVersions) {
   const auto key = static_cast<std::uint32_t>(slot);
   for (CurveId id : layouts_[layoutOf_[slot]].curves) {
@@ -360,8 +370,10 @@ void PlotHistory::clear() {
 
 // ---- Rows ----
 
-PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots) {
+PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots, std::uint32_t dataPerCandle) {
+  if (plots.size() < 32) dataPerCandle &= (1U << plots.size()) - 1;
   Row row;
+  row.dataPerCandle = dataPerCandle;
   if (!plots.empty()) row.layout = layoutFor(plots);
   row.cells.reserve(plots.size());
   for (std::size_t i = 0; i < plots.size(); ++i) {
@@ -371,11 +383,12 @@ PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots) {
     std::uint16_t style = 0;
     const PlotData* d = p.data();
     // Data that compares by value (a number, an enumeration value) goes in the row's style; a
-    // text or an object stays with its list.
-    if (c.kind > kDot || (hasData(d) && !isScalar(*d))) {
+    // text or an object stays with its list. Data that comes with each candle goes in the column.
+    const bool ownData = i < 32 && ((dataPerCandle >> i) & 1U) != 0;
+    if (c.kind > kDot || (!ownData && hasData(d) && !isScalar(*d))) {
       row.direct = false;
     } else {
-      style = styleFor(c, p, true);
+      style = styleFor(c, p, !ownData);
       if (style == kWholeStyle) row.direct = false;
     }
     row.cells.push_back(RowCell{id, style});
@@ -385,7 +398,7 @@ PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots) {
   } else {
     for (RowId r = 0; r < rows_.size(); ++r) {
       const Row& other = rows_[r];
-      if (!other.direct || other.layout != row.layout) continue;
+      if (!other.direct || other.layout != row.layout || other.dataPerCandle != row.dataPerCandle) continue;
       bool same = true;
       for (std::size_t i = 0; i < row.cells.size() && same; ++i) same = other.cells[i].style == row.cells[i].style;
       if (same) return r;
@@ -395,18 +408,27 @@ PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots) {
   return static_cast<RowId>(rows_.size() - 1);
 }
 
-PlotList PlotHistory::listOfRow(const Row& row, std::span<const std::uint64_t> values) const {
+PlotList PlotHistory::listOfRow(const Row& row, std::span<const std::uint64_t> values,
+                                std::span<PlotData> data) const {
   PlotList out;
   out.reserve(row.plots.size());
+  std::size_t nextData = 0;
   for (std::size_t i = 0; i < row.plots.size(); ++i) {
     const Plot& p = row.plots[i];
     const std::optional<double> v = fromBits(values[i]);
+    const bool ownData = i < 32 && ((row.dataPerCandle >> i) & 1U) != 0;
+    PlotData* d = ownData && nextData < data.size() ? &data[nextData] : nullptr;
+    if (ownData) ++nextData;
     if (const auto* l = p.as<PlotLine>()) {
       PlotLineChanges change;
       change.value = v;
-      out.emplace_back(l->copyWith(change));
+      PlotLine line = l->copyWith(change);
+      if (ownData) line.data = d != nullptr ? std::move(*d) : PlotData();
+      out.emplace_back(std::move(line));
     } else if (const auto* sh = p.as<PlotShape>()) {
-      out.emplace_back(sh->copyWith(v));
+      PlotShape shape = sh->copyWith(v);
+      if (ownData) shape.data = d != nullptr ? std::move(*d) : PlotData();
+      out.emplace_back(std::move(shape));
     } else if (const auto* dot = p.as<PlotDot>()) {
       PlotDot copy = *dot;
       copy.value = v;
@@ -418,43 +440,52 @@ PlotList PlotHistory::listOfRow(const Row& row, std::span<const std::uint64_t> v
   return out;
 }
 
-void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values) {
-  release(slot, false);
+void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values,
+                           std::span<PlotData> data) {
+  // A slot never written holds nothing to release (a history pass writes only such slots).
+  if (layoutOf_[slot] != 0 || hasVersions_) release(slot, false);
   layoutOf_[slot] = row.layout;
+  std::size_t nextData = 0;
   for (std::size_t i = 0; i < row.cells.size(); ++i) {
     const RowCell& cell = row.cells[i];
     Curve& c = curves_[cell.curve];
-    if (c.dense && cell.style == 0 && c.styleOf.empty()) {
+    if (row.dataPerCandle != 0 && i < 32 && ((row.dataPerCandle >> i) & 1U) != 0) {
+      PlotData own = nextData < data.size() ? std::move(data[nextData]) : PlotData();
+      ++nextData;
+      putOwned(c, slot, values[i], cell.style, std::move(own));
+    } else if (c.dense && cell.style == 0 && c.styleOf.empty()) {
       c.values[slot] = values[i];
+    } else if (!c.dense && c.cells.empty() && values[i] == kAbsentBits && cell.style == 0) {
+      // A curve without a value so far (a line the settings do not draw) stays without cells.
     } else {
       put(c, slot, values[i], cell.style, nullptr);
     }
   }
 }
 
-void PlotHistory::addRow(RowId id, std::span<const std::uint64_t> values) {
+void PlotHistory::addRow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data) {
   const Row& row = rows_.at(id);
   if (values.size() != row.cells.size()) throw ArgumentError("A row takes one value per plot");
   if (!row.direct) {
-    addFast(listOfRow(row, values));
+    addFast(listOfRow(row, values, data));
     return;
   }
   head_ = head_ + 1 == static_cast<std::int64_t>(capacity_) ? 0 : head_ + 1;
   ++newestSerial_;
-  writeRow(static_cast<std::size_t>(head_), row, values);
+  writeRow(static_cast<std::size_t>(head_), row, values, data);
   if (length_ < capacity_) ++length_;
   ++changes_;
 }
 
-void PlotHistory::replaceLiveRow(RowId id, std::span<const std::uint64_t> values) {
+void PlotHistory::replaceLiveRow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data) {
   const Row& row = rows_.at(id);
   if (values.size() != row.cells.size()) throw ArgumentError("A row takes one value per plot");
   if (!row.direct) {
-    replaceLive(listOfRow(row, values));
+    replaceLive(listOfRow(row, values, data));
     return;
   }
   if (length_ == 0) throw StateError("Cannot replace live item on an empty buffer. Add an item first.");
-  writeRow(slotOf(0), row, values);
+  writeRow(slotOf(0), row, values, data);
   ++changes_;
 }
 

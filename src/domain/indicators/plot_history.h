@@ -84,17 +84,24 @@ class PlotHistory {
   // candle to candle) registers each list once as a row: its layout and each plot's style are found
   // then, so writing a candle stores its values only. Rows stay valid while the history lives.
   using RowId = std::uint32_t;
-  // The row of `plots` (their values are ignored); the same lists give the same row.
-  RowId rowFor(const PlotList& plots);
+  // The row of `plots` (their values are ignored); the same lists give the same row. The plots at
+  // the positions set in `dataPerCandle` (bit i for position i) take their data from each candle
+  // (the `data` of `addRow`, in position order), not from the row: a number that differs on every
+  // candle is kept in the curve's data column.
+  RowId rowFor(const PlotList& plots, std::uint32_t dataPerCandle = 0);
   std::size_t rowSize(RowId row) const { return rows_[row].cells.size(); }
+  // How many plots of the row take their data from each candle.
+  std::size_t rowDataCount(RowId row) const { return static_cast<std::size_t>(std::popcount(rows_[row].dataPerCandle)); }
   // A value as `addRow` takes it.
-  static std::uint64_t bitsOf(const std::optional<double>& v) { return toBits(v); }
+  static constexpr std::uint64_t bitsOf(const std::optional<double>& v) { return toBits(v); }
+  static constexpr std::uint64_t bitsOf(double v) { return std::bit_cast<std::uint64_t>(v); }
   static std::optional<double> valueOfBits(std::uint64_t bits) { return fromBits(bits); }
-  // Appends a candle whose list is `row` with `values` (one per plot, in the row's order), as
-  // `addFast` would with that list.
-  void addRow(RowId row, std::span<const std::uint64_t> values);
+  // Appends a candle whose list is `row` with `values` (one per plot, in the row's order) and the
+  // data of the plots that take theirs from each candle (`rowDataCount`, moved from; none when
+  // empty), as `addFast` would with that list.
+  void addRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data = {});
   // Rewrites the newest candle as `row`: the newest cell of each of its columns; as `replaceLive`.
-  void replaceLiveRow(RowId row, std::span<const std::uint64_t> values);
+  void replaceLiveRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data = {});
 
   // ---- Columns ----
 
@@ -201,9 +208,12 @@ class PlotHistory {
     // past the table) are stored through their list.
     bool direct = true;
     PlotList plots;
+    std::uint32_t dataPerCandle = 0;
   };
 
-  static std::uint64_t toBits(const std::optional<double>& v) { return v ? std::bit_cast<std::uint64_t>(*v) : kAbsentBits; }
+  static constexpr std::uint64_t toBits(const std::optional<double>& v) {
+    return v ? std::bit_cast<std::uint64_t>(*v) : kAbsentBits;
+  }
   static std::optional<double> fromBits(std::uint64_t b) {
     if (b == kAbsentBits) return std::nullopt;
     return std::bit_cast<double>(b);
@@ -233,11 +243,13 @@ class PlotHistory {
   std::uint16_t styleFor(Curve& curve, const Plot& plot, bool withData);
   // Writes one candle of a line, shape or dot curve.
   void put(Curve& curve, std::size_t slot, std::uint64_t bits, std::uint16_t style, const PlotData* data);
+  // As `put`, taking the candle's own data (none when it is none).
+  void putOwned(Curve& curve, std::size_t slot, std::uint64_t bits, std::uint16_t style, PlotData&& data);
   void makeDense(Curve& curve) const;
   Plot rebuild(const Curve& curve, std::size_t slot) const;
   PlotList listAt(std::size_t slot) const;
-  void writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values);
-  PlotList listOfRow(const Row& row, std::span<const std::uint64_t> values) const;
+  void writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values, std::span<PlotData> data);
+  PlotList listOfRow(const Row& row, std::span<const std::uint64_t> values, std::span<PlotData> data) const;
 
   std::size_t capacity_;
   std::int64_t head_ = -1;

@@ -273,6 +273,82 @@ TEST(CsvCandleParser, PricesReadToTheCorrectlyRoundedDouble) {
   }
 }
 
+// The cache's format reads its unquoted cells directly; each must still be the correctly rounded
+// double, and a cell the direct reading does not take leaves the file to the general reading.
+TEST(CsvCandleParser, CacheFormatCellsReadToTheCorrectlyRoundedDouble) {
+  std::mt19937_64 rng(9);
+  std::vector<std::string> cells{"1",   "0.1", "0.30000000000000004", "123456789012345", "1234567890123456",
+                                 "999999999999999", "9.99999999999999", "0.000000000000001", "1e-7", "2.5E3",
+                                 "007.250", "64250.5"};
+  for (int i = 0; i < 3000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 17);
+    std::string cell;
+    for (int d = 0; d < digits; ++d) cell += static_cast<char>('0' + rng() % 10);
+    if (cell.find_first_not_of('0') == std::string::npos) cell.back() = '7';  // keep it positive
+    const auto point = static_cast<std::size_t>(rng() % (cell.size() + 1));
+    if (point > 0 && point < cell.size()) cell.insert(point, 1, '.');
+    cells.push_back(cell);
+  }
+  std::string text(kCandleCacheCsvHeader);
+  text += '\n';
+  DateTime t = DateTime::utc(2024, 5, 1);
+  for (const std::string& cell : cells) {
+    text += t.toIso8601String() + ',' + cell + ",1," + cell + ',' + cell + ',' + cell + '\n';
+    t = t.add(hours(1));
+  }
+  const auto result = parse(text);
+  ASSERT_EQ(result.candles.size(), cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const double reference = std::strtod(cells[i].c_str(), nullptr);
+    const Candle& c = result.candles[i];
+    EXPECT_TRUE(c.open() == reference && c.low() == reference && c.close() == reference && c.volume() == reference)
+        << cells[i];
+  }
+}
+
+// Rows without quotes are split directly; the result must be the field-by-field reading's, which
+// quoted cells and carriage returns still take.
+TEST(CsvCandleParser, PlainRowsReadAsQuotedOnesDo) {
+  const struct {
+    const char* name;
+    const char* plain;
+    const char* quoted;
+  } cases[] = {
+      {"commas", "Date,Open,High,Low,Close,Volume\n2024-05-01,1.5,1.6,1.4,1.55,10\n2024-05-02,1.55,1.7,1.5,1.6,11\n",
+       "\"Date\",\"Open\",\"High\",\"Low\",\"Close\",\"Volume\"\n\"2024-05-01\",\"1.5\",\"1.6\",\"1.4\",\"1.55\",\"10\"\n"
+       "\"2024-05-02\",\"1.55\",\"1.7\",\"1.5\",\"1.6\",\"11\"\n"},
+      {"semicolons, no final line end", "time;open;high;low;close\n2024-05-01 10:00;2;3;1;2.5\n2024-05-01 11:00;2.5;3;2;2",
+       "time;open;high;low;close\n\"2024-05-01 10:00\";2;3;1;2.5\n\"2024-05-01 11:00\";2.5;3;2;\"2\""},
+      {"blank lines and a trailing separator", "time,open,high,low,close,\n\n2024-05-01,2,3,1,2.5,\n\n2024-05-02,2.5,3,2,2,\n",
+       "time,open,high,low,close,\r\n\r\n\"2024-05-01\",2,3,1,2.5,\r\n\r\n2024-05-02,2.5,3,2,2,\r\n"},
+      {"short and junk rows", "time,open,high,low,close\n2024-05-01,2,3\n2024-05-02,2.5,3,2,2\nnot a time,1,1,1,1\n2024-05-03,1\"5,2,1,1\n",
+       "time,open,high,low,close\r\n2024-05-01,2,3\r\n2024-05-02,2.5,3,2,2\r\nnot a time,1,1,1,1\r\n2024-05-03,1\"5,2,1,1\r\n"},
+      {"carriage returns alone", "time,open,high,low,close\n2024-05-01,2,3,1,2.5\n2024-05-02,2.5,3,2,2\n",
+       "time,open,high,low,close\r2024-05-01,2,3,1,2.5\r2024-05-02,2.5,3,2,2\r"},
+  };
+  for (const auto& c : cases) {
+    const auto a = parse(c.plain);
+    const auto b = parse(c.quoted);
+    ASSERT_EQ(a.candles.size(), b.candles.size()) << c.name;
+    ASSERT_FALSE(a.candles.empty()) << c.name;
+    for (std::size_t i = 0; i < a.candles.size(); ++i) {
+      const Candle& x = a.candles[i];
+      const Candle& y = b.candles[i];
+      EXPECT_TRUE(x.openTime() == y.openTime() && x.closeTime() == y.closeTime() && x.open() == y.open() &&
+                  x.high() == y.high() && x.low() == y.low() && x.close() == y.close() && x.volume() == y.volume())
+          << c.name << " candle " << i;
+    }
+    EXPECT_EQ(a.rowsWithoutTime, b.rowsWithoutTime) << c.name;
+    EXPECT_EQ(a.rowsWithoutPrices, b.rowsWithoutPrices) << c.name;
+    EXPECT_EQ(a.warnings, b.warnings) << c.name;
+  }
+  // The junk rows are counted, not read.
+  const auto junk = parse(cases[3].plain);
+  EXPECT_EQ(junk.candles.size(), 1u);
+  EXPECT_EQ(junk.rowsWithoutTime, 1u);
+  EXPECT_EQ(junk.rowsWithoutPrices, 2u);
+}
+
 // A zone named for the file applies to the times written without one, with its summer time, and never
 // to a time that names its own zone.
 TEST(CsvCandleParser, ReadsZoneLessTimesInTheFilesZone) {

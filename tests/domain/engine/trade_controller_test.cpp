@@ -403,5 +403,65 @@ TEST(TradeController, CompositeReferencesAndReasonLookups) {
   EXPECT_FALSE(c.allReasonsIsInverted());
 }
 
+// Close reasons that read no trade answer once per candle for every trade; one that reads the
+// trade keeps each trade's own answer. Either way the answers are those of asking each reason for
+// that trade.
+TEST(TradeController, CloseAnswersAreSharedAcrossTradesOnlyWhenNoReasonReadsTheTrade) {
+  Json map = decodeJson(testing::readTextFile(testing::fixturePath("strategies/ema_cross_rsi_filter_atr.json")));
+  const StrategyByMarket tradeFree = StrategyByMarket::fromMap(map);
+  // A close reason in front that holds while the trade's entry lies above the close.
+  Json reasons = Json::array();
+  Json close = map["strategy_reasons"][2];
+  close["key"]["id"] = "entry-above-close";
+  close["key"]["reason"] = "Entry above the close";
+  Json composite = close["value"][0];
+  composite["id"] = "entry-above-close-composite";
+  composite["expression_string"] = "0";
+  composite["y_time"] = nullptr;
+  composite["period"] = nullptr;
+  Json child = composite["children"]["0"];
+  child["name"] = "CompareValuesCondition";
+  child["params"] = Json{{"source1", R"({"type":"trade","property":"entryPrice"})"},
+                         {"operator", "greaterThan"},
+                         {"source2", R"({"type":"candle","property":"close","offset":0})"}};
+  child["previous_index"] = nullptr;
+  composite["children"] = Json{{"0", child}};
+  close["value"] = Json::array({composite});
+  reasons.push_back(close);
+  for (const Json& r : map["strategy_reasons"]) reasons.push_back(r);
+  map["strategy_reasons"] = reasons;
+  const StrategyByMarket tradeReading = StrategyByMarket::fromMap(map);
+
+  const std::vector<Candle> candles = testing::loadDailyComposite();
+  const auto n = static_cast<std::int64_t>(candles.size());
+  std::vector<std::unique_ptr<Trade>> trades;
+  for (const double entry : {1.0, 20.0, 1e6}) {
+    trades.push_back(makeTrade(DealDirection::BUY, candles.front().openTime(), entry, std::nullopt, std::nullopt,
+                               "t" + std::to_string(trades.size())));
+  }
+  for (const StrategyByMarket* strategy : {&tradeFree, &tradeReading}) {
+    Rig rig = rigFor(*strategy, candles);
+    TradeController& c = *rig.controller;
+    std::size_t met = 0;
+    std::size_t differing = 0;  // candles where the trades get different answers
+    for (std::int64_t i = 0; i < n; i += 7) {
+      std::vector<const Reason*> answers;
+      for (const auto& t : trades) {
+        const Reason* shared = c.firstCloseConditionFor(i, *t);
+        ASSERT_EQ(shared, c.metReasonsAt(i, c.closeReasons(), t.get())) << strategy->name() << " at " << i;
+        answers.push_back(shared);
+        met += shared != nullptr;
+      }
+      differing += answers[0] != answers[1] || answers[1] != answers[2];
+    }
+    EXPECT_GT(met, 0u) << strategy->name();
+    if (strategy == &tradeFree) {
+      EXPECT_EQ(differing, 0u);
+    } else {
+      EXPECT_GT(differing, 0u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zedevid

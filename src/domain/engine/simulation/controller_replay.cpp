@@ -70,17 +70,21 @@ std::optional<EntrySignal> ControllerDecisions::entrySignal(DealDirection direct
 }
 
 std::optional<CloseSignal> ControllerDecisions::closeSignal(const BarRef& bar, const Trade& trade) {
-  const Reason* reason =
-      controller_.metReasonsAt(static_cast<std::int64_t>(bar.position), controller_.closeReasons(), &trade);
+  const Reason* reason = controller_.firstCloseConditionFor(static_cast<std::int64_t>(bar.position), trade);
   if (reason == nullptr) return std::nullopt;
   return CloseSignal{reason->reason(), reason->closePercentage(), reason->moveToBreakevenOnPartialClose()};
 }
 
 TrailingRule ControllerDecisions::trailingRule(const Trade& trade) {
+  // Asked for every open trade on every bar; the tickets stay as they are while one replay runs.
+  for (const auto& [reason, rule] : trailingRules_) {
+    if (reason == trade.openReason) return rule;
+  }
   const DealTicketSettings ticket = controller_.getDealTicketForReason(controller_.getReasonByName(trade.openReason));
   TrailingRule rule;
   rule.ticketTrailing = ticket.isTrailingStopEnabled();
   if (ticket.stopLossType() == StopLossType::fixedPips) rule.fixedStopPips = ticket.fixedStopLossPips();
+  trailingRules_.emplace_back(trade.openReason, rule);
   return rule;
 }
 

@@ -7,6 +7,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "domain/candles/candles_feed.h"
 #include "domain/engine/simulation/historical_trade_simulator.h"
@@ -42,6 +45,8 @@ class ControllerDecisions final : public SimulationDecisions {
  private:
   TradeController& controller_;
   TradeController::ReplayScope* scope_ = nullptr;
+  // The trailing settings found so far, by opening reason.
+  std::vector<std::pair<std::string, TrailingRule>> trailingRules_;
 };
 
 // Installs the simulator as the controller's replay (`TradeController::setHistoricalReplay`). A

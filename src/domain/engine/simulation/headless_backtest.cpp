@@ -10,6 +10,7 @@
 
 #include "domain/candles/candles_feed.h"
 #include "domain/candles/csv_candle_parser.h"
+#include "domain/core/file_view.h"
 #include "domain/core/json.h"
 #include "domain/core/number_text.h"
 #include "domain/core/time_zone.h"
@@ -257,7 +258,9 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
     // The file text goes once parsed, and the parsed candles once the feed holds them: on long
     // histories each is a large share of the run's peak memory.
     CsvCandleParseResult candles = [&] {
-      const std::string csv = readFile(a.candlesPath, "candle");
+      const std::optional<FileView> file = FileView::open(a.candlesPath);
+      if (!file) throw BadInput("cannot read the candle file " + a.candlesPath);
+      const std::string_view csv = file->text();
       try {
         CsvCandleParseOptions options;
         options.timeZone = a.timeZone;

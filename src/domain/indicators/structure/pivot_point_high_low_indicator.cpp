@@ -151,20 +151,24 @@ std::int64_t PivotPointHighLowIndicator::lookbackConfirmationOffset() const {
   return std::max(settings_.bars.rightBarsHigh, settings_.bars.rightBarsLow);
 }
 
-PlotList PivotPointHighLowIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                               PlotHistory&) {
+bool PivotPointHighLowIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                              PlotHistory&, RowValues& out) {
   calculator_->add(feed[index], isNewCandle);
   const PivotPointList& pivots = calculator_->currentValue()->pivotsList();
   const PivotPoint* high = pivots.last(PivotPointType::high);
   const PivotPoint* low = pivots.last(PivotPointType::low);
+  out.use(0);
+  if (high != nullptr) out.setValue(0, high->price());
+  if (low != nullptr) out.setValue(1, low->price());
+  out.setData(0, PlotData(calculator_->currentDataMap()));
+  return true;
+}
 
+PlotList PivotPointHighLowIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(2);
-  PlotLine highLine("pivotHigh", high ? std::optional<double>(high->price()) : std::nullopt, settings_.textColorH);
-  highLine.data = PlotData(calculator_->currentDataMap());
-  plots.emplace_back(std::move(highLine));
-  plots.emplace_back(
-      PlotLine("pivotLow", low ? std::optional<double>(low->price()) : std::nullopt, settings_.textColorL));
+  plots.emplace_back(PlotLine("pivotHigh", std::nullopt, settings_.textColorH));
+  plots.emplace_back(PlotLine("pivotLow", std::nullopt, settings_.textColorL));
   return plots;
 }
 

@@ -157,7 +157,11 @@ class PivotPointHighLowIndicator final
   bool priceReachedLastPivotHighAdxIsAboveX(const CandlesFeed& feed, std::int64_t index, double x) const;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  // One row: "pivotHigh" with the candle's data map, "pivotLow".
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
+  std::uint32_t rowDataPerCandle(std::uint32_t) const override { return 1; }
 
  private:
   friend class Indicator;

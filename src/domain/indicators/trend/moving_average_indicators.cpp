@@ -1,5 +1,6 @@
 #include "domain/indicators/trend/moving_average_indicators.h"
 
+#include <array>
 #include <cmath>
 
 #include "domain/core/text.h"
@@ -145,14 +146,10 @@ bool MovingAverageKind<Derived>::calculateRow(std::int64_t index, bool isNewCand
   const Candle& candle = feed[index];
   // A NaN price is a gap: the bar has no value and the averages go on from the last finite prices.
   const double price = candle.getSourceValue(drawn_.source);
-  const std::optional<double> m = std::visit(
-      [&](auto& calc) {
-        calc.add(ValueInput{isNewCandle, price});
-        return calc.currentValue();
-      },
-      st.main);
+  const RollingReading<double> m =
+      std::visit([&](auto& calc) { return calc.addAndRead(ValueInput{isNewCandle, price}); }, st.main);
 
-  if (!m) {
+  if (!m.present) {
     // An earlier version of this bar that reached the smoothing and the band becomes a gap there.
     if (st.smoothingFed) st.smoothing.addValue(false, kNaN, candle.volume());
     st.band.drop();
@@ -160,21 +157,83 @@ bool MovingAverageKind<Derived>::calculateRow(std::int64_t index, bool isNewCand
     return true;
   }
 
-  if (drawn_.bands) st.band.set(*m);
-  std::optional<double> s;
+  out.use(1);
+  out.setValue(0, m.value);
+  if (drawn_.bands) st.band.set(m.value);
   if (drawn_.smoothing) {
-    s = st.smoothing.addValue(!st.smoothingFed, *m, candle.volume());
+    const std::optional<double> s = st.smoothing.addValue(!st.smoothingFed, m.value, candle.volume());
     st.smoothingFed = true;
-  }
-  std::optional<double> upper;
-  std::optional<double> lower;
-  if (drawn_.bands && s) {
-    if (const std::optional<double> d = st.band.deviation(*s, drawn_.maLength)) {
-      upper = *s + *d * drawn_.bbMult;
-      lower = *s - *d * drawn_.bbMult;
+    if (s) {
+      out.setValue(1, *s);
+      if (drawn_.bands) {
+        if (const std::optional<double> d = st.band.deviation(*s, drawn_.maLength)) {
+          out.setValue(2, *s + *d * drawn_.bbMult);
+          out.setValue(3, *s - *d * drawn_.bbMult);
+        }
+      }
     }
   }
-  out.set(1, {m, s, upper, lower});
+  return true;
+}
+
+template <typename Derived>
+template <bool Smooth, bool Bands, typename Main, typename Price>
+void MovingAverageKind<Derived>::pass(Main& main, const CandlesFeed& feed, Indicator::RowWriter& rows, Price price) {
+  // `calculateRow` for new candles only, with the options as constants.
+  State& st = *calculator_;
+  constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
+  static constexpr std::array<std::uint64_t, 4> warmUp{absent, absent, absent, absent};
+  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
+    const Candle& candle = feed[index];
+    if constexpr (Bands) st.band.newBar();
+    const RollingReading<double> r = main.addAndRead(ValueInput{true, price(candle)});
+    if (!r.present) {
+      if constexpr (Bands) st.band.drop();
+      rows.add(0, warmUp);
+      continue;
+    }
+    std::array<std::uint64_t, 4> values{PlotHistory::bitsOf(r.value), absent, absent, absent};
+    if constexpr (Smooth) {
+      if constexpr (Bands) st.band.set(r.value);
+      const std::optional<double> s = st.smoothing.addValue(true, r.value, candle.volume());
+      values[1] = PlotHistory::bitsOf(s);
+      if constexpr (Bands) {
+        if (s) {
+          if (const std::optional<double> d = st.band.deviation(*s, drawn_.maLength)) {
+            values[2] = PlotHistory::bitsOf(*s + *d * drawn_.bbMult);
+            values[3] = PlotHistory::bitsOf(*s - *d * drawn_.bbMult);
+          }
+        }
+      }
+    }
+    rows.add(1, values);
+  }
+  st.smoothingFed = Smooth && feed.length() > 0 && main.reading().present;
+}
+
+template <typename Derived>
+bool MovingAverageKind<Derived>::calculateRowsPass(const CandlesFeed& feed, Indicator::RowWriter& rows) {
+  State& st = *calculator_;
+  st.smoothingFed = false;
+  std::visit(
+      [&](auto& main) {
+        const auto run = [&](auto price) {
+          if (drawn_.bands) {
+            pass<true, true>(main, feed, rows, price);
+          } else if (drawn_.smoothing) {
+            pass<true, false>(main, feed, rows, price);
+          } else {
+            pass<false, false>(main, feed, rows, price);
+          }
+        };
+        // Nearly every overlay reads the close: that one without the call.
+        if (drawn_.source == CandleSource::close) {
+          run([](const Candle& c) { return c.close(); });
+        } else {
+          run([source = drawn_.source](const Candle& c) { return c.getSourceValue(source); });
+        }
+      },
+      st.main);
   return true;
 }
 

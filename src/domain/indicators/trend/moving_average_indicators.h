@@ -116,6 +116,7 @@ class MovingAverageKind
                     Indicator::RowValues& out) override;
   // Row 0 before the main line has a value, row 1 after.
   PlotList rowPlots(std::uint32_t row) const override;
+  bool calculateRowsPass(const CandlesFeed& feed, Indicator::RowWriter& rows) override;
 
   using Base::calculator_;
   using Base::drawn_;
@@ -127,6 +128,9 @@ class MovingAverageKind
 
  private:
   friend Base;
+
+  template <bool Smooth, bool Bands, typename Main, typename Price>
+  void pass(Main& main, const CandlesFeed& feed, Indicator::RowWriter& rows, Price price);
 
   const Flavour* flavour_;
 };

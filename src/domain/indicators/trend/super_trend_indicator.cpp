@@ -98,7 +98,23 @@ InputValue SuperTrendIndicator::migrateInputValue(const std::string& title, cons
   return value;
 }
 
-PlotList SuperTrendIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+namespace {
+
+constexpr std::uint32_t kBuySignal = 1;
+constexpr std::uint32_t kSellSignal = 2;
+constexpr std::uint32_t kUpTrend = 4;
+constexpr std::uint32_t kBuyMarks = 8;
+constexpr std::uint32_t kSellMarks = 16;
+
+// The plots of a row: the mid price, both bands, the markers it has, the trend and the "atr" line.
+std::size_t plotsOfRow(std::uint32_t row) {
+  return 5 + ((row & kBuyMarks) != 0 ? 2 : 0) + ((row & kSellMarks) != 0 ? 2 : 0);
+}
+
+}  // namespace
+
+bool SuperTrendIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                       RowValues& out) {
   RollingSuperTrend& st = *calculator_;
   st.add(FeedIndexInput{feed, index, isNewCandle});
   const Candle& candle = feed[index];
@@ -107,33 +123,56 @@ PlotList SuperTrendIndicator::calculate(std::int64_t index, bool isNewCandle, co
   const bool upTrend = st.trend() == 1;
   const bool buy = st.isBuySignal() && up;
   const bool sell = st.isSellSignal() && dn;
-
-  PlotList plots;
-  plots.reserve(buy || sell ? 9 : 7);
-
-  plots.emplace_back(PlotLine("midPricePlot", (candle.open() + candle.high() + candle.low() + candle.close()) / 4,
-                              SharedColor(), 1.0, PlotStyle::line, false));
-  PlotLine upLine("Up Trend", upTrend ? up : std::nullopt, colors::green, kLineWidth);
-  if (st.isBuySignal()) upLine.data = SuperTrendSignal::buySignal;
-  plots.emplace_back(std::move(upLine));
-  PlotLine downLine("Down Trend", upTrend ? std::nullopt : dn, colors::red, kLineWidth);
-  if (st.isSellSignal()) downLine.data = SuperTrendSignal::sellSignal;
-  plots.emplace_back(std::move(downLine));
+  const std::uint32_t row = (st.isBuySignal() ? kBuySignal : 0) | (st.isSellSignal() ? kSellSignal : 0) |
+                            (upTrend ? kUpTrend : 0) | (buy ? kBuyMarks : 0) | (sell ? kSellMarks : 0);
+  out.use(row);
+  out.setValue(0, (candle.open() + candle.high() + candle.low() + candle.close()) / 4);
+  if (upTrend) {
+    out.setAt(1, up);
+  } else {
+    out.setAt(2, dn);
+  }
+  std::size_t next = 3;
   if (buy) {
-    plots.emplace_back(marker("UpTrend Begins", *up, LabelShape::circle, colors::green));
-    plots.emplace_back(label("Buy", "Buy", *up, LabelShape::labelUp, colors::green));
+    out.setValue(next++, *up);
+    out.setValue(next++, *up);
   }
   if (sell) {
-    plots.emplace_back(marker("DownTrend Begins", *dn, LabelShape::circle, colors::red));
-    plots.emplace_back(label("Sell", "Sell", *dn, LabelShape::labelDown, colors::red));
+    out.setValue(next++, *dn);
+    out.setValue(next++, *dn);
+  }
+  if (!std::isnan(st.atr())) out.setData(0, st.atr());
+  return true;
+}
+
+PlotList SuperTrendIndicator::rowPlots(std::uint32_t row) const {
+  const bool upTrend = (row & kUpTrend) != 0;
+  PlotList plots;
+  plots.reserve(plotsOfRow(row));
+  plots.emplace_back(PlotLine("midPricePlot", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false));
+  PlotLine upLine("Up Trend", std::nullopt, colors::green, kLineWidth);
+  if ((row & kBuySignal) != 0) upLine.data = SuperTrendSignal::buySignal;
+  plots.emplace_back(std::move(upLine));
+  PlotLine downLine("Down Trend", std::nullopt, colors::red, kLineWidth);
+  if ((row & kSellSignal) != 0) downLine.data = SuperTrendSignal::sellSignal;
+  plots.emplace_back(std::move(downLine));
+  if ((row & kBuyMarks) != 0) {
+    plots.emplace_back(marker("UpTrend Begins", 0.0, LabelShape::circle, colors::green));
+    plots.emplace_back(label("Buy", "Buy", 0.0, LabelShape::labelUp, colors::green));
+  }
+  if ((row & kSellMarks) != 0) {
+    plots.emplace_back(marker("DownTrend Begins", 0.0, LabelShape::circle, colors::red));
+    plots.emplace_back(label("Sell", "Sell", 0.0, LabelShape::labelDown, colors::red));
   }
   PlotLine trendLine("SuperTrend Trend", std::nullopt, colors::red, 1.0);
   trendLine.data = upTrend ? SuperTrendSignal::buyTrend : SuperTrendSignal::sellTrend;
   plots.emplace_back(std::move(trendLine));
-  PlotLine atrLine("atr", std::nullopt, colors::red, 1.0);
-  if (!std::isnan(st.atr())) atrLine.data = st.atr();
-  plots.emplace_back(std::move(atrLine));
+  plots.emplace_back(PlotLine("atr", std::nullopt, colors::red, 1.0));
   return plots;
+}
+
+std::uint32_t SuperTrendIndicator::rowDataPerCandle(std::uint32_t row) const {
+  return 1U << (plotsOfRow(row) - 1);
 }
 
 bool SuperTrendIndicator::wickCrossedAndBodyIsBelowLowerTrend(const CandlesFeed& candlesFeed,

@@ -48,7 +48,13 @@ class SuperTrendIndicator final : public IndicatorKind<SuperTrendIndicator, Roll
   bool wickCrossedAndBodyIsAboveUpperTrend(const CandlesFeed& candlesFeed, std::int64_t index) const;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  // Rows by what the candle marks: bit 0 a buy signal, 1 a sell signal, 2 the trend up, 3 the buy
+  // markers (a buy signal with a support band), 4 the sell markers. The "atr" line takes its number
+  // from each candle.
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
+  std::uint32_t rowDataPerCandle(std::uint32_t row) const override;
 
  private:
   friend class Indicator;

@@ -1,6 +1,9 @@
 #include "domain/indicators/volatility/atr_indicators.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "domain/models/indicators/defaults/default_input_tables.h"
 #include "domain/models/indicators/saved_input_values.h"
@@ -45,7 +48,18 @@ void ATRIndicator::resetState() {
 bool ATRIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
                                 RowValues& out) {
   const double atr = calculator_->add(FeedIndexInput{feed, index, isNewCandle});
-  out.set(0, {std::isnan(atr) ? std::nullopt : std::optional<double>(atr)});
+  out.use(0);
+  if (!std::isnan(atr)) out.setValue(0, atr);
+  return true;
+}
+
+bool ATRIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  AverageTrueRange& calc = *calculator_;
+  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
+    const double atr = calc.add(FeedIndexInput{feed, index, true});
+    const std::uint64_t value = PlotHistory::bitsOf(std::isnan(atr) ? std::nullopt : std::optional<double>(atr));
+    rows.add(0, std::span(&value, 1));
+  }
   return true;
 }
 
@@ -91,18 +105,41 @@ void ATRBandsIndicator::resetState() {
 bool ATRBandsIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
                                      RowValues& out) {
   const auto length = static_cast<std::int64_t>(feed.length());
-  std::optional<double> upper;
-  std::optional<double> lower;
+  out.use(0);
   // The oldest period - 1 candles of the feed stay empty and do not reach the calculator.
   if (index <= length - drawn_.period && index < length) {
     const double atr = calculator_->add(FeedIndexInput{feed, index, isNewCandle});
     const double centre = feed[index].getSourceValue(drawn_.candleSource);
     if (!std::isnan(atr) && std::isfinite(centre)) {
-      upper = centre + atr * drawn_.multiplier;
-      lower = centre - atr * drawn_.multiplier;
+      out.setValue(0, centre + atr * drawn_.multiplier);
+      out.setValue(1, centre - atr * drawn_.multiplier);
     }
   }
-  out.set(0, {upper, lower});
+  return true;
+}
+
+bool ATRBandsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  AverageTrueRange& calc = *calculator_;
+  const auto length = static_cast<std::int64_t>(feed.length());
+  const CandleSource source = drawn_.candleSource;
+  const double multiplier = drawn_.multiplier;
+  constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
+  static constexpr std::array<std::uint64_t, 2> none{absent, absent};
+  // The oldest period - 1 candles stay empty and do not reach the calculator, as in `calculateRow`.
+  const std::int64_t firstFed = std::min(length - 1, length - drawn_.period);
+  for (std::int64_t index = length - 1; index > firstFed && index >= 0; --index) rows.add(0, none);
+  for (std::int64_t index = firstFed; index >= 0; --index) {
+    const double atr = calc.add(FeedIndexInput{feed, index, true});
+    const Candle& candle = feed[index];
+    const double centre = source == CandleSource::close ? candle.close() : candle.getSourceValue(source);
+    if (!std::isnan(atr) && std::isfinite(centre)) {
+      const std::array<std::uint64_t, 2> bands{PlotHistory::bitsOf(centre + atr * multiplier),
+                                               PlotHistory::bitsOf(centre - atr * multiplier)};
+      rows.add(0, bands);
+    } else {
+      rows.add(0, none);
+    }
+  }
   return true;
 }
 
