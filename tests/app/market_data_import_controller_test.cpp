@@ -58,7 +58,7 @@ const std::string kMinutes =
     "2024-05-31T10:01:00Z,1.1005,1.1020,1.1000,1.1015,0\n"
     "2024-05-31T10:02:00Z,1.1015,1.1016,1.1001,1.1002,12\n";
 
-struct Outcome {
+struct MarketDataImportControllerOutcome {
   bool answered = false;
   std::optional<Result<Unit>> result;
   MarketDataImportController::ImportAnswer callback() {
@@ -114,7 +114,7 @@ TEST(MarketDataImportController, ImportStoresTheCandlesAndReportsProgressOnTheLo
   InlineWorker worker;
   auto c = h.controller(worker);
 
-  Outcome early;
+  MarketDataImportControllerOutcome early;
   c->importData("eurusd", early.callback());
   ASSERT_TRUE(early.answered) << "no file: refused at once";
   ASSERT_TRUE(early.result->isFailure());
@@ -127,12 +127,12 @@ TEST(MarketDataImportController, ImportStoresTheCandlesAndReportsProgressOnTheLo
   c->setColumnMapping("volume", "Volume");
   h.seen.clear();
 
-  Outcome outcome;
+  MarketDataImportControllerOutcome outcome;
   c->importData("  eurusd ", outcome.callback());
   EXPECT_TRUE(c->state().isUploading);
   EXPECT_EQ(c->state().progress, 0.0);
   EXPECT_FALSE(outcome.answered) << "the outcome comes on the loop";
-  Outcome second;
+  MarketDataImportControllerOutcome second;
   c->importData("eurusd", second.callback());
   EXPECT_TRUE(second.answered && second.result->isFailure()) << "one import at a time";
 
@@ -185,7 +185,7 @@ TEST(MarketDataImportController, FailuresLandInTheStateAndClearTheSuccess) {
     auto c = h.controller(worker);
     h.picked = h.write("good.csv", kMinutes);
     c->pickFile();
-    Outcome first;
+    MarketDataImportControllerOutcome first;
     c->importData("gold", first.callback());
     h.loop.runPending();
     ASSERT_EQ(c->state().successMessage, "GOLD");
@@ -195,7 +195,7 @@ TEST(MarketDataImportController, FailuresLandInTheStateAndClearTheSuccess) {
     const ImportColumnMapping mapping = c->state().columnMapping;
     c->pickFile();
     for (const auto& [field, header] : mapping) c->setColumnMapping(field, header);
-    Outcome outcome;
+    MarketDataImportControllerOutcome outcome;
     c->importData("gold", outcome.callback());
     h.loop.runPending();
     ASSERT_TRUE(outcome.answered);
@@ -220,7 +220,7 @@ TEST(MarketDataImportController, AnImportOutlivesItsScreenAndRunsOnARealThread) 
     ThreadWorker worker;
     auto c = h.controller(worker);
     c->pickFile();
-    Outcome outcome;
+    MarketDataImportControllerOutcome outcome;
     c->importData("long", outcome.callback());
     ASSERT_TRUE(h.loop.runUntil([&] { return outcome.answered; }));
     EXPECT_TRUE(outcome.result->isSuccess());

@@ -17,7 +17,7 @@ namespace {
 
 using testing::DevBackend;
 
-std::string scalar(const DevBackend& backend, const std::string& sql) {
+std::string analyticsBackendScalar(const DevBackend& backend, const std::string& sql) {
   PGconn* conn = PQconnectdb(backend.db.c_str());
   PGresult* r = PQexec(conn, sql.c_str());
   EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
@@ -38,7 +38,7 @@ TEST(AnalyticsBackend, EventsAndErrorsLandInTheWriteOnlyLogTables) {
 
   // The backend's data outlives a run, so the rows are counted before and after.
   const auto count = [&](const char* table) {
-    return std::stoll(scalar(backend, std::string("select count(*) from public.") + table +
+    return std::stoll(analyticsBackendScalar(backend, std::string("select count(*) from public.") + table +
                                           " where visitor_id::text = '" + visitor + "'"));
   };
   const long long eventsBefore = count("user_activity_logs");

@@ -23,7 +23,7 @@ namespace {
 
 using testing::DevBackend;
 
-std::string scalar(PGconn* conn, const std::string& sql, const std::vector<std::string>& params = {}) {
+std::string gatewayFaultsBackendScalar(PGconn* conn, const std::string& sql, const std::vector<std::string>& params = {}) {
   std::vector<const char*> values;
   for (const auto& p : params) values.push_back(p.c_str());
   PGresult* r = PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
@@ -109,8 +109,8 @@ TEST(GatewayBackendFaults, ServerStoppedMidProcedureLeavesNothingHalfWritten) {
   // Hold the strategy row so that the procedure's first reason row waits inside its transaction.
   PGconn* holder = PQconnectdb(backend->db.c_str());
   ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
-  scalar(holder, "begin");
-  scalar(holder, "select id from public.strategies where id = $1 for update", {sid});
+  gatewayFaultsBackendScalar(holder, "begin");
+  gatewayFaultsBackendScalar(holder, "select id from public.strategies where id = $1 for update", {sid});
 
   std::optional<Outcome<Json>> result;
   const Json reasons = Json::array({Json{{"reason", "one"}, {"category", "buy"}, {"conditions", Json::array({Json{{"name", "c"}}})}},
@@ -120,7 +120,7 @@ TEST(GatewayBackendFaults, ServerStoppedMidProcedureLeavesNothingHalfWritten) {
   PGconn* watcher = PQconnectdb(backend->db.c_str());
   bool waiting = false;
   for (int i = 0; i < 100000 && !waiting; ++i) {
-    waiting = scalar(watcher, "select count(*) from pg_stat_activity where application_name = $1 and wait_event_type = 'Lock'",
+    waiting = gatewayFaultsBackendScalar(watcher, "select count(*) from pg_stat_activity where application_name = $1 and wait_event_type = 'Lock'",
                      {application}) != "0";
   }
   ASSERT_TRUE(waiting) << "the procedure never reached the held row";
@@ -135,15 +135,15 @@ TEST(GatewayBackendFaults, ServerStoppedMidProcedureLeavesNothingHalfWritten) {
     EXPECT_EQ(e.service(), BackendService::transport) << e.what();
   }
 
-  scalar(holder, "rollback");
+  gatewayFaultsBackendScalar(holder, "rollback");
   // The orphaned database session ends once it notices its client is gone.
   bool ended = false;
   for (int i = 0; i < 100000 && !ended; ++i) {
-    ended = scalar(watcher, "select count(*) from pg_stat_activity where application_name = $1", {application}) == "0";
+    ended = gatewayFaultsBackendScalar(watcher, "select count(*) from pg_stat_activity where application_name = $1", {application}) == "0";
   }
   EXPECT_TRUE(ended);
-  EXPECT_EQ(scalar(watcher, "select count(*) from public.strategy_reasons where strategy_id = $1", {sid}), "0");
-  EXPECT_EQ(scalar(watcher, "select count(*) from public.composite_conditions c join public.strategy_reasons r "
+  EXPECT_EQ(gatewayFaultsBackendScalar(watcher, "select count(*) from public.strategy_reasons where strategy_id = $1", {sid}), "0");
+  EXPECT_EQ(gatewayFaultsBackendScalar(watcher, "select count(*) from public.composite_conditions c join public.strategy_reasons r "
                             "on r.id = c.reason_id where r.strategy_id = $1", {sid}), "0");
   PQfinish(watcher);
   PQfinish(holder);

@@ -16,7 +16,7 @@ namespace {
 
 using testing::DevBackend;
 
-struct FixedPlatform final : DevicePlatform {
+struct PushTokenBackendFixedPlatform final : DevicePlatform {
   PackageInfo packageInfo() override { return {"1.0.0", "1"}; }
   PlatformDeviceInfo deviceInfo() override { return {"desk", "Darwin 23", id}; }
   std::string id;
@@ -41,7 +41,7 @@ TEST(PushTokenBackend, SignOutClearsOnlyThisDevicesToken) {
 
   const auto file = std::filesystem::temp_directory_path() / ("zedevid-push-" + std::to_string(::getpid()) + ".json");
   PreferencesStore store(file);
-  FixedPlatform platform;
+  PushTokenBackendFixedPlatform platform;
   platform.id = "this-mac";
   DeviceInfoService info(platform, store);
   DeviceTokenRepository tokens(h->gateway, info);
@@ -67,7 +67,7 @@ TEST(PushTokenBackend, AnUnreachableBackendDoesNotHoldUpTheSignOut) {
   auto h = std::make_unique<testing::GatewayHarness>("http://127.0.0.1:" + std::to_string(testing::closedPort()));
   const auto file = std::filesystem::temp_directory_path() / ("zedevid-push-off-" + std::to_string(::getpid()) + ".json");
   PreferencesStore store(file);
-  FixedPlatform platform;
+  PushTokenBackendFixedPlatform platform;
   platform.id = "this-mac";
   DeviceInfoService info(platform, store);
   DeviceTokenRepository tokens(h->gateway, info);

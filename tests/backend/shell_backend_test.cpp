@@ -18,7 +18,7 @@ namespace {
 
 using testing::DevBackend;
 
-void exec(const DevBackend& backend, const std::string& sql) {
+void shellBackendExec(const DevBackend& backend, const std::string& sql) {
   PGconn* conn = PQconnectdb(backend.db.c_str());
   PGresult* r = PQexec(conn, sql.c_str());
   EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
@@ -167,7 +167,7 @@ TEST(ShellBackend, NotificationsAreListedForTheirUserWhenDue) {
   ann.wait([&] { return created.has_value(); });
   ASSERT_EQ(*created, nullptr) << errorText(*created);
   // A row due in three hours, and one for Bob.
-  exec(*loaded, "insert into public.notifications (user_id, title, body, scheduled_send) values ('" + ann.id +
+  shellBackendExec(*loaded, "insert into public.notifications (user_id, title, body, scheduled_send) values ('" + ann.id +
                     "', 'Later', 'not yet', now() + interval '3 hours'), ('" + bob.id + "', 'Hello', 'for bob', now() - interval '1 minute')");
 
   // East of UTC a local time without its zone would read as three hours ahead or more.

@@ -15,7 +15,7 @@ namespace {
 
 using testing::DevBackend;
 
-void exec(const DevBackend& backend, const std::string& sql) {
+void systemStatusBackendExec(const DevBackend& backend, const std::string& sql) {
   PGconn* conn = PQconnectdb(backend.db.c_str());
   PGresult* r = PQexec(conn, sql.c_str());
   EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
@@ -33,9 +33,9 @@ TEST(SystemStatusBackend, TheUsersRunnerErrorsDegradeTheirBrokerLive) {
   const std::string otherId = other["user"]["id"].get<std::string>();
   auto h = backend.gateway(session);
 
-  exec(backend, "insert into public.runner_sessions (user_id, strategy_id, broker, status, latency_ms) values ('" +
+  systemStatusBackendExec(backend, "insert into public.runner_sessions (user_id, strategy_id, broker, status, latency_ms) values ('" +
                     userId + "', 'st-a', 'binance', 'online', 42)");
-  exec(backend, "insert into public.runner_sessions (user_id, strategy_id, broker, status, error_message) values ('" +
+  systemStatusBackendExec(backend, "insert into public.runner_sessions (user_id, strategy_id, broker, status, error_message) values ('" +
                     otherId + "', 'st-b', 'bybit', 'error', 'not yours')");
   SystemStatusController controller(h->loop, h->gateway, [&] { return std::optional<std::string>(userId); });
   controller.start();
@@ -43,7 +43,7 @@ TEST(SystemStatusBackend, TheUsersRunnerErrorsDegradeTheirBrokerLive) {
   EXPECT_EQ(controller.state().brokerStatus["binance"]["latencyMs"], 42);
   EXPECT_FALSE(controller.state().isBrokerDegraded(SupportedBroker::binance));
 
-  exec(backend, "update public.runner_sessions set status = 'error', error_message = 'Order gateway timeout' where user_id = '" +
+  systemStatusBackendExec(backend, "update public.runner_sessions set status = 'error', error_message = 'Order gateway timeout' where user_id = '" +
                     userId + "'");
   h->loop.runUntil([&] { return controller.state().isBrokerDegraded(SupportedBroker::binance); }, std::chrono::seconds(20));
   EXPECT_EQ(controller.state().getIncidentMessageForBroker(SupportedBroker::binance), "Order gateway timeout");

@@ -28,7 +28,7 @@ class Random {
   std::uint64_t state_;
 };
 
-bool sameValue(const std::optional<double>& a, const std::optional<double>& b) {
+bool indicatorHarnessSameValue(const std::optional<double>& a, const std::optional<double>& b) {
   if (a.has_value() != b.has_value()) return false;
   if (!a) return true;
   return *a == *b || (std::isnan(*a) && std::isnan(*b));
@@ -102,7 +102,7 @@ HistorySnapshot snapshotHistory(const Indicator& indicator) {
         return ::testing::AssertionFailure() << "candle " << candle << ", plot " << k << ": title \"" << y.title
                                              << "\", expected \"" << x.title << "\"";
       }
-      if (x.kind != y.kind || !sameValue(x.value, y.value) || x.isVisible != y.isVisible || x.color != y.color) {
+      if (x.kind != y.kind || !indicatorHarnessSameValue(x.value, y.value) || x.isVisible != y.isVisible || x.color != y.color) {
         return ::testing::AssertionFailure() << "candle " << candle << ", title \"" << x.title << "\": got "
                                              << describe(y) << ", expected " << describe(x);
       }

@@ -12,7 +12,7 @@
 namespace zedevid {
 namespace {
 
-constexpr const char* kTag = "AppUserRepository";
+constexpr const char* kAppUserRepositoryTag = "AppUserRepository";
 constexpr int kSessionThrottleMinutes = 30;
 constexpr std::int64_t kMaxSessionSeconds = 86400;
 
@@ -185,11 +185,11 @@ void AppUserRepository::updateSessionStart(const std::string& userId, std::funct
     if (row->hasTimezoneColumn) params["p_timezone"] = localTimeZoneName();
     try {
       gateway_.rpcScalar<Json>("record_session_start", params, [done](Outcome<Json> result) {
-        if (!result) AppLog::w("Failed to update session start: " + errorText(result.error()), kTag);
+        if (!result) AppLog::w("Failed to update session start: " + errorText(result.error()), kAppUserRepositoryTag);
         done();
       });
     } catch (const std::exception& e) {
-      AppLog::w(std::string("Failed to update session start: ") + e.what(), kTag);
+      AppLog::w(std::string("Failed to update session start: ") + e.what(), kAppUserRepositoryTag);
       done();
     }
   });
@@ -206,11 +206,11 @@ void AppUserRepository::updateSessionEnd(const std::string& userId, std::functio
       gateway_.rpcScalar<Json>("increment_user_time_spent",
                                Json{{"p_seconds", std::min(secondsSpent, kMaxSessionSeconds)}},
                                [done](Outcome<Json> result) {
-                                 if (!result) AppLog::w("Failed to update session end: " + errorText(result.error()), kTag);
+                                 if (!result) AppLog::w("Failed to update session end: " + errorText(result.error()), kAppUserRepositoryTag);
                                  done();
                                });
     } catch (const std::exception& e) {
-      AppLog::w(std::string("Failed to update session end: ") + e.what(), kTag);
+      AppLog::w(std::string("Failed to update session end: ") + e.what(), kAppUserRepositoryTag);
       done();
     }
   });

@@ -7,7 +7,7 @@
 
 namespace zedevid {
 namespace {
-constexpr const char* kTag = "AuthController";
+constexpr const char* kAuthControllerTag = "AuthController";
 }
 
 AuthView authViewFromRoute(const std::optional<std::string>& word, bool recovery) {
@@ -24,7 +24,7 @@ void AuthController::begin() { state_.set(AuthActionState{AuthActionState::Kind:
 
 void AuthController::finish(const AppExceptionPtr& error, const char* warning, bool awaitingConfirmation) {
   if (!error) return state_.set(AuthActionState{AuthActionState::Kind::data, nullptr, awaitingConfirmation});
-  if (warning) AppLog::w(std::string(warning) + error->toString(), kTag);
+  if (warning) AppLog::w(std::string(warning) + error->toString(), kAuthControllerTag);
   state_.set(AuthActionState{AuthActionState::Kind::error, error, false});
 }
 
@@ -73,7 +73,7 @@ void AuthController::signOut() {
   begin();
   service_.signOut([this](std::exception_ptr error) {
     if (!error) return finish(nullptr, nullptr);
-    AppLog::e("Sign out failed: " + errorText(error), kTag);
+    AppLog::e("Sign out failed: " + errorText(error), kAuthControllerTag);
     if (reporter_) reporter_("sign_out", errorText(error));
     finish(mapAuthFailure(error, AuthOperation::signIn), nullptr);
   });

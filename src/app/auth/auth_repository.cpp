@@ -14,7 +14,7 @@
 namespace zedevid {
 namespace {
 
-constexpr const char* kTag = "AuthRepository";
+constexpr const char* kAuthRepositoryTag = "AuthRepository";
 
 // The pairs after `#` (or, failing that, after `?`) of an address.
 std::map<std::string, std::string> linkParameters(const std::string& url) {
@@ -87,11 +87,11 @@ void AuthRepository::trackDevice(const std::optional<AuthSession>& session, std:
     row["last_active"] = DateTime::now().toLocal().toIso8601String();
     gateway_.upsert<Json>([](const Json& r) { return r; }, "user_devices", row, "user_id,device_id",
                           [then](Outcome<std::vector<Json>> result) {
-                            if (!result) AppLog::d("Failed to track device: " + errorText(result.error()), kTag);
+                            if (!result) AppLog::d("Failed to track device: " + errorText(result.error()), kAuthRepositoryTag);
                             then();
                           });
   } catch (const std::exception& e) {
-    AppLog::d(std::string("Failed to track device: ") + e.what(), kTag);
+    AppLog::d(std::string("Failed to track device: ") + e.what(), kAuthRepositoryTag);
     then();
   }
 }
@@ -103,7 +103,7 @@ void AuthRepository::clearPushToken(const std::string& warning, std::function<vo
   try {
     tokens->clearToken(*user, [tokens, then] { then(); });
   } catch (const std::exception& e) {
-    AppLog::w(warning + e.what(), kTag);
+    AppLog::w(warning + e.what(), kAuthRepositoryTag);
     then();
   }
 }
@@ -185,7 +185,7 @@ void AuthRepository::verifyPassword(const std::string& password, std::function<v
   if (!user || !user->email || user->email->empty() || !gateway_.isInitialized()) return done(false);
   gateway_.client().signInWithPassword(*user->email, password, [done](Outcome<AuthSession> result) {
     // The failure's text only: the password never reaches a log line.
-    if (!result) AppLog::d("verifyPassword failed for user: " + errorText(result.error()), kTag);
+    if (!result) AppLog::d("verifyPassword failed for user: " + errorText(result.error()), kAuthRepositoryTag);
     done(result.ok() && !result.value().user.id.empty());
   });
 }

@@ -13,7 +13,7 @@
 namespace zedevid {
 namespace {
 
-constexpr const char* kTag = "AuthService";
+constexpr const char* kAuthServiceTag = "AuthService";
 
 struct Texts {
   const char* en;
@@ -124,11 +124,11 @@ void AuthService::trackDevice(const std::string& userId, std::function<void()> d
   try {
     const Json info = deviceInfo_->getDeviceInfo();
     users_.trackDevice(userId, info, [done](std::exception_ptr error) {
-      if (error) AppLog::w("Failed to track device", kTag, errorText(error));
+      if (error) AppLog::w("Failed to track device", kAuthServiceTag, errorText(error));
       done();
     });
   } catch (const std::exception& e) {
-    AppLog::w("Failed to track device", kTag, std::string(e.what()));
+    AppLog::w("Failed to track device", kAuthServiceTag, std::string(e.what()));
     done();
   }
 }
@@ -168,7 +168,7 @@ void AuthService::signUp(const std::optional<std::string>& avatarBytes, const st
                             [this, userId, firstName, lastName, phoneNumber, finish](Outcome<std::string> key) {
                               if (!key) {
                                 AppLog::w("Failed to upload avatar during signup (non-fatal): " + errorText(key.error()),
-                                          kTag);
+                                          kAuthServiceTag);
                                 return finish();
                               }
                               users_.createProfile(userId, firstName, lastName, phoneNumber, key.value(),
@@ -176,7 +176,7 @@ void AuthService::signUp(const std::optional<std::string>& avatarBytes, const st
                                                      if (error) {
                                                        AppLog::w("Failed to update avatar profile during signup "
                                                                  "(non-fatal): " + errorText(error),
-                                                                 kTag);
+                                                                 kAuthServiceTag);
                                                      }
                                                      finish();
                                                    });
@@ -213,7 +213,7 @@ void AuthService::purgeUserSecrets(const std::string& userId) {
   try {
     removeUserSecrets(*secrets_, userId);
   } catch (const std::exception& e) {
-    AppLog::w(std::string("Failed to clear secure storage on sign-out: ") + e.what(), kTag);
+    AppLog::w(std::string("Failed to clear secure storage on sign-out: ") + e.what(), kAuthServiceTag);
   }
 }
 
@@ -234,7 +234,7 @@ void AuthService::purgeLocalUserData() {
     try {
       secrets_->clear();
     } catch (const std::exception& e) {
-      AppLog::w(std::string("Failed to clear secure storage on account deletion: ") + e.what(), kTag);
+      AppLog::w(std::string("Failed to clear secure storage on account deletion: ") + e.what(), kAuthServiceTag);
     }
   }
   if (preferences_) {
@@ -243,7 +243,7 @@ void AuthService::purgeLocalUserData() {
         if (isCredentialPreferenceKey(key)) preferences_->remove(key);
       }
     } catch (const std::exception& e) {
-      AppLog::w(std::string("Failed to purge preferences on account deletion: ") + e.what(), kTag);
+      AppLog::w(std::string("Failed to purge preferences on account deletion: ") + e.what(), kAuthServiceTag);
     }
   }
 }
@@ -260,14 +260,14 @@ void AuthService::deleteAccount(const std::optional<std::string>& password, Then
     } catch (const AppException&) {
       return asAppException(error);
     } catch (const std::exception& e) {
-      AppLog::e(std::string("Delete account failed: ") + e.what(), kTag);
+      AppLog::e(std::string("Delete account failed: ") + e.what(), kAuthServiceTag);
       return localized(AuthOperation::deletion, "", nullptr, std::string(e.what()));
     } catch (...) {
       return localized(AuthOperation::deletion, "", nullptr, std::string("unknown failure"));
     }
   };
   auto remove = [this, provider, mapDeletion, done] {
-    if (provider == "apple") AppLog::i("User requested account deletion for Apple ID authentication", kTag);
+    if (provider == "apple") AppLog::i("User requested account deletion for Apple ID authentication", kAuthServiceTag);
     auth_.deleteAccount([this, mapDeletion, done](std::exception_ptr error) {
       if (error) return done(Result<Unit>::failure(mapDeletion(error)));
       purgeLocalUserData();

@@ -20,7 +20,7 @@
 namespace zedevid {
 namespace {
 
-constexpr const char* kTag = "LoopbackOAuthSignIn";
+constexpr const char* kOauthLoopbackTag = "LoopbackOAuthSignIn";
 
 std::string base64Url(const unsigned char* bytes, std::size_t size) {
   static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -104,7 +104,7 @@ void LoopbackOAuthSignIn::stopListener() {
 void LoopbackOAuthSignIn::start(OAuthProvider provider, std::function<void(Result<bool>)> done) {
   const std::string name = oauthProviderName(provider);
   auto fail = [&](const std::string& why) {
-    AppLog::w("OAuth sign-in could not start: " + why, kTag);
+    AppLog::w("OAuth sign-in could not start: " + why, kOauthLoopbackTag);
     done(Result<bool>::failure(mapAuthFailure(std::make_exception_ptr(std::runtime_error(why)), AuthOperation::oauth,
                                               true, name)));
   };

@@ -7,7 +7,7 @@
 namespace zedevid {
 
 namespace {
-constexpr std::string_view kTag = "ConnectivityController";
+constexpr std::string_view kConnectivityControllerTag = "ConnectivityController";
 
 std::string boolText(bool b) { return b ? "true" : "false"; }
 }  // namespace
@@ -97,7 +97,7 @@ ConnectivityState ConnectivityController::build() {
   try {
     positions = positions_.count();
   } catch (const std::exception& e) {
-    AppLog::d(std::string("Failed to read initial positions: ") + e.what(), kTag);
+    AppLog::d(std::string("Failed to read initial positions: ") + e.what(), kConnectivityControllerTag);
   }
   const bool online = service_.isPhysicalNetworkAvailable && service_.isInternetReachable;
   const bool healthy = health_.isHealthy();
@@ -205,12 +205,12 @@ void ConnectivityController::transitionToReconnected() {
   int seconds = 0;
   if (outageStartedAt_) {
     seconds = static_cast<int>(loop_.now().difference(*outageStartedAt_).count() / 1'000'000);
-    AppLog::i("Connection restored after " + std::to_string(seconds) + " seconds outage.", kTag);
+    AppLog::i("Connection restored after " + std::to_string(seconds) + " seconds outage.", kConnectivityControllerTag);
     if (recoveryTelemetry_) {
       try {
         recoveryTelemetry_(seconds, state_.reconnectAttempts);
       } catch (const std::exception& e) {
-        AppLog::w(std::string("Failed to log telemetry: ") + e.what(), kTag);
+        AppLog::w(std::string("Failed to log telemetry: ") + e.what(), kConnectivityControllerTag);
       }
     }
     outageStartedAt_.reset();
@@ -221,7 +221,7 @@ void ConnectivityController::transitionToReconnected() {
     positions_.reconcile();
     recorder_.record("reconciliation_triggered");
   } catch (const std::exception& e) {
-    AppLog::w(std::string("Post-outage position reconciliation failed: ") + e.what(), kTag);
+    AppLog::w(std::string("Post-outage position reconciliation failed: ") + e.what(), kConnectivityControllerTag);
   }
   triggerSensoryAlert(ConnectionStatus::reconnected);
   ConnectivityState next = state_;
@@ -253,19 +253,19 @@ void ConnectivityController::triggerSensoryAlert(ConnectionStatus target) {
       case ConnectionStatus::connected: break;
     }
   } catch (const std::exception& e) {
-    AppLog::d(std::string("Haptic/sound feedback failed or unsupported: ") + e.what(), kTag);
+    AppLog::d(std::string("Haptic/sound feedback failed or unsupported: ") + e.what(), kConnectivityControllerTag);
   }
 }
 
 void ConnectivityController::onAppPaused() {
-  AppLog::i("App paused/backgrounded. Pausing watchdog and network probes...", kTag);
+  AppLog::i("App paused/backgrounded. Pausing watchdog and network probes...", kConnectivityControllerTag);
   recorder_.record("app_lifecycle_paused");
   service_.pause();
   health_.pauseWatchdog();
 }
 
 void ConnectivityController::onAppResumed(std::function<void()> done) {
-  AppLog::i("App resumed from sleep/background. Auditing connection state...", kTag);
+  AppLog::i("App resumed from sleep/background. Auditing connection state...", kConnectivityControllerTag);
   recorder_.record("app_lifecycle_resumed");
   service_.resume();
   health_.resumeWatchdog();
@@ -282,7 +282,7 @@ void ConnectivityController::onAppResumed(std::function<void()> done) {
 }
 
 void ConnectivityController::forceRetry(std::function<void()> done) {
-  AppLog::i("User requested manual connectivity retry...", kTag);
+  AppLog::i("User requested manual connectivity retry...", kConnectivityControllerTag);
   recorder_.record("user_force_retry");
   std::weak_ptr<int> alive = alive_;
   auto finish = [this, alive, done](bool ok) {

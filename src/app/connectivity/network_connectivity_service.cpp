@@ -8,7 +8,7 @@
 namespace zedevid {
 
 namespace {
-constexpr std::string_view kTag = "NetworkConnectivityService";
+constexpr std::string_view kNetworkConnectivityServiceTag = "NetworkConnectivityService";
 }
 
 bool interfacesAvailable(const InterfaceList& interfaces) {
@@ -33,7 +33,7 @@ NetworkConnectivityService::NetworkConnectivityService(NetworkInterfaceMonitor& 
         if (!alive.expired() && !disposed_) handleConnectivityChange(list);
       },
       [alive](const std::string& error) {
-        if (!alive.expired()) AppLog::w("Error in connectivity stream: " + error, kTag);
+        if (!alive.expired()) AppLog::w("Error in connectivity stream: " + error, kNetworkConnectivityServiceTag);
       });
   performInitialCheck();
 }
@@ -53,12 +53,12 @@ void NetworkConnectivityService::dispose() {
 
 void NetworkConnectivityService::pause() {
   paused_ = true;
-  AppLog::d("NetworkConnectivityService probing paused.", kTag);
+  AppLog::d("NetworkConnectivityService probing paused.", kNetworkConnectivityServiceTag);
 }
 
 void NetworkConnectivityService::resume() {
   paused_ = false;
-  AppLog::d("NetworkConnectivityService probing resumed.", kTag);
+  AppLog::d("NetworkConnectivityService probing resumed.", kNetworkConnectivityServiceTag);
 }
 
 void NetworkConnectivityService::checkPhysicalNetwork(BoolDone done) {
@@ -66,7 +66,7 @@ void NetworkConnectivityService::checkPhysicalNetwork(BoolDone done) {
   monitor_.checkConnectivity([this, alive, done = std::move(done)](std::optional<InterfaceList> list, std::string error) {
     if (alive.expired()) return;
     if (!list) {
-      AppLog::w("Error checking connectivity: " + error, kTag);
+      AppLog::w("Error checking connectivity: " + error, kNetworkConnectivityServiceTag);
     } else {
       lastInterfaces = *list;
       isPhysicalNetworkAvailable = interfacesAvailable(*list);
@@ -134,7 +134,7 @@ void NetworkConnectivityService::probeInternetAccess(BoolDone done) {
     }
     head(settings_.dnsOverHttpsRoot, [this, alive, done, judge](std::optional<int> fallback, std::string error) {
       if (alive.expired()) return;
-      if (!fallback) AppLog::w("Active internet probe failed: " + error, kTag);
+      if (!fallback) AppLog::w("Active internet probe failed: " + error, kNetworkConnectivityServiceTag);
       finishProbe(fallback && judge(*fallback), done);
     });
   });
@@ -145,7 +145,7 @@ void NetworkConnectivityService::finishProbe(bool reachable, const BoolDone& don
     isInternetReachable = reachable;
     AppLog::i(std::string("Internet routing reachability changed: ") +
                   (reachable ? "REACHABLE" : "UNREACHABLE (Captive Portal or dead link)"),
-              kTag);
+              kNetworkConnectivityServiceTag);
   }
   if (done) done(reachable);
 }
@@ -179,7 +179,7 @@ void NetworkConnectivityService::handleConnectivityChange(const InterfaceList& i
     isFlapping = flapping;
     AppLog::w(std::string("Network flapping state changed: isFlapping=") + (flapping ? "true" : "false") +
                   " (transitions: " + std::to_string(transitions) + " in 5s)",
-              kTag);
+              kNetworkConnectivityServiceTag);
     publishLater(flapping_, flapping);
   }
   if (isFlapping) {
@@ -190,7 +190,7 @@ void NetworkConnectivityService::handleConnectivityChange(const InterfaceList& i
       flappingClearTimer_.reset();
       if (!isFlapping) return;
       isFlapping = false;
-      AppLog::i("Network stabilized. Flapping cleared.", kTag);
+      AppLog::i("Network stabilized. Flapping cleared.", kNetworkConnectivityServiceTag);
       publishLater(flapping_, false);
     });
   }
@@ -198,7 +198,7 @@ void NetworkConnectivityService::handleConnectivityChange(const InterfaceList& i
     isPhysicalNetworkAvailable = available;
     AppLog::i(std::string("Physical network interface changed: ") + (available ? "ACTIVE" : "NONE") +
                   " (interfaces: " + interfaceListText(interfaces) + ")",
-              kTag);
+              kNetworkConnectivityServiceTag);
   }
   if (!available) {
     isInternetReachable = false;

@@ -9,7 +9,7 @@
 namespace zedevid {
 
 namespace {
-constexpr std::string_view kTag = "SystemStatusService";
+constexpr std::string_view kSystemStatusControllerTag = "SystemStatusService";
 
 std::string trimmedLower(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -87,9 +87,9 @@ void SystemStatusController::start() {
   try {
     subscription_ = repository_.watchAllUserRunnerSessions(
         userId_ ? userId_() : std::nullopt, [this](std::vector<RunnerSession> sessions) { onSessions(std::move(sessions)); },
-        [](std::exception_ptr error) { AppLog::w("Runner sessions stream failed: " + errorText(error), kTag); });
+        [](std::exception_ptr error) { AppLog::w("Runner sessions stream failed: " + errorText(error), kSystemStatusControllerTag); });
   } catch (const std::exception& e) {
-    AppLog::w(std::string("Runner sessions stream could not start: ") + e.what(), kTag);
+    AppLog::w(std::string("Runner sessions stream could not start: ") + e.what(), kSystemStatusControllerTag);
   }
 }
 
@@ -120,14 +120,14 @@ void SystemStatusController::probe() {
         [this, alive = std::weak_ptr<int>(alive_)](Outcome<std::vector<Json>> rows) {
           if (alive.expired()) return;
           if (!rows) {
-            AppLog::d("Passive telemetry latency probe skipped: " + errorText(rows.error()), kTag);
+            AppLog::d("Passive telemetry latency probe skipped: " + errorText(rows.error()), kSystemStatusControllerTag);
             return;
           }
           // The content of the state current now: a late probe never brings back an older list.
           changes_.publish(state_);
         });
   } catch (const std::exception& e) {
-    AppLog::d(std::string("Passive telemetry latency probe skipped: ") + e.what(), kTag);
+    AppLog::d(std::string("Passive telemetry latency probe skipped: ") + e.what(), kSystemStatusControllerTag);
   }
 }
 

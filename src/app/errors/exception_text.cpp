@@ -18,7 +18,7 @@ constexpr Tr kFallback{"Unexpected error occurred", "Une erreur inattendue est s
                        "Произошла непредвиденная ошибка"};
 constexpr Tr kUnknownError{"Unknown error", "Erreur inconnue", "Неизвестная ошибка"};
 
-std::string_view trim(std::string_view text) {
+std::string_view exceptionTextTrim(std::string_view text) {
   const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
@@ -63,11 +63,11 @@ std::string lowerCase(std::string_view text) {
   return out;
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool exceptionTextContains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 bool containsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
   for (const auto part : parts) {
-    if (contains(text, part)) return true;
+    if (exceptionTextContains(text, part)) return true;
   }
   return false;
 }
@@ -76,13 +76,13 @@ bool containsAny(std::string_view text, std::initializer_list<std::string_view> 
 std::string stripTechnicalPrefixes(std::string_view text) {
   static constexpr std::array<std::string_view, 4> kPrefixes{"Exception:", "Error:", "HttpBadResponseException:",
                                                              "ArgumentError:"};
-  text = trim(text);
+  text = exceptionTextTrim(text);
   for (bool stripped = true; stripped;) {
     stripped = false;
     for (const auto prefix : kPrefixes) {
       if (text.substr(0, prefix.size()) != prefix) continue;
       if (text.size() > prefix.size() && text[prefix.size()] != ' ') continue;
-      text = trim(text.substr(prefix.size()));
+      text = exceptionTextTrim(text.substr(prefix.size()));
       stripped = true;
       break;
     }
@@ -106,16 +106,16 @@ const std::vector<Rule>& rules() {
         "directement.",
         "Для этого видео не найдены субтитры. Вы можете вставить текст или заметки вручную."}},
       {[](std::string_view t) {
-         return contains(t, "videounavailable") || (contains(t, "video") && contains(t, "unavailable")) ||
-                contains(t, "vidéo est indisponible") || contains(t, "недоступно");
+         return exceptionTextContains(t, "videounavailable") || (exceptionTextContains(t, "video") && exceptionTextContains(t, "unavailable")) ||
+                exceptionTextContains(t, "vidéo est indisponible") || exceptionTextContains(t, "недоступно");
        },
        {"This video is unavailable, private, or does not exist on YouTube.",
         "Cette vidéo est indisponible, privée ou n'existe pas sur YouTube.",
         "Это видео недоступно, скрыто или не существует на YouTube."}},
       {[](std::string_view t) {
-         return contains(t, "requestlimitexceeded") ||
-                (containsAny(t, {"rate limit", "rate-limit", "rate-limiting"}) && contains(t, "youtube")) ||
-                (contains(t, "limite") && contains(t, "youtube"));
+         return exceptionTextContains(t, "requestlimitexceeded") ||
+                (containsAny(t, {"rate limit", "rate-limit", "rate-limiting"}) && exceptionTextContains(t, "youtube")) ||
+                (exceptionTextContains(t, "limite") && exceptionTextContains(t, "youtube"));
        },
        {"YouTube is temporarily rate-limiting automated transcript extraction. Please wait a moment or paste the "
         "transcript directly.",
@@ -149,7 +149,7 @@ const std::vector<Rule>& rules() {
         "Пожалуйста, введите расшифровку стратегии или заметки."}},
       {[](std::string_view t) {
          return containsAny(t, {"insufficient balance", "insufficient_balance"}) ||
-                (contains(t, "solde") && contains(t, "insuffisant")) || contains(t, "недостаточно средств");
+                (exceptionTextContains(t, "solde") && exceptionTextContains(t, "insuffisant")) || exceptionTextContains(t, "недостаточно средств");
        },
        {"Your AI account has insufficient balance. Please top up your balance or switch to another AI model.",
         "Le solde de votre compte IA est insuffisant. Veuillez recharger votre solde ou choisir un autre modèle "
@@ -168,9 +168,9 @@ const std::vector<Rule>& rules() {
       {[](std::string_view t) {
          return containsAny(t, {"invalid_api_key", "incorrect api key", "clé api configurée est invalide",
                                 "clé api requise", "api key is required"}) ||
-                (contains(t, "api key") &&
+                (exceptionTextContains(t, "api key") &&
                  containsAny(t, {"required", "missing", "requise", "manquante", "не указан", "нужен ключ"})) ||
-                contains(t, "byok_key_required");
+                exceptionTextContains(t, "byok_key_required");
        },
        {"Your API key is invalid or has expired. Please update it in the settings.",
         "Votre clé API est invalide ou a expiré. Veuillez la mettre à jour dans les paramètres.",
@@ -341,16 +341,16 @@ bool isTechnicalArtifact(std::string_view text) {
       "unsupportederror", "preferencesstoreerror", "std::", "bad_alloc", "bad_optional_access", "bad_variant_access",
       "bad_function_call", "json.exception", "basic_string", "::_m_"};
   for (const auto marker : kMarkers) {
-    if (contains(lower, marker)) return true;
+    if (exceptionTextContains(lower, marker)) return true;
   }
   return false;
 }
 
 std::optional<std::string> matchKnownPhrases(std::string_view text, Language language) {
-  const std::string_view trimmed = trim(text);
+  const std::string_view trimmed = exceptionTextTrim(text);
   if (trimmed.empty()) return std::nullopt;
   if (trimmed.substr(0, 9) == "minified:" || trimmed.substr(0, 12) == "Instance of " ||
-      contains(trimmed, "Instance of 'minified:")) {
+      exceptionTextContains(trimmed, "Instance of 'minified:")) {
     return kFallback.str(language);
   }
   const std::string lower = lowerCase(trimmed);
@@ -362,7 +362,7 @@ std::optional<std::string> matchKnownPhrases(std::string_view text, Language lan
 
 std::optional<std::string> localizeErrorString(std::string_view text, Language language) {
   if (auto fixed = matchKnownPhrases(text, language)) return fixed;
-  if (!trim(text).empty() && isTechnicalArtifact(text)) return kFallback.str(language);
+  if (!exceptionTextTrim(text).empty() && isTechnicalArtifact(text)) return kFallback.str(language);
   return std::nullopt;
 }
 
@@ -381,7 +381,7 @@ std::string getExceptionString(const AppException& error, Language language) {
     if (localized->resolver()) {
       try {
         std::string resolved = localized->resolver()(languageCode(language));
-        if (!trim(resolved).empty()) return resolved;
+        if (!exceptionTextTrim(resolved).empty()) return resolved;
       } catch (const std::exception& e) {
         AppLog::d(std::string("LocalizedAppException resolver invocation fallback: ") + e.what(),
                   "AppExceptionExtension");

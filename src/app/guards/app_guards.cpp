@@ -9,7 +9,7 @@ namespace zedevid {
 
 namespace {
 
-std::string trim(std::string text) {
+std::string appGuardsTrim(std::string text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return "";
   const auto last = text.find_last_not_of(" \t\r\n");
@@ -42,7 +42,7 @@ AppVersionGuardState evaluateVersionGuard(const AppVersionInfo& info, const std:
   const Json& row = rows.front();
   const auto value = row.is_object() ? row.find("value") : row.end();
   const std::string minimum =
-      value != row.end() && !value->is_null() ? trim(configValueText(*value)) : info.version;
+      value != row.end() && !value->is_null() ? appGuardsTrim(configValueText(*value)) : info.version;
   const auto parsed = SemanticVersion::tryParse(minimum);
   if (!parsed) return permissive;
   AppVersionGuardState s{info.semanticVersion().isOlderThan(*parsed), info.version, minimum, std::nullopt, std::nullopt};

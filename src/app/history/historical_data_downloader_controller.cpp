@@ -8,7 +8,7 @@
 namespace zedevid {
 namespace {
 
-constexpr std::string_view kTag = "HistoricalDownloader";
+constexpr std::string_view kHistoricalDataDownloaderControllerTag = "HistoricalDownloader";
 
 }  // namespace
 
@@ -129,7 +129,7 @@ void HistoricalDataDownloaderController::download(const std::vector<Resolution>&
         }
         const bool isCurrent = current_ == token;
         if (token->isCancelled()) {
-          AppLog::d("Historical data download cancelled by user.", kTag);
+          AppLog::d("Historical data download cancelled by user.", kHistoricalDataDownloaderControllerTag);
           if (isCurrent) {
             current_.reset();
             update([](auto& s) {
@@ -150,7 +150,7 @@ void HistoricalDataDownloaderController::download(const std::vector<Resolution>&
         }
         if (isCurrent) current_.reset();
         if (failure) {
-          AppLog::w("Historical data download failed: " + errorText(failure), kTag);
+          AppLog::w("Historical data download failed: " + errorText(failure), kHistoricalDataDownloaderControllerTag);
           std::string message = "Erreur lors du téléchargement des données.";
           try {
             std::rethrow_exception(failure);
@@ -214,9 +214,9 @@ std::optional<DownloadedBundleResult> HistoricalDataDownloaderController::loadFr
       result.primaryResolution = state_.resolution;
       return result;
     }
-    AppLog::w("Failed to load from cache: no cached candles for " + symbol, kTag);
+    AppLog::w("Failed to load from cache: no cached candles for " + symbol, kHistoricalDataDownloaderControllerTag);
   } catch (const std::exception& error) {
-    AppLog::w(std::string("Failed to load from cache: ") + error.what(), kTag);
+    AppLog::w(std::string("Failed to load from cache: ") + error.what(), kHistoricalDataDownloaderControllerTag);
   }
   update([](auto& s) {
     s.isLoading = false;
@@ -232,7 +232,7 @@ void HistoricalDataDownloaderController::purgeCache() {
     cache_.deleteDataset(enumName(state_.provider), state_.resolution, symbol);
     update([](auto& s) { s.cachedMetadata.reset(); });
   } catch (const std::exception& error) {
-    AppLog::w(std::string("Failed to purge cache: ") + error.what(), kTag);
+    AppLog::w(std::string("Failed to purge cache: ") + error.what(), kHistoricalDataDownloaderControllerTag);
   }
 }
 

@@ -11,10 +11,10 @@
 namespace zedevid {
 namespace {
 
-constexpr std::string_view kTag = "MarketDataImportController";
+constexpr std::string_view kMarketDataImportControllerTag = "MarketDataImportController";
 constexpr std::size_t kHeaderBytes = 2048;
 
-AppExceptionPtr asAppException(const std::exception_ptr& error) {
+AppExceptionPtr marketDataImportControllerAsAppException(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const AppException& e) {
@@ -47,7 +47,7 @@ void MarketDataImportController::pickFile() {
   if (!path) return;
   std::ifstream in(*path, std::ios::binary);
   if (!in) {
-    AppLog::w("The picked file cannot be opened: " + path->string(), kTag);
+    AppLog::w("The picked file cannot be opened: " + path->string(), kMarketDataImportControllerTag);
     return;
   }
   std::string head(kHeaderBytes, '\0');
@@ -139,8 +139,8 @@ void MarketDataImportController::importData(const std::string& name, ImportAnswe
       if (!in) throw UnknownException("The file " + file.name + " can no longer be read.");
       report = service->importCsv(mapping, epic, in, progress, useBidForOffer, file.size);
     } catch (...) {
-      error = asAppException(std::current_exception());
-      AppLog::w("The import of " + file.name + " failed: " + error->toString(), kTag);
+      error = marketDataImportControllerAsAppException(std::current_exception());
+      AppLog::w("The import of " + file.name + " failed: " + error->toString(), kMarketDataImportControllerTag);
     }
     loop.post([finish = std::move(finish), report = std::move(report), error]() mutable {
       finish(std::move(report), error);

@@ -9,7 +9,7 @@
 namespace zedevid {
 
 namespace {
-constexpr std::string_view kTag = "LocaleProvider";
+constexpr std::string_view kAppLocaleTag = "LocaleProvider";
 }
 
 std::string AppLocaleNotifier::build(Ref& ref) {
@@ -24,7 +24,7 @@ std::string AppLocaleNotifier::build(Ref& ref) {
       const auto code = normalizeLanguageCode(*stored);
       if (!hasState() || state() != code) setState(code);
     } catch (const std::exception& e) {
-      AppLog::w(std::string("Failed to load persisted locale: ") + e.what(), kTag);
+      AppLog::w(std::string("Failed to load persisted locale: ") + e.what(), kAppLocaleTag);
     }
   });
   ref.onDispose([preferences = preferences_, id = preferencesListener_] { preferences->removeListener(id); });
@@ -45,7 +45,7 @@ void AppLocaleNotifier::loadPersistedLocale() {
     const auto code = normalizeLanguageCode(*stored);
     if (state() != code) setState(code);
   } catch (const std::exception& e) {
-    AppLog::w(std::string("Failed to load persisted locale: ") + e.what(), kTag);
+    AppLog::w(std::string("Failed to load persisted locale: ") + e.what(), kAppLocaleTag);
   }
 }
 
@@ -56,7 +56,7 @@ void AppLocaleNotifier::setLocale(std::string_view code) {
   try {
     preferences_->setString(kSelectedLocaleKey, normalized);
   } catch (const std::exception& e) {
-    AppLog::w(std::string("Failed to persist locale: ") + e.what(), kTag);
+    AppLog::w(std::string("Failed to persist locale: ") + e.what(), kAppLocaleTag);
   }
 }
 

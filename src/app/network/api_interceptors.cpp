@@ -14,9 +14,9 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::string_view kTag = "OVAPIInterceptors";
+constexpr std::string_view kApiInterceptorsTag = "OVAPIInterceptors";
 
-std::string lower(std::string_view text) {
+std::string apiInterceptorsLower(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
@@ -32,7 +32,7 @@ std::string breakpointText(ResponsiveBreakpoint b) {
   return "unknown";
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool apiInterceptorsContains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 std::string upper(std::string_view text) {
   std::string out(text);
@@ -80,7 +80,7 @@ bool isSensitiveKey(std::string_view key) {
     for (char c : name) {
       if (c != '_') bare += c;
     }
-    if (contains(folded, bare)) return true;
+    if (apiInterceptorsContains(folded, bare)) return true;
   }
   return false;
 }
@@ -120,7 +120,7 @@ std::optional<Json> safeExtractErrorResponse(const std::optional<HttpResponse>& 
   if (!response || response->body.empty()) return std::nullopt;
   const std::string& body = response->body;
   const auto type = response->header("content-type");
-  if ((type && lower(*type).starts_with("application/octet-stream")) || body.find('\0') != std::string::npos) {
+  if ((type && apiInterceptorsLower(*type).starts_with("application/octet-stream")) || body.find('\0') != std::string::npos) {
     return Json{{"binary_error_size_bytes", body.size()}};
   }
   const Json parsed = Json::parse(body, nullptr, false);
@@ -165,7 +165,7 @@ std::optional<HttpTransportError> OVAPIInterceptors::onRequest(HttpRequestContex
   if (!request.header("X-Request-Id")) request.setHeader("X-Request-Id", uuidV4());
   if (isExternalPath(request.path)) return std::nullopt;
   AppLog::w("Blocked legacy backend server request: " + request.method + " " + api_redaction::redactedUri(request),
-            kTag);
+            kApiInterceptorsTag);
   return HttpTransportError(HttpFailureKind::cancel, std::string(kLegacyBackendRefusal));
 }
 
@@ -186,9 +186,9 @@ void OVAPIInterceptors::onResponse(const HttpRequestContext& request, const Http
     details.platform = "macos";
     details.breakpoint = breakpointText(currentBreakpoint());
     details.metadata = std::move(metadata);
-    analytics->logUserAction("api_" + lower(request.method), resolveFeature(request.path), std::move(details));
+    analytics->logUserAction("api_" + apiInterceptorsLower(request.method), resolveFeature(request.path), std::move(details));
   } catch (...) {
-    AppLog::w("Failed in onResponse telemetry interceptor: " + guardText(std::current_exception()), kTag);
+    AppLog::w("Failed in onResponse telemetry interceptor: " + guardText(std::current_exception()), kApiInterceptorsTag);
   }
 }
 
@@ -227,43 +227,43 @@ void OVAPIInterceptors::onError(const HttpRequestContext& request, HttpTransport
         details.errorDetails = std::move(errorDetails);
       }
       const bool serverError = !offline && status && *status >= 500;
-      analytics->logUserAction("api_" + lower(request.method), resolveFeature(request.path), std::move(details));
+      analytics->logUserAction("api_" + apiInterceptorsLower(request.method), resolveFeature(request.path), std::move(details));
       if (serverError && settings_.showReassuringNotice) settings_.showReassuringNotice();
     }
   } catch (...) {
-    AppLog::w("Failed in onError telemetry interceptor: " + guardText(std::current_exception()), kTag);
+    AppLog::w("Failed in onError telemetry interceptor: " + guardText(std::current_exception()), kApiInterceptorsTag);
   }
   AppLog::d("onError: PATH=" + api_redaction::redactedUri(request) +
                 ", STATUS=" + (status ? std::to_string(*status) : std::string("null")),
-            kTag);
+            kApiInterceptorsTag);
 }
 
 bool OVAPIInterceptors::isExternalPath(std::string_view path) const {
   // Letter case plays no part: "HTTPS://" is as absolute as "https://", and a retired host in
   // capitals is still the retired host.
-  const std::string l = lower(path);
+  const std::string l = apiInterceptorsLower(path);
   if (!l.starts_with("http://") && !l.starts_with("https://")) return false;
   const auto parts = parseUrl(l);
   if (!parts || parts->host.empty()) return false;
   for (const auto& fragment : settings_.retiredHostFragments) {
-    if (!fragment.empty() && contains(l, lower(fragment))) return false;
+    if (!fragment.empty() && apiInterceptorsContains(l, apiInterceptorsLower(fragment))) return false;
   }
   return true;
 }
 
 AnalyticsFeature OVAPIInterceptors::resolveFeature(std::string_view path) {
-  const std::string l = lower(path);
-  if (contains(l, "/strategies") || contains(l, "/strategy")) return AnalyticsFeature::strategies;
-  if (contains(l, "/backtest")) return AnalyticsFeature::backtester;
-  if (contains(l, "/auth") || contains(l, "/user")) return AnalyticsFeature::auth;
-  if (contains(l, "/copilot") || contains(l, "/ai")) return AnalyticsFeature::copilot;
-  if (contains(l, "/broker") || contains(l, "/market") || contains(l, "/order")) return AnalyticsFeature::broker;
+  const std::string l = apiInterceptorsLower(path);
+  if (apiInterceptorsContains(l, "/strategies") || apiInterceptorsContains(l, "/strategy")) return AnalyticsFeature::strategies;
+  if (apiInterceptorsContains(l, "/backtest")) return AnalyticsFeature::backtester;
+  if (apiInterceptorsContains(l, "/auth") || apiInterceptorsContains(l, "/user")) return AnalyticsFeature::auth;
+  if (apiInterceptorsContains(l, "/copilot") || apiInterceptorsContains(l, "/ai")) return AnalyticsFeature::copilot;
+  if (apiInterceptorsContains(l, "/broker") || apiInterceptorsContains(l, "/market") || apiInterceptorsContains(l, "/order")) return AnalyticsFeature::broker;
   return AnalyticsFeature::dashboard;
 }
 
 bool OVAPIInterceptors::isHighFrequencyPolling(std::string_view path) {
-  const std::string l = lower(path);
-  return contains(l, "/is_connected") || contains(l, "/ping") || contains(l, "/health") || contains(l, "/status");
+  const std::string l = apiInterceptorsLower(path);
+  return apiInterceptorsContains(l, "/is_connected") || apiInterceptorsContains(l, "/ping") || apiInterceptorsContains(l, "/health") || apiInterceptorsContains(l, "/status");
 }
 
 bool OVAPIInterceptors::shouldThrottleSuccess(const std::string& path) {
@@ -278,15 +278,15 @@ bool OVAPIInterceptors::shouldThrottleSuccess(const std::string& path) {
 bool OVAPIInterceptors::isNetworkOffline(const HttpTransportError& error) {
   if (error.kind() == HttpFailureKind::connectionError) return true;
   if (error.message()) {
-    const std::string m = lower(*error.message());
-    if (contains(m, "network is unreachable") || contains(m, "failed host lookup") || contains(m, "connection refused") ||
-        contains(m, "socketexception")) {
+    const std::string m = apiInterceptorsLower(*error.message());
+    if (apiInterceptorsContains(m, "network is unreachable") || apiInterceptorsContains(m, "failed host lookup") || apiInterceptorsContains(m, "connection refused") ||
+        apiInterceptorsContains(m, "socketexception")) {
       return true;
     }
   }
   if (error.underlying()) {
-    const std::string u = lower(*error.underlying());
-    if (contains(u, "socketexception") || contains(u, "failed host lookup") || contains(u, "clientexception: failed to fetch")) {
+    const std::string u = apiInterceptorsLower(*error.underlying());
+    if (apiInterceptorsContains(u, "socketexception") || apiInterceptorsContains(u, "failed host lookup") || apiInterceptorsContains(u, "clientexception: failed to fetch")) {
       return true;
     }
   }
@@ -297,7 +297,7 @@ ResponsiveBreakpoint OVAPIInterceptors::currentBreakpoint() const {
   try {
     return responsiveBreakpointForWidth(settings_.windowWidth ? settings_.windowWidth() : std::nullopt);
   } catch (...) {
-    AppLog::w("Failed to determine current breakpoint: " + guardText(std::current_exception()), kTag);
+    AppLog::w("Failed to determine current breakpoint: " + guardText(std::current_exception()), kApiInterceptorsTag);
     return ResponsiveBreakpoint::unknown;
   }
 }

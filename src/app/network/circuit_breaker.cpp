@@ -8,7 +8,7 @@
 namespace zedevid {
 
 namespace {
-constexpr std::string_view kTag = "CircuitBreaker";
+constexpr std::string_view kCircuitBreakerTag = "CircuitBreaker";
 }
 
 std::string circuitStateText(CircuitState state) { return "CircuitState." + std::string(enumName(state)); }
@@ -25,7 +25,7 @@ CircuitState CircuitBreaker::state() {
 
 bool CircuitBreaker::allowRequest() {
   if (state() != CircuitState::open) return true;
-  AppLog::w("CircuitBreaker [" + name_ + "]: Fast-failing request (Circuit is OPEN).", kTag);
+  AppLog::w("CircuitBreaker [" + name_ + "]: Fast-failing request (Circuit is OPEN).", kCircuitBreakerTag);
   return false;
 }
 
@@ -34,7 +34,7 @@ void CircuitBreaker::recordFailure(const std::exception_ptr& error) {
   lastFailure_ = clock_();
   switch (state_) {
     case CircuitState::halfOpen:
-      AppLog::w("CircuitBreaker [" + name_ + "]: Probe failed (" + errorText(error) + "). Tripping back to OPEN.", kTag);
+      AppLog::w("CircuitBreaker [" + name_ + "]: Probe failed (" + errorText(error) + "). Tripping back to OPEN.", kCircuitBreakerTag);
       transitionTo(CircuitState::open);
       halfOpenSuccesses_ = 0;
       break;
@@ -43,7 +43,7 @@ void CircuitBreaker::recordFailure(const std::exception_ptr& error) {
       if (consecutiveFailures_ >= kFailureThreshold) {
         AppLog::w("CircuitBreaker [" + name_ + "]: Tripping to OPEN after " + std::to_string(consecutiveFailures_) +
                       " consecutive failures.",
-                  kTag);
+                  kCircuitBreakerTag);
         transitionTo(CircuitState::open);
       }
       break;
@@ -57,7 +57,7 @@ void CircuitBreaker::recordSuccess() {
     case CircuitState::halfOpen:
       ++halfOpenSuccesses_;
       if (halfOpenSuccesses_ >= kSuccessesToClose) {
-        AppLog::i("CircuitBreaker [" + name_ + "]: Probe succeeded. Circuit transitioning to CLOSED.", kTag);
+        AppLog::i("CircuitBreaker [" + name_ + "]: Probe succeeded. Circuit transitioning to CLOSED.", kCircuitBreakerTag);
         transitionTo(CircuitState::closed);
         consecutiveFailures_ = 0;
         halfOpenSuccesses_ = 0;

@@ -12,7 +12,7 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::string_view kTag = "OVHttpService";
+constexpr std::string_view kHttpServiceTag = "OVHttpService";
 
 std::exception_ptr asExceptionPtr(const AppExceptionPtr& error) {
   try {
@@ -282,7 +282,7 @@ void OVHttpService::finishAttempt(const std::shared_ptr<Call>& call, Outcome<Htt
     AppLog::w("Retrying idempotent GET " + api_redaction::redactedUri(call->request) + " (attempt " +
                   std::to_string(call->attemptNumber) + "/" + std::to_string(kMaxRetries) + " after " +
                   std::to_string(delayMs) + "ms)...",
-              kTag);
+              kHttpServiceTag);
     ++call->attemptNumber;
     std::weak_ptr<int> alive = alive_;
     call->retryTimer = loop_.schedule(milliseconds(delayMs), [this, alive, call] {
@@ -320,7 +320,7 @@ AppExceptionPtr OVHttpService::handleError(const HttpTransportError& error, cons
     return error.appException();
   }
   if (!silenced) {
-    AppLog::e("HTTP request failed: " + request.method + " " + api_redaction::redactedUri(request), kTag,
+    AppLog::e("HTTP request failed: " + request.method + " " + api_redaction::redactedUri(request), kHttpServiceTag,
               SecuritySanitizer::sanitize(error.what()));
   }
   AppExceptionPtr result;
@@ -337,9 +337,9 @@ AppExceptionPtr OVHttpService::handleError(const HttpTransportError& error, cons
       const int status = error.response() ? error.response()->status : 0;
       const std::string body = error.response() ? error.response()->body : std::string();
       if (auto logged = api_redaction::safeExtractErrorResponse(error.response())) {
-        AppLog::d("response data: " + (logged->is_string() ? logged->get<std::string>() : logged->dump()), kTag);
+        AppLog::d("response data: " + (logged->is_string() ? logged->get<std::string>() : logged->dump()), kHttpServiceTag);
       } else {
-        AppLog::d("response data: null", kTag);
+        AppLog::d("response data: null", kHttpServiceTag);
       }
       if (status == 401) {
         const bool notLinked = body.find("Missing") != std::string::npos ||

@@ -15,7 +15,7 @@ std::string requiredText(const Json& row, const char* key) {
   return found->get<std::string>();
 }
 
-Json identity(const Json& row) { return row; }
+Json notificationCenterIdentity(const Json& row) { return row; }
 
 }  // namespace
 
@@ -67,20 +67,20 @@ void NotificationRepository::getUnreadCount(const std::string& userId, std::func
                          .withFilter(QueryFilter("user_id", FilterType::equals, userId))
                          .withFilter(QueryFilter("is_read", FilterType::equals, false))
                          .withFilter(QueryFilter("scheduled_send", FilterType::lte, nowText()));
-  gateway_.select<Json>(identity, "notifications", "id", query, [done](Outcome<std::vector<Json>> rows) {
+  gateway_.select<Json>(notificationCenterIdentity, "notifications", "id", query, [done](Outcome<std::vector<Json>> rows) {
     if (!rows) return done(Outcome<int>::failure(rows.error()));
     done(Outcome<int>::success(static_cast<int>(rows.value().size())));
   });
 }
 
 void NotificationRepository::markAsRead(const std::string& id, Done done) {
-  gateway_.update<Json>(identity, "notifications", Json{{"is_read", true}},
+  gateway_.update<Json>(notificationCenterIdentity, "notifications", Json{{"is_read", true}},
                         SupabaseQuery().withFilter(QueryFilter("id", FilterType::equals, id)),
                         [done](Outcome<std::vector<Json>> r) { done(r.error()); });
 }
 
 void NotificationRepository::markAllAsRead(const std::string& userId, Done done) {
-  gateway_.update<Json>(identity, "notifications", Json{{"is_read", true}},
+  gateway_.update<Json>(notificationCenterIdentity, "notifications", Json{{"is_read", true}},
                         SupabaseQuery()
                             .withFilter(QueryFilter("user_id", FilterType::equals, userId))
                             .withFilter(QueryFilter("is_read", FilterType::equals, false)),
@@ -95,7 +95,7 @@ void NotificationRepository::createNotification(const std::string& message, cons
   row["type"] = "danger";
   row["is_read"] = false;
   row["scheduled_send"] = nowText();
-  gateway_.insert<Json>(identity, "notifications", row, [done](Outcome<std::vector<Json>> r) { done(r.error()); });
+  gateway_.insert<Json>(notificationCenterIdentity, "notifications", row, [done](Outcome<std::vector<Json>> r) { done(r.error()); });
 }
 
 NotificationService::NotificationService(NotificationRepository& repository, AuthRepository& auth)

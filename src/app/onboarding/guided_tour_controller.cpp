@@ -8,7 +8,7 @@
 namespace zedevid {
 
 namespace {
-constexpr std::string_view kTag = "GuidedTour";
+constexpr std::string_view kGuidedTourControllerTag = "GuidedTour";
 }
 
 std::optional<GuidedTourStep> GuidedTourState::currentStep() const {
@@ -94,7 +94,7 @@ bool GuidedTourController::seen(const char* key) const {
   try {
     return preferences_->store().getBool(key).value_or(false);
   } catch (const std::exception& error) {
-    AppLog::w(std::string("Cannot read ") + key + ": " + error.what(), kTag);
+    AppLog::w(std::string("Cannot read ") + key + ": " + error.what(), kGuidedTourControllerTag);
     return false;
   }
 }
@@ -104,7 +104,7 @@ void GuidedTourController::markSeen(const char* key) {
   try {
     preferences_->store().setBool(key, true);
   } catch (const std::exception& error) {
-    AppLog::w(std::string("Cannot store ") + key + ": " + error.what(), kTag);
+    AppLog::w(std::string("Cannot store ") + key + ": " + error.what(), kGuidedTourControllerTag);
   }
 }
 

@@ -17,7 +17,7 @@ const Json* column(const Json& row, const char* name) {
   return &*found;
 }
 
-std::string requiredText(const Json& row, const char* name) {
+std::string runnerSessionRequiredText(const Json& row, const char* name) {
   const Json* value = column(row, name);
   if (value == nullptr) throw FormatException(std::string("runner_sessions row without ") + name);
   if (!value->is_string()) throw FormatException(std::string("runner_sessions.") + name + " is not a text");
@@ -57,7 +57,7 @@ std::optional<DateTime> timeOf(const Json& row, const char* name) {
   return DateTime::tryParse(*text);
 }
 
-std::string lower(std::string text) {
+std::string runnerSessionLower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
@@ -66,7 +66,7 @@ std::string lower(std::string text) {
 
 RunnerStatus runnerStatusFromString(const std::optional<std::string>& text) {
   if (!text) return RunnerStatus::offline;
-  const std::string l = lower(*text);
+  const std::string l = runnerSessionLower(*text);
   if (l == "online") return RunnerStatus::online;
   if (l == "error") return RunnerStatus::error;
   if (l == "paused") return RunnerStatus::paused;
@@ -86,10 +86,10 @@ std::string_view runnerStatusName(RunnerStatus status) {
 RunnerSession RunnerSession::fromMap(const Json& row, DateTime now) {
   if (!row.is_object()) throw FormatException("runner_sessions row is not a map");
   RunnerSession s;
-  s.id = requiredText(row, "id");
-  s.userId = requiredText(row, "user_id");
-  s.strategyId = requiredText(row, "strategy_id");
-  s.runnerToken = requiredText(row, "runner_token");
+  s.id = runnerSessionRequiredText(row, "id");
+  s.userId = runnerSessionRequiredText(row, "user_id");
+  s.strategyId = runnerSessionRequiredText(row, "strategy_id");
+  s.runnerToken = runnerSessionRequiredText(row, "runner_token");
   s.broker = textOr(row, "broker", "binance");
   s.brokerEnv = textOr(row, "broker_env", "demo");
   s.status = runnerStatusFromString(optionalText(row, "status"));

@@ -11,7 +11,7 @@
 namespace zedevid {
 
 namespace {
-constexpr std::string_view kTag = "UserSessionService";
+constexpr std::string_view kUserSessionServiceTag = "UserSessionService";
 }
 
 std::optional<std::string> GatewaySessionTimeBackend::signedInUserId() const {
@@ -57,11 +57,11 @@ void UserSessionService::restorePendingSeconds() {
   try {
     stored = preferences_->getInt(kPendingKey);
   } catch (const std::exception& e) {
-    AppLog::d(std::string("Failed to read pending seconds: ") + e.what(), kTag);
+    AppLog::d(std::string("Failed to read pending seconds: ") + e.what(), kUserSessionServiceTag);
   }
   if (stored && *stored > 0) {
     pending_ += static_cast<int>(*stored);
-    AppLog::d("Restored " + std::to_string(*stored) + " uncommitted session seconds from cache", kTag);
+    AppLog::d("Restored " + std::to_string(*stored) + " uncommitted session seconds from cache", kUserSessionServiceTag);
   }
 }
 
@@ -74,9 +74,9 @@ void UserSessionService::startSession(const std::string& userId) {
                                 [alive, userId](std::exception_ptr error) {
                                   if (alive.expired()) return;
                                   if (error) {
-                                    AppLog::w("Failed to record session start via RPC: " + errorText(error), kTag);
+                                    AppLog::w("Failed to record session start via RPC: " + errorText(error), kUserSessionServiceTag);
                                   } else {
-                                    AppLog::d("Session start recorded for user: " + userId, kTag);
+                                    AppLog::d("Session start recorded for user: " + userId, kUserSessionServiceTag);
                                   }
                                 });
   }
@@ -107,20 +107,20 @@ void UserSessionService::onHeartbeatTick() {
     try {
       preferences_->setInt(kPendingKey, pending_);
     } catch (const std::exception& e) {
-      AppLog::d(std::string("Failed to cache pending seconds: ") + e.what(), kTag);
+      AppLog::d(std::string("Failed to cache pending seconds: ") + e.what(), kUserSessionServiceTag);
     }
   }
   if (pending_ >= kFlushThreshold) flush();
 }
 
 void UserSessionService::dropPending(const char* why) {
-  AppLog::d("Dropped " + std::to_string(pending_) + " session seconds: " + why, kTag);
+  AppLog::d("Dropped " + std::to_string(pending_) + " session seconds: " + why, kUserSessionServiceTag);
   pending_ = 0;
   if (preferences_) {
     try {
       preferences_->remove(kPendingKey);
     } catch (const std::exception& e) {
-      AppLog::d(std::string("Failed to remove pending seconds key: ") + e.what(), kTag);
+      AppLog::d(std::string("Failed to remove pending seconds key: ") + e.what(), kUserSessionServiceTag);
     }
   }
 }
@@ -146,7 +146,7 @@ void UserSessionService::flush(const std::optional<std::string>& forUser) {
     if (alive.expired()) return;
     sending_ = false;
     if (error) {
-      AppLog::w("Failed to flush session time spent to Supabase: " + errorText(error), kTag);
+      AppLog::w("Failed to flush session time spent to Supabase: " + errorText(error), kUserSessionServiceTag);
       return;
     }
     pending_ = std::max(0, pending_ - amount);
@@ -159,10 +159,10 @@ void UserSessionService::flush(const std::optional<std::string>& forUser) {
           preferences_->remove(kPendingKey);
         }
       } catch (const std::exception& e) {
-        AppLog::d(std::string("Failed to remove pending seconds key: ") + e.what(), kTag);
+        AppLog::d(std::string("Failed to remove pending seconds key: ") + e.what(), kUserSessionServiceTag);
       }
     }
-    AppLog::d("Successfully flushed " + std::to_string(amount) + " seconds to user " + user, kTag);
+    AppLog::d("Successfully flushed " + std::to_string(amount) + " seconds to user " + user, kUserSessionServiceTag);
   });
 }
 

@@ -9,7 +9,7 @@
 namespace zedevid {
 
 namespace {
-constexpr const char* kTag = "UserAiKeys";
+constexpr const char* kAiKeysTag = "UserAiKeys";
 }
 
 std::string_view aiProviderName(AiProviderType provider) {
@@ -75,7 +75,7 @@ std::optional<std::string> UserAiKeys::key(AiProviderType provider) {
     if (!value || trim(*value).empty()) return std::nullopt;
     return std::string(trim(*value));
   } catch (const std::exception& e) {
-    AppLog::w(std::string("Failed to read an AI key: ") + e.what(), kTag);
+    AppLog::w(std::string("Failed to read an AI key: ") + e.what(), kAiKeysTag);
     return std::nullopt;
   }
 }
@@ -89,7 +89,7 @@ std::vector<AiProviderType> UserAiKeys::activeProviders() {
       if (value && !trim(*value).empty()) active.push_back(p);
     }
   } catch (const std::exception& e) {
-    AppLog::w(std::string("Failed to read the AI keys: ") + e.what(), kTag);
+    AppLog::w(std::string("Failed to read the AI keys: ") + e.what(), kAiKeysTag);
     return lastKnown_;
   }
   return lastKnown_ = active;
@@ -107,7 +107,7 @@ bool UserAiKeys::save(AiProviderType provider, std::string_view key) {
     }
   } catch (const std::exception& e) {
     // The store's message names the file, never the key.
-    AppLog::w(std::string("Failed to store the ") + std::string(aiProviderName(provider)) + " key: " + e.what(), kTag);
+    AppLog::w(std::string("Failed to store the ") + std::string(aiProviderName(provider)) + " key: " + e.what(), kAiKeysTag);
     return false;
   }
   changes_.publish(0);

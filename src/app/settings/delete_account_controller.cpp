@@ -26,7 +26,7 @@ void appendUtf8(std::string& out, std::uint32_t c) {
   }
 }
 
-std::uint32_t upper(std::uint32_t c) {
+std::uint32_t deleteAccountControllerUpper(std::uint32_t c) {
   if (c >= 'a' && c <= 'z') return c - 0x20;
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // Latin-1 letters
   if (c >= 0x430 && c <= 0x44F) return c - 0x20;             // а..я
@@ -48,7 +48,7 @@ std::string toUpperLatinCyrillic(std::string_view text) {
     }
     std::uint32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : (b & 0x0F);
     for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    appendUtf8(out, upper(c));
+    appendUtf8(out, deleteAccountControllerUpper(c));
     i += n;
   }
   return out;

@@ -16,7 +16,7 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::string_view kTag = "RiskControlService";
+constexpr std::string_view kRiskControlServiceTag = "RiskControlService";
 
 std::string twoDecimals(double value) {
   char buffer[64];
@@ -69,7 +69,7 @@ bool ThreadRiskWorker::run(RiskEvaluationPayload payload, std::function<void(Ris
     }).detach();
     return true;
   } catch (const std::exception& e) {
-    AppLog::w(std::string("Background isolate risk evaluation failed, falling back to main thread: ") + e.what(), kTag);
+    AppLog::w(std::string("Background isolate risk evaluation failed, falling back to main thread: ") + e.what(), kRiskControlServiceTag);
     return false;
   }
 }
@@ -164,7 +164,7 @@ void RiskControlService::evaluateRisk() {
   };
   if (worker_ == nullptr || !worker_->run(payload, judge)) {
     if (worker_ != nullptr) {
-      AppLog::w("Background isolate risk evaluation failed, falling back to main thread: no worker", kTag);
+      AppLog::w("Background isolate risk evaluation failed, falling back to main thread: no worker", kRiskControlServiceTag);
     }
     judge(evaluateRiskMetrics(payload));
   }
@@ -194,7 +194,7 @@ void RiskControlService::trip(const std::string& userId, const UserRiskPolicy& p
     }
     notifications_.createNotification(report->message, userId, [alive, report, finish](std::exception_ptr error) {
       if (!alive.lock()) return;
-      if (error) AppLog::e("Could not save risk notification: " + errorText(error), kTag);
+      if (error) AppLog::e("Could not save risk notification: " + errorText(error), kRiskControlServiceTag);
       report->notificationStored = !error;
       finish();
     });
@@ -207,7 +207,7 @@ void RiskControlService::trip(const std::string& userId, const UserRiskPolicy& p
     tripped.updatedAt = loop_.now();
     policies_.updatePolicy(tripped, [alive, report, alert](std::exception_ptr error) {
       if (!alive.lock()) return;
-      if (error) AppLog::e("Failed to persist circuit breaker state to DB: " + errorText(error), kTag);
+      if (error) AppLog::e("Failed to persist circuit breaker state to DB: " + errorText(error), kRiskControlServiceTag);
       report->policyStored = !error;
       alert();
     });
@@ -219,7 +219,7 @@ void RiskControlService::trip(const std::string& userId, const UserRiskPolicy& p
       if (s.running) running.push_back(s);
     }
   } catch (const std::exception& e) {
-    AppLog::e(std::string("Error executing emergency strategy pause: ") + e.what(), kTag);
+    AppLog::e(std::string("Error executing emergency strategy pause: ") + e.what(), kRiskControlServiceTag);
   }
   if (running.empty()) return persist();
   auto waiting = std::make_shared<std::size_t>(running.size());
@@ -227,7 +227,7 @@ void RiskControlService::trip(const std::string& userId, const UserRiskPolicy& p
     strategies_.pause(strategy.id, [alive, report, waiting, persist, strategy](std::exception_ptr error) {
       if (!alive.lock()) return;
       if (error) {
-        AppLog::e("Error executing emergency strategy pause: " + strategy.name + ": " + errorText(error), kTag);
+        AppLog::e("Error executing emergency strategy pause: " + strategy.name + ": " + errorText(error), kRiskControlServiceTag);
         report->notPaused.push_back(strategy.name);
       } else {
         report->paused.push_back(strategy.name);

@@ -12,7 +12,7 @@ namespace zedevid {
 
 namespace {
 
-double numberOr(const Json& row, const char* key, double fallback) {
+double riskPolicyNumberOr(const Json& row, const char* key, double fallback) {
   const auto found = row.find(key);
   return found != row.end() && found->is_number() ? found->get<double>() : fallback;
 }
@@ -32,9 +32,9 @@ UserRiskPolicy UserRiskPolicy::fromJson(const Json& row, DateTime now) {
   if (!row.is_object()) return p;
   if (const auto id = row.find("id"); id != row.end() && id->is_string()) p.id = id->get<std::string>();
   if (const auto user = row.find("user_id"); user != row.end() && user->is_string()) p.userId = user->get<std::string>();
-  p.maxDailyDrawdownPercent = numberOr(row, "max_daily_drawdown_percent", 5.0);
-  p.maxOpenPositions = static_cast<int>(numberOr(row, "max_open_positions", 5));
-  p.maxLeverage = numberOr(row, "max_leverage", 10.0);
+  p.maxDailyDrawdownPercent = riskPolicyNumberOr(row, "max_daily_drawdown_percent", 5.0);
+  p.maxOpenPositions = static_cast<int>(riskPolicyNumberOr(row, "max_open_positions", 5));
+  p.maxLeverage = riskPolicyNumberOr(row, "max_leverage", 10.0);
   if (const auto tripped = row.find("is_circuit_breaker_tripped"); tripped != row.end() && tripped->is_boolean()) {
     p.isCircuitBreakerTripped = tripped->get<bool>();
   }

@@ -7,7 +7,7 @@
 namespace zedevid {
 
 namespace {
-constexpr std::string_view kTag = "Main";
+constexpr std::string_view kGlobalErrorHandlersTag = "Main";
 }
 
 GlobalErrorHandlers::GlobalErrorHandlers(UiCrashTelemetry* telemetry, std::function<bool()> hasBackendClient)
@@ -29,12 +29,12 @@ void GlobalErrorHandlers::onToolkitError(const ToolkitErrorDetails& details) {
     }
     // The toolkit's own presentation: a dump on the console.
     std::fprintf(stderr, "%s\n", (details.description.empty() ? details.error : details.description).c_str());
-    AppLog::e("Uncaught " + details.library + " error: " + details.error, kTag, details.error, details.stack);
+    AppLog::e("Uncaught " + details.library + " error: " + details.error, kGlobalErrorHandlersTag, details.error, details.stack);
     if (!hasClient() || telemetry_ == nullptr) return;
     try {
       telemetry_->reportToolkitError(details);
     } catch (const std::exception& e) {
-      AppLog::w("Failed to report " + details.library + " error to analytics: " + e.what(), kTag);
+      AppLog::w("Failed to report " + details.library + " error to analytics: " + e.what(), kGlobalErrorHandlersTag);
     }
   } catch (...) {
     // A handler never throws: the error it handles is already the problem.
@@ -44,12 +44,12 @@ void GlobalErrorHandlers::onToolkitError(const ToolkitErrorDetails& details) {
 bool GlobalErrorHandlers::onPlatformError(const std::string& error, const std::optional<std::string>& stack) {
   try {
     if (UiCrashTelemetry::isTransientTeardownError(error, stack)) return true;
-    AppLog::e("Uncaught platform error: " + error, kTag, error, stack);
+    AppLog::e("Uncaught platform error: " + error, kGlobalErrorHandlersTag, error, stack);
     if (!hasClient() || telemetry_ == nullptr) return true;
     try {
       telemetry_->reportPlatformError(error, stack);
     } catch (const std::exception& e) {
-      AppLog::w(std::string("Failed to report Platform error to analytics: ") + e.what(), kTag);
+      AppLog::w(std::string("Failed to report Platform error to analytics: ") + e.what(), kGlobalErrorHandlersTag);
     }
   } catch (...) {
   }

@@ -14,17 +14,17 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::string_view kTag = "UiCrashTelemetry";
+constexpr std::string_view kUiCrashTelemetryTag = "UiCrashTelemetry";
 
-std::string lower(std::string_view text) {
+std::string uiCrashTelemetryLower(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool uiCrashTelemetryContains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-std::string breakpointText(ResponsiveBreakpoint b) {
+std::string uiCrashTelemetryBreakpointText(ResponsiveBreakpoint b) {
   switch (b) {
     case ResponsiveBreakpoint::mobile: return "mobile";
     case ResponsiveBreakpoint::tablet: return "tablet";
@@ -51,23 +51,23 @@ bool UiCrashTelemetry::isTransientTeardownError(std::string_view error, const st
   static const std::array<std::string_view, 4> markers{"Client is already closed", "on a subscription that was closed",
                                                        "QPainter::begin: Paint device returned engine == 0",
                                                        "Paint device returned engine"};
-  return std::any_of(markers.begin(), markers.end(), [&](std::string_view m) { return contains(text, m); });
+  return std::any_of(markers.begin(), markers.end(), [&](std::string_view m) { return uiCrashTelemetryContains(text, m); });
 }
 
 bool UiCrashTelemetry::isLayoutOnlyError(std::string_view error) {
-  const std::string l = lower(error);
-  return contains(l, lower(ErrorFingerprint::kLayoutOverflowReport)) || contains(l, "overflowed by") ||
-         contains(l, "bottom overflowed") || contains(l, "right overflowed");
+  const std::string l = uiCrashTelemetryLower(error);
+  return uiCrashTelemetryContains(l, uiCrashTelemetryLower(ErrorFingerprint::kLayoutOverflowReport)) || uiCrashTelemetryContains(l, "overflowed by") ||
+         uiCrashTelemetryContains(l, "bottom overflowed") || uiCrashTelemetryContains(l, "right overflowed");
 }
 
 AnalyticsFeature UiCrashTelemetry::detectFeature(std::string_view text) {
-  const std::string l = lower(text);
-  if (contains(l, "strategy") || contains(l, "strategies")) return AnalyticsFeature::strategies;
-  if (contains(l, "backtest")) return AnalyticsFeature::backtester;
-  if (contains(l, "auth") || contains(l, "login") || contains(l, "session")) return AnalyticsFeature::auth;
-  if (contains(l, "copilot") || contains(l, "ai_") || contains(l, "gemini")) return AnalyticsFeature::copilot;
-  if (contains(l, "broker") || contains(l, "order") || contains(l, "tick")) return AnalyticsFeature::broker;
-  if (contains(l, "qboxlayout") || contains(l, "overflow") || contains(l, "layout")) return AnalyticsFeature::responsive;
+  const std::string l = uiCrashTelemetryLower(text);
+  if (uiCrashTelemetryContains(l, "strategy") || uiCrashTelemetryContains(l, "strategies")) return AnalyticsFeature::strategies;
+  if (uiCrashTelemetryContains(l, "backtest")) return AnalyticsFeature::backtester;
+  if (uiCrashTelemetryContains(l, "auth") || uiCrashTelemetryContains(l, "login") || uiCrashTelemetryContains(l, "session")) return AnalyticsFeature::auth;
+  if (uiCrashTelemetryContains(l, "copilot") || uiCrashTelemetryContains(l, "ai_") || uiCrashTelemetryContains(l, "gemini")) return AnalyticsFeature::copilot;
+  if (uiCrashTelemetryContains(l, "broker") || uiCrashTelemetryContains(l, "order") || uiCrashTelemetryContains(l, "tick")) return AnalyticsFeature::broker;
+  if (uiCrashTelemetryContains(l, "qboxlayout") || uiCrashTelemetryContains(l, "overflow") || uiCrashTelemetryContains(l, "layout")) return AnalyticsFeature::responsive;
   return AnalyticsFeature::system;
 }
 
@@ -85,10 +85,10 @@ void UiCrashTelemetry::dispatch(const std::string& eventType, AnalyticsFeature f
   const ErrorFingerprint fp = ErrorFingerprint::compute("Error", error, stack);
   const auto decision = limiter_.shouldDispatch(fp.fingerprint);
   if (!decision.maySend) {
-    if (!suppressionLine.empty()) AppLog::d(suppressionLine + " (" + fp.fingerprint + ")", kTag);
+    if (!suppressionLine.empty()) AppLog::d(suppressionLine + " (" + fp.fingerprint + ")", kUiCrashTelemetryTag);
     return;
   }
-  if (!dispatchLine.empty()) AppLog::e(dispatchLine + " [" + fp.fingerprint + "]: " + error, kTag, stack);
+  if (!dispatchLine.empty()) AppLog::e(dispatchLine + " [" + fp.fingerprint + "]: " + error, kUiCrashTelemetryTag, stack);
   const auto crumbs = breadcrumbs_.getBreadcrumbsJson();
   if (!sessionStart_) sessionStart_ = clock_();
   const auto uptime = clock_().difference(*sessionStart_).count() / 1'000'000;
@@ -106,7 +106,7 @@ void UiCrashTelemetry::dispatch(const std::string& eventType, AnalyticsFeature f
   UserActionDetails d;
   d.status = UserActionStatus::failed;
   d.platform = "macos";
-  d.breakpoint = breakpointText(responsiveBreakpointForWidth(windowWidth_ ? windowWidth_() : std::nullopt));
+  d.breakpoint = uiCrashTelemetryBreakpointText(responsiveBreakpointForWidth(windowWidth_ ? windowWidth_() : std::nullopt));
   d.appVersion = appVersion_;
   d.fingerprint = fp.fingerprint;
   d.errorDetails = std::move(details);
@@ -131,7 +131,7 @@ void UiCrashTelemetry::reportToolkitError(const ToolkitErrorDetails& x) {
     const AnalyticsFeature feature =
         detectFeature(x.context.value_or("") + " " + x.library + " " + x.error + " " + x.stack.value_or(""));
     dispatch(
-        lower(x.library) + "_ui_render_error", feature, x.error, x.stack,
+        uiCrashTelemetryLower(x.library) + "_ui_render_error", feature, x.error, x.stack,
         "Suppressed " + x.library + " UI render crash burst", "UI Render Crash",
         [&](Json& d, const ErrorFingerprint& fp) {
           common(d, x.error, fp, x.stack);
@@ -141,7 +141,7 @@ void UiCrashTelemetry::reportToolkitError(const ToolkitErrorDetails& x) {
         },
         nullptr);
   } catch (const std::exception& e) {
-    AppLog::e("Failed to report " + x.library + " UI crash to analytics: " + e.what(), kTag);
+    AppLog::e("Failed to report " + x.library + " UI crash to analytics: " + e.what(), kUiCrashTelemetryTag);
   }
 }
 
@@ -158,14 +158,14 @@ void UiCrashTelemetry::reportPlatformError(const std::string& error, const std::
         },
         nullptr);
   } catch (const std::exception& e) {
-    AppLog::e(std::string("Failed to report platform error to analytics: ") + e.what(), kTag);
+    AppLog::e(std::string("Failed to report platform error to analytics: ") + e.what(), kUiCrashTelemetryTag);
   }
 }
 
 void UiCrashTelemetry::reportProviderError(const std::string& name, const std::string& error,
                                            const std::optional<std::string>& stack) {
   try {
-    AppLog::e("Provider error reported: " + name + ", error: " + error, kTag);
+    AppLog::e("Provider error reported: " + name + ", error: " + error, kUiCrashTelemetryTag);
     dispatch(
         "provider_error", detectFeature(name + " " + error + " " + stack.value_or("")), error, stack,
         "Suppressed provider error burst", "",
@@ -177,7 +177,7 @@ void UiCrashTelemetry::reportProviderError(const std::string& name, const std::s
         },
         nullptr);
   } catch (const std::exception& e) {
-    AppLog::e(std::string("Failed to report provider error to analytics: ") + e.what(), kTag);
+    AppLog::e(std::string("Failed to report provider error to analytics: ") + e.what(), kUiCrashTelemetryTag);
   }
 }
 
@@ -198,18 +198,18 @@ void UiCrashTelemetry::reportOperationalError(const std::string& action, const s
           }
         });
   } catch (const std::exception& e) {
-    AppLog::e(std::string("Failed to report operational error to analytics: ") + e.what(), kTag);
+    AppLog::e(std::string("Failed to report operational error to analytics: ") + e.what(), kUiCrashTelemetryTag);
   }
 }
 
 void TelemetryProviderObserver::providerDidFail(std::string_view name, const std::exception_ptr& error) {
   const std::string text = errorText(error);
-  const std::string l = lower(text);
+  const std::string l = uiCrashTelemetryLower(text);
   static const std::array<std::string_view, 14> ignored{
       "socketexception", "failed host lookup", "connection refused", "network is unreachable",
       "invalid login credentials", "invalid_credentials", "authexception", "user not found", "email already in use",
       "email_exists", "email not confirmed", "user already registered", "signup", "disposed"};
-  if (std::any_of(ignored.begin(), ignored.end(), [&](std::string_view m) { return contains(l, m); })) return;
+  if (std::any_of(ignored.begin(), ignored.end(), [&](std::string_view m) { return uiCrashTelemetryContains(l, m); })) return;
   telemetry_.reportProviderError(std::string(name), text, std::nullopt);
 }
 

@@ -10,7 +10,7 @@
 namespace zedevid {
 
 namespace {
-constexpr std::string_view kTag = "ThemeProvider";
+constexpr std::string_view kThemeStyleTag = "ThemeProvider";
 }
 
 const AppThemeStyle* ThemeStyleNotifier::build(Ref& ref) {
@@ -33,7 +33,7 @@ void ThemeStyleNotifier::loadPersistedStyle() {
     const auto stored = preferences_->getString(kSelectedThemeStyleKey);
     style = &themeStyleForStoredName(stored ? std::optional<std::string_view>(*stored) : std::nullopt);
   } catch (const std::exception& e) {
-    AppLog::w(std::string("Failed to load persisted theme style: ") + e.what(), kTag);
+    AppLog::w(std::string("Failed to load persisted theme style: ") + e.what(), kThemeStyleTag);
   }
   setState(style);
 }
@@ -43,7 +43,7 @@ void ThemeStyleNotifier::setStyle(ThemeStyleType type) {
   try {
     preferences_->setString(kSelectedThemeStyleKey, std::string(themeStyleTypeName(type)));
   } catch (const std::exception& e) {
-    AppLog::w(std::string("Failed to persist theme style: ") + e.what(), kTag);
+    AppLog::w(std::string("Failed to persist theme style: ") + e.what(), kThemeStyleTag);
   }
 }
 

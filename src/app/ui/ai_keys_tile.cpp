@@ -27,7 +27,7 @@ constexpr Tr kSaved{"Key saved.", "Clé enregistrée.", "Ключ сохранё
 constexpr Tr kRemoved{"Key removed.", "Clé supprimée.", "Ключ удалён."};
 constexpr Tr kFailed{"The key could not be stored.", "La clé n'a pas pu être enregistrée.", "Не удалось сохранить ключ."};
 
-QLabel* text(const char* name, const char* role, QWidget* parent) {
+QLabel* aiKeysTileText(const char* name, const char* role, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setProperty("role", QString::fromLatin1(role));
@@ -43,24 +43,24 @@ AiKeysDialog::AiKeysDialog(UserAiKeys& keys, const ScreenContext& context, QWidg
   const Language l = language_;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* title = text("aiKeysTitle", "dialogTitle", this);
+  auto* title = aiKeysTileText("aiKeysTitle", "dialogTitle", this);
   title->setText(qs(kTitle.in(l)));
   column->addWidget(title);
-  auto* providerLabel = text("aiKeysProviderLabel", "caption", this);
+  auto* providerLabel = aiKeysTileText("aiKeysProviderLabel", "caption", this);
   providerLabel->setText(qs(kProvider.in(l)));
   column->addWidget(providerLabel);
   provider_ = new QComboBox(this);
   provider_->setObjectName(QStringLiteral("aiProvider"));
   for (const AiProviderType p : kAiProviders) provider_->addItem(qs(aiProviderLabel(p)));
   column->addWidget(provider_);
-  stored_ = text("aiKeyStored", "mono", this);
+  stored_ = aiKeysTileText("aiKeyStored", "mono", this);
   column->addWidget(stored_);
   input_ = new QLineEdit(this);
   input_->setObjectName(QStringLiteral("aiKeyInput"));
   input_->setEchoMode(QLineEdit::Password);
   input_->setPlaceholderText(qs(kNewKey.in(l)));
   column->addWidget(input_);
-  outcome_ = text("aiKeyOutcome", "caption", this);
+  outcome_ = aiKeysTileText("aiKeyOutcome", "caption", this);
   column->addWidget(outcome_);
   auto* buttons = new QHBoxLayout;
   remove_ = new QPushButton(qs(kRemove.in(l)), this);

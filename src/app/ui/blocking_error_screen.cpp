@@ -14,7 +14,7 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kTitle{"Technical Incident Under Resolution", "Incident technique en cours de résolution",
+constexpr Tr kBlockingErrorScreenTitle{"Technical Incident Under Resolution", "Incident technique en cours de résolution",
                     "Устранение технического сбоя"};
 constexpr Tr kAlerted{
     "The Zedevid engineering team has been automatically alerted with full diagnostic telemetry and is actively "
@@ -70,7 +70,7 @@ BlockingErrorScreen::BlockingErrorScreen(const Language* language, const AppThem
                                                                       .name(QColor::HexArgb)));
   layout->addWidget(badge, 0, Qt::AlignHCenter);
 
-  auto* title = label(qs(kTitle.in(lang)), "headline", QStringLiteral("incidentTitle"), column);
+  auto* title = label(qs(kBlockingErrorScreenTitle.in(lang)), "headline", QStringLiteral("incidentTitle"), column);
   title->setAlignment(Qt::AlignCenter);
   layout->addWidget(title);
 

@@ -15,16 +15,16 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kTitle{"More Options", "Plus d'options", "Дополнительные параметры"};
-constexpr Tr kVps{"VPS 24/7", "VPS 24/7", "VPS 24/7"};
-constexpr Tr kSettings{"Settings", "Paramètres", "Настройки"};
-constexpr Tr kConnectBroker{"Connect Broker", "Connecter un courtier", "Подключить брокера"};
-constexpr Tr kGuidedTour{"Guided Tour", "Visite guidée", "Интерактивный тур"};
-constexpr Tr kWhatsNew{"What's New & Release Notes", "Nouveautés & Notes de version", "Что нового и примечания к релизу"};
+constexpr Tr kMoreMenuSheetTitle{"More Options", "Plus d'options", "Дополнительные параметры"};
+constexpr Tr kMoreMenuSheetVps{"VPS 24/7", "VPS 24/7", "VPS 24/7"};
+constexpr Tr kMoreMenuSheetSettings{"Settings", "Paramètres", "Настройки"};
+constexpr Tr kMoreMenuSheetConnectBroker{"Connect Broker", "Connecter un courtier", "Подключить брокера"};
+constexpr Tr kMoreMenuSheetGuidedTour{"Guided Tour", "Visite guidée", "Интерактивный тур"};
+constexpr Tr kMoreMenuSheetWhatsNew{"What's New & Release Notes", "Nouveautés & Notes de version", "Что нового и примечания к релизу"};
 
 constexpr int kTileIconSize = 26;
 
-QString rgba(Argb argb, double opacity) {
+QString moreMenuSheetRgba(Argb argb, double opacity) {
   const QColor c = toQColor(argb);
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
 }
@@ -60,10 +60,10 @@ ModalOverlay* showMoreMenuSheet(QWidget* host, const ScreenContext& context, std
                        " color: %4; }"
                        "QPushButton[role=\"moreTile\"]:checked { background: %5; border: 1.5px solid %6; color: %6; }"
                        "QLabel#moreBadge { background: %6; border-radius: 4px; }")
-            .arg(rgba(s.surfaceContainerHigh, 1.0), rgba(s.borderSecondary, 1.0), rgba(s.surfaceDim, 1.0),
-                 rgba(s.onSurfaceVariant, 1.0), rgba(s.primaryContainer, 0.10), rgba(s.primary, 1.0)));
+            .arg(moreMenuSheetRgba(s.surfaceContainerHigh, 1.0), moreMenuSheetRgba(s.borderSecondary, 1.0), moreMenuSheetRgba(s.surfaceDim, 1.0),
+                 moreMenuSheetRgba(s.onSurfaceVariant, 1.0), moreMenuSheetRgba(s.primaryContainer, 0.10), moreMenuSheetRgba(s.primary, 1.0)));
   }
-  auto* title = new QLabel(qs(kTitle.in(l)), sheet->panel());
+  auto* title = new QLabel(qs(kMoreMenuSheetTitle.in(l)), sheet->panel());
   title->setObjectName(QStringLiteral("moreTitle"));
   title->setProperty("role", QStringLiteral("title"));
   sheet->content()->addWidget(title);
@@ -81,12 +81,12 @@ ModalOverlay* showMoreMenuSheet(QWidget* host, const ScreenContext& context, std
     std::function<void()> act;
   };
   const Tile tiles[] = {
-      {"moreVps", kVps, branch == 4, false, vpsIcon, [shared] { if (shared->goBranch) shared->goBranch(4); }},
-      {"moreSettings", kSettings, branch == 5, false, settingsIcon, [shared] { if (shared->goBranch) shared->goBranch(5); }},
-      {"moreConnectBroker", kConnectBroker, false, false, connectBrokerIcon,
+      {"moreVps", kMoreMenuSheetVps, branch == 4, false, vpsIcon, [shared] { if (shared->goBranch) shared->goBranch(4); }},
+      {"moreSettings", kMoreMenuSheetSettings, branch == 5, false, settingsIcon, [shared] { if (shared->goBranch) shared->goBranch(5); }},
+      {"moreConnectBroker", kMoreMenuSheetConnectBroker, false, false, connectBrokerIcon,
        [shared] { if (shared->push) shared->push("/broker-integration"); }},
-      {"moreGuidedTour", kGuidedTour, false, false, guidedTourIcon, [shared] { if (shared->startMainTour) shared->startMainTour(); }},
-      {"moreWhatsNew", kWhatsNew, false, unreadWhatsNew, whatsNewIcon, [shared] { if (shared->openWhatsNew) shared->openWhatsNew(); }},
+      {"moreGuidedTour", kMoreMenuSheetGuidedTour, false, false, guidedTourIcon, [shared] { if (shared->startMainTour) shared->startMainTour(); }},
+      {"moreWhatsNew", kMoreMenuSheetWhatsNew, false, unreadWhatsNew, whatsNewIcon, [shared] { if (shared->openWhatsNew) shared->openWhatsNew(); }},
   };
   int index = 0;
   for (const Tile& tile : tiles) {

@@ -20,7 +20,7 @@ namespace zedevid {
 
 namespace {
 
-QString rgba(const QColor& c, double alpha) {
+QString networkStatusBannerRgba(const QColor& c, double alpha) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
@@ -113,7 +113,7 @@ void NetworkStatusBanner::render(const ConnectivityState& state) {
       badge_->setText(qs("\u26A0 " + *c.positionsBadge));
       badge_->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 6px; "
                                            "padding: 1px 6px; font-size: 11px;")
-                                .arg(err.name(), rgba(err, 0.20), rgba(err, 0.50)));
+                                .arg(err.name(), networkStatusBannerRgba(err, 0.20), networkStatusBannerRgba(err, 0.50)));
     }
     for (QPushButton* b : {checkStatus_, retry_}) {
       b->setVisible(c.showActions);
@@ -246,7 +246,7 @@ void NetworkDiagnosticsSheet::render() {
     panel->setObjectName(QStringLiteral("diagnosticsExposure"));
     panel->setStyleSheet(QStringLiteral("QFrame#diagnosticsExposure { background: %1; border: 1px solid %2; "
                                         "border-radius: 8px; }")
-                             .arg(rgba(err, 0.10), rgba(err, 0.30)));
+                             .arg(networkStatusBannerRgba(err, 0.10), networkStatusBannerRgba(err, 0.30)));
     auto* v = new QVBoxLayout(panel);
     v->addWidget(new QLabel(qs("\u26A0 " + *d.exposureHeading), panel));
     v->addWidget(new QLabel(qs(*d.exposureBadge), panel));

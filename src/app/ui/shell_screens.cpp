@@ -32,7 +32,7 @@ namespace zedevid {
 
 namespace {
 
-QLabel* label(const char* role, const QString& name, QWidget* parent) {
+QLabel* shellScreensLabel(const char* role, const QString& name, QWidget* parent) {
   auto* l = new QLabel(parent);
   l->setProperty("role", QString::fromLatin1(role));
   l->setObjectName(name);
@@ -82,9 +82,9 @@ constexpr Tr kMaintenanceText{
     "В Zedevid проводятся плановые работы. Мы вернемся онлайн в ближайшее время."};
 
 constexpr Tr kSignIn{"Sign in", "Se connecter", "Войти"};
-constexpr Tr kEmail{"E-mail", "E-mail", "Эл. почта"};
-constexpr Tr kPassword{"Password", "Mot de passe", "Пароль"};
-constexpr Tr kNoBackend{"The server could not be reached at start-up: signing in and everything stored online are unavailable.",
+constexpr Tr kShellScreensEmail{"E-mail", "E-mail", "Эл. почта"};
+constexpr Tr kShellScreensPassword{"Password", "Mot de passe", "Пароль"};
+constexpr Tr kShellScreensNoBackend{"The server could not be reached at start-up: signing in and everything stored online are unavailable.",
                         "Le serveur était injoignable au démarrage : la connexion et les données en ligne sont indisponibles.",
                         "Сервер был недоступен при запуске: вход и данные в сети недоступны."};
 constexpr Tr kWalkthrough{"Welcome to Zedevid", "Bienvenue sur Zedevid", "Добро пожаловать в Zedevid"};
@@ -124,7 +124,7 @@ constexpr Tr kStrategyTour{"Strategy Creation Tour", "Visite guidée : Première
 constexpr Tr kStrategyTourText{"Step-by-step guide to forge and backtest your first strategy",
                                "Accompagnement pas à pas pour forger et tester votre première stratégie",
                                "Пошаговое руководство по созданию и тестированию первой стратегии"};
-constexpr Tr kWhatsNew{"What's New & Release Notes", "Nouveautés & Notes de version", "Что нового и примечания к релизу"};
+constexpr Tr kShellScreensWhatsNew{"What's New & Release Notes", "Nouveautés & Notes de version", "Что нового и примечания к релизу"};
 constexpr Tr kWhatsNewText{"Explore the latest features and platform updates",
                            "Découvrez les dernières fonctionnalités et mises à jour de la plateforme",
                            "Узнайте о новых функциях и обновлениях платформы"};
@@ -136,14 +136,14 @@ constexpr Tr kDataMaintenance{"Data & Maintenance", "Données et maintenance", "
 constexpr Tr kImport{"Import Market Data", "Importer des données de marché", "Импорт рыночных данных"};
 constexpr Tr kImportText{"Upload 1-minute historical candles", "Téléverser des chandeliers historiques 1 minute",
                          "Загрузка 1-минутных исторических свечей"};
-constexpr Tr kStatus{"System & Service Status", "État du système & des services", "Статус системы и сервисов"};
+constexpr Tr kShellScreensStatus{"System & Service Status", "État du système & des services", "Статус системы и сервисов"};
 constexpr Tr kStatusText{"Live uptime of execution engine, database, and broker feeds",
                          "Disponibilité en direct du moteur d'exécution, de la base de données et des flux de courtiers",
                          "Аптайм движка исполнения, базы данных и фидов брокеров в реальном времени"};
 constexpr Tr kSafety{"Trading & Safety", "Trading et sécurité", "Торговля и безопасность"};
 constexpr Tr kRiskRules{"Risk Management Rules", "Règles de gestion des risques", "Правила управления рисками"};
 constexpr Tr kAccount{"Account & Session", "Compte et session", "Аккаунт и сессия"};
-constexpr Tr kLogout{"Logout", "Déconnexion", "Выйти"};
+constexpr Tr kShellScreensLogout{"Logout", "Déconnexion", "Выйти"};
 constexpr Tr kLogoutText{"Sign out of your account on this device", "Déconnectez-vous de votre compte sur cet appareil",
                          "Выйти из своего аккаунта на этом устройстве"};
 
@@ -160,8 +160,8 @@ constexpr Tr kRiskSignIn{"Please sign in to configure risk policy.",
 constexpr Tr kDrawdown{"Max Daily Drawdown", "Drawdown quotidien max", "Максимальная дневная просадка"};
 constexpr Tr kPositions{"Max Concurrent Positions", "Positions simultanées max", "Макс. количество одновременных позиций"};
 constexpr Tr kLeverage{"Global Leverage Cap", "Plafond d'effet de levier global", "Глобальный лимит кредитного плеча"};
-constexpr Tr kSave{"Save Risk Parameters", "Enregistrer les paramètres de risque", "Сохранить параметры риска"};
-constexpr Tr kSaved{"Risk thresholds successfully updated!", "Seuils de risque mis à jour avec succès !",
+constexpr Tr kShellScreensSave{"Save Risk Parameters", "Enregistrer les paramètres de risque", "Сохранить параметры риска"};
+constexpr Tr kShellScreensSaved{"Risk thresholds successfully updated!", "Seuils de risque mis à jour avec succès !",
                     "Пороги риска успешно обновлены!"};
 constexpr Tr kSaveFailed{"Failed to update risk policy: ", "Échec de la mise à jour de la politique de risque : ",
                          "Не удалось обновить политику рисков: "};
@@ -191,19 +191,19 @@ GateScreen::GateScreen(GateScreenKind kind, AppVersionGuardState version, std::f
   setAutoFillBackground(true);
   auto* layout = new QVBoxLayout(this);
   layout->setAlignment(Qt::AlignCenter);
-  icon_ = label("gateIcon", QStringLiteral("gateIcon"), this);
+  icon_ = shellScreensLabel("gateIcon", QStringLiteral("gateIcon"), this);
   icon_->setAlignment(Qt::AlignCenter);
   icon_->setMinimumHeight(kGateIconSize);
-  title_ = label("headline", QStringLiteral("gateTitle"), this);
+  title_ = shellScreensLabel("headline", QStringLiteral("gateTitle"), this);
   title_->setAlignment(Qt::AlignCenter);
-  text_ = label("body", QStringLiteral("gateText"), this);
+  text_ = shellScreensLabel("body", QStringLiteral("gateText"), this);
   text_->setAlignment(Qt::AlignCenter);
   text_->setMaximumWidth(540);
   layout->addWidget(icon_);
   layout->addWidget(title_);
   layout->addWidget(text_);
   if (kind == GateScreenKind::forceUpdate) {
-    versions_ = label("mono", QStringLiteral("gateVersions"), this);
+    versions_ = shellScreensLabel("mono", QStringLiteral("gateVersions"), this);
     versions_->setAlignment(Qt::AlignCenter);
     update_ = new QPushButton(this);
     update_->setObjectName(QStringLiteral("updateNow"));
@@ -254,7 +254,7 @@ TitledPage::TitledPage(Tr title, QWidget* parent) : Screen(parent), title_(title
   setObjectName(QStringLiteral("screen"));
   auto* layout = new QVBoxLayout(this);
   layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label_ = label("headline", QStringLiteral("pageTitle"), this);
+  label_ = shellScreensLabel("headline", QStringLiteral("pageTitle"), this);
   layout->addWidget(label_);
 }
 
@@ -265,8 +265,8 @@ SignInPage::SignInPage(AuthRepository& auth, bool hasBackend, QWidget* parent)
   setObjectName(QStringLiteral("screen"));
   auto* layout = centredColumn(this, 420);
   layout->addSpacing(80);
-  title_ = label("headline", QStringLiteral("signInTitle"), this);
-  notice_ = label("warning", QStringLiteral("backendNotice"), this);
+  title_ = shellScreensLabel("headline", QStringLiteral("signInTitle"), this);
+  notice_ = shellScreensLabel("warning", QStringLiteral("backendNotice"), this);
   notice_->setVisible(!hasBackend_);
   email_ = new QLineEdit(this);
   email_->setObjectName(QStringLiteral("email"));
@@ -276,7 +276,7 @@ SignInPage::SignInPage(AuthRepository& auth, bool hasBackend, QWidget* parent)
   signIn_ = new QPushButton(this);
   signIn_->setObjectName(QStringLiteral("signIn"));
   signIn_->setEnabled(hasBackend_);
-  error_ = label("error", QStringLiteral("signInError"), this);
+  error_ = shellScreensLabel("error", QStringLiteral("signInError"), this);
   for (QWidget* w : std::initializer_list<QWidget*>{title_, notice_, email_, password_, signIn_, error_}) layout->addWidget(w);
   connect(signIn_, &QPushButton::clicked, this, [this] { submit(); });
   connect(password_, &QLineEdit::returnPressed, this, [this] { submit(); });
@@ -303,9 +303,9 @@ void SignInPage::applyContext(const ScreenContext& context) {
   if (choices_ != nullptr) choices_->applyContext(context);
   language_ = context.language;
   title_->setText(qs(kSignIn.in(language_)));
-  notice_->setText(qs(kNoBackend.in(language_)));
-  email_->setPlaceholderText(qs(kEmail.in(language_)));
-  password_->setPlaceholderText(qs(kPassword.in(language_)));
+  notice_->setText(qs(kShellScreensNoBackend.in(language_)));
+  email_->setPlaceholderText(qs(kShellScreensEmail.in(language_)));
+  password_->setPlaceholderText(qs(kShellScreensPassword.in(language_)));
   signIn_->setText(qs(kSignIn.in(language_)));
 }
 
@@ -313,7 +313,7 @@ WalkthroughPage::WalkthroughPage(std::function<void()> done, QWidget* parent) : 
   setObjectName(QStringLiteral("screen"));
   auto* layout = centredColumn(this, 600);
   layout->addSpacing(80);
-  title_ = label("headline", QStringLiteral("walkthroughTitle"), this);
+  title_ = shellScreensLabel("headline", QStringLiteral("walkthroughTitle"), this);
   continue_ = new QPushButton(this);
   continue_->setObjectName(QStringLiteral("walkthroughContinue"));
   connect(continue_, &QPushButton::clicked, this, [done = std::move(done)] { done(); });
@@ -330,20 +330,20 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
     : Screen(parent), service_(service), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("screen"));
   auto* layout = centredColumn(this, 800, true);
-  title_ = label("headline", QStringLiteral("settingsTitle"), this);
-  message_ = label("body", QStringLiteral("settingsMessage"), this);
+  title_ = shellScreensLabel("headline", QStringLiteral("settingsTitle"), this);
+  message_ = shellScreensLabel("body", QStringLiteral("settingsMessage"), this);
   layout->addWidget(title_);
   layout->addWidget(message_);
   list_ = new QWidget(this);
   list_->setObjectName(QStringLiteral("settingsList"));
   auto* form = new QFormLayout(list_);
   const auto header = [&](Tr text) {
-    auto* h = label("section", QString(), list_);
+    auto* h = shellScreensLabel("section", QString(), list_);
     texts_.push_back({h, text});
     form->addRow(h);
   };
   const auto rowLabel = [&](Tr text) {
-    auto* l = label("title", QString(), list_);
+    auto* l = shellScreensLabel("title", QString(), list_);
     texts_.push_back({l, text});
     return l;
   };
@@ -407,7 +407,7 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
     call(actions_.startMainTour);
   });
   leadRow("strategyTourRow", kStrategyTour, kStrategyTourText, false, strategyHubIcon, [this, call] { call(actions_.startStrategyTour); });
-  whatsNew_ = leadRow("whatsNewRow", kWhatsNew, kWhatsNewText, false, whatsNewIcon, [this, call] { call(actions_.openWhatsNew); });
+  whatsNew_ = leadRow("whatsNewRow", kShellScreensWhatsNew, kWhatsNewText, false, whatsNewIcon, [this, call] { call(actions_.openWhatsNew); });
   divider();
   header(kTradeNotifications);
   opened_ = new QCheckBox(list_);
@@ -437,7 +437,7 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   leadRow("importMarketData", kImport, kImportText, false, importIcon, [this] {
     if (actions_.go) actions_.go("/settings/import-market-data");
   });
-  leadRow("serviceStatus", kStatus, kStatusText, true, statusIcon, [this] {
+  leadRow("serviceStatus", kShellScreensStatus, kStatusText, true, statusIcon, [this] {
     if (actions_.openExternal) actions_.openExternal(std::string(kServiceStatusUrl));
   });
   divider();
@@ -453,7 +453,7 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
     if (auto* screen = dynamic_cast<Screen*>(tile)) tiles_.push_back(screen);
     form->addRow(tile);
   }
-  footer_ = label("caption", QStringLiteral("versionFooter"), list_);
+  footer_ = shellScreensLabel("caption", QStringLiteral("versionFooter"), list_);
   footer_->setAlignment(Qt::AlignCenter);
   footer_->setCursor(Qt::PointingHandCursor);
   footer_->installEventFilter(this);
@@ -526,7 +526,7 @@ void SettingsTab::render() {
     if (row.button == whatsNew_ && unread) trailing = QStringLiteral("  [") + qs(kNew.in(l)) + QStringLiteral("]") + trailing;
     row.button->setText(buttonText(qs(row.title.in(l)) + trailing + QStringLiteral("\n") + qs(row.subtitle.in(l))));
   }
-  logout_->setText(buttonText(qs(kLogout.in(l)) + QStringLiteral("\n") + qs(kLogoutText.in(l))));
+  logout_->setText(buttonText(qs(kShellScreensLogout.in(l)) + QStringLiteral("\n") + qs(kLogoutText.in(l))));
   if (context_.style != nullptr) {
     const QColor primary = toQColor(context_.style->primary);
     for (const LeadRow& row : rows_) row.button->setIcon(makeIcon(row.icon(), primary, 22));
@@ -534,7 +534,7 @@ void SettingsTab::render() {
     logout_->setIconSize(QSize(22, 22));
     logout_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(toQColor(context_.style->error).name()));
   }
-  footer_->setToolTip(qs(kWhatsNew.in(l)));
+  footer_->setToolTip(qs(kShellScreensWhatsNew.in(l)));
   footer_->setText(qs(actions_.versionText ? actions_.versionText() : std::string("Zedevid v1.0.0 (Build 1)")));
 
   const auto& state = service_.state();
@@ -578,8 +578,8 @@ RiskSettingsScreen::RiskSettingsScreen(RiskPolicyService& service, EventLoop& lo
     : Screen(parent), service_(service), loop_(loop) {
   setObjectName(QStringLiteral("screen"));
   auto* layout = centredColumn(this, 800);
-  title_ = label("headline", QStringLiteral("riskTitle"), this);
-  message_ = label("body", QStringLiteral("riskMessage"), this);
+  title_ = shellScreensLabel("headline", QStringLiteral("riskTitle"), this);
+  message_ = shellScreensLabel("body", QStringLiteral("riskMessage"), this);
   layout->addWidget(title_);
   layout->addWidget(message_);
   formArea_ = new QWidget(this);
@@ -594,16 +594,16 @@ RiskSettingsScreen::RiskSettingsScreen(RiskPolicyService& service, EventLoop& lo
   drawdown_ = slider("drawdownSlider", 10, 200);
   positions_ = slider("positionsSlider", 1, 20);
   leverage_ = slider("leverageSlider", 100, 5000);
-  drawdownValue_ = label("value", QStringLiteral("drawdownValue"), formArea_);
-  positionsValue_ = label("value", QStringLiteral("positionsValue"), formArea_);
-  leverageValue_ = label("value", QStringLiteral("leverageValue"), formArea_);
+  drawdownValue_ = shellScreensLabel("value", QStringLiteral("drawdownValue"), formArea_);
+  positionsValue_ = shellScreensLabel("value", QStringLiteral("positionsValue"), formArea_);
+  leverageValue_ = shellScreensLabel("value", QStringLiteral("leverageValue"), formArea_);
   form->addRow(drawdownValue_, drawdown_);
   form->addRow(positionsValue_, positions_);
   form->addRow(leverageValue_, leverage_);
   save_ = new QPushButton(formArea_);
   save_->setObjectName(QStringLiteral("saveRisk"));
   form->addRow(save_);
-  outcome_ = label("body", QStringLiteral("riskOutcome"), formArea_);
+  outcome_ = shellScreensLabel("body", QStringLiteral("riskOutcome"), formArea_);
   form->addRow(outcome_);
   layout->addWidget(formArea_);
   connect(drawdown_, &QSlider::valueChanged, this, [this](int v) {
@@ -643,7 +643,7 @@ void RiskSettingsScreen::rebuildForm() {
     formSubscription_ = form_->onChanged().listen([this](const RiskPolicyFormData& next) {
       const auto l = language_;
       if (next.isSuccess && !lastForm_.isSuccess) {
-        outcome_->setText(qs(kSaved.in(l)));
+        outcome_->setText(qs(kShellScreensSaved.in(l)));
       } else if (next.errorMessage && next.errorMessage != lastForm_.errorMessage) {
         outcome_->setText(qs(kSaveFailed.in(l)) + qs(*next.errorMessage));
       }
@@ -662,7 +662,7 @@ void RiskSettingsScreen::applyContext(const ScreenContext& context) {
 void RiskSettingsScreen::render() {
   const auto l = language_;
   title_->setText(qs(kRiskTitle.in(l)));
-  save_->setText(qs(kSave.in(l)));
+  save_->setText(qs(kShellScreensSave.in(l)));
   const auto& state = service_.state();
   if (state.hasError()) {
     message_->setText(qs(getExceptionString(state.errorOrNull(), l)));
@@ -691,10 +691,10 @@ NotificationCenterScreen::NotificationCenterScreen(NotificationService& service,
     : Screen(parent), service_(service) {
   setObjectName(QStringLiteral("screen"));
   auto* layout = centredColumn(this, 800);
-  title_ = label("headline", QStringLiteral("notificationsTitle"), this);
+  title_ = shellScreensLabel("headline", QStringLiteral("notificationsTitle"), this);
   markAll_ = new QPushButton(this);
   markAll_->setObjectName(QStringLiteral("markAllRead"));
-  empty_ = label("title", QStringLiteral("notificationsEmpty"), this);
+  empty_ = shellScreensLabel("title", QStringLiteral("notificationsEmpty"), this);
   empty_->setAlignment(Qt::AlignCenter);
   emptyIcon_ = new QLabel(this);
   emptyIcon_->setObjectName(QStringLiteral("notificationsEmptyIcon"));

@@ -12,15 +12,15 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kAppearance{"Appearance", "Apparence", "Внешний вид"};
-constexpr Tr kThemeStyle{"Theme Style", "Style de thème", "Стиль темы"};
+constexpr Tr kStartScreenAppearance{"Appearance", "Apparence", "Внешний вид"};
+constexpr Tr kStartScreenThemeStyle{"Theme Style", "Style de thème", "Стиль темы"};
 constexpr Tr kObsidianName{"Razodido Rezera", "Hybride Obsidienne", "Обсидиановый гибрид"};
 constexpr Tr kClassicName{"Classic Slate", "Ardoise Classique", "Классический сланец"};
-constexpr Tr kPreferences{"Preferences", "Préférences", "Предпочтения"};
-constexpr Tr kLanguage{"Language", "Langue", "Язык"};
+constexpr Tr kStartScreenPreferences{"Preferences", "Préférences", "Предпочтения"};
+constexpr Tr kStartScreenLanguage{"Language", "Langue", "Язык"};
 constexpr std::string_view kVersionLine = "Zedevid v1.0.0 (Build 1)";
 
-QLabel* makeLabel(const char* role, const char* name, QWidget* parent) {
+QLabel* startScreenMakeLabel(const char* role, const char* name, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setProperty("role", QString::fromLatin1(role));
   label->setObjectName(QString::fromLatin1(name));
@@ -44,7 +44,7 @@ StartScreen::StartScreen(Actions actions, QWidget* parent) : Screen(parent), act
   auto* layout = new QVBoxLayout(column);
   layout->setSpacing(12);
 
-  headline_ = makeLabel("headline", "startHeadline", column);
+  headline_ = startScreenMakeLabel("headline", "startHeadline", column);
   headline_->setText(QStringLiteral("Zedevid"));
   layout->addWidget(headline_);
 
@@ -52,8 +52,8 @@ StartScreen::StartScreen(Actions actions, QWidget* parent) : Screen(parent), act
     auto* card = new QFrame(column);
     card->setObjectName(QStringLiteral("card"));
     auto* grid = new QGridLayout(card);
-    title = makeLabel("title", (std::string(name) + "Title").c_str(), card);
-    subtitle = makeLabel("caption", (std::string(name) + "Subtitle").c_str(), card);
+    title = startScreenMakeLabel("title", (std::string(name) + "Title").c_str(), card);
+    subtitle = startScreenMakeLabel("caption", (std::string(name) + "Subtitle").c_str(), card);
     choice = new QComboBox(card);
     choice->setObjectName(QString::fromLatin1(name) + QStringLiteral("Choice"));
     grid->addWidget(title, 0, 0);
@@ -63,10 +63,10 @@ StartScreen::StartScreen(Actions actions, QWidget* parent) : Screen(parent), act
     layout->addWidget(card);
   };
 
-  appearance_ = makeLabel("section", "appearanceHeader", column);
+  appearance_ = startScreenMakeLabel("section", "appearanceHeader", column);
   layout->addWidget(appearance_);
   tile(themeTitle_, themeSubtitle_, themeChoice_, "themeStyle");
-  preferences_ = makeLabel("section", "preferencesHeader", column);
+  preferences_ = startScreenMakeLabel("section", "preferencesHeader", column);
   layout->addWidget(preferences_);
   tile(languageTitle_, languageSubtitle_, languageChoice_, "language");
 
@@ -86,7 +86,7 @@ StartScreen::StartScreen(Actions actions, QWidget* parent) : Screen(parent), act
   });
 
   layout->addStretch(1);
-  footer_ = makeLabel("footer", "versionFooter", column);
+  footer_ = startScreenMakeLabel("footer", "versionFooter", column);
   footer_->setText(qs(kVersionLine));
   footer_->setAlignment(Qt::AlignCenter);
   layout->addWidget(footer_);
@@ -96,16 +96,16 @@ StartScreen::StartScreen(Actions actions, QWidget* parent) : Screen(parent), act
 void StartScreen::applyContext(const ScreenContext& context) {
   applying_ = true;
   const Language language = context.language;
-  appearance_->setText(qs(kAppearance.in(language)));
-  themeTitle_->setText(qs(kThemeStyle.in(language)));
+  appearance_->setText(qs(kStartScreenAppearance.in(language)));
+  themeTitle_->setText(qs(kStartScreenThemeStyle.in(language)));
   const bool classic = context.style == &classicStyle();
   themeSubtitle_->setText(qs((classic ? kClassicName : kObsidianName).in(language)));
   themeChoice_->setItemText(0, qs(kObsidianName.in(language)));
   themeChoice_->setItemText(1, qs(kClassicName.in(language)));
   themeChoice_->setCurrentIndex(classic ? 1 : 0);
 
-  preferences_->setText(qs(kPreferences.in(language)));
-  languageTitle_->setText(qs(kLanguage.in(language)));
+  preferences_->setText(qs(kStartScreenPreferences.in(language)));
+  languageTitle_->setText(qs(kStartScreenLanguage.in(language)));
   languageChoice_->setItemText(2, russianName(language));
   languageChoice_->setCurrentIndex(language == Language::fr ? 1 : language == Language::ru ? 2 : 0);
   languageSubtitle_->setText(language == Language::fr   ? qs("Français")

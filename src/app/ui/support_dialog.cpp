@@ -16,28 +16,28 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kTitle{"Help & Support", "Aide & Support", "Помощь и поддержка"};
-constexpr Tr kClose{"Close", "Fermer", "Закрыть"};
+constexpr Tr kSupportDialogTitle{"Help & Support", "Aide & Support", "Помощь и поддержка"};
+constexpr Tr kSupportDialogClose{"Close", "Fermer", "Закрыть"};
 constexpr Tr kLead{"Check system availability or get support for Zedevid",
                    "Vérifiez la disponibilité du système ou obtenez de l'aide pour Zedevid",
                    "Проверьте доступность системы или обратитесь в службу поддержки Zedevid"};
 constexpr Tr kStatusHeading{"Live Service Status", "État des services en direct", "Текущий статус сервисов"};
-constexpr Tr kStatusText{"Real-time health of execution engine, Binance, Supabase, and brokers",
+constexpr Tr kSupportDialogStatusText{"Real-time health of execution engine, Binance, Supabase, and brokers",
                          "Santé en temps réel du moteur d'exécution, de Binance, Supabase et des courtiers",
                          "Работоспособность движка исполнения, Binance, Supabase и брокеров в реальном времени"};
 constexpr Tr kCheckStatus{"Check Status", "Vérifier l'état", "Проверить статус"};
-constexpr Tr kWalkthrough{"Interactive Walkthrough", "Visite Interactive", "Интерактивный тур"};
+constexpr Tr kSupportDialogWalkthrough{"Interactive Walkthrough", "Visite Interactive", "Интерактивный тур"};
 constexpr Tr kWalkthroughText{"Learn how to build, backtest, and automate strategies",
                               "Apprenez à construire, tester et automatiser vos stratégies",
                               "Узнайте, как создавать, тестировать и автоматизировать стратегии"};
 constexpr Tr kSupportChannel{"Quant Support Channel", "Canal Support Quant", "Канал поддержки Quant"};
 
-QString rgba(Argb argb, double opacity) {
+QString supportDialogRgba(Argb argb, double opacity) {
   const QColor c = toQColor(argb);
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
 }
 
-QLabel* text(const QString& value, const char* name, const char* role, QWidget* parent) {
+QLabel* supportDialogText(const QString& value, const char* name, const char* role, QWidget* parent) {
   auto* label = new QLabel(value, parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setProperty("role", QString::fromLatin1(role));
@@ -77,8 +77,8 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
                        "QPushButton[role=\"supportTile\"] { background: transparent; border: 1px solid %5;"
                        " border-radius: 12px; text-align: left; padding: 10px; }"
                        "QPushButton#checkStatus { background: %6; color: %7; border-radius: 8px; padding: 8px; }")
-            .arg(rgba(s.surface, 0.92), rgba(s.outlineVariant, 0.40), rgba(s.surfaceContainerHighest, 0.50),
-                 rgba(s.success, 1.0), rgba(s.outlineVariant, 0.20), rgba(s.primary, 1.0), rgba(s.onPrimary, 1.0)));
+            .arg(supportDialogRgba(s.surface, 0.92), supportDialogRgba(s.outlineVariant, 0.40), supportDialogRgba(s.surfaceContainerHighest, 0.50),
+                 supportDialogRgba(s.success, 1.0), supportDialogRgba(s.outlineVariant, 0.20), supportDialogRgba(s.primary, 1.0), supportDialogRgba(s.onPrimary, 1.0)));
   }
   auto shared = std::make_shared<SupportActions>(std::move(actions));
   const auto open = [shared](const std::string& url) {
@@ -99,19 +99,19 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
                            .arg(primary.green())
                            .arg(primary.blue()));
   header->addWidget(badge);
-  auto* title = text(qs(kTitle.in(l)), "supportTitle", "dialogTitle", panel);
+  auto* title = supportDialogText(qs(kSupportDialogTitle.in(l)), "supportTitle", "dialogTitle", panel);
   title->setWordWrap(false);
   header->addWidget(title, 1);
   auto* close = new QPushButton(panel);
   close->setIcon(makeIcon(closeIcon(), onSurface, 18));
   close->setIconSize(QSize(18, 18));
   close->setObjectName(QStringLiteral("supportClose"));
-  close->setToolTip(qs(kClose.in(l)));
+  close->setToolTip(qs(kSupportDialogClose.in(l)));
   close->setFlat(true);
   QObject::connect(close, &QPushButton::clicked, dialog, [dialog] { dialog->dismiss(); });
   header->addWidget(close);
   dialog->content()->addLayout(header);
-  dialog->content()->addWidget(text(qs(kLead.in(l)), "supportLead", "body", panel));
+  dialog->content()->addWidget(supportDialogText(qs(kLead.in(l)), "supportLead", "body", panel));
 
   auto* card = new QFrame(panel);
   card->setObjectName(QStringLiteral("statusCard"));
@@ -121,10 +121,10 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
   dot->setObjectName(QStringLiteral("statusDot"));
   dot->setFixedSize(8, 8);
   statusRow->addWidget(dot);
-  statusRow->addWidget(text(qs(kStatusHeading.in(l)), "statusHeading", "title", card), 1);
-  statusRow->addWidget(text(qs(kServiceStatusHost), "statusHost", "caption", card));
+  statusRow->addWidget(supportDialogText(qs(kStatusHeading.in(l)), "statusHeading", "title", card), 1);
+  statusRow->addWidget(supportDialogText(qs(kServiceStatusHost), "statusHost", "caption", card));
   cardColumn->addLayout(statusRow);
-  cardColumn->addWidget(text(qs(kStatusText.in(l)), "statusText", "body", card));
+  cardColumn->addWidget(supportDialogText(qs(kSupportDialogStatusText.in(l)), "statusText", "body", card));
   auto* check = new QPushButton(qs(kCheckStatus.in(l)), card);
   check->setObjectName(QStringLiteral("checkStatus"));
   check->setIcon(makeIcon(statusIcon(), onPrimary, 16));
@@ -133,7 +133,7 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
   cardColumn->addWidget(check);
   dialog->content()->addWidget(card);
 
-  auto* walkthrough = tile("walkthroughTile", qs(kWalkthrough.in(l)), qs(kWalkthroughText.in(l)), panel);
+  auto* walkthrough = tile("walkthroughTile", qs(kSupportDialogWalkthrough.in(l)), qs(kWalkthroughText.in(l)), panel);
   QObject::connect(walkthrough, &QPushButton::clicked, dialog, [dialog, shared] {
     dialog->dismiss();
     if (shared->push) shared->push("/walkthrough");

@@ -45,15 +45,15 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kDashboard{"Dashboard", "Tableau de bord", "Панель управления"};
-constexpr Tr kStrategyHub{"Strategy Hub", "Hub de stratégies", "Центр стратегий"};
-constexpr Tr kBacktester{"Backtester", "Backtester", "Тестер стратегий"};
-constexpr Tr kPortfolio{"Portfolio", "Portefeuille", "Портфель"};
-constexpr Tr kVps{"VPS 24/7", "VPS 24/7", "VPS 24/7"};
+constexpr Tr kWindowApplicationDashboard{"Dashboard", "Tableau de bord", "Панель управления"};
+constexpr Tr kWindowApplicationStrategyHub{"Strategy Hub", "Hub de stratégies", "Центр стратегий"};
+constexpr Tr kWindowApplicationBacktester{"Backtester", "Backtester", "Тестер стратегий"};
+constexpr Tr kWindowApplicationPortfolio{"Portfolio", "Portefeuille", "Портфель"};
+constexpr Tr kWindowApplicationVps{"VPS 24/7", "VPS 24/7", "VPS 24/7"};
 constexpr Tr kStrategyEditor{"Strategy Editor", "Éditeur de stratégie", "Редактор стратегий"};
 constexpr Tr kBrokerIntegration{"Connect Broker", "Connecter un courtier", "Подключить брокера"};
 constexpr Tr kBrokerWorkspace{"Broker Workspace", "Espace courtier", "Рабочее пространство брокера"};
-constexpr Tr kRunnerHealth{"Runner VPS Health & Telemetry", "Santé & télémétrie du runner VPS",
+constexpr Tr kWindowApplicationRunnerHealth{"Runner VPS Health & Telemetry", "Santé & télémétrie du runner VPS",
                            "Состояние и телеметрия раннера на VPS"};
 constexpr Tr kImportMarketData{"Import Market Data", "Importer des données de marché", "Импорт рыночных данных"};
 constexpr Tr kWorkspaceWindow{"Workspace", "Espace de travail", "Рабочее пространство"};
@@ -283,17 +283,17 @@ void WindowApplication::addPages() {
   const auto titled = [this](const std::string& route, Tr title) {
     router_->addPage(route, [this, title](const RouteMatch&) -> QWidget* { return new TitledPage(title, router_); });
   };
-  titled("dashboard", kDashboard);
-  titled("strategyHub", kStrategyHub);
-  titled("discovery", kStrategyHub);
-  titled("backtester", kBacktester);
-  titled("portfolio", kPortfolio);
-  titled("vps", kVps);
+  titled("dashboard", kWindowApplicationDashboard);
+  titled("strategyHub", kWindowApplicationStrategyHub);
+  titled("discovery", kWindowApplicationStrategyHub);
+  titled("backtester", kWindowApplicationBacktester);
+  titled("portfolio", kWindowApplicationPortfolio);
+  titled("vps", kWindowApplicationVps);
   titled("strategyBuilder", kStrategyEditor);
   titled("brokerIntegration", kBrokerIntegration);
   titled("brokerWorkspace", subWindow_ ? kWorkspaceWindow : kBrokerWorkspace);
   titled("brokerWorkspaceProfile", kBrokerWorkspace);
-  titled("runnerHealthDashboard", kRunnerHealth);
+  titled("runnerHealthDashboard", kWindowApplicationRunnerHealth);
   titled("importMarketData", kImportMarketData);
   router_->addPage("login", [this](const RouteMatch& match) -> QWidget* {
     auto* page = new LoginScreen(

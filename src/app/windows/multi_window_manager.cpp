@@ -11,7 +11,7 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::string_view kTag = "MultiWindowManager";
+constexpr std::string_view kMultiWindowManagerTag = "MultiWindowManager";
 
 // The calls whose effect lies in the market side (relayed feeds, orders, strategies, drawings).
 const std::set<std::string>& marketCalls() {
@@ -178,7 +178,7 @@ void MultiWindowManager::handleCall(const std::string& name, const Json& argumen
     return;
   }
   AppLog::w("Call \"" + name + "\" from window " + windowId.value_or("null") + " cannot be served by this build",
-            kTag);
+            kMultiWindowManagerTag);
   reply(Outcome<Json>::failure(
       std::make_exception_ptr(GeneralException("The main window cannot serve \"" + name + "\" yet"))));
 }
@@ -201,7 +201,7 @@ void MultiWindowManager::onWindowsChanged() {
     }
     for (const auto& id : gone) handleUnsubscribeChart(id);
   } catch (const std::exception& error) {
-    AppLog::w(std::string("Error in multi-window list observer: ") + error.what(), kTag);
+    AppLog::w(std::string("Error in multi-window list observer: ") + error.what(), kMultiWindowManagerTag);
   }
 }
 

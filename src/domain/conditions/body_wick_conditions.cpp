@@ -16,10 +16,10 @@ namespace zedevid {
 
 namespace {
 
-using Test = bool (*)(const BodyWickCondition& c, const CandlesFeed& f, std::int64_t a);
-using Defaults = std::vector<InputAtomicCondition> (*)();
+using BodyWickTest = bool (*)(const BodyWickCondition& c, const CandlesFeed& f, std::int64_t a);
+using BodyWickDefaults = std::vector<InputAtomicCondition> (*)();
 
-InputAtomicCondition input(std::string title, InputType type, ConditionInputValue value) {
+InputAtomicCondition bodyWickInput(std::string title, InputType type, ConditionInputValue value) {
   InputAtomicCondition i;
   i.title = std::move(title);
   i.type = type;
@@ -98,33 +98,33 @@ bool lastXWindow(const BodyWickCondition& c, const CandlesFeed& f, std::int64_t 
 }
 
 std::vector<InputAtomicCondition> operatorDefaults() {
-  return {input("operator", InputType::compareOperator, std::string("greaterThan")),
-          input("value", InputType::double_, 0.0)};
+  return {bodyWickInput("operator", InputType::compareOperator, std::string("greaterThan")),
+          bodyWickInput("value", InputType::double_, 0.0)};
 }
-std::vector<InputAtomicCondition> value08() { return {input("value", InputType::double_, 0.8)}; }
+std::vector<InputAtomicCondition> value08() { return {bodyWickInput("value", InputType::double_, 0.8)}; }
 std::vector<InputAtomicCondition> value02() {
-  InputAtomicCondition v = input("value", InputType::double_, 0.2);
+  InputAtomicCondition v = bodyWickInput("value", InputType::double_, 0.2);
   v.minValue = 0.0;
   v.maxValue = 1.0;
   return {v};
 }
-std::vector<InputAtomicCondition> value00() { return {input("value", InputType::double_, 0.0)}; }
+std::vector<InputAtomicCondition> value00() { return {bodyWickInput("value", InputType::double_, 0.0)}; }
 std::vector<InputAtomicCondition> consecutiveDefaults() {
-  return {input("value", InputType::integer, std::int64_t{0}), input("value2", InputType::double_, 0.0)};
+  return {bodyWickInput("value", InputType::integer, std::int64_t{0}), bodyWickInput("value2", InputType::double_, 0.0)};
 }
-std::vector<InputAtomicCondition> none() { return {}; }
+std::vector<InputAtomicCondition> noBodyWickInputs() { return {}; }
 
 }  // namespace
 
 struct BodyWickKind {
   std::string_view name;
-  Test test;
-  Defaults defaults;
+  BodyWickTest test;
+  BodyWickDefaults defaults;
 };
 
 namespace {
 
-const BodyWickKind kKinds[] = {
+const BodyWickKind kBodyWickKinds[] = {
     {"CandleBodySizeRatioCompare", compareMeasure<bodyRatio>, operatorDefaults},
     {"CandleBodyRatioCompare", compareMeasure<bodyRatio>, operatorDefaults},
     {"CandleUpperWickRatioCompare", compareMeasure<upperRangeShare>, operatorDefaults},
@@ -141,12 +141,12 @@ const BodyWickKind kKinds[] = {
      [](const BodyWickCondition& c, const CandlesFeed& f, std::int64_t a) {
        return lastXWindow<false, false>(c, f, a, "value", "value2");
      },
-     none},
+     noBodyWickInputs},
     {"AnyOfTheLastXCandlesHaveUpperWickRatioGreaterThanY",
      [](const BodyWickCondition& c, const CandlesFeed& f, std::int64_t a) {
        return lastXWindow<true, false>(c, f, a, "candles", "ratio");
      },
-     none},
+     noBodyWickInputs},
     {"ConsecutiveXLowerWickRatioGreaterThanY",
      [](const BodyWickCondition& c, const CandlesFeed& f, std::int64_t a) {
        return lastXWindow<false, true>(c, f, a, "value", "value2");
@@ -161,20 +161,20 @@ const BodyWickKind kKinds[] = {
      [](const BodyWickCondition&, const CandlesFeed& f, std::int64_t a) {
        return f[a].wickIndicator() == WickIndicator::bullish;
      },
-     none},
+     noBodyWickInputs},
     {"CandleWickIsIndicateBearish",
      [](const BodyWickCondition&, const CandlesFeed& f, std::int64_t a) {
        return f[a].wickIndicator() == WickIndicator::bearish;
      },
-     none},
+     noBodyWickInputs},
     {"CandleWickIsIndicateNeutral",
      [](const BodyWickCondition&, const CandlesFeed& f, std::int64_t a) {
        return f[a].wickIndicator() == WickIndicator::neutral;
      },
-     none},
+     noBodyWickInputs},
 };
 
-const auto kNames = kindTableNames(kKinds);
+const auto kBodyWickNames = kindTableNames(kBodyWickKinds);
 
 }  // namespace
 
@@ -192,11 +192,11 @@ bool BodyWickCondition::performEvaluation(EvaluatingIds&, std::int64_t index, co
   return kind_->test(*this, f, index);
 }
 
-std::span<const std::string_view> bodyWickConditionNames() { return kNames; }
+std::span<const std::string_view> bodyWickConditionNames() { return kBodyWickNames; }
 
 std::unique_ptr<AtomicCondition> makeBodyWickCondition(std::string_view className, ConditionEngine& engine,
                                                        AtomicConditionSettings settings) {
-  return makeFromKindTable<BodyWickCondition>(kKinds, className, engine, std::move(settings));
+  return makeFromKindTable<BodyWickCondition>(kBodyWickKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

@@ -14,7 +14,7 @@ namespace {
 
 // c[0] is the evaluated candle, c[k] the k-th older one.
 using Candles = std::array<const Candle*, 8>;
-using Test = bool (*)(const Candles& c);
+using CandlePatternTest = bool (*)(const Candles& c);
 
 bool bull(const Candle* c) { return c->open() < c->close(); }
 bool bear(const Candle* c) { return c->open() > c->close(); }
@@ -43,12 +43,12 @@ struct CandlePatternKind {
   // How many older candles the test reads. There is no minimum index: whether a pattern holds at a
   // candle must not depend on how many newer candles exist.
   std::size_t older;
-  Test test;
+  CandlePatternTest test;
 };
 
 namespace {
 
-const CandlePatternKind kKinds[] = {
+const CandlePatternKind kCandlePatternKinds[] = {
     {"CandleIsBullish", 0, [](const Candles& c) { return bull(c[0]); }},
     {"CandleIsBearish", 0, [](const Candles& c) { return bear(c[0]); }},
     {"CandleIsNeutral", 0, [](const Candles& c) { return c[0]->open() == c[0]->close(); }},
@@ -140,7 +140,7 @@ const CandlePatternKind kKinds[] = {
     {"ConsecutiveBullishCandleIsEngulfing", 0, nullptr},
 };
 
-const auto kNames = kindTableNames(kKinds);
+const auto kCandlePatternNames = kindTableNames(kCandlePatternKinds);
 
 bool consecutiveBullishIsEngulfing(const CandlesFeed& feed, std::int64_t a) {
   const auto length = static_cast<std::int64_t>(feed.length());
@@ -176,11 +176,11 @@ bool CandlePatternCondition::performEvaluation(EvaluatingIds&, std::int64_t a, c
   return kind_->test(c);
 }
 
-std::span<const std::string_view> candlePatternConditionNames() { return kNames; }
+std::span<const std::string_view> candlePatternConditionNames() { return kCandlePatternNames; }
 
 std::unique_ptr<AtomicCondition> makeCandlePatternCondition(std::string_view className, ConditionEngine& engine,
                                                             AtomicConditionSettings settings) {
-  return makeFromKindTable<CandlePatternCondition>(kKinds, className, engine, std::move(settings));
+  return makeFromKindTable<CandlePatternCondition>(kCandlePatternKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

@@ -16,7 +16,7 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::string_view kTag = "CompareValuesCondition";
+constexpr std::string_view kCompareValuesConditionTag = "CompareValuesCondition";
 
 // Operators are written in their symbol form, whichever form they were stored in.
 AtomicConditionSettings withSymbolOperator(AtomicConditionSettings settings) {
@@ -124,7 +124,7 @@ std::unique_ptr<ValueSource> CompareValuesCondition::buildSource(const std::stri
       } catch (const std::exception& e) {
         std::string message = "ValueSource parsedMap fallback: ";
         message += e.what();
-        AppLog::d(message, kTag);
+        AppLog::d(message, kCompareValuesConditionTag);
       }
     }
     const std::string lowered = toLowerAscii(*text);

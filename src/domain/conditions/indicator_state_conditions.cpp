@@ -18,10 +18,10 @@ namespace zedevid {
 
 namespace {
 
-using Test = bool (*)(const AtomicCondition& c, const CandlesFeed& f, std::int64_t a);
-using Defaults = std::vector<InputAtomicCondition> (*)();
+using IndicatorStateTest = bool (*)(const AtomicCondition& c, const CandlesFeed& f, std::int64_t a);
+using IndicatorStateDefaults = std::vector<InputAtomicCondition> (*)();
 
-InputAtomicCondition input(std::string title, InputType type, ConditionInputValue value,
+InputAtomicCondition indicatorStateInput(std::string title, InputType type, ConditionInputValue value,
                            std::optional<double> min = std::nullopt, std::optional<double> max = std::nullopt) {
   InputAtomicCondition i;
   i.title = std::move(title);
@@ -92,21 +92,21 @@ bool ceDurationLongerThan(const AtomicCondition& c, const CandlesFeed& f, std::i
   return minutes(*value) < ce->getCurrentTrendDuration(f, a);
 }
 
-std::vector<InputAtomicCondition> none() { return {}; }
+std::vector<InputAtomicCondition> noIndicatorStateInputs() { return {}; }
 std::vector<InputAtomicCondition> tippingDefaults() {
-  return {input("operator", InputType::compareOperator, std::string("greaterThan")),
-          input("threshold", InputType::double_, 0.0), input("aboveSma", InputType::boolean, false),
-          input("waveNumber", InputType::integer, std::int64_t{1})};
+  return {indicatorStateInput("operator", InputType::compareOperator, std::string("greaterThan")),
+          indicatorStateInput("threshold", InputType::double_, 0.0), indicatorStateInput("aboveSma", InputType::boolean, false),
+          indicatorStateInput("waveNumber", InputType::integer, std::int64_t{1})};
 }
 std::vector<InputAtomicCondition> overboughtDefaults() {
-  return {input("value", InputType::double_, 74.0, 0.0, 100.0),
-          input("countLookingStartIndex", InputType::integer, std::int64_t{3}, 0.0, 999.0)};
+  return {indicatorStateInput("value", InputType::double_, 74.0, 0.0, 100.0),
+          indicatorStateInput("countLookingStartIndex", InputType::integer, std::int64_t{3}, 0.0, 999.0)};
 }
 std::vector<InputAtomicCondition> oversoldDefaults() {
-  return {input("value", InputType::double_, 26.0, 0.0, 100.0),
-          input("countLookingStartIndex", InputType::integer, std::int64_t{3}, 0.0, 999.0)};
+  return {indicatorStateInput("value", InputType::double_, 26.0, 0.0, 100.0),
+          indicatorStateInput("countLookingStartIndex", InputType::integer, std::int64_t{3}, 0.0, 999.0)};
 }
-std::vector<InputAtomicCondition> minutesDefaults() { return {input("value", InputType::integer, std::int64_t{0})}; }
+std::vector<InputAtomicCondition> minutesDefaults() { return {indicatorStateInput("value", InputType::integer, std::int64_t{0})}; }
 
 using R = RelativeStrengthIndex;
 using CE = ChandelierExitIndicator;
@@ -118,46 +118,46 @@ using Q = QQEModIndicator;
 struct IndicatorStateKind {
   std::string_view name;
   IndicatorName reads;
-  Test test;
-  Defaults defaults;
+  IndicatorStateTest test;
+  IndicatorStateDefaults defaults;
 };
 
 namespace {
 
-const IndicatorStateKind kKinds[] = {
-    {"RsiIsBearishDivergence", IndicatorName::relativeStrengthIndex, onFeed<R, &R::rsiIsBearishDivergence>, none},
-    {"RsiIsBullishDivergence", IndicatorName::relativeStrengthIndex, onFeed<R, &R::rsiIsBullishDivergence>, none},
-    {"LastRsiDivergenceIsBullish", IndicatorName::relativeStrengthIndex, onFeed<R, &R::lastDivergenceIsBullish>, none},
-    {"LastRsiDivergenceIsBearish", IndicatorName::relativeStrengthIndex, onFeed<R, &R::lastDivergenceIsBearish>, none},
+const IndicatorStateKind kIndicatorStateKinds[] = {
+    {"RsiIsBearishDivergence", IndicatorName::relativeStrengthIndex, onFeed<R, &R::rsiIsBearishDivergence>, noIndicatorStateInputs},
+    {"RsiIsBullishDivergence", IndicatorName::relativeStrengthIndex, onFeed<R, &R::rsiIsBullishDivergence>, noIndicatorStateInputs},
+    {"LastRsiDivergenceIsBullish", IndicatorName::relativeStrengthIndex, onFeed<R, &R::lastDivergenceIsBullish>, noIndicatorStateInputs},
+    {"LastRsiDivergenceIsBearish", IndicatorName::relativeStrengthIndex, onFeed<R, &R::lastDivergenceIsBearish>, noIndicatorStateInputs},
     {"RsiIsProbableBullishDivergence", IndicatorName::relativeStrengthIndex,
-     onFeed<R, &R::rsiIsProbableBullishDivergence>, none},
+     onFeed<R, &R::rsiIsProbableBullishDivergence>, noIndicatorStateInputs},
     {"RsiIsProbableBearishDivergence", IndicatorName::relativeStrengthIndex,
-     onFeed<R, &R::rsiIsProbableBearishDivergence>, none},
+     onFeed<R, &R::rsiIsProbableBearishDivergence>, noIndicatorStateInputs},
     {"RsiTippingPointCompare", IndicatorName::relativeStrengthIndex, rsiTippingPoint, tippingDefaults},
     {"ReachedRsiPreviousOverbought", IndicatorName::relativeStrengthIndex, reachedRsiLevel<true>, overboughtDefaults},
     {"ReachedRsiPreviousOversold", IndicatorName::relativeStrengthIndex, reachedRsiLevel<false>, oversoldDefaults},
     {"CeCloseIsAbovePriceLevelOfLastSwitch", IndicatorName::chandelierExit,
-     onFeed<CE, &CE::ceCloseIsAbovePriceLevelOfLastSwitch>, none},
+     onFeed<CE, &CE::ceCloseIsAbovePriceLevelOfLastSwitch>, noIndicatorStateInputs},
     {"CeCloseIsBelowPriceLevelOfLastSwitch", IndicatorName::chandelierExit,
-     onFeed<CE, &CE::ceCloseIsBelowPriceLevelOfLastSwitch>, none},
+     onFeed<CE, &CE::ceCloseIsBelowPriceLevelOfLastSwitch>, noIndicatorStateInputs},
     {"ChandelierExitDurationIsGreaterThanXMinutes", IndicatorName::chandelierExit, ceDurationLongerThan,
      minutesDefaults},
     {"WickCrossedAndBodyIsAboveUpperTrend", IndicatorName::superTrend,
-     onFeed<ST, &ST::wickCrossedAndBodyIsAboveUpperTrend>, none},
+     onFeed<ST, &ST::wickCrossedAndBodyIsAboveUpperTrend>, noIndicatorStateInputs},
     {"WickCrossedAndBodyIsBelowLowerTrend", IndicatorName::superTrend,
-     onFeed<ST, &ST::wickCrossedAndBodyIsBelowLowerTrend>, none},
+     onFeed<ST, &ST::wickCrossedAndBodyIsBelowLowerTrend>, noIndicatorStateInputs},
     // Two spellings of the QQE Mod first-bar tests are stored; both evaluate the same test.
-    {"QqeModIsFirstBlueBar", IndicatorName::qqeMod, atIndex<Q, &Q::isQQeFirstBlueBar>, none},
-    {"QqeModIsFirstRedBar", IndicatorName::qqeMod, atIndex<Q, &Q::isQQeFirstRedBar>, none},
-    {"QqemodIsFirstBlueBar", IndicatorName::qqeMod, atIndex<Q, &Q::isQQeFirstBlueBar>, none},
-    {"QqemodIsFirstRedBar", IndicatorName::qqeMod, atIndex<Q, &Q::isQQeFirstRedBar>, none},
+    {"QqeModIsFirstBlueBar", IndicatorName::qqeMod, atIndex<Q, &Q::isQQeFirstBlueBar>, noIndicatorStateInputs},
+    {"QqeModIsFirstRedBar", IndicatorName::qqeMod, atIndex<Q, &Q::isQQeFirstRedBar>, noIndicatorStateInputs},
+    {"QqemodIsFirstBlueBar", IndicatorName::qqeMod, atIndex<Q, &Q::isQQeFirstBlueBar>, noIndicatorStateInputs},
+    {"QqemodIsFirstRedBar", IndicatorName::qqeMod, atIndex<Q, &Q::isQQeFirstRedBar>, noIndicatorStateInputs},
     {"SqueezeIndexIsIncreasing", IndicatorName::squeezeIndex,
-     atIndex<SqueezeIndexIndicator, &SqueezeIndexIndicator::squeezeIndexIsIncreasing>, none},
+     atIndex<SqueezeIndexIndicator, &SqueezeIndexIndicator::squeezeIndexIsIncreasing>, noIndicatorStateInputs},
     {"CandleGoesThroughZlsma", IndicatorName::zlsma, onFeed<ZLSMAIndicator, &ZLSMAIndicator::zlsmaThroughCloseCandle>,
-     none},
+     noIndicatorStateInputs},
 };
 
-const auto kNames = kindTableNames(kKinds);
+const auto kIndicatorStateNames = kindTableNames(kIndicatorStateKinds);
 
 }  // namespace
 
@@ -177,11 +177,11 @@ bool IndicatorStateCondition::performEvaluation(EvaluatingIds&, std::int64_t ind
   return kind_->test(*this, f, index);
 }
 
-std::span<const std::string_view> indicatorStateConditionNames() { return kNames; }
+std::span<const std::string_view> indicatorStateConditionNames() { return kIndicatorStateNames; }
 
 std::unique_ptr<AtomicCondition> makeIndicatorStateCondition(std::string_view className, ConditionEngine& engine,
                                                              AtomicConditionSettings settings) {
-  return makeFromKindTable<IndicatorStateCondition>(kKinds, className, engine, std::move(settings));
+  return makeFromKindTable<IndicatorStateCondition>(kIndicatorStateKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

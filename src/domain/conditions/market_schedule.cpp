@@ -15,8 +15,8 @@ namespace {
 constexpr std::array<std::string_view, 6> kCalendarNames{"gold",       "forex",     "crypto",
                                                          "usEquities", "euIndices", "currentMarket"};
 
-constexpr std::int64_t kUsPerHour = 3'600'000'000LL;
-constexpr std::int64_t kUsPerDay = 24 * kUsPerHour;
+constexpr std::int64_t kMarketScheduleUsPerHour = 3'600'000'000LL;
+constexpr std::int64_t kMarketScheduleUsPerDay = 24 * kMarketScheduleUsPerHour;
 
 int minuteOfDay(const CalendarFields& f) { return f.hour * 60 + f.minute; }
 
@@ -25,7 +25,7 @@ std::int64_t lastSundayOneUtc(int year, int month) {
   const std::int64_t nextFirst = month == 12 ? daysFromCivil(year + 1, 1, 1) : daysFromCivil(year, month + 1, 1);
   const std::int64_t last = nextFirst - 1;
   const std::int64_t weekday = ((last + 3) % 7 + 7) % 7 + 1;  // 1970-01-01 was a Thursday
-  return (last - weekday % 7) * kUsPerDay + kUsPerHour;
+  return (last - weekday % 7) * kMarketScheduleUsPerDay + kMarketScheduleUsPerHour;
 }
 
 // The exchange's local clock: trading sessions are fixed there, not in UTC.

@@ -13,10 +13,10 @@ namespace zedevid {
 namespace {
 
 using P = PivotPointHighLowIndicator;
-using Test = bool (*)(const P& p, const CandlesFeed& f, std::int64_t a, const AtomicCondition& c);
-using Defaults = std::vector<InputAtomicCondition> (*)();
+using PivotStructureTest = bool (*)(const P& p, const CandlesFeed& f, std::int64_t a, const AtomicCondition& c);
+using PivotStructureDefaults = std::vector<InputAtomicCondition> (*)();
 
-std::vector<InputAtomicCondition> none() { return {}; }
+std::vector<InputAtomicCondition> noPivotStructureInputs() { return {}; }
 std::vector<InputAtomicCondition> adxDefaults() {
   InputAtomicCondition value;
   value.title = "value";
@@ -45,30 +45,30 @@ bool adxAboveX(const P& p, const CandlesFeed& f, std::int64_t a, const AtomicCon
 
 struct PivotStructureKind {
   std::string_view name;
-  Test test;
-  Defaults defaults;
+  PivotStructureTest test;
+  PivotStructureDefaults defaults;
 };
 
 namespace {
 
 // One row per catalogue name and the structure query it asks.
 #define ON_FEED(name, query) \
-  {#name, [](const P& p, const CandlesFeed& f, std::int64_t a, const AtomicCondition&) { return p.query(f, a); }, none}
+  {#name, [](const P& p, const CandlesFeed& f, std::int64_t a, const AtomicCondition&) { return p.query(f, a); }, noPivotStructureInputs}
 #define AT_INDEX(name, query) \
-  {#name, [](const P& p, const CandlesFeed&, std::int64_t a, const AtomicCondition&) { return p.query(a); }, none}
+  {#name, [](const P& p, const CandlesFeed&, std::int64_t a, const AtomicCondition&) { return p.query(a); }, noPivotStructureInputs}
 #define WITH_CLOSE(name, query)                                                      \
   {#name, [](const P& p, const CandlesFeed& f, std::int64_t a, const AtomicCondition&) { \
      return p.query(a, f[a].close());                                                \
    },                                                                                \
-   none}
+   noPivotStructureInputs}
 #define WITH_CANDLE(name, query)                                                     \
   {#name, [](const P& p, const CandlesFeed& f, std::int64_t a, const AtomicCondition&) { \
      return p.query(f[a], a);                                                        \
    },                                                                                \
-   none}
+   noPivotStructureInputs}
 
 // clang-format off
-const PivotStructureKind kKinds[] = {
+const PivotStructureKind kPivotStructureKinds[] = {
     ON_FEED(CloseIsAboveLastHigh, breakOfStructureBullish),
     ON_FEED(PivotPointBreakOfStructureBullish, breakOfStructureBullish),
     ON_FEED(CloseIsBelowLastLow, breakOfStructureBearish),
@@ -137,8 +137,8 @@ const PivotStructureKind kKinds[] = {
     WITH_CANDLE(LastPivotLowContainsPartiallyCandle, lastPivotLowContainsPartiallyCandle),
     WITH_CANDLE(LastPivotHighBelowPriceContainsPartiallyCandle, lastPivotHighBelowPriceContainsPartiallyCandle),
     WITH_CANDLE(LastPivotLowAbovePriceContainsPartiallyCandle, lastPivotLowAbovePriceContainsPartiallyCandle),
-    {"LastTrendLineFromHighToHighCreatedLessThanXMinutesAgo", createdLessThanXMinutesAgo<true>, none},
-    {"LastTrendLineFromLowToLowCreatedLessThanXMinutesAgo", createdLessThanXMinutesAgo<false>, none},
+    {"LastTrendLineFromHighToHighCreatedLessThanXMinutesAgo", createdLessThanXMinutesAgo<true>, noPivotStructureInputs},
+    {"LastTrendLineFromLowToLowCreatedLessThanXMinutesAgo", createdLessThanXMinutesAgo<false>, noPivotStructureInputs},
     {"PriceReachedLastPivotHighAdxIsAboveX", adxAboveX<true>, adxDefaults},
     {"PriceReachedLastPivotLowAdxIsAboveX", adxAboveX<false>, adxDefaults},
 };
@@ -148,7 +148,7 @@ const PivotStructureKind kKinds[] = {
 #undef WITH_CLOSE
 #undef WITH_CANDLE
 
-const auto kNames = kindTableNames(kKinds);
+const auto kPivotStructureNames = kindTableNames(kPivotStructureKinds);
 
 }  // namespace
 
@@ -167,11 +167,11 @@ bool PivotStructureCondition::performEvaluation(EvaluatingIds&, std::int64_t ind
   return kind_->test(*pivots, f, index, *this);
 }
 
-std::span<const std::string_view> pivotStructureConditionNames() { return kNames; }
+std::span<const std::string_view> pivotStructureConditionNames() { return kPivotStructureNames; }
 
 std::unique_ptr<AtomicCondition> makePivotStructureCondition(std::string_view className, ConditionEngine& engine,
                                                              AtomicConditionSettings settings) {
-  return makeFromKindTable<PivotStructureCondition>(kKinds, className, engine, std::move(settings));
+  return makeFromKindTable<PivotStructureCondition>(kPivotStructureKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

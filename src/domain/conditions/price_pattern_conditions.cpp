@@ -13,7 +13,7 @@ namespace zedevid {
 
 namespace {
 
-using Test = bool (*)(const AtomicCondition& c, std::int64_t a);
+using PricePatternTest = bool (*)(const AtomicCondition& c, std::int64_t a);
 
 template <typename K, bool (K::*Query)(std::int64_t) const>
 bool ask(const AtomicCondition& c, std::int64_t a) {
@@ -26,12 +26,12 @@ bool ask(const AtomicCondition& c, std::int64_t a) {
 struct PricePatternKind {
   std::string_view name;
   IndicatorName reads;
-  Test test;
+  PricePatternTest test;
 };
 
 namespace {
 
-const PricePatternKind kKinds[] = {
+const PricePatternKind kPricePatternKinds[] = {
     {"PinBarIsBullish", IndicatorName::pinBarIndicator, ask<PinBarIndicator, &PinBarIndicator::pinBarIsBullish>},
     {"PinBarIsBearish", IndicatorName::pinBarIndicator, ask<PinBarIndicator, &PinBarIndicator::pinBarIsBearish>},
     {"PinBarIsInverseBullish", IndicatorName::pinBarIndicator,
@@ -48,7 +48,7 @@ const PricePatternKind kKinds[] = {
      ask<CandlesRatiosIndicator, &CandlesRatiosIndicator::bearishBodyRatioIsGreaterThanBullishBodyRatio>},
 };
 
-const auto kNames = kindTableNames(kKinds);
+const auto kPricePatternNames = kindTableNames(kPricePatternKinds);
 
 }  // namespace
 
@@ -64,11 +64,11 @@ bool PricePatternCondition::performEvaluation(EvaluatingIds&, std::int64_t index
   return kind_->test(*this, index);
 }
 
-std::span<const std::string_view> pricePatternConditionNames() { return kNames; }
+std::span<const std::string_view> pricePatternConditionNames() { return kPricePatternNames; }
 
 std::unique_ptr<AtomicCondition> makePricePatternCondition(std::string_view className, ConditionEngine& engine,
                                                            AtomicConditionSettings settings) {
-  return makeFromKindTable<PricePatternCondition>(kKinds, className, engine, std::move(settings));
+  return makeFromKindTable<PricePatternCondition>(kPricePatternKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

@@ -13,7 +13,7 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::string_view kTag = "StrategyConditionParser";
+constexpr std::string_view kStrategyConditionParserTag = "StrategyConditionParser";
 
 std::string nameKeyOf(std::string_view name) { return toLowerAscii(trim(name)); }
 
@@ -124,7 +124,7 @@ std::unique_ptr<CompositeCondition> StrategyConditionParser::toCompositeConditio
       message += " (at character ";
       message += std::to_string(error->position + 1);
       message += ")";
-      AppLog::w(message, kTag);
+      AppLog::w(message, kStrategyConditionParserTag);
       warnings_.push_back({row.name(), std::move(message)});
     }
   }
@@ -134,7 +134,7 @@ std::unique_ptr<CompositeCondition> StrategyConditionParser::toCompositeConditio
     message += "\" has previous index ";
     message += std::to_string(*row.previousIndex());
     message += ", which would read newer candles than the one evaluated; it is never met.";
-    AppLog::w(message, kTag);
+    AppLog::w(message, kStrategyConditionParserTag);
     warnings_.push_back({row.name(), std::move(message)});
   }
   CompositeCondition::Settings settings;
@@ -276,7 +276,7 @@ bool StrategyConditionParser::evaluateByName(const std::string& nameKey, std::st
     message += std::to_string(index);
     message += ": ";
     message += e.what();
-    AppLog::d(message, kTag);
+    AppLog::d(message, kStrategyConditionParserTag);
     return false;
   }
 }

@@ -39,14 +39,14 @@ bool lastReversal(const AtomicCondition& c, const CandlesFeed&, std::int64_t a) 
   return Long ? finder->lastReversalFinderIsLongSignal(a) : finder->lastReversalFinderIsShortSignal(a);
 }
 
-const StructureSignalKind kKinds[] = {
+const StructureSignalKind kStructureSignalKinds[] = {
     {"LastReversalFinderIsLongSignal", lastReversal<true>, noKinds},
     {"LastReversalFinderIsShortSignal", lastReversal<false>, noKinds},
     {"PriceReboundsFromLastBullishOrderBlock", rebounds<true>, orderBlocks},
     {"PriceReboundsFromLastBearishOrderBlock", rebounds<false>, orderBlocks},
 };
 
-const auto kNames = kindTableNames(kKinds);
+const auto kStructureSignalNames = kindTableNames(kStructureSignalKinds);
 
 }  // namespace
 
@@ -64,11 +64,11 @@ bool StructureSignalCondition::performEvaluation(EvaluatingIds&, std::int64_t in
   return kind_->test(*this, f, index);
 }
 
-std::span<const std::string_view> structureSignalConditionNames() { return kNames; }
+std::span<const std::string_view> structureSignalConditionNames() { return kStructureSignalNames; }
 
 std::unique_ptr<AtomicCondition> makeStructureSignalCondition(std::string_view className, ConditionEngine& engine,
                                                               AtomicConditionSettings settings) {
-  return makeFromKindTable<StructureSignalCondition>(kKinds, className, engine, std::move(settings));
+  return makeFromKindTable<StructureSignalCondition>(kStructureSignalKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

@@ -19,7 +19,7 @@ bool inFeed(const CandlesFeed& f, std::int64_t index) {
   return index >= 0 && index < static_cast<std::int64_t>(f.length());
 }
 
-InputAtomicCondition input(std::string title, InputType type, ConditionInputValue value) {
+InputAtomicCondition timeInput(std::string title, InputType type, ConditionInputValue value) {
   InputAtomicCondition i;
   i.title = std::move(title);
   i.type = type;
@@ -81,8 +81,8 @@ bool uniformWindow(const AtomicCondition& c, const DateTime& t) {
   return false;
 }
 
-using Test = bool (*)(const TimeCondition& c, EvaluatingIds& ids, std::int64_t index);
-using Defaults = std::vector<InputAtomicCondition> (*)();
+using TimeTest = bool (*)(const TimeCondition& c, EvaluatingIds& ids, std::int64_t index);
+using TimeDefaults = std::vector<InputAtomicCondition> (*)();
 
 bool isInSelectedTime(const TimeCondition& c, EvaluatingIds&, std::int64_t index) {
   const CandlesFeed& f = c.engine().candlesFeed();
@@ -144,46 +144,46 @@ bool goldMarketIsClosed(const TimeCondition& c, EvaluatingIds&, std::int64_t ind
 }
 
 std::vector<InputAtomicCondition> selectedTimeDefaults() {
-  return {input("calendarMode", InputType::string, std::string("custom")),
-          input("sameEveryDay", InputType::string, std::string("true")),
-          input("marketCalendar", InputType::string, std::string("gold")),
-          input("dailySchedule", InputType::string, std::string()),
-          input("startHour", InputType::integer, std::int64_t{0}),
-          input("startMinute", InputType::integer, std::int64_t{0}),
-          input("endHour", InputType::integer, std::int64_t{23}),
-          input("endMinute", InputType::integer, std::int64_t{59}),
-          input("weekdays", InputType::string, std::string("1,2,3,4,5"))};
+  return {timeInput("calendarMode", InputType::string, std::string("custom")),
+          timeInput("sameEveryDay", InputType::string, std::string("true")),
+          timeInput("marketCalendar", InputType::string, std::string("gold")),
+          timeInput("dailySchedule", InputType::string, std::string()),
+          timeInput("startHour", InputType::integer, std::int64_t{0}),
+          timeInput("startMinute", InputType::integer, std::int64_t{0}),
+          timeInput("endHour", InputType::integer, std::int64_t{23}),
+          timeInput("endMinute", InputType::integer, std::int64_t{59}),
+          timeInput("weekdays", InputType::string, std::string("1,2,3,4,5"))};
 }
 std::vector<InputAtomicCondition> timeOfDayDefaults() {
-  return {input("hour", InputType::integer, std::int64_t{9}), input("minute", InputType::integer, std::int64_t{0})};
+  return {timeInput("hour", InputType::integer, std::int64_t{9}), timeInput("minute", InputType::integer, std::int64_t{0})};
 }
-std::vector<InputAtomicCondition> secondsDefaults() { return {input("seconds", InputType::integer, std::int64_t{0})}; }
+std::vector<InputAtomicCondition> secondsDefaults() { return {timeInput("seconds", InputType::integer, std::int64_t{0})}; }
 std::vector<InputAtomicCondition> orCompositeDefaults() {
-  return {input("value", InputType::double_, 0.5), input("category", InputType::reasonCategory, std::string("buy")),
-          input("reason", InputType::string, std::string("reason")),
-          input("logicalStrategyName", InputType::string, std::string("logicalStrategyName"))};
+  return {timeInput("value", InputType::double_, 0.5), timeInput("category", InputType::reasonCategory, std::string("buy")),
+          timeInput("reason", InputType::string, std::string("reason")),
+          timeInput("logicalStrategyName", InputType::string, std::string("logicalStrategyName"))};
 }
-std::vector<InputAtomicCondition> none() { return {}; }
+std::vector<InputAtomicCondition> noTimeInputs() { return {}; }
 
 }  // namespace
 
 struct TimeConditionKind {
   std::string_view name;
-  Test test;
-  Defaults defaults;
+  TimeTest test;
+  TimeDefaults defaults;
 };
 
 namespace {
 
-const TimeConditionKind kKinds[] = {
+const TimeConditionKind kTimeKinds[] = {
     {"IsInSelectedTime", isInSelectedTime, selectedTimeDefaults},
     {"IsTimeOfDay", isTimeOfDay, timeOfDayDefaults},
     {"CandleXSecondsBeforeClose", secondsBeforeClose, secondsDefaults},
     {"CandleXTimePassedOrLogicalStrategy", timePassedOrComposite, orCompositeDefaults},
-    {"GoldMarketIsClosed", goldMarketIsClosed, none},
+    {"GoldMarketIsClosed", goldMarketIsClosed, noTimeInputs},
 };
 
-constexpr std::array<std::string_view, 6> kNames{"CandleXTimePassed",  "IsInSelectedTime",
+constexpr std::array<std::string_view, 6> kTimeNames{"CandleXTimePassed",  "IsInSelectedTime",
                                                  "IsTimeOfDay",        "CandleXSecondsBeforeClose",
                                                  "CandleXTimePassedOrLogicalStrategy", "GoldMarketIsClosed"};
 
@@ -193,7 +193,7 @@ CandleXTimePassed::CandleXTimePassed(ConditionEngine& engine, AtomicConditionSet
     : AtomicCondition("CandleXTimePassed", engine, std::move(settings)) {}
 
 std::vector<InputAtomicCondition> CandleXTimePassed::createDefaultInputs() const {
-  InputAtomicCondition value = input("value", InputType::double_, 1.0);
+  InputAtomicCondition value = timeInput("value", InputType::double_, 1.0);
   value.minValue = 0.0;
   value.maxValue = 1.0;
   return {value};
@@ -225,12 +225,12 @@ bool TimeCondition::performEvaluation(EvaluatingIds& ids, std::int64_t index, co
   return kind_->test(*this, ids, index);
 }
 
-std::span<const std::string_view> timeConditionNames() { return kNames; }
+std::span<const std::string_view> timeConditionNames() { return kTimeNames; }
 
 std::unique_ptr<AtomicCondition> makeTimeCondition(std::string_view className, ConditionEngine& engine,
                                                    AtomicConditionSettings settings) {
   if (className == "CandleXTimePassed") return std::make_unique<CandleXTimePassed>(engine, std::move(settings));
-  return makeFromKindTable<TimeCondition>(kKinds, className, engine, std::move(settings));
+  return makeFromKindTable<TimeCondition>(kTimeKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

@@ -17,9 +17,12 @@ namespace zedevid {
 
 namespace {
 
-using Test = bool (*)(const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade* trade);
+using TradeStateTest = bool (*)(const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade* trade);
 
-enum class Inputs {
+}  // namespace
+
+// Outside the anonymous namespace: TradeStateKind, declared in the header, holds one.
+enum class TradeStateInputs {
   none,
   intValue,
   doubleValue,
@@ -38,66 +41,64 @@ enum class Inputs {
   sarCoefficient,
 };
 
-}  // namespace
-
 struct TradeStateKind {
   std::string_view name;
-  Inputs inputs;
-  Test test;
+  TradeStateInputs inputs;
+  TradeStateTest test;
   // The operator input, when the kind reads one; an unreadable stored operator makes it never met.
   bool readsOperator = false;
 };
 
 namespace {
 
-InputAtomicCondition input(std::string title, InputType type, ConditionInputValue value,
+InputAtomicCondition tradeStateInput(std::string title, InputType type, ConditionInputValue value,
                            std::optional<double> min = {}, std::optional<double> max = {}) {
   return InputAtomicCondition{std::move(title), type, std::move(value), min, max};
 }
 
-std::vector<InputAtomicCondition> defaults(Inputs set) {
+std::vector<InputAtomicCondition> defaults(TradeStateInputs set) {
   switch (set) {
-    case Inputs::none:
+    case TradeStateInputs::none:
       return {};
-    case Inputs::intValue:
-      return {input("value", InputType::integer, std::int64_t{0})};
-    case Inputs::doubleValue:
-      return {input("value", InputType::double_, 0.0)};
-    case Inputs::textValue:
-      return {input("value", InputType::string, std::string())};
-    case Inputs::reasonName:
-      return {input("value", InputType::string, std::string("set reason"))};
-    case Inputs::directionOnly:
-      return {input("direction", InputType::dealDirection, std::string("BUY"))};
-    case Inputs::directionAndCount:
-      return {input("direction", InputType::dealDirection, std::string("BUY")),
-              input("minCount", InputType::integer, std::int64_t{1})};
-    case Inputs::countComparison:
-      return {input("operator", InputType::compareOperator, std::string("equal")),
-              input("value", InputType::integer, std::int64_t{0})};
-    case Inputs::pipsComparison:
-      return {input("operator", InputType::compareOperator, std::string("greaterThan")),
-              input("value", InputType::double_, 0.0)};
-    case Inputs::streakWithGap:
-      return {input("value", InputType::integer, std::int64_t{2}), input("gap", InputType::integer, std::int64_t{4})};
-    case Inputs::lossCount:
-      return {input("count", InputType::integer, std::int64_t{3}, 1.0, 999.0)};
-    case Inputs::randomRatio:
-      return {input("ratio", InputType::double_, 0.5, 0.0, 1.0)};
-    case Inputs::seeded:
-      return {input("seed", InputType::integer, std::int64_t{0}), input("threshold", InputType::double_, 0.5)};
-    case Inputs::compositeReference:
-      return {input("category", InputType::reasonCategory, std::string("buy")),
-              input("reason", InputType::string, std::string("reason")),
-              input("reasonId", InputType::string, std::string()),
-              input("logicalStrategyName", InputType::string, std::string("logicalStrategyName")),
-              input("isEnabled", InputType::boolean, true)};
-    case Inputs::sarCoefficient:
-      return {input("value", InputType::integer, std::int64_t{1})};
-    case Inputs::conditionAtIndex:
-      return {input("maxIndexLookBack", InputType::integer, std::int64_t{6}),
-              input("baseConditionName", InputType::string, std::string("CandleIsBullish")),
-              input("listAtomicCondition", InputType::string, std::string("MarketFacilitationIndexIsGreenBar"))};
+    case TradeStateInputs::intValue:
+      return {tradeStateInput("value", InputType::integer, std::int64_t{0})};
+    case TradeStateInputs::doubleValue:
+      return {tradeStateInput("value", InputType::double_, 0.0)};
+    case TradeStateInputs::textValue:
+      return {tradeStateInput("value", InputType::string, std::string())};
+    case TradeStateInputs::reasonName:
+      return {tradeStateInput("value", InputType::string, std::string("set reason"))};
+    case TradeStateInputs::directionOnly:
+      return {tradeStateInput("direction", InputType::dealDirection, std::string("BUY"))};
+    case TradeStateInputs::directionAndCount:
+      return {tradeStateInput("direction", InputType::dealDirection, std::string("BUY")),
+              tradeStateInput("minCount", InputType::integer, std::int64_t{1})};
+    case TradeStateInputs::countComparison:
+      return {tradeStateInput("operator", InputType::compareOperator, std::string("equal")),
+              tradeStateInput("value", InputType::integer, std::int64_t{0})};
+    case TradeStateInputs::pipsComparison:
+      return {tradeStateInput("operator", InputType::compareOperator, std::string("greaterThan")),
+              tradeStateInput("value", InputType::double_, 0.0)};
+    case TradeStateInputs::streakWithGap:
+      return {tradeStateInput("value", InputType::integer, std::int64_t{2}), tradeStateInput("gap", InputType::integer, std::int64_t{4})};
+    case TradeStateInputs::lossCount:
+      return {tradeStateInput("count", InputType::integer, std::int64_t{3}, 1.0, 999.0)};
+    case TradeStateInputs::randomRatio:
+      return {tradeStateInput("ratio", InputType::double_, 0.5, 0.0, 1.0)};
+    case TradeStateInputs::seeded:
+      return {tradeStateInput("seed", InputType::integer, std::int64_t{0}), tradeStateInput("threshold", InputType::double_, 0.5)};
+    case TradeStateInputs::compositeReference:
+      return {tradeStateInput("category", InputType::reasonCategory, std::string("buy")),
+              tradeStateInput("reason", InputType::string, std::string("reason")),
+              tradeStateInput("reasonId", InputType::string, std::string()),
+              tradeStateInput("logicalStrategyName", InputType::string, std::string("logicalStrategyName")),
+              tradeStateInput("isEnabled", InputType::boolean, true)};
+    case TradeStateInputs::sarCoefficient:
+      return {tradeStateInput("value", InputType::integer, std::int64_t{1})};
+    case TradeStateInputs::conditionAtIndex:
+      return {tradeStateInput("maxIndexLookBack", InputType::integer, std::int64_t{6}),
+              tradeStateInput("baseConditionName", InputType::string, std::string("CandleIsBullish")),
+              tradeStateInput("listAtomicCondition", InputType::string, std::string("MarketFacilitationIndexIsGreenBar"))};
   }
   return {};
 }
@@ -261,8 +262,8 @@ std::int64_t randomKey(const TradeStateCondition& c, std::int64_t index) {
   return eng(c).candlesFeed()[index].openTime().millisecondsSinceEpoch();
 }
 
-const TradeStateKind kKinds[] = {
-    {"HasActivePosition", Inputs::directionAndCount,
+const TradeStateKind kTradeStateKinds[] = {
+    {"HasActivePosition", TradeStateInputs::directionAndCount,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        const DealDirection dir = c.getInputValue<DealDirection>("direction").value_or(DealDirection::BUY);
        const std::int64_t minCount = c.getInputValue<std::int64_t>("minCount").value_or(1);
@@ -272,14 +273,14 @@ const TradeStateKind kKinds[] = {
        }
        return n >= minCount;
      }},
-    {"ActivePositionCount", Inputs::countComparison,
+    {"ActivePositionCount", TradeStateInputs::countComparison,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        const CompareOperator op = c.findInput("operator") ? *operatorInput(c) : CompareOperator::equal;
        const std::int64_t value = c.getInputValue<std::int64_t>("value").value_or(0);
        return compare(op, static_cast<std::int64_t>(eng(c).positionCount()), value);
      },
      true},
-    {"HedgedPositionIsActive", Inputs::none,
+    {"HedgedPositionIsActive", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        bool buy = false;
        bool sell = false;
@@ -289,7 +290,7 @@ const TradeStateKind kKinds[] = {
        }
        return buy && sell;
      }},
-    {"NetProfitPipsCompare", Inputs::pipsComparison,
+    {"NetProfitPipsCompare", TradeStateInputs::pipsComparison,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        const CompareOperator op = c.findInput("operator") ? *operatorInput(c) : CompareOperator::greaterThan;
        const double value = c.getInputValue<double>("value").value_or(0.0);
@@ -298,61 +299,61 @@ const TradeStateKind kKinds[] = {
        return compare(op, sum, value);
      },
      true},
-    {"CurrentDealDirectionIs", Inputs::directionOnly,
+    {"CurrentDealDirectionIs", TradeStateInputs::directionOnly,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
        const auto dir = c.getInputValue<DealDirection>("direction");
        if (!dir) return false;
        if (trade != nullptr) return *dir == DealDirection::NO_DEAL || *dir == trade->direction;
        return *dir == eng(c).getDealDirectionAtIndex(index);
      }},
-    {"CurrentDealDirectionIsBuy", Inputs::none,
+    {"CurrentDealDirectionIsBuy", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
        return directionAt(c, index, trade) == DealDirection::BUY;
      }},
-    {"CurrentDealDirectionIsSell", Inputs::none,
+    {"CurrentDealDirectionIsSell", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
        return directionAt(c, index, trade) == DealDirection::SELL;
      }},
-    {"DealDirectionIsNoDeal", Inputs::none,
+    {"DealDirectionIsNoDeal", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
        return trade != nullptr || eng(c).getDealDirectionAtIndex(index) == DealDirection::NO_DEAL;
      }},
-    {"CurrentDealDirectionIsNone", Inputs::none,
+    {"CurrentDealDirectionIsNone", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
        return trade != nullptr || eng(c).getDealDirectionAtIndex(index) == DealDirection::NO_DEAL;
      }},
-    {"DealIsOpposite", Inputs::none,
+    {"DealIsOpposite", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
        return trade != nullptr && eng(c).isOppositeDealFor(*trade, index);
      }},
-    {"StopLossReached", Inputs::none,
+    {"StopLossReached", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
        return stopOrTarget(c, index, trade, true);
      }},
-    {"ParabolicSarStopLossReached", Inputs::sarCoefficient, sarStopLossReached},
-    {"TakeProfitReached", Inputs::none,
+    {"ParabolicSarStopLossReached", TradeStateInputs::sarCoefficient, sarStopLossReached},
+    {"TakeProfitReached", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
        return stopOrTarget(c, index, trade, false);
      }},
-    {"BuyConditions", Inputs::none,
+    {"BuyConditions", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
        return met(c, ReasonCategory::buy, index, &ids);
      }},
-    {"SellConditions", Inputs::none,
+    {"SellConditions", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
        return met(c, ReasonCategory::sell, index, &ids);
      }},
-    {"BuyConditionsIs", Inputs::textValue,
+    {"BuyConditionsIs", TradeStateInputs::textValue,
      [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
        const Reason* r = eng(c).firstMetReason(ReasonCategory::buy, index, &ids);
        return r != nullptr && equalsIgnoreCaseAscii(r->reason(), c.getInputValue<std::string>("value").value_or(""));
      }},
-    {"SellConditionsIs", Inputs::textValue,
+    {"SellConditionsIs", TradeStateInputs::textValue,
      [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
        const Reason* r = eng(c).firstMetReason(ReasonCategory::sell, index, &ids);
        return r != nullptr && equalsIgnoreCaseAscii(r->reason(), c.getInputValue<std::string>("value").value_or(""));
      }},
-    {"IsXConditionsWithoutGlobalCondition", Inputs::textValue,
+    {"IsXConditionsWithoutGlobalCondition", TradeStateInputs::textValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade*) {
        const std::string value = c.getInputValue<std::string>("value").value_or("");
        const Reason* buy = eng(c).firstMetReason(ReasonCategory::buy, index, nullptr);
@@ -360,135 +361,135 @@ const TradeStateKind kKinds[] = {
        const Reason* sell = eng(c).firstMetReason(ReasonCategory::sell, index, nullptr);
        return sell != nullptr && sell->reason() == value;
      }},
-    {"CloseConditionsOnBuyDeal", Inputs::none,
+    {"CloseConditionsOnBuyDeal", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
        return met(c, ReasonCategory::close, index, &ids);
      }},
-    {"CloseConditionsOnSellDeal", Inputs::none,
+    {"CloseConditionsOnSellDeal", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
        return met(c, ReasonCategory::close, index, &ids);
      }},
-    {"LastConditionIsBuy", Inputs::none,
+    {"LastConditionIsBuy", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
        return lastConditionIs(c, ids, index, ReasonCategory::buy);
      }},
-    {"LastConditionIsSell", Inputs::none,
+    {"LastConditionIsSell", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
        return lastConditionIs(c, ids, index, ReasonCategory::sell);
      }},
-    {"GetXConsecutiveBuyConditions", Inputs::streakWithGap,
+    {"GetXConsecutiveBuyConditions", TradeStateInputs::streakWithGap,
      [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
        return consecutive(c, ids, index, ReasonCategory::buy);
      }},
-    {"GetXConsecutiveSellConditions", Inputs::streakWithGap,
+    {"GetXConsecutiveSellConditions", TradeStateInputs::streakWithGap,
      [](const TradeStateCondition& c, EvaluatingIds& ids, std::int64_t index, const Trade*) {
        return consecutive(c, ids, index, ReasonCategory::sell);
      }},
-    {"LastConditionReasonIs", Inputs::reasonName,
+    {"LastConditionReasonIs", TradeStateInputs::reasonName,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        const auto value = c.getInputValue<std::string>("value");
        const auto last = eng(c).lastDealReason();
        return value && last && *last == trim(*value);
      }},
-    {"AllReasonsIsInverted", Inputs::none,
+    {"AllReasonsIsInverted", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        return eng(c).allReasonsIsInverted();
      }},
-    {"AllReasonsIsNotInverted", Inputs::none,
+    {"AllReasonsIsNotInverted", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        return eng(c).allReasonsIsNotInverted();
      }},
-    {"CompositeConditionIsMet", Inputs::compositeReference, compositeReference},
-    {"LogicalStrategyIsMet", Inputs::compositeReference, compositeReference},
-    {"MoreThanXConsecutiveLoss", Inputs::intValue,
+    {"CompositeConditionIsMet", TradeStateInputs::compositeReference, compositeReference},
+    {"LogicalStrategyIsMet", TradeStateInputs::compositeReference, compositeReference},
+    {"MoreThanXConsecutiveLoss", TradeStateInputs::intValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        return streak(c, [](ConditionEngine& e) { return e.consecutiveLoss(); }, true);
      }},
-    {"LessThanXConsecutiveLoss", Inputs::intValue,
+    {"LessThanXConsecutiveLoss", TradeStateInputs::intValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        return streak(c, [](ConditionEngine& e) { return e.consecutiveLoss(); }, false);
      }},
-    {"MoreThanXConsecutiveWin", Inputs::intValue,
+    {"MoreThanXConsecutiveWin", TradeStateInputs::intValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        return streak(c, [](ConditionEngine& e) { return e.consecutiveWin(); }, true);
      }},
-    {"LessThanXConsecutiveWin", Inputs::intValue,
+    {"LessThanXConsecutiveWin", TradeStateInputs::intValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        return streak(c, [](ConditionEngine& e) { return e.consecutiveWin(); }, false);
      }},
-    {"MoreThanXConsecutiveLossInBuyDirection", Inputs::intValue,
+    {"MoreThanXConsecutiveLossInBuyDirection", TradeStateInputs::intValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        return streak(c, [](ConditionEngine& e) { return e.consecutiveLostInBuy(); }, true);
      }},
-    {"LessThanXConsecutiveLossInBuyDirection", Inputs::intValue,
+    {"LessThanXConsecutiveLossInBuyDirection", TradeStateInputs::intValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        return streak(c, [](ConditionEngine& e) { return e.consecutiveLostInBuy(); }, false);
      }},
-    {"MoreThanXConsecutiveLossInSellDirection", Inputs::intValue,
+    {"MoreThanXConsecutiveLossInSellDirection", TradeStateInputs::intValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        return streak(c, [](ConditionEngine& e) { return e.consecutiveLostInSell(); }, true);
      }},
-    {"LessThanXConsecutiveLossInSellDirection", Inputs::intValue,
+    {"LessThanXConsecutiveLossInSellDirection", TradeStateInputs::intValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        return streak(c, [](ConditionEngine& e) { return e.consecutiveLostInSell(); }, false);
      }},
-    {"MaxConsecutiveLossesReached", Inputs::lossCount,
+    {"MaxConsecutiveLossesReached", TradeStateInputs::lossCount,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        const auto count = c.getInputValue<std::int64_t>("count");
        return count && eng(c).consecutiveLoss() >= *count;
      }},
-    {"IsNegativeBalanceOnXLastTrades", Inputs::lossCount,
+    {"IsNegativeBalanceOnXLastTrades", TradeStateInputs::lossCount,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        const auto count = c.getInputValue<std::int64_t>("count");
        return count && eng(c).balanceOnXLastTrades(*count) < 0.0;
      }},
-    {"LastTradeProfitIsLessThanX", Inputs::doubleValue,
+    {"LastTradeProfitIsLessThanX", TradeStateInputs::doubleValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        const auto value = c.getInputValue<double>("value");
        const Trade* last = eng(c).lastClosedTrade();
        return value && last != nullptr && last->profit && *last->profit < *value;
      }},
-    {"AttemptDailyTradeLeft", Inputs::none,
+    {"AttemptDailyTradeLeft", TradeStateInputs::none,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        return eng(c).attemptsDailyTradeRemaining() > 0;
      }},
-    {"RRRGreaterThan", Inputs::doubleValue,
+    {"RRRGreaterThan", TradeStateInputs::doubleValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
        return rrrCompare(c, index, trade, true);
      }},
-    {"RRRLessThan", Inputs::doubleValue,
+    {"RRRLessThan", TradeStateInputs::doubleValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
        return rrrCompare(c, index, trade, false);
      }},
-    {"RRRWasGreaterThan", Inputs::doubleValue,
+    {"RRRWasGreaterThan", TradeStateInputs::doubleValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade* trade) {
        return rrrWas(c, trade, true);
      }},
-    {"RRRWasLessThan", Inputs::doubleValue,
+    {"RRRWasLessThan", TradeStateInputs::doubleValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade* trade) {
        return rrrWas(c, trade, false);
      }},
-    {"RRRDroppedBelowX", Inputs::doubleValue,
+    {"RRRDroppedBelowX", TradeStateInputs::doubleValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
        return rrrDropped(c, index, trade, false);
      }},
-    {"RRRDroppedBelowXPercent", Inputs::doubleValue,
+    {"RRRDroppedBelowXPercent", TradeStateInputs::doubleValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade* trade) {
        return rrrDropped(c, index, trade, true);
      }},
-    {"HypotheticalRiskRewardRatioIsGreaterThan", Inputs::doubleValue,
+    {"HypotheticalRiskRewardRatioIsGreaterThan", TradeStateInputs::doubleValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        const auto value = c.getInputValue<double>("value");
        const auto ratio = eng(c).hypotheticalRiskRewardRatioFromLastDisableCondition();
        return value && ratio && *ratio > *value;
      }},
-    {"HypotheticalRiskRewardRatioIsLessThan", Inputs::doubleValue,
+    {"HypotheticalRiskRewardRatioIsLessThan", TradeStateInputs::doubleValue,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t, const Trade*) {
        const auto value = c.getInputValue<double>("value");
        const auto ratio = eng(c).hypotheticalRiskRewardRatioFromLastDisableCondition();
        return value && ratio && *ratio < *value;
      }},
-    {"PipsCompareX", Inputs::pipsComparison,
+    {"PipsCompareX", TradeStateInputs::pipsComparison,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade*) {
        const auto op = operatorInput(c);
        const auto value = c.getInputValue<double>("value");
@@ -499,32 +500,32 @@ const TradeStateKind kKinds[] = {
        return false;
      },
      true},
-    {"TradingStyleIsScalping", Inputs::none, always},
-    {"PrevTradingStyleIsScalping", Inputs::none, always},
-    {"TradingStyleIsTrendFollowing", Inputs::none, never},
-    {"TradingStyleIsInverseShortTakeProfit", Inputs::none, never},
-    {"PrevTradingStyleIsTrendFollowing", Inputs::none, never},
-    {"PrevTradingStyleIsInverseShortTakeProfit", Inputs::none, never},
-    {"LastDealDirectionIsBuy", Inputs::none, never},
-    {"LastDealDirectionIsSell", Inputs::none, never},
-    {"DealIsClosing", Inputs::none, never},
-    {"DealSwitchParabolicSarOnce", Inputs::none, never},
-    {"NeverTrue", Inputs::none, never},
-    {"IsTickAfterTradeOpen", Inputs::none, never},
-    {"IsTickAfterTradeClose", Inputs::none, never},
-    {"ConditionAtIndex", Inputs::conditionAtIndex,
+    {"TradingStyleIsScalping", TradeStateInputs::none, always},
+    {"PrevTradingStyleIsScalping", TradeStateInputs::none, always},
+    {"TradingStyleIsTrendFollowing", TradeStateInputs::none, never},
+    {"TradingStyleIsInverseShortTakeProfit", TradeStateInputs::none, never},
+    {"PrevTradingStyleIsTrendFollowing", TradeStateInputs::none, never},
+    {"PrevTradingStyleIsInverseShortTakeProfit", TradeStateInputs::none, never},
+    {"LastDealDirectionIsBuy", TradeStateInputs::none, never},
+    {"LastDealDirectionIsSell", TradeStateInputs::none, never},
+    {"DealIsClosing", TradeStateInputs::none, never},
+    {"DealSwitchParabolicSarOnce", TradeStateInputs::none, never},
+    {"NeverTrue", TradeStateInputs::none, never},
+    {"IsTickAfterTradeOpen", TradeStateInputs::none, never},
+    {"IsTickAfterTradeClose", TradeStateInputs::none, never},
+    {"ConditionAtIndex", TradeStateInputs::conditionAtIndex,
      [](const TradeStateCondition&, EvaluatingIds&, std::int64_t, const Trade*) {
        AppLog::w("ConditionAtIndex is currently not evaluated dynamically. Returning false.", "ConditionAtIndex");
        return false;
      }},
-    {"RandomCondition", Inputs::randomRatio,
+    {"RandomCondition", TradeStateInputs::randomRatio,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade*) {
        const double ratio = c.getInputValue<double>("ratio").value_or(0.5);
        if (ratio <= 0.0) return false;
        if (ratio >= 1.0) return true;
        return randomUnit(randomKey(c, index)) < ratio;
      }},
-    {"RandomDecisionByIndex", Inputs::seeded,
+    {"RandomDecisionByIndex", TradeStateInputs::seeded,
      [](const TradeStateCondition& c, EvaluatingIds&, std::int64_t index, const Trade*) {
        const std::int64_t seed = c.getInputValue<std::int64_t>("seed").value_or(0);
        const double threshold = c.getInputValue<double>("threshold").value_or(0.5);
@@ -532,7 +533,7 @@ const TradeStateKind kKinds[] = {
      }},
 };
 
-const auto kNames = kindTableNames(kKinds);
+const auto kTradeStateNames = kindTableNames(kTradeStateKinds);
 
 }  // namespace
 
@@ -573,11 +574,11 @@ bool TradeStateCondition::performEvaluation(EvaluatingIds& ids, std::int64_t ind
   return kind_->test(*this, ids, index, trade);
 }
 
-std::span<const std::string_view> tradeStateConditionNames() { return kNames; }
+std::span<const std::string_view> tradeStateConditionNames() { return kTradeStateNames; }
 
 std::unique_ptr<AtomicCondition> makeTradeStateCondition(std::string_view className, ConditionEngine& engine,
                                                          AtomicConditionSettings settings) {
-  return makeFromKindTable<TradeStateCondition>(kKinds, className, engine, std::move(settings));
+  return makeFromKindTable<TradeStateCondition>(kTradeStateKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

@@ -18,7 +18,7 @@ namespace zedevid {
 
 namespace {
 
-std::size_t combine(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
+std::size_t valueSourceCombine(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
 
 // The text form of a JSON value, as the readers accept numbers written as text and vice versa.
 std::optional<std::string> textForm(const Json& map, std::string_view key) {
@@ -58,7 +58,7 @@ Json StaticValueSource::toJson() const {
   return j;
 }
 
-std::size_t StaticValueSource::hash() const { return combine(1, std::hash<double>{}(value_)); }
+std::size_t StaticValueSource::hash() const { return valueSourceCombine(1, std::hash<double>{}(value_)); }
 
 bool StaticValueSource::equals(const ValueSource& other) const {
   const auto* o = dynamic_cast<const StaticValueSource*>(&other);
@@ -131,10 +131,10 @@ Json CandleValueSource::toJson() const {
 }
 
 std::size_t CandleValueSource::hash() const {
-  std::size_t h = combine(2, std::hash<std::string>{}(property_));
-  h = combine(h, std::hash<std::int64_t>{}(offset_));
-  h = combine(h, timeframe_ ? static_cast<std::size_t>(*timeframe_) + 1 : 0);
-  return combine(h, symbol_ ? std::hash<std::string>{}(*symbol_) : 0);
+  std::size_t h = valueSourceCombine(2, std::hash<std::string>{}(property_));
+  h = valueSourceCombine(h, std::hash<std::int64_t>{}(offset_));
+  h = valueSourceCombine(h, timeframe_ ? static_cast<std::size_t>(*timeframe_) + 1 : 0);
+  return valueSourceCombine(h, symbol_ ? std::hash<std::string>{}(*symbol_) : 0);
 }
 
 bool CandleValueSource::equals(const ValueSource& other) const {
@@ -261,11 +261,11 @@ Json IndicatorValueSource::toJson() const {
 }
 
 std::size_t IndicatorValueSource::hash() const {
-  std::size_t h = combine(3, static_cast<std::size_t>(indicatorName_));
-  h = combine(h, std::hash<std::int64_t>{}(indicatorId_));
-  h = combine(h, std::hash<std::string>{}(curveName_));
-  h = combine(h, std::hash<std::int64_t>{}(offset_));
-  return combine(h, symbol_ ? std::hash<std::string>{}(*symbol_) : 0);
+  std::size_t h = valueSourceCombine(3, static_cast<std::size_t>(indicatorName_));
+  h = valueSourceCombine(h, std::hash<std::int64_t>{}(indicatorId_));
+  h = valueSourceCombine(h, std::hash<std::string>{}(curveName_));
+  h = valueSourceCombine(h, std::hash<std::int64_t>{}(offset_));
+  return valueSourceCombine(h, symbol_ ? std::hash<std::string>{}(*symbol_) : 0);
 }
 
 bool IndicatorValueSource::equals(const ValueSource& other) const {
@@ -300,7 +300,7 @@ Json TradeValueSource::toJson() const {
   return j;
 }
 
-std::size_t TradeValueSource::hash() const { return combine(4, std::hash<std::string>{}(property_)); }
+std::size_t TradeValueSource::hash() const { return valueSourceCombine(4, std::hash<std::string>{}(property_)); }
 
 bool TradeValueSource::equals(const ValueSource& other) const {
   const auto* o = dynamic_cast<const TradeValueSource*>(&other);
@@ -355,10 +355,10 @@ Json ValueWhenSource::toJson() const {
 }
 
 std::size_t ValueWhenSource::hash() const {
-  std::size_t h = combine(5, source_->hash());
-  h = combine(h, std::hash<std::string>{}(conditionName_));
-  h = combine(h, std::hash<std::int64_t>{}(occurrence_));
-  return combine(h, std::hash<std::int64_t>{}(maxLookback_));
+  std::size_t h = valueSourceCombine(5, source_->hash());
+  h = valueSourceCombine(h, std::hash<std::string>{}(conditionName_));
+  h = valueSourceCombine(h, std::hash<std::int64_t>{}(occurrence_));
+  return valueSourceCombine(h, std::hash<std::int64_t>{}(maxLookback_));
 }
 
 bool ValueWhenSource::equals(const ValueSource& other) const {

@@ -20,10 +20,10 @@ namespace zedevid {
 
 namespace {
 
-using Test = bool (*)(const VolumeSpreadCondition& c, std::int64_t a);
-using Defaults = std::vector<InputAtomicCondition> (*)();
+using VolumeSpreadTest = bool (*)(const VolumeSpreadCondition& c, std::int64_t a);
+using VolumeSpreadDefaults = std::vector<InputAtomicCondition> (*)();
 
-InputAtomicCondition input(std::string title, InputType type, ConditionInputValue value) {
+InputAtomicCondition volumeSpreadInput(std::string title, InputType type, ConditionInputValue value) {
   InputAtomicCondition i;
   i.title = std::move(title);
   i.type = type;
@@ -195,25 +195,25 @@ bool mfiTrend(const VolumeSpreadCondition& c, std::int64_t a) {
   return false;
 }
 
-std::vector<InputAtomicCondition> none() { return {}; }
+std::vector<InputAtomicCondition> noVolumeSpreadInputs() { return {}; }
 std::vector<InputAtomicCondition> offsetDefaults() {
-  return {input("value", InputType::listInteger, std::string("1"))};
+  return {volumeSpreadInput("value", InputType::listInteger, std::string("1"))};
 }
-std::vector<InputAtomicCondition> volumeDefaults() { return {input("value", InputType::integer, std::int64_t{5})}; }
+std::vector<InputAtomicCondition> volumeDefaults() { return {volumeSpreadInput("value", InputType::integer, std::int64_t{5})}; }
 std::vector<InputAtomicCondition> risingCountDefaults() {
-  auto i = input("count", InputType::integer, std::int64_t{3});
+  auto i = volumeSpreadInput("count", InputType::integer, std::int64_t{3});
   i.minValue = 2.0;
   return {i};
 }
 std::vector<InputAtomicCondition> fallingCountDefaults() {
-  auto i = input("count", InputType::integer, std::int64_t{3});
+  auto i = volumeSpreadInput("count", InputType::integer, std::int64_t{3});
   i.minValue = 2.0;
   i.maxValue = 999.0;
   return {i};
 }
 std::vector<InputAtomicCondition> pivotVolumeDefaults() {
-  return {input("pivotIndicatorId", InputType::integer, std::int64_t{0}),
-          input("wyckoffIndicatorId", InputType::integer, std::int64_t{0})};
+  return {volumeSpreadInput("pivotIndicatorId", InputType::integer, std::int64_t{0}),
+          volumeSpreadInput("wyckoffIndicatorId", InputType::integer, std::int64_t{0})};
 }
 
 using W = WyckoffVolumeIndicator;
@@ -224,43 +224,43 @@ constexpr int kVeryLow = 0, kLow = 1, kNormal = 2, kHigh = 3, kVeryHigh = 4, kUl
 
 struct VolumeSpreadKind {
   std::string_view name;
-  Test test;
-  Defaults defaults;
+  VolumeSpreadTest test;
+  VolumeSpreadDefaults defaults;
   std::optional<IndicatorName> reads;
 };
 
 namespace {
 
-const VolumeSpreadKind kKinds[] = {
-    {"SpreadTotalIs", classIs<false>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadTotalIsAboveAverage", aboveAverage<false>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadTotalIsHighOrAbove", classIn<false, kHigh, kUltraHigh>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadTotalIsVeryHighOrAbove", classIn<false, kVeryHigh, kUltraHigh>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadTotalIsNormalOrBelow", classIn<false, kVeryLow, kNormal>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadTotalIsLowOrBelow", classIn<false, kVeryLow, kLow>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadBodyIs", classIs<true>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadBodyIsAboveAverage", aboveAverage<true>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadBodyIsHighOrAbove", classIn<true, kHigh, kUltraHigh>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadBodyIsVeryHighOrAbove", classIn<true, kVeryHigh, kUltraHigh>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadBodyIsVeryHigh", classIn<true, kVeryHigh, kVeryHigh>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadBodyIsUltraHigh", classIn<true, kUltraHigh, kUltraHigh>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadBodyIsVeryLow", classIn<true, kVeryLow, kVeryLow>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadBodyIsNormalOrAbove", classIn<true, kNormal, kUltraHigh>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadBodyIsNormalOrBelow", classIn<true, kVeryLow, kNormal>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadBodyIsLowOrBelow", classIn<true, kVeryLow, kLow>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadBodyIsGreaterCategoryThanPrevious", categoryAgainstPrevious<true>, none, IndicatorName::spreadAtrIndicator},
-    {"SpreadBodyIsLowerCategoryThanPrevious", categoryAgainstPrevious<false>, none, IndicatorName::spreadAtrIndicator},
+const VolumeSpreadKind kVolumeSpreadKinds[] = {
+    {"SpreadTotalIs", classIs<false>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadTotalIsAboveAverage", aboveAverage<false>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadTotalIsHighOrAbove", classIn<false, kHigh, kUltraHigh>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadTotalIsVeryHighOrAbove", classIn<false, kVeryHigh, kUltraHigh>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadTotalIsNormalOrBelow", classIn<false, kVeryLow, kNormal>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadTotalIsLowOrBelow", classIn<false, kVeryLow, kLow>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIs", classIs<true>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsAboveAverage", aboveAverage<true>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsHighOrAbove", classIn<true, kHigh, kUltraHigh>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsVeryHighOrAbove", classIn<true, kVeryHigh, kUltraHigh>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsVeryHigh", classIn<true, kVeryHigh, kVeryHigh>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsUltraHigh", classIn<true, kUltraHigh, kUltraHigh>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsVeryLow", classIn<true, kVeryLow, kVeryLow>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsNormalOrAbove", classIn<true, kNormal, kUltraHigh>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsNormalOrBelow", classIn<true, kVeryLow, kNormal>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsLowOrBelow", classIn<true, kVeryLow, kLow>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsGreaterCategoryThanPrevious", categoryAgainstPrevious<true>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
+    {"SpreadBodyIsLowerCategoryThanPrevious", categoryAgainstPrevious<false>, noVolumeSpreadInputs, IndicatorName::spreadAtrIndicator},
     {"SpreadBodyIsGreaterThanXIndexPrevious", againstOffsets<true>, offsetDefaults, IndicatorName::spreadAtrIndicator},
     {"SpreadBodyIsLessThanXIndexPrevious", againstOffsets<false>, offsetDefaults, IndicatorName::spreadAtrIndicator},
     {"VolumeIsGreaterThanXLastVolume", volumeIsGreaterThanXLastVolume, volumeDefaults, std::nullopt},
-    {"WyckoffVolumeIs", wyckoffIs, none, IndicatorName::wyckoffVolumeIndicator},
-    {"WyckoffVolumeIsVeryHighVolumeOrAbove", wyckoffQuery<&W::isVeryHighVolumeOrAbove>, none,
+    {"WyckoffVolumeIs", wyckoffIs, noVolumeSpreadInputs, IndicatorName::wyckoffVolumeIndicator},
+    {"WyckoffVolumeIsVeryHighVolumeOrAbove", wyckoffQuery<&W::isVeryHighVolumeOrAbove>, noVolumeSpreadInputs,
      IndicatorName::wyckoffVolumeIndicator},
-    {"WyckoffVolumeIsHighVolumeOrAbove", wyckoffQuery<&W::isHighVolumeOrAbove>, none,
+    {"WyckoffVolumeIsHighVolumeOrAbove", wyckoffQuery<&W::isHighVolumeOrAbove>, noVolumeSpreadInputs,
      IndicatorName::wyckoffVolumeIndicator},
-    {"WyckoffVolumeIsLowVolumeOrBelow", wyckoffQuery<&W::isLowVolumeOrBelow>, none,
+    {"WyckoffVolumeIsLowVolumeOrBelow", wyckoffQuery<&W::isLowVolumeOrBelow>, noVolumeSpreadInputs,
      IndicatorName::wyckoffVolumeIndicator},
-    {"WyckoffVolumeIsAboveAverageHighVolume", wyckoffQuery<&W::isAboveAverageHighVolume>, none,
+    {"WyckoffVolumeIsAboveAverageHighVolume", wyckoffQuery<&W::isAboveAverageHighVolume>, noVolumeSpreadInputs,
      IndicatorName::wyckoffVolumeIndicator},
     {"ConsecutiveVolumesAreIncreasing", consecutiveVolumes<true>, risingCountDefaults,
      IndicatorName::wyckoffVolumeIndicator},
@@ -270,21 +270,21 @@ const VolumeSpreadKind kKinds[] = {
      IndicatorName::pivotPointHighLow},
     {"ReachedAnyPivotLowWithUltraHighVolume", pivotWithUltraHighVolume<false>, pivotVolumeDefaults,
      IndicatorName::pivotPointHighLow},
-    {"MarketFacilitationIndexIsGreenBar", mfiBar<BarColorMFI::greenBar, BarColorMFI::greenBar>, none, std::nullopt},
-    {"MarketFacilitationIndexIsFadeBar", mfiBar<BarColorMFI::fadeBar, BarColorMFI::fadeBar>, none, std::nullopt},
-    {"MarketFacilitationIndexIsFakeBar", mfiBar<BarColorMFI::fakeBar, BarColorMFI::fakeBar>, none, std::nullopt},
-    {"MarketFacilitationIndexIsSquatBar", mfiBar<BarColorMFI::squatBar, BarColorMFI::squatBar>, none, std::nullopt},
-    {"MarketFacilitationIndexIsNoBar", mfiBar<BarColorMFI::none, BarColorMFI::none>, none, std::nullopt},
-    {"MarketFacilitationIndexIsFakeOrGreenBar", mfiBar<BarColorMFI::fakeBar, BarColorMFI::greenBar>, none,
+    {"MarketFacilitationIndexIsGreenBar", mfiBar<BarColorMFI::greenBar, BarColorMFI::greenBar>, noVolumeSpreadInputs, std::nullopt},
+    {"MarketFacilitationIndexIsFadeBar", mfiBar<BarColorMFI::fadeBar, BarColorMFI::fadeBar>, noVolumeSpreadInputs, std::nullopt},
+    {"MarketFacilitationIndexIsFakeBar", mfiBar<BarColorMFI::fakeBar, BarColorMFI::fakeBar>, noVolumeSpreadInputs, std::nullopt},
+    {"MarketFacilitationIndexIsSquatBar", mfiBar<BarColorMFI::squatBar, BarColorMFI::squatBar>, noVolumeSpreadInputs, std::nullopt},
+    {"MarketFacilitationIndexIsNoBar", mfiBar<BarColorMFI::none, BarColorMFI::none>, noVolumeSpreadInputs, std::nullopt},
+    {"MarketFacilitationIndexIsFakeOrGreenBar", mfiBar<BarColorMFI::fakeBar, BarColorMFI::greenBar>, noVolumeSpreadInputs,
      std::nullopt},
-    {"MarketFacilitationIndexIsGreenBarOrSquat", mfiBar<BarColorMFI::greenBar, BarColorMFI::squatBar>, none,
+    {"MarketFacilitationIndexIsGreenBarOrSquat", mfiBar<BarColorMFI::greenBar, BarColorMFI::squatBar>, noVolumeSpreadInputs,
      std::nullopt},
-    {"MarketFacilitationIndexIsIncreasing", mfiTrend<MfiTrend::increasing>, none, std::nullopt},
-    {"MarketFacilitationIndexIsDecreasing", mfiTrend<MfiTrend::decreasing>, none, std::nullopt},
-    {"MarketFacilitationIndexIsEvolving", mfiTrend<MfiTrend::evolving>, none, std::nullopt},
+    {"MarketFacilitationIndexIsIncreasing", mfiTrend<MfiTrend::increasing>, noVolumeSpreadInputs, std::nullopt},
+    {"MarketFacilitationIndexIsDecreasing", mfiTrend<MfiTrend::decreasing>, noVolumeSpreadInputs, std::nullopt},
+    {"MarketFacilitationIndexIsEvolving", mfiTrend<MfiTrend::evolving>, noVolumeSpreadInputs, std::nullopt},
 };
 
-const auto kNames = kindTableNames(kKinds);
+const auto kVolumeSpreadNames = kindTableNames(kVolumeSpreadKinds);
 
 }  // namespace
 
@@ -335,11 +335,11 @@ bool VolumeSpreadCondition::performEvaluation(EvaluatingIds&, std::int64_t index
   return kind_->test(*this, index);
 }
 
-std::span<const std::string_view> volumeSpreadConditionNames() { return kNames; }
+std::span<const std::string_view> volumeSpreadConditionNames() { return kVolumeSpreadNames; }
 
 std::unique_ptr<AtomicCondition> makeVolumeSpreadCondition(std::string_view className, ConditionEngine& engine,
                                                            AtomicConditionSettings settings) {
-  return makeFromKindTable<VolumeSpreadCondition>(kKinds, className, engine, std::move(settings));
+  return makeFromKindTable<VolumeSpreadCondition>(kVolumeSpreadKinds, className, engine, std::move(settings));
 }
 
 }  // namespace zedevid

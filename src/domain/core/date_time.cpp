@@ -7,21 +7,21 @@
 namespace zedevid {
 namespace {
 
-constexpr std::int64_t kUsPerSecond = 1'000'000;
-constexpr std::int64_t kUsPerDay = 86'400 * kUsPerSecond;
+constexpr std::int64_t kDateTimeUsPerSecond = 1'000'000;
+constexpr std::int64_t kDateTimeUsPerDay = 86'400 * kDateTimeUsPerSecond;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+std::int64_t dateTimeFloorDiv(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
 }
 
-std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b) * b; }
+std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - dateTimeFloorDiv(a, b) * b; }
 
 // Normalises a month that may lie outside 1..12 into the year.
 void normaliseMonth(std::int64_t& year, std::int64_t& month) {
   const std::int64_t m0 = month - 1;
-  year += floorDiv(m0, 12);
+  year += dateTimeFloorDiv(m0, 12);
   month = floorMod(m0, 12) + 1;
 }
 
@@ -156,10 +156,10 @@ std::optional<std::int64_t> tryUtcMicros(std::int64_t year, std::int64_t month, 
   if (year > kMaxYears || year < -kMaxYears) return std::nullopt;
   const std::int64_t d = daysFromCivil(year, static_cast<int>(month), 1) + (day - 1);
   const std::int64_t secondsOfDay = (hour * 60 + minute) * 60 + second;  // within about 4e10
-  const std::int64_t totalDays = d + floorDiv(secondsOfDay, 86'400) + floorDiv(micro, kUsPerDay);
+  const std::int64_t totalDays = d + dateTimeFloorDiv(secondsOfDay, 86'400) + dateTimeFloorDiv(micro, kDateTimeUsPerDay);
   if (totalDays > kMaxDaysFromEpoch || totalDays < -kMaxDaysFromEpoch) return std::nullopt;
-  const std::int64_t us = d * kUsPerDay + secondsOfDay * kUsPerSecond + micro;
-  if (us > kMaxDaysFromEpoch * kUsPerDay || us < -kMaxDaysFromEpoch * kUsPerDay) return std::nullopt;
+  const std::int64_t us = d * kDateTimeUsPerDay + secondsOfDay * kDateTimeUsPerSecond + micro;
+  if (us > kMaxDaysFromEpoch * kDateTimeUsPerDay || us < -kMaxDaysFromEpoch * kDateTimeUsPerDay) return std::nullopt;
   return us;
 }
 
@@ -187,7 +187,7 @@ std::optional<std::int64_t> tryLocalMicros(std::int64_t year, std::int64_t month
   const std::time_t t = std::mktime(&tm);
   const std::int64_t secs = static_cast<std::int64_t>(t);
   if (secs > kMaxDaysFromEpoch * 86'400 + 86'400 || secs < -kMaxDaysFromEpoch * 86'400 - 86'400) return std::nullopt;
-  return secs * kUsPerSecond + micro;
+  return secs * kDateTimeUsPerSecond + micro;
 }
 
 std::int64_t localMicros(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
@@ -201,7 +201,7 @@ std::int64_t localMicros(std::int64_t year, std::int64_t month, std::int64_t day
 
 std::int64_t daysFromCivil(std::int64_t y, int m, int d) {
   y -= m <= 2 ? 1 : 0;
-  const std::int64_t era = floorDiv(y, 400);
+  const std::int64_t era = dateTimeFloorDiv(y, 400);
   const std::int64_t yoe = y - era * 400;
   const std::int64_t mp = (m + 9) % 12;
   const std::int64_t doy = (153 * mp + 2) / 5 + d - 1;
@@ -211,7 +211,7 @@ std::int64_t daysFromCivil(std::int64_t y, int m, int d) {
 
 void civilFromDays(std::int64_t z, int& year, int& month, int& day) {
   z += 719468;
-  const std::int64_t era = floorDiv(z, 146097);
+  const std::int64_t era = dateTimeFloorDiv(z, 146097);
   const std::int64_t doe = z - era * 146097;
   const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
   const std::int64_t y = yoe + era * 400;
@@ -286,12 +286,12 @@ DateTime DateTime::parse(std::string_view text) {
 
 CalendarFields DateTime::fields() const {
   CalendarFields f;
-  const std::int64_t secs = floorDiv(us_, kUsPerSecond);
-  const std::int64_t sub = us_ - secs * kUsPerSecond;
+  const std::int64_t secs = dateTimeFloorDiv(us_, kDateTimeUsPerSecond);
+  const std::int64_t sub = us_ - secs * kDateTimeUsPerSecond;
   f.millisecond = static_cast<int>(sub / 1000);
   f.microsecond = static_cast<int>(sub % 1000);
   if (utc_) {
-    const std::int64_t daysSince = floorDiv(secs, 86'400);
+    const std::int64_t daysSince = dateTimeFloorDiv(secs, 86'400);
     const std::int64_t secOfDay = secs - daysSince * 86'400;
     civilFromDays(daysSince, f.year, f.month, f.day);
     f.hour = static_cast<int>(secOfDay / 3600);
@@ -315,7 +315,7 @@ CalendarFields DateTime::fields() const {
 
 Duration DateTime::timeZoneOffset() const {
   if (utc_) return Duration(0);
-  const std::time_t t = static_cast<std::time_t>(floorDiv(us_, kUsPerSecond));
+  const std::time_t t = static_cast<std::time_t>(dateTimeFloorDiv(us_, kDateTimeUsPerSecond));
   std::tm tm{};
   localtime_r(&t, &tm);
   return seconds(tm.tm_gmtoff);
@@ -350,7 +350,7 @@ std::string DateTime::toIso8601String() const {
   if (utc_) {
     out.push_back('Z');
   } else {
-    const std::int64_t offMin = timeZoneOffset().count() / (60 * kUsPerSecond);
+    const std::int64_t offMin = timeZoneOffset().count() / (60 * kDateTimeUsPerSecond);
     out.push_back(offMin < 0 ? '-' : '+');
     const std::int64_t a = offMin < 0 ? -offMin : offMin;
     appendPadded(out, a / 60, 2);

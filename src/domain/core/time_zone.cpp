@@ -7,15 +7,15 @@
 namespace zedevid {
 namespace {
 
-constexpr std::int64_t kUsPerSecond = 1'000'000;
+constexpr std::int64_t kTimeZoneUsPerSecond = 1'000'000;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+std::int64_t timeZoneFloorDiv(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool timeZoneIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "+02:00", "-0530", "+09": the offset in seconds, within ±18 hours.
 std::optional<std::int32_t> parseOffset(std::string_view s) {
@@ -24,7 +24,7 @@ std::optional<std::int32_t> parseOffset(std::string_view s) {
   std::string digits;
   for (std::size_t i = 1; i < s.size(); ++i) {
     if (s[i] == ':' && i == 3) continue;
-    if (!isDigit(s[i])) return std::nullopt;
+    if (!timeZoneIsDigit(s[i])) return std::nullopt;
     digits.push_back(s[i]);
   }
   if (digits.size() != 2 && digits.size() != 4) return std::nullopt;
@@ -45,7 +45,7 @@ bool isZoneName(std::string_view s) {
     const std::string_view part = s.substr(start, end - start);
     if (part.empty() || part[0] == '.') return false;
     for (const char c : part) {
-      const bool ok = isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-' ||
+      const bool ok = timeZoneIsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-' ||
                       c == '+';
       if (!ok) return false;
     }
@@ -104,7 +104,7 @@ std::size_t blockSize(const TzifCounts& c, std::size_t timeWidth) {
 
 TimeZone TimeZone::fixed(Duration offset) {
   TimeZone zone;
-  const std::int64_t secs = offset.count() / kUsPerSecond;
+  const std::int64_t secs = offset.count() / kTimeZoneUsPerSecond;
   zone.initialOffset_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(secs, -18 * 3600, 18 * 3600));
   if (zone.initialOffset_ != 0) {
     const std::int32_t a = zone.initialOffset_ < 0 ? -zone.initialOffset_ : zone.initialOffset_;
@@ -191,15 +191,15 @@ std::int64_t TimeZone::offsetSecondsAt(std::int64_t utcSeconds) const {
 }
 
 Duration TimeZone::offsetAt(const DateTime& instant) const {
-  return seconds(offsetSecondsAt(floorDiv(instant.microsecondsSinceEpoch(), kUsPerSecond)));
+  return seconds(offsetSecondsAt(timeZoneFloorDiv(instant.microsecondsSinceEpoch(), kTimeZoneUsPerSecond)));
 }
 
 std::optional<DateTime> TimeZone::fromWallClock(const DateTime& wallClock) const {
   const std::int64_t wallUs = wallClock.microsecondsSinceEpoch();
   if (transitions_.empty()) {
-    return DateTime::tryFromMicrosecondsSinceEpoch(wallUs - initialOffset_ * kUsPerSecond, true);
+    return DateTime::tryFromMicrosecondsSinceEpoch(wallUs - initialOffset_ * kTimeZoneUsPerSecond, true);
   }
-  const std::int64_t wall = floorDiv(wallUs, kUsPerSecond);
+  const std::int64_t wall = timeZoneFloorDiv(wallUs, kTimeZoneUsPerSecond);
   // Offsets a day either side: the one before and the one after a change near this time.
   const std::int64_t before = offsetSecondsAt(wall - 86'400);
   const std::int64_t after = offsetSecondsAt(wall + 86'400);
@@ -211,7 +211,7 @@ std::optional<DateTime> TimeZone::fromWallClock(const DateTime& wallClock) const
   } else if (afterFits) {
     offset = after;
   }
-  return DateTime::tryFromMicrosecondsSinceEpoch(wallUs - offset * kUsPerSecond, true);
+  return DateTime::tryFromMicrosecondsSinceEpoch(wallUs - offset * kTimeZoneUsPerSecond, true);
 }
 
 }  // namespace zedevid

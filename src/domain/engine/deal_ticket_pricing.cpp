@@ -43,7 +43,7 @@ std::optional<PlotSource> targetPlot(TakeProfitType type) {
   return std::nullopt;
 }
 
-double closeAt(const DealTicketContext& c, std::int64_t index) {
+double dealTicketPricingCloseAt(const DealTicketContext& c, std::int64_t index) {
   if (c.feed == nullptr || index < 0 || index >= static_cast<std::int64_t>(c.feed->length())) return 0.0;
   return (*c.feed)[index].close();
 }
@@ -100,14 +100,14 @@ ProtectivePricing priceStopLoss(const DealTicketContext& c, DealDirection direct
     case StopLossType::fixedPips: priced.distance = ticket.fixedStopLossPips() * c.pipSize; return priced;
     default: priced.level = plotValue(c, *stopPlot(ticket.stopLossType()), isLong, index); break;
   }
-  if (!priced.level) priced.distance = c.pipSize > 0 ? kFallbackPips * c.pipSize : closeAt(c, index) * 0.01;
+  if (!priced.level) priced.distance = c.pipSize > 0 ? kFallbackPips * c.pipSize : dealTicketPricingCloseAt(c, index) * 0.01;
   return priced;
 }
 
 ProtectivePricing priceTakeProfit(const DealTicketContext& c, DealDirection direction, std::int64_t index,
                                   const DealTicketSettings& ticket) {
   const bool isLong = direction == DealDirection::BUY;
-  const double close = closeAt(c, index);
+  const double close = dealTicketPricingCloseAt(c, index);
   const double ratio = ticket.riskRewardRatio();
   ProtectivePricing priced;
   switch (ticket.takeProfitType()) {
@@ -134,7 +134,7 @@ std::optional<double> getStopLoss(const DealTicketContext& c, DealDirection dire
   const ProtectivePricing priced = priceStopLoss(c, direction, index, ticket);
   if (priced.level) return priced.level;
   if (!priced.distance) return std::nullopt;
-  const double close = closeAt(c, index);
+  const double close = dealTicketPricingCloseAt(c, index);
   return direction == DealDirection::BUY ? close - *priced.distance : close + *priced.distance;
 }
 
@@ -143,7 +143,7 @@ std::optional<double> getTakeProfit(const DealTicketContext& c, DealDirection di
   const ProtectivePricing priced = priceTakeProfit(c, direction, index, ticket);
   if (priced.level) return priced.level;
   if (!priced.distance) return std::nullopt;
-  const double close = closeAt(c, index);
+  const double close = dealTicketPricingCloseAt(c, index);
   return direction == DealDirection::BUY ? close + *priced.distance : close - *priced.distance;
 }
 

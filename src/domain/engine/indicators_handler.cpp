@@ -15,7 +15,7 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::string_view kTag = "IndicatorsHandler";
+constexpr std::string_view kIndicatorsHandlerTag = "IndicatorsHandler";
 
 PlotValueOverrides overridesFromJson(const Json& values) {
   PlotValueOverrides out;
@@ -105,7 +105,7 @@ void IndicatorsHandler::addIndicator(const IndicatorSettings& settings) {
     message += "; indicator ";
     message += std::to_string(settings.id);
     message += " is left out";
-    AppLog::w(message, kTag);
+    AppLog::w(message, kIndicatorsHandlerTag);
     return;
   }
   indicator->setVisible(settings.isVisible);
@@ -147,7 +147,7 @@ void IndicatorsHandler::replaceAt(std::size_t position, const IndicatorSettings&
     message += "; indicator ";
     message += std::to_string(settings.id);
     message += " is removed";
-    AppLog::w(message, kTag);
+    AppLog::w(message, kIndicatorsHandlerTag);
     indicators_.erase(indicators_.begin() + static_cast<std::ptrdiff_t>(position));
   } else {
     indicator->setVisible(settings.isVisible);

@@ -19,7 +19,7 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::string_view kTag = "TradeController";
+constexpr std::string_view kTradeControllerTag = "TradeController";
 
 }  // namespace
 
@@ -56,7 +56,7 @@ TradeController::TradeController(const StrategyByMarket* strategy, IntraBarColli
     line += " onePipMeans: '";
     line += instrument.onePipMeans();
     line += "'";
-    AppLog::d(line, kTag);
+    AppLog::d(line, kTradeControllerTag);
     pipSizeOverride_ = tryParseDouble(instrument.onePipMeans());
     const DealingRules& rules = detail->dealingRules();
     minStepDistance_ = rules.minStepDistance() ? rules.minStepDistance()->value() : 1.0;

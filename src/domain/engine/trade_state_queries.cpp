@@ -139,7 +139,7 @@ namespace {
 // Counts trades meeting `counts` from the newest back, over `first` then `second`, until a trade
 // with a profit that does not count.
 template <typename Counts>
-std::int64_t streak(const TradeRange& first, const TradeRange& second, Counts counts) {
+std::int64_t tradeStateQueriesStreak(const TradeRange& first, const TradeRange& second, Counts counts) {
   std::int64_t n = 0;
   for (const TradeRange* list : {&first, &second}) {
     for (std::size_t k = list->size(); k-- > 0;) {
@@ -167,11 +167,11 @@ std::int64_t lossStreakIn(const TradeRange& closed, DealDirection side) {
 }  // namespace
 
 std::int64_t TradeStateQueries::consecutiveLoss() const {
-  return streak(c_.closed, c_.simulatedClosed, [](double p) { return p < 0; });
+  return tradeStateQueriesStreak(c_.closed, c_.simulatedClosed, [](double p) { return p < 0; });
 }
 
 std::int64_t TradeStateQueries::consecutiveWin() const {
-  return streak(c_.closed, c_.simulatedClosed, [](double p) { return p > 0; });
+  return tradeStateQueriesStreak(c_.closed, c_.simulatedClosed, [](double p) { return p > 0; });
 }
 
 std::int64_t TradeStateQueries::consecutiveLostInBuy() const { return lossStreakIn(c_.closed, DealDirection::BUY); }

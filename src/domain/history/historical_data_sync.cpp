@@ -11,7 +11,7 @@
 namespace zedevid {
 namespace {
 
-constexpr std::string_view kTag = "HistoricalDownloader";
+constexpr std::string_view kHistoricalDataSyncTag = "HistoricalDownloader";
 
 bool isCancellation(const std::exception_ptr& error) {
   try {
@@ -64,7 +64,7 @@ void HistoricalDataSync::store(DataHosterProvider provider, Resolution resolutio
   } catch (const std::exception& error) {
     AppLog::w("Failed to store " + symbol + " [" + std::string(enumName(resolution)) + "] in the local cache: " +
                   error.what(),
-              kTag);
+              kHistoricalDataSyncTag);
   }
 }
 
@@ -129,7 +129,7 @@ void HistoricalDataSync::syncSeries(CancelTokenPtr token, DataHosterProvider pro
     const int n = static_cast<int>(state->stored.size());
     AppLog::i("Cache hit! Dataset " + symbol + " [" + std::string(enumName(resolution)) + "] is 100% up-to-date (" +
                   std::to_string(n) + " candles). 0 HTTP requests dispatched.",
-              kTag);
+              kHistoricalDataSyncTag);
     if (onProgress) onProgress(1.0, n, n);
     done(Outcome<Series>::success(Series{state->stored, {}}));
   };
@@ -141,7 +141,7 @@ void HistoricalDataSync::syncSeries(CancelTokenPtr token, DataHosterProvider pro
       return;
     }
     const DateTime tailEnd = oldest.subtract(milliseconds(1));
-    AppLog::i("Syncing tail delta for " + symbol + " before " + tailEnd.toIso8601String() + "...", kTag);
+    AppLog::i("Syncing tail delta for " + symbol + " before " + tailEnd.toIso8601String() + "...", kHistoricalDataSyncTag);
     if (!exchange) {
       finish();
       return;
@@ -157,7 +157,7 @@ void HistoricalDataSync::syncSeries(CancelTokenPtr token, DataHosterProvider pro
             done(Outcome<Series>::failure(page.error()));
             return;
           } else {
-            AppLog::w("Failed to fetch tail delta: " + errorText(page.error()), kTag);
+            AppLog::w("Failed to fetch tail delta: " + errorText(page.error()), kHistoricalDataSyncTag);
           }
           finish();
         },
@@ -171,7 +171,7 @@ void HistoricalDataSync::syncSeries(CancelTokenPtr token, DataHosterProvider pro
   const DateTime headStart = newest.add(bar);
   AppLog::i("Syncing head delta [" + headStart.toIso8601String() + " -> " + now.toIso8601String() + "] for " + symbol +
                 "...",
-            kTag);
+            kHistoricalDataSyncTag);
   auto onHead = [state, newest, tail, done](Outcome<std::vector<Candle>> page) {
     if (page.ok()) {
       for (const Candle& c : page.value()) {
@@ -184,7 +184,7 @@ void HistoricalDataSync::syncSeries(CancelTokenPtr token, DataHosterProvider pro
       done(Outcome<Series>::failure(page.error()));
       return;
     } else {
-      AppLog::w("Failed to fetch head delta: " + errorText(page.error()), kTag);
+      AppLog::w("Failed to fetch head delta: " + errorText(page.error()), kHistoricalDataSyncTag);
     }
     tail();
   };
@@ -292,7 +292,7 @@ void HistoricalDataSync::syncBundleWithCache(CancelTokenPtr token, HistoricalDep
                        } else if (!isCancellation(result.error())) {
                          AppLog::w("Failed to sync secondary resolution " + std::string(enumName(r)) + ": " +
                                        errorText(result.error()),
-                                   kTag);
+                                   kHistoricalDataSyncTag);
                        }
                        settle();
                      });

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTag = "LocalCandleCache";
+constexpr std::string_view kLocalCandleCacheServiceTag = "LocalCandleCache";
 constexpr std::string_view kSidecarSuffix = ".meta.json";
 // Large enough that the digest and the write calls run over long stretches, small enough to stay
 // in the processor's cache.
@@ -107,7 +107,7 @@ void LocalCandleCacheService::recover(const Paths& paths) {
     if (matches) {
       files_->rename(path, paths.sidecar);
       rolledForward = true;
-      AppLog::i("Finished an interrupted save of " + paths.fileName, kTag);
+      AppLog::i("Finished an interrupted save of " + paths.fileName, kLocalCandleCacheServiceTag);
     } else {
       files_->remove(path);
     }
@@ -199,7 +199,7 @@ fs::path LocalCandleCacheService::saveLocked(std::span<const Candle> candles, st
 
   AppLog::d("Saved " + std::to_string(clean.size()) + " candles (" + meta.integrityGrade + ", SHA: " +
                 meta.sha256Checksum.substr(0, 8) + ") to local cache: " + paths.csv.string(),
-            kTag);
+            kLocalCandleCacheServiceTag);
   return paths.csv;
 }
 
@@ -230,7 +230,7 @@ std::optional<std::vector<Candle>> LocalCandleCacheService::loadLocked(const Pat
     const std::optional<std::string> expected =
         meta && !meta->sha256Checksum.empty() ? std::optional(meta->sha256Checksum) : std::nullopt;
     const auto mismatch = [&] {
-      AppLog::w("Cached candles in " + paths.csv.string() + " do not match the digest of their sidecar; ignored", kTag);
+      AppLog::w("Cached candles in " + paths.csv.string() + " do not match the digest of their sidecar; ignored", kLocalCandleCacheServiceTag);
       return std::nullopt;
     };
     const Duration barLength = resolutionDuration(resolution);
@@ -254,9 +254,9 @@ std::optional<std::vector<Candle>> LocalCandleCacheService::loadLocked(const Pat
     auto parsed = parseCsvCandles(bytes, options);
     return std::move(parsed.candles);
   } catch (const CsvCandleParseException& error) {
-    AppLog::w("Failed to load cached candles from " + paths.csv.string() + ": " + error.reason(), kTag);
+    AppLog::w("Failed to load cached candles from " + paths.csv.string() + ": " + error.reason(), kLocalCandleCacheServiceTag);
   } catch (const std::exception& error) {
-    AppLog::w("Failed to load cached candles from " + paths.csv.string() + ": " + error.what(), kTag);
+    AppLog::w("Failed to load cached candles from " + paths.csv.string() + ": " + error.what(), kLocalCandleCacheServiceTag);
   }
   return std::nullopt;
 }
@@ -286,7 +286,7 @@ std::optional<CachedDatasetMetadata> LocalCandleCacheService::getCachedMetadata(
         Sha256 digest;
         files_->readBlocks(paths.csv, [&digest](std::string_view block) { digest.update(block); });
         if (meta->sha256Checksum != digest.finishHex()) {
-          AppLog::w("Cached candles in " + paths.csv.string() + " do not match the digest of their sidecar", kTag);
+          AppLog::w("Cached candles in " + paths.csv.string() + " do not match the digest of their sidecar", kLocalCandleCacheServiceTag);
           return std::nullopt;
         }
       }
@@ -338,7 +338,7 @@ std::optional<CachedDatasetMetadata> LocalCandleCacheService::getCachedMetadata(
     files_->syncDirectory(folder_);
     return meta;
   } catch (const std::exception& error) {
-    AppLog::w(std::string("Error reading cache metadata: ") + error.what(), kTag);
+    AppLog::w(std::string("Error reading cache metadata: ") + error.what(), kLocalCandleCacheServiceTag);
     return std::nullopt;
   }
 }

@@ -10,7 +10,7 @@
 namespace zedevid {
 namespace {
 
-constexpr std::string_view kTag = "AiJsonExtractor";
+constexpr std::string_view kAiJsonExtractorTag = "AiJsonExtractor";
 
 bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -30,7 +30,7 @@ std::optional<Json> tryDecode(std::string_view text, std::string_view failureMes
   } catch (const std::exception& e) {
     std::string m(failureMessage);
     m += e.what();
-    AppLog::d(m, kTag);
+    AppLog::d(m, kAiJsonExtractorTag);
     return std::nullopt;
   }
 }

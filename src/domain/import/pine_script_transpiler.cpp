@@ -69,7 +69,7 @@ const Regex& identifierRegex() {
   static const Regex r("^[a-zA-Z_][a-zA-Z0-9_]*+$");
   return r;
 }
-const Regex& orderCallRegex() {
+const Regex& pineScriptTranspilerOrderCallRegex() {
   static const Regex r("\\bstrategy\\.(entry|order|close_all|close|exit|cancel_all|cancel)\\s*+\\(");
   return r;
 }
@@ -630,7 +630,7 @@ std::vector<OrderCall> orderCalls(const std::vector<CodeLine>& lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& code = lines[i].code;
     std::size_t from = 0;
-    while (auto m = orderCallRegex().firstMatch(code, from)) {
+    while (auto m = pineScriptTranspilerOrderCallRegex().firstMatch(code, from)) {
       const std::size_t open = m->end() - 1;
       std::string joined = code;
       std::size_t close = closingParen(joined, open);

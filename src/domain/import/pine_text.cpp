@@ -7,7 +7,7 @@
 namespace zedevid::pine_text {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool pineTextIsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 bool startsWithIgnoreCase(std::string_view text, std::size_t at, std::string_view word) {
   return text.size() - at >= word.size() && equalsIgnoreCaseAscii(text.substr(at, word.size()), word);
@@ -38,7 +38,7 @@ std::optional<LineStartMatch> findAtLineStart(std::string_view text, const Regex
   std::size_t lineStart = 0;
   while (lineStart <= text.size()) {
     std::size_t t = lineStart;
-    while (t < text.size() && isSpace(text[t])) ++t;
+    while (t < text.size() && pineTextIsSpace(text[t])) ++t;
     if (auto m = tail.firstMatch(text.substr(t))) return LineStartMatch{lineStart, t, *m};
     // Every line start up to `t` leads to the same attempt.
     const std::size_t next = text.find('\n', t);
@@ -61,7 +61,7 @@ std::optional<std::string_view> pineFence(std::string_view text) {
       std::size_t lastBreak = std::string_view::npos;
       std::size_t breaks = 0;
       std::size_t secondLast = std::string_view::npos;
-      while (end < text.size() && isSpace(text[end])) {
+      while (end < text.size() && pineTextIsSpace(text[end])) {
         if (text[end] == '\n') {
           secondLast = lastBreak;
           lastBreak = end;

@@ -13,7 +13,7 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::string_view kTag = "Indicator";
+constexpr std::string_view kIndicatorTag = "Indicator";
 
 std::string withName(std::string_view prefix, IndicatorName name) {
   std::string out(prefix);
@@ -176,7 +176,7 @@ void Indicator::initInputsIndicators(const std::vector<InputIndicator>& savedInp
       message += "' ignored because it was not found in indicator ";
       message += enumName(name_);
       message += ".";
-      AppLog::w(message, kTag);
+      AppLog::w(message, kIndicatorTag);
     }
   }
 }
@@ -270,7 +270,7 @@ void Indicator::initCurvesData(const CandlesFeed& feed) {
       evaluateCalculator(feed, history, index, true);
     }
   } catch (...) {
-    AppLog::e(withName("CRITICAL EXCEPTION IN initCurvesData FOR ", name_), kTag, errorText(std::current_exception()),
+    AppLog::e(withName("CRITICAL EXCEPTION IN initCurvesData FOR ", name_), kIndicatorTag, errorText(std::current_exception()),
               currentStackTrace());
     throw;
   }
@@ -290,7 +290,7 @@ void Indicator::replaceOrUpdateLastCandle(const CandlesFeed& feed, FeedChangeTyp
   PlotHistory& history = *history_;
   switch (change) {
     case FeedChangeType::onlyLastReplaced:
-      if (history.isEmpty()) AppLog::e(withName("curvesDataByIndex is EMPTY for ", name_) + " before replaceLive", kTag);
+      if (history.isEmpty()) AppLog::e(withName("curvesDataByIndex is EMPTY for ", name_) + " before replaceLive", kIndicatorTag);
       evaluateCalculator(feed, history, 0, false, true);
       break;
     case FeedChangeType::appendedOne: evaluateCalculator(feed, history, 0, true); break;

@@ -6,7 +6,7 @@ namespace zedevid {
 
 namespace {
 
-inline void combine(std::size_t& seed, std::size_t h) { seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
+inline void plotCombine(std::size_t& seed, std::size_t h) { seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
 
 template <typename T>
 std::size_t hashOf(const T& v) {
@@ -20,8 +20,8 @@ std::size_t hashOf(const std::optional<T>& v) {
 
 std::size_t hashBase(const PlotBase& b) {
   std::size_t seed = hashOf(b.title);
-  combine(seed, b.isVisible ? 1 : 2);
-  combine(seed, static_cast<std::size_t>(b.target));
+  plotCombine(seed, b.isVisible ? 1 : 2);
+  plotCombine(seed, static_cast<std::size_t>(b.target));
   return seed;
 }
 
@@ -106,12 +106,12 @@ bool PlotLine::operator==(const PlotLine& o) const {
 
 std::size_t PlotLine::hash() const {
   std::size_t seed = hashBase(*this);
-  combine(seed, hashOf(value));
-  combine(seed, hashOf(color));
-  combine(seed, hashOf(strokeWidth));
-  combine(seed, static_cast<std::size_t>(style));
-  combine(seed, std::hash<const void*>{}(dashArray.get()));
-  combine(seed, hashOf(barWidthRatio));
+  plotCombine(seed, hashOf(value));
+  plotCombine(seed, hashOf(color));
+  plotCombine(seed, hashOf(strokeWidth));
+  plotCombine(seed, static_cast<std::size_t>(style));
+  plotCombine(seed, std::hash<const void*>{}(dashArray.get()));
+  plotCombine(seed, hashOf(barWidthRatio));
   return seed;
 }
 
@@ -133,13 +133,13 @@ bool PlotShape::operator==(const PlotShape& o) const {
 
 std::size_t PlotShape::hash() const {
   std::size_t seed = hashBase(*this);
-  combine(seed, hashOf(value));
-  combine(seed, static_cast<std::size_t>(shape));
-  combine(seed, static_cast<std::size_t>(location));
-  combine(seed, hashOf(color));
-  combine(seed, hashOf(textColor));
-  combine(seed, hashOf(text));
-  combine(seed, hashOf(size));
+  plotCombine(seed, hashOf(value));
+  plotCombine(seed, static_cast<std::size_t>(shape));
+  plotCombine(seed, static_cast<std::size_t>(location));
+  plotCombine(seed, hashOf(color));
+  plotCombine(seed, hashOf(textColor));
+  plotCombine(seed, hashOf(text));
+  plotCombine(seed, hashOf(size));
   return seed;
 }
 
@@ -151,9 +151,9 @@ bool PlotDot::operator==(const PlotDot& o) const {
 
 std::size_t PlotDot::hash() const {
   std::size_t seed = hashBase(*this);
-  combine(seed, hashOf(value));
-  combine(seed, hashOf(color));
-  combine(seed, hashOf(size));
+  plotCombine(seed, hashOf(value));
+  plotCombine(seed, hashOf(color));
+  plotCombine(seed, hashOf(size));
   return seed;
 }
 
@@ -179,14 +179,14 @@ bool PlotBox::operator==(const PlotBox& o) const {
 
 std::size_t PlotBox::hash() const {
   std::size_t seed = hashBase(*this);
-  combine(seed, hashOf(top));
-  combine(seed, hashOf(bottom));
-  combine(seed, hashOf(startIndex));
-  combine(seed, hashOf(endIndex));
-  combine(seed, hashOf(bgColor));
-  combine(seed, hashOf(borderColor));
-  combine(seed, hashOf(text));
-  combine(seed, hashOf(textColor));
+  plotCombine(seed, hashOf(top));
+  plotCombine(seed, hashOf(bottom));
+  plotCombine(seed, hashOf(startIndex));
+  plotCombine(seed, hashOf(endIndex));
+  plotCombine(seed, hashOf(bgColor));
+  plotCombine(seed, hashOf(borderColor));
+  plotCombine(seed, hashOf(text));
+  plotCombine(seed, hashOf(textColor));
   return seed;
 }
 
@@ -211,17 +211,17 @@ bool PlotSegment::operator==(const PlotSegment& o) const {
 
 std::size_t PlotSegment::hash() const {
   std::size_t seed = hashBase(*this);
-  combine(seed, hashOf(startPrice));
-  combine(seed, hashOf(endPrice));
-  combine(seed, hashOf(startIndex));
-  combine(seed, hashOf(endIndex));
-  combine(seed, startTime ? startTime->hash() : 0);
-  combine(seed, endTime ? endTime->hash() : 0);
-  combine(seed, hashOf(color));
-  combine(seed, hashOf(width));
-  combine(seed, hashOf(text));
-  combine(seed, hashOf(textColor));
-  combine(seed, labelAbove ? 1 : 2);
+  plotCombine(seed, hashOf(startPrice));
+  plotCombine(seed, hashOf(endPrice));
+  plotCombine(seed, hashOf(startIndex));
+  plotCombine(seed, hashOf(endIndex));
+  plotCombine(seed, startTime ? startTime->hash() : 0);
+  plotCombine(seed, endTime ? endTime->hash() : 0);
+  plotCombine(seed, hashOf(color));
+  plotCombine(seed, hashOf(width));
+  plotCombine(seed, hashOf(text));
+  plotCombine(seed, hashOf(textColor));
+  plotCombine(seed, labelAbove ? 1 : 2);
   return seed;
 }
 

@@ -13,7 +13,7 @@ constexpr std::uint8_t kLine = 0;
 constexpr std::uint8_t kShape = 1;
 constexpr std::uint8_t kDot = 2;
 
-std::uint8_t kindOf(const Plot& p) {
+std::uint8_t plotHistoryKindOf(const Plot& p) {
   if (p.is<PlotLine>()) return kLine;
   if (p.is<PlotShape>()) return kShape;
   if (p.is<PlotDot>()) return kDot;
@@ -95,7 +95,7 @@ Plot styleCopyOf(const Plot& p, bool withData) {
   return Plot(std::move(d));
 }
 
-void combine(std::size_t& seed, std::size_t v) { seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
+void plotHistoryCombine(std::size_t& seed, std::size_t v) { seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
 
 }  // namespace
 
@@ -130,7 +130,7 @@ bool PlotHistory::matches(const Layout& layout, const PlotList& plots) const {
   if (layout.curves.size() != plots.size()) return false;
   for (std::size_t i = 0; i < plots.size(); ++i) {
     const Curve& c = curves_[layout.curves[i]];
-    if (!(c.title == plots[i].title()) || c.kind != kindOf(plots[i])) return false;
+    if (!(c.title == plots[i].title()) || c.kind != plotHistoryKindOf(plots[i])) return false;
   }
   // Same titles and kinds in the same order give the same ranks.
   return true;
@@ -139,14 +139,14 @@ bool PlotHistory::matches(const Layout& layout, const PlotList& plots) const {
 std::size_t PlotHistory::layoutKey(const PlotList& plots) {
   std::size_t seed = plots.size();
   for (const Plot& p : plots) {
-    combine(seed, std::hash<std::string_view>{}(p.title().view()));
-    combine(seed, kindOf(p));
+    plotHistoryCombine(seed, std::hash<std::string_view>{}(p.title().view()));
+    plotHistoryCombine(seed, plotHistoryKindOf(p));
   }
   return seed;
 }
 
 PlotHistory::CurveId PlotHistory::curveFor(const Plot& plot, std::uint32_t rank) {
-  const std::uint8_t kind = kindOf(plot);
+  const std::uint8_t kind = plotHistoryKindOf(plot);
   const auto found = curvesByTitle_.find(plot.title().view());
   if (found != curvesByTitle_.end()) {
     for (CurveId c : found->second) {
@@ -177,9 +177,9 @@ std::uint32_t PlotHistory::layoutFor(const PlotList& plots) {
   layout.curves.reserve(plots.size());
   for (std::size_t i = 0; i < plots.size(); ++i) {
     std::uint32_t rank = 0;
-    const std::uint8_t kind = kindOf(plots[i]);
+    const std::uint8_t kind = plotHistoryKindOf(plots[i]);
     for (std::size_t j = 0; j < i; ++j) {
-      if (kindOf(plots[j]) == kind && plots[j].title() == plots[i].title()) ++rank;
+      if (plotHistoryKindOf(plots[j]) == kind && plots[j].title() == plots[i].title()) ++rank;
     }
     layout.curves.push_back(curveFor(plots[i], rank));
   }

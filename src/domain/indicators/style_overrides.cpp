@@ -40,7 +40,7 @@ void spellSigns(std::string& text) {
   text = replaceAll(text, "-", "minus");
 }
 
-bool containsAny(std::string_view text, std::initializer_list<std::string_view> words) {
+bool styleOverridesContainsAny(std::string_view text, std::initializer_list<std::string_view> words) {
   for (std::string_view w : words) {
     if (contains(text, w)) return true;
   }
@@ -48,7 +48,7 @@ bool containsAny(std::string_view text, std::initializer_list<std::string_view> 
 }
 
 bool mentionsAreaOrZone(std::string_view lowerTitle) {
-  return containsAny(lowerTitle, {"fill", "filling", "highligter", "highlighter", "bg", "background", "ob", "os",
+  return styleOverridesContainsAny(lowerTitle, {"fill", "filling", "highligter", "highlighter", "bg", "background", "ob", "os",
                                   "overbought", "oversold"});
 }
 
@@ -154,9 +154,9 @@ bool meetsTitleCondition(std::string_view inputTitle, InputTitleCondition condit
   if (condition == InputTitleCondition::none) return true;
   const std::string lower = toLowerAscii(inputTitle);
   switch (condition) {
-    case InputTitleCondition::visibility: return containsAny(lower, {"visible", "show"});
-    case InputTitleCondition::width: return containsAny(lower, {"width", "thickness", "stroke"});
-    case InputTitleCondition::level: return containsAny(lower, {"level", "price"});
+    case InputTitleCondition::visibility: return styleOverridesContainsAny(lower, {"visible", "show"});
+    case InputTitleCondition::width: return styleOverridesContainsAny(lower, {"width", "thickness", "stroke"});
+    case InputTitleCondition::level: return styleOverridesContainsAny(lower, {"level", "price"});
     case InputTitleCondition::none: break;
   }
   return true;
@@ -349,9 +349,9 @@ void Indicator::injectDynamicStyleInputs() {
         add("TopColor", InputType::color, *fill.topColor);
         add("BottomColor", InputType::color, *fill.bottomColor);
       } else if (colorCount == 1) {
-        if (containsAny(singleColorTitle, {"top", "ob", "up", "upper"})) {
+        if (styleOverridesContainsAny(singleColorTitle, {"top", "ob", "up", "upper"})) {
           add("BottomColor", InputType::color, *fill.bottomColor);
-        } else if (containsAny(singleColorTitle, {"bottom", "os", "down", "lower"})) {
+        } else if (styleOverridesContainsAny(singleColorTitle, {"bottom", "os", "down", "lower"})) {
           add("TopColor", InputType::color, *fill.topColor);
         } else {
           add("BottomColor", InputType::color, *fill.bottomColor);
@@ -511,8 +511,8 @@ const std::vector<Fill>& Indicator::styledFills() const {
       const InputIndicator* bottomIn = nullptr;
       for (const InputIndicator* in : colorIns) {
         const std::string lower = toLowerAscii(in->title());
-        if (!topIn && containsAny(lower, {"top", "upper", "up", "ob"})) topIn = in;
-        if (!bottomIn && containsAny(lower, {"bottom", "lower", "down", "os"})) bottomIn = in;
+        if (!topIn && styleOverridesContainsAny(lower, {"top", "upper", "up", "ob"})) topIn = in;
+        if (!bottomIn && styleOverridesContainsAny(lower, {"bottom", "lower", "down", "os"})) bottomIn = in;
       }
       if (!topIn || !bottomIn || topIn == bottomIn) {
         topIn = colorIns[0];

@@ -18,7 +18,7 @@ constexpr std::string_view kSealPurpose =
 
 std::string isoUtc(const DateTime& t) { return t.toUtc().toIso8601String(); }
 
-Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+Json backtestExportServiceOptionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 // Replaces every number without a finite value by null and says so in `notes`, naming the figure.
 void nullNonFinite(Json& value, const std::string& path, Json& notes) {
@@ -84,7 +84,7 @@ Json tradeRow(const Trade& t) {
   row["swapCostCash"] = t.swapCostCash;
   row["slippagePips"] = t.slippagePips;
   row["openReason"] = t.openReason;
-  row["closeReason"] = optionalText(t.closeReason);
+  row["closeReason"] = backtestExportServiceOptionalText(t.closeReason);
   return row;
 }
 

@@ -10,12 +10,12 @@
 namespace zedevid {
 namespace {
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kBacktestReportInfinity = std::numeric_limits<double>::infinity();
 constexpr double kMinutesPerYear = 525'960.0;  // 365.25 days
 
 double profitOf(const Trade& t) { return t.profit.value_or(0.0); }
 double endPriceOf(const Trade& t) { return t.closePrice.value_or(t.entryPrice); }
-const DateTime& endTimeOf(const Trade& t) { return t.closeTime ? *t.closeTime : t.openTime; }
+const DateTime& backtestReportEndTimeOf(const Trade& t) { return t.closeTime ? *t.closeTime : t.openTime; }
 
 template <typename F>
 double sumOf(const std::vector<Trade>& trades, F f) {
@@ -126,7 +126,7 @@ double BacktestReport::profitFactor() const {
   const double loss = grossLoss();
   const double profit = grossProfit();
   if (loss > 0.0) return profit / loss;
-  return profit > 0.0 ? kInfinity : 0.0;
+  return profit > 0.0 ? kBacktestReportInfinity : 0.0;
 }
 
 double BacktestReport::netPnlLong() const {
@@ -181,7 +181,7 @@ Duration BacktestReport::maxDrawdownDuration() const {
   Duration longest(0);
   for (const auto& t : *trades_) {
     equity += t.netProfit();
-    const DateTime& time = endTimeOf(t);
+    const DateTime& time = backtestReportEndTimeOf(t);
     if (equity >= peak) {
       if (underwaterSince) longest = std::max(longest, time.difference(*underwaterSince));
       underwaterSince.reset();
@@ -193,7 +193,7 @@ Duration BacktestReport::maxDrawdownDuration() const {
   if (underwaterSince) {
     // Still below the peak when the test ended.
     const auto span = testSpan();
-    const DateTime end = span ? span->second : endTimeOf(trades_->back());
+    const DateTime end = span ? span->second : backtestReportEndTimeOf(trades_->back());
     longest = std::max(longest, end.difference(*underwaterSince));
   }
   return std::max(longest, Duration(0));
@@ -203,13 +203,13 @@ double BacktestReport::recoveryFactor() const {
   const double drawdown = maxEquityDrawdown();
   const double net = netPnl();
   if (drawdown > 0.0) return net / drawdown;
-  return net > 0.0 ? kInfinity : 0.0;
+  return net > 0.0 ? kBacktestReportInfinity : 0.0;
 }
 
 std::optional<std::pair<DateTime, DateTime>> BacktestReport::testSpan() const {
   if (range_) return std::make_pair(range_->start, range_->end);
   if (trades_->empty()) return std::nullopt;
-  return std::make_pair(trades_->front().openTime, endTimeOf(trades_->back()));
+  return std::make_pair(trades_->front().openTime, backtestReportEndTimeOf(trades_->back()));
 }
 
 Duration BacktestReport::testDuration() const {

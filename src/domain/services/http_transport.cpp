@@ -48,10 +48,9 @@ BackendFailureKind classifyCurlFailure(int curlCode, bool connected) {
   }
 }
 
-namespace {
-
-// One request in flight; owned by the driver, touched only on the network thread.
-struct Transfer {
+// One request in flight; owned by the driver, touched only on the network thread. Outside the
+// anonymous namespace: the driver, declared in the header, holds them.
+struct HttpTransfer {
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
   HttpRequest request;
@@ -60,18 +59,20 @@ struct Transfer {
   // Posts the outcome to the owner's loop; called once.
   std::function<void(Outcome<HttpResponse>)> deliver;
 
-  ~Transfer() {
+  ~HttpTransfer() {
     if (headerList) curl_slist_free_all(headerList);
   }
 };
 
+namespace {
+
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<Transfer*>(user)->response.body.append(data, size * count);
+  static_cast<HttpTransfer*>(user)->response.body.append(data, size * count);
   return size * count;
 }
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
+  auto* t = static_cast<HttpTransfer*>(user);
   const std::string_view line = trim(std::string_view(data, size * count));
   if (startsWith(line, "HTTP/")) {
     // A new response begins (after an interim 100 Continue, say).
@@ -107,7 +108,7 @@ class HttpTransport::Driver : public std::enable_shared_from_this<Driver> {
       deliver(Outcome<HttpResponse>::failure(std::make_exception_ptr(BackendException::clientClosed())));
       return;
     }
-    auto t = std::make_unique<Transfer>();
+    auto t = std::make_unique<HttpTransfer>();
     t->request = std::move(request);
     t->deliver = std::move(deliver);
     CURL* e = curl_easy_init();
@@ -275,7 +276,7 @@ class HttpTransport::Driver : public std::enable_shared_from_this<Driver> {
       const CURLcode code = msg->data.result;
       auto it = transfers_.find(easy);
       if (it == transfers_.end()) continue;
-      std::unique_ptr<Transfer> t = std::move(it->second);
+      std::unique_ptr<HttpTransfer> t = std::move(it->second);
       transfers_.erase(it);
       Outcome<HttpResponse> outcome = code == CURLE_OK ? succeeded(*t) : failed(*t, code);
       curl_multi_remove_handle(multi_, easy);
@@ -284,14 +285,14 @@ class HttpTransport::Driver : public std::enable_shared_from_this<Driver> {
     }
   }
 
-  static Outcome<HttpResponse> succeeded(Transfer& t) {
+  static Outcome<HttpResponse> succeeded(HttpTransfer& t) {
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     t.response.status = static_cast<int>(status);
     return Outcome<HttpResponse>::success(std::move(t.response));
   }
 
-  static Outcome<HttpResponse> failed(Transfer& t, CURLcode code) {
+  static Outcome<HttpResponse> failed(HttpTransfer& t, CURLcode code) {
     curl_off_t connectTime = 0;
     long requestSize = 0;
     curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connectTime);
@@ -307,7 +308,7 @@ class HttpTransport::Driver : public std::enable_shared_from_this<Driver> {
   asio::steady_timer timer_;
   HttpTransportOptions options_;
   CURLM* multi_;
-  std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
+  std::map<CURL*, std::unique_ptr<HttpTransfer>> transfers_;
   std::map<curl_socket_t, std::unique_ptr<Watch>> sockets_;
   std::uint64_t lastWatchId_ = 0;
   bool closed_ = false;

@@ -12,7 +12,7 @@
 namespace zedevid {
 namespace {
 
-constexpr std::string_view kTag = "SupabaseService";
+constexpr std::string_view kSupabaseServiceTag = "SupabaseService";
 constexpr std::string_view kStreamTag = "SupabaseService.stream";
 constexpr int kMaxRetries = 3;
 
@@ -361,7 +361,7 @@ void SupabaseService::attemptOnce(const std::shared_ptr<RetryState>& state) {
     if (attemptNumber > kMaxRetries) {
       log(LogLevel::error,
           "Supabase operation permanently failed after " + std::to_string(kMaxRetries) + " retries. Last error: " + text,
-          kTag, text);
+          kSupabaseServiceTag, text);
       return state->done(error);
     }
     const auto* backend = asBackend(error);
@@ -372,7 +372,7 @@ void SupabaseService::attemptOnce(const std::shared_ptr<RetryState>& state) {
     log(LogLevel::warn,
         "Supabase connection error (Attempt " + std::to_string(attemptNumber) + "/" + std::to_string(kMaxRetries) +
             "). Retrying in " + std::to_string(pause) + "s... Error: " + text,
-        kTag);
+        kSupabaseServiceTag);
     loop_.schedule(seconds(pause), [this, state, alive] {
       if (alive.lock()) attemptOnce(state);
     });
@@ -388,15 +388,15 @@ bool SupabaseService::refreshAndRunAgain(const std::shared_ptr<RetryState>& stat
   const auto session = c.currentSession();
   if (!session || session->refreshToken.empty()) return false;
   state->refreshed = true;
-  log(LogLevel::info, "Supabase access token refused [" + state->label + "]. Refreshing session...", kTag);
+  log(LogLevel::info, "Supabase access token refused [" + state->label + "]. Refreshing session...", kSupabaseServiceTag);
   c.refreshSession([this, state, error, alive = std::weak_ptr<int>(alive_)](Outcome<AuthSession> r) {
     if (!alive.lock()) return;
     if (!r) {
-      log(LogLevel::error, "Failed to refresh session: " + logTextOf(r.error()), kTag);
+      log(LogLevel::error, "Failed to refresh session: " + logTextOf(r.error()), kSupabaseServiceTag);
       logError(state->label, error);
       return state->done(error);
     }
-    log(LogLevel::info, "Session refreshed successfully", kTag);
+    log(LogLevel::info, "Session refreshed successfully", kSupabaseServiceTag);
     attemptOnce(state);
   });
   return true;
@@ -405,14 +405,14 @@ bool SupabaseService::refreshAndRunAgain(const std::shared_ptr<RetryState>& stat
 void SupabaseService::logError(const std::string& label, const std::exception_ptr& error) const {
   const std::string text = logTextOf(error);
   if (isClientClosed(error)) {
-    log(LogLevel::debug, "Supabase operation aborted due to closed client [" + label + "]: " + text, kTag);
+    log(LogLevel::debug, "Supabase operation aborted due to closed client [" + label + "]: " + text, kSupabaseServiceTag);
     return;
   }
   if (const auto* backend = asBackend(error); backend && backend->isTransient()) {
-    log(LogLevel::debug, "Transient network drop during [" + label + "]: " + text, kTag);
+    log(LogLevel::debug, "Transient network drop during [" + label + "]: " + text, kSupabaseServiceTag);
     return;
   }
-  log(LogLevel::error, "Supabase Error [" + label + "]", kTag, text);
+  log(LogLevel::error, "Supabase Error [" + label + "]", kSupabaseServiceTag, text);
 }
 
 void SupabaseService::logMappingFailure(bool inList, const std::exception& error, const Json& row) const {
@@ -427,7 +427,7 @@ void SupabaseService::logMappingFailure(bool inList, const std::exception& error
   log(LogLevel::error,
       std::string(inList ? "Mapping Error inside List: " : "Mapping Error inside Map: ") + errorText(error) +
           "\nJSON keys: [" + keys + "]",
-      kTag, errorText(error));
+      kSupabaseServiceTag, errorText(error));
 }
 
 // ---------------------------------------------------------------------------------------------

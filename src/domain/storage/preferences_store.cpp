@@ -16,7 +16,7 @@
 namespace zedevid {
 namespace {
 
-constexpr std::string_view kTag = "PreferencesStore";
+constexpr std::string_view kPreferencesStoreTag = "PreferencesStore";
 
 TypeError wrongKind(const std::string& key, const char* expected, const Json& value) {
   return TypeError("Preference \"" + key + "\" holds " + jsonKindName(value) + ", not " + expected);
@@ -38,7 +38,7 @@ PreferencesStore::PreferencesStore(std::filesystem::path file) : file_(std::move
     }
   } catch (const FormatException&) {
   }
-  AppLog::w("Preferences file " + file_.string() + " is not a JSON object; starting empty", kTag);
+  AppLog::w("Preferences file " + file_.string() + " is not a JSON object; starting empty", kPreferencesStoreTag);
 }
 
 const Json* PreferencesStore::find(const std::string& key) const {

@@ -11,7 +11,7 @@
 namespace zedevid {
 namespace {
 
-constexpr std::string_view kTag = "AnalyticsService";
+constexpr std::string_view kAnalyticsServiceTag = "AnalyticsService";
 constexpr Duration kThrottleWindow = seconds(5);
 // The keys that the service owns inside an activity row's metadata, in their order.
 constexpr std::array<std::string_view, 7> kServiceKeys{"status",     "http_status", "latency_ms", "platform",
@@ -26,7 +26,7 @@ constexpr std::array<std::string_view, 33> kEventValues{
     "timeframe_changed", "cta_clicked", "account_deleted", "password_reset_requested", "risk_settings_updated",
     "error"};
 
-bool isClientClosed(const std::exception_ptr& error) {
+bool analyticsServiceIsClientClosed(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const BackendException& e) {
@@ -84,7 +84,7 @@ AnalyticsService::AnalyticsService(SupabaseService& gateway, std::shared_ptr<Ana
 AnalyticsService::~AnalyticsService() = default;
 
 void AnalyticsService::log(LogLevel level, std::string_view message, const std::optional<std::string>& error) const {
-  log_(level, message, kTag, error);
+  log_(level, message, kAnalyticsServiceTag, error);
 }
 
 std::optional<std::string> AnalyticsService::currentUserId() const {
@@ -172,7 +172,7 @@ void AnalyticsService::logUserAction(const std::string& event, AnalyticsFeature 
                                    ", user: " + userId.value_or("null"));
           if (!queue_.empty()) startSync();
         } else {
-          if (isClientClosed(r.error())) {
+          if (analyticsServiceIsClientClosed(r.error())) {
             log(LogLevel::debug, "Teardown occurred while logging event (" + event + "). Queueing offline.");
           } else {
             log(LogLevel::warn, "Failed to log event (" + event + "). Queueing offline.", errorText(r.error()));
@@ -218,7 +218,7 @@ void AnalyticsService::logError(const std::exception& error, Json metadata, Done
                                                      ") for visitor: " + visitorOrUnknown());
                             if (!queue_.empty()) startSync();
                           } else {
-                            if (isClientClosed(r.error())) {
+                            if (analyticsServiceIsClientClosed(r.error())) {
                               log(LogLevel::debug, "Teardown occurred while logging error. Queueing offline.");
                             } else {
                               log(LogLevel::warn, "Failed to log error to system_error_logs. Queueing offline.",
@@ -296,7 +296,7 @@ void AnalyticsService::syncNext(bool sentSomething) {
           inFlight_.clear();
           return syncNext(true);
         }
-        if (isClientClosed(r.error())) {
+        if (analyticsServiceIsClientClosed(r.error())) {
           log(LogLevel::debug, "Sync interrupted by client teardown for batch of " + std::to_string(count) +
                                    " item(s) (" + table + "). Re-queueing.");
         } else {

@@ -7,13 +7,13 @@
 namespace zedevid {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool naturalSortIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The maximal run of digits or of non-digits at `pos`.
 std::string_view runAt(std::string_view s, std::size_t pos) {
-  const bool digits = isDigit(s[pos]);
+  const bool digits = naturalSortIsDigit(s[pos]);
   std::size_t end = pos + 1;
-  while (end < s.size() && isDigit(s[end]) == digits) ++end;
+  while (end < s.size() && naturalSortIsDigit(s[end]) == digits) ++end;
   return s.substr(pos, end - pos);
 }
 
@@ -27,8 +27,8 @@ int naturalCompare(std::string_view a, std::string_view b) {
     const std::string_view rb = runAt(b, j);
     i += ra.size();
     j += rb.size();
-    const std::optional<std::int64_t> na = isDigit(ra[0]) ? tryParseInt(ra) : std::nullopt;
-    const std::optional<std::int64_t> nb = isDigit(rb[0]) ? tryParseInt(rb) : std::nullopt;
+    const std::optional<std::int64_t> na = naturalSortIsDigit(ra[0]) ? tryParseInt(ra) : std::nullopt;
+    const std::optional<std::int64_t> nb = naturalSortIsDigit(rb[0]) ? tryParseInt(rb) : std::nullopt;
     if (na && nb) {
       if (*na != *nb) return *na < *nb ? -1 : 1;
       continue;

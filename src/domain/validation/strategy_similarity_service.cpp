@@ -69,7 +69,7 @@ std::vector<T> sortedCopy(const std::vector<T>& items, Key key) {
   return out;
 }
 
-std::string realText(double v) { return formatDouble(v); }
+std::string strategySimilarityServiceRealText(double v) { return formatDouble(v); }
 
 std::string inputText(const InputValue& value) {
   return std::visit(
@@ -82,7 +82,7 @@ std::string inputText(const InputValue& value) {
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
           return std::to_string(v);
         } else if constexpr (std::is_same_v<T, double>) {
-          return realText(v);
+          return strategySimilarityServiceRealText(v);
         } else if constexpr (std::is_same_v<T, std::string>) {
           return v;
         } else if constexpr (std::is_same_v<T, SharedColor>) {
@@ -182,7 +182,7 @@ bool sameInputValue(const InputValue& a, const InputValue& b) {
   return a == b;
 }
 
-std::optional<double> readNumber(const std::string& text) {
+std::optional<double> strategySimilarityServiceReadNumber(const std::string& text) {
   const std::string_view t = trim(text);
   if (auto i = tryParseInt(t)) return static_cast<double>(*i);
   return tryParseDouble(t);
@@ -243,19 +243,19 @@ std::string StrategySimilarityService::canonicalText(const StrategyByMarket& str
   writeReasons(out, strategy.strategyReasonStringAndCompositeList());
   const StrategyProperties& p = strategy.properties();
   out += "RISK:CONTRACT:";
-  out += realText(strategy.contractSize().toDouble());
+  out += strategySimilarityServiceRealText(strategy.contractSize().toDouble());
   out += ":MAXLOSS:";
   out += std::to_string(strategy.maxConsecutiveLoss());
   out += ":ORDERSIZE:";
-  out += realText(p.defaultOrderSize());
+  out += strategySimilarityServiceRealText(p.defaultOrderSize());
   out += ":SIZING:";
   out += enumName(p.positionSizingModel());
   out += ":ORDERTYPE:";
   out += enumName(p.orderSizeType());
   out += ":MARGIN_L:";
-  out += realText(p.marginLong());
+  out += strategySimilarityServiceRealText(p.marginLong());
   out += ":MARGIN_S:";
-  out += realText(p.marginShort());
+  out += strategySimilarityServiceRealText(p.marginShort());
   return out;
 }
 
@@ -302,8 +302,8 @@ double StrategySimilarityService::compareInputParameters(const std::vector<Input
       sum += 1.0;
       continue;
     }
-    const auto x = readNumber(inputText(va));
-    const auto y = readNumber(inputText(vb));
+    const auto x = strategySimilarityServiceReadNumber(inputText(va));
+    const auto y = strategySimilarityServiceReadNumber(inputText(vb));
     if (!x || !y) continue;
     const double m = std::max(std::abs(*x), std::abs(*y));
     if (!(m > 0.0)) {

@@ -25,7 +25,7 @@
 namespace zedevid {
 namespace {
 
-constexpr std::string_view kTag = "StrategyValidator";
+constexpr std::string_view kStrategyValidatorTag = "StrategyValidator";
 
 using Pair = std::pair<std::string_view, std::string_view>;
 
@@ -99,7 +99,7 @@ std::optional<std::string_view> lookUp(const Pair (&table)[N], std::string_view 
 }
 
 // Lower case without "_" and blanks.
-std::string normalised(std::string_view text) {
+std::string strategyValidatorNormalised(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (const char c : toLowerAscii(text)) {
@@ -123,7 +123,7 @@ std::string textAt(const Json& map, std::string_view key) {
   return valueText(*it);
 }
 
-bool has(const Json& map, std::string_view key) { return map.find(key) != map.end(); }
+bool strategyValidatorHas(const Json& map, std::string_view key) { return map.find(key) != map.end(); }
 
 std::optional<std::int64_t> integerOf(const Json& value) {
   if (value.is_number_integer()) {
@@ -167,11 +167,11 @@ struct Walk {
 
 void Walk::indicator(Json& setting, std::string_view id) {
   std::string name;
-  if (has(setting, "indicatorName")) {
+  if (strategyValidatorHas(setting, "indicatorName")) {
     name = textAt(setting, "indicatorName");
-  } else if (has(setting, "indicator_name")) {
+  } else if (strategyValidatorHas(setting, "indicator_name")) {
     name = textAt(setting, "indicator_name");
-  } else if (has(setting, "name")) {
+  } else if (strategyValidatorHas(setting, "name")) {
     name = textAt(setting, "name");
   }
   if (name.empty()) {
@@ -185,7 +185,7 @@ void Walk::indicator(Json& setting, std::string_view id) {
       break;
     }
   }
-  if (!member) member = lookUp(kIndicatorAliases, normalised(name));
+  if (!member) member = lookUp(kIndicatorAliases, strategyValidatorNormalised(name));
   if (!member) {
     const std::string lower = toLowerAscii(name);
     for (IndicatorName n : enumValues<IndicatorName>()) {
@@ -216,10 +216,10 @@ void Walk::candleSources(const Json& setting, std::string_view id) {
   for (auto it = inputs->begin(); it != inputs->end(); ++it) {
     const Json& input = it.value();
     if (!input.is_object()) continue;
-    const std::string title = inputs->is_object() && !has(input, "title") ? it.key() : textAt(input, "title");
+    const std::string title = inputs->is_object() && !strategyValidatorHas(input, "title") ? it.key() : textAt(input, "title");
     const bool isSource = title == "source" || title == "candleSource" ||
                           equalsIgnoreCaseAscii(textAt(input, "type"), "candleSource");
-    if (!isSource || !has(input, "value") || input.at("value").is_null()) continue;
+    if (!isSource || !strategyValidatorHas(input, "value") || input.at("value").is_null()) continue;
     const std::string value = textAt(input, "value");
     bool known = false;
     for (std::string_view n : EnumTraits<CandleSource>::names) known = known || equalsIgnoreCaseAscii(n, value);
@@ -259,7 +259,7 @@ void Walk::atomic(Json& atomic, const std::string& key) {
       break;
     }
   }
-  if (!resolved) resolved = lookUp(kConditionAliases, normalised(given));
+  if (!resolved) resolved = lookUp(kConditionAliases, strategyValidatorNormalised(given));
   if (!resolved) {
     for (std::string_view n : catalogue) {
       if (equalsIgnoreCaseAscii(n, given)) {
@@ -315,7 +315,7 @@ void Walk::validateSource(Json& params, const std::string& key, std::string_view
     try {
       decoded = decodeJson(sourceText);
     } catch (const std::exception& e) {
-      AppLog::d(fmt::format("Source map parse skipped: {}", e.what()), kTag);
+      AppLog::d(fmt::format("Source map parse skipped: {}", e.what()), kStrategyValidatorTag);
     }
     if (decoded && decoded->is_object()) {
       if (toLowerAscii(textAt(*decoded, "type")) == "indicator") {
@@ -336,7 +336,7 @@ void Walk::validateSource(Json& params, const std::string& key, std::string_view
   std::string typeKey(side);
   typeKey += "SourceType";
   std::string type;
-  if (has(params, typeKey)) {
+  if (strategyValidatorHas(params, typeKey)) {
     const std::string given = textAt(params, typeKey);
     std::optional<std::string_view> match;
     for (std::string_view t : kSourceTypes) {
@@ -358,7 +358,7 @@ void Walk::validateSource(Json& params, const std::string& key, std::string_view
     // What a price operand can read of a candle.
     std::string fieldKey(side);
     fieldKey += "PriceField";
-    if (has(params, fieldKey)) {
+    if (strategyValidatorHas(params, fieldKey)) {
       const std::string field = toLowerAscii(textAt(params, fieldKey));
       if (field != "open" && field != "high" && field != "low" && field != "close" && field != "volume") {
         error(fmt::format("Condition \"{}\" uses the unknown price field \"{}\" in {}. Valid fields: open, high, "
@@ -385,14 +385,14 @@ void Walk::validateCurve(Json& params, const std::string& key, std::string_view 
   curveKey += "IndicatorCurve";
   const std::string given = textAt(params, curveKey);
   if (given.empty()) return;
-  const auto canonical = lookUp(kCurves, normalised(given));
+  const auto canonical = lookUp(kCurves, strategyValidatorNormalised(given));
   if (!canonical || *canonical == given) return;
   params[curveKey] = std::string(*canonical);
   correction(fmt::format("Corrected {} casing in \"{}\" from \"{}\" to \"{}\".", curveKey, key, given, *canonical));
 }
 
 void Walk::operatorCheck(Json& params, const std::string& key) {
-  if (!has(params, "operator")) return;
+  if (!strategyValidatorHas(params, "operator")) return;
   const std::string given = textAt(params, "operator");
   std::optional<std::string_view> op;
   for (std::string_view n : EnumTraits<CompareOperator>::names) {
@@ -414,7 +414,7 @@ void Walk::operatorCheck(Json& params, const std::string& key) {
     } else if (t == "==") {
       op = "equal";
     } else {
-      const std::string n = normalised(t);
+      const std::string n = strategyValidatorNormalised(t);
       if (n == "crossabove" || n == "crossesabove") op = "crossover";
       if (n == "crossbelow" || n == "crossesbelow") op = "crossunder";
     }
@@ -430,16 +430,16 @@ void Walk::operatorCheck(Json& params, const std::string& key) {
 
 template <typename E>
 std::optional<E> resolveTicketType(std::string_view given) {
-  const std::string n = normalised(given);
+  const std::string n = strategyValidatorNormalised(given);
   for (E member : enumValues<E>()) {
-    if (n == withoutChar(toLowerAscii(enumName(member)), '_') || n == normalised(label(member))) return member;
+    if (n == withoutChar(toLowerAscii(enumName(member)), '_') || n == strategyValidatorNormalised(label(member))) return member;
   }
   return std::nullopt;
 }
 
 template <typename E>
 void checkTicketType(Walk& walk, Json& ticket, std::string_view field, const std::string& ticketId) {
-  if (!has(ticket, field)) return;
+  if (!strategyValidatorHas(ticket, field)) return;
   const std::string given = textAt(ticket, field);
   const std::optional<E> member = resolveTicketType<E>(given);
   if (!member) {
@@ -500,8 +500,8 @@ void Walk::reasonEntry(Json& entry) {
       throw TypeError(fmt::format("Reason entry \"value\" must be a list, got {}", jsonKindName(*value)));
     }
     Json key = *keyIt;
-    const std::string reason = has(key, "reason") ? textAt(key, "reason") : std::string("null");
-    if (has(key, "category")) {
+    const std::string reason = strategyValidatorHas(key, "reason") ? textAt(key, "reason") : std::string("null");
+    if (strategyValidatorHas(key, "category")) {
       const std::string given = textAt(key, "category");
       const std::string c = replaceDashesAndBlanks(toLowerAscii(given));
       std::optional<std::string_view> category;
@@ -523,7 +523,7 @@ void Walk::reasonEntry(Json& entry) {
         correction(fmt::format("Corrected category in reason \"{}\" from \"{}\" to \"{}\".", reason, given, *category));
       }
     }
-    if (has(key, "inverted_type")) {
+    if (strategyValidatorHas(key, "inverted_type")) {
       const std::string given = textAt(key, "inverted_type");
       std::optional<std::string_view> match;
       for (std::string_view n : EnumTraits<InvertedType>::names) {
@@ -550,10 +550,10 @@ void Walk::triggerReasonEntry(Json& entry) {
   const auto keyIt = entry.find("key");
   if (keyIt != entry.end() && keyIt->is_object()) {
     Json& key = *keyIt;
-    if (textAt(key, "category") != "trigger_function" || !has(key, "category")) {
+    if (textAt(key, "category") != "trigger_function" || !strategyValidatorHas(key, "category")) {
       key["category"] = "trigger_function";
       correction(fmt::format("Forced category of trigger function reason \"{}\" to \"trigger_function\".",
-                             has(key, "reason") ? textAt(key, "reason") : std::string("null")));
+                             strategyValidatorHas(key, "reason") ? textAt(key, "reason") : std::string("null")));
     }
   }
   compositeList(entry);
@@ -620,7 +620,7 @@ StrategyValidationResult StrategyValidator::validate(const Json& strategy) {
         if (t.is_object()) walk.ticket(t);
       }
     }
-    if (has(*properties, "default_deal_ticket_id")) {
+    if (strategyValidatorHas(*properties, "default_deal_ticket_id")) {
       const std::string id = textAt(*properties, "default_deal_ticket_id");
       if (walk.ticketIds.count(id) == 0) {
         walk.error(fmt::format("default_deal_ticket_id \"{}\" does not match any declared deal ticket ID.", id));

@@ -11,8 +11,6 @@
 namespace zedevid {
 namespace {
 
-using std::chrono::milliseconds;
-
 TEST(EaseInOut, MatchesTheCssEaseInOutCurve) {
   struct Case {
     double t;
@@ -28,13 +26,13 @@ TEST(EaseInOut, MatchesTheCssEaseInOutCurve) {
 TEST(SizeAnimation, MovesOverItsDurationOnTheLoopClockAndStops) {
   ManualEventLoop loop;
   std::vector<int> shown;
-  SizeAnimation animation(&loop, milliseconds(200), 80, [&](int v) { shown.push_back(v); });
+  SizeAnimation animation(&loop, std::chrono::milliseconds(200), 80, [&](int v) { shown.push_back(v); });
   animation.animateTo(250);
   EXPECT_EQ(animation.value(), 80) << "nothing moves before the first frame";
   EXPECT_TRUE(animation.running());
-  loop.advance(milliseconds(96));  // six frames
+  loop.advance(std::chrono::milliseconds(96));  // six frames
   EXPECT_EQ(animation.value(), 159);
-  loop.advance(milliseconds(200));
+  loop.advance(std::chrono::milliseconds(200));
   EXPECT_EQ(animation.value(), 250);
   EXPECT_FALSE(animation.running());
   EXPECT_EQ(loop.timerCount(), 0u) << "no frame after the end";
@@ -49,26 +47,26 @@ TEST(SizeAnimation, MovesOverItsDurationOnTheLoopClockAndStops) {
 TEST(SizeAnimation, AReversedMoveStartsWhereTheWidthStandsAndJumpStopsIt) {
   ManualEventLoop loop;
   int width = 0;
-  SizeAnimation animation(&loop, milliseconds(200), 80, [&](int v) { width = v; });
+  SizeAnimation animation(&loop, std::chrono::milliseconds(200), 80, [&](int v) { width = v; });
   animation.animateTo(250);
-  loop.advance(milliseconds(96));
+  loop.advance(std::chrono::milliseconds(96));
   const int halfway = width;
   ASSERT_GT(halfway, 80);
   ASSERT_LT(halfway, 250);
   animation.animateTo(80);
-  loop.advance(milliseconds(16));
+  loop.advance(std::chrono::milliseconds(16));
   EXPECT_LE(width, halfway) << "no jump back to the far end";
   EXPECT_GT(width, 80);
-  loop.advance(milliseconds(200));
+  loop.advance(std::chrono::milliseconds(200));
   EXPECT_EQ(width, 80);
 
   animation.animateTo(250);
-  loop.advance(milliseconds(32));
+  loop.advance(std::chrono::milliseconds(32));
   animation.jumpTo(80);
   EXPECT_EQ(width, 80);
   EXPECT_EQ(loop.timerCount(), 0u);
 
-  SizeAnimation instant(nullptr, milliseconds(200), 80, [&](int v) { width = v; });
+  SizeAnimation instant(nullptr, std::chrono::milliseconds(200), 80, [&](int v) { width = v; });
   instant.animateTo(250);
   EXPECT_EQ(width, 250) << "without a loop the change is immediate";
 }

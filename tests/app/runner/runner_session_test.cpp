@@ -11,7 +11,7 @@
 namespace zedevid {
 namespace {
 
-const DateTime kNow = DateTime::utc(2024, 6, 1, 12, 0, 0);
+const DateTime kRunnerSessionNow = DateTime::utc(2024, 6, 1, 12, 0, 0);
 
 Json row(Json extra = Json::object()) {
   Json r{{"id", "s1"}, {"user_id", "u1"}, {"strategy_id", "st1"}, {"runner_token", "tok"}};
@@ -20,39 +20,39 @@ Json row(Json extra = Json::object()) {
 }
 
 TEST(RunnerSession, ReadsRowsWithTheirDefaultsAndRefusesUnreadableOnes) {
-  const RunnerSession bare = RunnerSession::fromMap(row(), kNow);
+  const RunnerSession bare = RunnerSession::fromMap(row(), kRunnerSessionNow);
   EXPECT_EQ(bare.broker, "binance");
   EXPECT_EQ(bare.brokerEnv, "demo");
   EXPECT_EQ(bare.runnerVersion, "1.0.0");
   EXPECT_EQ(bare.deploymentMode, "beginner");
   EXPECT_EQ(bare.cloudProvider, "digitalocean");
   EXPECT_EQ(bare.status, RunnerStatus::offline);
-  EXPECT_EQ(bare.createdAt, kNow);
+  EXPECT_EQ(bare.createdAt, kRunnerSessionNow);
 
   const RunnerSession decimals =
-      RunnerSession::fromMap(row({{"latency_ms", 12.9}, {"uptime_seconds", 59.99}, {"cpu_percent", 7}, {"memory_rss_mb", 212.44}}), kNow);
+      RunnerSession::fromMap(row({{"latency_ms", 12.9}, {"uptime_seconds", 59.99}, {"cpu_percent", 7}, {"memory_rss_mb", 212.44}}), kRunnerSessionNow);
   EXPECT_EQ(decimals.latencyMs, 12);
   EXPECT_EQ(decimals.uptimeSeconds, 59);
   EXPECT_DOUBLE_EQ(decimals.cpuPercent, 7.0);
 
   for (const char* status : {"ONLINE", "Online"}) {
-    EXPECT_EQ(RunnerSession::fromMap(row({{"status", status}}), kNow).status, RunnerStatus::online) << status;
+    EXPECT_EQ(RunnerSession::fromMap(row({{"status", status}}), kRunnerSessionNow).status, RunnerStatus::online) << status;
   }
   for (const char* status : {"stopped", ""}) {
-    EXPECT_EQ(RunnerSession::fromMap(row({{"status", status}}), kNow).status, RunnerStatus::offline) << status;
+    EXPECT_EQ(RunnerSession::fromMap(row({{"status", status}}), kRunnerSessionNow).status, RunnerStatus::offline) << status;
   }
-  EXPECT_EQ(RunnerSession::fromMap(row({{"last_heartbeat_at", "not a date"}}), kNow).lastHeartbeatAt, std::nullopt);
+  EXPECT_EQ(RunnerSession::fromMap(row({{"last_heartbeat_at", "not a date"}}), kRunnerSessionNow).lastHeartbeatAt, std::nullopt);
 
   Json noUser = row();
   noUser.erase("user_id");
-  EXPECT_THROW(RunnerSession::fromMap(noUser, kNow), FormatException);
-  EXPECT_THROW(RunnerSession::fromMap(row({{"runner_token", 42}}), kNow), FormatException);
-  EXPECT_THROW(RunnerSession::fromMap(row({{"latency_ms", "fast"}}), kNow), FormatException);
+  EXPECT_THROW(RunnerSession::fromMap(noUser, kRunnerSessionNow), FormatException);
+  EXPECT_THROW(RunnerSession::fromMap(row({{"runner_token", 42}}), kRunnerSessionNow), FormatException);
+  EXPECT_THROW(RunnerSession::fromMap(row({{"latency_ms", "fast"}}), kRunnerSessionNow), FormatException);
 
   // Equality ignores the creation time only.
-  EXPECT_EQ(RunnerSession::fromMap(row({{"created_at", "2024-01-01T00:00:00Z"}}), kNow),
-            RunnerSession::fromMap(row({{"created_at", "2024-02-01T00:00:00Z"}}), kNow));
-  EXPECT_FALSE(RunnerSession::fromMap(row({{"latency_ms", 1}}), kNow) == RunnerSession::fromMap(row(), kNow));
+  EXPECT_EQ(RunnerSession::fromMap(row({{"created_at", "2024-01-01T00:00:00Z"}}), kRunnerSessionNow),
+            RunnerSession::fromMap(row({{"created_at", "2024-02-01T00:00:00Z"}}), kRunnerSessionNow));
+  EXPECT_FALSE(RunnerSession::fromMap(row({{"latency_ms", 1}}), kRunnerSessionNow) == RunnerSession::fromMap(row(), kRunnerSessionNow));
 }
 
 TEST(RunnerSession, OnlineAndHealthFollowTheHeartbeatAndTheFigures) {
@@ -81,11 +81,11 @@ TEST(RunnerSession, OnlineAndHealthFollowTheHeartbeatAndTheFigures) {
     Json extra{{"status", c.status}, {"cpu_percent", c.cpu}, {"memory_rss_mb", c.ram}, {"latency_ms", c.latency}};
     if (c.heartbeatAgeSeconds) {
       const auto us = static_cast<std::int64_t>(*c.heartbeatAgeSeconds * 1e6);
-      extra["last_heartbeat_at"] = kNow.add(Duration(-us)).toIso8601String();
+      extra["last_heartbeat_at"] = kRunnerSessionNow.add(Duration(-us)).toIso8601String();
     }
-    const RunnerSession s = RunnerSession::fromMap(row(extra), kNow);
-    EXPECT_EQ(s.isActuallyOnline(kNow), c.online) << c.status << " " << c.heartbeatAgeSeconds.value_or(-1);
-    EXPECT_EQ(s.healthStatus(kNow), c.health) << c.status << " " << c.heartbeatAgeSeconds.value_or(-1);
+    const RunnerSession s = RunnerSession::fromMap(row(extra), kRunnerSessionNow);
+    EXPECT_EQ(s.isActuallyOnline(kRunnerSessionNow), c.online) << c.status << " " << c.heartbeatAgeSeconds.value_or(-1);
+    EXPECT_EQ(s.healthStatus(kRunnerSessionNow), c.health) << c.status << " " << c.heartbeatAgeSeconds.value_or(-1);
   }
 }
 

@@ -17,8 +17,8 @@
 namespace zedevid {
 namespace {
 
-struct Fixture {
-  Fixture() : gateway(loop), auth(gateway), accounts(auth, std::make_unique<MemoryCredentialStore>(), nullptr) {
+struct DeleteAccountControllerFixture {
+  DeleteAccountControllerFixture() : gateway(loop), auth(gateway), accounts(auth, std::make_unique<MemoryCredentialStore>(), nullptr) {
     accounts.screens().controller().setOperationalReporter(
         [this](const std::string& action, const std::string& error) { reports.emplace_back(action, error); });
     accounts.screens().controller().state().listen([this](const auto& change) {
@@ -54,7 +54,7 @@ TEST(DeleteAccountController, LocalChecksByLanguageAndAccountKind) {
       {Language::ru, true, "", "Введите Ваш пароль для подтверждения"},
   };
   for (const Case& c : cases) {
-    Fixture f;
+    DeleteAccountControllerFixture f;
     DeleteAccountController controller(f.accounts.screens().controller());
     std::vector<DeleteAccountState> seen;
     controller.state().listen([&](const auto& change) { seen.push_back(change.second); });
@@ -77,7 +77,7 @@ TEST(DeleteAccountController, LocalChecksByLanguageAndAccountKind) {
 }
 
 TEST(DeleteAccountController, AMessageStaysUntilAnAttemptPassesTheChecks) {
-  Fixture f;
+  DeleteAccountControllerFixture f;
   DeleteAccountController controller(f.accounts.screens().controller());
   const auto messages = DeleteAccountController::messagesFor(Language::en);
   controller.deleteAccount("", true, "DELETE", messages, Language::en);

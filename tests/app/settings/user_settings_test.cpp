@@ -32,8 +32,8 @@ TEST(UserSettingsModel, ReadsStoredRowsWithTheirFallbacks) {
   EXPECT_EQ(row["email_enabled"], true);
 }
 
-struct Fixture {
-  Fixture() : harness(backend.url()) {
+struct UserSettingsFixture {
+  UserSettingsFixture() : harness(backend.url()) {
     AuthSession session;
     session.accessToken = "token";
     session.user.id = "user-1";
@@ -46,7 +46,7 @@ struct Fixture {
 };
 
 TEST(SettingsService, AFailedReadIsAnErrorAndWritesNothing) {
-  Fixture f;
+  UserSettingsFixture f;
   f.backend.setHandler("GET", "/rest/v1/user_settings",
                        [](const testing::RecordedRequest&) { return testing::Reply{500, R"({"message":"down"})"}; });
   SettingsService service(f.repository, f.auth, f.harness.loop);
@@ -58,7 +58,7 @@ TEST(SettingsService, AFailedReadIsAnErrorAndWritesNothing) {
 }
 
 TEST(SettingsService, AMissingRowIsCreatedWithTheDefaults) {
-  Fixture f;
+  UserSettingsFixture f;
   SettingsService service(f.repository, f.auth, f.harness.loop);
   f.harness.runToCompletion([&] { return service.state().valueOrNull() && !service.state().isLoading(); });
   ASSERT_EQ(f.backend.count("POST", "/rest/v1/user_settings"), 1u);
@@ -72,7 +72,7 @@ TEST(SettingsService, AMissingRowIsCreatedWithTheDefaults) {
 // Upserts in flight together may land in either order and the older row would win, so changes made
 // while a write is out wait for its answer and go as one newer row.
 TEST(SettingsService, ChangesWhileAWriteIsOutGoAsOneLaterRowAndNoneIsLost) {
-  Fixture f;
+  UserSettingsFixture f;
   SettingsService service(f.repository, f.auth, f.harness.loop);
   f.harness.runToCompletion([&] { return service.state().valueOrNull() && !service.state().isLoading(); });
   ASSERT_EQ(f.backend.count("POST", "/rest/v1/user_settings"), 1u) << "the created row";

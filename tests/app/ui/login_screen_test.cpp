@@ -19,8 +19,8 @@
 namespace zedevid {
 namespace {
 
-struct Fixture {
-  Fixture() : gateway(loop), auth(gateway), accounts(auth, std::make_unique<MemoryCredentialStore>(), nullptr) {
+struct LoginScreenFixture {
+  LoginScreenFixture() : gateway(loop), auth(gateway), accounts(auth, std::make_unique<MemoryCredentialStore>(), nullptr) {
     accounts.screens().controller().state().listen([this](const auto& change) {
       if (change.second.isLoading()) ++actions;
     });
@@ -68,7 +68,7 @@ TEST(LoginScreen, ThePanelFollowsTheRouteWordAndARecoveryEvent) {
       {std::nullopt, "loginPanel"},   {"signup", "signUpPanel"},       {"Recovery", "recoveryPanel"},
       {"update-password", "updatePasswordPanel"}, {"sign-up", "loginPanel"},
   };
-  Fixture f;
+  LoginScreenFixture f;
   for (const auto& [word, panel] : cases) {
     auto s = f.screen(word);
     EXPECT_EQ(s->panel()->objectName(), QString::fromLatin1(panel)) << word.value_or("<none>");
@@ -81,7 +81,7 @@ TEST(LoginScreen, ThePanelFollowsTheRouteWordAndARecoveryEvent) {
 }
 
 TEST(LoginScreen, SignInChecksOnSubmitThenOnEveryEditAndEnterMovesOrSubmits) {
-  Fixture f;
+  LoginScreenFixture f;
   auto s = f.screen();
   QWidget* p = s->panel();
   click(p, "signIn");
@@ -114,7 +114,7 @@ TEST(LoginScreen, SignInChecksOnSubmitThenOnEveryEditAndEnterMovesOrSubmits) {
 }
 
 TEST(LoginScreen, SignUpKeepsItsDataAcrossTheStepsAndChecksInOrder) {
-  Fixture f;
+  LoginScreenFixture f;
   auto s = f.screen("signup");
   QWidget* p = s->panel();
   QTest::keyClicks(input(p, "firstNameField"), QStringLiteral("   "));
@@ -152,7 +152,7 @@ TEST(LoginScreen, SignUpKeepsItsDataAcrossTheStepsAndChecksInOrder) {
 }
 
 TEST(LoginScreen, NewPasswordRulesAndCancelLeavesTheRecovery) {
-  Fixture f;
+  LoginScreenFixture f;
   auto s = f.screen("update-password");
   QWidget* p = s->panel();
   click(p, "updatePasswordButton");
@@ -170,7 +170,7 @@ TEST(LoginScreen, NewPasswordRulesAndCancelLeavesTheRecovery) {
 }
 
 TEST(LoginScreen, WideWindowsShowTheBrandingPanelAndTheTitle) {
-  Fixture f;
+  LoginScreenFixture f;
   for (const auto& [width, wide] : std::vector<std::pair<int, bool>>{{1280, true}, {1024, true}, {1023, false}, {700, false}}) {
     auto s = f.screen(std::nullopt, width, Language::ru);
     EXPECT_EQ(s->brandingShown(), wide) << width;
@@ -192,7 +192,7 @@ namespace {
 TEST(LoginScreen, PicturesOfThePanels) {
   const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
   if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "ZEDEVID_SCREENSHOT_DIR is not set";
-  Fixture f;
+  LoginScreenFixture f;
   for (const auto& [language, code] : std::vector<std::pair<Language, const char*>>{{Language::en, "en"}, {Language::ru, "ru"}}) {
     for (const char* view : {"login", "signup", "recovery", "update-password"}) {
       auto s = f.screen(std::string(view), 1280, language);

@@ -386,15 +386,15 @@ TEST(GateScreens, EachShowsItsOwnTexts) {
   EXPECT_EQ(maintenance.findChild<QLabel*>(QStringLiteral("gateTitle"))->text(), qs("Техническое обслуживание системы"));
 }
 
-class TempFolder {
+class ShellTempFolder {
  public:
-  TempFolder()
+  ShellTempFolder()
       : path_(std::filesystem::temp_directory_path() / ("zedevid-shell-" + std::to_string(::getpid()) + "-" +
                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
+  ~ShellTempFolder() { std::filesystem::remove_all(path_); }
   const std::filesystem::path& path() const { return path_; }
 
  private:
@@ -402,7 +402,7 @@ class TempFolder {
 };
 
 TEST(Program, WithoutABackendTheLoginSaysSoAndTheGatesStayOpen) {
-  TempFolder folder;
+  ShellTempFolder folder;
   Program program(folder.path() / "preferences.json");
   auto& main = program.mainWindow();
   EXPECT_EQ(main.router().location(), "/login");
@@ -418,7 +418,7 @@ TEST(Program, WithoutABackendTheLoginSaysSoAndTheGatesStayOpen) {
 }
 
 TEST(Program, AfterTheFirstFramePushStartsBeforeTheAccountAndTheAppStatesReachTheAccount) {
-  TempFolder folder;
+  ShellTempFolder folder;
   std::vector<std::string> calls;
   {
     Program program(folder.path() / "preferences.json");
@@ -450,7 +450,7 @@ TEST(Program, AfterTheFirstFramePushStartsBeforeTheAccountAndTheAppStatesReachTh
 }
 
 TEST(Program, MultiWindowArgumentsOpenTheSubWindowInsteadOfTheRoot) {
-  TempFolder folder;
+  ShellTempFolder folder;
   Program::Options options;
   options.arguments = parseStartArguments({"multi_window", "42", R"({"windowType":"workspace"})"});
   Program program(folder.path() / "preferences.json", options);
@@ -464,7 +464,7 @@ TEST(Program, MultiWindowArgumentsOpenTheSubWindowInsteadOfTheRoot) {
 }
 
 TEST(Program, AMissingEnvironmentFileEndsTheProgramWithAClearError) {
-  TempFolder folder;
+  ShellTempFolder folder;
   QProcess process;
   auto environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("ZEDEVID_ASSETS_ROOT"), qs(folder.path().string()));

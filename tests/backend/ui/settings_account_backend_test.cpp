@@ -47,7 +47,7 @@ std::string countOf(const DevBackend& backend, const std::string& sql) {
   return value;
 }
 
-void exec(const DevBackend& backend, const std::string& sql) {
+void settingsAccountBackendExec(const DevBackend& backend, const std::string& sql) {
   PGconn* conn = PQconnectdb(backend.db.c_str());
   PGresult* r = PQexec(conn, sql.c_str());
   EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
@@ -160,9 +160,9 @@ TEST(SettingsAccountBackend, ASeededUserDeletesTheAccountFromItsRow) {
     auto* runners = layer->findChild<QWidget*>(QStringLiteral("activeRunnersWarningBox"));
     ASSERT_NE(runners, nullptr);
     EXPECT_TRUE(runners->isHidden());
-    exec(*loaded, "insert into public.runner_sessions (id, user_id, status) values ('" + id + "-r1', '" + id + "', 'paused')");
+    settingsAccountBackendExec(*loaded, "insert into public.runner_sessions (id, user_id, status) values ('" + id + "-r1', '" + id + "', 'paused')");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !runners->isHidden(); }, 20000)) << "a paused runner is live";
-    exec(*loaded, "update public.runner_sessions set status = 'error' where id = '" + id + "-r1'");
+    settingsAccountBackendExec(*loaded, "update public.runner_sessions set status = 'error' where id = '" + id + "-r1'");
     EXPECT_TRUE(QTest::qWaitFor([&] { return runners->isHidden(); }, 20000)) << "an erroneous runner is not";
 
     password->setText(QStringLiteral("wrong horse 2"));

@@ -12,7 +12,7 @@
 namespace zedevid {
 namespace {
 
-constexpr double kCapital = 10'000;
+constexpr double kMonteCarloSimulationCapital = 10'000;
 
 // A mixed run: wins and losses of different sizes.
 std::vector<double> mixedPnls(std::size_t n) {
@@ -46,15 +46,15 @@ TEST(MonteCarloSimulation, PercentileInterpolatesAndStaysInsideTheList) {
 }
 
 TEST(MonteCarloSimulation, NoTradesGiveTheFlatResult) {
-  const MonteCarloResult r = MonteCarloSimulation::runWithPnls(config(), {}, kCapital);
+  const MonteCarloResult r = MonteCarloSimulation::runWithPnls(config(), {}, kMonteCarloSimulationCapital);
   EXPECT_EQ(r.simulations, 0);
   EXPECT_EQ(r.drawdown95Percent, 0.0);
   EXPECT_EQ(r.ruinProbability, 0.0);
-  EXPECT_EQ(r.finalEquityP5, kCapital);
-  EXPECT_EQ(r.finalEquityMedian, kCapital);
-  EXPECT_EQ(r.equityPathP5, std::vector<double>{kCapital});
-  EXPECT_EQ(r.equityPathMedian, std::vector<double>{kCapital});
-  EXPECT_EQ(r.equityPathP95, std::vector<double>{kCapital});
+  EXPECT_EQ(r.finalEquityP5, kMonteCarloSimulationCapital);
+  EXPECT_EQ(r.finalEquityMedian, kMonteCarloSimulationCapital);
+  EXPECT_EQ(r.equityPathP5, std::vector<double>{kMonteCarloSimulationCapital});
+  EXPECT_EQ(r.equityPathMedian, std::vector<double>{kMonteCarloSimulationCapital});
+  EXPECT_EQ(r.equityPathP95, std::vector<double>{kMonteCarloSimulationCapital});
 }
 
 TEST(MonteCarloSimulation, OneTradeGivesOneOutcomeAndRuinsFromThirtyPercent) {
@@ -66,13 +66,13 @@ TEST(MonteCarloSimulation, OneTradeGivesOneOutcomeAndRuinsFromThirtyPercent) {
   for (const MonteCarloMethod method : {MonteCarloMethod::bootstrap, MonteCarloMethod::permutation}) {
     for (const auto& c : cases) {
       const std::vector<double> pnls{c.pnl};
-      const MonteCarloResult r = MonteCarloSimulation::runWithPnls(config(method), pnls, kCapital);
+      const MonteCarloResult r = MonteCarloSimulation::runWithPnls(config(method), pnls, kMonteCarloSimulationCapital);
       EXPECT_EQ(r.simulations, 1000);
       EXPECT_EQ(r.ruinProbability, c.ruin) << c.pnl;
       EXPECT_NEAR(r.drawdown95Percent, c.drawdown, 1e-9) << c.pnl;
-      EXPECT_EQ(r.finalEquityP5, kCapital + c.pnl);
-      EXPECT_EQ(r.finalEquityMedian, kCapital + c.pnl);
-      EXPECT_EQ(r.equityPathP95, (std::vector<double>{kCapital, kCapital + c.pnl}));
+      EXPECT_EQ(r.finalEquityP5, kMonteCarloSimulationCapital + c.pnl);
+      EXPECT_EQ(r.finalEquityMedian, kMonteCarloSimulationCapital + c.pnl);
+      EXPECT_EQ(r.equityPathP95, (std::vector<double>{kMonteCarloSimulationCapital, kMonteCarloSimulationCapital + c.pnl}));
     }
   }
 }
@@ -81,10 +81,10 @@ TEST(MonteCarloSimulation, OnlyWinningTradesNeverDrawDown) {
   std::vector<double> wins;
   for (int i = 1; i <= 300; ++i) wins.push_back(i % 7 + 0.5);
   for (const MonteCarloMethod method : {MonteCarloMethod::bootstrap, MonteCarloMethod::permutation}) {
-    const MonteCarloResult r = MonteCarloSimulation::runWithPnls(config(method), wins, kCapital);
+    const MonteCarloResult r = MonteCarloSimulation::runWithPnls(config(method), wins, kMonteCarloSimulationCapital);
     EXPECT_EQ(r.drawdown95Percent, 0.0);
     EXPECT_EQ(r.ruinProbability, 0.0);
-    EXPECT_GT(r.finalEquityP5, kCapital);
+    EXPECT_GT(r.finalEquityP5, kMonteCarloSimulationCapital);
   }
 }
 
@@ -109,25 +109,25 @@ TEST(MonteCarloSimulation, CheckpointsSampleEveryStepOrAHundredSpreadSteps) {
     MonteCarloConfig cfg = config();
     cfg.maxCheckpoints = c.maxCheckpoints;
     cfg.simulations = 20;
-    const MonteCarloResult r = MonteCarloSimulation::runWithPnls(cfg, pnls, kCapital);
+    const MonteCarloResult r = MonteCarloSimulation::runWithPnls(cfg, pnls, kMonteCarloSimulationCapital);
     ASSERT_EQ(r.equityPathMedian.size(), c.points) << c.trades;
     for (std::size_t k = 0; k < c.someSteps.size(); ++k) {
-      EXPECT_DOUBLE_EQ(r.equityPathMedian[k], kCapital + 10.0 * static_cast<double>(c.someSteps[k]))
+      EXPECT_DOUBLE_EQ(r.equityPathMedian[k], kMonteCarloSimulationCapital + 10.0 * static_cast<double>(c.someSteps[k]))
           << c.trades << " trades, checkpoint " << k;
     }
-    EXPECT_DOUBLE_EQ(r.equityPathP95.back(), kCapital + 10.0 * static_cast<double>(c.trades));
+    EXPECT_DOUBLE_EQ(r.equityPathP95.back(), kMonteCarloSimulationCapital + 10.0 * static_cast<double>(c.trades));
   }
 }
 
 TEST(MonteCarloSimulation, PathsStartAtTheCapitalAndKeepTheirPercentilesInOrder) {
   for (const MonteCarloMethod method : {MonteCarloMethod::bootstrap, MonteCarloMethod::permutation}) {
     for (const std::size_t n : {5u, 100u, 777u}) {
-      const MonteCarloResult r = MonteCarloSimulation::runWithPnls(config(method), mixedPnls(n), kCapital);
+      const MonteCarloResult r = MonteCarloSimulation::runWithPnls(config(method), mixedPnls(n), kMonteCarloSimulationCapital);
       ASSERT_EQ(r.equityPathP5.size(), r.equityPathMedian.size());
       ASSERT_EQ(r.equityPathP95.size(), r.equityPathMedian.size());
-      EXPECT_EQ(r.equityPathP5.front(), kCapital);
-      EXPECT_EQ(r.equityPathMedian.front(), kCapital);
-      EXPECT_EQ(r.equityPathP95.front(), kCapital);
+      EXPECT_EQ(r.equityPathP5.front(), kMonteCarloSimulationCapital);
+      EXPECT_EQ(r.equityPathMedian.front(), kMonteCarloSimulationCapital);
+      EXPECT_EQ(r.equityPathP95.front(), kMonteCarloSimulationCapital);
       for (std::size_t k = 0; k < r.equityPathMedian.size(); ++k) {
         EXPECT_LE(r.equityPathP5[k], r.equityPathMedian[k]) << n << " at " << k;
         EXPECT_LE(r.equityPathMedian[k], r.equityPathP95[k]) << n << " at " << k;
@@ -142,31 +142,31 @@ TEST(MonteCarloSimulation, PathsStartAtTheCapitalAndKeepTheirPercentilesInOrder)
 // A reshuffle always ends at the same equity; resampling spreads the final equity.
 TEST(MonteCarloSimulation, ResamplingSpreadsTheFinalEquityWhereReshufflingCannot) {
   const std::vector<double> pnls = mixedPnls(200);
-  const double end = kCapital + std::accumulate(pnls.begin(), pnls.end(), 0.0);
+  const double end = kMonteCarloSimulationCapital + std::accumulate(pnls.begin(), pnls.end(), 0.0);
 
   const MonteCarloResult shuffled =
-      MonteCarloSimulation::runWithPnls(config(MonteCarloMethod::permutation), pnls, kCapital);
+      MonteCarloSimulation::runWithPnls(config(MonteCarloMethod::permutation), pnls, kMonteCarloSimulationCapital);
   EXPECT_NEAR(shuffled.finalEquityP5, end, 1e-6);
   EXPECT_NEAR(shuffled.finalEquityMedian, end, 1e-6);
   EXPECT_NEAR(shuffled.equityPathP95.back(), end, 1e-6);
 
-  const MonteCarloResult resampled = MonteCarloSimulation::runWithPnls(config(), pnls, kCapital);
+  const MonteCarloResult resampled = MonteCarloSimulation::runWithPnls(config(), pnls, kMonteCarloSimulationCapital);
   EXPECT_LT(resampled.finalEquityP5, resampled.finalEquityMedian - 100.0);
   EXPECT_GT(resampled.equityPathP95.back(), resampled.equityPathMedian.back() + 100.0);
   // The median stays near the expected end of the run.
-  EXPECT_NEAR(resampled.finalEquityMedian, end, 0.25 * std::abs(end - kCapital) + 200.0);
+  EXPECT_NEAR(resampled.finalEquityMedian, end, 0.25 * std::abs(end - kMonteCarloSimulationCapital) + 200.0);
 }
 
 TEST(MonteCarloSimulation, HonoursTheConfiguredSimulationsAndRuinLevel) {
   MonteCarloConfig cfg = config();
   cfg.simulations = 37;
   cfg.ruinDrawdownPercent = 0.0;  // every sequence counts as ruined
-  const MonteCarloResult r = MonteCarloSimulation::runWithPnls(cfg, mixedPnls(50), kCapital);
+  const MonteCarloResult r = MonteCarloSimulation::runWithPnls(cfg, mixedPnls(50), kMonteCarloSimulationCapital);
   EXPECT_EQ(r.simulations, 37);
   EXPECT_EQ(r.ruinProbability, 1.0);
 
   cfg.simulations = 0;
-  EXPECT_EQ(MonteCarloSimulation::runWithPnls(cfg, mixedPnls(50), kCapital).simulations, 0);
+  EXPECT_EQ(MonteCarloSimulation::runWithPnls(cfg, mixedPnls(50), kMonteCarloSimulationCapital).simulations, 0);
 }
 
 bool sameResult(const MonteCarloResult& a, const MonteCarloResult& b) {
@@ -179,14 +179,14 @@ bool sameResult(const MonteCarloResult& a, const MonteCarloResult& b) {
 TEST(MonteCarloSimulation, TheSeedAloneDecidesTheResultWhateverTheThreads) {
   const std::vector<double> pnls = mixedPnls(1500);
   for (const MonteCarloMethod method : {MonteCarloMethod::bootstrap, MonteCarloMethod::permutation}) {
-    const MonteCarloResult one = MonteCarloSimulation::runWithPnls(config(method, 1), pnls, kCapital);
+    const MonteCarloResult one = MonteCarloSimulation::runWithPnls(config(method, 1), pnls, kMonteCarloSimulationCapital);
     for (const int threads : {2, 3, kAllCores}) {
-      EXPECT_TRUE(sameResult(one, MonteCarloSimulation::runWithPnls(config(method, threads), pnls, kCapital)))
+      EXPECT_TRUE(sameResult(one, MonteCarloSimulation::runWithPnls(config(method, threads), pnls, kMonteCarloSimulationCapital)))
           << threads << " threads";
     }
     MonteCarloConfig other = config(method);
     other.seed = 7;
-    EXPECT_FALSE(sameResult(one, MonteCarloSimulation::runWithPnls(other, pnls, kCapital)));
+    EXPECT_FALSE(sameResult(one, MonteCarloSimulation::runWithPnls(other, pnls, kMonteCarloSimulationCapital)));
   }
 }
 

@@ -15,7 +15,7 @@ namespace {
 using testing::makeTrade;
 using testing::TradeSpec;
 
-constexpr double kCapital = 10'000;
+constexpr double kPortfolioBacktesterCapital = 10'000;
 
 Trade tradeAt(const DateTime& close, double profit, const std::string& epic, double commission = 0.0) {
   TradeSpec s;
@@ -28,7 +28,7 @@ Trade tradeAt(const DateTime& close, double profit, const std::string& epic, dou
 }
 
 BacktestReport reportOf(const std::vector<double>& profits, const std::string& epic = "EURUSD") {
-  return BacktestReport(kCapital, testing::dailyTrades(profits, epic));
+  return BacktestReport(kPortfolioBacktesterCapital, testing::dailyTrades(profits, epic));
 }
 
 TEST(PortfolioBacktester, WeightsAreNormalisedByTheSumOfAllGivenWeights) {
@@ -49,7 +49,7 @@ TEST(PortfolioBacktester, WeightsAreNormalisedByTheSumOfAllGivenWeights) {
   for (const auto& c : cases) {
     SymbolMap<BacktestReport> reports;
     for (const auto& s : c.symbols) reports.emplace_back(s, reportOf({10, -5}, s));
-    const PortfolioBacktestReport r = PortfolioBacktester::aggregate(reports, c.weights, kCapital);
+    const PortfolioBacktestReport r = PortfolioBacktester::aggregate(reports, c.weights, kPortfolioBacktesterCapital);
     ASSERT_EQ(r.assetWeights.size(), c.symbols.size());
     for (std::size_t i = 0; i < c.symbols.size(); ++i) {
       EXPECT_EQ(r.assetWeights[i].first, c.symbols[i]);
@@ -63,13 +63,13 @@ TEST(PortfolioBacktester, WorkedBasketOfTwoSymbols) {
   const DateTime day2 = DateTime::utc(2024, 1, 2);
   const BacktestRange january{DateTime::utc(2024, 1, 1), DateTime::utc(2024, 1, 31), std::nullopt, std::nullopt};
   // EURUSD nets 90 (after a commission of 10) and −50; GBPUSD 200 and −100, six hours later each.
-  const BacktestReport eur(kCapital,
+  const BacktestReport eur(kPortfolioBacktesterCapital,
                            {tradeAt(day1.add(hours(12)), 100, "EURUSD", 10), tradeAt(day2.add(hours(12)), -50, "EURUSD")},
                            january);
-  const BacktestReport gbp(kCapital,
+  const BacktestReport gbp(kPortfolioBacktesterCapital,
                            {tradeAt(day1.add(hours(18)), 200, "GBPUSD"), tradeAt(day2.add(hours(18)), -100, "GBPUSD")});
   const PortfolioBacktestReport r =
-      PortfolioBacktester::aggregate({{"EURUSD", eur}, {"GBPUSD", gbp}}, {{"EURUSD", 3}, {"GBPUSD", 1}}, kCapital);
+      PortfolioBacktester::aggregate({{"EURUSD", eur}, {"GBPUSD", gbp}}, {{"EURUSD", 3}, {"GBPUSD", 1}}, kPortfolioBacktesterCapital);
 
   // Equity 10000 → 10067.5 → 10117.5 → 10080 → 10055.
   EXPECT_DOUBLE_EQ(r.finalEquity, 10'055);
@@ -104,25 +104,25 @@ TEST(PortfolioBacktester, TradesTakeTheWeightOfTheSymbolTheyWereGivenUnder) {
   std::vector<Trade> trades = testing::dailyTrades({100, -40, 60});
   trades[0].commissionPaid = 7;
   trades[1].swapCostCash = 3;
-  const BacktestReport report(kCapital, trades);
+  const BacktestReport report(kPortfolioBacktesterCapital, trades);
   ASSERT_DOUBLE_EQ(report.netPnl(), 110);
 
-  const PortfolioBacktestReport alone = PortfolioBacktester::aggregate({{"EURUSD", report}}, {{"EURUSD", 2}}, kCapital);
-  EXPECT_DOUBLE_EQ(alone.finalEquity, kCapital + report.netPnl());
+  const PortfolioBacktestReport alone = PortfolioBacktester::aggregate({{"EURUSD", report}}, {{"EURUSD", 2}}, kPortfolioBacktesterCapital);
+  EXPECT_DOUBLE_EQ(alone.finalEquity, kPortfolioBacktesterCapital + report.netPnl());
 
   const PortfolioBacktestReport basket = PortfolioBacktester::aggregate(
-      {{"EURUSD", report}, {"GBPUSD", report}}, {{"EURUSD", 0.6}, {"GBPUSD", 0.4}}, kCapital);
+      {{"EURUSD", report}, {"GBPUSD", report}}, {{"EURUSD", 0.6}, {"GBPUSD", 0.4}}, kPortfolioBacktesterCapital);
   EXPECT_DOUBLE_EQ(basket.netPnl, 110);
   EXPECT_EQ(basket.totalTrades, 6);
 }
 
 TEST(PortfolioBacktester, FewOrNoLosingReturnsGiveNeutralRatios) {
-  const PortfolioBacktestReport one = PortfolioBacktester::aggregate({{"A", reportOf({50})}}, {}, kCapital);
+  const PortfolioBacktestReport one = PortfolioBacktester::aggregate({{"A", reportOf({50})}}, {}, kPortfolioBacktesterCapital);
   EXPECT_EQ(one.sharpeRatio, 0.0);
   EXPECT_EQ(one.sortinoRatio, 0.0);
   EXPECT_EQ(one.diversificationRatio, 1.0);
 
-  const PortfolioBacktestReport wins = PortfolioBacktester::aggregate({{"A", reportOf({50, 10, 30})}}, {}, kCapital);
+  const PortfolioBacktestReport wins = PortfolioBacktester::aggregate({{"A", reportOf({50, 10, 30})}}, {}, kPortfolioBacktesterCapital);
   EXPECT_GT(wins.sharpeRatio, 0.0);
   EXPECT_EQ(wins.sortinoRatio, 0.0);
 }
@@ -130,7 +130,7 @@ TEST(PortfolioBacktester, FewOrNoLosingReturnsGiveNeutralRatios) {
 TEST(PortfolioBacktester, NoReportsOrNoCapitalGiveTheEmptyBasket) {
   const SymbolMap<double> weights{{"X", 5}, {"Y", -1}};
   for (const auto& [reports, capital] : std::vector<std::pair<SymbolMap<BacktestReport>, double>>{
-           {{}, kCapital}, {{{"X", reportOf({10, 20})}}, 0.0}, {{{"X", reportOf({10, 20})}}, -5.0}}) {
+           {{}, kPortfolioBacktesterCapital}, {{{"X", reportOf({10, 20})}}, 0.0}, {{{"X", reportOf({10, 20})}}, -5.0}}) {
     const PortfolioBacktestReport r = PortfolioBacktester::aggregate(reports, weights, capital);
     EXPECT_EQ(r.initialCapital, capital);
     EXPECT_EQ(r.finalEquity, capital);
@@ -167,7 +167,7 @@ TEST(PortfolioBacktester, CorrelationBucketsByHourUpToFortyEightHoursElseByDay) 
       b.push_back(tradeAt(t0.add(c.offsets[i]), c.b[i], "B"));
     }
     const auto m = PortfolioBacktester::calculateCorrelationMatrix(
-        {{"A", BacktestReport(kCapital, a)}, {"B", BacktestReport(kCapital, b)}});
+        {{"A", BacktestReport(kPortfolioBacktesterCapital, a)}, {"B", BacktestReport(kPortfolioBacktesterCapital, b)}});
     EXPECT_NEAR(m[0].second[1].second, c.expected, 1e-12) << c.name;
   }
 }
@@ -200,7 +200,7 @@ TEST(PortfolioBacktester, PearsonUsesTheShorterSeries) {
 
 TEST(PortfolioBacktester, JsonKeepsTheFieldOrder) {
   const PortfolioBacktestReport r =
-      PortfolioBacktester::aggregate({{"A", reportOf({10, -4})}, {"B", reportOf({3, 8})}}, {}, kCapital);
+      PortfolioBacktester::aggregate({{"A", reportOf({10, -4})}, {"B", reportOf({3, 8})}}, {}, kPortfolioBacktesterCapital);
   const Json j = r.toJson();
   std::vector<std::string> keys;
   for (const auto& [key, value] : j.items()) keys.push_back(key);

@@ -24,7 +24,7 @@ namespace {
 using testing::parameter;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kStrategyOptimizerNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(ParameterGrid, RangeValues) {
   struct Case {
@@ -42,7 +42,7 @@ TEST(ParameterGrid, RangeValues) {
   for (const auto& c : cases) {
     EXPECT_EQ(NumericParameterRange("x", c.min, c.max, c.step).values(), c.expected) << c.min << ".." << c.max;
   }
-  for (const double step : {0.0, -1.0, kNaN, kInf}) {
+  for (const double step : {0.0, -1.0, kStrategyOptimizerNaN, kInf}) {
     EXPECT_THROW(NumericParameterRange("x", 0, 2, step), ArgumentError) << step;
   }
 }
@@ -146,7 +146,7 @@ TEST(StrategyOptimizer, FewTradesOrInfiniteScoresRankAfterRealCombinations) {
 TEST(StrategyOptimizer, NotANumberRanksLastAndTiesKeepGridOrder) {
   // Net P&L: 0 and 2 tie at 390, 1 is negative, 3 has a NaN profit.
   std::vector<Trade> nan = testing::dailyTrades(std::vector<double>(40, 1));
-  nan[0].profit = kNaN;
+  nan[0].profit = kStrategyOptimizerNaN;
   const ScriptedEvaluator evaluator{
       {trades(39, 10, 0), trades(39, 10, -1'000), trades(39, 10, 0), BacktestReport(10'000, nan)}};
   OptimizeOptions options;

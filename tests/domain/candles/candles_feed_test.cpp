@@ -11,7 +11,7 @@
 namespace zedevid {
 namespace {
 
-DateTime at(int hour, int minute, int second = 0) { return DateTime::utc(2024, 7, 10, hour, minute, second); }
+DateTime candlesFeedAt(int hour, int minute, int second = 0) { return DateTime::utc(2024, 7, 10, hour, minute, second); }
 
 Candle tick(DateTime open, double o, double h, double l, double c, double v, std::optional<double> ask = std::nullopt,
             std::optional<double> bid = std::nullopt) {
@@ -21,7 +21,7 @@ Candle tick(DateTime open, double o, double h, double l, double c, double v, std
 // Hourly candles opening at the given hours of 10 July 2024.
 std::vector<Candle> hourly(std::initializer_list<int> hoursOfDay, double price = 100) {
   std::vector<Candle> out;
-  for (int h : hoursOfDay) out.emplace_back(at(h, 0), at(h + 1, 0), price + h, price + h + 1, price + h - 1, price + h, h);
+  for (int h : hoursOfDay) out.emplace_back(candlesFeedAt(h, 0), candlesFeedAt(h + 1, 0), price + h, price + h + 1, price + h - 1, price + h, h);
   return out;
 }
 
@@ -55,24 +55,24 @@ struct TickStep {
 TEST_F(FeedTest, HourFeedMergesTicksIntoTheirBar) {
   using F = FeedChangeType;
   const TickStep steps[] = {
-      {"first tick opens the 10:00 bar", tick(at(10, 17), 100, 101, 99, 100.5, 20, 100.6, 100.4), F::appendedOne, 1,
-       at(10, 0), 100, 101, 99, 100.5, 20, 100.6},
-      {"same source candle, cumulative volume 30", tick(at(10, 17), 100, 102, 99.5, 101, 30), F::onlyLastReplaced, 1,
-       at(10, 0), 100, 102, 99, 101, 30, 100.6},
-      {"new source candle adds its whole volume", tick(at(10, 18), 101, 101.5, 98, 100, 5, 100.1), F::onlyLastReplaced,
-       1, at(10, 0), 100, 102, 98, 100, 35, 100.1},
-      {"volume went down: counted whole", tick(at(10, 18), 100, 100.5, 99.9, 100.2, 3), F::onlyLastReplaced, 1,
-       at(10, 0), 100, 102, 98, 100.2, 38, 100.1},
-      {"same source, unchanged volume adds nothing", tick(at(10, 18), 100, 100.5, 99.9, 100.2, 3),
-       F::onlyLastReplaced, 1, at(10, 0), 100, 102, 98, 100.2, 38, 100.1},
-      {"next hour", tick(at(11, 2), 100.2, 100.4, 100.1, 100.3, 4), F::appendedOne, 2, at(11, 0), 100.2, 100.4, 100.1,
+      {"first tick opens the 10:00 bar", tick(candlesFeedAt(10, 17), 100, 101, 99, 100.5, 20, 100.6, 100.4), F::appendedOne, 1,
+       candlesFeedAt(10, 0), 100, 101, 99, 100.5, 20, 100.6},
+      {"same source candle, cumulative volume 30", tick(candlesFeedAt(10, 17), 100, 102, 99.5, 101, 30), F::onlyLastReplaced, 1,
+       candlesFeedAt(10, 0), 100, 102, 99, 101, 30, 100.6},
+      {"new source candle adds its whole volume", tick(candlesFeedAt(10, 18), 101, 101.5, 98, 100, 5, 100.1), F::onlyLastReplaced,
+       1, candlesFeedAt(10, 0), 100, 102, 98, 100, 35, 100.1},
+      {"volume went down: counted whole", tick(candlesFeedAt(10, 18), 100, 100.5, 99.9, 100.2, 3), F::onlyLastReplaced, 1,
+       candlesFeedAt(10, 0), 100, 102, 98, 100.2, 38, 100.1},
+      {"same source, unchanged volume adds nothing", tick(candlesFeedAt(10, 18), 100, 100.5, 99.9, 100.2, 3),
+       F::onlyLastReplaced, 1, candlesFeedAt(10, 0), 100, 102, 98, 100.2, 38, 100.1},
+      {"next hour", tick(candlesFeedAt(11, 2), 100.2, 100.4, 100.1, 100.3, 4), F::appendedOne, 2, candlesFeedAt(11, 0), 100.2, 100.4, 100.1,
        100.3, 4, std::nullopt},
-      {"late tick is ignored", tick(at(9, 59), 50, 50, 50, 50, 9), F::none, 2, at(11, 0), 100.2, 100.4, 100.1, 100.3, 4,
+      {"late tick is ignored", tick(candlesFeedAt(9, 59), 50, 50, 50, 50, 9), F::none, 2, candlesFeedAt(11, 0), 100.2, 100.4, 100.1, 100.3, 4,
        std::nullopt},
       // The late tick became the last source candle, so 11:02 counts as a new source again.
-      {"11:02 after the late tick", tick(at(11, 2), 100.2, 100.6, 100.1, 100.5, 10), F::onlyLastReplaced, 2, at(11, 0),
+      {"11:02 after the late tick", tick(candlesFeedAt(11, 2), 100.2, 100.6, 100.1, 100.5, 10), F::onlyLastReplaced, 2, candlesFeedAt(11, 0),
        100.2, 100.6, 100.1, 100.5, 14, std::nullopt},
-      {"missing hours are not filled", tick(at(14, 5), 101, 101, 101, 101, 1), F::appendedOne, 3, at(14, 0), 101, 101,
+      {"missing hours are not filled", tick(candlesFeedAt(14, 5), 101, 101, 101, 101, 1), F::appendedOne, 3, candlesFeedAt(14, 0), 101, 101,
        101, 101, 1, std::nullopt},
   };
   std::int64_t version = 0;
@@ -96,13 +96,13 @@ TEST_F(FeedTest, HourFeedMergesTicksIntoTheirBar) {
     EXPECT_EQ(feed.lastSourceOpenTime(), s.tick.openTime());
     EXPECT_EQ(feed.lastSourceVolume(), s.tick.volume());
   }
-  EXPECT_EQ(openTimes(feed.candles()), (std::vector<DateTime>{at(10, 0), at(11, 0), at(14, 0)}));
+  EXPECT_EQ(openTimes(feed.candles()), (std::vector<DateTime>{candlesFeedAt(10, 0), candlesFeedAt(11, 0), candlesFeedAt(14, 0)}));
 }
 
 TEST_F(FeedTest, MinuteFeedTakesTicksUnchanged) {
-  const Candle first = tick(at(10, 17), 100, 101, 99, 100.5, 20);
-  const Candle again = tick(at(10, 17), 100, 100.8, 99.5, 100.7, 30);
-  const Candle next = tick(at(10, 18), 100.7, 100.9, 100.6, 100.8, 2);
+  const Candle first = tick(candlesFeedAt(10, 17), 100, 101, 99, 100.5, 20);
+  const Candle again = tick(candlesFeedAt(10, 17), 100, 100.8, 99.5, 100.7, 30);
+  const Candle next = tick(candlesFeedAt(10, 18), 100.7, 100.9, 100.6, 100.8, 2);
   feed.onNewCandle(first, Resolution::MINUTE);
   feed.onNewCandle(again, Resolution::MINUTE);
   EXPECT_EQ(feed.length(), 1u);
@@ -121,10 +121,10 @@ TEST_F(FeedTest, TickHooksRunFirstOnEveryTick) {
   feed.addTickHook([&] { log.push_back("hook2"); });
   feed.onInfoChanged().subscribe([&](const FeedChangeType& c) { log.push_back(std::string(enumName(c))); });
 
-  feed.onNewCandle(tick(at(10, 1), 1, 1, 1, 1, 1), Resolution::HOUR);
-  feed.onNewCandle(tick(at(9, 1), 1, 1, 1, 1, 1), Resolution::HOUR);  // late ticks run the hooks too
+  feed.onNewCandle(tick(candlesFeedAt(10, 1), 1, 1, 1, 1, 1), Resolution::HOUR);
+  feed.onNewCandle(tick(candlesFeedAt(9, 1), 1, 1, 1, 1, 1), Resolution::HOUR);  // late ticks run the hooks too
   feed.removeTickHook(first);
-  feed.onNewCandle(tick(at(10, 2), 1, 1, 1, 1, 1), Resolution::HOUR);
+  feed.onNewCandle(tick(candlesFeedAt(10, 2), 1, 1, 1, 1, 1), Resolution::HOUR);
   feed.addAll(hourly({12}));  // bulk changes run no hook
   EXPECT_EQ(log, (std::vector<std::string>{"hook1 length 0 version 0", "hook2", "appendedOne",
                                            "hook1 length 1 version 1", "hook2", "none", "hook2", "onlyLastReplaced",
@@ -137,12 +137,12 @@ TEST_F(FeedTest, TickHooksRunFirstOnEveryTick) {
     ++runs;
     feed.removeTickHook(self);
   });
-  feed.onNewCandle(tick(at(12, 1), 1, 1, 1, 1, 1), Resolution::HOUR);
-  feed.onNewCandle(tick(at(12, 2), 1, 1, 1, 1, 1), Resolution::HOUR);
+  feed.onNewCandle(tick(candlesFeedAt(12, 1), 1, 1, 1, 1, 1), Resolution::HOUR);
+  feed.onNewCandle(tick(candlesFeedAt(12, 2), 1, 1, 1, 1, 1), Resolution::HOUR);
   EXPECT_EQ(runs, 1);
 
   feed.addTickHook([&] { EXPECT_THROW(feed.addTickHook([] {}), StateError); });
-  feed.onNewCandle(tick(at(12, 3), 1, 1, 1, 1, 1), Resolution::HOUR);
+  feed.onNewCandle(tick(candlesFeedAt(12, 3), 1, 1, 1, 1, 1), Resolution::HOUR);
 }
 
 TEST_F(FeedTest, BulkAppendAnnouncesEvenWhenEmpty) {
@@ -203,10 +203,10 @@ TEST_F(FeedTest, SublistRangesAreNewestFirst) {
 TEST_F(FeedTest, ViewFollowsLaterChanges) {
   const CircularBuffer<Candle>& view = feed.view();
   feed.addAll(hourly({1}));
-  feed.onNewCandle(tick(at(2, 30), 1, 1, 1, 1, 1), Resolution::HOUR);
+  feed.onNewCandle(tick(candlesFeedAt(2, 30), 1, 1, 1, 1, 1), Resolution::HOUR);
   ASSERT_EQ(view.length(), 2u);
-  EXPECT_EQ(view[0].openTime(), at(2, 0));
-  EXPECT_EQ(view[1].openTime(), at(1, 0));
+  EXPECT_EQ(view[0].openTime(), candlesFeedAt(2, 0));
+  EXPECT_EQ(view[1].openTime(), candlesFeedAt(1, 0));
 }
 
 TEST_F(FeedTest, InsertOldestPrependsOlderHistoryNewestFirst) {
@@ -216,7 +216,7 @@ TEST_F(FeedTest, InsertOldestPrependsOlderHistoryNewestFirst) {
   feed.insertOldest(older);
   EXPECT_EQ(takeChanges(), std::vector<FeedChangeType>{FeedChangeType::prependedMany});
   EXPECT_EQ(feed.lastChangeCount(), 3u);
-  EXPECT_EQ(openTimes(feed.candles()), (std::vector<DateTime>{at(7, 0), at(8, 0), at(9, 0), at(10, 0), at(11, 0)}));
+  EXPECT_EQ(openTimes(feed.candles()), (std::vector<DateTime>{candlesFeedAt(7, 0), candlesFeedAt(8, 0), candlesFeedAt(9, 0), candlesFeedAt(10, 0), candlesFeedAt(11, 0)}));
   feed.insertOldest({});
   EXPECT_TRUE(takeChanges().empty());
   EXPECT_EQ(feed.lastChangeCount(), 0u);
@@ -225,15 +225,15 @@ TEST_F(FeedTest, InsertOldestPrependsOlderHistoryNewestFirst) {
 TEST_F(FeedTest, MergeReplacesByOpenTimeAndAnnouncesNothing) {
   feed.addAll(hourly({10, 11, 12}));
   takeChanges();
-  const Candle newer11(at(11, 0), at(12, 0), 5, 6, 4, 5.5, 99);
-  const Candle first13(at(13, 0), at(14, 0), 1, 1, 1, 1, 1);
-  const Candle second13(at(13, 0), at(14, 0), 2, 2, 2, 2, 2);
+  const Candle newer11(candlesFeedAt(11, 0), candlesFeedAt(12, 0), 5, 6, 4, 5.5, 99);
+  const Candle first13(candlesFeedAt(13, 0), candlesFeedAt(14, 0), 1, 1, 1, 1, 1);
+  const Candle second13(candlesFeedAt(13, 0), candlesFeedAt(14, 0), 2, 2, 2, 2, 2);
   const std::vector<Candle> incoming{newer11, first13, hourly({9})[0], second13};
   feed.mergeCandles(incoming);
   EXPECT_TRUE(takeChanges().empty());
   EXPECT_EQ(feed.lastChangeCount(), 5u);
   const auto merged = feed.candles();
-  EXPECT_EQ(openTimes(merged), (std::vector<DateTime>{at(9, 0), at(10, 0), at(11, 0), at(12, 0), at(13, 0)}));
+  EXPECT_EQ(openTimes(merged), (std::vector<DateTime>{candlesFeedAt(9, 0), candlesFeedAt(10, 0), candlesFeedAt(11, 0), candlesFeedAt(12, 0), candlesFeedAt(13, 0)}));
   EXPECT_EQ(merged[2], newer11);
   EXPECT_EQ(merged[4], second13);
 
@@ -244,18 +244,18 @@ TEST_F(FeedTest, MergeReplacesByOpenTimeAndAnnouncesNothing) {
 
 TEST_F(FeedTest, ClearAndDispose) {
   feed.addAll(hourly({1, 2}));
-  feed.onNewCandle(tick(at(3, 1), 1, 1, 1, 1, 1), Resolution::HOUR);
+  feed.onNewCandle(tick(candlesFeedAt(3, 1), 1, 1, 1, 1, 1), Resolution::HOUR);
   takeChanges();
   feed.clear();
   EXPECT_EQ(takeChanges(), std::vector<FeedChangeType>{FeedChangeType::none});
   EXPECT_EQ(feed.length(), 0u);
   EXPECT_EQ(feed.lastChangeCount(), 0u);
   EXPECT_EQ(feed.version(), 1);
-  EXPECT_EQ(feed.lastSourceOpenTime(), at(3, 1));
+  EXPECT_EQ(feed.lastSourceOpenTime(), candlesFeedAt(3, 1));
 
   feed.dispose();
   feed.addAll(hourly({4}));
-  feed.onNewCandle(tick(at(5, 1), 1, 1, 1, 1, 1), Resolution::HOUR);
+  feed.onNewCandle(tick(candlesFeedAt(5, 1), 1, 1, 1, 1, 1), Resolution::HOUR);
   EXPECT_TRUE(takeChanges().empty());
   EXPECT_EQ(feed.length(), 2u);
 }
@@ -268,19 +268,19 @@ class SmallFeedTest : public FeedTest {
 TEST_F(SmallFeedTest, FullFeedDropsTheOldest) {
   feed.addAll(hourly({1, 2, 3, 4, 5}));
   EXPECT_EQ(feed.lastChangeCount(), 5u);  // the list length, beyond the capacity
-  EXPECT_EQ(openTimes(feed.candles()), (std::vector<DateTime>{at(3, 0), at(4, 0), at(5, 0)}));
+  EXPECT_EQ(openTimes(feed.candles()), (std::vector<DateTime>{candlesFeedAt(3, 0), candlesFeedAt(4, 0), candlesFeedAt(5, 0)}));
 
   feed.insertOldest(hourly({2, 1}));
   EXPECT_EQ(feed.lastChangeCount(), 0u);
   takeChanges();
 
-  feed.onNewCandle(tick(at(6, 10), 1, 1, 1, 1, 1), Resolution::HOUR);
+  feed.onNewCandle(tick(candlesFeedAt(6, 10), 1, 1, 1, 1, 1), Resolution::HOUR);
   EXPECT_EQ(takeChanges(), std::vector<FeedChangeType>{FeedChangeType::appendedOne});
-  EXPECT_EQ(openTimes(feed.candles()), (std::vector<DateTime>{at(4, 0), at(5, 0), at(6, 0)}));
+  EXPECT_EQ(openTimes(feed.candles()), (std::vector<DateTime>{candlesFeedAt(4, 0), candlesFeedAt(5, 0), candlesFeedAt(6, 0)}));
 
   feed.mergeCandles(hourly({1, 2, 7}));
   EXPECT_EQ(feed.lastChangeCount(), 3u);
-  EXPECT_EQ(openTimes(feed.candles()), (std::vector<DateTime>{at(5, 0), at(6, 0), at(7, 0)}));
+  EXPECT_EQ(openTimes(feed.candles()), (std::vector<DateTime>{candlesFeedAt(5, 0), candlesFeedAt(6, 0), candlesFeedAt(7, 0)}));
   EXPECT_TRUE(takeChanges().empty());
 }
 
@@ -292,8 +292,8 @@ TEST(CandlesFeed, StartingFromAHistoryEqualsAppendingIt) {
   EXPECT_EQ(started.length(), 3u);
   EXPECT_EQ(openTimes(started.candles()), openTimes(appended.candles()));
   for (CandlesFeed* feed : {&appended, &started}) {
-    feed->onNewCandle(tick(at(5, 10), 1, 2, 0.5, 1.5, 7), Resolution::HOUR);
-    feed->onNewCandle(tick(at(5, 20), 1, 3, 0.5, 2.5, 9), Resolution::HOUR);
+    feed->onNewCandle(tick(candlesFeedAt(5, 10), 1, 2, 0.5, 1.5, 7), Resolution::HOUR);
+    feed->onNewCandle(tick(candlesFeedAt(5, 20), 1, 3, 0.5, 2.5, 9), Resolution::HOUR);
   }
   EXPECT_EQ(started.candles(), appended.candles());
 }

@@ -14,14 +14,14 @@ using Auditor = MarketDataIntegrityAuditor;
 
 DateTime hourAt(int hour) { return DateTime::utc(2024, 7, 10).add(hours(hour)); }
 
-Candle hourly(int hour, double o, double h, double l, double c, double v = 10) {
+Candle marketDataIntegrityAuditorHourly(int hour, double o, double h, double l, double c, double v = 10) {
   return Candle(hourAt(hour), hourAt(hour + 1), o, h, l, c, v);
 }
 
 // Consistent hourly candles at the given hours.
 std::vector<Candle> hourlySeries(std::initializer_list<int> hoursOfDay) {
   std::vector<Candle> out;
-  for (int h : hoursOfDay) out.push_back(hourly(h, 10, 11, 9, 10.5));
+  for (int h : hoursOfDay) out.push_back(marketDataIntegrityAuditorHourly(h, 10, 11, 9, 10.5));
   return out;
 }
 
@@ -52,7 +52,7 @@ TEST(IntegrityAudit, RepairsHighAndLowAroundTheBody) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<Candle> in{hourly(1, c.open, c.high, c.low, c.close)};
+    const std::vector<Candle> in{marketDataIntegrityAuditorHourly(1, c.open, c.high, c.low, c.close)};
     const auto [out, report] = Auditor::auditAndSanitize(in, Resolution::HOUR, false);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].high(), c.expectedHigh);
@@ -71,18 +71,18 @@ TEST(IntegrityAudit, DiscardsImpossibleCandles) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<Candle> in{
-      hourly(0, 10, 11, 9, 0),          // close 0
-      hourly(1, 10, 11, 9, 10, -1),     // negative volume
-      hourly(2, -1, 11, 9, 10),         // negative open
-      hourly(3, 10, 0, 9, 10),          // high 0
-      hourly(4, 10, 11, -9, 10),        // negative low
-      hourly(5, nan, 11, 9, 10),        // NaN open
-      hourly(6, 10, inf, 9, 10),        // infinite high
-      hourly(7, 10, 11, -inf, 10),      // minus infinite low
-      hourly(8, 10, 11, 9, nan),        // NaN close
-      hourly(9, 10, 11, 9, 10, nan),    // NaN volume
-      hourly(10, 10, 11, 9, 10, inf),   // infinite volume
-      hourly(11, 10, 11, 9, 10, 0),     // kept: no volume is possible
+      marketDataIntegrityAuditorHourly(0, 10, 11, 9, 0),          // close 0
+      marketDataIntegrityAuditorHourly(1, 10, 11, 9, 10, -1),     // negative volume
+      marketDataIntegrityAuditorHourly(2, -1, 11, 9, 10),         // negative open
+      marketDataIntegrityAuditorHourly(3, 10, 0, 9, 10),          // high 0
+      marketDataIntegrityAuditorHourly(4, 10, 11, -9, 10),        // negative low
+      marketDataIntegrityAuditorHourly(5, nan, 11, 9, 10),        // NaN open
+      marketDataIntegrityAuditorHourly(6, 10, inf, 9, 10),        // infinite high
+      marketDataIntegrityAuditorHourly(7, 10, 11, -inf, 10),      // minus infinite low
+      marketDataIntegrityAuditorHourly(8, 10, 11, 9, nan),        // NaN close
+      marketDataIntegrityAuditorHourly(9, 10, 11, 9, 10, nan),    // NaN volume
+      marketDataIntegrityAuditorHourly(10, 10, 11, 9, 10, inf),   // infinite volume
+      marketDataIntegrityAuditorHourly(11, 10, 11, 9, 10, 0),     // kept: no volume is possible
   };
   const auto [out, report] = Auditor::auditAndSanitize(in, Resolution::HOUR, false);
   ASSERT_EQ(out.size(), 1u);
@@ -99,8 +99,8 @@ TEST(IntegrityAudit, DuplicatesKeepTheLargerVolumeAndTheEarlierOnATie) {
   } cases[] = {{5, 7, 7, 10.6}, {7, 5, 7, 10.5}, {6, 6, 6, 10.6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.firstVolume);
-    const std::vector<Candle> in{hourly(2, 10, 11, 9, 10.5, c.firstVolume), hourly(1, 10, 11, 9, 10),
-                                 hourly(2, 10, 11, 9, 10.6, c.secondVolume)};
+    const std::vector<Candle> in{marketDataIntegrityAuditorHourly(2, 10, 11, 9, 10.5, c.firstVolume), marketDataIntegrityAuditorHourly(1, 10, 11, 9, 10),
+                                 marketDataIntegrityAuditorHourly(2, 10, 11, 9, 10.6, c.secondVolume)};
     const auto [out, report] = Auditor::auditAndSanitize(in, Resolution::HOUR, false);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].openTime(), hourAt(1));  // sorted
@@ -113,7 +113,7 @@ TEST(IntegrityAudit, DuplicatesKeepTheLargerVolumeAndTheEarlierOnATie) {
 }
 
 TEST(IntegrityAudit, LocalTimesBecomeUtcAndDuplicateTheirUtcTwins) {
-  const Candle utc = hourly(3, 10, 11, 9, 10.5, 1);
+  const Candle utc = marketDataIntegrityAuditorHourly(3, 10, 11, 9, 10.5, 1);
   const Candle local(utc.openTime().toLocal(), utc.closeTime().toLocal(), 10, 11, 9, 10.5, 2);
   const auto [out, report] = Auditor::auditAndSanitize(std::vector<Candle>{utc, local}, Resolution::HOUR, false);
   ASSERT_EQ(out.size(), 1u);
@@ -131,7 +131,7 @@ TEST(IntegrityAudit, GapsAndContinuity) {
   EXPECT_EQ(report.grade(), "Tier 4 (Irregular Gaps)");
 
   // Exactly 1.5 bars is no gap.
-  std::vector<Candle> halfStep{hourly(0, 10, 11, 9, 10.5), hourly(1, 10, 11, 9, 10.5)};
+  std::vector<Candle> halfStep{marketDataIntegrityAuditorHourly(0, 10, 11, 9, 10.5), marketDataIntegrityAuditorHourly(1, 10, 11, 9, 10.5)};
   halfStep.emplace_back(hourAt(2).add(minutes(30)), hourAt(3), 10, 11, 9, 10.5, 10);
   EXPECT_EQ(Auditor::auditAndSanitize(halfStep, Resolution::HOUR, false).second.gaps(), 0);
 }
@@ -167,8 +167,8 @@ TEST(IntegrityAudit, OutliersNeedAWideRangeAndNoVolume) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spikeVolume);
     std::vector<Candle> in;
-    for (int h = 0; h < 10; ++h) in.push_back(hourly(h, 10, 10.5, 9.5, 10.2));
-    in.push_back(hourly(10, 10, 25, 5, 10.2, c.spikeVolume));
+    for (int h = 0; h < 10; ++h) in.push_back(marketDataIntegrityAuditorHourly(h, 10, 10.5, 9.5, 10.2));
+    in.push_back(marketDataIntegrityAuditorHourly(10, 10, 25, 5, 10.2, c.spikeVolume));
     const auto [out, report] = Auditor::auditAndSanitize(in, Resolution::HOUR, false);
     EXPECT_EQ(out.size(), 11u);  // counted, not removed
     EXPECT_EQ(report.outliers(), c.outliers);
@@ -177,17 +177,17 @@ TEST(IntegrityAudit, OutliersNeedAWideRangeAndNoVolume) {
 
   // An even count takes the upper of the two middle ranges (3 here, not 1).
   std::vector<Candle> even;
-  for (int h = 0; h < 5; ++h) even.push_back(hourly(h, 10, 10.5, 9.5, 10.2));
-  for (int h = 5; h < 9; ++h) even.push_back(hourly(h, 10, 11.5, 8.5, 10.2));
-  even.push_back(hourly(9, 10, 25, 5, 10.2, 0));
+  for (int h = 0; h < 5; ++h) even.push_back(marketDataIntegrityAuditorHourly(h, 10, 10.5, 9.5, 10.2));
+  for (int h = 5; h < 9; ++h) even.push_back(marketDataIntegrityAuditorHourly(h, 10, 11.5, 8.5, 10.2));
+  even.push_back(marketDataIntegrityAuditorHourly(9, 10, 25, 5, 10.2, 0));
   EXPECT_EQ(Auditor::auditAndSanitize(even, Resolution::HOUR, false).second.outliers(), 0);
-  even.push_back(hourly(10, 10, 40, 5, 10.2, 0));
+  even.push_back(marketDataIntegrityAuditorHourly(10, 10, 40, 5, 10.2, 0));
   EXPECT_EQ(Auditor::auditAndSanitize(even, Resolution::HOUR, false).second.outliers(), 1);
 
   // Fewer than ten candles are not examined.
   std::vector<Candle> few;
-  for (int h = 0; h < 8; ++h) few.push_back(hourly(h, 10, 10.5, 9.5, 10.2));
-  few.push_back(hourly(8, 10, 25, 5, 10.2, 0));
+  for (int h = 0; h < 8; ++h) few.push_back(marketDataIntegrityAuditorHourly(h, 10, 10.5, 9.5, 10.2));
+  few.push_back(marketDataIntegrityAuditorHourly(8, 10, 25, 5, 10.2, 0));
   EXPECT_EQ(Auditor::auditAndSanitize(few, Resolution::HOUR, false).second.outliers(), 0);
 }
 
@@ -237,15 +237,15 @@ TEST(IntegrityAudit, ACleanListIsReportedWithoutACopyOnlyWhenTheAuditWouldKeepIt
   } cases[] = {
       {"consistent and ascending", hourlySeries({1, 2, 3, 5}), true},
       {"empty", {}, true},
-      {"flat bar", {hourly(1, 10, 10, 10, 10)}, true},
+      {"flat bar", {marketDataIntegrityAuditorHourly(1, 10, 10, 10, 10)}, true},
       {"out of order", hourlySeries({2, 1, 3}), false},
       {"two bars at one time", hourlySeries({1, 2, 2}), false},
-      {"high below the body", {hourly(1, 10, 10.2, 9, 10.5)}, false},
-      {"low above the body", {hourly(1, 10, 11, 10.2, 10.5)}, false},
-      {"high and low swapped", {hourly(1, 10, 9, 11, 10.5)}, false},
-      {"zero close", {hourly(1, 10, 11, 9, 0)}, false},
-      {"negative volume", {hourly(1, 10, 11, 9, 10.5, -1)}, false},
-      {"not a number", {hourly(1, std::numeric_limits<double>::quiet_NaN(), 11, 9, 10.5)}, false},
+      {"high below the body", {marketDataIntegrityAuditorHourly(1, 10, 10.2, 9, 10.5)}, false},
+      {"low above the body", {marketDataIntegrityAuditorHourly(1, 10, 11, 10.2, 10.5)}, false},
+      {"high and low swapped", {marketDataIntegrityAuditorHourly(1, 10, 9, 11, 10.5)}, false},
+      {"zero close", {marketDataIntegrityAuditorHourly(1, 10, 11, 9, 0)}, false},
+      {"negative volume", {marketDataIntegrityAuditorHourly(1, 10, 11, 9, 10.5, -1)}, false},
+      {"not a number", {marketDataIntegrityAuditorHourly(1, std::numeric_limits<double>::quiet_NaN(), 11, 9, 10.5)}, false},
       {"local time", {Candle(local, local.add(hours(1)), 10, 11, 9, 10.5, 10)}, false},
   };
   for (const auto& c : cases) {
@@ -259,8 +259,8 @@ TEST(IntegrityAudit, ACleanListIsReportedWithoutACopyOnlyWhenTheAuditWouldKeepIt
   }
   // The measures come along: a gap, a weekend that is no gap, an outlier.
   std::vector<Candle> series;
-  for (int i = 0; i < 12; ++i) series.push_back(hourly(i == 11 ? 20 : i, 10, 11, 9, 10.5, i == 5 ? 0 : 10));
-  series[5] = hourly(5, 10, 40, 9, 10.5, 0);
+  for (int i = 0; i < 12; ++i) series.push_back(marketDataIntegrityAuditorHourly(i == 11 ? 20 : i, 10, 11, 9, 10.5, i == 5 ? 0 : 10));
+  series[5] = marketDataIntegrityAuditorHourly(5, 10, 40, 9, 10.5, 0);
   const auto clean = Auditor::auditClean(series, Resolution::HOUR, false);
   ASSERT_TRUE(clean);
   EXPECT_EQ(clean->gaps(), 1);

@@ -5,7 +5,7 @@
 namespace zedevid::testing {
 namespace {
 
-std::vector<std::vector<bool>> answers(FakeConditionEngine& engine, std::int64_t i) {
+std::vector<std::vector<bool>> memoIsolationAnswers(FakeConditionEngine& engine, std::int64_t i) {
   std::vector<std::vector<bool>> out;
   for (const auto* list : {&engine.parser().buyReasons(), &engine.parser().sellReasons(), &engine.parser().closeReasons()}) {
     std::vector<bool> row;
@@ -32,10 +32,10 @@ TEST(MemoIsolation, TwoEvaluatorsOfOneStrategyInterleavedAnswerAsEachAlone) {
   {
     FakeConditionEngine a(seriesA);
     load(a, strategy);
-    for (std::int64_t i = 0; i < n; ++i) aloneA.push_back(answers(a, i));
+    for (std::int64_t i = 0; i < n; ++i) aloneA.push_back(memoIsolationAnswers(a, i));
     FakeConditionEngine b(seriesB);
     load(b, strategy);
-    for (std::int64_t i = 0; i < n; ++i) aloneB.push_back(answers(b, i));
+    for (std::int64_t i = 0; i < n; ++i) aloneB.push_back(memoIsolationAnswers(b, i));
   }
   ASSERT_NE(aloneA, aloneB);
 
@@ -44,8 +44,8 @@ TEST(MemoIsolation, TwoEvaluatorsOfOneStrategyInterleavedAnswerAsEachAlone) {
   load(a, strategy);
   load(b, strategy);
   for (std::int64_t i = 0; i < n; ++i) {
-    EXPECT_EQ(answers(b, i), aloneB[static_cast<std::size_t>(i)]) << i;
-    EXPECT_EQ(answers(a, i), aloneA[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(memoIsolationAnswers(b, i), aloneB[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(memoIsolationAnswers(a, i), aloneA[static_cast<std::size_t>(i)]) << i;
   }
 }
 

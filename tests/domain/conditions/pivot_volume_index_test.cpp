@@ -21,11 +21,11 @@ namespace zedevid::testing {
 namespace {
 
 constexpr std::int64_t kWyckoffId = 6;
-constexpr std::int64_t kPivotId = 7;
+constexpr std::int64_t kPivotVolumeIndexPivotId = 7;
 
 // The per-candle scan the index replaces.
 bool scan(const FakeConditionEngine& engine, bool highs, std::int64_t a) {
-  const auto* pivots = dynamic_cast<const PivotPointHighLowIndicator*>(engine.getIndicatorById(kPivotId));
+  const auto* pivots = dynamic_cast<const PivotPointHighLowIndicator*>(engine.getIndicatorById(kPivotVolumeIndexPivotId));
   const auto* w = dynamic_cast<const WyckoffVolumeIndicator*>(engine.getIndicatorById(kWyckoffId));
   const OpenTimeSet* ultra = w->openTimesOfUltraHighVolumesAt(a);
   const PivotPointList* list = pivots->pivotsAt(a);
@@ -74,7 +74,7 @@ IndicatorSettings indicatorWith(std::int64_t id, IndicatorName kind,
 
 std::vector<IndicatorSettings> indicators(std::int64_t left, std::int64_t right, std::int64_t averageLength) {
   return {indicatorWith(kWyckoffId, IndicatorName::wyckoffVolumeIndicator, {{"lengthVolumeMA", averageLength}}),
-          indicatorWith(kPivotId, IndicatorName::pivotPointHighLow,
+          indicatorWith(kPivotVolumeIndexPivotId, IndicatorName::pivotPointHighLow,
                         {{"leftBarsHigh", left}, {"leftBarsLow", left}, {"rightBarsHigh", right}, {"rightBarsLow", right}})};
 }
 
@@ -82,7 +82,7 @@ std::unique_ptr<AtomicCondition> conditionOn(FakeConditionEngine& engine, bool h
   std::vector<ConditionLoadWarning> warnings;
   auto c = AtomicConditionFactory::getAtomicCondition(
       atomicRow(highs ? "ReachedAnyPivotHighWithUltraHighVolume" : "ReachedAnyPivotLowWithUltraHighVolume",
-                {{"pivotIndicatorId", std::to_string(kPivotId)}, {"wyckoffIndicatorId", std::to_string(kWyckoffId)}}),
+                {{"pivotIndicatorId", std::to_string(kPivotVolumeIndexPivotId)}, {"wyckoffIndicatorId", std::to_string(kWyckoffId)}}),
       engine, &warnings);
   EXPECT_TRUE(warnings.empty());
   return c;
@@ -136,7 +136,7 @@ TEST(PivotVolumeIndex, StartsOverOnAHistoryPass) {
   }
   FakeConditionEngine engine(candles);
   engine.setIndicators(indicators(2, 2, 5));
-  const auto pivots = [&] { return dynamic_cast<const PivotPointHighLowIndicator*>(engine.getIndicatorById(kPivotId)); };
+  const auto pivots = [&] { return dynamic_cast<const PivotPointHighLowIndicator*>(engine.getIndicatorById(kPivotVolumeIndexPivotId)); };
   const auto wyckoff = [&] { return dynamic_cast<const WyckoffVolumeIndicator*>(engine.getIndicatorById(kWyckoffId)); };
   PivotVolumeIndex index;
   index.reached(*pivots(), *wyckoff(), false, 0, engine.candlesFeed()[0]);
@@ -177,7 +177,7 @@ TEST_P(PivotVolumeIndexLive, FollowsLiveTicksAndAHistoryPass) {
     ASSERT_NE(engine.feed().version(), version);
     const FeedChangeType change =
         engine.feed().length() > before ? FeedChangeType::appendedOne : FeedChangeType::onlyLastReplaced;
-    for (const std::int64_t id : {kWyckoffId, kPivotId}) {
+    for (const std::int64_t id : {kWyckoffId, kPivotVolumeIndexPivotId}) {
       const_cast<Indicator*>(engine.getIndicatorById(id))->replaceOrUpdateLastCandle(engine.feed(), change);
     }
     engine.memo().clear();

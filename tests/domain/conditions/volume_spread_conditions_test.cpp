@@ -146,7 +146,7 @@ std::vector<Candle> withVolumes(const std::vector<double>& volumes) {
 }
 
 // The default inputs of a kind with the whole-number inputs of the given titles replaced.
-IndicatorSettings indicatorWith(std::int64_t id, IndicatorName kind,
+IndicatorSettings volumeSpreadConditionsIndicatorWith(std::int64_t id, IndicatorName kind,
                                 std::initializer_list<std::pair<const char*, std::int64_t>> numbers) {
   auto inputs = IndicatorSettings::getIndicatorSettingsByIndicatorName(kind);
   for (InputIndicator& in : inputs) {
@@ -165,8 +165,8 @@ bool metOn(FakeConditionEngine& engine, const char* name, std::int64_t index, co
   return c->checkAt(index);
 }
 
-constexpr std::int64_t kWyckoffId = 6;
-constexpr std::int64_t kPivotId = 7;
+constexpr std::int64_t kVolumeSpreadConditionsWyckoffId = 6;
+constexpr std::int64_t kVolumeSpreadConditionsPivotId = 7;
 constexpr std::int64_t kMfiId = 8;
 
 // Volume classes against a three-candle average, worked by hand (ratio = volume / average; ultra
@@ -178,13 +178,13 @@ class WyckoffConditions : public ::testing::Test {
  protected:
   void SetUp() override {
     engine.setCandles(withVolumes({100, 100, 100, 1000, 100, 100, 10, 100, 250, 160, 90}));
-    engine.setIndicators({indicatorWith(kWyckoffId, IndicatorName::wyckoffVolumeIndicator, {{"lengthVolumeMA", 3}}),
+    engine.setIndicators({volumeSpreadConditionsIndicatorWith(kVolumeSpreadConditionsWyckoffId, IndicatorName::wyckoffVolumeIndicator, {{"lengthVolumeMA", 3}}),
                           IndicatorSettings::createDefault(
                               kSpreadId, IndicatorName::spreadAtrIndicator,
                               IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::spreadAtrIndicator))});
   }
   bool met(const char* name, std::int64_t index, ConditionParams params = {}) {
-    if (!params.contains("indicatorId")) params.set("indicatorId", std::to_string(kWyckoffId));
+    if (!params.contains("indicatorId")) params.set("indicatorId", std::to_string(kVolumeSpreadConditionsWyckoffId));
     return metOn(engine, name, index, params);
   }
   FakeConditionEngine engine;
@@ -255,8 +255,8 @@ TEST_F(WyckoffConditions, ConsecutiveVolumesRiseOrFallIntoTheCandle) {
 // Plotted volumes 30, 20, 10 (newest first) once the average is warm.
 TEST(ConsecutiveVolumes, ThreeRisingVolumesAreTwoRises) {
   FakeConditionEngine engine(withVolumes({10, 10, 10, 20, 30}));
-  engine.setIndicators({indicatorWith(kWyckoffId, IndicatorName::wyckoffVolumeIndicator, {{"lengthVolumeMA", 1}})});
-  const ConditionParams params{{"indicatorId", std::to_string(kWyckoffId)}, {"count", "2"}};
+  engine.setIndicators({volumeSpreadConditionsIndicatorWith(kVolumeSpreadConditionsWyckoffId, IndicatorName::wyckoffVolumeIndicator, {{"lengthVolumeMA", 1}})});
+  const ConditionParams params{{"indicatorId", std::to_string(kVolumeSpreadConditionsWyckoffId)}, {"count", "2"}};
   EXPECT_TRUE(metOn(engine, "ConsecutiveVolumesAreIncreasing", 0, params));
   EXPECT_FALSE(metOn(engine, "ConsecutiveVolumesAreDecreasing", 0, params));
 }
@@ -281,8 +281,8 @@ TEST(ConsecutiveVolumes, AnUndefinedVolumeBreaksTheRun) {
   };
   for (const Case& c : cases) {
     FakeConditionEngine engine(withVolumes(c.volumes));
-    engine.setIndicators({indicatorWith(kWyckoffId, IndicatorName::wyckoffVolumeIndicator, {{"lengthVolumeMA", 1}})});
-    const ConditionParams params{{"indicatorId", std::to_string(kWyckoffId)}, {"count", c.count}};
+    engine.setIndicators({volumeSpreadConditionsIndicatorWith(kVolumeSpreadConditionsWyckoffId, IndicatorName::wyckoffVolumeIndicator, {{"lengthVolumeMA", 1}})});
+    const ConditionParams params{{"indicatorId", std::to_string(kVolumeSpreadConditionsWyckoffId)}, {"count", c.count}};
     EXPECT_EQ(metOn(engine, "ConsecutiveVolumesAreIncreasing", 0, params), c.increasing) << c.what;
     EXPECT_EQ(metOn(engine, "ConsecutiveVolumesAreDecreasing", 0, params), c.decreasing) << c.what;
   }
@@ -320,16 +320,16 @@ TEST(ReachedAnyPivotWithUltraHighVolume, ACandleOverTheMiddleOfAKnownPivot) {
   };
   for (const Case& c : cases) {
     FakeConditionEngine engine(feedWith(c.pivotVolume));
-    engine.setIndicators({indicatorWith(kWyckoffId, IndicatorName::wyckoffVolumeIndicator, {{"lengthVolumeMA", 3}}),
-                          indicatorWith(kPivotId, IndicatorName::pivotPointHighLow,
+    engine.setIndicators({volumeSpreadConditionsIndicatorWith(kVolumeSpreadConditionsWyckoffId, IndicatorName::wyckoffVolumeIndicator, {{"lengthVolumeMA", 3}}),
+                          volumeSpreadConditionsIndicatorWith(kVolumeSpreadConditionsPivotId, IndicatorName::pivotPointHighLow,
                                         {{"leftBarsHigh", 1}, {"leftBarsLow", 1}, {"rightBarsHigh", 1}, {"rightBarsLow", 1}})});
-    const ConditionParams params{{"pivotIndicatorId", std::to_string(kPivotId)},
-                                 {"wyckoffIndicatorId", std::to_string(kWyckoffId)}};
+    const ConditionParams params{{"pivotIndicatorId", std::to_string(kVolumeSpreadConditionsPivotId)},
+                                 {"wyckoffIndicatorId", std::to_string(kVolumeSpreadConditionsWyckoffId)}};
     EXPECT_EQ(metOn(engine, c.name, c.index, params), c.met) << c.name << " at " << c.index << " volume " << c.pivotVolume;
     // Either id missing or swapped: not met.
-    EXPECT_FALSE(metOn(engine, c.name, c.index, {{"pivotIndicatorId", std::to_string(kPivotId)}}));
+    EXPECT_FALSE(metOn(engine, c.name, c.index, {{"pivotIndicatorId", std::to_string(kVolumeSpreadConditionsPivotId)}}));
     EXPECT_FALSE(metOn(engine, c.name, c.index,
-                       {{"pivotIndicatorId", std::to_string(kWyckoffId)}, {"wyckoffIndicatorId", std::to_string(kPivotId)}}));
+                       {{"pivotIndicatorId", std::to_string(kVolumeSpreadConditionsWyckoffId)}, {"wyckoffIndicatorId", std::to_string(kVolumeSpreadConditionsPivotId)}}));
   }
 }
 
@@ -353,7 +353,7 @@ class MfiConditions : public ::testing::Test {
     engine.setIndicators({IndicatorSettings::createDefault(
                               kMfiId, IndicatorName::marketFacilitationIndex,
                               IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::marketFacilitationIndex)),
-                          indicatorWith(kWyckoffId, IndicatorName::wyckoffVolumeIndicator, {{"lengthVolumeMA", 1}})});
+                          volumeSpreadConditionsIndicatorWith(kVolumeSpreadConditionsWyckoffId, IndicatorName::wyckoffVolumeIndicator, {{"lengthVolumeMA", 1}})});
   }
   bool met(const char* name, std::int64_t index, ConditionParams params = {}) {
     if (!params.contains("indicatorId")) params.set("indicatorId", std::to_string(kMfiId));
@@ -378,7 +378,7 @@ TEST_F(MfiConditions, BarClassesOnEveryCandle) {
     for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(met(names[k], i), expected[i][k]) << names[k] << " at " << i;
   }
   // Only an index of that kind answers.
-  EXPECT_FALSE(met("MarketFacilitationIndexIsGreenBar", 0, {{"indicatorId", std::to_string(kWyckoffId)}}));
+  EXPECT_FALSE(met("MarketFacilitationIndexIsGreenBar", 0, {{"indicatorId", std::to_string(kVolumeSpreadConditionsWyckoffId)}}));
   EXPECT_FALSE(met("MarketFacilitationIndexIsGreenBar", 0, {{"indicatorId", "99"}}));
   EXPECT_FALSE(met("MarketFacilitationIndexIsGreenBar", 8));
 }

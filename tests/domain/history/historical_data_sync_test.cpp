@@ -22,9 +22,9 @@ using testing::FaultReply;
 using testing::kKlines;
 using testing::klinePage;
 
-const DateTime kNow = DateTime::utc(2024, 6, 1, 12);
+const DateTime kHistoricalDataSyncNow = DateTime::utc(2024, 6, 1, 12);
 
-std::string queryValue(const std::string& target, const std::string& name) {
+std::string historicalDataSyncQueryValue(const std::string& target, const std::string& name) {
   const auto at = target.find(name + "=");
   if (at == std::string::npos) return "<none>";
   const auto start = at + name.size() + 1;
@@ -42,7 +42,7 @@ std::vector<Candle> bars(DateTime lastOpen, int count, Duration bar, double base
 }
 
 struct SyncHarness : DownloadHarness {
-  explicit SyncHarness(DateTime now = kNow)
+  explicit SyncHarness(DateTime now = kHistoricalDataSyncNow)
       : DownloadHarness(now),
         folder(fs::temp_directory_path() /
                ("zedevid_sync_test_" + std::to_string(::getpid()) + "_" +
@@ -82,7 +82,7 @@ struct SyncHarness : DownloadHarness {
 
 TEST(HistoricalSync, AnUpToDateCacheMakesNoRequest) {
   SyncHarness h;
-  const DateTime lastClosed = kNow.subtract(hours(1));
+  const DateTime lastClosed = kHistoricalDataSyncNow.subtract(hours(1));
   h.cache.saveDataset(bars(lastClosed, 1000, hours(1)), "binance", Resolution::HOUR, "BTCUSDT");
   std::vector<std::tuple<double, int, int>> progress;
   const auto r = h.series(DataHosterProvider::binance, Resolution::HOUR, 1000, &progress);
@@ -94,7 +94,7 @@ TEST(HistoricalSync, AnUpToDateCacheMakesNoRequest) {
 
 TEST(HistoricalSync, AShortCacheMakesOneTailRequestAndStoresTheMerge) {
   SyncHarness h;
-  const DateTime lastClosed = kNow.subtract(hours(1));
+  const DateTime lastClosed = kHistoricalDataSyncNow.subtract(hours(1));
   h.cache.saveDataset(bars(lastClosed, 800, hours(1)), "binance", Resolution::HOUR, "BTCUSDT");
   const DateTime oldest = lastClosed.subtract(hours(799));
   h.mirrors[0]->enqueue("GET", kKlines, {200, klinePage(oldest.subtract(hours(1)), 200)});
@@ -103,32 +103,32 @@ TEST(HistoricalSync, AShortCacheMakesOneTailRequestAndStoresTheMerge) {
   EXPECT_EQ(r.value().size(), 1000u);
   const auto seen = h.mirrors[0]->requestsTo("GET", kKlines);
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(queryValue(seen[0].target, "limit"), "200");
-  EXPECT_EQ(queryValue(seen[0].target, "endTime"), std::to_string(oldest.millisecondsSinceEpoch() - 1));
+  EXPECT_EQ(historicalDataSyncQueryValue(seen[0].target, "limit"), "200");
+  EXPECT_EQ(historicalDataSyncQueryValue(seen[0].target, "endTime"), std::to_string(oldest.millisecondsSinceEpoch() - 1));
   EXPECT_EQ(h.cache.loadDataset("binance", Resolution::HOUR, "BTCUSDT")->size(), 1000u);
 }
 
 TEST(HistoricalSync, AnOutdatedCacheFetchesTheHeadAndNeverStoresTheFormingBar) {
   SyncHarness h;
-  const DateTime stale = kNow.subtract(hours(4));
+  const DateTime stale = kHistoricalDataSyncNow.subtract(hours(4));
   h.cache.saveDataset(bars(stale, 1000, hours(1)), "binance", Resolution::HOUR, "BTCUSDT");
   // The exchange answers with the three closed bars and the one still forming.
-  h.mirrors[0]->enqueue("GET", kKlines, {200, klinePage(kNow, 4)});
+  h.mirrors[0]->enqueue("GET", kKlines, {200, klinePage(kHistoricalDataSyncNow, 4)});
   const auto r = h.series(DataHosterProvider::binance, Resolution::HOUR, 1000);
   ASSERT_TRUE(r.ok()) << errorText(r.error());
   EXPECT_EQ(r.value().size(), 1003u);
-  EXPECT_EQ(r.value().back().openTime(), kNow.subtract(hours(1)));
+  EXPECT_EQ(r.value().back().openTime(), kHistoricalDataSyncNow.subtract(hours(1)));
   const auto seen = h.mirrors[0]->requestsTo("GET", kKlines);
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(queryValue(seen[0].target, "startTime"), std::to_string(stale.add(hours(1)).millisecondsSinceEpoch()));
+  EXPECT_EQ(historicalDataSyncQueryValue(seen[0].target, "startTime"), std::to_string(stale.add(hours(1)).millisecondsSinceEpoch()));
   const auto stored = h.cache.loadDataset("binance", Resolution::HOUR, "BTCUSDT");
   ASSERT_EQ(stored->size(), 1003u);
-  EXPECT_EQ(stored->back().openTime(), kNow.subtract(hours(1)));
+  EXPECT_EQ(stored->back().openTime(), kHistoricalDataSyncNow.subtract(hours(1)));
 }
 
 TEST(HistoricalSync, OfflineWithStoredDataReturnsIt) {
   SyncHarness h;
-  h.cache.saveDataset(bars(kNow.subtract(hours(10)), 500, hours(1)), "binance", Resolution::HOUR, "BTCUSDT");
+  h.cache.saveDataset(bars(kHistoricalDataSyncNow.subtract(hours(10)), 500, hours(1)), "binance", Resolution::HOUR, "BTCUSDT");
   for (auto& m : h.mirrors) {
     for (int i = 0; i < 2; ++i) m->enqueue("GET", kKlines, {200, "[]", {}, Fault::closeBeforeReply});
   }
@@ -187,11 +187,11 @@ TEST(HistoricalSync, ResamplingKeepsWholeBucketsOnly) {
 
 TEST(HistoricalSync, ABundleResamplesLongerBarsAndDownloadsShorterOnes) {
   SyncHarness h;
-  const DateTime lastHour = kNow.subtract(hours(1));
+  const DateTime lastHour = kHistoricalDataSyncNow.subtract(hours(1));
   h.cache.saveDataset(bars(lastHour, 1000, hours(1)), "binance", Resolution::HOUR, "BTCUSDT");
   // A stored day from long ago stays after the derived days are merged in.
   h.cache.saveDataset(bars(DateTime::utc(2020, 1, 1), 1, days(1), 5000), "binance", Resolution::DAY, "BTCUSDT");
-  h.mirrors[0]->enqueue("GET", kKlines, {200, klinePage(kNow.subtract(minutes(15)), 1000, minutes(15))});
+  h.mirrors[0]->enqueue("GET", kKlines, {200, klinePage(kHistoricalDataSyncNow.subtract(minutes(15)), 1000, minutes(15))});
   const auto r = h.bundle(Resolution::HOUR, {Resolution::DAY, Resolution::MINUTE_15, Resolution::MINUTE_10});
   ASSERT_TRUE(r.ok()) << errorText(r.error());
   const auto& map = r.value();
@@ -203,8 +203,8 @@ TEST(HistoricalSync, ABundleResamplesLongerBarsAndDownloadsShorterOnes) {
   EXPECT_EQ(map.at(Resolution::DAY).size(), 41u);
   const auto seen = h.mirrors[0]->requestsTo("GET", kKlines);
   ASSERT_EQ(seen.size(), 1u);  // only the quarter hours
-  EXPECT_EQ(queryValue(seen[0].target, "interval"), "15m");
-  EXPECT_EQ(queryValue(seen[0].target, "limit"), "1000");
+  EXPECT_EQ(historicalDataSyncQueryValue(seen[0].target, "interval"), "15m");
+  EXPECT_EQ(historicalDataSyncQueryValue(seen[0].target, "limit"), "1000");
   const auto days = h.cache.loadDataset("binance", Resolution::DAY, "BTCUSDT");
   ASSERT_TRUE(days);
   EXPECT_EQ(days->size(), 42u);
@@ -222,7 +222,7 @@ TEST(HistoricalSync, ABundleFailsOnlyOnItsPrimaryAndACancelledOneStoresNothing) 
   }
   {
     SyncHarness h;
-    h.mirrors[0]->enqueue("GET", kKlines, {200, klinePage(kNow.subtract(hours(1)), 1000)});
+    h.mirrors[0]->enqueue("GET", kKlines, {200, klinePage(kHistoricalDataSyncNow.subtract(hours(1)), 1000)});
     h.mirrors[0]->enqueue("GET", kKlines, {200, "[]", {}, Fault::hang});
     auto token = CancelToken::create();
     std::optional<Outcome<CandlesByResolution>> out;

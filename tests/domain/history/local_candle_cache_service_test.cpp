@@ -19,7 +19,7 @@ namespace zedevid {
 namespace {
 namespace fs = std::filesystem;
 
-const DateTime kNow = DateTime::utc(2024, 6, 1);
+const DateTime kLocalCandleCacheServiceNow = DateTime::utc(2024, 6, 1);
 
 Candle candle(DateTime open, double o, double h, double l, double c, double v, Duration bar = hours(1)) {
   return Candle(open, open.add(bar), o, h, l, c, v);
@@ -34,7 +34,7 @@ std::vector<Candle> hourly(DateTime start, int count, double base = 100.0, doubl
   return out;
 }
 
-std::string readFile(const fs::path& path) {
+std::string localCandleCacheServiceReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -52,7 +52,7 @@ class CacheTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   LocalCandleCacheService service(std::shared_ptr<CacheFileSystem> files = nullptr) {
-    return LocalCandleCacheService(folder_, std::move(files), [] { return kNow; });
+    return LocalCandleCacheService(folder_, std::move(files), [] { return kLocalCandleCacheServiceNow; });
   }
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
@@ -88,9 +88,9 @@ TEST_F(CacheTest, SaveWritesTheGoldenCsvAndSidecar) {
   auto cache = service();
   const fs::path path = cache.saveDataset(candles, "binance", Resolution::HOUR, "BTC/USDT");
   EXPECT_EQ(path, folder_ / "binance_btc_usdt_HOUR.csv");
-  EXPECT_EQ(readFile(path), csv);
+  EXPECT_EQ(localCandleCacheServiceReadFile(path), csv);
   EXPECT_EQ(sha256Hex(csv), "5223f501b810cca3f8447837360f7008cd44f1c49703fe0fa5e6fd2dc780a2d6");
-  EXPECT_EQ(readFile(folder_ / "binance_btc_usdt_HOUR.csv.meta.json"), sidecar);
+  EXPECT_EQ(localCandleCacheServiceReadFile(folder_ / "binance_btc_usdt_HOUR.csv.meta.json"), sidecar);
   EXPECT_EQ(sha256Hex(sidecar), "65a2a74eb0ec200cfdd4e93ed908f5527c70459de9ef10b53700139e36af7dfb");
   EXPECT_EQ(entries(), (std::vector<std::string>{"binance_btc_usdt_HOUR.csv", "binance_btc_usdt_HOUR.csv.meta.json"}));
 
@@ -290,11 +290,11 @@ TEST_F(CacheTest, SavesAuditMergesAndDeletes) {
   EXPECT_EQ((*loaded)[3].open(), 900);
 
   // Refusals leave the stored pair alone.
-  const std::string before = readFile(folder_ / "binance_btcusdt_HOUR.csv");
+  const std::string before = localCandleCacheServiceReadFile(folder_ / "binance_btcusdt_HOUR.csv");
   EXPECT_THROW(cache.saveDataset({}, "binance", Resolution::HOUR, "BTCUSDT"), InvalidArgumentException);
   EXPECT_THROW(cache.saveDataset(std::vector<Candle>{candle(t, 0, 0, 0, 0, 1)}, "binance", Resolution::HOUR, "BTCUSDT"),
                InvalidArgumentException);
-  EXPECT_EQ(readFile(folder_ / "binance_btcusdt_HOUR.csv"), before);
+  EXPECT_EQ(localCandleCacheServiceReadFile(folder_ / "binance_btcusdt_HOUR.csv"), before);
 
   // Deleting: true with a CSV file, false without; the sidecar goes in both cases; other resolutions stay.
   cache.saveDataset(hourly(t, 2), "binance", Resolution::DAY, "BTCUSDT");
@@ -342,7 +342,7 @@ TEST_F(CacheTest, MetadataIsRebuiltFromTheCsvFileWithoutAReadableSidecar) {
     EXPECT_EQ(meta->sha256Checksum, sha256Hex(text));
     EXPECT_EQ(meta->filePath, "binance_btcusdt_HOUR.csv");
     // The rebuilt record is stored and read back from then on.
-    EXPECT_EQ(CachedDatasetMetadata::fromJson(decodeJson(readFile(folder_ / "binance_btcusdt_HOUR.csv.meta.json"))),
+    EXPECT_EQ(CachedDatasetMetadata::fromJson(decodeJson(localCandleCacheServiceReadFile(folder_ / "binance_btcusdt_HOUR.csv.meta.json"))),
               *meta);
   }
 
@@ -378,7 +378,7 @@ TEST_F(CacheTest, AFileThatNoLongerMatchesItsDigestIsNotLoaded) {
   auto cache = service();
   cache.saveDataset(hourly(DateTime::utc(2024, 1, 1), 5), "binance", Resolution::HOUR, "BTCUSDT");
   const fs::path csv = folder_ / "binance_btcusdt_HOUR.csv";
-  std::string text = readFile(csv);
+  std::string text = localCandleCacheServiceReadFile(csv);
   text.replace(text.rfind("104.0"), 5, "999.0");
   std::ofstream(csv, std::ios::binary | std::ios::trunc) << text;
   EXPECT_FALSE(cache.loadDataset("binance", Resolution::HOUR, "BTCUSDT"));
@@ -400,7 +400,7 @@ TEST_F(CacheTest, LargeFilesLoadAcrossReadBlocksAndOtherFormsLoadTolerantly) {
   EXPECT_EQ(*loaded, saved);
 
   // The same rows with CRLF line ends and a sidecar that vouches for them: the general reading.
-  std::string text = readFile(csv);
+  std::string text = localCandleCacheServiceReadFile(csv);
   std::string crlf;
   for (const char c : text) {
     if (c == '\n') crlf.push_back('\r');
@@ -408,7 +408,7 @@ TEST_F(CacheTest, LargeFilesLoadAcrossReadBlocksAndOtherFormsLoadTolerantly) {
   }
   std::ofstream(csv, std::ios::binary | std::ios::trunc) << crlf;
   const fs::path sidecar = folder_ / "binance_btcusdt_HOUR.csv.meta.json";
-  Json meta = decodeJson(readFile(sidecar));
+  Json meta = decodeJson(localCandleCacheServiceReadFile(sidecar));
   meta["sha256Checksum"] = sha256Hex(crlf);
   std::ofstream(sidecar, std::ios::trunc) << encodeJson(meta);
   loaded = cache.loadDataset("binance", Resolution::HOUR, "BTCUSDT");
@@ -488,7 +488,7 @@ TEST_F(CacheTest, ACrashAtAnyStepOfASaveLeavesTheOldPairOrTheNewPair) {
     const auto meta = cache.getCachedMetadata("binance", Resolution::HOUR, "BTCUSDT");
     ASSERT_TRUE(meta) << c.crashAt;
     EXPECT_EQ(meta->candleCount, static_cast<std::int64_t>(c.expected)) << c.crashAt;
-    EXPECT_EQ(meta->sha256Checksum, sha256Hex(readFile(folder_ / "binance_btcusdt_HOUR.csv"))) << c.crashAt;
+    EXPECT_EQ(meta->sha256Checksum, sha256Hex(localCandleCacheServiceReadFile(folder_ / "binance_btcusdt_HOUR.csv"))) << c.crashAt;
     EXPECT_EQ(entries(), (std::vector<std::string>{"binance_btcusdt_HOUR.csv", "binance_btcusdt_HOUR.csv.meta.json"}))
         << c.crashAt;
   }
@@ -509,7 +509,7 @@ TEST_F(CacheTest, ConcurrentSavesOfOneDatasetLeaveAConsistentPair) {
   for (auto& t : threads) t.join();
   const auto meta = cache.getCachedMetadata("binance", Resolution::HOUR, "BTCUSDT");
   ASSERT_TRUE(meta);
-  EXPECT_EQ(meta->sha256Checksum, sha256Hex(readFile(folder_ / "binance_btcusdt_HOUR.csv")));
+  EXPECT_EQ(meta->sha256Checksum, sha256Hex(localCandleCacheServiceReadFile(folder_ / "binance_btcusdt_HOUR.csv")));
   EXPECT_EQ(static_cast<std::size_t>(meta->candleCount), cache.loadDataset("binance", Resolution::HOUR, "BTCUSDT")->size());
   EXPECT_EQ(entries().size(), 2u);
 }

@@ -31,7 +31,7 @@ Strategy strategyFromRow(const Json& row) {
   return {row["id"].get<std::string>(), row.value("name", std::string())};
 }
 
-const RowMapper<Json> identity = [](const Json& row) { return row; };
+const RowMapper<Json> gatewayRequestsIdentity = [](const Json& row) { return row; };
 
 class GatewayRequests : public ::testing::Test {
  protected:
@@ -100,10 +100,10 @@ TEST_F(GatewayRequests, SelectByRowIdAndSingleRows) {
   backend.enqueue("GET", "/rest/v1/profiles", Reply{200, "[]"});
   backend.enqueue("GET", "/rest/v1/profiles", Reply{200, R"([{"id":"a"},{"id":"b"}])"});
   const auto maybe = SupabaseQuery().withMaybeSingle();
-  auto none = await<Rows>([&](auto done) { h.gateway.select<Json>(identity, "profiles", maybe, done); });
+  auto none = await<Rows>([&](auto done) { h.gateway.select<Json>(gatewayRequestsIdentity, "profiles", maybe, done); });
   ASSERT_TRUE(none.ok());
   EXPECT_TRUE(none.value().empty());
-  auto two = await<Rows>([&](auto done) { h.gateway.select<Json>(identity, "profiles", maybe, done); });
+  auto two = await<Rows>([&](auto done) { h.gateway.select<Json>(gatewayRequestsIdentity, "profiles", maybe, done); });
   ASSERT_FALSE(two.ok());
   try {
     std::rethrow_exception(two.error());
@@ -114,7 +114,7 @@ TEST_F(GatewayRequests, SelectByRowIdAndSingleRows) {
 
 TEST_F(GatewayRequests, WritesSendTheirRowsAndReturnThem) {
   auto inserted = await<Rows>([&](auto done) {
-    h.gateway.insert<Json>(identity, "logs/ignored-id", Json::array({Json{{"a", 1}}, Json{{"b", "x"}}}), done);
+    h.gateway.insert<Json>(gatewayRequestsIdentity, "logs/ignored-id", Json::array({Json{{"a", 1}}, Json{{"b", "x"}}}), done);
   });
   ASSERT_TRUE(inserted.ok());
   EXPECT_EQ(inserted.value().size(), 2u);
@@ -126,11 +126,11 @@ TEST_F(GatewayRequests, WritesSendTheirRowsAndReturnThem) {
 
   // An upsert to a row path gets the row's id when its map lacks one; a map with an id is kept.
   auto up = await<Rows>([&](auto done) {
-    h.gateway.upsert<Json>(identity, "profiles/u1", Json{{"name", "Ann"}}, std::string("id"), done);
+    h.gateway.upsert<Json>(gatewayRequestsIdentity, "profiles/u1", Json{{"name", "Ann"}}, std::string("id"), done);
   });
   ASSERT_TRUE(up.ok());
   await<Rows>([&](auto done) {
-    h.gateway.upsert<Json>(identity, "profiles/u1", Json{{"id", "other"}, {"name", "Bo"}}, std::nullopt, done);
+    h.gateway.upsert<Json>(gatewayRequestsIdentity, "profiles/u1", Json{{"id", "other"}, {"name", "Bo"}}, std::nullopt, done);
   });
   const auto upserts = backend.requestsTo("POST", "/rest/v1/profiles");
   ASSERT_EQ(upserts.size(), 2u);
@@ -142,7 +142,7 @@ TEST_F(GatewayRequests, WritesSendTheirRowsAndReturnThem) {
 
   backend.enqueue("PATCH", "/rest/v1/strategies", Reply{200, R"([{"id":"s1","is_active":false}])"});
   auto updated = await<Rows>([&](auto done) {
-    h.gateway.update<Json>(identity, "strategies/s1", Json{{"is_active", false}},
+    h.gateway.update<Json>(gatewayRequestsIdentity, "strategies/s1", Json{{"is_active", false}},
                            SupabaseQuery().withFilter({"user_id", FilterType::equals, "u1"}), done);
   });
   ASSERT_TRUE(updated.ok());
@@ -153,7 +153,7 @@ TEST_F(GatewayRequests, WritesSendTheirRowsAndReturnThem) {
 
   backend.enqueue("DELETE", "/rest/v1/chart_drawings", Reply{200, R"([{"id":"d1"},{"id":"d2"}])"});
   auto removed = await<Rows>([&](auto done) {
-    h.gateway.remove<Json>(identity, "chart_drawings",
+    h.gateway.remove<Json>(gatewayRequestsIdentity, "chart_drawings",
                            SupabaseQuery().withFilter({"profile_id", FilterType::equals, "p1"}), done);
   });
   ASSERT_TRUE(removed.ok());
@@ -163,10 +163,10 @@ TEST_F(GatewayRequests, WritesSendTheirRowsAndReturnThem) {
 
 TEST_F(GatewayRequests, UpdateOrDeleteWithoutAnyFilterIsRefused) {
   auto update = await<Rows>([&](auto done) {
-    h.gateway.update<Json>(identity, "strategies", Json{{"is_active", false}}, std::nullopt, done);
+    h.gateway.update<Json>(gatewayRequestsIdentity, "strategies", Json{{"is_active", false}}, std::nullopt, done);
   });
   auto remove = await<Rows>([&](auto done) {
-    h.gateway.remove<Json>(identity, "strategies", SupabaseQuery().withLimit(1), done);
+    h.gateway.remove<Json>(gatewayRequestsIdentity, "strategies", SupabaseQuery().withLimit(1), done);
   });
   for (const auto* r : {&update, &remove}) {
     ASSERT_FALSE(r->ok());
@@ -180,7 +180,7 @@ TEST_F(GatewayRequests, RemoteProceduresAndFunctions) {
   backend.enqueue("POST", "/rest/v1/rpc/get_leaderboard", Reply{200, R"([{"id":"a"},{"id":"b"}])"});
   backend.enqueue("POST", "/rest/v1/rpc/count_strategies", Reply{200, "42"});
   auto rows = await<Rows>([&](auto done) {
-    h.gateway.rpc<Json>(identity, "get_leaderboard", Json{{"limit_count", 2}}, done);
+    h.gateway.rpc<Json>(gatewayRequestsIdentity, "get_leaderboard", Json{{"limit_count", 2}}, done);
   });
   ASSERT_TRUE(rows.ok());
   EXPECT_EQ(rows.value().size(), 2u);
@@ -213,7 +213,7 @@ TEST_F(GatewayRequests, RemoteProceduresAndFunctions) {
 TEST_F(GatewayRequests, BackendErrorFailsAtOnceWithItsCode) {
   backend.enqueue("POST", "/rest/v1/strategies",
                   Reply{409, R"({"code":"23505","details":"Key (id)=(s1) already exists.","hint":null,"message":"duplicate key value violates unique constraint \"strategies_pkey\""})"});
-  auto r = await<Rows>([&](auto done) { h.gateway.insert<Json>(identity, "strategies", Json{{"id", "s1"}}, done); });
+  auto r = await<Rows>([&](auto done) { h.gateway.insert<Json>(gatewayRequestsIdentity, "strategies", Json{{"id", "s1"}}, done); });
   ASSERT_FALSE(r.ok());
   try {
     std::rethrow_exception(r.error());
@@ -250,7 +250,7 @@ TEST_F(GatewayRequests, SignedInSessionCarriesItsToken) {
   s.refreshToken = "r1";
   s.user.id = "u1";
   h.client->setSession(s);
-  await<Rows>([&](auto done) { h.gateway.select<Json>(identity, "strategies", done); });
+  await<Rows>([&](auto done) { h.gateway.select<Json>(gatewayRequestsIdentity, "strategies", done); });
   EXPECT_EQ(only("GET", "/rest/v1/strategies").header("authorization"), "Bearer user-access-token");
   EXPECT_EQ(h.gateway.repository().currentUser()->id, "u1");
 }
@@ -283,9 +283,9 @@ TEST_F(GatewayRequests, FilterGuardRefusesWhatWouldNotFilterRows) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto update = await<Rows>([&](auto done) { h.gateway.update<Json>(identity, c.path, Json{{"a", 1}}, c.query, done); });
-    auto remove = await<Rows>([&](auto done) { h.gateway.remove<Json>(identity, c.path, c.query, done); });
-    auto select = await<Rows>([&](auto done) { h.gateway.select<Json>(identity, c.path, c.query, done); });
+    auto update = await<Rows>([&](auto done) { h.gateway.update<Json>(gatewayRequestsIdentity, c.path, Json{{"a", 1}}, c.query, done); });
+    auto remove = await<Rows>([&](auto done) { h.gateway.remove<Json>(gatewayRequestsIdentity, c.path, c.query, done); });
+    auto select = await<Rows>([&](auto done) { h.gateway.select<Json>(gatewayRequestsIdentity, c.path, c.query, done); });
     for (const auto* r : {&update, &remove, &select}) {
       ASSERT_FALSE(r->ok());
       EXPECT_THROW(std::rethrow_exception(r->error()), ArgumentError);
@@ -316,7 +316,7 @@ TEST_F(GatewayRequests, LikePatternsNeverTurnAUsersStarIntoAWildcard) {
     SCOPED_TRACE(c.what);
     backend.enqueue("DELETE", "/rest/v1/notes", Reply{200, "[]"});
     auto r = await<Rows>([&](auto done) {
-      h.gateway.remove<Json>(identity, "notes", SupabaseQuery().withFilter({"title", c.type, c.pattern}), done);
+      h.gateway.remove<Json>(gatewayRequestsIdentity, "notes", SupabaseQuery().withFilter({"title", c.type, c.pattern}), done);
     });
     ASSERT_TRUE(r.ok()) << errorText(r.error());
     const auto sent = backend.requestsTo("DELETE", "/rest/v1/notes");
@@ -359,7 +359,7 @@ TEST_F(GatewayRequests, ErrorRepliesNeverPutRowValuesInLogLines) {
     SCOPED_TRACE(c.code);
     h.logs.entries.clear();
     backend.enqueue("POST", "/rest/v1/profiles", Reply{409, c.body});
-    auto r = await<Rows>([&](auto done) { h.gateway.insert<Json>(identity, "profiles", Json{{"name", "x"}}, done); });
+    auto r = await<Rows>([&](auto done) { h.gateway.insert<Json>(gatewayRequestsIdentity, "profiles", Json{{"name", "x"}}, done); });
     ASSERT_FALSE(r.ok());
     // The caller's translation logs too.
     ::testing::internal::CaptureStderr();
@@ -398,7 +398,7 @@ TEST(GatewayWithoutClient, FailsWithTheStateError) {
   EXPECT_THROW(gateway.client(), StateError);
   EXPECT_FALSE(gateway.repository().currentUser().has_value());
   std::optional<Outcome<Rows>> result;
-  gateway.select<Json>(identity, "strategies", [&](Outcome<Rows> r) { result.emplace(std::move(r)); });
+  gateway.select<Json>(gatewayRequestsIdentity, "strategies", [&](Outcome<Rows> r) { result.emplace(std::move(r)); });
   EXPECT_FALSE(result.has_value()) << "completes on the loop, not inside the call";
   loop.runUntil([&] { return result.has_value(); });
   ASSERT_TRUE(result && !result->ok());

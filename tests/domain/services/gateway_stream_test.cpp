@@ -19,7 +19,7 @@ using testing::kAnonKey;
 using testing::Reply;
 using Rows = std::vector<Json>;
 
-const RowMapper<Json> identity = [](const Json& row) { return row; };
+const RowMapper<Json> gatewayStreamIdentity = [](const Json& row) { return row; };
 
 std::vector<std::string> ids(const Rows& rows) {
   std::vector<std::string> out;
@@ -42,7 +42,7 @@ class GatewayStream : public ::testing::Test {
 
   StreamSubscription start(std::optional<SupabaseQuery> query = std::nullopt) {
     return h.gateway.stream<Json>(
-        identity, "strategies", {"id"}, query, [this](Rows rows) { deliveries.push_back(std::move(rows)); },
+        gatewayStreamIdentity, "strategies", {"id"}, query, [this](Rows rows) { deliveries.push_back(std::move(rows)); },
         [this](std::exception_ptr e) { failure = e; });
   }
 
@@ -256,7 +256,7 @@ TEST(GatewayStreamBackoff, PlainPausesFirstThenDoublingToTheCapWithJitter) {
   backoff.jitter = 0.5;
   backoff.random = draws({0.0, 0.5, 1.0, 0.2});
   h.gateway.setStreamBackoff(backoff);
-  auto sub = h.gateway.stream<Json>(identity, "strategies", {"id"}, std::nullopt, [](Rows) {});
+  auto sub = h.gateway.stream<Json>(gatewayStreamIdentity, "strategies", {"id"}, std::nullopt, [](Rows) {});
   std::vector<Duration> pauses;
   for (int i = 0; i < 9; ++i) {
     ASSERT_TRUE(h.loop.runUntil([&] { return h.loop.timerCount() > 0; })) << i;
@@ -307,7 +307,7 @@ TEST(GatewayStreamWithoutClient, EndsWithTheStateError) {
   testing::LogRecorder logs;
   SupabaseService gateway(loop, logs.sink());
   std::exception_ptr failure;
-  auto sub = gateway.stream<Json>(identity, "strategies", {"id"}, std::nullopt, [](Rows) {},
+  auto sub = gateway.stream<Json>(gatewayStreamIdentity, "strategies", {"id"}, std::nullopt, [](Rows) {},
                                   [&](std::exception_ptr e) { failure = e; });
   ASSERT_TRUE(loop.runUntil([&] { return failure != nullptr; }));
   EXPECT_THROW(std::rethrow_exception(failure), StateError);

@@ -10,7 +10,7 @@
 namespace zedevid {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kFinancialPrecisionNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(FinancialPrecision, DecimalPlacesOfAStep) {
@@ -19,7 +19,7 @@ TEST(FinancialPrecision, DecimalPlacesOfAStep) {
     int expected;
   };
   const Case cases[] = {{0, 0},    {-1, 0}, {1, 0},    {10, 0},      {0.01, 2},   {1e-7, 7},
-                        {2.5e-8, 9}, {12.5, 1}, {0.25, 2}, {1.5, 1}, {0.000001, 6}, {kNaN, 0}};
+                        {2.5e-8, 9}, {12.5, 1}, {0.25, 2}, {1.5, 1}, {0.000001, 6}, {kFinancialPrecisionNaN, 0}};
   for (const auto& c : cases) EXPECT_EQ(FinancialPrecision::decimalPlaces(c.step), c.expected) << c.step;
 }
 
@@ -35,7 +35,7 @@ TEST(FinancialPrecision, ClampOrderSize) {
       {0.57, 0.01, 0.01, std::nullopt, 0.57},
       {1.13, 0.01, 0.01, std::nullopt, 1.13},
       {-3, 0.01, 0.01, std::nullopt, 0.01},
-      {kNaN, 0.01, 0.01, std::nullopt, 0.01},
+      {kFinancialPrecisionNaN, 0.01, 0.01, std::nullopt, 0.01},
       {kInf, 0.01, 0.01, std::nullopt, 0.01},
       {250, 0.01, 0.01, 100.0, 100.0},
       {0.004, 0.01, 0.01, std::nullopt, 0.01},
@@ -58,7 +58,7 @@ TEST(FinancialPrecision, RoundToPip) {
   const Case cases[] = {{12.34, 12.3}, {12.35, 12.4}, {-0.05, -0.1}, {0.0, 0.0}, {-12.36, -12.4}};
   for (const auto& c : cases) EXPECT_EQ(FinancialPrecision::roundToPip(c.pips), c.expected) << c.pips;
   EXPECT_EQ(FinancialPrecision::roundToPip(kInf), kInf);
-  EXPECT_TRUE(std::isnan(FinancialPrecision::roundToPip(kNaN)));
+  EXPECT_TRUE(std::isnan(FinancialPrecision::roundToPip(kFinancialPrecisionNaN)));
 }
 
 }  // namespace

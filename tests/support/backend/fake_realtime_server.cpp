@@ -17,9 +17,8 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using Json = FakeRealtimeServer::Json;
 
-namespace {
-class Session;
-}
+// Outside the anonymous namespace: the server's state, declared in the header, holds them.
+class RealtimeSession;
 
 struct FakeRealtimeServer::Impl {
   asio::io_context io;
@@ -37,16 +36,14 @@ struct FakeRealtimeServer::Impl {
   int joinedOnNewest = 0;
 
   // Network thread only.
-  std::vector<std::shared_ptr<Session>> sessions;
+  std::vector<std::shared_ptr<RealtimeSession>> sessions;
 
   void acceptNext();
 };
 
-namespace {
-
-class Session : public std::enable_shared_from_this<Session> {
+class RealtimeSession : public std::enable_shared_from_this<RealtimeSession> {
  public:
-  Session(tcp::socket socket, FakeRealtimeServer::Impl& server, int number)
+  RealtimeSession(tcp::socket socket, FakeRealtimeServer::Impl& server, int number)
       : ws_(std::move(socket)), server_(server), number_(number) {}
 
   void start() {
@@ -166,16 +163,14 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string topic_;
 };
 
-}  // namespace
-
 void FakeRealtimeServer::Impl::acceptNext() {
   acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
     if (ec) return;
-    std::shared_ptr<Session> session;
+    std::shared_ptr<RealtimeSession> session;
     {
       std::lock_guard lock(mutex);
       joinedOnNewest = 0;
-      session = std::make_shared<Session>(std::move(socket), *this, static_cast<int>(sessions.size()) + 1);
+      session = std::make_shared<RealtimeSession>(std::move(socket), *this, static_cast<int>(sessions.size()) + 1);
       sessions.push_back(session);
     }
     session->start();

@@ -16,7 +16,7 @@
 namespace zedevid::testing {
 namespace {
 
-std::string lower(std::string s) {
+std::string faultServerLower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -91,7 +91,7 @@ struct FaultServer::Impl {
     }
     const std::string head = buffer.substr(0, headEnd);
     std::size_t length = 0;
-    const std::string lowerHead = lower(head);
+    const std::string lowerHead = faultServerLower(head);
     if (const auto cl = lowerHead.find("\r\ncontent-length:"); cl != std::string::npos) {
       length = std::stoul(lowerHead.substr(cl + 17));
     }

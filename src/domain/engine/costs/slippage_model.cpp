@@ -9,7 +9,7 @@
 namespace zedevid {
 namespace {
 
-bool positive(double v) { return std::isfinite(v) && v > 0.0; }
+bool slippageModelPositive(double v) { return std::isfinite(v) && v > 0.0; }
 
 double moved(const SlippageOrder& order, double pips, double pipSize) {
   const double shift = pips * pipSize;
@@ -24,7 +24,7 @@ FixedSlippageModel::FixedSlippageModel(const StrategyProperties* properties, dou
     : FixedSlippageModel(properties ? static_cast<double>(properties->slippage()) : 0.0, pipSize) {}
 
 double FixedSlippageModel::fillPrice(const SlippageOrder& order) const {
-  if (!positive(order.price) || !(pips_ > 0.0) || !(pipSize_ > 0.0)) return order.price;
+  if (!slippageModelPositive(order.price) || !(pips_ > 0.0) || !(pipSize_ > 0.0)) return order.price;
   return moved(order, pips_, pipSize_);
 }
 
@@ -35,7 +35,7 @@ MarketImpactSlippageModel::MarketImpactSlippageModel(const StrategyProperties* p
       pipSize_(pipSize) {}
 
 double MarketImpactSlippageModel::fillPrice(const SlippageOrder& order) const {
-  if (!positive(order.price) || !(pipSize_ > 0.0)) return order.price;
+  if (!slippageModelPositive(order.price) || !(pipSize_ > 0.0)) return order.price;
   const double quantity = order.quantity > 0.0 ? order.quantity : 1.0;
   double pips = s_.pips;
   if (s_.enabled && order.volume > 0.0 && order.range > 0.0) {

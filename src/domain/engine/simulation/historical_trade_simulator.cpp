@@ -9,9 +9,9 @@
 namespace zedevid {
 namespace {
 
-constexpr std::int64_t kUsPerDay = 86'400'000'000LL;
+constexpr std::int64_t kHistoricalTradeSimulatorUsPerDay = 86'400'000'000LL;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+std::int64_t historicalTradeSimulatorFloorDiv(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
   if (a % b != 0 && ((a < 0) != (b < 0))) --q;
   return q;
@@ -281,7 +281,7 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
 
   // Financing, charged or credited once per change of the calendar day (UTC), on the trades still
   // open after this bar's exits: a trade stopped in the day's last bar pays no night.
-  const std::int64_t day = floorDiv(utc.microsecondsSinceEpoch(), kUsPerDay);
+  const std::int64_t day = historicalTradeSimulatorFloorDiv(utc.microsecondsSinceEpoch(), kHistoricalTradeSimulatorUsPerDay);
   if (st.previousDay && *st.previousDay != day) {
     for (auto& owned : open) {
       Trade& t = *owned;

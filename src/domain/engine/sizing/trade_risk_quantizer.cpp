@@ -10,7 +10,7 @@
 namespace zedevid {
 namespace {
 
-bool positive(double v) { return std::isfinite(v) && v > 0.0; }
+bool tradeRiskQuantizerPositive(double v) { return std::isfinite(v) && v > 0.0; }
 
 double round8(double v) { return std::round(v * 100000000.0) / 100000000.0; }
 
@@ -48,17 +48,17 @@ double TradeRiskQuantizer::stakeOfValue(double value, double price) const {
   // A position worth `value` holds value / price units; a stake per pip of that many units is
   // units × pip size.
   const double units = value / price;
-  return positive(s_.pipSize) ? units * s_.pipSize : units;
+  return tradeRiskQuantizerPositive(s_.pipSize) ? units * s_.pipSize : units;
 }
 
 double TradeRiskQuantizer::calculateRawOrderQuantity(DealDirection, const OrderSizingInputs& in, double equity,
                                                      double price) const {
-  if (!positive(price)) return fallback();
+  if (!tradeRiskQuantizerPositive(price)) return fallback();
   const double size = in.contractSize > 0.0 ? in.contractSize : 1.0;
   const StrategyProperties* p = properties();
   if (p == nullptr) return size;
   const OrderSizeType type = p->orderSizeType();
-  if ((type == OrderSizeType::percentOfEquity || type == OrderSizeType::riskPercent) && !positive(equity)) {
+  if ((type == OrderSizeType::percentOfEquity || type == OrderSizeType::riskPercent) && !tradeRiskQuantizerPositive(equity)) {
     return fallback();
   }
   const double pip = s_.pipSize;
@@ -113,7 +113,7 @@ double TradeRiskQuantizer::calculateRawOrderQuantity(DealDirection, const OrderS
       }
     }
   }
-  return positive(q) ? q : fallback();
+  return tradeRiskQuantizerPositive(q) ? q : fallback();
 }
 
 double TradeRiskQuantizer::calculateOrderQuantity(DealDirection direction, const OrderSizingInputs& inputs,
@@ -123,7 +123,7 @@ double TradeRiskQuantizer::calculateOrderQuantity(DealDirection direction, const
 
 double TradeRiskQuantizer::quantizeQuantity(double quantity) const {
   const double s = step();
-  if (!positive(quantity) || quantity < s) return s;
+  if (!tradeRiskQuantizerPositive(quantity) || quantity < s) return s;
   const double n = std::floor((quantity + 0.000001 * s) / s);
   const double scale = std::pow(10.0, getStepDecimals(s));
   const double result = std::round(n * s * scale) / scale;
@@ -131,7 +131,7 @@ double TradeRiskQuantizer::quantizeQuantity(double quantity) const {
 }
 
 int TradeRiskQuantizer::getStepDecimals(double step) {
-  if (!positive(step) || std::floor(step) == step) return 0;
+  if (!tradeRiskQuantizerPositive(step) || std::floor(step) == step) return 0;
   return std::clamp(FinancialPrecision::decimalPlaces(step), 0, 18);
 }
 
@@ -141,7 +141,7 @@ PartialCloseResolution TradeRiskQuantizer::resolvePartialClose(std::optional<dou
   const double requested =
       requestedCloseQuantity ? *requestedCloseQuantity : reducePercent.value_or(0.0) / 100.0 * quantity;
   const double s = step();
-  if (!positive(quantity) || !positive(requested)) {
+  if (!tradeRiskQuantizerPositive(quantity) || !tradeRiskQuantizerPositive(requested)) {
     return {0.0, quantity > 0.0 && std::isfinite(quantity) ? quantity : 0.0, false};
   }
   const double rest = round8(quantity - requested);

@@ -33,7 +33,7 @@ HLineStyle levelStyle(PlotStyle style) {
 
 std::int64_t levelWidth(double strokeWidth) { return static_cast<std::int64_t>(std::llround(strokeWidth)); }
 
-std::int64_t wholeNumber(const InputValue& v, std::int64_t fallback) {
+std::int64_t relativeStrengthIndexWholeNumber(const InputValue& v, std::int64_t fallback) {
   const std::optional<double> n = inputValueNumber(v);
   return n && std::isfinite(*n) ? static_cast<std::int64_t>(*n) : fallback;
 }
@@ -115,7 +115,7 @@ const RelativeStrengthIndex::Bindings& RelativeStrengthIndex::inputBindings() {
     return bindWith<T>(std::move(title), field, &valueOr<T>);
   };
   const auto keepInt = [](std::string title, std::int64_t P::*field) {
-    return bindWith<std::int64_t>(std::move(title), field, &wholeNumber);
+    return bindWith<std::int64_t>(std::move(title), field, &relativeStrengthIndexWholeNumber);
   };
   const After resmooth = [](RelativeStrengthIndex& k) {
     k.calculator_->smoothing.reconfigure(lengthOf(k.settings_.smaLength), k.settings_.smoothType);
@@ -128,11 +128,11 @@ const RelativeStrengthIndex::Bindings& RelativeStrengthIndex::inputBindings() {
               [](RelativeStrengthIndex& k, const InputValue& v) {
                 if (const auto* b = std::get_if<bool>(&v)) k.setVisible(*b);
               }},
-      bindWith<std::int64_t>("rsiLength", &P::rsiLength, &wholeNumber,
+      bindWith<std::int64_t>("rsiLength", &P::rsiLength, &relativeStrengthIndexWholeNumber,
                              [](RelativeStrengthIndex& k) {
                                k.calculator_->rsi.reconfigure(LengthConfig{lengthOf(k.settings_.rsiLength)});
                              }),
-      bindWith<std::int64_t>("smaLength", &P::smaLength, &wholeNumber, resmooth),
+      bindWith<std::int64_t>("smaLength", &P::smaLength, &relativeStrengthIndexWholeNumber, resmooth),
       bindWith<SmoothType>("smoothType", &P::smoothType, &valueOr<SmoothType>, resmooth),
       // Prices of another source cannot be compared with the held ones.
       Binding{"candleSource", [](const RelativeStrengthIndex& k) { return InputValue(k.settings_.candleSource); },
@@ -155,8 +155,8 @@ const RelativeStrengthIndex::Bindings& RelativeStrengthIndex::inputBindings() {
                   k.exposedStale_ = true;
                 }
               }},
-      bindWith<std::int64_t>("lookbackLeft", &P::lookbackLeft, &wholeNumber, repivot),
-      bindWith<std::int64_t>("lookbackRight", &P::lookbackRight, &wholeNumber, repivot),
+      bindWith<std::int64_t>("lookbackLeft", &P::lookbackLeft, &relativeStrengthIndexWholeNumber, repivot),
+      bindWith<std::int64_t>("lookbackRight", &P::lookbackRight, &relativeStrengthIndexWholeNumber, repivot),
       keepInt("rangeLower", &P::rangeLower),
       keepInt("rangeUpper", &P::rangeUpper),
       keep("rsiStrokeWidth", &P::rsiStrokeWidth),

@@ -8,7 +8,7 @@ namespace zedevid {
 
 namespace {
 
-SchaffTrendCycleConfig configOf(const SchaffTrendCycleSettings& s) {
+SchaffTrendCycleConfig schaffTrendCycleIndicatorConfigOf(const SchaffTrendCycleSettings& s) {
   return SchaffTrendCycleConfig{s.alertLookback, s.alertsOn, s.cycleLength, s.fastLength, s.slowLength,
                                 s.smoothingType};
 }
@@ -27,13 +27,13 @@ std::unique_ptr<SchaffTrendCycleIndicator> SchaffTrendCycleIndicator::make(std::
   setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::schaffTrendCycle);
   const Settings s = settingsFrom(inputs);
   return Indicator::create<SchaffTrendCycleIndicator>(inputs, id, s,
-                                                      std::make_shared<RollingSchaffTrendCycle>(configOf(s)));
+                                                      std::make_shared<RollingSchaffTrendCycle>(schaffTrendCycleIndicatorConfigOf(s)));
 }
 
 std::vector<InputIndicator> SchaffTrendCycleIndicator::defaultInputs() { return default_inputs::schaffTrendCycle(); }
 
 const SchaffTrendCycleIndicator::Bindings& SchaffTrendCycleIndicator::inputBindings() {
-  const After reconfigure = [](SchaffTrendCycleIndicator& k) { k.calculator_->reconfigure(configOf(k.settings_)); };
+  const After reconfigure = [](SchaffTrendCycleIndicator& k) { k.calculator_->reconfigure(schaffTrendCycleIndicatorConfigOf(k.settings_)); };
   static const Bindings table{
       bind("Cycle Length", &Settings::cycleLength, reconfigure),
       bind("Fast Length", &Settings::fastLength, reconfigure),

@@ -10,14 +10,14 @@ namespace {
 // A factor below 1 would divide by zero or push the envelopes away from the price.
 int usableFactor(int factor) { return factor < 1 ? 1 : factor; }
 
-std::size_t olderBars(int length) { return static_cast<std::size_t>(std::max(clampLength(length) - 1, 1)); }
+std::size_t squeezeIndexOlderBars(int length) { return static_cast<std::size_t>(std::max(clampLength(length) - 1, 1)); }
 
 }  // namespace
 
 RollingSqueezeIndex::RollingSqueezeIndex(int convergenceFactor, int length)
     : convergenceFactor_(usableFactor(convergenceFactor)),
       length_(clampLength(length)),
-      committed_(olderBars(length)) {}
+      committed_(squeezeIndexOlderBars(length)) {}
 
 void RollingSqueezeIndex::add(const SqueezeIndexInput& input) {
   if (input.isNewCandle) {

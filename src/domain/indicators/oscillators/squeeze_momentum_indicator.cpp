@@ -8,7 +8,7 @@ namespace zedevid {
 
 namespace {
 
-SqueezeMomentumConfig configOf(const SqueezeMomentumSettings& s) {
+SqueezeMomentumConfig squeezeMomentumIndicatorConfigOf(const SqueezeMomentumSettings& s) {
   return SqueezeMomentumConfig{s.bbLength, s.bbMult, s.kcLength, s.kcMult, s.useTrueRange};
 }
 
@@ -33,13 +33,13 @@ std::unique_ptr<SqueezeMomentumIndicator> SqueezeMomentumIndicator::make(std::in
   setting_checks::warnOutOfBounds(defaultInputs(), inputs, IndicatorName::squeezeMomentum);
   const Settings s = settingsFrom(inputs);
   return Indicator::create<SqueezeMomentumIndicator>(inputs, id, s,
-                                                     std::make_shared<RollingSqueezeMomentum>(configOf(s)));
+                                                     std::make_shared<RollingSqueezeMomentum>(squeezeMomentumIndicatorConfigOf(s)));
 }
 
 std::vector<InputIndicator> SqueezeMomentumIndicator::defaultInputs() { return default_inputs::squeezeMomentum(); }
 
 const SqueezeMomentumIndicator::Bindings& SqueezeMomentumIndicator::inputBindings() {
-  const After reconfigure = [](SqueezeMomentumIndicator& k) { k.calculator_->reconfigure(configOf(k.settings_)); };
+  const After reconfigure = [](SqueezeMomentumIndicator& k) { k.calculator_->reconfigure(squeezeMomentumIndicatorConfigOf(k.settings_)); };
   static const Bindings table{
       bind("BB Length", &Settings::bbLength, reconfigure),
       bind("BB MultFactor", &Settings::bbMult, reconfigure),

@@ -9,7 +9,7 @@ namespace {
 
 constexpr SharedColor kBuyColor{0xFF55FFDA};
 constexpr SharedColor kSellColor{0xFF8C5BFF};
-constexpr SharedColor kLevelGrey{0xFF9E9E9E};
+constexpr SharedColor kTwoPoleOscillatorIndicatorLevelGrey{0xFF9E9E9E};
 
 std::string numbered(const char* prefix, std::optional<int> id) {
   return std::string(prefix) + (id ? std::to_string(*id) : std::string("null"));
@@ -89,9 +89,9 @@ bool TwoPoleOscillatorIndicator::isColorOverridden(std::string_view curveName) c
 }
 
 std::vector<HLine> TwoPoleOscillatorIndicator::hlines() const {
-  return {HLine(kLevelGrey, "Level 1", 1.0), HLine(kLevelGrey, "Level 0.5", 0.5),
+  return {HLine(kTwoPoleOscillatorIndicatorLevelGrey, "Level 1", 1.0), HLine(kTwoPoleOscillatorIndicatorLevelGrey, "Level 0.5", 0.5),
           HLine(SharedColor(0xFFFFFFFF), "Level 0", 0.0, true, HLineStyle::dashed, 2),
-          HLine(kLevelGrey, "Level -0.5", -0.5), HLine(kLevelGrey, "Level -1", -1.0)};
+          HLine(kTwoPoleOscillatorIndicatorLevelGrey, "Level -0.5", -0.5), HLine(kTwoPoleOscillatorIndicatorLevelGrey, "Level -1", -1.0)};
 }
 
 std::vector<Fill> TwoPoleOscillatorIndicator::fills() const {

@@ -7,13 +7,13 @@ namespace zedevid {
 
 namespace {
 
-std::size_t toSize(int n) { return static_cast<std::size_t>(n); }
+std::size_t movingAveragesToSize(int n) { return static_cast<std::size_t>(n); }
 
 }  // namespace
 
 // ---- RollingSum ----
 
-RollingSum::RollingSum(int period) : period_(clampLength(period)), bar_(toSize(period_)) {}
+RollingSum::RollingSum(int period) : period_(clampLength(period)), bar_(movingAveragesToSize(period_)) {}
 
 void RollingSum::reconfigure(const LengthConfig& config) {
   const int period = clampLength(config.length);
@@ -42,7 +42,7 @@ void RollingSMA::reconfigure(const LengthConfig& config) {
 RollingWMA::RollingWMA(int length)
     : length_(clampLength(length)),
       denominator_(static_cast<double>(static_cast<std::int64_t>(length_) * (length_ + 1) / 2)),
-      bar_(toSize(length_)) {}
+      bar_(movingAveragesToSize(length_)) {}
 
 void RollingWMA::add(const ValueInput& input) {
   if (!bar_.open(input.isNewCandle, [this](double, bool resyncDue) { commitSums(resyncDue); })) return;
@@ -62,7 +62,7 @@ void RollingWMA::add(const ValueInput& input) {
     currentWeightedSum_ = weightedSum_ + static_cast<double>(window.size() + 1) * x;
   }
   bar_.hold(x);
-  if (full || window.size() + 1 == toSize(length_)) {
+  if (full || window.size() + 1 == movingAveragesToSize(length_)) {
     value_ = currentWeightedSum_ / denominator_;
   } else {
     value_.reset();
@@ -118,7 +118,7 @@ void RollingVWMA::add(const VolumeValueInput& input) {
 }
 
 bool RollingVWMA::isInitialized() const {
-  return priceVolume_.count() == toSize(length_) && volume_.count() == toSize(length_);
+  return priceVolume_.count() == movingAveragesToSize(length_) && volume_.count() == movingAveragesToSize(length_);
 }
 
 std::optional<double> RollingVWMA::currentValue() const {
@@ -142,19 +142,19 @@ void RollingVWMA::clear() {
 // ---- RollingALMA ----
 
 RollingALMA::RollingALMA(int length, double offset, double sigma)
-    : length_(clampLength(length)), offset_(offset), sigma_(sigma), bar_(toSize(length_)) {
+    : length_(clampLength(length)), offset_(offset), sigma_(sigma), bar_(movingAveragesToSize(length_)) {
   computeWeights();
 }
 
 void RollingALMA::computeWeights() {
   const double m = offset_ * (length_ - 1);
   const double s = length_ / sigma_;
-  weights_.assign(toSize(length_), 0.0);
+  weights_.assign(movingAveragesToSize(length_), 0.0);
   weightSum_ = 0.0;
   for (int i = 0; i < length_; ++i) {
     const double d = i - m;
-    weights_[toSize(i)] = std::exp(-(d * d) / (2 * s * s));
-    weightSum_ += weights_[toSize(i)];
+    weights_[movingAveragesToSize(i)] = std::exp(-(d * d) / (2 * s * s));
+    weightSum_ += weights_[movingAveragesToSize(i)];
   }
 }
 
@@ -165,12 +165,12 @@ void RollingALMA::add(const ValueInput& input) {
 }
 
 void RollingALMA::computeValue() {
-  if (!bar_.pending() || count() != toSize(length_)) {
+  if (!bar_.pending() || count() != movingAveragesToSize(length_)) {
     value_.reset();
     return;
   }
   // Oldest to newest: the newest length - 1 committed values, then the newest bar.
-  const std::size_t n = toSize(length_);
+  const std::size_t n = movingAveragesToSize(length_);
   double total = 0.0;
   const rolling_detail::ValueRing& window = bar_.ring();
   for (std::size_t i = 0; i + 1 < n; ++i) total += weights_[i] * window.fromNewest(n - 2 - i);
@@ -185,7 +185,7 @@ void RollingALMA::reconfigure(const AlmaConfig& config) {
   if (!changed) return;
   if (length != length_) {
     length_ = length;
-    bar_.ring().resize(toSize(length));
+    bar_.ring().resize(movingAveragesToSize(length));
   }
   offset_ = config.offset;
   sigma_ = config.sigma;
@@ -203,7 +203,7 @@ void RollingALMA::clear() {
 RollingLsma::RollingLsma(int length, int offset)
     : length_(clampLength(length)),
       offset_(offset),
-      bar_(toSize(length_)),
+      bar_(movingAveragesToSize(length_)),
       fullSumIndexes_(static_cast<double>(length_ - 1) * length_ / 2),
       fullDenominator_(static_cast<double>(length_) *
                            (static_cast<double>(length_ - 1) * length_ * (2.0 * length_ - 1) / 6) -
@@ -280,9 +280,9 @@ void RollingLsma::clear() {
 
 RollingTenkan::RollingTenkan(int length)
     : length_(clampLength(length)),
-      bar_(toSize(length_)),
-      highest_(toSize(length_ - 1)),
-      lowest_(toSize(length_ - 1)) {}
+      bar_(movingAveragesToSize(length_)),
+      highest_(movingAveragesToSize(length_ - 1)),
+      lowest_(movingAveragesToSize(length_ - 1)) {}
 
 void RollingTenkan::add(const ValueInput& input) {
   bar_.open(input.isNewCandle, [this](double committed, bool) {
@@ -291,7 +291,7 @@ void RollingTenkan::add(const ValueInput& input) {
   });
   const double x = input.value;
   bar_.hold(x);
-  if (!bar_.pending() || bar_.ring().size() + 1 < toSize(length_)) {
+  if (!bar_.pending() || bar_.ring().size() + 1 < movingAveragesToSize(length_)) {
     value_.reset();
     return;
   }
@@ -299,10 +299,10 @@ void RollingTenkan::add(const ValueInput& input) {
 }
 
 void RollingTenkan::rebuildExtremes() {
-  highest_ = rolling_detail::SlidingExtreme<rolling_detail::Greater>(toSize(length_ - 1));
-  lowest_ = rolling_detail::SlidingExtreme<rolling_detail::Less>(toSize(length_ - 1));
+  highest_ = rolling_detail::SlidingExtreme<rolling_detail::Greater>(movingAveragesToSize(length_ - 1));
+  lowest_ = rolling_detail::SlidingExtreme<rolling_detail::Less>(movingAveragesToSize(length_ - 1));
   const rolling_detail::ValueRing& window = bar_.ring();
-  const std::size_t k = std::min(window.size(), toSize(length_ - 1));
+  const std::size_t k = std::min(window.size(), movingAveragesToSize(length_ - 1));
   for (std::size_t i = window.size() - k; i < window.size(); ++i) {
     highest_.push(window.fromOldest(i));
     lowest_.push(window.fromOldest(i));
@@ -313,7 +313,7 @@ void RollingTenkan::reconfigure(const LengthConfig& config) {
   const int length = clampLength(config.length);
   if (length == length_) return;
   length_ = length;
-  bar_.ring().resize(toSize(length));
+  bar_.ring().resize(movingAveragesToSize(length));
   rebuildExtremes();
   value_.reset();
 }

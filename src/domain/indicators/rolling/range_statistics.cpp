@@ -9,7 +9,7 @@ namespace zedevid {
 
 namespace {
 
-std::size_t toSize(int n) { return static_cast<std::size_t>(n); }
+std::size_t rangeStatisticsToSize(int n) { return static_cast<std::size_t>(n); }
 
 }  // namespace
 
@@ -63,11 +63,11 @@ void RollingRsi::clear() {
 // ---- RollingStDev ----
 
 RollingStDev::RollingStDev(int length)
-    : length_(clampLength(length)), perValue_(1.0 / length_), bar_(toSize(length_)) {}
+    : length_(clampLength(length)), perValue_(1.0 / length_), bar_(rangeStatisticsToSize(length_)) {}
 
 double RollingStDev::twoPass(double x) const {
   const rolling_detail::ValueRing& window = bar_.ring();
-  const std::size_t k = std::min(window.size() + 1, toSize(length_));
+  const std::size_t k = std::min(window.size() + 1, rangeStatisticsToSize(length_));
   const std::size_t first = window.size() - (k - 1);
   double sum = 0.0;
   for (std::size_t i = first; i < window.size(); ++i) sum += window.fromOldest(i);
@@ -97,9 +97,9 @@ void RollingStDev::commit(double v) {
     spread_ += o * o;
   }
   // The centred sum times the count held, which spares a division.
-  const auto held = static_cast<double>(std::min(window.size(), toSize(length_ - 1)));
+  const auto held = static_cast<double>(std::min(window.size(), rangeStatisticsToSize(length_ - 1)));
   const double centredTimesHeld = squares_ * held - sum_ * sum_;
-  if (++sinceResync_ >= toSize(length_) ||
+  if (++sinceResync_ >= rangeStatisticsToSize(length_) ||
       !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) {
     resync();
   }
@@ -108,7 +108,7 @@ void RollingStDev::commit(double v) {
 void RollingStDev::resync() {
   const rolling_detail::ValueRing& window = bar_.ring();
   sinceResync_ = 0;
-  const std::size_t held = std::min(window.size(), toSize(length_ - 1));
+  const std::size_t held = std::min(window.size(), rangeStatisticsToSize(length_ - 1));
   const std::size_t first = window.size() - held;
   double sum = 0.0;
   for (std::size_t i = first; i < window.size(); ++i) sum += window.fromOldest(i);
@@ -127,7 +127,7 @@ void RollingStDev::resync() {
 }
 
 bool RollingStDev::isInitialized() const {
-  return bar_.pending() ? bar_.ring().size() + 1 >= toSize(length_) : bar_.ring().full();
+  return bar_.pending() ? bar_.ring().size() + 1 >= rangeStatisticsToSize(length_) : bar_.ring().full();
 }
 
 void RollingStDev::reconfigure(const LengthConfig& config) {
@@ -135,7 +135,7 @@ void RollingStDev::reconfigure(const LengthConfig& config) {
   if (length == length_) return;
   length_ = length;
   perValue_ = 1.0 / length_;
-  bar_.ring().resize(toSize(length));
+  bar_.ring().resize(rangeStatisticsToSize(length));
   resync();
   value_.reset();
 }
@@ -153,7 +153,7 @@ void RollingStDev::clear() {
 
 // ---- RollingROC ----
 
-RollingROC::RollingROC(int period) : period_(clampLength(period)), bar_(toSize(period_)) {}
+RollingROC::RollingROC(int period) : period_(clampLength(period)), bar_(rangeStatisticsToSize(period_)) {}
 
 void RollingROC::add(const ValueInput& input) {
   bar_.open(input.isNewCandle, [this](double, bool) { committedValue_ = value_; });
@@ -174,7 +174,7 @@ void RollingROC::reconfigure(const LengthConfig& config) {
   const int period = clampLength(config.length);
   if (period == period_) return;
   period_ = period;
-  bar_.ring().resize(toSize(period));
+  bar_.ring().resize(rangeStatisticsToSize(period));
 }
 
 void RollingROC::clear() {
@@ -189,7 +189,7 @@ namespace rolling_detail {
 
 template <typename Better>
 WindowExtremeCalculation<Better>::WindowExtremeCalculation(int length)
-    : length_(clampLength(length)), bar_(toSize(length_)), extreme_(toSize(length_ - 1)) {}
+    : length_(clampLength(length)), bar_(rangeStatisticsToSize(length_)), extreme_(rangeStatisticsToSize(length_ - 1)) {}
 
 template <typename Better>
 void WindowExtremeCalculation<Better>::add(const ValueInput& input) {
@@ -200,12 +200,12 @@ void WindowExtremeCalculation<Better>::add(const ValueInput& input) {
   const double x = input.value;
   bar_.hold(x);
   if (!bar_.pending()) return;
-  value_ = bar_.ring().size() + 1 >= toSize(length_) ? rolling_detail::Maybe(extreme_.with(x)) : committedValue_;
+  value_ = bar_.ring().size() + 1 >= rangeStatisticsToSize(length_) ? rolling_detail::Maybe(extreme_.with(x)) : committedValue_;
 }
 
 template <typename Better>
 bool WindowExtremeCalculation<Better>::isInitialized() const {
-  return bar_.pending() ? bar_.ring().size() + 1 >= toSize(length_) : bar_.ring().full();
+  return bar_.pending() ? bar_.ring().size() + 1 >= rangeStatisticsToSize(length_) : bar_.ring().full();
 }
 
 template <typename Better>
@@ -214,9 +214,9 @@ void WindowExtremeCalculation<Better>::reconfigure(const LengthConfig& config) {
   if (length == length_) return;
   length_ = length;
   ValueRing& window = bar_.ring();
-  window.resize(toSize(length));
-  extreme_ = BlockExtreme<Better>(toSize(length - 1));
-  const std::size_t k = std::min(window.size(), toSize(length - 1));
+  window.resize(rangeStatisticsToSize(length));
+  extreme_ = BlockExtreme<Better>(rangeStatisticsToSize(length - 1));
+  const std::size_t k = std::min(window.size(), rangeStatisticsToSize(length - 1));
   for (std::size_t i = window.size() - k; i < window.size(); ++i) extreme_.push(window.fromOldest(i));
 }
 
@@ -250,7 +250,7 @@ void RollingWindowRange::clear() {
 
 // ---- RollingPercentileRank ----
 
-RollingPercentileRank::RollingPercentileRank(int length) : length_(clampLength(length)), bar_(toSize(length_)) {}
+RollingPercentileRank::RollingPercentileRank(int length) : length_(clampLength(length)), bar_(rangeStatisticsToSize(length_)) {}
 
 void RollingPercentileRank::add(const ValueInput& input) {
   bar_.open(input.isNewCandle);
@@ -261,7 +261,7 @@ void RollingPercentileRank::add(const ValueInput& input) {
     return;
   }
   const rolling_detail::ValueRing& window = bar_.ring();
-  const std::size_t k = std::min(window.size() + 1, toSize(length_));
+  const std::size_t k = std::min(window.size() + 1, rangeStatisticsToSize(length_));
   std::size_t below = 0;
   for (std::size_t i = window.size() - (k - 1); i < window.size(); ++i) {
     if (window.fromOldest(i) < x) ++below;
@@ -293,15 +293,15 @@ std::size_t nearestRank(double percentage, int length) {
 RollingPercentileNearestRank::RollingPercentileNearestRank(int length, double percentage)
     : length_(clampLength(length)),
       rank_(nearestRank(percentage, length_)),
-      bar_(toSize(length_)),
-      sorted_(toSize(length_)) {}
+      bar_(rangeStatisticsToSize(length_)),
+      sorted_(rangeStatisticsToSize(length_)) {}
 
 double RollingPercentileNearestRank::add(const ValueInput& input) {
   const bool leaves = bar_.ring().full();
   bar_.open(input.isNewCandle, [&](double v, bool) { sorted_.commit(v, leaves, bar_.ring()); });
   const double x = input.value;
   bar_.hold(x);
-  if (!bar_.pending() || bar_.ring().size() + 1 < toSize(length_)) [[unlikely]] {
+  if (!bar_.pending() || bar_.ring().size() + 1 < rangeStatisticsToSize(length_)) [[unlikely]] {
     value_.reset();
     return kNaN;
   }
@@ -311,7 +311,7 @@ double RollingPercentileNearestRank::add(const ValueInput& input) {
 }
 
 bool RollingPercentileNearestRank::isInitialized() const {
-  return bar_.pending() ? bar_.ring().size() + 1 >= toSize(length_) : bar_.ring().full();
+  return bar_.pending() ? bar_.ring().size() + 1 >= rangeStatisticsToSize(length_) : bar_.ring().full();
 }
 
 void RollingPercentileNearestRank::clear() {
@@ -326,15 +326,15 @@ RollingPercentileBands::RollingPercentileBands(int length, double lowerPercentag
     : length_(clampLength(length)),
       lowerRank_(nearestRank(lowerPercentage, length_)),
       upperRank_(nearestRank(upperPercentage, length_)),
-      bar_(toSize(length_)),
-      sorted_(toSize(length_)) {}
+      bar_(rangeStatisticsToSize(length_)),
+      sorted_(rangeStatisticsToSize(length_)) {}
 
 void RollingPercentileBands::add(const ValueInput& input) {
   const bool leaves = bar_.ring().full();
   bar_.open(input.isNewCandle, [&](double v, bool) { sorted_.commit(v, leaves, bar_.ring()); });
   const double x = input.value;
   bar_.hold(x);
-  if (!bar_.pending() || bar_.ring().size() + 1 < toSize(length_)) [[unlikely]] {
+  if (!bar_.pending() || bar_.ring().size() + 1 < rangeStatisticsToSize(length_)) [[unlikely]] {
     lower_.reset();
     upper_.reset();
     return;

@@ -171,7 +171,7 @@ void RollingBreakoutFinder::calculate(std::int64_t index, const CandlesFeed& fee
 
 namespace {
 
-BreakoutFinderConfig configOf(const BreakoutFinderSettings& s) {
+BreakoutFinderConfig breakoutFinderIndicatorConfigOf(const BreakoutFinderSettings& s) {
   return BreakoutFinderConfig{s.boLen, s.cwidthu, s.mintest, s.prd};
 }
 
@@ -184,7 +184,7 @@ SharedColor atOpacity15(SharedColor c) {
 
 BreakoutFinderIndicator::BreakoutFinderIndicator(std::int64_t id, Settings settings)
     : IndicatorKind(IndicatorName::breakoutFinder, IndicatorPosition::overlayOnTheChart, id, settings,
-                    std::make_shared<RollingBreakoutFinder>(configOf(settings))) {}
+                    std::make_shared<RollingBreakoutFinder>(breakoutFinderIndicatorConfigOf(settings))) {}
 
 std::unique_ptr<BreakoutFinderIndicator> BreakoutFinderIndicator::make(std::int64_t id,
                                                                        const std::vector<InputIndicator>& inputs) {
@@ -204,10 +204,10 @@ std::unique_ptr<BreakoutFinderIndicator> BreakoutFinderIndicator::make(std::int6
 
 std::vector<InputIndicator> BreakoutFinderIndicator::defaultInputs() { return default_inputs::breakoutFinder(); }
 
-void BreakoutFinderIndicator::reconfigureCalculator() { calculator_->reconfigure(configOf(settings_)); }
+void BreakoutFinderIndicator::reconfigureCalculator() { calculator_->reconfigure(breakoutFinderIndicatorConfigOf(settings_)); }
 
 void BreakoutFinderIndicator::adoptAsCopy(const BreakoutFinderIndicator&) {
-  calculator_ = std::make_shared<RollingBreakoutFinder>(configOf(settings_));
+  calculator_ = std::make_shared<RollingBreakoutFinder>(breakoutFinderIndicatorConfigOf(settings_));
 }
 
 const BreakoutFinderIndicator::Bindings& BreakoutFinderIndicator::inputBindings() {

@@ -103,7 +103,7 @@ const PlotDataMap* RollingOrderBlockFinder::getLastBearishOrderBlockAboveCurrent
 
 namespace {
 
-std::int64_t keyOf(const Candle& c) { return c.openTime().millisecondsSinceEpoch(); }
+std::int64_t orderBlockFinderKeyOf(const Candle& c) { return c.openTime().millisecondsSinceEpoch(); }
 
 std::optional<double> entry(const std::shared_ptr<const PlotDataMap>& map, std::string_view key) {
   if (!map) return std::nullopt;
@@ -161,7 +161,7 @@ void OrderBlockFinder::resetState() {
 PlotList OrderBlockFinder::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
   RollingOrderBlockFinder& c = *calculator_;
   const Candle& candle = feed[index];
-  c.add(candle, keyOf(candle), isNewCandle);
+  c.add(candle, orderBlockFinderKeyOf(candle), isNewCandle);
   const SharedColor bull = drawn_.bullColor;
   const SharedColor bear = drawn_.bearColor;
   const bool visible = drawnVisible_;
@@ -202,14 +202,14 @@ const PlotDataMap* OrderBlockFinder::getLastBullishOrderBlockBelowCurrentIndex(c
                                                                                std::int64_t index) const {
   if (index < 0 || index >= static_cast<std::int64_t>(feed.length())) return nullptr;
   const Candle& c = feed[index];
-  return calculator_->getLastBullishOrderBlockBelowCurrentIndex(keyOf(c), c.close());
+  return calculator_->getLastBullishOrderBlockBelowCurrentIndex(orderBlockFinderKeyOf(c), c.close());
 }
 
 const PlotDataMap* OrderBlockFinder::getLastBearishOrderBlockAboveCurrentIndex(const CandlesFeed& feed,
                                                                                std::int64_t index) const {
   if (index < 0 || index >= static_cast<std::int64_t>(feed.length())) return nullptr;
   const Candle& c = feed[index];
-  return calculator_->getLastBearishOrderBlockAboveCurrentIndex(keyOf(c), c.close());
+  return calculator_->getLastBearishOrderBlockAboveCurrentIndex(orderBlockFinderKeyOf(c), c.close());
 }
 
 bool OrderBlockFinder::priceReboundsFromLastBullishOrderBlock(const CandlesFeed& feed, std::int64_t index) const {

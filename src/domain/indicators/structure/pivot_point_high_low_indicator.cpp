@@ -39,7 +39,7 @@ PivotBarsConfig countsFrom(const std::vector<InputIndicator>& inputs, PivotBarsC
   return bars;
 }
 
-std::int64_t wholeNumber(const InputValue& v) {
+std::int64_t pivotPointHighLowIndicatorWholeNumber(const InputValue& v) {
   const std::optional<double> n = inputValueNumber(v);
   return n ? static_cast<std::int64_t>(*n) : 0;
 }
@@ -122,7 +122,7 @@ const PivotPointHighLowIndicator::Bindings& PivotPointHighLowIndicator::inputBin
     return Binding{std::move(title),
                    [field](const PivotPointHighLowIndicator& k) { return InputValue(k.settings_.bars.*field); },
                    [field](PivotPointHighLowIndicator& k, const InputValue& v) {
-                     k.settings_.bars.*field = wholeNumber(v);
+                     k.settings_.bars.*field = pivotPointHighLowIndicatorWholeNumber(v);
                      k.calculator_->reconfigure(k.settings_.bars);
                    }};
   };

@@ -9,7 +9,7 @@ namespace {
 
 constexpr SharedColor kBlue{0xFF2196F3};
 constexpr SharedColor kRed{0xFFFF0000};
-constexpr SharedColor kNone{0x00000000};
+constexpr SharedColor kHalfTrendIndicatorNone{0x00000000};
 
 }  // namespace
 
@@ -77,7 +77,7 @@ PlotList HalfTrendIndicator::calculate(std::int64_t index, bool isNewCandle, con
   ht.add(FeedIndexInput{feed, index, isNewCandle});
   PlotList plots;
   if (!ht.isInitialized()) {
-    plots.emplace_back(PlotLine("HalfTrend Line", std::nullopt, kNone, 1.0));
+    plots.emplace_back(PlotLine("HalfTrend Line", std::nullopt, kHalfTrendIndicatorNone, 1.0));
     return plots;
   }
   plots.reserve(5);
@@ -87,8 +87,8 @@ PlotList HalfTrendIndicator::calculate(std::int64_t index, bool isNewCandle, con
     plots.emplace_back(PlotDot("ATR Low", ht.lowerChannel(), kBlue, 1.5));
   } else {
     // Still present, so that the fills find their plots.
-    plots.emplace_back(PlotLine("ATR High", std::nullopt, kNone, 1.0, PlotStyle::line, false));
-    plots.emplace_back(PlotLine("ATR Low", std::nullopt, kNone, 1.0, PlotStyle::line, false));
+    plots.emplace_back(PlotLine("ATR High", std::nullopt, kHalfTrendIndicatorNone, 1.0, PlotStyle::line, false));
+    plots.emplace_back(PlotLine("ATR Low", std::nullopt, kHalfTrendIndicatorNone, 1.0, PlotStyle::line, false));
   }
   const auto mark = [](SharedText title, std::optional<double> value, LabelShape shape, SharedColor color,
                        std::optional<SharedText> text) {

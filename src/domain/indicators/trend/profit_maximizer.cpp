@@ -9,7 +9,7 @@ namespace {
 
 constexpr SharedColor kAverage{0xFF0585E1};
 constexpr SharedColor kGreen{0xFF4CAF50};
-constexpr SharedColor kRed{0xFFFF0000};
+constexpr SharedColor kProfitMaximizerRed{0xFFFF0000};
 
 }  // namespace
 
@@ -48,9 +48,9 @@ const ProfitMaximizer::Bindings& ProfitMaximizer::inputBindings() {
 
 SharedColor ProfitMaximizer::getDefaultCurveColor(std::string_view curveName) const {
   if (curveName == "Moving Avg Line") return kAverage;
-  if (curveName == "PMax") return kRed;
+  if (curveName == "PMax") return kProfitMaximizerRed;
   if (curveName == "Buy") return kGreen;
-  if (curveName == "Sell") return kRed;
+  if (curveName == "Sell") return kProfitMaximizerRed;
   return Indicator::getDefaultCurveColor(curveName);
 }
 
@@ -71,13 +71,13 @@ PlotList ProfitMaximizer::calculate(std::int64_t index, bool isNewCandle, const 
   plots.reserve(3);
   if (!pm.isInitialized()) {
     plots.emplace_back(PlotLine("Moving Avg Line", std::nullopt, kAverage, 1.0));
-    plots.emplace_back(PlotLine("PMax", std::nullopt, kRed, 1.0));
+    plots.emplace_back(PlotLine("PMax", std::nullopt, kProfitMaximizerRed, 1.0));
     return plots;
   }
   const std::optional<double> ma = pm.maVg();
   const std::optional<double> pMax = pm.pMax();
   plots.emplace_back(PlotLine("Moving Avg Line", ma, kAverage, 1.0));
-  plots.emplace_back(PlotLine("PMax", pMax, ma && pMax && *ma > *pMax ? kGreen : kRed, 2.0));
+  plots.emplace_back(PlotLine("PMax", pMax, ma && pMax && *ma > *pMax ? kGreen : kProfitMaximizerRed, 2.0));
   const auto label = [&](SharedText title, double factor, LabelShape shape, SharedColor color, SharedText text) {
     PlotShape s(std::move(title), pMax ? std::optional<double>(*pMax * factor) : std::nullopt, shape,
                 LabelPosition::absolute, color, 2.0);
@@ -88,7 +88,7 @@ PlotList ProfitMaximizer::calculate(std::int64_t index, bool isNewCandle, const 
   if (pm.dir() == TradingSignal::buy && pm.committedDir() == TradingSignal::sell) {
     plots.emplace_back(label("Buy", 0.995, LabelShape::labelUp, kGreen, "Buy"));
   } else if (pm.dir() == TradingSignal::sell && pm.committedDir() == TradingSignal::buy) {
-    plots.emplace_back(label("Sell", 1.005, LabelShape::labelDown, kRed, "Sell"));
+    plots.emplace_back(label("Sell", 1.005, LabelShape::labelDown, kProfitMaximizerRed, "Sell"));
   }
   return plots;
 }

@@ -16,7 +16,7 @@ constexpr double kLeastMultiplier = 0.1;
 constexpr double kMostMultiplier = 20.0;
 
 constexpr SharedColor kWhite{0xFFFFFFFF};
-constexpr SharedColor kBlue{0xFF2196F3};
+constexpr SharedColor kRangeFilterIndicatorBlue{0xFF2196F3};
 constexpr SharedColor kPaleBlue{0xFF90BFF9};
 
 }  // namespace
@@ -110,7 +110,7 @@ PlotList RangeFilterIndicator::calculate(std::int64_t index, bool isNewCandle, c
   if (!v) return plots;
   const bool up = rf.upward() > 0.0;
   const bool down = rf.downward() > 0.0;
-  const SharedColor lineColor = up ? kWhite : down ? kBlue : kPaleBlue;
+  const SharedColor lineColor = up ? kWhite : down ? kRangeFilterIndicatorBlue : kPaleBlue;
   plots.reserve(6);
   plots.emplace_back(PlotLine("Range Filter", v->filter, lineColor, 2.0));
   plots.emplace_back(PlotLine("High Target", v->highBand, SharedColor(0x4DFFFFFF), 1.0));
@@ -127,13 +127,13 @@ PlotList RangeFilterIndicator::calculate(std::int64_t index, bool isNewCandle, c
         label("Buy Label", candle.low(), LabelShape::labelUp, LabelPosition::belowBar, SharedColor(0xFFAAAAAA), "Buy"));
   }
   if (v->sell) {
-    plots.emplace_back(label("Sell Label", candle.high(), LabelShape::labelDown, LabelPosition::aboveBar, kBlue, "Sell"));
+    plots.emplace_back(label("Sell Label", candle.high(), LabelShape::labelDown, LabelPosition::aboveBar, kRangeFilterIndicatorBlue, "Sell"));
   }
   if (drawn_.colorBars) {
     const double close = candle.close();
     const double prevClose = index + 1 < static_cast<std::int64_t>(feed.length()) ? feed[index + 1].close() : close;
     const SharedColor bar = close > v->filter && close != prevClose && up     ? kWhite
-                            : close < v->filter && close != prevClose && down ? kBlue
+                            : close < v->filter && close != prevClose && down ? kRangeFilterIndicatorBlue
                                                                               : kPaleBlue;
     plots.emplace_back(PlotLine("Bar Color", std::nullopt, bar, 1.0, PlotStyle::line, false));
   }

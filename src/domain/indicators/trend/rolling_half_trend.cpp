@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kAtrLength = 100;
 
-std::optional<double> unlessNaN(double v) { return std::isnan(v) ? std::nullopt : std::optional<double>(v); }
+std::optional<double> rollingHalfTrendUnlessNaN(double v) { return std::isnan(v) ? std::nullopt : std::optional<double>(v); }
 
 }  // namespace
 
@@ -108,9 +108,9 @@ void RollingHalfTrend::add(const FeedIndexInput& input) {
     }
     line = downLine_;
   }
-  upperChannel_ = unlessNaN(line + dev);
-  lowerChannel_ = unlessNaN(line - dev);
-  ht_ = unlessNaN(line);
+  upperChannel_ = rollingHalfTrendUnlessNaN(line + dev);
+  lowerChannel_ = rollingHalfTrendUnlessNaN(line - dev);
+  ht_ = rollingHalfTrendUnlessNaN(line);
   buySignal_ = !std::isnan(upArrow) && trend_ == 0 && committedTrend_ == 1;
   sellSignal_ = !std::isnan(downArrow) && trend_ == 1 && committedTrend_ == 0;
 }

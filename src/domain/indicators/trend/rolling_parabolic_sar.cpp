@@ -8,8 +8,8 @@ namespace zedevid {
 namespace {
 
 // NaN in, NaN out, as the floating-point rules give.
-double nanMin(double a, double b) { return std::isnan(a) || std::isnan(b) ? kNaN : std::min(a, b); }
-double nanMax(double a, double b) { return std::isnan(a) || std::isnan(b) ? kNaN : std::max(a, b); }
+double rollingParabolicSarNanMin(double a, double b) { return std::isnan(a) || std::isnan(b) ? kNaN : std::min(a, b); }
+double rollingParabolicSarNanMax(double a, double b) { return std::isnan(a) || std::isnan(b) ? kNaN : std::max(a, b); }
 
 }  // namespace
 
@@ -41,11 +41,11 @@ RollingParabolicSar::Step RollingParabolicSar::project(double h, double l) const
   const bool bull = *committedIsBullish_;
   Step step{next, bull, e, false};
   if (bull && l < next) {
-    step = Step{nanMax(h, e), false, l, true};
+    step = Step{rollingParabolicSarNanMax(h, e), false, l, true};
   } else if (!bull && h > next) {
-    step = Step{nanMin(l, e), true, h, true};
+    step = Step{rollingParabolicSarNanMin(l, e), true, h, true};
   }
-  step.sar = step.bullish ? nanMin(nanMin(step.sar, l), *previousLow_) : nanMax(nanMax(step.sar, h), *previousHigh_);
+  step.sar = step.bullish ? rollingParabolicSarNanMin(rollingParabolicSarNanMin(step.sar, l), *previousLow_) : rollingParabolicSarNanMax(rollingParabolicSarNanMax(step.sar, h), *previousHigh_);
   return step;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr PmConfig kDefaults{10, 3.0, CandleSource::hl2, true, false, 10, SmoothType::ema};
 
-std::optional<double> unlessNaN(double v) { return std::isnan(v) ? std::nullopt : std::optional<double>(v); }
+std::optional<double> rollingPmUnlessNaN(double v) { return std::isnan(v) ? std::nullopt : std::optional<double>(v); }
 
 }  // namespace
 
@@ -48,12 +48,12 @@ void RollingPM::add(const FeedIndexInput& input) {
   if (config_.normalizeAtr) distance /= candle.close();
   const double ma = *ma_;
   const bool withCommitted = committedMa_.has_value();
-  longStop_ = unlessNaN(ma - distance);
+  longStop_ = rollingPmUnlessNaN(ma - distance);
   if (longStop_ && committedLongStop_ && withCommitted) {
     longStop_ = *committedMa_ > *committedLongStop_ ? std::max(*longStop_, *committedLongStop_)
                                                     : std::min(*longStop_, *committedLongStop_);
   }
-  shortStop_ = unlessNaN(ma + distance);
+  shortStop_ = rollingPmUnlessNaN(ma + distance);
   if (shortStop_ && committedShortStop_ && withCommitted) {
     shortStop_ = *committedMa_ < *committedShortStop_ ? std::min(*shortStop_, *committedShortStop_)
                                                       : std::max(*shortStop_, *committedShortStop_);

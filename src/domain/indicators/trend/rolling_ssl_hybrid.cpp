@@ -9,10 +9,10 @@ namespace zedevid {
 
 namespace {
 
-constexpr SharedColor kGrey{0xFF666666};
+constexpr SharedColor kRollingSslHybridGrey{0xFF666666};
 
 // The colour's red, green and blue with alpha `alpha`; its own alpha is discarded.
-SharedColor withAlpha(SharedColor c, int alpha) {
+SharedColor rollingSslHybridWithAlpha(SharedColor c, int alpha) {
   return SharedColor((c.value & 0x00FFFFFFu) | (static_cast<std::uint32_t>(alpha & 0xFF) << 24));
 }
 
@@ -183,11 +183,11 @@ void RollingSslHybrid::add(const FeedIndexInput& input) {
   out.sellAtr = bearish && c + out.atr * config_.atrCrit > out.sslDown2;
 
   const int alpha = riskAlpha(config_.enableRiskGradient, out.atrPercentile, config_.riskSensitivity);
-  out.bullColor = withAlpha(config_.masterBullishColor, alpha);
-  out.bearColor = withAlpha(config_.masterBearishColor, alpha);
-  out.baselineColor = c > out.upperk ? out.bullColor : c < out.lowerk ? out.bearColor : kGrey;
+  out.bullColor = rollingSslHybridWithAlpha(config_.masterBullishColor, alpha);
+  out.bearColor = rollingSslHybridWithAlpha(config_.masterBearishColor, alpha);
+  out.baselineColor = c > out.upperk ? out.bullColor : c < out.lowerk ? out.bearColor : kRollingSslHybridGrey;
   out.sslColor = c > out.sslDown ? out.bullColor : out.bearColor;
-  out.ssl2Color = out.buyAtr ? out.bullColor : out.sellAtr ? out.bearColor : kGrey;
+  out.ssl2Color = out.buyAtr ? out.bullColor : out.sellAtr ? out.bearColor : kRollingSslHybridGrey;
 
   const double previousExit = committedExit_.value_or(out.sslExit);
   out.baseCrossLong = c > out.sslExit && p <= previousExit;

@@ -9,8 +9,8 @@ namespace zedevid {
 namespace {
 
 // A NaN on either side gives NaN (a warming ATR leaves the stop undecided).
-double nanMax(double a, double b) { return std::isnan(a) || std::isnan(b) ? kNaN : (a < b ? b : a); }
-double nanMin(double a, double b) { return std::isnan(a) || std::isnan(b) ? kNaN : (b < a ? b : a); }
+double rollingUtBotAlertsNanMax(double a, double b) { return std::isnan(a) || std::isnan(b) ? kNaN : (a < b ? b : a); }
+double rollingUtBotAlertsNanMin(double a, double b) { return std::isnan(a) || std::isnan(b) ? kNaN : (b < a ? b : a); }
 
 }  // namespace
 
@@ -29,9 +29,9 @@ void RollingUtBotAlerts::add(const FeedIndexInput& input) {
   const double s = previousStop_;
   const double pc = previousClose_;
   if (c > s && pc > s) {
-    stop_ = nanMax(s, c - nLoss);
+    stop_ = rollingUtBotAlertsNanMax(s, c - nLoss);
   } else if (c < s && pc < s) {
-    stop_ = nanMin(s, c + nLoss);
+    stop_ = rollingUtBotAlertsNanMin(s, c + nLoss);
   } else if (c > s) {
     stop_ = c - nLoss;
   } else {

@@ -286,7 +286,7 @@ const DashPattern& exitLineDash() {
 
 std::optional<double> when(bool condition, std::optional<double> value) { return condition ? value : std::nullopt; }
 
-PlotShape marker(SharedText title, std::optional<double> value, SharedColor color) {
+PlotShape channelIndicatorsMarker(SharedText title, std::optional<double> value, SharedColor color) {
   return PlotShape(title, value, LabelShape::circle, LabelPosition::absolute, color, 2.0);
 }
 
@@ -337,13 +337,13 @@ PlotList TurtleTradeChannelsIndicator::rowPlots(std::uint32_t) const {
   const SharedColor green(0xFF4CAF50);
   const SharedColor red(0xFFF44336);
   const SharedColor blue(0xFF2196F3);
-  plots.emplace_back(marker("Long Entry", std::nullopt, green));
+  plots.emplace_back(channelIndicatorsMarker("Long Entry", std::nullopt, green));
   plots.emplace_back(label("Long Entry Label", std::nullopt, LabelShape::labelUp, "Long Entry", green));
-  plots.emplace_back(marker("Short Entry", std::nullopt, red));
+  plots.emplace_back(channelIndicatorsMarker("Short Entry", std::nullopt, red));
   plots.emplace_back(label("Short Entry Label", std::nullopt, LabelShape::labelDown, "Short Entry", red));
-  plots.emplace_back(marker("Long Exit", std::nullopt, blue));
+  plots.emplace_back(channelIndicatorsMarker("Long Exit", std::nullopt, blue));
   plots.emplace_back(label("Long Exit Label", std::nullopt, LabelShape::labelDown, "Exit Long", blue));
-  plots.emplace_back(marker("Short Exit", std::nullopt, blue));
+  plots.emplace_back(channelIndicatorsMarker("Short Exit", std::nullopt, blue));
   plots.emplace_back(label("Short Exit Label", std::nullopt, LabelShape::labelUp, "Exit Short", blue));
   return plots;
 }

@@ -50,7 +50,7 @@ void RollingMfi::clear() {
 
 namespace {
 
-SharedColor colorOf(BarColorMFI c) {
+SharedColor marketFacilitationIndexColorOf(BarColorMFI c) {
   switch (c) {
     case BarColorMFI::greenBar: return SharedColor(0xFF008000);
     case BarColorMFI::fadeBar: return SharedColor(0xFF800000);
@@ -87,7 +87,7 @@ PlotList MarketFacilitationIndex::calculate(std::int64_t index, bool isNewCandle
   const Candle& candle = feed[index];
   RollingMfi& c = *calculator_;
   c.add(MfiInput{candle.high(), isNewCandle, candle.low(), candle.volume()});
-  PlotLine line("Market Facilitation Index", c.mfi(), colorOf(c.barColor()), 1.0, PlotStyle::histogram);
+  PlotLine line("Market Facilitation Index", c.mfi(), marketFacilitationIndexColorOf(c.barColor()), 1.0, PlotStyle::histogram);
   // The class travels with the plot: a colour input may restyle the bar, never the answer.
   line.data = PlotData(c.barColor());
   PlotList plots;

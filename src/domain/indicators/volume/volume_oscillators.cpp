@@ -207,7 +207,7 @@ namespace {
 
 // The histogram of the candle before the one being calculated: the newest stored list for a new
 // candle, the one before it for a live update; 0 when there is none.
-double previousHistogram(const PlotHistory& history, bool isNewCandle) {
+double volumeOscillatorsPreviousHistogram(const PlotHistory& history, bool isNewCandle) {
   const std::size_t position = isNewCandle ? 0 : 1;
   if (history.length() <= position) return 0.0;
   const auto at = static_cast<std::int64_t>(position);
@@ -228,7 +228,7 @@ PlotList PercentageVolumeOscillatorIndicator::calculate(std::int64_t index, bool
   const PvoValue& v = calculator_->currentValue();
   PlotList plots;
   plots.reserve(3);
-  const SharedColor color = histogramColor(v.histogram, previousHistogram(history, isNewCandle));
+  const SharedColor color = histogramColor(v.histogram, volumeOscillatorsPreviousHistogram(history, isNewCandle));
   plots.emplace_back(PlotLine("Histogram", v.histogram, color, 1.0, PlotStyle::histogram));
   plots.emplace_back(PlotLine("PVO", v.pvo, SharedColor(0xFF2196F3), 1.5));
   plots.emplace_back(PlotLine("Signal line", v.signal, SharedColor(0xFFFF6D00), 1.5));

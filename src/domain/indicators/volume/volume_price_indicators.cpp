@@ -148,7 +148,7 @@ PlotList RollingVWAP::calculate(std::int64_t index, bool isNewCandle, const Cand
 
 namespace {
 
-constexpr const char* kWithBands = "SMA + Bollinger Bands";
+constexpr const char* kVolumePriceIndicatorsWithBands = "SMA + Bollinger Bands";
 
 }  // namespace
 
@@ -197,7 +197,7 @@ SharedColor OBVIndicator::getDefaultCurveColor(std::string_view name) const {
 }
 
 std::vector<Fill> OBVIndicator::fills() const {
-  const bool visible = settings_.bbBgFillIsVisible && settings_.maType == kWithBands;
+  const bool visible = settings_.bbBgFillIsVisible && settings_.maType == kVolumePriceIndicatorsWithBands;
   return {Fill("Upper Bollinger Band", "Lower Bollinger Band", SharedColor(0x194CAF50), std::nullopt, std::nullopt,
                false, visible, "Bollinger Bands Background Fill")};
 }
@@ -210,7 +210,7 @@ void OBVIndicator::resetState() {
 PlotList OBVIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
   const ObvResult& r = calculator_->add(FeedIndexInput{feed, index, isNewCandle});
   const Settings& s = drawn_;
-  const bool bands = s.maType == kWithBands;
+  const bool bands = s.maType == kVolumePriceIndicatorsWithBands;
   PlotList plots;
   plots.reserve(4);
   plots.emplace_back(PlotLine("OBV", r.obv, s.obvColor, s.obvStrokeWidth, PlotStyle::line, s.obvIsVisible));

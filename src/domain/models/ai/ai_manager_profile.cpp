@@ -23,7 +23,7 @@ const AiManagerProfile& AiManagerProfile::defaultProfile() {
 }
 
 namespace {
-using F = AiManagerProfile::Fields;
+using AiManagerProfileFields = AiManagerProfile::Fields;
 
 std::vector<std::string> readNewsSources(const MapReader& r, std::string_view) {
   std::vector<std::string> out;
@@ -47,34 +47,34 @@ std::optional<DateTime> readNextTime(const MapReader& r, std::string_view) {
 // Any letter case; a name no direction has is neutral.
 BiasDirection readBias(const MapReader& r, std::string_view) {
   const auto bias = optTextForm(r, {"bias_direction", "biasDirection"});
-  if (!bias) return F().biasDirection;
+  if (!bias) return AiManagerProfileFields().biasDirection;
   return enumFromName<BiasDirection>(toLowerAscii(*bias)).value_or(BiasDirection::neutral);
 }
 
 template <typename M>
-auto lenientField(std::string_view snake, std::string_view camel, M F::*member) {
+auto lenientField(std::string_view snake, std::string_view camel, M AiManagerProfileFields::*member) {
   return record::storedField(snake, camel, member).orOwnDefault();
 }
 
-const auto kProfile = record::recordFields<F>(
-    "AiManagerProfile", lenientField("is_enabled", "isEnabled", &F::isEnabled),
-    lenientField("system_prompt", "systemPrompt", &F::systemPrompt),
-    record::field("news_sources", &F::newsSources).reads(readNewsSources).writes(newsSourcesJson).omittedWhenNull(),
-    lenientField("provider", "", &F::provider), lenientField("schedule_cron", "scheduleCron", &F::scheduleCron),
-    lenientField("optimization_goal", "optimizationGoal", &F::optimizationGoal),
-    record::field("last_optimization_run", &F::lastOptimizationRun).reads(readLastRun),
-    record::field("next_optimization_time", &F::nextOptimizationTime).reads(readNextTime),
-    lenientField("is_ai_pace_enabled", "isAiPaceEnabled", &F::isAiPaceEnabled),
-    lenientField("allow_direct_execution", "allowDirectExecution", &F::allowDirectExecution),
-    lenientField("allow_halt", "allowHalt", &F::allowHalt),
-    record::field("bias_direction", &F::biasDirection).reads(readBias),
-    lenientField("risk_multiplier", "riskMultiplier", &F::riskMultiplier),
-    lenientField("tighten_stop_loss", "tightenStopLoss", &F::tightenStopLoss),
+const auto kProfile = record::recordFields<AiManagerProfileFields>(
+    "AiManagerProfile", lenientField("is_enabled", "isEnabled", &AiManagerProfileFields::isEnabled),
+    lenientField("system_prompt", "systemPrompt", &AiManagerProfileFields::systemPrompt),
+    record::field("news_sources", &AiManagerProfileFields::newsSources).reads(readNewsSources).writes(newsSourcesJson).omittedWhenNull(),
+    lenientField("provider", "", &AiManagerProfileFields::provider), lenientField("schedule_cron", "scheduleCron", &AiManagerProfileFields::scheduleCron),
+    lenientField("optimization_goal", "optimizationGoal", &AiManagerProfileFields::optimizationGoal),
+    record::field("last_optimization_run", &AiManagerProfileFields::lastOptimizationRun).reads(readLastRun),
+    record::field("next_optimization_time", &AiManagerProfileFields::nextOptimizationTime).reads(readNextTime),
+    lenientField("is_ai_pace_enabled", "isAiPaceEnabled", &AiManagerProfileFields::isAiPaceEnabled),
+    lenientField("allow_direct_execution", "allowDirectExecution", &AiManagerProfileFields::allowDirectExecution),
+    lenientField("allow_halt", "allowHalt", &AiManagerProfileFields::allowHalt),
+    record::field("bias_direction", &AiManagerProfileFields::biasDirection).reads(readBias),
+    lenientField("risk_multiplier", "riskMultiplier", &AiManagerProfileFields::riskMultiplier),
+    lenientField("tighten_stop_loss", "tightenStopLoss", &AiManagerProfileFields::tightenStopLoss),
     lenientField("enable_macro_calendar_protection", "enableMacroCalendarProtection",
-                 &F::enableMacroCalendarProtection),
-    lenientField("max_drawdown_threshold", "maxDrawdownThreshold", &F::maxDrawdownThreshold),
-    lenientField("max_allowed_spread_pips", "maxAllowedSpreadPips", &F::maxAllowedSpreadPips),
-    lenientField("min_confidence_threshold", "minConfidenceThreshold", &F::minConfidenceThreshold));
+                 &AiManagerProfileFields::enableMacroCalendarProtection),
+    lenientField("max_drawdown_threshold", "maxDrawdownThreshold", &AiManagerProfileFields::maxDrawdownThreshold),
+    lenientField("max_allowed_spread_pips", "maxAllowedSpreadPips", &AiManagerProfileFields::maxAllowedSpreadPips),
+    lenientField("min_confidence_threshold", "minConfidenceThreshold", &AiManagerProfileFields::minConfidenceThreshold));
 }  // namespace
 
 AiManagerProfile AiManagerProfile::fromMap(const Json& map) { return AiManagerProfile(kProfile.read(map)); }

@@ -13,7 +13,7 @@ constexpr std::string_view kAnthropicPrefix = "sk-ant-";
 constexpr std::string_view kGroqPrefix = "gsk_";
 constexpr std::string_view kOpenRouterPrefix = "sk-or-";
 
-bool containsAny(std::string_view t, std::initializer_list<std::string_view> needles) {
+bool aiProviderContainsAny(std::string_view t, std::initializer_list<std::string_view> needles) {
   return std::any_of(needles.begin(), needles.end(), [&](std::string_view n) { return contains(t, n); });
 }
 
@@ -33,10 +33,10 @@ AiProviderType aiProviderTypeFromString(std::string_view text) {
   const std::string t = toLowerAscii(trim(text));
   if (t.empty()) return AiProviderType::openai;
   if (contains(t, "rerove")) return AiProviderType::rerove;
-  if (containsAny(t, {"openai", "gpt", "o1", "o3"})) return AiProviderType::openai;
-  if (containsAny(t, {"anthropic", "claude"})) return AiProviderType::anthropic;
-  if (containsAny(t, {"gemini", "google"})) return AiProviderType::gemini;
-  if (containsAny(t, {"groq", "llama"})) return AiProviderType::groq;
+  if (aiProviderContainsAny(t, {"openai", "gpt", "o1", "o3"})) return AiProviderType::openai;
+  if (aiProviderContainsAny(t, {"anthropic", "claude"})) return AiProviderType::anthropic;
+  if (aiProviderContainsAny(t, {"gemini", "google"})) return AiProviderType::gemini;
+  if (aiProviderContainsAny(t, {"groq", "llama"})) return AiProviderType::groq;
   if (contains(t, "deepseek")) return AiProviderType::deepseek;
   if (contains(t, "openrouter")) return AiProviderType::openrouter;
   return enumFromName<AiProviderType>(t).value_or(AiProviderType::openai);
@@ -58,7 +58,7 @@ bool isValidKeyFormat(AiProviderType provider, std::string_view key) {
   const std::size_t length = utf16Length(k);
   if (length < 8) return false;
   const std::string lower = toLowerAscii(k);
-  if (containsAny(lower, {"your_key", "paste_here", "placeholder", "test_key"}) ||
+  if (aiProviderContainsAny(lower, {"your_key", "paste_here", "placeholder", "test_key"}) ||
       contains(lower, std::string(kSharedPrefix) + "xxx")) {
     return false;
   }

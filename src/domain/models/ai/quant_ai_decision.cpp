@@ -17,7 +17,7 @@ std::string lowerTextForm(const MapReader& r, std::initializer_list<std::string_
 
 double clampUnit(double v) { return std::clamp(v, 0.0, 1.0); }
 
-bool isOneOf(std::string_view s, std::initializer_list<std::string_view> list) {
+bool quantAiDecisionIsOneOf(std::string_view s, std::initializer_list<std::string_view> list) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
@@ -39,12 +39,12 @@ const QuantAiDecision& QuantAiDecision::empty() {
 }
 
 namespace {
-using F = QuantAiDecision::Fields;
+using QuantAiDecisionFields = QuantAiDecision::Fields;
 
-BiasDirection readBias(const MapReader& r, std::string_view key) {
+BiasDirection quantAiDecisionReadBias(const MapReader& r, std::string_view key) {
   const std::string bias = lowerTextForm(r, {key, "biasDirection"}, "neutral");
-  return isOneOf(bias, {"bullish", "buy"})    ? BiasDirection::bullish
-         : isOneOf(bias, {"bearish", "sell"}) ? BiasDirection::bearish
+  return quantAiDecisionIsOneOf(bias, {"bullish", "buy"})    ? BiasDirection::bullish
+         : quantAiDecisionIsOneOf(bias, {"bearish", "sell"}) ? BiasDirection::bearish
                                               : BiasDirection::neutral;
 }
 double readConfidence(const MapReader& r, std::string_view key) { return clampUnit(r.getDouble({key}, 0.8)); }
@@ -61,12 +61,12 @@ MacroRiskLevel readMacroRisk(const MapReader& r, std::string_view key) {
 QuantSuggestedAction readAction(const MapReader& r, std::string_view key) {
   const std::string action = lowerTextForm(r, {key, "suggestedAction"}, "hold");
   using A = QuantSuggestedAction;
-  return isOneOf(action, {"scale_down", "scaledown"})                ? A::scaleDown
+  return quantAiDecisionIsOneOf(action, {"scale_down", "scaledown"})                ? A::scaleDown
          : action == "hedge"                                         ? A::hedge
          : action == "halt"                                          ? A::halt
-         : isOneOf(action, {"adjust_parameters", "adjustparameters"}) ? A::adjustParameters
-         : isOneOf(action, {"execute_buy", "executebuy"})            ? A::executeBuy
-         : isOneOf(action, {"execute_sell", "executesell"})          ? A::executeSell
+         : quantAiDecisionIsOneOf(action, {"adjust_parameters", "adjustparameters"}) ? A::adjustParameters
+         : quantAiDecisionIsOneOf(action, {"execute_buy", "executebuy"})            ? A::executeBuy
+         : quantAiDecisionIsOneOf(action, {"execute_sell", "executesell"})          ? A::executeSell
                                                                      : A::hold;
 }
 Json actionJson(QuantSuggestedAction action) { return std::string(storedText(action)); }
@@ -79,19 +79,19 @@ Json readAdjustments(const MapReader& r, std::string_view key) {
 Json adjustmentsJson(const Json& adjustments) { return adjustments.empty() ? Json(nullptr) : adjustments; }
 Json analysisJson(const std::string& analysis) { return analysis.empty() ? Json(nullptr) : Json(analysis); }
 
-const auto kDecision = record::recordFields<F>(
-    "QuantAiDecision", record::field("bias_direction", &F::biasDirection).reads(readBias),
-    record::field("confidence", &F::confidence).reads(readConfidence),
-    record::field("risk_multiplier", &F::riskMultiplier).reads(readRiskMultiplier),
-    record::field("tighten_stop_loss", &F::tightenStopLoss).alsoReading("tightenStopLoss").orOwnDefault(),
-    record::field("macro_risk_level", &F::macroRiskLevel).reads(readMacroRisk),
-    record::field("suggested_action", &F::suggestedAction).reads(readAction).writes(actionJson),
-    record::field("rationale", &F::rationale).textForm().orOwnDefault(),
-    record::field("parameter_adjustments", &F::parameterAdjustments)
+const auto kDecision = record::recordFields<QuantAiDecisionFields>(
+    "QuantAiDecision", record::field("bias_direction", &QuantAiDecisionFields::biasDirection).reads(quantAiDecisionReadBias),
+    record::field("confidence", &QuantAiDecisionFields::confidence).reads(readConfidence),
+    record::field("risk_multiplier", &QuantAiDecisionFields::riskMultiplier).reads(readRiskMultiplier),
+    record::field("tighten_stop_loss", &QuantAiDecisionFields::tightenStopLoss).alsoReading("tightenStopLoss").orOwnDefault(),
+    record::field("macro_risk_level", &QuantAiDecisionFields::macroRiskLevel).reads(readMacroRisk),
+    record::field("suggested_action", &QuantAiDecisionFields::suggestedAction).reads(readAction).writes(actionJson),
+    record::field("rationale", &QuantAiDecisionFields::rationale).textForm().orOwnDefault(),
+    record::field("parameter_adjustments", &QuantAiDecisionFields::parameterAdjustments)
         .reads(readAdjustments)
         .writes(adjustmentsJson)
         .omittedWhenNull(),
-    record::field("market_conditions_analysis", &F::marketConditionsAnalysis)
+    record::field("market_conditions_analysis", &QuantAiDecisionFields::marketConditionsAnalysis)
         .alsoReading("marketConditionsAnalysis")
         .textForm()
         .orOwnDefault()
@@ -108,8 +108,8 @@ std::string QuantAiDecision::toJson() const { return encodeJson(toMap()); }
 GuardrailCheckResult GuardrailCheckResult::fromMap(const Json& map) {
   const MapReader r(map, "GuardrailCheckResult");
   const std::string status = lowerTextForm(r, {"status"}, "passed");
-  const GuardrailStatus s = isOneOf(status, {"vetoed", "veto"})                           ? GuardrailStatus::vetoed
-                            : isOneOf(status, {"warn_clamped", "warnclamped", "warn"}) ? GuardrailStatus::warnClamped
+  const GuardrailStatus s = quantAiDecisionIsOneOf(status, {"vetoed", "veto"})                           ? GuardrailStatus::vetoed
+                            : quantAiDecisionIsOneOf(status, {"warn_clamped", "warnclamped", "warn"}) ? GuardrailStatus::warnClamped
                                                                                         : GuardrailStatus::passed;
   std::optional<Json> threshold;
   if (const Json* v = findFirst(r, {"threshold"})) threshold = *v;

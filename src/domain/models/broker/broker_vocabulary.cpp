@@ -5,13 +5,13 @@
 namespace zedevid {
 namespace {
 
-using Q = DealQuantityType;
+using BrokerVocabularyQ = DealQuantityType;
 using D = DealDistanceUnitType;
 
 BrokerVocabulary make(std::string quantityLabel, std::string unitSingular, std::string unitPlural, std::string costLabel,
                       std::string costHelp, std::optional<std::string> financingLabel, D distanceUnit,
                       std::string buyLabel, std::string sellLabel, std::string feesHelp, bool kid, bool overnight,
-                      bool margin, std::vector<Q> quantityTypes) {
+                      bool margin, std::vector<BrokerVocabularyQ> quantityTypes) {
   BrokerVocabulary v;
   v.quantityLabel = std::move(quantityLabel);
   v.unitSingular = std::move(unitSingular);
@@ -35,7 +35,7 @@ const BrokerVocabulary& cryptoSpot() {
       "Coins / Tokens", "jeton", "jetons", "Valeur de l'ordre (Total)",
       "Montant total à régler en devise de cotation pour l'achat au comptant.", std::nullopt, D::price, "Acheter",
       "Vendre", "Frais de transaction Maker / Taker (généralement 0.10% ou moins).", false, false, false,
-      {Q::units, Q::notional});
+      {BrokerVocabularyQ::units, BrokerVocabularyQ::notional});
   return v;
 }
 
@@ -44,7 +44,7 @@ const BrokerVocabulary& cryptoFutures() {
       "Contracts / Coins", "contrat", "contrats", "Marge Initiale",
       "Collatéral bloqué pour ouvrir et maintenir cette position à effet de levier.", "Taux de financement (8h)",
       D::points, "Ouvrir Long", "Ouvrir Short", "Commission de contrat + Taux de financement périodique toutes les 8h.",
-      false, true, true, {Q::contracts, Q::units});
+      false, true, true, {BrokerVocabularyQ::contracts, BrokerVocabularyQ::units});
   return v;
 }
 
@@ -53,7 +53,7 @@ const BrokerVocabulary& equity() {
       make("Shares (Actions)", "action", "actions", "Coût estimé (Notional)",
            "Montant total de l'investissement en actions à l'exécution.", std::nullopt, D::price, "Acheter", "Vendre",
            "Courtage par action ou 0$ commission selon le plan de compte.", false, false, false,
-           {Q::shares, Q::notional});
+           {BrokerVocabularyQ::shares, BrokerVocabularyQ::notional});
   return v;
 }
 
@@ -62,7 +62,7 @@ const BrokerVocabulary& futures() {
       "Contracts (Contrats)", "contrat", "contrats", "Marge Intrajournalière / Initiale",
       "Marge de garantie exigée par la chambre de compensation (CME/ICE) pour 1 contrat.", std::nullopt, D::ticks,
       "Acheter", "Vendre", "Frais de clearing et commission par contrat exécuté (par côté/round-turn).", false, false,
-      true, {Q::contracts});
+      true, {BrokerVocabularyQ::contracts});
   return v;
 }
 
@@ -71,7 +71,7 @@ const BrokerVocabulary& forex() {
       "Lots", "lot", "lots", "Marge requise",
       "Marge de couverture obligatoire calculée selon l'effet de levier de la paire de devises.",
       "Swap Rollover (Overnight)", D::pips, "Acheter (Long)", "Vendre (Short)",
-      "Spread interbancaire + Frais de swap au rollover de 17h EST.", false, true, true, {Q::lots, Q::units});
+      "Spread interbancaire + Frais de swap au rollover de 17h EST.", false, true, true, {BrokerVocabularyQ::lots, BrokerVocabularyQ::units});
   return v;
 }
 
@@ -81,7 +81,7 @@ const BrokerVocabulary& derivatives() {
            "Dépôt de garantie nécessaire pour couvrir l'exposition au contrat dérivé.",
            "Financement journalier (Overnight)", D::points, "Acheter", "Vendre",
            "Spread du marché + Frais d'emprunt journalier (taux interbancaire + 3%).", true, true, true,
-           {Q::contracts});
+           {BrokerVocabularyQ::contracts});
   return v;
 }
 

@@ -27,11 +27,11 @@ bool isKnownCode(std::string_view s) {
 }
 
 template <std::size_t N>
-bool isOneOf(std::string_view s, const std::array<std::string_view, N>& list) {
+bool currencyInferenceIsOneOf(std::string_view s, const std::array<std::string_view, N>& list) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-bool containsAny(std::string_view u, std::initializer_list<std::string_view> needles) {
+bool currencyInferenceContainsAny(std::string_view u, std::initializer_list<std::string_view> needles) {
   return std::any_of(needles.begin(), needles.end(), [&](std::string_view n) { return contains(u, n); });
 }
 bool endsWithAny(std::string_view u, std::initializer_list<std::string_view> suffixes) {
@@ -108,16 +108,16 @@ std::string CurrencyInference::inferQuoteCurrency(std::string_view symbol, std::
   for (std::string_view fiat : {"EUR", "GBP", "JPY", "AUD", "CAD", "CHF"}) {
     if (endsWith(u, fiat)) return std::string(fiat);
   }
-  if (containsAny(u, {"EURUSD", "GBPUSD", "AUDUSD", "NZDUSD"})) return "USD";
-  if (containsAny(u, {"USDJPY", "EURJPY", "GBPJPY"})) return "JPY";
+  if (currencyInferenceContainsAny(u, {"EURUSD", "GBPUSD", "AUDUSD", "NZDUSD"})) return "USD";
+  if (currencyInferenceContainsAny(u, {"USDJPY", "EURJPY", "GBPJPY"})) return "JPY";
   if (contains(u, "EURGBP")) return "GBP";
-  if (containsAny(u, {"USDCHF", "EURCHF"})) return "CHF";
+  if (currencyInferenceContainsAny(u, {"USDCHF", "EURCHF"})) return "CHF";
   if (contains(u, "USDCAD")) return "CAD";
-  if (containsAny(u, {"DAX", "CAC", "IBEX", "MIB", "STOXX"})) return "EUR";
+  if (currencyInferenceContainsAny(u, {"DAX", "CAC", "IBEX", "MIB", "STOXX"})) return "EUR";
   if (contains(u, "FTSE")) return "GBP";
-  if (containsAny(u, {"SPX", "NDX", "DJI", "WALL", "US500", "NAS"})) return "USD";
-  if (containsAny(u, {"NIKKEI", "JP225"})) return "JPY";
-  if (isOneOf(u, kRussianTickers)) return "RUB";
+  if (currencyInferenceContainsAny(u, {"SPX", "NDX", "DJI", "WALL", "US500", "NAS"})) return "USD";
+  if (currencyInferenceContainsAny(u, {"NIKKEI", "JP225"})) return "JPY";
+  if (currencyInferenceIsOneOf(u, kRussianTickers)) return "RUB";
   if (broker) {
     if (*broker == SupportedBroker::tinkoff) return "RUB";
     if (isCrypto(*broker)) return "USDT";
@@ -132,7 +132,7 @@ std::string CurrencyInference::inferQuoteCurrency(std::string_view symbol, std::
 double CurrencyInference::inferPipSize(std::string_view symbol, std::optional<SupportedBroker> broker) {
   const std::string u = normalised(symbol);
   const std::size_t n = u.size();
-  if (containsAny(u, {"JPY", "GOLD", "XAU", "SILVER", "XAG"})) return 0.01;
+  if (currencyInferenceContainsAny(u, {"JPY", "GOLD", "XAU", "SILVER", "XAG"})) return 0.01;
   if (holdsTwoDifferent(lettersOnly(u), kPipPairCurrencies)) return 0.0001;
   if (n > 3 && endsWith(u, "BTC")) return 1e-8;
   if (n > 3 && endsWithAny(u, {"ETH", "BNB"})) return 1e-7;

@@ -83,10 +83,10 @@ bool isSeparatedPair(std::string_view u, char separator, std::size_t min, std::s
   return isAlnumRun(u.substr(0, pos), min, max) && isAlnumRun(u.substr(pos + 1), min, max);
 }
 
-bool isOneOf(std::string_view u, std::span<const std::string_view> list) {
+bool supportedBrokerIsOneOf(std::string_view u, std::span<const std::string_view> list) {
   return std::find(list.begin(), list.end(), u) != list.end();
 }
-bool isOneOf(std::string_view u, std::initializer_list<std::string_view> list) {
+bool supportedBrokerIsOneOf(std::string_view u, std::initializer_list<std::string_view> list) {
   return std::find(list.begin(), list.end(), u) != list.end();
 }
 
@@ -140,13 +140,13 @@ std::optional<SupportedBroker> tryDetectFromEpic(std::string_view symbol) {
   if (isSeparatedPair(u, '-', 2, 6)) return B::coinbasePro;
   if (endsWith(u, "USDT") || endsWith(u, "BUSD") || endsWith(u, "USDC")) return B::binance;
   if ((endsWith(u, "BTC") || endsWith(u, "ETH")) && u.size() >= 4) return B::binance;
-  if (isOneOf(u, {"SBER", "GAZP", "LKOH", "YDEX", "YNDX", "MOEX", "VTBR", "ROSN", "NVTK", "TATN", "GMKN"})) {
+  if (supportedBrokerIsOneOf(u, {"SBER", "GAZP", "LKOH", "YDEX", "YNDX", "MOEX", "VTBR", "ROSN", "NVTK", "TATN", "GMKN"})) {
     return B::tinkoff;
   }
-  if (isOneOf(u, {"AAPL", "MSFT", "GOOGL", "AMZN", "META", "TSLA", "NVDA", "SPY", "QQQ", "AMD", "NFLX", "INTC"})) {
+  if (supportedBrokerIsOneOf(u, {"AAPL", "MSFT", "GOOGL", "AMZN", "META", "TSLA", "NVDA", "SPY", "QQQ", "AMD", "NFLX", "INTC"})) {
     return B::alpaca;
   }
-  if (isOneOf(u, {"EURUSD", "GBPUSD", "USDJPY", "AUDUSD", "NZDUSD", "USDCAD", "USDCHF", "EURGBP", "EURJPY", "GBPJPY",
+  if (supportedBrokerIsOneOf(u, {"EURUSD", "GBPUSD", "USDJPY", "AUDUSD", "NZDUSD", "USDCAD", "USDCHF", "EURGBP", "EURJPY", "GBPJPY",
                   "AUDJPY", "EURAUD", "EURCHF", "CADJPY"})) {
     return B::oanda;
   }
@@ -172,15 +172,15 @@ std::string mapEpic(SupportedBroker broker, std::string_view symbol) {
     }
     return std::string(t);
   }
-  if (isOneOf(u, {"GOLD", "XAU"})) return goldResult(broker);
-  if (isOneOf(u, {"SILVER", "XAG"})) return silverResult(broker);
-  if (isOneOf(u, {"BTC", "XBT", "BITCOIN"})) return bitcoinResult(broker);
-  if (isOneOf(u, {"ETH", "ETHER", "ETHEREUM"})) return etherResult(broker);
-  if (isOneOf(u, {"SOL", "SOLANA"})) return "SOLUSDT";
-  if (isOneOf(u, {"XRP", "RIPPLE"})) return "XRPUSDT";
-  if (isOneOf(u, {"ADA", "CARDANO"})) return "ADAUSDT";
-  if (isOneOf(u, kUsdPairs)) return usdPairResult(broker, u);
-  if (isOneOf(u, kUsdBasePairs)) return u;
+  if (supportedBrokerIsOneOf(u, {"GOLD", "XAU"})) return goldResult(broker);
+  if (supportedBrokerIsOneOf(u, {"SILVER", "XAG"})) return silverResult(broker);
+  if (supportedBrokerIsOneOf(u, {"BTC", "XBT", "BITCOIN"})) return bitcoinResult(broker);
+  if (supportedBrokerIsOneOf(u, {"ETH", "ETHER", "ETHEREUM"})) return etherResult(broker);
+  if (supportedBrokerIsOneOf(u, {"SOL", "SOLANA"})) return "SOLUSDT";
+  if (supportedBrokerIsOneOf(u, {"XRP", "RIPPLE"})) return "XRPUSDT";
+  if (supportedBrokerIsOneOf(u, {"ADA", "CARDANO"})) return "ADAUSDT";
+  if (supportedBrokerIsOneOf(u, kUsdPairs)) return usdPairResult(broker, u);
+  if (supportedBrokerIsOneOf(u, kUsdBasePairs)) return u;
   return std::string(t);
 }
 

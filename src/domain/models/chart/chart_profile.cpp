@@ -11,7 +11,7 @@
 namespace zedevid {
 
 namespace {
-using F = ChartProfile::Fields;
+using ChartProfileFields = ChartProfile::Fields;
 
 // Dates that do not parse read as missing.
 std::optional<DateTime> readRowTime(const MapReader& r, std::string_view key) {
@@ -21,7 +21,7 @@ std::optional<DateTime> readRowTime(const MapReader& r, std::string_view key) {
 // A code no resolution has reads as one minute.
 Resolution readResolution(const MapReader& r, std::string_view key) {
   const auto code = optTextForm(r, {key});
-  return code ? resolutionFromRowCode(*code).value_or(Resolution::MINUTE) : F().resolution;
+  return code ? resolutionFromRowCode(*code).value_or(Resolution::MINUTE) : ChartProfileFields().resolution;
 }
 Json resolutionJson(Resolution resolution) { return resolutionRowCode(resolution); }
 std::vector<IndicatorSettings> readIndicators(const MapReader& r, std::string_view key) {
@@ -63,32 +63,32 @@ std::optional<SupportedBroker> readBroker(const MapReader& r, std::string_view k
   return parsed;
 }
 
-const auto kProfile = record::recordFields<F>(
-    "ChartProfile", record::field("id", &F::id).orOwnDefault(), record::field("user_id", &F::userId).orOwnDefault(),
-    record::field("name", &F::name).orOwnDefault(), record::field("market_epic", &F::marketEpic).orOwnDefault(),
-    record::field("active_strategy_id", &F::activeStrategyId).omittedWhenNull(),
-    record::field("resolution", &F::resolution).reads(readResolution).writes(resolutionJson),
-    record::field("indicators", &F::indicators).reads(readIndicators).writes(indicatorsJson),
-    record::field("is_strategy_builder_visible", &F::isStrategyBuilderVisible).orOwnDefault(),
-    record::field("is_strategy_view_visible", &F::isStrategyViewVisible).orOwnDefault(),
-    record::field("is_strategy_report_visible", &F::isStrategyReportVisible).orOwnDefault(),
-    record::field("strategy_report_height_ratio", &F::strategyReportHeightRatio).omittedWhenNull(),
-    record::field("strategy_builder_width_ratio", &F::strategyBuilderWidthRatio).omittedWhenNull(),
-    record::field("chart_panel_heights", &F::chartPanelHeights).reads(readHeights).omittedWhenNull(),
-    record::field("is_demo", &F::isDemo).orOwnDefault(),
-    record::field("broker", &F::broker).reads(readBroker).orOwnDefault(),
-    record::field("created_at", &F::createdAt).reads(readRowTime).orOwnDefault(),
-    record::field("updated_at", &F::updatedAt).reads(readRowTime).orOwnDefault());
+const auto kChartProfileProfile = record::recordFields<ChartProfileFields>(
+    "ChartProfile", record::field("id", &ChartProfileFields::id).orOwnDefault(), record::field("user_id", &ChartProfileFields::userId).orOwnDefault(),
+    record::field("name", &ChartProfileFields::name).orOwnDefault(), record::field("market_epic", &ChartProfileFields::marketEpic).orOwnDefault(),
+    record::field("active_strategy_id", &ChartProfileFields::activeStrategyId).omittedWhenNull(),
+    record::field("resolution", &ChartProfileFields::resolution).reads(readResolution).writes(resolutionJson),
+    record::field("indicators", &ChartProfileFields::indicators).reads(readIndicators).writes(indicatorsJson),
+    record::field("is_strategy_builder_visible", &ChartProfileFields::isStrategyBuilderVisible).orOwnDefault(),
+    record::field("is_strategy_view_visible", &ChartProfileFields::isStrategyViewVisible).orOwnDefault(),
+    record::field("is_strategy_report_visible", &ChartProfileFields::isStrategyReportVisible).orOwnDefault(),
+    record::field("strategy_report_height_ratio", &ChartProfileFields::strategyReportHeightRatio).omittedWhenNull(),
+    record::field("strategy_builder_width_ratio", &ChartProfileFields::strategyBuilderWidthRatio).omittedWhenNull(),
+    record::field("chart_panel_heights", &ChartProfileFields::chartPanelHeights).reads(readHeights).omittedWhenNull(),
+    record::field("is_demo", &ChartProfileFields::isDemo).orOwnDefault(),
+    record::field("broker", &ChartProfileFields::broker).reads(readBroker).orOwnDefault(),
+    record::field("created_at", &ChartProfileFields::createdAt).reads(readRowTime).orOwnDefault(),
+    record::field("updated_at", &ChartProfileFields::updatedAt).reads(readRowTime).orOwnDefault());
 }  // namespace
 
 // Dates that are missing or do not parse read as `now`.
 ChartProfile ChartProfile::fromMap(const Json& map, DateTime now) {
-  F start;
+  ChartProfileFields start;
   start.createdAt = now;
   start.updatedAt = now;
-  return ChartProfile(kProfile.read(map, std::move(start)));
+  return ChartProfile(kChartProfileProfile.read(map, std::move(start)));
 }
 
-Json ChartProfile::toMap() const { return kProfile.write(f_); }
+Json ChartProfile::toMap() const { return kChartProfileProfile.write(f_); }
 
 }  // namespace zedevid

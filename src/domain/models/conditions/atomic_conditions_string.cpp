@@ -10,7 +10,7 @@
 namespace zedevid {
 
 namespace {
-using F = AtomicConditionsString::Fields;
+using AtomicConditionsStringFields = AtomicConditionsString::Fields;
 
 // Any value's text form; the older name of the composite condition reads as its current one.
 std::string readName(const MapReader& r, std::string_view key) {
@@ -28,15 +28,15 @@ std::optional<std::string> readCustomLabel(const MapReader& r, std::string_view)
   return optTextForm(r, {"custom_label", "customLabel"});
 }
 
-const auto kAtomic = record::recordFields<F>(
-    "AtomicConditionsString", record::field("name", &F::name).reads(readName),
-    record::field("params", &F::params).reads(readParams).writes(paramsJson),
-    record::storedField("is_opposite", "isOpposite", &F::isOpposite),
-    record::storedField("previous_index", "previousIndex", &F::previousIndex).truncated(),
-    record::storedField("y_time", "yTime", &F::yTime).truncated(),
-    record::storedField("always_occurred_on_x_periods", "alwaysOccurredOnXPeriods", &F::alwaysOccurredOnXPeriods),
-    record::field("period", &F::period).truncated(),
-    record::storedField("custom_label", "customLabel", &F::customLabel).reads(readCustomLabel));
+const auto kAtomic = record::recordFields<AtomicConditionsStringFields>(
+    "AtomicConditionsString", record::field("name", &AtomicConditionsStringFields::name).reads(readName),
+    record::field("params", &AtomicConditionsStringFields::params).reads(readParams).writes(paramsJson),
+    record::storedField("is_opposite", "isOpposite", &AtomicConditionsStringFields::isOpposite),
+    record::storedField("previous_index", "previousIndex", &AtomicConditionsStringFields::previousIndex).truncated(),
+    record::storedField("y_time", "yTime", &AtomicConditionsStringFields::yTime).truncated(),
+    record::storedField("always_occurred_on_x_periods", "alwaysOccurredOnXPeriods", &AtomicConditionsStringFields::alwaysOccurredOnXPeriods),
+    record::field("period", &AtomicConditionsStringFields::period).truncated(),
+    record::storedField("custom_label", "customLabel", &AtomicConditionsStringFields::customLabel).reads(readCustomLabel));
 }  // namespace
 
 AtomicConditionsString AtomicConditionsString::fromMap(const Json& map) {

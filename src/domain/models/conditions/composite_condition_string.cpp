@@ -17,7 +17,7 @@ CompositeConditionString CompositeConditionString::newOne(std::string id) {
 }
 
 namespace {
-using F = CompositeConditionString::Fields;
+using CompositeConditionStringFields = CompositeConditionString::Fields;
 
 // From a map (values must be maps) or a list (map elements under their position; skipped
 // elements still use up theirs); anything else reads as none.
@@ -45,20 +45,20 @@ Json childrenJson(const ConditionChildren& children) {
 }
 
 template <typename M>
-auto lenientField(std::string_view snake, std::string_view camel, M F::*member) {
+auto compositeConditionStringLenientField(std::string_view snake, std::string_view camel, M CompositeConditionStringFields::*member) {
   return record::storedField(snake, camel, member).orOwnDefault();
 }
 
 // The stored order. The text form names the children third, so it is written by hand below.
-const auto kComposite = record::recordFieldsInParentheses<F>(
-    "CompositeConditionString", record::field("id", &F::id).textForm().orOwnDefault(),
-    record::storedField("expression_string", "expressionString", &F::expressionString),
-    record::field("name", &F::name).textForm().orOwnDefault(),
-    record::storedField("y_time", "yTime", &F::yTime).truncated(),
-    lenientField("always_occurred_on_x_periods", "alwaysOccurredOnXPeriods", &F::alwaysOccurredOnXPeriods),
-    record::field("period", &F::period).truncated(), lenientField("is_opposite", "isOpposite", &F::isOpposite),
-    record::storedField("previous_index", "previousIndex", &F::previousIndex).truncated(),
-    record::field("children", &F::children).reads(readChildren).writes(childrenJson));
+const auto kComposite = record::recordFieldsInParentheses<CompositeConditionStringFields>(
+    "CompositeConditionString", record::field("id", &CompositeConditionStringFields::id).textForm().orOwnDefault(),
+    record::storedField("expression_string", "expressionString", &CompositeConditionStringFields::expressionString),
+    record::field("name", &CompositeConditionStringFields::name).textForm().orOwnDefault(),
+    record::storedField("y_time", "yTime", &CompositeConditionStringFields::yTime).truncated(),
+    compositeConditionStringLenientField("always_occurred_on_x_periods", "alwaysOccurredOnXPeriods", &CompositeConditionStringFields::alwaysOccurredOnXPeriods),
+    record::field("period", &CompositeConditionStringFields::period).truncated(), compositeConditionStringLenientField("is_opposite", "isOpposite", &CompositeConditionStringFields::isOpposite),
+    record::storedField("previous_index", "previousIndex", &CompositeConditionStringFields::previousIndex).truncated(),
+    record::field("children", &CompositeConditionStringFields::children).reads(readChildren).writes(childrenJson));
 }  // namespace
 
 CompositeConditionString CompositeConditionString::fromMap(const Json& map) {

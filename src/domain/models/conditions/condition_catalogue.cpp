@@ -285,7 +285,7 @@ struct Alias {
   std::string_view name;
   std::string_view className;
 };
-constexpr std::array<Alias, 3> kAliases{{{"CompositeConditions", "CompositeConditionIsMet"},
+constexpr std::array<Alias, 3> kConditionCatalogueAliases{{{"CompositeConditions", "CompositeConditionIsMet"},
                                          {"ConditionMetRecently", "CompositeConditionIsMet"},
                                          {"CurrentDealCondition", "CurrentDealDirectionIs"}}};
 
@@ -431,7 +431,7 @@ constexpr Related kRelated[] = {
 };
 
 const Alias* findAlias(std::string_view name) {
-  for (const Alias& alias : kAliases) {
+  for (const Alias& alias : kConditionCatalogueAliases) {
     if (alias.name == name) return &alias;
   }
   return nullptr;

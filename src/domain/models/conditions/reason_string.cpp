@@ -19,29 +19,29 @@ ReasonString ReasonString::newOne(ReasonCategory category, std::string id) {
 }
 
 namespace {
-using F = ReasonString::Fields;
+using ReasonStringFields = ReasonString::Fields;
 
 // Any letter case; a name no category has reads as buy.
 ReasonCategory readCategory(const MapReader& r, std::string_view key) {
   const auto category = optTextForm(r, {key});
   return category ? enumFromName<ReasonCategory>(toLowerAscii(*category)).value_or(ReasonCategory::buy)
-                  : F().category;
+                  : ReasonStringFields().category;
 }
 InvertedType readInvertedType(const MapReader& r, std::string_view key) {
   const auto inverted = optTextForm(r, {key});
-  return inverted ? enumFromName<InvertedType>(*inverted).value_or(InvertedType::isNotInverted) : F().invertedType;
+  return inverted ? enumFromName<InvertedType>(*inverted).value_or(InvertedType::isNotInverted) : ReasonStringFields().invertedType;
 }
 
-const auto kReason = record::recordFieldsInParentheses<F>(
-    "ReasonString", record::field("id", &F::id).textForm().orOwnDefault(),
-    record::field("reason", &F::reason).textForm().orOwnDefault(),
-    record::field("category", &F::category).reads(readCategory),
-    record::storedField("is_enable", "isEnable", &F::isEnable).orOwnDefault(),
-    record::storedField("inverted_type", "invertedType", &F::invertedType).reads(readInvertedType),
-    record::storedField("deal_ticket_id", "dealTicketId", &F::dealTicketId),
-    record::storedField("close_percentage", "closePercentage", &F::closePercentage),
+const auto kReason = record::recordFieldsInParentheses<ReasonStringFields>(
+    "ReasonString", record::field("id", &ReasonStringFields::id).textForm().orOwnDefault(),
+    record::field("reason", &ReasonStringFields::reason).textForm().orOwnDefault(),
+    record::field("category", &ReasonStringFields::category).reads(readCategory),
+    record::storedField("is_enable", "isEnable", &ReasonStringFields::isEnable).orOwnDefault(),
+    record::storedField("inverted_type", "invertedType", &ReasonStringFields::invertedType).reads(readInvertedType),
+    record::storedField("deal_ticket_id", "dealTicketId", &ReasonStringFields::dealTicketId),
+    record::storedField("close_percentage", "closePercentage", &ReasonStringFields::closePercentage),
     record::storedField("move_to_breakeven_on_partial_close", "moveToBreakevenOnPartialClose",
-                        &F::moveToBreakevenOnPartialClose)
+                        &ReasonStringFields::moveToBreakevenOnPartialClose)
         .orOwnDefault());
 }  // namespace
 

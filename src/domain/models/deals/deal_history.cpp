@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::int64_t kMaxEpochMillis = 8'640'000'000'000'000LL;
 
-DateTime readTime(const Json& value, std::string_view key) {
+DateTime dealHistoryReadTime(const Json& value, std::string_view key) {
   const std::string text = jsonTextForm(value);
   if (const auto t = parseIgDateTime(text)) return *t;
   const std::int64_t ms = tryParseInt(text).value_or(0);
@@ -31,8 +31,8 @@ DealHistory DealHistory::fromMap(const Json& row) {
   Fields f;
   f.dealId = r.getString({"deal_id"}, "");
   f.marketName = r.getString({"market_name"}, "");
-  if (const Json* opened = findFirst(r, {"opened_at"})) f.openTime = readTime(*opened, "opened_at");
-  if (const Json* closed = findFirst(r, {"closed_at"})) f.closeTime = readTime(*closed, "closed_at");
+  if (const Json* opened = findFirst(r, {"opened_at"})) f.openTime = dealHistoryReadTime(*opened, "opened_at");
+  if (const Json* closed = findFirst(r, {"closed_at"})) f.closeTime = dealHistoryReadTime(*closed, "closed_at");
   f.openLevel = r.getDouble({"entry_price"}, 0.0);
   f.closeLevel = r.optDouble({"exit_price"});
   f.profit = r.optDouble({"profit"});

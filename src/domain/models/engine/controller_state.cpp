@@ -10,17 +10,17 @@
 namespace zedevid {
 
 namespace {
-using F = ControllerState::Fields;
-const auto kState = record::recordFieldsInParentheses<F>(
-    "ControllerState", record::field("isTrading", &F::isTrading).orOwnDefault(),
-    record::field("isBusy", &F::isBusy).orOwnDefault(),
-    record::field("tradingStyle", &F::tradingStyle).nameOrOwnDefault(),
-    record::field("biasDirection", &F::biasDirection).nameOrOwnDefault(),
-    record::field("dailyTradesRemaining", &F::dailyTradesRemaining).orOwnDefault(),
-    record::field("consecutiveWins", &F::consecutiveWins), record::field("consecutiveLosses", &F::consecutiveLosses),
-    record::field("marketIsTradeable", &F::marketIsTradeable).orOwnDefault(),
-    record::field("allReasonsIsNotInverted", &F::allReasonsIsNotInverted).orOwnDefault(),
-    record::field("allReasonsIsInverted", &F::allReasonsIsInverted).orOwnDefault());
+using ControllerStateFields = ControllerState::Fields;
+const auto kState = record::recordFieldsInParentheses<ControllerStateFields>(
+    "ControllerState", record::field("isTrading", &ControllerStateFields::isTrading).orOwnDefault(),
+    record::field("isBusy", &ControllerStateFields::isBusy).orOwnDefault(),
+    record::field("tradingStyle", &ControllerStateFields::tradingStyle).nameOrOwnDefault(),
+    record::field("biasDirection", &ControllerStateFields::biasDirection).nameOrOwnDefault(),
+    record::field("dailyTradesRemaining", &ControllerStateFields::dailyTradesRemaining).orOwnDefault(),
+    record::field("consecutiveWins", &ControllerStateFields::consecutiveWins), record::field("consecutiveLosses", &ControllerStateFields::consecutiveLosses),
+    record::field("marketIsTradeable", &ControllerStateFields::marketIsTradeable).orOwnDefault(),
+    record::field("allReasonsIsNotInverted", &ControllerStateFields::allReasonsIsNotInverted).orOwnDefault(),
+    record::field("allReasonsIsInverted", &ControllerStateFields::allReasonsIsInverted).orOwnDefault());
 }  // namespace
 
 Json ControllerState::toMap() const { return kState.write(f_); }

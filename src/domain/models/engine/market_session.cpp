@@ -21,13 +21,13 @@ constexpr std::array<SessionFacts, 6> kSessions{{
     {"Weekend / Closed Market Hours", "Week-end / Heures hors marché", 4.0},
 }};
 
-const SessionFacts& facts(MarketSession session) { return kSessions[static_cast<std::size_t>(session)]; }
+const SessionFacts& marketSessionFacts(MarketSession session) { return kSessions[static_cast<std::size_t>(session)]; }
 
 }  // namespace
 
-std::string_view displayName(MarketSession session) { return facts(session).displayName; }
-std::string_view displayNameFr(MarketSession session) { return facts(session).displayNameFr; }
-double spreadMultiplier(MarketSession session) { return facts(session).spreadMultiplier; }
+std::string_view displayName(MarketSession session) { return marketSessionFacts(session).displayName; }
+std::string_view displayNameFr(MarketSession session) { return marketSessionFacts(session).displayNameFr; }
+double spreadMultiplier(MarketSession session) { return marketSessionFacts(session).spreadMultiplier; }
 
 MarketSession detectMarketSession(const DateTime& time) {
   // Straight from the instant: the replay asks once per bar.

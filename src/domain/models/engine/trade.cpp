@@ -8,7 +8,7 @@
 namespace zedevid {
 namespace {
 
-void widen(std::optional<double>& low, std::optional<double>& high, double value) {
+void tradeWiden(std::optional<double>& low, std::optional<double>& high, double value) {
   if (!high || *high < value) high = value;
   if (!low || *low > value) low = value;
 }
@@ -63,9 +63,9 @@ void Trade::updateMetrics(double spread, double valuedQuantity, double price, do
     profit = (move - roundTrip) / pipSize * valuedQuantity;
   }
 
-  if (profitPips) widen(minPips, maxPips, *profitPips);
-  if (profit) widen(minProfit, maxProfit, *profit);
-  if (const auto rrr = calculateRiskRewardRatio(price)) widen(minRRR, maxRRR, *rrr);
+  if (profitPips) tradeWiden(minPips, maxPips, *profitPips);
+  if (profit) tradeWiden(minProfit, maxProfit, *profit);
+  if (const auto rrr = calculateRiskRewardRatio(price)) tradeWiden(minRRR, maxRRR, *rrr);
 }
 
 std::optional<double> Trade::calculateRiskRewardRatio(double price) const {

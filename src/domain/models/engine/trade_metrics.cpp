@@ -10,7 +10,7 @@
 namespace zedevid {
 
 namespace {
-using F = TradeMetrics::Fields;
+using TradeMetricsFields = TradeMetrics::Fields;
 
 // A name no direction has reads as no deal.
 DealDirection readDirection(const MapReader& r, std::string_view key) {
@@ -18,15 +18,15 @@ DealDirection readDirection(const MapReader& r, std::string_view key) {
   return name ? enumFromName<DealDirection>(*name).value_or(DealDirection::NO_DEAL) : DealDirection::NO_DEAL;
 }
 
-const auto kMetrics = record::recordFieldsInParentheses<F>(
-    "TradeMetrics", record::field("tradeId", &F::tradeId), record::field("entryPrice", &F::entryPrice),
-    record::field("direction", &F::direction).reads(readDirection), record::field("profit", &F::profit),
-    record::field("profitPips", &F::profitPips), record::field("maxPips", &F::maxPips),
-    record::field("minPips", &F::minPips), record::field("maxRRR", &F::maxRRR), record::field("minRRR", &F::minRRR),
-    record::field("maxEuros", &F::maxEuros), record::field("minEuros", &F::minEuros),
-    record::field("entryTime", &F::entryTime), record::field("closeTime", &F::closeTime),
-    record::field("isClosed", &F::isClosed).orOwnDefault(), record::field("isRejected", &F::isRejected).orOwnDefault(),
-    record::field("openReason", &F::openReason), record::field("closeReason", &F::closeReason));
+const auto kMetrics = record::recordFieldsInParentheses<TradeMetricsFields>(
+    "TradeMetrics", record::field("tradeId", &TradeMetricsFields::tradeId), record::field("entryPrice", &TradeMetricsFields::entryPrice),
+    record::field("direction", &TradeMetricsFields::direction).reads(readDirection), record::field("profit", &TradeMetricsFields::profit),
+    record::field("profitPips", &TradeMetricsFields::profitPips), record::field("maxPips", &TradeMetricsFields::maxPips),
+    record::field("minPips", &TradeMetricsFields::minPips), record::field("maxRRR", &TradeMetricsFields::maxRRR), record::field("minRRR", &TradeMetricsFields::minRRR),
+    record::field("maxEuros", &TradeMetricsFields::maxEuros), record::field("minEuros", &TradeMetricsFields::minEuros),
+    record::field("entryTime", &TradeMetricsFields::entryTime), record::field("closeTime", &TradeMetricsFields::closeTime),
+    record::field("isClosed", &TradeMetricsFields::isClosed).orOwnDefault(), record::field("isRejected", &TradeMetricsFields::isRejected).orOwnDefault(),
+    record::field("openReason", &TradeMetricsFields::openReason), record::field("closeReason", &TradeMetricsFields::closeReason));
 }  // namespace
 
 Json TradeMetrics::toMap() const { return kMetrics.write(f_); }

@@ -15,7 +15,7 @@ namespace {
 constexpr double kMinSize = 0.01;
 constexpr double kSizeStep = 0.01;
 
-Json numberText(const std::optional<NumberValue>& v) { return v ? Json(v->toString()) : Json(nullptr); }
+Json positionRequestNumberText(const std::optional<NumberValue>& v) { return v ? Json(v->toString()) : Json(nullptr); }
 Json realText(const std::optional<double>& v) { return v ? Json(formatDouble(*v)) : Json(nullptr); }
 
 bool isPositiveFinite(double v) { return std::isfinite(v) && v > 0; }
@@ -31,13 +31,13 @@ Json CreatePositionRequest::toMap() const {
   m["expiry"] = f_.expiry;
   m["forceOpen"] = f_.forceOpen;
   m["guaranteedStop"] = f_.guaranteedStop;
-  m["limitDistance"] = numberText(f_.limitDistance);
-  m["limitLevel"] = numberText(f_.limitLevel);
+  m["limitDistance"] = positionRequestNumberText(f_.limitDistance);
+  m["limitLevel"] = positionRequestNumberText(f_.limitLevel);
   m["orderType"] = enumName(f_.orderType);
   m["quoteId"] = optionalJson(f_.quoteId);
   m["size"] = f_.size.toString();
-  m["stopDistance"] = numberText(f_.stopDistance);
-  m["stopLevel"] = numberText(f_.stopLevel);
+  m["stopDistance"] = positionRequestNumberText(f_.stopDistance);
+  m["stopLevel"] = positionRequestNumberText(f_.stopLevel);
   m["trailingStop"] = optionalJson(f_.trailingStop);
   m["trailingStopDistance"] = realText(f_.trailingStopDistance);
   m["trailingStopIncrement"] = realText(f_.trailingStopIncrement);

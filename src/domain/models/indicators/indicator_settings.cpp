@@ -64,7 +64,7 @@ std::int64_t readId(const Json& map) {
 }
 
 // The comparable form of an input value: colours and numbers as reals, enumeration values by name.
-Json normalised(const InputValue& value) {
+Json indicatorSettingsNormalised(const InputValue& value) {
   if (const auto* c = std::get_if<SharedColor>(&value)) return static_cast<double>(c->value);
   if (auto n = inputValueNumber(value)) return *n;
   if (const auto* list = std::get_if<std::vector<std::int64_t>>(&value)) {
@@ -171,7 +171,7 @@ bool IndicatorSettings::hasSameConfiguration(const IndicatorSettings& other) con
         break;
       }
     }
-    if (normalised(*value) != normalised(*otherValue)) return false;
+    if (indicatorSettingsNormalised(*value) != indicatorSettingsNormalised(*otherValue)) return false;
   }
   return true;
 }

@@ -40,7 +40,7 @@ std::optional<std::int64_t> jsonInt(const Json& v) {
 }
 
 // The text a stored value reads as where a text is expected.
-std::string textForm(const Json& v) {
+std::string inputIndicatorTextForm(const Json& v) {
   switch (v.type()) {
     case Json::value_t::string: return v.get<std::string>();
     case Json::value_t::boolean: return v.get<bool>() ? "true" : "false";
@@ -52,14 +52,14 @@ std::string textForm(const Json& v) {
   }
 }
 
-const Json* presentKey(const Json& map, std::string_view key) {
+const Json* inputIndicatorPresentKey(const Json& map, std::string_view key) {
   auto it = map.find(key);
   if (it == map.end() || it->is_null()) return nullptr;
   return &*it;
 }
 
 std::optional<double> readBound(const Json& map, std::string_view key) {
-  const Json* v = presentKey(map, key);
+  const Json* v = inputIndicatorPresentKey(map, key);
   if (v == nullptr) return std::nullopt;
   if (!v->is_number()) {
     std::string message("InputIndicator: \"");
@@ -114,7 +114,7 @@ InputValue readValue(InputType type, const Json* value, const std::optional<doub
       return false;
     case InputType::string:
       if (v.is_null()) return std::string();
-      return textForm(v);
+      return inputIndicatorTextForm(v);
     case InputType::color:
       if (v.is_number()) {
         if (auto i = jsonInt(v)) return SharedColor(static_cast<std::uint32_t>(*i));
@@ -152,9 +152,9 @@ InputValue readValue(InputType type, const Json* value, const std::optional<doub
 }
 
 InputType readType(const Json& map) {
-  const Json* t = presentKey(map, "type");
+  const Json* t = inputIndicatorPresentKey(map, "type");
   if (t == nullptr) return InputType::string;
-  const std::string text = toLowerAscii(textForm(*t));
+  const std::string text = toLowerAscii(inputIndicatorTextForm(*t));
   if (text == "int" || text == "integer") return InputType::integer;
   if (text == "float" || text == "double" || text == "num") return InputType::double_;
   if (text == "bool" || text == "boolean") return InputType::boolean;
@@ -359,14 +359,14 @@ InputIndicator InputIndicator::fromMap(const Json& map) {
   out.minVal_ = readBound(map, "minVal");
   out.maxVal_ = readBound(map, "maxVal");
   out.step_ = readBound(map, "step");
-  out.value_ = readValue(out.type_, presentKey(map, "value"), out.minVal_);
-  if (const Json* t = presentKey(map, "title")) {
-    out.title_ = textForm(*t);
-  } else if (const Json* n = presentKey(map, "name")) {
-    out.title_ = textForm(*n);
+  out.value_ = readValue(out.type_, inputIndicatorPresentKey(map, "value"), out.minVal_);
+  if (const Json* t = inputIndicatorPresentKey(map, "title")) {
+    out.title_ = inputIndicatorTextForm(*t);
+  } else if (const Json* n = inputIndicatorPresentKey(map, "name")) {
+    out.title_ = inputIndicatorTextForm(*n);
   }
-  if (const Json* g = presentKey(map, "group")) out.group_ = textForm(*g);
-  if (const Json* o = presentKey(map, "options")) {
+  if (const Json* g = inputIndicatorPresentKey(map, "group")) out.group_ = inputIndicatorTextForm(*g);
+  if (const Json* o = inputIndicatorPresentKey(map, "options")) {
     if (!o->is_array()) {
       std::string message("InputIndicator: \"options\" must be a list, got ");
       message += jsonKindName(*o);

@@ -19,31 +19,31 @@ const DealTicketSettings& DealTicketSettings::defaultTicket() {
 }
 
 namespace {
-using F = DealTicketSettings::Fields;
+using DealTicketSettingsFields = DealTicketSettings::Fields;
 
 template <typename M>
-auto lenientField(std::string_view snake, std::string_view camel, M F::*member) {
+auto dealTicketSettingsLenientField(std::string_view snake, std::string_view camel, M DealTicketSettingsFields::*member) {
   return record::storedField(snake, camel, member).orOwnDefault();
 }
 StopLossType readStopLossType(const MapReader& r, std::string_view) {
   const auto name = optTextForm(r, {"stop_loss_type", "stopLossType"});
-  return name ? stopLossTypeFromName(*name) : F().stopLossType;
+  return name ? stopLossTypeFromName(*name) : DealTicketSettingsFields().stopLossType;
 }
 TakeProfitType readTakeProfitType(const MapReader& r, std::string_view) {
   const auto name = optTextForm(r, {"take_profit_type", "takeProfitType"});
-  return name ? takeProfitTypeFromName(*name) : F().takeProfitType;
+  return name ? takeProfitTypeFromName(*name) : DealTicketSettingsFields().takeProfitType;
 }
 
-const auto kTicket = record::recordFields<F>(
-    "DealTicketSettings", record::field("id", &F::id).textForm().orOwnDefault(),
-    record::field("name", &F::name).textForm().orOwnDefault(),
-    lenientField("contract_size", "contractSize", &F::contractSize),
-    lenientField("risk_reward_ratio", "riskRewardRatio", &F::riskRewardRatio),
-    record::field("stop_loss_type", &F::stopLossType).reads(readStopLossType),
-    lenientField("fixed_stop_loss_pips", "fixedStopLossPips", &F::fixedStopLossPips),
-    record::field("take_profit_type", &F::takeProfitType).reads(readTakeProfitType),
-    lenientField("fixed_take_profit_pips", "fixedTakeProfitPips", &F::fixedTakeProfitPips),
-    lenientField("is_trailing_stop_enabled", "isTrailingStopEnabled", &F::isTrailingStopEnabled));
+const auto kTicket = record::recordFields<DealTicketSettingsFields>(
+    "DealTicketSettings", record::field("id", &DealTicketSettingsFields::id).textForm().orOwnDefault(),
+    record::field("name", &DealTicketSettingsFields::name).textForm().orOwnDefault(),
+    dealTicketSettingsLenientField("contract_size", "contractSize", &DealTicketSettingsFields::contractSize),
+    dealTicketSettingsLenientField("risk_reward_ratio", "riskRewardRatio", &DealTicketSettingsFields::riskRewardRatio),
+    record::field("stop_loss_type", &DealTicketSettingsFields::stopLossType).reads(readStopLossType),
+    dealTicketSettingsLenientField("fixed_stop_loss_pips", "fixedStopLossPips", &DealTicketSettingsFields::fixedStopLossPips),
+    record::field("take_profit_type", &DealTicketSettingsFields::takeProfitType).reads(readTakeProfitType),
+    dealTicketSettingsLenientField("fixed_take_profit_pips", "fixedTakeProfitPips", &DealTicketSettingsFields::fixedTakeProfitPips),
+    dealTicketSettingsLenientField("is_trailing_stop_enabled", "isTrailingStopEnabled", &DealTicketSettingsFields::isTrailingStopEnabled));
 }  // namespace
 
 // Keys are written in snake case and read in either case; every key may be missing.

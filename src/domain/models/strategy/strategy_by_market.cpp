@@ -108,7 +108,7 @@ std::optional<T> readNestedMap(const MapReader& r, std::initializer_list<std::st
   return read(*v);
 }
 
-StrategyStatus readStatus(const MapReader& r) {
+StrategyStatus strategyByMarketReadStatus(const MapReader& r) {
   const auto text = optTextForm(r, {"status"});
   if (text == "running") return StrategyStatus::running;
   if (text == "paused") return StrategyStatus::paused;
@@ -206,7 +206,7 @@ StrategyByMarket StrategyByMarket::fromMap(const Json& map) {
   f.contractSize = NumberValue::real(r.getDouble({"contract_size", "contractSize"}, 1.0));
   f.userId = optTextForm(r, {"author_id", "user_id", "userId"}).value_or("");
   f.triggerFunctions = readTriggerFunctions(r);
-  f.status = readStatus(r);
+  f.status = strategyByMarketReadStatus(r);
   if (const auto domain = r.optString({"price_domain", "priceDomain"})) f.priceDomain = priceDomainFromJson(*domain);
   f.name = optTextForm(r, {"name"}).value_or("");
   if (const auto properties = readNestedMap(r, {"properties"}, &StrategyProperties::fromMap)) {

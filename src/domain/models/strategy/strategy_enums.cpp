@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 6> kTakeProfitLabels{"ATR Bands",        
                                                             "Risk Reward Ratio", "Fixed Pips",      "None"};
 
 // Lower case without "_" and blanks; with `percentSign`, "%" becomes "percent".
-std::string normalised(std::string_view text, bool percentSign) {
+std::string strategyEnumsNormalised(std::string_view text, bool percentSign) {
   std::string out;
   for (char c : toLowerAscii(text)) {
     if (c == '_' || c == ' ') continue;
@@ -32,10 +32,10 @@ std::string normalised(std::string_view text, bool percentSign) {
 
 template <typename E, std::size_t N>
 E lenientFromName(std::string_view text, const std::array<std::string_view, N>& labels, bool percentSign, E fallback) {
-  const std::string wanted = normalised(text, percentSign);
+  const std::string wanted = strategyEnumsNormalised(text, percentSign);
   for (std::size_t i = 0; i < N; ++i) {
     const auto value = static_cast<E>(i);
-    if (replaceAll(toLowerAscii(enumName(value)), "_", "") == wanted || normalised(labels[i], percentSign) == wanted) {
+    if (replaceAll(toLowerAscii(enumName(value)), "_", "") == wanted || strategyEnumsNormalised(labels[i], percentSign) == wanted) {
       return value;
     }
   }

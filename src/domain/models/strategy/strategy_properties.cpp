@@ -48,60 +48,60 @@ const StrategyProperties& StrategyProperties::defaults() {
 }
 
 namespace {
-using F = StrategyProperties::Fields;
+using StrategyPropertiesFields = StrategyProperties::Fields;
 
 template <typename M>
-auto lenientField(std::string_view snake, std::string_view camel, M F::*member) {
+auto strategyPropertiesLenientField(std::string_view snake, std::string_view camel, M StrategyPropertiesFields::*member) {
   return record::storedField(snake, camel, member).orOwnDefault();
 }
 // Whole numbers also as reals, cut to their whole part.
-auto truncatedField(std::string_view snake, std::string_view camel, std::int64_t F::*member) {
-  return lenientField(snake, camel, member).truncated();
+auto truncatedField(std::string_view snake, std::string_view camel, std::int64_t StrategyPropertiesFields::*member) {
+  return strategyPropertiesLenientField(snake, camel, member).truncated();
 }
 OrderSizeType readOrderSizeType(const MapReader& r, std::string_view) {
   const auto type = optTextForm(r, {"order_size_type", "orderSizeType"});
-  return type ? orderSizeTypeFromName(*type) : F().orderSizeType;
+  return type ? orderSizeTypeFromName(*type) : StrategyPropertiesFields().orderSizeType;
 }
 CommissionType readCommissionType(const MapReader& r, std::string_view) {
   const auto type = optTextForm(r, {"commission_type", "commissionType"});
-  return type ? commissionTypeFromName(*type) : F().commissionType;
+  return type ? commissionTypeFromName(*type) : StrategyPropertiesFields().commissionType;
 }
 PositionSizingModel readSizingModelField(const MapReader& r, std::string_view) { return readSizingModel(r); }
 std::vector<DealTicketSettings> readDealTicketsField(const MapReader& r, std::string_view) {
   return readDealTickets(r);
 }
 
-const auto kProperties = record::recordFields<F>(
-    "StrategyProperties", lenientField("initial_capital", "initialCapital", &F::initialCapital),
-    lenientField("base_currency", "baseCurrency", &F::baseCurrency),
-    lenientField("default_order_size", "defaultOrderSize", &F::defaultOrderSize),
-    record::field("order_size_type", &F::orderSizeType).reads(readOrderSizeType),
-    truncatedField("pyramiding", "", &F::pyramiding), lenientField("commission", "", &F::commission),
-    record::field("commission_type", &F::commissionType).reads(readCommissionType),
-    truncatedField("verify_price_for_limit_orders", "verifyPriceForLimitOrders", &F::verifyPriceForLimitOrders),
-    truncatedField("slippage", "", &F::slippage), lenientField("margin_long", "marginLong", &F::marginLong),
-    lenientField("margin_short", "marginShort", &F::marginShort),
-    lenientField("is_trailing_stop_enabled", "isTrailingStopEnabled", &F::isTrailingStopEnabled),
-    lenientField("is_walk_forward_enabled", "isWalkForwardEnabled", &F::isWalkForwardEnabled),
-    truncatedField("walk_forward_window_size", "walkForwardWindowSize", &F::walkForwardWindowSize),
-    truncatedField("walk_forward_step_size", "walkForwardStepSize", &F::walkForwardStepSize),
-    lenientField("is_risk_engine_enabled", "isRiskEngineEnabled", &F::isRiskEngineEnabled),
-    lenientField("hedging_enabled", "hedgingEnabled", &F::hedgingEnabled),
-    lenientField("is_basket_execution_enabled", "isBasketExecutionEnabled", &F::isBasketExecutionEnabled),
-    record::field("position_sizing_model", &F::positionSizingModel).reads(readSizingModelField),
-    record::field("position_sizing_atr_multiplier", &F::positionSizingAtrMultiplier)
+const auto kProperties = record::recordFields<StrategyPropertiesFields>(
+    "StrategyProperties", strategyPropertiesLenientField("initial_capital", "initialCapital", &StrategyPropertiesFields::initialCapital),
+    strategyPropertiesLenientField("base_currency", "baseCurrency", &StrategyPropertiesFields::baseCurrency),
+    strategyPropertiesLenientField("default_order_size", "defaultOrderSize", &StrategyPropertiesFields::defaultOrderSize),
+    record::field("order_size_type", &StrategyPropertiesFields::orderSizeType).reads(readOrderSizeType),
+    truncatedField("pyramiding", "", &StrategyPropertiesFields::pyramiding), strategyPropertiesLenientField("commission", "", &StrategyPropertiesFields::commission),
+    record::field("commission_type", &StrategyPropertiesFields::commissionType).reads(readCommissionType),
+    truncatedField("verify_price_for_limit_orders", "verifyPriceForLimitOrders", &StrategyPropertiesFields::verifyPriceForLimitOrders),
+    truncatedField("slippage", "", &StrategyPropertiesFields::slippage), strategyPropertiesLenientField("margin_long", "marginLong", &StrategyPropertiesFields::marginLong),
+    strategyPropertiesLenientField("margin_short", "marginShort", &StrategyPropertiesFields::marginShort),
+    strategyPropertiesLenientField("is_trailing_stop_enabled", "isTrailingStopEnabled", &StrategyPropertiesFields::isTrailingStopEnabled),
+    strategyPropertiesLenientField("is_walk_forward_enabled", "isWalkForwardEnabled", &StrategyPropertiesFields::isWalkForwardEnabled),
+    truncatedField("walk_forward_window_size", "walkForwardWindowSize", &StrategyPropertiesFields::walkForwardWindowSize),
+    truncatedField("walk_forward_step_size", "walkForwardStepSize", &StrategyPropertiesFields::walkForwardStepSize),
+    strategyPropertiesLenientField("is_risk_engine_enabled", "isRiskEngineEnabled", &StrategyPropertiesFields::isRiskEngineEnabled),
+    strategyPropertiesLenientField("hedging_enabled", "hedgingEnabled", &StrategyPropertiesFields::hedgingEnabled),
+    strategyPropertiesLenientField("is_basket_execution_enabled", "isBasketExecutionEnabled", &StrategyPropertiesFields::isBasketExecutionEnabled),
+    record::field("position_sizing_model", &StrategyPropertiesFields::positionSizingModel).reads(readSizingModelField),
+    record::field("position_sizing_atr_multiplier", &StrategyPropertiesFields::positionSizingAtrMultiplier)
         .alsoReading("positionSizingAtrMultiplier"),
-    lenientField("is_market_impact_enabled", "isMarketImpactEnabled", &F::isMarketImpactEnabled),
-    lenientField("market_impact_coefficient", "marketImpactCoefficient", &F::marketImpactCoefficient),
-    lenientField("max_participation_rate_cap", "maxParticipationRateCap", &F::maxParticipationRateCap),
-    record::field("deal_tickets", &F::dealTickets).reads(readDealTicketsField),
-    lenientField("default_deal_ticket_id", "defaultDealTicketId", &F::defaultDealTicketId),
-    record::field("trailing_stop_distance", &F::trailingStopDistance).alsoReading("trailingStopDistance"),
-    record::field("trailing_stop_activation_pips", &F::trailingStopActivationPips)
+    strategyPropertiesLenientField("is_market_impact_enabled", "isMarketImpactEnabled", &StrategyPropertiesFields::isMarketImpactEnabled),
+    strategyPropertiesLenientField("market_impact_coefficient", "marketImpactCoefficient", &StrategyPropertiesFields::marketImpactCoefficient),
+    strategyPropertiesLenientField("max_participation_rate_cap", "maxParticipationRateCap", &StrategyPropertiesFields::maxParticipationRateCap),
+    record::field("deal_tickets", &StrategyPropertiesFields::dealTickets).reads(readDealTicketsField),
+    strategyPropertiesLenientField("default_deal_ticket_id", "defaultDealTicketId", &StrategyPropertiesFields::defaultDealTicketId),
+    record::field("trailing_stop_distance", &StrategyPropertiesFields::trailingStopDistance).alsoReading("trailingStopDistance"),
+    record::field("trailing_stop_activation_pips", &StrategyPropertiesFields::trailingStopActivationPips)
         .alsoReading("trailingStopActivationPips"),
-    record::field("partial_tp_percent", &F::partialTpPercent).alsoReading("partialTpPercent"),
-    record::field("partial_tp_pips", &F::partialTpPips).alsoReading("partialTpPips"),
-    lenientField("fallback_order_size", "fallbackOrderSize", &F::fallbackOrderSize));
+    record::field("partial_tp_percent", &StrategyPropertiesFields::partialTpPercent).alsoReading("partialTpPercent"),
+    record::field("partial_tp_pips", &StrategyPropertiesFields::partialTpPips).alsoReading("partialTpPips"),
+    strategyPropertiesLenientField("fallback_order_size", "fallbackOrderSize", &StrategyPropertiesFields::fallbackOrderSize));
 }  // namespace
 
 // Keys are written in snake case and read in either case; every key may be missing.

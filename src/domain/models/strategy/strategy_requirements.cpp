@@ -24,7 +24,7 @@
 namespace zedevid {
 namespace {
 
-constexpr std::string_view kTag = "StrategyByMarket";
+constexpr std::string_view kStrategyRequirementsTag = "StrategyByMarket";
 // Ids from this value on are the clock-based ids of indicators a user added by hand.
 constexpr std::int64_t kClockBasedIds = 1'000'000;
 
@@ -33,12 +33,12 @@ void addOnce(std::vector<T>& set, T value) {
   if (std::find(set.begin(), set.end(), value) == set.end()) set.push_back(std::move(value));
 }
 
-std::string errorText(const std::exception& e) { return e.what(); }
+std::string strategyRequirementsErrorText(const std::exception& e) { return e.what(); }
 
 void logSkipped(std::string_view what, const std::exception& e) {
   std::string message(what);
-  message += errorText(e);
-  AppLog::d(message, kTag);
+  message += strategyRequirementsErrorText(e);
+  AppLog::d(message, kStrategyRequirementsTag);
 }
 
 // Every atomic row of the strategy's own reasons (trigger functions are not visited).
@@ -94,7 +94,7 @@ struct ConditionReading {
 
 // The printed form of a map ("{type: candle, property: high}") that operands may be stored in:
 // entries split at "," and ":", quotes around keys and values dropped.
-std::string_view stripQuotes(std::string_view text) {
+std::string_view strategyRequirementsStripQuotes(std::string_view text) {
   text = trim(text);
   if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front()) {
     text = trim(text.substr(1, text.size() - 2));
@@ -112,8 +112,8 @@ std::optional<std::string> printedMapType(std::string_view text) {
     const auto colon = part.find(':');
     if (colon == std::string::npos) continue;
     isMap = true;
-    if (stripQuotes(std::string_view(part).substr(0, colon)) == "type") {
-      type = std::string(stripQuotes(std::string_view(part).substr(colon + 1)));
+    if (strategyRequirementsStripQuotes(std::string_view(part).substr(0, colon)) == "type") {
+      type = std::string(strategyRequirementsStripQuotes(std::string_view(part).substr(colon + 1)));
     }
   }
   if (!isMap) return std::nullopt;
@@ -345,7 +345,7 @@ std::vector<IndicatorSettings> StrategyByMarket::getSynchronizedIndicatorSetting
   }
   if (reading.unreadable) {
     // Re-aligning against a partial picture would drop settings that a condition still needs.
-    AppLog::d("Indicator settings kept as they are: a condition's indicator could not be read", kTag);
+    AppLog::d("Indicator settings kept as they are: a condition's indicator could not be read", kStrategyRequirementsTag);
     return *indicatorSettings_;
   }
 

@@ -18,7 +18,7 @@ namespace {
   throw TypeError(message);
 }
 
-const Json& requireMap(const MapReader& r, std::string_view key) {
+const Json& candleResponseRequireMap(const MapReader& r, std::string_view key) {
   const Json* v = r.optMap({key});
   if (v == nullptr) failRequired(r, key);
   return *v;
@@ -40,7 +40,7 @@ IndicatorData IndicatorData::fromMap(const Json& map) {
   const MapReader r(map, "IndicatorData");
   const std::int64_t id = r.requireInt({"id"});
   std::string name = r.requireString({"name"});
-  const Json& valuesMap = requireMap(r, "values");
+  const Json& valuesMap = candleResponseRequireMap(r, "values");
   Values values;
   values.reserve(valuesMap.size());
   for (auto it = valuesMap.begin(); it != valuesMap.end(); ++it) {
@@ -62,12 +62,12 @@ IndicatorData IndicatorData::fromMap(const Json& map) {
 CandleResponse::CandleResponse(Candle candle) { f_.candle = std::move(candle); }
 
 namespace {
-using F = CandleResponse::Fields;
-const auto kResponse = record::recordFields<F>(
-    "CandleResponse", record::field("candle", &F::candle), record::field("indicators", &F::indicators),
-    record::field("conditions", &F::conditions).omittedWhenNull(),
-    record::field("trade_metrics", &F::tradeMetrics).orOwnDefault(),
-    record::field("controller_state", &F::controllerState).omittedWhenNull());
+using CandleResponseFields = CandleResponse::Fields;
+const auto kResponse = record::recordFields<CandleResponseFields>(
+    "CandleResponse", record::field("candle", &CandleResponseFields::candle), record::field("indicators", &CandleResponseFields::indicators),
+    record::field("conditions", &CandleResponseFields::conditions).omittedWhenNull(),
+    record::field("trade_metrics", &CandleResponseFields::tradeMetrics).orOwnDefault(),
+    record::field("controller_state", &CandleResponseFields::controllerState).omittedWhenNull());
 }  // namespace
 
 Json CandleResponse::toMap() const { return kResponse.write(f_); }

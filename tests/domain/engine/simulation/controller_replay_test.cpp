@@ -14,7 +14,7 @@
 namespace zedevid {
 namespace {
 
-StrategyByMarket exampleStrategy() {
+StrategyByMarket controllerReplayExampleStrategy() {
   std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
   std::stringstream text;
   text << in.rdbuf();
@@ -70,7 +70,7 @@ TEST(ControllerReplay, NewCandlesContinueTheReplayWithTheFullReplaysTrades) {
   ASSERT_GT(all.size(), 900u);
   const std::span<const Candle> start(all.data(), 700);
 
-  for (const auto& [label, strategy] : {std::pair{"example", exampleStrategy()},
+  for (const auto& [label, strategy] : {std::pair{"example", controllerReplayExampleStrategy()},
                                         std::pair{"gated by open positions", gatedByOpenPositions()}}) {
     SCOPED_TRACE(label);
     Bench live(strategy, 1000);
@@ -98,7 +98,7 @@ TEST(ControllerReplay, NewCandlesContinueTheReplayWithTheFullReplaysTrades) {
 }
 
 TEST(ControllerReplay, EntriesFollowTheStrategysCrossesWithTicketLevels) {
-  const StrategyByMarket strategy = exampleStrategy();
+  const StrategyByMarket strategy = controllerReplayExampleStrategy();
   const std::vector<Candle> all = testing::loadDailyComposite();
   Bench b(strategy, all.size() + 100);
   b.feed.addAll(std::span(all.data(), 1500));
@@ -132,7 +132,7 @@ TEST(ControllerReplay, EntriesFollowTheStrategysCrossesWithTicketLevels) {
 TEST(ControllerReplay, AFallBackStopIsADistanceFromTheFill) {
   // The ticket asks for a Chandelier Exit stop that the strategy does not have: every entry falls
   // back to 50 pips, and its 2R target to 100.
-  const StrategyByMarket example = exampleStrategy();
+  const StrategyByMarket example = controllerReplayExampleStrategy();
   StrategyProperties::Fields p = example.properties().fields();
   DealTicketSettings::Fields ticket = p.dealTickets.front().fields();
   ticket.stopLossType = StopLossType::chandelierExit;
@@ -171,7 +171,7 @@ TEST(ControllerReplay, AFallBackStopIsADistanceFromTheFill) {
 }
 
 TEST(ControllerReplay, TheWorkersReplayOverCopiesMatchesTheControllersOwn) {
-  const StrategyByMarket strategy = exampleStrategy();
+  const StrategyByMarket strategy = controllerReplayExampleStrategy();
   const std::vector<Candle> all = testing::loadDailyComposite();
   const std::span<const Candle> history(all.data(), 1200);
   Bench direct(strategy, 2000);

@@ -19,7 +19,7 @@ using testing::dailyCandles;
 using testing::entry;
 using testing::ScriptedDecisions;
 
-constexpr double kEps = 1e-6;
+constexpr double kReferenceBacktestEps = 1e-6;
 
 DateTime day(int d) { return DateTime::utc(2024, 1, d); }
 
@@ -111,24 +111,24 @@ TEST_P(ReferenceBacktestPolicy, FirstTradeExitsByThePolicyAndTheRestIsUnchanged)
   const Trade& a = result.closedTrades[0];
   EXPECT_EQ(a.openReason, "L1");
   EXPECT_EQ(a.openTime, day(2));
-  EXPECT_NEAR(a.entryPrice, 100.31, kEps);
-  EXPECT_NEAR(*a.stopLossPrice, 99.31, kEps);
-  EXPECT_NEAR(*a.takeProfitPrice, 102.31, kEps);
+  EXPECT_NEAR(a.entryPrice, 100.31, kReferenceBacktestEps);
+  EXPECT_NEAR(*a.stopLossPrice, 99.31, kReferenceBacktestEps);
+  EXPECT_NEAR(*a.takeProfitPrice, 102.31, kReferenceBacktestEps);
   EXPECT_EQ(*a.closeReason, c.reason);
   // Stamped with bar 2, in which it happened.
   EXPECT_EQ(*a.closeTime, day(3));
-  EXPECT_NEAR(*a.closePrice, c.exitPrice, kEps);
+  EXPECT_NEAR(*a.closePrice, c.exitPrice, kReferenceBacktestEps);
   // (move − one round-trip spread of 0.01) / pip × stake 10.
-  EXPECT_NEAR(*a.profit, c.profit, kEps);
-  EXPECT_NEAR(a.commissionPaid, 3.0, kEps);
+  EXPECT_NEAR(*a.profit, c.profit, kReferenceBacktestEps);
+  EXPECT_NEAR(a.commissionPaid, 3.0, kReferenceBacktestEps);
   // Open after bar 1's exits, not after bar 2's: one day change, 0.5 pips × 10.
-  EXPECT_NEAR(a.swapCostCash, 5.0, kEps);
-  EXPECT_NEAR(a.slippagePips, c.slippagePips, kEps);
+  EXPECT_NEAR(a.swapCostCash, 5.0, kReferenceBacktestEps);
+  EXPECT_NEAR(a.slippagePips, c.slippagePips, kReferenceBacktestEps);
 
   const double net = c.profit - 3.0 - 5.0;
-  EXPECT_NEAR(result.report->netPnl(), net - 743.0 + 273.0, kEps);
-  EXPECT_NEAR(result.closedTrades[1].profit.value_or(0), -730.0, kEps);
-  EXPECT_NEAR(result.closedTrades[2].profit.value_or(0), 280.0, kEps);
+  EXPECT_NEAR(result.report->netPnl(), net - 743.0 + 273.0, kReferenceBacktestEps);
+  EXPECT_NEAR(result.closedTrades[1].profit.value_or(0), -730.0, kReferenceBacktestEps);
+  EXPECT_NEAR(result.closedTrades[2].profit.value_or(0), 280.0, kReferenceBacktestEps);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,19 +150,19 @@ TEST(ReferenceBacktest, GapThroughTheStopFillsAtTheOpen) {
   const Trade& b = result.closedTrades[1];
   EXPECT_EQ(b.direction, DealDirection::SELL);
   EXPECT_EQ(b.openTime, day(5));
-  EXPECT_NEAR(b.entryPrice, 101.29, kEps);
-  EXPECT_NEAR(*b.stopLossPrice, 101.79, kEps);
-  EXPECT_NEAR(*b.takeProfitPrice, 100.29, kEps);
+  EXPECT_NEAR(b.entryPrice, 101.29, kReferenceBacktestEps);
+  EXPECT_NEAR(*b.stopLossPrice, 101.79, kReferenceBacktestEps);
+  EXPECT_NEAR(*b.takeProfitPrice, 100.29, kReferenceBacktestEps);
   EXPECT_EQ(*b.closeReason, "StopLossReached");
   EXPECT_EQ(*b.closeTime, day(7));
-  EXPECT_NEAR(*b.closePrice, 102.01, kEps);
+  EXPECT_NEAR(*b.closePrice, 102.01, kReferenceBacktestEps);
   // (101.29 − 102.01 − 0.01) / 0.01 × 10.
-  EXPECT_NEAR(*b.profit, -730.0, kEps);
-  EXPECT_NEAR(b.commissionPaid, 3.0, kEps);
+  EXPECT_NEAR(*b.profit, -730.0, kReferenceBacktestEps);
+  EXPECT_NEAR(b.commissionPaid, 3.0, kReferenceBacktestEps);
   // Open after the exits of bars 4 and 5; stopped at bar 6's open.
-  EXPECT_NEAR(b.swapCostCash, 10.0, kEps);
+  EXPECT_NEAR(b.swapCostCash, 10.0, kReferenceBacktestEps);
   // One pip on the entry and one on the exit against the open, none counted for the gap itself.
-  EXPECT_NEAR(b.slippagePips, 2.0, kEps);
+  EXPECT_NEAR(b.slippagePips, 2.0, kReferenceBacktestEps);
 }
 
 TEST(ReferenceBacktest, PartialTakeProfitBooksItsOwnProfitCommissionAndFinancing) {
@@ -173,25 +173,25 @@ TEST(ReferenceBacktest, PartialTakeProfitBooksItsOwnProfitCommissionAndFinancing
   // (0.08 − 0.01) / 0.01 × 5 = 35.
   const Trade& c = result.closedTrades[2];
   EXPECT_EQ(c.openReason, "L3");
-  EXPECT_NEAR(c.entryPrice, 102.21, kEps);
+  EXPECT_NEAR(c.entryPrice, 102.21, kReferenceBacktestEps);
   ASSERT_EQ(c.partialCloses.size(), 1u);
   EXPECT_EQ(c.partialCloses[0].time, day(8));
-  EXPECT_NEAR(c.partialCloses[0].quantity, 5.0, kEps);
-  EXPECT_NEAR(c.partialCloses[0].price, 102.71, kEps);
-  EXPECT_NEAR(c.partialCloses[0].profit, 245.0, kEps);
-  EXPECT_NEAR(c.partialCloses[0].commission, 1.5, kEps);
-  EXPECT_NEAR(c.realizedPartialProfit, 245.0, kEps);
-  EXPECT_NEAR(c.quantity, 5.0, kEps);
+  EXPECT_NEAR(c.partialCloses[0].quantity, 5.0, kReferenceBacktestEps);
+  EXPECT_NEAR(c.partialCloses[0].price, 102.71, kReferenceBacktestEps);
+  EXPECT_NEAR(c.partialCloses[0].profit, 245.0, kReferenceBacktestEps);
+  EXPECT_NEAR(c.partialCloses[0].commission, 1.5, kReferenceBacktestEps);
+  EXPECT_NEAR(c.realizedPartialProfit, 245.0, kReferenceBacktestEps);
+  EXPECT_NEAR(c.quantity, 5.0, kReferenceBacktestEps);
   EXPECT_EQ(*c.closeReason, "X");
   EXPECT_EQ(*c.closeTime, day(10));
-  EXPECT_NEAR(*c.closePrice, 102.29, kEps);
-  EXPECT_NEAR(*c.profit, 280.0, kEps);
+  EXPECT_NEAR(*c.closePrice, 102.29, kReferenceBacktestEps);
+  EXPECT_NEAR(*c.profit, 280.0, kReferenceBacktestEps);
   // Entry, partial and final fill.
-  EXPECT_NEAR(c.commissionPaid, 4.5, kEps);
+  EXPECT_NEAR(c.commissionPaid, 4.5, kReferenceBacktestEps);
   // One day on the half still open after bar 7's partial exit (2.50); closed among bar 8's exits,
   // at the next open, before that night.
-  EXPECT_NEAR(c.swapCostCash, 2.5, kEps);
-  EXPECT_NEAR(c.netProfit(), 273.0, kEps);
+  EXPECT_NEAR(c.swapCostCash, 2.5, kReferenceBacktestEps);
+  EXPECT_NEAR(c.netProfit(), 273.0, kReferenceBacktestEps);
 }
 
 TEST(ReferenceBacktest, RefusedEntriesAreRecordedOncePerSignal) {
@@ -221,32 +221,32 @@ TEST(ReferenceBacktest, OpenTradesStayOutOfTheReport) {
   ASSERT_EQ(result.projectionTrades.size(), 1u);
   const Trade& d = result.projectionTrades[0];
   EXPECT_EQ(d.openReason, "L5");
-  EXPECT_NEAR(d.entryPrice, 102.71, kEps);
+  EXPECT_NEAR(d.entryPrice, 102.71, kReferenceBacktestEps);
   EXPECT_EQ(d.id, "hist_long_" + std::to_string(day(12).millisecondsSinceEpoch()) + "_0");
   EXPECT_FALSE(d.isClosed());
 
   const BacktestReport& r = *result.report;
   EXPECT_EQ(r.totalTrades(), 3);
   // Before commission and financing: −1020 − 730 + 280.
-  EXPECT_NEAR(r.totalPnl(), -1470.0, kEps);
-  EXPECT_NEAR(r.totalCommission(), 10.5, kEps);
-  EXPECT_NEAR(r.totalSwapCost(), 17.5, kEps);
-  EXPECT_NEAR(r.netPnl(), -1498.0, kEps);
-  EXPECT_NEAR(r.winRate(), 1.0 / 3.0, kEps);
-  EXPECT_NEAR(r.grossProfit(), 280.0, kEps);
-  EXPECT_NEAR(r.grossLoss(), 1750.0, kEps);
-  EXPECT_NEAR(r.profitFactor(), 280.0 / 1750.0, kEps);
+  EXPECT_NEAR(r.totalPnl(), -1470.0, kReferenceBacktestEps);
+  EXPECT_NEAR(r.totalCommission(), 10.5, kReferenceBacktestEps);
+  EXPECT_NEAR(r.totalSwapCost(), 17.5, kReferenceBacktestEps);
+  EXPECT_NEAR(r.netPnl(), -1498.0, kReferenceBacktestEps);
+  EXPECT_NEAR(r.winRate(), 1.0 / 3.0, kReferenceBacktestEps);
+  EXPECT_NEAR(r.grossProfit(), 280.0, kReferenceBacktestEps);
+  EXPECT_NEAR(r.grossLoss(), 1750.0, kReferenceBacktestEps);
+  EXPECT_NEAR(r.profitFactor(), 280.0 / 1750.0, kReferenceBacktestEps);
   EXPECT_EQ(r.longTradesCount(), 2);
   EXPECT_EQ(r.shortTradesCount(), 1);
   // The net long and short figures are after every cost and add up to the net result.
-  EXPECT_NEAR(r.netPnlLong(), -1028.0 + 273.0, kEps);
-  EXPECT_NEAR(r.netPnlShort(), -743.0, kEps);
+  EXPECT_NEAR(r.netPnlLong(), -1028.0 + 273.0, kReferenceBacktestEps);
+  EXPECT_NEAR(r.netPnlShort(), -743.0, kReferenceBacktestEps);
   // The tested range is the candles', not the trades'.
   EXPECT_EQ(r.range()->start, day(1));
   EXPECT_EQ(r.range()->end, day(13));
   const auto equity = r.equityCurve();
   ASSERT_EQ(equity.size(), 4u);
-  EXPECT_NEAR(equity.back(), 10000.0 - 1498.0, kEps);
+  EXPECT_NEAR(equity.back(), 10000.0 - 1498.0, kReferenceBacktestEps);
 }
 
 TEST(ReferenceBacktest, EntriesFillAtTheNextOpenAndNoBarDecidesAfterItself) {
@@ -260,7 +260,7 @@ TEST(ReferenceBacktest, EntriesFillAtTheNextOpenAndNoBarDecidesAfterItself) {
     for (std::size_t k = 1; k < candles.size(); ++k) {
       if (candles[k].openTime() == t.openTime) {
         const double slip = t.direction == DealDirection::BUY ? 0.01 : -0.01;
-        EXPECT_NEAR(t.entryPrice, candles[k].open() + slip, kEps) << t.openReason;
+        EXPECT_NEAR(t.entryPrice, candles[k].open() + slip, kReferenceBacktestEps) << t.openReason;
         found = true;
       }
     }

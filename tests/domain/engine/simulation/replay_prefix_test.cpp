@@ -17,9 +17,9 @@
 namespace zedevid {
 namespace {
 
-const std::string kSource = ZEDEVID_SOURCE_DIR;
+const std::string kReplayPrefixSource = ZEDEVID_SOURCE_DIR;
 // The first candles of the daily composite: long enough for every strategy to trade often.
-constexpr std::size_t kCandles = 1000;
+constexpr std::size_t kReplayPrefixCandles = 1000;
 
 std::vector<std::string> readLines(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -51,10 +51,10 @@ struct JournalTrade {
 class ReplayPrefix : public ::testing::TestWithParam<const char*> {
  protected:
   static void SetUpTestSuite() {
-    const std::vector<std::string> all = readLines(kSource + "/data/daily-composite.csv");
-    ASSERT_GT(all.size(), kCandles);
+    const std::vector<std::string> all = readLines(kReplayPrefixSource + "/data/daily-composite.csv");
+    ASSERT_GT(all.size(), kReplayPrefixCandles);
     header_ = all[0];
-    rows_.assign(all.begin() + 1, all.begin() + 1 + kCandles);
+    rows_.assign(all.begin() + 1, all.begin() + 1 + kReplayPrefixCandles);
   }
 
   // Trades of a run over the first `count` candles, in journal order; `open` receives how many
@@ -70,7 +70,7 @@ class ReplayPrefix : public ::testing::TestWithParam<const char*> {
       for (std::size_t i = 0; i < count; ++i) out << rows_[i] << '\n';
     }
     std::filesystem::remove(trades);
-    const std::vector<std::string> args{candles.string(), kSource + "/" + GetParam(), "--trades", trades.string()};
+    const std::vector<std::string> args{candles.string(), kReplayPrefixSource + "/" + GetParam(), "--trades", trades.string()};
     std::ostringstream out;
     std::ostringstream err;
     const int status = runHeadlessBacktest(args, out, err);
@@ -118,11 +118,11 @@ std::string ReplayPrefix::header_;
 std::vector<std::string> ReplayPrefix::rows_;
 
 TEST_P(ReplayPrefix, PrefixRunsReproduceTheFullRun) {
-  const std::vector<JournalTrade> full = run(kCandles);
+  const std::vector<JournalTrade> full = run(kReplayPrefixCandles);
   ASSERT_GE(full.size(), 5u) << "the strategy must trade for the check to mean anything";
 
   // Trades closed before a cut are the full run's.
-  for (const std::size_t cut : {kCandles * 2 / 5, kCandles * 3 / 5, kCandles * 4 / 5, kCandles - 7}) {
+  for (const std::size_t cut : {kReplayPrefixCandles * 2 / 5, kReplayPrefixCandles * 3 / 5, kReplayPrefixCandles * 4 / 5, kReplayPrefixCandles - 7}) {
     const std::string last = timeOfRow(cut - 1);
     const auto closedBefore = [&last](const std::vector<JournalTrade>& trades) {
       std::vector<std::string> out;
@@ -140,7 +140,7 @@ TEST_P(ReplayPrefix, PrefixRunsReproduceTheFullRun) {
   // open at the end (the fill is then the newest entry, as the full run has no other since).
   for (const JournalTrade& entry : full) {
     const std::size_t fill = rowOf(entry.openTime);
-    if (fill + 2 > kCandles) continue;
+    if (fill + 2 > kReplayPrefixCandles) continue;
     std::size_t open = 0;
     const std::vector<JournalTrade> prefix = run(fill + 2, &open);
     bool found = open > 0;

@@ -10,7 +10,7 @@
 namespace zedevid {
 namespace {
 
-constexpr double kEps = 1e-9;
+constexpr double kTradeRiskQuantizerEps = 1e-9;
 
 TradeRiskQuantizer quantizer(StrategyProperties::Fields fields, double pipSize = 0.0001, double minDealSize = 0.01) {
   return TradeRiskQuantizer({StrategyProperties(std::move(fields)), pipSize, minDealSize, 0.0});
@@ -107,8 +107,8 @@ TEST(TradeRiskQuantizer, PartialClosesSplitOnTheStep) {
   };
   for (const auto& c : cases) {
     const auto r = q.resolvePartialClose(c.percent, c.requested, c.quantity);
-    EXPECT_NEAR(r.toClose, c.expected.toClose, kEps) << r.toString();
-    EXPECT_NEAR(r.remaining, c.expected.remaining, kEps) << r.toString();
+    EXPECT_NEAR(r.toClose, c.expected.toClose, kTradeRiskQuantizerEps) << r.toString();
+    EXPECT_NEAR(r.remaining, c.expected.remaining, kTradeRiskQuantizerEps) << r.toString();
     EXPECT_EQ(r.fullClose, c.expected.fullClose) << r.toString();
   }
 }

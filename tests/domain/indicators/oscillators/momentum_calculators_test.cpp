@@ -66,14 +66,14 @@ SubjectFactory rexSubject(RexConfig config) {
       [](const RollingRex& c) { return Values{c.rex(), c.sig()}; });
 }
 
-struct Case {
+struct MomentumCalculatorsCase {
   std::string name;
   SubjectFactory factory;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MomentumCalculatorsCase& c, std::ostream* os) { *os << c.name; }
 
-class MomentumCalculatorProperties : public ::testing::TestWithParam<Case> {};
+class MomentumCalculatorProperties : public ::testing::TestWithParam<MomentumCalculatorsCase> {};
 
 TEST_P(MomentumCalculatorProperties, HoldOnTheDailyCompositeWithLiveTicks) {
   HarnessOptions options;
@@ -84,10 +84,10 @@ TEST_P(MomentumCalculatorProperties, HoldOnTheDailyCompositeWithLiveTicks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calculators, MomentumCalculatorProperties,
-    ::testing::Values(Case{"Macd", macdSubject(12, 9, 26)}, Case{"MacdShort", macdSubject(3, 2, 5)},
-                      Case{"AwesomeOscillator", aoSubject(5, 34)},
-                      Case{"Rex", rexSubject(RexConfig{SmoothType::sma, SmoothType::sma, 14, 14})},
-                      Case{"RexEmaTema", rexSubject(RexConfig{SmoothType::ema, SmoothType::tema, 9, 5})}),
+    ::testing::Values(MomentumCalculatorsCase{"Macd", macdSubject(12, 9, 26)}, MomentumCalculatorsCase{"MacdShort", macdSubject(3, 2, 5)},
+                      MomentumCalculatorsCase{"AwesomeOscillator", aoSubject(5, 34)},
+                      MomentumCalculatorsCase{"Rex", rexSubject(RexConfig{SmoothType::sma, SmoothType::sma, 14, 14})},
+                      MomentumCalculatorsCase{"RexEmaTema", rexSubject(RexConfig{SmoothType::ema, SmoothType::tema, 9, 5})}),
     [](const auto& info) { return info.param.name; });
 
 // ---- Published formulas, computed directly ----

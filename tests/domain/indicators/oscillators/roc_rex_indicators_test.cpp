@@ -14,7 +14,7 @@
 namespace zedevid::testing {
 namespace {
 
-std::unique_ptr<Indicator> computed(IndicatorName kind, const std::vector<InputIndicator>& inputs = {}) {
+std::unique_ptr<Indicator> rocRexIndicatorsComputed(IndicatorName kind, const std::vector<InputIndicator>& inputs = {}) {
   static std::unique_ptr<CandlesFeed> feed = feedOf(dailyComposite());
   auto indicator = engineBuild(kind, inputs);
   indicator->initCurvesData(*feed);
@@ -43,7 +43,7 @@ Series plainRoc(const std::vector<Candle>& candles, int length, CandleSource sou
 }
 
 TEST(ROCIndicator, AgreesWithTtrDiscreteRateOfChange) {
-  auto roc = computed(IndicatorName::roc, {saved("length", std::int64_t{10})});
+  auto roc = rocRexIndicatorsComputed(IndicatorName::roc, {saved("length", std::int64_t{10})});
   auto ttr = loadTtrColumns("roc_10");
   const Series values = curveValues(*roc, "ROC");
   EXPECT_EQ(firstValue(values), 10u);
@@ -58,7 +58,7 @@ TEST(ROCIndicator, AgreesWithAPlainComputationForEachLengthAndSource) {
   };
   for (const Row r : {Row{9, CandleSource::close}, Row{1, CandleSource::open}, Row{20, CandleSource::hl2},
                       Row{5, CandleSource::ohlc4}}) {
-    auto roc = computed(IndicatorName::roc, {saved("length", r.length), saved("source", r.source)});
+    auto roc = rocRexIndicatorsComputed(IndicatorName::roc, {saved("length", r.length), saved("source", r.source)});
     const Series values = curveValues(*roc, "ROC");
     const Series expected = plainRoc(dailyComposite(), static_cast<int>(r.length), r.source);
     const auto what = ::testing::Message() << "length " << r.length << ", source " << enumName(r.source);
@@ -206,7 +206,7 @@ TEST(RexIndicator, AgreesWithAPlainComputationAndShowsNothingUntilTheSignalIsWar
   Series bars;
   for (const Candle& c : dailyComposite()) bars.push_back(barValue(c));
   for (const Row r : {Row{SmoothType::sma, 14, 14}, Row{SmoothType::sma, 3, 5}, Row{SmoothType::tenkan, 9, 4}}) {
-    auto rex = computed(IndicatorName::rex, {saved("REX MA type", r.rexKind), saved("Smoothing length", r.smoothing),
+    auto rex = rocRexIndicatorsComputed(IndicatorName::rex, {saved("REX MA type", r.rexKind), saved("Smoothing length", r.smoothing),
                                              saved("Signal smoothing length", r.smoothingSig)});
     const Series expectedRex = plainAverage(bars, static_cast<std::size_t>(r.smoothing), r.rexKind);
     const Series expectedSig = plainAverage(expectedRex, static_cast<std::size_t>(r.smoothingSig), SmoothType::sma);

@@ -20,7 +20,7 @@ using namespace oscillators;
 
 constexpr std::uint32_t kOn = 0xFF000000;
 constexpr std::uint32_t kOff = 0xFF787B86;
-constexpr std::uint32_t kNone = 0xFF2196F3;
+constexpr std::uint32_t kSqueezeMomentumNone = 0xFF2196F3;
 
 TEST(SqueezeMomentum, MomentumAndStateAgreeWithThePublishedFormula) {
   auto reference = loadTtrColumns("oscillators/squeeze_momentum");
@@ -37,7 +37,7 @@ TEST(SqueezeMomentum, MomentumAndStateAgreeWithThePublishedFormula) {
     const auto cross = squeeze->getPlotByName<PlotLine>("Squeeze State", n - 1 - bar);
     ASSERT_TRUE(state[static_cast<std::size_t>(bar)]);
     const double s = *state[static_cast<std::size_t>(bar)];
-    const std::uint32_t expected = s > 0 ? kOn : s < 0 ? kOff : kNone;
+    const std::uint32_t expected = s > 0 ? kOn : s < 0 ? kOff : kSqueezeMomentumNone;
     EXPECT_EQ(cross->color, SharedColor(expected)) << "bar " << bar;
     EXPECT_EQ(cross->value, 0.0) << "bar " << bar;
     on += s > 0;

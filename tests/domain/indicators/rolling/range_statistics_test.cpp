@@ -19,7 +19,7 @@ namespace zedevid::testing {
 namespace {
 
 using Make = std::function<std::unique_ptr<ValueCalculation>()>;
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kRangeStatisticsNan = std::numeric_limits<double>::quiet_NaN();
 
 // Daily candles from (high, low, close) triples, oldest first.
 std::vector<Candle> candles(const std::vector<std::tuple<double, double, double>>& hlc) {
@@ -64,7 +64,7 @@ TEST(AverageTrueRange, TrueRangeSpansAGapFromThePreviousClose) {
   EXPECT_DOUBLE_EQ(AverageTrueRange::trueRange(feed, 2), 1.0);
 
   CandlesFeed broken;
-  broken.addAll(candles({{10.5, 9.5, kNan}, {12, 11, 11.5}}));
+  broken.addAll(candles({{10.5, 9.5, kRangeStatisticsNan}, {12, 11, 11.5}}));
   EXPECT_TRUE(std::isnan(AverageTrueRange::trueRange(broken, 0)));
 }
 
@@ -113,14 +113,14 @@ TEST(AverageTrueRange, ACloneContinuesExactlyAndLeavesItsSourceAlone) {
   EXPECT_EQ(source.currentValue(), untouched.currentValue());
 }
 
-struct ScriptCase {
+struct RangeStatisticsScriptCase {
   const char* name;
   Make make;
   std::vector<Step> steps;
 };
 
 TEST(RangeStatistics, ScriptedBarsAndLiveReplacements) {
-  const std::vector<ScriptCase> cases{
+  const std::vector<RangeStatisticsScriptCase> cases{
       {"rsi rising", [] { return std::make_unique<RollingRsi>(2); }, {bar(10), bar(11), bar(12, 100)}},
       {"rsi balanced", [] { return std::make_unique<RollingRsi>(2); }, {bar(10), bar(11), bar(10, 50)}},
       {"rsi ignores a first replacement", [] { return std::make_unique<RollingRsi>(2); },
@@ -129,7 +129,7 @@ TEST(RangeStatistics, ScriptedBarsAndLiveReplacements) {
       {"rsi live", [] { return std::make_unique<RollingRsi>(2); },
        {bar(10), bar(11), bar(12, 100), tick(10, 50), tick(11, 100), bar(10, 100.0 / 3)}},
       {"rsi skips a non-finite close", [] { return std::make_unique<RollingRsi>(2); },
-       {bar(10), bar(11), bar(kNan), bar(10, 50)}},
+       {bar(10), bar(11), bar(kRangeStatisticsNan), bar(10, 50)}},
       {"stdev", [] { return std::make_unique<RollingStDev>(3); },
        {bar(1, 0), bar(2, 0.5), bar(3, std::sqrt(2.0 / 3)), bar(3, std::sqrt(2.0 / 9)), tick(6, std::sqrt(78.0 / 27))}},
       {"roc", [] { return std::make_unique<RollingROC>(2); }, {bar(10), bar(11), bar(12, 20), tick(5, -50)}},
@@ -166,7 +166,7 @@ TEST(RollingPercentileNearestRank, RanksAFullWindow) {
     double percentage;
     double fifth;
   };
-  for (const auto& c : {Case{90, 5}, Case{10, 1}, Case{50, 3}, Case{0, 1}, Case{100, 5}, Case{250, 5}, Case{kNan, 1}}) {
+  for (const auto& c : {Case{90, 5}, Case{10, 1}, Case{50, 3}, Case{0, 1}, Case{100, 5}, Case{250, 5}, Case{kRangeStatisticsNan, 1}}) {
     RollingPercentileNearestRank rank(5, c.percentage);
     for (double x : {5.0, 1.0, 4.0, 2.0}) {
       EXPECT_TRUE(std::isnan(rank.add(ValueInput{true, x})));
@@ -286,7 +286,7 @@ TEST(RollingPercentileNearestRank, ALiveAddReplacesTheNewestValue) {
   EXPECT_EQ(high.add(ValueInput{true, 6}), 6);
   EXPECT_EQ(low.add(ValueInput{true, 6}), 0);
   // A non-finite value neither ranks nor stays in the window.
-  EXPECT_TRUE(std::isnan(high.add(ValueInput{true, kNan})));
+  EXPECT_TRUE(std::isnan(high.add(ValueInput{true, kRangeStatisticsNan})));
   EXPECT_EQ(high.add(ValueInput{true, 0.5}), 6);
   EXPECT_EQ(high.add(ValueInput{true, 0.25}), 6);
   EXPECT_EQ(high.add(ValueInput{true, 0.125}), 6);
@@ -305,7 +305,7 @@ TEST(RollingPercentileNearestRank, TakesTheOrdinalRankOfTheNearestRankMethod) {
   };
   for (const auto& c : {Case{5, 1}, Case{10, 1}, Case{15, 2}, Case{50, 5}, Case{90, 9}, Case{95, 10}}) {
     RollingPercentileNearestRank rank(10, c.percentage);
-    double last = kNan;
+    double last = kRangeStatisticsNan;
     for (double x : {7.0, 3.0, 10.0, 1.0, 9.0, 5.0, 2.0, 8.0, 6.0, 4.0}) last = rank.add(ValueInput{true, x});
     EXPECT_EQ(last, c.expected) << c.percentage;
     // The window slides: 7 leaves, 11 arrives.

@@ -17,7 +17,7 @@
 namespace zedevid::testing {
 namespace {
 
-const std::vector<Candle>& series() {
+const std::vector<Candle>& rollingPropertiesSeries() {
   static const std::vector<Candle> candles = loadDailyComposite();
   return candles;
 }
@@ -27,7 +27,7 @@ class RollingProperties : public ::testing::TestWithParam<NamedSubject> {};
 TEST_P(RollingProperties, HoldOnTheDailyCompositeWithLiveTicks) {
   HarnessOptions options;
   options.ticks.nonFiniteTicks = true;
-  const HarnessReport report = checkRollingProperties(GetParam().factory, series(), options);
+  const HarnessReport report = checkRollingProperties(GetParam().factory, rollingPropertiesSeries(), options);
   EXPECT_TRUE(report.ok()) << report.describe();
 }
 
@@ -97,7 +97,7 @@ SubjectFactory faulty(Fault fault) {
 }
 
 TEST(RollingHarness, AcceptsASoundSubjectAndRejectsEachFault) {
-  const std::vector<Candle> candles(series().begin(), series().begin() + 400);
+  const std::vector<Candle> candles(rollingPropertiesSeries().begin(), rollingPropertiesSeries().begin() + 400);
   EXPECT_TRUE(checkRollingProperties(faulty(Fault::none), candles).ok());
 
   const HarnessReport appends = checkRollingProperties(faulty(Fault::replaceAppends), candles);
@@ -132,7 +132,7 @@ struct GapSeries {
 // `keepClose` leaves the close of a gap bar finite (the previous close), for calculators that read
 // whole candles: then only the gap bar's own range is missing, and the series opens with real bars.
 GapSeries gapSeries(bool keepClose) {
-  const std::vector<Candle> base(series().begin(), series().begin() + 2500);
+  const std::vector<Candle> base(rollingPropertiesSeries().begin(), rollingPropertiesSeries().begin() + 2500);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   std::vector<std::pair<std::size_t, double>> gaps{{0, nan},  {1, inf},    {40, nan},

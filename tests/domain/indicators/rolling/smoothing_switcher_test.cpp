@@ -14,7 +14,7 @@ namespace {
 
 constexpr int n = 7;
 
-double wave(int i) { return 20 + 3 * std::sin(i * 0.45) + 0.05 * i; }
+double smoothingSwitcherWave(int i) { return 20 + 3 * std::sin(i * 0.45) + 0.05 * i; }
 double volumeAt(int i) { return 100 + (i * 37) % 50; }
 
 TEST(SmoothingSwitcher, EachKindComputesItsOwnAverage) {
@@ -45,13 +45,13 @@ TEST(SmoothingSwitcher, EachKindComputesItsOwnAverage) {
     RollingVWMA vwma(n);
     auto direct = c.direct ? c.direct() : nullptr;
     for (int i = 1; i <= 60; ++i) {
-      const auto v = switcher.addValue(true, wave(i), volumeAt(i));
+      const auto v = switcher.addValue(true, smoothingSwitcherWave(i), volumeAt(i));
       std::optional<double> expected;
       if (direct) {
-        direct->add(ValueInput{true, wave(i)});
+        direct->add(ValueInput{true, smoothingSwitcherWave(i)});
         expected = direct->currentValue();
       } else {
-        vwma.add(VolumeValueInput{true, wave(i), volumeAt(i)});
+        vwma.add(VolumeValueInput{true, smoothingSwitcherWave(i), volumeAt(i)});
         expected = vwma.currentValue();
       }
       ASSERT_TRUE(sameValue(v, expected)) << enumName(c.kind) << " bar " << i;
@@ -109,24 +109,24 @@ TEST(SmoothingSwitcher, ALiveAddReplacesTheNewestHistoryEntry) {
 TEST(SmoothingSwitcher, VwmaWithoutVolumesIsTheSimpleAverage) {
   SmoothingSwitcher vwma(4, SmoothType::vwma);
   SmoothingSwitcher sma(4, SmoothType::sma);
-  for (int i = 1; i <= 20; ++i) EXPECT_TRUE(sameValue(vwma.addValue(true, wave(i)), sma.addValue(true, wave(i))));
+  for (int i = 1; i <= 20; ++i) EXPECT_TRUE(sameValue(vwma.addValue(true, smoothingSwitcherWave(i)), sma.addValue(true, smoothingSwitcherWave(i))));
 }
 
 TEST(SmoothingSwitcher, ACopyContinuesExactlyAndSharesNothing) {
   SmoothingSwitcher source(5, SmoothType::rma);
-  for (int i = 1; i <= 30; ++i) source.addValue(true, wave(i));
+  for (int i = 1; i <= 30; ++i) source.addValue(true, smoothingSwitcherWave(i));
   SmoothingSwitcher copy(2, SmoothType::sma);
   copy.copyFrom(source);
   EXPECT_EQ(copy.smoothType(), SmoothType::rma);
   EXPECT_EQ(copy.length(), 5);
   SmoothingSwitcher fresh(5, SmoothType::rma);
-  for (int i = 1; i <= 30; ++i) fresh.addValue(true, wave(i));
+  for (int i = 1; i <= 30; ++i) fresh.addValue(true, smoothingSwitcherWave(i));
   for (int i = 31; i <= 40; ++i) {
     // The recursive average is copied with its state, not re-seeded from the last five values.
-    EXPECT_TRUE(sameValue(copy.addValue(true, wave(i)), fresh.addValue(true, wave(i))));
+    EXPECT_TRUE(sameValue(copy.addValue(true, smoothingSwitcherWave(i)), fresh.addValue(true, smoothingSwitcherWave(i))));
   }
   SmoothingSwitcher untouched(5, SmoothType::rma);
-  for (int i = 1; i <= 30; ++i) untouched.addValue(true, wave(i));
+  for (int i = 1; i <= 30; ++i) untouched.addValue(true, smoothingSwitcherWave(i));
   EXPECT_TRUE(sameValue(source.currentValue(), untouched.currentValue()));
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 constexpr double kRelativeTolerance = 1e-9;
 
-const std::vector<Candle>& series() {
+const std::vector<Candle>& ttrReferenceSeries() {
   static const std::vector<Candle> candles = loadDailyComposite();
   return candles;
 }
@@ -45,7 +45,7 @@ ReferenceCase value(std::string name, std::string fixture, Make make, std::size_
   return {std::move(name), std::move(fixture), closeSubject(make), firstBar};
 }
 
-std::vector<ReferenceCase> cases() {
+std::vector<ReferenceCase> ttrReferenceCases() {
   std::vector<ReferenceCase> all{
       value("Sum", "sum_20", [] { return std::make_unique<RollingSum>(20); }, 19),
       value("Sma", "sma_20", [] { return std::make_unique<RollingSMA>(20); }, 19),
@@ -108,7 +108,7 @@ class TtrReference : public ::testing::TestWithParam<ReferenceCase> {};
 TEST_P(TtrReference, AgreesAfterWarmUp) {
   const ReferenceCase& c = GetParam();
   const auto expected = loadTtrColumn(c.fixture);
-  const auto actual = historyValues(c.factory, series());
+  const auto actual = historyValues(c.factory, ttrReferenceSeries());
   ASSERT_EQ(expected.size(), actual.size());
   ASSERT_LT(c.firstBar, actual.size());
   int failures = 0;
@@ -127,18 +127,18 @@ TEST_P(TtrReference, AgreesAfterWarmUp) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Calculators, TtrReference, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Calculators, TtrReference, ::testing::ValuesIn(ttrReferenceCases()),
                          [](const auto& info) { return info.param.name; });
 
 TEST(TtrReference, TrueRangeFromTheSecondBar) {
   // TTR has no true range for the oldest bar; ours is its high - low.
   const auto expected = loadTtrColumn("tr");
-  CandlesFeed feed(series().size());
-  feed.addAll(series());
+  CandlesFeed feed(ttrReferenceSeries().size());
+  feed.addAll(ttrReferenceSeries());
   const auto n = static_cast<std::int64_t>(feed.length());
   ASSERT_EQ(expected.size(), feed.length());
   EXPECT_FALSE(expected[0].has_value());
-  EXPECT_EQ(AverageTrueRange::trueRange(feed, n - 1), series()[0].high() - series()[0].low());
+  EXPECT_EQ(AverageTrueRange::trueRange(feed, n - 1), ttrReferenceSeries()[0].high() - ttrReferenceSeries()[0].low());
   for (std::int64_t bar = 1; bar < n; ++bar) {
     ASSERT_TRUE(expected[static_cast<std::size_t>(bar)]);
     // Both take the largest of three differences of the same prices: equal to the last bit.
@@ -148,12 +148,12 @@ TEST(TtrReference, TrueRangeFromTheSecondBar) {
 
 TEST(TtrReference, AtrAndDemaConventionsDifferDuringTheirSeeds) {
   // The documented seed differences are real: just after warm-up the two disagree.
-  const auto atr = historyValues(atrSubject(14, SmoothType::rma), series());
+  const auto atr = historyValues(atrSubject(14, SmoothType::rma), ttrReferenceSeries());
   const auto ttrAtr = loadTtrColumn("atr_14");
   ASSERT_TRUE(atr[14] && ttrAtr[14]);
   EXPECT_GT(std::abs(*atr[14] - *ttrAtr[14]), 1e-6 * *ttrAtr[14]);
 
-  const auto dema = historyValues(closeSubject([] { return std::make_unique<RollingDema>(LengthConfig{10}); }), series());
+  const auto dema = historyValues(closeSubject([] { return std::make_unique<RollingDema>(LengthConfig{10}); }), ttrReferenceSeries());
   const auto ttrDema = loadTtrColumn("dema_10");
   ASSERT_TRUE(dema[30] && ttrDema[30]);
   EXPECT_GT(std::abs(*dema[30] - *ttrDema[30]), 1e-9 * *ttrDema[30]);

@@ -10,7 +10,7 @@
 namespace zedevid {
 namespace {
 
-std::vector<Candle> series(const std::vector<std::array<double, 4>>& ohlc) {
+std::vector<Candle> candlesRatiosIndicatorSeries(const std::vector<std::array<double, 4>>& ohlc) {
   std::vector<Candle> out;
   const DateTime t0 = DateTime::utc(2024, 6, 3);
   for (std::size_t i = 0; i < ohlc.size(); ++i) {
@@ -22,7 +22,7 @@ std::vector<Candle> series(const std::vector<std::array<double, 4>>& ohlc) {
 
 TEST(CandlesRatios, SharesOfTheSmoothedMeasures) {
   // Upper wicks 1, 3, 0; lower wicks 1, 1, 0; bullish bodies 2, 0, 0; bearish bodies 0, 1, 0.
-  auto feed = testing::makeFeed(series({{10, 13, 9, 12}, {12, 15, 10, 11}, {11, 11, 11, 11}}));
+  auto feed = testing::makeFeed(candlesRatiosIndicatorSeries({{10, 13, 9, 12}, {12, 15, 10, 11}, {11, 11, 11, 11}}));
   auto ratios = CandlesRatiosIndicator::make(1, {testing::saved("period", std::int64_t{2}), testing::saved("smoothType", SmoothType::sma)});
   ratios->initCurvesData(*feed);
   // The oldest candle has no plots yet (one candle, period 2).
@@ -41,7 +41,7 @@ TEST(CandlesRatios, SharesOfTheSmoothedMeasures) {
 }
 
 TEST(CandlesRatios, CandlesWithoutWicksOrBodiesShareEvenly) {
-  auto feed = testing::makeFeed(series({{11, 11, 11, 11}, {11, 11, 11, 11}}));
+  auto feed = testing::makeFeed(candlesRatiosIndicatorSeries({{11, 11, 11, 11}, {11, 11, 11, 11}}));
   auto ratios = CandlesRatiosIndicator::make(1, {testing::saved("period", std::int64_t{2})});
   ratios->initCurvesData(*feed);
   EXPECT_DOUBLE_EQ(*ratios->getValue(0, "Upper Wick Ratio"), 0.5);

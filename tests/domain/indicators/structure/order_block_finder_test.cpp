@@ -11,11 +11,11 @@
 namespace zedevid::testing {
 namespace {
 
-struct Ohlc {
+struct OrderBlockFinderOhlc {
   double o, h, l, c;
 };
 
-std::vector<Candle> minutes(const std::vector<Ohlc>& bars, int from = 0) {
+std::vector<Candle> orderBlockFinderMinutes(const std::vector<OrderBlockFinderOhlc>& bars, int from = 0) {
   std::vector<Candle> out;
   for (std::size_t k = 0; k < bars.size(); ++k) {
     out.push_back(minuteCandle(from + static_cast<int>(k), bars[k].o, bars[k].h, bars[k].l, bars[k].c));
@@ -30,11 +30,11 @@ std::unique_ptr<OrderBlockFinder> finder(std::vector<InputIndicator> inputs) {
 std::optional<double> valueAt(const Indicator& k, const char* title, std::int64_t index) { return k.getValue(index, title); }
 
 TEST(OrderBlockFinder, ConfirmsBlocksAfterARunOfTheOtherColour) {
-  const Ohlc down{10, 11, 8, 9}, up{9, 10, 8.5, 9.8}, doji{9.5, 10, 9, 9.5};
-  const Ohlc rise{9, 11, 8.8, 10.5}, fall{10.5, 11, 9, 9.5};
+  const OrderBlockFinderOhlc down{10, 11, 8, 9}, up{9, 10, 8.5, 9.8}, doji{9.5, 10, 9, 9.5};
+  const OrderBlockFinderOhlc rise{9, 11, 8.8, 10.5}, fall{10.5, 11, 9, 9.5};
   struct Case {
     const char* label;
-    std::vector<Ohlc> bars;  // the last bar confirms (or not) the block three bars back
+    std::vector<OrderBlockFinderOhlc> bars;  // the last bar confirms (or not) the block three bars back
     std::vector<InputIndicator> inputs;
     std::optional<double> bullHigh, bullLow, bearHigh, bearLow;
   } cases[] = {
@@ -51,7 +51,7 @@ TEST(OrderBlockFinder, ConfirmsBlocksAfterARunOfTheOtherColour) {
     std::vector<InputIndicator> inputs = c.inputs;
     inputs.push_back(saved("periods", std::int64_t{2}));
     auto k = finder(inputs);
-    auto feed = feedOf(minutes(c.bars));
+    auto feed = feedOf(orderBlockFinderMinutes(c.bars));
     k->initCurvesData(*feed);
     EXPECT_EQ(valueAt(*k, "bullishOBHigh", 0), c.bullHigh) << c.label;
     EXPECT_EQ(valueAt(*k, "bullishOBLow", 0), c.bullLow) << c.label;
@@ -66,10 +66,10 @@ TEST(OrderBlockFinder, ConfirmsBlocksAfterARunOfTheOtherColour) {
 
 // A bullish block with top 11 (bars 0-3), then the bars the rebound is asked about.
 TEST(OrderBlockFinder, BullishReboundIsStrictOnBothLows) {
-  const std::vector<Ohlc> block{{10, 11, 8, 9}, {9, 10, 8.5, 9.8}, {9, 10, 8.5, 9.8}, {9.8, 10.5, 9.6, 10}};
+  const std::vector<OrderBlockFinderOhlc> block{{10, 11, 8, 9}, {9, 10, 8.5, 9.8}, {9, 10, 8.5, 9.8}, {9.8, 10.5, 9.6, 10}};
   struct Case {
     const char* label;
-    Ohlc previous, current;
+    OrderBlockFinderOhlc previous, current;
     bool met;
   } cases[] = {
       {"both lows above the top: no return to the block", {11.2, 11.5, 11.05, 11.3}, {11.3, 12.5, 11.1, 12}, false},
@@ -78,11 +78,11 @@ TEST(OrderBlockFinder, BullishReboundIsStrictOnBothLows) {
       {"the previous low equal to the top is no rebound", {10.6, 11.5, 11, 11.3}, {11.3, 12.5, 11.2, 12}, false},
   };
   for (const auto& c : cases) {
-    std::vector<Ohlc> bars = block;
+    std::vector<OrderBlockFinderOhlc> bars = block;
     bars.push_back(c.previous);
     bars.push_back(c.current);
     auto k = finder({saved("periods", std::int64_t{2})});
-    auto feed = feedOf(minutes(bars));
+    auto feed = feedOf(orderBlockFinderMinutes(bars));
     k->initCurvesData(*feed);
     EXPECT_EQ(k->priceReboundsFromLastBullishOrderBlock(*feed, 0), c.met) << c.label;
     EXPECT_FALSE(k->priceReboundsFromLastBearishOrderBlock(*feed, 0)) << c.label;
@@ -91,10 +91,10 @@ TEST(OrderBlockFinder, BullishReboundIsStrictOnBothLows) {
 
 TEST(OrderBlockFinder, LookupsSkipBlocksAboveThePriceAndBlocksConfirmedLater) {
   // Block A (top 11) confirmed at bar 3; block B (top 20) at bar 7; then a close of 15.
-  const std::vector<Ohlc> bars{{10, 11, 8, 9},     {9, 10, 8.5, 9.8},  {9, 10, 8.5, 9.8},  {9.8, 10.5, 9.6, 10},
+  const std::vector<OrderBlockFinderOhlc> bars{{10, 11, 8, 9},     {9, 10, 8.5, 9.8},  {9, 10, 8.5, 9.8},  {9.8, 10.5, 9.6, 10},
                                {19, 20, 17, 18},   {18, 19, 17.5, 18.8}, {18, 19, 17.5, 18.8}, {18, 18.5, 14, 15}};
   auto k = finder({saved("periods", std::int64_t{2})});
-  auto feed = feedOf(minutes(bars));
+  auto feed = feedOf(orderBlockFinderMinutes(bars));
   k->initCurvesData(*feed);
   const PlotDataMap* newest = k->getLastBullishOrderBlockBelowCurrentIndex(*feed, 0);
   ASSERT_NE(newest, nullptr);
@@ -163,7 +163,7 @@ TEST(OrderBlockFinder, AHistoryAnswersWhatLiveAnsweredAtEachCandle) {
 }
 
 TEST(OrderBlockFinder, LiveUpdatesRecordNothingNewAndPeriodsClear) {
-  const std::vector<Candle> candles = minutes({{10, 11, 8, 9}, {9, 10, 8.5, 9.8}, {9, 10, 8.5, 9.8}, {9.8, 10.5, 9.6, 10}});
+  const std::vector<Candle> candles = orderBlockFinderMinutes({{10, 11, 8, 9}, {9, 10, 8.5, 9.8}, {9, 10, 8.5, 9.8}, {9.8, 10.5, 9.6, 10}});
   auto feed = feedOf(candles);
   auto k = finder({saved("periods", std::int64_t{2})});
   k->initCurvesData(*feed);

@@ -9,31 +9,31 @@
 namespace zedevid {
 namespace {
 
-Candle bar(double o, double h, double l, double c) {
+Candle pinBarIndicatorBar(double o, double h, double l, double c) {
   const DateTime t = DateTime::utc(2024, 6, 3);
   return Candle(t, t.add(minutes(1)), o, h, l, c, 1);
 }
 
 TEST(PinBars, RulesAgainstThePreviousCandle) {
-  const Candle rising = bar(10, 16, 9, 15);   // body 5
-  const Candle falling = bar(15, 16, 9, 10);  // body 5
-  const Candle flat = bar(10, 12, 9, 10);
+  const Candle rising = pinBarIndicatorBar(10, 16, 9, 15);   // body 5
+  const Candle falling = pinBarIndicatorBar(15, 16, 9, 10);  // body 5
+  const Candle flat = pinBarIndicatorBar(10, 12, 9, 10);
   struct Case {
     const char* label;
     Candle previous, current;
     std::optional<PinBarType> type;
   } cases[] = {
-      {"long upper wick after a rise", rising, bar(10, 14, 9.5, 11), PinBarType::bearish},
-      {"doji with an upper wick only after a rise", rising, bar(10, 12, 10, 10), PinBarType::bearish},
-      {"long lower wick after a fall", falling, bar(11, 11.5, 7, 10), PinBarType::bullish},
-      {"body as large as the previous fails the size test", rising, bar(10, 20, 9.9, 15), std::nullopt},
-      {"previous candle without direction", flat, bar(10, 14, 9.5, 11), std::nullopt},
+      {"long upper wick after a rise", rising, pinBarIndicatorBar(10, 14, 9.5, 11), PinBarType::bearish},
+      {"doji with an upper wick only after a rise", rising, pinBarIndicatorBar(10, 12, 10, 10), PinBarType::bearish},
+      {"long lower wick after a fall", falling, pinBarIndicatorBar(11, 11.5, 7, 10), PinBarType::bullish},
+      {"body as large as the previous fails the size test", rising, pinBarIndicatorBar(10, 20, 9.9, 15), std::nullopt},
+      {"previous candle without direction", flat, pinBarIndicatorBar(10, 14, 9.5, 11), std::nullopt},
       // A large body: rules 1 and 2 fail on size, the inverse rules test the body ratio.
-      {"inverse bearish: small ratio, lower wick long", bar(10, 11, 9.9, 10.05), bar(20, 21, 10, 20.5),
+      {"inverse bearish: small ratio, lower wick long", pinBarIndicatorBar(10, 11, 9.9, 10.05), pinBarIndicatorBar(20, 21, 10, 20.5),
        PinBarType::inverseBearish},
-      {"inverse bullish: small ratio, upper wick long", bar(10.05, 11, 9.9, 10), bar(20.5, 30, 19, 20),
+      {"inverse bullish: small ratio, upper wick long", pinBarIndicatorBar(10.05, 11, 9.9, 10), pinBarIndicatorBar(20.5, 30, 19, 20),
        PinBarType::inverseBullish},
-      {"no range: no ratio, no inverse type", bar(10.05, 11, 9.9, 10), bar(20, 20, 20, 20), std::nullopt},
+      {"no range: no ratio, no inverse type", pinBarIndicatorBar(10.05, 11, 9.9, 10), pinBarIndicatorBar(20, 20, 20, 20), std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(classifyPinBar(c.previous, c.current), c.type) << c.label;
 }

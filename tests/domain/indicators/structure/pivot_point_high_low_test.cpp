@@ -19,9 +19,9 @@
 namespace zedevid {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPivotPointHighLowNaN = std::numeric_limits<double>::quiet_NaN();
 
-const std::vector<Candle>& daily() {
+const std::vector<Candle>& pivotPointHighLowDaily() {
   static const std::vector<Candle> candles = testing::loadDailyComposite();
   return candles;
 }
@@ -41,7 +41,7 @@ std::unique_ptr<PivotPointHighLowIndicator> pivotsWith(const PivotBarsConfig& ba
   return PivotPointHighLowIndicator::make(1, countInputs(bars));
 }
 
-Candle bar(std::int64_t minute, double high, double low, double close = kNaN) {
+Candle pivotPointHighLowBar(std::int64_t minute, double high, double low, double close = kPivotPointHighLowNaN) {
   const DateTime open = DateTime::utc(2024, 4, 1).add(minutes(minute));
   const double c = std::isnan(close) ? (high + low) / 2 : close;
   return Candle(open, open.add(minutes(1)), c, high, low, c, 10);
@@ -224,7 +224,7 @@ class PivotBars : public ::testing::TestWithParam<BarsCase> {};
 
 TEST_P(PivotBars, PassTheSharedHarness) {
   const PivotBarsConfig bars = GetParam().bars;
-  const testing::IndicatorHarness harness([bars] { return std::unique_ptr<Indicator>(pivotsWith(bars)); }, daily());
+  const testing::IndicatorHarness harness([bars] { return std::unique_ptr<Indicator>(pivotsWith(bars)); }, pivotPointHighLowDaily());
   EXPECT_TRUE(harness.checkCausality());
   EXPECT_TRUE(harness.checkLiveReplacement());
   EXPECT_TRUE(harness.checkRecompute());
@@ -233,14 +233,14 @@ TEST_P(PivotBars, PassTheSharedHarness) {
 // Each candle's data map holds exactly what the rule knows once that candle is processed.
 TEST_P(PivotBars, EveryCandleHoldsThePublishedStructure) {
   const PivotBarsConfig bars = GetParam().bars;
-  auto feed = testing::makeFeed(daily());
+  auto feed = testing::makeFeed(pivotPointHighLowDaily());
   auto ind = pivotsWith(bars);
   ind->initCurvesData(*feed);
-  const std::vector<RefPivot> all = referencePivots(daily(), bars);
+  const std::vector<RefPivot> all = referencePivots(pivotPointHighLowDaily(), bars);
   ASSERT_GT(all.size(), 300u);
-  const auto n = static_cast<std::int64_t>(daily().size());
+  const auto n = static_cast<std::int64_t>(pivotPointHighLowDaily().size());
   for (std::int64_t t = 0; t < n; t += (t > n - 200 ? 1 : 7)) {
-    ASSERT_TRUE(sameStructure(*ind, n - 1 - t, referenceAt(daily(), all, t))) << "candle " << t;
+    ASSERT_TRUE(sameStructure(*ind, n - 1 - t, referenceAt(pivotPointHighLowDaily(), all, t))) << "candle " << t;
   }
 }
 
@@ -254,25 +254,25 @@ TEST_P(PivotBars, SharesTheStructureBetweenCandles) {
     for (std::int64_t i = 0; i < static_cast<std::int64_t>(h.length()); ++i) maps.insert(ind.dataAt(i));
     return maps.size();
   };
-  auto feed = testing::makeFeed(daily());
+  auto feed = testing::makeFeed(pivotPointHighLowDaily());
   auto ind = pivotsWith(bars);
   ind->initCurvesData(*feed);
   const std::size_t pivots = ind->pivotsAt(0)->size();
   EXPECT_LE(count(*ind), pivots + 1);
 
-  const std::vector<Candle> head(daily().begin(), daily().end() - 300);
+  const std::vector<Candle> head(pivotPointHighLowDaily().begin(), pivotPointHighLowDaily().end() - 300);
   auto liveFeed = testing::makeFeed(head);
   auto live = pivotsWith(bars);
   live->initCurvesData(*liveFeed);
   const auto sub = liveFeed->onInfoChanged().subscribe(
       [&](const FeedChangeType& c) { live->replaceOrUpdateLastCandle(*liveFeed, c); });
-  for (std::size_t b = head.size(); b < daily().size(); ++b) {
-    for (const Candle& tick : testing::synthesiseTicks(daily()[b], 12, b)) liveFeed->onNewCandle(tick, Resolution::DAY);
+  for (std::size_t b = head.size(); b < pivotPointHighLowDaily().size(); ++b) {
+    for (const Candle& tick : testing::synthesiseTicks(pivotPointHighLowDaily()[b], 12, b)) liveFeed->onNewCandle(tick, Resolution::DAY);
   }
   liveFeed->onInfoChanged().cancel(sub);
   EXPECT_LE(count(*live), live->pivotsAt(0)->size() + 1);
-  EXPECT_TRUE(sameStructure(*live, 0, referenceAt(daily(), referencePivots(daily(), bars),
-                                                  static_cast<std::int64_t>(daily().size()) - 1)));
+  EXPECT_TRUE(sameStructure(*live, 0, referenceAt(pivotPointHighLowDaily(), referencePivots(pivotPointHighLowDaily(), bars),
+                                                  static_cast<std::int64_t>(pivotPointHighLowDaily().size()) - 1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PivotBars, ::testing::ValuesIn(kBarsCases),
@@ -288,7 +288,7 @@ TEST(PivotPointHighLow, ClassesEachPivotAgainstThePreviousOneOfItsKind) {
     PivotPointType type;
     std::vector<std::pair<std::int64_t, S>> expected;  // positions and classes, in order
   };
-  const double nan = kNaN;
+  const double nan = kPivotPointHighLowNaN;
   const Case cases[] = {
       {"highs", {1, 3, 1, 5, 1, 4, 1, 4, 1, 6, 1}, PivotPointType::high,
        // 7 repeats the exact price of 5 outside its window: a double top, classed as not higher
@@ -311,7 +311,7 @@ TEST(PivotPointHighLow, ClassesEachPivotAgainstThePreviousOneOfItsKind) {
       const double v = c.values[i];
       const bool high = c.type == PivotPointType::high;
       // The other side is flat (one pivot of it at most, the rest dropped at its price).
-      candles.push_back(bar(static_cast<std::int64_t>(i), high ? v : 100.0, high ? -100.0 : v, 0.0));
+      candles.push_back(pivotPointHighLowBar(static_cast<std::int64_t>(i), high ? v : 100.0, high ? -100.0 : v, 0.0));
     }
     auto feed = testing::makeFeed(candles);
     auto ind = pivotsWith({1, 1, 1, 1});
@@ -330,7 +330,7 @@ TEST(PivotPointHighLow, ClassesEachPivotAgainstThePreviousOneOfItsKind) {
 TEST(PivotPointHighLow, FindsAPivotOnlyOnceItsNewerCandlesArrived) {
   // With 8 and 8 bars the first possible pivot high is the 9th candle, found on the 17th.
   std::vector<Candle> candles;
-  for (int i = 0; i < 17; ++i) candles.push_back(bar(i, i == 8 ? 20.0 : 10.0 + i * 0.01, 5.0 - i * 0.01));
+  for (int i = 0; i < 17; ++i) candles.push_back(pivotPointHighLowBar(i, i == 8 ? 20.0 : 10.0 + i * 0.01, 5.0 - i * 0.01));
   for (std::size_t count : {16u, 17u}) {
     auto feed = testing::makeFeed(std::vector<Candle>(candles.begin(), candles.begin() + count));
     auto ind = pivotsWith({8, 8, 8, 8});
@@ -354,15 +354,15 @@ TEST(PivotPointHighLow, WithoutNewerBarsALiveCandleFindsAndLosesItsPivot) {
   auto ind = pivotsWith({2, 2, 0, 0});
   ind->initCurvesData(feed);
   const auto sub = feed.onInfoChanged().subscribe([&](const FeedChangeType& c) { ind->replaceOrUpdateLastCandle(feed, c); });
-  feed.onNewCandle(bar(0, 1, 0.5), Resolution::MINUTE);
-  feed.onNewCandle(bar(1, 2, 1.5), Resolution::MINUTE);
+  feed.onNewCandle(pivotPointHighLowBar(0, 1, 0.5), Resolution::MINUTE);
+  feed.onNewCandle(pivotPointHighLowBar(1, 2, 1.5), Resolution::MINUTE);
   struct Step {
     double high;
     std::optional<double> expected;
   };
   // The third candle, live: a high above both older ones is a pivot at once.
   for (const Step& s : {Step{5, 5.0}, Step{1.5, std::nullopt}, Step{6, 6.0}}) {
-    feed.onNewCandle(bar(2, s.high, 1.2), Resolution::MINUTE);
+    feed.onNewCandle(pivotPointHighLowBar(2, s.high, 1.2), Resolution::MINUTE);
     EXPECT_EQ(ind->getValue(0, "pivotHigh"), s.expected) << s.high;
     EXPECT_EQ(ind->pivotsAt(0)->highs().size(), s.expected ? 1u : 0u);
   }
@@ -370,7 +370,7 @@ TEST(PivotPointHighLow, WithoutNewerBarsALiveCandleFindsAndLosesItsPivot) {
 }
 
 TEST(PivotPointHighLow, AnOutsideBarIsAHighAndALowPivot) {
-  const std::vector<Candle> candles{bar(0, 10, 8), bar(1, 12, 6), bar(2, 11, 7)};
+  const std::vector<Candle> candles{pivotPointHighLowBar(0, 10, 8), pivotPointHighLowBar(1, 12, 6), pivotPointHighLowBar(2, 11, 7)};
   auto feed = testing::makeFeed(candles);
   auto ind = pivotsWith({1, 1, 1, 1});
   ind->initCurvesData(*feed);
@@ -470,7 +470,7 @@ TEST(PivotPointHighLow, TheFactoryTakesTheCountsFromTheInputs) {
 
 TEST(PivotPointHighLow, CountInputsReconfigureTheDetectorAndColoursReachTheCopy) {
   auto ind = pivotsWith({8, 8, 8, 8});
-  auto feed = testing::makeFeed(std::vector<Candle>(daily().begin(), daily().begin() + 300));
+  auto feed = testing::makeFeed(std::vector<Candle>(pivotPointHighLowDaily().begin(), pivotPointHighLowDaily().begin() + 300));
   ind->initCurvesData(*feed);
   ASSERT_FALSE(ind->calculator().currentValue()->pivotsList().empty());
   ind->findInput("rightBarsLow")->updateValue(std::int64_t{3});
@@ -493,7 +493,7 @@ TEST(PivotPointHighLow, CountInputsReconfigureTheDetectorAndColoursReachTheCopy)
 // A deep clone driven on its own leaves the structures its original published unchanged, and the
 // original's further candles leave the clone's.
 TEST(PivotPointHighLow, DeepClonesShareNoStructureThatChanges) {
-  const std::vector<Candle> head(daily().begin(), daily().begin() + 2000);
+  const std::vector<Candle> head(pivotPointHighLowDaily().begin(), pivotPointHighLowDaily().begin() + 2000);
   auto feed = testing::makeFeed(head);
   auto original = pivotsWith({3, 3, 3, 3});
   original->initCurvesData(*feed);
@@ -511,8 +511,8 @@ TEST(PivotPointHighLow, DeepClonesShareNoStructureThatChanges) {
   // upside down.
   std::vector<Candle> originalCandles = head;
   for (std::size_t b = 2000; b < 2300; ++b) {
-    cloneFeed->onNewCandle(daily()[b], Resolution::DAY);
-    const Candle& real = daily()[b];
+    cloneFeed->onNewCandle(pivotPointHighLowDaily()[b], Resolution::DAY);
+    const Candle& real = pivotPointHighLowDaily()[b];
     const Candle flipped(real.openTime(), real.closeTime(), 1e5 - real.open(), 1e5 - real.low(), 1e5 - real.high(),
                          1e5 - real.close(), 1);
     feed->onNewCandle(flipped, Resolution::DAY);
@@ -527,7 +527,7 @@ TEST(PivotPointHighLow, DeepClonesShareNoStructureThatChanges) {
   ASSERT_EQ(kept.size(), snapshot.size());
   for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_TRUE(samePivot(kept[k], snapshot[k])) << k;
   std::vector<Candle> cloneCandles = head;
-  cloneCandles.insert(cloneCandles.end(), daily().begin() + 2000, daily().begin() + 2300);
+  cloneCandles.insert(cloneCandles.end(), pivotPointHighLowDaily().begin() + 2000, pivotPointHighLowDaily().begin() + 2300);
   EXPECT_TRUE(sameStructure(cloned, 0, referenceAt(cloneCandles, referencePivots(cloneCandles, {3, 3, 3, 3}), 2299)));
   EXPECT_TRUE(sameStructure(*original, 0,
                             referenceAt(originalCandles, referencePivots(originalCandles, {3, 3, 3, 3}), 2299)));
@@ -536,7 +536,7 @@ TEST(PivotPointHighLow, DeepClonesShareNoStructureThatChanges) {
 // A feed at its capacity drops its oldest candle on every new one; pivots are keyed by open time
 // and kept by value, so the structure at each remaining candle is that of an unbounded feed.
 TEST(PivotPointHighLow, StaysRightWhenTheFeedDropsItsOldestCandles) {
-  const std::vector<Candle> candles(daily().begin(), daily().begin() + 1500);
+  const std::vector<Candle> candles(pivotPointHighLowDaily().begin(), pivotPointHighLowDaily().begin() + 1500);
   CandlesFeed capped(300);
   capped.addAll(std::vector<Candle>(candles.begin(), candles.begin() + 250));
   auto ind = pivotsWith({5, 5, 5, 5});

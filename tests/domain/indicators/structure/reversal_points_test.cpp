@@ -11,7 +11,7 @@
 namespace zedevid::testing {
 namespace {
 
-std::vector<Candle> series() { return std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 700); }
+std::vector<Candle> reversalPointsSeries() { return std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 700); }
 
 std::vector<std::int64_t> pointsOf(const Indicator& k, const char* title) {
   std::vector<std::int64_t> out;
@@ -23,7 +23,7 @@ std::vector<std::int64_t> pointsOf(const Indicator& k, const char* title) {
 }
 
 TEST(ReversalPoints, PointsFallOnlyOnTheSuperTrendsFlips) {
-  auto feed = feedOf(series());
+  auto feed = feedOf(reversalPointsSeries());
   auto points = ReversalPoints::make(1, {saved("RSI filter enable", false)});
   points->initCurvesData(*feed);
   // The SuperTrend kind with the calculator's own settings, as the outside reference of the flips.
@@ -47,7 +47,7 @@ TEST(ReversalPoints, PointsFallOnlyOnTheSuperTrendsFlips) {
 }
 
 TEST(ReversalPoints, SettingsThatRaiseNoPoint) {
-  auto feed = feedOf(series());
+  auto feed = feedOf(reversalPointsSeries());
   const struct {
     const char* label;
     std::vector<InputIndicator> inputs;
@@ -72,7 +72,7 @@ TEST(ReversalPoints, SettingsThatRaiseNoPoint) {
 // A second history pass on the same calculator (the engine computes on copies that share it) gives
 // the first pass's history: the clear before each pass also resets the SuperTrend and the RSI.
 TEST(ReversalPoints, ASecondPassGivesTheSameHistory) {
-  auto feed = feedOf(series());
+  auto feed = feedOf(reversalPointsSeries());
   auto k = ReversalPoints::make(1, {saved("RSI filter enable", false)});
   k->initCurvesData(*feed);
   const HistorySnapshot first = snapshotHistory(*k);

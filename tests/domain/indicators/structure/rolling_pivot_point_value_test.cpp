@@ -13,7 +13,7 @@
 namespace zedevid {
 namespace {
 
-constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+constexpr double kRollingPivotPointValueNone = std::numeric_limits<double>::quiet_NaN();
 
 // A feed of minute candles and a value series over it, oldest first (NaN = no value).
 class Series {
@@ -82,7 +82,7 @@ TEST(RollingPivotPointValue, StrictComparisonsOnBothSides) {
       {"trough", {5, 4, 1, 4, 5}, false, true},
       {"equal older neighbour", {1, 5, 5, 2, 1}, false, false},
       {"equal newer neighbour", {5, 4, 1, 1, 5}, false, false},
-      {"missing neighbour", {1, kNone, 5, 2, 1}, false, false},
+      {"missing neighbour", {1, kRollingPivotPointValueNone, 5, 2, 1}, false, false},
       {"plateau", {3, 3, 3, 3, 3}, false, false},
   };
   for (const Case& c : cases) {
@@ -98,7 +98,7 @@ TEST(RollingPivotPointValue, StrictComparisonsOnBothSides) {
 }
 
 TEST(RollingPivotPointValue, AMissingCandidateIsCachedAsNoPivotUntilForgotten) {
-  Series s({1, 2, kNone, 2, 1});
+  Series s({1, 2, kRollingPivotPointValueNone, 2, 1});
   RollingPivotPointValue pivots(PivotValueConfig{2, 2});
   EXPECT_FALSE(pivots.isPivotHigh(s.feed(), s.reader(), 2));
   EXPECT_FALSE(pivots.isPivotLow(s.feed(), s.reader(), 2));

@@ -18,7 +18,7 @@ namespace zedevid::testing {
 namespace {
 
 // The money-flow index of closes over `n` candles (absent while the window fills).
-std::vector<std::optional<double>> plainMfi(const std::vector<Candle>& c, std::size_t n) {
+std::vector<std::optional<double>> auraIndicatorPlainMfi(const std::vector<Candle>& c, std::size_t n) {
   std::vector<std::optional<double>> out(c.size());
   for (std::size_t i = n - 1; i < c.size(); ++i) {
     double up = 0, all = 0;
@@ -39,17 +39,17 @@ std::vector<std::optional<double>> plainMfi(const std::vector<Candle>& c, std::s
   return out;
 }
 
-struct Traced {
+struct AuraIndicatorTraced {
   std::vector<int> trend;
   std::vector<bool> buy, sell;
   std::vector<double> stop;
 };
 
-Traced plainAura(const std::vector<Candle>& c, const AuraSettings& s) {
+AuraIndicatorTraced plainAura(const std::vector<Candle>& c, const AuraSettings& s) {
   const std::size_t n = c.size();
-  Traced out{std::vector<int>(n), std::vector<bool>(n), std::vector<bool>(n), std::vector<double>(n)};
-  const auto alphaMfi = plainMfi(c, static_cast<std::size_t>(s.alphaPeriod));
-  const auto mfi14 = plainMfi(c, 14);
+  AuraIndicatorTraced out{std::vector<int>(n), std::vector<bool>(n), std::vector<bool>(n), std::vector<double>(n)};
+  const auto alphaMfi = auraIndicatorPlainMfi(c, static_cast<std::size_t>(s.alphaPeriod));
+  const auto mfi14 = auraIndicatorPlainMfi(c, 14);
   RollingAdx adx(14, 14);
   RollingCci cci(CandleSource::close, s.magicPeriod);
   RollingRsi rsi(14);
@@ -121,7 +121,7 @@ Traced plainAura(const std::vector<Candle>& c, const AuraSettings& s) {
   return out;
 }
 
-std::unique_ptr<Indicator> computedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
+std::unique_ptr<Indicator> auraIndicatorComputedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
   auto indicator = engineBuild(IndicatorName::aura, inputs);
   indicator->initCurvesData(feed);
   return indicator;
@@ -131,11 +131,11 @@ TEST(AuraIndicator, FollowsThePublishedRules) {
   const std::vector<Candle>& candles = dailyComposite();
   auto feed = feedOf(candles);
   for (const AuraSettings& s : {AuraSettings{}, AuraSettings{10, 2.0, 7, 0.5, 10, 1.0}}) {
-    auto aura = computedOn(*feed, {saved("ATR Period", std::int64_t{s.atrPeriod}), saved("ATR Multiplier", s.atrMultiplier),
+    auto aura = auraIndicatorComputedOn(*feed, {saved("ATR Period", std::int64_t{s.atrPeriod}), saved("ATR Multiplier", s.atrMultiplier),
                                    saved("Alpha Period", std::int64_t{s.alphaPeriod}),
                                    saved("Alpha Multiplier", s.alphaMultiplier),
                                    saved("Magic Period", std::int64_t{s.magicPeriod})});
-    const Traced expected = plainAura(candles, s);
+    const AuraIndicatorTraced expected = plainAura(candles, s);
     const auto n = static_cast<std::int64_t>(candles.size());
     std::size_t labels = 0, mismatches = 0;
     for (std::int64_t bar = 0; bar < n; ++bar) {
@@ -159,7 +159,7 @@ TEST(AuraIndicator, FollowsThePublishedRules) {
 TEST(AuraIndicator, StartsGreyAndTheAlphaLineStartsAtItsBand) {
   const std::vector<Candle> candles(dailyComposite().begin(), dailyComposite().begin() + 30);
   auto feed = feedOf(candles);
-  auto aura = computedOn(*feed);
+  auto aura = auraIndicatorComputedOn(*feed);
   // No buy can hold while the EMA and the ADX warm up (a sell can: missing votes do not confirm).
   for (std::int64_t i = 0; i < 30; ++i) {
     ASSERT_NE(aura->getPlotByName<PlotLine>("Aura Trend", i)->data.asInt(), std::optional<std::int64_t>(1)) << i;
@@ -180,8 +180,8 @@ TEST(AuraIndicator, StartsGreyAndTheAlphaLineStartsAtItsBand) {
 
 TEST(AuraIndicator, MagicMultiplierChangesNothing) {
   auto feed = feedOf(dailyComposite());
-  auto plain = computedOn(*feed);
-  auto changed = computedOn(*feed, {saved("Magic Multiplier", 7.5)});
+  auto plain = auraIndicatorComputedOn(*feed);
+  auto changed = auraIndicatorComputedOn(*feed, {saved("Magic Multiplier", 7.5)});
   EXPECT_TRUE(sameHistories(snapshotHistory(*plain), snapshotHistory(*changed), 0));
 }
 
@@ -195,7 +195,7 @@ TEST(AuraIndicator, AStoredPeriodBelowOneIsOneWithAWarning) {
   EXPECT_NE(log.find("out of range"), std::string::npos) << log;
   EXPECT_EQ(inputValueNumber(made->findInput("Alpha Period")->value()), std::optional<double>(1.0));
   made->initCurvesData(*feed);
-  auto one = computedOn(*feed, {saved("Alpha Period", std::int64_t{1})});
+  auto one = auraIndicatorComputedOn(*feed, {saved("Alpha Period", std::int64_t{1})});
   EXPECT_TRUE(sameHistories(snapshotHistory(*one), snapshotHistory(*made), 0));
 }
 

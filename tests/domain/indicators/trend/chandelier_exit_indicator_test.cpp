@@ -23,13 +23,13 @@ std::vector<InputIndicator> settingsOf(std::int64_t length, double multiplier) {
 // each kept at its previous value while the previous close stays on its side, and a direction
 // that turns long above the previous short stop and short below the previous long stop. On the
 // first bar with an ATR the previous stops do not exist yet and the direction is long.
-struct Reference {
+struct ChandelierExitIndicatorReference {
   std::vector<double> longStop;
   std::vector<double> shortStop;
   std::vector<int> direction;
 };
 
-Reference publishedChandelier(const std::vector<Candle>& c, int n, double m) {
+ChandelierExitIndicatorReference publishedChandelier(const std::vector<Candle>& c, int n, double m) {
   const std::size_t count = c.size();
   std::vector<double> tr(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -44,7 +44,7 @@ Reference publishedChandelier(const std::vector<Candle>& c, int n, double m) {
   atr[first] = sum / n;
   for (std::size_t i = first + 1; i < count; ++i) atr[i] = (1.0 / n) * tr[i] + (1.0 - 1.0 / n) * atr[i - 1];
 
-  Reference r{std::vector<double>(count), std::vector<double>(count), std::vector<int>(count, 1)};
+  ChandelierExitIndicatorReference r{std::vector<double>(count), std::vector<double>(count), std::vector<int>(count, 1)};
   for (std::size_t i = first; i < count; ++i) {
     double highest = c[i].close();
     double lowest = c[i].close();
@@ -69,7 +69,7 @@ Reference publishedChandelier(const std::vector<Candle>& c, int n, double m) {
   return r;
 }
 
-std::unique_ptr<ChandelierExitIndicator> computed(const std::vector<InputIndicator>& inputs, const CandlesFeed& feed) {
+std::unique_ptr<ChandelierExitIndicator> chandelierExitIndicatorComputed(const std::vector<InputIndicator>& inputs, const CandlesFeed& feed) {
   std::unique_ptr<Indicator> ce = engineBuild(IndicatorName::chandelierExit, inputs);
   ce->initCurvesData(feed);
   return std::unique_ptr<ChandelierExitIndicator>(static_cast<ChandelierExitIndicator*>(ce.release()));
@@ -88,8 +88,8 @@ TEST(ChandelierExitIndicator, AgreesWithThePublishedFormula) {
     double multiplier;
   };
   for (const Row& row : {Row{22, 3.0}, Row{10, 2.0}}) {
-    auto ce = computed(settingsOf(row.length, row.multiplier), *feed);
-    const Reference ref = publishedChandelier(dailyComposite(), row.length, row.multiplier);
+    auto ce = chandelierExitIndicatorComputed(settingsOf(row.length, row.multiplier), *feed);
+    const ChandelierExitIndicatorReference ref = publishedChandelier(dailyComposite(), row.length, row.multiplier);
     const auto n = static_cast<std::int64_t>(dailyComposite().size());
     int switches = 0;
     for (std::int64_t bar = row.length - 1; bar < n; ++bar) {
@@ -118,7 +118,7 @@ TEST(ChandelierExitIndicator, AgreesWithThePublishedFormula) {
 
 TEST(ChandelierExitIndicator, WarmUpHasNoStopsAndStaysLong) {
   auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 30));
-  auto ce = computed({}, *feed);
+  auto ce = chandelierExitIndicatorComputed({}, *feed);
   for (std::int64_t bar = 0; bar < 21; ++bar) {
     const std::int64_t index = 29 - bar;
     EXPECT_FALSE(ce->getValue(index, "Long Stop")) << bar;
@@ -162,7 +162,7 @@ std::unique_ptr<CandlesFeed> stepFeed(const std::vector<Step>& steps) {
 
 TEST(ChandelierExitIndicator, TiesAndRatchetsOnAHandMadeSeries) {
   auto feed = stepFeed(kSteps);
-  auto ce = computed(settingsOf(1, 1.0), *feed);
+  auto ce = chandelierExitIndicatorComputed(settingsOf(1, 1.0), *feed);
   const auto n = static_cast<std::int64_t>(kSteps.size());
   for (std::int64_t bar = 0; bar < n; ++bar) {
     const Step& s = kSteps[static_cast<std::size_t>(bar)];
@@ -179,7 +179,7 @@ TEST(ChandelierExitIndicator, TiesAndRatchetsOnAHandMadeSeries) {
 
 TEST(ChandelierExitIndicator, PriceLevelOfLastSwitch) {
   auto feed = stepFeed(kSteps);
-  auto ce = computed(settingsOf(1, 1.0), *feed);
+  auto ce = chandelierExitIndicatorComputed(settingsOf(1, 1.0), *feed);
   const auto n = static_cast<std::int64_t>(kSteps.size());
   struct Row {
     std::int64_t candle;
@@ -201,7 +201,7 @@ TEST(ChandelierExitIndicator, PriceLevelOfLastSwitch) {
   }
   // Without any switch in the history there is no level and both comparisons are false.
   auto flatFeed = feedOf(flatCandles(30, 5.0));
-  auto flat = computed({}, *flatFeed);
+  auto flat = chandelierExitIndicatorComputed({}, *flatFeed);
   EXPECT_FALSE(flat->priceLevelOfLastSwitch(0));
   EXPECT_FALSE(flat->ceCloseIsAbovePriceLevelOfLastSwitch(*flatFeed, 0));
   EXPECT_FALSE(flat->ceCloseIsBelowPriceLevelOfLastSwitch(*flatFeed, 0));
@@ -209,7 +209,7 @@ TEST(ChandelierExitIndicator, PriceLevelOfLastSwitch) {
 
 TEST(ChandelierExitIndicator, CurrentTrendDuration) {
   auto feed = stepFeed(kSteps);
-  auto ce = computed(settingsOf(1, 1.0), *feed);
+  auto ce = chandelierExitIndicatorComputed(settingsOf(1, 1.0), *feed);
   const auto n = static_cast<std::int64_t>(kSteps.size());
   struct Row {
     std::int64_t candle;
@@ -227,15 +227,15 @@ TEST(ChandelierExitIndicator, CurrentTrendDuration) {
   }
   // A direction that never changed reaches back to the oldest candle.
   auto flatFeed = feedOf(flatCandles(30, 5.0));
-  auto flat = computed({}, *flatFeed);
+  auto flat = chandelierExitIndicatorComputed({}, *flatFeed);
   EXPECT_EQ(flat->getCurrentTrendDuration(*flatFeed, 0), minutes(29));
   EXPECT_EQ(flat->getCurrentTrendDuration(*flatFeed, 40), Duration::zero());
 }
 
 TEST(ChandelierExitIndicator, SmoothTypeAndSourceAreStoredOnly) {
   auto feed = feedOf(dailyComposite());
-  auto plain = computed({}, *feed);
-  auto other = computed({saved("smoothType", SmoothType::ema), saved("candleSource", CandleSource::hl2)}, *feed);
+  auto plain = chandelierExitIndicatorComputed({}, *feed);
+  auto other = chandelierExitIndicatorComputed({saved("smoothType", SmoothType::ema), saved("candleSource", CandleSource::hl2)}, *feed);
   EXPECT_EQ(other->settings().smoothType, SmoothType::ema);
   EXPECT_EQ(other->settings().candleSource, CandleSource::hl2);
   EXPECT_TRUE(sameHistories(snapshotHistory(*plain), snapshotHistory(*other), 0));

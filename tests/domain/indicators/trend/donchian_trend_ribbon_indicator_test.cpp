@@ -20,7 +20,7 @@ constexpr SharedColor kBullInactive{0x9F00FF00};
 constexpr SharedColor kBearActive{0xFFFF0000};
 constexpr SharedColor kBearInactive{0x9FFF0000};
 
-std::unique_ptr<Indicator> computedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
+std::unique_ptr<Indicator> donchianTrendRibbonIndicatorComputedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
   auto indicator = engineBuild(IndicatorName::donchianTrendRibbon, inputs);
   indicator->initCurvesData(feed);
   return indicator;
@@ -54,7 +54,7 @@ std::vector<std::array<int, 10>> plainTrends(const std::vector<Candle>& candles,
 TEST(DonchianTrendRibbonIndicator, BandsFollowTheBreakoutRule) {
   auto feed = feedOf(dailyComposite());
   for (const std::int64_t dlen : {20, 10, 37}) {
-    auto ribbon = computedOn(*feed, {saved("dlen", dlen)});
+    auto ribbon = donchianTrendRibbonIndicatorComputedOn(*feed, {saved("dlen", dlen)});
     const auto expected = plainTrends(dailyComposite(), static_cast<int>(dlen));
     const auto n = static_cast<std::int64_t>(dailyComposite().size());
     std::size_t inactive = 0;
@@ -168,7 +168,7 @@ TEST(DonchianTrendRibbonIndicator, ShortWindowsDecidedAloneDrawNothing) {
   for (int i = 0; i < 12; ++i) candles.push_back(minuteCandle(i, 100, i < 5 ? 110 : 101, 99, 100));
   candles.push_back(minuteCandle(12, 100, 105, 99, 104));
   auto feed = feedOf(candles);
-  auto ribbon = computedOn(*feed, {saved("dlen", std::int64_t{10})});
+  auto ribbon = donchianTrendRibbonIndicatorComputedOn(*feed, {saved("dlen", std::int64_t{10})});
   const auto& calc = dynamic_cast<const DonchianTrendRibbonIndicator&>(*ribbon).calculator();
   EXPECT_EQ(calc.maintrend(), 0);
   EXPECT_EQ(calc.trends()[9], 1);
@@ -179,8 +179,8 @@ TEST(DonchianTrendRibbonIndicator, ShortWindowsDecidedAloneDrawNothing) {
 
 TEST(DonchianTrendRibbonIndicator, AStoredLengthOutOfRangeIsTheNearerEnd) {
   auto feed = feedOf(dailyComposite());
-  auto low = computedOn(*feed, {saved("dlen", std::int64_t{5})});
-  auto ten = computedOn(*feed, {saved("dlen", std::int64_t{10})});
+  auto low = donchianTrendRibbonIndicatorComputedOn(*feed, {saved("dlen", std::int64_t{5})});
+  auto ten = donchianTrendRibbonIndicatorComputedOn(*feed, {saved("dlen", std::int64_t{10})});
   EXPECT_EQ(dynamic_cast<const DonchianTrendRibbonIndicator&>(*low).settings().dlen, 10);
   EXPECT_EQ(curveValues(*low, "Trend Ribbon 5"), curveValues(*ten, "Trend Ribbon 5"));
   auto made = DonchianTrendRibbonIndicator::make(1, {saved("dlen", std::int64_t{500})});

@@ -31,17 +31,17 @@ const std::vector<Candle>& untiedCandles() {
   return candles;
 }
 
-struct Traced {
+struct HalfTrendIndicatorTraced {
   Series line, high, low;
   std::vector<bool> buy, sell;
   std::vector<int> trend;
   std::size_t first = 0;
 };
 
-Traced plainHalfTrend(const std::vector<Candle>& c, int amplitude, int deviation) {
+HalfTrendIndicatorTraced plainHalfTrend(const std::vector<Candle>& c, int amplitude, int deviation) {
   const std::size_t n = c.size();
   const auto a = static_cast<std::size_t>(amplitude);
-  Traced out{Series(n), Series(n), Series(n), std::vector<bool>(n), std::vector<bool>(n), std::vector<int>(n, 0)};
+  HalfTrendIndicatorTraced out{Series(n), Series(n), Series(n), std::vector<bool>(n), std::vector<bool>(n), std::vector<int>(n, 0)};
   double atr = kNaN;
   double seed = 0.0;
   int trend = 0, nextTrend = 0;
@@ -105,7 +105,7 @@ Traced plainHalfTrend(const std::vector<Candle>& c, int amplitude, int deviation
   return out;
 }
 
-std::unique_ptr<Indicator> computedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
+std::unique_ptr<Indicator> halfTrendIndicatorComputedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
   auto indicator = engineBuild(IndicatorName::halfTrend, inputs);
   indicator->initCurvesData(feed);
   return indicator;
@@ -119,8 +119,8 @@ TEST(HalfTrendIndicator, FollowsThePublishedDefinition) {
     std::int64_t deviation;
   };
   for (const Row& r : {Row{2, 2}, Row{5, 1}, Row{150, 3}}) {
-    auto ht = computedOn(*feed, {saved("Amplitude", r.amplitude), saved("Channel Deviation", r.deviation)});
-    const Traced expected = plainHalfTrend(candles, static_cast<int>(r.amplitude), static_cast<int>(r.deviation));
+    auto ht = halfTrendIndicatorComputedOn(*feed, {saved("Amplitude", r.amplitude), saved("Channel Deviation", r.deviation)});
+    const HalfTrendIndicatorTraced expected = plainHalfTrend(candles, static_cast<int>(r.amplitude), static_cast<int>(r.deviation));
     EXPECT_EQ(firstValue(curveValues(*ht, "HalfTrend Line")), expected.first) << r.amplitude;
     EXPECT_TRUE(agreesFrom(expected.line, curveValues(*ht, "HalfTrend Line"), expected.first)) << r.amplitude;
     EXPECT_TRUE(agreesFrom(expected.high, curveValues(*ht, "ATR High"), expected.first)) << r.amplitude;
@@ -155,7 +155,7 @@ TEST(HalfTrendIndicator, TheFirstLineIsTheFirstCandlesLowWithoutAFlip) {
   std::vector<Candle> candles{minuteCandle(0, 100, 200, 50, 100)};
   for (int i = 1; i < 120; ++i) candles.push_back(minuteCandle(i, 100, 101, 99, i % 2 == 0 ? 100.5 : 99.5));
   auto feed = feedOf(candles);
-  auto ht = computedOn(*feed);
+  auto ht = halfTrendIndicatorComputedOn(*feed);
   const Series line = curveValues(*ht, "HalfTrend Line");
   ASSERT_EQ(firstValue(line), 99u);
   EXPECT_EQ(line[99], 50.0);
@@ -165,21 +165,21 @@ TEST(HalfTrendIndicator, TheFirstLineIsTheFirstCandlesLowWithoutAFlip) {
 
 TEST(HalfTrendIndicator, HiddenChannelsKeepTheirPlotsAndInputsActInTheCopy) {
   auto feed = feedOf(dailyComposite());
-  auto hidden = computedOn(*feed, {saved("Show Channels", false), saved("Show Arrows", false)});
+  auto hidden = halfTrendIndicatorComputedOn(*feed, {saved("Show Channels", false), saved("Show Arrows", false)});
   const auto high = hidden->getPlotByName<PlotLine>("ATR High", 0);
   ASSERT_TRUE(high.has_value());
   EXPECT_FALSE(high->value.has_value());
   EXPECT_TRUE(hidden->hasPlot("ATR Low", 0));
   for (std::int64_t i = 0; i < 1000; ++i) ASSERT_FALSE(hidden->hasPlot("Arrow Up", i) || hidden->hasPlot("Arrow Down", i));
 
-  auto running = computedOn(*feed);
+  auto running = halfTrendIndicatorComputedOn(*feed);
   const Series before = curveValues(*running, "HalfTrend Line");
   running->findInput("Amplitude")->updateValue(std::int64_t{6});
   running->initCurvesData(*feed);
   EXPECT_EQ(curveValues(*running, "HalfTrend Line"), before);
   auto copy = running->copyWith();
   copy->initCurvesData(*feed);
-  auto six = computedOn(*feed, {saved("Amplitude", std::int64_t{6})});
+  auto six = halfTrendIndicatorComputedOn(*feed, {saved("Amplitude", std::int64_t{6})});
   EXPECT_EQ(curveValues(*copy, "HalfTrend Line"), curveValues(*six, "HalfTrend Line"));
   EXPECT_NE(curveValues(*copy, "HalfTrend Line"), before);
 }
@@ -194,12 +194,12 @@ TEST(HalfTrendIndicator, AStoredAmplitudeBelowOneIsOneWithAWarning) {
     EXPECT_NE(log.find("out of range"), std::string::npos) << log;
     EXPECT_EQ(inputValueNumber(made->findInput("Amplitude")->value()), std::optional<double>(1.0));
     made->initCurvesData(*feed);
-    auto one = computedOn(*feed, {saved("Amplitude", std::int64_t{1})});
+    auto one = halfTrendIndicatorComputedOn(*feed, {saved("Amplitude", std::int64_t{1})});
     EXPECT_EQ(curveValues(*made, "HalfTrend Line"), curveValues(*one, "HalfTrend Line"));
   }
   // 3.0 is 3.
-  auto whole = computedOn(*feed, {saved("Amplitude", 3.0)});
-  auto three = computedOn(*feed, {saved("Amplitude", std::int64_t{3})});
+  auto whole = halfTrendIndicatorComputedOn(*feed, {saved("Amplitude", 3.0)});
+  auto three = halfTrendIndicatorComputedOn(*feed, {saved("Amplitude", std::int64_t{3})});
   EXPECT_EQ(curveValues(*whole, "HalfTrend Line"), curveValues(*three, "HalfTrend Line"));
 }
 

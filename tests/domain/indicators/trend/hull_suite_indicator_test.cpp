@@ -9,7 +9,7 @@
 namespace zedevid::testing {
 namespace {
 
-std::unique_ptr<Indicator> computedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
+std::unique_ptr<Indicator> hullSuiteIndicatorComputedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
   auto indicator = engineBuild(IndicatorName::hullSuite, inputs);
   indicator->initCurvesData(feed);
   return indicator;
@@ -21,7 +21,7 @@ PlotLine lineAt(const Indicator& indicator, std::int64_t index, std::string_view
 
 TEST(HullSuiteIndicator, MhullIsTtrsHullAverageAndShullTrailsItByTwoCandles) {
   auto feed = feedOf(dailyComposite());
-  auto hull = computedOn(*feed);
+  auto hull = hullSuiteIndicatorComputedOn(*feed);
   const Series mhull = curveValues(*hull, "MHULL");
   const Series shull = curveValues(*hull, "SHULL");
   const Series hma = loadTtrColumn("trend/hma_55") ;
@@ -37,7 +37,7 @@ TEST(HullSuiteIndicator, MhullIsTtrsHullAverageAndShullTrailsItByTwoCandles) {
 
 TEST(HullSuiteIndicator, ColoursFollowTheOrderOfTheTwoLines) {
   auto feed = feedOf(dailyComposite());
-  auto hull = computedOn(*feed);
+  auto hull = hullSuiteIndicatorComputedOn(*feed);
   const auto n = static_cast<std::int64_t>(dailyComposite().size());
   std::size_t ups = 0;
   for (std::int64_t index = 0; index < n; ++index) {
@@ -52,7 +52,7 @@ TEST(HullSuiteIndicator, ColoursFollowTheOrderOfTheTwoLines) {
   EXPECT_GT(ups, 0u);
   EXPECT_EQ(lineAt(*hull, n - 1, "MHULL").color, SharedColor(0x7FFF0000));
   // Without trend colours both take the neutral colour.
-  auto neutral = computedOn(*feed, {saved("Color Hull according to trend?", false)});
+  auto neutral = hullSuiteIndicatorComputedOn(*feed, {saved("Color Hull according to trend?", false)});
   EXPECT_EQ(lineAt(*neutral, 0, "MHULL").color, SharedColor(0x7FFF9800));
 }
 
@@ -76,13 +76,13 @@ TEST(HullSuiteIndicator, EffectiveLengthOfEachVariation) {
 
 TEST(HullSuiteIndicator, OlderSavedTitlesAndValuesLoad) {
   auto feed = feedOf(dailyComposite());
-  auto older = computedOn(*feed, {saved("length", std::int64_t{20}), saved("Hull Variation", std::string("Thma")),
+  auto older = hullSuiteIndicatorComputedOn(*feed, {saved("length", std::int64_t{20}), saved("Hull Variation", std::string("Thma")),
                                   saved("transpSwitch", std::int64_t{70})});
   const auto& kind = dynamic_cast<const HullSuiteIndicator&>(*older);
   EXPECT_EQ(kind.settings().length, 20);
   EXPECT_EQ(kind.settings().hullVariation, SmoothType::thma);
   EXPECT_EQ(kind.settings().transparency, 70);
-  auto current = computedOn(*feed, {saved("Length(180-200 for floating S/R , 55 for swing entry)", std::int64_t{20}),
+  auto current = hullSuiteIndicatorComputedOn(*feed, {saved("Length(180-200 for floating S/R , 55 for swing entry)", std::int64_t{20}),
                                     saved("Hull Variation", SmoothType::thma)});
   EXPECT_EQ(curveValues(*older, "MHULL"), curveValues(*current, "MHULL"));
   // The line and band style inputs of the style layer are not offered, even when saved.
@@ -112,7 +112,7 @@ TEST(HullSuiteIndicator, TheBandAndItsClampedStyling) {
       {{saved("Line Thickness", 3.0)}, true, 153, 3.0},
   };
   for (const Row& r : rows) {
-    auto hull = computedOn(*feed, r.inputs);
+    auto hull = hullSuiteIndicatorComputedOn(*feed, r.inputs);
     const std::vector<Fill> fills = hull->fills();
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].title.view(), "Band Filler");

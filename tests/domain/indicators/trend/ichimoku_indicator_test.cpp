@@ -10,13 +10,13 @@
 namespace zedevid::testing {
 namespace {
 
-std::unique_ptr<Indicator> computedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
+std::unique_ptr<Indicator> ichimokuIndicatorComputedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
   auto indicator = engineBuild(IndicatorName::ichimoku, inputs);
   indicator->initCurvesData(feed);
   return indicator;
 }
 
-void change(Indicator& indicator, const std::string& title, const InputValue& value) {
+void ichimokuIndicatorChange(Indicator& indicator, const std::string& title, const InputValue& value) {
   for (InputIndicator& in : indicator.inputs()) {
     if (in.title() == title) {
       in.updateValue(value);
@@ -28,7 +28,7 @@ void change(Indicator& indicator, const std::string& title, const InputValue& va
 
 TEST(IchimokuIndicator, LinesFollowThePublishedMidpointsAndWarmUpInTurn) {
   auto feed = feedOf(dailyComposite());
-  auto ichimoku = computedOn(*feed);
+  auto ichimoku = ichimokuIndicatorComputedOn(*feed);
   auto reference = loadTtrColumns("trend/ichimoku_9_26_52");
   struct Row {
     const char* curve;
@@ -55,8 +55,8 @@ TEST(IchimokuIndicator, OffsetsFollowTheCurrentPeriods) {
     std::int64_t lag;
   };
   for (const Row& r : {Row{26, 26, 25, -25}, Row{10, 26, 9, -25}, Row{26, 1, 25, 0}, Row{1, 30, 0, -29}}) {
-    change(*ichimoku, "basePeriod", r.base);
-    change(*ichimoku, "laggingSpanPeriod", r.lagging);
+    ichimokuIndicatorChange(*ichimoku, "basePeriod", r.base);
+    ichimokuIndicatorChange(*ichimoku, "laggingSpanPeriod", r.lagging);
     EXPECT_EQ(ichimoku->getOffsetForCurve("leadingSpanA"), r.spans) << r.base;
     EXPECT_EQ(ichimoku->getOffsetForCurve("leadingSpanB"), r.spans) << r.base;
     EXPECT_EQ(ichimoku->getOffsetForCurve("laggingSpan"), r.lag) << r.lagging;
@@ -64,7 +64,7 @@ TEST(IchimokuIndicator, OffsetsFollowTheCurrentPeriods) {
     EXPECT_EQ(ichimoku->getOffsetForCurve("baseLine"), 0);
   }
   // A lagging shift below one bar would draw the close on or ahead of its own candle: refused.
-  change(*ichimoku, "laggingSpanPeriod", std::int64_t{-5});
+  ichimokuIndicatorChange(*ichimoku, "laggingSpanPeriod", std::int64_t{-5});
   EXPECT_EQ(ichimoku->getOffsetForCurve("laggingSpan"), 0);
 }
 
@@ -122,13 +122,13 @@ TEST(IchimokuIndicator, OlderTitlesAndDefaultColoursLoadAsTheCurrentOnes) {
 
 TEST(IchimokuIndicator, OutsideValuesNeverReplaceTheLaggingSpan) {
   auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 60));
-  auto ichimoku = computedOn(*feed);
+  auto ichimoku = ichimokuIndicatorComputedOn(*feed);
   const double close = (*feed)[0].close();
   ichimoku->overrideValueAt(0, {{"laggingSpan", 1.0}, {"conversionLine", 2.0}});
   EXPECT_EQ(ichimoku->getValue(0, "laggingSpan"), close);
   EXPECT_EQ(ichimoku->getValue(0, "conversionLine"), 2.0);
   // The cloud follows the current settings.
-  change(*ichimoku, "cloudFillIsVisible", false);
+  ichimokuIndicatorChange(*ichimoku, "cloudFillIsVisible", false);
   const std::vector<Fill> fills = ichimoku->fills();
   ASSERT_EQ(fills.size(), 1u);
   EXPECT_EQ(fills[0].title.view(), "Cloud Fill");

@@ -14,22 +14,22 @@
 namespace zedevid::testing {
 namespace {
 
-struct KindCase {
+struct MovingAverageIndicatorsKindCase {
   std::string name;
   IndicatorName kind;
   std::vector<InputIndicator> inputs;
 };
 
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MovingAverageIndicatorsKindCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<InputIndicator> mode(const std::string& maType, std::int64_t maLength = 14) {
   return {saved("maType", maType), saved("maLength", maLength)};
 }
 
-class MovingAverageHarness : public ::testing::TestWithParam<KindCase> {};
+class MovingAverageHarness : public ::testing::TestWithParam<MovingAverageIndicatorsKindCase> {};
 
 TEST_P(MovingAverageHarness, PassesCausalityLiveReplacementAndRecompute) {
-  const KindCase c = GetParam();
+  const MovingAverageIndicatorsKindCase c = GetParam();
   IndicatorHarness harness([c] { return engineBuild(c.kind, c.inputs); }, dailyComposite());
   EXPECT_TRUE(harness.checkCausality());
   EXPECT_TRUE(harness.checkLiveReplacement());
@@ -38,18 +38,18 @@ TEST_P(MovingAverageHarness, PassesCausalityLiveReplacementAndRecompute) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, MovingAverageHarness,
-    ::testing::Values(KindCase{"Sma", IndicatorName::simpleMovingAverage, {}},
-                      KindCase{"SmaBollinger", IndicatorName::simpleMovingAverage, mode("SMA + Bollinger Bands")},
-                      KindCase{"SmaVwma", IndicatorName::simpleMovingAverage, mode("VWMA", 5)},
-                      KindCase{"Ema", IndicatorName::exponentialMovingAverage, {}},
-                      KindCase{"EmaWilder", IndicatorName::exponentialMovingAverage, mode("SMMA (RMA)", 7)},
-                      KindCase{"EmaBollingerOfHl2",
+    ::testing::Values(MovingAverageIndicatorsKindCase{"Sma", IndicatorName::simpleMovingAverage, {}},
+                      MovingAverageIndicatorsKindCase{"SmaBollinger", IndicatorName::simpleMovingAverage, mode("SMA + Bollinger Bands")},
+                      MovingAverageIndicatorsKindCase{"SmaVwma", IndicatorName::simpleMovingAverage, mode("VWMA", 5)},
+                      MovingAverageIndicatorsKindCase{"Ema", IndicatorName::exponentialMovingAverage, {}},
+                      MovingAverageIndicatorsKindCase{"EmaWilder", IndicatorName::exponentialMovingAverage, mode("SMMA (RMA)", 7)},
+                      MovingAverageIndicatorsKindCase{"EmaBollingerOfHl2",
                                IndicatorName::exponentialMovingAverage,
                                {saved("maType", std::string("SMA + Bollinger Bands")),
                                 saved("source", CandleSource::hl2), saved("bbMult", 1.5)}}),
     [](const auto& info) { return info.param.name; });
 
-std::unique_ptr<Indicator> computed(IndicatorName kind, const std::vector<InputIndicator>& inputs,
+std::unique_ptr<Indicator> movingAverageIndicatorsComputed(IndicatorName kind, const std::vector<InputIndicator>& inputs,
                                     const std::vector<Candle>& candles) {
   auto feed = feedOf(candles);
   auto indicator = engineBuild(kind, inputs);
@@ -58,8 +58,8 @@ std::unique_ptr<Indicator> computed(IndicatorName kind, const std::vector<InputI
 }
 
 TEST(MovingAverageIndicators, MainLinesAgreeWithTtr) {
-  auto sma = computed(IndicatorName::simpleMovingAverage, {}, dailyComposite());
-  auto ema = computed(IndicatorName::exponentialMovingAverage, {}, dailyComposite());
+  auto sma = movingAverageIndicatorsComputed(IndicatorName::simpleMovingAverage, {}, dailyComposite());
+  auto ema = movingAverageIndicatorsComputed(IndicatorName::exponentialMovingAverage, {}, dailyComposite());
   const Series smaValues = curveValues(*sma, "SMA");
   const Series emaValues = curveValues(*ema, "EMA");
   EXPECT_EQ(firstValue(smaValues), 8u);
@@ -69,7 +69,7 @@ TEST(MovingAverageIndicators, MainLinesAgreeWithTtr) {
 }
 
 TEST(MovingAverageIndicators, BollingerEnvelopeAgreesWithTtrFromThe22ndCandle) {
-  auto sma = computed(IndicatorName::simpleMovingAverage, mode("SMA + Bollinger Bands"), dailyComposite());
+  auto sma = movingAverageIndicatorsComputed(IndicatorName::simpleMovingAverage, mode("SMA + Bollinger Bands"), dailyComposite());
   auto ttr = loadTtrColumns("indicator_sma_9_bbands_14_2");
   const Series smoothing = curveValues(*sma, "SMA-based MA");
   const Series upper = curveValues(*sma, "Upper Bollinger Band");
@@ -95,7 +95,7 @@ TEST(MovingAverageIndicators, EnvelopeEdgeCases) {
       {"a window of one", mode("SMA + Bollinger Bands", 1), dailyComposite()},
   };
   for (const Row& r : rows) {
-    auto sma = computed(IndicatorName::simpleMovingAverage, r.inputs, r.candles);
+    auto sma = movingAverageIndicatorsComputed(IndicatorName::simpleMovingAverage, r.inputs, r.candles);
     const Series main = curveValues(*sma, "SMA");
     const Series smoothing = curveValues(*sma, "SMA-based MA");
     const Series upper = curveValues(*sma, "Upper Bollinger Band");
@@ -123,7 +123,7 @@ TEST(MovingAverageIndicators, SmoothingModes) {
                       {"SMA + Bollinger Bands", true, true},              {"Hull", false, false}};
   for (const Row& r : rows) {
     for (IndicatorName kind : {IndicatorName::simpleMovingAverage, IndicatorName::exponentialMovingAverage}) {
-      auto ma = computed(kind, mode(r.maType), std::vector<Candle>(candles.begin(), candles.begin() + 200));
+      auto ma = movingAverageIndicatorsComputed(kind, mode(r.maType), std::vector<Candle>(candles.begin(), candles.begin() + 200));
       const bool simple = kind == IndicatorName::simpleMovingAverage;
       const Series smoothing = curveValues(*ma, simple ? "SMA-based MA" : "EMA-based MA");
       const Series upper = curveValues(*ma, "Upper Bollinger Band");
@@ -146,7 +146,7 @@ TEST(MovingAverageIndicators, VwmaSmoothingWeighsTheMainLineByVolume) {
     const double price = 100 + std::sin(i * 0.7) * 5 + i * 0.3;
     candles.push_back(minuteCandle(i, price, price + 1, price - 1, price, 10 + (i * 37) % 90));
   }
-  auto sma = computed(IndicatorName::simpleMovingAverage,
+  auto sma = movingAverageIndicatorsComputed(IndicatorName::simpleMovingAverage,
                       {saved("length", std::int64_t{3}), saved("maType", std::string("VWMA")),
                        saved("maLength", std::int64_t{4})},
                       candles);
@@ -166,7 +166,7 @@ TEST(MovingAverageIndicators, VwmaSmoothingWeighsTheMainLineByVolume) {
 }
 
 TEST(MovingAverageIndicators, WarmUpGivesPlotsWithoutValues) {
-  auto sma = computed(IndicatorName::simpleMovingAverage, mode("SMA + Bollinger Bands"),
+  auto sma = movingAverageIndicatorsComputed(IndicatorName::simpleMovingAverage, mode("SMA + Bollinger Bands"),
                       std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 8));
   ASSERT_EQ(sma->curvesDataByIndex()->length(), 8u);
   for (std::int64_t i = 0; i < 8; ++i) {
@@ -207,7 +207,7 @@ TEST(MovingAverageIndicators, ANaNPriceIsAGapNotAPoison) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   candles[15] = minuteCandle(15, nan, nan, nan, nan);
   for (IndicatorName kind : {IndicatorName::simpleMovingAverage, IndicatorName::exponentialMovingAverage}) {
-    auto ma = computed(kind, {saved("length", std::int64_t{3})}, candles);
+    auto ma = movingAverageIndicatorsComputed(kind, {saved("length", std::int64_t{3})}, candles);
     const Series main = curveValues(*ma, kind == IndicatorName::simpleMovingAverage ? "SMA" : "EMA");
     EXPECT_FALSE(main[15]);
     ASSERT_TRUE(main[16] && main[29]);

@@ -13,13 +13,13 @@
 namespace zedevid::testing {
 namespace {
 
-std::unique_ptr<Indicator> computedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
+std::unique_ptr<Indicator> parabolicSarIndicatorComputedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
   auto indicator = engineBuild(IndicatorName::parabolicSar, inputs);
   indicator->initCurvesData(feed);
   return indicator;
 }
 
-void change(Indicator& indicator, const std::string& title, const InputValue& value) {
+void parabolicSarIndicatorChange(Indicator& indicator, const std::string& title, const InputValue& value) {
   for (InputIndicator& in : indicator.inputs()) {
     if (in.title() == title) {
       in.updateValue(value);
@@ -31,7 +31,7 @@ void change(Indicator& indicator, const std::string& title, const InputValue& va
 
 TEST(ParabolicSarIndicator, AgreesWithWilderRulesAndFollowsTtrsTrend) {
   auto feed = feedOf(dailyComposite());
-  auto sar = computedOn(*feed);
+  auto sar = parabolicSarIndicatorComputedOn(*feed);
   const Series values = curveValues(*sar, "SAR");
   auto wilder = loadTtrColumns("trend/sar_wilder_0.02_0.2");
   EXPECT_FALSE(values[0]);
@@ -53,15 +53,15 @@ TEST(ParabolicSarIndicator, AgreesWithWilderRulesAndFollowsTtrsTrend) {
 }
 
 // Bars of the calculator's own tests: high, low, close.
-struct Bar {
+struct ParabolicSarIndicatorBar {
   double high;
   double low;
   double close;
 };
 
-RollingParabolicSar fed(const std::vector<Bar>& bars) {
+RollingParabolicSar fed(const std::vector<ParabolicSarIndicatorBar>& bars) {
   RollingParabolicSar sar;
-  for (const Bar& b : bars) sar.add(HighLowCloseInput{b.close, b.high, true, b.low});
+  for (const ParabolicSarIndicatorBar& b : bars) sar.add(HighLowCloseInput{b.close, b.high, true, b.low});
   return sar;
 }
 
@@ -96,7 +96,7 @@ TEST(RollingParabolicSar, AccelerationGrowsPerNewExtremeUpToTheMaximum) {
     double factor;
   };
   for (const Row& r : {Row{3, 0.02}, Row{4, 0.02}, Row{5, 0.04}, Row{8, 0.10}, Row{13, 0.20}, Row{40, 0.20}}) {
-    std::vector<Bar> bars;
+    std::vector<ParabolicSarIndicatorBar> bars;
     for (int i = 0; i < r.bars; ++i) bars.push_back({10.0 + i, 9.0 + i, 9.5 + i});
     const RollingParabolicSar s = fed(bars);
     ASSERT_TRUE(s.accelerationFactor()) << r.bars;
@@ -104,7 +104,7 @@ TEST(RollingParabolicSar, AccelerationGrowsPerNewExtremeUpToTheMaximum) {
     EXPECT_EQ(s.isBullish(), true);
   }
   // A reversal starts again from `start`, and the reversing bar does not grow it.
-  std::vector<Bar> bars;
+  std::vector<ParabolicSarIndicatorBar> bars;
   for (int i = 0; i < 10; ++i) bars.push_back({10.0 + i, 9.0 + i, 9.5 + i});
   bars.push_back({18.5, 5.0, 6.0});  // through the SAR
   bars.push_back({7.0, 6.0, 6.5});   // the next bar completes the reversing one
@@ -116,7 +116,7 @@ TEST(RollingParabolicSar, AccelerationGrowsPerNewExtremeUpToTheMaximum) {
 TEST(ParabolicSarIndicator, LiveUpdatesEqualOneUpdateWithTheFinalPrices) {
   RollingParabolicSar live = fed({{10, 9, 9.5}, {11, 10, 10.5}, {12, 10.5, 11.5}});
   RollingParabolicSar once = live;
-  for (const Bar& tick : {Bar{12.5, 10.5, 12}, Bar{12.5, 8.0, 8.5}, Bar{13, 8.0, 12.8}}) {
+  for (const ParabolicSarIndicatorBar& tick : {ParabolicSarIndicatorBar{12.5, 10.5, 12}, ParabolicSarIndicatorBar{12.5, 8.0, 8.5}, ParabolicSarIndicatorBar{13, 8.0, 12.8}}) {
     live.add(HighLowCloseInput{tick.close, tick.high, false, tick.low});
   }
   live.add(HighLowCloseInput{13.5, 14, true, 13});
@@ -148,20 +148,20 @@ TEST(ParabolicSarIndicator, ALiveUpdateOfTheOnlyCandleKeepsTheCalculator) {
 
 TEST(ParabolicSarIndicator, NewAccelerationSettingsRestartButEqualOnesDoNot) {
   auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 300));
-  auto sar = computedOn(*feed);
+  auto sar = parabolicSarIndicatorComputedOn(*feed);
   const auto& calc = dynamic_cast<const ParabolicSarIndicator&>(*sar).calculator();
   ASSERT_EQ(calc.finalizedCount(), 299);
-  change(*sar, "maximum", 0.2);
+  parabolicSarIndicatorChange(*sar, "maximum", 0.2);
   EXPECT_EQ(calc.finalizedCount(), 299);
-  change(*sar, "dotBullishColor", SharedColor(0xFF123456));
+  parabolicSarIndicatorChange(*sar, "dotBullishColor", SharedColor(0xFF123456));
   EXPECT_EQ(calc.finalizedCount(), 299);
-  change(*sar, "maximum", 0.3);
+  parabolicSarIndicatorChange(*sar, "maximum", 0.3);
   EXPECT_EQ(calc.finalizedCount(), 0);
   EXPECT_FALSE(calc.sar());
   // The copy draws with the edited colour and the new maximum.
   auto copy = sar->copyWith();
   copy->initCurvesData(*feed);
-  auto reference = computedOn(*feed, {saved("maximum", 0.3)});
+  auto reference = parabolicSarIndicatorComputedOn(*feed, {saved("maximum", 0.3)});
   EXPECT_EQ(curveValues(*copy, "SAR"), curveValues(*reference, "SAR"));
   EXPECT_EQ(sar->crossSize(), 2.0);
   EXPECT_EQ(sar->circleSize(), 2.0);
@@ -170,7 +170,7 @@ TEST(ParabolicSarIndicator, NewAccelerationSettingsRestartButEqualOnesDoNot) {
 TEST(ParabolicSarIndicator, StopQueriesMeasureFromTheDotBeforeTheRun) {
   const std::vector<Candle> candles(dailyComposite().begin(), dailyComposite().begin() + 400);
   auto feed = feedOf(candles);
-  auto indicator = computedOn(*feed);
+  auto indicator = parabolicSarIndicatorComputedOn(*feed);
   const auto& sar = dynamic_cast<const ParabolicSarIndicator&>(*indicator);
   const auto n = static_cast<std::int64_t>(candles.size());
   std::size_t trueBull = 0;
@@ -219,9 +219,9 @@ TEST(ParabolicSarIndicator, StopQueriesOnAFullFeedStayOnTheCandlesItHolds) {
   constexpr std::int64_t kHeld = 40;
   CandlesFeed feed(kHeld);
   feed.addAll(std::span<const Candle>(candles.data(), kHeld));
-  auto indicator = computedOn(feed);
+  auto indicator = parabolicSarIndicatorComputedOn(feed);
   const SubscriptionId subscription = feed.onInfoChanged().subscribe(
-      [&](const FeedChangeType& change) { indicator->replaceOrUpdateLastCandle(feed, change); });
+      [&](const FeedChangeType& parabolicSarIndicatorChange) { indicator->replaceOrUpdateLastCandle(feed, parabolicSarIndicatorChange); });
   for (std::size_t i = kHeld; i < candles.size(); ++i) feed.onNewCandle(candles[i], Resolution::DAY);
   feed.onInfoChanged().cancel(subscription);
   const auto& sar = dynamic_cast<const ParabolicSarIndicator&>(*indicator);

@@ -15,14 +15,14 @@
 namespace zedevid::testing {
 namespace {
 
-struct Traced {
+struct ProfitMaximizerTraced {
   Series ma, pMax;
   std::vector<bool> buy, sell;
 };
 
-Traced plainPMax(const std::vector<Candle>& c, int smoothLength, int atrLength, double multiplier) {
+ProfitMaximizerTraced plainPMax(const std::vector<Candle>& c, int smoothLength, int atrLength, double multiplier) {
   const std::size_t n = c.size();
-  Traced out{Series(n), Series(n), std::vector<bool>(n), std::vector<bool>(n)};
+  ProfitMaximizerTraced out{Series(n), Series(n), std::vector<bool>(n), std::vector<bool>(n)};
   double ema = kNaN, emaSeed = 0.0, atr = kNaN, atrSeed = 0.0;
   const double alpha = 2.0 / (smoothLength + 1);
   std::optional<double> prevMa, prevLong, prevShort;
@@ -70,7 +70,7 @@ Traced plainPMax(const std::vector<Candle>& c, int smoothLength, int atrLength, 
   return out;
 }
 
-std::unique_ptr<Indicator> computedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
+std::unique_ptr<Indicator> profitMaximizerComputedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
   auto indicator = engineBuild(IndicatorName::profitMaximizer, inputs);
   indicator->initCurvesData(feed);
   return indicator;
@@ -87,9 +87,9 @@ TEST(ProfitMaximizer, FollowsThePublishedDefinition) {
   };
   // The last row has the average long before the ATR: the stops start with the ATR.
   for (const Row& r : {Row{10, 10, 3.0, 9}, Row{5, 14, 1.5, 13}, Row{2, 30, 0.5, 29}}) {
-    auto pm = computedOn(*feed, {saved("smoothLength", r.smoothLength), saved("atrLength", r.atrLength),
+    auto pm = profitMaximizerComputedOn(*feed, {saved("smoothLength", r.smoothLength), saved("atrLength", r.atrLength),
                                  saved("atrMultiplier", r.multiplier)});
-    const Traced expected =
+    const ProfitMaximizerTraced expected =
         plainPMax(candles, static_cast<int>(r.smoothLength), static_cast<int>(r.atrLength), r.multiplier);
     EXPECT_EQ(firstValue(expected.pMax), r.first);
     EXPECT_EQ(firstValue(curveValues(*pm, "PMax")), r.first) << r.atrLength;
@@ -139,7 +139,7 @@ TEST(RollingPM, TheNormalisedDistanceIsInUnitsOfTheClose) {
 
 TEST(ProfitMaximizer, ARecomputeStartsFromNothing) {
   auto feed = feedOf(dailyComposite());
-  auto pm = computedOn(*feed);
+  auto pm = profitMaximizerComputedOn(*feed);
   const Series first = curveValues(*pm, "PMax");
   const Series average = curveValues(*pm, "Moving Avg Line");
   // A second pass over the same feed after a reset: nothing carries over from the first.
@@ -151,7 +151,7 @@ TEST(ProfitMaximizer, ARecomputeStartsFromNothing) {
 
 TEST(ProfitMaximizer, ALiveUpdateThatUndoesATurnRemovesItsLabel) {
   const std::vector<Candle>& all = dailyComposite();
-  const Traced expected = plainPMax(all, 10, 10, 3.0);
+  const ProfitMaximizerTraced expected = plainPMax(all, 10, 10, 3.0);
   // The first turn after the warm-up.
   std::size_t turn = 0;
   for (std::size_t i = 20; i < all.size(); ++i) {
@@ -170,7 +170,7 @@ TEST(ProfitMaximizer, ALiveUpdateThatUndoesATurnRemovesItsLabel) {
   for (std::size_t i = 0; i < turn; ++i) head.push_back(minute(i));
   CandlesFeed feed(turn + 16);
   feed.addAll(head);
-  auto pm = computedOn(feed);
+  auto pm = profitMaximizerComputedOn(feed);
   feed.onInfoChanged().subscribe([&](const FeedChangeType& c) { pm->replaceOrUpdateLastCandle(feed, c); });
   const char* title = expected.buy[turn] ? "Buy" : "Sell";
   // The candle of the turn first moves far against the turn, then takes its own prices, then
@@ -197,11 +197,11 @@ TEST(ProfitMaximizer, StoredLengthsOutOfRangeAreShownAsComputed) {
     EXPECT_EQ(inputValueNumber(made->findInput(title)->value()), std::optional<double>(1.0)) << title;
     auto copy = made->copyWith();
     copy->initCurvesData(*feed);
-    auto one = computedOn(*feed, {saved(title, std::int64_t{1})});
+    auto one = profitMaximizerComputedOn(*feed, {saved(title, std::int64_t{1})});
     EXPECT_EQ(curveValues(*copy, "PMax"), curveValues(*one, "PMax")) << title;
   }
-  auto whole = computedOn(*feed, {saved("atrLength", 14.0)});
-  auto fourteen = computedOn(*feed, {saved("atrLength", std::int64_t{14})});
+  auto whole = profitMaximizerComputedOn(*feed, {saved("atrLength", 14.0)});
+  auto fourteen = profitMaximizerComputedOn(*feed, {saved("atrLength", std::int64_t{14})});
   EXPECT_EQ(curveValues(*whole, "PMax"), curveValues(*fourteen, "PMax"));
 }
 

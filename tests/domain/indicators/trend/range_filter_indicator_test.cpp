@@ -94,7 +94,7 @@ std::vector<Candle> fromCloses(const std::vector<double>& closes) {
   return out;
 }
 
-std::unique_ptr<Indicator> computedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
+std::unique_ptr<Indicator> rangeFilterIndicatorComputedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
   auto indicator = engineBuild(IndicatorName::rangeFilter, inputs);
   indicator->initCurvesData(feed);
   return indicator;
@@ -108,7 +108,7 @@ TEST(RangeFilterIndicator, FollowsThePublishedDefinition) {
     double multiplier;
   };
   for (const Row& r : {Row{100, 3.0}, Row{20, 1.5}, Row{1, 0.1}}) {
-    auto rf = computedOn(*feed, {saved("Sampling Period", r.period), saved("Range Multiplier", r.multiplier)});
+    auto rf = rangeFilterIndicatorComputedOn(*feed, {saved("Sampling Period", r.period), saved("Range Multiplier", r.multiplier)});
     const Filtered expected = plainRangeFilter(closes, static_cast<int>(r.period), r.multiplier);
     const std::size_t first = firstValue(expected.filter);
     EXPECT_EQ(first, static_cast<std::size_t>(3 * r.period - 3)) << r.period;
@@ -192,7 +192,7 @@ TEST(RangeFilterIndicator, ANewMultiplierKeepsTheWarmUpAndANewPeriodRestarts) {
   const std::vector<double> closes = closesOf(dailyComposite());
   const std::vector<double> head(closes.begin(), closes.begin() + 200);
   auto feed = feedOf(fromCloses(head));
-  auto rf = computedOn(*feed, {saved("Sampling Period", std::int64_t{20})});
+  auto rf = rangeFilterIndicatorComputedOn(*feed, {saved("Sampling Period", std::int64_t{20})});
   // An edit reaches the shared calculator at once.
   const auto edit = [&](const char* title, const InputValue& value) {
     for (InputIndicator& in : rf->inputs()) {
@@ -215,12 +215,12 @@ TEST(RangeFilterIndicator, ANewMultiplierKeepsTheWarmUpAndANewPeriodRestarts) {
 TEST(RangeFilterIndicator, ColorBarsAndStoredValuesOutOfRange) {
   auto feed = feedOf(dailyComposite());
   {
-    auto rf = computedOn(*feed, {saved("Sampling Period", std::int64_t{10})});
+    auto rf = rangeFilterIndicatorComputedOn(*feed, {saved("Sampling Period", std::int64_t{10})});
     EXPECT_TRUE(rf->hasPlot("Bar Color", 0));
     EXPECT_FALSE(rf->isColorOverridden("Bar Color"));
     EXPECT_FALSE(rf->isColorOverridden("Range Filter"));
     EXPECT_TRUE(rf->isColorOverridden("High Target"));
-    auto off = computedOn(*feed, {saved("Sampling Period", std::int64_t{10}), saved("Color Bars", false)});
+    auto off = rangeFilterIndicatorComputedOn(*feed, {saved("Sampling Period", std::int64_t{10}), saved("Color Bars", false)});
     EXPECT_FALSE(off->hasPlot("Bar Color", 0));
     const auto names = off->availableCurveNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "Bar Color"), 0);
@@ -244,7 +244,7 @@ TEST(RangeFilterIndicator, ColorBarsAndStoredValuesOutOfRange) {
     const std::string log = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.find("out of range") != std::string::npos, r.warns) << r.stored.title() << ": " << log;
     made->initCurvesData(*feed);
-    auto reference = computedOn(*feed, {r.same});
+    auto reference = rangeFilterIndicatorComputedOn(*feed, {r.same});
     EXPECT_EQ(curveValues(*made, "Range Filter"), curveValues(*reference, "Range Filter")) << r.stored.title();
     EXPECT_EQ(inputValueNumber(made->findInput(r.stored.title())->value()), inputValueNumber(r.same.value()))
         << r.stored.title();

@@ -12,7 +12,7 @@
 namespace zedevid::testing {
 namespace {
 
-std::unique_ptr<Indicator> computedOn(const std::vector<Candle>& candles, IndicatorName kind,
+std::unique_ptr<Indicator> singleLineAverageIndicatorsComputedOn(const std::vector<Candle>& candles, IndicatorName kind,
                                       const std::vector<InputIndicator>& inputs = {}) {
   auto feed = feedOf(candles);
   auto indicator = engineBuild(kind, inputs);
@@ -20,14 +20,14 @@ std::unique_ptr<Indicator> computedOn(const std::vector<Candle>& candles, Indica
   return indicator;
 }
 
-std::unique_ptr<Indicator> computed(IndicatorName kind, const std::vector<InputIndicator>& inputs = {}) {
+std::unique_ptr<Indicator> singleLineAverageIndicatorsComputed(IndicatorName kind, const std::vector<InputIndicator>& inputs = {}) {
   static std::unique_ptr<CandlesFeed> feed = feedOf(dailyComposite());
   auto indicator = engineBuild(kind, inputs);
   indicator->initCurvesData(*feed);
   return indicator;
 }
 
-void change(Indicator& indicator, const std::string& title, const InputValue& value) {
+void singleLineAverageIndicatorsChange(Indicator& indicator, const std::string& title, const InputValue& value) {
   for (InputIndicator& in : indicator.inputs()) {
     if (in.title() == title) {
       in.updateValue(value);
@@ -63,7 +63,7 @@ TEST(SingleLineAverages, AgreeWithTheOutsideReferenceAfterWarmUp) {
       {IndicatorName::alma, {saved("length", std::int64_t{21})}, "ALMA", "trend/alma_21", "alma", 20},
   };
   for (const Row& r : rows) {
-    auto indicator = computed(r.kind, r.inputs);
+    auto indicator = singleLineAverageIndicatorsComputed(r.kind, r.inputs);
     const Series values = curveValues(*indicator, r.curve);
     auto reference = loadTtrColumns(r.fixture);
     const Series& expected = reference[r.column];
@@ -92,7 +92,7 @@ TEST(SingleLineAverages, WarmUpAndConstantPrices) {
       {IndicatorName::trama, {saved("Length", std::int64_t{3})}, "TRAMA", 2},
   };
   for (const Row& r : rows) {
-    auto indicator = computedOn(flatCandles(60, 42.5), r.kind, r.inputs);
+    auto indicator = singleLineAverageIndicatorsComputedOn(flatCandles(60, 42.5), r.kind, r.inputs);
     const Series values = curveValues(*indicator, r.curve);
     ASSERT_EQ(values.size(), 60u);
     EXPECT_EQ(firstValue(values), r.firstBar) << enumName(r.kind);
@@ -107,7 +107,7 @@ TEST(SingleLineAverages, WarmUpAndConstantPrices) {
 
 TEST(SingleLineAverages, SmallHandComputedCases) {
   // WMA of 1, 2, 3 over three bars: (1 + 4 + 9) / 6.
-  auto wma = computedOn(closes({1, 2, 3}), IndicatorName::wma, {saved("length", std::int64_t{3})});
+  auto wma = singleLineAverageIndicatorsComputedOn(closes({1, 2, 3}), IndicatorName::wma, {saved("length", std::int64_t{3})});
   const Series w = curveValues(*wma, "WMA");
   EXPECT_FALSE(w[0]);
   EXPECT_FALSE(w[1]);
@@ -117,7 +117,7 @@ TEST(SingleLineAverages, SmallHandComputedCases) {
   std::vector<double> line;
   for (int i = 0; i < 40; ++i) line.push_back(5.0 + 2.0 * i);
   for (std::int64_t k : {0, 3, -2}) {
-    auto lsma = computedOn(closes(line), IndicatorName::lsma, {saved("offset", k)});
+    auto lsma = singleLineAverageIndicatorsComputedOn(closes(line), IndicatorName::lsma, {saved("offset", k)});
     const Series v = curveValues(*lsma, "LSMA");
     EXPECT_NEAR(*v.back(), 5.0 + 2.0 * (39 - static_cast<double>(k)), 1e-9) << "offset " << k;
   }
@@ -126,7 +126,7 @@ TEST(SingleLineAverages, SmallHandComputedCases) {
   // gives tc = 1 and the close itself.
   std::vector<Candle> rising;
   for (int i = 0; i < 8; ++i) rising.push_back(minuteCandle(i, 10 + i, 11 + i, 9 + i, 10.5 + i));
-  auto trama = computedOn(rising, IndicatorName::trama, {saved("Length", std::int64_t{3})});
+  auto trama = singleLineAverageIndicatorsComputedOn(rising, IndicatorName::trama, {saved("Length", std::int64_t{3})});
   const Series t = curveValues(*trama, "TRAMA");
   EXPECT_FALSE(t[1]);
   for (std::size_t i : {2u, 3u, 4u}) EXPECT_DOUBLE_EQ(*t[i], 12.5) << i;
@@ -134,7 +134,7 @@ TEST(SingleLineAverages, SmallHandComputedCases) {
   EXPECT_DOUBLE_EQ(*t[7], 17.5);
 
   // McGinley: the first value is the price; then p + (x - p) / (n (x / p)^4).
-  auto md = computedOn(closes({10, 11}), IndicatorName::mcginleyDynamic);
+  auto md = singleLineAverageIndicatorsComputedOn(closes({10, 11}), IndicatorName::mcginleyDynamic);
   const Series m = curveValues(*md, "McGinley");
   EXPECT_DOUBLE_EQ(*m[0], 10.0);
   EXPECT_NEAR(*m[1], 10.0 + 1.0 / (14.0 * std::pow(1.1, 4)), 1e-12);
@@ -142,7 +142,7 @@ TEST(SingleLineAverages, SmallHandComputedCases) {
 
 TEST(ZLSMAIndicator, ThroughCloseCandleIsStrictlyInsideTheBody) {
   // The line is 11 (and 12) at the newest bar; the candles asked about come from another feed.
-  auto at11 = computedOn(flatCandles(40, 11.0), IndicatorName::zlsma);
+  auto at11 = singleLineAverageIndicatorsComputedOn(flatCandles(40, 11.0), IndicatorName::zlsma);
   const auto& z11 = dynamic_cast<const ZLSMAIndicator&>(*at11);
   const double z = z11.getZLSMAValue(0);
   ASSERT_DOUBLE_EQ(z, 11.0);
@@ -173,17 +173,17 @@ TEST(SingleLineAverages, InputEditsReachTheSharedCalculator) {
     auto lsma = engineBuild(IndicatorName::lsma);
     auto feed = feedOf(std::vector<Candle>(candles.begin(), candles.end() - 1));
     lsma->initCurvesData(*feed);
-    change(*lsma, "offset", std::int64_t{4});
+    singleLineAverageIndicatorsChange(*lsma, "offset", std::int64_t{4});
     auto copy = lsma->copyWith();
     // The copy recomputes with offset 4 from scratch; a reference built with offset 4 agrees.
     copy->initCurvesData(*feed);
-    auto reference = computedOn(std::vector<Candle>(candles.begin(), candles.end() - 1), IndicatorName::lsma,
+    auto reference = singleLineAverageIndicatorsComputedOn(std::vector<Candle>(candles.begin(), candles.end() - 1), IndicatorName::lsma,
                                 {saved("offset", std::int64_t{4})});
     EXPECT_EQ(curveValues(*copy, "LSMA"), curveValues(*reference, "LSMA"));
   }
   // A hidden WMA line still carries its values.
   {
-    auto wma = computedOn(candles, IndicatorName::wma, {saved("wmaIsVisible", false)});
+    auto wma = singleLineAverageIndicatorsComputedOn(candles, IndicatorName::wma, {saved("wmaIsVisible", false)});
     const auto& history = *wma->curvesDataByIndex();
     const PlotList& newest = history[0];
     ASSERT_EQ(newest.size(), 1u);
@@ -193,11 +193,11 @@ TEST(SingleLineAverages, InputEditsReachTheSharedCalculator) {
   // A new source restarts the average: the copy's line equals a fresh build with that source.
   {
     auto tema = engineBuild(IndicatorName::tema);
-    change(*tema, "source", CandleSource::hl2);
+    singleLineAverageIndicatorsChange(*tema, "source", CandleSource::hl2);
     auto copy = tema->copyWith();
     auto feed = feedOf(candles);
     copy->initCurvesData(*feed);
-    auto reference = computedOn(candles, IndicatorName::tema, {saved("source", CandleSource::hl2)});
+    auto reference = singleLineAverageIndicatorsComputedOn(candles, IndicatorName::tema, {saved("source", CandleSource::hl2)});
     EXPECT_EQ(curveValues(*copy, "TEMA"), curveValues(*reference, "TEMA"));
   }
 }
@@ -221,7 +221,7 @@ TEST(SingleLineAverages, StoredLengthsOutOfRangeAreRefusedWithAWarning) {
   for (const Row& r : rows) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    auto indicator = computedOn(flatCandles(10, 3.0), r.kind, {saved(r.title, r.stored)});
+    auto indicator = singleLineAverageIndicatorsComputedOn(flatCandles(10, 3.0), r.kind, {saved(r.title, r.stored)});
     const std::string log = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
     const Series values = curveValues(*indicator, r.curve);
     EXPECT_EQ(firstValue(values), r.firstBar) << enumName(r.kind);
@@ -249,7 +249,7 @@ TEST(SingleLineAverages, StoredLengthsOutOfRangeAreRefusedWithAWarning) {
   for (const Shown& r : others) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    auto indicator = computedOn(flatCandles(10, 3.0), r.kind, {saved(r.title, r.stored)});
+    auto indicator = singleLineAverageIndicatorsComputedOn(flatCandles(10, 3.0), r.kind, {saved(r.title, r.stored)});
     const std::string log = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("out of range"), std::string::npos) << enumName(r.kind) << " " << r.title << ": " << log;
     const InputIndicator* shown = indicator->findInput(r.title);
@@ -257,7 +257,7 @@ TEST(SingleLineAverages, StoredLengthsOutOfRangeAreRefusedWithAWarning) {
     EXPECT_EQ(inputValueNumber(shown->value()), std::optional<double>(r.taken)) << enumName(r.kind) << " " << r.title;
   }
   // A whole number stored as 14.0 is 14.
-  auto wma = computed(IndicatorName::wma, {saved("length", 20.0)});
+  auto wma = singleLineAverageIndicatorsComputed(IndicatorName::wma, {saved("length", 20.0)});
   EXPECT_EQ(firstValue(curveValues(*wma, "WMA")), 19u);
 }
 

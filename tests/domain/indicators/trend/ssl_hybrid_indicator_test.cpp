@@ -19,7 +19,7 @@ namespace {
 // The daily candles, each moved by its own offset of a few millionths: the prices' two decimals
 // make exact ties between a close and an average common, and a tie decides by the last bit of a
 // running sum; apart by far more than rounding, both sides compare alike.
-const std::vector<Candle>& untiedCandles() {
+const std::vector<Candle>& sslHybridIndicatorUntiedCandles() {
   static const std::vector<Candle> candles = [] {
     std::vector<Candle> out;
     const std::vector<Candle>& daily = dailyComposite();
@@ -33,10 +33,10 @@ const std::vector<Candle>& untiedCandles() {
   return candles;
 }
 
-using Values = std::vector<double>;
+using SslHybridIndicatorValues = std::vector<double>;
 
-Values sma(const Values& x, int n) {
-  Values out(x.size(), kNaN);
+SslHybridIndicatorValues sma(const SslHybridIndicatorValues& x, int n) {
+  SslHybridIndicatorValues out(x.size(), kNaN);
   for (std::size_t i = static_cast<std::size_t>(n) - 1; i < x.size(); ++i) {
     double s = 0;
     for (std::size_t j = i + 1 - static_cast<std::size_t>(n); j <= i; ++j) s += x[j];
@@ -45,15 +45,15 @@ Values sma(const Values& x, int n) {
   return out;
 }
 
-Values ema(const Values& x, int n) {
-  Values out = sma(x, n);
+SslHybridIndicatorValues ema(const SslHybridIndicatorValues& x, int n) {
+  SslHybridIndicatorValues out = sma(x, n);
   const double a = 2.0 / (n + 1);
   for (std::size_t i = static_cast<std::size_t>(n); i < x.size(); ++i) out[i] = a * x[i] + (1 - a) * out[i - 1];
   return out;
 }
 
-Values wma(const Values& x, int n) {
-  Values out(x.size(), kNaN);
+SslHybridIndicatorValues wma(const SslHybridIndicatorValues& x, int n) {
+  SslHybridIndicatorValues out(x.size(), kNaN);
   for (std::size_t i = static_cast<std::size_t>(n) - 1; i < x.size(); ++i) {
     double s = 0;
     for (int w = 1; w <= n; ++w) s += w * x[i + 1 - static_cast<std::size_t>(n) + static_cast<std::size_t>(w) - 1];
@@ -80,7 +80,7 @@ SslHybridConfig plainKinds() {
 
 std::vector<SslHybridOutput> plainSslHybrid(const std::vector<Candle>& k, const SslHybridConfig& c) {
   const std::size_t n = k.size();
-  Values close(n), high(n), low(n), tr(n), range(n);
+  SslHybridIndicatorValues close(n), high(n), low(n), tr(n), range(n);
   for (std::size_t i = 0; i < n; ++i) {
     close[i] = k[i].close();
     high[i] = k[i].high();
@@ -89,10 +89,10 @@ std::vector<SslHybridOutput> plainSslHybrid(const std::vector<Candle>& k, const 
                    : std::max({high[i] - low[i], std::abs(high[i] - close[i - 1]), std::abs(low[i] - close[i - 1])});
     range[i] = c.useTrueRange ? tr[i] : high[i] - low[i];
   }
-  const Values bbmc = sma(close, c.len), atr = sma(tr, c.atrlen), rangema = ema(range, c.len);
-  const Values hi1 = sma(high, c.len), lo1 = sma(low, c.len);
-  const Values hi2 = ema(high, c.len2), lo2 = ema(low, c.len2);
-  const Values hi3 = wma(high, c.len3), lo3 = wma(low, c.len3);
+  const SslHybridIndicatorValues bbmc = sma(close, c.len), atr = sma(tr, c.atrlen), rangema = ema(range, c.len);
+  const SslHybridIndicatorValues hi1 = sma(high, c.len), lo1 = sma(low, c.len);
+  const SslHybridIndicatorValues hi2 = ema(high, c.len2), lo2 = ema(low, c.len2);
+  const SslHybridIndicatorValues hi3 = wma(high, c.len3), lo3 = wma(low, c.len3);
   std::vector<SslHybridOutput> out(n);
   int s1 = 1, s2 = 1, s3 = 1;
   double exitBefore = kNaN;
@@ -179,7 +179,7 @@ void expectSame(const SslHybridOutput& e, const SslHybridOutput& a, std::size_t 
 }
 
 TEST(RollingSslHybrid, FollowsThePublishedDefinition) {
-  const std::vector<Candle>& candles = untiedCandles();
+  const std::vector<Candle>& candles = sslHybridIndicatorUntiedCandles();
   for (const bool trueRange : {true, false}) {
     SslHybridConfig c = plainKinds();
     c.useTrueRange = trueRange;
@@ -259,7 +259,7 @@ TEST(RollingSslHybrid, KindsRiskAndEdgeCases) {
   }
 }
 
-std::unique_ptr<Indicator> computedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
+std::unique_ptr<Indicator> sslHybridIndicatorComputedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
   auto indicator = engineBuild(IndicatorName::sslHybrid, inputs);
   indicator->initCurvesData(feed);
   return indicator;
@@ -268,9 +268,9 @@ std::unique_ptr<Indicator> computedOn(const CandlesFeed& feed, const std::vector
 // Each candle is drawn in the colours and with the markers of the calculator's output for it, through
 // every shade the risk gradient gives and every mix of line colours.
 TEST(SSLHybridIndicator, EveryCandleShowsTheColoursAndMarkersOfItsOutput) {
-  const std::vector<Candle>& candles = untiedCandles();
+  const std::vector<Candle>& candles = sslHybridIndicatorUntiedCandles();
   auto feed = feedOf(candles);
-  auto kind = computedOn(*feed);
+  auto kind = sslHybridIndicatorComputedOn(*feed);
   const std::vector<SslHybridOutput> outputs = ran(candles, SslHybridConfig{});
   std::set<std::uint32_t> shades;
   std::set<std::uint32_t> mixes;
@@ -326,7 +326,7 @@ TEST(SSLHybridIndicator, DisplayModes) {
       {"Full Display", true, true, true, true},      {"Nothing", false, false, false, false},
   };
   for (const Row& r : rows) {
-    auto ssl = computedOn(*feed, {saved("Display Mode", std::string(r.mode))});
+    auto ssl = sslHybridIndicatorComputedOn(*feed, {saved("Display Mode", std::string(r.mode))});
     const auto shows = [&](const char* title) { return ssl->getValue(0, title).has_value(); };
     EXPECT_EQ(shows("Baseline"), r.baseline) << r.mode;
     EXPECT_EQ(shows("Upper Channel"), r.baseline) << r.mode;
@@ -344,12 +344,12 @@ TEST(SSLHybridIndicator, DisplayModes) {
   }
   // Without the channel the baseline stays; a mode edited on the instance moves the fill at once
   // but not the plots.
-  auto ssl = computedOn(*feed, {saved("Show Baseline Channel", false), saved("Show ATR Bands", true)});
+  auto ssl = sslHybridIndicatorComputedOn(*feed, {saved("Show Baseline Channel", false), saved("Show ATR Bands", true)});
   EXPECT_TRUE(ssl->getValue(0, "Baseline").has_value());
   EXPECT_FALSE(ssl->getValue(0, "Upper Channel").has_value());
   EXPECT_TRUE(ssl->getValue(0, "+ATR").has_value());
   EXPECT_FALSE(ssl->fills()[0].isVisible);
-  auto full = computedOn(*feed);
+  auto full = sslHybridIndicatorComputedOn(*feed);
   EXPECT_TRUE(full->fills()[0].isVisible);
   full->findInput("Display Mode")->updateValue(std::string("SSL Only"));
   EXPECT_FALSE(full->fills()[0].isVisible);
@@ -375,17 +375,17 @@ TEST(SSLHybridIndicator, TheSettingsShownAreTheSettingsComputed) {
   for (const Row& r : rows) {
     auto made = createIndicator(IndicatorSettings::createDefault(1, IndicatorName::sslHybrid, r.stored));
     made->initCurvesData(*feed);
-    auto reference = computedOn(*feed, r.same);
+    auto reference = sslHybridIndicatorComputedOn(*feed, r.same);
     EXPECT_EQ(curveValues(*made, "Baseline"), curveValues(*reference, "Baseline")) << r.stored[0].title();
     EXPECT_EQ(curveValues(*made, "SSL1"), curveValues(*reference, "SSL1")) << r.stored[0].title();
     EXPECT_EQ(inputValueNumber(made->findInput(r.same[0].title())->value()), inputValueNumber(r.same[0].value()));
   }
   // An edited length reaches the plots in the next copy.
-  auto ssl = computedOn(*feed);
+  auto ssl = sslHybridIndicatorComputedOn(*feed);
   ssl->findInput("Baseline Length")->updateValue(std::int64_t{10});
   auto copy = ssl->copyWith();
   copy->initCurvesData(*feed);
-  auto ten = computedOn(*feed, {saved("Baseline Length", std::int64_t{10})});
+  auto ten = sslHybridIndicatorComputedOn(*feed, {saved("Baseline Length", std::int64_t{10})});
   EXPECT_EQ(curveValues(*copy, "Baseline"), curveValues(*ten, "Baseline"));
 }
 

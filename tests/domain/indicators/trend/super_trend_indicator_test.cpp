@@ -15,7 +15,7 @@
 namespace zedevid::testing {
 namespace {
 
-std::vector<InputIndicator> settingsOf(std::int64_t length, double multiplier, CandleSource source) {
+std::vector<InputIndicator> superTrendIndicatorSettingsOf(std::int64_t length, double multiplier, CandleSource source) {
   return {saved("length", length), saved("multiplier", multiplier), saved("candleSource", source)};
 }
 
@@ -23,13 +23,13 @@ std::vector<InputIndicator> settingsOf(std::int64_t length, double multiplier, C
 // seeded by the mean of the first n ranges), basic bands at src -/+ m x ATR, final bands that keep
 // the previous final band while the previous close stays on its side, and a trend that turns when
 // the close crosses the previous final band. Starts at the first bar with an ATR.
-struct Reference {
+struct SuperTrendIndicatorReference {
   std::vector<std::optional<double>> upTrend;
   std::vector<std::optional<double>> downTrend;
   std::vector<int> trend;
 };
 
-Reference publishedSuperTrend(const std::vector<Candle>& c, int n, double m, CandleSource source) {
+SuperTrendIndicatorReference publishedSuperTrend(const std::vector<Candle>& c, int n, double m, CandleSource source) {
   const std::size_t count = c.size();
   std::vector<double> tr(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -44,7 +44,7 @@ Reference publishedSuperTrend(const std::vector<Candle>& c, int n, double m, Can
   for (std::size_t i = static_cast<std::size_t>(n); i < count; ++i) {
     atr[i] = (1.0 / n) * tr[i] + (1.0 - 1.0 / n) * atr[i - 1];
   }
-  Reference r{Series(count), Series(count), std::vector<int>(count, 1)};
+  SuperTrendIndicatorReference r{Series(count), Series(count), std::vector<int>(count, 1)};
   double finalUp = 0;
   double finalDn = 0;
   for (std::size_t i = static_cast<std::size_t>(n - 1); i < count; ++i) {
@@ -77,7 +77,7 @@ Reference publishedSuperTrend(const std::vector<Candle>& c, int n, double m, Can
   return r;
 }
 
-std::unique_ptr<Indicator> computed(const std::vector<InputIndicator>& inputs, const std::vector<Candle>& candles) {
+std::unique_ptr<Indicator> superTrendIndicatorComputed(const std::vector<InputIndicator>& inputs, const std::vector<Candle>& candles) {
   auto feed = feedOf(candles);
   auto st = engineBuild(IndicatorName::superTrend, inputs);
   st->initCurvesData(*feed);
@@ -91,8 +91,8 @@ TEST(SuperTrendIndicator, AgreesWithThePublishedFormula) {
     CandleSource source;
   };
   for (const Row& row : {Row{10, 2.5, CandleSource::hl2}, Row{14, 3.0, CandleSource::close}, Row{5, 1.0, CandleSource::hlc3}}) {
-    auto st = computed(settingsOf(row.length, row.multiplier, row.source), dailyComposite());
-    const Reference ref = publishedSuperTrend(dailyComposite(), row.length, row.multiplier, row.source);
+    auto st = superTrendIndicatorComputed(superTrendIndicatorSettingsOf(row.length, row.multiplier, row.source), dailyComposite());
+    const SuperTrendIndicatorReference ref = publishedSuperTrend(dailyComposite(), row.length, row.multiplier, row.source);
     const Series up = curveValues(*st, "Up Trend");
     const Series down = curveValues(*st, "Down Trend");
     const auto first = static_cast<std::size_t>(row.length - 1);
@@ -111,7 +111,7 @@ TEST(SuperTrendIndicator, AgreesWithThePublishedFormula) {
 }
 
 TEST(SuperTrendIndicator, MarksEveryFlipOnceWithItsBandValue) {
-  auto st = computed({}, dailyComposite());
+  auto st = superTrendIndicatorComputed({}, dailyComposite());
   const auto n = static_cast<std::int64_t>(st->curvesDataByIndex()->length());
   int buys = 0;
   int sells = 0;
@@ -152,7 +152,7 @@ TEST(SuperTrendIndicator, MarksEveryFlipOnceWithItsBandValue) {
 }
 
 TEST(SuperTrendIndicator, WarmUpHasNoBandsNoMarksAndKeepsTheUpTrend) {
-  auto st = computed({}, std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 12));
+  auto st = superTrendIndicatorComputed({}, std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 12));
   for (std::int64_t bar = 0; bar < 9; ++bar) {
     const std::int64_t i = 11 - bar;
     EXPECT_FALSE(st->getValue(i, "Up Trend")) << "bar " << bar;
@@ -170,7 +170,7 @@ TEST(SuperTrendIndicator, WarmUpHasNoBandsNoMarksAndKeepsTheUpTrend) {
 
 // Length 1 and multiplier 1 over the close: each band is the close -/+ the candle's own true range,
 // so a table of candles fixes every band.
-struct Step {
+struct SuperTrendIndicatorStep {
   double high;
   double low;
   double close;
@@ -178,17 +178,17 @@ struct Step {
   std::optional<double> band;   // expected "Up Trend" (trend 1) or "Down Trend" (trend -1)
 };
 
-void runSteps(const char* what, const std::vector<Step>& steps) {
+void runSteps(const char* what, const std::vector<SuperTrendIndicatorStep>& steps) {
   std::vector<Candle> candles;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    const Step& s = steps[i];
+    const SuperTrendIndicatorStep& s = steps[i];
     candles.push_back(minuteCandle(static_cast<int>(i), s.close, s.high, s.low, s.close));
   }
-  auto st = computed(settingsOf(1, 1.0, CandleSource::close), candles);
+  auto st = superTrendIndicatorComputed(superTrendIndicatorSettingsOf(1, 1.0, CandleSource::close), candles);
   const auto n = static_cast<std::int64_t>(steps.size());
   for (std::int64_t bar = 0; bar < n; ++bar) {
     const std::int64_t i = n - 1 - bar;
-    const Step& s = steps[static_cast<std::size_t>(bar)];
+    const SuperTrendIndicatorStep& s = steps[static_cast<std::size_t>(bar)];
     const std::optional<double> up = st->getValue(i, "Up Trend");
     const std::optional<double> down = st->getValue(i, "Down Trend");
     EXPECT_EQ(up.has_value(), s.trend == 1) << what << ", candle " << bar;
@@ -244,7 +244,7 @@ TEST(SuperTrendIndicator, TranslatesOlderSavedTitlesAndValues) {
 }
 
 TEST(SuperTrendIndicator, AliasesAndTogglingChangeAtr) {
-  auto st = computed({}, dailyComposite());
+  auto st = superTrendIndicatorComputed({}, dailyComposite());
   EXPECT_EQ(st->getValue(5, "SuperTrend Upper"), st->getValue(5, "Up Trend"));
   EXPECT_EQ(st->getValue(7, "SuperTrend Lower"), st->getValue(7, "Down Trend"));
   EXPECT_EQ(st->findPlot("supertrend upper", 5), nullptr);
@@ -279,7 +279,7 @@ TEST(SuperTrendIndicator, WickQueries) {
   for (const Row& r : rows) {
     std::vector<Candle> candles{minuteCandle(0, 10, 12, 8, 10), minuteCandle(1, r.open, r.high, r.low, r.close)};
     auto feed = feedOf(candles);
-    auto st = SuperTrendIndicator::make(1, settingsOf(1, 1.0, CandleSource::close));
+    auto st = SuperTrendIndicator::make(1, superTrendIndicatorSettingsOf(1, 1.0, CandleSource::close));
     st->initCurvesData(*feed);
     ASSERT_TRUE(st->getValue(0, "Up Trend")) << r.what;
     EXPECT_EQ(st->wickCrossedAndBodyIsAboveUpperTrend(*feed, 0), r.aboveUpper) << r.what;
@@ -296,7 +296,7 @@ TEST(SuperTrendIndicator, WickQueries) {
     std::vector<Candle> candles{minuteCandle(0, 10, 10.5, 9.5, 10), minuteCandle(1, 8.75, 10, 8.5, 8.75),
                                 minuteCandle(2, r.open, 11, 8.75, 9.5)};
     auto feed = feedOf(candles);
-    auto st = SuperTrendIndicator::make(1, settingsOf(1, 1.0, CandleSource::close));
+    auto st = SuperTrendIndicator::make(1, superTrendIndicatorSettingsOf(1, 1.0, CandleSource::close));
     st->initCurvesData(*feed);
     ASSERT_EQ(st->getValue(0, "Down Trend"), 10.25) << r.what;
     EXPECT_EQ(st->wickCrossedAndBodyIsBelowLowerTrend(*feed, 0), r.belowLower) << r.what;

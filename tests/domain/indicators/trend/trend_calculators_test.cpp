@@ -68,14 +68,14 @@ SubjectFactory chandelierSubject(int length, double multiplier) {
   };
 }
 
-struct Case {
+struct TrendCalculatorsCase {
   std::string name;
   SubjectFactory factory;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TrendCalculatorsCase& c, std::ostream* os) { *os << c.name; }
 
-class TrendCalculatorProperties : public ::testing::TestWithParam<Case> {};
+class TrendCalculatorProperties : public ::testing::TestWithParam<TrendCalculatorsCase> {};
 
 TEST_P(TrendCalculatorProperties, HoldOnTheDailyCompositeWithLiveTicks) {
   HarnessOptions options;
@@ -86,10 +86,10 @@ TEST_P(TrendCalculatorProperties, HoldOnTheDailyCompositeWithLiveTicks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calculators, TrendCalculatorProperties,
-    ::testing::Values(Case{"SuperTrend", superTrendSubject({CandleSource::hl2, true, 10, 2.5})},
-                      Case{"SuperTrendClose3", superTrendSubject({CandleSource::close, true, 3, 1.0})},
-                      Case{"ChandelierExit", chandelierSubject(22, 3.0)},
-                      Case{"ChandelierExit4", chandelierSubject(4, 1.0)}),
+    ::testing::Values(TrendCalculatorsCase{"SuperTrend", superTrendSubject({CandleSource::hl2, true, 10, 2.5})},
+                      TrendCalculatorsCase{"SuperTrendClose3", superTrendSubject({CandleSource::close, true, 3, 1.0})},
+                      TrendCalculatorsCase{"ChandelierExit", chandelierSubject(22, 3.0)},
+                      TrendCalculatorsCase{"ChandelierExit4", chandelierSubject(4, 1.0)}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RollingSuperTrend, ReconfigureClearsOnAnyChangeOnly) {

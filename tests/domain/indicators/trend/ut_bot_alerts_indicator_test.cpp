@@ -57,7 +57,7 @@ Alerts plainUtBot(const std::vector<Candle>& candles, int period, double key) {
   return out;
 }
 
-std::unique_ptr<Indicator> computedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
+std::unique_ptr<Indicator> utBotAlertsIndicatorComputedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
   auto indicator = engineBuild(IndicatorName::utBotAlerts, inputs);
   indicator->initCurvesData(feed);
   return indicator;
@@ -70,7 +70,7 @@ TEST(UtBotAlertsIndicator, AlertsFollowThePublishedTrailingStop) {
     double key;
   };
   for (const Row& r : {Row{10, 1.0}, Row{3, 2.5}, Row{1, 0.1}}) {
-    auto ut = computedOn(*feed, {saved("ATR Period", r.period), saved("Key Value", r.key)});
+    auto ut = utBotAlertsIndicatorComputedOn(*feed, {saved("ATR Period", r.period), saved("Key Value", r.key)});
     const Alerts expected = plainUtBot(dailyComposite(), static_cast<int>(r.period), r.key);
     const auto n = static_cast<std::int64_t>(dailyComposite().size());
     std::size_t alerts = 0;
@@ -90,7 +90,7 @@ TEST(UtBotAlertsIndicator, AlertsFollowThePublishedTrailingStop) {
 }
 
 // Runs the calculator with ATR(1) over candles of (close, range) from the oldest.
-RollingUtBotAlerts ranOver(const std::vector<std::pair<double, double>>& bars, double key = 1.0) {
+RollingUtBotAlerts utBotAlertsIndicatorRanOver(const std::vector<std::pair<double, double>>& bars, double key = 1.0) {
   std::vector<Candle> candles;
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const auto [c, half] = bars[i];
@@ -127,7 +127,7 @@ TEST(RollingUtBotAlerts, FlipsAndAlertsOnTheStop) {
       {{{10, 0.0}, {8, 0.5}}, 10.5, 0, false, true},
   };
   for (const Row& r : rows) {
-    const RollingUtBotAlerts calc = ranOver(r.bars);
+    const RollingUtBotAlerts calc = utBotAlertsIndicatorRanOver(r.bars);
     const auto what = ::testing::Message() << r.bars.size() << " bars ending at " << r.bars.back().first;
     EXPECT_DOUBLE_EQ(calc.xAtrTrailingStop(), r.stop) << what;
     EXPECT_EQ(calc.pos(), r.pos) << what;
@@ -138,7 +138,7 @@ TEST(RollingUtBotAlerts, FlipsAndAlertsOnTheStop) {
 
 TEST(UtBotAlertsIndicator, LabelsSitOnTheCloseBelowOrAboveTheBar) {
   auto feed = feedOf(dailyComposite());
-  auto ut = computedOn(*feed);
+  auto ut = utBotAlertsIndicatorComputedOn(*feed);
   for (std::int64_t index = 0; index < 400; ++index) {
     if (const auto buy = ut->getPlotByName<PlotShape>("Buy Label", index)) {
       EXPECT_EQ(buy->value, (*feed)[index].close());
@@ -172,7 +172,7 @@ TEST(UtBotAlertsIndicator, StoredParametersAreReadAsTheInputsShowThem) {
   for (const Row& r : rows) {
     auto made = createIndicator(IndicatorSettings::createDefault(1, IndicatorName::utBotAlerts, r.stored));
     made->initCurvesData(*feed);
-    auto reference = computedOn(*feed, r.same);
+    auto reference = utBotAlertsIndicatorComputedOn(*feed, r.same);
     EXPECT_TRUE(sameHistories(snapshotHistory(*reference), snapshotHistory(*made), 0)) << r.stored[0].title();
     auto copy = made->copyWith();
     copy->initCurvesData(*feed);

@@ -10,7 +10,7 @@
 namespace zedevid::testing {
 namespace {
 
-std::unique_ptr<Indicator> computedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
+std::unique_ptr<Indicator> volumeWeightedTrendIndicatorComputedOn(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
   auto indicator = engineBuild(IndicatorName::volumeWeightedTrend, inputs);
   indicator->initCurvesData(feed);
   return indicator;
@@ -26,7 +26,7 @@ PlotLine line(const Indicator& indicator, std::int64_t index, std::string_view t
 
 TEST(VolumeWeightedTrendIndicator, BasisAndBandsAgreeWithTtr) {
   auto feed = feedOf(dailyComposite());
-  auto vwt = computedOn(*feed);
+  auto vwt = volumeWeightedTrendIndicatorComputedOn(*feed);
   auto reference = loadTtrColumns("trend/vwt_34_1.5");
   const Series basis = curveValues(*vwt, "VWMA Line");
   EXPECT_EQ(firstValue(basis), 33u);
@@ -66,7 +66,7 @@ TEST(VolumeWeightedTrendIndicator, DirectionFlipsOnlyWhenTheCloseLeavesTheBands)
   };
   for (const Row& r : rows) {
     auto feed = feedOf(flatRange(r.closes));
-    auto vwt = computedOn(*feed, inputs);
+    auto vwt = volumeWeightedTrendIndicatorComputedOn(*feed, inputs);
     const PlotLine l = line(*vwt, 0, "VWMA Line");
     EXPECT_EQ(l.color, SharedColor(0xFF9E9E9E));
     EXPECT_TRUE(l.data.isNone());
@@ -76,7 +76,7 @@ TEST(VolumeWeightedTrendIndicator, DirectionFlipsOnlyWhenTheCloseLeavesTheBands)
   const std::vector<InputIndicator> tight{saved("vwmaLength", std::int64_t{2}), saved("atrMultiplier", 0.0)};
   {
     auto feed = feedOf(flatRange({100, 100.5}));  // basis 100.25 < 100.5: up
-    auto vwt = computedOn(*feed, tight);
+    auto vwt = volumeWeightedTrendIndicatorComputedOn(*feed, tight);
     const PlotLine l = line(*vwt, 0, "VWMA Line");
     EXPECT_EQ(l.color, SharedColor(0xFF4CAF50));
     EXPECT_EQ(line(*vwt, 0, "Upper Band").color, SharedColor(0x264CAF50));
@@ -86,12 +86,12 @@ TEST(VolumeWeightedTrendIndicator, DirectionFlipsOnlyWhenTheCloseLeavesTheBands)
   }
   {
     auto feed = feedOf(flatRange({100, 100.5, 100.5}));  // exactly on the basis: keeps up
-    auto vwt = computedOn(*feed, tight);
+    auto vwt = volumeWeightedTrendIndicatorComputedOn(*feed, tight);
     EXPECT_EQ(line(*vwt, 0, "VWMA Line").color, SharedColor(0xFF4CAF50));
   }
   {
     auto feed = feedOf(flatRange({100, 100.5, 99.5}));  // below: down
-    auto vwt = computedOn(*feed, tight);
+    auto vwt = volumeWeightedTrendIndicatorComputedOn(*feed, tight);
     EXPECT_EQ(line(*vwt, 0, "VWMA Line").color, SharedColor(0xFFFF0000));
   }
 }
@@ -100,7 +100,7 @@ TEST(VolumeWeightedTrendIndicator, ALiveCrossThatComesBackLeavesThePreviousDirec
   const std::vector<InputIndicator> tight{saved("vwmaLength", std::int64_t{2}), saved("atrMultiplier", 0.0)};
   std::vector<Candle> candles = flatRange({100, 100, 100});
   auto feed = feedOf(candles);
-  auto vwt = computedOn(*feed, tight);
+  auto vwt = volumeWeightedTrendIndicatorComputedOn(*feed, tight);
   feed->onInfoChanged().subscribe([&](const FeedChangeType& c) { vwt->replaceOrUpdateLastCandle(*feed, c); });
   const Candle next = minuteCandle(3, 100, 101, 99, 100.8, 5.0);
   feed->onNewCandle(next, Resolution::MINUTE);
@@ -116,7 +116,7 @@ TEST(VolumeWeightedTrendIndicator, ZeroVolumesGiveNoLevelsAndEqualVolumesTheSimp
   std::vector<Candle> candles;
   for (int i = 0; i < 6; ++i) candles.push_back(minuteCandle(i, 10, 11, 9, 10 + i % 2, i < 3 ? 0.0 : 7.0));
   auto feed = feedOf(candles);
-  auto vwt = computedOn(*feed, {saved("vwmaLength", std::int64_t{3})});
+  auto vwt = volumeWeightedTrendIndicatorComputedOn(*feed, {saved("vwmaLength", std::int64_t{3})});
   const Series basis = curveValues(*vwt, "VWMA Line");
   EXPECT_FALSE(basis[2]);  // three zero volumes
   EXPECT_FALSE(curveValues(*vwt, "Lower Mid")[2]);
@@ -126,7 +126,7 @@ TEST(VolumeWeightedTrendIndicator, ZeroVolumesGiveNoLevelsAndEqualVolumesTheSimp
 TEST(VolumeWeightedTrendIndicator, StoredSettingsAreCheckedAndAnIntegerMultiplierIsATypeError) {
   EXPECT_THROW(VolumeWeightedTrendIndicator::make(1, {saved("atrMultiplier", std::int64_t{2})}), TypeError);
   auto feed = feedOf(flatRange({100, 100, 100, 100}));
-  auto vwt = computedOn(*feed, {saved("vwmaLength", std::int64_t{-5}), saved("atrMultiplier", -1.0)});
+  auto vwt = volumeWeightedTrendIndicatorComputedOn(*feed, {saved("vwmaLength", std::int64_t{-5}), saved("atrMultiplier", -1.0)});
   // Taken as length 1 and multiplier 0: a value on every candle, bands on the basis.
   const Series basis = curveValues(*vwt, "VWMA Line");
   EXPECT_EQ(firstValue(basis), 0u);

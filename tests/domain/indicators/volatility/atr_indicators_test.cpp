@@ -12,18 +12,18 @@
 namespace zedevid::testing {
 namespace {
 
-struct KindCase {
+struct AtrIndicatorsKindCase {
   std::string name;
   IndicatorName kind;
   std::vector<InputIndicator> inputs;
 };
 
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AtrIndicatorsKindCase& c, std::ostream* os) { *os << c.name; }
 
-class AtrHarness : public ::testing::TestWithParam<KindCase> {};
+class AtrHarness : public ::testing::TestWithParam<AtrIndicatorsKindCase> {};
 
 TEST_P(AtrHarness, PassesCausalityLiveReplacementAndRecompute) {
-  const KindCase c = GetParam();
+  const AtrIndicatorsKindCase c = GetParam();
   IndicatorHarness harness([c] { return engineBuild(c.kind, c.inputs); }, dailyComposite());
   EXPECT_TRUE(harness.checkCausality());
   EXPECT_TRUE(harness.checkLiveReplacement());
@@ -32,17 +32,17 @@ TEST_P(AtrHarness, PassesCausalityLiveReplacementAndRecompute) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, AtrHarness,
-    ::testing::Values(KindCase{"Atr", IndicatorName::atr, {}},
-                      KindCase{"AtrEma5", IndicatorName::atr,
+    ::testing::Values(AtrIndicatorsKindCase{"Atr", IndicatorName::atr, {}},
+                      AtrIndicatorsKindCase{"AtrEma5", IndicatorName::atr,
                                {saved("length", std::int64_t{5}), saved("smoothType", SmoothType::ema)}},
-                      KindCase{"AtrBands", IndicatorName::atrBands, {}},
-                      KindCase{"AtrBandsHl2",
+                      AtrIndicatorsKindCase{"AtrBands", IndicatorName::atrBands, {}},
+                      AtrIndicatorsKindCase{"AtrBandsHl2",
                                IndicatorName::atrBands,
                                {saved("period", std::int64_t{5}), saved("candleSource", CandleSource::hl2),
                                 saved("multiplier", 1.5)}}),
     [](const auto& info) { return info.param.name; });
 
-std::unique_ptr<Indicator> computed(IndicatorName kind, const std::vector<InputIndicator>& inputs,
+std::unique_ptr<Indicator> atrIndicatorsComputed(IndicatorName kind, const std::vector<InputIndicator>& inputs,
                                     const CandlesFeed& feed) {
   auto indicator = engineBuild(kind, inputs);
   indicator->initCurvesData(feed);
@@ -51,12 +51,12 @@ std::unique_ptr<Indicator> computed(IndicatorName kind, const std::vector<InputI
 
 TEST(AtrIndicators, AgreeWithTtr) {
   auto feed = feedOf(dailyComposite());
-  auto atr = computed(IndicatorName::atr, {}, *feed);
+  auto atr = atrIndicatorsComputed(IndicatorName::atr, {}, *feed);
   const Series values = curveValues(*atr, "ATR");
   EXPECT_EQ(firstValue(values), 13u) << "the 14th candle";
   EXPECT_TRUE(agreesFrom(loadTtrColumns("indicator_atr_14")["atr"], values, 13));
 
-  auto bands = computed(IndicatorName::atrBands, {}, *feed);
+  auto bands = atrIndicatorsComputed(IndicatorName::atrBands, {}, *feed);
   auto ttr = loadTtrColumns("indicator_atr_bands_14_3.2");
   const Series upper = curveValues(*bands, "ATR Upper Band");
   const Series lower = curveValues(*bands, "ATR Lower Band");
@@ -71,7 +71,7 @@ TEST(AtrIndicators, AgreeWithTtr) {
 TEST(AtrIndicators, ShortFeedsGiveOnlyEmptyBandsAndLeaveTheCalculatorEmpty) {
   for (std::size_t count : {1u, 5u, 13u, 14u, 26u, 27u}) {
     auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + count));
-    auto bands = computed(IndicatorName::atrBands, {}, *feed);
+    auto bands = atrIndicatorsComputed(IndicatorName::atrBands, {}, *feed);
     const std::size_t withValues = count - std::min<std::size_t>(count, firstValue(curveValues(*bands, "ATR Upper Band")));
     EXPECT_EQ(withValues, count >= 27 ? count - 26 : 0) << count << " candles";
     auto& calc = static_cast<ATRBandsIndicator&>(*bands).calculator();
@@ -79,13 +79,13 @@ TEST(AtrIndicators, ShortFeedsGiveOnlyEmptyBandsAndLeaveTheCalculatorEmpty) {
   }
   // The oldest candle's true range is its own range.
   auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 1));
-  auto atr = computed(IndicatorName::atr, {saved("length", std::int64_t{1})}, *feed);
+  auto atr = atrIndicatorsComputed(IndicatorName::atr, {saved("length", std::int64_t{1})}, *feed);
   EXPECT_EQ(atr->getValue(0, "ATR"), dailyComposite()[0].high() - dailyComposite()[0].low());
 }
 
 TEST(AtrIndicators, WarmUpValuesAreEmptyNeverNaN) {
   auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 20));
-  auto atr = computed(IndicatorName::atr, {}, *feed);
+  auto atr = atrIndicatorsComputed(IndicatorName::atr, {}, *feed);
   for (std::int64_t i = 19; i > 6; --i) {
     const auto plot = atr->getPlotByName<PlotLine>("ATR", i);
     ASSERT_TRUE(plot);

@@ -11,7 +11,7 @@
 namespace zedevid::testing {
 namespace {
 
-std::unique_ptr<Indicator> computed(const std::vector<InputIndicator>& inputs, const CandlesFeed& feed) {
+std::unique_ptr<Indicator> chaikinVolatilityIndicatorComputed(const std::vector<InputIndicator>& inputs, const CandlesFeed& feed) {
   auto indicator = engineBuild(IndicatorName::chaikinVolatility, inputs);
   indicator->initCurvesData(feed);
   return indicator;
@@ -20,14 +20,14 @@ std::unique_ptr<Indicator> computed(const std::vector<InputIndicator>& inputs, c
 TEST(ChaikinVolatility, AgreesWithTtrAndWarmsUpInThreeSteps) {
   auto feed = feedOf(dailyComposite());
   // chaikinVolatility() takes the rate of change over as many bars as the average.
-  auto ten = computed({saved("rocLength", std::int64_t{10})}, *feed);
+  auto ten = chaikinVolatilityIndicatorComputed({saved("rocLength", std::int64_t{10})}, *feed);
   const Series cv = curveValues(*ten, "Chaikin Volatility");
   EXPECT_EQ(firstValue(cv), 19u);
   EXPECT_TRUE(agreesFrom(loadTtrColumns("volume/chaikin_volatility_10_10")["cv"], cv, 19));
 
   // Defaults: the average of high - low from candle 10, the volatility from candle 22, its average
   // and the threshold line from candle 33; the average is a plain mean of 12 volatilities.
-  auto defaults = computed({}, *feed);
+  auto defaults = chaikinVolatilityIndicatorComputed({}, *feed);
   const Series volatility = curveValues(*defaults, "Chaikin Volatility");
   const Series average = curveValues(*defaults, "Average Volatility");
   const Series threshold = curveValues(*defaults, "High Volatility Threshold");
@@ -56,7 +56,7 @@ TEST(ChaikinVolatility, AgreesWithTtrAndWarmsUpInThreeSteps) {
 TEST(ChaikinVolatility, ZeroBaseAndTheStrictThreshold) {
   // Flat candles: the range average is 0, so every rate of change is 0 and never above 1.2 x 0.
   auto flat = feedOf(flatCandles(40, 5.0));
-  auto zero = computed({}, *flat);
+  auto zero = chaikinVolatilityIndicatorComputed({}, *flat);
   EXPECT_EQ(zero->getValue(0, "Chaikin Volatility"), std::optional<double>(0.0));
   EXPECT_EQ(zero->getValue(0, "Average Volatility"), std::optional<double>(0.0));
   EXPECT_FALSE(zero->getValue(0, "Bg Upper"));
@@ -69,7 +69,7 @@ TEST(ChaikinVolatility, ZeroBaseAndTheStrictThreshold) {
     doubling.push_back(minuteCandle(i, 100, 100 + r, 100, 100));
   }
   auto feed = feedOf(doubling);
-  auto equal = computed({saved("length", std::int64_t{1}), saved("rocLength", std::int64_t{1}),
+  auto equal = chaikinVolatilityIndicatorComputed({saved("length", std::int64_t{1}), saved("rocLength", std::int64_t{1}),
                          saved("threshold", 0.0)},
                         *feed);
   EXPECT_EQ(equal->getValue(0, "Chaikin Volatility"), std::optional<double>(100.0));

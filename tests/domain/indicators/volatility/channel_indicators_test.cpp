@@ -16,14 +16,14 @@
 namespace zedevid::testing {
 namespace {
 
-std::unique_ptr<Indicator> computed(IndicatorName kind, const std::vector<InputIndicator>& inputs,
+std::unique_ptr<Indicator> channelIndicatorsComputed(IndicatorName kind, const std::vector<InputIndicator>& inputs,
                                     const CandlesFeed& feed) {
   auto indicator = engineBuild(kind, inputs);
   indicator->initCurvesData(feed);
   return indicator;
 }
 
-std::vector<Candle> closes(const std::vector<double>& xs) {
+std::vector<Candle> channelIndicatorsCloses(const std::vector<double>& xs) {
   std::vector<Candle> out;
   for (std::size_t i = 0; i < xs.size(); ++i)
     out.push_back(minuteCandle(static_cast<int>(i), xs[i], xs[i], xs[i], xs[i]));
@@ -67,7 +67,7 @@ TEST(ChannelIndicators, BandsAndChannelsAgreeWithTtr) {
        19},
   };
   for (const Case& c : cases) {
-    auto indicator = computed(c.kind, c.inputs, *feed);
+    auto indicator = channelIndicatorsComputed(c.kind, c.inputs, *feed);
     auto ttr = loadTtrColumns(c.fixture);
     for (const auto& [curve, column] : c.curves) {
       const Series values = curveValues(*indicator, curve);
@@ -77,14 +77,14 @@ TEST(ChannelIndicators, BandsAndChannelsAgreeWithTtr) {
   }
   // keltnerChannels() itself has no true range on the oldest bar; once that seed has faded from
   // Wilder's average the kind agrees with it too.
-  auto keltner = computed(IndicatorName::keltnerChannels,
+  auto keltner = channelIndicatorsComputed(IndicatorName::keltnerChannels,
                           {saved("source", CandleSource::hlc3), saved("atrLength", std::int64_t{20})}, *feed);
   EXPECT_TRUE(agreesFrom(loadTtrColumns("volume/keltner_hlc3_20_20_2")["ttr_up"], curveValues(*keltner, "upper"), 800));
 }
 
 TEST(ChannelIndicators, BollingerDividesByTheLengthAndCollapsesOnAFlatWindow) {
-  auto feed = feedOf(closes({1, 2, 3}));
-  auto bb = computed(IndicatorName::bollingerBands, {saved("length", std::int64_t{3})}, *feed);
+  auto feed = feedOf(channelIndicatorsCloses({1, 2, 3}));
+  auto bb = channelIndicatorsComputed(IndicatorName::bollingerBands, {saved("length", std::int64_t{3})}, *feed);
   EXPECT_FALSE(bb->getValue(1, "basis"));
   ASSERT_TRUE(bb->getValue(0, "basis"));
   EXPECT_DOUBLE_EQ(*bb->getValue(0, "basis"), 2.0);
@@ -92,7 +92,7 @@ TEST(ChannelIndicators, BollingerDividesByTheLengthAndCollapsesOnAFlatWindow) {
   EXPECT_NEAR(2.0 - *bb->getValue(0, "lower"), 2 * std::sqrt(2.0 / 3.0), 1e-12);
 
   auto flat = feedOf(flatCandles(20, 4321.5));
-  auto flatBands = computed(IndicatorName::bollingerBands, {}, *flat);
+  auto flatBands = channelIndicatorsComputed(IndicatorName::bollingerBands, {}, *flat);
   EXPECT_FALSE(flatBands->getValue(1, "upper"));
   EXPECT_EQ(flatBands->getValue(0, "upper"), flatBands->getValue(0, "basis"));
   EXPECT_EQ(flatBands->getValue(0, "lower"), flatBands->getValue(0, "basis"));
@@ -101,7 +101,7 @@ TEST(ChannelIndicators, BollingerDividesByTheLengthAndCollapsesOnAFlatWindow) {
 TEST(ChannelIndicators, ABollingerLengthChangeRebuildsTheBands) {
   const std::vector<Candle> series(dailyComposite().begin(), dailyComposite().begin() + 200);
   auto feed = feedOf(series);
-  auto changed = computed(IndicatorName::bollingerBands, {}, *feed);
+  auto changed = channelIndicatorsComputed(IndicatorName::bollingerBands, {}, *feed);
   changed->findInput("length")->updateValue(std::int64_t{5});
   auto& calc = static_cast<BollingerBandsIndicator&>(*changed).calculator();
   // Nothing of the old length is left to draw.
@@ -111,7 +111,7 @@ TEST(ChannelIndicators, ABollingerLengthChangeRebuildsTheBands) {
   auto copy = changed->copyWith();
   copy->resetState();
   copy->initCurvesData(*feed);
-  auto fresh = computed(IndicatorName::bollingerBands, {saved("length", std::int64_t{5})}, *feed);
+  auto fresh = channelIndicatorsComputed(IndicatorName::bollingerBands, {saved("length", std::int64_t{5})}, *feed);
   EXPECT_EQ(curveValues(*copy, "upper"), curveValues(*fresh, "upper"));
   EXPECT_EQ(firstValue(curveValues(*copy, "upper")), 4u);
 }
@@ -137,11 +137,11 @@ TEST(ChannelIndicators, KeltnerBandStylesPickTheirRangeMeasure) {
     if (i >= static_cast<std::size_t>(n)) r += (hl - r) / n;
     if (i + 1 >= static_cast<std::size_t>(n)) rangeAvg[i] = r;
   }
-  auto range = computed(IndicatorName::keltnerChannels,
+  auto range = channelIndicatorsComputed(IndicatorName::keltnerChannels,
                         {saved("bandsStyle", std::string("Range")), saved("length", std::int64_t{n}),
                          saved("atrLength", std::int64_t{50})},
                         *feed);
-  auto trueRange = computed(IndicatorName::keltnerChannels, {saved("bandsStyle", std::string("True Range"))}, *feed);
+  auto trueRange = channelIndicatorsComputed(IndicatorName::keltnerChannels, {saved("bandsStyle", std::string("True Range"))}, *feed);
   const Series rangeUpper = curveValues(*range, "upper");
   const Series trUpper = curveValues(*trueRange, "upper");
   // The EMA of 7 differs from the EMA of 20; the basis of the "Range" case is an EMA of 7 closes.
@@ -160,11 +160,11 @@ TEST(ChannelIndicators, KeltnerBandStylesPickTheirRangeMeasure) {
   }
   // The oldest candle's true range is its own range.
   auto one = feedOf(std::vector<Candle>{minuteCandle(0, 10, 12, 9, 11)});
-  auto oldest = computed(IndicatorName::keltnerChannels,
+  auto oldest = channelIndicatorsComputed(IndicatorName::keltnerChannels,
                          {saved("bandsStyle", std::string("True Range")), saved("length", std::int64_t{1})}, *one);
   EXPECT_EQ(oldest->getValue(0, "upper"), std::optional<double>(11 + 2 * 3.0));
 
-  auto unknown = computed(IndicatorName::keltnerChannels, {saved("bandsStyle", std::string("Ranges"))}, *feed);
+  auto unknown = channelIndicatorsComputed(IndicatorName::keltnerChannels, {saved("bandsStyle", std::string("Ranges"))}, *feed);
   for (const char* curve : {"upper", "basis", "lower"}) {
     EXPECT_EQ(firstValue(curveValues(*unknown, curve)), series.size()) << curve;
   }
@@ -172,8 +172,8 @@ TEST(ChannelIndicators, KeltnerBandStylesPickTheirRangeMeasure) {
 
 TEST(ChannelIndicators, DonchianOffsetShiftsOnlyTheDrawing) {
   auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 60));
-  auto plain = computed(IndicatorName::donchianChannels, {}, *feed);
-  auto shifted = computed(IndicatorName::donchianChannels, {saved("offset", std::int64_t{5})}, *feed);
+  auto plain = channelIndicatorsComputed(IndicatorName::donchianChannels, {}, *feed);
+  auto shifted = channelIndicatorsComputed(IndicatorName::donchianChannels, {saved("offset", std::int64_t{5})}, *feed);
   for (const char* curve : {"Upper", "Basis", "Lower"}) {
     EXPECT_EQ(shifted->getOffsetForCurve(curve), 5);
     EXPECT_EQ(curveValues(*shifted, curve), curveValues(*plain, curve));
@@ -186,20 +186,20 @@ TEST(ChannelIndicators, DonchianOffsetShiftsOnlyTheDrawing) {
 
 TEST(ChannelIndicators, StoredLengthsOutOfRangeAreRaisedAndWholeRealsAreLengths) {
   auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 80));
-  auto one = computed(IndicatorName::donchianChannels, {saved("length", std::int64_t{1})}, *feed);
+  auto one = channelIndicatorsComputed(IndicatorName::donchianChannels, {saved("length", std::int64_t{1})}, *feed);
   for (const InputValue& bad : {InputValue(std::int64_t{0}), InputValue(std::int64_t{-5})}) {
-    auto donchian = computed(IndicatorName::donchianChannels, {saved("length", bad)}, *feed);
+    auto donchian = channelIndicatorsComputed(IndicatorName::donchianChannels, {saved("length", bad)}, *feed);
     EXPECT_EQ(curveValues(*donchian, "Upper"), curveValues(*one, "Upper"));
-    auto bollinger = computed(IndicatorName::bollingerBands, {saved("length", bad)}, *feed);
+    auto bollinger = channelIndicatorsComputed(IndicatorName::bollingerBands, {saved("length", bad)}, *feed);
     EXPECT_EQ(firstValue(curveValues(*bollinger, "upper")), 0u);
-    auto keltner = computed(IndicatorName::keltnerChannels, {saved("length", bad), saved("atrLength", bad)}, *feed);
+    auto keltner = channelIndicatorsComputed(IndicatorName::keltnerChannels, {saved("length", bad), saved("atrLength", bad)}, *feed);
     EXPECT_EQ(firstValue(curveValues(*keltner, "upper")), 0u);
     auto turtle =
-        computed(IndicatorName::turtleTradeChannels, {saved("entryLength", bad), saved("exitLength", bad)}, *feed);
+        channelIndicatorsComputed(IndicatorName::turtleTradeChannels, {saved("entryLength", bad), saved("exitLength", bad)}, *feed);
     EXPECT_EQ(firstValue(curveValues(*turtle, "TTCI Trend Line")), 1u);
   }
-  auto whole = computed(IndicatorName::bollingerBands, {saved("length", 14.0)}, *feed);
-  auto integer = computed(IndicatorName::bollingerBands, {saved("length", std::int64_t{14})}, *feed);
+  auto whole = channelIndicatorsComputed(IndicatorName::bollingerBands, {saved("length", 14.0)}, *feed);
+  auto integer = channelIndicatorsComputed(IndicatorName::bollingerBands, {saved("length", std::int64_t{14})}, *feed);
   EXPECT_EQ(curveValues(*whole, "lower"), curveValues(*integer, "lower"));
   EXPECT_EQ(firstValue(curveValues(*whole, "lower")), 13u);
 }
@@ -269,7 +269,7 @@ TEST(TurtleTradeChannels, AgreesWithAScanOfTheCandles) {
   const std::vector<Candle> series(dailyComposite().begin(), dailyComposite().begin() + 1500);
   auto feed = feedOf(series);
   for (auto [entry, exit] : {std::pair{20, 10}, std::pair{5, 3}, std::pair{4, 9}}) {
-    auto turtle = computed(IndicatorName::turtleTradeChannels,
+    auto turtle = channelIndicatorsComputed(IndicatorName::turtleTradeChannels,
                            {saved("entryLength", std::int64_t{entry}), saved("exitLength", std::int64_t{exit})}, *feed);
     std::size_t signals = 0;
     for (const auto& [title, expected] : turtleByScan(series, entry, exit)) {
@@ -306,7 +306,7 @@ TEST(TurtleTradeChannels, EdgeBreakoutsAndAWideCandle) {
        {Case{"high on the top", 11, 9.5, true, false, 9.0}, Case{"low on the bottom", 10.5, 9, false, true, 11.0},
         Case{"inside", 10.5, 9.5, false, false, 11.0}, Case{"both sides", 12, 8, true, true, 8.0}}) {
     auto feed = feedOf(candles(c.high, c.low));
-    auto turtle = computed(IndicatorName::turtleTradeChannels, lengths, *feed);
+    auto turtle = channelIndicatorsComputed(IndicatorName::turtleTradeChannels, lengths, *feed);
     EXPECT_EQ(turtle->getValue(0, "Long Entry").has_value(), c.longEntry) << c.name;
     EXPECT_EQ(turtle->getValue(0, "Long Entry Label").has_value(), c.longEntry) << c.name;
     EXPECT_EQ(turtle->getValue(0, "Short Entry").has_value(), c.shortEntry) << c.name;
@@ -317,7 +317,7 @@ TEST(TurtleTradeChannels, EdgeBreakoutsAndAWideCandle) {
   std::vector<InputIndicator> quiet = lengths;
   quiet.push_back(saved("highlighting", false));
   quiet.push_back(saved("showsignals", false));
-  auto turtle = computed(IndicatorName::turtleTradeChannels, quiet, *feed);
+  auto turtle = channelIndicatorsComputed(IndicatorName::turtleTradeChannels, quiet, *feed);
   EXPECT_TRUE(turtle->getValue(0, "Long Entry"));
   EXPECT_FALSE(turtle->getValue(0, "Long Entry Label"));
   EXPECT_FALSE(turtle->getValue(0, "Upper Fill Bound"));
@@ -341,7 +341,7 @@ TEST(TurtleTradeChannels, ALiveTickThatRetreatsWithdrawsItsBreakout) {
   EXPECT_EQ(live->getValue(0, "TTCI Trend Line"), std::optional<double>(11.0));  // flat: the upper channel
   c.push_back(minuteCandle(3, 10, 10.9, 9.5, 10.1));
   auto full = feedOf(c);
-  auto once = computed(IndicatorName::turtleTradeChannels,
+  auto once = channelIndicatorsComputed(IndicatorName::turtleTradeChannels,
                        {saved("entryLength", std::int64_t{3}), saved("exitLength", std::int64_t{2})}, *full);
   for (const std::string& title : once->availableCurveNames()) {
     EXPECT_EQ(live->getValue(0, title), once->getValue(0, title)) << title;

@@ -20,7 +20,7 @@
 namespace zedevid::testing {
 namespace {
 
-struct Bar {
+struct RollingChannelsScanBar {
   bool isNew;
   double high;
   double low;
@@ -28,9 +28,9 @@ struct Bar {
 
 // Highs and lows half a unit either side of a seeded live run, on a grid of quarters so that ties
 // are frequent; besides the run's own gaps, one tick in twelve loses its high and another its low.
-std::vector<Bar> randomBars(std::uint32_t seed, int bars) {
+std::vector<RollingChannelsScanBar> randomBars(std::uint32_t seed, int bars) {
   const std::vector<ScriptBar> script = liveScript(seed, static_cast<std::size_t>(bars));
-  std::vector<Bar> out;
+  std::vector<RollingChannelsScanBar> out;
   std::size_t k = 0;
   for (const ScriptBar& bar : script) {
     for (std::size_t t = 0; t < bar.ticks.size(); ++t, ++k) {
@@ -45,7 +45,7 @@ std::vector<Bar> randomBars(std::uint32_t seed, int bars) {
   return out;
 }
 
-Candle candleOf(std::size_t bar, const Bar& b) {
+Candle candleOf(std::size_t bar, const RollingChannelsScanBar& b) {
   const DateTime t = DateTime::utc(2024, 3, 4).add(minutes(static_cast<std::int64_t>(bar)));
   return Candle(t, t.add(minutes(1)), b.low, b.high, b.low, b.low, 1.0);
 }
@@ -55,7 +55,7 @@ TEST(DonchianChannels, AgreeWithAScanThroughGapsAndReplacements) {
     RollingDonchianChannels calc(length);
     ExtremeByScan<rolling_detail::Greater> highs(length);
     ExtremeByScan<rolling_detail::Less> lows(length);
-    const std::vector<Bar> bars = randomBars(static_cast<std::uint32_t>(length) + 3, 500);
+    const std::vector<RollingChannelsScanBar> bars = randomBars(static_cast<std::uint32_t>(length) + 3, 500);
     std::size_t withValue = 0;
     for (std::size_t i = 0; i < bars.size(); ++i) {
       calc.add(HighLowInput{bars[i].high, bars[i].isNew, bars[i].low});
@@ -94,7 +94,7 @@ TEST(TurtleTradeChannels, ChannelsAgreeWithAScanAndLiveTicksEndAsOnePass) {
     live.reconfigure(TurtleConfig{entry, exit});
     ExtremeByScan<rolling_detail::Greater> entryHighs(entry), exitHighs(exit);
     ExtremeByScan<rolling_detail::Less> entryLows(entry), exitLows(exit);
-    const std::vector<Bar> bars = randomBars(static_cast<std::uint32_t>(entry * 7 + exit), 500);
+    const std::vector<RollingChannelsScanBar> bars = randomBars(static_cast<std::uint32_t>(entry * 7 + exit), 500);
     std::vector<Candle> finals;
     std::vector<TurtleOutputs> liveFinals;
     std::size_t bar = 0;

@@ -50,7 +50,7 @@ TEST(SpreadAtrIndicator, ClassesAtTheirBounds) {
   EXPECT_EQ(RollingSpreadAtr::classify<B>(5.0, 1.0, other), B::ultraHigh);
 }
 
-std::unique_ptr<SpreadAtrIndicator> computed(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
+std::unique_ptr<SpreadAtrIndicator> spreadAtrIndicatorComputed(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
   std::unique_ptr<Indicator> k = engineBuild(IndicatorName::spreadAtrIndicator, inputs);
   k->initCurvesData(feed);
   return std::unique_ptr<SpreadAtrIndicator>(static_cast<SpreadAtrIndicator*>(k.release()));
@@ -62,7 +62,7 @@ const PlotDataMap& dataOf(const Indicator& k, std::int64_t index) {
 
 TEST(SpreadAtrIndicator, StoredClassesFollowTheRuleWithTheAtrOfTheirCandle) {
   auto feed = feedOf(dailyComposite());
-  auto k = computed(*feed);
+  auto k = spreadAtrIndicatorComputed(*feed);
   const auto n = static_cast<std::int64_t>(dailyComposite().size());
   int perClass[6] = {};
   for (std::int64_t i = n - 20; i >= 0; --i) {
@@ -96,7 +96,7 @@ TEST(SpreadAtrIndicator, StoredClassesFollowTheRuleWithTheAtrOfTheirCandle) {
 
 TEST(SpreadAtrIndicator, NoClassBeforeTheAtrHasAValue) {
   auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 25));
-  auto k = computed(*feed);
+  auto k = spreadAtrIndicatorComputed(*feed);
   for (std::int64_t bar = 0; bar < 19; ++bar) {
     const std::int64_t i = 24 - bar;
     const PlotDataMap& data = dataOf(*k, i);
@@ -173,7 +173,7 @@ TEST(SpreadAtrIndicator, ClassQueries) {
   };
   for (std::size_t p = 0; p < std::size(probes); ++p) {
     auto feed = probeFeed({probes[p]});
-    auto k = computed(*feed, {saved("lengthSpreadMA", std::int64_t{10})});
+    auto k = spreadAtrIndicatorComputed(*feed, {saved("lengthSpreadMA", std::int64_t{10})});
     ASSERT_NEAR(*dataOf(*k, 0).find("atr")->asNumber(), 0.9 + probes[p].total / 10, 1e-12);
     for (const Row& r : rows) {
       EXPECT_EQ((k.get()->*r.fn)(0), r.expected[p]) << r.query << ", probe " << p;
@@ -184,7 +184,7 @@ TEST(SpreadAtrIndicator, ClassQueries) {
 
 TEST(SpreadAtrIndicator, ComparisonsWithEarlierCandles) {
   auto feed = probeFeed({{10.0, 9.0}, {0.9, 0.0}, {1.5, 1.0}, {0.2, 0.1}});
-  auto k = computed(*feed, {saved("lengthSpreadMA", std::int64_t{10})});
+  auto k = spreadAtrIndicatorComputed(*feed, {saved("lengthSpreadMA", std::int64_t{10})});
   // Body spreads at indexes 3..0: 9, 0, 1, 0.1.
   EXPECT_TRUE(k->spreadBodyIsGreaterThanXIndexPrevious(1, 1));
   EXPECT_FALSE(k->spreadBodyIsGreaterThanXIndexPrevious(2, 1));
@@ -226,7 +226,7 @@ TEST(SpreadAtrIndicator, ReconfigurationClearsOnlyOnChange) {
 
 TEST(SpreadAtrIndicator, ALiveUpdateReclassifiesOnlyTheNewestCandle) {
   auto feed = probeFeed({{1.0, 0.0}});
-  auto k = computed(*feed, {saved("lengthSpreadMA", std::int64_t{10})});
+  auto k = spreadAtrIndicatorComputed(*feed, {saved("lengthSpreadMA", std::int64_t{10})});
   feed->onInfoChanged().subscribe([&](const FeedChangeType& c) { k->replaceOrUpdateLastCandle(*feed, c); });
   const HistorySnapshot before = snapshotHistory(*k);
   ASSERT_TRUE(k->spreadBodyIsVeryLow(0));

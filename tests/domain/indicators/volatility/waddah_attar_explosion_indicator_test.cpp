@@ -12,7 +12,7 @@
 namespace zedevid::testing {
 namespace {
 
-std::unique_ptr<Indicator> computed(const std::vector<InputIndicator>& inputs, const CandlesFeed& feed) {
+std::unique_ptr<Indicator> waddahAttarExplosionIndicatorComputed(const std::vector<InputIndicator>& inputs, const CandlesFeed& feed) {
   auto indicator = engineBuild(IndicatorName::waddahAttar, inputs);
   indicator->initCurvesData(feed);
   return indicator;
@@ -26,7 +26,7 @@ Series positive(const Series& s) {
 
 TEST(WaddahAttar, AgreesWithTtrAndColoursBlocksByGrowth) {
   auto feed = feedOf(dailyComposite());
-  auto waddah = computed({}, *feed);
+  auto waddah = waddahAttarExplosionIndicatorComputed({}, *feed);
   auto ttr = loadTtrColumns("volume/waddah_attar_150_20_40_20_2");
   // The first complete candle waits for the 100-candle ATR.
   constexpr std::size_t kFirst = 99;
@@ -79,8 +79,8 @@ TEST(WaddahAttar, AgreesWithTtrAndColoursBlocksByGrowth) {
 
 TEST(WaddahAttar, SavedColoursNeverEraseTheBlockStates) {
   auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 300));
-  auto plain = computed({}, *feed);
-  auto styled = computed({saved("upTrendBlockColor", SharedColor(0xFF123456)),
+  auto plain = waddahAttarExplosionIndicatorComputed({}, *feed);
+  auto styled = waddahAttarExplosionIndicatorComputed({saved("upTrendBlockColor", SharedColor(0xFF123456)),
                           saved("UpTrend Block Color", SharedColor(0xFF123456)),
                           saved("downTrendBlockColor", SharedColor(0xFF654321))},
                          *feed);
@@ -99,7 +99,7 @@ TEST(WaddahAttar, SavedColoursNeverEraseTheBlockStates) {
 
 TEST(WaddahAttar, LineSwitchesTakeEffectInTheCopy) {
   auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 150));
-  auto quiet = computed({saved("Show Explosion Line", false), saved("Show Dead Zone Line", false)}, *feed);
+  auto quiet = waddahAttarExplosionIndicatorComputed({saved("Show Explosion Line", false), saved("Show Dead Zone Line", false)}, *feed);
   EXPECT_TRUE(quiet->hasPlot("UpTrend Block", 0));
   EXPECT_TRUE(quiet->hasPlot("DownTrend Block", 0));
   EXPECT_FALSE(quiet->hasPlot("ExplosionLine", 0));
@@ -110,7 +110,7 @@ TEST(WaddahAttar, LineSwitchesTakeEffectInTheCopy) {
   auto copy = original->copyWith();
   EXPECT_NE(&static_cast<WaddahAttarExplosionIndicator&>(*copy).calculator(), &original->calculator());
   copy->initCurvesData(*feed);
-  auto direct = computed({saved("FastEMA Length", std::int64_t{5})}, *feed);
+  auto direct = waddahAttarExplosionIndicatorComputed({saved("FastEMA Length", std::int64_t{5})}, *feed);
   EXPECT_EQ(curveValues(*copy, "UpTrend Block"), curveValues(*direct, "UpTrend Block"));
 }
 

@@ -11,11 +11,11 @@
 namespace zedevid::testing {
 namespace {
 
-struct Bar {
+struct MarketFacilitationIndexBar {
   double high, low, volume;
 };
 
-std::vector<Candle> bars(const std::vector<Bar>& bs) {
+std::vector<Candle> bars(const std::vector<MarketFacilitationIndexBar>& bs) {
   std::vector<Candle> out;
   for (std::size_t i = 0; i < bs.size(); ++i) {
     out.push_back(minuteCandle(static_cast<int>(i), bs[i].low, bs[i].high, bs[i].low, bs[i].high, bs[i].volume));
@@ -23,7 +23,7 @@ std::vector<Candle> bars(const std::vector<Bar>& bs) {
   return out;
 }
 
-std::unique_ptr<MarketFacilitationIndex> computed(const std::vector<Bar>& bs,
+std::unique_ptr<MarketFacilitationIndex> marketFacilitationIndexComputed(const std::vector<MarketFacilitationIndexBar>& bs,
                                                   const std::vector<InputIndicator>& inputs = {}) {
   static std::vector<std::unique_ptr<CandlesFeed>> feeds;  // outlive the indicators of one test
   feeds.push_back(feedOf(bars(bs)));
@@ -36,7 +36,7 @@ TEST(MarketFacilitationIndex, ClassesOfHandMadePairs) {
   using C = BarColorMFI;
   struct Case {
     const char* name;
-    std::vector<Bar> bars;
+    std::vector<MarketFacilitationIndexBar> bars;
     C expected;
     double mfi;
   };
@@ -52,7 +52,7 @@ TEST(MarketFacilitationIndex, ClassesOfHandMadePairs) {
       {"zero volume after zero volume", {{12, 10, 0}, {13, 10, 0}}, C::none, 0.0},
   };
   for (const Case& c : cases) {
-    auto k = computed(c.bars);
+    auto k = marketFacilitationIndexComputed(c.bars);
     EXPECT_EQ(k->barColorAt(0), c.expected) << c.name;
     EXPECT_EQ(k->getValue(0, "Market Facilitation Index"), std::optional<double>(c.mfi)) << c.name;
     const bool answers[] = {k->mfiIsGreenBar(0), k->mfiIsFadeBar(0), k->mfiIsFakeBar(0), k->mfiIsSquatBar(0),
@@ -64,7 +64,7 @@ TEST(MarketFacilitationIndex, ClassesOfHandMadePairs) {
         << c.name;
   }
   // Outside the plot history every query answers false.
-  auto k = computed({{12, 10, 4}, {16, 10, 8}});
+  auto k = marketFacilitationIndexComputed({{12, 10, 4}, {16, 10, 8}});
   EXPECT_FALSE(k->mfiIsNone(5));
   EXPECT_FALSE(k->mfiIsGreenBar(-1));
   EXPECT_FALSE(k->mfiIsEvolving(1, 5));
@@ -72,8 +72,8 @@ TEST(MarketFacilitationIndex, ClassesOfHandMadePairs) {
 
 TEST(MarketFacilitationIndex, TrendQueriesNeedEveryCandleClassed) {
   // Index values 0.5, 1, 2, 4 with volumes rising: green from the second candle on.
-  const std::vector<Bar> rising{{11, 10, 2}, {13, 10, 3}, {18, 10, 4}, {30, 10, 5}};
-  auto k = computed(rising);
+  const std::vector<MarketFacilitationIndexBar> rising{{11, 10, 2}, {13, 10, 3}, {18, 10, 4}, {30, 10, 5}};
+  auto k = marketFacilitationIndexComputed(rising);
   EXPECT_TRUE(k->mfiIsIncreasing(2, 0));
   EXPECT_FALSE(k->mfiIsIncreasing(3, 0)) << "the oldest candle has no class";
   EXPECT_TRUE(k->mfiIsEvolving(2, 0));
@@ -81,7 +81,7 @@ TEST(MarketFacilitationIndex, TrendQueriesNeedEveryCandleClassed) {
   EXPECT_TRUE(k->mfiIsIncreasing(0, 0));
   EXPECT_TRUE(k->mfiIsDecreasing(0, 0));
   // Falling values with falling volumes are fade bars.
-  auto f = computed({{30, 10, 5}, {18, 10, 4}, {13, 10, 3}, {11, 10, 2}, {10.4, 10, 1}});
+  auto f = marketFacilitationIndexComputed({{30, 10, 5}, {18, 10, 4}, {13, 10, 3}, {11, 10, 2}, {10.4, 10, 1}});
   EXPECT_TRUE(f->mfiIsDecreasing(3, 0));
   EXPECT_FALSE(f->mfiIsIncreasing(1, 0));
 }
@@ -108,9 +108,9 @@ TEST(MarketFacilitationIndex, LiveUpdatesCompareWithTheSamePreviousCandle) {
 TEST(MarketFacilitationIndex, ASavedColourChangesNeitherTheClassesNorTheirColours) {
   auto probe = engineBuild(IndicatorName::marketFacilitationIndex);
   for (const InputIndicator& in : probe->inputs()) EXPECT_NE(in.type(), InputType::color) << in.title();
-  const std::vector<Bar> sequence{{12, 10, 4}, {16, 10, 8}, {12, 10, 4}, {13, 10, 2}, {12, 10, 4}};
-  auto plain = computed(sequence);
-  auto styled = computed(sequence, {saved("marketFacilitationIndexColor", SharedColor(0xFF010203))});
+  const std::vector<MarketFacilitationIndexBar> sequence{{12, 10, 4}, {16, 10, 8}, {12, 10, 4}, {13, 10, 2}, {12, 10, 4}};
+  auto plain = marketFacilitationIndexComputed(sequence);
+  auto styled = marketFacilitationIndexComputed(sequence, {saved("marketFacilitationIndexColor", SharedColor(0xFF010203))});
   for (std::int64_t i = 0; i < 5; ++i) {
     EXPECT_EQ(styled->barColorAt(i), plain->barColorAt(i)) << i;
     EXPECT_EQ(styled->getPlotByName<PlotLine>("Market Facilitation Index", i)->color,

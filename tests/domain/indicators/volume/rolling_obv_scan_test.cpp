@@ -44,12 +44,12 @@ std::vector<Tick> randomTicks(std::uint32_t seed, int bars) {
   return out;
 }
 
-Candle candleOf(std::size_t bar, double close, double volume) {
+Candle rollingObvScanCandleOf(std::size_t bar, double close, double volume) {
   const DateTime t = DateTime::utc(2024, 3, 4).add(minutes(static_cast<std::int64_t>(bar)));
   return Candle(t, t.add(minutes(1)), close, close, close, close, volume);
 }
 
-bool near(std::optional<double> a, std::optional<double> b, double scale) {
+bool rollingObvScanNear(std::optional<double> a, std::optional<double> b, double scale) {
   if (a.has_value() != b.has_value()) return false;
   return !a || std::abs(*a - *b) <= 1e-9 * scale;
 }
@@ -73,7 +73,7 @@ TEST(OnBalanceVolume, AgreesWithAScanThroughGapsAndReplacements) {
           finalObv.push_back(formingObv);
           previousClose = formingClose;
         }
-        feed.onNewCandle(candleOf(bar, t.close, t.volume), Resolution::MINUTE);
+        feed.onNewCandle(rollingObvScanCandleOf(bar, t.close, t.volume), Resolution::MINUTE);
         const ObvResult& r = calc.add(FeedIndexInput{feed, 0, t.isNew});
 
         // The scan: the volume signed by the close against the previous bar's close (no number
@@ -105,9 +105,9 @@ TEST(OnBalanceVolume, AgreesWithAScanThroughGapsAndReplacements) {
         }
         double scale = 1.0;
         for (const double v : finalObv) scale = std::max(scale, std::abs(v));
-        ASSERT_TRUE(near(r.smoothingMa, ma, scale)) << maType << " length " << length << " tick " << i;
-        ASSERT_TRUE(near(r.bbUpper, upper, scale)) << maType << " length " << length << " tick " << i;
-        ASSERT_TRUE(near(r.bbLower, lower, scale)) << maType << " length " << length << " tick " << i;
+        ASSERT_TRUE(rollingObvScanNear(r.smoothingMa, ma, scale)) << maType << " length " << length << " tick " << i;
+        ASSERT_TRUE(rollingObvScanNear(r.bbUpper, upper, scale)) << maType << " length " << length << " tick " << i;
+        ASSERT_TRUE(rollingObvScanNear(r.bbLower, lower, scale)) << maType << " length " << length << " tick " << i;
         if (upper) ++bands;
       }
       EXPECT_EQ(bands > 0, maType == "SMA + Bollinger Bands") << maType << " length " << length;

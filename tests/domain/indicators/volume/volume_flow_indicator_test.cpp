@@ -13,7 +13,7 @@
 namespace zedevid::testing {
 namespace {
 
-std::unique_ptr<Indicator> computed(const std::vector<InputIndicator>& inputs, const CandlesFeed& feed) {
+std::unique_ptr<Indicator> volumeFlowIndicatorComputed(const std::vector<InputIndicator>& inputs, const CandlesFeed& feed) {
   auto indicator = engineBuild(IndicatorName::volumeFlow, inputs);
   indicator->initCurvesData(feed);
   return indicator;
@@ -98,7 +98,7 @@ TEST(VolumeFlow, AgreesWithALoopOverTheCandlesAndWaitsForRealContributions) {
        20, 0.0, 0.5, 3, false, 39, 41},
   };
   for (const Case& c : cases) {
-    auto vfi = computed(c.inputs, *feed);
+    auto vfi = volumeFlowIndicatorComputed(c.inputs, *feed);
     const Vfi expected = vfiByLoop(series, c.length, c.coefficient, c.maxCut, c.signalLength, c.smooth);
     const Series flow = curveValues(*vfi, "vfi");
     const Series signal = curveValues(*vfi, "EMA");
@@ -154,7 +154,7 @@ TEST(VolumeFlow, AMoveExactlyAtTheCutOffAddsNothingAndACapHolds) {
   candles.push_back(minuteCandle(7, 10, 12, 10, 11, 1000));    // rise, volume capped at 2 x 100
   candles.push_back(minuteCandle(8, 11, 12, 10, 11, 100));     // unchanged: 0
   auto feed = feedOf(candles);
-  auto vfi = computed({saved("length", std::int64_t{3}), saved("coefficient", 0.0),
+  auto vfi = volumeFlowIndicatorComputed({saved("length", std::int64_t{3}), saved("coefficient", 0.0),
                        saved("maxVolumeCutOff", 2.0)},
                       *feed);
   // Window of the newest 3 candles: 0, +200, 0 over the average of the 3 before the newest

@@ -11,7 +11,7 @@
 namespace zedevid::testing {
 namespace {
 
-std::unique_ptr<Indicator> computed(IndicatorName kind, const std::vector<InputIndicator>& inputs,
+std::unique_ptr<Indicator> volumeOscillatorsComputed(IndicatorName kind, const std::vector<InputIndicator>& inputs,
                                     const CandlesFeed& feed) {
   auto indicator = engineBuild(kind, inputs);
   indicator->initCurvesData(feed);
@@ -27,12 +27,12 @@ std::vector<Candle> withVolumes(const std::vector<double>& volumes) {
 
 TEST(VolumeOscillators, AgreeWithTtr) {
   auto feed = feedOf(dailyComposite());
-  auto vo = computed(IndicatorName::volumeOscillator, {}, *feed);
+  auto vo = volumeOscillatorsComputed(IndicatorName::volumeOscillator, {}, *feed);
   const Series values = curveValues(*vo, "Volume Oscillator");
   EXPECT_EQ(firstValue(values), 9u);
   EXPECT_TRUE(agreesFrom(loadTtrColumns("volume/volume_oscillator_5_10")["vo"], values, 9, 1e-9, 1e-9));
 
-  auto pvo = computed(IndicatorName::percentageVolumeOscillator, {}, *feed);
+  auto pvo = volumeOscillatorsComputed(IndicatorName::percentageVolumeOscillator, {}, *feed);
   auto ttr = loadTtrColumns("volume/pvo_12_26_9");
   for (const auto& [curve, column, first] : {std::tuple{"PVO", "pvo", 25u}, std::tuple{"Signal line", "signal", 33u},
                                              std::tuple{"Histogram", "histogram", 33u}}) {
@@ -63,7 +63,7 @@ TEST(VolumeOscillators, AgreeWithTtr) {
 TEST(VolumeOscillators, AveragesOfZero) {
   // A long average of exactly 0 gives 0, not an empty value.
   auto zeros = feedOf(withVolumes(std::vector<double>(12, 0.0)));
-  auto vo = computed(IndicatorName::volumeOscillator, {}, *zeros);
+  auto vo = volumeOscillatorsComputed(IndicatorName::volumeOscillator, {}, *zeros);
   EXPECT_EQ(vo->getValue(2, "Volume Oscillator"), std::optional<double>(0.0));
   EXPECT_FALSE(vo->getValue(3, "Volume Oscillator"));
 
@@ -72,7 +72,7 @@ TEST(VolumeOscillators, AveragesOfZero) {
   std::vector<double> volumes(30, 0.0);
   for (int i = 0; i < 20; ++i) volumes.push_back(100 + 10 * (i % 3));
   auto feed = feedOf(withVolumes(volumes));
-  auto pvo = computed(IndicatorName::percentageVolumeOscillator,
+  auto pvo = volumeOscillatorsComputed(IndicatorName::percentageVolumeOscillator,
                       {saved("fastLength", std::int64_t{2}), saved("slowLength", std::int64_t{4}),
                        saved("signalLength", std::int64_t{3})},
                       *feed);
@@ -96,7 +96,7 @@ TEST(VolumeOscillators, ALiveCandleRightAfterTheWarmUpHasItsValue) {
                    Resolution::DAY);
   feed.onNewCandle(tenth, Resolution::DAY);
   auto once =
-      computed(IndicatorName::volumeOscillator, {}, *feedOf(std::vector<Candle>(all.begin(), all.begin() + 10)));
+      volumeOscillatorsComputed(IndicatorName::volumeOscillator, {}, *feedOf(std::vector<Candle>(all.begin(), all.begin() + 10)));
   ASSERT_TRUE(once->getValue(0, "Volume Oscillator"));
   EXPECT_EQ(live->getValue(0, "Volume Oscillator"), once->getValue(0, "Volume Oscillator"));
 }

@@ -15,7 +15,7 @@
 namespace zedevid::testing {
 namespace {
 
-std::unique_ptr<Indicator> computed(IndicatorName kind, const std::vector<InputIndicator>& inputs,
+std::unique_ptr<Indicator> volumePriceIndicatorsComputed(IndicatorName kind, const std::vector<InputIndicator>& inputs,
                                     const CandlesFeed& feed) {
   auto indicator = engineBuild(kind, inputs);
   indicator->initCurvesData(feed);
@@ -37,7 +37,7 @@ TEST(VolumePriceIndicators, AgreeWithTtr) {
   // TTR starts on-balance volume at the first bar's volume, the kind at 0: a constant offset.
   Series obv = loadTtrColumns("volume/obv")["obv"];
   for (auto& v : obv) *v -= candles[0].volume();
-  auto obvKind = computed(IndicatorName::onBalanceVolume, {}, *feed);
+  auto obvKind = volumePriceIndicatorsComputed(IndicatorName::onBalanceVolume, {}, *feed);
   EXPECT_TRUE(agreesFrom(obv, curveValues(*obvKind, "OBV"), 0, 0.0, 0.0));
 
   // The accumulation line crosses zero: differences are measured against its largest magnitude.
@@ -62,7 +62,7 @@ TEST(VolumePriceIndicators, AgreeWithTtr) {
                              "volume/chaikin_oscillator_3_10", "osc", 9},
                         Case{"CMF 20", IndicatorName::chaikinMoneyFlow, "CMF", "volume/cmf_20", "cmf", 19},
                         Case{"VWAP 60", IndicatorName::rollingVwap, "VWAP", "volume/vwap_hlc3_60", "vwap", 59}}) {
-    auto indicator = computed(c.kind, {}, *feed);
+    auto indicator = volumePriceIndicatorsComputed(c.kind, {}, *feed);
     const Series values = curveValues(*indicator, c.curve);
     const Series expected = loadTtrColumns(c.fixture)[c.column];
     EXPECT_EQ(firstValue(values), c.first) << c.name;
@@ -88,8 +88,8 @@ TEST(VolumePriceIndicators, WindowsWithoutVolumeHaveNoValue) {
     candles.push_back(minuteCandle(i, p, p + 1, p - 1, p + 0.5, i < 10 ? 5.0 : 0.0));
   }
   auto feed = feedOf(candles);
-  auto cmf = computed(IndicatorName::chaikinMoneyFlow, {saved("length", std::int64_t{5})}, *feed);
-  auto vwap = computed(IndicatorName::rollingVwap, {saved("rvwapLength", std::int64_t{5})}, *feed);
+  auto cmf = volumePriceIndicatorsComputed(IndicatorName::chaikinMoneyFlow, {saved("length", std::int64_t{5})}, *feed);
+  auto vwap = volumePriceIndicatorsComputed(IndicatorName::rollingVwap, {saved("rvwapLength", std::int64_t{5})}, *feed);
   const Series cmfValues = curveValues(*cmf, "CMF");
   const Series vwapValues = curveValues(*vwap, "VWAP");
   for (std::size_t i = 0; i < candles.size(); ++i) {
@@ -111,7 +111,7 @@ TEST(VolumePriceIndicators, OnBalanceVolumeStepsAndSmoothingOptions) {
     candles.push_back(minuteCandle(static_cast<int>(i), c, c + 1, c - 1, c, bars[i].second));
   }
   auto feed = feedOf(candles);
-  auto plain = computed(IndicatorName::onBalanceVolume, {}, *feed);
+  auto plain = volumePriceIndicatorsComputed(IndicatorName::onBalanceVolume, {}, *feed);
   EXPECT_EQ(curveValues(*plain, "OBV"), (Series{0.0, 50.0, 50.0, 30.0, 30.0, 35.0}));
 
   struct Case {
@@ -123,7 +123,7 @@ TEST(VolumePriceIndicators, OnBalanceVolumeStepsAndSmoothingOptions) {
   for (const Case& c : {Case{"None", none, false}, Case{"SMA", 2, false}, Case{"SMA + Bollinger Bands", 2, true},
                         Case{"EMA", 2, false}, Case{"SMMA (RMA)", 2, false}, Case{"WMA", 2, false},
                         Case{"VWMA", 2, false}, Case{"Median", 2, false}}) {
-    auto obv = computed(IndicatorName::onBalanceVolume,
+    auto obv = volumePriceIndicatorsComputed(IndicatorName::onBalanceVolume,
                         {saved("maType", std::string(c.maType)), saved("maLength", std::int64_t{3})}, *feed);
     const Series ma = curveValues(*obv, "OBV-based MA");
     EXPECT_EQ(firstValue(ma), c.firstMa) << c.maType;
@@ -131,10 +131,10 @@ TEST(VolumePriceIndicators, OnBalanceVolumeStepsAndSmoothingOptions) {
   }
   // An unlisted option averages like "SMA"; the bands are the average plus and minus two population
   // deviations of the same three values.
-  auto median = computed(IndicatorName::onBalanceVolume,
+  auto median = volumePriceIndicatorsComputed(IndicatorName::onBalanceVolume,
                          {saved("maType", std::string("Median")), saved("maLength", std::int64_t{3})}, *feed);
   EXPECT_NEAR(*median->getValue(0, "OBV-based MA"), (30.0 + 30.0 + 35.0) / 3, 1e-12);
-  auto bands = computed(IndicatorName::onBalanceVolume,
+  auto bands = volumePriceIndicatorsComputed(IndicatorName::onBalanceVolume,
                         {saved("maType", std::string("SMA + Bollinger Bands")), saved("maLength", std::int64_t{3})},
                         *feed);
   const double mean = (30.0 + 30.0 + 35.0) / 3;
@@ -251,10 +251,10 @@ TEST(VolumePriceIndicators, RollingVwapDoesNotDriftOverALongLiveSessionWithSpike
 TEST(VolumePriceIndicators, VwapLengthBelowOneDrawsNoValue) {
   auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 50));
   for (std::int64_t bad : {0, -5}) {
-    auto vwap = computed(IndicatorName::rollingVwap, {saved("rvwapLength", bad)}, *feed);
+    auto vwap = volumePriceIndicatorsComputed(IndicatorName::rollingVwap, {saved("rvwapLength", bad)}, *feed);
     EXPECT_EQ(firstValue(curveValues(*vwap, "VWAP")), 50u) << bad;
   }
-  auto one = computed(IndicatorName::rollingVwap, {saved("rvwapLength", 1.0)}, *feed);
+  auto one = volumePriceIndicatorsComputed(IndicatorName::rollingVwap, {saved("rvwapLength", 1.0)}, *feed);
   const Candle& c = (*feed)[0];
   EXPECT_NEAR(*one->getValue(0, "VWAP"), (c.high() + c.low() + c.close()) / 3, 1e-12);
 }

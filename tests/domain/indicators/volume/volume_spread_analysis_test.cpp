@@ -10,16 +10,16 @@
 namespace zedevid::testing {
 namespace {
 
-struct Bar {
+struct VolumeSpreadAnalysisBar {
   double open, high, low, close, volume;
 };
 
 // Five quiet candles around `price` (range 1, volume 100), then the given ones, oldest first.
-std::vector<Candle> sequence(double price, const std::vector<Bar>& bars) {
+std::vector<Candle> sequence(double price, const std::vector<VolumeSpreadAnalysisBar>& bars) {
   std::vector<Candle> out;
   for (int i = 0; i < 5; ++i) out.push_back(minuteCandle(i, price, price + 0.5, price - 0.5, price, 100));
   for (std::size_t i = 0; i < bars.size(); ++i) {
-    const Bar& b = bars[i];
+    const VolumeSpreadAnalysisBar& b = bars[i];
     out.push_back(minuteCandle(static_cast<int>(5 + i), b.open, b.high, b.low, b.close, b.volume));
   }
   return out;
@@ -38,12 +38,12 @@ TEST(VolumeSpreadAnalysis, SignsOfHandMadeSequences) {
   struct Case {
     const char* name;
     double price;
-    std::vector<Bar> bars;  // c2, c1, c0
+    std::vector<VolumeSpreadAnalysisBar> bars;  // c2, c1, c0
     std::optional<S> strength;
     std::optional<W> weakness;
   };
-  const Bar quiet10{10, 10.5, 9.5, 10, 100};
-  const Bar quiet20{20, 20.5, 19.5, 20, 100};
+  const VolumeSpreadAnalysisBar quiet10{10, 10.5, 9.5, 10, 100};
+  const VolumeSpreadAnalysisBar quiet20{20, 20.5, 19.5, 20, 100};
   const std::vector<Case> cases{
       // A bearish candle before a small body with a long lower wick, a wide range and ultra-high volume.
       {"down thrust", 10, {quiet10, {10.4, 10.5, 9.5, 9.6, 100}, {9.6, 9.75, 0, 9.7, 1000}}, S::downThrust,
@@ -75,7 +75,7 @@ TEST(VolumeSpreadAnalysis, SignsOfHandMadeSequences) {
 TEST(VolumeSpreadAnalysis, PinBarsAndSpreadClasses) {
   struct Case {
     const char* name;
-    Bar c1, c0;
+    VolumeSpreadAnalysisBar c1, c0;
     std::optional<PinBar> pin;
   };
   for (const Case& c : {Case{"bullish", {10.4, 10.5, 9.5, 9.6, 1}, {9.6, 9.75, 9, 9.7, 1}, PinBar::bullish},

@@ -17,7 +17,7 @@ std::vector<Candle> volumes(const std::vector<double>& vs) {
   return out;
 }
 
-std::unique_ptr<WyckoffVolumeIndicator> computed(const std::vector<InputIndicator>& inputs, const CandlesFeed& feed) {
+std::unique_ptr<WyckoffVolumeIndicator> wyckoffVolumeIndicatorComputed(const std::vector<InputIndicator>& inputs, const CandlesFeed& feed) {
   std::unique_ptr<Indicator> k = engineBuild(IndicatorName::wyckoffVolumeIndicator, inputs);
   k->initCurvesData(feed);
   return std::unique_ptr<WyckoffVolumeIndicator>(static_cast<WyckoffVolumeIndicator*>(k.release()));
@@ -51,7 +51,7 @@ TEST(WyckoffVolume, ClassesOfHandMadeSequences) {
   };
   for (const Case& c : cases) {
     auto feed = feedOf(volumes(c.volumes));
-    auto w = computed(exactRatios(), *feed);
+    auto w = wyckoffVolumeIndicatorComputed(exactRatios(), *feed);
     EXPECT_EQ(w->wyckoffVolumeTypeAt(0), c.type) << c.name;
     EXPECT_EQ(w->isAboveAverageHighVolume(0), c.above) << c.name;
     const bool queries[] = {w->isUltraHighVolume(0), w->isVeryHighVolume(0), w->isHighVolume(0),
@@ -70,7 +70,7 @@ TEST(WyckoffVolume, ClassesOfHandMadeSequences) {
 
 TEST(WyckoffVolume, TheFirstClassComesAfterTheAverageFilled) {
   auto feed = feedOf(volumes(std::vector<double>(25, 7.0)));
-  auto w = computed({}, *feed);
+  auto w = wyckoffVolumeIndicatorComputed({}, *feed);
   // Oldest first: candles 1 to 20 have no class, no value and false queries; candle 21 has one.
   for (std::int64_t index = 24; index >= 5; --index) {
     EXPECT_FALSE(w->wyckoffVolumeTypeAt(index)) << index;
@@ -91,13 +91,13 @@ TEST(WyckoffVolume, ConsecutiveVolumes) {
                         Case{{9, 5, 4, 3}, 2, false, true}, Case{{9, 3, 3}, 1, false, false},
                         Case{{9, 1, 2}, 0, true, true}, Case{{9, 1, 2, 3}, 1, true, false}}) {
     auto feed = feedOf(volumes(c.volumes));
-    auto w = computed({saved("lengthVolumeMA", std::int64_t{1})}, *feed);
+    auto w = wyckoffVolumeIndicatorComputed({saved("lengthVolumeMA", std::int64_t{1})}, *feed);
     EXPECT_EQ(w->consecutiveVolumesAreIncreasing(c.count, 0), c.increasing) << c.count << " of " << c.volumes.size();
     EXPECT_EQ(w->consecutiveVolumesAreDecreasing(c.count, 0), c.decreasing) << c.count << " of " << c.volumes.size();
   }
   // The oldest candle has no class and no value: a run reaching it is false.
   auto feed = feedOf(volumes({1, 2, 3}));
-  auto w = computed({saved("lengthVolumeMA", std::int64_t{1})}, *feed);
+  auto w = wyckoffVolumeIndicatorComputed({saved("lengthVolumeMA", std::int64_t{1})}, *feed);
   EXPECT_FALSE(w->consecutiveVolumesAreIncreasing(2, 0));
 }
 
@@ -106,7 +106,7 @@ TEST(WyckoffVolume, OpenTimesAreThoseKnownAtEachCandleAndLiveUpdatesWithdrawThem
   const std::vector<InputIndicator> inputs{saved("lengthVolumeMA", std::int64_t{2}), saved("ratioUltraVolume", 1.6)};
   std::vector<Candle> candles = volumes({1, 1, 1, 10, 1, 1, 10, 1});
   auto feed = feedOf(candles);
-  auto w = computed(inputs, *feed);
+  auto w = wyckoffVolumeIndicatorComputed(inputs, *feed);
   const std::int64_t first = candles[3].openTime().millisecondsSinceEpoch();
   const std::int64_t second = candles[6].openTime().millisecondsSinceEpoch();
   EXPECT_EQ(*w->getOpenTimesOfUltraHighVolumes(0), (OpenTimeSet{first, second}));
@@ -213,7 +213,7 @@ TEST(WyckoffVolume, EachCandlesViewHoldsTheTimesKnownThereThroughLiveTicks) {
     std::vector<Candle> final;
     for (auto i = static_cast<std::int64_t>(live.feed.length()) - 1; i >= 0; --i) final.push_back(live.feed[i]);
     auto fresh = feedOf(final);
-    EXPECT_EQ(viewsOf(*computed(inputs, *fresh)), c.views) << c.name << ": live and recompute agree";
+    EXPECT_EQ(viewsOf(*wyckoffVolumeIndicatorComputed(inputs, *fresh)), c.views) << c.name << ": live and recompute agree";
   }
 }
 
@@ -253,7 +253,7 @@ TEST(WyckoffVolume, ADeepCloneAppendsToALogOfItsOwn) {
 TEST(WyckoffVolume, TheOpenTimeViewMatchesTheCopy) {
   const std::vector<InputIndicator> inputs{saved("lengthVolumeMA", std::int64_t{2}), saved("ratioUltraVolume", 1.6)};
   auto feed = feedOf(volumes({1, 1, 1, 10, 1, 1, 10, 1}));
-  auto w = computed(inputs, *feed);
+  auto w = wyckoffVolumeIndicatorComputed(inputs, *feed);
   for (std::int64_t i = 0; i < 8; ++i) {
     const OpenTimeSet* view = w->openTimesOfUltraHighVolumesAt(i);
     if (i <= 5) {
@@ -268,8 +268,8 @@ TEST(WyckoffVolume, TheOpenTimeViewMatchesTheCopy) {
 
 TEST(WyckoffVolume, ASavedColourRestylesNothingAQueryReads) {
   auto feed = feedOf(std::vector<Candle>(dailyComposite().begin(), dailyComposite().begin() + 200));
-  auto plain = computed({}, *feed);
-  auto styled = computed({saved("wyckoffVolumeTypeColor", SharedColor(0xFF000001))}, *feed);
+  auto plain = wyckoffVolumeIndicatorComputed({}, *feed);
+  auto styled = wyckoffVolumeIndicatorComputed({saved("wyckoffVolumeTypeColor", SharedColor(0xFF000001))}, *feed);
   for (std::int64_t i = 0; i < 150; ++i) {
     ASSERT_EQ(styled->wyckoffVolumeTypeAt(i), plain->wyckoffVolumeTypeAt(i)) << i;
     ASSERT_EQ(styled->getPlotByName<PlotLine>("wyckoffVolumeType", i)->color,

@@ -8,14 +8,14 @@
 namespace zedevid {
 namespace {
 
-const char* const kRow =
+const char* const kUserRiskPolicyRow =
     R"({"id":"p1","user_id":"u1","max_daily_drawdown_percent":3.5,"max_open_positions":8,"max_leverage":20.0,)"
     R"("is_circuit_breaker_tripped":true,"updated_at":"2024-05-01T10:00:00.123456Z"})";
 
 const DateTime kNow = DateTime::utc(2024, 6, 1, 12);
 
 TEST(UserRiskPolicy, WritesARowBackInOrder) {
-  testing::expectWritesBack(kRow, [](const Json& m) { return UserRiskPolicy::fromMap(m, kNow).toMap(); });
+  testing::expectWritesBack(kUserRiskPolicyRow, [](const Json& m) { return UserRiskPolicy::fromMap(m, kNow).toMap(); });
 }
 
 TEST(UserRiskPolicy, DefaultsForAnEmptyRow) {
@@ -26,7 +26,7 @@ TEST(UserRiskPolicy, DefaultsForAnEmptyRow) {
 }
 
 TEST(UserRiskPolicy, NumbersAndTimes) {
-  Json row = decodeJson(kRow);
+  Json row = decodeJson(kUserRiskPolicyRow);
   row["max_open_positions"] = 3.9;
   row["max_leverage"] = 15;
   row["updated_at"] = "2024-05-01 12:00:00";  // local time
@@ -40,7 +40,7 @@ TEST(UserRiskPolicy, NumbersAndTimes) {
 }
 
 TEST(UserRiskPolicy, WrongKindsFail) {
-  testing::expectWrongKindsFail(decodeJson(kRow),
+  testing::expectWrongKindsFail(decodeJson(kUserRiskPolicyRow),
                                 {{"/id", 1},
                                  {"/user_id", true},
                                  {"/max_daily_drawdown_percent", "5"},
@@ -53,7 +53,7 @@ TEST(UserRiskPolicy, WrongKindsFail) {
 }
 
 TEST(UserRiskPolicy, CopyEqualityAndText) {
-  const auto p = UserRiskPolicy::fromMap(decodeJson(kRow), kNow);
+  const auto p = UserRiskPolicy::fromMap(decodeJson(kUserRiskPolicyRow), kNow);
   UserRiskPolicyChanges tripped;
   tripped.isCircuitBreakerTripped = false;
   const auto later = DateTime::utc(2024, 7, 1);

@@ -11,7 +11,7 @@
 namespace zedevid {
 namespace {
 
-const DateTime kNow = DateTime::utc(2024, 6, 1, 12);
+const DateTime kChartRecordsNow = DateTime::utc(2024, 6, 1, 12);
 
 std::string fullProfile() {
   std::string out(R"({"id":"p-1","user_id":"u-1","name":"London session","market_epic":"CS.D.EURUSD.CFD.IP",)"
@@ -30,7 +30,7 @@ std::string fullProfile() {
   return out;
 }
 
-ChartProfile profile(const Json& map) { return ChartProfile::fromMap(map, kNow); }
+ChartProfile profile(const Json& map) { return ChartProfile::fromMap(map, kChartRecordsNow); }
 
 TEST(ChartProfile, WritesAFullExampleBackInOrder) {
   testing::expectWritesBack(fullProfile(), [](const Json& m) { return profile(m).toMap(); });
@@ -84,8 +84,8 @@ TEST(ChartProfile, ResolutionCodesBrokersAndDates) {
   }
 
   const auto p = profile(decodeJson(R"({"created_at":"last week","updated_at":42})"));
-  EXPECT_EQ(p.createdAt(), kNow);
-  EXPECT_EQ(p.updatedAt(), kNow);
+  EXPECT_EQ(p.createdAt(), kChartRecordsNow);
+  EXPECT_EQ(p.updatedAt(), kChartRecordsNow);
 
   // A local date is written with its offset and reads back as the same instant.
   testing::ScopedTimeZone zone("America/New_York");
@@ -125,16 +125,16 @@ const char* const kDrawings =
     R"("created_at":"2024-05-01T08:00:00.000Z","updated_at":"2024-05-02T09:30:00.000Z"})";
 
 TEST(ChartDrawing, WritesAFullExampleBackInOrder) {
-  testing::expectWritesBack(kDrawings, [](const Json& m) { return ChartDrawing::fromMap(m, kNow).toMap(); });
-  EXPECT_EQ(ChartDrawing::fromMap(decodeJson(kDrawings), kNow).drawings().size(), 2u);
+  testing::expectWritesBack(kDrawings, [](const Json& m) { return ChartDrawing::fromMap(m, kChartRecordsNow).toMap(); });
+  EXPECT_EQ(ChartDrawing::fromMap(decodeJson(kDrawings), kChartRecordsNow).drawings().size(), 2u);
 }
 
 TEST(ChartDrawing, DefaultsAndTextForms) {
-  EXPECT_EQ(encodeJson(ChartDrawing::fromMap(decodeJson(R"({"drawings":null})"), kNow).toMap()),
+  EXPECT_EQ(encodeJson(ChartDrawing::fromMap(decodeJson(R"({"drawings":null})"), kChartRecordsNow).toMap()),
             R"({"id":"","user_id":"","market_epic":"","drawings":[],"created_at":"2024-06-01T12:00:00.000Z",)"
             R"("updated_at":"2024-06-01T12:00:00.000Z"})");
   const auto d =
-      ChartDrawing::fromMap(decodeJson(R"({"id":17,"user_id":true,"market_epic":2.5,"resolution":60})"), kNow);
+      ChartDrawing::fromMap(decodeJson(R"({"id":17,"user_id":true,"market_epic":2.5,"resolution":60})"), kChartRecordsNow);
   EXPECT_EQ(d.id(), "17");
   EXPECT_EQ(d.userId(), "true");
   EXPECT_EQ(d.marketEpic(), "2.5");
@@ -144,7 +144,7 @@ TEST(ChartDrawing, DefaultsAndTextForms) {
 TEST(ChartDrawing, OnlyTheDrawingsCanFail) {
   testing::expectWrongKindsFail(decodeJson(kDrawings),
                                 {{"/drawings", Json::object()}, {"/drawings", "[]"}, {"/drawings/1", 5}},
-                                [](const Json& m) { (void)ChartDrawing::fromMap(m, kNow); });
+                                [](const Json& m) { (void)ChartDrawing::fromMap(m, kChartRecordsNow); });
 }
 
 }  // namespace

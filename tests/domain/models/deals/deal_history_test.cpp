@@ -10,14 +10,14 @@
 namespace zedevid {
 namespace {
 
-const char* const kRow =
+const char* const kDealHistoryRow =
     R"({"deal_id":"D1","market_name":"EURUSD","opened_at":"2024/05/01 10:00:00","closed_at":"2024-05-01T12:30:00Z",)"
     R"("entry_price":1.0712,"exit_price":1.0755,"profit":43,"direction":"SELL","status":"CLOSED",)"
     R"("open_reason":"RSI cross","close_reason":"TP","trading_style":"trendFollowing","contract_size":1,)"
     R"("min_pips":-3.5,"max_pips":45,"min_rrr":-0.2,"max_rrr":2.5,"strategy_id":"s1","verification_signature":"ab12"})";
 
 TEST(DealHistory, ReadsAFullRow) {
-  const auto d = DealHistory::fromMap(decodeJson(kRow));
+  const auto d = DealHistory::fromMap(decodeJson(kDealHistoryRow));
   EXPECT_EQ(d.toString(),
             "DealHistory{dealId: D1, marketName: EURUSD, openTime: 2024-05-01 10:00:00.000Z, "
             "closeTime: 2024-05-01 12:30:00.000Z, openLevel: 1.0712, closeLevel: 1.0755, profit: 43.0, "
@@ -90,7 +90,7 @@ TEST(DealHistory, EnumerationsIgnoreLetterCaseAndInventNoDirection) {
 }
 
 TEST(DealHistory, WrongKindsFail) {
-  testing::expectWrongKindsFail(decodeJson(kRow),
+  testing::expectWrongKindsFail(decodeJson(kDealHistoryRow),
                                 {{"/deal_id", 1},
                                  {"/market_name", false},
                                  {"/entry_price", "1.07"},
@@ -109,7 +109,7 @@ TEST(DealHistory, WrongKindsFail) {
                                 [](const Json& m) { (void)DealHistory::fromMap(m); });
 }
 
-const DateTime kNow = DateTime::utc(2024, 6, 1, 8);
+const DateTime kDealHistoryNow = DateTime::utc(2024, 6, 1, 8);
 
 TEST(TradeActivity, ResultAndTexts) {
   struct Case {
@@ -135,7 +135,7 @@ TEST(TradeActivity, ResultAndTexts) {
        "Long Unknown Exit"},
   };
   for (const auto& c : cases) {
-    const auto t = TradeActivity::fromJson(decodeJson(c.row), kNow);
+    const auto t = TradeActivity::fromJson(decodeJson(c.row), kDealHistoryNow);
     EXPECT_EQ(t.direction(), c.direction) << c.row;
     EXPECT_DOUBLE_EQ(t.profitLossPercent(), c.percent) << c.row;
     EXPECT_EQ(t.formattedPrice(), c.price) << c.row;
@@ -145,24 +145,24 @@ TEST(TradeActivity, ResultAndTexts) {
 }
 
 TEST(TradeActivity, DefaultsIdsAndTimes) {
-  const auto empty = TradeActivity::fromJson(Json::object(), kNow);
+  const auto empty = TradeActivity::fromJson(Json::object(), kDealHistoryNow);
   EXPECT_EQ(empty.dealId(), "unknown");
   EXPECT_EQ(empty.marketName(), "Unknown");
   EXPECT_EQ(empty.direction(), TradeDirection::buy);
-  EXPECT_EQ(empty.openedAt(), kNow.toLocal());
+  EXPECT_EQ(empty.openedAt(), kDealHistoryNow.toLocal());
   EXPECT_FALSE(empty.closedAt() || empty.exitPrice() || empty.profit() || empty.contractSize() || empty.closeReason());
 
   const auto t = TradeActivity::fromJson(
       decodeJson(R"({"deal_id":42,"opened_at":"2024-05-01T10:00:00Z","closed_at":"garbage","contract_size":2,)"
                  R"("close_reason":"SL"})"),
-      kNow);
+      kDealHistoryNow);
   EXPECT_EQ(t.dealId(), "42");
   EXPECT_EQ(t.openedAt(), DateTime::utc(2024, 5, 1, 10).toLocal());
   EXPECT_FALSE(t.openedAt().isUtc());
   EXPECT_FALSE(t.closedAt().has_value());
   EXPECT_EQ(t.contractSize(), 2.0);
   EXPECT_EQ(t.closeReason(), "SL");
-  EXPECT_EQ(TradeActivity::fromJson(decodeJson(R"({"opened_at":12})"), kNow).openedAt(), kNow.toLocal());
+  EXPECT_EQ(TradeActivity::fromJson(decodeJson(R"({"opened_at":12})"), kDealHistoryNow).openedAt(), kDealHistoryNow.toLocal());
 }
 
 TEST(TradeActivity, FailuresAndUnknownDirections) {
@@ -176,11 +176,11 @@ TEST(TradeActivity, FailuresAndUnknownDirections) {
                                  {"/market_name", 7},
                                  {"/direction", 1},
                                  {"/close_reason", 1}},
-                                [](const Json& m) { (void)TradeActivity::fromJson(m, kNow); });
+                                [](const Json& m) { (void)TradeActivity::fromJson(m, kDealHistoryNow); });
   for (const char* direction : {"NO_DEAL", "flat", ""}) {
     Json r = row;
     r["direction"] = direction;
-    EXPECT_THROW((void)TradeActivity::fromJson(r, kNow), FormatException) << direction;
+    EXPECT_THROW((void)TradeActivity::fromJson(r, kDealHistoryNow), FormatException) << direction;
   }
 }
 

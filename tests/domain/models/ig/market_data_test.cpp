@@ -17,10 +17,10 @@ const char* const kSearchResult = R"({
 })";
 
 // A fixed clock: 2024-03-10 15:00 local time.
-const DateTime kNow = DateTime::local(2024, 3, 10, 15, 0);
+const DateTime kMarketDataNow = DateTime::local(2024, 3, 10, 15, 0);
 
 TEST(MarketData, ReadsASearchResult) {
-  const MarketData d = MarketData::fromMap(decodeJson(kSearchResult), kNow);
+  const MarketData d = MarketData::fromMap(decodeJson(kSearchResult), kMarketDataNow);
   EXPECT_EQ(d.delayTime(), minutes(5));
   EXPECT_EQ(d.updateTime(), DateTime::local(2024, 3, 10, 13, 45, 10));
   EXPECT_EQ(d.updateTimeUTC(), DateTime::local(2024, 3, 10, 9, 5, 3));
@@ -46,7 +46,7 @@ TEST(MarketData, TimesAndBroker) {
   map["updateTimeUTC"] = "23:59:61";  // carries over into the next day
   map.erase("broker");
   map.erase("bid");
-  const MarketData d = MarketData::fromMap(map, kNow);
+  const MarketData d = MarketData::fromMap(map, kMarketDataNow);
   EXPECT_EQ(d.updateTime(), DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000LL, false));
   EXPECT_FALSE(d.updateTime().isUtc());
   EXPECT_EQ(d.updateTimeUTC(), DateTime::local(2024, 3, 11, 0, 0, 1));
@@ -54,7 +54,7 @@ TEST(MarketData, TimesAndBroker) {
   EXPECT_FALSE(d.bid().has_value());
 
   map["broker"] = "Nowhere Markets";
-  EXPECT_FALSE(MarketData::fromMap(map, kNow).broker().has_value());
+  EXPECT_FALSE(MarketData::fromMap(map, kMarketDataNow).broker().has_value());
 }
 
 TEST(MarketData, Failures) {
@@ -67,13 +67,13 @@ TEST(MarketData, Failures) {
                                  {"/bid", "1.1"},
                                  {"/streamingPricesAvailable", "yes"},
                                  {"/updateTimeUTC", 1300}},
-                                [](const Json& m) { (void)MarketData::fromMap(m, kNow); });
+                                [](const Json& m) { (void)MarketData::fromMap(m, kMarketDataNow); });
   struct Case {
     const char* key;
     Json value;
     std::function<void(const Json&)> expectThrow;
   };
-  auto read = [](const Json& m) { (void)MarketData::fromMap(m, kNow); };
+  auto read = [](const Json& m) { (void)MarketData::fromMap(m, kMarketDataNow); };
   const Case cases[] = {
       {"marketStatus", "OPEN", [&](const Json& m) { EXPECT_THROW(read(m), ArgumentError); }},
       {"instrumentType", "FX", [&](const Json& m) { EXPECT_THROW(read(m), ArgumentError); }},

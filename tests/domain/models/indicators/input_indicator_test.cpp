@@ -5,7 +5,7 @@
 namespace zedevid {
 namespace {
 
-InputIndicator read(const char* json) { return InputIndicator::fromMap(decodeJson(json)); }
+InputIndicator inputIndicatorRead(const char* json) { return InputIndicator::fromMap(decodeJson(json)); }
 
 TEST(InputIndicatorStoredForm, WritesAllEightKeysInOrder) {
   InputIndicator smoothing("smoothType", "ATR Settings", InputType::smoothType, SmoothType::rma);
@@ -65,23 +65,23 @@ TEST(InputIndicatorStoredForm, ReadsLenientlyByType) {
       {R"({"type":"mystery","value":"x"})", InputType::string, std::string("x")},
   };
   for (const Case& c : cases) {
-    const InputIndicator in = read(c.json);
+    const InputIndicator in = inputIndicatorRead(c.json);
     EXPECT_EQ(in.type(), c.type) << c.json;
     EXPECT_EQ(in.value(), c.value) << c.json;
     EXPECT_FALSE(in.hasFixedKind());
   }
-  const InputIndicator named = read(R"({"name":"Length","group":"Settings","type":"int","value":3})");
+  const InputIndicator named = inputIndicatorRead(R"({"name":"Length","group":"Settings","type":"int","value":3})");
   EXPECT_EQ(named.title(), "Length");
   EXPECT_EQ(named.group(), "Settings");
-  EXPECT_FALSE(read(R"({"title":"t"})").group().has_value());
-  EXPECT_EQ(*read(R"({"options":[1,"a",true]})").options(), (std::vector<InputValue>{std::int64_t{1}, std::string("a"), true}));
+  EXPECT_FALSE(inputIndicatorRead(R"({"title":"t"})").group().has_value());
+  EXPECT_EQ(*inputIndicatorRead(R"({"options":[1,"a",true]})").options(), (std::vector<InputValue>{std::int64_t{1}, std::string("a"), true}));
 }
 
 TEST(InputIndicatorStoredForm, RejectsWhatCannotBeRead) {
   for (const char* json : {R"({"type":"lineStyle","value":"Dotted"})", R"({"type":"curveType","value":"area"})",
                            R"({"type":"dealDirection","value":"buy"})", R"({"minVal":"1"})", R"({"step":true})",
                            R"({"options":"a,b"})", R"([1])"}) {
-    EXPECT_THROW(read(json), TypeError) << json;
+    EXPECT_THROW(inputIndicatorRead(json), TypeError) << json;
   }
 }
 
@@ -134,7 +134,7 @@ TEST(InputIndicatorUpdate, RefusesValuesOfAnotherKind) {
   EXPECT_THROW(length.stringValue(), TypeError);
 
   // A record read from a stored form takes anything that is not numeric.
-  InputIndicator loose = read(R"({"type":"color","value":"red"})");
+  InputIndicator loose = inputIndicatorRead(R"({"type":"color","value":"red"})");
   loose.updateValue(true);
   EXPECT_EQ(loose.value(), InputValue(true));
 }

@@ -185,16 +185,16 @@ TEST(StrategyByMarket, DefaultsForAnEmptyRow) {
   EXPECT_EQ(fresh.epic(), "");
 }
 
-StrategyByMarket read(const char* row) { return StrategyByMarket::fromMap(decodeJson(row)); }
+StrategyByMarket strategyByMarketRead(const char* row) { return StrategyByMarket::fromMap(decodeJson(row)); }
 
 TEST(StrategyByMarket, MarketsResolutionsAndStatus) {
-  EXPECT_EQ(read(R"({"epic":"GOLD"})").recommendedMarkets(), std::vector<std::string>{"GOLD"});
-  EXPECT_TRUE(read(R"({"epic":"GOLD","recommended_markets":[]})").recommendedMarkets().empty());
-  EXPECT_EQ(read(R"({"recommendedMarkets":["A",5]})").recommendedMarkets(), (std::vector<std::string>{"A", "5"}));
-  EXPECT_EQ(read(R"({"resolutions":[],"timeframe":"4h"})").resolutions(), std::vector<Resolution>{Resolution::HOUR_4});
-  EXPECT_EQ(read(R"({"resolutions":["bogus","15m","HOUR"]})").resolutions(),
+  EXPECT_EQ(strategyByMarketRead(R"({"epic":"GOLD"})").recommendedMarkets(), std::vector<std::string>{"GOLD"});
+  EXPECT_TRUE(strategyByMarketRead(R"({"epic":"GOLD","recommended_markets":[]})").recommendedMarkets().empty());
+  EXPECT_EQ(strategyByMarketRead(R"({"recommendedMarkets":["A",5]})").recommendedMarkets(), (std::vector<std::string>{"A", "5"}));
+  EXPECT_EQ(strategyByMarketRead(R"({"resolutions":[],"timeframe":"4h"})").resolutions(), std::vector<Resolution>{Resolution::HOUR_4});
+  EXPECT_EQ(strategyByMarketRead(R"({"resolutions":["bogus","15m","HOUR"]})").resolutions(),
             (std::vector<Resolution>{Resolution::MINUTE_15, Resolution::HOUR}));
-  EXPECT_EQ(read(R"({"resolutions":["bogus"],"timeframe":"nope"})").resolutions(),
+  EXPECT_EQ(strategyByMarketRead(R"({"resolutions":["bogus"],"timeframe":"nope"})").resolutions(),
             std::vector<Resolution>{Resolution::MINUTE});
   struct Case {
     const char* status;
@@ -216,7 +216,7 @@ TEST(StrategyByMarket, MarketsResolutionsAndStatus) {
 
 TEST(StrategyByMarket, OtherKeysAndLenientReads) {
   const auto s =
-      read(R"({"id":42,"user_id":"u-2","userId":"u-3","using_count":2.7,"usingCount":9,"total_profit_pips":-3,)"
+      strategyByMarketRead(R"({"id":42,"user_id":"u-2","userId":"u-3","using_count":2.7,"usingCount":9,"total_profit_pips":-3,)"
            R"("maxConsecutiveLoss":5.9,"contractSize":2,"followersCount":4,"priceDomain":"bid","isVerified":true,)"
            R"("parentId":"p","structuralHash":7,"broker":"IGGROUP","properties":"none","ai_manager":[],)"
            R"("trade_subscription":"x","market_detail":5,"indicatorSettings":[{"id":8,"indicatorName":"atr"}],)"
@@ -243,17 +243,17 @@ TEST(StrategyByMarket, OtherKeysAndLenientReads) {
   ASSERT_EQ(s.triggerFunctions().size(), 1u);
   EXPECT_EQ(s.triggerFunctions()[0].name(), "T");
 
-  EXPECT_FALSE(read(R"({"broker":"Robinhood"})").broker().has_value());
-  EXPECT_FALSE(read(R"({"indicator_settings":"none"})").toMap()["indicator_settings"].size());
-  EXPECT_FALSE(read(R"({"id":""})").toMap().contains("id"));
-  const Json written = read(R"({"total_pnl":12.34})").toMap();
+  EXPECT_FALSE(strategyByMarketRead(R"({"broker":"Robinhood"})").broker().has_value());
+  EXPECT_FALSE(strategyByMarketRead(R"({"indicator_settings":"none"})").toMap()["indicator_settings"].size());
+  EXPECT_FALSE(strategyByMarketRead(R"({"id":""})").toMap().contains("id"));
+  const Json written = strategyByMarketRead(R"({"total_pnl":12.34})").toMap();
   EXPECT_EQ(written["total_pnl"], written["total_profit_pips"]);
 }
 
 TEST(StrategyByMarket, ReasonForms) {
   // Backend rows carry their composites under "composite_conditions", older rows under
   // "composite_condition"; an element with a "key" map is an export pair.
-  const auto rows = read(
+  const auto rows = strategyByMarketRead(
       R"({"strategy_reasons":[7,)"
       R"({"id":"r1","reason":"Row","category":"sell","composite_conditions":[{"id":"c1"},3],"composite_condition":[{"id":"x"}]},)"
       R"({"id":"r2","reason":"Old","composite_conditions":null,"composite_condition":[{"id":"c2"}]},)"
@@ -274,7 +274,7 @@ TEST(StrategyByMarket, ReasonForms) {
   EXPECT_TRUE(entries[3].second.empty());
 
   // The older map form: reason names to composite lists.
-  const auto named = read(R"({"strategyReasons":{"Breakout":[{"id":"c1"},{"id":"c2"}],"Pullback":"x"}})");
+  const auto named = strategyByMarketRead(R"({"strategyReasons":{"Breakout":[{"id":"c1"},{"id":"c2"}],"Pullback":"x"}})");
   const auto& byName = named.strategyReasonStringAndCompositeList().entries();
   ASSERT_EQ(byName.size(), 2u);
   EXPECT_EQ(text(byName[0].first.toMap()),
@@ -283,7 +283,7 @@ TEST(StrategyByMarket, ReasonForms) {
   EXPECT_EQ(byName[0].second.size(), 2u);
   EXPECT_TRUE(byName[1].second.empty());
 
-  EXPECT_TRUE(read(R"({"strategy_reasons":"none"})").strategyReasonStringAndCompositeList().empty());
+  EXPECT_TRUE(strategyByMarketRead(R"({"strategy_reasons":"none"})").strategyReasonStringAndCompositeList().empty());
 
   // The full form reads back as export pairs, keeping the order.
   const auto again = StrategyByMarket::fromMap(named.toFullMap());

@@ -36,7 +36,7 @@ std::string properties(const std::string& tickets) {
 
 std::string fullProperties() { return properties(std::string("[") + kTicket + "," + kDefaultTicket + "]"); }
 
-StrategyProperties read(const std::string& text) { return StrategyProperties::fromMap(decodeJson(text)); }
+StrategyProperties strategyPropertiesRead(const std::string& text) { return StrategyProperties::fromMap(decodeJson(text)); }
 
 TEST(DealTicketSettings, WritesAFullExampleBackInOrder) {
   testing::expectWritesBack(kTicket, [](const Json& m) { return DealTicketSettings::fromMap(m).toMap(); });
@@ -85,7 +85,7 @@ TEST(DealTicketSettings, WrongKindsFail) {
 
 TEST(StrategyProperties, WritesAFullExampleBackInOrder) {
   testing::expectWritesBack(fullProperties(), [](const Json& m) { return StrategyProperties::fromMap(m).toMap(); });
-  const auto p = read(fullProperties());
+  const auto p = strategyPropertiesRead(fullProperties());
   EXPECT_EQ(StrategyProperties::fromMap(p.toMap()), p);
   EXPECT_EQ(StrategyProperties::fromMap(p.toMap()).hash(), p.hash());
   ASSERT_EQ(p.dealTickets().size(), 2u);
@@ -114,7 +114,7 @@ TEST(StrategyProperties, EmptyMapReadsTheDefaults) {
 
 TEST(StrategyProperties, DealTicketsAreNeverEmpty) {
   for (const char* tickets : {"[]", "[1,\"x\",null]", "\"none\"", "{}", "null"}) {
-    const auto p = read(properties(tickets));
+    const auto p = strategyPropertiesRead(properties(tickets));
     ASSERT_EQ(p.dealTickets().size(), 1u) << tickets;
     EXPECT_EQ(p.dealTickets()[0], DealTicketSettings::defaultTicket()) << tickets;
   }

@@ -14,7 +14,7 @@ using N = IndicatorName;
 constexpr std::int64_t kClockId = 1'700'000'000'000;
 
 // An atomic row map.
-Json row(const std::string& name, const Json& params) {
+Json strategyRequirementsRow(const std::string& name, const Json& params) {
   Json m = Json::object();
   m["name"] = name;
   m["params"] = params;
@@ -36,7 +36,7 @@ Json compare(const std::string& source1, const std::string& op, const std::strin
   params["source1"] = source1;
   params["operator"] = op;
   params["source2"] = source2;
-  return row("CompareValuesCondition", params);
+  return strategyRequirementsRow("CompareValuesCondition", params);
 }
 
 const std::string kStatic70 = R"({"type":"static","value":70.0})";
@@ -130,10 +130,10 @@ TEST(StrategyRequirements, ActiveSymbols) {
   params["source2"] = R"({"type":"candle","symbol":null,"epic":"ETHUSDT"})";
   params["left"] = "{symbol: broken";
   params["source"] = R"({"type":"static","value":1})";
-  b.composites = {{row("CompareValuesCondition", params)}};
+  b.composites = {{strategyRequirementsRow("CompareValuesCondition", params)}};
   Json hidden = Json::object();
   hidden["symbol"] = "NOT_VISITED";
-  b.triggerRows = {row("CandleIsBullish", hidden)};
+  b.triggerRows = {strategyRequirementsRow("CandleIsBullish", hidden)};
   EXPECT_EQ(b.build().allActiveSymbols(),
             (std::vector<std::string>{"EURUSD", "GBPUSD", "XAUUSD", "US500", "BTCUSDT", "ETHUSDT"}));
   EXPECT_TRUE(Builder().build().allActiveSymbols().empty());
@@ -155,7 +155,7 @@ TEST(StrategyRequirements, ActiveResolutions) {
   params["source1"] = R"({"type":"candle","timeframe":"WEEK"})";
   params["left"] = R"({"timeframe": nope})";
   params["right"] = R"({"type":"candle","timeframe":null})";
-  b.composites = {{row("CompareValuesCondition", params)}};
+  b.composites = {{strategyRequirementsRow("CompareValuesCondition", params)}};
   EXPECT_EQ(b.build().allActiveResolutions(),
             (std::vector<Resolution>{Resolution::HOUR, Resolution::DAY, Resolution::MINUTE_15, Resolution::HOUR_4,
                                      Resolution::WEEK}));
@@ -228,13 +228,13 @@ TEST(StrategyRequirements, FlatOperandsAndIdTexts) {
   pin["indicatorId"] = "8.9";
   Json unbound = Json::object();
   unbound["indicatorId"] = "";
-  b.composites = {{row("CompareValuesCondition", flat), row("RsiIsBullishDivergence", rsi)},
-                  {row("PinBarIsBullish", pin), row("SqueezeIndexIsIncreasing", unbound), row("Logic Sub 2", rsi),
-                   row("NotACondition", pin), row("minified:x", pin)}};
+  b.composites = {{strategyRequirementsRow("CompareValuesCondition", flat), strategyRequirementsRow("RsiIsBullishDivergence", rsi)},
+                  {strategyRequirementsRow("PinBarIsBullish", pin), strategyRequirementsRow("SqueezeIndexIsIncreasing", unbound), strategyRequirementsRow("Logic Sub 2", rsi),
+                   strategyRequirementsRow("NotACondition", pin), strategyRequirementsRow("minified:x", pin)}};
   // Trigger functions' conditions count as well.
   Json psar = Json::object();
   psar["psarIndicatorId"] = "12";
-  b.triggerRows = {row("ParabolicSarStopLossReached", psar)};
+  b.triggerRows = {strategyRequirementsRow("ParabolicSarStopLossReached", psar)};
   EXPECT_EQ(entries(b.build().getSynchronizedIndicatorSettings()), (std::vector<Entry>{{4, N::relativeStrengthIndex},
                                                                                        {7, N::relativeStrengthIndex},
                                                                                        {8, N::pinBarIndicator},
@@ -283,7 +283,7 @@ TEST(StrategyRequirements, AConditionReadingTwoIndicatorsKeepsBoth) {
   Json params = Json::object();
   params["pivotIndicatorId"] = "4";
   params["wyckoffIndicatorId"] = "7";
-  b.composites = {{row("ReachedAnyPivotHighWithUltraHighVolume", params)}};
+  b.composites = {{strategyRequirementsRow("ReachedAnyPivotHighWithUltraHighVolume", params)}};
   b.settings = {setting(4, N::pivotPointHighLow), setting(7, N::wyckoffVolumeIndicator), setting(8, N::cci)};
   EXPECT_EQ(entries(b.build().getSynchronizedIndicatorSettings()),
             (std::vector<Entry>{{4, N::pivotPointHighLow}, {7, N::wyckoffVolumeIndicator}}));
@@ -292,7 +292,7 @@ TEST(StrategyRequirements, AConditionReadingTwoIndicatorsKeepsBoth) {
   Json flat = Json::object();
   flat["leftIndicatorId"] = "8";
   flat["leftIndicatorChannel"] = "CCI";
-  b.composites.push_back({row("CompareValuesCondition", flat)});
+  b.composites.push_back({strategyRequirementsRow("CompareValuesCondition", flat)});
   EXPECT_EQ(entries(b.build().getSynchronizedIndicatorSettings()),
             (std::vector<Entry>{{4, N::pivotPointHighLow}, {7, N::wyckoffVolumeIndicator}, {8, N::cci}}));
 }
@@ -321,16 +321,16 @@ TEST(StrategyRequirements, UnreadableConditionsLeaveTheSettingsAsTheyAre) {
   badId["indicatorId"] = "abc";
   Json infiniteId = Json::object();
   infiniteId["indicatorId"] = "Infinity";
-  const std::vector<Json> unreadable{row("CompareValuesCondition", badJson),
-                                     row("CompareValuesCondition", unknownKind),
-                                     row("CompareValuesCondition", noId),
-                                     row("CompareValuesCondition", flatNoId),
-                                     row("CompareValuesCondition", printedIndicator),
-                                     row("CompareValuesCondition", kindName),
-                                     row("CompareValuesCondition", wrongType),
-                                     row("CompareValuesCondition", notAMap),
-                                     row("RsiIsBearishDivergence", badId),
-                                     row("QqeModIsFirstBlueBar", infiniteId)};
+  const std::vector<Json> unreadable{strategyRequirementsRow("CompareValuesCondition", badJson),
+                                     strategyRequirementsRow("CompareValuesCondition", unknownKind),
+                                     strategyRequirementsRow("CompareValuesCondition", noId),
+                                     strategyRequirementsRow("CompareValuesCondition", flatNoId),
+                                     strategyRequirementsRow("CompareValuesCondition", printedIndicator),
+                                     strategyRequirementsRow("CompareValuesCondition", kindName),
+                                     strategyRequirementsRow("CompareValuesCondition", wrongType),
+                                     strategyRequirementsRow("CompareValuesCondition", notAMap),
+                                     strategyRequirementsRow("RsiIsBearishDivergence", badId),
+                                     strategyRequirementsRow("QqeModIsFirstBlueBar", infiniteId)};
   for (const Json& bad : unreadable) {
     Builder b;
     b.settings = settings;
@@ -356,8 +356,8 @@ TEST(StrategyRequirements, UnreadableConditionsLeaveTheSettingsAsTheyAre) {
   Builder b;
   b.tickets = Json::array({ticket("fixedPips", "fixedPips")});
   b.settings = settings;
-  b.composites = {{row("CompareValuesCondition", printedConstant), row("CompareValuesCondition", candle),
-                   row("CompareValuesCondition", flatFallback)}};
+  b.composites = {{strategyRequirementsRow("CompareValuesCondition", printedConstant), strategyRequirementsRow("CompareValuesCondition", candle),
+                   strategyRequirementsRow("CompareValuesCondition", flatFallback)}};
   EXPECT_EQ(entries(b.build().getSynchronizedIndicatorSettings()),
             (std::vector<Entry>{{5, N::macd}, {kClockId, N::cci}}));
 }
