@@ -4,12 +4,12 @@ namespace zedevid {
 
 namespace {
 
-std::size_t toSize(int n) { return static_cast<std::size_t>(n); }
+std::size_t meanDeviationToSize(int n) { return static_cast<std::size_t>(n); }
 
 }  // namespace
 
 RollingMeanStDev::RollingMeanStDev(int length)
-    : length_(clampLength(length)), perValue_(1.0 / length_), bar_(toSize(length_)) {}
+    : length_(clampLength(length)), perValue_(1.0 / length_), bar_(meanDeviationToSize(length_)) {}
 
 void RollingMeanStDev::commit(double v, bool sumResyncDue) {
   const rolling_detail::ValueRing& window = bar_.ring();
@@ -24,9 +24,9 @@ void RollingMeanStDev::commit(double v, bool sumResyncDue) {
     squares_ -= o * o;
     spread_ += o * o;
   }
-  const auto held = static_cast<double>(std::min(window.size(), toSize(length_ - 1)));
+  const auto held = static_cast<double>(std::min(window.size(), meanDeviationToSize(length_ - 1)));
   const double centredTimesHeld = squares_ * held - shifted_ * shifted_;
-  if (++sinceResync_ >= toSize(length_) ||
+  if (++sinceResync_ >= meanDeviationToSize(length_) ||
       !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) {
     resync();
   }
@@ -35,7 +35,7 @@ void RollingMeanStDev::commit(double v, bool sumResyncDue) {
 void RollingMeanStDev::resync() {
   const rolling_detail::ValueRing& window = bar_.ring();
   sinceResync_ = 0;
-  const std::size_t held = std::min(window.size(), toSize(length_ - 1));
+  const std::size_t held = std::min(window.size(), meanDeviationToSize(length_ - 1));
   const std::size_t first = window.size() - held;
   double sum = 0.0;
   for (std::size_t i = first; i < window.size(); ++i) sum += window.fromOldest(i);
@@ -54,7 +54,7 @@ void RollingMeanStDev::resync() {
 
 double RollingMeanStDev::twoPass(double x) const {
   const rolling_detail::ValueRing& window = bar_.ring();
-  const std::size_t k = std::min(window.size() + 1, toSize(length_));
+  const std::size_t k = std::min(window.size() + 1, meanDeviationToSize(length_));
   const std::size_t first = window.size() - (k - 1);
   double sum = 0.0;
   for (std::size_t i = first; i < window.size(); ++i) sum += window.fromOldest(i);
