@@ -720,17 +720,19 @@ struct CsvRowColumns {
   std::optional<std::size_t> time, open, high, low, close, volume;
 };
 
-// The candles and the counts of skipped rows of some stretch of the file.
+// The counts of skipped rows of some stretch of the file, and the number of candles it gave.
 struct CsvRowsRead {
-  std::vector<Candle> rows;
+  std::size_t candles = 0;
   std::size_t rowsWithoutTime = 0;
   std::size_t rowsWithoutPrices = 0;
   std::size_t rowsWithAssumedVolume = 0;
 };
 
-// The data rows from the reader's position to the end of its text, as candles closing when they
-// open (the bar length comes later).
-void readCsvRows(CsvReader& reader, const CsvRowColumns& columns, const TimeZone& zone, CsvRowsRead& out) {
+// The data rows from the reader's position to the end of its text, handed to `emit` as candles
+// closing when they open (the bar length comes later).
+template <class Emit>
+void readCsvRows(CsvReader& reader, const CsvRowColumns& columns, const TimeZone& zone, CsvRowsRead& out,
+                 Emit&& emit) {
   std::vector<std::string_view> fields;
   fields.reserve(16);
   const auto field = [&](std::optional<std::size_t> column) -> std::optional<std::string_view> {
@@ -763,7 +765,8 @@ void readCsvRows(CsvReader& reader, const CsvRowColumns& columns, const TimeZone
       ++out.rowsWithoutPrices;
       continue;
     }
-    out.rows.emplace_back(*time, *time, open, high, low, close, volume);
+    emit(Candle(*time, *time, open, high, low, close, volume));
+    ++out.candles;
   }
 }
 
@@ -817,35 +820,42 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   // Rows are independent until they are ordered, so a long file is read in pieces at line ends;
   // a quoted field may hold a line end, so a text with quotes is read in one piece.
   if (readsInPieces(body.size(), options.parallelChunkBytes) && body.find('"') == std::string_view::npos) {
+    // Each piece writes into its own stretch, a slot for each line end ('\r' alone ends a row too)
+    // and one for a last line without; the stretches close up afterwards.
     const std::vector<std::string_view> pieces = splitAtLineEnds(body, options.parallelChunkBytes);
+    std::vector<std::size_t> offsets(pieces.size() + 1, 0);
+    tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
+      offsets[i + 1] = static_cast<std::size_t>(std::count_if(pieces[i].begin(), pieces[i].end(),
+                                                              [](char c) { return c == '\n' || c == '\r'; })) +
+                       1;
+    });
+    for (std::size_t i = 0; i < pieces.size(); ++i) offsets[i + 1] += offsets[i];
+    reserveTouched(rows, offsets.back() + options.spareCapacity);
+    rows.resize(offsets.back());
     std::vector<CsvRowsRead> parts(pieces.size());
     tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
       CsvReader pieceReader(pieces[i], separator);
-      parts[i].rows.reserve(static_cast<std::size_t>(std::count(pieces[i].begin(), pieces[i].end(), '\n')) + 1);
-      readCsvRows(pieceReader, columns, options.timeZone, parts[i]);
+      Candle* slot = rows.data() + offsets[i];
+      readCsvRows(pieceReader, columns, options.timeZone, parts[i], [&](const Candle& c) { *slot++ = c; });
     });
-    std::vector<std::size_t> offsets(parts.size() + 1, 0);
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      offsets[i + 1] = offsets[i] + parts[i].rows.size();
+      const auto from = rows.begin() + static_cast<std::ptrdiff_t>(offsets[i]);
+      if (offsets[i] != kept) std::move(from, from + static_cast<std::ptrdiff_t>(parts[i].candles),
+                                        rows.begin() + static_cast<std::ptrdiff_t>(kept));
+      kept += parts[i].candles;
       result.rowsWithoutTime += parts[i].rowsWithoutTime;
       result.rowsWithoutPrices += parts[i].rowsWithoutPrices;
       result.rowsWithAssumedVolume += parts[i].rowsWithAssumedVolume;
     }
-    reserveTouched(rows, offsets.back() + options.spareCapacity);
-    rows.resize(offsets.back());
-    tbb::parallel_for(std::size_t{0}, parts.size(), [&](std::size_t i) {
-      std::copy(parts[i].rows.begin(), parts[i].rows.end(), rows.begin() + static_cast<std::ptrdiff_t>(offsets[i]));
-      parts[i].rows = {};
-    });
+    rows.resize(kept);
   } else {
     // Straight into the result, closing when they open until the bar length is known: no second
     // copy of a long file's rows.
     rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1 + options.spareCapacity);
     adviseHugePages(rows.data(), rows.capacity() * sizeof(Candle));
     CsvRowsRead read;
-    read.rows = std::move(rows);
-    readCsvRows(reader, columns, options.timeZone, read);
-    rows = std::move(read.rows);
+    readCsvRows(reader, columns, options.timeZone, read, [&](const Candle& c) { rows.push_back(c); });
     result.rowsWithoutTime = read.rowsWithoutTime;
     result.rowsWithoutPrices = read.rowsWithoutPrices;
     result.rowsWithAssumedVolume = read.rowsWithAssumedVolume;

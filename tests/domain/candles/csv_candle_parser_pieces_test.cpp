@@ -131,6 +131,10 @@ TEST(CsvCandleParserPieces, ReadingInPiecesGivesTheOneReading) {
       {"a byte-order mark and no line end at the end", "\xEF\xBB\xBFtime,open,high,low,close\n2024-05-01,1,2,0.5,1.5\n"
                                                        "2024-05-02,1,2,0.5,1.5",
        std::nullopt},
+      {"carriage returns alone ending rows",
+       "time,open,high,low,close\r2024-05-01,1,2,0.5,1.5\r2024-05-02,1,2,0.5,1.5\r\r2024-05-03,1,2,0.5,1.5\r"
+       "2024-05-04,1,2,0.5,1.5\n2024-05-05,1,2,0.5,1.5\r2024-05-06,1,2,0.5,1.5\r\n2024-05-07,1,2,0.5,1.5\n",
+       std::nullopt},
       {"no header", "2024-05-01,1,2,0.5,1.5\n2024-05-02,1,2,0.5,1.5\n", std::nullopt},
       {"no readable time", "time,open,high,low,close\nx,1,2,0.5,1.5\ny,1,2,0.5,1.5\n", std::nullopt},
       {"no rows", "\n\n\n", std::nullopt},
