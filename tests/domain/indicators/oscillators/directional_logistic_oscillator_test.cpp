@@ -48,8 +48,13 @@ Expected expectedAt(std::map<std::string, Series>& r, std::size_t i) {
     if (tooClose(*v, *b) || tooClose(*pv, *pb)) e.uncertain = true;
     return below ? (*pv < *pb && *v >= *b) : (*pv > *pb && *v <= *b);
   };
-  e.mrBuy = check("sma", "lowerSma", true) | check("ema", "lowerEma", true);
-  e.mrSell = check("sma", "upperSma", false) | check("ema", "upperEma", false);
+  // Every check runs, so that each marks its own near ties.
+  const bool smaBuy = check("sma", "lowerSma", true);
+  const bool emaBuy = check("ema", "lowerEma", true);
+  const bool smaSell = check("sma", "upperSma", false);
+  const bool emaSell = check("ema", "upperEma", false);
+  e.mrBuy = smaBuy || emaBuy;
+  e.mrSell = smaSell || emaSell;
   if (i >= 2 && at("cycle", i) && at("cycle", i - 1) && at("cycle", i - 2)) {
     const double c0 = *at("cycle", i);
     const double c1 = *at("cycle", i - 1);
