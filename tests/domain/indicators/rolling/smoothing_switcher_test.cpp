@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "domain/indicators/rolling/moving_averages.h"
 #include "support/live_script.h"
@@ -147,20 +149,27 @@ TEST(SmoothingSwitcher, VwmaWithoutVolumesIsTheSimpleAverage) {
 }
 
 // Volumes are kept only from the first bar that brings one: a later switch to vwma weighs the bars
-// before it 1 and the rest by their volumes, the live bar's last volume included.
+// before it 1 and the rest by their volumes, the live bar's last volume included. The switch
+// replays the newest five bars, so the reference is a fresh average of those five.
 TEST(SmoothingSwitcher, AVwmaSwitchWeighsBarsBeforeTheFirstVolumeOne) {
-  for (int firstVolumeBar : {0, 3, 9, 30}) {
+  constexpr int bars = 30;
+  for (int firstVolumeBar : {0, 27, 29, 30}) {
     SmoothingSwitcher s(5, SmoothType::ema);
-    RollingVWMA direct(5);
-    for (int i = 0; i < 30; ++i) {
+    std::vector<std::pair<double, double>> finals;  // value and weight
+    for (int i = 0; i < bars; ++i) {
       const double x = smoothingSwitcherWave(i);
       const std::optional<double> volume = i >= firstVolumeBar ? std::optional<double>(volumeAt(i)) : std::nullopt;
       // A first tick without a volume, then the bar's final one.
       s.addValue(true, x + 1);
       s.addValue(false, x, volume);
-      direct.add(VolumeValueInput{true, x, volume.value_or(1.0)});
+      finals.emplace_back(x, volume.value_or(1.0));
     }
     s.reconfigure(5, SmoothType::vwma);
+    RollingVWMA direct(5);
+    for (int i = bars - 5; i < bars; ++i) {
+      const auto& [x, weight] = finals[static_cast<std::size_t>(i)];
+      direct.add(VolumeValueInput{true, x, weight});
+    }
     EXPECT_TRUE(sameValue(s.currentValue(), direct.currentValue())) << "first volume at bar " << firstVolumeBar;
     s.addValue(true, 7.0, 40.0);
     direct.add(VolumeValueInput{true, 7.0, 40.0});
