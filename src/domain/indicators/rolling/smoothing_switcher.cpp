@@ -36,6 +36,12 @@ SmoothingSwitcher::Average SmoothingSwitcher::make(SmoothType smoothType, int n)
   }
 }
 
+void SmoothingSwitcher::keepVolumes() {
+  volumes_.clear();
+  for (std::size_t i = 0; i < values_.count(); ++i) volumes_.push(1.0);
+  volumesKept_ = true;
+}
+
 void SmoothingSwitcher::build() {
   calc_ = make(smoothType_, length_);
   // The history is the last `length` inputs, the newest bar's included: with a finite newest bar
@@ -43,7 +49,8 @@ void SmoothingSwitcher::build() {
   const std::size_t count = values_.count();
   const std::size_t skip = pending_ && count == values_.capacity() ? 1 : 0;
   for (std::size_t i = skip; i < count; ++i) {
-    dispatch(true, values_[static_cast<std::int64_t>(i)], volumes_[static_cast<std::int64_t>(i)]);
+    const auto at = static_cast<std::int64_t>(i);
+    dispatch(true, values_[at], volumesKept_ ? volumes_[at] : 1.0);
   }
   // The newest bar stays open for replacements; a gap bar is replayed as one.
   if (barOpen_) dispatch(true, pending_ ? pendingValue_ : kNaN, pendingVolume_);
@@ -69,6 +76,7 @@ void SmoothingSwitcher::reconfigure(int length, SmoothType smoothType) {
 void SmoothingSwitcher::clear() {
   values_.clear();
   volumes_.clear();
+  volumesKept_ = false;
   barOpen_ = false;
   pending_ = false;
   std::visit([](auto& calc) { calc.clear(); }, calc_);

@@ -46,6 +46,7 @@ class SmoothingSwitcher final : public rolling_detail::CalculationBase<Smoothing
                                RollingIdentity, RollingSum>;
 
   static Average make(SmoothType smoothType, int length);
+  void keepVolumes();
   void build();
   void commit();
   RollingReading<double> dispatch(bool isNewCandle, double value, std::optional<double> volume);
@@ -55,7 +56,9 @@ class SmoothingSwitcher final : public rolling_detail::CalculationBase<Smoothing
   Average calc_;
   // Committed inputs, oldest first; the newest bar is held beside them until the next bar.
   RollingBuffer values_;
+  // Volumes are kept from the first bar that brings one; before it every bar weighs 1.
   RollingBuffer volumes_;
+  bool volumesKept_ = false;
   bool barOpen_ = false;
   bool pending_ = false;
   double pendingValue_ = 0.0;
@@ -64,10 +67,28 @@ class SmoothingSwitcher final : public rolling_detail::CalculationBase<Smoothing
 
 // ---- Hot paths, inline for the owners' per-bar loops ----
 
-// The visits return plain pairs: a std::optional coming back from the visit's function table
-// would stall on the stack (see `RollingReading`).
+namespace smoothing_switcher_detail {
+
+template <typename Average>
+inline RollingReading<double> addAndReadDirect(Average& calc, bool isNewCandle, double value) {
+  calc.add(ValueInput{isNewCandle, value});
+  const std::optional<double> v = calc.currentValue();
+  return RollingReading<double>{v ? *v : 0.0, v.has_value()};
+}
+
+}  // namespace smoothing_switcher_detail
+
+// The recursive averages, the kinds most owners hold, are called directly: their adds inline here
+// instead of going through the visit's table. The visits return plain pairs: a std::optional
+// coming back from the visit's function table would stall on the stack (see `RollingReading`).
 inline RollingReading<double> SmoothingSwitcher::dispatch(bool isNewCandle, double value,
                                                           std::optional<double> volume) {
+  if (auto* ema = std::get_if<RollingEMA>(&calc_)) {
+    return smoothing_switcher_detail::addAndReadDirect(*ema, isNewCandle, value);
+  }
+  if (auto* rma = std::get_if<RunningMovingAverage>(&calc_)) {
+    return smoothing_switcher_detail::addAndReadDirect(*rma, isNewCandle, value);
+  }
   return std::visit(
       [&](auto& calc) {
         if constexpr (std::is_same_v<std::decay_t<decltype(calc)>, RollingVWMA>) {
@@ -86,6 +107,7 @@ inline std::optional<double> SmoothingSwitcher::addValue(bool isNewCandle, doubl
     commit();
     barOpen_ = true;
   }
+  if (volume && !volumesKept_) [[unlikely]] keepVolumes();
   // A non-finite value never enters the history, so a rebuild replays finite values only.
   pending_ = std::isfinite(value);
   pendingValue_ = value;
@@ -95,6 +117,8 @@ inline std::optional<double> SmoothingSwitcher::addValue(bool isNewCandle, doubl
 }
 
 inline std::optional<double> SmoothingSwitcher::currentValue() const {
+  if (const auto* ema = std::get_if<RollingEMA>(&calc_)) return ema->currentValue();
+  if (const auto* rma = std::get_if<RunningMovingAverage>(&calc_)) return rma->currentValue();
   const RollingReading<double> r = std::visit(
       [](const auto& calc) {
         const std::optional<double> v = calc.currentValue();
@@ -108,7 +132,7 @@ inline void SmoothingSwitcher::commit() {
   if (!pending_) return;
   pending_ = false;
   values_.push(pendingValue_);
-  volumes_.push(pendingVolume_);
+  if (volumesKept_) volumes_.push(pendingVolume_);
 }
 
 }  // namespace zedevid

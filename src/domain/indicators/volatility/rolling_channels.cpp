@@ -131,14 +131,46 @@ void RollingKeltnerChannels::clear() {
 
 // ---- RollingDonchianChannels ----
 
+template <typename Better>
+void RollingDonchianChannels::Side<Better>::commit() {
+  if (!pending) return;
+  window.push(pendingValue);
+  if (committed < length) ++committed;
+  committedValue = value;
+}
+
+template <typename Better>
+void RollingDonchianChannels::Side<Better>::hold(double x) {
+  pendingValue = x;
+  pending = std::isfinite(x);
+  if (!pending) return;
+  value = committed + 1 >= length ? rolling_detail::Maybe(window.with(x)) : committedValue;
+}
+
+template <typename Better>
+void RollingDonchianChannels::Side<Better>::clear() {
+  window.clear();
+  committed = 0;
+  pending = false;
+  value.reset();
+  committedValue.reset();
+}
+
 RollingDonchianChannels::RollingDonchianChannels(int length)
-    : length_(clampLength(length)), highest_(length_), lowest_(length_) {}
+    : length_(clampLength(length)),
+      highs_(static_cast<std::size_t>(length_)),
+      lows_(static_cast<std::size_t>(length_)) {}
 
 void RollingDonchianChannels::add(const HighLowInput& input) {
-  highest_.add(ValueInput{input.isNewCandle, input.high});
-  lowest_.add(ValueInput{input.isNewCandle, input.low});
-  const std::optional<double> high = highest_.currentValue();
-  const std::optional<double> low = lowest_.currentValue();
+  if (input.isNewCandle || !barOpen_) {
+    highs_.commit();
+    lows_.commit();
+    barOpen_ = true;
+  }
+  highs_.hold(input.high);
+  lows_.hold(input.low);
+  const rolling_detail::Maybe high = highs_.current();
+  const rolling_detail::Maybe low = lows_.current();
   if (!high || !low) {
     result_ = {};
     return;
@@ -152,14 +184,15 @@ void RollingDonchianChannels::reconfigure(const LengthConfig& config) {
   const int length = clampLength(config.length);
   if (length == length_) return;
   length_ = length;
-  highest_.reconfigure(LengthConfig{length_});
-  lowest_.reconfigure(LengthConfig{length_});
+  highs_ = Side<rolling_detail::Greater>(static_cast<std::size_t>(length_));
+  lows_ = Side<rolling_detail::Less>(static_cast<std::size_t>(length_));
   clear();
 }
 
 void RollingDonchianChannels::clear() {
-  highest_.clear();
-  lowest_.clear();
+  highs_.clear();
+  lows_.clear();
+  barOpen_ = false;
   result_ = {};
 }
 

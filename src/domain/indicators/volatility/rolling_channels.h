@@ -109,9 +109,29 @@ class RollingDonchianChannels {
   const BandsResult& result() const { return result_; }
 
  private:
+  // One price's window as a highest-high or lowest-low calculator of the length holds it, without
+  // the ring of values beside the block extremes; both prices share the forming bar.
+  template <typename Better>
+  struct Side {
+    explicit Side(std::size_t length) : length(length), window(length - 1) {}
+    void commit();
+    void hold(double x);
+    void clear();
+    rolling_detail::Maybe current() const { return pending ? value : rolling_detail::Maybe(); }
+
+    std::size_t length;
+    rolling_detail::BlockExtreme<Better> window;  // the newest length - 1 committed values
+    std::size_t committed = 0;                     // committed values, counted up to the length
+    bool pending = false;                          // the forming bar's value is a number
+    double pendingValue = 0.0;
+    // Until the window holds its length, the value stays what it was.
+    rolling_detail::Maybe value, committedValue;
+  };
+
   int length_;
-  RollingHighestHigh highest_;
-  RollingLowestLow lowest_;
+  bool barOpen_ = false;
+  Side<rolling_detail::Greater> highs_;
+  Side<rolling_detail::Less> lows_;
   BandsResult result_;
 };
 

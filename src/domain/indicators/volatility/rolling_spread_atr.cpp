@@ -9,34 +9,29 @@ namespace zedevid {
 RollingSpreadAtr::RollingSpreadAtr(const SpreadAtrConfig& config)
     : config_(config), averageTrueRange_(config.lengthSpreadMA, SmoothType::rma) {}
 
-void RollingSpreadAtr::add(const FeedIndexInput& input) {
+[[gnu::flatten]] void RollingSpreadAtr::add(const FeedIndexInput& input) {
   averageTrueRange_.add(input);
   atr_ = averageTrueRange_.currentValue();
   const Candle& candle = input.candlesFeed[input.index];
   spreadTotal_ = candle.high() - candle.low();
   spreadBody_ = std::abs(candle.open() - candle.close());
+  if (atr_) {
+    bodyClass_ = classIndex(spreadBody_, *atr_, config_);
+    totalClass_ = classIndex(spreadTotal_, *atr_, config_);
+  }
 }
 
 int RollingSpreadAtr::classIndex(double spread, double atr, const SpreadAtrConfig& config) {
   // First match wins; every comparison is strict, so a spread on a boundary takes the lower class.
-  if (spread > config.ratioUltraHighSpread * atr) return 0;
-  if (spread > config.ratioVeryHighSpread * atr) return 1;
-  if (spread > config.ratioHighSpread * atr) return 2;
-  if (spread > config.ratioNormalSpread * atr) return 3;
-  if (spread > config.ratioLowSpread * atr) return 4;
-  return 5;
-}
-
-SpreadAtrReading RollingSpreadAtr::currentValue() const {
-  SpreadAtrReading r;
-  r.atr = atr_;
-  r.spreadBody = spreadBody_;
-  r.spreadTotal = spreadTotal_;
-  if (atr_) {
-    r.spreadBodyType = classify<SpreadBody>(spreadBody_, *atr_, config_);
-    r.spreadTotalType = classify<SpreadTotal>(spreadTotal_, *atr_, config_);
-  }
-  return r;
+  // Selected from the last class up, so the first match is written last: selects instead of
+  // branches, which a spread's class mispredicts on about every candle.
+  int index = 5;
+  index = spread > config.ratioLowSpread * atr ? 4 : index;
+  index = spread > config.ratioNormalSpread * atr ? 3 : index;
+  index = spread > config.ratioHighSpread * atr ? 2 : index;
+  index = spread > config.ratioVeryHighSpread * atr ? 1 : index;
+  index = spread > config.ratioUltraHighSpread * atr ? 0 : index;
+  return index;
 }
 
 void RollingSpreadAtr::reconfigure(const SpreadAtrConfig& config) {
@@ -50,6 +45,8 @@ void RollingSpreadAtr::reconfigure(const SpreadAtrConfig& config) {
 void RollingSpreadAtr::clear() {
   averageTrueRange_.clear();
   atr_.reset();
+  bodyClass_ = 0;
+  totalClass_ = 0;
   spreadTotal_ = 0.0;
   spreadBody_ = 0.0;
 }

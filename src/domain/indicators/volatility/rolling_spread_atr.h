@@ -8,6 +8,7 @@
 
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
 #include "domain/indicators/volatility/spread_enums.h"
 
 namespace zedevid {
@@ -38,7 +39,17 @@ class RollingSpreadAtr {
   explicit RollingSpreadAtr(const SpreadAtrConfig& config);
 
   void add(const FeedIndexInput& input);
-  SpreadAtrReading currentValue() const;
+  SpreadAtrReading currentValue() const {
+    SpreadAtrReading r;
+    r.atr = atr_.get();
+    r.spreadBody = spreadBody_;
+    r.spreadTotal = spreadTotal_;
+    if (atr_) {
+      r.spreadBodyType = static_cast<SpreadBody>(bodyClass_);
+      r.spreadTotalType = static_cast<SpreadTotal>(totalClass_);
+    }
+    return r;
+  }
   // An unchanged configuration keeps the state; any change clears it.
   void reconfigure(const SpreadAtrConfig& config);
   void clear();
@@ -58,7 +69,10 @@ class RollingSpreadAtr {
 
   SpreadAtrConfig config_;
   AverageTrueRange averageTrueRange_;
-  std::optional<double> atr_;
+  // The candle's classes are worked out once per add, not at every read.
+  rolling_detail::Maybe atr_;
+  int bodyClass_ = 0;
+  int totalClass_ = 0;
   double spreadTotal_ = 0.0;
   double spreadBody_ = 0.0;
 };

@@ -18,7 +18,8 @@ RollingWaddahAttar::RollingWaddahAttar(int channelLength, int fastLength, int se
       bands_(clampLength(channelLength), mult),
       range_(100) {}
 
-void RollingWaddahAttar::add(const FeedIndexInput& input) {
+// Flattened, so that the averages' adds inline into one body.
+[[gnu::flatten]] void RollingWaddahAttar::add(const FeedIndexInput& input) {
   const double close = input.candlesFeed[input.index].close();
   if (input.isNewCandle) {
     prevMacd_ = macd_;

@@ -18,7 +18,8 @@ RollingVolumeFlow::RollingVolumeFlow()
       flowSmoothing_(3),
       signalEma_(signalLength_) {}
 
-void RollingVolumeFlow::add(const FeedIndexInput& input) {
+// Flattened, so that the averages' adds inline and consecutive candles' chains overlap.
+[[gnu::flatten]] void RollingVolumeFlow::add(const FeedIndexInput& input) {
   const CandlesFeed& feed = input.candlesFeed;
   if (input.isNewCandle) {
     previousVolumeAverage_ = volumeAverage_.currentValue().value_or(0.0);
@@ -31,7 +32,15 @@ void RollingVolumeFlow::add(const FeedIndexInput& input) {
     const Candle& older = feed[input.index + 1];
     previousTypical = (older.high() + older.low() + older.close()) / 3;
   }
-  const double logReturn = typical > 0 && previousTypical > 0 ? std::log(typical) - std::log(previousTypical) : 0.0;
+  double logReturn = 0.0;
+  if (typical > 0 && previousTypical > 0) {
+    // The older candle's log is the one the previous add took, unless that candle changed since.
+    const double previousLog = previousTypical == lastTypical_ ? lastTypicalLog_ : std::log(previousTypical);
+    const double typicalLog = std::log(typical);
+    logReturn = typicalLog - previousLog;
+    lastTypical_ = typical;
+    lastTypicalLog_ = typicalLog;
+  }
   returnDeviation_.add(ValueInput{input.isNewCandle, logReturn});
   const double deviation = returnDeviation_.currentValue().value_or(0.0);
   const double cutoff = coefficient_ * deviation * candle.close();
@@ -87,6 +96,8 @@ void RollingVolumeFlow::reconfigure(const VolumeFlowConfig& config) {
 
 void RollingVolumeFlow::clear() {
   returnDeviation_.clear();
+  lastTypical_ = kNaN;
+  lastTypicalLog_ = 0.0;
   previousVolumeAverage_ = 0.0;
   realContributions_ = 0;
   volumeFlow_.reset();

@@ -45,6 +45,9 @@ class RollingVolumeFlow {
   int signalLength_ = 5;
   bool smoothVFI_ = false;
   RollingStDev returnDeviation_;
+  // The typical price the last add took the log of, and that log.
+  double lastTypical_ = kNaN;
+  double lastTypicalLog_ = 0.0;
   RollingSMA volumeAverage_;
   double previousVolumeAverage_ = 0.0;
   // Candles that added a capped volume (the average existed before them): the flow has a value only

@@ -57,14 +57,21 @@ void RollingVolumeOscillator::clear() {
 RollingPercentageVolumeOscillator::RollingPercentageVolumeOscillator()
     : fastMa_(fastLength_, oscType_), slowMa_(slowLength_, oscType_), signalMa_(signalLength_, sigType_) {}
 
-void RollingPercentageVolumeOscillator::add(const VolumeInput& input) {
+// Flattened: the three averages' adds inline into one body, so consecutive candles' chains overlap
+// instead of waiting on calls.
+[[gnu::flatten]] void RollingPercentageVolumeOscillator::add(const VolumeInput& input) {
   const std::optional<double> fast = fastMa_.addValue(input.isNewCandle, input.volume);
   const std::optional<double> slow = slowMa_.addValue(input.isNewCandle, input.volume);
-  value_ = {};
+  histogram_.reset();
+  pvo_.reset();
+  signal_.reset();
   if (!fast || !slow || *slow == 0.0) return;
-  value_.pvo = (*fast - *slow) * 100 / *slow;
-  value_.signal = signalMa_.addValue(input.isNewCandle, *value_.pvo);
-  if (value_.signal) value_.histogram = *value_.pvo - *value_.signal;
+  const double pvo = (*fast - *slow) * 100 / *slow;
+  pvo_ = pvo;
+  const std::optional<double> signal = signalMa_.addValue(input.isNewCandle, pvo);
+  if (!signal) return;
+  signal_ = *signal;
+  histogram_ = pvo - *signal;
 }
 
 void RollingPercentageVolumeOscillator::reconfigure(const PvoConfig& config) {
@@ -89,12 +96,12 @@ void RollingPercentageVolumeOscillator::reconfigure(const PvoConfig& config) {
     signalMa_.reconfigure(signalLength_, sigType_);
   }
   if (fastChanged || slowChanged) {
-    value_.pvo.reset();
-    value_.histogram.reset();
+    pvo_.reset();
+    histogram_.reset();
   }
   if (signalChanged) {
-    value_.signal.reset();
-    value_.histogram.reset();
+    signal_.reset();
+    histogram_.reset();
   }
 }
 
@@ -102,7 +109,9 @@ void RollingPercentageVolumeOscillator::clear() {
   fastMa_.clear();
   slowMa_.clear();
   signalMa_.clear();
-  value_ = {};
+  histogram_.reset();
+  pvo_.reset();
+  signal_.reset();
 }
 
 // ---- VolumeOscillatorIndicator ----
@@ -225,7 +234,7 @@ SharedColor histogramColor(std::optional<double> histogram, double previous) {
 PlotList PercentageVolumeOscillatorIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
                                                         PlotHistory& history) {
   calculator_->add(VolumeInput{isNewCandle, feed[index].volume()});
-  const PvoValue& v = calculator_->currentValue();
+  const PvoValue v = calculator_->currentValue();
   PlotList plots;
   plots.reserve(3);
   const SharedColor color = histogramColor(v.histogram, volumeOscillatorsPreviousHistogram(history, isNewCandle));

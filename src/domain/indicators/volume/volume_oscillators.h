@@ -13,6 +13,7 @@
 
 #include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/rolling_window.h"
 #include "domain/indicators/rolling/smoothing_switcher.h"
 
 namespace zedevid {
@@ -66,7 +67,7 @@ class RollingPercentageVolumeOscillator {
   RollingPercentageVolumeOscillator();
 
   void add(const VolumeInput& input);
-  const PvoValue& currentValue() const { return value_; }
+  PvoValue currentValue() const { return PvoValue{histogram_.get(), pvo_.get(), signal_.get()}; }
   // Rebuilds only the averages whose parameters changed, from their retained windows.
   void reconfigure(const PvoConfig& config);
   void clear();
@@ -80,7 +81,8 @@ class RollingPercentageVolumeOscillator {
   SmoothingSwitcher fastMa_;
   SmoothingSwitcher slowMa_;
   SmoothingSwitcher signalMa_;
-  PvoValue value_;
+  // Plain pairs: written on every candle and read right after (see `Maybe`).
+  rolling_detail::Maybe histogram_, pvo_, signal_;
 };
 
 struct VolumeOscillatorSettings {

@@ -39,12 +39,15 @@ RollingWyckoffVolume::RollingWyckoffVolume(int lengthVolumeMA, WyckoffVolumeRati
       view_(noOpenTimes()) {}
 
 WyckoffVolumeType RollingWyckoffVolume::classify(double volume, double average, const WyckoffVolumeRatios& r) {
-  if (volume >= r.ultra * average) return WyckoffVolumeType::ultraHigh;
-  if (volume >= r.veryHigh * average) return WyckoffVolumeType::veryHigh;
-  if (volume >= r.high * average) return WyckoffVolumeType::high;
-  if (volume >= r.normal * average) return WyckoffVolumeType::normal;
-  if (volume >= r.low * average) return WyckoffVolumeType::low;
-  return WyckoffVolumeType::veryLow;
+  // The first ratio met wins. Selected from the last class up, so the first match is written last:
+  // selects instead of branches, which a volume's class mispredicts on about every candle.
+  WyckoffVolumeType type = WyckoffVolumeType::veryLow;
+  type = volume >= r.low * average ? WyckoffVolumeType::low : type;
+  type = volume >= r.normal * average ? WyckoffVolumeType::normal : type;
+  type = volume >= r.high * average ? WyckoffVolumeType::high : type;
+  type = volume >= r.veryHigh * average ? WyckoffVolumeType::veryHigh : type;
+  type = volume >= r.ultra * average ? WyckoffVolumeType::ultraHigh : type;
+  return type;
 }
 
 void RollingWyckoffVolume::add(const WyckoffVolumeInput& input) {

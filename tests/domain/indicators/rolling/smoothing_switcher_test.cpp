@@ -5,8 +5,11 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "domain/indicators/rolling/moving_averages.h"
+#include "support/live_script.h"
 #include "support/rolling_harness.h"
 
 namespace zedevid::testing {
@@ -55,6 +58,39 @@ TEST(SmoothingSwitcher, EachKindComputesItsOwnAverage) {
         expected = vwma.currentValue();
       }
       ASSERT_TRUE(sameValue(v, expected)) << enumName(c.kind) << " bar " << i;
+    }
+  }
+}
+
+// The recursive averages are called directly and the other kinds through the visit: both routes,
+// with live replacements and gaps, give what the average held on its own gives at every tick.
+TEST(SmoothingSwitcher, LiveTicksGiveWhatTheAverageAloneGives) {
+  struct Case {
+    SmoothType kind;
+    std::function<std::unique_ptr<ValueCalculation>(int)> direct;
+  };
+  const std::vector<Case> cases{
+      {SmoothType::ema, [](int len) { return std::make_unique<RollingEMA>(len); }},
+      {SmoothType::rma, [](int len) { return std::make_unique<RunningMovingAverage>(len); }},
+      {SmoothType::smma, [](int len) { return std::make_unique<RunningMovingAverage>(len); }},
+      {SmoothType::sma, [](int len) { return std::make_unique<RollingSMA>(len); }},
+      {SmoothType::hma, [](int len) { return std::make_unique<RollingHMA>(len); }},
+  };
+  const std::vector<ScriptBar> script = liveScript(2311, 400);
+  for (const auto& c : cases) {
+    for (int len : {1, 3, 14}) {
+      SmoothingSwitcher switcher(len, c.kind);
+      auto direct = c.direct(len);
+      std::size_t bar = 0;
+      for (const ScriptBar& b : script) {
+        for (std::size_t t = 0; t < b.ticks.size(); ++t) {
+          const auto v = switcher.addValue(t == 0, b.ticks[t]);
+          direct->add(ValueInput{t == 0, b.ticks[t]});
+          ASSERT_TRUE(sameValue(v, direct->currentValue())) << enumName(c.kind) << " length " << len << " bar " << bar;
+          ASSERT_TRUE(sameValue(switcher.currentValue(), v));
+        }
+        ++bar;
+      }
     }
   }
 }
@@ -110,6 +146,35 @@ TEST(SmoothingSwitcher, VwmaWithoutVolumesIsTheSimpleAverage) {
   SmoothingSwitcher vwma(4, SmoothType::vwma);
   SmoothingSwitcher sma(4, SmoothType::sma);
   for (int i = 1; i <= 20; ++i) EXPECT_TRUE(sameValue(vwma.addValue(true, smoothingSwitcherWave(i)), sma.addValue(true, smoothingSwitcherWave(i))));
+}
+
+// Volumes are kept only from the first bar that brings one: a later switch to vwma weighs the bars
+// before it 1 and the rest by their volumes, the live bar's last volume included. The switch
+// replays the newest five bars, so the reference is a fresh average of those five.
+TEST(SmoothingSwitcher, AVwmaSwitchWeighsBarsBeforeTheFirstVolumeOne) {
+  constexpr int bars = 30;
+  for (int firstVolumeBar : {0, 27, 29, 30}) {
+    SmoothingSwitcher s(5, SmoothType::ema);
+    std::vector<std::pair<double, double>> finals;  // value and weight
+    for (int i = 0; i < bars; ++i) {
+      const double x = smoothingSwitcherWave(i);
+      const std::optional<double> volume = i >= firstVolumeBar ? std::optional<double>(volumeAt(i)) : std::nullopt;
+      // A first tick without a volume, then the bar's final one.
+      s.addValue(true, x + 1);
+      s.addValue(false, x, volume);
+      finals.emplace_back(x, volume.value_or(1.0));
+    }
+    s.reconfigure(5, SmoothType::vwma);
+    RollingVWMA direct(5);
+    for (int i = bars - 5; i < bars; ++i) {
+      const auto& [x, weight] = finals[static_cast<std::size_t>(i)];
+      direct.add(VolumeValueInput{true, x, weight});
+    }
+    EXPECT_TRUE(sameValue(s.currentValue(), direct.currentValue())) << "first volume at bar " << firstVolumeBar;
+    s.addValue(true, 7.0, 40.0);
+    direct.add(VolumeValueInput{true, 7.0, 40.0});
+    EXPECT_TRUE(sameValue(s.currentValue(), direct.currentValue())) << "first volume at bar " << firstVolumeBar;
+  }
 }
 
 TEST(SmoothingSwitcher, ACopyContinuesExactlyAndSharesNothing) {

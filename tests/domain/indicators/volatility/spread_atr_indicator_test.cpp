@@ -50,6 +50,29 @@ TEST(SpreadAtrIndicator, ClassesAtTheirBounds) {
   EXPECT_EQ(RollingSpreadAtr::classify<B>(5.0, 1.0, other), B::ultraHigh);
 }
 
+// Ratios out of order: the class is the first ratio met from ultra high down, not the number of
+// ratios met; an ATR that is no number meets none.
+TEST(SpreadAtrIndicator, TheFirstRatioMetGivesTheClass) {
+  const SpreadAtrConfig shuffled{14, /*high*/ 0.2, /*low*/ 2.5, /*normal*/ 3.0, /*ultraHigh*/ 1.0,
+                                 /*veryHigh*/ 3.5, /*veryLow*/ 0.0};
+  struct Row {
+    double spread;
+    double atr;
+    B expected;
+  };
+  const Row rows[] = {
+      {2.0, 1.0, B::ultraHigh},  // meets ultra high and low only
+      {4.0, 1.0, B::ultraHigh},  // meets every ratio
+      {0.5, 1.0, B::high},       // meets high only
+      {0.1, 1.0, B::veryLow},
+      {2.0, std::nan(""), B::veryLow},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(RollingSpreadAtr::classify<B>(r.spread, r.atr, shuffled), r.expected) << r.spread;
+    EXPECT_EQ(static_cast<int>(RollingSpreadAtr::classify<T>(r.spread, r.atr, shuffled)), static_cast<int>(r.expected));
+  }
+}
+
 std::unique_ptr<SpreadAtrIndicator> spreadAtrIndicatorComputed(const CandlesFeed& feed, const std::vector<InputIndicator>& inputs = {}) {
   std::unique_ptr<Indicator> k = engineBuild(IndicatorName::spreadAtrIndicator, inputs);
   k->initCurvesData(feed);

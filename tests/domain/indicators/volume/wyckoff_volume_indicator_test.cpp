@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../kind_test_support.h"
 #include "domain/indicators/volume/wyckoff_volume_indicator.h"
 
@@ -66,6 +68,23 @@ TEST(WyckoffVolume, ClassesOfHandMadeSequences) {
               SharedColor(colours[static_cast<std::size_t>(c.type)]))
         << c.name;
   }
+}
+
+// Ratios out of order: the class is the first ratio met from ultra high down, not the number of
+// ratios met; an average that is no number meets none.
+TEST(WyckoffVolume, TheFirstRatioMetGivesTheClass) {
+  using T = WyckoffVolumeType;
+  const WyckoffVolumeRatios shuffled{/*ultra*/ 1.0, /*veryHigh*/ 3.5, /*high*/ 0.2, /*normal*/ 3.0, /*low*/ 2.5};
+  struct Row {
+    double volume;
+    double average;
+    T expected;
+  };
+  const Row rows[] = {
+      {2.0, 1.0, T::ultraHigh}, {1.0, 1.0, T::ultraHigh}, {0.5, 1.0, T::high},
+      {0.1, 1.0, T::veryLow},   {2.0, std::nan(""), T::veryLow},
+  };
+  for (const Row& r : rows) EXPECT_EQ(RollingWyckoffVolume::classify(r.volume, r.average, shuffled), r.expected) << r.volume;
 }
 
 TEST(WyckoffVolume, TheFirstClassComesAfterTheAverageFilled) {
