@@ -2,7 +2,9 @@
 
 // A fixed-capacity ring read newest first: index 0 is the newest element, index length - 1 the
 // oldest. Appending to a full ring drops the oldest element. Every live-chart hot path ends in one
-// of its O(1) operations, so nothing here moves elements or allocates after construction.
+// of its O(1) operations, so nothing here moves elements or allocates after construction: the whole
+// capacity is reserved up front, but slots are constructed only as they are first written (a feed of
+// 50,000 candles costs nothing until candles arrive, and touches only the memory they use).
 
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +50,19 @@ class CircularBuffer {
   };
 
   // A capacity of 0 has no slot to write and is rejected.
-  explicit CircularBuffer(std::size_t capacity) : slots_(checkedCapacity(capacity)), capacity_(capacity) {}
+  explicit CircularBuffer(std::size_t capacity) : capacity_(checkedCapacity(capacity)) { slots_.reserve(capacity_); }
+
+  // A copy reserves the whole capacity too, so that appending to it never reallocates.
+  CircularBuffer(const CircularBuffer& other) : capacity_(other.capacity_), head_(other.head_), length_(other.length_) {
+    slots_.reserve(capacity_);
+    slots_.insert(slots_.end(), other.slots_.begin(), other.slots_.end());
+  }
+  CircularBuffer& operator=(const CircularBuffer& other) {
+    if (this != &other) *this = CircularBuffer(other);
+    return *this;
+  }
+  CircularBuffer(CircularBuffer&&) noexcept = default;
+  CircularBuffer& operator=(CircularBuffer&&) noexcept = default;
 
   // Takes a history given oldest first as its own storage instead of copying it, as if each element
   // had been appended in turn: only the newest `capacity` remain. The slots behind the history are
@@ -60,7 +74,7 @@ class CircularBuffer {
     length_ = oldestFirst.size();
     head_ = static_cast<std::int64_t>(length_) - 1;
     slots_ = std::move(oldestFirst);
-    slots_.resize(capacity);
+    slots_.reserve(capacity);
   }
 
   std::size_t capacity() const { return capacity_; }
@@ -81,7 +95,13 @@ class CircularBuffer {
 
   void addFast(T element) {
     head_ = head_ + 1 == static_cast<std::int64_t>(capacity_) ? 0 : head_ + 1;
-    slots_[static_cast<std::size_t>(head_)] = std::move(element);
+    const auto slot = static_cast<std::size_t>(head_);
+    // Until the ring first wraps, the head moves onto the first slot not yet constructed.
+    if (slot == slots_.size()) {
+      slots_.push_back(std::move(element));
+    } else {
+      slots_[slot] = std::move(element);
+    }
     if (length_ < capacity_) ++length_;
   }
   void add(T element) { addFast(std::move(element)); }
@@ -99,18 +119,21 @@ class CircularBuffer {
     std::size_t inserted = 0;
     for (const auto& element : elements) {
       if (length_ >= capacity_) break;
-      slots_[slotOf(static_cast<std::int64_t>(length_))] = element;
+      const std::size_t slot = slotOf(static_cast<std::int64_t>(length_));
+      // Older elements go behind the oldest, which can be a slot far beyond the constructed ones.
+      if (slot >= slots_.size()) slots_.resize(slot + 1);
+      slots_[slot] = element;
       ++length_;
       ++inserted;
     }
     return inserted;
   }
 
-  // Empties the ring and resets every slot, so that no element stays held.
+  // Empties the ring and destroys every element, so that none stays held; the capacity stays reserved.
   void clear() {
     head_ = -1;
     length_ = 0;
-    for (auto& slot : slots_) slot = T{};
+    slots_.clear();
   }
 
   // The newest element (the list's first) and the oldest (its last).

@@ -121,6 +121,40 @@ TEST(CircularBuffer, ClearReleasesEveryElement) {
   EXPECT_EQ(*b[0], 7);
 }
 
+// Counts default constructions: a ring must not build slots it has not written.
+struct CircularBufferCountedSlot {
+  static inline int defaultBuilt = 0;
+  CircularBufferCountedSlot() { ++defaultBuilt; }
+  explicit CircularBufferCountedSlot(int v) : value(v) {}
+  int value = 0;
+};
+
+TEST(CircularBuffer, BuildsSlotsOnlyAsWrittenAndNeverReallocates) {
+  CircularBufferCountedSlot::defaultBuilt = 0;
+  CircularBuffer<CircularBufferCountedSlot> ring(50'000);
+  for (int i = 0; i < 3; ++i) ring.add(CircularBufferCountedSlot(i));
+  EXPECT_EQ(CircularBufferCountedSlot::defaultBuilt, 0);
+
+  // The oldest element stays where it is while the ring (and a copy of it) fills up to capacity.
+  CircularBuffer<int> small(64);
+  for (int i = 0; i < 10; ++i) small.add(i);
+  CircularBuffer<int> copy = small;
+  const int* oldest = &small[9];
+  const int* copyOldest = &copy[9];
+  for (int i = 10; i < 64; ++i) {
+    small.add(i);
+    copy.add(100 + i);
+  }
+  EXPECT_EQ(&small[63], oldest);
+  EXPECT_EQ(&copy[63], copyOldest);
+  EXPECT_EQ(small[0], 63);
+  EXPECT_EQ(copy[0], 163);
+  EXPECT_EQ(copy[54], 9);
+  copy.add(200);
+  EXPECT_EQ(copy[63], 1) << "a full copy drops its oldest";
+  EXPECT_EQ(small[63], 0) << "appending to the copy left the original alone";
+}
+
 // Random operations against a deque that holds the same elements newest first.
 // A ring that takes a history as its storage holds what appending it element by element gives.
 TEST(CircularBuffer, TakingAHistoryEqualsAppendingIt) {
