@@ -86,10 +86,10 @@ void RollingStochastic::add(const HighLowCloseInput& input) {
     return;
   }
   kGate_.pass(kAverage_, (input.close - ll) / (hh - ll) * 100.0);
-  k_ = kAverage_.currentValue();
+  k_ = kAverage_.meanReading();
   if (k_) {
     dGate_.pass(dAverage_, *k_);
-    d_ = dAverage_.currentValue();
+    d_ = dAverage_.meanReading();
   } else {
     dGate_.skip(dAverage_);
     d_ = committedD_;
@@ -183,14 +183,14 @@ void RollingStochasticRsi::add(const ValueInput& input) {
   const double hi = range_.highest();
   const double lo = range_.lowest();
   kGate_.pass(kAverage_, hi == lo ? 0.0 : (*rsi - lo) / (hi - lo) * 100.0);
-  k_ = kAverage_.currentValue();
+  k_ = kAverage_.meanReading();
   if (!k_) {
     dGate_.skip(dAverage_);
     d_.reset();
     return;
   }
   dGate_.pass(dAverage_, *k_);
-  d_ = dAverage_.currentValue();
+  d_ = dAverage_.meanReading();
 }
 
 void RollingStochasticRsi::reconfigure(const StochasticRsiConfig& config) {
