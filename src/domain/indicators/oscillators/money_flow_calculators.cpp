@@ -198,7 +198,7 @@ void RollingCci::clear() {
 RollingMoneyFlowIndex::RollingMoneyFlowIndex(CandleSource source, int length)
     : length_(clampLength(length)), source_(source), flows_(static_cast<std::size_t>(length_)) {}
 
-std::optional<double> RollingMoneyFlowIndex::add(const FeedIndexInput& input) {
+void RollingMoneyFlowIndex::step(const FeedIndexInput& input) {
   const Candle& candle = input.candlesFeed[input.index];
   const double price = candle.getSourceValue(source_);
   const double volume = candle.volume();
@@ -207,14 +207,14 @@ std::optional<double> RollingMoneyFlowIndex::add(const FeedIndexInput& input) {
     if (barOpen_ && std::isfinite(barPrice_)) reference_ = barPrice_;
     barOpen_ = true;
   } else if (!barOpen_) {
-    return value_;
+    return;
   }
   barPrice_ = price;
   if (!std::isfinite(price) || !std::isfinite(volume)) {
     barPrice_ = kNaN;
     flows_.addGap(input.isNewCandle);
     value_.reset();
-    return value_;
+    return;
   }
   double positive = 0.0;
   double flow = 0.0;
@@ -235,7 +235,7 @@ std::optional<double> RollingMoneyFlowIndex::add(const FeedIndexInput& input) {
   flows_.add(input.isNewCandle, {positive, flow, rising, falling});
   if (!flows_.pending() || !isInitialized()) {
     value_.reset();
-    return value_;
+    return;
   }
   const bool anyRising = flows_.current(2) != 0.0;
   const bool anyFalling = flows_.current(3) != 0.0;
@@ -249,7 +249,6 @@ std::optional<double> RollingMoneyFlowIndex::add(const FeedIndexInput& input) {
     const double total = flows_.current(1);
     value_ = total != 0.0 ? flows_.current(0) / total * 100.0 : 50.0;
   }
-  return value_;
 }
 
 void RollingMoneyFlowIndex::reconfigure(const LengthConfig& config) {

@@ -111,7 +111,10 @@ class RollingMoneyFlowIndex {
  public:
   RollingMoneyFlowIndex(CandleSource source, int length);
 
-  std::optional<double> add(const FeedIndexInput& input);
+  std::optional<double> add(const FeedIndexInput& input) {
+    step(input);
+    return value_;
+  }
   std::optional<double> currentValue() const { return value_; }
   bool isInitialized() const { return flows_.count() == static_cast<std::size_t>(length_); }
   // A changed length resizes both sums (which empties them); the previous price stays.
@@ -123,6 +126,9 @@ class RollingMoneyFlowIndex {
   CandleSource source() const { return source_; }
 
  private:
+  // Out of line, and `add` returns the value inline (see `RollingChoppiness::step`).
+  void step(const FeedIndexInput& input);
+
   int length_;
   CandleSource source_;
   // Per candle: the rising flow, all flow, and 1 for a candle with rising and with falling flow.

@@ -229,17 +229,16 @@ void RollingStochasticRsi::clear() {
 
 RollingWilliamsR::RollingWilliamsR(int length) : range_(length) {}
 
-std::optional<double> RollingWilliamsR::add(const HighLowCloseInput& input) {
+void RollingWilliamsR::step(const HighLowCloseInput& input) {
   const bool ok = finite(input);
-  if (!range_.add(input.isNewCandle, ok ? input.high : kNaN, input.low)) return value_;
+  if (!range_.add(input.isNewCandle, ok ? input.high : kNaN, input.low)) return;
   if (!ok || !range_.full()) {
     value_.reset();
-    return value_;
+    return;
   }
   const double hh = range_.highest();
   const double ll = range_.lowest();
   value_ = hh == ll ? 0.0 : (input.close - hh) * 100.0 / (hh - ll);
-  return value_;
 }
 
 void RollingWilliamsR::reconfigure(const LengthConfig& config) {
