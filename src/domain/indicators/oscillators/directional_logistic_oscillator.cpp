@@ -21,12 +21,8 @@ void follow(Calc& calc, bool opened, double v) {
 RollingDirectionalLogisticOscillator::RollingDirectionalLogisticOscillator(const DirectionalLogisticConfig& config)
     : config_(config),
       adx_(clampLength(config.diLength), clampLength(config.diLength)),
-      meanPlus_(config.meanLb),
-      meanMinus_(config.meanLb),
-      meanAdx_(config.meanLb),
-      probPlusEma_(config.smoothLen),
-      probMinusEma_(config.smoothLen),
-      probAdxEma_(config.smoothLen),
+      means_(static_cast<std::size_t>(clampLength(config.meanLb))),
+      probEmas_(clampLength(config.smoothLen), rolling_detail::EmaWeight::of(clampLength(config.smoothLen))),
       strengthEma_(config.smoothLen),
       sSma_(config.oscSmoothLen),
       sEma_(config.oscSmoothLen),
@@ -58,8 +54,8 @@ void RollingDirectionalLogisticOscillator::add(const HighLowCloseInput& input) {
       prevUpperEma_ = upperEma_;
     }
     barOpen_ = true;
-    meanGate_.newBar();
-    probGate_.newBar();
+    meansOpened_ = false;
+    probsOpened_ = false;
     strengthGate_.newBar();
     averageGate_.newBar();
     cycleGate_.newBar();
@@ -73,16 +69,8 @@ void RollingDirectionalLogisticOscillator::add(const HighLowCloseInput& input) {
 
   // From the first stage without a value on, the later stages forget what this bar gave them.
   auto skipFrom = [this](int stage) {
-    if (stage <= 0) {
-      meanGate_.skip(meanPlus_);
-      meanGate_.skip(meanMinus_);
-      meanGate_.skip(meanAdx_);
-    }
-    if (stage <= 1) {
-      probGate_.skip(probPlusEma_);
-      probGate_.skip(probMinusEma_);
-      probGate_.skip(probAdxEma_);
-    }
+    if (stage <= 0 && meansOpened_) means_.addGap(false);
+    if (stage <= 1 && probsOpened_) probEmas_.add(false, {kNaN, kNaN, kNaN});
     if (stage <= 2) strengthGate_.skip(strengthEma_);
     if (stage <= 3) {
       averageGate_.skip(sSma_);
@@ -98,26 +86,25 @@ void RollingDirectionalLogisticOscillator::add(const HighLowCloseInput& input) {
   const std::optional<double> minus = adx_.minusDi();
   if (!adx_.isInitialized() || !adx || !plus || !minus) return skipFrom(0);
 
-  const bool meansOpened = meanGate_.opened();
-  meanGate_.pass(meanPlus_, *plus);
-  follow(meanMinus_, meansOpened, *minus);
-  follow(meanAdx_, meansOpened, *adx);
-  const std::optional<double> mPlus = meanPlus_.currentValue();
-  const std::optional<double> mMinus = meanMinus_.currentValue();
-  const std::optional<double> mAdx = meanAdx_.currentValue();
-  if (!mPlus || !mMinus || !mAdx) return skipFrom(1);
+  means_.add(!meansOpened_, {*plus, *minus, *adx});
+  meansOpened_ = true;
+  // As a `RollingSMA`: a value once the window is full.
+  const auto meanLength = static_cast<std::size_t>(clampLength(config_.meanLb));
+  if (!means_.pending() || means_.count() != meanLength) return skipFrom(1);
+  const double perMean = static_cast<double>(meanLength);
+  const double mPlus = means_.current(0) / perMean;
+  const double mMinus = means_.current(1) / perMean;
+  const double mAdx = means_.current(2) / perMean;
 
   const double slope = config_.slope;
-  const bool probsOpened = probGate_.opened();
-  probGate_.pass(probPlusEma_, logistic(*plus, *mPlus, slope));
-  follow(probMinusEma_, probsOpened, logistic(*minus, *mMinus, slope));
-  follow(probAdxEma_, probsOpened, logistic(*adx, *mAdx, slope));
-  const std::optional<double> pPlus = probPlusEma_.currentValue();
-  const std::optional<double> pMinus = probMinusEma_.currentValue();
-  const std::optional<double> pAdx = probAdxEma_.currentValue();
-  if (!pPlus || !pMinus || !pAdx) return skipFrom(2);
+  probEmas_.add(!probsOpened_, {logistic(*plus, mPlus, slope), logistic(*minus, mMinus, slope), logistic(*adx, mAdx, slope)});
+  probsOpened_ = true;
+  if (!probEmas_.hasValue()) return skipFrom(2);
+  const double pPlus = probEmas_.value(0);
+  const double pMinus = probEmas_.value(1);
+  const double pAdx = probEmas_.value(2);
 
-  const double e = std::exp((*pPlus - *pMinus) * *pAdx * config_.oscScale * 2.0);
+  const double e = std::exp((pPlus - pMinus) * pAdx * config_.oscScale * 2.0);
   strengthGate_.pass(strengthEma_, (e - 1.0) / (e + 1.0));
   tStrength_ = strengthEma_.currentValue();
   if (!tStrength_) return skipFrom(3);

@@ -19,6 +19,8 @@
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
+#include "domain/indicators/rolling/seeded_averages.h"
+#include "domain/indicators/rolling/window_sums.h"
 
 namespace zedevid {
 
@@ -81,20 +83,20 @@ class RollingDirectionalLogisticOscillator {
 
   DirectionalLogisticConfig config_;
   RollingAdx adx_;
-  RollingSMA meanPlus_;
-  RollingSMA meanMinus_;
-  RollingSMA meanAdx_;
-  RollingEMA probPlusEma_;
-  RollingEMA probMinusEma_;
-  RollingEMA probAdxEma_;
+  // The long means of +DI, -DI and ADX (lanes 0, 1, 2), fed on the same bars: one ring of
+  // triples, each lane summed as a `RollingSMA` sums it.
+  rolling_detail::WindowSums<3> means_;
+  // Their logistic curves' EMAs, in the same lanes.
+  rolling_detail::SeededAverages<3> probEmas_;
   RollingEMA strengthEma_;
   RollingSMA sSma_;
   RollingEMA sEma_;
   RollingEMA sSmaCycle_;
   RollingPercentileBands thresholdsSma_;
   RollingPercentileBands thresholdsEma_;
-  rolling_detail::GatedFeed meanGate_;
-  rolling_detail::GatedFeed probGate_;
+  // Whether `means_` and `probEmas_` took the newest bar.
+  bool meansOpened_ = false;
+  bool probsOpened_ = false;
   rolling_detail::GatedFeed strengthGate_;
   rolling_detail::GatedFeed averageGate_;
   rolling_detail::GatedFeed cycleGate_;

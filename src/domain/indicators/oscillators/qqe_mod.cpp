@@ -5,13 +5,7 @@
 
 namespace zedevid {
 
-RollingQQEMod::RollingQQEMod(double fastQQEFactor) : fastQQEFactor_(fastQQEFactor), rsi_(6), average_(50), deviation_(50) {}
-
-std::optional<double> RollingQQEMod::dev() const {
-  const auto n = static_cast<std::size_t>(bollingerBandLength_);
-  if (bollinger_.size() < n || !basis()) return std::nullopt;
-  return deviation_.currentValue();
-}
+RollingQQEMod::RollingQQEMod(double fastQQEFactor) : fastQQEFactor_(fastQQEFactor), bollinger_(50) {}
 
 void RollingQQEMod::add(const QQEModInput& input) {
   if (input.isNewCandle) {
@@ -34,10 +28,28 @@ void RollingQQEMod::add(const QQEModInput& input) {
   fastAtrRsiTL_.reset();
   gap_ = !std::isfinite(input.close);
 
-  rsi_.add(ValueInput{input.isNewCandle, input.close});
-  const std::optional<double> rsi = rsi_.currentValue();
+  const double close = input.close;
+  if (input.isNewCandle) {
+    if (lastClose_) previousClose_ = lastClose_;
+  }
+  lastClose_ = gap_ ? rolling_detail::Maybe() : rolling_detail::Maybe(close);
+  rolling_detail::Maybe rsi;
+  if (previousClose_) {
+    // As `RollingRsi`: a change that is no number is a gap of both averages.
+    const double change = close - *previousClose_;
+    if (std::isfinite(change)) {
+      rsiGainsLosses_.add(input.isNewCandle, {std::max(0.0, change), std::max(0.0, -change)});
+    } else {
+      rsiGainsLosses_.add(input.isNewCandle, {kNaN, kNaN});
+    }
+    if (rsiGainsLosses_.hasValue()) {
+      const double gain = rsiGainsLosses_.value(0);
+      const double loss = rsiGainsLosses_.value(1);
+      rsi = loss == 0.0 ? 100.0 : gain == 0.0 ? 0.0 : 100.0 - 100.0 / (1.0 + gain / loss);
+    }
+  }
   std::optional<double> rsiMa;
-  if (!gap_ && rsi && rsi_.isInitialized()) {
+  if (!gap_ && rsi) {
     rsiAverage_.add(ValueInput{!smoothingFed_, *rsi});
     rsiMa = rsiAverage_.currentValue();
     smoothingFed_ = true;
@@ -77,20 +89,15 @@ void RollingQQEMod::add(const QQEModInput& input) {
   if (fastAtrRsiTL_) {
     const double x = *fastAtrRsiTL_ - 50.0;
     if (!bollingerFed_) {
-      bollinger_.push_back(x);
       const auto n = static_cast<std::size_t>(bollingerBandLength_);
-      if (bollinger_.size() > 2 * n) bollinger_.erase(bollinger_.begin(), bollinger_.end() - static_cast<std::ptrdiff_t>(n));
-    } else {
-      bollinger_.back() = x;
+      if (++bollingerCount_ > 2 * n) bollingerCount_ = n;
     }
-    average_.add(ValueInput{!bollingerFed_, x});
-    deviation_.add(ValueInput{!bollingerFed_, x});
+    bollinger_.add(ValueInput{!bollingerFed_, x});
     bollingerFed_ = true;
   } else if (bollingerFed_) {
     // An earlier version of this candle had a level; this one is a gap.
-    bollinger_.pop_back();
-    average_.add(ValueInput{false, kNaN});
-    deviation_.add(ValueInput{false, kNaN});
+    --bollingerCount_;
+    bollinger_.add(ValueInput{false, kNaN});
     bollingerFed_ = false;
   }
 }
@@ -100,7 +107,7 @@ void RollingQQEMod::reconfigure(const QQEModConfig& config) {
   const int rsiLength = clampLength(config.rsiLength);
   if (rsiLength != rsiLength_) {
     rsiLength_ = rsiLength;
-    rsi_ = RollingRsi(rsiLength_);
+    rsiGainsLosses_.reset(rsiLength_, 1.0 / rsiLength_);
     bandAverage_.reconfigure(LengthConfig{2 * rsiLength_ - 1});
   }
   const int rsiSmoothing = clampLength(config.rsiSmoothing);
@@ -111,19 +118,19 @@ void RollingQQEMod::reconfigure(const QQEModConfig& config) {
   const int bollingerBandLength = clampLength(config.bollingerBandLength);
   if (bollingerBandLength != bollingerBandLength_) {
     bollingerBandLength_ = bollingerBandLength;
-    average_.reconfigure(LengthConfig{bollingerBandLength_});
-    deviation_.reconfigure(LengthConfig{bollingerBandLength_});
+    bollinger_ = RollingMeanStDev(bollingerBandLength_);
   }
   clear();
 }
 
 void RollingQQEMod::clear() {
-  rsi_.clear();
+  rsiGainsLosses_.clear();
+  previousClose_.reset();
+  lastClose_.reset();
   rsiAverage_.clear();
   bandAverage_.clear();
-  average_.clear();
-  deviation_.clear();
   bollinger_.clear();
+  bollingerCount_ = 0;
   barOpen_ = false;
   smoothingFed_ = bandFed_ = bollingerFed_ = false;
   previousRsiMa_.reset();

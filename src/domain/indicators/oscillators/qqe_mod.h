@@ -10,12 +10,13 @@
 // and nothing of it enters the state. Single-threaded; copies are deep.
 
 #include <optional>
-#include <vector>
 
+#include "domain/indicators/rolling/mean_deviation.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
+#include "domain/indicators/rolling/seeded_averages.h"
 
 namespace zedevid {
 
@@ -46,9 +47,12 @@ class RollingQQEMod {
   std::optional<double> fastAtrRsiTL() const { return fastAtrRsiTL_; }
   std::optional<double> rsiMa() const { return rsiMa_; }
   // The Bollinger average of fastAtrRsiTL - 50 over `bollingerBandLength` candles.
-  std::optional<double> basis() const { return average_.currentValue(); }
+  std::optional<double> basis() const { return bollinger_.mean(); }
   // The population deviation of the newest `bollingerBandLength` of those values about `basis`.
-  std::optional<double> dev() const;
+  std::optional<double> dev() const {
+    if (bollingerCount_ < static_cast<std::size_t>(bollingerBandLength_) || !bollinger_.mean()) return std::nullopt;
+    return bollinger_.deviation();
+  }
   // Every reconfiguration clears the whole state, a changed factor alone included.
   void reconfigure(const QQEModConfig& config);
   void clear();
@@ -57,20 +61,24 @@ class RollingQQEMod {
   int rsiLength() const { return rsiLength_; }
   int rsiSmoothing() const { return rsiSmoothing_; }
   int bollingerBandLength() const { return bollingerBandLength_; }
-  std::size_t bollingerInputCount() const { return bollinger_.size(); }
+  std::size_t bollingerInputCount() const { return bollingerCount_; }
 
  private:
   int rsiLength_ = 6;
   int rsiSmoothing_ = 5;
   double fastQQEFactor_;
   int bollingerBandLength_ = 50;
-  RollingRsi rsi_;
+  // Wilder's RSI in place: its gains and losses as two lanes of one average, each lane the
+  // arithmetic of `RollingRsi`'s own averages.
+  rolling_detail::SeededAverages<2> rsiGainsLosses_{6, 1.0 / 6};
+  rolling_detail::Maybe previousClose_;  // the close of the last finite bar before the newest
+  rolling_detail::Maybe lastClose_;      // the newest bar's, when finite
   // Both are always exponential: plain averages, without the switcher's history and dispatch.
   RollingEMA rsiAverage_{5};
   RollingEMA bandAverage_{11};
-  RollingSMA average_;
-  // Fed as `average_` is; running sums, so that `dev` does not walk the window at every bar.
-  RollingStDev deviation_;
+  // The Bollinger average and deviation over one ring: running sums, so that `dev` does not walk
+  // the window at every bar.
+  RollingMeanStDev bollinger_;
   bool barOpen_ = false;
   bool smoothingFed_ = false;  // the switchers and the Bollinger window took the newest bar
   bool bandFed_ = false;
@@ -87,9 +95,9 @@ class RollingQQEMod {
   rolling_detail::Maybe shortBand_;
   int trend_ = 1;
   rolling_detail::Maybe fastAtrRsiTL_;
-  // fastAtrRsiTL - 50, oldest first; cut back to the newest `bollingerBandLength` once it holds
-  // more than twice that many.
-  std::vector<double> bollinger_;
+  // How many values of fastAtrRsiTL - 50 the Bollinger window has taken, cut back to
+  // `bollingerBandLength` once it passes twice that: bounded, and at least the length once reached.
+  std::size_t bollingerCount_ = 0;
 };
 
 }  // namespace zedevid

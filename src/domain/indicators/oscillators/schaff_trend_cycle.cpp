@@ -22,6 +22,7 @@ double stochastic(double x, double highest, double lowest) {
 
 RollingSchaffTrendCycle::RollingSchaffTrendCycle(const SchaffTrendCycleConfig& config)
     : config_(config),
+      smoothing_(smoothingOf(config.smoothingType)),
       fastEma_(config.fastLength),
       slowEma_(config.slowLength),
       macdRange_(config.cycleLength),
@@ -32,6 +33,13 @@ RollingSchaffTrendCycle::RollingSchaffTrendCycle(const SchaffTrendCycleConfig& c
       history_(historyCapacity(config.alertLookback)),
       recentHighs_(lookbackBefore(config.alertLookback)),
       recentLows_(lookbackBefore(config.alertLookback)) {}
+
+RollingSchaffTrendCycle::Smoothing RollingSchaffTrendCycle::smoothingOf(const std::string& kind) {
+  if (kind == "ema") return Smoothing::ema;
+  if (kind == "sigmoid") return Smoothing::sigmoid;
+  if (kind == "digital") return Smoothing::digital;
+  return Smoothing::none;
+}
 
 void RollingSchaffTrendCycle::resetOutputs() {
   stc_.reset();
@@ -83,16 +91,15 @@ void RollingSchaffTrendCycle::add(const ValueInput& input) {
   stcRaw_ = k2;
   signalGate_.pass(signalEma_, k2);
   signal_ = signalEma_.currentValue();
-  const std::string& kind = config_.smoothingType;
   double stc = k2;
-  if (kind == "ema") {
+  if (smoothing_ == Smoothing::ema) {
     finalGate_.pass(finalSmoother_, k2);
     stc = finalSmoother_.currentValue().value_or(k2);
   } else {
     finalGate_.skip(finalSmoother_);
-    if (kind == "sigmoid") {
+    if (smoothing_ == Smoothing::sigmoid) {
       stc = 100.0 / (1.0 + std::exp(-0.1 * (k2 - 50.0)));
-    } else if (kind == "digital") {
+    } else if (smoothing_ == Smoothing::digital) {
       stc = k2 > 75.0 ? 100.0 : k2 < 25.0 ? 0.0 : prevStc_.value_or(50.0);
     }
   }

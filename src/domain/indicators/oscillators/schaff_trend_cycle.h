@@ -53,7 +53,12 @@ class RollingSchaffTrendCycle {
   void resetOutputs();
   void commit(double stc);
 
+  enum class Smoothing { ema, sigmoid, digital, none };
+  static Smoothing smoothingOf(const std::string& kind);
+
   SchaffTrendCycleConfig config_;
+  // The kind's text read once, not at every bar.
+  Smoothing smoothing_;
   RollingEMA fastEma_;
   RollingEMA slowEma_;
   // Each stage's highest and lowest share one window.
@@ -71,8 +76,8 @@ class RollingSchaffTrendCycle {
   rolling_detail::ValueRing history_;
   // Extremes of the alertLookback - 1 committed values before the newest one: whether the newest
   // committed value is the highest (lowest) of the lookback is settled once, at its commit.
-  rolling_detail::SlidingExtreme<rolling_detail::Greater> recentHighs_;
-  rolling_detail::SlidingExtreme<rolling_detail::Less> recentLows_;
+  rolling_detail::BlockExtreme<rolling_detail::Greater> recentHighs_;
+  rolling_detail::BlockExtreme<rolling_detail::Less> recentLows_;
   bool newestIsTop_ = false;
   bool newestIsBottom_ = false;
   rolling_detail::Maybe prevStc_;

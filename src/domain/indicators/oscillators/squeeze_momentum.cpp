@@ -7,8 +7,7 @@ namespace zedevid {
 
 RollingSqueezeMomentum::RollingSqueezeMomentum(const SqueezeMomentumConfig& config)
     : config_(config),
-      bbBasis_(config.bbLength),
-      bbDeviation_(config.bbLength),
+      bb_(clampLength(config.bbLength)),
       kcBasis_(config.kcLength),
       kcRange_(config.kcLength),
       highest_(config.kcLength),
@@ -21,9 +20,8 @@ void RollingSqueezeMomentum::add(const SqueezeMomentumInput& in) {
   if (isNew) momentumGate_.newBar();
   const bool finite = std::isfinite(in.close) && std::isfinite(in.high) && std::isfinite(in.low);
   const double close = finite ? in.close : kNaN;
-  if (!sharedBasis_) bbBasis_.add(ValueInput{isNew, close});
-  bbDeviation_.add(ValueInput{isNew, close});
-  kcBasis_.add(ValueInput{isNew, close});
+  bb_.add(ValueInput{isNew, close});
+  if (!sharedBasis_) kcBasis_.add(ValueInput{isNew, close});
   double range = in.high - in.low;
   if (config_.useTrueRange && in.prevClose) {
     range = std::max(range, std::max(std::abs(in.high - *in.prevClose), std::abs(in.low - *in.prevClose)));
@@ -33,7 +31,7 @@ void RollingSqueezeMomentum::add(const SqueezeMomentumInput& in) {
   lowest_.add(ValueInput{isNew, finite ? in.low : kNaN});
   const std::optional<double> hh = highest_.currentValue();
   const std::optional<double> ll = lowest_.currentValue();
-  const std::optional<double> mid = kcBasis_.currentValue();
+  const std::optional<double> mid = kcMean();
   if (finite && hh && ll && mid) {
     momentumGate_.pass(momentum_, close - ((*hh + *ll) / 2 + *mid) / 2);
   } else {
@@ -42,9 +40,9 @@ void RollingSqueezeMomentum::add(const SqueezeMomentumInput& in) {
 }
 
 SqueezeMomentumOutput RollingSqueezeMomentum::currentValue() const {
-  const std::optional<double> bb = sharedBasis_ ? kcBasis_.currentValue() : bbBasis_.currentValue();
-  const std::optional<double> sd = bbDeviation_.currentValue();
-  const std::optional<double> kc = kcBasis_.currentValue();
+  const std::optional<double> bb = bb_.mean();
+  const std::optional<double> sd = bb_.deviation();
+  const std::optional<double> kc = kcMean();
   const std::optional<double> range = kcRange_.currentValue();
   if (!bb || !sd || !kc || !range) return SqueezeMomentumOutput{true, false, false, std::nullopt};
   const double deviation = *sd * config_.bbMult;
@@ -62,8 +60,7 @@ SqueezeMomentumOutput RollingSqueezeMomentum::currentValue() const {
 void RollingSqueezeMomentum::reconfigure(const SqueezeMomentumConfig& config) { *this = RollingSqueezeMomentum(config); }
 
 void RollingSqueezeMomentum::clear() {
-  bbBasis_.clear();
-  bbDeviation_.clear();
+  bb_.clear();
   kcBasis_.clear();
   kcRange_.clear();
   highest_.clear();

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "domain/indicators/rolling/mean_deviation.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
@@ -56,10 +57,12 @@ class RollingSqueezeMomentum {
 
  private:
   SqueezeMomentumConfig config_;
-  // Not fed when both lengths agree: the channel's basis is then the same average of the same closes.
-  RollingSMA bbBasis_;
-  RollingStDev bbDeviation_;
-  // Also the momentum's midline of closes: the same average of the same closes.
+  // The channel's basis and the momentum's midline of closes: the Bollinger average when both
+  // lengths agree (the same average of the same closes, so `kcBasis_` is then not fed).
+  std::optional<double> kcMean() const { return sharedBasis_ ? bb_.mean() : kcBasis_.currentValue(); }
+
+  // The Bollinger basis and deviation over one ring.
+  RollingMeanStDev bb_;
   RollingSMA kcBasis_;
   RollingSMA kcRange_;
   RollingHighestHigh highest_;

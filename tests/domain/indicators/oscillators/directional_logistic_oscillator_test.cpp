@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "domain/indicators/oscillators/directional_logistic_oscillator_indicator.h"
 #include "oscillator_test_support.h"
+#include "support/live_script.h"
 
 namespace zedevid::testing {
 namespace {
@@ -44,8 +48,13 @@ Expected expectedAt(std::map<std::string, Series>& r, std::size_t i) {
     if (tooClose(*v, *b) || tooClose(*pv, *pb)) e.uncertain = true;
     return below ? (*pv < *pb && *v >= *b) : (*pv > *pb && *v <= *b);
   };
-  e.mrBuy = check("sma", "lowerSma", true) | check("ema", "lowerEma", true);
-  e.mrSell = check("sma", "upperSma", false) | check("ema", "upperEma", false);
+  // Every check runs, so that each marks its own near ties.
+  const bool smaBuy = check("sma", "lowerSma", true);
+  const bool emaBuy = check("ema", "lowerEma", true);
+  const bool smaSell = check("sma", "upperSma", false);
+  const bool emaSell = check("ema", "upperEma", false);
+  e.mrBuy = smaBuy || emaBuy;
+  e.mrSell = smaSell || emaSell;
   if (i >= 2 && at("cycle", i) && at("cycle", i - 1) && at("cycle", i - 2)) {
     const double c0 = *at("cycle", i);
     const double c1 = *at("cycle", i - 1);
@@ -210,6 +219,79 @@ TEST(DirectionalLogisticOscillator, FactoryDefaultsLevelsAndReconfiguration) {
   EXPECT_FALSE(calc.tStrength());
   EXPECT_EQ(calc.cycleCount(), 0u);
   EXPECT_EQ(calc.config().meanLb, 20);
+}
+
+// EMA seeded with the simple average of its first `length` values, as the definition reads.
+struct SeededEma {
+  int length;
+  std::vector<double> seed;
+  std::optional<double> value;
+  std::optional<double> add(double x) {
+    const auto n = static_cast<std::size_t>(length);
+    if (seed.size() < n) {
+      seed.push_back(x);
+      if (seed.size() == n) {
+        double sum = 0.0;
+        for (double v : seed) sum += v;
+        value = sum / length;
+      }
+    } else {
+      value = *value + 2.0 / (length + 1) * (x - *value);
+    }
+    return value;
+  }
+};
+
+TEST(DirectionalLogisticOscillator, TheStrengthOfLiveTicksFollowsAScanOfTheLongMeans) {
+  LiveScriptShape shape;
+  shape.step = 0.03;
+  const std::vector<ScriptBar> script = liveScript(29, 2500, shape);
+  auto candle = [](double v) { return HighLowCloseInput{v, v * 1.01, true, v * 0.99}; };
+  for (const auto& [meanLb, smoothLen] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{30, 1}, std::pair{30, 3}, std::pair{200, 2}}) {
+    SCOPED_TRACE(std::to_string(meanLb) + "/" + std::to_string(smoothLen));
+    DirectionalLogisticConfig config;
+    config.diLength = 5;
+    config.meanLb = meanLb;
+    config.smoothLen = smoothLen;
+    RollingDirectionalLogisticOscillator live(config);
+    auto add = [&](RollingDirectionalLogisticOscillator& c, double v, bool isNew) {
+      HighLowCloseInput in = candle(v);
+      in.isNewCandle = isNew;
+      c.add(in);
+    };
+    const auto got = runLive(live, script, add, [](const RollingDirectionalLogisticOscillator& c) { return c.tStrength(); });
+
+    // The directional figures of the final candles, then every later stage from the definitions:
+    // the long means by a scan of the newest `meanLb` triples.
+    RollingAdx adx(config.diLength, config.diLength);
+    std::vector<std::array<double, 3>> triples;
+    SeededEma probs[3] = {{smoothLen, {}, {}}, {smoothLen, {}, {}}, {smoothLen, {}, {}}};
+    SeededEma strength{smoothLen, {}, {}};
+    std::size_t compared = 0;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+      adx.add(candle(script[i].final()));
+      std::optional<double> expected;
+      if (adx.isInitialized() && adx.adx() && adx.plusDi() && adx.minusDi()) {
+        triples.push_back({*adx.plusDi(), *adx.minusDi(), *adx.adx()});
+        const auto n = static_cast<std::size_t>(meanLb);
+        if (triples.size() >= n) {
+          std::optional<double> p[3];
+          for (std::size_t lane = 0; lane < 3; ++lane) {
+            double sum = 0.0;
+            for (std::size_t j = triples.size() - n; j < triples.size(); ++j) sum += triples[j][lane];
+            const double mean = sum / meanLb;
+            p[lane] = probs[lane].add(1.0 / (1.0 + std::exp(-(triples.back()[lane] - mean) * config.slope)));
+          }
+          if (p[0] && p[1] && p[2]) expected = strength.add(std::tanh((*p[0] - *p[1]) * *p[2] * config.oscScale));
+        }
+      }
+      ASSERT_EQ(got[i].has_value(), expected.has_value()) << "bar " << i;
+      if (!expected) continue;
+      EXPECT_TRUE(closeTo(*got[i], *expected, 1e-9, 1e-12)) << "bar " << i << ": " << *got[i] << " vs " << *expected;
+      ++compared;
+    }
+    EXPECT_GT(compared, script.size() / 2);
+  }
 }
 
 }  // namespace

@@ -165,5 +165,80 @@ TEST(QQEMod, TheDeviationOfLiveTicksIsTheWindowsTwoPassDeviation) {
   }
 }
 
+// Wilder's RSI of the finite closes (each change against the previous finite close), smoothed by
+// an EMA seeded with the simple average of its first values: one forward pass over the final
+// closes, written from the definitions.
+std::vector<std::optional<double>> smoothedRsiOfFinals(const std::vector<ScriptBar>& script, int length, int smoothing) {
+  std::vector<std::optional<double>> out;
+  std::optional<double> previous;
+  std::vector<double> gains;
+  std::vector<double> losses;
+  double gain = 0.0;
+  double loss = 0.0;
+  std::vector<double> rsis;
+  double ma = 0.0;
+  for (const ScriptBar& bar : script) {
+    const double close = bar.final();
+    out.emplace_back();
+    if (!std::isfinite(close)) continue;
+    if (!previous) {
+      previous = close;
+      continue;
+    }
+    const double change = close - *previous;
+    previous = close;
+    gains.push_back(change > 0 ? change : 0.0);
+    losses.push_back(change < 0 ? -change : 0.0);
+    const auto n = gains.size();
+    const auto l = static_cast<std::size_t>(length);
+    if (n < l) continue;
+    if (n == l) {
+      for (std::size_t j = 0; j < l; ++j) {
+        gain += gains[j] / length;
+        loss += losses[j] / length;
+      }
+    } else {
+      gain = (gain * (length - 1) + gains.back()) / length;
+      loss = (loss * (length - 1) + losses.back()) / length;
+    }
+    const double rsi = loss == 0.0 ? 100.0 : 100.0 - 100.0 / (1.0 + gain / loss);
+    rsis.push_back(rsi);
+    const auto s = static_cast<std::size_t>(smoothing);
+    if (rsis.size() < s) continue;
+    if (rsis.size() == s) {
+      ma = 0.0;
+      for (double r : rsis) ma += r;
+      ma /= smoothing;
+    } else {
+      const double alpha = 2.0 / (smoothing + 1);
+      ma = ma + alpha * (rsi - ma);
+    }
+    out.back() = ma;
+  }
+  return out;
+}
+
+TEST(QQEMod, TheSmoothedRsiOfLiveTicksIsWildersRsiOfTheFiniteCloses) {
+  LiveScriptShape shape;
+  shape.step = 0.03;
+  const std::vector<ScriptBar> script = liveScript(17, 4000, shape);
+  for (const auto& [length, smoothing] : {std::pair{1, 1}, std::pair{1, 5}, std::pair{2, 3}, std::pair{6, 5}, std::pair{14, 1}}) {
+    RollingQQEMod live(3.0);
+    live.reconfigure(QQEModConfig{50, 0.35, 3.0, length, smoothing});
+    auto add = [](RollingQQEMod& q, double v, bool isNew) { q.add(QQEModInput{v, isNew}); };
+    const auto got = runLive(live, script, add, [](const RollingQQEMod& q) { return q.rsiMa(); });
+    const auto expected = smoothedRsiOfFinals(script, length, smoothing);
+    std::size_t compared = 0;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+      ASSERT_EQ(got[i].has_value(), expected[i].has_value()) << length << "/" << smoothing << " bar " << i;
+      if (!got[i]) continue;
+      EXPECT_TRUE(closeTo(*got[i], *expected[i], 1e-9, 1e-9)) << length << "/" << smoothing << " bar " << i << ": " << *got[i]
+                                                               << " vs " << *expected[i];
+      ++compared;
+    }
+    EXPECT_GT(compared, script.size() * 9 / 10) << length << "/" << smoothing;
+  }
+}
+
 }  // namespace
 }  // namespace zedevid::testing
