@@ -102,8 +102,9 @@ void BM_HeadlessToolEndToEnd(benchmark::State& state) {
   const auto at = figures.find("trades: ");
   if (at != std::string::npos) state.counters["trades"] = std::stod(figures.substr(at + 8));
 }
-BENCHMARK(BM_HeadlessToolEndToEnd)->Args({1'000'000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeadlessToolEndToEnd)->Args({1'000'000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+// Wall time: the parse uses the cores the process may run on.
+BENCHMARK(BM_HeadlessToolEndToEnd)->Args({1'000'000, 0})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessToolEndToEnd)->Args({1'000'000, 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_CsvParseAlone(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
@@ -118,7 +119,7 @@ void BM_CsvParseAlone(benchmark::State& state) {
   state.counters["candles_per_s"] =
       benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CsvParseAlone)->Args({1'000'000, 0})->Args({1'000'000, 1})->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvParseAlone)->Args({1'000'000, 0})->Args({1'000'000, 1})->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zedevid

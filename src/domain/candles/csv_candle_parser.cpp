@@ -10,6 +10,10 @@
 #include <initializer_list>
 #include <unordered_map>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "domain/candles/decimal_cell.h"
 #include "domain/core/memory_hint.h"
 #include "domain/core/number_text.h"
@@ -95,6 +99,9 @@ class CsvReader {
     }
     return false;
   }
+
+  // Where the next row starts.
+  std::size_t position() const { return pos_; }
 
   void skipLine() {
     while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;
@@ -439,10 +446,11 @@ std::optional<DateTime> parseCsvCandleTime(std::string_view field, const TimeZon
 
 namespace {
 
-// Reads complete rows ("...\n") from p to end, appending to `out`; false at the first row that
-// is not in the format.
-bool readCacheRows(const char* p, const char* const end, Duration barLength, std::vector<Candle>& out,
-                   std::int64_t& previous) {
+// Reads complete rows ("...\n") from p to end, handing each candle to `emit`; false at the first
+// row that is not in the format. `started` says whether `previous` holds an earlier row's time.
+template <class Emit>
+bool readCacheRowsWith(const char* p, const char* const end, Duration barLength, std::int64_t& previous,
+                       bool& started, Emit&& emit) {
   std::int64_t lastDate = -1;
   std::int64_t lastDays = 0;
   while (p < end) {
@@ -465,8 +473,9 @@ bool readCacheRows(const char* p, const char* const end, Duration barLength, std
     }
     const std::int64_t us = lastDays * 86'400'000'000LL + hour * 3'600'000'000LL + minute * 60'000'000LL +
                             second * 1'000'000LL + milli * 1000 + micro;
-    if (!out.empty() && us <= previous) return false;
+    if (started && us <= previous) return false;
     previous = us;
+    started = true;
     double v[5];
     for (double& value : v) {
       if (!expect(p, end, ',')) return false;
@@ -487,9 +496,18 @@ bool readCacheRows(const char* p, const char* const end, Duration barLength, std
     // A price the general reading skips leaves the text to it.
     if (!(v[0] > 0 && v[1] > 0 && v[2] > 0 && v[3] > 0)) return false;
     const DateTime open = DateTime::fromMicrosecondsSinceEpoch(us, true);
-    out.emplace_back(open, open.add(barLength), v[0], v[1], v[2], v[3], v[4]);
+    emit(open, open.add(barLength), v);
   }
   return true;
+}
+
+bool readCacheRows(const char* p, const char* const end, Duration barLength, std::vector<Candle>& out,
+                   std::int64_t& previous) {
+  bool started = !out.empty();
+  return readCacheRowsWith(p, end, barLength, previous, started,
+                           [&](const DateTime& open, const DateTime& close, const double (&v)[5]) {
+                             out.emplace_back(open, close, v[0], v[1], v[2], v[3], v[4]);
+                           });
 }
 
 }  // namespace
@@ -533,11 +551,116 @@ std::optional<std::vector<Candle>> CandleCacheCsvReader::finish() {
 
 namespace {
 
-std::optional<std::vector<Candle>> readCacheFormat(std::string_view text, Duration barLength, std::size_t spare) {
+std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text, Duration barLength,
+                                                           std::size_t spare, std::size_t chunkBytes);
+bool readsInPieces(std::size_t textBytes, std::size_t chunkBytes);
+
+std::optional<std::vector<Candle>> readCacheFormat(std::string_view text, Duration barLength, std::size_t spare,
+                                                   std::size_t chunkBytes = 0) {
   if (!text.starts_with(kCandleCacheCsvHeader)) return std::nullopt;
+  if (readsInPieces(text.size(), chunkBytes)) return readCacheFormatInPieces(text, barLength, spare, chunkBytes);
   CandleCacheCsvReader reader(barLength, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + spare);
   reader.feed(text);
   return reader.finish();
+}
+
+// Whole lines of `text`, each piece at least `chunkBytes` long but the last: a piece ends just
+// after a '\n', or at the end of the text.
+std::vector<std::string_view> splitAtLineEnds(std::string_view text, std::size_t chunkBytes) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t stop = text.size();
+    if (text.size() - start > chunkBytes) {
+      const std::size_t newline = text.find('\n', start + chunkBytes - 1);
+      if (newline != std::string_view::npos) stop = newline + 1;
+    }
+    pieces.push_back(text.substr(start, stop - start));
+    start = stop;
+  }
+  return pieces;
+}
+
+// Room for `count` candles whose pages the arena's threads have already faulted in: the kernel
+// zeroes a fresh page in the thread that first writes it, which on a long file costs more than the
+// parse. The bytes written are raw storage, not yet candles.
+void reserveTouched(std::vector<Candle>& candles, std::size_t count) {
+  candles.reserve(count);
+  const std::size_t bytes = candles.capacity() * sizeof(Candle);
+  adviseHugePages(candles.data(), bytes);
+  constexpr std::size_t kPage = 4096;
+  constexpr std::size_t kStretch = std::size_t{1} << 21;
+  auto* const storage = reinterpret_cast<unsigned char*>(candles.data());
+  tbb::parallel_for(std::size_t{0}, (bytes + kStretch - 1) / kStretch, [&](std::size_t k) {
+    const std::size_t stop = std::min(bytes, (k + 1) * kStretch);
+    for (std::size_t at = k * kStretch; at < stop; at += kPage) storage[at] = 0;
+  });
+}
+
+// Gives candles read with their open times as close times the bar length, a stretch per task on a
+// long file.
+void closeCandlesOnArena(std::vector<Candle>& candles, Duration barLength, bool inPieces) {
+  const auto close = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      Candle& c = candles[i];
+      c = Candle(c.openTime(), c.openTime().add(barLength), c.open(), c.high(), c.low(), c.close(), c.volume());
+    }
+  };
+  if (!inPieces) {
+    close(0, candles.size());
+    return;
+  }
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, candles.size(), 16384),
+                    [&](const tbb::blocked_range<std::size_t>& r) { close(r.begin(), r.end()); });
+}
+
+// Whether a text of that length is read in pieces on several threads.
+bool readsInPieces(std::size_t textBytes, std::size_t chunkBytes) {
+  return chunkBytes > 0 && textBytes > chunkBytes && tbb::this_task_arena::max_concurrency() > 1;
+}
+
+// `readCacheFormat` piece by piece: the pieces are read concurrently into their own stretch of the
+// result (each row is one line), and the order across pieces is checked where they meet.
+std::optional<std::vector<Candle>> readCacheFormatInPieces(std::string_view text, Duration barLength,
+                                                           std::size_t spare, std::size_t chunkBytes) {
+  const std::size_t headerEnd = text.find('\n');
+  if (headerEnd != kCandleCacheCsvHeader.size()) return std::nullopt;
+  const std::string_view body = text.substr(headerEnd + 1);
+  if (body.empty() || body.back() != '\n') return std::nullopt;  // no candle, or a cut last line
+  const std::vector<std::string_view> pieces = splitAtLineEnds(body, chunkBytes);
+  std::vector<std::size_t> offsets(pieces.size() + 1, 0);
+  tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
+    offsets[i + 1] = static_cast<std::size_t>(std::count(pieces[i].begin(), pieces[i].end(), '\n'));
+  });
+  for (std::size_t i = 0; i < pieces.size(); ++i) offsets[i + 1] += offsets[i];
+
+  std::vector<Candle> candles;
+  reserveTouched(candles, offsets.back() + spare);
+  candles.resize(offsets.back());
+  struct PieceEnds {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    bool read = false;
+  };
+  std::vector<PieceEnds> ends(pieces.size());
+  tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
+    Candle* slot = candles.data() + offsets[i];
+    bool started = false;
+    std::int64_t previous = 0;
+    std::int64_t first = 0;
+    const bool read = readCacheRowsWith(
+        pieces[i].data(), pieces[i].data() + pieces[i].size(), barLength, previous, started,
+        [&](const DateTime& open, const DateTime& close, const double (&v)[5]) {
+          if (slot == candles.data() + offsets[i]) first = open.microsecondsSinceEpoch();
+          *slot++ = Candle(open, close, v[0], v[1], v[2], v[3], v[4]);
+        });
+    ends[i] = PieceEnds{first, previous, read};
+  });
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!ends[i].read) return std::nullopt;
+    if (i > 0 && ends[i].first <= ends[i - 1].last) return std::nullopt;  // strictly ascending across pieces
+  }
+  return candles;
 }
 
 // The bar length (the caller's, else the most common spacing of the ascending open times) and
@@ -589,10 +712,61 @@ void settleBarLength(CsvCandleParseResult& result, const CsvCandleParseOptions& 
   }
 }
 
-// Gives candles read with their open times as close times the bar length.
-void closeCandles(std::vector<Candle>& candles, Duration barLength) {
-  for (Candle& c : candles) {
-    c = Candle(c.openTime(), c.openTime().add(barLength), c.open(), c.high(), c.low(), c.close(), c.volume());
+}  // namespace
+
+namespace {
+
+struct CsvRowColumns {
+  std::optional<std::size_t> time, open, high, low, close, volume;
+};
+
+// The counts of skipped rows of some stretch of the file, and the number of candles it gave.
+struct CsvRowsRead {
+  std::size_t candles = 0;
+  std::size_t rowsWithoutTime = 0;
+  std::size_t rowsWithoutPrices = 0;
+  std::size_t rowsWithAssumedVolume = 0;
+};
+
+// The data rows from the reader's position to the end of its text, handed to `emit` as candles
+// closing when they open (the bar length comes later).
+template <class Emit>
+void readCsvRows(CsvReader& reader, const CsvRowColumns& columns, const TimeZone& zone, CsvRowsRead& out,
+                 Emit&& emit) {
+  std::vector<std::string_view> fields;
+  fields.reserve(16);
+  const auto field = [&](std::optional<std::size_t> column) -> std::optional<std::string_view> {
+    if (!column || *column >= fields.size()) return std::nullopt;
+    return fields[*column];
+  };
+  while (reader.next(fields)) {
+    if (*columns.close >= fields.size()) {
+      ++out.rowsWithoutPrices;
+      continue;
+    }
+    const auto timeField = field(columns.time);
+    const auto time = timeField ? parseCsvCandleTime(*timeField, zone) : std::nullopt;
+    if (!time) {
+      ++out.rowsWithoutTime;
+      continue;
+    }
+    const auto price = [&](std::optional<std::size_t> column) {
+      const auto f = field(column);
+      return f ? readNumber(*f) : 0.0;
+    };
+    const double open = price(columns.open);
+    const double high = price(columns.high);
+    const double low = price(columns.low);
+    const double close = price(columns.close);
+    const double volume = columns.volume ? price(columns.volume) : 100.0;
+    if (!columns.volume) ++out.rowsWithAssumedVolume;
+    const auto usable = [](double p) { return std::isfinite(p) && p > 0.0; };
+    if (!usable(open) || !usable(high) || !usable(low) || !usable(close)) {
+      ++out.rowsWithoutPrices;
+      continue;
+    }
+    emit(Candle(*time, *time, open, high, low, close, volume));
+    ++out.candles;
   }
 }
 
@@ -606,11 +780,14 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   // The cache's own files: the same candles as the general reading below, without its detours. They
   // are strictly ascending, so the spacing can be read from them as the general reading would.
   const bool barLengthGiven = options.barLength && options.barLength->count() > 0;
-  if (auto exact = readCacheFormat(bytes, barLengthGiven ? *options.barLength : Duration(0), options.spareCapacity)) {
+  if (auto exact = readCacheFormat(bytes, barLengthGiven ? *options.barLength : Duration(0), options.spareCapacity,
+                                   options.parallelChunkBytes)) {
     CsvCandleParseResult result;
     result.candles = std::move(*exact);
     settleBarLength(result, options);
-    if (!barLengthGiven) closeCandles(result.candles, result.barLength);
+    if (!barLengthGiven) {
+      closeCandlesOnArena(result.candles, result.barLength, readsInPieces(bytes.size(), options.parallelChunkBytes));
+    }
     return result;
   }
   std::string storage;
@@ -636,44 +813,52 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
     throw CsvCandleParseException("The header has no open, high, low and close columns.");
   }
 
-  // Straight into the result, closing when they open until the bar length is known: no second
-  // copy of a long file's rows.
+  const CsvRowColumns columns{timeColumn, openColumn, highColumn, lowColumn, closeColumn, volumeColumn};
   CsvCandleParseResult result;
   std::vector<Candle>& rows = result.candles;
-  rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1 + options.spareCapacity);
-  adviseHugePages(rows.data(), rows.capacity() * sizeof(Candle));
-  const auto field = [&](std::optional<std::size_t> column) -> std::optional<std::string_view> {
-    if (!column || *column >= fields.size()) return std::nullopt;
-    return fields[*column];
-  };
-
-  while (reader.next(fields)) {
-    if (*closeColumn >= fields.size()) {
-      ++result.rowsWithoutPrices;
-      continue;
+  const std::string_view body = text.substr(reader.position());
+  // Rows are independent until they are ordered, so a long file is read in pieces at line ends;
+  // a quoted field may hold a line end, so a text with quotes is read in one piece.
+  if (readsInPieces(body.size(), options.parallelChunkBytes) && body.find('"') == std::string_view::npos) {
+    // Each piece writes into its own stretch, a slot for each line end ('\r' alone ends a row too)
+    // and one for a last line without; the stretches close up afterwards.
+    const std::vector<std::string_view> pieces = splitAtLineEnds(body, options.parallelChunkBytes);
+    std::vector<std::size_t> offsets(pieces.size() + 1, 0);
+    tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
+      offsets[i + 1] = static_cast<std::size_t>(std::count_if(pieces[i].begin(), pieces[i].end(),
+                                                              [](char c) { return c == '\n' || c == '\r'; })) +
+                       1;
+    });
+    for (std::size_t i = 0; i < pieces.size(); ++i) offsets[i + 1] += offsets[i];
+    reserveTouched(rows, offsets.back() + options.spareCapacity);
+    rows.resize(offsets.back());
+    std::vector<CsvRowsRead> parts(pieces.size());
+    tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
+      CsvReader pieceReader(pieces[i], separator);
+      Candle* slot = rows.data() + offsets[i];
+      readCsvRows(pieceReader, columns, options.timeZone, parts[i], [&](const Candle& c) { *slot++ = c; });
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const auto from = rows.begin() + static_cast<std::ptrdiff_t>(offsets[i]);
+      if (offsets[i] != kept) std::move(from, from + static_cast<std::ptrdiff_t>(parts[i].candles),
+                                        rows.begin() + static_cast<std::ptrdiff_t>(kept));
+      kept += parts[i].candles;
+      result.rowsWithoutTime += parts[i].rowsWithoutTime;
+      result.rowsWithoutPrices += parts[i].rowsWithoutPrices;
+      result.rowsWithAssumedVolume += parts[i].rowsWithAssumedVolume;
     }
-    const auto timeField = field(timeColumn);
-    const auto time = timeField ? parseCsvCandleTime(*timeField, options.timeZone) : std::nullopt;
-    if (!time) {
-      ++result.rowsWithoutTime;
-      continue;
-    }
-    const auto price = [&](std::optional<std::size_t> column) {
-      const auto f = field(column);
-      return f ? readNumber(*f) : 0.0;
-    };
-    const double open = price(openColumn);
-    const double high = price(highColumn);
-    const double low = price(lowColumn);
-    const double close = price(closeColumn);
-    const double volume = volumeColumn ? price(volumeColumn) : 100.0;
-    if (!volumeColumn) ++result.rowsWithAssumedVolume;
-    const auto usable = [](double p) { return std::isfinite(p) && p > 0.0; };
-    if (!usable(open) || !usable(high) || !usable(low) || !usable(close)) {
-      ++result.rowsWithoutPrices;
-      continue;
-    }
-    rows.emplace_back(*time, *time, open, high, low, close, volume);
+    rows.resize(kept);
+  } else {
+    // Straight into the result, closing when they open until the bar length is known: no second
+    // copy of a long file's rows.
+    rows.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1 + options.spareCapacity);
+    adviseHugePages(rows.data(), rows.capacity() * sizeof(Candle));
+    CsvRowsRead read;
+    readCsvRows(reader, columns, options.timeZone, read, [&](const Candle& c) { rows.push_back(c); });
+    result.rowsWithoutTime = read.rowsWithoutTime;
+    result.rowsWithoutPrices = read.rowsWithoutPrices;
+    result.rowsWithAssumedVolume = read.rowsWithAssumedVolume;
   }
   if (rows.empty()) {
     throw CsvCandleParseException(result.rowsWithoutTime > 0 ? "No row has a readable time."
@@ -684,7 +869,7 @@ CsvCandleParseResult parseCsvCandles(std::string_view bytes, const CsvCandlePars
   if (!std::is_sorted(rows.begin(), rows.end(), earlier)) std::stable_sort(rows.begin(), rows.end(), earlier);
 
   settleBarLength(result, options);
-  closeCandles(rows, result.barLength);
+  closeCandlesOnArena(rows, result.barLength, readsInPieces(body.size(), options.parallelChunkBytes));
   if (result.rowsWithoutTime > 0) result.warnings.push_back(countText(result.rowsWithoutTime, "without a readable time"));
   if (result.rowsWithoutPrices > 0) {
     result.warnings.push_back(countText(result.rowsWithoutPrices, "without four positive prices"));

@@ -5,8 +5,9 @@
 // several date forms, Unix times in seconds or milliseconds, decimal commas (by the shared rule of
 // decimal_cell.h) and a missing volume, and
 // skips rows it cannot use instead of failing. A pure function of the bytes and the options, meant for
-// a worker thread: times without a zone are read in the caller's zone for the file (UTC unless named),
-// never in the machine's own zone.
+// a worker thread (a long text is read in pieces on the calling task arena's threads): times without
+// a zone are read in the caller's zone for the file (UTC unless named), never in the machine's own
+// zone.
 //
 // A candle closes one bar length after it opens. The bar length is the caller's, or the most common
 // spacing of the file's open times, so that no candle counts as closed before it has. A row whose time
@@ -35,6 +36,9 @@ struct CsvCandleParseOptions {
   // Room kept behind the candles, so that a feed that takes them with that much spare capacity
   // does not have to move them.
   std::size_t spareCapacity = 0;
+  // A text longer than this is read in pieces of about this many bytes on the task arena's threads,
+  // with the same result as one reading; 0, or an arena of one thread, reads it in one piece.
+  std::size_t parallelChunkBytes = std::size_t{1} << 20;
 };
 
 struct CsvCandleParseResult {

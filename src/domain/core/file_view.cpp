@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include "domain/core/memory_hint.h"
+
 namespace zedevid {
 
 std::optional<FileView> FileView::open(const std::string& path) {
@@ -21,6 +23,8 @@ std::optional<FileView> FileView::open(const std::string& path) {
   std::size_t capacity = known && S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 64 * 1024;
   // new char[] leaves the bytes uninitialised: no zeroing pass before the read writes them.
   std::unique_ptr<char[]> data(new char[capacity]);
+  // Large pages: on a long file the faults of small ones cost more than the copy.
+  adviseHugePages(data.get(), capacity);
   std::size_t size = 0;
   for (;;) {
     if (size == capacity) {
