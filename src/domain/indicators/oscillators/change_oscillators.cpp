@@ -118,22 +118,22 @@ void RollingTsi::clear() {
 
 RollingChandeMO::RollingChandeMO(int length) : length_(clampLength(length)), moves_(static_cast<std::size_t>(length_)) {}
 
-std::optional<double> RollingChandeMO::add(const ValueInput& input) {
-  if (!change_.add(input.isNewCandle, input.value)) return value_;
+void RollingChandeMO::step(const ValueInput& input) {
+  if (!change_.add(input.isNewCandle, input.value)) return;
   const std::optional<double> change = change_.change();
   // The first bar and gaps feed nothing; a bar that fed the sums before becomes a gap there. So
   // does a change that overflows.
   if (!change) {
     moves_.addGap(input.isNewCandle);
     value_.reset();
-    return value_;
+    return;
   }
   const double diff = *change;
   moves_.add(input.isNewCandle, {diff >= 0.0 ? diff : 0.0, diff < 0.0 ? -diff : 0.0, diff > 0.0 ? 1.0 : 0.0,
                                  diff < 0.0 ? 1.0 : 0.0});
   if (!moves_.pending() || !isInitialized()) {
     value_.reset();
-    return value_;
+    return;
   }
   const bool anyUp = moves_.current(2) != 0.0;
   const bool anyDown = moves_.current(3) != 0.0;
@@ -148,7 +148,6 @@ std::optional<double> RollingChandeMO::add(const ValueInput& input) {
     const double l = moves_.current(1);
     value_ = g + l == 0.0 ? 0.0 : (g - l) * 100.0 / (g + l);
   }
-  return value_;
 }
 
 void RollingChandeMO::reconfigure(const LengthConfig& config) {

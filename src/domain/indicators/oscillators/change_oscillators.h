@@ -85,7 +85,10 @@ class RollingChandeMO {
  public:
   explicit RollingChandeMO(int length);
 
-  std::optional<double> add(const ValueInput& input);
+  std::optional<double> add(const ValueInput& input) {
+    step(input);
+    return value_;
+  }
   std::optional<double> currentValue() const { return value_; }
   bool isInitialized() const { return moves_.count() == static_cast<std::size_t>(length_); }
   void reconfigure(const LengthConfig& config);
@@ -94,6 +97,9 @@ class RollingChandeMO {
   int length() const { return length_; }
 
  private:
+  // Out of line, and `add` returns the value inline (see `RollingChoppiness::step`).
+  void step(const ValueInput& input);
+
   int length_;
   BarChange change_;
   // Per change: the gain, the loss, and 1 for a rise and for a fall. The counts are whole numbers

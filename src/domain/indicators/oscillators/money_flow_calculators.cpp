@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "domain/candles/candles_feed.h"
 
@@ -14,7 +15,7 @@ RollingCci::RollingCci(CandleSource source, int length)
       source_(source),
       window_(static_cast<std::size_t>(length_)),
       line_(2 * static_cast<std::size_t>(length_), 0.0),
-      average_(14, SmoothType::sma),
+      average_(makeAverage(SmoothType::sma, 14)),
       deviation_(14) {}
 
 SmoothType RollingCci::mapMaType(const std::string& text) {
@@ -24,6 +25,35 @@ SmoothType RollingCci::mapMaType(const std::string& text) {
   if (text == "WMA") return SmoothType::wma;
   if (text == "VWMA") return SmoothType::vwma;
   return SmoothType::none;
+}
+
+RollingCci::Average RollingCci::makeAverage(SmoothType type, int length) {
+  switch (type) {
+    case SmoothType::ema: return RollingEMA(length);
+    case SmoothType::rma: return RunningMovingAverage(length);
+    case SmoothType::wma: return RollingWMA(length);
+    case SmoothType::vwma: return RollingVWMA(length);
+    case SmoothType::none: return RollingIdentity();
+    default: return RollingSMA(length);
+  }
+}
+
+RollingReading<double> RollingCci::smooth(bool isNewCandle, double cci, double volume) {
+  // The default average first, without the visit's table.
+  if (RollingSMA* sma = std::get_if<RollingSMA>(&average_)) [[likely]] {
+    sma->add(ValueInput{isNewCandle, cci});
+    return sma->reading();
+  }
+  return std::visit(
+      [&](auto& average) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(average)>, RollingVWMA>) {
+          average.add(VolumeValueInput{isNewCandle, cci, volume});
+        } else {
+          average.add(ValueInput{isNewCandle, cci});
+        }
+        return average.reading();
+      },
+      average_);
 }
 
 void RollingCci::resetOutputs() {
@@ -77,8 +107,8 @@ CciOutput RollingCci::add(const FeedIndexInput& input) {
   if (!window_.pending() || window_.count() < static_cast<std::size_t>(length_)) {
     // A bar whose earlier version fed the average and the deviation becomes a gap there too.
     if (fedThisBar_) {
-      average_.addValue(false, kNaN);
-      deviation_.add(ValueInput{false, kNaN});
+      smooth(false, kNaN, kNaN);
+      if (bands_) deviation_.add(ValueInput{false, kNaN});
     }
     resetOutputs();
     return currentValue();
@@ -109,14 +139,18 @@ CciOutput RollingCci::add(const FeedIndexInput& input) {
   const double cci = flat || meanDeviation == 0.0 ? 0.0 : (price - mean) / (0.015 * meanDeviation);
   cci_ = cci;
 
-  const std::optional<double> ma = average_.addValue(!fedThisBar_, cci, candle.volume());
-  deviation_.add(ValueInput{!fedThisBar_, cci});
+  const RollingReading<double> ma = smooth(!fedThisBar_, cci, candle.volume());
+  if (noAverage_ || !ma.present) {
+    smoothingMa_.reset();
+  } else {
+    smoothingMa_ = ma.value;
+  }
+  if (bands_) deviation_.add(ValueInput{!fedThisBar_, cci});
   fedThisBar_ = true;
-  smoothingMa_ = noAverage_ ? std::nullopt : ma;
-  const std::optional<double> sd = deviation_.currentValue();
-  if (bands_ && smoothingMa_ && sd && deviation_.isInitialized()) {
-    bbUpper_ = *smoothingMa_ + *sd * bbMult_;
-    bbLower_ = *smoothingMa_ - *sd * bbMult_;
+  if (bands_ && smoothingMa_ && deviation_.currentValue() && deviation_.isInitialized()) {
+    const double sd = *deviation_.currentValue();
+    bbUpper_ = *smoothingMa_ + sd * bbMult_;
+    bbLower_ = *smoothingMa_ - sd * bbMult_;
   } else {
     bbUpper_.reset();
     bbLower_.reset();
@@ -141,7 +175,7 @@ void RollingCci::updateSmoothing(int maLength, const std::string& maType, double
   bbMult_ = bbMult;
   noAverage_ = maType_ == "None";
   bands_ = maType_ == kBollingerType;
-  average_.reconfigure(maLength_, mapMaType(maType_));
+  average_ = makeAverage(mapMaType(maType_), maLength_);
   deviation_.reconfigure(LengthConfig{maLength_});
   clear();
 }
@@ -153,7 +187,7 @@ void RollingCci::clear() {
   sum_ = spread_ = 0.0;
   run_ = 0;
   sinceResync_ = 0;
-  average_.clear();
+  std::visit([](auto& average) { average.clear(); }, average_);
   deviation_.clear();
   fedThisBar_ = false;
   resetOutputs();
@@ -164,7 +198,7 @@ void RollingCci::clear() {
 RollingMoneyFlowIndex::RollingMoneyFlowIndex(CandleSource source, int length)
     : length_(clampLength(length)), source_(source), flows_(static_cast<std::size_t>(length_)) {}
 
-std::optional<double> RollingMoneyFlowIndex::add(const FeedIndexInput& input) {
+void RollingMoneyFlowIndex::step(const FeedIndexInput& input) {
   const Candle& candle = input.candlesFeed[input.index];
   const double price = candle.getSourceValue(source_);
   const double volume = candle.volume();
@@ -173,14 +207,14 @@ std::optional<double> RollingMoneyFlowIndex::add(const FeedIndexInput& input) {
     if (barOpen_ && std::isfinite(barPrice_)) reference_ = barPrice_;
     barOpen_ = true;
   } else if (!barOpen_) {
-    return value_;
+    return;
   }
   barPrice_ = price;
   if (!std::isfinite(price) || !std::isfinite(volume)) {
     barPrice_ = kNaN;
     flows_.addGap(input.isNewCandle);
     value_.reset();
-    return value_;
+    return;
   }
   double positive = 0.0;
   double flow = 0.0;
@@ -201,7 +235,7 @@ std::optional<double> RollingMoneyFlowIndex::add(const FeedIndexInput& input) {
   flows_.add(input.isNewCandle, {positive, flow, rising, falling});
   if (!flows_.pending() || !isInitialized()) {
     value_.reset();
-    return value_;
+    return;
   }
   const bool anyRising = flows_.current(2) != 0.0;
   const bool anyFalling = flows_.current(3) != 0.0;
@@ -215,7 +249,6 @@ std::optional<double> RollingMoneyFlowIndex::add(const FeedIndexInput& input) {
     const double total = flows_.current(1);
     value_ = total != 0.0 ? flows_.current(0) / total * 100.0 : 50.0;
   }
-  return value_;
 }
 
 void RollingMoneyFlowIndex::reconfigure(const LengthConfig& config) {

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "domain/candles/candle.h"
@@ -19,7 +20,6 @@
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
-#include "domain/indicators/rolling/smoothing_switcher.h"
 #include "domain/indicators/rolling/window_sums.h"
 
 namespace zedevid {
@@ -74,6 +74,11 @@ class RollingCci {
   // Takes the price the window just committed into the sum, the run and the line.
   void commit(double v, bool resyncDue);
   void resync();
+  // The CCI's average, called directly: the kind clears on every change of the average, so nothing
+  // needs the replayable history a smoothing switcher keeps.
+  RollingReading<double> smooth(bool isNewCandle, double cci, double volume);
+  using Average = std::variant<RollingSMA, RollingEMA, RunningMovingAverage, RollingWMA, RollingVWMA, RollingIdentity>;
+  static Average makeAverage(SmoothType type, int length);
 
   // Committed prices (capacity `length`), the newest bar's price held beside them.
   rolling_detail::FormingBar<rolling_detail::FirstReplacement::ignored> window_;
@@ -88,7 +93,8 @@ class RollingCci {
   // Committed prices in a row equal to the newest committed one.
   std::size_t run_ = 0;
   std::size_t sinceResync_ = 0;
-  SmoothingSwitcher average_;
+  Average average_;
+  // Fed only with the bands on: nothing else reads it, and a change of the average type clears.
   RollingStDev deviation_;
   bool fedThisBar_ = false;  // the average and the deviation took a CCI on the newest bar
   rolling_detail::Maybe cci_;
@@ -105,7 +111,10 @@ class RollingMoneyFlowIndex {
  public:
   RollingMoneyFlowIndex(CandleSource source, int length);
 
-  std::optional<double> add(const FeedIndexInput& input);
+  std::optional<double> add(const FeedIndexInput& input) {
+    step(input);
+    return value_;
+  }
   std::optional<double> currentValue() const { return value_; }
   bool isInitialized() const { return flows_.count() == static_cast<std::size_t>(length_); }
   // A changed length resizes both sums (which empties them); the previous price stays.
@@ -117,6 +126,9 @@ class RollingMoneyFlowIndex {
   CandleSource source() const { return source_; }
 
  private:
+  // Out of line, and `add` returns the value inline (see `RollingChoppiness::step`).
+  void step(const FeedIndexInput& input);
+
   int length_;
   CandleSource source_;
   // Per candle: the rising flow, all flow, and 1 for a candle with rising and with falling flow.

@@ -86,10 +86,10 @@ void RollingStochastic::add(const HighLowCloseInput& input) {
     return;
   }
   kGate_.pass(kAverage_, (input.close - ll) / (hh - ll) * 100.0);
-  k_ = kAverage_.currentValue();
+  k_ = kAverage_.meanReading();
   if (k_) {
     dGate_.pass(dAverage_, *k_);
-    d_ = dAverage_.currentValue();
+    d_ = dAverage_.meanReading();
   } else {
     dGate_.skip(dAverage_);
     d_ = committedD_;
@@ -183,14 +183,14 @@ void RollingStochasticRsi::add(const ValueInput& input) {
   const double hi = range_.highest();
   const double lo = range_.lowest();
   kGate_.pass(kAverage_, hi == lo ? 0.0 : (*rsi - lo) / (hi - lo) * 100.0);
-  k_ = kAverage_.currentValue();
+  k_ = kAverage_.meanReading();
   if (!k_) {
     dGate_.skip(dAverage_);
     d_.reset();
     return;
   }
   dGate_.pass(dAverage_, *k_);
-  d_ = dAverage_.currentValue();
+  d_ = dAverage_.meanReading();
 }
 
 void RollingStochasticRsi::reconfigure(const StochasticRsiConfig& config) {
@@ -229,17 +229,16 @@ void RollingStochasticRsi::clear() {
 
 RollingWilliamsR::RollingWilliamsR(int length) : range_(length) {}
 
-std::optional<double> RollingWilliamsR::add(const HighLowCloseInput& input) {
+void RollingWilliamsR::step(const HighLowCloseInput& input) {
   const bool ok = finite(input);
-  if (!range_.add(input.isNewCandle, ok ? input.high : kNaN, input.low)) return value_;
+  if (!range_.add(input.isNewCandle, ok ? input.high : kNaN, input.low)) return;
   if (!ok || !range_.full()) {
     value_.reset();
-    return value_;
+    return;
   }
   const double hh = range_.highest();
   const double ll = range_.lowest();
   value_ = hh == ll ? 0.0 : (input.close - hh) * 100.0 / (hh - ll);
-  return value_;
 }
 
 void RollingWilliamsR::reconfigure(const LengthConfig& config) {

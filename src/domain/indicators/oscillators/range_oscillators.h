@@ -216,7 +216,10 @@ class RollingWilliamsR {
  public:
   explicit RollingWilliamsR(int length);
 
-  std::optional<double> add(const HighLowCloseInput& input);
+  std::optional<double> add(const HighLowCloseInput& input) {
+    step(input);
+    return value_;
+  }
   std::optional<double> currentValue() const { return value_; }
   bool isInitialized() const { return range_.full(); }
   void reconfigure(const LengthConfig& config);
@@ -225,6 +228,9 @@ class RollingWilliamsR {
   int length() const { return range_.length(); }
 
  private:
+  // Out of line, and `add` returns the value inline (see `RollingChoppiness::step`).
+  void step(const HighLowCloseInput& input);
+
   RangeWindow range_;
   rolling_detail::Maybe value_;
 };

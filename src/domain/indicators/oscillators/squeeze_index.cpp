@@ -17,6 +17,7 @@ std::size_t squeezeIndexOlderBars(int length) { return static_cast<std::size_t>(
 RollingSqueezeIndex::RollingSqueezeIndex(int convergenceFactor, int length)
     : convergenceFactor_(usableFactor(convergenceFactor)),
       length_(clampLength(length)),
+      positions_(static_cast<double>(length_) * (static_cast<double>(length_) * static_cast<double>(length_) - 1) / 12),
       committed_(squeezeIndexOlderBars(length)) {}
 
 void RollingSqueezeIndex::add(const SqueezeIndexInput& input) {
@@ -64,8 +65,7 @@ void RollingSqueezeIndex::add(const SqueezeIndexInput& input) {
     return;
   }
   const double products = (weighted_ + static_cast<double>(older) * d) - s * (static_cast<double>(older) / 2);
-  const double positions = n * (n * n - 1) / 12;
-  value_ = -50.0 * (products / std::sqrt(centred * positions)) + 50.0;
+  value_ = -50.0 * (products / std::sqrt(centred * positions_)) + 50.0;
 }
 
 void RollingSqueezeIndex::commit(double v) {

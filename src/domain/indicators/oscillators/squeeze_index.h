@@ -55,6 +55,8 @@ class RollingSqueezeIndex {
 
   int convergenceFactor_;
   int length_;
+  // The centred sum of squares of the positions 0 .. length - 1, n (n^2 - 1) / 12, worked out once.
+  double positions_;
   // The newest length - 1 committed log distances, oldest first. Their bar numbers run one by
   // one up to the newest bar's (gaps take no number), so only their values are kept.
   rolling_detail::ValueRing committed_;

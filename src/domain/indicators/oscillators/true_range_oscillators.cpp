@@ -37,7 +37,7 @@ BarRange barRange(const FeedIndexInput& input) {
 // ---- RollingVortex ----
 
 RollingVortex::RollingVortex(int length)
-    : length_(clampLength(length)), trueRanges_(length_), plusMovements_(length_), minusMovements_(length_) {}
+    : length_(clampLength(length)), sums_(static_cast<std::size_t>(length_)) {}
 
 std::optional<VortexOutput> RollingVortex::currentValue() const {
   if (!vip_ || !vim_) return std::nullopt;
@@ -49,22 +49,24 @@ void RollingVortex::add(const FeedIndexInput& input) {
   const bool isNew = input.isNewCandle;
   // A movement that is no number makes the whole bar a gap.
   const bool ok = std::isfinite(r.trueRange) && std::isfinite(r.plusMovement) && std::isfinite(r.minusMovement);
-  trueRanges_.add(ValueInput{isNew, ok ? r.trueRange : kNaN});
-  plusMovements_.add(ValueInput{isNew, ok ? r.plusMovement : kNaN});
-  minusMovements_.add(ValueInput{isNew, ok ? r.minusMovement : kNaN});
+  if (ok) {
+    sums_.add(isNew, {r.trueRange, r.plusMovement, r.minusMovement});
+  } else {
+    sums_.addGap(isNew);
+  }
   if (!ok || !r.hasPredecessor || !isInitialized()) {
     vip_.reset();
     vim_.reset();
     return;
   }
-  const double tr = *trueRanges_.currentValue();
+  const double tr = sums_.current(kTrueRange);
   if (tr == 0.0) {
     vip_ = 1.0;
     vim_ = 1.0;
     return;
   }
-  vip_ = *plusMovements_.currentValue() / tr;
-  vim_ = *minusMovements_.currentValue() / tr;
+  vip_ = sums_.current(kPlusMovement) / tr;
+  vim_ = sums_.current(kMinusMovement) / tr;
 }
 
 void RollingVortex::reconfigure(const LengthConfig& config) {
@@ -74,9 +76,7 @@ void RollingVortex::reconfigure(const LengthConfig& config) {
 }
 
 void RollingVortex::clear() {
-  trueRanges_.clear();
-  plusMovements_.clear();
-  minusMovements_.clear();
+  sums_.clear();
   vip_.reset();
   vim_.reset();
 }
@@ -89,18 +89,17 @@ RollingChoppiness::RollingChoppiness(int length)
       range_(length_),
       trueRanges_(length_) {}
 
-std::optional<double> RollingChoppiness::add(const FeedIndexInput& input) {
+void RollingChoppiness::step(const FeedIndexInput& input) {
   const BarRange r = barRange(input);
   const bool ok = std::isfinite(r.trueRange);
-  if (!range_.add(input.isNewCandle, ok ? r.high : kNaN, r.low)) return value_;
+  if (!range_.add(input.isNewCandle, ok ? r.high : kNaN, r.low)) return;
   trueRanges_.add(ValueInput{input.isNewCandle, ok ? r.trueRange : kNaN});
   if (!ok || !r.hasPredecessor || !isInitialized() || !range_.full()) {
     value_.reset();
-    return value_;
+    return;
   }
   const double range = range_.highest() - range_.lowest();
-  value_ = range == 0.0 ? 0.0 : 100.0 * std::log10(*trueRanges_.currentValue() / range) / logLength_;
-  return value_;
+  value_ = range == 0.0 ? 0.0 : 100.0 * std::log10(trueRanges_.sumReading().value / range) / logLength_;
 }
 
 void RollingChoppiness::reconfigure(const LengthConfig& config) {

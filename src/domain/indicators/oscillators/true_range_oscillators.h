@@ -15,6 +15,7 @@
 #include "domain/indicators/oscillators/range_oscillators.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/window_sums.h"
 
 namespace zedevid {
 
@@ -31,17 +32,18 @@ class RollingVortex {
   std::optional<VortexOutput> currentValue() const;
   std::optional<double> vip() const { return vip_; }
   std::optional<double> vim() const { return vim_; }
-  bool isInitialized() const { return trueRanges_.count() == static_cast<std::size_t>(length_); }
+  bool isInitialized() const { return sums_.count() == static_cast<std::size_t>(length_); }
   void reconfigure(const LengthConfig& config);
   void clear();
 
   int length() const { return length_; }
 
  private:
+  enum Lane : std::size_t { kTrueRange, kPlusMovement, kMinusMovement };
+
   int length_;
-  RollingSum trueRanges_;
-  RollingSum plusMovements_;
-  RollingSum minusMovements_;
+  // The true range and both movements of a bar side by side in one ring.
+  rolling_detail::WindowSums<3> sums_;
   rolling_detail::Maybe vip_;
   rolling_detail::Maybe vim_;
 };
@@ -54,7 +56,10 @@ class RollingChoppiness {
 
   explicit RollingChoppiness(int length);
 
-  std::optional<double> add(const FeedIndexInput& input);
+  std::optional<double> add(const FeedIndexInput& input) {
+    step(input);
+    return value_;
+  }
   std::optional<double> currentValue() const { return value_; }
   bool isInitialized() const { return trueRanges_.count() == static_cast<std::size_t>(length_); }
   void reconfigure(const LengthConfig& config);
@@ -64,6 +69,10 @@ class RollingChoppiness {
   static int usableLength(int length) { return length < kMinLength ? kMinLength : length; }
 
  private:
+  // Out of line, and `add` returns the value inline: a std::optional built in a callee comes back
+  // through a stack slot that stalls the caller's read of it.
+  void step(const FeedIndexInput& input);
+
   int length_;
   double logLength_;
   RangeWindow range_;

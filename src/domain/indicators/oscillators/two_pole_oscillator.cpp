@@ -11,7 +11,7 @@ constexpr double kAlpha = 2.0 / (RollingTwoPoleOscillator::kLength + 1);
 }  // namespace
 
 RollingTwoPoleOscillator::RollingTwoPoleOscillator()
-    : priceSma_(kWindow), deviationSma_(kWindow), deviation_(kWindow), rangeSma_(kRangeWindow) {}
+    : priceSma_(kWindow), deviation_(kWindow), rangeSma_(kRangeWindow) {}
 
 std::optional<double> RollingTwoPoleOscillator::twoPP() const {
   // The newest candle's value sits beside the four committed ones before it.
@@ -46,21 +46,17 @@ void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
 
   rangeSma_.add(ValueInput{input.isNewCandle, input.high - input.low});
   priceSma_.add(ValueInput{input.isNewCandle, input.close});
-  const std::optional<double> mean = priceSma_.currentValue();
-  if (!mean) {
-    deviationGate_.skip(deviationSma_);
+  const RollingReading<double> mean = priceSma_.meanReading();
+  if (!mean.present) {
     deviationGate_.skip(deviation_);
     return;
   }
-  const double diff = input.close - *mean;
-  const bool opened = deviationGate_.opened();
-  deviationGate_.pass(deviationSma_, diff);
-  deviation_.add(ValueInput{!opened, diff});
-  const std::optional<double> diffMean = deviationSma_.currentValue();
-  if (!diffMean || !deviation_.isInitialized()) return;
-  double sd = deviation_.currentValue().value_or(0.0);
+  const double diff = input.close - mean.value;
+  deviationGate_.pass(deviation_, diff);
+  if (!deviation_.isInitialized()) return;
+  double sd = deviation_.deviation().value_or(0.0);
   if (sd <= 0.0) sd = 0.00001;
-  const double x = (diff - *diffMean) / sd;
+  const double x = (diff - *deviation_.mean()) / sd;
   const double s1 = smooth1_ ? *smooth1_ * (1.0 - kAlpha) + x * kAlpha : x;
   const double s2 = smooth2_ ? *smooth2_ * (1.0 - kAlpha) + s1 * kAlpha : s1;
   s1_ = s1;
@@ -86,7 +82,7 @@ void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
     t.sellTargetId.reset();
     t.clearSellPending = false;
   }
-  const std::optional<double> range = rangeSma_.currentValue();
+  const rolling_detail::Maybe range = rangeSma_.meanReading();
   if (isBuySignal_) {
     t.sellTarget.reset();
     t.sellTargetId.reset();

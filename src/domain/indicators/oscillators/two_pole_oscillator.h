@@ -15,8 +15,8 @@
 
 #include <optional>
 
+#include "domain/indicators/rolling/mean_deviation.h"
 #include "domain/indicators/rolling/moving_averages.h"
-#include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
 
@@ -67,8 +67,8 @@ class RollingTwoPoleOscillator {
   };
 
   RollingSMA priceSma_;
-  RollingSMA deviationSma_;
-  RollingStDev deviation_;
+  // The average and the population deviation of the price's distance from its average, over one ring.
+  RollingMeanStDev deviation_;
   RollingSMA rangeSma_;
   rolling_detail::GatedFeed deviationGate_;
   bool barOpen_ = false;

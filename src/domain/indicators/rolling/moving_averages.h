@@ -55,6 +55,8 @@ class RollingSum final : public rolling_detail::CalculationBase<RollingSum, Valu
   int period() const { return period_; }
   // Values in the window, the newest bar included when it is finite.
   std::size_t count() const { return bar_.count(); }
+  // `currentValue` as a pair, which stays in registers where a call is not inlined.
+  RollingReading<double> sumReading() const { return RollingReading<double>{current_, bar_.pending()}; }
 
  private:
   int period_;
@@ -72,6 +74,9 @@ class RollingSMA final : public rolling_detail::CalculationBase<RollingSMA, Valu
   bool isInitialized() const { return sum_.count() == static_cast<std::size_t>(period_); }
   void reconfigure(const LengthConfig& config);
   void clear() override { sum_.clear(); }
+  // `currentValue` as a pair: an owner reading it on every bar gets it without a std::optional
+  // through the stack.
+  RollingReading<double> meanReading() const;
 
   int period() const { return period_; }
 
@@ -508,6 +513,11 @@ inline std::optional<double> RollingSMA::currentValue() const {
   const auto s = sum_.currentValue();
   if (!s || sum_.count() != static_cast<std::size_t>(period_)) return std::nullopt;
   return *s / period_;
+}
+
+inline RollingReading<double> RollingSMA::meanReading() const {
+  const RollingReading<double> s = sum_.sumReading();
+  return RollingReading<double>{s.value / period_, s.present && sum_.count() == static_cast<std::size_t>(period_)};
 }
 
 }  // namespace zedevid

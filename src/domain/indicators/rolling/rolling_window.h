@@ -91,6 +91,7 @@ class Maybe {
   Maybe(std::nullopt_t) {}
   Maybe(double v) : value_(v), present_(true) {}
   Maybe(const std::optional<double>& v) : value_(v ? *v : 0.0), present_(v.has_value()) {}
+  Maybe(const RollingReading<double>& r) : value_(r.present ? r.value : 0.0), present_(r.present) {}
   Maybe(const Maybe& o) : value_(o.value_), present_(o.present_) {}
   Maybe& operator=(const Maybe& o) {
     value_ = o.value_;

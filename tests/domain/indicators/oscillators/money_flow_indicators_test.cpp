@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "domain/indicators/oscillators/cci_indicator.h"
 #include "domain/indicators/oscillators/mfi_indicator.h"
@@ -75,6 +78,91 @@ TEST(RollingCci, LiveTicksGiveTheCciOfAPlainLoopOverTheWindow) {
     EXPECT_GT(compared, script.size() / 2) << length;
     if (length <= 5) {
       EXPECT_GT(flat, 10u) << length << ": the flat windows are covered";
+    }
+  }
+}
+
+
+// The average of the CCI and its band, fed every tick of a live script with gaps, against the
+// same calculator fed only the bars' final values, and for the simple average and the band
+// against a plain loop over the newest CCI values.
+TEST(RollingCci, TheAverageAndTheBandFollowTheCciLiveAsInAHistoryPass) {
+  LiveScriptShape shape;
+  shape.repeatShare = 0.1;
+  const std::vector<ScriptBar> script = liveScript(5, 3000, shape);
+  std::vector<Candle> candles;
+  for (const ScriptBar& bar : script) {
+    for (double v : bar.ticks) candles.push_back(minuteCandle(static_cast<int>(candles.size()), v, v, v, v));
+  }
+  auto feed = feedOf(candles);
+  const auto last = static_cast<std::int64_t>(candles.size()) - 1;
+  // The final version of each bar, for the history pass: its position in the same feed.
+  std::vector<std::int64_t> finalPositions;
+  std::int64_t position = 0;
+  for (const ScriptBar& bar : script) {
+    position += static_cast<std::int64_t>(bar.ticks.size());
+    finalPositions.push_back(last - (position - 1));
+  }
+  struct Reading {
+    std::optional<double> cci, ma, upper, lower;
+  };
+  auto read = [](const RollingCci& c) {
+    const CciOutput o = c.currentValue();
+    return Reading{o.cci, o.smoothingMa, o.bbUpper, o.bbLower};
+  };
+  for (const char* maType : {"SMA", "SMA + Bollinger Bands", "EMA", "SMMA (RMA)", "WMA", "VWMA", "None"}) {
+    for (int length : {1, 3, 20}) {
+      for (int maLength : {1, 4, 14}) {
+        const auto what = ::testing::Message() << maType << " length " << length << " average " << maLength;
+        RollingCci live(CandleSource::close, length);
+        live.updateSmoothing(maLength, maType, 2.0);
+        std::int64_t k = 0;
+        const auto got = runLive(
+            live, script, [&](RollingCci& c, double, bool isNew) { c.add(FeedIndexInput{*feed, last - k++, isNew}); },
+            read);
+        RollingCci history(CandleSource::close, length);
+        history.updateSmoothing(maLength, maType, 2.0);
+        std::vector<double> ccis;  // the CCI values so far, oldest first
+        std::size_t averaged = 0;
+        for (std::size_t i = 0; i < script.size(); ++i) {
+          history.add(FeedIndexInput{*feed, finalPositions[i], true});
+          const Reading want = read(history);
+          const Reading& have = got[i];
+          ASSERT_EQ(have.cci, want.cci) << what << " bar " << i;
+          ASSERT_EQ(have.ma, want.ma) << what << " bar " << i;
+          ASSERT_EQ(have.upper, want.upper) << what << " bar " << i;
+          ASSERT_EQ(have.lower, want.lower) << what << " bar " << i;
+          if (have.cci) ccis.push_back(*have.cci);
+          const std::string type = maType;
+          if (type == "None") {
+            ASSERT_FALSE(have.ma) << what << " bar " << i;
+            continue;
+          }
+          const bool windowFull = have.cci && ccis.size() >= static_cast<std::size_t>(maLength);
+          if (type != "SMA" && type != "SMA + Bollinger Bands") {
+            if (have.ma) ++averaged;
+            continue;
+          }
+          ASSERT_EQ(have.ma.has_value(), windowFull) << what << " bar " << i;
+          ASSERT_EQ(have.upper.has_value(), windowFull && type != "SMA") << what << " bar " << i;
+          if (!windowFull) continue;
+          ++averaged;
+          const auto first = ccis.end() - maLength;
+          double sum = 0.0;
+          for (auto it = first; it != ccis.end(); ++it) sum += *it;
+          const double mean = sum / maLength;
+          ASSERT_TRUE(closeTo(*have.ma, mean, 1e-12, 1.0)) << what << " bar " << i << ": " << *have.ma << " vs " << mean;
+          if (!have.upper) continue;
+          double squares = 0.0;
+          for (auto it = first; it != ccis.end(); ++it) squares += (*it - mean) * (*it - mean);
+          const double sd = std::sqrt(squares / maLength);
+          ASSERT_TRUE(closeTo(*have.upper, mean + 2.0 * sd, 1e-12, 1.0)) << what << " bar " << i;
+          ASSERT_TRUE(closeTo(*have.lower, mean - 2.0 * sd, 1e-12, 1.0)) << what << " bar " << i;
+        }
+        if (std::string(maType) != "None") {
+          EXPECT_GT(averaged, script.size() / 2) << what;
+        }
+      }
     }
   }
 }

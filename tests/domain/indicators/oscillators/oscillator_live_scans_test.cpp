@@ -15,6 +15,7 @@
 #include "domain/indicators/oscillators/directional_movement.h"
 #include "domain/indicators/oscillators/money_flow_calculators.h"
 #include "domain/indicators/oscillators/range_oscillators.h"
+#include "domain/indicators/oscillators/true_range_oscillators.h"
 #include "oscillator_test_support.h"
 #include "support/live_script.h"
 
@@ -441,6 +442,73 @@ TEST(OscillatorLiveScans, DirectionalMovementFollowsWildersRecursionOverTheFinit
       expectSame(runLive(calc, s, add, [](const RollingAdx& c) { return c.adx(); }), column(&Directional::adx), 0.0,
                  "ADX", smoothing);
     }
+  }
+}
+
+// ---- Vortex: the true range and both movements summed over one window ----
+
+TEST(OscillatorLiveScans, VortexSumsTheMovementsAndTrueRangesOfItsWindow) {
+  const std::vector<ScriptBar> s = script(17, 0.2);
+  const Spread spread{false};
+  std::vector<Candle> candles;
+  for (const ScriptBar& bar : s) {
+    const double v = bar.final();
+    candles.push_back(hlcCandle(static_cast<int>(candles.size()), spread.high(v), spread.low(v), v));
+  }
+  auto feed = feedOf(candles);
+  const auto last = static_cast<std::int64_t>(candles.size()) - 1;
+  // A bar's terms: the oldest candle has no predecessor and brings its range and no movement; a bar
+  // next to a gap has a movement that is no number and is a gap itself.
+  struct Terms {
+    bool ok;
+    double trueRange, plus, minus;
+  };
+  std::vector<Terms> terms(s.size());
+  for (std::size_t j = 0; j < s.size(); ++j) {
+    const Candle& c = candles[j];
+    if (!std::isfinite(c.close())) continue;
+    if (j == 0) {
+      terms[j] = Terms{true, c.high() - c.low(), 0.0, 0.0};
+      continue;
+    }
+    const Candle& p = candles[j - 1];
+    if (!std::isfinite(p.close())) continue;
+    const double tr = std::max({c.high() - c.low(), std::abs(c.high() - p.close()), std::abs(c.low() - p.close())});
+    terms[j] = Terms{true, tr, std::abs(c.high() - p.low()), std::abs(c.low() - p.high())};
+  }
+  for (int length : kLengths) {
+    const auto n = static_cast<std::size_t>(length);
+    std::vector<Optional> plus(s.size());
+    std::vector<Optional> minus(s.size());
+    for (std::size_t i = 1; i < s.size(); ++i) {
+      if (!terms[i].ok) continue;
+      std::vector<std::size_t> bars;
+      for (std::size_t j = i + 1; j-- > 0 && bars.size() < n;) {
+        if (terms[j].ok) bars.push_back(j);
+      }
+      if (bars.size() < n) continue;
+      double tr = 0.0, up = 0.0, down = 0.0;
+      for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+        tr += terms[*it].trueRange;
+        up += terms[*it].plus;
+        down += terms[*it].minus;
+      }
+      plus[i] = tr == 0.0 ? 1.0 : up / tr;
+      minus[i] = tr == 0.0 ? 1.0 : down / tr;
+    }
+    // Each bar first arrives as a copy of an earlier candle, then is replaced by its own.
+    RollingVortex vortex(length);
+    std::vector<Optional> gotPlus(s.size());
+    std::vector<Optional> gotMinus(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const auto position = last - static_cast<std::int64_t>(i);
+      if (i % 3 == 1) vortex.add(FeedIndexInput{*feed, position + 1, true});
+      vortex.add(FeedIndexInput{*feed, position, i % 3 != 1});
+      gotPlus[i] = vortex.vip();
+      gotMinus[i] = vortex.vim();
+    }
+    expectSame(gotPlus, plus, 1e-12, "vortex +", length);
+    expectSame(gotMinus, minus, 1e-12, "vortex -", length);
   }
 }
 
