@@ -36,7 +36,13 @@ constexpr std::string_view enumName(E value) {
 
 template <typename E>
 std::string enumText(E value) {
-  return std::string(EnumTraits<E>::typeName) + "." + std::string(enumName(value));
+  // Appended in place: GCC 12 misreads the temporaries of a chain of operator+ as out of bounds.
+  const std::string_view type = EnumTraits<E>::typeName;
+  const std::string_view name = enumName(value);
+  std::string text;
+  text.reserve(type.size() + 1 + name.size());
+  text.append(type).append(1, '.').append(name);
+  return text;
 }
 
 // Exact name lookup; absent for any other text.

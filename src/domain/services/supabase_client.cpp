@@ -349,7 +349,8 @@ void SupabaseClient::uploadBinary(const std::string& bucket, const std::string& 
   for (const auto& segment : split(path, "/")) {
     if (segment.empty()) continue;
     if (segment == "." || segment == "..") valid = false;
-    encoded += "/" + percentEncode(segment);
+    encoded += '/';
+    encoded += percentEncode(segment);
   }
   if (!valid || encoded.empty()) {
     loop_.post([done = std::move(done), path, alive = std::weak_ptr<int>(alive_)] {
