@@ -103,7 +103,9 @@ void BM_Import1MRows(benchmark::State& state) {
         line.push_back(',');
         appendCacheNumber(line, v);
       }
-      line += "," + std::to_string(static_cast<int>(c.volume() * 8)) + "\n";
+      line += ',';
+      line += std::to_string(static_cast<int>(c.volume() * 8));
+      line += '\n';
       out << line;
     }
   }

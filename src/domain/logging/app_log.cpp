@@ -122,8 +122,12 @@ void AppLog::d(std::string_view message, std::string_view tag, const std::option
   log(LogLevel::debug, message, error, stackTrace, tag);
 }
 
+// Passed by reference instead of two temporaries, whose inlined destruction GCC 12 misreads as
+// reading an uninitialised string in an optimised build.
+const std::optional<std::string> kAppLogNoText;
+
 void AppLog::i(std::string_view message, std::string_view tag) {
-  log(LogLevel::info, message, std::nullopt, std::nullopt, tag);
+  log(LogLevel::info, message, kAppLogNoText, kAppLogNoText, tag);
 }
 
 void AppLog::w(std::string_view message, std::string_view tag, const std::optional<std::string>& error,
