@@ -3,9 +3,9 @@
 // The simple average and the population standard deviation of one window computed together, for
 // the bands that draw both (Bollinger's): one ring of committed values, one forming bar, and the
 // sums of both statistics following the same commits. The arithmetic is that of `RollingSum` and
-// `RollingStDev`, so the figures are theirs bit for bit, re-adds included: the plain sum is re-added
-// on the forming bar's clock, the shifted sums every `length` commits or when their rounding
-// bound grows. One owner, one thread; copies are deep.
+// `RollingStDev` (whose `ShiftedSquares` it shares), so the figures are theirs bit for bit, re-adds
+// included: the plain sum is re-added on the forming bar's clock, the shifted sums every `length`
+// commits or when their rounding bound grows. One owner, one thread; copies are deep.
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,7 @@
 
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
+#include "domain/indicators/rolling/shifted_squares.h"
 
 namespace zedevid {
 
@@ -32,13 +33,9 @@ class RollingMeanStDev {
   int length() const { return length_; }
 
  private:
-  static constexpr double kSpreadLimit = 64.0;
-
   using Bar = rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar>;
 
   void commit(double v, bool sumResyncDue);
-  void resync();
-  double twoPass(double x) const;
 
   int length_;
   double perValue_;
@@ -46,13 +43,8 @@ class RollingMeanStDev {
   // The average's sums over the ring, as `RollingSum` keeps them.
   double sum_ = 0.0;
   double current_ = 0.0;
-  // The deviation's sums over the newest length - 1 committed values, as `RollingStDev` keeps them.
-  double shift_ = 0.0;
-  double shifted_ = 0.0;
-  double squares_ = 0.0;
-  double spread_ = 0.0;
-  double flatFloor_ = 0.0;
-  std::size_t sinceResync_ = 0;
+  // The deviation's sums, as `RollingStDev` keeps them.
+  rolling_detail::ShiftedSquares squares_;
   rolling_detail::Maybe mean_;
   rolling_detail::Maybe deviation_;
 };
@@ -75,24 +67,12 @@ inline void RollingMeanStDev::add(const ValueInput& input) {
   const rolling_detail::ValueRing& window = bar_.ring();
   current_ = window.full() ? x + (sum - window.oldest()) : sum + x;
   bar_.hold(x);
-  const std::size_t held = window.size();
-  const std::size_t full = static_cast<std::size_t>(length_);
-  if (bar_.count() == full) {
+  if (bar_.count() == static_cast<std::size_t>(length_)) {
     mean_ = current_ / length_;
   } else {
     mean_.reset();
   }
-  const double perValue = held + 1 >= full ? perValue_ : 1.0 / static_cast<double>(held + 1);
-  const double d = x - shift_;
-  const double dd = d * d;
-  const double s = shifted_ + d;
-  const double centred = (squares_ + dd) - s * (s * perValue);
-  const double spread = spread_ + dd;
-  if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] {
-    deviation_ = std::sqrt(centred * perValue);
-  } else {
-    deviation_ = twoPass(x);
-  }
+  deviation_ = squares_.deviation(window, length_, perValue_, x);
 }
 
 }  // namespace zedevid

@@ -65,67 +65,6 @@ void RollingRsi::clear() {
 RollingStDev::RollingStDev(int length)
     : length_(clampLength(length)), perValue_(1.0 / length_), bar_(rangeStatisticsToSize(length_)) {}
 
-double RollingStDev::twoPass(double x) const {
-  const rolling_detail::ValueRing& window = bar_.ring();
-  const std::size_t k = std::min(window.size() + 1, rangeStatisticsToSize(length_));
-  const std::size_t first = window.size() - (k - 1);
-  double sum = 0.0;
-  for (std::size_t i = first; i < window.size(); ++i) sum += window.fromOldest(i);
-  sum += x;
-  const double mean = sum / static_cast<double>(k);
-  double squares = 0.0;
-  for (std::size_t i = first; i < window.size(); ++i) {
-    const double d = window.fromOldest(i) - mean;
-    squares += d * d;
-  }
-  const double d = x - mean;
-  squares += d * d;
-  return std::sqrt(squares / static_cast<double>(k));
-}
-
-void RollingStDev::commit(double v) {
-  const rolling_detail::ValueRing& window = bar_.ring();
-  const double d = v - shift_;
-  sum_ += d;
-  squares_ += d * d;
-  spread_ += d * d;
-  // The sums hold the newest length - 1 values: a full ring's oldest has just left them.
-  if (window.full()) {
-    const double o = window.oldest() - shift_;
-    sum_ -= o;
-    squares_ -= o * o;
-    spread_ += o * o;
-  }
-  // The centred sum times the count held, which spares a division.
-  const auto held = static_cast<double>(std::min(window.size(), rangeStatisticsToSize(length_ - 1)));
-  const double centredTimesHeld = squares_ * held - sum_ * sum_;
-  if (++sinceResync_ >= rangeStatisticsToSize(length_) ||
-      !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) {
-    resync();
-  }
-}
-
-void RollingStDev::resync() {
-  const rolling_detail::ValueRing& window = bar_.ring();
-  sinceResync_ = 0;
-  const std::size_t held = std::min(window.size(), rangeStatisticsToSize(length_ - 1));
-  const std::size_t first = window.size() - held;
-  double sum = 0.0;
-  for (std::size_t i = first; i < window.size(); ++i) sum += window.fromOldest(i);
-  shift_ = held == 0 ? 0.0 : sum / static_cast<double>(held);
-  sum_ = 0.0;
-  squares_ = 0.0;
-  for (std::size_t i = first; i < window.size(); ++i) {
-    const double d = window.fromOldest(i) - shift_;
-    sum_ += d;
-    squares_ += d * d;
-  }
-  spread_ = squares_;
-  // Squares of a few units in the last place of the shift, over a whole window.
-  const double ulp = std::abs(shift_) * 0x1.0p-52;
-  flatFloor_ = 16.0 * static_cast<double>(length_) * ulp * ulp;
-}
-
 bool RollingStDev::isInitialized() const {
   return bar_.pending() ? bar_.ring().size() + 1 >= rangeStatisticsToSize(length_) : bar_.ring().full();
 }
@@ -136,18 +75,13 @@ void RollingStDev::reconfigure(const LengthConfig& config) {
   length_ = length;
   perValue_ = 1.0 / length_;
   bar_.ring().resize(rangeStatisticsToSize(length));
-  resync();
+  sums_.resync(bar_.ring(), length_);
   value_.reset();
 }
 
 void RollingStDev::clear() {
   bar_.clear();
-  shift_ = 0.0;
-  sum_ = 0.0;
-  squares_ = 0.0;
-  spread_ = 0.0;
-  flatFloor_ = 0.0;
-  sinceResync_ = 0;
+  sums_.clear();
   value_.reset();
 }
 

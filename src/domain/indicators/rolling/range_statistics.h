@@ -17,6 +17,7 @@
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
+#include "domain/indicators/rolling/shifted_squares.h"
 #include "domain/indicators/rolling/smoothing_switcher.h"
 
 namespace zedevid {
@@ -81,14 +82,7 @@ class RollingRsi final : public rolling_detail::CalculationBase<RollingRsi, Valu
 };
 
 // Population standard deviation of the window (divisor: the values held), from the first bar.
-//
-// O(1) per bar: running sums of (v - shift) and (v - shift)^2 over the newest length - 1 committed
-// values, with the shift at the window's mean as of the last exact re-add, so that prices far from
-// zero lose no digits to cancellation. The sums are re-added exactly every `length` committed bars,
-// and sooner when the rounding they may carry (bounded by the squares that went through them) is no
-// longer small beside the centred sum. A bar whose sums cannot vouch for its value (a spike has just
-// left the window) is computed by two passes instead, as is every bar of a window flat to rounding.
-// Re-adds depend on committed bars only, so live ticks and a history pass stay identical.
+// O(1) per bar on the shifted running sums of `ShiftedSquares`.
 class RollingStDev final : public rolling_detail::CalculationBase<RollingStDev, ValueCalculation> {
  public:
   explicit RollingStDev(int length);
@@ -100,27 +94,12 @@ class RollingStDev final : public rolling_detail::CalculationBase<RollingStDev, 
   void clear() override;
 
  private:
-  // Rounding the sums may carry stays below this share of the centred sum (about 1e-14 relative).
-  static constexpr double kSpreadLimit = 64.0;
-
   using Bar = rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar>;
-
-  // Takes the value the bar just pushed into the ring into the sums.
-  void commit(double v);
-  void resync();
-  // Two passes over the newest k - 1 committed values and x, oldest first.
-  double twoPass(double x) const;
 
   int length_;
   double perValue_;  // 1 / length
   Bar bar_;
-  double shift_ = 0.0;
-  double sum_ = 0.0;      // of (v - shift_) over the newest length - 1 committed values
-  double squares_ = 0.0;  // of (v - shift_)^2 over the same values
-  double spread_ = 0.0;   // every square added to or taken from `squares_` since the last re-add
-  double flatFloor_ = 0.0;  // a spread this small means values equal to rounding
-  // Re-adds follow the window's length (and the spread), not the bar's own clock.
-  std::size_t sinceResync_ = 0;
+  rolling_detail::ShiftedSquares sums_;
   rolling_detail::Maybe value_;
 };
 
@@ -345,27 +324,14 @@ inline void RollingRsi::add(const ValueInput& input) {
 }
 
 inline void RollingStDev::add(const ValueInput& input) {
-  bar_.open(input.isNewCandle, [this](double v, bool) { commit(v); });
+  bar_.open(input.isNewCandle, [this](double v, bool) { sums_.commit(bar_.ring(), length_, v); });
   const double x = input.value;
   bar_.hold(x);
   if (!bar_.pending()) [[unlikely]] {
     value_.reset();
     return;
   }
-  const std::size_t held = bar_.ring().size();
-  const std::size_t full = static_cast<std::size_t>(length_);
-  // A full window divides by its length through the reciprocal: no division on the hot path.
-  const double perValue = held + 1 >= full ? perValue_ : 1.0 / static_cast<double>(held + 1);
-  const double d = x - shift_;
-  const double dd = d * d;
-  const double s = sum_ + d;
-  const double centred = (squares_ + dd) - s * (s * perValue);
-  const double spread = spread_ + dd;
-  if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] {
-    value_ = std::sqrt(centred * perValue);
-  } else {
-    value_ = twoPass(x);
-  }
+  value_ = sums_.deviation(bar_.ring(), length_, perValue_, x);
 }
 
 inline void RollingWindowRange::add(const ValueInput& input) {

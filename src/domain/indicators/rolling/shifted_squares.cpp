@@ -1,0 +1,69 @@
+#include "domain/indicators/rolling/shifted_squares.h"
+
+namespace zedevid::rolling_detail {
+
+namespace {
+
+std::size_t shiftedSquaresToSize(int n) { return static_cast<std::size_t>(n); }
+
+}  // namespace
+
+void ShiftedSquares::commit(const ValueRing& window, int length, double v) {
+  const double d = v - shift_;
+  sum_ += d;
+  squares_ += d * d;
+  spread_ += d * d;
+  // The sums hold the newest length - 1 values: a full ring's oldest has just left them.
+  if (window.full()) {
+    const double o = window.oldest() - shift_;
+    sum_ -= o;
+    squares_ -= o * o;
+    spread_ += o * o;
+  }
+  // The centred sum times the count held, which spares a division.
+  const auto held = static_cast<double>(std::min(window.size(), shiftedSquaresToSize(length - 1)));
+  const double centredTimesHeld = squares_ * held - sum_ * sum_;
+  if (++sinceResync_ >= shiftedSquaresToSize(length) ||
+      !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) {
+    resync(window, length);
+  }
+}
+
+void ShiftedSquares::resync(const ValueRing& window, int length) {
+  sinceResync_ = 0;
+  const std::size_t held = std::min(window.size(), shiftedSquaresToSize(length - 1));
+  const std::size_t first = window.size() - held;
+  double sum = 0.0;
+  for (std::size_t i = first; i < window.size(); ++i) sum += window.fromOldest(i);
+  shift_ = held == 0 ? 0.0 : sum / static_cast<double>(held);
+  sum_ = 0.0;
+  squares_ = 0.0;
+  for (std::size_t i = first; i < window.size(); ++i) {
+    const double d = window.fromOldest(i) - shift_;
+    sum_ += d;
+    squares_ += d * d;
+  }
+  spread_ = squares_;
+  // Squares of a few units in the last place of the shift, over a whole window.
+  const double ulp = std::abs(shift_) * 0x1.0p-52;
+  flatFloor_ = 16.0 * static_cast<double>(length) * ulp * ulp;
+}
+
+double ShiftedSquares::twoPass(const ValueRing& window, int length, double x) {
+  const std::size_t k = std::min(window.size() + 1, shiftedSquaresToSize(length));
+  const std::size_t first = window.size() - (k - 1);
+  double sum = 0.0;
+  for (std::size_t i = first; i < window.size(); ++i) sum += window.fromOldest(i);
+  sum += x;
+  const double mean = sum / static_cast<double>(k);
+  double squares = 0.0;
+  for (std::size_t i = first; i < window.size(); ++i) {
+    const double d = window.fromOldest(i) - mean;
+    squares += d * d;
+  }
+  const double d = x - mean;
+  squares += d * d;
+  return std::sqrt(squares / static_cast<double>(k));
+}
+
+}  // namespace zedevid::rolling_detail

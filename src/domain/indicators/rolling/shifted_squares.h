@@ -1,0 +1,62 @@
+#pragma once
+
+// The running sums behind a rolling population standard deviation, shared by the windows that
+// draw one. They hold (v - shift) and (v - shift)^2 over the newest length - 1 committed values of
+// the owner's ring, with the shift at the window's mean as of the last exact re-add, so that prices
+// far from zero lose no digits to cancellation. They are re-added exactly every `length` commits,
+// and sooner when the rounding they may carry (bounded by the squares that went through them) is no
+// longer small beside the centred sum. A bar whose sums cannot vouch for its value (a spike has just
+// left the window) is computed by two passes instead, as is every bar of a window flat to rounding.
+// Re-adds depend on committed bars only, so live ticks and a history pass stay identical.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "domain/indicators/rolling/rolling_window.h"
+
+namespace zedevid::rolling_detail {
+
+class ShiftedSquares {
+ public:
+  // Takes the value the owner's bar just pushed into `window` into the sums.
+  void commit(const ValueRing& window, int length, double v);
+  // Re-adds the sums exactly from the newest length - 1 committed values.
+  void resync(const ValueRing& window, int length);
+  // The deviation of those values and the forming value x; `perFullWindow` is 1 / length.
+  double deviation(const ValueRing& window, int length, double perFullWindow, double x) const;
+  void clear() { *this = ShiftedSquares(); }
+
+ private:
+  // Rounding the sums may carry stays below this share of the centred sum (about 1e-14 relative).
+  static constexpr double kSpreadLimit = 64.0;
+
+  // Two passes over the newest k - 1 committed values and x, oldest first.
+  static double twoPass(const ValueRing& window, int length, double x);
+
+  double shift_ = 0.0;
+  double sum_ = 0.0;        // of (v - shift_) over the newest length - 1 committed values
+  double squares_ = 0.0;    // of (v - shift_)^2 over the same values
+  double spread_ = 0.0;     // every square added to or taken from `squares_` since the last re-add
+  double flatFloor_ = 0.0;  // a spread this small means values equal to rounding
+  // Re-adds follow the window's length (and the spread), not the bar's own clock.
+  std::size_t sinceResync_ = 0;
+};
+
+// ---- Hot path, inline for the owners' per-bar loops ----
+
+inline double ShiftedSquares::deviation(const ValueRing& window, int length, double perFullWindow, double x) const {
+  const std::size_t held = window.size();
+  // A full window divides by its length through the reciprocal: no division on the hot path.
+  const double perValue =
+      held + 1 >= static_cast<std::size_t>(length) ? perFullWindow : 1.0 / static_cast<double>(held + 1);
+  const double d = x - shift_;
+  const double dd = d * d;
+  const double s = sum_ + d;
+  const double centred = (squares_ + dd) - s * (s * perValue);
+  const double spread = spread_ + dd;
+  if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] return std::sqrt(centred * perValue);
+  return twoPass(window, length, x);
+}
+
+}  // namespace zedevid::rolling_detail
