@@ -7,17 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/core/errors.h"
+#include "domain/core/hash_combine.h"
 #include "domain/core/json.h"
 #include "domain/core/map_reader.h"
 #include "domain/core/number_text.h"
 
 namespace zedevid {
 namespace {
-
-// Combines field hashes so that equal fields in different places (open == close) do not cancel.
-void combine(std::size_t& seed, std::size_t value) {
-  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
 
 std::size_t hashOptional(const std::optional<double>& v) {
   return v ? std::hash<double>{}(*v) : 0x51ed270b27cbe7d9ULL;
@@ -182,14 +178,14 @@ bool Candle::operator==(const Candle& o) const {
 std::size_t Candle::hash() const {
   const std::hash<double> h;
   std::size_t seed = openTime_.hash();
-  combine(seed, closeTime_.hash());
-  combine(seed, hashOptional(ask_));
-  combine(seed, hashOptional(bid_));
-  combine(seed, h(high_));
-  combine(seed, h(low_));
-  combine(seed, h(open_));
-  combine(seed, h(close_));
-  combine(seed, h(volume_));
+  hashCombine(seed, closeTime_.hash());
+  hashCombine(seed, hashOptional(ask_));
+  hashCombine(seed, hashOptional(bid_));
+  hashCombine(seed, h(high_));
+  hashCombine(seed, h(low_));
+  hashCombine(seed, h(open_));
+  hashCombine(seed, h(close_));
+  hashCombine(seed, h(volume_));
   return seed;
 }
 

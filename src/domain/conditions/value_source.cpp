@@ -8,6 +8,7 @@
 #include "domain/conditions/condition_engine.h"
 #include "domain/conditions/condition_memo.h"
 #include "domain/core/errors.h"
+#include "domain/core/hash_combine.h"
 #include "domain/core/json.h"
 #include "domain/core/number_text.h"
 #include "domain/core/text.h"
@@ -18,7 +19,10 @@ namespace zedevid {
 
 namespace {
 
-std::size_t valueSourceCombine(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
+std::size_t valueSourceCombine(std::size_t h, std::size_t v) {
+  hashCombine(h, v);
+  return h;
+}
 
 // The text form of a JSON value, as the readers accept numbers written as text and vice versa.
 std::optional<std::string> textForm(const Json& map, std::string_view key) {

@@ -1,12 +1,11 @@
 #include "domain/indicators/plot.h"
 
+#include "domain/core/hash_combine.h"
 #include "domain/core/number_text.h"
 
 namespace zedevid {
 
 namespace {
-
-inline void plotCombine(std::size_t& seed, std::size_t h) { seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
 
 template <typename T>
 std::size_t hashOf(const T& v) {
@@ -20,8 +19,8 @@ std::size_t hashOf(const std::optional<T>& v) {
 
 std::size_t hashBase(const PlotBase& b) {
   std::size_t seed = hashOf(b.title);
-  plotCombine(seed, b.isVisible ? 1 : 2);
-  plotCombine(seed, static_cast<std::size_t>(b.target));
+  hashCombine(seed, b.isVisible ? 1 : 2);
+  hashCombine(seed, static_cast<std::size_t>(b.target));
   return seed;
 }
 
@@ -106,12 +105,12 @@ bool PlotLine::operator==(const PlotLine& o) const {
 
 std::size_t PlotLine::hash() const {
   std::size_t seed = hashBase(*this);
-  plotCombine(seed, hashOf(value));
-  plotCombine(seed, hashOf(color));
-  plotCombine(seed, hashOf(strokeWidth));
-  plotCombine(seed, static_cast<std::size_t>(style));
-  plotCombine(seed, std::hash<const void*>{}(dashArray.get()));
-  plotCombine(seed, hashOf(barWidthRatio));
+  hashCombine(seed, hashOf(value));
+  hashCombine(seed, hashOf(color));
+  hashCombine(seed, hashOf(strokeWidth));
+  hashCombine(seed, static_cast<std::size_t>(style));
+  hashCombine(seed, std::hash<const void*>{}(dashArray.get()));
+  hashCombine(seed, hashOf(barWidthRatio));
   return seed;
 }
 
@@ -133,13 +132,13 @@ bool PlotShape::operator==(const PlotShape& o) const {
 
 std::size_t PlotShape::hash() const {
   std::size_t seed = hashBase(*this);
-  plotCombine(seed, hashOf(value));
-  plotCombine(seed, static_cast<std::size_t>(shape));
-  plotCombine(seed, static_cast<std::size_t>(location));
-  plotCombine(seed, hashOf(color));
-  plotCombine(seed, hashOf(textColor));
-  plotCombine(seed, hashOf(text));
-  plotCombine(seed, hashOf(size));
+  hashCombine(seed, hashOf(value));
+  hashCombine(seed, static_cast<std::size_t>(shape));
+  hashCombine(seed, static_cast<std::size_t>(location));
+  hashCombine(seed, hashOf(color));
+  hashCombine(seed, hashOf(textColor));
+  hashCombine(seed, hashOf(text));
+  hashCombine(seed, hashOf(size));
   return seed;
 }
 
@@ -151,9 +150,9 @@ bool PlotDot::operator==(const PlotDot& o) const {
 
 std::size_t PlotDot::hash() const {
   std::size_t seed = hashBase(*this);
-  plotCombine(seed, hashOf(value));
-  plotCombine(seed, hashOf(color));
-  plotCombine(seed, hashOf(size));
+  hashCombine(seed, hashOf(value));
+  hashCombine(seed, hashOf(color));
+  hashCombine(seed, hashOf(size));
   return seed;
 }
 
@@ -179,14 +178,14 @@ bool PlotBox::operator==(const PlotBox& o) const {
 
 std::size_t PlotBox::hash() const {
   std::size_t seed = hashBase(*this);
-  plotCombine(seed, hashOf(top));
-  plotCombine(seed, hashOf(bottom));
-  plotCombine(seed, hashOf(startIndex));
-  plotCombine(seed, hashOf(endIndex));
-  plotCombine(seed, hashOf(bgColor));
-  plotCombine(seed, hashOf(borderColor));
-  plotCombine(seed, hashOf(text));
-  plotCombine(seed, hashOf(textColor));
+  hashCombine(seed, hashOf(top));
+  hashCombine(seed, hashOf(bottom));
+  hashCombine(seed, hashOf(startIndex));
+  hashCombine(seed, hashOf(endIndex));
+  hashCombine(seed, hashOf(bgColor));
+  hashCombine(seed, hashOf(borderColor));
+  hashCombine(seed, hashOf(text));
+  hashCombine(seed, hashOf(textColor));
   return seed;
 }
 
@@ -211,17 +210,17 @@ bool PlotSegment::operator==(const PlotSegment& o) const {
 
 std::size_t PlotSegment::hash() const {
   std::size_t seed = hashBase(*this);
-  plotCombine(seed, hashOf(startPrice));
-  plotCombine(seed, hashOf(endPrice));
-  plotCombine(seed, hashOf(startIndex));
-  plotCombine(seed, hashOf(endIndex));
-  plotCombine(seed, startTime ? startTime->hash() : 0);
-  plotCombine(seed, endTime ? endTime->hash() : 0);
-  plotCombine(seed, hashOf(color));
-  plotCombine(seed, hashOf(width));
-  plotCombine(seed, hashOf(text));
-  plotCombine(seed, hashOf(textColor));
-  plotCombine(seed, labelAbove ? 1 : 2);
+  hashCombine(seed, hashOf(startPrice));
+  hashCombine(seed, hashOf(endPrice));
+  hashCombine(seed, hashOf(startIndex));
+  hashCombine(seed, hashOf(endIndex));
+  hashCombine(seed, startTime ? startTime->hash() : 0);
+  hashCombine(seed, endTime ? endTime->hash() : 0);
+  hashCombine(seed, hashOf(color));
+  hashCombine(seed, hashOf(width));
+  hashCombine(seed, hashOf(text));
+  hashCombine(seed, hashOf(textColor));
+  hashCombine(seed, labelAbove ? 1 : 2);
   return seed;
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "domain/core/errors.h"
+#include "domain/core/hash_combine.h"
 
 namespace zedevid {
 
@@ -95,8 +96,6 @@ Plot styleCopyOf(const Plot& p, bool withData) {
   return Plot(std::move(d));
 }
 
-void plotHistoryCombine(std::size_t& seed, std::size_t v) { seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
-
 }  // namespace
 
 PlotHistory::PlotHistory(std::size_t capacity)
@@ -139,8 +138,8 @@ bool PlotHistory::matches(const Layout& layout, const PlotList& plots) const {
 std::size_t PlotHistory::layoutKey(const PlotList& plots) {
   std::size_t seed = plots.size();
   for (const Plot& p : plots) {
-    plotHistoryCombine(seed, std::hash<std::string_view>{}(p.title().view()));
-    plotHistoryCombine(seed, plotHistoryKindOf(p));
+    hashCombine(seed, std::hash<std::string_view>{}(p.title().view()));
+    hashCombine(seed, plotHistoryKindOf(p));
   }
   return seed;
 }

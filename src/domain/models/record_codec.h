@@ -15,6 +15,7 @@
 #include "domain/core/date_time.h"
 #include "domain/core/enum_traits.h"
 #include "domain/core/errors.h"
+#include "domain/core/hash_combine.h"
 #include "domain/core/json_fwd.h"
 #include "domain/core/map_reader.h"
 #include "domain/core/text.h"
@@ -92,9 +93,6 @@ Json optionalJson(const std::optional<DateTime>& value);
 // Removes every entry whose value is null.
 void eraseNullEntries(Json& map);
 
-inline void hashCombine(std::size_t& seed, std::size_t value) {
-  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
 template <typename T>
 std::size_t hashOptional(const std::optional<T>& value) {
   return value ? std::hash<T>{}(*value) : 0x51ed27ULL;
