@@ -131,7 +131,8 @@ RollingStochasticRsi::RollingStochasticRsi(int dSmoothing, int kSmoothing, int r
       kAverage_(kSmoothing),
       dAverage_(dSmoothing) {}
 
-RollingReading<double> RollingStochasticRsi::addToRsi(const ValueInput& input) {
+// Inlined into `add`: its result starts the chain of divisions that the rest of the bar waits on.
+[[gnu::always_inline]] inline RollingReading<double> RollingStochasticRsi::addToRsi(const ValueInput& input) {
   if (input.isNewCandle) {
     if (lastValue_) previousValue_ = lastValue_;
     lastValue_.reset();

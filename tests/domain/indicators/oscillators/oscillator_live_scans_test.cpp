@@ -524,18 +524,15 @@ TEST(OscillatorLiveScans, ChoppinessComparesTheSummedTrueRangeWithTheRangeOfItsW
   }
   auto feed = feedOf(candles);
   const auto last = static_cast<std::int64_t>(candles.size()) - 1;
-  // A bar's true range; the oldest candle brings its own range, a bar next to a gap is a gap.
+  // A bar's true range; the oldest candle, and a candle after a gap, bring their own range.
   std::vector<Optional> trueRange(s.size());
   for (std::size_t j = 0; j < s.size(); ++j) {
     const Candle& c = candles[j];
     if (!std::isfinite(c.close())) continue;
-    if (j == 0) {
-      trueRange[j] = c.high() - c.low();
-      continue;
-    }
-    const double close = candles[j - 1].close();
-    if (!std::isfinite(close)) continue;
-    trueRange[j] = std::max({c.high() - c.low(), std::abs(c.high() - close), std::abs(c.low() - close)});
+    const double close = j == 0 ? kNaN : candles[j - 1].close();
+    trueRange[j] = std::isfinite(close)
+                       ? std::max({c.high() - c.low(), std::abs(c.high() - close), std::abs(c.low() - close)})
+                       : c.high() - c.low();
   }
   for (int length : kLengths) {
     // Below 2 the length is taken as 2.
