@@ -1,8 +1,6 @@
 #include "domain/indicators/oscillators/change_oscillators.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 namespace zedevid {
 
@@ -166,43 +164,24 @@ void RollingChandeMO::clear() {
 
 // ---- RollingFisherTransform ----
 
-namespace {
-
-// Beyond 0.99 either way, 0.999 of the same sign. Blended through the bits, as the compiler would
-// branch on a selection here, and trending prices hit the clamp often and unpredictably.
-double fisherClamp(double raw) {
-  const auto mask = std::uint64_t{0} - static_cast<std::uint64_t>(std::abs(raw) > 0.99);
-  const auto clamped = std::bit_cast<std::uint64_t>(std::copysign(0.999, raw));
-  return std::bit_cast<double>((clamped & mask) | (std::bit_cast<std::uint64_t>(raw) & ~mask));
-}
-
-}  // namespace
-
 RollingFisherTransform::RollingFisherTransform(int length) : window_(length) {}
 
 void RollingFisherTransform::add(const ValueInput& input) {
-  // The committed state in locals: the next bar's transform waits on this one's, and a store and
-  // reload of the members would sit in that chain.
-  double previousNormalized = previousNormalized_;
-  double previousFish = previousFish_;
   if (input.isNewCandle) {
     if (barOpen_ && window_.pending()) {
-      previousNormalized = normalized_;
-      previousFish = fish_;
-      previousNormalized_ = previousNormalized;
-      previousFish_ = previousFish;
+      previousNormalized_ = normalized_;
+      previousFish_ = fish_;
       previousHasFisher_ = fisher_.has_value();
     }
     barOpen_ = true;
   } else if (!barOpen_) {
     return;
   }
-  const double x = input.value;
-  window_.add(input.isNewCandle, x, x);
+  window_.add(input.isNewCandle, input.value, input.value);
+  // Until the window is full (and on gaps) the state stays as the previous candle left it.
+  normalized_ = previousNormalized_;
+  fish_ = previousFish_;
   if (!window_.full()) {
-    // Until the window is full (and on gaps) the state stays as the previous candle left it.
-    normalized_ = previousNormalized;
-    fish_ = previousFish;
     fisher_.reset();
     trigger_.reset();
     return;
@@ -210,14 +189,21 @@ void RollingFisherTransform::add(const ValueInput& input) {
   const double highest = window_.highest();
   const double lowest = window_.lowest();
   const double range = highest == lowest ? 1.0 : highest - lowest;
-  const double raw = ((x - lowest) / range - 0.5) * 0.66 + 0.67 * previousNormalized;
-  // Tested at 0.99, set to 0.999 of the same sign: the transform stays finite.
-  const double v = fisherClamp(raw);
-  const double fish = 0.5 * std::log((1.0 + v) / (1.0 - v)) + 0.5 * previousFish;
+  double v = ((input.value - lowest) / range - 0.5) * 0.66 + 0.67 * previousNormalized_;
+  // Tested at 0.99, set to 0.999: the transform stays finite.
+  if (v > 0.99) {
+    v = 0.999;
+  } else if (v < -0.99) {
+    v = -0.999;
+  }
   normalized_ = v;
-  fish_ = fish;
-  fisher_ = fish;
-  trigger_ = previousHasFisher_ ? rolling_detail::Maybe(previousFish) : rolling_detail::Maybe();
+  fish_ = 0.5 * std::log((1.0 + v) / (1.0 - v)) + 0.5 * previousFish_;
+  fisher_ = fish_;
+  if (previousHasFisher_) {
+    trigger_ = previousFish_;
+  } else {
+    trigger_.reset();
+  }
 }
 
 void RollingFisherTransform::reconfigure(const LengthConfig& config) {
