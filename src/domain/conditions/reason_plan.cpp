@@ -57,6 +57,7 @@ void ReasonPlans::clear() {
   plans_.clear();
   watched_.clear();
   resolved_ = false;
+  checkedInHold_ = false;
   token_.reset();
   feed_ = nullptr;
 }
@@ -210,6 +211,10 @@ void ReasonPlans::resolve(Operand& o, ConditionEngine& engine) const {
 }
 
 void ReasonPlans::refresh(ConditionEngine& engine) {
+  if (holds_ > 0) {
+    if (checkedInHold_) return;
+    checkedInHold_ = true;
+  }
   if (!stale(engine)) return;
   const std::shared_ptr<const void>* token = engine.indicatorsToken();
   token_ = token != nullptr ? *token : nullptr;

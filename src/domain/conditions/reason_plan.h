@@ -54,6 +54,16 @@ class ReasonPlans {
   std::int32_t add(const Reason& reason, const std::function<bool(std::string_view)>& sharedCompositeId);
   std::size_t size() const { return plans_.size(); }
 
+  // While held (a replay in progress: nothing changes the indicators, the feed or their histories
+  // meanwhile), the operands are checked at the first question only. Holds nest.
+  void hold() {
+    ++holds_;
+    checkedInHold_ = false;
+  }
+  void release() {
+    if (holds_ > 0) --holds_;
+  }
+
   // Whether plan `plan` is met at candle `index` (0 = newest) of the engine's feed: the answer of
   // the reason's `isMetAt(index)` without a trade.
   bool isMetAt(std::int32_t plan, std::int64_t index, ConditionEngine& engine);
@@ -170,6 +180,8 @@ class ReasonPlans {
   std::optional<Resolution> resolution_;
   std::int64_t resolvedLength_ = 0;
   std::vector<Watched> watched_;
+  int holds_ = 0;
+  bool checkedInHold_ = false;
   // Set for the length of one `isMetAt`.
   ConditionEngine* engine_ = nullptr;
   std::int64_t length_ = 0;

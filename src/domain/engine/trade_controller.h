@@ -379,7 +379,7 @@ class TradeController final : public TradeStateEngine {
   std::uint64_t metMask(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
                         EvaluatingIds* ids);
   // The plan numbers of a reason list, by position (compiling the plans after the lists changed).
-  const std::vector<std::int32_t>& plansOf(const std::vector<const Reason*>& list);
+  const std::vector<std::int32_t>& plansOf(const std::vector<const Reason*>& list, bool& allPlanned);
   void compilePlans();
   void dropPlans();
   std::optional<std::int64_t> lastSignalIndex(ReasonCategory category, std::optional<std::int64_t> from);
@@ -440,6 +440,10 @@ class TradeController final : public TradeStateEngine {
   std::vector<std::int32_t> buyPlans_;
   std::vector<std::int32_t> sellPlans_;
   std::vector<std::int32_t> closePlans_;
+  // Whether every reason of the list has a plan.
+  bool buyPlanned_ = false;
+  bool sellPlanned_ = false;
+  bool closePlanned_ = false;
   bool plansCompiled_ = false;
 
   TradeList activeTrades_;

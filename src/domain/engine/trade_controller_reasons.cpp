@@ -37,11 +37,10 @@ bool readsTrade(const Reason& reason) {
 
 std::uint64_t TradeController::metMask(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
                                        EvaluatingIds* ids) {
-  const std::vector<std::int32_t>& plans = plansOf(list);
+  bool allPlanned = false;
+  const std::vector<std::int32_t>& plans = plansOf(list, allPlanned);
   // Plans read columns and ask no other reason: answering again costs less than the memo.
-  if (std::find(plans.begin(), plans.end(), ReasonPlans::kNotPlanned) == plans.end()) {
-    return plans_.metMask(list, plans, index, *this);
-  }
+  if (allPlanned) return plans_.metMask(list, plans, index, *this);
   const auto at = static_cast<std::size_t>(index);
   const std::int64_t version = feed_->version();
   {
@@ -70,6 +69,7 @@ void TradeController::dropPlans() {
   buyPlans_.clear();
   sellPlans_.clear();
   closePlans_.clear();
+  buyPlanned_ = sellPlanned_ = closePlanned_ = false;
   plansCompiled_ = false;
 }
 
@@ -97,13 +97,26 @@ void TradeController::compilePlans() {
                              std::pair{&closeList_, &closePlans_}}) {
     for (const Reason* r : *list) plans->push_back(plans_.add(*r, shared));
   }
+  const auto complete = [](const std::vector<std::int32_t>& plans) {
+    return std::find(plans.begin(), plans.end(), ReasonPlans::kNotPlanned) == plans.end();
+  };
+  buyPlanned_ = complete(buyPlans_);
+  sellPlanned_ = complete(sellPlans_);
+  closePlanned_ = complete(closePlans_);
   plansCompiled_ = true;
 }
 
-const std::vector<std::int32_t>& TradeController::plansOf(const std::vector<const Reason*>& list) {
+const std::vector<std::int32_t>& TradeController::plansOf(const std::vector<const Reason*>& list, bool& allPlanned) {
   if (!plansCompiled_) compilePlans();
-  if (&list == &buyList_) return buyPlans_;
-  if (&list == &sellList_) return sellPlans_;
+  if (&list == &buyList_) {
+    allPlanned = buyPlanned_;
+    return buyPlans_;
+  }
+  if (&list == &sellList_) {
+    allPlanned = sellPlanned_;
+    return sellPlans_;
+  }
+  allPlanned = closePlanned_;
   return closePlans_;
 }
 
