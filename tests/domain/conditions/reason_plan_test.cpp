@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <span>
@@ -109,6 +110,7 @@ std::vector<ReasonShape> reasonShapes() {
   add("at least, constant", one("c-ge", compareRow(candle("close"), ">=", constant(1000.0))));
   add("crossover bands", one("c-xo", compareRow(candle("close"), "crossover", band("ATR Upper Band"))));
   add("crossunder bands", one("c-xu", compareRow(candle("low"), "crossunder", band("ATR Lower Band", 1))));
+  add("crossunder, one candle back", one("c-xu-ema", compareRow(ema(1, 1), "crossunder", ema(2, 1))));
   add("and/or tree", {compositeRow("c-tree", "0 AND (1 OR 2)",
                                    {compareRow(ema(1), "crossover", ema(2)),
                                     compareRow(candle("close"), ">", ema(1, 3)),
@@ -144,7 +146,8 @@ std::vector<ReasonShape> reasonShapes() {
 }
 
 struct PlanBench {
-  explicit PlanBench(const StrategyByMarket& strategy) : feed(1000), controller(&strategy) {
+  explicit PlanBench(const StrategyByMarket& strategy, std::size_t capacity = 1000)
+      : feed(capacity), controller(&strategy) {
     controller.setResolution(Resolution::DAY);
   }
   CandlesFeed feed;
@@ -174,11 +177,19 @@ TEST(ReasonPlan, AnswersAsTheReasonsDoOnEveryCandleThroughLiveTicks) {
 
   const std::vector<Candle> all = testing::loadDailyComposite();
   ASSERT_GT(all.size(), 700u);
-  PlanBench b(strategy);
+  // Full after ten new candles: from then on each one drops the oldest and the rings turn.
+  PlanBench b(strategy, 610);
   b.feed.addAll(std::span(all.data(), 600));
   b.controller.init(b.feed, b.handler);
   const std::vector<const Reason*>& reasons = b.controller.buyReasons();
   ASSERT_EQ(reasons.size(), shapes.size());
+  // The shape of each reason, by its name.
+  std::vector<std::size_t> shapeOf;
+  for (const Reason* r : reasons) {
+    const auto at = std::find_if(shapes.begin(), shapes.end(), [&](const ReasonShape& s) { return r->reason() == s.name; });
+    ASSERT_NE(at, shapes.end()) << r->reason();
+    shapeOf.push_back(static_cast<std::size_t>(at - shapes.begin()));
+  }
 
   ReasonPlans plans;
   const std::vector<std::int32_t> numbers = planAll(plans, reasons);
@@ -187,18 +198,20 @@ TEST(ReasonPlan, AnswersAsTheReasonsDoOnEveryCandleThroughLiveTicks) {
   const auto compareAll = [&](const char* when) {
     const auto length = static_cast<std::int64_t>(b.feed.length());
     for (std::size_t r = 0; r < reasons.size(); ++r) {
-      SCOPED_TRACE(std::string(shapes[r].name) + ", " + when);
-      ASSERT_EQ(numbers[r] != ReasonPlans::kNotPlanned, shapes[r].planned);
-      if (!shapes[r].planned) continue;
+      const ReasonShape& shape = shapes[shapeOf[r]];
+      SCOPED_TRACE(std::string(shape.name) + ", " + when);
+      ASSERT_EQ(numbers[r] != ReasonPlans::kNotPlanned, shape.planned);
+      if (!shape.planned) continue;
       for (std::int64_t i = -1; i <= length + 1; ++i) {
         const bool expected = reasons[r]->isMetAt(i);
         ASSERT_EQ(plans.isMetAt(numbers[r], i, b.controller), expected) << "candle " << i;
-        (expected ? met : missed)[r] += 1;
+        (expected ? met : missed)[shapeOf[r]] += 1;
       }
     }
   };
   compareAll("history");
-  // Live ticks move the columns on and rewrite the newest candle: the plans notice.
+  // Live ticks move the columns on and rewrite the newest candle, the full feed keeps its length
+  // while its oldest candle goes: the plans notice.
   for (std::size_t n = 600; n < 640; ++n) {
     const Candle& c = all[n];
     const Candle forming(c.openTime(), c.closeTime(), c.open(), c.open(), c.open(), c.open(), c.volume() / 2);
@@ -209,8 +222,8 @@ TEST(ReasonPlan, AnswersAsTheReasonsDoOnEveryCandleThroughLiveTicks) {
   }
   compareAll("after the ticks");
 
-  // Not vacuous: the crosses and the comparisons both meet and miss somewhere.
-  for (const char* name : {"greater", "crossover bands", "crossunder bands", "and/or tree", "shifted inverted window",
+  // Not vacuous: crosses, trees, windows and gaps both meet and miss somewhere.
+  for (const char* name : {"greater", "crossunder, one candle back", "and/or tree", "shifted inverted window",
                            "always during atom window", "is null past the history", "offset past the history"}) {
     const auto at = std::find_if(shapes.begin(), shapes.end(), [&](const ReasonShape& s) { return s.name == std::string(name); });
     ASSERT_NE(at, shapes.end());
