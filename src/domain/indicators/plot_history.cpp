@@ -583,6 +583,25 @@ std::optional<double> PlotHistory::valueAsOf(std::int64_t index, CurveId curve, 
   return fromBits(bits);
 }
 
+PlotHistory::ColumnView PlotHistory::columnView(CurveId curve) const {
+  ColumnView v;
+  v.head = head_;
+  v.capacity = static_cast<std::int64_t>(capacity_);
+  v.length = static_cast<std::int64_t>(length_);
+  if (curve >= curves_.size()) return v;
+  const Curve& c = curves_[curve];
+  if (!c.dense || (hasVersions_ && !c.versions.empty())) return v;
+  v.values = c.values.data();
+  v.layoutOf = layoutOf_.data();
+  v.inLayout.assign(layouts_.size(), 0);
+  for (std::size_t l = 0; l < layouts_.size(); ++l) {
+    for (const CurveId id : layouts_[l].curves) {
+      if (id == curve) v.inLayout[l] = 1;
+    }
+  }
+  return v;
+}
+
 const PlotData* PlotHistory::data(std::int64_t index, CurveId curve) const {
   if (!has(index, curve)) return nullptr;
   const Curve& c = curves_[curve];
