@@ -18,20 +18,6 @@ std::optional<double> finiteOrNone(double v) { return std::isfinite(v) ? std::op
 RollingBollingerBands::RollingBollingerBands(int length, double stdDev)
     : length_(clampLength(length)), stdDev_(stdDev), window_(length_) {}
 
-void RollingBollingerBands::add(const ValueInput& input) {
-  window_.add(input);
-  const std::optional<double> basis = window_.mean();
-  const std::optional<double> sigma = window_.deviation();
-  // A candle without a basis (warm-up, or a price that is no number) has no bands.
-  if (!basis || !sigma) {
-    result_ = {};
-    return;
-  }
-  result_.basis = *basis;
-  result_.upper = finiteOrNone(*basis + *sigma * stdDev_);
-  result_.lower = finiteOrNone(*basis - *sigma * stdDev_);
-}
-
 void RollingBollingerBands::reconfigure(const BollingerConfig& config) {
   stdDev_ = config.stdDev;
   const int length = clampLength(config.length);

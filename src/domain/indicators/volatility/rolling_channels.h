@@ -10,6 +10,7 @@
 // over the final candles ends. Lengths below 1 are taken as 1. Each calculator belongs to one
 // indicator (shared with its copies) and one thread.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -231,5 +232,24 @@ class RollingTurtleTradeChannels {
   bool longExit_ = false;
   bool shortExit_ = false;
 };
+
+// ---- Hot path, inline for the owners' per-bar loops ----
+
+inline void RollingBollingerBands::add(const ValueInput& input) {
+  window_.add(input);
+  const rolling_detail::Maybe basis = window_.meanReading();
+  const rolling_detail::Maybe sigma = window_.deviationReading();
+  // A candle without a basis (warm-up, or a price that is no number) has no bands.
+  if (!basis || !sigma) [[unlikely]] {
+    result_ = {};
+    return;
+  }
+  const double width = *sigma * stdDev_;
+  const double upper = *basis + width;
+  const double lower = *basis - width;
+  result_.basis = *basis;
+  result_.upper = std::isfinite(upper) ? std::optional<double>(upper) : std::nullopt;
+  result_.lower = std::isfinite(lower) ? std::optional<double>(lower) : std::nullopt;
+}
 
 }  // namespace zedevid

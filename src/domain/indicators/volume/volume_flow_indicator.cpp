@@ -13,20 +13,28 @@ namespace zedevid {
 
 RollingVolumeFlow::RollingVolumeFlow()
     : returnDeviation_(kDeviationLength),
-      volumeAverage_(length_),
+      volumeSum_(length_),
       volumeFlowSum_(length_),
       flowSmoothing_(3),
       signalEma_(signalLength_) {}
 
-// Flattened, so that the averages' adds inline and consecutive candles' chains overlap.
+// Flattened, so that the deviation, the sums and the EMA inline and consecutive candles' chains
+// overlap.
 [[gnu::flatten]] void RollingVolumeFlow::add(const FeedIndexInput& input) {
   const CandlesFeed& feed = input.candlesFeed;
-  if (input.isNewCandle) {
-    previousVolumeAverage_ = volumeAverage_.currentValue().value_or(0.0);
-    if (previousVolumeAverage_ > 0.0) ++realContributions_;
+  const bool isNew = input.isNewCandle;
+  const std::size_t window = static_cast<std::size_t>(length_);
+  double previousAverage = previousVolumeAverage_;
+  if (isNew) {
+    const RollingReading<double> sum = volumeSum_.sumReading();
+    previousAverage = sum.present && volumeSum_.count() == window ? sum.value * perLength_ : 0.0;
+    previousVolumeAverage_ = previousAverage;
+    if (previousAverage > 0.0) ++realContributions_;
   }
   const Candle& candle = feed[input.index];
-  const double typical = (candle.high() + candle.low() + candle.close()) / 3;
+  const double close = candle.close();
+  const double volume = candle.volume();
+  const double typical = (candle.high() + candle.low() + close) / 3;
   double previousTypical = typical;
   if (input.index + 1 < static_cast<std::int64_t>(feed.length())) {
     const Candle& older = feed[input.index + 1];
@@ -41,30 +49,31 @@ RollingVolumeFlow::RollingVolumeFlow()
     lastTypical_ = typical;
     lastTypicalLog_ = typicalLog;
   }
-  returnDeviation_.add(ValueInput{input.isNewCandle, logReturn});
-  const double deviation = returnDeviation_.currentValue().value_or(0.0);
-  const double cutoff = coefficient_ * deviation * candle.close();
-  volumeAverage_.add(ValueInput{input.isNewCandle, candle.volume()});
-  const double capped = std::min(candle.volume(), maxVolumeCutOff_ * previousVolumeAverage_);
+  returnDeviation_.add(ValueInput{isNew, logReturn});
+  const RollingReading<double> deviationReading = returnDeviation_.reading();
+  const double deviation = deviationReading.present ? deviationReading.value : 0.0;
+  const double cutoff = coefficient_ * deviation * close;
+  volumeSum_.add(ValueInput{isNew, volume});
+  const double capped = std::min(volume, maxVolumeCutOff_ * previousAverage);
   const double change = typical - previousTypical;
   const double signedVolume = change > cutoff ? capped : (change < -cutoff ? -capped : 0.0);
-  volumeFlowSum_.add(ValueInput{input.isNewCandle, signedVolume});
+  volumeFlowSum_.add(ValueInput{isNew, signedVolume});
 
   volumeFlow_.reset();
   volumeFlowSmooth_.reset();
-  const std::optional<double> sum = volumeFlowSum_.currentValue();
-  if (realContributions_ < length_ || !volumeAverage_.isInitialized() || previousVolumeAverage_ == 0.0 || !sum) {
+  const RollingReading<double> sum = volumeFlowSum_.sumReading();
+  if (realContributions_ < length_ || volumeSum_.count() != window || previousAverage == 0.0 || !sum.present) {
     return;
   }
-  const double rawFlow = *sum / previousVolumeAverage_;
+  double flow = sum.value / previousAverage;
   if (smoothVFI_) {
-    flowSmoothing_.add(ValueInput{input.isNewCandle, rawFlow});
-    volumeFlow_ = flowSmoothing_.currentValue();
-  } else {
-    volumeFlow_ = rawFlow;
+    flowSmoothing_.add(ValueInput{isNew, flow});
+    const RollingReading<double> smoothed = flowSmoothing_.meanReading();
+    if (!smoothed.present) return;
+    flow = smoothed.value;
   }
-  if (!volumeFlow_) return;
-  signalEma_.add(ValueInput{input.isNewCandle, *volumeFlow_});
+  volumeFlow_ = flow;
+  signalEma_.add(ValueInput{isNew, flow});
   volumeFlowSmooth_ = signalEma_.currentValue();
 }
 
@@ -80,7 +89,8 @@ void RollingVolumeFlow::reconfigure(const VolumeFlowConfig& config) {
   const int length = clampLength(config.length);
   if (length != length_) {
     length_ = length;
-    volumeAverage_.reconfigure(LengthConfig{length_});
+    volumeSum_.reconfigure(LengthConfig{length_});
+    perLength_ = 1.0 / length_;
     volumeFlowSum_.reconfigure(LengthConfig{length_});
     changed = true;
   }
@@ -102,7 +112,7 @@ void RollingVolumeFlow::clear() {
   realContributions_ = 0;
   volumeFlow_.reset();
   volumeFlowSmooth_.reset();
-  volumeAverage_.clear();
+  volumeSum_.clear();
   volumeFlowSum_.clear();
   flowSmoothing_.clear();
   signalEma_.clear();

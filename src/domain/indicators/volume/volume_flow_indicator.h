@@ -30,8 +30,8 @@ class RollingVolumeFlow {
   RollingVolumeFlow();
 
   void add(const FeedIndexInput& input);
-  std::optional<double> volumeFlow() const { return volumeFlow_; }
-  std::optional<double> volumeFlowSmooth() const { return volumeFlowSmooth_; }
+  std::optional<double> volumeFlow() const { return volumeFlow_.get(); }
+  std::optional<double> volumeFlowSmooth() const { return volumeFlowSmooth_.get(); }
   // A lone signal length change empties only the signal; any other change empties everything.
   void reconfigure(const VolumeFlowConfig& config);
   void clear();
@@ -48,7 +48,9 @@ class RollingVolumeFlow {
   // The typical price the last add took the log of, and that log.
   double lastTypical_ = kNaN;
   double lastTypicalLog_ = 0.0;
-  RollingSMA volumeAverage_;
+  // The average volume of the window, as the sum times 1 / length once the window is full.
+  RollingSum volumeSum_;
+  double perLength_ = 1.0 / 130;
   double previousVolumeAverage_ = 0.0;
   // Candles that added a capped volume (the average existed before them): the flow has a value only
   // once its whole window holds such candles, not the zeros of the average's warm-up.
@@ -56,8 +58,8 @@ class RollingVolumeFlow {
   RollingSum volumeFlowSum_;
   RollingSMA flowSmoothing_;
   RollingEMA signalEma_;
-  std::optional<double> volumeFlow_;
-  std::optional<double> volumeFlowSmooth_;
+  rolling_detail::Maybe volumeFlow_;
+  rolling_detail::Maybe volumeFlowSmooth_;
 };
 
 struct VolumeFlowSettings {
