@@ -18,6 +18,7 @@
 #include "domain/candles/candle.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/mean_deviation.h"
+#include "domain/indicators/rolling/paired_block_extremes.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/smoothing_switcher.h"
@@ -154,10 +155,10 @@ class RollingTurtleTradeChannels {
   void reconfigure(const TurtleConfig& config);
   void clear();
 
-  std::optional<double> upper() const { return upper_; }
-  std::optional<double> lower() const { return lower_; }
-  std::optional<double> exitUpper() const { return exitUpper_; }
-  std::optional<double> exitLower() const { return exitLower_; }
+  std::optional<double> upper() const { return highs_.entry(); }
+  std::optional<double> lower() const { return lows_.entry(); }
+  std::optional<double> exitUpper() const { return highs_.exit(); }
+  std::optional<double> exitLower() const { return lows_.exit(); }
   std::optional<double> k1() const { return k1_; }
   std::optional<double> k2() const { return k2_; }
   bool longEntry() const { return longEntry_; }
@@ -200,25 +201,24 @@ class RollingTurtleTradeChannels {
 
     std::size_t entryLength;
     std::size_t exitLength;
-    rolling_detail::BlockExtreme<Better> entryWindow;  // the newest entryLength - 1 committed values
-    rolling_detail::BlockExtreme<Better> exitWindow;
+    // The newest entryLength - 1 and exitLength - 1 committed values, on one ring.
+    rolling_detail::PairedBlockExtremes<Better> windows;
     std::size_t committed = 0;
     bool barOpen = false;
     bool pending = false;  // the forming bar's value is a number
     double pendingValue = 0.0;
-    // Until a window holds its length, its value stays what it was.
-    rolling_detail::Maybe entryValue, entryCommitted, exitValue, exitCommitted;
+    // No value until a window holds its length: the channels start empty, as any length change
+    // clears them.
+    rolling_detail::Maybe entryValue, exitValue;
   };
 
   int entryLength_ = 20;
   int exitLength_ = 10;
   Side<rolling_detail::Greater> highs_;
   Side<rolling_detail::Less> lows_;
-  // Held as plain pairs: they are written and read back on every candle (see `Maybe`).
-  rolling_detail::Maybe upper_, lower_, exitUpper_, exitLower_;
   // The channels as they stood after the previous candle's final version: taken when a candle is
   // appended and kept through its live updates, so a live candle compares with what a recompute
-  // compares with.
+  // compares with. Held as plain pairs: they are written and read back on every candle (see `Maybe`).
   rolling_detail::Maybe prevUpper_, prevLower_, prevExitUpper_, prevExitLower_;
   rolling_detail::Maybe k1_, k2_;
   std::int64_t barIndex_ = -1;

@@ -30,8 +30,8 @@ class RollingWaddahAttar {
   bool ready() const { return ready_; }
   double trendUp() const { return trendUp_; }
   double trendDown() const { return trendDown_; }
-  std::optional<double> prevTrendUp() const { return prevTrendUp_; }
-  std::optional<double> prevTrendDown() const { return prevTrendDown_; }
+  std::optional<double> prevTrendUp() const { return prevTrendUp_.get(); }
+  std::optional<double> prevTrendDown() const { return prevTrendDown_.get(); }
   double explosionLine() const { return explosionLine_; }
   double deadZoneLine() const { return deadZoneLine_; }
 
@@ -45,16 +45,20 @@ class RollingWaddahAttar {
   bool lineFed_ = false;
   bool lineFinite_ = false;
   bool lineSeen_ = false;
-  RollingBollingerBands bands_;
+  // The Bollinger bands' window, read as the bands read it: the basis and deviation once the window
+  // is full, and no bands where either edge is not finite.
+  RollingMeanStDev bands_;
+  double mult_;
   // Wilder's average of the true range over 100 candles; the kind never switches it.
   RunningMovingAverage range_;
   bool ready_ = false;
-  std::optional<double> prevMacd_;
-  std::optional<double> macd_;
+  // Plain pairs: written and read back on every candle (see `Maybe`).
+  rolling_detail::Maybe prevMacd_;
+  rolling_detail::Maybe macd_;
   double trendUp_ = 0.0;
   double trendDown_ = 0.0;
-  std::optional<double> prevTrendUp_;
-  std::optional<double> prevTrendDown_;
+  rolling_detail::Maybe prevTrendUp_;
+  rolling_detail::Maybe prevTrendDown_;
   double explosionLine_ = 0.0;
   double deadZoneLine_ = 0.0;
   // The outputs as the previous candle left them: a live tick that has no value any more gives

@@ -25,10 +25,13 @@ RollingVolumeFlow::RollingVolumeFlow()
   const bool isNew = input.isNewCandle;
   const std::size_t window = static_cast<std::size_t>(length_);
   double previousAverage = previousVolumeAverage_;
+  double perPreviousAverage = perPreviousVolumeAverage_;
   if (isNew) {
     const RollingReading<double> sum = volumeSum_.sumReading();
     previousAverage = sum.present && volumeSum_.count() == window ? sum.value * perLength_ : 0.0;
+    perPreviousAverage = previousAverage != 0.0 ? 1.0 / previousAverage : 0.0;
     previousVolumeAverage_ = previousAverage;
+    perPreviousVolumeAverage_ = perPreviousAverage;
     if (previousAverage > 0.0) ++realContributions_;
   }
   const Candle& candle = feed[input.index];
@@ -65,7 +68,7 @@ RollingVolumeFlow::RollingVolumeFlow()
   if (realContributions_ < length_ || volumeSum_.count() != window || previousAverage == 0.0 || !sum.present) {
     return;
   }
-  double flow = sum.value / previousAverage;
+  double flow = sum.value * perPreviousAverage;
   if (smoothVFI_) {
     flowSmoothing_.add(ValueInput{isNew, flow});
     const RollingReading<double> smoothed = flowSmoothing_.meanReading();
@@ -109,6 +112,7 @@ void RollingVolumeFlow::clear() {
   lastTypical_ = kNaN;
   lastTypicalLog_ = 0.0;
   previousVolumeAverage_ = 0.0;
+  perPreviousVolumeAverage_ = 0.0;
   realContributions_ = 0;
   volumeFlow_.reset();
   volumeFlowSmooth_.reset();

@@ -52,6 +52,9 @@ class RollingVolumeFlow {
   RollingSum volumeSum_;
   double perLength_ = 1.0 / 130;
   double previousVolumeAverage_ = 0.0;
+  // Its reciprocal, worked out when the candle opens: the flow of every add of the candle is then
+  // a product, off the chain that leads from the price to the flow.
+  double perPreviousVolumeAverage_ = 0.0;
   // Candles that added a capped volume (the average existed before them): the flow has a value only
   // once its whole window holds such candles, not the zeros of the average's warm-up.
   std::int64_t realContributions_ = 0;
