@@ -191,29 +191,30 @@ RollingTurtleTradeChannels::Side<Better>::Side(int entry, int exit)
       windows(entryLength - 1, exitLength - 1) {}
 
 template <typename Better>
-void RollingTurtleTradeChannels::Side<Better>::add(bool isNew, double x) {
-  if (isNew || !barOpen) {
-    if (pending) {
-      windows.push(pendingValue);
-      ++committed;
-    }
-    barOpen = true;
-  }
+void RollingTurtleTradeChannels::Side<Better>::commit() {
+  if (!pending) return;
+  windows.push(pendingValue);
+  ++committed;
+}
+
+template <typename Better>
+void RollingTurtleTradeChannels::Side<Better>::hold(double x) {
   pendingValue = x;
   pending = std::isfinite(x);
+  entry = kNaN;
+  exit = kNaN;
   if (!pending) return;
-  entryValue = committed + 1 >= entryLength ? rolling_detail::Maybe(windows.with(0, x)) : rolling_detail::Maybe();
-  exitValue = committed + 1 >= exitLength ? rolling_detail::Maybe(windows.with(1, x)) : rolling_detail::Maybe();
+  if (committed + 1 >= entryLength) entry = windows.with(0, x);
+  if (committed + 1 >= exitLength) exit = windows.with(1, x);
 }
 
 template <typename Better>
 void RollingTurtleTradeChannels::Side<Better>::clear() {
   windows.clear();
   committed = 0;
-  barOpen = false;
   pending = false;
-  entryValue.reset();
-  exitValue.reset();
+  entry = kNaN;
+  exit = kNaN;
 }
 
 RollingTurtleTradeChannels::RollingTurtleTradeChannels()
@@ -221,51 +222,47 @@ RollingTurtleTradeChannels::RollingTurtleTradeChannels()
 
 // Flattened, so that both sides' windows inline into one body.
 [[gnu::flatten]] void RollingTurtleTradeChannels::add(const TurtleInput& input) {
+  // The first add after a clear opens the first candle whatever it says.
   const bool appended = input.isNewCandle || barIndex_ < 0;
   // The signal bars in locals: a live update starts again from those of the previous candle.
   SignalBars last = saved_;
   if (appended) {
-    last = SignalBars{lastLongEntryBar_, lastShortEntryBar_, lastLongExitBar_, lastShortExitBar_};
+    last = last_;
     saved_ = last;
     ++barIndex_;
-    prevUpper_ = highs_.entry();
-    prevLower_ = lows_.entry();
-    prevExitUpper_ = highs_.exit();
-    prevExitLower_ = lows_.exit();
+    prevUpper_ = highs_.entry;
+    prevLower_ = lows_.entry;
+    prevExitUpper_ = highs_.exit;
+    prevExitLower_ = lows_.exit;
+    highs_.commit();
+    lows_.commit();
   }
-  // The sides' own forming-bar rule appends or replaces the newest high and low.
   const double high = input.candle.high();
   const double low = input.candle.low();
-  highs_.add(appended, high);
-  lows_.add(appended, low);
-  const rolling_detail::Maybe upper = highs_.entry();
-  const rolling_detail::Maybe lower = lows_.entry();
-  const rolling_detail::Maybe exitUpper = highs_.exit();
-  const rolling_detail::Maybe exitLower = lows_.exit();
+  highs_.hold(high);
+  lows_.hold(low);
 
   bool longEntry = false, shortEntry = false, longExit = false, shortExit = false;
-  rolling_detail::Maybe k1, k2;
-  if (highs_.entryInitialized() && highs_.exitInitialized() && prevUpper_ && prevLower_ && prevExitUpper_ &&
-      prevExitLower_) {
+  double k1 = kNaN, k2 = kNaN;
+  const bool prevChannels =
+      !std::isnan(prevUpper_) & !std::isnan(prevLower_) & !std::isnan(prevExitUpper_) & !std::isnan(prevExitLower_);
+  if (highs_.entryInitialized() && highs_.exitInitialized() && prevChannels) {
     // Comparisons with NaN are false. No short circuits: whether a price breaks a channel is a
     // coin toss for the branch predictor.
-    longEntry = (high >= *prevUpper_) & ((last.longEntry == -1) | (last.longExit > last.longEntry));
-    shortEntry = (low <= *prevLower_) & ((last.shortEntry == -1) | (last.shortExit > last.shortEntry));
-    longExit = (low <= *prevExitLower_) & (last.longEntry != -1) & (last.longEntry > last.longExit);
-    shortExit = (high >= *prevExitUpper_) & (last.shortEntry != -1) & (last.shortEntry > last.shortExit);
+    longEntry = (high >= prevUpper_) & ((last.longEntry == -1) | (last.longExit > last.longEntry));
+    shortEntry = (low <= prevLower_) & ((last.shortEntry == -1) | (last.shortExit > last.shortEntry));
+    longExit = (low <= prevExitLower_) & (last.longEntry != -1) & (last.longEntry > last.longExit);
+    shortExit = (high >= prevExitUpper_) & (last.shortEntry != -1) & (last.shortEntry > last.shortExit);
     last.longEntry = longEntry ? barIndex_ : last.longEntry;
     last.shortEntry = shortEntry ? barIndex_ : last.shortEntry;
     last.longExit = longExit ? barIndex_ : last.longExit;
     last.shortExit = shortExit ? barIndex_ : last.shortExit;
     // Ties count as long; with no entry at all the trend is short.
     const bool isLong = last.longEntry != -1 && (last.shortEntry == -1 || last.longEntry >= last.shortEntry);
-    k1 = isLong ? lower : upper;
-    k2 = isLong ? exitLower : exitUpper;
+    k1 = isLong ? lows_.entry : highs_.entry;
+    k2 = isLong ? lows_.exit : highs_.exit;
   }
-  lastLongEntryBar_ = last.longEntry;
-  lastShortEntryBar_ = last.shortEntry;
-  lastLongExitBar_ = last.longExit;
-  lastShortExitBar_ = last.shortExit;
+  last_ = last;
   longEntry_ = longEntry;
   shortEntry_ = shortEntry;
   longExit_ = longExit;
@@ -288,14 +285,10 @@ void RollingTurtleTradeChannels::reconfigure(const TurtleConfig& config) {
 void RollingTurtleTradeChannels::clear() {
   highs_.clear();
   lows_.clear();
-  prevUpper_.reset();
-  prevLower_.reset();
-  prevExitUpper_.reset();
-  prevExitLower_.reset();
-  k1_.reset();
-  k2_.reset();
+  prevUpper_ = prevLower_ = prevExitUpper_ = prevExitLower_ = kNaN;
+  k1_ = k2_ = kNaN;
   barIndex_ = -1;
-  lastLongEntryBar_ = lastShortEntryBar_ = lastLongExitBar_ = lastShortExitBar_ = -1;
+  last_ = SignalBars{};
   saved_ = SignalBars{};
   longEntry_ = shortEntry_ = longExit_ = shortExit_ = false;
 }

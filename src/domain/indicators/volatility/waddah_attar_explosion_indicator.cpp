@@ -25,13 +25,9 @@ RollingWaddahAttar::RollingWaddahAttar(int channelLength, int fastLength, int se
   const double close = input.candlesFeed[input.index].close();
   if (isNew) {
     prevMacd_ = macd_;
-    if (ready_) {
-      prevTrendUp_ = trendUp_;
-      prevTrendDown_ = trendDown_;
-    }
     lineSeen_ = lineSeen_ || (lineFed_ && lineFinite_);
     lineFed_ = false;
-    committed_ = Outputs{ready_, trendUp_, trendDown_, explosionLine_, deadZoneLine_};
+    latest_ ^= 1U;
   }
   const ValueInput price{isNew, close};
   fast_.add(price);
@@ -65,24 +61,20 @@ RollingWaddahAttar::RollingWaddahAttar(int channelLength, int fastLength, int se
     banded = std::isfinite(upper) && std::isfinite(lower);
     explosion = upper - lower;
   }
+  Outputs& out = outputs_[latest_];
   if (!lineReady || !bands_.isInitialized() || !atr.present || !prevMacd_ || !banded) {
-    ready_ = committed_.ready;
-    trendUp_ = committed_.trendUp;
-    trendDown_ = committed_.trendDown;
-    explosionLine_ = committed_.explosionLine;
-    deadZoneLine_ = committed_.deadZoneLine;
+    out = committed();
     return;
   }
-  ready_ = true;
   const double t = (*macd - *prevMacd_) * sensitivity_;
-  trendUp_ = t >= 0 ? t : 0.0;
-  trendDown_ = t < 0 ? -t : 0.0;
-  explosionLine_ = explosion;
-  deadZoneLine_ = atr.value * 3.7;
+  out.ready = true;
+  out.trendUp = t >= 0 ? t : 0.0;
+  out.trendDown = t < 0 ? -t : 0.0;
+  out.explosionLine = explosion;
+  out.deadZoneLine = atr.value * 3.7;
 }
 
 void RollingWaddahAttar::clear() {
-  ready_ = false;
   fast_.clear();
   slow_.clear();
   lineFed_ = lineFinite_ = lineSeen_ = false;
@@ -90,10 +82,8 @@ void RollingWaddahAttar::clear() {
   range_.clear();
   prevMacd_.reset();
   macd_.reset();
-  prevTrendUp_.reset();
-  prevTrendDown_.reset();
-  trendUp_ = trendDown_ = explosionLine_ = deadZoneLine_ = 0.0;
-  committed_ = Outputs{};
+  outputs_[0] = outputs_[1] = Outputs{};
+  latest_ = 0;
 }
 
 // ---- WaddahAttarExplosionIndicator ----

@@ -27,13 +27,18 @@ class RollingWaddahAttar {
   void add(const FeedIndexInput& input);
   void clear();
 
-  bool ready() const { return ready_; }
-  double trendUp() const { return trendUp_; }
-  double trendDown() const { return trendDown_; }
-  std::optional<double> prevTrendUp() const { return prevTrendUp_.get(); }
-  std::optional<double> prevTrendDown() const { return prevTrendDown_.get(); }
-  double explosionLine() const { return explosionLine_; }
-  double deadZoneLine() const { return deadZoneLine_; }
+  bool ready() const { return latest().ready; }
+  double trendUp() const { return latest().trendUp; }
+  double trendDown() const { return latest().trendDown; }
+  // The blocks of the previous candle, once it had them (a candle that had them passes them on).
+  std::optional<double> prevTrendUp() const {
+    return committed().ready ? std::optional<double>(committed().trendUp) : std::nullopt;
+  }
+  std::optional<double> prevTrendDown() const {
+    return committed().ready ? std::optional<double>(committed().trendDown) : std::nullopt;
+  }
+  double explosionLine() const { return latest().explosionLine; }
+  double deadZoneLine() const { return latest().deadZoneLine; }
 
  private:
   int sensitivity_;
@@ -51,18 +56,9 @@ class RollingWaddahAttar {
   double mult_;
   // Wilder's average of the true range over 100 candles; the kind never switches it.
   RunningMovingAverage range_;
-  bool ready_ = false;
   // Plain pairs: written and read back on every candle (see `Maybe`).
   rolling_detail::Maybe prevMacd_;
   rolling_detail::Maybe macd_;
-  double trendUp_ = 0.0;
-  double trendDown_ = 0.0;
-  rolling_detail::Maybe prevTrendUp_;
-  rolling_detail::Maybe prevTrendDown_;
-  double explosionLine_ = 0.0;
-  double deadZoneLine_ = 0.0;
-  // The outputs as the previous candle left them: a live tick that has no value any more gives
-  // them back, as one pass over the final candles keeps them.
   struct Outputs {
     bool ready = false;
     double trendUp = 0.0;
@@ -70,7 +66,14 @@ class RollingWaddahAttar {
     double explosionLine = 0.0;
     double deadZoneLine = 0.0;
   };
-  Outputs committed_;
+  // The newest candle's outputs and those the previous candle left: a live tick that has no value
+  // any more gives the latter back, as one pass over the final candles keeps them. A new candle
+  // swaps the two slots instead of copying the outputs, which would read back in one wide load
+  // what the previous add has just stored field by field.
+  const Outputs& latest() const { return outputs_[latest_]; }
+  const Outputs& committed() const { return outputs_[latest_ ^ 1U]; }
+  Outputs outputs_[2];
+  unsigned latest_ = 0;
 };
 
 struct WaddahAttarSettings {

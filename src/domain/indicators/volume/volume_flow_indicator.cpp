@@ -37,20 +37,24 @@ RollingVolumeFlow::RollingVolumeFlow()
   const Candle& candle = feed[input.index];
   const double close = candle.close();
   const double volume = candle.volume();
-  const double typical = (candle.high() + candle.low() + close) / 3;
-  double previousTypical = typical;
+  // Three times the typical price: the log return is the same difference of logs without the
+  // division in the chain that leads from the price to the cut-off.
+  const double tripled = candle.high() + candle.low() + close;
+  double previousTripled = tripled;
   if (input.index + 1 < static_cast<std::int64_t>(feed.length())) {
     const Candle& older = feed[input.index + 1];
-    previousTypical = (older.high() + older.low() + older.close()) / 3;
+    previousTripled = older.high() + older.low() + older.close();
   }
+  const double typical = tripled / 3;
+  const double previousTypical = previousTripled / 3;
   double logReturn = 0.0;
-  if (typical > 0 && previousTypical > 0) {
+  if (tripled > 0 && previousTripled > 0) {
     // The older candle's log is the one the previous add took, unless that candle changed since.
-    const double previousLog = previousTypical == lastTypical_ ? lastTypicalLog_ : std::log(previousTypical);
-    const double typicalLog = std::log(typical);
-    logReturn = typicalLog - previousLog;
-    lastTypical_ = typical;
-    lastTypicalLog_ = typicalLog;
+    const double previousLog = previousTripled == lastTripled_ ? lastTripledLog_ : std::log(previousTripled);
+    const double tripledLog = std::log(tripled);
+    logReturn = tripledLog - previousLog;
+    lastTripled_ = tripled;
+    lastTripledLog_ = tripledLog;
   }
   returnDeviation_.add(ValueInput{isNew, logReturn});
   const RollingReading<double> deviationReading = returnDeviation_.reading();
@@ -109,8 +113,8 @@ void RollingVolumeFlow::reconfigure(const VolumeFlowConfig& config) {
 
 void RollingVolumeFlow::clear() {
   returnDeviation_.clear();
-  lastTypical_ = kNaN;
-  lastTypicalLog_ = 0.0;
+  lastTripled_ = kNaN;
+  lastTripledLog_ = 0.0;
   previousVolumeAverage_ = 0.0;
   perPreviousVolumeAverage_ = 0.0;
   realContributions_ = 0;

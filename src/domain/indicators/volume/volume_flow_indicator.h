@@ -45,9 +45,9 @@ class RollingVolumeFlow {
   int signalLength_ = 5;
   bool smoothVFI_ = false;
   RollingStDev returnDeviation_;
-  // The typical price the last add took the log of, and that log.
-  double lastTypical_ = kNaN;
-  double lastTypicalLog_ = 0.0;
+  // Three times the typical price the last add took the log of, and that log.
+  double lastTripled_ = kNaN;
+  double lastTripledLog_ = 0.0;
   // The average volume of the window, as the sum times 1 / length once the window is full.
   RollingSum volumeSum_;
   double perLength_ = 1.0 / 130;
