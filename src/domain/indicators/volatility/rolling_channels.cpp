@@ -245,7 +245,7 @@ RollingTurtleTradeChannels::RollingTurtleTradeChannels()
   bool longEntry = false, shortEntry = false, longExit = false, shortExit = false;
   double k1 = kNaN, k2 = kNaN;
   const bool prevChannels =
-      !std::isnan(prevUpper_) & !std::isnan(prevLower_) & !std::isnan(prevExitUpper_) & !std::isnan(prevExitLower_);
+      !std::isnan(prevUpper_) && !std::isnan(prevLower_) && !std::isnan(prevExitUpper_) && !std::isnan(prevExitLower_);
   if (highs_.entryInitialized() && highs_.exitInitialized() && prevChannels) {
     // Comparisons with NaN are false. No short circuits: whether a price breaks a channel is a
     // coin toss for the branch predictor.
