@@ -11,11 +11,6 @@ std::size_t meanDeviationToSize(int n) { return static_cast<std::size_t>(n); }
 RollingMeanStDev::RollingMeanStDev(int length)
     : length_(clampLength(length)), perValue_(1.0 / length_), bar_(meanDeviationToSize(length_)) {}
 
-void RollingMeanStDev::commit(double v, bool sumResyncDue) {
-  sum_ = sumResyncDue ? bar_.ring().sum() : current_;
-  squares_.commit(bar_.ring(), length_, v);
-}
-
 void RollingMeanStDev::clear() {
   bar_.clear();
   sum_ = current_ = 0.0;

@@ -27,6 +27,9 @@ class RollingMeanStDev {
   void add(const ValueInput& input);
   std::optional<double> mean() const { return mean_; }
   std::optional<double> deviation() const { return deviation_; }
+  // The same values as plain pairs, for owners reading them right after the add.
+  rolling_detail::Maybe meanReading() const { return mean_; }
+  rolling_detail::Maybe deviationReading() const { return deviation_; }
   bool isInitialized() const { return bar_.count() == static_cast<std::size_t>(length_); }
   void clear();
 
@@ -50,6 +53,11 @@ class RollingMeanStDev {
 };
 
 // ---- Hot path, inline for the owners' per-bar loops ----
+
+inline void RollingMeanStDev::commit(double v, bool sumResyncDue) {
+  sum_ = sumResyncDue ? bar_.ring().sum() : current_;
+  squares_.commit(bar_.ring(), length_, v);
+}
 
 inline void RollingMeanStDev::add(const ValueInput& input) {
   double sum = sum_;

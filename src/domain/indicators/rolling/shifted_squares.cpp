@@ -8,27 +8,6 @@ std::size_t shiftedSquaresToSize(int n) { return static_cast<std::size_t>(n); }
 
 }  // namespace
 
-void ShiftedSquares::commit(const ValueRing& window, int length, double v) {
-  const double d = v - shift_;
-  sum_ += d;
-  squares_ += d * d;
-  spread_ += d * d;
-  // The sums hold the newest length - 1 values: a full ring's oldest has just left them.
-  if (window.full()) {
-    const double o = window.oldest() - shift_;
-    sum_ -= o;
-    squares_ -= o * o;
-    spread_ += o * o;
-  }
-  // The centred sum times the count held, which spares a division.
-  const auto held = static_cast<double>(std::min(window.size(), shiftedSquaresToSize(length - 1)));
-  const double centredTimesHeld = squares_ * held - sum_ * sum_;
-  if (++sinceResync_ >= shiftedSquaresToSize(length) ||
-      !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) {
-    resync(window, length);
-  }
-}
-
 void ShiftedSquares::resync(const ValueRing& window, int length) {
   sinceResync_ = 0;
   const std::size_t held = std::min(window.size(), shiftedSquaresToSize(length - 1));

@@ -45,6 +45,28 @@ class ShiftedSquares {
 
 // ---- Hot path, inline for the owners' per-bar loops ----
 
+inline void ShiftedSquares::commit(const ValueRing& window, int length, double v) {
+  const double d = v - shift_;
+  sum_ += d;
+  squares_ += d * d;
+  spread_ += d * d;
+  // The sums hold the newest length - 1 values: a full ring's oldest has just left them.
+  if (window.full()) {
+    const double o = window.oldest() - shift_;
+    sum_ -= o;
+    squares_ -= o * o;
+    spread_ += o * o;
+  }
+  // The centred sum times the count held, which spares a division.
+  const std::size_t window1 = static_cast<std::size_t>(length - 1);
+  const auto held = static_cast<double>(std::min(window.size(), window1));
+  const double centredTimesHeld = squares_ * held - sum_ * sum_;
+  if (++sinceResync_ >= static_cast<std::size_t>(length) ||
+      !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) [[unlikely]] {
+    resync(window, length);
+  }
+}
+
 inline double ShiftedSquares::deviation(const ValueRing& window, int length, double perFullWindow, double x) const {
   const std::size_t held = window.size();
   // A full window divides by its length through the reciprocal: no division on the hot path.

@@ -18,20 +18,6 @@ std::optional<double> finiteOrNone(double v) { return std::isfinite(v) ? std::op
 RollingBollingerBands::RollingBollingerBands(int length, double stdDev)
     : length_(clampLength(length)), stdDev_(stdDev), window_(length_) {}
 
-void RollingBollingerBands::add(const ValueInput& input) {
-  window_.add(input);
-  const std::optional<double> basis = window_.mean();
-  const std::optional<double> sigma = window_.deviation();
-  // A candle without a basis (warm-up, or a price that is no number) has no bands.
-  if (!basis || !sigma) {
-    result_ = {};
-    return;
-  }
-  result_.basis = *basis;
-  result_.upper = finiteOrNone(*basis + *sigma * stdDev_);
-  result_.lower = finiteOrNone(*basis - *sigma * stdDev_);
-}
-
 void RollingBollingerBands::reconfigure(const BollingerConfig& config) {
   stdDev_ = config.stdDev;
   const int length = clampLength(config.length);
@@ -202,94 +188,87 @@ template <typename Better>
 RollingTurtleTradeChannels::Side<Better>::Side(int entry, int exit)
     : entryLength(static_cast<std::size_t>(entry)),
       exitLength(static_cast<std::size_t>(exit)),
-      entryWindow(entryLength - 1),
-      exitWindow(exitLength - 1) {}
+      windows(entryLength - 1, exitLength - 1) {}
 
 template <typename Better>
-void RollingTurtleTradeChannels::Side<Better>::add(bool isNew, double x) {
-  if (isNew || !barOpen) {
-    if (pending) {
-      entryWindow.push(pendingValue);
-      exitWindow.push(pendingValue);
-      ++committed;
-      entryCommitted = entryValue;
-      exitCommitted = exitValue;
-    }
-    barOpen = true;
-  }
+void RollingTurtleTradeChannels::Side<Better>::commit() {
+  if (!pending) return;
+  windows.push(pendingValue);
+  ++committed;
+}
+
+template <typename Better>
+void RollingTurtleTradeChannels::Side<Better>::hold(double x) {
   pendingValue = x;
   pending = std::isfinite(x);
+  entry = kNaN;
+  exit = kNaN;
   if (!pending) return;
-  entryValue = committed + 1 >= entryLength ? rolling_detail::Maybe(entryWindow.with(x)) : entryCommitted;
-  exitValue = committed + 1 >= exitLength ? rolling_detail::Maybe(exitWindow.with(x)) : exitCommitted;
+  if (committed + 1 >= entryLength) entry = windows.with(0, x);
+  if (committed + 1 >= exitLength) exit = windows.with(1, x);
 }
 
 template <typename Better>
 void RollingTurtleTradeChannels::Side<Better>::clear() {
-  entryWindow.clear();
-  exitWindow.clear();
+  windows.clear();
   committed = 0;
-  barOpen = false;
   pending = false;
-  entryValue.reset();
-  entryCommitted.reset();
-  exitValue.reset();
-  exitCommitted.reset();
+  entry = kNaN;
+  exit = kNaN;
 }
 
 RollingTurtleTradeChannels::RollingTurtleTradeChannels()
     : highs_(entryLength_, exitLength_), lows_(entryLength_, exitLength_) {}
 
-void RollingTurtleTradeChannels::add(const TurtleInput& input) {
+// Flattened, so that both sides' windows inline into one body.
+[[gnu::flatten]] void RollingTurtleTradeChannels::add(const TurtleInput& input) {
+  // The first add after a clear opens the first candle whatever it says.
   const bool appended = input.isNewCandle || barIndex_ < 0;
+  // The signal bars in locals: a live update starts again from those of the previous candle.
+  SignalBars last = saved_;
   if (appended) {
-    saved_ = SignalBars{lastLongEntryBar_, lastShortEntryBar_, lastLongExitBar_, lastShortExitBar_};
+    last = last_;
+    saved_ = last;
     ++barIndex_;
-    prevUpper_ = highs_.entry();
-    prevLower_ = lows_.entry();
-    prevExitUpper_ = highs_.exit();
-    prevExitLower_ = lows_.exit();
-  } else {
-    lastLongEntryBar_ = saved_.longEntry;
-    lastShortEntryBar_ = saved_.shortEntry;
-    lastLongExitBar_ = saved_.longExit;
-    lastShortExitBar_ = saved_.shortExit;
+    prevUpper_ = highs_.entry;
+    prevLower_ = lows_.entry;
+    prevExitUpper_ = highs_.exit;
+    prevExitLower_ = lows_.exit;
+    highs_.commit();
+    lows_.commit();
   }
-  // The sides' own forming-bar rule appends or replaces the newest high and low.
   const double high = input.candle.high();
   const double low = input.candle.low();
-  highs_.add(appended, high);
-  lows_.add(appended, low);
-  upper_ = highs_.entry();
-  lower_ = lows_.entry();
-  exitUpper_ = highs_.exit();
-  exitLower_ = lows_.exit();
+  highs_.hold(high);
+  lows_.hold(low);
 
-  longEntry_ = shortEntry_ = longExit_ = shortExit_ = false;
-  k1_.reset();
-  k2_.reset();
-  if (!highs_.entryInitialized() || !highs_.exitInitialized() || !prevUpper_ || !prevLower_ || !prevExitUpper_ ||
-      !prevExitLower_) {
-    return;
+  bool longEntry = false, shortEntry = false, longExit = false, shortExit = false;
+  double k1 = kNaN, k2 = kNaN;
+  const bool prevChannels =
+      !std::isnan(prevUpper_) && !std::isnan(prevLower_) && !std::isnan(prevExitUpper_) && !std::isnan(prevExitLower_);
+  if (highs_.entryInitialized() && highs_.exitInitialized() && prevChannels) {
+    // Comparisons with NaN are false. No short circuits: whether a price breaks a channel is a
+    // coin toss for the branch predictor.
+    longEntry = (high >= prevUpper_) & ((last.longEntry == -1) | (last.longExit > last.longEntry));
+    shortEntry = (low <= prevLower_) & ((last.shortEntry == -1) | (last.shortExit > last.shortEntry));
+    longExit = (low <= prevExitLower_) & (last.longEntry != -1) & (last.longEntry > last.longExit);
+    shortExit = (high >= prevExitUpper_) & (last.shortEntry != -1) & (last.shortEntry > last.shortExit);
+    last.longEntry = longEntry ? barIndex_ : last.longEntry;
+    last.shortEntry = shortEntry ? barIndex_ : last.shortEntry;
+    last.longExit = longExit ? barIndex_ : last.longExit;
+    last.shortExit = shortExit ? barIndex_ : last.shortExit;
+    // Ties count as long; with no entry at all the trend is short.
+    const bool isLong = last.longEntry != -1 && (last.shortEntry == -1 || last.longEntry >= last.shortEntry);
+    k1 = isLong ? lows_.entry : highs_.entry;
+    k2 = isLong ? lows_.exit : highs_.exit;
   }
-  // Comparisons with NaN are false.
-  longEntry_ = high >= *prevUpper_ && (lastLongEntryBar_ == -1 || lastLongExitBar_ > lastLongEntryBar_);
-  shortEntry_ = low <= *prevLower_ && (lastShortEntryBar_ == -1 || lastShortExitBar_ > lastShortEntryBar_);
-  longExit_ = low <= *prevExitLower_ && lastLongEntryBar_ != -1 && lastLongEntryBar_ > lastLongExitBar_;
-  shortExit_ = high >= *prevExitUpper_ && lastShortEntryBar_ != -1 && lastShortEntryBar_ > lastShortExitBar_;
-  if (longEntry_) lastLongEntryBar_ = barIndex_;
-  if (shortEntry_) lastShortEntryBar_ = barIndex_;
-  if (longExit_) lastLongExitBar_ = barIndex_;
-  if (shortExit_) lastShortExitBar_ = barIndex_;
-  // Ties count as long; with no entry at all the trend is short.
-  const bool isLong = lastLongEntryBar_ != -1 && (lastShortEntryBar_ == -1 || lastLongEntryBar_ >= lastShortEntryBar_);
-  if (isLong) {
-    k1_ = lower_;
-    k2_ = exitLower_;
-  } else {
-    k1_ = upper_;
-    k2_ = exitUpper_;
-  }
+  last_ = last;
+  longEntry_ = longEntry;
+  shortEntry_ = shortEntry;
+  longExit_ = longExit;
+  shortExit_ = shortExit;
+  k1_ = k1;
+  k2_ = k2;
 }
 
 void RollingTurtleTradeChannels::reconfigure(const TurtleConfig& config) {
@@ -306,18 +285,10 @@ void RollingTurtleTradeChannels::reconfigure(const TurtleConfig& config) {
 void RollingTurtleTradeChannels::clear() {
   highs_.clear();
   lows_.clear();
-  upper_.reset();
-  lower_.reset();
-  exitUpper_.reset();
-  exitLower_.reset();
-  prevUpper_.reset();
-  prevLower_.reset();
-  prevExitUpper_.reset();
-  prevExitLower_.reset();
-  k1_.reset();
-  k2_.reset();
+  prevUpper_ = prevLower_ = prevExitUpper_ = prevExitLower_ = kNaN;
+  k1_ = k2_ = kNaN;
   barIndex_ = -1;
-  lastLongEntryBar_ = lastShortEntryBar_ = lastLongExitBar_ = lastShortExitBar_ = -1;
+  last_ = SignalBars{};
   saved_ = SignalBars{};
   longEntry_ = shortEntry_ = longExit_ = shortExit_ = false;
 }

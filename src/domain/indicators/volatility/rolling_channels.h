@@ -10,6 +10,7 @@
 // over the final candles ends. Lengths below 1 are taken as 1. Each calculator belongs to one
 // indicator (shared with its copies) and one thread.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "domain/candles/candle.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/mean_deviation.h"
+#include "domain/indicators/rolling/paired_block_extremes.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/smoothing_switcher.h"
@@ -153,21 +155,21 @@ class RollingTurtleTradeChannels {
   void reconfigure(const TurtleConfig& config);
   void clear();
 
-  std::optional<double> upper() const { return upper_; }
-  std::optional<double> lower() const { return lower_; }
-  std::optional<double> exitUpper() const { return exitUpper_; }
-  std::optional<double> exitLower() const { return exitLower_; }
-  std::optional<double> k1() const { return k1_; }
-  std::optional<double> k2() const { return k2_; }
+  std::optional<double> upper() const { return valueOf(highs_.entry); }
+  std::optional<double> lower() const { return valueOf(lows_.entry); }
+  std::optional<double> exitUpper() const { return valueOf(highs_.exit); }
+  std::optional<double> exitLower() const { return valueOf(lows_.exit); }
+  std::optional<double> k1() const { return valueOf(k1_); }
+  std::optional<double> k2() const { return valueOf(k2_); }
   bool longEntry() const { return longEntry_; }
   bool shortEntry() const { return shortEntry_; }
   bool longExit() const { return longExit_; }
   bool shortExit() const { return shortExit_; }
   // Candles since the latest signal of each kind; none before the first.
-  std::optional<std::int64_t> barsSinceLongEntry() const { return since(lastLongEntryBar_); }
-  std::optional<std::int64_t> barsSinceShortEntry() const { return since(lastShortEntryBar_); }
-  std::optional<std::int64_t> barsSinceLongExit() const { return since(lastLongExitBar_); }
-  std::optional<std::int64_t> barsSinceShortExit() const { return since(lastShortExitBar_); }
+  std::optional<std::int64_t> barsSinceLongEntry() const { return since(last_.longEntry); }
+  std::optional<std::int64_t> barsSinceShortEntry() const { return since(last_.shortEntry); }
+  std::optional<std::int64_t> barsSinceLongExit() const { return since(last_.longExit); }
+  std::optional<std::int64_t> barsSinceShortExit() const { return since(last_.shortExit); }
 
   int entryLength() const { return entryLength_; }
   int exitLength() const { return exitLength_; }
@@ -180,56 +182,75 @@ class RollingTurtleTradeChannels {
     std::int64_t shortExit = -1;
   };
 
+  // Channel values are NaN where there is none: a window holds numbers only, so an extreme is
+  // never NaN, and one double per value spares the flag beside it on every candle.
+  static std::optional<double> valueOf(double v) { return std::isnan(v) ? std::nullopt : std::optional<double>(v); }
   std::optional<std::int64_t> since(std::int64_t bar) const {
     return bar < 0 ? std::nullopt : std::optional<std::int64_t>(barIndex_ - bar);
   }
 
   // One price (the highs or the lows) with its entry and exit windows, as a highest-high or
-  // lowest-low calculator of each length would hold them: the windows share the forming bar, so a
-  // bar commits once for both. Any length change clears the channels, so no window is kept for it.
+  // lowest-low calculator of each length would hold them. Both prices share the forming bar, so a
+  // candle commits once for all four windows. Any length change clears the channels, so no window
+  // is kept for it.
   template <typename Better>
   struct Side {
     Side(int entryLength, int exitLength);
-    void add(bool isNew, double x);
+    void commit();
+    void hold(double x);
     void clear();
-    rolling_detail::Maybe entry() const { return pending ? entryValue : rolling_detail::Maybe(); }
-    rolling_detail::Maybe exit() const { return pending ? exitValue : rolling_detail::Maybe(); }
     bool entryInitialized() const { return committed + (pending ? 1 : 0) >= entryLength; }
     bool exitInitialized() const { return committed + (pending ? 1 : 0) >= exitLength; }
 
     std::size_t entryLength;
     std::size_t exitLength;
-    rolling_detail::BlockExtreme<Better> entryWindow;  // the newest entryLength - 1 committed values
-    rolling_detail::BlockExtreme<Better> exitWindow;
+    // The newest entryLength - 1 and exitLength - 1 committed values, on one ring.
+    rolling_detail::PairedBlockExtremes<Better> windows;
     std::size_t committed = 0;
-    bool barOpen = false;
     bool pending = false;  // the forming bar's value is a number
     double pendingValue = 0.0;
-    // Until a window holds its length, its value stays what it was.
-    rolling_detail::Maybe entryValue, entryCommitted, exitValue, exitCommitted;
+    // NaN while the held value is no number or a window is short of its length: the channels start
+    // empty, as any length change clears them.
+    double entry = kNaN;
+    double exit = kNaN;
   };
 
   int entryLength_ = 20;
   int exitLength_ = 10;
   Side<rolling_detail::Greater> highs_;
   Side<rolling_detail::Less> lows_;
-  // Held as plain pairs: they are written and read back on every candle (see `Maybe`).
-  rolling_detail::Maybe upper_, lower_, exitUpper_, exitLower_;
   // The channels as they stood after the previous candle's final version: taken when a candle is
   // appended and kept through its live updates, so a live candle compares with what a recompute
   // compares with.
-  rolling_detail::Maybe prevUpper_, prevLower_, prevExitUpper_, prevExitLower_;
-  rolling_detail::Maybe k1_, k2_;
+  double prevUpper_ = kNaN, prevLower_ = kNaN, prevExitUpper_ = kNaN, prevExitLower_ = kNaN;
+  double k1_ = kNaN, k2_ = kNaN;
   std::int64_t barIndex_ = -1;
-  std::int64_t lastLongEntryBar_ = -1;
-  std::int64_t lastShortEntryBar_ = -1;
-  std::int64_t lastLongExitBar_ = -1;
-  std::int64_t lastShortExitBar_ = -1;
+  // The latest signal bars, and those the previous candle left (a live update starts from them).
+  SignalBars last_;
   SignalBars saved_;
   bool longEntry_ = false;
   bool shortEntry_ = false;
   bool longExit_ = false;
   bool shortExit_ = false;
 };
+
+// ---- Hot path, inline for the owners' per-bar loops ----
+
+inline void RollingBollingerBands::add(const ValueInput& input) {
+  window_.add(input);
+  const rolling_detail::Maybe basis = window_.meanReading();
+  const rolling_detail::Maybe sigma = window_.deviationReading();
+  // A candle without a basis (warm-up, or a price that is no number) has no bands.
+  if (!basis || !sigma) [[unlikely]] {
+    result_ = {};
+    return;
+  }
+  const double width = *sigma * stdDev_;
+  const double upper = *basis + width;
+  const double lower = *basis - width;
+  result_.basis = *basis;
+  result_.upper = std::isfinite(upper) ? std::optional<double>(upper) : std::nullopt;
+  result_.lower = std::isfinite(lower) ? std::optional<double>(lower) : std::nullopt;
+}
 
 }  // namespace zedevid

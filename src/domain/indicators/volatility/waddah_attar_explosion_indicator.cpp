@@ -15,60 +15,66 @@ RollingWaddahAttar::RollingWaddahAttar(int channelLength, int fastLength, int se
     : sensitivity_(sensitivity),
       fast_(clampLength(fastLength)),
       slow_(clampLength(slowLength)),
-      bands_(clampLength(channelLength), mult),
+      bands_(clampLength(channelLength)),
+      mult_(mult),
       range_(100) {}
 
-// Flattened, so that the averages' adds inline into one body.
+// Flattened, so that the averages' and the bands' adds inline into one body.
 [[gnu::flatten]] void RollingWaddahAttar::add(const FeedIndexInput& input) {
+  const bool isNew = input.isNewCandle;
   const double close = input.candlesFeed[input.index].close();
-  if (input.isNewCandle) {
+  if (isNew) {
     prevMacd_ = macd_;
-    if (ready_) {
-      prevTrendUp_ = trendUp_;
-      prevTrendDown_ = trendDown_;
-    }
     lineSeen_ = lineSeen_ || (lineFed_ && lineFinite_);
     lineFed_ = false;
-    committed_ = Outputs{ready_, trendUp_, trendDown_, explosionLine_, deadZoneLine_};
+    latest_ ^= 1U;
   }
-  const ValueInput price{input.isNewCandle, close};
+  const ValueInput price{isNew, close};
   fast_.add(price);
   slow_.add(price);
   bands_.add(price);
-  range_.add(ValueInput{input.isNewCandle, AverageTrueRange::trueRange(input.candlesFeed, input.index)});
-  const std::optional<double> fast = fast_.currentValue();
-  const std::optional<double> slow = slow_.currentValue();
-  if (fast && slow) {
-    macd_ = *fast - *slow;
+  range_.add(ValueInput{isNew, AverageTrueRange::trueRange(input.candlesFeed, input.index)});
+  const RollingReading<double> fast = fast_.reading();
+  const RollingReading<double> slow = slow_.reading();
+  rolling_detail::Maybe macd;
+  if (fast.present && slow.present) {
+    macd = fast.value - slow.value;
     lineFed_ = true;
-    lineFinite_ = std::isfinite(*macd_);
+    lineFinite_ = std::isfinite(*macd);
   } else {
-    macd_.reset();
     // A bar that fed the line before turns into a gap of it.
     lineFinite_ = false;
   }
+  macd_ = macd;
   // A signal of length 1 has a value once it took one finite line value.
-  const bool lineReady = macd_ && (lineFinite_ || lineSeen_);
-  const std::optional<double> atr = range_.currentValue();
-  const BandsResult& band = bands_.result();
-  if (!lineReady || !bands_.isInitialized() || !atr || !prevMacd_ || !band.upper || !band.lower) {
-    ready_ = committed_.ready;
-    trendUp_ = committed_.trendUp;
-    trendDown_ = committed_.trendDown;
-    explosionLine_ = committed_.explosionLine;
-    deadZoneLine_ = committed_.deadZoneLine;
+  const bool lineReady = macd && (lineFinite_ || lineSeen_);
+  const RollingReading<double> atr = range_.reading();
+  // The bands as Bollinger bands of the close draw them: both edges finite.
+  const rolling_detail::Maybe basis = bands_.meanReading();
+  const rolling_detail::Maybe sigma = bands_.deviationReading();
+  bool banded = false;
+  double explosion = 0.0;
+  if (basis && sigma) {
+    const double width = *sigma * mult_;
+    const double upper = *basis + width;
+    const double lower = *basis - width;
+    banded = std::isfinite(upper) && std::isfinite(lower);
+    explosion = upper - lower;
+  }
+  Outputs& out = outputs_[latest_];
+  if (!lineReady || !bands_.isInitialized() || !atr.present || !prevMacd_ || !banded) {
+    out = committed();
     return;
   }
-  ready_ = true;
-  const double t = (*macd_ - *prevMacd_) * sensitivity_;
-  trendUp_ = t >= 0 ? t : 0.0;
-  trendDown_ = t < 0 ? -t : 0.0;
-  explosionLine_ = *band.upper - *band.lower;
-  deadZoneLine_ = *atr * 3.7;
+  const double t = (*macd - *prevMacd_) * sensitivity_;
+  out.ready = true;
+  out.trendUp = t >= 0 ? t : 0.0;
+  out.trendDown = t < 0 ? -t : 0.0;
+  out.explosionLine = explosion;
+  out.deadZoneLine = atr.value * 3.7;
 }
 
 void RollingWaddahAttar::clear() {
-  ready_ = false;
   fast_.clear();
   slow_.clear();
   lineFed_ = lineFinite_ = lineSeen_ = false;
@@ -76,10 +82,8 @@ void RollingWaddahAttar::clear() {
   range_.clear();
   prevMacd_.reset();
   macd_.reset();
-  prevTrendUp_.reset();
-  prevTrendDown_.reset();
-  trendUp_ = trendDown_ = explosionLine_ = deadZoneLine_ = 0.0;
-  committed_ = Outputs{};
+  outputs_[0] = outputs_[1] = Outputs{};
+  latest_ = 0;
 }
 
 // ---- WaddahAttarExplosionIndicator ----

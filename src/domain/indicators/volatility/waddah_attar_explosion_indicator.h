@@ -27,13 +27,18 @@ class RollingWaddahAttar {
   void add(const FeedIndexInput& input);
   void clear();
 
-  bool ready() const { return ready_; }
-  double trendUp() const { return trendUp_; }
-  double trendDown() const { return trendDown_; }
-  std::optional<double> prevTrendUp() const { return prevTrendUp_; }
-  std::optional<double> prevTrendDown() const { return prevTrendDown_; }
-  double explosionLine() const { return explosionLine_; }
-  double deadZoneLine() const { return deadZoneLine_; }
+  bool ready() const { return latest().ready; }
+  double trendUp() const { return latest().trendUp; }
+  double trendDown() const { return latest().trendDown; }
+  // The blocks of the previous candle, once it had them (a candle that had them passes them on).
+  std::optional<double> prevTrendUp() const {
+    return committed().ready ? std::optional<double>(committed().trendUp) : std::nullopt;
+  }
+  std::optional<double> prevTrendDown() const {
+    return committed().ready ? std::optional<double>(committed().trendDown) : std::nullopt;
+  }
+  double explosionLine() const { return latest().explosionLine; }
+  double deadZoneLine() const { return latest().deadZoneLine; }
 
  private:
   int sensitivity_;
@@ -45,20 +50,15 @@ class RollingWaddahAttar {
   bool lineFed_ = false;
   bool lineFinite_ = false;
   bool lineSeen_ = false;
-  RollingBollingerBands bands_;
+  // The Bollinger bands' window, read as the bands read it: the basis and deviation once the window
+  // is full, and no bands where either edge is not finite.
+  RollingMeanStDev bands_;
+  double mult_;
   // Wilder's average of the true range over 100 candles; the kind never switches it.
   RunningMovingAverage range_;
-  bool ready_ = false;
-  std::optional<double> prevMacd_;
-  std::optional<double> macd_;
-  double trendUp_ = 0.0;
-  double trendDown_ = 0.0;
-  std::optional<double> prevTrendUp_;
-  std::optional<double> prevTrendDown_;
-  double explosionLine_ = 0.0;
-  double deadZoneLine_ = 0.0;
-  // The outputs as the previous candle left them: a live tick that has no value any more gives
-  // them back, as one pass over the final candles keeps them.
+  // Plain pairs: written and read back on every candle (see `Maybe`).
+  rolling_detail::Maybe prevMacd_;
+  rolling_detail::Maybe macd_;
   struct Outputs {
     bool ready = false;
     double trendUp = 0.0;
@@ -66,7 +66,14 @@ class RollingWaddahAttar {
     double explosionLine = 0.0;
     double deadZoneLine = 0.0;
   };
-  Outputs committed_;
+  // The newest candle's outputs and those the previous candle left: a live tick that has no value
+  // any more gives the latter back, as one pass over the final candles keeps them. A new candle
+  // swaps the two slots instead of copying the outputs, which would read back in one wide load
+  // what the previous add has just stored field by field.
+  const Outputs& latest() const { return outputs_[latest_]; }
+  const Outputs& committed() const { return outputs_[latest_ ^ 1U]; }
+  Outputs outputs_[2];
+  unsigned latest_ = 0;
 };
 
 struct WaddahAttarSettings {

@@ -13,58 +13,74 @@ namespace zedevid {
 
 RollingVolumeFlow::RollingVolumeFlow()
     : returnDeviation_(kDeviationLength),
-      volumeAverage_(length_),
+      volumeSum_(length_),
       volumeFlowSum_(length_),
       flowSmoothing_(3),
       signalEma_(signalLength_) {}
 
-// Flattened, so that the averages' adds inline and consecutive candles' chains overlap.
+// Flattened, so that the deviation, the sums and the EMA inline and consecutive candles' chains
+// overlap.
 [[gnu::flatten]] void RollingVolumeFlow::add(const FeedIndexInput& input) {
   const CandlesFeed& feed = input.candlesFeed;
-  if (input.isNewCandle) {
-    previousVolumeAverage_ = volumeAverage_.currentValue().value_or(0.0);
-    if (previousVolumeAverage_ > 0.0) ++realContributions_;
+  const bool isNew = input.isNewCandle;
+  const std::size_t window = static_cast<std::size_t>(length_);
+  double previousAverage = previousVolumeAverage_;
+  double perPreviousAverage = perPreviousVolumeAverage_;
+  if (isNew) {
+    const RollingReading<double> sum = volumeSum_.sumReading();
+    previousAverage = sum.present && volumeSum_.count() == window ? sum.value * perLength_ : 0.0;
+    perPreviousAverage = previousAverage != 0.0 ? 1.0 / previousAverage : 0.0;
+    previousVolumeAverage_ = previousAverage;
+    perPreviousVolumeAverage_ = perPreviousAverage;
+    if (previousAverage > 0.0) ++realContributions_;
   }
   const Candle& candle = feed[input.index];
-  const double typical = (candle.high() + candle.low() + candle.close()) / 3;
-  double previousTypical = typical;
+  const double close = candle.close();
+  const double volume = candle.volume();
+  // Three times the typical price: the log return is the same difference of logs without the
+  // division in the chain that leads from the price to the cut-off.
+  const double tripled = candle.high() + candle.low() + close;
+  double previousTripled = tripled;
   if (input.index + 1 < static_cast<std::int64_t>(feed.length())) {
     const Candle& older = feed[input.index + 1];
-    previousTypical = (older.high() + older.low() + older.close()) / 3;
+    previousTripled = older.high() + older.low() + older.close();
   }
+  const double typical = tripled / 3;
+  const double previousTypical = previousTripled / 3;
   double logReturn = 0.0;
-  if (typical > 0 && previousTypical > 0) {
+  if (tripled > 0 && previousTripled > 0) {
     // The older candle's log is the one the previous add took, unless that candle changed since.
-    const double previousLog = previousTypical == lastTypical_ ? lastTypicalLog_ : std::log(previousTypical);
-    const double typicalLog = std::log(typical);
-    logReturn = typicalLog - previousLog;
-    lastTypical_ = typical;
-    lastTypicalLog_ = typicalLog;
+    const double previousLog = previousTripled == lastTripled_ ? lastTripledLog_ : std::log(previousTripled);
+    const double tripledLog = std::log(tripled);
+    logReturn = tripledLog - previousLog;
+    lastTripled_ = tripled;
+    lastTripledLog_ = tripledLog;
   }
-  returnDeviation_.add(ValueInput{input.isNewCandle, logReturn});
-  const double deviation = returnDeviation_.currentValue().value_or(0.0);
-  const double cutoff = coefficient_ * deviation * candle.close();
-  volumeAverage_.add(ValueInput{input.isNewCandle, candle.volume()});
-  const double capped = std::min(candle.volume(), maxVolumeCutOff_ * previousVolumeAverage_);
+  returnDeviation_.add(ValueInput{isNew, logReturn});
+  const RollingReading<double> deviationReading = returnDeviation_.reading();
+  const double deviation = deviationReading.present ? deviationReading.value : 0.0;
+  const double cutoff = coefficient_ * deviation * close;
+  volumeSum_.add(ValueInput{isNew, volume});
+  const double capped = std::min(volume, maxVolumeCutOff_ * previousAverage);
   const double change = typical - previousTypical;
   const double signedVolume = change > cutoff ? capped : (change < -cutoff ? -capped : 0.0);
-  volumeFlowSum_.add(ValueInput{input.isNewCandle, signedVolume});
+  volumeFlowSum_.add(ValueInput{isNew, signedVolume});
 
   volumeFlow_.reset();
   volumeFlowSmooth_.reset();
-  const std::optional<double> sum = volumeFlowSum_.currentValue();
-  if (realContributions_ < length_ || !volumeAverage_.isInitialized() || previousVolumeAverage_ == 0.0 || !sum) {
+  const RollingReading<double> sum = volumeFlowSum_.sumReading();
+  if (realContributions_ < length_ || volumeSum_.count() != window || previousAverage == 0.0 || !sum.present) {
     return;
   }
-  const double rawFlow = *sum / previousVolumeAverage_;
+  double flow = sum.value * perPreviousAverage;
   if (smoothVFI_) {
-    flowSmoothing_.add(ValueInput{input.isNewCandle, rawFlow});
-    volumeFlow_ = flowSmoothing_.currentValue();
-  } else {
-    volumeFlow_ = rawFlow;
+    flowSmoothing_.add(ValueInput{isNew, flow});
+    const RollingReading<double> smoothed = flowSmoothing_.meanReading();
+    if (!smoothed.present) return;
+    flow = smoothed.value;
   }
-  if (!volumeFlow_) return;
-  signalEma_.add(ValueInput{input.isNewCandle, *volumeFlow_});
+  volumeFlow_ = flow;
+  signalEma_.add(ValueInput{isNew, flow});
   volumeFlowSmooth_ = signalEma_.currentValue();
 }
 
@@ -80,7 +96,8 @@ void RollingVolumeFlow::reconfigure(const VolumeFlowConfig& config) {
   const int length = clampLength(config.length);
   if (length != length_) {
     length_ = length;
-    volumeAverage_.reconfigure(LengthConfig{length_});
+    volumeSum_.reconfigure(LengthConfig{length_});
+    perLength_ = 1.0 / length_;
     volumeFlowSum_.reconfigure(LengthConfig{length_});
     changed = true;
   }
@@ -96,13 +113,14 @@ void RollingVolumeFlow::reconfigure(const VolumeFlowConfig& config) {
 
 void RollingVolumeFlow::clear() {
   returnDeviation_.clear();
-  lastTypical_ = kNaN;
-  lastTypicalLog_ = 0.0;
+  lastTripled_ = kNaN;
+  lastTripledLog_ = 0.0;
   previousVolumeAverage_ = 0.0;
+  perPreviousVolumeAverage_ = 0.0;
   realContributions_ = 0;
   volumeFlow_.reset();
   volumeFlowSmooth_.reset();
-  volumeAverage_.clear();
+  volumeSum_.clear();
   volumeFlowSum_.clear();
   flowSmoothing_.clear();
   signalEma_.clear();

@@ -30,8 +30,8 @@ class RollingVolumeFlow {
   RollingVolumeFlow();
 
   void add(const FeedIndexInput& input);
-  std::optional<double> volumeFlow() const { return volumeFlow_; }
-  std::optional<double> volumeFlowSmooth() const { return volumeFlowSmooth_; }
+  std::optional<double> volumeFlow() const { return volumeFlow_.get(); }
+  std::optional<double> volumeFlowSmooth() const { return volumeFlowSmooth_.get(); }
   // A lone signal length change empties only the signal; any other change empties everything.
   void reconfigure(const VolumeFlowConfig& config);
   void clear();
@@ -45,19 +45,24 @@ class RollingVolumeFlow {
   int signalLength_ = 5;
   bool smoothVFI_ = false;
   RollingStDev returnDeviation_;
-  // The typical price the last add took the log of, and that log.
-  double lastTypical_ = kNaN;
-  double lastTypicalLog_ = 0.0;
-  RollingSMA volumeAverage_;
+  // Three times the typical price the last add took the log of, and that log.
+  double lastTripled_ = kNaN;
+  double lastTripledLog_ = 0.0;
+  // The average volume of the window, as the sum times 1 / length once the window is full.
+  RollingSum volumeSum_;
+  double perLength_ = 1.0 / 130;
   double previousVolumeAverage_ = 0.0;
+  // Its reciprocal, worked out when the candle opens: the flow of every add of the candle is then
+  // a product, off the chain that leads from the price to the flow.
+  double perPreviousVolumeAverage_ = 0.0;
   // Candles that added a capped volume (the average existed before them): the flow has a value only
   // once its whole window holds such candles, not the zeros of the average's warm-up.
   std::int64_t realContributions_ = 0;
   RollingSum volumeFlowSum_;
   RollingSMA flowSmoothing_;
   RollingEMA signalEma_;
-  std::optional<double> volumeFlow_;
-  std::optional<double> volumeFlowSmooth_;
+  rolling_detail::Maybe volumeFlow_;
+  rolling_detail::Maybe volumeFlowSmooth_;
 };
 
 struct VolumeFlowSettings {

@@ -9,6 +9,7 @@
 
 #include "../kind_test_support.h"
 #include "domain/indicators/volume/volume_flow_indicator.h"
+#include "support/live_script.h"
 
 namespace zedevid::testing {
 namespace {
@@ -143,6 +144,48 @@ TEST(VolumeFlow, LiveTicksOverCandlesWithGapsEndAsTheLoop) {
     EXPECT_EQ(firstValue(flow), firstValue(expected.flow)) << length;
     EXPECT_TRUE(agreesFrom(expected.flow, flow, firstValue(expected.flow), 1e-9, 1e-9)) << length;
     EXPECT_TRUE(agreesFrom(expected.signal, signal, firstValue(expected.signal), 1e-9, 1e-9)) << length;
+  }
+}
+
+// The calculator fed every tick of a seeded live script (candles around each tick, prices that are
+// no number for its gaps) ends each bar within 1e-12 of what the loop over the final candles gives,
+// measured against the flow's own scale (its window of capped volumes, each at most maxCut
+// average volumes), for lengths from 1.
+TEST(VolumeFlow, LiveTicksOfASeededScriptGiveTheLoopsFlowAndSignal) {
+  for (const int length : {1, 2, 7, 40}) {
+    const std::vector<ScriptBar> script = liveScript(static_cast<std::uint64_t>(length) + 400, 700);
+    auto candleOf = [](std::size_t bar, std::size_t tick, double v) {
+      const double volume = 100.0 + static_cast<double>((bar * 7 + tick * 3) % 11) * 25.0;
+      return minuteCandle(static_cast<int>(bar), v, v * 1.003, v * 0.996, v, volume);
+    };
+    RollingVolumeFlow calc;
+    calc.reconfigure(VolumeFlowConfig{0.2, length, 2.5, 3, false});
+    CandlesFeed feed(1024);
+    std::vector<Candle> finals;
+    std::vector<std::optional<double>> flows, signals;
+    for (std::size_t b = 0; b < script.size(); ++b) {
+      for (std::size_t t = 0; t < script[b].ticks.size(); ++t) {
+        feed.onNewCandle(candleOf(b, t, script[b].ticks[t]), Resolution::MINUTE);
+        calc.add(FeedIndexInput{feed, 0, t == 0});
+      }
+      finals.push_back(candleOf(b, script[b].ticks.size() - 1, script[b].final()));
+      flows.push_back(calc.volumeFlow());
+      signals.push_back(calc.volumeFlowSmooth());
+    }
+    const Vfi expected = vfiByLoop(finals, length, 0.2, 2.5, 3, false);
+    const double scale = 2.5 * length;
+    std::size_t withValue = 0;
+    for (std::size_t b = 0; b < script.size(); ++b) {
+      ASSERT_EQ(flows[b].has_value(), expected.flow[b].has_value()) << length << " bar " << b;
+      ASSERT_EQ(signals[b].has_value(), expected.signal[b].has_value()) << length << " bar " << b;
+      if (!flows[b]) continue;
+      ++withValue;
+      ASSERT_TRUE(closeTo(*flows[b], *expected.flow[b], 1e-12, scale)) << length << " bar " << b;
+      if (signals[b]) {
+        ASSERT_TRUE(closeTo(*signals[b], *expected.signal[b], 1e-12, scale)) << length << " bar " << b;
+      }
+    }
+    EXPECT_GT(withValue, script.size() / 2) << length;
   }
 }
 
