@@ -1,6 +1,10 @@
 #include "domain/engine/indicators_handler.h"
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -96,16 +100,20 @@ std::unique_ptr<Indicator> IndicatorsHandler::addAndGetIndicator(const Indicator
   return indicator;
 }
 
+void IndicatorsHandler::warnLeftOut(const IndicatorSettings& settings) {
+  // Strategies may name kinds whose classes come later; their conditions then find nothing.
+  std::string message("No indicator class yet for ");
+  message += enumName(settings.indicatorName);
+  message += "; indicator ";
+  message += std::to_string(settings.id);
+  message += " is left out";
+  AppLog::w(message, kIndicatorsHandlerTag);
+}
+
 void IndicatorsHandler::addIndicator(const IndicatorSettings& settings) {
   std::unique_ptr<Indicator> indicator = addAndGetIndicator(settings);
   if (!indicator) {
-    // Strategies may name kinds whose classes come later; their conditions then find nothing.
-    std::string message("No indicator class yet for ");
-    message += enumName(settings.indicatorName);
-    message += "; indicator ";
-    message += std::to_string(settings.id);
-    message += " is left out";
-    AppLog::w(message, kIndicatorsHandlerTag);
+    warnLeftOut(settings);
     return;
   }
   indicator->setVisible(settings.isVisible);
@@ -117,6 +125,63 @@ void IndicatorsHandler::addIndicator(const IndicatorSettings& settings) {
   notifyStructureChanged();
 }
 
+void IndicatorsHandler::addIndicatorsTogether(const std::vector<IndicatorSettings>& settings) {
+  struct Pending {
+    std::unique_ptr<Indicator> indicator;
+    std::exception_ptr error;
+  };
+  std::vector<Pending> pending(settings.size());
+  // Built in settings order, so that the kinds' setting warnings and the left-out warnings are
+  // logged in the order `addIndicator` logs them. One after another stops at the first indicator
+  // that fails to build: none after it is built. (A failing history pass stops it too, but by then
+  // the later indicators are built here.)
+  std::size_t reached = 0;
+  while (reached < settings.size()) {
+    Pending& p = pending[reached];
+    const IndicatorSettings& s = settings[reached++];
+    try {
+      p.indicator = addAndGetIndicator(s);
+    } catch (...) {
+      p.error = std::current_exception();
+      break;
+    }
+    if (p.indicator) {
+      p.indicator->setVisible(s.isVisible);
+    } else {
+      warnLeftOut(s);
+    }
+  }
+  // Each pass writes only its own indicator and reads the feeds, which no pass changes.
+  tbb::parallel_for(std::size_t{0}, reached, [&](std::size_t i) {
+    Pending& p = pending[i];
+    if (!p.indicator || p.error) return;
+    try {
+      if (const CandlesFeed* own = p.indicator->feed()) p.indicator->initCurvesData(*own);
+    } catch (...) {
+      p.error = std::current_exception();
+    }
+  });
+  // Added and announced one by one in settings order, as `addIndicator` does.
+  for (std::size_t i = 0; i < reached; ++i) {
+    Pending& p = pending[i];
+    if (!p.indicator) {
+      if (p.error) std::rethrow_exception(p.error);
+      continue;
+    }
+    Indicator* raw = p.indicator.get();
+    indicators_.push_back(std::move(p.indicator));
+    indicatorsById_[raw->id()] = raw;
+    if (p.error) std::rethrow_exception(p.error);
+    rebuildFeedPartitions();
+    notifyStructureChanged();
+  }
+}
+
+bool IndicatorsHandler::computesTogether(const std::vector<IndicatorSettings>& settings) const {
+  if (settings.size() < 2 || candlesFeed_ == nullptr || candlesFeed_->isEmpty()) return false;
+  return tbb::this_task_arena::max_concurrency() > 1;
+}
+
 void IndicatorsHandler::initIndicators() {
   indicators_.clear();
   indicatorsById_.clear();
@@ -124,7 +189,11 @@ void IndicatorsHandler::initIndicators() {
   // The cached lookups pointed into the old set, also when no indicator is added back.
   ++version_;
   const std::vector<IndicatorSettings> settings = indicatorSettings_;
-  for (const IndicatorSettings& s : settings) addIndicator(s);
+  if (computesTogether(settings)) {
+    addIndicatorsTogether(settings);
+  } else {
+    for (const IndicatorSettings& s : settings) addIndicator(s);
+  }
   rebuildFeedPartitions();
 }
 

@@ -6,7 +6,11 @@
 // it, so whoever evaluates strategies next sees indicators that already include the new candle.
 //
 // The handler owns its indicators and refers to the feeds it is given; the feeds must outlive it (or
-// be left alone after `dispose`). One thread, like the feeds.
+// be left alone after `dispose`). One thread, like the feeds. Building the whole set computes the
+// indicators' histories at once on the current task arena's threads (each pass writes only its own
+// indicator and reads the feeds); the indicators are then added and announced one by one in settings
+// order, as adding them singly does, so a structure listener sees the same sets in the same order
+// (it must not change the feeds). A single-thread arena computes them one after another.
 
 #include <cstdint>
 #include <map>
@@ -113,6 +117,11 @@ class IndicatorsHandler {
   void notifyStructureChanged();
   void updateIndicatorsForFeed(CandlesFeed& feed, FeedChangeType change);
   void replaceAt(std::size_t position, const IndicatorSettings& settings);
+  void warnLeftOut(const IndicatorSettings& settings);
+  // `addIndicator` for each of the settings in turn, with the history passes run at once on the
+  // task arena's threads beforehand; with a single-thread arena the passes run one by one instead.
+  bool computesTogether(const std::vector<IndicatorSettings>& settings) const;
+  void addIndicatorsTogether(const std::vector<IndicatorSettings>& settings);
 
   std::vector<std::unique_ptr<Indicator>> indicators_;
   std::map<std::int64_t, Indicator*> indicatorsById_;

@@ -130,6 +130,7 @@ void TradeController::refreshReasonLists() {
   for (const Reason& r : parser_->sellReasons()) sellList_.push_back(&r);
   for (const Reason& r : parser_->closeReasons()) closeList_.push_back(&r);
   closeReadsTrade_ = -1;
+  dropPlans();
   for (const Reason& r : addedReasons_) {
     switch (r.category()) {
       case ReasonCategory::buy: buyList_.push_back(&r); break;
@@ -153,6 +154,7 @@ void TradeController::addStrategyReason(Reason reason) {
     case ReasonCategory::trigger_function: break;
   }
   closeReadsTrade_ = -1;
+  dropPlans();
   // A memoised "nothing met" would hide the new reason.
   buyMemo_.clear();
   sellMemo_.clear();
@@ -229,6 +231,7 @@ void TradeController::dispose() {
   sellList_.clear();
   closeList_.clear();
   closeReadsTrade_ = -1;
+  dropPlans();
   addedReasons_.clear();
   parser_->setReasonStrings(std::nullopt);
   parser_->setTriggerFunctionStrings(std::nullopt);

@@ -28,6 +28,7 @@
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/condition_engine.h"
 #include "domain/conditions/condition_memo.h"
+#include "domain/conditions/reason_plan.h"
 #include "domain/conditions/strategy_condition_parser.h"
 #include "domain/core/broadcast.h"
 #include "domain/engine/deal_ticket_pricing.h"
@@ -377,6 +378,10 @@ class TradeController final : public TradeStateEngine {
   // The memo's bits for the candle, evaluating the list when they are stale; the list fits the mask.
   std::uint64_t metMask(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
                         EvaluatingIds* ids);
+  // The plan numbers of a reason list, by position (compiling the plans after the lists changed).
+  const std::vector<std::int32_t>& plansOf(const std::vector<const Reason*>& list, bool& allPlanned);
+  void compilePlans();
+  void dropPlans();
   std::optional<std::int64_t> lastSignalIndex(ReasonCategory category, std::optional<std::int64_t> from);
   void refreshReasonLists();
   void onFeedTick(FeedChangeType change);
@@ -429,6 +434,17 @@ class TradeController final : public TradeStateEngine {
   std::deque<Reason> addedReasons_;
   // Whether a close reason reads the trade it is asked for; unknown (-1) after the lists change.
   std::int8_t closeReadsTrade_ = -1;
+  // The reasons a plan covers are asked through it; by list position, `ReasonPlans::kNotPlanned`
+  // where the reason is asked itself. Compiled on first use after the lists change.
+  ReasonPlans plans_;
+  std::vector<std::int32_t> buyPlans_;
+  std::vector<std::int32_t> sellPlans_;
+  std::vector<std::int32_t> closePlans_;
+  // Whether every reason of the list has a plan.
+  bool buyPlanned_ = false;
+  bool sellPlanned_ = false;
+  bool closePlanned_ = false;
+  bool plansCompiled_ = false;
 
   TradeList activeTrades_;
   TradeList closedTrades_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <unordered_map>
 
 #include "domain/conditions/atomic_condition.h"
 #include "domain/conditions/composite_condition.h"
@@ -36,6 +37,10 @@ bool readsTrade(const Reason& reason) {
 
 std::uint64_t TradeController::metMask(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
                                        EvaluatingIds* ids) {
+  bool allPlanned = false;
+  const std::vector<std::int32_t>& plans = plansOf(list, allPlanned);
+  // Plans read columns and ask no other reason: answering again costs less than the memo.
+  if (allPlanned) return plans_.metMask(list, plans, index, *this);
   const auto at = static_cast<std::size_t>(index);
   const std::int64_t version = feed_->version();
   {
@@ -45,7 +50,10 @@ std::uint64_t TradeController::metMask(ReasonMemo& memo, const std::vector<const
   // Evaluated aside: a nested question may fill this very slot (or add chunks) meanwhile.
   std::uint64_t met = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i]->isEnable() && list[i]->isMetAt(index, ids)) met |= std::uint64_t{1} << i;
+    if (!list[i]->isEnable()) continue;
+    const bool isMet = plans[i] != ReasonPlans::kNotPlanned ? plans_.isMetAt(plans[i], index, *this)
+                                                            : list[i]->isMetAt(index, ids);
+    if (isMet) met |= std::uint64_t{1} << i;
   }
   ReasonMemo::Slot& slot = memo.slot(at);
   if (!(slot.epoch == memo.epoch && slot.version == version)) {
@@ -54,6 +62,62 @@ std::uint64_t TradeController::metMask(ReasonMemo& memo, const std::vector<const
     slot.met = met;
   }
   return slot.met;
+}
+
+void TradeController::dropPlans() {
+  plans_.clear();
+  buyPlans_.clear();
+  sellPlans_.clear();
+  closePlans_.clear();
+  buyPlanned_ = sellPlanned_ = closePlanned_ = false;
+  plansCompiled_ = false;
+}
+
+void TradeController::compilePlans() {
+  dropPlans();
+  // Composites that share a stored id share the interpreter's memo key: such a composite answers
+  // what the first of them asked answered, which only the interpreter reproduces.
+  std::unordered_map<std::string_view, int> idCount;
+  const auto count = [&](const Reason& r) {
+    for (const auto& c : r.compositeConditions()) ++idCount[c->id()];
+  };
+  for (const auto* list : {&buyList_, &sellList_, &closeList_}) {
+    for (const Reason* r : *list) count(*r);
+  }
+  if (parser_) {
+    for (const TriggerFunction& f : parser_->triggerFunctions()) {
+      for (const Reason& r : f.reasons) count(r);
+    }
+  }
+  const auto shared = [&](std::string_view id) {
+    const auto it = idCount.find(id);
+    return it != idCount.end() && it->second > 1;
+  };
+  for (auto [list, plans] : {std::pair{&buyList_, &buyPlans_}, std::pair{&sellList_, &sellPlans_},
+                             std::pair{&closeList_, &closePlans_}}) {
+    for (const Reason* r : *list) plans->push_back(plans_.add(*r, shared));
+  }
+  const auto complete = [](const std::vector<std::int32_t>& plans) {
+    return std::find(plans.begin(), plans.end(), ReasonPlans::kNotPlanned) == plans.end();
+  };
+  buyPlanned_ = complete(buyPlans_);
+  sellPlanned_ = complete(sellPlans_);
+  closePlanned_ = complete(closePlans_);
+  plansCompiled_ = true;
+}
+
+const std::vector<std::int32_t>& TradeController::plansOf(const std::vector<const Reason*>& list, bool& allPlanned) {
+  if (!plansCompiled_) compilePlans();
+  if (&list == &buyList_) {
+    allPlanned = buyPlanned_;
+    return buyPlans_;
+  }
+  if (&list == &sellList_) {
+    allPlanned = sellPlanned_;
+    return sellPlans_;
+  }
+  allPlanned = closePlanned_;
+  return closePlans_;
 }
 
 std::vector<const Reason*> TradeController::metReasons(ReasonMemo& memo, const std::vector<const Reason*>& list,

@@ -104,11 +104,13 @@ TradeController::ReplayScope::ReplayScope(TradeController& controller) : control
   // Answers given for the live context must not serve the replay, and the reverse.
   controller_.clearConditionCaches();
   ++controller_.replayDepth_;
+  controller_.plans_.hold();
   controller_.replayPosition_ = std::max<std::int64_t>(static_cast<std::int64_t>(controller_.feed_->length()) - 1, 0);
 }
 
 TradeController::ReplayScope::~ReplayScope() {
   --controller_.replayDepth_;
+  controller_.plans_.release();
   if (controller_.replayDepth_ == 0) {
     controller_.replayOpen_ = nullptr;
     controller_.replayClosed_ = nullptr;

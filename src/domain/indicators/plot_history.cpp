@@ -5,10 +5,21 @@
 
 #include "domain/core/errors.h"
 #include "domain/core/hash_combine.h"
+#include "domain/core/memory_hint.h"
 
 namespace zedevid {
 
 namespace {
+
+// A per-slot array filled at once: on large pages, which a history of a million candles faults in
+// far faster than ordinary ones.
+template <typename T>
+void plotHistoryFillOnLargePages(std::vector<T>& column, std::size_t count, const T& value) {
+  column.clear();
+  column.reserve(count);
+  adviseHugePages(column.data(), count * sizeof(T));
+  column.assign(count, value);
+}
 
 constexpr std::uint8_t kLine = 0;
 constexpr std::uint8_t kShape = 1;
@@ -103,7 +114,7 @@ PlotHistory::PlotHistory(std::size_t capacity)
   if (capacity == 0) throw ArgumentError("CircularBuffer capacity must be at least 1");
   layouts_.emplace_back();
   layoutsByKey_.emplace(layoutKey(PlotList()), 0);
-  layoutOf_.assign(capacity, 0);
+  plotHistoryFillOnLargePages<std::uint32_t>(layoutOf_, capacity, 0);
 }
 
 std::size_t PlotHistory::checkedSlot(std::int64_t index) const {
@@ -206,15 +217,15 @@ std::uint16_t PlotHistory::styleFor(Curve& curve, const Plot& plot, bool withDat
 }
 
 void PlotHistory::makeDense(Curve& c) const {
-  c.values.assign(capacity_, kAbsentBits);
+  plotHistoryFillOnLargePages<std::uint64_t>(c.values, capacity_, kAbsentBits);
   bool styled = false;
   bool withData = false;
   for (const auto& [slot, cell] : c.cells) {
     styled = styled || cell.style != 0;
     withData = withData || !cell.data.isNone();
   }
-  if (styled) c.styleOf.assign(capacity_, 0);
-  if (withData) c.data.resize(capacity_);
+  if (styled) plotHistoryFillOnLargePages<std::uint16_t>(c.styleOf, capacity_, 0);
+  if (withData) plotHistoryFillOnLargePages(c.data, capacity_, PlotData());
   for (auto& [slot, cell] : c.cells) {
     c.values[slot] = cell.bits;
     if (styled) c.styleOf[slot] = cell.style;
@@ -570,6 +581,25 @@ std::optional<double> PlotHistory::valueAsOf(std::int64_t index, CurveId curve, 
     if (v.serial <= asOf) bits = v.bits;
   }
   return fromBits(bits);
+}
+
+PlotHistory::ColumnView PlotHistory::columnView(CurveId curve) const {
+  ColumnView v;
+  v.head = head_;
+  v.capacity = static_cast<std::int64_t>(capacity_);
+  v.length = static_cast<std::int64_t>(length_);
+  if (curve >= curves_.size()) return v;
+  const Curve& c = curves_[curve];
+  if (!c.dense || (hasVersions_ && !c.versions.empty())) return v;
+  v.values = c.values.data();
+  v.layoutOf = layoutOf_.data();
+  v.inLayout.assign(layouts_.size(), 0);
+  for (std::size_t l = 0; l < layouts_.size(); ++l) {
+    for (const CurveId id : layouts_[l].curves) {
+      if (id == curve) v.inLayout[l] = 1;
+    }
+  }
+  return v;
 }
 
 const PlotData* PlotHistory::data(std::int64_t index, CurveId curve) const {

@@ -140,6 +140,25 @@ class PlotHistory {
   // Incremented by every change, so readers can tell a cached answer is stale.
   std::uint64_t changeCount() const { return changes_; }
 
+  // A curve's column for readers that go down it candle after candle: where its values and the
+  // candles' layouts lie, and which layouts hold the curve. Valid until the next change
+  // (`changeCount`). `values` is null where reads must go through `valueAsOf`: a curve without a
+  // full column, or with values written back onto older candles.
+  struct ColumnView {
+    const std::uint64_t* values = nullptr;
+    const std::uint32_t* layoutOf = nullptr;  // by slot
+    std::vector<std::uint8_t> inLayout;       // by layout id: 1 where the curve is in the list
+    std::int64_t head = -1;
+    std::int64_t capacity = 0;
+    std::int64_t length = 0;
+    // The slot of candle `index`, which must be inside the history.
+    std::int64_t slotOf(std::int64_t index) const {
+      const std::int64_t s = head - index;
+      return s < 0 ? s + capacity : s;
+    }
+  };
+  ColumnView columnView(CurveId curve) const;
+
   // Bytes held (columns, layouts and style tables), for the benchmarks.
   std::size_t memoryBytes() const;
   // Plots stored over all candles held (the number of list entries a per-candle layout would keep).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "domain/core/memory_hint.h"
 #include "domain/engine/costs/broker_execution_cost_model.h"
 
 namespace zedevid {
@@ -379,6 +380,8 @@ std::optional<BacktestReport> HistoricalTradeSimulator::finish(State& st, const 
 
   std::vector<Trade> closed;
   closed.reserve(st.lists.closed->size());
+  // Long replays close tens of thousands of trades: their copies fault in fewer, larger pages.
+  adviseHugePages(closed.data(), closed.capacity() * sizeof(Trade));
   for (const auto& t : *st.lists.closed) closed.push_back(*t);
   BacktestRange range;
   range.start = candles[0].openTime();

@@ -45,7 +45,8 @@ void RollingQQEMod::add(const QQEModInput& input) {
     if (rsiGainsLosses_.hasValue()) {
       const double gain = rsiGainsLosses_.value(0);
       const double loss = rsiGainsLosses_.value(1);
-      rsi = loss == 0.0 ? 100.0 : gain == 0.0 ? 0.0 : 100.0 - 100.0 / (1.0 + gain / loss);
+      // 100 - 100 / (1 + gain / loss) in one division.
+      rsi = loss == 0.0 ? 100.0 : gain == 0.0 ? 0.0 : 100.0 * gain / (gain + loss);
     }
   }
   std::optional<double> rsiMa;

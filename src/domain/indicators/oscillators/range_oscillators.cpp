@@ -86,9 +86,11 @@ void RollingStochastic::add(const HighLowCloseInput& input) {
     return;
   }
   kGate_.pass(kAverage_, (input.close - ll) / (hh - ll) * 100.0);
-  k_ = kAverage_.meanReading();
-  if (k_) {
-    dGate_.pass(dAverage_, *k_);
+  // Read into locals: %D waits on %K, and a round trip through the member would lengthen that.
+  const RollingReading<double> k = kAverage_.meanReading();
+  k_ = k;
+  if (k.present) {
+    dGate_.pass(dAverage_, k.value);
     d_ = dAverage_.meanReading();
   } else {
     dGate_.skip(dAverage_);
@@ -129,7 +131,8 @@ RollingStochasticRsi::RollingStochasticRsi(int dSmoothing, int kSmoothing, int r
       kAverage_(kSmoothing),
       dAverage_(dSmoothing) {}
 
-rolling_detail::Maybe RollingStochasticRsi::addToRsi(const ValueInput& input) {
+// Inlined into `add`: its result starts the chain of divisions that the rest of the bar waits on.
+[[gnu::always_inline]] inline RollingReading<double> RollingStochasticRsi::addToRsi(const ValueInput& input) {
   if (input.isNewCandle) {
     if (lastValue_) previousValue_ = lastValue_;
     lastValue_.reset();
@@ -141,21 +144,22 @@ rolling_detail::Maybe RollingStochasticRsi::addToRsi(const ValueInput& input) {
   } else {
     lastValue_.reset();
   }
-  if (!previousValue_) return std::nullopt;
+  constexpr RollingReading<double> none{0.0, false};
+  if (!previousValue_) return none;
   const double change = x - *previousValue_;
   if (!std::isfinite(change)) {
     moves_.add(input.isNewCandle, {kNaN, kNaN});
-    return std::nullopt;
+    return none;
   }
   // Both are +0.0 for no change.
   moves_.add(input.isNewCandle, {std::max(0.0, change), std::max(0.0, -change)});
-  if (!moves_.hasValue()) return std::nullopt;
+  if (!moves_.hasValue()) return none;
   const double gain = moves_.value(0);
   const double loss = moves_.value(1);
   // A flat window (no gains, no losses) gives 100.
-  if (loss == 0.0) return 100.0;
-  if (gain == 0.0) return 0.0;
-  return 100.0 - 100.0 / (1.0 + gain / loss);
+  if (loss == 0.0) return {100.0, true};
+  if (gain == 0.0) return {0.0, true};
+  return {100.0 - 100.0 / (1.0 + gain / loss), true};
 }
 
 void RollingStochasticRsi::add(const ValueInput& input) {
@@ -166,14 +170,15 @@ void RollingStochasticRsi::add(const ValueInput& input) {
     kGate_.newBar();
     dGate_.newBar();
   }
-  const rolling_detail::Maybe rsi = addToRsi(input);
-  if (rsi) {
-    range_.add(!rangeFed_, *rsi, *rsi);
+  // A pair, not a `Maybe`, so that it comes back in registers.
+  const RollingReading<double> rsi = addToRsi(input);
+  if (rsi.present) {
+    range_.add(!rangeFed_, rsi.value, rsi.value);
     rangeFed_ = true;
   } else if (rangeFed_) {
     range_.add(false, kNaN, kNaN);
   }
-  if (!rsi || !isInitialized()) {
+  if (!rsi.present || !isInitialized()) {
     kGate_.skip(kAverage_);
     dGate_.skip(dAverage_);
     k_.reset();
@@ -182,14 +187,15 @@ void RollingStochasticRsi::add(const ValueInput& input) {
   }
   const double hi = range_.highest();
   const double lo = range_.lowest();
-  kGate_.pass(kAverage_, hi == lo ? 0.0 : (*rsi - lo) / (hi - lo) * 100.0);
-  k_ = kAverage_.meanReading();
-  if (!k_) {
+  kGate_.pass(kAverage_, hi == lo ? 0.0 : (rsi.value - lo) / (hi - lo) * 100.0);
+  const RollingReading<double> k = kAverage_.meanReading();
+  k_ = k;
+  if (!k.present) {
     dGate_.skip(dAverage_);
     d_.reset();
     return;
   }
-  dGate_.pass(dAverage_, *k_);
+  dGate_.pass(dAverage_, k.value);
   d_ = dAverage_.meanReading();
 }
 

@@ -118,6 +118,34 @@ class RangeWindow {
   double pendingLow_ = 0.0;
 };
 
+namespace rolling_detail {
+
+// A simple average read as its running sum times 1 / period: a multiplication where `RollingSMA`
+// divides on every bar (the same within an ulp; exact for a period of 1).
+class ReciprocalMean {
+ public:
+  explicit ReciprocalMean(int period) : sum_(period), scale_(1.0 / sum_.period()) {}
+
+  void add(const ValueInput& input) { sum_.add(input); }
+  RollingReading<double> meanReading() const {
+    const RollingReading<double> s = sum_.sumReading();
+    return RollingReading<double>{s.value * scale_,
+                                  s.present && sum_.count() == static_cast<std::size_t>(sum_.period())};
+  }
+  int period() const { return sum_.period(); }
+  void reconfigure(const LengthConfig& config) {
+    sum_.reconfigure(config);
+    scale_ = 1.0 / sum_.period();
+  }
+  void clear() { sum_.clear(); }
+
+ private:
+  RollingSum sum_;
+  double scale_;
+};
+
+}  // namespace rolling_detail
+
 struct StochasticConfig {
   int dSmoothing;
   int kLength;
@@ -151,8 +179,8 @@ class RollingStochastic {
 
  private:
   RangeWindow range_;
-  RollingSMA kAverage_;
-  RollingSMA dAverage_;
+  rolling_detail::ReciprocalMean kAverage_;
+  rolling_detail::ReciprocalMean dAverage_;
   rolling_detail::GatedFeed kGate_;
   rolling_detail::GatedFeed dGate_;
   bool barOpen_ = false;
@@ -191,7 +219,7 @@ class RollingStochasticRsi {
  private:
   // Wilder's RSI of the input, as `RollingRsi` computes it, with its gain and loss averages side by
   // side; absent while it warms up and on gaps.
-  rolling_detail::Maybe addToRsi(const ValueInput& input);
+  RollingReading<double> addToRsi(const ValueInput& input);
 
   int rsiLength_;
   // The RSI's state: the average gain and loss, the last finite value before the newest bar and
@@ -201,8 +229,8 @@ class RollingStochasticRsi {
   rolling_detail::Maybe lastValue_;
   bool barOpen_ = false;
   RangeWindow range_;
-  RollingSMA kAverage_;
-  RollingSMA dAverage_;
+  rolling_detail::ReciprocalMean kAverage_;
+  rolling_detail::ReciprocalMean dAverage_;
   bool rangeFed_ = false;  // the window took an RSI on the newest bar
   rolling_detail::GatedFeed kGate_;
   rolling_detail::GatedFeed dGate_;

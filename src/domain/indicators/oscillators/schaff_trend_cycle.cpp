@@ -31,8 +31,7 @@ RollingSchaffTrendCycle::RollingSchaffTrendCycle(const SchaffTrendCycleConfig& c
       finalSmoother_(3),
       signalEma_(5),
       history_(historyCapacity(config.alertLookback)),
-      recentHighs_(lookbackBefore(config.alertLookback)),
-      recentLows_(lookbackBefore(config.alertLookback)) {}
+      recent_(lookbackBefore(config.alertLookback)) {}
 
 RollingSchaffTrendCycle::Smoothing RollingSchaffTrendCycle::smoothingOf(const std::string& kind) {
   if (kind == "ema") return Smoothing::ema;
@@ -77,17 +76,13 @@ void RollingSchaffTrendCycle::add(const ValueInput& input) {
   if (!fast || !slow) return skipFrom(0);
   const double macd = *fast - *slow;
   macdGate_.pass(macdRange_, macd);
-  const std::optional<double> mh = macdRange_.highest();
-  const std::optional<double> ml = macdRange_.lowest();
-  if (!mh || !ml) return skipFrom(1);
-  firstGate_.pass(firstSmoother_, stochastic(macd, *mh, *ml));
+  if (!macdRange_.ready()) return skipFrom(1);
+  firstGate_.pass(firstSmoother_, stochastic(macd, macdRange_.highestValue(), macdRange_.lowestValue()));
   const std::optional<double> d1 = firstSmoother_.currentValue();
   if (!d1) return skipFrom(2);
   stochGate_.pass(stochRange_, *d1);
-  const std::optional<double> sh = stochRange_.highest();
-  const std::optional<double> sl = stochRange_.lowest();
-  if (!sh || !sl) return skipFrom(3);
-  const double k2 = stochastic(*d1, *sh, *sl);
+  if (!stochRange_.ready()) return skipFrom(3);
+  const double k2 = stochastic(*d1, stochRange_.highestValue(), stochRange_.lowestValue());
   stcRaw_ = k2;
   signalGate_.pass(signalEma_, k2);
   signal_ = signalEma_.currentValue();
@@ -117,10 +112,9 @@ void RollingSchaffTrendCycle::add(const ValueInput& input) {
 
 void RollingSchaffTrendCycle::commit(double stc) {
   // Cycle values are finite: the stages before them treat every non-finite input as a gap.
-  newestIsTop_ = recentHighs_.empty() || !(recentHighs_.extreme() > stc);
-  newestIsBottom_ = recentLows_.empty() || !(recentLows_.extreme() < stc);
-  recentHighs_.push(stc);
-  recentLows_.push(stc);
+  newestIsTop_ = !(recent_.highestWith(stc) > stc);
+  newestIsBottom_ = !(recent_.lowestWith(stc) < stc);
+  recent_.push(stc, stc);
   history_.push(stc);
   prevStc_ = stc;
 }

@@ -76,8 +76,7 @@ class RollingSchaffTrendCycle {
   rolling_detail::ValueRing history_;
   // Extremes of the alertLookback - 1 committed values before the newest one: whether the newest
   // committed value is the highest (lowest) of the lookback is settled once, at its commit.
-  rolling_detail::BlockExtreme<rolling_detail::Greater> recentHighs_;
-  rolling_detail::BlockExtreme<rolling_detail::Less> recentLows_;
+  rolling_detail::BlockRange recent_;
   bool newestIsTop_ = false;
   bool newestIsBottom_ = false;
   rolling_detail::Maybe prevStc_;

@@ -16,6 +16,7 @@ std::size_t squeezeIndexOlderBars(int length) { return static_cast<std::size_t>(
 
 RollingSqueezeIndex::RollingSqueezeIndex(int convergenceFactor, int length)
     : convergenceFactor_(usableFactor(convergenceFactor)),
+      perFactor_(1.0 / convergenceFactor_),
       length_(clampLength(length)),
       positions_(static_cast<double>(length_) * (static_cast<double>(length_) * static_cast<double>(length_) - 1) / 12),
       committed_(squeezeIndexOlderBars(length)) {}
@@ -38,10 +39,12 @@ void RollingSqueezeIndex::add(const SqueezeIndexInput& input) {
     value_.reset();
     return;
   }
-  const double factor = convergenceFactor_;
+  // The envelopes carry from candle to candle: a product with the reciprocal keeps a division off
+  // that chain.
+  const double perFactor = perFactor_;
   barIndex_ = prevBarIndex_ + 1;
-  max_ = std::max(src, prevMax_ - (prevMax_ - src) / factor);
-  min_ = std::min(src, prevMin_ + (src - prevMin_) / factor);
+  max_ = std::max(src, prevMax_ - (prevMax_ - src) * perFactor);
+  min_ = std::min(src, prevMin_ + (src - prevMin_) * perFactor);
   const double distance = max_ - min_;
   pendingDiff_ = distance > 0.0 ? std::log(distance) : kNaN;
   if (!isInitialized()) {
@@ -91,7 +94,7 @@ void RollingSqueezeIndex::commit(double v) {
     squares_ += d * d;
     spread_ += d * d;
   }
-  if (++sinceResync_ >= capacity || (notNumbers_ == 0 && !(spread_ <= kSpreadLimit * (squares_ - sum_ * (sum_ / static_cast<double>(committed_.size())))))) {
+  if (++sinceResync_ >= kResyncWindows * capacity || (notNumbers_ == 0 && !(spread_ <= kSpreadLimit * (squares_ - sum_ * (sum_ / static_cast<double>(committed_.size())))))) {
     resync();
   }
 }

@@ -52,8 +52,13 @@ class RollingSqueezeIndex {
 
   // Rounding the sums may carry stays below this share of the centred sum of squares.
   static constexpr double kSpreadLimit = 64.0;
+  // The sums are re-added after this many windows of commits at the latest: the spread test above
+  // is what bounds their rounding, and a walk over the window at every window's end cost a tenth
+  // of the bar.
+  static constexpr std::size_t kResyncWindows = 8;
 
   int convergenceFactor_;
+  double perFactor_;  // 1 / convergenceFactor
   int length_;
   // The centred sum of squares of the positions 0 .. length - 1, n (n^2 - 1) / 12, worked out once.
   double positions_;
@@ -62,7 +67,7 @@ class RollingSqueezeIndex {
   rolling_detail::ValueRing committed_;
   // Over the committed values, each less `shift_` (the window's mean at the last re-add): their
   // sum, the sum weighted by the position in the window (0 = oldest) and the sum of squares; the
-  // values that are no numbers count apart and add nothing. Re-added every `length` commits and
+  // values that are no numbers count apart and add nothing. Re-added every eight windows of commits and
   // sooner when the squares that went through them dwarf the centred sum.
   double shift_ = 0.0;
   double sum_ = 0.0;

@@ -5,13 +5,36 @@
 
 namespace zedevid {
 
+namespace squeeze_momentum_detail {
+
+RegressionLine::RegressionLine(int length)
+    : length_(clampLength(length)),
+      bar_(static_cast<std::size_t>(length_)),
+      fullSumIndexes_(static_cast<double>(length_ - 1) * length_ / 2) {
+  const double denominator =
+      static_cast<double>(length_) * (static_cast<double>(length_ - 1) * length_ * (2.0 * length_ - 1) / 6) -
+      fullSumIndexes_ * fullSumIndexes_;
+  perFullDenominator_ = denominator == 0.0 ? 0.0 : 1.0 / denominator;
+  perLength_ = 1.0 / length_;
+}
+
+void RegressionLine::clear() {
+  bar_.clear();
+  sumValues_ = 0.0;
+  sumIndexValues_ = 0.0;
+  value_ = 0.0;
+}
+
+}  // namespace squeeze_momentum_detail
+
 RollingSqueezeMomentum::RollingSqueezeMomentum(const SqueezeMomentumConfig& config)
     : config_(config),
       bb_(clampLength(config.bbLength)),
       kcBasis_(config.kcLength),
       kcRange_(config.kcLength),
-      highest_(config.kcLength),
-      lowest_(config.kcLength),
+      kcLength_(static_cast<std::size_t>(clampLength(config.kcLength))),
+      perKcLength_(1.0 / clampLength(config.kcLength)),
+      highLow_(config.kcLength),
       momentum_(config.kcLength),
       sharedBasis_(clampLength(config.bbLength) == clampLength(config.kcLength)) {}
 
@@ -27,13 +50,10 @@ void RollingSqueezeMomentum::add(const SqueezeMomentumInput& in) {
     range = std::max(range, std::max(std::abs(in.high - *in.prevClose), std::abs(in.low - *in.prevClose)));
   }
   kcRange_.add(ValueInput{isNew, finite ? range : kNaN});
-  highest_.add(ValueInput{isNew, finite ? in.high : kNaN});
-  lowest_.add(ValueInput{isNew, finite ? in.low : kNaN});
-  const std::optional<double> hh = highest_.currentValue();
-  const std::optional<double> ll = lowest_.currentValue();
+  highLow_.add(isNew, finite ? in.high : kNaN, finite ? in.low : kNaN);
   const std::optional<double> mid = kcMean();
-  if (finite && hh && ll && mid) {
-    momentumGate_.pass(momentum_, close - ((*hh + *ll) / 2 + *mid) / 2);
+  if (finite && highLow_.ready() && mid) {
+    momentumGate_.pass(momentum_, close - ((highLow_.highestValue() + highLow_.lowestValue()) / 2 + *mid) / 2);
   } else {
     momentumGate_.skip(momentum_);
   }
@@ -43,17 +63,20 @@ SqueezeMomentumOutput RollingSqueezeMomentum::currentValue() const {
   const std::optional<double> bb = bb_.mean();
   const std::optional<double> sd = bb_.deviation();
   const std::optional<double> kc = kcMean();
-  const std::optional<double> range = kcRange_.currentValue();
-  if (!bb || !sd || !kc || !range) return SqueezeMomentumOutput{true, false, false, std::nullopt};
+  const RollingReading<double> rangeSum = kcRange_.sumReading();
+  if (!bb || !sd || !kc || !rangeSum.present || kcRange_.count() != kcLength_) {
+    return SqueezeMomentumOutput{true, false, false, std::nullopt};
+  }
   const double deviation = *sd * config_.bbMult;
-  const double width = *range * config_.kcMult;
+  const double width = rangeSum.value * perKcLength_ * config_.kcMult;
   const double lowerBB = *bb - deviation;
   const double upperBB = *bb + deviation;
   const double lowerKC = *kc - width;
   const double upperKC = *kc + width;
   const bool sqzOn = lowerBB > lowerKC && upperBB < upperKC;
   const bool sqzOff = lowerBB < lowerKC && upperBB > upperKC;
-  const std::optional<double> value = momentumGate_.opened() ? momentum_.currentValue() : std::nullopt;
+  const std::optional<double> value =
+      momentumGate_.opened() && momentum_.hasValue() ? std::optional<double>(momentum_.value()) : std::nullopt;
   return SqueezeMomentumOutput{!sqzOn && !sqzOff, sqzOff, sqzOn, value};
 }
 
@@ -63,8 +86,7 @@ void RollingSqueezeMomentum::clear() {
   bb_.clear();
   kcBasis_.clear();
   kcRange_.clear();
-  highest_.clear();
-  lowest_.clear();
+  highLow_.clear();
   momentum_.clear();
   momentumGate_.reset();
 }

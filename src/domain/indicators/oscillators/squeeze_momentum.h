@@ -43,6 +43,36 @@ struct SqueezeMomentumOutput {
   std::optional<double> value;
 };
 
+namespace squeeze_momentum_detail {
+
+// The least-squares line through the window (x = index from the oldest) read at the newest bar, as
+// `RollingLsma` with no offset gives it: the same sums, the same re-adds, and the full window's
+// divisions done as products with reciprocals worked out once (within a few units of the last
+// place of its figures). Inline, for the per-bar path of its one owner.
+class RegressionLine {
+ public:
+  explicit RegressionLine(int length);
+
+  void add(const ValueInput& input);
+  bool hasValue() const { return bar_.pending(); }
+  double value() const { return value_; }
+  void clear();
+
+ private:
+  int length_;
+  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
+  double sumValues_ = 0.0;
+  double sumIndexValues_ = 0.0;
+  double fullSumIndexes_;
+  double perFullDenominator_;  // 0 for a window of one value, whose line is the value itself
+  double perLength_;
+  double currentSumValues_ = 0.0;
+  double currentSumIndexValues_ = 0.0;
+  double value_ = 0.0;
+};
+
+}  // namespace squeeze_momentum_detail
+
 class RollingSqueezeMomentum {
  public:
   explicit RollingSqueezeMomentum(const SqueezeMomentumConfig& config);
@@ -59,17 +89,76 @@ class RollingSqueezeMomentum {
   SqueezeMomentumConfig config_;
   // The channel's basis and the momentum's midline of closes: the Bollinger average when both
   // lengths agree (the same average of the same closes, so `kcBasis_` is then not fed).
-  std::optional<double> kcMean() const { return sharedBasis_ ? bb_.mean() : kcBasis_.currentValue(); }
+  std::optional<double> kcMean() const {
+    if (sharedBasis_) return bb_.mean();
+    const RollingReading<double> s = kcBasis_.sumReading();
+    if (!s.present || kcBasis_.count() != kcLength_) return std::nullopt;
+    return s.value * perKcLength_;
+  }
 
   // The Bollinger basis and deviation over one ring.
   RollingMeanStDev bb_;
-  RollingSMA kcBasis_;
-  RollingSMA kcRange_;
-  RollingHighestHigh highest_;
-  RollingLowestLow lowest_;
-  RollingLsma momentum_;
+  // The channel's averages as sums times 1 / kcLength.
+  RollingSum kcBasis_;
+  RollingSum kcRange_;
+  std::size_t kcLength_;
+  double perKcLength_;
+  // The highest high and the lowest low over one window.
+  RollingWindowRange highLow_;
+  squeeze_momentum_detail::RegressionLine momentum_;
   rolling_detail::GatedFeed momentumGate_;
   bool sharedBasis_;
 };
+
+// ---- Hot path, inline for the per-bar loop ----
+
+namespace squeeze_momentum_detail {
+
+inline void RegressionLine::add(const ValueInput& input) {
+  bar_.open(input.isNewCandle, [this](double, bool resyncDue) {
+    if (resyncDue) [[unlikely]] {
+      const rolling_detail::ValueRing& window = bar_.ring();
+      double s = 0.0;
+      double w = 0.0;
+      for (std::size_t i = 0; i < window.size(); ++i) {
+        const double v = window.fromOldest(i);
+        s += v;
+        w += static_cast<double>(i) * v;
+      }
+      sumValues_ = s;
+      sumIndexValues_ = w;
+    } else {
+      sumValues_ = currentSumValues_;
+      sumIndexValues_ = currentSumIndexValues_;
+    }
+  });
+  const double x = input.value;
+  bar_.hold(x);
+  if (!bar_.pending()) [[unlikely]] return;
+  const rolling_detail::ValueRing& window = bar_.ring();
+  if (window.full()) [[likely]] {
+    const double f = window.oldest();
+    currentSumIndexValues_ = sumIndexValues_ - (sumValues_ - f) + (length_ - 1) * x;
+    currentSumValues_ = sumValues_ - f + x;
+    const double slope = (currentSumIndexValues_ * length_ - fullSumIndexes_ * currentSumValues_) * perFullDenominator_;
+    const double intercept = (currentSumValues_ - fullSumIndexes_ * slope) * perLength_;
+    value_ = perFullDenominator_ == 0.0 ? x : intercept + slope * (length_ - 1);
+    return;
+  }
+  currentSumValues_ = sumValues_ + x;
+  currentSumIndexValues_ = sumIndexValues_ + static_cast<double>(window.size()) * x;
+  const double e = static_cast<double>(window.size() + 1);
+  const double sx = e * (e - 1) / 2;
+  const double d = e * (e * (e - 1) * (2 * e - 1) / 6) - sx * sx;
+  if (d == 0.0) {
+    value_ = x;
+    return;
+  }
+  const double slope = (currentSumIndexValues_ * e - sx * currentSumValues_) / d;
+  const double intercept = (currentSumValues_ - sx * slope) / e;
+  value_ = intercept + slope * (e - 1);
+}
+
+}  // namespace squeeze_momentum_detail
 
 }  // namespace zedevid

@@ -85,7 +85,7 @@ void RollingVortex::clear() {
 
 RollingChoppiness::RollingChoppiness(int length)
     : length_(usableLength(length)),
-      logLength_(std::log10(static_cast<double>(length_))),
+      scale_(100.0 / std::log(static_cast<double>(length_))),
       range_(length_),
       trueRanges_(length_) {}
 
@@ -99,7 +99,7 @@ void RollingChoppiness::step(const FeedIndexInput& input) {
     return;
   }
   const double range = range_.highest() - range_.lowest();
-  value_ = range == 0.0 ? 0.0 : 100.0 * std::log10(trueRanges_.sumReading().value / range) / logLength_;
+  value_ = range == 0.0 ? 0.0 : std::log(trueRanges_.sumReading().value / range) * scale_;
 }
 
 void RollingChoppiness::reconfigure(const LengthConfig& config) {

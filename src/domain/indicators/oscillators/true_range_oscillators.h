@@ -74,7 +74,8 @@ class RollingChoppiness {
   void step(const FeedIndexInput& input);
 
   int length_;
-  double logLength_;
+  // 100 / ln(length): a bar takes one natural log and a multiplication.
+  double scale_;
   RangeWindow range_;
   RollingSum trueRanges_;
   rolling_detail::Maybe value_;

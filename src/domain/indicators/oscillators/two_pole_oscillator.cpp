@@ -4,14 +4,15 @@ namespace zedevid {
 
 namespace {
 
-constexpr int kWindow = 25;
+constexpr std::size_t kWindow = 25;
+constexpr double kTwoPolePerWindow = 1.0 / kWindow;
 constexpr int kRangeWindow = 100;
 constexpr double kAlpha = 2.0 / (RollingTwoPoleOscillator::kLength + 1);
 
 }  // namespace
 
 RollingTwoPoleOscillator::RollingTwoPoleOscillator()
-    : priceSma_(kWindow), deviation_(kWindow), rangeSma_(kRangeWindow) {}
+    : priceSum_(static_cast<int>(kWindow)), deviation_(static_cast<int>(kWindow)), rangeSma_(kRangeWindow) {}
 
 std::optional<double> RollingTwoPoleOscillator::twoPP() const {
   // The newest candle's value sits beside the four committed ones before it.
@@ -27,7 +28,7 @@ void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
         smooth2_ = twoP_;
         history_.push(*twoP_);
       }
-      committed_ = now_;
+      committedSlot_ = 1 - committedSlot_;
     }
     barOpen_ = true;
     deviationGate_.newBar();
@@ -36,7 +37,6 @@ void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
   }
   s1_.reset();
   twoP_.reset();
-  now_ = committed_;
   isBuySignal_ = false;
   isSellSignal_ = false;
   buyTargetBroken_ = false;
@@ -45,15 +45,21 @@ void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
   brokenSellLevel_.reset();
 
   rangeSma_.add(ValueInput{input.isNewCandle, input.high - input.low});
-  priceSma_.add(ValueInput{input.isNewCandle, input.close});
-  const RollingReading<double> mean = priceSma_.meanReading();
+  priceSum_.add(ValueInput{input.isNewCandle, input.close});
+  // The mean as a product with 1 / 25: a division here would head the bar's chain of dependent steps.
+  const RollingReading<double> sum = priceSum_.sumReading();
+  const RollingReading<double> mean{sum.value * kTwoPolePerWindow, sum.present && priceSum_.count() == kWindow};
   if (!mean.present) {
     deviationGate_.skip(deviation_);
+    keepTargets();
     return;
   }
   const double diff = input.close - mean.value;
   deviationGate_.pass(deviation_, diff);
-  if (!deviation_.isInitialized()) return;
+  if (!deviation_.isInitialized()) {
+    keepTargets();
+    return;
+  }
   double sd = deviation_.deviation().value_or(0.0);
   if (sd <= 0.0) sd = 0.00001;
   const double x = (diff - *deviation_.mean()) / sd;
@@ -71,51 +77,64 @@ void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
     isSellSignal_ = prev >= ppPrev && cur < pp && cur > 0.0;
   }
 
-  Targets& t = now_;
-  if (t.clearBuyPending) {
-    t.buyTarget.reset();
-    t.buyTargetId.reset();
-    t.clearBuyPending = false;
-  }
-  if (t.clearSellPending) {
-    t.sellTarget.reset();
-    t.sellTargetId.reset();
-    t.clearSellPending = false;
-  }
-  const rolling_detail::Maybe range = rangeSma_.meanReading();
-  if (isBuySignal_) {
-    t.sellTarget.reset();
-    t.sellTargetId.reset();
-    if (range) {
-      t.buyTarget = input.low - *range;
-      if (!t.buyTargetId) t.buyTargetId = t.nextTargetId++;
-    } else {
-      t.buyTarget.reset();
-      t.buyTargetId.reset();
+  // The committed targets in locals, then the newest candle's written field by field.
+  const Targets& c = targets_[committedSlot_];
+  double buyTarget = c.buyTarget;
+  double sellTarget = c.sellTarget;
+  int buyTargetId = c.buyTargetId;
+  int sellTargetId = c.sellTargetId;
+  int nextTargetId = c.nextTargetId;
+  // A pending removal takes effect on this candle.
+  bool hasBuyTarget = c.hasBuyTarget && !c.clearBuyPending;
+  bool hasSellTarget = c.hasSellTarget && !c.clearSellPending;
+  bool clearBuyPending = false;
+  bool clearSellPending = false;
+  if (isBuySignal_ || isSellSignal_) [[unlikely]] {
+    const rolling_detail::Maybe range = rangeSma_.meanReading();
+    if (isBuySignal_) {
+      hasSellTarget = false;
+      if (range) {
+        buyTarget = input.low - *range;
+        if (!hasBuyTarget) buyTargetId = nextTargetId++;
+        hasBuyTarget = true;
+      } else {
+        hasBuyTarget = false;
+      }
+    }
+    if (isSellSignal_) {
+      hasBuyTarget = false;
+      if (range) {
+        sellTarget = input.high + *range;
+        if (!hasSellTarget) sellTargetId = nextTargetId++;
+        hasSellTarget = true;
+      } else {
+        hasSellTarget = false;
+      }
     }
   }
-  if (isSellSignal_) {
-    t.buyTarget.reset();
-    t.buyTargetId.reset();
-    if (range) {
-      t.sellTarget = input.high + *range;
-      if (!t.sellTargetId) t.sellTargetId = t.nextTargetId++;
-    } else {
-      t.sellTarget.reset();
-      t.sellTargetId.reset();
-    }
-  }
-  if (t.buyTarget && !isBuySignal_ && input.low < *t.buyTarget) {
+  if (hasBuyTarget && !isBuySignal_ && input.low < buyTarget) {
     buyTargetBroken_ = true;
-    brokenBuyLevel_ = *t.buyTarget;
-    t.clearBuyPending = true;
+    brokenBuyLevel_ = buyTarget;
+    clearBuyPending = true;
   }
-  if (t.sellTarget && !isSellSignal_ && input.high > *t.sellTarget) {
+  if (hasSellTarget && !isSellSignal_ && input.high > sellTarget) {
     sellTargetBroken_ = true;
-    brokenSellLevel_ = *t.sellTarget;
-    t.clearSellPending = true;
+    brokenSellLevel_ = sellTarget;
+    clearSellPending = true;
   }
+  Targets& t = targets_[1 - committedSlot_];
+  t.buyTarget = buyTarget;
+  t.sellTarget = sellTarget;
+  t.buyTargetId = buyTargetId;
+  t.sellTargetId = sellTargetId;
+  t.nextTargetId = nextTargetId;
+  t.hasBuyTarget = hasBuyTarget;
+  t.hasSellTarget = hasSellTarget;
+  t.clearBuyPending = clearBuyPending;
+  t.clearSellPending = clearSellPending;
 }
+
+void RollingTwoPoleOscillator::keepTargets() { targets_[1 - committedSlot_] = targets_[committedSlot_]; }
 
 void RollingTwoPoleOscillator::clear() { *this = RollingTwoPoleOscillator(); }
 

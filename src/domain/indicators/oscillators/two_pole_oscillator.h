@@ -45,28 +45,42 @@ class RollingTwoPoleOscillator {
   std::optional<double> twoPP() const;
   bool isBuySignal() const { return isBuySignal_; }
   bool isSellSignal() const { return isSellSignal_; }
-  std::optional<double> buyTarget() const { return now_.buyTarget; }
-  std::optional<double> sellTarget() const { return now_.sellTarget; }
-  std::optional<int> buyTargetId() const { return now_.buyTargetId; }
-  std::optional<int> sellTargetId() const { return now_.sellTargetId; }
-  int nextTargetId() const { return now_.nextTargetId; }
+  std::optional<double> buyTarget() const { return now().hasBuyTarget ? std::optional<double>(now().buyTarget) : std::nullopt; }
+  std::optional<double> sellTarget() const {
+    return now().hasSellTarget ? std::optional<double>(now().sellTarget) : std::nullopt;
+  }
+  std::optional<int> buyTargetId() const { return now().hasBuyTarget ? std::optional<int>(now().buyTargetId) : std::nullopt; }
+  std::optional<int> sellTargetId() const {
+    return now().hasSellTarget ? std::optional<int>(now().sellTargetId) : std::nullopt;
+  }
+  int nextTargetId() const { return now().nextTargetId; }
   bool buyTargetBroken() const { return buyTargetBroken_; }
   bool sellTargetBroken() const { return sellTargetBroken_; }
   std::optional<double> brokenBuyLevel() const { return brokenBuyLevel_; }
   std::optional<double> brokenSellLevel() const { return brokenSellLevel_; }
 
  private:
+  // A side's target and its number exist together. Plain fields, written and read one by one: a
+  // copy as a whole would read back in wide loads what the last add stored piecewise.
   struct Targets {
-    std::optional<double> buyTarget;
-    std::optional<double> sellTarget;
-    std::optional<int> buyTargetId;
-    std::optional<int> sellTargetId;
+    double buyTarget = 0.0;
+    double sellTarget = 0.0;
+    int buyTargetId = 0;
+    int sellTargetId = 0;
+    int nextTargetId = 0;
+    bool hasBuyTarget = false;
+    bool hasSellTarget = false;
     bool clearBuyPending = false;
     bool clearSellPending = false;
-    int nextTargetId = 0;
   };
 
-  RollingSMA priceSma_;
+  // The newest candle's targets; the committed ones are in the other slot, so a new candle commits
+  // by switching slots instead of copying.
+  const Targets& now() const { return targets_[1 - committedSlot_]; }
+  // A candle that sets no targets keeps the committed ones.
+  void keepTargets();
+
+  RollingSum priceSum_;  // of the newest 25 closes
   // The average and the population deviation of the price's distance from its average, over one ring.
   RollingMeanStDev deviation_;
   RollingSMA rangeSma_;
@@ -76,11 +90,11 @@ class RollingTwoPoleOscillator {
   rolling_detail::Maybe smooth1_;
   rolling_detail::Maybe smooth2_;
   rolling_detail::ValueRing history_{5};
-  Targets committed_;
+  Targets targets_[2];
+  int committedSlot_ = 0;
   // The newest candle.
   rolling_detail::Maybe s1_;
   rolling_detail::Maybe twoP_;
-  Targets now_;
   bool isBuySignal_ = false;
   bool isSellSignal_ = false;
   bool buyTargetBroken_ = false;

@@ -170,16 +170,13 @@ template class WindowExtremeCalculation<Less>;
 // ---- RollingWindowRange ----
 
 RollingWindowRange::RollingWindowRange(int length)
-    : length_(clampLength(length)), bar_(toSize(length_)), highs_(toSize(length_ - 1)), lows_(toSize(length_ - 1)) {}
+    : window_(rangeStatisticsToSize(clampLength(length))), block_(window_ - 1) {}
 
 void RollingWindowRange::clear() {
-  bar_.clear();
-  highs_.clear();
-  lows_.clear();
-  committedHighest_.reset();
-  committedLowest_.reset();
-  highest_.reset();
-  lowest_.reset();
+  committed_ = 0;
+  block_.clear();
+  barOpen_ = false;
+  pending_ = false;
 }
 
 // ---- RollingPercentileRank ----

@@ -180,26 +180,34 @@ class RollingLowestLow final : public rolling_detail::CalculationBase<RollingLow
 };
 
 // The highest and the lowest value of one window, as a `RollingHighestHigh` and a `RollingLowestLow`
-// of the same length fed the same values give them, over one forming bar.
+// of the same length fed the same values give them, over one forming bar and one block pair. The
+// pair form takes a candle's high and low: the highest of the highs and the lowest of the lows, as
+// the two calculators fed them give them when both are finite; a bar where either is not is a gap
+// for both. Only the count of committed values matters besides the blocks, so no ring is kept.
 class RollingWindowRange {
  public:
   explicit RollingWindowRange(int length);
 
-  void add(const ValueInput& input);
-  std::optional<double> highest() const { return bar_.pending() ? highest_.get() : std::nullopt; }
-  std::optional<double> lowest() const { return bar_.pending() ? lowest_.get() : std::nullopt; }
+  void add(const ValueInput& input) { add(input.isNewCandle, input.value, input.value); }
+  void add(bool isNewCandle, double high, double low);
+  std::optional<double> highest() const { return ready() ? std::optional<double>(highest_) : std::nullopt; }
+  std::optional<double> lowest() const { return ready() ? std::optional<double>(lowest_) : std::nullopt; }
+  // Both extremes exist for the newest bar; then `highestValue` and `lowestValue` hold them.
+  bool ready() const { return pending_ && committed_ + 1 >= window_; }
+  double highestValue() const { return highest_; }
+  double lowestValue() const { return lowest_; }
   void clear();
 
  private:
-  int length_;
-  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;  // nothing pending is a gap
-  // Over the newest length - 1 committed values.
-  rolling_detail::BlockExtreme<rolling_detail::Greater> highs_;
-  rolling_detail::BlockExtreme<rolling_detail::Less> lows_;
-  rolling_detail::Maybe committedHighest_;
-  rolling_detail::Maybe committedLowest_;
-  rolling_detail::Maybe highest_;
-  rolling_detail::Maybe lowest_;
+  std::size_t window_;     // the length
+  std::size_t committed_ = 0;  // committed bars, counted up to length - 1
+  rolling_detail::BlockRange block_;  // over the newest length - 1 committed bars
+  bool barOpen_ = false;
+  bool pending_ = false;  // the newest bar is finite and is committed by the next new bar
+  double pendingHigh_ = 0.0;
+  double pendingLow_ = 0.0;
+  double highest_ = 0.0;
+  double lowest_ = 0.0;
 };
 
 // Share of the window's values strictly below the newest value, in percent.
@@ -334,24 +342,22 @@ inline void RollingStDev::add(const ValueInput& input) {
   value_ = sums_.deviation(bar_.ring(), length_, perValue_, x);
 }
 
-inline void RollingWindowRange::add(const ValueInput& input) {
-  bar_.open(input.isNewCandle, [this](double v, bool) {
-    highs_.push(v);
-    lows_.push(v);
-    committedHighest_ = highest_;
-    committedLowest_ = lowest_;
-  });
-  const double x = input.value;
-  bar_.hold(x);
-  if (!bar_.pending()) return;
-  // Until the window is full the values stay what they were.
-  if (bar_.ring().size() + 1 >= static_cast<std::size_t>(length_)) {
-    highest_ = highs_.with(x);
-    lowest_ = lows_.with(x);
-  } else {
-    highest_ = committedHighest_;
-    lowest_ = committedLowest_;
+inline void RollingWindowRange::add(bool isNewCandle, double high, double low) {
+  // A replacement before any bar opens it, as the forming bar of the single calculators does.
+  if (isNewCandle || !barOpen_) {
+    if (pending_) {
+      pending_ = false;
+      block_.push(pendingHigh_, pendingLow_);
+      committed_ += committed_ + 1 < window_ ? 1 : 0;
+    }
+    barOpen_ = true;
   }
+  pendingHigh_ = high;
+  pendingLow_ = low;
+  pending_ = std::isfinite(high) && std::isfinite(low);
+  // Until the window is full there is no value, and `ready` says so.
+  highest_ = block_.highestWith(high);
+  lowest_ = block_.lowestWith(low);
 }
 
 }  // namespace zedevid

@@ -346,6 +346,108 @@ class BlockExtreme {
   double newer_ = 0.0;          // extreme of the newer block
 };
 
+// The highest and the lowest of one window at once, as a `BlockExtreme<Greater>` fed the highs and
+// a `BlockExtreme<Less>` fed the lows give them, bit for bit: both sides share the block counts,
+// the ring positions and the rebuild, so a push costs one set of index updates for the two. The
+// two sides may take different values (a candle's high and low) or the same one.
+class BlockRange {
+ public:
+  explicit BlockRange(std::size_t window)
+      : window_(window),
+        highs_(std::max<std::size_t>(window, 1)),
+        lows_(std::max<std::size_t>(window, 1)),
+        highSuffix_(std::max<std::size_t>(window, 1)),
+        lowSuffix_(std::max<std::size_t>(window, 1)) {}
+
+  std::size_t window() const { return window_; }
+  bool empty() const { return olderCount_ + newerCount_ == 0; }
+
+  void push(double high, double low) {
+    if (window_ == 0) return;
+    if (olderCount_ + newerCount_ == window_) {
+      if (olderCount_ == 0) rebuild();
+      olderStart_ = next(olderStart_);
+      --olderCount_;
+    }
+    highs_[newerEnd_] = high;
+    lows_[newerEnd_] = low;
+    newerEnd_ = next(newerEnd_);
+    const bool first = newerCount_ == 0;
+    newerHigh_ = first || high > newerHigh_ ? high : newerHigh_;
+    newerLow_ = first || low < newerLow_ ? low : newerLow_;
+    ++newerCount_;
+  }
+
+  void clear() {
+    olderStart_ = 0;
+    olderCount_ = 0;
+    newerEnd_ = 0;
+    newerCount_ = 0;
+  }
+
+  // The window's highest (lowest) combined with a newer value, as the matching scan would find it.
+  double highestWith(double v) const {
+    if (empty()) return v;
+    const double e = highest();
+    return v > e ? v : e;
+  }
+  double lowestWith(double v) const {
+    if (empty()) return v;
+    const double e = lowest();
+    return v < e ? v : e;
+  }
+
+ private:
+  std::size_t next(std::size_t i) const { return i + 1 == highs_.size() ? 0 : i + 1; }
+
+  // As `BlockExtreme::extreme`; the window must not be empty.
+  double highest() const {
+    if (olderCount_ == 0) return newerHigh_;
+    const double older = highSuffix_[olderStart_];
+    const bool newer = (newerCount_ != 0) & (newerHigh_ > older);
+    return newer ? newerHigh_ : older;
+  }
+  double lowest() const {
+    if (olderCount_ == 0) return newerLow_;
+    const double older = lowSuffix_[olderStart_];
+    const bool newer = (newerCount_ != 0) & (newerLow_ < older);
+    return newer ? newerLow_ : older;
+  }
+
+  // As `BlockExtreme::rebuild`, both sides in one walk.
+  void rebuild() {
+    std::size_t i = newerEnd_ == 0 ? highs_.size() - 1 : newerEnd_ - 1;
+    double high = highs_[i];
+    double low = lows_[i];
+    highSuffix_[i] = high;
+    lowSuffix_[i] = low;
+    for (std::size_t k = 1; k < newerCount_; ++k) {
+      i = i == 0 ? highs_.size() - 1 : i - 1;
+      const double h = highs_[i];
+      const double l = lows_[i];
+      high = high > h ? high : h;  // the older value wins ties
+      low = low < l ? low : l;
+      highSuffix_[i] = high;
+      lowSuffix_[i] = low;
+    }
+    olderStart_ = i;
+    olderCount_ = newerCount_;
+    newerCount_ = 0;
+  }
+
+  std::size_t window_;
+  std::vector<double> highs_;  // rings of the window's values
+  std::vector<double> lows_;
+  std::vector<double> highSuffix_;  // extremes from each older value to the older block's end
+  std::vector<double> lowSuffix_;
+  std::size_t olderStart_ = 0;
+  std::size_t olderCount_ = 0;
+  std::size_t newerEnd_ = 0;
+  std::size_t newerCount_ = 0;
+  double newerHigh_ = 0.0;  // extremes of the newer block
+  double newerLow_ = 0.0;
+};
+
 // A window's committed values in ascending order, beside the ring that holds them in arrival
 // order, for order statistics of a window with the newest bar in it. A commit moves only the
 // values between the leaving one and the arriving one, in one shift; the place of the value due to

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 #include "domain/core/json.h"
+#include "domain/conditions/reason.h"
 #include "domain/engine/indicators_handler.h"
 #include "domain/engine/simulation/strategy_simulation_worker.h"
 #include "support/candle_fixtures.h"
@@ -193,6 +195,114 @@ TEST(ControllerReplay, TheWorkersReplayOverCopiesMatchesTheControllersOwn) {
   }
   EXPECT_EQ(r.report->netPnl(), direct.controller.lastReport()->netPnl());
   EXPECT_EQ(r.projectionTrades.size(), direct.controller.projectionTrades().size());
+}
+
+// The replay's decisions with every reason asked itself, through its conditions, on every bar.
+class InterpretedDecisions final : public SimulationDecisions {
+ public:
+  InterpretedDecisions(TradeController& controller, TradeController::ReplayScope& scope)
+      : controller_(controller), inner_(controller, scope) {}
+  void beginBar(const BarRef& bar) override { inner_.beginBar(bar); }
+  std::optional<EntrySignal> entrySignal(DealDirection direction, const BarRef& bar) override {
+    const auto position = static_cast<std::int64_t>(bar.position);
+    const Reason* reason = firstMet(
+        direction == DealDirection::BUY ? controller_.buyReasons() : controller_.sellReasons(), position, nullptr);
+    if (reason == nullptr) return std::nullopt;
+    EntrySignal signal;
+    signal.reason = reason->reason();
+    std::tie(signal.stop, signal.target) = inner_.levels(direction, position, reason);
+    const double size = controller_.getDealTicketForReason(reason).contractSize();
+    signal.contractSize = size > 0.0 ? size : 1.0;
+    return signal;
+  }
+  std::optional<CloseSignal> closeSignal(const BarRef& bar, const Trade& trade) override {
+    const Reason* reason = firstMet(controller_.closeReasons(), static_cast<std::int64_t>(bar.position), &trade);
+    if (reason == nullptr) return std::nullopt;
+    return CloseSignal{reason->reason(), reason->closePercentage(), reason->moveToBreakevenOnPartialClose()};
+  }
+  TrailingRule trailingRule(const Trade& trade) override { return inner_.trailingRule(trade); }
+  std::optional<double> indicatorStop(const Trade& trade, const BarRef& bar) override {
+    return inner_.indicatorStop(trade, bar);
+  }
+
+ private:
+  static const Reason* firstMet(const std::vector<const Reason*>& list, std::int64_t position, const Trade* trade) {
+    for (const Reason* r : list) {
+      if (r->isEnable() && r->isMetAt(position, nullptr, trade)) return r;
+    }
+    return nullptr;
+  }
+  TradeController& controller_;
+  ControllerDecisions inner_;
+};
+
+// The example with entries that also ask the ATR bands and older closes through and/or trees.
+StrategyByMarket bandFilteredExample() {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Json map = decodeJson(text.str());
+  const auto source = [](Json j) { return encodeJson(j); };
+  const Json upper{{"type", "indicator"}, {"indicatorName", "atrBands"}, {"indicatorId", 4},
+                   {"curveName", "ATR Upper Band"}, {"offset", 0}};
+  const Json olderClose{{"type", "candle"}, {"property", "close"}, {"offset", 3}};
+  for (auto& reason : map["strategy_reasons"]) {
+    const std::string category = reason["key"]["category"].get<std::string>();
+    Json& composite = reason["value"][0];
+    Json extra = composite["children"]["0"];
+    extra["params"]["source1"] = source(olderClose);
+    extra["params"]["operator"] = category == "sell" ? "<" : ">";
+    extra["params"]["source2"] = source(upper);
+    extra["is_opposite"] = true;
+    composite["children"]["1"] = extra;
+    composite["expression_string"] = category == "close" ? "0 OR (1 AND 0)" : "0 AND 1";
+  }
+  return StrategyByMarket::fromMap(map);
+}
+
+TEST(ControllerReplay, TheControllersReplayTradesAsReasonsAskedThemselves) {
+  const std::vector<Candle> all = testing::loadDailyComposite();
+  for (const auto& [label, strategy] : {std::pair{"example", controllerReplayExampleStrategy()},
+                                        std::pair{"band filtered", bandFilteredExample()}}) {
+    SCOPED_TRACE(label);
+    Bench b(strategy, all.size() + 100);
+    b.feed.addAll(std::span(all.data(), 2500));
+    b.controller.init(b.feed, b.handler);
+    const TradeController& c = b.controller;
+
+    SimulationSettings settings;
+    settings.properties = *c.properties();
+    settings.broker = c.broker();
+    settings.epic = std::string(c.epic());
+    settings.expiry = c.expiry();
+    settings.pipSize = c.pipSize();
+    settings.minDealSize = c.minDealSize();
+    settings.minStepDistance = c.minStepDistance();
+    settings.intraBarCollisionPolicy = c.intraBarCollisionPolicy();
+    HistoricalTradeSimulator simulator(settings);
+    std::vector<std::unique_ptr<Trade>> open, closed;
+    std::vector<TradeMetrics> rejected;
+    std::optional<BacktestReport> report;
+    {
+      TradeController::ReplayScope scope(b.controller);
+      InterpretedDecisions decisions(b.controller, scope);
+      report = simulator.run(b.feed, decisions, ReplayTradeLists{&open, &closed, &rejected});
+    }
+    ASSERT_TRUE(report && c.lastReport());
+    const auto& own = c.historicalClosedTrades();
+    ASSERT_EQ(own.size(), closed.size());
+    EXPECT_GT(closed.size(), 20u);
+    for (std::size_t i = 0; i < closed.size(); ++i) {
+      EXPECT_EQ(own[i]->openTime, closed[i]->openTime) << i;
+      EXPECT_EQ(own[i]->direction, closed[i]->direction) << i;
+      EXPECT_EQ(own[i]->openReason, closed[i]->openReason) << i;
+      EXPECT_EQ(own[i]->closeReason, closed[i]->closeReason) << i;
+      EXPECT_EQ(own[i]->profit, closed[i]->profit) << i;
+    }
+    EXPECT_EQ(c.projectionTrades().size(), open.size());
+    EXPECT_EQ(c.historicalRejectedTrades().size(), rejected.size());
+    EXPECT_EQ(c.lastReport()->netPnl(), report->netPnl());
+  }
 }
 
 }  // namespace

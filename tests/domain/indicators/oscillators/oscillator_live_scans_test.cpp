@@ -512,5 +512,61 @@ TEST(OscillatorLiveScans, VortexSumsTheMovementsAndTrueRangesOfItsWindow) {
   }
 }
 
+// ---- Choppiness: the summed true range against the window's range, on a log scale ----
+
+TEST(OscillatorLiveScans, ChoppinessComparesTheSummedTrueRangeWithTheRangeOfItsWindow) {
+  const std::vector<ScriptBar> s = script(19, 0.25);
+  const Spread spread{false};
+  std::vector<Candle> candles;
+  for (const ScriptBar& bar : s) {
+    const double v = bar.final();
+    candles.push_back(hlcCandle(static_cast<int>(candles.size()), spread.high(v), spread.low(v), v));
+  }
+  auto feed = feedOf(candles);
+  const auto last = static_cast<std::int64_t>(candles.size()) - 1;
+  // A bar's true range; the oldest candle, and a candle after a gap, bring their own range.
+  std::vector<Optional> trueRange(s.size());
+  for (std::size_t j = 0; j < s.size(); ++j) {
+    const Candle& c = candles[j];
+    if (!std::isfinite(c.close())) continue;
+    const double close = j == 0 ? kNaN : candles[j - 1].close();
+    trueRange[j] = std::isfinite(close)
+                       ? std::max({c.high() - c.low(), std::abs(c.high() - close), std::abs(c.low() - close)})
+                       : c.high() - c.low();
+  }
+  for (int length : kLengths) {
+    // Below 2 the length is taken as 2.
+    const auto n = static_cast<std::size_t>(std::max(length, 2));
+    std::vector<Optional> expected(s.size());
+    for (std::size_t i = 1; i < s.size(); ++i) {
+      if (!trueRange[i]) continue;
+      std::vector<std::size_t> bars;
+      for (std::size_t j = i + 1; j-- > 0 && bars.size() < n;) {
+        if (trueRange[j]) bars.push_back(j);
+      }
+      if (bars.size() < n) continue;
+      double sum = 0.0;
+      double highest = candles[bars[0]].high();
+      double lowest = candles[bars[0]].low();
+      for (auto it = bars.rbegin(); it != bars.rend(); ++it) {
+        sum += *trueRange[*it];
+        highest = std::max(highest, candles[*it].high());
+        lowest = std::min(lowest, candles[*it].low());
+      }
+      const double range = highest - lowest;
+      expected[i] = range == 0.0 ? 0.0 : 100.0 * std::log10(sum / range) / std::log10(static_cast<double>(n));
+    }
+    // Each bar first arrives as a copy of an earlier candle, then is replaced by its own.
+    RollingChoppiness chop(length);
+    std::vector<Optional> got(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const auto position = last - static_cast<std::int64_t>(i);
+      if (i % 3 == 1) chop.add(FeedIndexInput{*feed, position + 1, true});
+      got[i] = chop.add(FeedIndexInput{*feed, position, i % 3 != 1});
+    }
+    expectSame(got, expected, 1e-12, "choppiness", length);
+  }
+}
+
 }  // namespace
 }  // namespace zedevid::testing

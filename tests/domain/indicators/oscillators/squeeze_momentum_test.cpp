@@ -1,11 +1,15 @@
 // Squeeze momentum: the momentum and the squeeze state against the published formula computed by
 // the generator script, the histogram colours, the squeeze-state crosses, and the state of live
-// ticks against a scan of the window for equal and unequal lengths.
+// ticks against a scan of the window for equal and unequal lengths, and the momentum of live ticks
+// against the regression of a scan.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "domain/indicators/oscillators/squeeze_momentum_indicator.h"
@@ -144,6 +148,74 @@ TEST(SqueezeMomentum, LiveStatesAgreeWithAScanOfTheWindowForEqualAndUnequalLengt
     if (c.bbLength > 1) {
       EXPECT_GT(off, 50u);
     }
+  }
+}
+
+// The momentum of live ticks against the formula over a scan of the finite bars: the close less
+// the middle of the highest high, the lowest low and the channel's mean of closes, and the
+// least-squares line of the newest kcLength of those (fewer at first) read at the newest one,
+// drawn once the Bollinger window is full as well.
+TEST(SqueezeMomentum, TheMomentumOfLiveTicksIsTheRegressionOfAScanOfTheWindow) {
+  struct Case {
+    int bbLength;
+    int kcLength;
+  };
+  const std::vector<ScriptBar> script = liveScript(31, 4000);
+  auto input = [](double v, bool isNew) {
+    return SqueezeMomentumInput{v, v * 1.002, isNew, v * 0.998, v, std::nullopt};
+  };
+  for (const Case c : {Case{1, 1}, Case{20, 20}, Case{20, 10}, Case{5, 30}, Case{1, 2}}) {
+    SCOPED_TRACE(std::to_string(c.bbLength) + " " + std::to_string(c.kcLength));
+    RollingSqueezeMomentum live(SqueezeMomentumConfig{c.bbLength, 2.0, c.kcLength, 1.5, false});
+    const auto got = runLive(
+        live, script, [&input](RollingSqueezeMomentum& calc, double v, bool isNew) { calc.add(input(v, isNew)); },
+        [](const RollingSqueezeMomentum& calc) { return calc.currentValue().value; });
+    const auto kc = static_cast<std::size_t>(c.kcLength);
+    std::vector<double> closes;
+    std::vector<double> deviations;  // the regression's inputs, one per finite bar with a full channel
+    std::size_t compared = 0;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+      const double v = script[i].final();
+      if (!std::isfinite(v)) {
+        ASSERT_FALSE(got[i]) << "bar " << i;
+        continue;
+      }
+      closes.push_back(v);
+      if (closes.size() < kc) {
+        ASSERT_FALSE(got[i]) << "bar " << i;
+        continue;
+      }
+      double highest = -std::numeric_limits<double>::infinity();
+      double lowest = std::numeric_limits<double>::infinity();
+      double sum = 0.0;
+      for (std::size_t j = closes.size() - kc; j < closes.size(); ++j) {
+        highest = std::max(highest, closes[j] * 1.002);
+        lowest = std::min(lowest, closes[j] * 0.998);
+        sum += closes[j];
+      }
+      deviations.push_back(v - ((highest + lowest) / 2 + sum / static_cast<double>(kc)) / 2);
+      // The momentum is drawn once the bands exist too.
+      if (closes.size() < static_cast<std::size_t>(c.bbLength)) {
+        ASSERT_FALSE(got[i]) << "bar " << i;
+        continue;
+      }
+      const std::size_t e = std::min(deviations.size(), kc);
+      const std::vector<double> y(deviations.end() - static_cast<std::ptrdiff_t>(e), deviations.end());
+      const double mx = static_cast<double>(e - 1) / 2;
+      const double my = std::accumulate(y.begin(), y.end(), 0.0) / static_cast<double>(e);
+      double sxy = 0.0;
+      double sxx = 0.0;
+      for (std::size_t j = 0; j < e; ++j) {
+        sxy += (static_cast<double>(j) - mx) * (y[j] - my);
+        sxx += (static_cast<double>(j) - mx) * (static_cast<double>(j) - mx);
+      }
+      const double expected = e == 1 ? y[0] : my + sxy / sxx * (static_cast<double>(e - 1) - mx);
+      ASSERT_TRUE(got[i]) << "bar " << i;
+      // Relative to the price: the line's inputs are differences of prices, as exact as those.
+      ASSERT_TRUE(closeTo(*got[i], expected, 1e-12, v)) << "bar " << i << ": " << *got[i] << " vs " << expected;
+      ++compared;
+    }
+    EXPECT_GT(compared, script.size() * 9 / 10);
   }
 }
 

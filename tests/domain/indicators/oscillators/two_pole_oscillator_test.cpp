@@ -1,16 +1,21 @@
 // The two-pole oscillator against its published formula by a plain loop over the candles (two-pass
 // means and population deviation over 25 candles, the two EMA stages, the crosses against the value
 // four candles before, targets at the 100-candle average range), with the targets' numbers, breaks
-// and removals; a flat close; a break undone by a later live tick; reset; the inputs and levels.
+// and removals; a flat close; a break undone by a later live tick; the targets of live ticks against
+// a pass over the final values; reset; the inputs and levels.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "domain/indicators/oscillators/two_pole_oscillator_indicator.h"
 #include "oscillator_test_support.h"
+#include "support/live_script.h"
+#include "support/rolling_harness.h"
 
 namespace zedevid::testing {
 namespace {
@@ -291,6 +296,65 @@ TEST(TwoPoleOscillator, CurveNamesInputsAndLevels) {
   ASSERT_EQ(fills.size(), 3u);
   EXPECT_EQ(fills[0].topColor, SharedColor(0x3355FFDA));
   EXPECT_EQ(fills[2].plot1, "Level -1");
+}
+
+// Live ticks that move the low and the high through the targets end where one add of the final
+// values ends: the line, the signals, the targets with their numbers, the breaks and the removals
+// they leave for the next candle.
+TEST(TwoPoleOscillator, TargetsOfLiveTicksAreThoseOfTheFinalValues) {
+  LiveScriptShape shape;
+  shape.step = 0.03;
+  shape.maxTicks = 4;
+  const std::vector<ScriptBar> script = liveScript(41, 6000, shape);
+  struct State {
+    std::optional<double> twoP;
+    bool buy;
+    bool sell;
+    std::optional<double> buyTarget;
+    std::optional<double> sellTarget;
+    std::optional<int> buyId;
+    std::optional<int> sellId;
+    int nextId;
+    std::optional<double> buyBreak;
+    std::optional<double> sellBreak;
+  };
+  // A wide candle around the close: about one bar in three reaches an active target.
+  auto add = [](RollingTwoPoleOscillator& osc, double v, bool isNew) {
+    osc.add(HighLowCloseInput{v, v * 1.01, isNew, v * 0.99});
+  };
+  auto read = [](const RollingTwoPoleOscillator& osc) {
+    return State{osc.twoP(),        osc.isBuySignal(),  osc.isSellSignal(),
+                 osc.buyTarget(),   osc.sellTarget(),   osc.buyTargetId(),
+                 osc.sellTargetId(), osc.nextTargetId(), osc.buyTargetBroken() ? osc.brokenBuyLevel() : std::nullopt,
+                 osc.sellTargetBroken() ? osc.brokenSellLevel() : std::nullopt};
+  };
+  RollingTwoPoleOscillator live;
+  RollingTwoPoleOscillator history;
+  const auto got = runLive(live, script, add, read);
+  const auto once = runLive(history, finals(script), add, read);
+  std::size_t targets = 0;
+  std::size_t breaks = 0;
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    const State& a = got[i];
+    const State& b = once[i];
+    ASSERT_TRUE(sameValue(a.twoP, b.twoP)) << "bar " << i;
+    ASSERT_EQ(a.buy, b.buy) << "bar " << i;
+    ASSERT_EQ(a.sell, b.sell) << "bar " << i;
+    ASSERT_EQ(a.buyTarget, b.buyTarget) << "bar " << i;
+    ASSERT_EQ(a.sellTarget, b.sellTarget) << "bar " << i;
+    ASSERT_EQ(a.buyId, b.buyId) << "bar " << i;
+    ASSERT_EQ(a.sellId, b.sellId) << "bar " << i;
+    ASSERT_EQ(a.nextId, b.nextId) << "bar " << i;
+    ASSERT_EQ(a.buyBreak, b.buyBreak) << "bar " << i;
+    ASSERT_EQ(a.sellBreak, b.sellBreak) << "bar " << i;
+    // A side's target and its number come and go together.
+    ASSERT_EQ(a.buyTarget.has_value(), a.buyId.has_value()) << "bar " << i;
+    ASSERT_EQ(a.sellTarget.has_value(), a.sellId.has_value()) << "bar " << i;
+    targets += (a.buy && a.buyTarget) || (a.sell && a.sellTarget) ? 1 : 0;
+    breaks += a.buyBreak || a.sellBreak ? 1 : 0;
+  }
+  EXPECT_GT(targets, 50u);
+  EXPECT_GT(breaks, 50u);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Window extremes against a plain scan from the oldest value (which keeps the oldest of equal
 // values): the block extreme on its own, pushed values with many ties and both zeros, and the
-// highest-high and lowest-low calculators (apart and over one window) on random bars with gaps (values that are no number) and
-// replacements of the forming bar, for lengths from 1.
+// highest-high and lowest-low calculators (apart and over one window, of one value or of highs and
+// lows) on random bars with gaps (values that are no number) and replacements of the forming bar,
+// for lengths from 1; the block pair against both scans.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -65,6 +67,43 @@ TEST(BlockExtreme, AgreesWithTheScanForEveryWindow) {
   }
 }
 
+// Both sides of one block pair against their scans, with highs and lows that differ and ties on
+// each side (zeros of both signs among them).
+TEST(BlockRange, BothSidesAgreeWithTheirScansForEveryWindow) {
+  const double choices[] = {-1.0, -0.0, 0.0, 1.0, 2.0, 2.0};
+  for (const std::size_t window : {0u, 1u, 2u, 3u, 7u, 19u, 64u}) {
+    std::mt19937 rng(23 + static_cast<std::uint32_t>(window));
+    std::uniform_int_distribution<int> pick(0, 5);
+    rolling_detail::BlockRange block(window);
+    std::vector<double> highs;
+    std::vector<double> lows;
+    for (int i = 0; i < 400; ++i) {
+      const double probeHigh = choices[pick(rng)];
+      const double probeLow = choices[pick(rng)];
+      const std::size_t held = std::min(highs.size(), window);
+      std::vector<double> h(highs.end() - static_cast<std::ptrdiff_t>(held), highs.end());
+      std::vector<double> l(lows.end() - static_cast<std::ptrdiff_t>(held), lows.end());
+      h.push_back(probeHigh);
+      l.push_back(probeLow);
+      ASSERT_EQ(block.empty(), held == 0) << "window " << window << " push " << i;
+      ASSERT_TRUE(sameBits(block.highestWith(probeHigh), scanExtreme<rolling_detail::Greater>(h, 0)))
+          << "window " << window << " push " << i;
+      ASSERT_TRUE(sameBits(block.lowestWith(probeLow), scanExtreme<rolling_detail::Less>(l, 0)))
+          << "window " << window << " push " << i;
+      const double high = choices[pick(rng)];
+      const double low = choices[pick(rng)];
+      block.push(high, low);
+      highs.push_back(high);
+      lows.push_back(low);
+      if (i == 250) {
+        block.clear();
+        highs.clear();
+        lows.clear();
+      }
+    }
+  }
+}
+
 template <typename Calc, typename Better>
 void calculatorAgreesWithTheScan(const char* name) {
   for (const int length : {1, 2, 3, 5, 20}) {
@@ -118,6 +157,37 @@ TEST(WindowExtremes, OneWindowRangeAgreesWithBothScansThroughGapsAndReplacements
     range.clear();
     EXPECT_FALSE(range.highest());
     EXPECT_FALSE(range.lowest());
+  }
+}
+
+// The pair form: the highest of the highs and the lowest of the lows, as the two calculators fed
+// them apart give them, a bar where either is no number being a gap for both.
+TEST(WindowExtremes, TheRangeOfHighsAndLowsAgreesWithBothScansThroughGapsAndReplacements) {
+  for (const int length : {1, 2, 3, 5, 20, 50}) {
+    RollingWindowRange range(length);
+    ExtremeByScan<rolling_detail::Greater> highest(length);
+    ExtremeByScan<rolling_detail::Less> lowest(length);
+    const std::vector<Add> adds = randomAdds(static_cast<std::uint32_t>(length) * 13 + 5, 800);
+    std::mt19937 rng(static_cast<std::uint32_t>(length));
+    std::uniform_int_distribution<int> spread(0, 3);
+    std::size_t withValue = 0;
+    for (std::size_t i = 0; i < adds.size(); ++i) {
+      // Quarter steps above and below, so that the highest high and the lowest low come from
+      // different bars; now and then only one side is no number.
+      double high = adds[i].value + 0.25 * spread(rng);
+      double low = adds[i].value - 0.25 * spread(rng);
+      const int oneSide = spread(rng);
+      if (i % 37 == 0) (oneSide < 2 ? high : low) = std::nan("");
+      const bool gap = !std::isfinite(high) || !std::isfinite(low);
+      range.add(adds[i].isNew, high, low);
+      const std::optional<double> h = highest.add(adds[i].isNew, gap ? std::nan("") : high);
+      const std::optional<double> l = lowest.add(adds[i].isNew, gap ? std::nan("") : low);
+      ASSERT_EQ(range.highest(), h) << "length " << length << " add " << i;
+      ASSERT_EQ(range.lowest(), l) << "length " << length << " add " << i;
+      ASSERT_EQ(range.ready(), h.has_value()) << "length " << length << " add " << i;
+      if (h && l && *h != *l) ++withValue;
+    }
+    EXPECT_GT(withValue, adds.size() / 3) << "length " << length;  // not vacuous
   }
 }
 

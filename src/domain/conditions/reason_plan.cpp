@@ -1,0 +1,419 @@
+#include "domain/conditions/reason_plan.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/conditions/compare_values_condition.h"
+#include "domain/conditions/composite_condition.h"
+#include "domain/conditions/condition_engine.h"
+#include "domain/conditions/reason.h"
+#include "domain/conditions/value_source.h"
+#include "domain/core/text.h"
+#include "domain/indicators/indicator.h"
+
+namespace zedevid {
+
+namespace {
+
+const CompareValuesCondition* reasonPlanCompare(const AtomicCondition& condition) {
+  const auto* compare = dynamic_cast<const CompareValuesCondition*>(&condition);
+  if (compare == nullptr || compare->readsTrade()) return nullptr;
+  for (const ValueSource* s : {&compare->source1(), &compare->source2()}) {
+    if (dynamic_cast<const StaticValueSource*>(s) == nullptr && dynamic_cast<const CandleValueSource*>(s) == nullptr &&
+        dynamic_cast<const IndicatorValueSource*>(s) == nullptr) {
+      return nullptr;
+    }
+  }
+  return compare;
+}
+
+// The window both frames share: every candle of it (`always`), else `needed` of them; false when
+// the feed is shorter than the window.
+template <typename Eval>
+bool reasonPlanWindow(std::int64_t first, std::int64_t period, std::int64_t needed, bool always, std::int64_t length,
+                      Eval&& eval) {
+  if (length < first + period) return false;
+  if (always) {
+    for (std::int64_t i = first; i < first + period; ++i) {
+      if (!eval(i)) return false;
+    }
+    return true;
+  }
+  std::int64_t met = 0;
+  for (std::int64_t i = first; i < first + period; ++i) {
+    if (eval(i) && ++met >= needed) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ReasonPlans::clear() {
+  operands_.clear();
+  atoms_.clear();
+  childAtoms_.clear();
+  composites_.clear();
+  plans_.clear();
+  watched_.clear();
+  resolved_ = false;
+  checkedInHold_ = false;
+  token_.reset();
+  feed_ = nullptr;
+}
+
+bool ReasonPlans::coverable(const Reason& reason) {
+  for (const auto& composite : reason.compositeConditions()) {
+    for (const auto& [key, child] : composite->children()) {
+      if (!child || reasonPlanCompare(*child) == nullptr) return false;
+    }
+  }
+  return true;
+}
+
+std::int32_t ReasonPlans::add(const Reason& reason, const std::function<bool(std::string_view)>& sharedCompositeId) {
+  if (!coverable(reason)) return kNotPlanned;
+  for (const auto& composite : reason.compositeConditions()) {
+    if (sharedCompositeId && sharedCompositeId(composite->id())) return kNotPlanned;
+  }
+  return compile(reason);
+}
+
+std::uint32_t ReasonPlans::addOperand(const ValueSource& source) {
+  for (std::size_t n = 0; n < operands_.size(); ++n) {
+    if (*operands_[n].source == source) return static_cast<std::uint32_t>(n);
+  }
+  Operand o;
+  o.source = &source;
+  if (const auto* s = dynamic_cast<const StaticValueSource*>(&source)) {
+    o.kind = OperandKind::constant;
+    o.constant = s->value();
+  } else if (const auto* c = dynamic_cast<const CandleValueSource*>(&source)) {
+    o.isCandle = true;
+    o.offset = c->offset();
+    o.candleTimeframe = c->timeframe();
+    // Another symbol's candles are aligned through the memo: the source reads them.
+    o.ownFeedCandle = !(c->symbol() && !trim(*c->symbol()).empty());
+    const std::string p = toLowerAscii(c->property());
+    o.field = p == "open"     ? CandleField::open
+              : p == "high"   ? CandleField::high
+              : p == "low"    ? CandleField::low
+              : p == "close"  ? CandleField::close
+              : p == "volume" ? CandleField::volume
+                              : CandleField::unknown;
+  } else if (const auto* i = dynamic_cast<const IndicatorValueSource*>(&source)) {
+    o.isIndicator = true;
+    o.offset = i->offset();
+  }
+  operands_.push_back(std::move(o));
+  resolved_ = false;
+  return static_cast<std::uint32_t>(operands_.size() - 1);
+}
+
+std::int32_t ReasonPlans::compile(const Reason& reason) {
+  const auto frameOf = [](std::optional<std::int64_t> shift, std::optional<std::int64_t> period,
+                          std::optional<std::int64_t> yTime, bool always, bool opposite) {
+    Frame f;
+    f.shift = shift.value_or(0);
+    f.period = period.value_or(0);
+    f.needed = std::max<std::int64_t>(1, yTime.value_or(1));
+    f.always = always;
+    f.opposite = opposite;
+    return f;
+  };
+  Plan plan;
+  plan.firstComposite = static_cast<std::uint32_t>(composites_.size());
+  for (const auto& composite : reason.compositeConditions()) {
+    const CompositeCondition::Settings& s = composite->settings();
+    Composite c;
+    c.frame = frameOf(s.previousIndex, s.period, s.yTime, s.alwaysOccurredOnXPeriods, s.isOpposite);
+    c.program = &composite->compiled();
+    c.firstChild = static_cast<std::uint32_t>(childAtoms_.size());
+    const auto& steps = c.program->steps();
+    if (steps.size() == 1 && steps.front().op == CompiledExpression::Op::operand) {
+      c.onlyChild = static_cast<std::int64_t>(steps.front().child);
+    }
+    for (const auto& [key, child] : composite->children()) {
+      const CompareValuesCondition* compare = reasonPlanCompare(*child);
+      Atom a;
+      a.frame = frameOf(child->previousIndex(), child->period(), child->yTime(),
+                        child->alwaysOccurredOnXPeriods().value_or(false), child->isOpposite().value_or(false));
+      a.neverMet = child->neverMetReason().has_value();
+      a.hasOperator = compare->compareOperator().has_value();
+      if (a.hasOperator) a.op = *compare->compareOperator();
+      a.left = addOperand(compare->source1());
+      a.right = addOperand(compare->source2());
+      const auto same = std::find_if(atoms_.begin(), atoms_.end(), [&](const Atom& b) { return b.sameAs(a); });
+      childAtoms_.push_back(static_cast<std::uint32_t>(same - atoms_.begin()));
+      if (same == atoms_.end()) atoms_.push_back(a);
+    }
+    composites_.push_back(c);
+  }
+  plan.compositeCount = static_cast<std::uint32_t>(composites_.size()) - plan.firstComposite;
+  plans_.push_back(plan);
+  return static_cast<std::int32_t>(plans_.size() - 1);
+}
+
+// ---- Resolving ----
+
+bool ReasonPlans::stale(ConditionEngine& engine) const {
+  if (!resolved_) return true;
+  const std::shared_ptr<const void>* token = engine.indicatorsToken();
+  // Without a token the indicators may change at any call.
+  if (token == nullptr || !*token || token->get() != token_.get()) return true;
+  if (&engine.candlesFeed() != feed_ || engine.resolution() != resolution_) return true;
+  if (static_cast<std::int64_t>(feed_->length()) != resolvedLength_) return true;
+  for (const Watched& w : watched_) {
+    if (w.indicator->curvesDataByIndex() != w.plots) return true;
+    if (w.plots && w.plots->changeCount() != w.changes) return true;
+  }
+  return false;
+}
+
+void ReasonPlans::resolve(Operand& o, ConditionEngine& engine) const {
+  o.indicator = nullptr;
+  o.plots.reset();
+  o.curve = PlotHistory::kNoCurve;
+  o.view = PlotHistory::ColumnView();
+  if (o.isCandle) {
+    const bool ownTimeframe = !o.candleTimeframe || o.candleTimeframe == engine.resolution();
+    if (!o.ownFeedCandle || !ownTimeframe) {
+      o.kind = OperandKind::source;
+    } else {
+      o.kind = o.field == CandleField::unknown ? OperandKind::none : OperandKind::candle;
+    }
+    return;
+  }
+  if (!o.isIndicator) return;
+  const auto& source = static_cast<const IndicatorValueSource&>(*o.source);
+  o.indicator = engine.getIndicatorById(source.indicatorId());
+  if (o.indicator == nullptr) {
+    o.kind = OperandKind::none;
+    return;
+  }
+  o.plots = o.indicator->curvesDataByIndex();
+  if (o.indicator->timeframe() && o.indicator->timeframe() != engine.resolution()) {
+    o.kind = OperandKind::source;
+    return;
+  }
+  if (!o.plots) {
+    o.kind = OperandKind::indicator;
+    return;
+  }
+  const std::string_view title = o.indicator->resolvePlotName(source.curveName());
+  if (o.plots->curveCountOf(title) != 1) {
+    o.kind = OperandKind::indicator;
+    return;
+  }
+  o.curve = o.plots->curveOf(title);
+  o.view = o.plots->columnView(o.curve);
+  o.kind = o.view.values != nullptr ? OperandKind::column : OperandKind::history;
+}
+
+void ReasonPlans::refresh(ConditionEngine& engine) {
+  if (holds_ > 0) {
+    if (checkedInHold_) return;
+    checkedInHold_ = true;
+  }
+  if (!stale(engine)) return;
+  const std::shared_ptr<const void>* token = engine.indicatorsToken();
+  token_ = token != nullptr ? *token : nullptr;
+  feed_ = &engine.candlesFeed();
+  resolution_ = engine.resolution();
+  resolvedLength_ = static_cast<std::int64_t>(feed_->length());
+  watched_.clear();
+  for (Operand& o : operands_) {
+    if (!o.isCandle && !o.isIndicator) continue;
+    resolve(o, engine);
+    if (o.indicator == nullptr) continue;
+    const bool known = std::any_of(watched_.begin(), watched_.end(), [&](const Watched& w) {
+      return w.indicator == o.indicator && w.plots == o.plots;
+    });
+    if (!known) watched_.push_back(Watched{o.indicator, o.plots, o.plots ? o.plots->changeCount() : 0});
+  }
+  // Candles may change without a new feed version, and the sources read through the indicator or
+  // the source itself may follow other feeds: only answers from columns and constants are kept.
+  const auto steady = [](const Operand& o) {
+    return o.kind == OperandKind::constant || o.kind == OperandKind::none || o.kind == OperandKind::column ||
+           o.kind == OperandKind::history;
+  };
+  for (Atom& a : atoms_) {
+    a.cacheable = steady(operands_[a.left]) && steady(operands_[a.right]);
+    a.hasLast = false;
+  }
+  resolved_ = true;
+}
+
+// ---- Reading ----
+
+bool ReasonPlans::read(const Operand& o, std::int64_t index, double& out) const {
+  switch (o.kind) {
+    case OperandKind::constant:
+      out = o.constant;
+      return true;
+    case OperandKind::none:
+      return false;
+    case OperandKind::candle: {
+      const std::int64_t i = index + o.offset;
+      if (i < 0 || i >= length_) return false;
+      const Candle& c = (*feed_)[i];
+      switch (o.field) {
+        case CandleField::open: out = c.open(); return true;
+        case CandleField::high: out = c.high(); return true;
+        case CandleField::low: out = c.low(); return true;
+        case CandleField::close: out = c.close(); return true;
+        case CandleField::volume: out = c.volume(); return true;
+        case CandleField::unknown: return false;
+      }
+      return false;
+    }
+    case OperandKind::column: {
+      const PlotHistory::ColumnView& v = o.view;
+      const std::int64_t at = index + o.offset;
+      if (at >= 0 && at < v.length) {
+        const std::int64_t slot = v.slotOf(at);
+        if (v.inLayout[v.layoutOf[slot]] != 0) {
+          const std::uint64_t bits = v.values[slot];
+          if (bits == PlotHistory::bitsOf(std::nullopt)) return false;
+          out = std::bit_cast<double>(bits);
+          return true;
+        }
+      }
+      // Not on that candle's list: the indicator answers (its levels, or nothing).
+      return readSlow(o, index, out);
+    }
+    case OperandKind::history:
+    case OperandKind::indicator:
+    case OperandKind::source:
+      return readSlow(o, index, out);
+  }
+  return false;
+}
+
+bool ReasonPlans::readSlow(const Operand& o, std::int64_t index, double& out) const {
+  std::optional<double> value;
+  if (o.kind == OperandKind::source) {
+    value = o.source->getValue(index, nullptr, *engine_);
+  } else {
+    const auto& source = static_cast<const IndicatorValueSource&>(*o.source);
+    const std::int64_t read = index + o.offset;
+    if (o.kind == OperandKind::history) {
+      value = o.plots->valueAsOf(read, o.curve, index);
+      if (!value && o.plots->has(read, o.curve)) return false;
+    }
+    if (!value) value = o.indicator->getValueAsOf(read, source.curveName(), index);
+  }
+  if (!value) return false;
+  out = *value;
+  return true;
+}
+
+// ---- Evaluating ----
+
+bool ReasonPlans::compare(const Atom& a, std::int64_t index) const {
+  if (!a.hasOperator) return false;
+  double l = 0.0;
+  const bool hasLeft = read(operands_[a.left], index, l);
+  if (a.op == CompareOperator::isNull) return !hasLeft;
+  if (a.op == CompareOperator::isNotNull) return hasLeft;
+  double r = 0.0;
+  const bool hasRight = read(operands_[a.right], index, r);
+  if (!hasLeft || !hasRight) return false;
+  switch (a.op) {
+    case CompareOperator::greaterThan: return l > r;
+    case CompareOperator::lessThan: return l < r;
+    case CompareOperator::greaterThanOrEqual: return l >= r;
+    case CompareOperator::lessThanOrEqual: return l <= r;
+    case CompareOperator::equal: return l == r;
+    case CompareOperator::crossover:
+    case CompareOperator::crossunder: {
+      double pl = 0.0;
+      double pr = 0.0;
+      const bool hasPl = read(operands_[a.left], index + 1, pl);
+      const bool hasPr = read(operands_[a.right], index + 1, pr);
+      if (!hasPl || !hasPr) return false;
+      return a.op == CompareOperator::crossover ? (l > r && pl <= pr) : (l < r && pl >= pr);
+    }
+    case CompareOperator::isNull:
+    case CompareOperator::isNotNull: break;
+  }
+  return false;
+}
+
+bool ReasonPlans::atomAt(std::uint32_t atom, std::int64_t index) {
+  Atom& a = atoms_[atom];
+  if (!a.cacheable) return atomAnswer(a, index);
+  if (a.hasLast && a.lastIndex == index) return a.lastAnswer;
+  a.lastAnswer = atomAnswer(a, index);
+  a.lastIndex = index;
+  a.hasLast = true;
+  return a.lastAnswer;
+}
+
+bool ReasonPlans::atomAnswer(const Atom& a, std::int64_t index) const {
+  if (a.neverMet) return false;
+  const Frame& f = a.frame;
+  if (f.shift < 0) return false;
+  const std::int64_t actual = index + f.shift;
+  if (actual < 0 || actual >= length_) return false;
+  bool result;
+  if (f.period != 0) {
+    result = reasonPlanWindow(actual, f.period, f.needed, f.always, length_,
+                              [&](std::int64_t i) { return compare(a, i); });
+  } else {
+    result = compare(a, actual);
+  }
+  return f.opposite ? !result : result;
+}
+
+bool ReasonPlans::expressionAt(const Composite& c, std::int64_t index) {
+  if (c.onlyChild >= 0) return atomAt(childAtoms_[c.firstChild + static_cast<std::uint32_t>(c.onlyChild)], index);
+  return c.program->evaluate(
+      [&](std::uint32_t child) { return atomAt(childAtoms_[c.firstChild + child], index); });
+}
+
+bool ReasonPlans::compositeAt(const Composite& c, std::int64_t index) {
+  const Frame& f = c.frame;
+  if (f.shift < 0) return false;
+  const std::int64_t actual = index + f.shift;
+  if (actual < 0 || actual >= length_) return false;
+  bool result;
+  if (f.period != 0) {
+    result = reasonPlanWindow(actual, f.period, f.needed, f.always, length_,
+                              [&](std::int64_t i) { return expressionAt(c, i); });
+  } else {
+    result = expressionAt(c, actual);
+  }
+  return f.opposite ? !result : result;
+}
+
+bool ReasonPlans::planAt(const Plan& p, std::int64_t index) {
+  if (p.compositeCount == 0) return false;
+  for (std::uint32_t k = 0; k < p.compositeCount; ++k) {
+    if (!compositeAt(composites_[p.firstComposite + k], index)) return false;
+  }
+  return true;
+}
+
+bool ReasonPlans::isMetAt(std::int32_t plan, std::int64_t index, ConditionEngine& engine) {
+  refresh(engine);
+  engine_ = &engine;
+  length_ = static_cast<std::int64_t>(feed_->length());
+  return planAt(plans_[static_cast<std::size_t>(plan)], index);
+}
+
+std::uint64_t ReasonPlans::metMask(std::span<const Reason* const> reasons, std::span<const std::int32_t> plans,
+                                   std::int64_t index, ConditionEngine& engine) {
+  refresh(engine);
+  engine_ = &engine;
+  length_ = static_cast<std::int64_t>(feed_->length());
+  std::uint64_t met = 0;
+  for (std::size_t i = 0; i < reasons.size(); ++i) {
+    if (reasons[i]->isEnable() && planAt(plans_[static_cast<std::size_t>(plans[i])], index)) {
+      met |= std::uint64_t{1} << i;
+    }
+  }
+  return met;
+}
+
+}  // namespace zedevid

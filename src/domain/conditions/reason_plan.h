@@ -1,0 +1,190 @@
+#pragma once
+
+// Reasons compiled for asking them candle after candle. A replay asks every reason on every candle,
+// and most reasons only compare value sources (indicator curves, candle fields, constants) with each
+// other; asking those through the condition tree costs a virtual call per condition and source, a
+// memo lookup per level and a curve lookup per read. A plan holds the same tree flattened into
+// arrays, with each indicator curve resolved to its plot-history column, and answers exactly what
+// `Reason::isMetAt` answers without a trade.
+//
+// What a plan covers: reasons whose composites hold only compare-values conditions over static,
+// candle and indicator sources (no trade values, no value-when sources), with any shift, window
+// and inversion. A composite whose stored id another composite shares is left out, because the
+// interpreter files both under one memo key. Anything else is not planned and the caller asks the
+// reason itself. Sources a plan cannot read straight from a column (other timeframes or symbols,
+// titles naming several curves, candles whose list lacks the curve) are read through the source or
+// the indicator, as the interpreter would.
+//
+// The columns are resolved again whenever the engine's indicator set, the feed object, the
+// resolution, an indicator's history object or that history's change count differ from when they
+// were resolved. The plans keep pointers into the reasons, which must outlive them (the owner
+// drops the plans whenever it rebuilds its reason lists). One thread, like the engine.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "domain/candles/resolution.h"
+#include "domain/indicators/plot_history.h"
+#include "domain/models/conditions/condition_enums.h"
+
+namespace zedevid {
+
+class AtomicCondition;
+class CandlesFeed;
+class CompiledExpression;
+class CompositeCondition;
+class ConditionEngine;
+class Indicator;
+class Reason;
+class ValueSource;
+
+class ReasonPlans {
+ public:
+  static constexpr std::int32_t kNotPlanned = -1;
+
+  // Forgets every plan.
+  void clear();
+  // Compiles `reason`; the plan's number, or kNotPlanned when the reason is not one a plan covers.
+  // `sharedCompositeId(id)` tells whether more than one composite the engine knows carries `id`.
+  std::int32_t add(const Reason& reason, const std::function<bool(std::string_view)>& sharedCompositeId);
+  std::size_t size() const { return plans_.size(); }
+
+  // While held (a replay in progress: nothing changes the indicators, the feed or their histories
+  // meanwhile), the operands are checked at the first question only. Holds nest.
+  void hold() {
+    ++holds_;
+    checkedInHold_ = false;
+  }
+  void release() {
+    if (holds_ > 0) --holds_;
+  }
+
+  // Whether plan `plan` is met at candle `index` (0 = newest) of the engine's feed: the answer of
+  // the reason's `isMetAt(index)` without a trade.
+  bool isMetAt(std::int32_t plan, std::int64_t index, ConditionEngine& engine);
+  // Bit i set where reason i of `reasons` is switched on and met at `index`, asked through plan
+  // `plans[i]`; every reason must have a plan, and there are at most 64.
+  std::uint64_t metMask(std::span<const Reason* const> reasons, std::span<const std::int32_t> plans,
+                        std::int64_t index, ConditionEngine& engine);
+
+  // Whether the conditions of `reason` are all of the kinds a plan covers (ids aside).
+  static bool coverable(const Reason& reason);
+
+ private:
+  enum class OperandKind : std::uint8_t {
+    constant,  // `constant`
+    none,      // never a value (an unknown candle field, a missing indicator)
+    candle,    // a field of the engine's own feed
+    column,    // a curve's column, straight
+    history,   // a curve read through the history (no full column, or versions)
+    indicator, // the indicator's own lookup by title
+    source,    // the source itself (other timeframes and symbols)
+  };
+  enum class CandleField : std::uint8_t { open, high, low, close, volume, unknown };
+
+  struct Operand {
+    // Compiled once.
+    const ValueSource* source = nullptr;
+    bool isCandle = false;
+    bool isIndicator = false;
+    bool ownFeedCandle = false;  // a candle source that reads the engine's own feed when resolved
+    std::optional<Resolution> candleTimeframe;
+    CandleField field = CandleField::unknown;
+    std::int64_t offset = 0;
+    double constant = 0.0;
+    // Resolved.
+    OperandKind kind = OperandKind::none;
+    const Indicator* indicator = nullptr;
+    std::shared_ptr<PlotHistory> plots;
+    PlotHistory::CurveId curve = PlotHistory::kNoCurve;
+    PlotHistory::ColumnView view;
+  };
+  struct Frame {
+    std::int64_t shift = 0;
+    std::int64_t period = 0;
+    std::int64_t needed = 1;  // occurrences a window needs
+    bool always = false;
+    bool opposite = false;
+  };
+  struct Atom {
+    Frame frame;
+    bool neverMet = false;
+    bool hasOperator = false;
+    CompareOperator op = CompareOperator::equal;
+    std::uint32_t left = 0;
+    std::uint32_t right = 0;
+    // The last answer, for atoms whose operands change only with the watched histories (equal
+    // atoms of several reasons are one atom: an entry's cross and the close on the same cross).
+    bool cacheable = false;
+    std::int64_t lastIndex = 0;
+    bool lastAnswer = false;
+    bool hasLast = false;
+
+    bool sameAs(const Atom& o) const {
+      return frame.shift == o.frame.shift && frame.period == o.frame.period && frame.needed == o.frame.needed &&
+             frame.always == o.frame.always && frame.opposite == o.frame.opposite && neverMet == o.neverMet &&
+             hasOperator == o.hasOperator && op == o.op && left == o.left && right == o.right;
+    }
+  };
+  struct Composite {
+    Frame frame;
+    const CompiledExpression* program = nullptr;
+    std::uint32_t firstChild = 0;  // into `childAtoms_`
+    // The expression is this one child alone (the usual "0"): no program to run.
+    std::int64_t onlyChild = -1;
+  };
+  // A history some operand reads, with its change count when resolved; several operands on one
+  // indicator share it.
+  struct Watched {
+    const Indicator* indicator = nullptr;
+    std::shared_ptr<PlotHistory> plots;  // kept so that its address names it
+    std::uint64_t changes = 0;
+  };
+  struct Plan {
+    std::uint32_t firstComposite = 0;
+    std::uint32_t compositeCount = 0;
+  };
+
+  std::int32_t compile(const Reason& reason);
+  std::uint32_t addOperand(const ValueSource& source);
+
+  // Resolves the operands again when what they were resolved against changed.
+  void refresh(ConditionEngine& engine);
+  bool stale(ConditionEngine& engine) const;
+  void resolve(Operand& o, ConditionEngine& engine) const;
+
+  bool read(const Operand& o, std::int64_t index, double& out) const;
+  bool readSlow(const Operand& o, std::int64_t index, double& out) const;
+  bool compare(const Atom& a, std::int64_t index) const;
+  bool atomAt(std::uint32_t atom, std::int64_t index);
+  bool atomAnswer(const Atom& a, std::int64_t index) const;
+  bool expressionAt(const Composite& c, std::int64_t index);
+  bool compositeAt(const Composite& c, std::int64_t index);
+  bool planAt(const Plan& p, std::int64_t index);
+
+  std::vector<Operand> operands_;
+  std::vector<Atom> atoms_;
+  std::vector<std::uint32_t> childAtoms_;  // by composite child: the atom
+  std::vector<Composite> composites_;
+  std::vector<Plan> plans_;
+
+  // What the operands were resolved against.
+  bool resolved_ = false;
+  std::shared_ptr<const void> token_;
+  const CandlesFeed* feed_ = nullptr;
+  std::optional<Resolution> resolution_;
+  std::int64_t resolvedLength_ = 0;
+  std::vector<Watched> watched_;
+  int holds_ = 0;
+  bool checkedInHold_ = false;
+  // Set for the length of one `isMetAt`.
+  ConditionEngine* engine_ = nullptr;
+  std::int64_t length_ = 0;
+};
+
+}  // namespace zedevid
