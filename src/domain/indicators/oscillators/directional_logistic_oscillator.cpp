@@ -22,6 +22,7 @@ RollingDirectionalLogisticOscillator::RollingDirectionalLogisticOscillator(const
     : config_(config),
       adx_(clampLength(config.diLength), clampLength(config.diLength)),
       means_(static_cast<std::size_t>(clampLength(config.meanLb))),
+      perMean_(1.0 / clampLength(config.meanLb)),
       probEmas_(clampLength(config.smoothLen), rolling_detail::EmaWeight::of(clampLength(config.smoothLen))),
       strengthEma_(config.smoothLen),
       sSma_(config.oscSmoothLen),
@@ -81,23 +82,21 @@ void RollingDirectionalLogisticOscillator::add(const HighLowCloseInput& input) {
     emaBandGate_.skip(thresholdsEma_);
   };
 
-  const std::optional<double> adx = adx_.adx();
-  const std::optional<double> plus = adx_.plusDi();
-  const std::optional<double> minus = adx_.minusDi();
-  if (!adx_.isInitialized() || !adx || !plus || !minus) return skipFrom(0);
+  if (!adx_.complete()) return skipFrom(0);
+  const double adx = adx_.adxValue();
+  const double plus = adx_.plusDiValue();
+  const double minus = adx_.minusDiValue();
 
-  means_.add(!meansOpened_, {*plus, *minus, *adx});
+  means_.add(!meansOpened_, {plus, minus, adx});
   meansOpened_ = true;
   // As a `RollingSMA`: a value once the window is full.
-  const auto meanLength = static_cast<std::size_t>(clampLength(config_.meanLb));
-  if (!means_.pending() || means_.count() != meanLength) return skipFrom(1);
-  const double perMean = static_cast<double>(meanLength);
-  const double mPlus = means_.current(0) / perMean;
-  const double mMinus = means_.current(1) / perMean;
-  const double mAdx = means_.current(2) / perMean;
+  if (!means_.pending() || means_.count() != means_.capacity()) return skipFrom(1);
+  const double mPlus = means_.current(0) * perMean_;
+  const double mMinus = means_.current(1) * perMean_;
+  const double mAdx = means_.current(2) * perMean_;
 
   const double slope = config_.slope;
-  probEmas_.add(!probsOpened_, {logistic(*plus, mPlus, slope), logistic(*minus, mMinus, slope), logistic(*adx, mAdx, slope)});
+  probEmas_.add(!probsOpened_, {logistic(plus, mPlus, slope), logistic(minus, mMinus, slope), logistic(adx, mAdx, slope)});
   probsOpened_ = true;
   if (!probEmas_.hasValue()) return skipFrom(2);
   const double pPlus = probEmas_.value(0);

@@ -86,6 +86,7 @@ class RollingDirectionalLogisticOscillator {
   // The long means of +DI, -DI and ADX (lanes 0, 1, 2), fed on the same bars: one ring of
   // triples, each lane summed as a `RollingSMA` sums it.
   rolling_detail::WindowSums<3> means_;
+  double perMean_;  // 1 / meanLb
   // Their logistic curves' EMAs, in the same lanes.
   rolling_detail::SeededAverages<3> probEmas_;
   RollingEMA strengthEma_;

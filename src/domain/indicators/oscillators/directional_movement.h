@@ -12,11 +12,14 @@
 // values and leaves the state as it was, so the next candle compares with the last finite one.
 // Single-threaded; copies are deep.
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
+#include "domain/indicators/rolling/seeded_averages.h"
 
 namespace zedevid {
 
@@ -41,13 +44,19 @@ class RollingAdx {
   std::optional<double> plusDi() const { return plusDi_; }
   std::optional<double> minusDi() const { return minusDi_; }
   // Each of the four averages has taken its own length of values.
-  bool isInitialized() const;
+  bool isInitialized() const { return moves_.isInitialized() && dxAverage_.isInitialized(); }
+  // All three values of the newest bar once every average is initialised, in one call: the
+  // owners' per-bar loops read them without optionals.
+  bool complete() const { return adx_ && plusDi_ && minusDi_ && isInitialized(); }
+  double adxValue() const { return *adx_; }
+  double plusDiValue() const { return *plusDi_; }
+  double minusDiValue() const { return *minusDi_; }
   // A changed length resets its averages and clears everything; unchanged lengths do nothing.
   void reconfigure(const AdxConfig& config);
   void clear();
 
   int adxSmoothing() const { return dxAverage_.period(); }
-  int diLength() const { return trueRangeAverage_.period(); }
+  int diLength() const { return moves_.period(); }
 
  private:
   struct Prices {
@@ -56,18 +65,22 @@ class RollingAdx {
     double close = 0.0;
   };
 
-  RunningMovingAverage trueRangeAverage_;
-  RunningMovingAverage plusDmAverage_;
-  RunningMovingAverage minusDmAverage_;
-  RunningMovingAverage dxAverage_;
+  // The newest candle is a gap: what an earlier version of it gave the averages is forgotten.
+  void gap();
+
+  // Wilder's averages of the true range, +DM and -DM (lanes 0, 1, 2): one period, fed together.
+  rolling_detail::SeededAverages<3> moves_;
+  rolling_detail::SeededAverage dxAverage_;
   // Committed at each new candle: the last finite candle before the newest one and the outputs as
   // they stood after it.
-  std::optional<Prices> previous_;
+  Prices previous_;
+  bool hasPrevious_ = false;
   rolling_detail::Maybe committedAdx_;
   rolling_detail::Maybe committedPlusDi_;
   rolling_detail::Maybe committedMinusDi_;
   // The newest candle as last seen (absent while it is a gap).
-  std::optional<Prices> last_;
+  Prices last_;
+  bool hasLast_ = false;
   bool barOpen_ = false;
   bool movesFed_ = false;  // the three movement averages took the newest candle
   bool dxFed_ = false;     // the directional-index average took it
@@ -75,5 +88,63 @@ class RollingAdx {
   rolling_detail::Maybe plusDi_;
   rolling_detail::Maybe minusDi_;
 };
+
+// Inline: the kinds, the logistic oscillator and the trend overlays call it on every bar.
+inline void RollingAdx::add(const HighLowCloseInput& input) {
+  if (input.isNewCandle) {
+    if (barOpen_) {
+      if (hasLast_) {
+        previous_ = last_;
+        hasPrevious_ = true;
+      }
+      committedAdx_ = adx_;
+      committedPlusDi_ = plusDi_;
+      committedMinusDi_ = minusDi_;
+    }
+    barOpen_ = true;
+    movesFed_ = false;
+    dxFed_ = false;
+  } else if (!barOpen_) {
+    // A live update before any candle was taken.
+    return;
+  }
+  const double high = input.high;
+  const double low = input.low;
+  const double close = input.close;
+  if (!(std::isfinite(high) && std::isfinite(low) && std::isfinite(close))) [[unlikely]] {
+    gap();
+    return;
+  }
+  last_ = Prices{high, low, close};
+  hasLast_ = true;
+  adx_ = committedAdx_;
+  plusDi_ = committedPlusDi_;
+  minusDi_ = committedMinusDi_;
+  if (!hasPrevious_) [[unlikely]] return;
+
+  const Prices& p = previous_;
+  const double upMove = high - p.high;
+  const double downMove = p.low - low;
+  const double plusDm = upMove > downMove && upMove > 0.0 ? upMove : 0.0;
+  const double minusDm = downMove > upMove && downMove > 0.0 ? downMove : 0.0;
+  const double trueRange = std::max(high - low, std::max(std::abs(high - p.close), std::abs(low - p.close)));
+  moves_.add(!movesFed_, {trueRange, plusDm, minusDm});
+  movesFed_ = true;
+  if (!moves_.hasValue()) return;
+  const double tr = moves_.value(0);
+  const double plus = moves_.value(1);
+  const double minus = moves_.value(2);
+  // Wilder's own divisions, kept as they are: the live scans compare them bit for bit.
+  const double plusDi = tr == 0.0 ? 0.0 : 100.0 * plus / tr;
+  const double minusDi = tr == 0.0 ? 0.0 : 100.0 * minus / tr;
+  plusDi_ = plusDi;
+  minusDi_ = minusDi;
+  const double sum = plusDi + minusDi;
+  const double dx = sum == 0.0 ? 0.0 : std::abs(plusDi - minusDi) / sum;
+  dxAverage_.add(ValueInput{!dxFed_, dx});
+  dxFed_ = true;
+  const std::optional<double> average = dxAverage_.currentValue();
+  if (average) adx_ = 100.0 * *average;
+}
 
 }  // namespace zedevid

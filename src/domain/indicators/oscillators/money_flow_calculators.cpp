@@ -12,6 +12,8 @@ namespace zedevid {
 
 RollingCci::RollingCci(CandleSource source, int length)
     : length_(clampLength(length)),
+      perLength_(1.0 / length_),
+      cciScale_(length_ / 0.015),
       source_(source),
       window_(static_cast<std::size_t>(length_)),
       line_(2 * static_cast<std::size_t>(length_), 0.0),
@@ -117,7 +119,7 @@ CciOutput RollingCci::add(const FeedIndexInput& input) {
   const auto n = static_cast<std::size_t>(length_);
   const std::size_t older = n - 1;
   const double* p = line_.data() + next_ + 1;
-  const double mean = (sum_ + price) / length_;
+  const double mean = (sum_ + price) * perLength_;
   // Four lanes: the terms are all of one sign, so the order of the additions moves only the last
   // bits.
   double d0 = 0.0;
@@ -134,9 +136,9 @@ CciOutput RollingCci::add(const FeedIndexInput& input) {
   for (; i < older; ++i) d0 += std::abs(p[i] - mean);
   const double deviations = ((d0 + d1) + (d2 + d3)) + std::abs(price - mean);
   const bool flat = older == 0 || (run_ >= older && p[older - 1] == price);
-  const double meanDeviation = deviations / length_;
-  // Equal prices leave a mean that rounding may set a hair off them; their deviation is 0.
-  const double cci = flat || meanDeviation == 0.0 ? 0.0 : (price - mean) / (0.015 * meanDeviation);
+  // (price - mean) / (0.015 x deviations / length) as one division. Equal prices leave a mean that
+  // rounding may set a hair off them; their deviation is 0.
+  const double cci = flat || deviations == 0.0 ? 0.0 : (price - mean) * cciScale_ / deviations;
   cci_ = cci;
 
   const RollingReading<double> ma = smooth(!fedThisBar_, cci, candle.volume());
@@ -162,6 +164,8 @@ void RollingCci::reconfigure(const LengthConfig& config) {
   const int length = clampLength(config.length);
   if (length == length_) return;
   length_ = length;
+  perLength_ = 1.0 / length_;
+  cciScale_ = length_ / 0.015;
   window_ = rolling_detail::FormingBar<rolling_detail::FirstReplacement::ignored>(static_cast<std::size_t>(length_));
   line_.assign(2 * static_cast<std::size_t>(length_), 0.0);
   clear();

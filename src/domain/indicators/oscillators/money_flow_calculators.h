@@ -65,6 +65,8 @@ class RollingCci {
   void resetOutputs();
 
   int length_;
+  double perLength_;  // 1 / length
+  double cciScale_;   // length / 0.015
   CandleSource source_;
   std::string maType_ = "SMA";
   int maLength_ = 14;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -503,10 +504,13 @@ class SortedWindow {
   // ring is full (it leaves with the next commit); k is at most the number of those values - 1.
   double rankedWith(double x, std::size_t k) const {
     const std::size_t size = removed_ < sorted_.size() ? sorted_.size() - 1 : sorted_.size();
-    auto at = [this](std::size_t j) { return j >= removed_ ? sorted_[j + 1] : sorted_[j]; };
-    if (k < size && at(k) < x) return at(k);
-    if (k == 0 || at(k - 1) < x) return x;
-    return at(k - 1);
+    const double* a = sorted_.data();
+    auto at = [a, this](std::size_t j) { return a[j + (j >= removed_ ? 1 : 0)]; };
+    // x clamped between the (k-1)-th and the k-th value without it: selects, no branches on prices.
+    const double above = k < size ? at(k) : std::numeric_limits<double>::infinity();
+    const double below = k == 0 ? -std::numeric_limits<double>::infinity() : at(k - 1);
+    const double capped = above < x ? above : x;
+    return below < capped ? capped : below;
   }
 
   std::size_t size() const { return sorted_.size(); }

@@ -372,5 +372,49 @@ TEST(RollingPercentileNearestRank, LiveTicksAndPairsGiveTheSortedWindowsRank) {
   }
 }
 
+// Slow walks with many ties, large jumps and spikes far off the walk, over windows of odd and even
+// sizes: the arriving and the leaving value land close together or far apart in the sorted copy,
+// and every band must still be the rank a sort of the window gives.
+TEST(RollingPercentileNearestRank, WalksAndJumpsGiveTheScansRankAtEveryWindowSize) {
+  struct Shape {
+    const char* what;
+    double step;
+    double spikeShare;
+    double repeatShare;
+  };
+  for (const Shape& shape : {Shape{"walk", 0.002, 0.0, 0.3}, Shape{"jumps", 0.8, 0.0, 0.05},
+                             Shape{"spikes", 0.01, 0.05, 0.1}}) {
+    LiveScriptShape script;
+    script.step = shape.step;
+    script.spikeShare = shape.spikeShare;
+    script.repeatShare = shape.repeatShare;
+    const std::vector<ScriptBar> bars = liveScript(23, 1200, script);
+    for (int length : {63, 64, 65, 66, 129, 400}) {
+      RollingPercentileBands bands(length, 5, 95);
+      RollingPercentileNearestRank middle(length, 50);
+      struct Pair {
+        RollingPercentileBands& bands;
+        RollingPercentileNearestRank& middle;
+      } pair{bands, middle};
+      const auto got = runLive(
+          pair, bars,
+          [](Pair& p, double v, bool isNew) {
+            p.bands.add(ValueInput{isNew, v});
+            p.middle.add(ValueInput{isNew, v});
+          },
+          [](const Pair& p) { return std::tuple{p.bands.lower(), p.bands.upper(), p.middle.currentValue()}; });
+      std::size_t ranked = 0;
+      for (std::size_t i = 0; i < bars.size(); ++i) {
+        const auto [lower, upper, median] = got[i];
+        ASSERT_EQ(lower, scannedPercentile(bars, i, length, 5)) << shape.what << " " << length << " bar " << i;
+        ASSERT_EQ(upper, scannedPercentile(bars, i, length, 95)) << shape.what << " " << length << " bar " << i;
+        ASSERT_EQ(median, scannedPercentile(bars, i, length, 50)) << shape.what << " " << length << " bar " << i;
+        ranked += median ? 1 : 0;
+      }
+      EXPECT_GT(ranked, bars.size() / 2) << shape.what << " " << length;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zedevid::testing
