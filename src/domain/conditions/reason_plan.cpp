@@ -47,6 +47,17 @@ bool reasonPlanWindow(std::int64_t first, std::int64_t period, std::int64_t need
   return false;
 }
 
+// A frame's shift, window and inversion around `eval`, answered at the candle `index`.
+template <typename FrameT, typename Eval>
+bool reasonPlanFramed(const FrameT& f, std::int64_t index, std::int64_t length, Eval&& eval) {
+  if (f.shift < 0) return false;
+  const std::int64_t actual = index + f.shift;
+  if (actual < 0 || actual >= length) return false;
+  const bool result =
+      f.period != 0 ? reasonPlanWindow(actual, f.period, f.needed, f.always, length, eval) : eval(actual);
+  return f.opposite ? !result : result;
+}
+
 }  // namespace
 
 void ReasonPlans::clear() {
@@ -352,18 +363,7 @@ bool ReasonPlans::atomAt(std::uint32_t atom, std::int64_t index) {
 
 bool ReasonPlans::atomAnswer(const Atom& a, std::int64_t index) const {
   if (a.neverMet) return false;
-  const Frame& f = a.frame;
-  if (f.shift < 0) return false;
-  const std::int64_t actual = index + f.shift;
-  if (actual < 0 || actual >= length_) return false;
-  bool result;
-  if (f.period != 0) {
-    result = reasonPlanWindow(actual, f.period, f.needed, f.always, length_,
-                              [&](std::int64_t i) { return compare(a, i); });
-  } else {
-    result = compare(a, actual);
-  }
-  return f.opposite ? !result : result;
+  return reasonPlanFramed(a.frame, index, length_, [&](std::int64_t i) { return compare(a, i); });
 }
 
 bool ReasonPlans::expressionAt(const Composite& c, std::int64_t index) {
@@ -373,18 +373,7 @@ bool ReasonPlans::expressionAt(const Composite& c, std::int64_t index) {
 }
 
 bool ReasonPlans::compositeAt(const Composite& c, std::int64_t index) {
-  const Frame& f = c.frame;
-  if (f.shift < 0) return false;
-  const std::int64_t actual = index + f.shift;
-  if (actual < 0 || actual >= length_) return false;
-  bool result;
-  if (f.period != 0) {
-    result = reasonPlanWindow(actual, f.period, f.needed, f.always, length_,
-                              [&](std::int64_t i) { return expressionAt(c, i); });
-  } else {
-    result = expressionAt(c, actual);
-  }
-  return f.opposite ? !result : result;
+  return reasonPlanFramed(c.frame, index, length_, [&](std::int64_t i) { return expressionAt(c, i); });
 }
 
 bool ReasonPlans::planAt(const Plan& p, std::int64_t index) {

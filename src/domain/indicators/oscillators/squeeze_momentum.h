@@ -117,16 +117,7 @@ namespace squeeze_momentum_detail {
 inline void RegressionLine::add(const ValueInput& input) {
   bar_.open(input.isNewCandle, [this](double, bool resyncDue) {
     if (resyncDue) [[unlikely]] {
-      const rolling_detail::ValueRing& window = bar_.ring();
-      double s = 0.0;
-      double w = 0.0;
-      for (std::size_t i = 0; i < window.size(); ++i) {
-        const double v = window.fromOldest(i);
-        s += v;
-        w += static_cast<double>(i) * v;
-      }
-      sumValues_ = s;
-      sumIndexValues_ = w;
+      rolling_detail::indexWeightedSums(bar_.ring(), sumValues_, sumIndexValues_);
     } else {
       sumValues_ = currentSumValues_;
       sumIndexValues_ = currentSumIndexValues_;

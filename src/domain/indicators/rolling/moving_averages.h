@@ -156,6 +156,24 @@ class RollingALMA final : public rolling_detail::CalculationBase<RollingALMA, Va
   rolling_detail::Maybe value_;
 };
 
+namespace rolling_detail {
+
+// The exact sums a least-squares line over `window` keeps: of the values, and of each value times
+// its index from the oldest. The running sums are reset to these now and then.
+inline void indexWeightedSums(const ValueRing& window, double& sumValues, double& sumIndexValues) {
+  double s = 0.0;
+  double w = 0.0;
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    const double v = window.fromOldest(i);
+    s += v;
+    w += static_cast<double>(i) * v;
+  }
+  sumValues = s;
+  sumIndexValues = w;
+}
+
+}  // namespace rolling_detail
+
 // Least-squares line through the window (x = index from the oldest), read at count - 1 - offset;
 // regressed over the bars seen so far until the window is full.
 class RollingLsma final : public rolling_detail::CalculationBase<RollingLsma, ValueCalculation> {
