@@ -128,8 +128,10 @@ void Indicator::clearStyleCaches() {
   rowIds_.clear();
   rowsHistory_ = nullptr;
   lineOverrides_.clear();
+  lineOverrideIndex_.clear();
   lineOverrideSlots_.clear();
   shapeOverrides_.clear();
+  shapeOverrideIndex_.clear();
   shapeOverrideSlots_.clear();
   levelPlotCache_.clear();
   styledHlines_.reset();

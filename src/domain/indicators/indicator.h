@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -382,9 +383,12 @@ class Indicator {
 
   // Overrides by title, found through the plot's position in the list (the titles at a position
   // rarely change between candles), so the style pass does no title search per candle.
+  // A kind that numbers its curves ("Buy Target 17") meets thousands of titles, each found by hash.
   std::vector<std::pair<SharedText, ResolvedPlotLineOverride>> lineOverrides_;
+  std::unordered_map<SharedText, std::size_t> lineOverrideIndex_;
   std::vector<std::size_t> lineOverrideSlots_;
   std::vector<std::pair<SharedText, ResolvedPlotShapeOverride>> shapeOverrides_;
+  std::unordered_map<SharedText, std::size_t> shapeOverrideIndex_;
   std::vector<std::size_t> shapeOverrideSlots_;
 
   // The kind's rows, styled and registered in `rowsHistory_`, by row number.

@@ -402,23 +402,21 @@ ResolvedPlotShapeOverride Indicator::resolveShapeOverride(std::string_view title
 namespace {
 
 template <typename Override, typename Resolve>
-const Override& cachedOverride(std::vector<std::pair<SharedText, Override>>& entries, std::vector<std::size_t>& slots,
+const Override& cachedOverride(std::vector<std::pair<SharedText, Override>>& entries,
+                               std::unordered_map<SharedText, std::size_t>& index, std::vector<std::size_t>& slots,
                                std::size_t position, const SharedText& title, Resolve resolve) {
   constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
   if (position < slots.size()) {
     const std::size_t s = slots[position];
     if (s < entries.size() && entries[s].first == title) return entries[s].second;
   }
-  std::size_t found = kNoSlot;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].first == title) {
-      found = i;
-      break;
-    }
-  }
-  if (found == kNoSlot) {
+  std::size_t found;
+  if (const auto it = index.find(title); it != index.end()) {
+    found = it->second;
+  } else {
     entries.emplace_back(title, resolve(title.view()));
     found = entries.size() - 1;
+    index.emplace(title, found);
   }
   if (position >= slots.size()) slots.resize(position + 1, kNoSlot);
   slots[position] = found;
@@ -428,12 +426,12 @@ const Override& cachedOverride(std::vector<std::pair<SharedText, Override>>& ent
 }  // namespace
 
 const ResolvedPlotLineOverride& Indicator::lineOverrideFor(std::size_t position, const SharedText& title) {
-  return cachedOverride(lineOverrides_, lineOverrideSlots_, position, title,
+  return cachedOverride(lineOverrides_, lineOverrideIndex_, lineOverrideSlots_, position, title,
                         [this](std::string_view t) { return resolveLineOverride(t); });
 }
 
 const ResolvedPlotShapeOverride& Indicator::shapeOverrideFor(std::size_t position, const SharedText& title) {
-  return cachedOverride(shapeOverrides_, shapeOverrideSlots_, position, title,
+  return cachedOverride(shapeOverrides_, shapeOverrideIndex_, shapeOverrideSlots_, position, title,
                         [this](std::string_view t) { return resolveShapeOverride(t); });
 }
 
