@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zedevid {
 
 namespace {
 
 std::size_t olderBars(int length) { return static_cast<std::size_t>(clampLength(length) - 1); }
+
+// What an empty part of a window holds: any price beats it.
+constexpr double kNoHigh = -std::numeric_limits<double>::infinity();
+constexpr double kNoLow = std::numeric_limits<double>::infinity();
 
 bool finite(const HighLowCloseInput& in) {
   return std::isfinite(in.high) && std::isfinite(in.low) && std::isfinite(in.close);
@@ -21,31 +26,32 @@ RangeWindow::RangeWindow(int length)
     : length_(clampLength(length)),
       window_(olderBars(length)),
       slots_(std::max<std::size_t>(window_, 1), Slot{0.0, 0.0}),
-      suffix_(std::max<std::size_t>(window_, 1), Slot{0.0, 0.0}) {}
+      suffix_(std::max<std::size_t>(window_, 1), Slot{kNoHigh, kNoLow}),
+      newerHigh_(kNoHigh),
+      newerLow_(kNoLow) {}
 
 void RangeWindow::rebuild() {
-  std::size_t i = newerEnd_ == 0 ? slots_.size() - 1 : newerEnd_ - 1;
+  std::size_t i = window_ - 1;
   double h = slots_[i].high;
   double l = slots_[i].low;
   suffix_[i] = Slot{h, l};
-  for (std::size_t k = 1; k < newerCount_; ++k) {
-    i = i == 0 ? slots_.size() - 1 : i - 1;
+  while (i-- > 0) {
     const Slot s = slots_[i];
     // The older value wins ties, as in a scan from the oldest.
     h = h > s.high ? h : s.high;
     l = l < s.low ? l : s.low;
     suffix_[i] = Slot{h, l};
   }
-  olderStart_ = i;
-  olderCount_ = newerCount_;
-  newerCount_ = 0;
+  at_ = 0;
+  newerHigh_ = kNoHigh;
+  newerLow_ = kNoLow;
 }
 
 void RangeWindow::clear() {
-  olderStart_ = 0;
-  olderCount_ = 0;
-  newerEnd_ = 0;
-  newerCount_ = 0;
+  std::fill(suffix_.begin(), suffix_.end(), Slot{kNoHigh, kNoLow});
+  at_ = 0;
+  newerHigh_ = kNoHigh;
+  newerLow_ = kNoLow;
   committed_ = 0;
   barOpen_ = false;
   pending_ = false;

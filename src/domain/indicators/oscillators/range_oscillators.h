@@ -24,11 +24,13 @@
 namespace zedevid {
 
 // The highest high and lowest low of the newest `length` bars, the newest (forming) one included.
-// A replacement before any new bar is dropped. The committed length - 1 bars are split as in
-// `BlockExtreme`: an older block whose suffix extremes were worked out when it was last rebuilt and
-// a newer block with running extremes, highs and lows side by side in one ring, so that a bar costs
-// two stores and a few selections however the prices move, and a rebuild once every length - 1
-// commits. Of equal values the result is the same number as a scan would find.
+// A replacement before any new bar is dropped. The committed length - 1 bars lie in blocks of that
+// many commits, as in `BlockExtreme`: a bar goes to the slot of its place in its block, so the
+// slots not yet overwritten hold the rest of the previous block, whose suffix extremes were worked
+// out when it was complete, and the newer block keeps running extremes. Empty parts hold -inf and
+// +inf, so a bar costs two stores and a few selections that compile to min and max whatever the
+// prices do, and a rebuild once every length - 1 commits. Of equal values the result is the same
+// number as a scan would find.
 class RangeWindow {
  public:
   explicit RangeWindow(int length);
@@ -49,7 +51,7 @@ class RangeWindow {
   // The newest bar is held and `length` bars are in the window.
   bool full() const { return pending_ && committed_ + 1 >= length_; }
   bool pending() const { return pending_; }
-  // Of a full window.
+  // Of a full window. The forming bar wins ties with the committed ones.
   double highest() const {
     const double e = committedHighest();
     return e > pendingHigh_ ? e : pendingHigh_;
@@ -67,50 +69,36 @@ class RangeWindow {
     double low;
   };
 
-  std::size_t next(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
   void commit() {
     if (committed_ < length_) ++committed_;
     if (window_ == 0) return;
-    if (olderCount_ + newerCount_ == window_) {
-      if (olderCount_ == 0) rebuild();
-      olderStart_ = next(olderStart_);
-      --olderCount_;
-    }
     const double h = pendingHigh_;
     const double l = pendingLow_;
-    slots_[newerEnd_] = Slot{h, l};
-    newerEnd_ = next(newerEnd_);
-    const bool first = newerCount_ == 0;
-    newerHigh_ = first || h > newerHigh_ ? h : newerHigh_;
-    newerLow_ = first || l < newerLow_ ? l : newerLow_;
-    ++newerCount_;
+    slots_[at_] = Slot{h, l};
+    // The older value wins ties, as in a scan from the oldest.
+    newerHigh_ = h > newerHigh_ ? h : newerHigh_;
+    newerLow_ = l < newerLow_ ? l : newerLow_;
+    if (++at_ == window_) rebuild();
   }
-  // The newer block, the whole window now, becomes the older one.
+  // The newer block, complete now, becomes the older one.
   void rebuild();
-  // Of the committed bars; the pending bar's value when there are none.
+  // Of the committed bars; -inf (+inf) when there are none.
   double committedHighest() const {
-    if (olderCount_ == 0) return newerCount_ == 0 ? pendingHigh_ : newerHigh_;
-    const double older = suffix_[olderStart_].high;
-    const bool newer = (newerCount_ != 0) & (newerHigh_ > older);
-    return newer ? newerHigh_ : older;
+    const double older = suffix_[at_].high;
+    return newerHigh_ > older ? newerHigh_ : older;
   }
   double committedLowest() const {
-    if (olderCount_ == 0) return newerCount_ == 0 ? pendingLow_ : newerLow_;
-    const double older = suffix_[olderStart_].low;
-    const bool newer = (newerCount_ != 0) & (newerLow_ < older);
-    return newer ? newerLow_ : older;
+    const double older = suffix_[at_].low;
+    return newerLow_ < older ? newerLow_ : older;
   }
 
   int length_;
   std::size_t window_;        // committed bars held: length - 1
-  std::vector<Slot> slots_;   // ring of the committed bars
+  std::vector<Slot> slots_;   // the committed bars by place in their block
   std::vector<Slot> suffix_;  // extremes from each older bar to the older block's end
-  std::size_t olderStart_ = 0;
-  std::size_t olderCount_ = 0;
-  std::size_t newerEnd_ = 0;
-  std::size_t newerCount_ = 0;
-  double newerHigh_ = 0.0;
-  double newerLow_ = 0.0;
+  std::size_t at_ = 0;        // place of the next commit in its block
+  double newerHigh_;
+  double newerLow_;
   int committed_ = 0;  // committed bars, counted up to `length`
   bool barOpen_ = false;
   bool pending_ = false;

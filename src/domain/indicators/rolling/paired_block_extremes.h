@@ -1,13 +1,14 @@
 #pragma once
 
 // Two window extremes of different lengths over the same pushed values, as two `BlockExtreme`s of
-// those lengths give them bit for bit, with one ring of values between them: a push stores the
-// value once and moves both windows. For owners that keep a long and a short extreme of one price
-// (entry and exit channels). One owner, one thread; copies are deep.
+// those lengths give them bit for bit: a push moves both windows at once. For owners that keep a
+// long and a short extreme of one price (entry and exit channels). One owner, one thread; copies
+// are deep.
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace zedevid::rolling_detail {
@@ -16,87 +17,77 @@ template <typename Better>
 class PairedBlockExtremes {
  public:
   PairedBlockExtremes(std::size_t firstWindow, std::size_t secondWindow)
-      : values_(std::max<std::size_t>(std::max(firstWindow, secondWindow), 1)),
-        blocks_{Block(firstWindow, values_.size()), Block(secondWindow, values_.size())} {}
+      : blocks_{Block(firstWindow), Block(secondWindow)} {}
 
   void push(double v) {
-    // A window as long as the ring still reads the slot the value goes to while it rebuilds.
-    for (Block& b : blocks_) b.dropOldest(*this);
-    values_[end_] = v;
-    end_ = next(end_);
-    for (Block& b : blocks_) b.take(v);
+    for (Block& b : blocks_) b.push(v);
   }
 
   // Window 0 or 1's extreme combined with a newer value `v`, as the matching scan would find it.
   double with(std::size_t window, double v) const { return blocks_[window].with(v); }
 
   void clear() {
-    end_ = 0;
     for (Block& b : blocks_) b.clear();
   }
 
  private:
-  struct Block {
-    Block(std::size_t window, std::size_t capacity) : window(window), suffix(capacity) {}
+  // Every value is at least as good: the empty parts of a window hold it.
+  static double worst() {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    return Better{}(0.0, 1.0) ? inf : -inf;
+  }
 
-    void dropOldest(const PairedBlockExtremes& owner) {
-      if (window == 0 || olderCount + newerCount != window) return;
-      if (olderCount == 0) rebuild(owner);
-      olderStart = owner.next(olderStart);
-      --olderCount;
-    }
-    // Which value wins is a coin toss on prices, so it is a selection, never a branch; only the
-    // counts (which follow the window's clock) steer branches.
-    void take(double v) {
+  // One window in blocks of `window` pushes: a value goes to the slot of its place in its block,
+  // so the slots not yet overwritten hold the rest of the previous block, whose suffix extremes
+  // were worked out when it was complete, and the newer block keeps a running extreme. Which
+  // value wins is a coin toss on prices, so it is a selection, never a branch; only the place in
+  // the block (which follows the window's clock) steers a branch.
+  struct Block {
+    explicit Block(std::size_t window)
+        : window(window),
+          values(std::max<std::size_t>(window, 1)),
+          suffix(std::max<std::size_t>(window, 1), worst()),
+          newer(worst()) {}
+
+    void push(double v) {
       if (window == 0) return;
-      const double best = Better{}(v, newer) ? v : newer;
-      newer = newerCount == 0 ? v : best;
-      ++newerCount;
+      values[at] = v;
+      // The older value wins ties, as in a scan from the oldest.
+      newer = Better{}(v, newer) ? v : newer;
+      if (++at == window) rebuild();
     }
-    // The newer block, the whole window now, becomes the older one; the older value wins ties.
-    void rebuild(const PairedBlockExtremes& owner) {
+    // The newer block, complete now, becomes the older one.
+    void rebuild() {
       const Better better;
-      const std::vector<double>& values = owner.values_;
-      std::size_t i = owner.previous(owner.end_);
+      std::size_t i = window - 1;
       double e = values[i];
       suffix[i] = e;
-      for (std::size_t k = 1; k < newerCount; ++k) {
-        i = owner.previous(i);
+      while (i-- > 0) {
         const double x = values[i];
         e = better(e, x) ? e : x;
         suffix[i] = e;
       }
-      olderStart = i;
-      olderCount = newerCount;
-      newerCount = 0;
+      at = 0;
+      newer = worst();
     }
     double with(double v) const {
-      if (olderCount + newerCount == 0) return v;
-      double e = newer;
-      if (olderCount != 0) {
-        const double older = suffix[olderStart];
-        const double best = Better{}(newer, older) ? newer : older;
-        e = newerCount != 0 ? best : older;
-      }
+      const double older = suffix[at];
+      const double e = Better{}(newer, older) ? newer : older;
       return Better{}(v, e) ? v : e;
     }
     void clear() {
-      olderStart = olderCount = newerCount = 0;
+      std::fill(suffix.begin(), suffix.end(), worst());
+      at = 0;
+      newer = worst();
     }
 
     std::size_t window;
-    std::vector<double> suffix;  // by ring slot: extreme from that value to the older block's end
-    std::size_t olderStart = 0;
-    std::size_t olderCount = 0;
-    std::size_t newerCount = 0;
-    double newer = 0.0;
+    std::vector<double> values;  // by place in the block
+    std::vector<double> suffix;  // by place: extreme from that value to the older block's end
+    std::size_t at = 0;          // place of the next push
+    double newer;
   };
 
-  std::size_t next(std::size_t i) const { return i + 1 == values_.size() ? 0 : i + 1; }
-  std::size_t previous(std::size_t i) const { return i == 0 ? values_.size() - 1 : i - 1; }
-
-  std::vector<double> values_;  // ring of the longer window's values
-  std::size_t end_ = 0;         // slot the next value goes to
   std::array<Block, 2> blocks_;
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,67 @@ TEST(OscillatorLiveScans, RangeOscillatorsTakeTheExtremesOfTheirWindow) {
                      [](const RollingStochastic& c) { return c.k(); }),
                  k, 0.0, "stochastic %K", length, !(spread.flat && length == 1));
     }
+  }
+}
+
+// The window itself, tick by tick, against a scan of the committed bars: prices from a few levels
+// (signed zeros among them) so that ties are everywhere, gaps on either price, live ticks that
+// replace the forming bar, a replacement before any bar, and a clear halfway. Equal values must
+// give the scan's own number, bit for bit: the oldest committed one, and the forming bar over the
+// committed ones.
+TEST(OscillatorLiveScans, RangeWindowGivesTheScansExtremesBitForBit) {
+  const double levels[] = {-2.0, -0.0, 0.0, 0.5, 1.0, 3.0};
+  auto same = [](double a, double b) { return std::signbit(a) == std::signbit(b) && a == b; };
+  for (int length : {1, 2, 3, 4, 5, 14, 40}) {
+    std::mt19937_64 rng(static_cast<std::uint64_t>(length) * 7919);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    RangeWindow window(length);
+    EXPECT_FALSE(window.add(false, 1.0, 0.0)) << "a replacement before any bar is dropped";
+    std::vector<std::pair<double, double>> committed;
+    bool open = false;
+    bool pending = false;
+    double high = 0.0;
+    double low = 0.0;
+    std::size_t checked = 0;
+    for (int bar = 0; bar < 4000; ++bar) {
+      if (bar == 2000) {
+        window.clear();
+        committed.clear();
+        open = pending = false;
+        EXPECT_FALSE(window.add(false, 1.0, 0.0)) << "nor one after a clear";
+      }
+      const int ticks = 1 + static_cast<int>(pick(3));
+      for (int t = 0; t < ticks; ++t) {
+        const bool isNew = t == 0;
+        if (isNew && open && pending) committed.emplace_back(high, low);
+        open = true;
+        high = pick(12) == 0 ? kNaN : levels[pick(6)];
+        low = pick(12) == 0 ? kNaN : levels[pick(6)];
+        pending = std::isfinite(high) && std::isfinite(low);
+        ASSERT_TRUE(window.add(isNew, high, low));
+        const auto held = std::min(committed.size(), static_cast<std::size_t>(length - 1));
+        const bool full = pending && held + 1 == static_cast<std::size_t>(length);
+        ASSERT_EQ(window.full(), full) << "length " << length << " bar " << bar;
+        if (!full) continue;
+        double hh = high;
+        double ll = low;
+        if (held > 0) {
+          auto it = committed.end() - static_cast<std::ptrdiff_t>(held);
+          hh = it->first;
+          ll = it->second;
+          for (; it != committed.end(); ++it) {
+            if (it->first > hh) hh = it->first;
+            if (it->second < ll) ll = it->second;
+          }
+          hh = hh > high ? hh : high;
+          ll = ll < low ? ll : low;
+        }
+        ASSERT_TRUE(same(window.highest(), hh)) << "length " << length << " bar " << bar << ": " << window.highest();
+        ASSERT_TRUE(same(window.lowest(), ll)) << "length " << length << " bar " << bar << ": " << window.lowest();
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 2000u) << "length " << length;
   }
 }
 
