@@ -167,21 +167,30 @@ void RollingChandeMO::clear() {
 RollingFisherTransform::RollingFisherTransform(int length) : window_(length) {}
 
 void RollingFisherTransform::add(const ValueInput& input) {
+  // The previous candle's state in registers: it is the chain that runs from bar to bar, and a
+  // round trip through the fields would add a store-to-load wait to it twice a bar.
+  double previousNormalized = previousNormalized_;
+  double previousFish = previousFish_;
+  bool previousHasFisher = previousHasFisher_;
   if (input.isNewCandle) {
     if (barOpen_ && window_.pending()) {
-      previousNormalized_ = normalized_;
-      previousFish_ = fish_;
-      previousHasFisher_ = fisher_.has_value();
+      previousNormalized = normalized_;
+      previousFish = fish_;
+      previousHasFisher = fisher_.has_value();
+      previousNormalized_ = previousNormalized;
+      previousFish_ = previousFish;
+      previousHasFisher_ = previousHasFisher;
     }
     barOpen_ = true;
   } else if (!barOpen_) {
     return;
   }
-  window_.add(input.isNewCandle, input.value, input.value);
+  const double x = input.value;
+  window_.add(input.isNewCandle, x, x);
   // Until the window is full (and on gaps) the state stays as the previous candle left it.
-  normalized_ = previousNormalized_;
-  fish_ = previousFish_;
-  if (!window_.full()) {
+  if (!window_.full()) [[unlikely]] {
+    normalized_ = previousNormalized;
+    fish_ = previousFish;
     fisher_.reset();
     trigger_.reset();
     return;
@@ -189,18 +198,16 @@ void RollingFisherTransform::add(const ValueInput& input) {
   const double highest = window_.highest();
   const double lowest = window_.lowest();
   const double range = highest == lowest ? 1.0 : highest - lowest;
-  double v = ((input.value - lowest) / range - 0.5) * 0.66 + 0.67 * previousNormalized_;
-  // Tested at 0.99, set to 0.999: the transform stays finite.
-  if (v > 0.99) {
-    v = 0.999;
-  } else if (v < -0.99) {
-    v = -0.999;
-  }
+  const double raw = ((x - lowest) / range - 0.5) * 0.66 + 0.67 * previousNormalized;
+  // Tested at 0.99, set to 0.999: the transform stays finite. Selects, not branches: a run at the
+  // window's edge clamps on and off.
+  const double v = raw > 0.99 ? 0.999 : (raw < -0.99 ? -0.999 : raw);
   normalized_ = v;
-  fish_ = 0.5 * std::log((1.0 + v) / (1.0 - v)) + 0.5 * previousFish_;
-  fisher_ = fish_;
-  if (previousHasFisher_) {
-    trigger_ = previousFish_;
+  const double fish = 0.5 * std::log((1.0 + v) / (1.0 - v)) + 0.5 * previousFish;
+  fish_ = fish;
+  fisher_ = fish;
+  if (previousHasFisher) {
+    trigger_ = previousFish;
   } else {
     trigger_.reset();
   }

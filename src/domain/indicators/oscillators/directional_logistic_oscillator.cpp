@@ -114,6 +114,17 @@ void RollingDirectionalLogisticOscillator::add(const HighLowCloseInput& input) {
   tSSma_ = sSma_.currentValue();
   tSEma_ = sEma_.currentValue();
 
+  if (tSSma_ && tSEma_) [[likely]] {
+    cycleGate_.pass(sSmaCycle_, *tSSma_);
+    cycleNow_ = sSmaCycle_.currentValue();
+    RollingPercentileBands::addPair(thresholdsSma_, smaBandGate_.take(*tSSma_), thresholdsEma_,
+                                    emaBandGate_.take(*tSEma_));
+    lowerSma_ = thresholdsSma_.lower();
+    upperSma_ = thresholdsSma_.upper();
+    lowerEma_ = thresholdsEma_.lower();
+    upperEma_ = thresholdsEma_.upper();
+    return;
+  }
   if (tSSma_) {
     cycleGate_.pass(sSmaCycle_, *tSSma_);
     cycleNow_ = sSmaCycle_.currentValue();

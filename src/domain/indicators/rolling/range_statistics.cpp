@@ -263,7 +263,38 @@ RollingPercentileBands::RollingPercentileBands(int length, double lowerPercentag
 void RollingPercentileBands::add(const ValueInput& input) {
   const bool leaves = bar_.ring().full();
   bar_.open(input.isNewCandle, [&](double v, bool) { sorted_.commit(v, leaves, bar_.ring()); });
-  const double x = input.value;
+  rank(input.value);
+}
+
+void RollingPercentileBands::addPair(RollingPercentileBands& a, const ValueInput& inputA, RollingPercentileBands& b,
+                                     const ValueInput& inputB) {
+  struct Commit {
+    bool due = false;
+    bool leaves = false;
+    double value = 0.0;
+  };
+  Commit ca{false, a.bar_.ring().full(), 0.0};
+  Commit cb{false, b.bar_.ring().full(), 0.0};
+  a.bar_.open(inputA.isNewCandle, [&](double v, bool) {
+    ca.due = true;
+    ca.value = v;
+  });
+  b.bar_.open(inputB.isNewCandle, [&](double v, bool) {
+    cb.due = true;
+    cb.value = v;
+  });
+  if (ca.due && cb.due) {
+    rolling_detail::SortedWindow::commitPair(a.sorted_, ca.value, ca.leaves, a.bar_.ring(), b.sorted_, cb.value,
+                                             cb.leaves, b.bar_.ring());
+  } else {
+    if (ca.due) a.sorted_.commit(ca.value, ca.leaves, a.bar_.ring());
+    if (cb.due) b.sorted_.commit(cb.value, cb.leaves, b.bar_.ring());
+  }
+  a.rank(inputA.value);
+  b.rank(inputB.value);
+}
+
+void RollingPercentileBands::rank(double x) {
   bar_.hold(x);
   if (!bar_.pending() || bar_.ring().size() + 1 < rangeStatisticsToSize(length_)) [[unlikely]] {
     lower_.reset();

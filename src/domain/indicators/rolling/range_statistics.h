@@ -257,11 +257,17 @@ class RollingPercentileBands {
   RollingPercentileBands(int length, double lowerPercentage, double upperPercentage);
 
   void add(const ValueInput& input);
+  // `a.add(inputA)` and `b.add(inputB)`, with the searches of the two windows side by side.
+  static void addPair(RollingPercentileBands& a, const ValueInput& inputA, RollingPercentileBands& b,
+                      const ValueInput& inputB);
   std::optional<double> lower() const { return lower_; }
   std::optional<double> upper() const { return upper_; }
   void clear();
 
  private:
+  // The newest bar's bands, once the window took what the add committed.
+  void rank(double x);
+
   int length_;
   std::size_t lowerRank_;
   std::size_t upperRank_;

@@ -5,6 +5,7 @@
 // calculators; indicators use `RollingBuffer`.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -469,35 +470,33 @@ class SortedWindow {
     return *this;
   }
 
+  // Where a commit puts the arriving value and finds the next leaving one: a place is the count of
+  // smaller values in the window as it was.
+  struct Places {
+    std::size_t below = 0;
+    std::size_t nextBelow = 0;
+  };
+
   // Follows `ring` after it took `v`; `left` says the push pushed its oldest value out. Both
   // places (the arriving value's and the next leaving one's) come from one pair of searches side by
   // side on the window as it was: a place is the count of smaller values, so removing one value and
   // inserting another moves it by known amounts.
-  void commit(double v, bool left, const ValueRing& ring) {
-    const std::size_t size = sorted_.size();
-    double* a = sorted_.data();
-    const bool full = ring.full();
-    const double next = full ? ring.oldest() : v;
-    std::size_t below = 0;
-    std::size_t nextBelow = 0;
-    lowerBounds(a, size, v, next, below, nextBelow);
-    const std::size_t arrivesBefore = v < next ? 1 : 0;
-    if (left && size != 0) {
-      const std::size_t e = removed_;
-      const std::size_t leftBefore = a[e] < next ? 1 : 0;
-      // The arriving value's place once the leaving one is out.
-      const std::size_t i = below - (e < below ? 1 : 0);
-      if (i >= e) {
-        std::copy(a + e + 1, a + i + 1, a + e);
-      } else {
-        std::copy_backward(a + i, a + e, a + e + 1);
-      }
-      a[i] = v;
-      removed_ = nextBelow - leftBefore + arrivesBefore;
+  void commit(double v, bool left, const ValueRing& ring) { apply(v, left, ring, places(v, ring)); }
+  // Two windows' commits at once, their four searches side by side when the windows hold as many
+  // values: each search is a chain of dependent loads, and four chains take the time of one.
+  static void commitPair(SortedWindow& a, double va, bool leftA, const ValueRing& ringA, SortedWindow& b, double vb,
+                         bool leftB, const ValueRing& ringB) {
+    Places pa;
+    Places pb;
+    if (a.sorted_.size() == b.sorted_.size()) {
+      lowerBounds4(a.sorted_.data(), b.sorted_.data(), a.sorted_.size(), {va, nextLeaving(va, ringA), vb, nextLeaving(vb, ringB)},
+                   pa, pb);
     } else {
-      sorted_.insert(sorted_.begin() + static_cast<std::ptrdiff_t>(below), v);
-      removed_ = full ? nextBelow + arrivesBefore : sorted_.size();
+      pa = a.places(va, ringA);
+      pb = b.places(vb, ringB);
     }
+    a.apply(va, leftA, ringA, pa);
+    b.apply(vb, leftB, ringB, pb);
   }
 
   // The k-th smallest (from 0) of the committed values and x, without the ring's oldest when the
@@ -520,6 +519,40 @@ class SortedWindow {
   }
 
  private:
+  // The value due to leave with the next commit once the ring is full, else `v` (whose place is
+  // then unused).
+  static double nextLeaving(double v, const ValueRing& ring) { return ring.full() ? ring.oldest() : v; }
+
+  Places places(double v, const ValueRing& ring) const {
+    Places p;
+    lowerBounds(sorted_.data(), sorted_.size(), v, nextLeaving(v, ring), p.below, p.nextBelow);
+    return p;
+  }
+
+  void apply(double v, bool left, const ValueRing& ring, const Places& p) {
+    const std::size_t size = sorted_.size();
+    double* a = sorted_.data();
+    const bool full = ring.full();
+    const double next = nextLeaving(v, ring);
+    const std::size_t arrivesBefore = v < next ? 1 : 0;
+    if (left && size != 0) {
+      const std::size_t e = removed_;
+      const std::size_t leftBefore = a[e] < next ? 1 : 0;
+      // The arriving value's place once the leaving one is out.
+      const std::size_t i = p.below - (e < p.below ? 1 : 0);
+      if (i >= e) {
+        std::copy(a + e + 1, a + i + 1, a + e);
+      } else {
+        std::copy_backward(a + i, a + e, a + e + 1);
+      }
+      a[i] = v;
+      removed_ = p.nextBelow - leftBefore + arrivesBefore;
+    } else {
+      sorted_.insert(sorted_.begin() + static_cast<std::ptrdiff_t>(p.below), v);
+      removed_ = full ? p.nextBelow + arrivesBefore : sorted_.size();
+    }
+  }
+
   // Both first positions at once, so that the two chains of dependent loads overlap.
   static void lowerBounds(const double* a, std::size_t n, double v, double w, std::size_t& atV, std::size_t& atW) {
     if (n == 0) {
@@ -536,6 +569,30 @@ class SortedWindow {
     }
     atV = static_cast<std::size_t>(baseV - a) + (*baseV < v ? 1 : 0);
     atW = static_cast<std::size_t>(baseW - a) + (*baseW < w ? 1 : 0);
+  }
+  // The same over two windows of n values each: x[0], x[1] in `a`, x[2], x[3] in `b`.
+  static void lowerBounds4(const double* a, const double* b, std::size_t n, const std::array<double, 4>& x, Places& pa,
+                           Places& pb) {
+    if (n == 0) {
+      pa = pb = Places{};
+      return;
+    }
+    const double* base0 = a;
+    const double* base1 = a;
+    const double* base2 = b;
+    const double* base3 = b;
+    while (n > 1) {
+      const std::size_t half = n / 2;
+      base0 = base0[half] < x[0] ? base0 + half : base0;
+      base1 = base1[half] < x[1] ? base1 + half : base1;
+      base2 = base2[half] < x[2] ? base2 + half : base2;
+      base3 = base3[half] < x[3] ? base3 + half : base3;
+      n -= half;
+    }
+    pa.below = static_cast<std::size_t>(base0 - a) + (*base0 < x[0] ? 1 : 0);
+    pa.nextBelow = static_cast<std::size_t>(base1 - a) + (*base1 < x[1] ? 1 : 0);
+    pb.below = static_cast<std::size_t>(base2 - b) + (*base2 < x[2] ? 1 : 0);
+    pb.nextBelow = static_cast<std::size_t>(base3 - b) + (*base3 < x[3] ? 1 : 0);
   }
 
   std::vector<double> sorted_;
@@ -561,6 +618,12 @@ class GatedFeed {
   template <typename Calc>
   void skip(Calc& calc) {
     if (opened_) calc.add(ValueInput{false, kNaN});
+  }
+  // The input `pass` would give, for an owner that feeds the calculator itself.
+  ValueInput take(double v) {
+    const ValueInput input{!opened_, v};
+    opened_ = true;
+    return input;
   }
 
  private:

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -412,6 +413,81 @@ TEST(RollingPercentileNearestRank, WalksAndJumpsGiveTheScansRankAtEveryWindowSiz
         ranked += median ? 1 : 0;
       }
       EXPECT_GT(ranked, bars.size() / 2) << shape.what << " " << length;
+    }
+  }
+}
+
+// Signed zeros, ones and halves only: long runs of ties, and -0 and +0 side by side in the window.
+std::vector<ScriptBar> zerosScript(std::uint64_t seed, std::size_t count) {
+  std::mt19937_64 rng(seed);
+  const double values[]{-0.0, 0.0, 0.5, -0.5, 1.0, kRangeStatisticsNan};
+  std::vector<ScriptBar> out;
+  for (std::size_t i = 0; i < count; ++i) {
+    ScriptBar bar;
+    const std::size_t ticks = 1 + rng() % 3;
+    for (std::size_t t = 0; t < ticks; ++t) bar.ticks.push_back(values[rng() % (t + 1 == ticks ? 5 : 6)]);
+    if (rng() % 25 == 0) bar.ticks.back() = kRangeStatisticsNan;
+    out.push_back(std::move(bar));
+  }
+  return out;
+}
+
+// Two windows fed side by side: each gets the bands a sort of its own window gives, as when fed
+// alone, while the two windows hold as many values (their searches run together) and while gaps on
+// different bars leave them apart.
+TEST(RollingPercentileBands, APairFedSideBySideGivesEachWindowsSortedRanks) {
+  struct Series {
+    const char* what;
+    std::vector<ScriptBar> a;
+    std::vector<ScriptBar> b;
+  };
+  LiveScriptShape walk;
+  walk.step = 0.002;
+  walk.repeatShare = 0.3;
+  LiveScriptShape jumps;
+  jumps.step = 0.8;
+  LiveScriptShape spikes;
+  spikes.spikeShare = 0.05;
+  LiveScriptShape noGaps;
+  noGaps.gapShare = 0.0;
+  const std::vector<ScriptBar> same = liveScript(41, 1500, jumps);
+  const std::vector<Series> all{
+      {"walk and jumps", liveScript(31, 1500, walk), liveScript(32, 1500, jumps)},
+      {"spikes and a gapless walk", liveScript(33, 1500, spikes), liveScript(34, 1500, noGaps)},
+      {"signed zeros", zerosScript(35, 1500), zerosScript(36, 1500)},
+      {"one series twice", same, same},
+  };
+  struct Case {
+    int length;
+    double lowerA;
+    double upperA;
+    double lowerB;
+    double upperB;
+  };
+  for (const Series& series : all) {
+    ASSERT_EQ(series.a.size(), series.b.size());
+    for (const Case& c : {Case{1, 10, 90, 5, 95}, Case{2, 0, 100, 50, 50}, Case{5, 10, 90, 5, 95},
+                          Case{64, 10, 90, 5, 95}, Case{65, 50, 50, 0, 100}, Case{360, 10, 90, 5, 95}}) {
+      RollingPercentileBands a(c.length, c.lowerA, c.upperA);
+      RollingPercentileBands b(c.length, c.lowerB, c.upperB);
+      std::size_t ranked = 0;
+      for (std::size_t i = 0; i < series.a.size(); ++i) {
+        const std::vector<double>& ta = series.a[i].ticks;
+        const std::vector<double>& tb = series.b[i].ticks;
+        // The shorter bar repeats its final value as further replacements.
+        for (std::size_t t = 0; t < std::max(ta.size(), tb.size()); ++t) {
+          RollingPercentileBands::addPair(a, ValueInput{t == 0, ta[std::min(t, ta.size() - 1)]}, b,
+                                          ValueInput{t == 0, tb[std::min(t, tb.size() - 1)]});
+        }
+        const std::string at = std::string(series.what) + ", length " + std::to_string(c.length) + ", bar " +
+                               std::to_string(i);
+        ASSERT_EQ(a.lower(), scannedPercentile(series.a, i, c.length, c.lowerA)) << at;
+        ASSERT_EQ(a.upper(), scannedPercentile(series.a, i, c.length, c.upperA)) << at;
+        ASSERT_EQ(b.lower(), scannedPercentile(series.b, i, c.length, c.lowerB)) << at;
+        ASSERT_EQ(b.upper(), scannedPercentile(series.b, i, c.length, c.upperB)) << at;
+        ranked += a.lower() && b.lower() ? 1 : 0;
+      }
+      EXPECT_GT(ranked, series.a.size() / 2) << series.what << ", length " << c.length;
     }
   }
 }
