@@ -23,7 +23,7 @@ namespace {
 
 const std::size_t kRingLengths[] = {1, 2, 3, 20, 200};
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameRingBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Every read of the ring against the deque that holds the same values, oldest first.
 void expectRingHolds(const rolling_detail::ValueRing& ring, const std::deque<double>& model, std::size_t capacity) {
@@ -34,11 +34,13 @@ void expectRingHolds(const rolling_detail::ValueRing& ring, const std::deque<dou
   // A filling ring's next slot is unused and holds +0.0, which running sums rely on.
   const double out = ring.nextOut();
   if (ring.full()) {
-    ASSERT_TRUE(sameBits(out, model.front()));
+    ASSERT_TRUE(sameRingBits(out, model.front()));
   } else {
-    ASSERT_TRUE(sameBits(out, 0.0));
+    ASSERT_TRUE(sameRingBits(out, 0.0));
   }
-  if (!model.empty()) ASSERT_EQ(ring.oldest(), model.front());
+  if (!model.empty()) {
+    ASSERT_EQ(ring.oldest(), model.front());
+  }
   for (std::size_t i = 0; i < model.size(); ++i) {
     ASSERT_EQ(ring.fromOldest(i), model[i]) << i;
     ASSERT_EQ(ring.fromNewest(i), model[model.size() - 1 - i]) << i;
@@ -52,7 +54,7 @@ void expectRingHolds(const rolling_detail::ValueRing& ring, const std::deque<dou
   }
   double total = 0.0;
   for (double v : model) total += v;
-  ASSERT_TRUE(sameBits(ring.sum(), total));
+  ASSERT_TRUE(sameRingBits(ring.sum(), total));
 }
 
 TEST(ValueRing, AgreesWithAPlainDequeThroughPushesResizesAndClears) {
@@ -94,10 +96,12 @@ TEST(ValueRing, ResizingAFilledRingLeavesTheSlotsBeyondItsValuesAtZero) {
   rolling_detail::ValueRing ring(4);
   for (double v : {5.0, -6.0, 7.0, 8.0, 9.0}) ring.push(v);
   ring.resize(8);
-  EXPECT_TRUE(sameBits(ring.nextOut(), 0.0));
+  EXPECT_TRUE(sameRingBits(ring.nextOut(), 0.0));
   for (double v : {1.0, 2.0, 3.0, 4.0}) {
     ring.push(v);
-    if (!ring.full()) EXPECT_TRUE(sameBits(ring.nextOut(), 0.0));
+    if (!ring.full()) {
+      EXPECT_TRUE(sameRingBits(ring.nextOut(), 0.0));
+    }
   }
   EXPECT_TRUE(ring.full());
   EXPECT_EQ(ring.nextOut(), -6.0);
@@ -106,9 +110,9 @@ TEST(ValueRing, ResizingAFilledRingLeavesTheSlotsBeyondItsValuesAtZero) {
 // The calculators' bar protocol around a plain scan: a new bar (or a replacement before any bar)
 // commits the held value when it was finite; the value is the sum of the newest committed values
 // and the held one, `length` of them at most.
-class SumByScan {
+class RingSumByScan {
  public:
-  explicit SumByScan(std::size_t length) : length_(length) {}
+  explicit RingSumByScan(std::size_t length) : length_(length) {}
 
   void add(bool isNew, double x) {
     if (isNew || !open_) {
@@ -142,7 +146,7 @@ TEST(RollingSum, QuartersGiveTheScannedSumThroughGapsAndReplacements) {
     RollingSum sum(n);
     RollingSMA sma(n);
     RollingMeanStDev bands(n);
-    SumByScan scan(length);
+    RingSumByScan scan(length);
     const std::vector<Add> adds = randomAdds(static_cast<std::uint32_t>(40 + length), 3000);
     for (std::size_t i = 0; i < adds.size(); ++i) {
       const ValueInput in{adds[i].isNew, adds[i].value};
@@ -158,12 +162,12 @@ TEST(RollingSum, QuartersGiveTheScannedSumThroughGapsAndReplacements) {
       ASSERT_EQ(sma.meanReading().present, full) << i;
       ASSERT_EQ(bands.mean().has_value(), full) << i;
       if (!expected) continue;
-      ASSERT_TRUE(sameBits(*sum.currentValue(), *expected)) << i;
+      ASSERT_TRUE(sameRingBits(*sum.currentValue(), *expected)) << i;
       if (!full) continue;
       const double mean = *expected / static_cast<double>(length);
-      ASSERT_TRUE(sameBits(*sma.currentValue(), mean)) << i;
-      ASSERT_TRUE(sameBits(sma.meanReading().value, mean)) << i;
-      ASSERT_TRUE(sameBits(*bands.mean(), mean)) << i;
+      ASSERT_TRUE(sameRingBits(*sma.currentValue(), mean)) << i;
+      ASSERT_TRUE(sameRingBits(sma.meanReading().value, mean)) << i;
+      ASSERT_TRUE(sameRingBits(*bands.mean(), mean)) << i;
     }
   }
 }
@@ -181,13 +185,13 @@ TEST(RollingSum, AReAddOnItsClockEndsTheErrorAHugeValueLeft) {
     std::size_t clean = interval;
     while (clean <= length) clean += interval;
     RollingSum sum(static_cast<int>(length));
-    SumByScan scan(length);
+    RingSumByScan scan(length);
     const std::size_t bars = clean + 2 * length + 10;
     for (std::size_t i = 0; i < bars; ++i) {
       const double x = i == 0 ? 1e17 : static_cast<double>(i % 7 + 1) + 0.25 * static_cast<double>(i % 3);
       sum.add(ValueInput{true, x});
       scan.add(true, x);
-      const bool exact = sameBits(*sum.currentValue(), *scan.sum());
+      const bool exact = sameRingBits(*sum.currentValue(), *scan.sum());
       if (i >= clean) {
         ASSERT_TRUE(exact) << i;
       } else if (i > length && length >= 2) {
