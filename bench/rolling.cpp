@@ -20,6 +20,7 @@
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/smoothing_switcher.h"
+#include "domain/indicators/volatility/rolling_channels.h"
 
 namespace zedevid {
 namespace {
@@ -261,8 +262,17 @@ struct BollingerCalc {
   }
   std::optional<double> currentValue() const { return lower; }
 };
+// The bands as the Bollinger indicator holds them: one calculator of the average and the deviation
+// over a single window.
+struct BollingerBandsCalc {
+  RollingBollingerBands bands{20, 2.0};
+  void clear() { bands.clear(); }
+  void add(const ValueInput& in) { bands.add(in); }
+  std::optional<double> currentValue() const { return bands.result().lower; }
+};
 ZEDEVID_ROLLING_BENCH(Main_Macd_12_26_9, AddValue{}, MacdCalc());
 ZEDEVID_ROLLING_BENCH(Main_Bollinger_20_2, AddValue{}, BollingerCalc());
+ZEDEVID_ROLLING_BENCH(Main_BollingerBands_20_2, AddValue{}, BollingerBandsCalc());
 
 std::vector<double>& floorOut() {
   static std::vector<double> out(kBars);

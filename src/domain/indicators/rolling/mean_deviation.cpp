@@ -9,7 +9,7 @@ std::size_t meanDeviationToSize(int n) { return static_cast<std::size_t>(n); }
 }  // namespace
 
 RollingMeanStDev::RollingMeanStDev(int length)
-    : length_(clampLength(length)), perValue_(1.0 / length_), bar_(meanDeviationToSize(length_)) {}
+    : length_(clampLength(length)), divisor_(length_), perValue_(1.0 / length_), bar_(meanDeviationToSize(length_)) {}
 
 void RollingMeanStDev::clear() {
   bar_.clear();

@@ -41,6 +41,7 @@ class RollingMeanStDev {
   void commit(double v, bool sumResyncDue);
 
   int length_;
+  double divisor_;  // the length
   double perValue_;
   Bar bar_;
   // The average's sums over the ring, as `RollingSum` keeps them.
@@ -73,10 +74,12 @@ inline void RollingMeanStDev::add(const ValueInput& input) {
     return;
   }
   const rolling_detail::ValueRing& window = bar_.ring();
-  current_ = window.full() ? x + (sum - window.oldest()) : sum + x;
-  bar_.hold(x);
-  if (bar_.count() == static_cast<std::size_t>(length_)) {
-    mean_ = current_ / length_;
+  // As `RollingSum::add`: a filling ring gives +0.0 for the value that leaves.
+  current_ = x + (sum - window.nextOut());
+  bar_.holdFinite(x);
+  // A full window: the held value and the committed ones make `length`.
+  if (window.size() + 1 >= window.capacity()) {
+    mean_ = current_ / divisor_;
   } else {
     mean_.reset();
   }

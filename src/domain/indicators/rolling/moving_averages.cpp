@@ -28,12 +28,13 @@ void RollingSum::clear() {
 
 // ---- RollingSMA ----
 
-RollingSMA::RollingSMA(int period) : sum_(period), period_(clampLength(period)) {}
+RollingSMA::RollingSMA(int period) : sum_(period), period_(clampLength(period)), divisor_(period_) {}
 
 void RollingSMA::reconfigure(const LengthConfig& config) {
   const int period = clampLength(config.length);
   if (period == period_) return;
   period_ = period;
+  divisor_ = period;
   sum_.reconfigure(LengthConfig{period});
 }
 

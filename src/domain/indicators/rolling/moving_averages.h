@@ -57,6 +57,8 @@ class RollingSum final : public rolling_detail::CalculationBase<RollingSum, Valu
   std::size_t count() const { return bar_.count(); }
   // `currentValue` as a pair, which stays in registers where a call is not inlined.
   RollingReading<double> sumReading() const { return RollingReading<double>{current_, bar_.pending()}; }
+  // The newest bar is finite and completes a window of `period` values.
+  bool holdsFullWindow() const;
 
  private:
   int period_;
@@ -83,6 +85,7 @@ class RollingSMA final : public rolling_detail::CalculationBase<RollingSMA, Valu
  private:
   RollingSum sum_;
   int period_;
+  double divisor_;  // the period
 };
 
 // Weights 1 (oldest) to length (newest). A replacing add before any new bar is ignored.
@@ -259,6 +262,8 @@ class SeededAverage {
   std::optional<double> currentValue() const {
     return !gap_ && seedCount_ >= period_ ? std::optional<double>(value_) : std::nullopt;
   }
+  // `currentValue` as a pair; its value is meaningful only when present.
+  RollingReading<double> reading() const { return RollingReading<double>{value_, !gap_ && seedCount_ >= period_}; }
   bool isInitialized() const { return (gap_ ? committedSeedCount_ : seedCount_) >= period_; }
   int period() const { return period_; }
   void reset(int period, double alpha);
@@ -313,6 +318,9 @@ class RecursiveAverage final : public rolling_detail::CalculationBase<RecursiveA
   void clear() override { core_.clear(); }
 
   int period() const { return core_.period(); }
+  // The average whatever its weight, for owners that hold either kind and add through one call.
+  rolling_detail::SeededAverage& seeded() { return core_; }
+  const rolling_detail::SeededAverage& seeded() const { return core_; }
 
  private:
   rolling_detail::SeededAverage core_;
@@ -520,22 +528,25 @@ inline void RollingSum::add(const ValueInput& input) {
     bar_.drop();
     return;
   }
-  const rolling_detail::ValueRing& window = bar_.ring();
-  current_ = window.full() ? x + (sum - window.oldest()) : sum + x;
-  bar_.hold(x);
+  // The oldest value leaves a full window; a filling one gives +0.0 here, and x + (sum - 0.0) is
+  // sum + x bit for bit, so the warm-up needs no branch of its own.
+  current_ = x + (sum - bar_.ring().nextOut());
+  bar_.holdFinite(x);
+}
+
+inline bool RollingSum::holdsFullWindow() const {
+  return bar_.pending() && bar_.ring().size() + 1 >= bar_.ring().capacity();
 }
 
 inline void RollingSMA::add(const ValueInput& input) { sum_.add(input); }
 
 inline std::optional<double> RollingSMA::currentValue() const {
-  const auto s = sum_.currentValue();
-  if (!s || sum_.count() != static_cast<std::size_t>(period_)) return std::nullopt;
-  return *s / period_;
+  if (!sum_.holdsFullWindow()) return std::nullopt;
+  return sum_.sumReading().value / divisor_;
 }
 
 inline RollingReading<double> RollingSMA::meanReading() const {
-  const RollingReading<double> s = sum_.sumReading();
-  return RollingReading<double>{s.value / period_, s.present && sum_.count() == static_cast<std::size_t>(period_)};
+  return RollingReading<double>{sum_.sumReading().value / divisor_, sum_.holdsFullWindow()};
 }
 
 }  // namespace zedevid

@@ -4,7 +4,8 @@
 // relative strength, the population standard deviation, the rate of change, the window extremes and
 // two percentiles. They commit the newest bar when the next one arrives, as the averages do, and
 // skip non-finite bars: such a bar gives no value and leaves the state as it was. The windowed ones
-// hold that bar in a `FormingBar` whose first replacement opens the bar.
+// hold that bar in a `FormingBar` whose first replacement opens the bar; none of them keeps running
+// sums on the bar's clock, so their bars count no commits.
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,13 @@
 #include "domain/indicators/rolling/smoothing_switcher.h"
 
 namespace zedevid {
+
+namespace rolling_detail {
+
+// The forming bar of the windowed calculators below.
+using UncountedBar = FormingBar<FirstReplacement::opensTheBar, ResyncCount::none>;
+
+}  // namespace rolling_detail
 
 struct AtrConfig {
   int length;
@@ -94,7 +102,7 @@ class RollingStDev final : public rolling_detail::CalculationBase<RollingStDev, 
   void clear() override;
 
  private:
-  using Bar = rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar>;
+  using Bar = rolling_detail::UncountedBar;
 
   int length_;
   double perValue_;  // 1 / length
@@ -118,7 +126,7 @@ class RollingROC final : public rolling_detail::CalculationBase<RollingROC, Valu
  private:
   int period_;
   // Its ring holds the `period` committed values before the newest bar; nothing pending is a gap.
-  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
+  rolling_detail::UncountedBar bar_;
   rolling_detail::Maybe committedValue_;
   rolling_detail::Maybe value_;
 };
@@ -140,7 +148,7 @@ class WindowExtremeCalculation {
 
  private:
   int length_;
-  FormingBar<FirstReplacement::opensTheBar> bar_;  // nothing pending is a gap
+  UncountedBar bar_;  // nothing pending is a gap
   BlockExtreme<Better> extreme_;  // over the newest length - 1 committed values
   rolling_detail::Maybe committedValue_;
   rolling_detail::Maybe value_;
@@ -221,7 +229,7 @@ class RollingPercentileRank final : public rolling_detail::CalculationBase<Rolli
 
  private:
   int length_;
-  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
+  rolling_detail::UncountedBar bar_;
   rolling_detail::Maybe value_;
 };
 
@@ -244,7 +252,7 @@ class RollingPercentileNearestRank {
  private:
   int length_;
   std::size_t rank_;  // from 0
-  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
+  rolling_detail::UncountedBar bar_;
   rolling_detail::SortedWindow sorted_;
   rolling_detail::Maybe value_;
 };
@@ -271,7 +279,7 @@ class RollingPercentileBands {
   int length_;
   std::size_t lowerRank_;
   std::size_t upperRank_;
-  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
+  rolling_detail::UncountedBar bar_;
   rolling_detail::SortedWindow sorted_;
   rolling_detail::Maybe lower_;
   rolling_detail::Maybe upper_;

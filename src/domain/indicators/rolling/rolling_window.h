@@ -20,31 +20,34 @@ namespace zedevid::rolling_detail {
 // The committed values of a window, oldest first, in a fixed ring (capacity at least 1). The
 // newest, still forming bar is never stored here: calculators hold it beside the ring and write it
 // only when the next bar arrives.
+//
+// A push writes the slot at `next_` and steps it on by a compare, not a modulo. Until the ring is
+// full its values sit in slots 0 to size - 1 and every later slot holds +0.0, so the slot the next
+// push writes is the oldest value of a full ring and +0.0 of a filling one (`nextOut`): running sums
+// take `x + (sum - nextOut())` on every bar without a branch on the warm-up.
 class ValueRing {
  public:
-  explicit ValueRing(std::size_t capacity) : slots_(std::max<std::size_t>(capacity, 1), 0.0) {}
+  explicit ValueRing(std::size_t capacity) : slots_(std::max<std::size_t>(capacity, 1), 0.0), capacity_(slots_.size()) {}
 
-  std::size_t capacity() const { return slots_.size(); }
+  std::size_t capacity() const { return capacity_; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  bool full() const { return size_ == slots_.size(); }
+  bool full() const { return size_ == capacity_; }
 
-  double oldest() const { return slots_[start_]; }
+  double oldest() const { return slots_[start()]; }
+  // What the next push overwrites: the oldest value when the ring is full, else +0.0.
+  double nextOut() const { return slots_[next_]; }
   double fromOldest(std::size_t i) const { return slots_[slot(i)]; }
   double fromNewest(std::size_t i) const { return slots_[slot(size_ - 1 - i)]; }
 
   void push(double v) {
-    if (size_ < slots_.size()) {
-      slots_[slot(size_)] = v;
-      ++size_;
-    } else {
-      slots_[start_] = v;
-      start_ = start_ + 1 == slots_.size() ? 0 : start_ + 1;
-    }
+    slots_[next_] = v;
+    next_ = next_ + 1 == capacity_ ? 0 : next_ + 1;
+    size_ += size_ < capacity_ ? 1 : 0;
   }
 
   void clear() {
-    start_ = 0;
+    next_ = 0;
     size_ = 0;
     std::fill(slots_.begin(), slots_.end(), 0.0);
   }
@@ -52,37 +55,50 @@ class ValueRing {
   // Keeps the newest min(size, capacity) values.
   void resize(std::size_t capacity) {
     capacity = std::max<std::size_t>(capacity, 1);
-    if (capacity == slots_.size()) return;
+    if (capacity == capacity_) return;
     std::vector<double> next(capacity, 0.0);
     const std::size_t k = std::min(size_, capacity);
     for (std::size_t i = 0; i < k; ++i) next[i] = fromOldest(size_ - k + i);
     slots_ = std::move(next);
-    start_ = 0;
+    capacity_ = capacity;
     size_ = k;
+    next_ = k == capacity ? 0 : k;
+  }
+
+  // Calls f(value) for the values from the i-th oldest to the newest, oldest first: one loop over
+  // each of the (at most two) runs of adjacent slots, with no wrap test per value.
+  template <typename F>
+  void forEachFromOldest(std::size_t i, F&& f) const {
+    if (i >= size_) return;
+    const double* data = slots_.data();
+    const std::size_t first = slot(i);
+    const std::size_t count = size_ - i;
+    const std::size_t firstRun = std::min(count, capacity_ - first);
+    for (std::size_t k = 0; k < firstRun; ++k) f(data[first + k]);
+    for (std::size_t k = 0; k < count - firstRun; ++k) f(data[k]);
   }
 
   // Oldest to newest from 0.0.
   double sum() const {
     double total = 0.0;
-    for (std::size_t i = 0; i < size_; ++i) total += fromOldest(i);
+    forEachFromOldest(0, [&total](double v) { total += v; });
     return total;
   }
 
  private:
+  // A ring that is not full starts at slot 0.
+  std::size_t start() const { return size_ == capacity_ ? next_ : 0; }
   std::size_t slot(std::size_t i) const {
-    const std::size_t s = start_ + i;
-    return s >= slots_.size() ? s - slots_.size() : s;
+    const std::size_t s = start() + i;
+    return s >= capacity_ ? s - capacity_ : s;
   }
 
   std::vector<double> slots_;
-  std::size_t start_ = 0;
+  std::size_t capacity_;
+  std::size_t next_ = 0;  // the slot the next push writes
   std::size_t size_ = 0;
 };
 
-// Running sums corrected by differences lose the low bits of small values while a far larger one
-// is in the window, and keep that error after it has left. Re-adding the window exactly every
-// max(capacity, 1024) committed bars bounds that at a cost of about one addition per bar or less;
-// it depends on the committed bars only, so a history pass and the live path stay identical.
 // An optional double held as two plain fields. Owners read a calculator's value right after the
 // add that wrote it; copying a std::optional member as a whole then reads 16 bytes that were
 // written piecewise, which stalls the store buffer for a dozen cycles. This type is written, copied
@@ -114,6 +130,10 @@ class Maybe {
   bool present_ = false;
 };
 
+// Running sums corrected by differences lose the low bits of small values while a far larger one
+// is in the window, and keep that error after it has left. Re-adding the window exactly every
+// max(capacity, 1024) committed bars bounds that at a cost of about one addition per bar or less;
+// it depends on the committed bars only, so a history pass and the live path stay identical.
 class ResyncClock {
  public:
   static constexpr std::size_t kMinInterval = 1024;
@@ -134,24 +154,30 @@ class ResyncClock {
 // after `clear`): drop it, or take it as the first bar.
 enum class FirstReplacement { ignored, opensTheBar };
 
+// Whether a forming bar counts commits for the re-adds of running sums; owners that keep no such
+// sums (or re-add them on a clock of their own) spare the count on every bar.
+enum class ResyncCount { counted, none };
+
 // The forming bar of a windowed calculator: the ring of committed values and the newest, still
 // forming value beside it, which the next new bar commits. A value that is not finite is never
 // held, so its bar commits nothing.
-template <FirstReplacement kFirst>
+template <FirstReplacement kFirst, ResyncCount kCount = ResyncCount::counted>
 class FormingBar {
  public:
   explicit FormingBar(std::size_t capacity) : ring_(capacity) {}
 
   // Starts an add. A new bar (or, under `opensTheBar`, a replacement while no bar is open) commits
   // the held value into the ring and then calls `onCommit(value, resyncDue)`, where `resyncDue`
-  // says that running sums are due to be re-added from the ring. False when the add is dropped.
+  // says that running sums are due to be re-added from the ring (never under `ResyncCount::none`).
+  // False when the add is dropped.
   template <typename OnCommit>
   bool open(bool isNewCandle, OnCommit&& onCommit) {
     if (isNewCandle || (kFirst == FirstReplacement::opensTheBar && !barOpen_)) {
       if (pending_) {
         pending_ = false;
-        ring_.push(pendingValue_);
-        onCommit(pendingValue_, resync_.tick(ring_.capacity()));
+        const double v = pendingValue_;
+        ring_.push(v);
+        onCommit(v, kCount == ResyncCount::counted && resync_.tick(ring_.capacity()));
       }
       barOpen_ = true;
       return true;
@@ -166,6 +192,11 @@ class FormingBar {
   void hold(double v) {
     pendingValue_ = v;
     pending_ = std::isfinite(v);
+  }
+  // `hold` of a value the caller has found finite.
+  void holdFinite(double v) {
+    pendingValue_ = v;
+    pending_ = true;
   }
   void drop() { pending_ = false; }
   bool pending() const { return pending_; }

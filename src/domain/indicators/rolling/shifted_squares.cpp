@@ -13,16 +13,19 @@ void ShiftedSquares::resync(const ValueRing& window, int length) {
   const std::size_t held = std::min(window.size(), shiftedSquaresToSize(length - 1));
   const std::size_t first = window.size() - held;
   double sum = 0.0;
-  for (std::size_t i = first; i < window.size(); ++i) sum += window.fromOldest(i);
-  shift_ = held == 0 ? 0.0 : sum / static_cast<double>(held);
-  sum_ = 0.0;
-  squares_ = 0.0;
-  for (std::size_t i = first; i < window.size(); ++i) {
-    const double d = window.fromOldest(i) - shift_;
-    sum_ += d;
-    squares_ += d * d;
-  }
-  spread_ = squares_;
+  window.forEachFromOldest(first, [&sum](double v) { sum += v; });
+  const double shift = held == 0 ? 0.0 : sum / static_cast<double>(held);
+  double centredSum = 0.0;
+  double squares = 0.0;
+  window.forEachFromOldest(first, [&](double v) {
+    const double d = v - shift;
+    centredSum += d;
+    squares += d * d;
+  });
+  shift_ = shift;
+  sum_ = centredSum;
+  squares_ = squares;
+  spread_ = squares;
   // Squares of a few units in the last place of the shift, over a whole window.
   const double ulp = std::abs(shift_) * 0x1.0p-52;
   flatFloor_ = 16.0 * static_cast<double>(length) * ulp * ulp;
@@ -32,14 +35,14 @@ double ShiftedSquares::twoPass(const ValueRing& window, int length, double x) {
   const std::size_t k = std::min(window.size() + 1, shiftedSquaresToSize(length));
   const std::size_t first = window.size() - (k - 1);
   double sum = 0.0;
-  for (std::size_t i = first; i < window.size(); ++i) sum += window.fromOldest(i);
+  window.forEachFromOldest(first, [&sum](double v) { sum += v; });
   sum += x;
   const double mean = sum / static_cast<double>(k);
   double squares = 0.0;
-  for (std::size_t i = first; i < window.size(); ++i) {
-    const double d = window.fromOldest(i) - mean;
+  window.forEachFromOldest(first, [&](double v) {
+    const double d = v - mean;
     squares += d * d;
-  }
+  });
   const double d = x - mean;
   squares += d * d;
   return std::sqrt(squares / static_cast<double>(k));

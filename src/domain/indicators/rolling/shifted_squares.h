@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "domain/indicators/rolling/rolling_window.h"
 
@@ -19,6 +20,7 @@ namespace zedevid::rolling_detail {
 
 class ShiftedSquares {
  public:
+  // Every `window` passed in is the owner's ring, of capacity `length`.
   // Takes the value the owner's bar just pushed into `window` into the sums.
   void commit(const ValueRing& window, int length, double v);
   // Re-adds the sums exactly from the newest length - 1 committed values.
@@ -51,15 +53,16 @@ inline void ShiftedSquares::commit(const ValueRing& window, int length, double v
   squares_ += d * d;
   spread_ += d * d;
   // The sums hold the newest length - 1 values: a full ring's oldest has just left them.
-  if (window.full()) {
+  const bool full = window.full();
+  if (full) {
     const double o = window.oldest() - shift_;
     sum_ -= o;
     squares_ -= o * o;
     spread_ += o * o;
   }
-  // The centred sum times the count held, which spares a division.
-  const std::size_t window1 = static_cast<std::size_t>(length - 1);
-  const auto held = static_cast<double>(std::min(window.size(), window1));
+  // The centred sum times the count held, which spares a division. The ring holds `length`
+  // values, so that count is min(size, length - 1).
+  const auto held = static_cast<double>(static_cast<std::int64_t>(window.size()) - (full ? 1 : 0));
   const double centredTimesHeld = squares_ * held - sum_ * sum_;
   if (++sinceResync_ >= static_cast<std::size_t>(length) ||
       !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) [[unlikely]] {

@@ -46,6 +46,9 @@ class SmoothingSwitcher final : public rolling_detail::CalculationBase<Smoothing
                                RollingIdentity, RollingSum>;
 
   static Average make(SmoothType smoothType, int length);
+  // The recursive average when the kind is one, else null.
+  rolling_detail::SeededAverage* recursive();
+  const rolling_detail::SeededAverage* recursive() const;
   void keepVolumes();
   void build();
   void commit();
@@ -67,27 +70,27 @@ class SmoothingSwitcher final : public rolling_detail::CalculationBase<Smoothing
 
 // ---- Hot paths, inline for the owners' per-bar loops ----
 
-namespace smoothing_switcher_detail {
-
-template <typename Average>
-inline RollingReading<double> addAndReadDirect(Average& calc, bool isNewCandle, double value) {
-  calc.add(ValueInput{isNewCandle, value});
-  const std::optional<double> v = calc.currentValue();
-  return RollingReading<double>{v ? *v : 0.0, v.has_value()};
+// The recursive averages, the kinds most owners hold, are called directly: both weights share one
+// inline add instead of going through the visit's table (one call site, so that it inlines once
+// however large the owner's loop is). The visits return plain pairs: a std::optional coming back
+// from the visit's function table would stall on the stack (see `RollingReading`).
+inline rolling_detail::SeededAverage* SmoothingSwitcher::recursive() {
+  if (auto* ema = std::get_if<RollingEMA>(&calc_)) return &ema->seeded();
+  if (auto* rma = std::get_if<RunningMovingAverage>(&calc_)) return &rma->seeded();
+  return nullptr;
 }
 
-}  // namespace smoothing_switcher_detail
+inline const rolling_detail::SeededAverage* SmoothingSwitcher::recursive() const {
+  if (const auto* ema = std::get_if<RollingEMA>(&calc_)) return &ema->seeded();
+  if (const auto* rma = std::get_if<RunningMovingAverage>(&calc_)) return &rma->seeded();
+  return nullptr;
+}
 
-// The recursive averages, the kinds most owners hold, are called directly: their adds inline here
-// instead of going through the visit's table. The visits return plain pairs: a std::optional
-// coming back from the visit's function table would stall on the stack (see `RollingReading`).
 inline RollingReading<double> SmoothingSwitcher::dispatch(bool isNewCandle, double value,
                                                           std::optional<double> volume) {
-  if (auto* ema = std::get_if<RollingEMA>(&calc_)) {
-    return smoothing_switcher_detail::addAndReadDirect(*ema, isNewCandle, value);
-  }
-  if (auto* rma = std::get_if<RunningMovingAverage>(&calc_)) {
-    return smoothing_switcher_detail::addAndReadDirect(*rma, isNewCandle, value);
+  if (rolling_detail::SeededAverage* average = recursive()) {
+    average->add(ValueInput{isNewCandle, value});
+    return average->reading();
   }
   return std::visit(
       [&](auto& calc) {
@@ -117,8 +120,7 @@ inline std::optional<double> SmoothingSwitcher::addValue(bool isNewCandle, doubl
 }
 
 inline std::optional<double> SmoothingSwitcher::currentValue() const {
-  if (const auto* ema = std::get_if<RollingEMA>(&calc_)) return ema->currentValue();
-  if (const auto* rma = std::get_if<RunningMovingAverage>(&calc_)) return rma->currentValue();
+  if (const rolling_detail::SeededAverage* average = recursive()) return average->currentValue();
   const RollingReading<double> r = std::visit(
       [](const auto& calc) {
         const std::optional<double> v = calc.currentValue();
