@@ -97,6 +97,9 @@ Arguments parseArguments(std::span<const std::string> args) {
       std::string text = kv.substr(eq + 1);
       if (key == kIntraBarPolicyKey) {
         a.intraBarPolicy = readPolicy(text);
+      } else if (!StrategyProperties::defaults().toMap().contains(key)) {
+        // A misspelt key would otherwise be kept as an unread property and the run would go on without it.
+        throw BadInput("unknown --set key \"" + key + "\" (--help lists the keys)");
       } else {
         a.overrides.emplace_back(std::move(key), std::move(text));
       }

@@ -63,6 +63,7 @@ TEST(HeadlessBacktest, RefusesBadInputWithStatusTwoAndOneClearLine) {
       {{kCandles, badStrategy.string()}, "is not a valid strategy"},
       {{kCandles}, "usage: zedevid-backtest"},
       {{kCandles, kStrategy, "--set", "novalue"}, "--set needs key=value"},
+      {{kCandles, kStrategy, "--set", "initial_captial=5000"}, "unknown --set key \"initial_captial\""},
       {{kCandles, kStrategy, "--trades"}, "--trades needs a value"},
       {{kCandles, kStrategy, "--frobnicate"}, "unknown option --frobnicate"},
   };
