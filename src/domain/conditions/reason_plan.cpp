@@ -67,6 +67,7 @@ void ReasonPlans::clear() {
   composites_.clear();
   plans_.clear();
   planBlocks_.clear();
+  atomBlocks_.clear();
   operandBlocks_.clear();
   watched_.clear();
   resolved_ = false;
@@ -256,6 +257,7 @@ void ReasonPlans::refresh(ConditionEngine& engine) {
     a.hasLast = false;
   }
   operandBlocks_.resize(operands_.size());
+  atomBlocks_.resize(atoms_.size());
   for (Plan& p : plans_) p.byBlock = blockable(p);
   dropBlocks();
   resolved_ = true;
@@ -448,7 +450,12 @@ bool ReasonPlans::blockMasks(std::span<const Reason* const> reasons, std::span<c
   for (std::size_t i = 0; i < reasons.size(); ++i) {
     if (!reasons[i]->isEnable()) continue;
     const Words& words = planBlock(static_cast<std::size_t>(plans[i]), start);
-    for (std::size_t j = 0; j < static_cast<std::size_t>(count); ++j) met[j] |= ((words[j / 64] >> (j % 64)) & 1U) << i;
+    // Signals are rare: only the candles that meet are visited.
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
+        met[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] |= std::uint64_t{1} << i;
+      }
+    }
   }
   return true;
 }
@@ -492,6 +499,7 @@ void reasonPlanFramedWords(const FrameT& f, std::int64_t start, std::int64_t cou
 
 void ReasonPlans::dropBlocks() {
   for (PlanBlock& b : planBlocks_) b.start = -1;
+  for (AtomBlock& b : atomBlocks_) b.start = -1;
   for (auto& b : operandBlocks_) {
     if (b) b->start = -1;
   }
@@ -533,7 +541,7 @@ void ReasonPlans::compositeWords(const Composite& c, std::int64_t start, std::in
 
 void ReasonPlans::expressionWords(const Composite& c, std::int64_t start, std::int64_t count, Words& out) {
   if (c.onlyChild >= 0) {
-    atomWords(atoms_[childAtoms_[c.firstChild + static_cast<std::uint32_t>(c.onlyChild)]], start, count, out);
+    atomWords(childAtoms_[c.firstChild + static_cast<std::uint32_t>(c.onlyChild)], start, count, out);
     return;
   }
   // As `CompiledExpression::evaluate`, a word of candles at a time.
@@ -545,7 +553,7 @@ void ReasonPlans::expressionWords(const Composite& c, std::int64_t start, std::i
   for (const CompiledExpression::Step& s : steps) {
     switch (s.op) {
       case CompiledExpression::Op::operand:
-        atomWords(atoms_[childAtoms_[c.firstChild + s.child]], start, count, wordStack_[top++]);
+        atomWords(childAtoms_[c.firstChild + s.child], start, count, wordStack_[top++]);
         break;
       case CompiledExpression::Op::missingOperand:
         wordStack_[top++].fill(0);
@@ -565,13 +573,23 @@ void ReasonPlans::expressionWords(const Composite& c, std::int64_t start, std::i
   if (top > 0) out = wordStack_[top - 1];
 }
 
-void ReasonPlans::atomWords(const Atom& a, std::int64_t start, std::int64_t count, Words& out) {
+void ReasonPlans::atomWords(std::uint32_t atom, std::int64_t start, std::int64_t count, Words& out) {
+  const Atom& a = atoms_[atom];
   if (a.neverMet) {
     out.fill(0);
     return;
   }
+  // Equal atoms of several plans (an entry's cross and the close on it) are one atom.
+  AtomBlock& b = atomBlocks_[atom];
+  if (b.start == start && b.count == count) {
+    out = b.met;
+    return;
+  }
   reasonPlanFramedWords(a.frame, start, count, length_, out,
                         [&](std::int64_t at, std::int64_t n, Words& w) { compareWords(a, at, n, w); });
+  b.start = start;
+  b.count = count;
+  b.met = out;
 }
 
 void ReasonPlans::compareWords(const Atom& a, std::int64_t start, std::int64_t count, Words& out) {
@@ -581,8 +599,11 @@ void ReasonPlans::compareWords(const Atom& a, std::int64_t start, std::int64_t c
   const std::int64_t reads = count + (cross ? 1 : 0);
   const OperandBlock& left = operandBlock(a.left, start, reads);
   const auto set = [&](auto&& met) {
-    for (std::int64_t j = 0; j < count; ++j) {
-      out[static_cast<std::size_t>(j >> 6)] |= static_cast<std::uint64_t>(met(static_cast<std::size_t>(j))) << (j & 63);
+    for (std::size_t w = 0; static_cast<std::int64_t>(w * 64) < count; ++w) {
+      const std::size_t n = std::min<std::size_t>(64, static_cast<std::size_t>(count) - w * 64);
+      std::uint64_t bits = 0;
+      for (std::size_t k = 0; k < n; ++k) bits |= static_cast<std::uint64_t>(met(w * 64 + k)) << k;
+      out[w] = bits;
     }
   };
   const std::uint8_t* hl = left.has.data();

@@ -178,6 +178,12 @@ class ReasonPlans {
     std::int64_t start = -1;
     Words met{};
   };
+  // An atom's answers over [start, start + count).
+  struct AtomBlock {
+    std::int64_t start = -1;
+    std::int64_t count = 0;
+    Words met{};
+  };
   // An operand read over the candles [start, start + count).
   struct OperandBlock {
     std::int64_t start = -1;
@@ -213,7 +219,7 @@ class ReasonPlans {
   void planWords(const Plan& p, std::int64_t start, std::int64_t count, Words& out);
   void compositeWords(const Composite& c, std::int64_t start, std::int64_t count, Words& out);
   void expressionWords(const Composite& c, std::int64_t start, std::int64_t count, Words& out);
-  void atomWords(const Atom& a, std::int64_t start, std::int64_t count, Words& out);
+  void atomWords(std::uint32_t atom, std::int64_t start, std::int64_t count, Words& out);
   void compareWords(const Atom& a, std::int64_t start, std::int64_t count, Words& out);
   // The operand's reads over [start, start + count), count at most kBlock + 1.
   const OperandBlock& operandBlock(std::uint32_t operand, std::int64_t start, std::int64_t count);
@@ -224,6 +230,7 @@ class ReasonPlans {
   std::vector<Composite> composites_;
   std::vector<Plan> plans_;
   std::vector<PlanBlock> planBlocks_;                   // by plan
+  std::vector<AtomBlock> atomBlocks_;                   // by atom
   std::vector<std::unique_ptr<OperandBlock>> operandBlocks_;  // by operand, made on first use
   std::vector<Words> wordStack_;                        // for expressions over words
 

@@ -377,7 +377,9 @@ class TradeController final : public TradeStateEngine {
       }
       return chunk[at % kChunk];
     }
+    // Without a chunk nothing was answered this epoch, and the next may stay the same.
     void clear() {
+      if (used.empty()) return;
       ++epoch;
       for (const std::size_t n : used) spare.push_back(std::move(chunks[n]));
       used.clear();

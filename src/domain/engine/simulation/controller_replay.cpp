@@ -20,9 +20,17 @@ void ControllerDecisions::beginBar(const BarRef& bar) {
   controller_.indicatorsHandler().prefetchPlots(position - 1);
 }
 
+const DealTicketSettings& ControllerDecisions::ticketOf(const Reason* reason) {
+  for (const auto& [r, ticket] : tickets_) {
+    if (r == reason) return ticket;
+  }
+  tickets_.emplace_back(reason, controller_.getDealTicketForReason(reason));
+  return tickets_.back().second;
+}
+
 std::pair<ProtectiveLevel, ProtectiveLevel> ControllerDecisions::levels(DealDirection direction,
                                                                         std::int64_t position, const Reason* reason) {
-  const DealTicketSettings ticket = controller_.getDealTicketForReason(reason);
+  const DealTicketSettings& ticket = ticketOf(reason);
   const auto protective = [](const ProtectivePricing& priced) {
     if (priced.level) return ProtectiveLevel::at(*priced.level);
     if (priced.distance) return ProtectiveLevel::away(*priced.distance);
@@ -59,7 +67,7 @@ std::optional<EntrySignal> ControllerDecisions::entrySignal(DealDirection direct
   EntrySignal signal;
   signal.reason = reason->reason();
   std::tie(signal.stop, signal.target) = levels(direction, position, reason);
-  const double size = controller_.getDealTicketForReason(reason).contractSize();
+  const double size = ticketOf(reason).contractSize();
   signal.contractSize = size > 0.0 ? size : 1.0;
   const StrategyProperties* p = controller_.properties();
   if (p != nullptr && (p->positionSizingModel() == PositionSizingModel::volatilityTargetAtr ||
