@@ -296,6 +296,8 @@ class TradeController final : public TradeStateEngine {
   ProtectivePricing priceStopLoss(DealDirection direction, std::int64_t index, const DealTicketSettings& ticket) const;
   ProtectivePricing priceTakeProfit(DealDirection direction, std::int64_t index,
                                     const DealTicketSettings& ticket) const;
+  // Both, the stop priced once.
+  ProtectivePair priceProtection(DealDirection direction, std::int64_t index, const DealTicketSettings& ticket) const;
 
   // ---- Trade-state queries (what conditions ask comes through `TradeStateEngine`) ----
 

@@ -44,6 +44,9 @@ class ControllerDecisions final : public SimulationDecisions {
   std::optional<double> atrAt(std::int64_t position) const;
 
  private:
+  // The signals of a met reason, out of line so that the bars that meet nothing stay short.
+  [[gnu::noinline]] EntrySignal entryOf(DealDirection direction, std::int64_t position, const Reason& reason);
+  [[gnu::noinline]] static CloseSignal closeOf(const Reason& reason);
   // The deal ticket of an entry reason, looked up once: the tickets stay as they are while one
   // replay runs.
   const DealTicketSettings& ticketOf(const Reason* reason);
