@@ -229,10 +229,10 @@ class ReasonPlans {
   std::vector<std::uint32_t> childAtoms_;  // by composite child: the atom
   std::vector<Composite> composites_;
   std::vector<Plan> plans_;
-  std::vector<PlanBlock> planBlocks_;                   // by plan
-  std::vector<AtomBlock> atomBlocks_;                   // by atom
+  std::vector<PlanBlock> planBlocks_;  // by plan
+  std::vector<AtomBlock> atomBlocks_;  // by atom
   std::vector<std::unique_ptr<OperandBlock>> operandBlocks_;  // by operand, made on first use
-  std::vector<Words> wordStack_;                        // for expressions over words
+  std::vector<Words> wordStack_;  // for expressions over words
 
   // What the operands were resolved against.
   bool resolved_ = false;
