@@ -171,10 +171,12 @@ class CircularBuffer {
   }
 
   std::size_t checkedSlot(std::int64_t index) const {
-    if (index < 0 || index >= static_cast<std::int64_t>(length_)) {
-      throw IndexError("Reverse relative index out of bounds", "index", index, static_cast<std::int64_t>(length_));
-    }
+    if (index < 0 || index >= static_cast<std::int64_t>(length_)) outOfBounds(index);
     return slotOf(index);
+  }
+  // Kept out of line, so that every read inlines to the check and the slot.
+  [[noreturn]] [[gnu::cold]] [[gnu::noinline]] void outOfBounds(std::int64_t index) const {
+    throw IndexError("Reverse relative index out of bounds", "index", index, static_cast<std::int64_t>(length_));
   }
 
   std::vector<T> slots_;

@@ -181,7 +181,7 @@ void ConditionMemo::storeAligned(std::string_view feedKey, std::int64_t baseOpen
   aligned_.insert_or_assign(AlignKey{internText(feedKey), baseOpenMs}, index);
 }
 
-void ConditionMemo::clear() {
+void ConditionMemo::clearStored() {
   atomic_.clear();
   composite_.clear();
   aligned_.clear();

@@ -55,8 +55,11 @@ class ConditionMemo {
   std::optional<std::int64_t> findAligned(std::string_view feedKey, std::int64_t baseOpenMs) const;
   void storeAligned(std::string_view feedKey, std::int64_t baseOpenMs, std::int64_t index);
 
-  // Forgets every result and alignment.
-  void clear();
+  // Forgets every result and alignment; nothing to do when nothing was stored since the last clear,
+  // as on most bars of a replay whose reasons are answered by plans.
+  void clear() {
+    if (!atomic_.empty() || !composite_.empty() || !aligned_.empty()) clearStored();
+  }
 
   std::size_t atomicEntries() const { return atomic_.size(); }
   std::size_t compositeEntries() const { return composite_.size(); }
@@ -81,6 +84,8 @@ class ConditionMemo {
     void store(std::int64_t index, std::uint64_t object, std::uint32_t slot, bool result);
     void clear();
     std::size_t size() const { return denseCount_ + sparseCount_; }
+    // Nothing stored since the last clear.
+    bool empty() const { return touched_.empty() && sparseCount_ == 0; }
 
    private:
     // Candle indexes beyond this go to the table, so a stray index cannot size a column.
@@ -125,6 +130,7 @@ class ConditionMemo {
   struct AlignHash {
     std::size_t operator()(const AlignKey& k) const noexcept;
   };
+  void clearStored();
   std::optional<std::uint64_t> findText(std::string_view text) const;
   std::uint64_t internText(std::string_view text);
 

@@ -66,6 +66,9 @@ void ReasonPlans::clear() {
   childAtoms_.clear();
   composites_.clear();
   plans_.clear();
+  planBlocks_.clear();
+  atomBlocks_.clear();
+  operandBlocks_.clear();
   watched_.clear();
   resolved_ = false;
   checkedInHold_ = false;
@@ -162,6 +165,7 @@ std::int32_t ReasonPlans::compile(const Reason& reason) {
   }
   plan.compositeCount = static_cast<std::uint32_t>(composites_.size()) - plan.firstComposite;
   plans_.push_back(plan);
+  planBlocks_.emplace_back();
   return static_cast<std::int32_t>(plans_.size() - 1);
 }
 
@@ -252,6 +256,10 @@ void ReasonPlans::refresh(ConditionEngine& engine) {
     a.cacheable = steady(operands_[a.left]) && steady(operands_[a.right]);
     a.hasLast = false;
   }
+  operandBlocks_.resize(operands_.size());
+  atomBlocks_.resize(atoms_.size());
+  for (Plan& p : plans_) p.byBlock = blockable(p);
+  dropBlocks();
   resolved_ = true;
 }
 
@@ -384,11 +392,29 @@ bool ReasonPlans::planAt(const Plan& p, std::int64_t index) {
   return true;
 }
 
+const ReasonPlans::Words& ReasonPlans::planBlock(std::size_t plan, std::int64_t index) {
+  PlanBlock& b = planBlocks_[plan];
+  const std::int64_t start = index - index % kBlock;
+  if (b.start != start) {
+    planWords(plans_[plan], start, std::min(kBlock, length_ - start), b.met);
+    b.start = start;
+  }
+  return b.met;
+}
+
+bool ReasonPlans::planAnswer(std::size_t plan, std::int64_t index) {
+  const Plan& p = plans_[plan];
+  if (holds_ == 0 || !p.byBlock || index < 0 || index >= length_) return planAt(p, index);
+  const Words& met = planBlock(plan, index);
+  const auto j = static_cast<std::size_t>(index % kBlock);
+  return ((met[j / 64] >> (j % 64)) & 1U) != 0;
+}
+
 bool ReasonPlans::isMetAt(std::int32_t plan, std::int64_t index, ConditionEngine& engine) {
   refresh(engine);
   engine_ = &engine;
   length_ = static_cast<std::int64_t>(feed_->length());
-  return planAt(plans_[static_cast<std::size_t>(plan)], index);
+  return planAnswer(static_cast<std::size_t>(plan), index);
 }
 
 std::uint64_t ReasonPlans::metMask(std::span<const Reason* const> reasons, std::span<const std::int32_t> plans,
@@ -398,11 +424,256 @@ std::uint64_t ReasonPlans::metMask(std::span<const Reason* const> reasons, std::
   length_ = static_cast<std::int64_t>(feed_->length());
   std::uint64_t met = 0;
   for (std::size_t i = 0; i < reasons.size(); ++i) {
-    if (reasons[i]->isEnable() && planAt(plans_[static_cast<std::size_t>(plans[i])], index)) {
+    if (reasons[i]->isEnable() && planAnswer(static_cast<std::size_t>(plans[i]), index)) {
       met |= std::uint64_t{1} << i;
     }
   }
   return met;
+}
+
+// ---- Blocks ----
+
+bool ReasonPlans::blockMasks(std::span<const Reason* const> reasons, std::span<const std::int32_t> plans,
+                             std::int64_t index, ConditionEngine& engine, std::span<std::uint64_t, kBlock> met,
+                             std::int64_t& start, std::int64_t& count) {
+  if (holds_ == 0) return false;
+  refresh(engine);
+  engine_ = &engine;
+  length_ = static_cast<std::int64_t>(feed_->length());
+  if (index < 0 || index >= length_) return false;
+  for (const std::int32_t p : plans) {
+    if (!plans_[static_cast<std::size_t>(p)].byBlock) return false;
+  }
+  start = index - index % kBlock;
+  count = std::min(kBlock, length_ - start);
+  std::fill(met.begin(), met.end(), 0);
+  for (std::size_t i = 0; i < reasons.size(); ++i) {
+    if (!reasons[i]->isEnable()) continue;
+    const Words& words = planBlock(static_cast<std::size_t>(plans[i]), start);
+    // Signals are rare: only the candles that meet are visited.
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
+        met[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))] |= std::uint64_t{1} << i;
+      }
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// The first `count` bits of a word array.
+template <typename Words>
+Words reasonPlanMask(std::int64_t count) {
+  Words m{};
+  for (std::size_t w = 0; w < m.size(); ++w) {
+    const std::int64_t bits = std::clamp<std::int64_t>(count - static_cast<std::int64_t>(w * 64), 0, 64);
+    m[w] = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+  }
+  return m;
+}
+
+template <typename Words>
+void reasonPlanAnd(Words& a, const Words& b) {
+  for (std::size_t w = 0; w < a.size(); ++w) a[w] &= b[w];
+}
+
+// A frame without a window around words: the candles of [start, start + count) whose shifted
+// candle lies in the feed, and the candle they are read at.
+template <typename FrameT, typename Words, typename Inner>
+void reasonPlanFramedWords(const FrameT& f, std::int64_t start, std::int64_t count, std::int64_t length, Words& out,
+                           Inner&& inner) {
+  out.fill(0);
+  if (f.shift < 0) return;
+  const std::int64_t shifted = start + f.shift;
+  const std::int64_t inside = std::clamp<std::int64_t>(length - shifted, 0, count);
+  if (inside == 0) return;
+  inner(shifted, inside, out);
+  if (f.opposite) {
+    for (std::uint64_t& w : out) w = ~w;
+  }
+  reasonPlanAnd(out, reasonPlanMask<Words>(inside));
+}
+
+}  // namespace
+
+void ReasonPlans::dropBlocks() {
+  for (PlanBlock& b : planBlocks_) b.start = -1;
+  for (AtomBlock& b : atomBlocks_) b.start = -1;
+  for (auto& b : operandBlocks_) {
+    if (b) b->start = -1;
+  }
+}
+
+bool ReasonPlans::blockable(const Plan& p) const {
+  for (std::uint32_t k = 0; k < p.compositeCount; ++k) {
+    const Composite& c = composites_[p.firstComposite + k];
+    if (c.frame.period != 0) return false;
+    for (const CompiledExpression::Step& s : c.program->steps()) {
+      if (s.op != CompiledExpression::Op::operand) continue;
+      const Atom& a = atoms_[childAtoms_[c.firstChild + s.child]];
+      if (a.neverMet) continue;
+      if (a.frame.period != 0) return false;
+      // Other feeds are aligned through the engine's memo at each question.
+      if (operands_[a.left].kind == OperandKind::source || operands_[a.right].kind == OperandKind::source) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void ReasonPlans::planWords(const Plan& p, std::int64_t start, std::int64_t count, Words& out) {
+  out.fill(0);
+  if (p.compositeCount == 0) return;
+  out = reasonPlanMask<Words>(count);
+  Words composite{};
+  for (std::uint32_t k = 0; k < p.compositeCount; ++k) {
+    compositeWords(composites_[p.firstComposite + k], start, count, composite);
+    reasonPlanAnd(out, composite);
+  }
+}
+
+void ReasonPlans::compositeWords(const Composite& c, std::int64_t start, std::int64_t count, Words& out) {
+  reasonPlanFramedWords(c.frame, start, count, length_, out,
+                        [&](std::int64_t at, std::int64_t n, Words& w) { expressionWords(c, at, n, w); });
+}
+
+void ReasonPlans::expressionWords(const Composite& c, std::int64_t start, std::int64_t count, Words& out) {
+  if (c.onlyChild >= 0) {
+    atomWords(childAtoms_[c.firstChild + static_cast<std::uint32_t>(c.onlyChild)], start, count, out);
+    return;
+  }
+  // As `CompiledExpression::evaluate`, a word of candles at a time.
+  out.fill(0);
+  const auto& steps = c.program->steps();
+  if (steps.empty()) return;
+  if (wordStack_.size() < steps.size()) wordStack_.resize(steps.size());
+  std::size_t top = 0;
+  for (const CompiledExpression::Step& s : steps) {
+    switch (s.op) {
+      case CompiledExpression::Op::operand:
+        atomWords(childAtoms_[c.firstChild + s.child], start, count, wordStack_[top++]);
+        break;
+      case CompiledExpression::Op::missingOperand:
+        wordStack_[top++].fill(0);
+        break;
+      case CompiledExpression::Op::andOp:
+      case CompiledExpression::Op::orOp: {
+        if (top < 2) return;
+        const Words& right = wordStack_[--top];
+        Words& left = wordStack_[top - 1];
+        for (std::size_t w = 0; w < left.size(); ++w) {
+          left[w] = s.op == CompiledExpression::Op::andOp ? (left[w] & right[w]) : (left[w] | right[w]);
+        }
+        break;
+      }
+    }
+  }
+  if (top > 0) out = wordStack_[top - 1];
+}
+
+void ReasonPlans::atomWords(std::uint32_t atom, std::int64_t start, std::int64_t count, Words& out) {
+  const Atom& a = atoms_[atom];
+  if (a.neverMet) {
+    out.fill(0);
+    return;
+  }
+  // Equal atoms of several plans (an entry's cross and the close on it) are one atom.
+  AtomBlock& b = atomBlocks_[atom];
+  if (b.start == start && b.count == count) {
+    out = b.met;
+    return;
+  }
+  reasonPlanFramedWords(a.frame, start, count, length_, out,
+                        [&](std::int64_t at, std::int64_t n, Words& w) { compareWords(a, at, n, w); });
+  b.start = start;
+  b.count = count;
+  b.met = out;
+}
+
+void ReasonPlans::compareWords(const Atom& a, std::int64_t start, std::int64_t count, Words& out) {
+  out.fill(0);
+  if (!a.hasOperator) return;
+  const bool cross = a.op == CompareOperator::crossover || a.op == CompareOperator::crossunder;
+  const std::int64_t reads = count + (cross ? 1 : 0);
+  const OperandBlock& left = operandBlock(a.left, start, reads);
+  const auto set = [&](auto&& met) {
+    for (std::size_t w = 0; static_cast<std::int64_t>(w * 64) < count; ++w) {
+      const std::size_t n = std::min<std::size_t>(64, static_cast<std::size_t>(count) - w * 64);
+      std::uint64_t bits = 0;
+      for (std::size_t k = 0; k < n; ++k) bits |= static_cast<std::uint64_t>(met(w * 64 + k)) << k;
+      out[w] = bits;
+    }
+  };
+  const std::uint8_t* hl = left.has.data();
+  const double* l = left.values.data();
+  if (a.op == CompareOperator::isNull) return set([&](std::size_t j) { return hl[j] == 0; });
+  if (a.op == CompareOperator::isNotNull) return set([&](std::size_t j) { return hl[j] != 0; });
+  const OperandBlock& right = operandBlock(a.right, start, reads);
+  const std::uint8_t* hr = right.has.data();
+  const double* r = right.values.data();
+  const auto both = [&](std::size_t j) { return (hl[j] & hr[j]) != 0; };
+  switch (a.op) {
+    case CompareOperator::greaterThan: return set([&](std::size_t j) { return both(j) & (l[j] > r[j]); });
+    case CompareOperator::lessThan: return set([&](std::size_t j) { return both(j) & (l[j] < r[j]); });
+    case CompareOperator::greaterThanOrEqual: return set([&](std::size_t j) { return both(j) & (l[j] >= r[j]); });
+    case CompareOperator::lessThanOrEqual: return set([&](std::size_t j) { return both(j) & (l[j] <= r[j]); });
+    case CompareOperator::equal: return set([&](std::size_t j) { return both(j) & (l[j] == r[j]); });
+    case CompareOperator::crossover:
+      return set([&](std::size_t j) { return both(j) & both(j + 1) & (l[j] > r[j]) & (l[j + 1] <= r[j + 1]); });
+    case CompareOperator::crossunder:
+      return set([&](std::size_t j) { return both(j) & both(j + 1) & (l[j] < r[j]) & (l[j + 1] >= r[j + 1]); });
+    case CompareOperator::isNull:
+    case CompareOperator::isNotNull: break;
+  }
+}
+
+const ReasonPlans::OperandBlock& ReasonPlans::operandBlock(std::uint32_t operand, std::int64_t start,
+                                                           std::int64_t count) {
+  std::unique_ptr<OperandBlock>& slot = operandBlocks_[operand];
+  if (!slot) slot = std::make_unique<OperandBlock>();
+  OperandBlock& b = *slot;
+  if (b.start == start && b.count >= count) return b;
+  b.start = start;
+  b.count = count;
+  const Operand& o = operands_[operand];
+  double* values = b.values.data();
+  std::uint8_t* has = b.has.data();
+  if (o.kind == OperandKind::column) {
+    // The straight path of `read`, with the view's fields held aside from the stores.
+    const PlotHistory::ColumnView& v = o.view;
+    const std::uint64_t* bitsAt = v.values;
+    const std::uint32_t* layoutOf = v.layoutOf;
+    const std::uint8_t* inLayout = v.inLayout.data();
+    const std::int64_t length = v.length;
+    const std::int64_t head = v.head;
+    const std::int64_t capacity = v.capacity;
+    constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
+    for (std::int64_t k = 0; k < count; ++k) {
+      const std::int64_t at = start + k + o.offset;
+      if (at >= 0 && at < length) {
+        std::int64_t s = head - at;
+        if (s < 0) s += capacity;
+        if (inLayout[layoutOf[s]] != 0) {
+          const std::uint64_t bits = bitsAt[s];
+          has[k] = bits != kAbsent ? 1 : 0;
+          values[k] = has[k] != 0 ? std::bit_cast<double>(bits) : 0.0;
+          continue;
+        }
+      }
+      double value = 0.0;
+      has[k] = readSlow(o, start + k, value) ? 1 : 0;
+      values[k] = value;
+    }
+    return b;
+  }
+  for (std::int64_t k = 0; k < count; ++k) {
+    double value = 0.0;
+    has[k] = read(o, start + k, value) ? 1 : 0;
+    values[k] = has[k] != 0 ? value : 0.0;
+  }
+  return b;
 }
 
 }  // namespace zedevid

@@ -15,11 +15,18 @@
 // titles naming several curves, candles whose list lacks the curve) are read through the source or
 // the indicator, as the interpreter would.
 //
+// While held, a plan whose frames have no windows and whose sources are all read from this feed
+// answers a whole block of candles at once: each source is read over the block into an array, the
+// comparisons and the expression run on words of 64 candles, and the candles of the block are
+// then answered from the words. Each candle's answer still reads only what the same question asked
+// of that candle alone reads.
+//
 // The columns are resolved again whenever the engine's indicator set, the feed object, the
 // resolution, an indicator's history object or that history's change count differ from when they
 // were resolved. The plans keep pointers into the reasons, which must outlive them (the owner
 // drops the plans whenever it rebuilds its reason lists). One thread, like the engine.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +53,8 @@ class ValueSource;
 class ReasonPlans {
  public:
   static constexpr std::int32_t kNotPlanned = -1;
+  // Candles of one block, which starts at a multiple of the size.
+  static constexpr std::int64_t kBlock = 256;
 
   // Forgets every plan.
   void clear();
@@ -56,12 +65,15 @@ class ReasonPlans {
 
   // While held (a replay in progress: nothing changes the indicators, the feed or their histories
   // meanwhile), the operands are checked at the first question only. Holds nest.
+  // Each hold and each release forgets the blocks answered so far.
   void hold() {
     ++holds_;
     checkedInHold_ = false;
+    dropBlocks();
   }
   void release() {
     if (holds_ > 0) --holds_;
+    dropBlocks();
   }
 
   // Whether plan `plan` is met at candle `index` (0 = newest) of the engine's feed: the answer of
@@ -71,6 +83,12 @@ class ReasonPlans {
   // `plans[i]`; every reason must have a plan, and there are at most 64.
   std::uint64_t metMask(std::span<const Reason* const> reasons, std::span<const std::int32_t> plans,
                         std::int64_t index, ConditionEngine& engine);
+  // While held, and when every plan of `plans` answers in blocks: the masks `metMask` answers for
+  // each candle of the block holding `index` (a candle of the feed), `met[j]` for candle
+  // `start + j`, j < `count`. False, with nothing written, otherwise.
+  bool blockMasks(std::span<const Reason* const> reasons, std::span<const std::int32_t> plans, std::int64_t index,
+                  ConditionEngine& engine, std::span<std::uint64_t, kBlock> met, std::int64_t& start,
+                  std::int64_t& count);
 
   // Whether the conditions of `reason` are all of the kinds a plan covers (ids aside).
   static bool coverable(const Reason& reason);
@@ -148,6 +166,30 @@ class ReasonPlans {
   struct Plan {
     std::uint32_t firstComposite = 0;
     std::uint32_t compositeCount = 0;
+    // Answered in blocks while held (set when the operands are resolved).
+    bool byBlock = false;
+  };
+
+  // The words holding a block's answers.
+  static constexpr std::size_t kBlockWords = static_cast<std::size_t>(kBlock / 64);
+  using Words = std::array<std::uint64_t, kBlockWords>;
+  // A plan's answers over the block starting at candle `start` (-1: none).
+  struct PlanBlock {
+    std::int64_t start = -1;
+    Words met{};
+  };
+  // An atom's answers over [start, start + count).
+  struct AtomBlock {
+    std::int64_t start = -1;
+    std::int64_t count = 0;
+    Words met{};
+  };
+  // An operand read over the candles [start, start + count).
+  struct OperandBlock {
+    std::int64_t start = -1;
+    std::int64_t count = 0;
+    std::array<double, kBlock + 1> values{};
+    std::array<std::uint8_t, kBlock + 1> has{};
   };
 
   std::int32_t compile(const Reason& reason);
@@ -166,12 +208,31 @@ class ReasonPlans {
   bool expressionAt(const Composite& c, std::int64_t index);
   bool compositeAt(const Composite& c, std::int64_t index);
   bool planAt(const Plan& p, std::int64_t index);
+  // The plan's answer, from its block when it is answered in blocks.
+  bool planAnswer(std::size_t plan, std::int64_t index);
+  // The words of the block of candles holding `index` (inside the feed) for a plan answered in blocks.
+  const Words& planBlock(std::size_t plan, std::int64_t index);
+
+  // ---- Blocks: bit j of a word array stands for candle `start + j` ----
+  void dropBlocks();
+  bool blockable(const Plan& p) const;
+  void planWords(const Plan& p, std::int64_t start, std::int64_t count, Words& out);
+  void compositeWords(const Composite& c, std::int64_t start, std::int64_t count, Words& out);
+  void expressionWords(const Composite& c, std::int64_t start, std::int64_t count, Words& out);
+  void atomWords(std::uint32_t atom, std::int64_t start, std::int64_t count, Words& out);
+  void compareWords(const Atom& a, std::int64_t start, std::int64_t count, Words& out);
+  // The operand's reads over [start, start + count), count at most kBlock + 1.
+  const OperandBlock& operandBlock(std::uint32_t operand, std::int64_t start, std::int64_t count);
 
   std::vector<Operand> operands_;
   std::vector<Atom> atoms_;
   std::vector<std::uint32_t> childAtoms_;  // by composite child: the atom
   std::vector<Composite> composites_;
   std::vector<Plan> plans_;
+  std::vector<PlanBlock> planBlocks_;  // by plan
+  std::vector<AtomBlock> atomBlocks_;  // by atom
+  std::vector<std::unique_ptr<OperandBlock>> operandBlocks_;  // by operand, made on first use
+  std::vector<Words> wordStack_;  // for expressions over words
 
   // What the operands were resolved against.
   bool resolved_ = false;

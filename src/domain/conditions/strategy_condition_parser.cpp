@@ -303,8 +303,7 @@ ConditionMetAtLastCandleReasonAndComposite StrategyConditionParser::getCondition
   return ConditionMetAtLastCandleReasonAndComposite(fill(buyReasons_), fill(sellReasons_), fill(closeReasons_));
 }
 
-void StrategyConditionParser::clearCaches() {
-  // A replay clears on every bar: clearing an empty map would still wipe all its buckets.
+void StrategyConditionParser::clearStoredCaches() {
   if (!atomicByName_.empty()) atomicByName_.clear();
   if (!metByNameCache_.empty()) metByNameCache_.clear();
 }

@@ -80,8 +80,11 @@ class StrategyConditionParser {
 
   bool isConditionMetByName(std::string_view name, std::int64_t index, const Trade* tradeContext);
   ConditionMetAtLastCandleReasonAndComposite getConditionsDetails() const;
-  // Forgets the conditions built by name and the answers by name.
-  void clearCaches();
+  // Forgets the conditions built by name and the answers by name. A replay clears on every bar:
+  // clearing an empty map would still wipe all its buckets.
+  void clearCaches() {
+    if (!atomicByName_.empty() || !metByNameCache_.empty()) clearStoredCaches();
+  }
 
   // ---- Edits of the stored rows (each rebuilds) ----
 
@@ -108,6 +111,7 @@ class StrategyConditionParser {
   void saveTriggerFunctions();
 
  private:
+  void clearStoredCaches();
   Reason toReason(const ReasonString& row, const std::vector<CompositeConditionString>& composites);
   bool evaluateByName(const std::string& nameKey, std::string_view name, std::int64_t index, const Trade* trade);
 

@@ -104,8 +104,21 @@ ProtectivePricing priceStopLoss(const DealTicketContext& c, DealDirection direct
   return priced;
 }
 
-ProtectivePricing priceTakeProfit(const DealTicketContext& c, DealDirection direction, std::int64_t index,
-                                  const DealTicketSettings& ticket) {
+namespace {
+
+// The stop level `priced` stands for at the candle: its level, else its distance from the close.
+std::optional<double> dealTicketStopLevel(const DealTicketContext& c, DealDirection direction, std::int64_t index,
+                                          const ProtectivePricing& priced) {
+  if (priced.level) return priced.level;
+  if (!priced.distance) return std::nullopt;
+  const double close = dealTicketPricingCloseAt(c, index);
+  return direction == DealDirection::BUY ? close - *priced.distance : close + *priced.distance;
+}
+
+// The target; `stop` is the ticket's stop priced at the same candle, or null to price it here if
+// the target needs it.
+ProtectivePricing dealTicketTarget(const DealTicketContext& c, DealDirection direction, std::int64_t index,
+                                   const DealTicketSettings& ticket, const ProtectivePricing* stop) {
   const bool isLong = direction == DealDirection::BUY;
   const double close = dealTicketPricingCloseAt(c, index);
   const double ratio = ticket.riskRewardRatio();
@@ -120,22 +133,34 @@ ProtectivePricing priceTakeProfit(const DealTicketContext& c, DealDirection dire
       break;
   }
   // A multiple of the stop distance; the fall-back's pips without a stop.
-  const std::optional<double> stop = getStopLoss(c, direction, index, ticket);
-  if (!stop || close == 0) {
+  const std::optional<double> stopLevel =
+      dealTicketStopLevel(c, direction, index, stop != nullptr ? *stop : priceStopLoss(c, direction, index, ticket));
+  if (!stopLevel || close == 0) {
     priced.distance = c.pipSize > 0 ? ratio * kFallbackPips * c.pipSize : ratio * close * 0.01;
   } else {
-    priced.distance = std::abs(close - *stop) * ratio;
+    priced.distance = std::abs(close - *stopLevel) * ratio;
   }
   return priced;
 }
 
+}  // namespace
+
+ProtectivePricing priceTakeProfit(const DealTicketContext& c, DealDirection direction, std::int64_t index,
+                                  const DealTicketSettings& ticket) {
+  return dealTicketTarget(c, direction, index, ticket, nullptr);
+}
+
+ProtectivePair priceProtection(const DealTicketContext& c, DealDirection direction, std::int64_t index,
+                               const DealTicketSettings& ticket) {
+  ProtectivePair out;
+  out.stop = priceStopLoss(c, direction, index, ticket);
+  out.target = dealTicketTarget(c, direction, index, ticket, &out.stop);
+  return out;
+}
+
 std::optional<double> getStopLoss(const DealTicketContext& c, DealDirection direction, std::int64_t index,
                                   const DealTicketSettings& ticket) {
-  const ProtectivePricing priced = priceStopLoss(c, direction, index, ticket);
-  if (priced.level) return priced.level;
-  if (!priced.distance) return std::nullopt;
-  const double close = dealTicketPricingCloseAt(c, index);
-  return direction == DealDirection::BUY ? close - *priced.distance : close + *priced.distance;
+  return dealTicketStopLevel(c, direction, index, priceStopLoss(c, direction, index, ticket));
 }
 
 std::optional<double> getTakeProfit(const DealTicketContext& c, DealDirection direction, std::int64_t index,

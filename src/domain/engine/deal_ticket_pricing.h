@@ -52,6 +52,13 @@ ProtectivePricing priceStopLoss(const DealTicketContext& context, DealDirection 
                                 const DealTicketSettings& ticket);
 ProtectivePricing priceTakeProfit(const DealTicketContext& context, DealDirection direction, std::int64_t index,
                                   const DealTicketSettings& ticket);
+// Both, the stop priced once (a risk/reward target measures from it): the same as the two above.
+struct ProtectivePair {
+  ProtectivePricing stop;
+  ProtectivePricing target;
+};
+ProtectivePair priceProtection(const DealTicketContext& context, DealDirection direction, std::int64_t index,
+                               const DealTicketSettings& ticket);
 
 // Levels at candle `index` (0 = newest) for a trade of `direction`; BUY takes the long side, every
 // other direction the short side. None only for the types `none` (and a risk/reward target whose

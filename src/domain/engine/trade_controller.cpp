@@ -275,7 +275,7 @@ void TradeController::clearConditionCaches() {
   buyMemo_.clear();
   sellMemo_.clear();
   closeMemo_.clear();
-  directionMemo_.clear();
+  if (!directionMemo_.empty()) directionMemo_.clear();
   if (parser_) parser_->clearCaches();
   memo_.clear();
 }

@@ -13,6 +13,8 @@
 // One thread. The feed and the handler given to `init` are the caller's and must outlive the
 // controller (or see `dispose` first).
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -177,15 +179,23 @@ class TradeController final : public TradeStateEngine {
   std::vector<const Reason*> sellConditions(std::int64_t index, EvaluatingIds* ids = nullptr);
   std::vector<const Reason*> closeConditions(std::int64_t index, EvaluatingIds* ids = nullptr);
   // The first of those, without copying the list; null when none is met.
-  const Reason* firstBuyCondition(std::int64_t index, EvaluatingIds* ids = nullptr);
-  const Reason* firstSellCondition(std::int64_t index, EvaluatingIds* ids = nullptr);
-  const Reason* firstCloseCondition(std::int64_t index, EvaluatingIds* ids = nullptr);
+  const Reason* firstBuyCondition(std::int64_t index, EvaluatingIds* ids = nullptr) {
+    return firstMet(buyMemo_, buyList_, index, ids);
+  }
+  const Reason* firstSellCondition(std::int64_t index, EvaluatingIds* ids = nullptr) {
+    return firstMet(sellMemo_, sellList_, index, ids);
+  }
+  const Reason* firstCloseCondition(std::int64_t index, EvaluatingIds* ids = nullptr) {
+    return firstMet(closeMemo_, closeList_, index, ids);
+  }
   // The first switched-on reason of `reasons` met at `index` for `tradeContext`; not memoised.
   const Reason* metReasonsAt(std::int64_t index, std::span<const Reason* const> reasons,
                              const Trade* tradeContext = nullptr);
   // As `metReasonsAt` over the close reasons for `trade`; when none of them reads the trade, the
   // memoised answer of the candle, which is then the same for every trade.
-  const Reason* firstCloseConditionFor(std::int64_t index, const Trade& trade);
+  const Reason* firstCloseConditionFor(std::int64_t index, const Trade& trade) {
+    return closeReadsTrade_ == 0 ? firstCloseCondition(index) : firstCloseConditionAsked(index, trade);
+  }
   const Reason* getBuyConditionMetAt(std::int64_t index) { return metReasonsAt(index, buyList_); }
   const Reason* getSellConditionMetAt(std::int64_t index) { return metReasonsAt(index, sellList_); }
   const Reason* getCloseConditionMetAt(std::int64_t index) { return metReasonsAt(index, closeList_); }
@@ -286,6 +296,8 @@ class TradeController final : public TradeStateEngine {
   ProtectivePricing priceStopLoss(DealDirection direction, std::int64_t index, const DealTicketSettings& ticket) const;
   ProtectivePricing priceTakeProfit(DealDirection direction, std::int64_t index,
                                     const DealTicketSettings& ticket) const;
+  // Both, the stop priced once.
+  ProtectivePair priceProtection(DealDirection direction, std::int64_t index, const DealTicketSettings& ticket) const;
 
   // ---- Trade-state queries (what conditions ask comes through `TradeStateEngine`) ----
 
@@ -346,6 +358,12 @@ class TradeController final : public TradeStateEngine {
     std::vector<std::size_t> used;                // the chunk numbers holding one
     std::vector<std::unique_ptr<Slot[]>> spare;   // emptied chunks: their slots are of past epochs
     std::uint64_t epoch = 1;
+    // During a replay, a fully planned list's answers over one block of candles, [blockStart,
+    // blockEnd); they outlast the per-bar clears, since the plans read nothing a bar changes.
+    std::int64_t blockStart = -1;
+    std::int64_t blockEnd = -1;
+    std::array<std::uint64_t, ReasonPlans::kBlock> blockMet{};
+    void dropBlock() { blockStart = blockEnd = -1; }
     Slot& slot(std::size_t at) {
       const std::size_t n = at / kChunk;
       if (n >= chunks.size()) chunks.resize(n + 1);
@@ -361,7 +379,9 @@ class TradeController final : public TradeStateEngine {
       }
       return chunk[at % kChunk];
     }
+    // Without a chunk nothing was answered this epoch, and the next may stay the same.
     void clear() {
+      if (used.empty()) return;
       ++epoch;
       for (const std::size_t n : used) spare.push_back(std::move(chunks[n]));
       used.clear();
@@ -374,7 +394,17 @@ class TradeController final : public TradeStateEngine {
   std::vector<const Reason*> metReasons(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
                                         EvaluatingIds* ids);
   const Reason* firstMet(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
-                               EvaluatingIds* ids);
+                         EvaluatingIds* ids) {
+    if (index >= memo.blockStart && index < memo.blockEnd) {
+      const std::uint64_t met = memo.blockMet[static_cast<std::size_t>(index - memo.blockStart)];
+      return met == 0 ? nullptr : list[static_cast<std::size_t>(std::countr_zero(met))];
+    }
+    return firstMetAsked(memo, list, index, ids);
+  }
+  const Reason* firstMetAsked(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
+                              EvaluatingIds* ids);
+  void dropReplayBlocks();
+  const Reason* firstCloseConditionAsked(std::int64_t index, const Trade& trade);
   // The memo's bits for the candle, evaluating the list when they are stale; the list fits the mask.
   std::uint64_t metMask(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
                         EvaluatingIds* ids);

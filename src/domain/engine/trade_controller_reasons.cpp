@@ -37,10 +37,22 @@ bool readsTrade(const Reason& reason) {
 
 std::uint64_t TradeController::metMask(ReasonMemo& memo, const std::vector<const Reason*>& list, std::int64_t index,
                                        EvaluatingIds* ids) {
+  if (index >= memo.blockStart && index < memo.blockEnd) {
+    return memo.blockMet[static_cast<std::size_t>(index - memo.blockStart)];
+  }
   bool allPlanned = false;
   const std::vector<std::int32_t>& plans = plansOf(list, allPlanned);
   // Plans read columns and ask no other reason: answering again costs less than the memo.
-  if (allPlanned) return plans_.metMask(list, plans, index, *this);
+  if (allPlanned) {
+    std::int64_t start = 0;
+    std::int64_t count = 0;
+    if (replayDepth_ > 0 && plans_.blockMasks(list, plans, index, *this, memo.blockMet, start, count)) {
+      memo.blockStart = start;
+      memo.blockEnd = start + count;
+      return memo.blockMet[static_cast<std::size_t>(index - start)];
+    }
+    return plans_.metMask(list, plans, index, *this);
+  }
   const auto at = static_cast<std::size_t>(index);
   const std::int64_t version = feed_->version();
   {
@@ -64,7 +76,14 @@ std::uint64_t TradeController::metMask(ReasonMemo& memo, const std::vector<const
   return slot.met;
 }
 
+void TradeController::dropReplayBlocks() {
+  buyMemo_.dropBlock();
+  sellMemo_.dropBlock();
+  closeMemo_.dropBlock();
+}
+
 void TradeController::dropPlans() {
+  dropReplayBlocks();
   plans_.clear();
   buyPlans_.clear();
   sellPlans_.clear();
@@ -138,8 +157,8 @@ std::vector<const Reason*> TradeController::metReasons(ReasonMemo& memo, const s
   return out;
 }
 
-const Reason* TradeController::firstMet(ReasonMemo& memo, const std::vector<const Reason*>& list,
-                                              std::int64_t index, EvaluatingIds* ids) {
+const Reason* TradeController::firstMetAsked(ReasonMemo& memo, const std::vector<const Reason*>& list,
+                                             std::int64_t index, EvaluatingIds* ids) {
   const auto length = static_cast<std::int64_t>(feed_->length());
   if (index < 0 || index >= length || list.empty()) return nullptr;
   if (list.size() > ReasonMemo::kMaxReasons) {
@@ -162,18 +181,6 @@ std::vector<const Reason*> TradeController::closeConditions(std::int64_t index, 
   return metReasons(closeMemo_, closeList_, index, ids);
 }
 
-const Reason* TradeController::firstBuyCondition(std::int64_t index, EvaluatingIds* ids) {
-  return firstMet(buyMemo_, buyList_, index, ids);
-}
-
-const Reason* TradeController::firstSellCondition(std::int64_t index, EvaluatingIds* ids) {
-  return firstMet(sellMemo_, sellList_, index, ids);
-}
-
-const Reason* TradeController::firstCloseCondition(std::int64_t index, EvaluatingIds* ids) {
-  return firstMet(closeMemo_, closeList_, index, ids);
-}
-
 const Reason* TradeController::metReasonsAt(std::int64_t index, std::span<const Reason* const> reasons,
                                             const Trade* tradeContext) {
   for (const Reason* r : reasons) {
@@ -182,7 +189,7 @@ const Reason* TradeController::metReasonsAt(std::int64_t index, std::span<const 
   return nullptr;
 }
 
-const Reason* TradeController::firstCloseConditionFor(std::int64_t index, const Trade& trade) {
+const Reason* TradeController::firstCloseConditionAsked(std::int64_t index, const Trade& trade) {
   if (closeReadsTrade_ < 0) {
     closeReadsTrade_ = std::any_of(closeList_.begin(), closeList_.end(), [](const Reason* r) { return readsTrade(*r); });
   }

@@ -105,12 +105,14 @@ TradeController::ReplayScope::ReplayScope(TradeController& controller) : control
   controller_.clearConditionCaches();
   ++controller_.replayDepth_;
   controller_.plans_.hold();
+  controller_.dropReplayBlocks();
   controller_.replayPosition_ = std::max<std::int64_t>(static_cast<std::int64_t>(controller_.feed_->length()) - 1, 0);
 }
 
 TradeController::ReplayScope::~ReplayScope() {
   --controller_.replayDepth_;
   controller_.plans_.release();
+  controller_.dropReplayBlocks();
   if (controller_.replayDepth_ == 0) {
     controller_.replayOpen_ = nullptr;
     controller_.replayClosed_ = nullptr;

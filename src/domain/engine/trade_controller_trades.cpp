@@ -50,6 +50,11 @@ ProtectivePricing TradeController::priceTakeProfit(DealDirection direction, std:
   return zedevid::priceTakeProfit(ticketContext(), direction, index, ticket);
 }
 
+ProtectivePair TradeController::priceProtection(DealDirection direction, std::int64_t index,
+                                               const DealTicketSettings& ticket) const {
+  return zedevid::priceProtection(ticketContext(), direction, index, ticket);
+}
+
 // ---- Trade-state queries ----
 
 TradeStateContext TradeController::stateContext() const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <span>
 #include <sstream>
 #include <string>
@@ -228,6 +229,125 @@ TEST(ReasonPlan, AnswersAsTheReasonsDoOnEveryCandleThroughLiveTicks) {
     const auto at = std::find_if(shapes.begin(), shapes.end(), [&](const ReasonShape& s) { return s.name == std::string(name); });
     ASSERT_NE(at, shapes.end());
     const auto k = static_cast<std::size_t>(at - shapes.begin());
+    EXPECT_GT(met[k], 0) << name;
+    EXPECT_GT(missed[k], 0) << name;
+  }
+}
+
+// Held plans answer from blocks of candles. Whatever the order of the questions (a replay's walk
+// towards the newest candle, a scan towards older ones, jumps across blocks, several reasons at one
+// candle), each answer is the reason's own, through live ticks between holds, a forming candle
+// replaced without a new length, and a feed whose ring turns.
+TEST(ReasonPlan, HeldPlansAnswerFromBlocksAsTheReasonsDo) {
+  Json map = reasonPlanExampleMap();
+  std::vector<ReasonShape> shapes = reasonShapes();
+  const auto add = [&](const char* name, std::vector<Json> composites) {
+    shapes.push_back({name, reasonRow(name, composites), true});
+  };
+  // Candles alone: the forming candle flips it while no column changes.
+  add("rising candle", {compositeRow("c-rise", "0", {compareRow(candle("close"), ">", candle("open"))})});
+  add("shifted inverted tree",
+      {compositeRow("c-stree", "(0 OR 1) AND 2",
+                    {compareRow(ema(1), "crossover", ema(2)), compareRow(candle("close"), ">", band("ATR Upper Band")),
+                     compareRow(ema(1), ">", candle("low"), Json{{"previous_index", 2}, {"is_opposite", true}})},
+                    Json{{"previous_index", 3}, {"is_opposite", true}})});
+  add("crossunder, constant", {compositeRow("c-xuc", "0", {compareRow(candle("close"), "crossunder", constant(0.0))})});
+  add("expression short of an operand", {compositeRow("c-short", "0 AND", {compareRow(ema(1), ">", ema(2))})});
+  add("expression with an unknown operand",
+      {compositeRow("c-unknown", "0 OR 7", {compareRow(ema(1), "<", ema(2))})});
+  add("two operands, no operator",
+      {compositeRow("c-pair", "0 1", {compareRow(ema(1), ">", ema(2)), compareRow(candle("close"), ">", ema(2))})});
+  add("atom shifted past the history",
+      {compositeRow("c-deep", "0", {compareRow(ema(1), ">", ema(2), Json{{"previous_index", 700}})})});
+  map["strategy_reasons"] = Json::array();
+  for (const ReasonShape& s : shapes) map["strategy_reasons"].push_back(s.row);
+  const StrategyByMarket strategy = StrategyByMarket::fromMap(map);
+
+  const std::vector<Candle> all = testing::loadDailyComposite();
+  ASSERT_GT(all.size(), 700u);
+  PlanBench b(strategy, 610);
+  b.feed.addAll(std::span(all.data(), 600));
+  b.controller.init(b.feed, b.handler);
+  const std::vector<const Reason*>& reasons = b.controller.buyReasons();
+  ASSERT_EQ(reasons.size(), shapes.size());
+
+  ReasonPlans plans;
+  const std::vector<std::int32_t> numbers = planAll(plans, reasons);
+  // Lists for `metMask`: every planned reason, those without windows or other feeds, every third,
+  // the second in reverse and one reason alone (more lists than the plans keep blocks for).
+  struct PlannedList {
+    std::vector<const Reason*> reasons;
+    std::vector<std::int32_t> numbers;
+  };
+  std::vector<PlannedList> lists(3);
+  const std::vector<std::string> unframed{"shifted inverted window", "always during atom window",
+                                          "other timeframe and symbol"};
+  for (std::size_t r = 0; r < reasons.size(); ++r) {
+    if (numbers[r] == ReasonPlans::kNotPlanned) continue;
+    const auto put = [&](PlannedList& l) {
+      l.reasons.push_back(reasons[r]);
+      l.numbers.push_back(numbers[r]);
+    };
+    put(lists[0]);
+    if (std::find(unframed.begin(), unframed.end(), reasons[r]->reason()) == unframed.end()) put(lists[1]);
+    if (lists[0].reasons.size() % 3 == 1) put(lists[2]);
+  }
+  ASSERT_GT(lists[0].reasons.size(), 20u);
+  ASSERT_LE(lists[0].reasons.size(), 64u);
+  ASSERT_EQ(lists[1].reasons.size() + unframed.size(), lists[0].reasons.size());
+  lists.push_back(
+      {{lists[1].reasons.rbegin(), lists[1].reasons.rend()}, {lists[1].numbers.rbegin(), lists[1].numbers.rend()}});
+  lists.push_back({{lists[1].reasons.front()}, {lists[1].numbers.front()}});
+
+  std::mt19937_64 rng(11);
+  std::vector<int> met(reasons.size(), 0);
+  std::vector<int> missed(reasons.size(), 0);
+  const auto ask = [&](std::int64_t i, const std::string& when) {
+    if (HasFatalFailure()) return;
+    for (std::size_t r = 0; r < reasons.size(); ++r) {
+      if (numbers[r] == ReasonPlans::kNotPlanned) continue;
+      const bool expected = reasons[r]->isMetAt(i);
+      ASSERT_EQ(plans.isMetAt(numbers[r], i, b.controller), expected)
+          << reasons[r]->reason() << ", " << when << ", candle " << i;
+      (expected ? met : missed)[r] += 1;
+    }
+    for (std::size_t n = 0; n < lists.size(); ++n) {
+      std::uint64_t expectedMask = 0;
+      for (std::size_t k = 0; k < lists[n].reasons.size(); ++k) {
+        if (lists[n].reasons[k]->isMetAt(i)) expectedMask |= std::uint64_t{1} << k;
+      }
+      ASSERT_EQ(plans.metMask(lists[n].reasons, lists[n].numbers, i, b.controller), expectedMask)
+          << "list " << n << ", " << when << ", candle " << i;
+    }
+  };
+  const auto askAll = [&](const std::string& when) {
+    const auto length = static_cast<std::int64_t>(b.feed.length());
+    plans.hold();
+    for (std::int64_t i = length + 1; i >= -1; --i) ask(i, when + ", towards the newest");
+    // A nested hold starts its blocks afresh; its release leaves the outer hold.
+    plans.hold();
+    for (std::int64_t i = -1; i <= length + 1; ++i) ask(i, when + ", towards the oldest");
+    plans.release();
+    std::uniform_int_distribution<std::int64_t> anywhere(-2, length + 2);
+    for (int n = 0; n < 400; ++n) ask(anywhere(rng), when + ", jumping");
+    plans.release();
+  };
+  askAll("history");
+  for (std::size_t n = 600; n < 630; ++n) {
+    const Candle& c = all[n];
+    const Candle forming(c.openTime(), c.closeTime(), c.open(), c.open(), c.open(), c.open(), c.volume() / 2);
+    b.feed.onNewCandle(forming, Resolution::DAY);
+    if (n % 6 == 0) askAll("forming candle");
+    b.feed.onNewCandle(c, Resolution::DAY);
+    if (n % 6 == 3) askAll("closed candle");
+  }
+  askAll("after the ticks");
+
+  for (const char* name :
+       {"rising candle", "shifted inverted tree", "greater", "crossunder, one candle back", "two composites"}) {
+    const auto at = std::find_if(reasons.begin(), reasons.end(), [&](const Reason* r) { return r->reason() == name; });
+    ASSERT_NE(at, reasons.end()) << name;
+    const auto k = static_cast<std::size_t>(at - reasons.begin());
     EXPECT_GT(met[k], 0) << name;
     EXPECT_GT(missed[k], 0) << name;
   }

@@ -207,6 +207,60 @@ TEST(DealTicketPricing, IndicatorLevelsReadTheNamedPlotsAtTheCandle) {
               feed[oldest].close() - 50 * 0.01, 1e-9);
 }
 
+// Pricing both at once gives what pricing each alone gives, for every kind of stop and target, both
+// sides, plot values and warm-up gaps, with and without the indicators and a pip size.
+TEST(DealTicketPricing, BothAtOncePriceAsEachAlone) {
+  const std::vector<Candle> candles = testing::loadDailyComposite();
+  CandlesFeed feed;
+  feed.addAll(candles);
+  std::vector<IndicatorSettings> settings;
+  for (const auto& [id, name] : {std::pair{1, IndicatorName::atrBands}, std::pair{2, IndicatorName::chandelierExit},
+                                 std::pair{3, IndicatorName::superTrend}, std::pair{4, IndicatorName::parabolicSar}}) {
+    settings.push_back(
+        IndicatorSettings::createDefault(id, name, IndicatorSettings::getIndicatorSettingsByIndicatorName(name)));
+  }
+  IndicatorsHandler withIndicators;
+  withIndicators.init(feed, settings);
+  IndicatorsHandler without;
+  without.init(feed, std::vector<IndicatorSettings>());
+  const auto length = static_cast<std::int64_t>(feed.length());
+  std::vector<std::int64_t> indexes{-1, length, length - 1, length - 5};
+  for (std::int64_t index = 0; index < length; index += 53) indexes.push_back(index);
+  const auto same = [](const ProtectivePricing& a, const ProtectivePricing& b) {
+    return a.level == b.level && a.distance == b.distance;
+  };
+  int levels = 0;
+  for (IndicatorsHandler* handler : {&withIndicators, &without}) {
+    for (const double pip : {0.01, 0.0}) {
+      DealTicketContext ctx;
+      ctx.pipSize = pip;
+      ctx.feed = &feed;
+      ctx.indicators = handler;
+      for (const StopLossType stop : {StopLossType::none, StopLossType::fixedPips, StopLossType::atrBands,
+                                      StopLossType::chandelierExit, StopLossType::superTrend,
+                                      StopLossType::parabolicSar}) {
+        for (const TakeProfitType target : {TakeProfitType::none, TakeProfitType::fixedPips,
+                                            TakeProfitType::riskReward, TakeProfitType::atrBands,
+                                            TakeProfitType::chandelierExit, TakeProfitType::superTrend}) {
+          const DealTicketSettings t = ticket("t", stop, target, 2.5, 40, 90);
+          for (const DealDirection direction : {DealDirection::BUY, DealDirection::SELL, DealDirection::NO_DEAL}) {
+            for (const std::int64_t index : indexes) {
+              const ProtectivePair both = priceProtection(ctx, direction, index, t);
+              const ProtectivePricing aloneStop = priceStopLoss(ctx, direction, index, t);
+              const ProtectivePricing aloneTarget = priceTakeProfit(ctx, direction, index, t);
+              ASSERT_TRUE(same(both.stop, aloneStop)) << static_cast<int>(stop) << " @" << index;
+              ASSERT_TRUE(same(both.target, aloneTarget))
+                  << static_cast<int>(stop) << "/" << static_cast<int>(target) << " @" << index;
+              levels += both.stop.level ? 1 : 0;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(levels, 100);
+}
+
 TEST(DealTicketPricing, PipSizeOverrideOnlyWhenPositive) {
   const double inferred = CurrencyInference::inferPipSize("EURUSD");
   const double nan = std::numeric_limits<double>::quiet_NaN();

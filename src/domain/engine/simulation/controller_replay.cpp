@@ -20,9 +20,17 @@ void ControllerDecisions::beginBar(const BarRef& bar) {
   controller_.indicatorsHandler().prefetchPlots(position - 1);
 }
 
+const DealTicketSettings& ControllerDecisions::ticketOf(const Reason* reason) {
+  for (const auto& [r, ticket] : tickets_) {
+    if (r == reason) return ticket;
+  }
+  tickets_.emplace_back(reason, controller_.getDealTicketForReason(reason));
+  return tickets_.back().second;
+}
+
 std::pair<ProtectiveLevel, ProtectiveLevel> ControllerDecisions::levels(DealDirection direction,
                                                                         std::int64_t position, const Reason* reason) {
-  const DealTicketSettings ticket = controller_.getDealTicketForReason(reason);
+  const DealTicketSettings& ticket = ticketOf(reason);
   const auto protective = [](const ProtectivePricing& priced) {
     if (priced.level) return ProtectiveLevel::at(*priced.level);
     if (priced.distance) return ProtectiveLevel::away(*priced.distance);
@@ -30,8 +38,8 @@ std::pair<ProtectiveLevel, ProtectiveLevel> ControllerDecisions::levels(DealDire
   };
   // Distances (fixed pips, risk/reward, the fall-back where an indicator gives no level) were
   // priced from the signal bar's close and are measured from the fill; indicator levels stay put.
-  return {protective(controller_.priceStopLoss(direction, position, ticket)),
-          protective(controller_.priceTakeProfit(direction, position, ticket))};
+  const ProtectivePair priced = controller_.priceProtection(direction, position, ticket);
+  return {protective(priced.stop), protective(priced.target)};
 }
 
 std::optional<double> ControllerDecisions::atrAt(std::int64_t position) const {
@@ -55,11 +63,16 @@ std::optional<EntrySignal> ControllerDecisions::entrySignal(DealDirection direct
   const auto position = static_cast<std::int64_t>(bar.position);
   const Reason* reason = direction == DealDirection::BUY ? controller_.firstBuyCondition(position)
                                                          : controller_.firstSellCondition(position);
+  // Most bars meet nothing: the entry is built aside.
   if (reason == nullptr) return std::nullopt;
+  return entryOf(direction, position, *reason);
+}
+
+EntrySignal ControllerDecisions::entryOf(DealDirection direction, std::int64_t position, const Reason& reason) {
   EntrySignal signal;
-  signal.reason = reason->reason();
-  std::tie(signal.stop, signal.target) = levels(direction, position, reason);
-  const double size = controller_.getDealTicketForReason(reason).contractSize();
+  signal.reason = reason.reason();
+  std::tie(signal.stop, signal.target) = levels(direction, position, &reason);
+  const double size = ticketOf(&reason).contractSize();
   signal.contractSize = size > 0.0 ? size : 1.0;
   const StrategyProperties* p = controller_.properties();
   if (p != nullptr && (p->positionSizingModel() == PositionSizingModel::volatilityTargetAtr ||
@@ -72,7 +85,11 @@ std::optional<EntrySignal> ControllerDecisions::entrySignal(DealDirection direct
 std::optional<CloseSignal> ControllerDecisions::closeSignal(const BarRef& bar, const Trade& trade) {
   const Reason* reason = controller_.firstCloseConditionFor(static_cast<std::int64_t>(bar.position), trade);
   if (reason == nullptr) return std::nullopt;
-  return CloseSignal{reason->reason(), reason->closePercentage(), reason->moveToBreakevenOnPartialClose()};
+  return closeOf(*reason);
+}
+
+CloseSignal ControllerDecisions::closeOf(const Reason& reason) {
+  return CloseSignal{reason.reason(), reason.closePercentage(), reason.moveToBreakevenOnPartialClose()};
 }
 
 TrailingRule ControllerDecisions::trailingRule(const Trade& trade) {

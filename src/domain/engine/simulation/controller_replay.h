@@ -5,6 +5,7 @@
 // simulated lists are the replay's lists, so that conditions about trades read the replay's trades as
 // of the step being decided.
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,8 +44,16 @@ class ControllerDecisions final : public SimulationDecisions {
   std::optional<double> atrAt(std::int64_t position) const;
 
  private:
+  // The signals of a met reason, out of line so that the bars that meet nothing stay short.
+  [[gnu::noinline]] EntrySignal entryOf(DealDirection direction, std::int64_t position, const Reason& reason);
+  [[gnu::noinline]] static CloseSignal closeOf(const Reason& reason);
+  // The deal ticket of an entry reason, looked up once: the tickets stay as they are while one
+  // replay runs.
+  const DealTicketSettings& ticketOf(const Reason* reason);
+
   TradeController& controller_;
   TradeController::ReplayScope* scope_ = nullptr;
+  std::deque<std::pair<const Reason*, DealTicketSettings>> tickets_;  // keeps the addresses it hands out
   // The trailing settings found so far, by opening reason.
   std::vector<std::pair<std::string, TrailingRule>> trailingRules_;
 };

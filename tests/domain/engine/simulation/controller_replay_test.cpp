@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <tuple>
 
@@ -302,6 +303,78 @@ TEST(ControllerReplay, TheControllersReplayTradesAsReasonsAskedThemselves) {
     EXPECT_EQ(c.projectionTrades().size(), open.size());
     EXPECT_EQ(c.historicalRejectedTrades().size(), rejected.size());
     EXPECT_EQ(c.lastReport()->netPnl(), report->netPnl());
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+// During a replay the fully planned lists answer from blocks of candles. At every candle, in the
+// replay's order and in others, the controller's answers are those of the reasons asked
+// themselves, and the scans for the last signal find the first candle a reason meets; also after
+// new and forming candles (each bringing a replay) on a full feed, whose ring turns.
+TEST(ControllerReplay, AnswersDuringAReplayAreThoseOfTheReasonsAskedThemselves) {
+  const std::vector<Candle> all = testing::loadDailyComposite();
+  ASSERT_GT(all.size(), 700u);
+  for (const auto& [label, strategy] : {std::pair{"example", controllerReplayExampleStrategy()},
+                                        std::pair{"band filtered", bandFilteredExample()}}) {
+    SCOPED_TRACE(label);
+    Bench b(strategy, 620);
+    b.feed.addAll(std::span(all.data(), 600));
+    b.controller.init(b.feed, b.handler);
+    TradeController& c = b.controller;
+    std::mt19937_64 rng(3);
+    int met = 0;
+    const auto firstOf = [](const std::vector<const Reason*>& list, std::int64_t at) -> const Reason* {
+      for (const Reason* r : list) {
+        if (r->isEnable() && r->isMetAt(at)) return r;
+      }
+      return nullptr;
+    };
+    const auto ask = [&](TradeController::ReplayScope& scope, std::int64_t at, const std::string& when) {
+      if (HasFatalFailure()) return;
+      SCOPED_TRACE(when + ", candle " + std::to_string(at));
+      scope.setPosition(at);
+      const Reason* buy = firstOf(c.buyReasons(), at);
+      const Reason* sell = firstOf(c.sellReasons(), at);
+      ASSERT_EQ(c.firstBuyCondition(at), buy);
+      ASSERT_EQ(c.firstSellCondition(at), sell);
+      ASSERT_EQ(c.firstCloseCondition(at), firstOf(c.closeReasons(), at));
+      std::vector<const Reason*> closes;
+      for (const Reason* r : c.closeReasons()) {
+        if (r->isMetAt(at)) closes.push_back(r);
+      }
+      ASSERT_EQ(c.closeConditions(at), closes);
+      met += buy != nullptr ? 1 : 0;
+      const auto length = static_cast<std::int64_t>(c.candlesFeed().length());
+      std::optional<std::int64_t> lastSell;
+      for (std::int64_t n = std::max<std::int64_t>(at, 0); n < length && !lastSell; ++n) {
+        if (firstOf(c.sellReasons(), n) != nullptr) lastSell = n;
+      }
+      ASSERT_EQ(c.getLastSellConditionIndex(at), lastSell);
+    };
+    const auto check = [&](const std::string& when) {
+      const auto length = static_cast<std::int64_t>(c.candlesFeed().length());
+      TradeController::ReplayScope scope(c);
+      for (std::int64_t at = length; at >= -1; --at) ask(scope, at, when + ", towards the newest");
+      for (std::int64_t at = -1; at <= length; at += 7) ask(scope, at, when + ", towards the oldest");
+      std::uniform_int_distribution<std::int64_t> anywhere(-1, length);
+      for (int n = 0; n < 200; ++n) ask(scope, anywhere(rng), when + ", jumping");
+    };
+    check("history");
+    for (std::size_t n = 600; n < 660; ++n) {
+      const Candle& k = all[n];
+      b.feed.onNewCandle(Candle(k.openTime(), k.closeTime(), k.open(), k.open(), k.open(), k.open(), k.volume()),
+                         Resolution::DAY);
+      if (n % 20 == 5) check("forming candle");
+      b.feed.onNewCandle(k, Resolution::DAY);
+      if (n % 20 == 15) check("closed candle");
+    }
+    EXPECT_EQ(b.feed.length(), 620u);
+    EXPECT_GT(met, 20);
   }
 }
 
