@@ -8,12 +8,20 @@
 // The rolling protocol holds: a new bar commits the previous cycle value into the history the
 // alerts read, a replacement recomputes every stage from the committed state. A stage is fed only
 // once the stage before it has a value. Single-threaded; copies are deep.
+//
+// The stages are plain state in this one class rather than a chain of calculators behind gates: a
+// new bar commits every stage at once, and a stage the bar does not reach is marked empty, which
+// is what a gated calculator's commit on its next feed would give. Each stage does the arithmetic
+// of the calculator it stands for (`RollingEMA`, `RollingWindowRange`), so the figures are theirs
+// bit for bit.
 
+#include <cmath>
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "domain/indicators/rolling/moving_averages.h"
-#include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
 
@@ -37,12 +45,161 @@ struct SchaffTrendCycleOutput {
   std::optional<double> stcRaw;
 };
 
+namespace schaff_detail {
+
+// An exponential average seeded with the simple average of its first `period` values, as
+// `RollingEMA`, with its commit apart from its feed.
+class SeededStage {
+ public:
+  SeededStage(int period, double alpha) : period_(period), alpha_(alpha), oneMinusAlpha_(1.0 - alpha) {}
+
+  // The value the newest bar leaves for the next one. Committing again without a feed in between
+  // changes nothing.
+  double commit() {
+    const double committed = gap_ ? committed_ : value_;
+    committed_ = committed;
+    if (!gap_ && committedSeedCount_ < period_) [[unlikely]] {
+      committedSeedSum_ = seedSum_;
+      committedSeedCount_ = seedCount_;
+    }
+    return committed;
+  }
+  double committed() const { return committed_; }
+  // `commit` for a stage that has a value on the newest bar and had one before it.
+  void commitValue() { committed_ = value_; }
+  bool seeded() const { return committedSeedCount_ >= period_; }
+  // Computes the newest bar from `committed`; true when the stage has a value.
+  bool feed(double x, double committed) {
+    if (committedSeedCount_ < period_) [[unlikely]] return seed(x);
+    const double v = alpha_ * x + oneMinusAlpha_ * committed;
+    gap_ = !std::isfinite(v);
+    if (!gap_) value_ = v;
+    return !gap_;
+  }
+  // The newest bar gives this stage nothing.
+  void skip() { gap_ = true; }
+  double value() const { return value_; }
+  // For a committed state past the seed: the value `feed` would compute, and taking it.
+  double next(double x, double committed) const { return alpha_ * x + oneMinusAlpha_ * committed; }
+  void set(double v) {
+    value_ = v;
+    gap_ = false;
+  }
+
+ private:
+  bool seed(double x);
+
+  int period_;
+  double alpha_;
+  double oneMinusAlpha_;
+  double committed_ = 0.0;
+  double committedSeedSum_ = 0.0;
+  int committedSeedCount_ = 0;
+  double value_ = 0.0;
+  double seedSum_ = 0.0;
+  int seedCount_ = 0;
+  bool gap_ = true;
+};
+
+// The highest and the lowest of the newest `window` pushed values over one ring. The ring holds
+// the block being filled, with a running extreme of its values, and what is left of the block
+// before it, with the extremes from each of its slots to its end, worked out once that block was
+// full. Of equal values the oldest is taken, as a scan from the oldest that replaces only on
+// strictly better values (and `BlockRange`) would. A window of 0 holds nothing.
+class Extremes {
+ public:
+  explicit Extremes(std::size_t window);
+
+  // Values are finite.
+  void push(double v) {
+    if (window_ == 0) return;
+    values_[next_] = v;
+    newerHigh_ = v > newerHigh_ ? v : newerHigh_;
+    newerLow_ = v < newerLow_ ? v : newerLow_;
+    if (++next_ == window_) [[unlikely]] rebuild();
+  }
+  // The window holds `window` values (always, for a window of 0).
+  bool full() const { return full_; }
+  // The highest and the lowest of the window and a newer finite value v. An empty block's
+  // extremes are infinities of the losing sign, so they never win.
+  void with(double v, double& highest, double& lowest) const {
+    double h = newerHigh_;
+    double l = newerLow_;
+    if (full_) [[likely]] {
+      const double olderHigh = highSuffix_[next_];
+      const double olderLow = lowSuffix_[next_];
+      h = h > olderHigh ? h : olderHigh;
+      l = l < olderLow ? l : olderLow;
+    }
+    highest = v > h ? v : h;
+    lowest = v < l ? v : l;
+  }
+  void clear();
+
+ private:
+  // The block just filled becomes the older one.
+  void rebuild();
+
+  std::size_t window_;
+  std::size_t next_ = 0;  // slot of the next value, from the start of the block being filled
+  bool full_;
+  double newerHigh_ = -std::numeric_limits<double>::infinity();  // extremes of the block being filled
+  double newerLow_ = std::numeric_limits<double>::infinity();
+  std::vector<double> values_;
+  std::vector<double> highSuffix_;  // by slot: extreme from that slot to the older block's end
+  std::vector<double> lowSuffix_;
+};
+
+// The highest and the lowest of the newest `length` values, as `RollingWindowRange`, with its
+// commit apart from its feed: the committed values in `Extremes` and the newest one beside them.
+class WindowStage {
+ public:
+  explicit WindowStage(int length) : extremes_(static_cast<std::size_t>(clampLength(length)) - 1) {}
+
+  void commit() {
+    if (!pending_) return;
+    pending_ = false;
+    extremes_.push(pendingValue_);
+  }
+  // Takes the newest bar's value; true when the window is full with it (the extremes are read
+  // only then).
+  bool feed(double v) {
+    pendingValue_ = v;
+    pending_ = std::isfinite(v);
+    extremes_.with(v, highest_, lowest_);
+    return pending_ && extremes_.full();
+  }
+  void skip() { pending_ = false; }
+  // `commit` for a stage that holds a value.
+  void commitHeld() { extremes_.push(pendingValue_); }
+  // The extremes of the committed values with v, and holding a finite v.
+  void with(double v, double& highest, double& lowest) const { extremes_.with(v, highest, lowest); }
+  void hold(double v) {
+    pendingValue_ = v;
+    pending_ = true;
+  }
+  double highest() const { return highest_; }
+  double lowest() const { return lowest_; }
+
+ private:
+  Extremes extremes_;  // over the newest length - 1 committed values
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  double highest_ = 0.0;
+  double lowest_ = 0.0;
+};
+
+}  // namespace schaff_detail
+
 class RollingSchaffTrendCycle {
  public:
   explicit RollingSchaffTrendCycle(const SchaffTrendCycleConfig& config);
 
   void add(const ValueInput& input);
-  SchaffTrendCycleOutput currentValue() const;
+  SchaffTrendCycleOutput currentValue() const {
+    const bool rising = stcRaw_ && signal_ && *stcRaw_ > *signal_;
+    return SchaffTrendCycleOutput{bearishAlert_, bullishAlert_, signal_, rising, stc_, stcRaw_};
+  }
   // Stores the configuration and clears, even when nothing changed.
   void reconfigure(const SchaffTrendCycleConfig& config);
   void clear();
@@ -51,7 +208,15 @@ class RollingSchaffTrendCycle {
 
  private:
   void resetOutputs();
+  // Commits the newest bar into every stage.
+  void commitStages();
   void commit(double stc);
+  // The bar through every stage, from the committed state; false, with nothing changed, where a
+  // stage would have no value.
+  bool addSteady(double x);
+  // The bar stage by stage, for every case.
+  void addStages(double x);
+  void alerts(double stc);
 
   enum class Smoothing { ema, sigmoid, digital, none };
   static Smoothing smoothingOf(const std::string& kind);
@@ -59,24 +224,29 @@ class RollingSchaffTrendCycle {
   SchaffTrendCycleConfig config_;
   // The kind's text read once, not at every bar.
   Smoothing smoothing_;
-  RollingEMA fastEma_;
-  RollingEMA slowEma_;
-  // Each stage's highest and lowest share one window.
-  RollingWindowRange macdRange_;
-  RollingEMA firstSmoother_;
-  RollingWindowRange stochRange_;
-  RollingEMA finalSmoother_;
-  RollingEMA signalEma_;
-  rolling_detail::GatedFeed macdGate_;
-  rolling_detail::GatedFeed firstGate_;
-  rolling_detail::GatedFeed stochGate_;
-  rolling_detail::GatedFeed finalGate_;
-  rolling_detail::GatedFeed signalGate_;
-  // Committed cycle values, newest last.
-  rolling_detail::ValueRing history_;
+  bool barOpen_ = false;
+  // Every stage has a value on the newest bar, so that the next new bar commits every stage past
+  // its warm-up; and whether that held for the bar the newest one was committed from, which lets
+  // every add of the newest bar go through `addSteady`.
+  bool steady_ = false;
+  bool steadyCommitted_ = false;
+  // Every average has committed its seed: a commit of a steady bar is then a plain copy.
+  bool seeded_ = false;
+  schaff_detail::SeededStage fastEma_;
+  schaff_detail::SeededStage slowEma_;
+  schaff_detail::WindowStage macdRange_;
+  schaff_detail::SeededStage firstSmoother_;
+  schaff_detail::WindowStage stochRange_;
+  schaff_detail::SeededStage finalSmoother_;
+  schaff_detail::SeededStage signalEma_;
+  // The two newest committed cycle values and how many there are (counted up to the lookback + 2).
+  double newest_ = 0.0;
+  double beforeNewest_ = 0.0;
+  std::size_t committedCount_ = 0;
+  std::size_t alertCount_;  // the committed values the alerts need
   // Extremes of the alertLookback - 1 committed values before the newest one: whether the newest
   // committed value is the highest (lowest) of the lookback is settled once, at its commit.
-  rolling_detail::BlockRange recent_;
+  schaff_detail::Extremes recent_;
   bool newestIsTop_ = false;
   bool newestIsBottom_ = false;
   rolling_detail::Maybe prevStc_;
