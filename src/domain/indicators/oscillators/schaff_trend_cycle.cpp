@@ -103,27 +103,14 @@ void RollingSchaffTrendCycle::resetOutputs() {
   bearishAlert_ = false;
 }
 
-void RollingSchaffTrendCycle::add(const ValueInput& input) {
-  if (input.isNewCandle) {
-    commitStages();
-  } else if (!barOpen_) {
-    // A replacement before any new bar is ignored, as the averages ignore it.
-    resetOutputs();
-    return;
-  }
-  // A committed state with every stage past its warm-up: the bar goes straight through, unless a
-  // value overflows on the way.
-  if (steadyCommitted_ && addSteady(input.value)) [[likely]] return;
-  addStages(input.value);
-}
-
 [[gnu::always_inline]] inline void RollingSchaffTrendCycle::commit(double stc) {
   // Cycle values are finite: the stages before them treat every non-finite input as a gap.
   double highest;
   double lowest;
   recent_.with(stc, highest, lowest);
-  newestIsTop_ = !(highest > stc);
-  newestIsBottom_ = !(lowest < stc);
+  // Both are finite.
+  newestIsTop_ = stc >= highest;
+  newestIsBottom_ = stc <= lowest;
   recent_.push(stc);
   beforeNewest_ = newest_;
   newest_ = stc;
@@ -131,46 +118,33 @@ void RollingSchaffTrendCycle::add(const ValueInput& input) {
   prevStc_ = stc;
 }
 
-void RollingSchaffTrendCycle::commitStages() {
-  barOpen_ = true;
-  steadyCommitted_ = steady_;
-  if (steady_ && seeded_) [[likely]] {
-    commit(*stc_);
-    fastEma_.commitValue();
-    slowEma_.commitValue();
-    macdRange_.commitHeld();
-    firstSmoother_.commitValue();
-    stochRange_.commitHeld();
-    // The final average is fed with the "ema" smoothing only.
-    if (smoothing_ == Smoothing::ema) finalSmoother_.commitValue();
-    signalEma_.commitValue();
-    return;
-  }
-  if (stc_) commit(*stc_);
-  fastEma_.commit();
-  slowEma_.commit();
-  macdRange_.commit();
-  firstSmoother_.commit();
-  stochRange_.commit();
-  finalSmoother_.commit();
-  signalEma_.commit();
-  seeded_ = fastEma_.seeded() && slowEma_.seeded() && firstSmoother_.seeded() && signalEma_.seeded() &&
-            (smoothing_ != Smoothing::ema || finalSmoother_.seeded());
+[[gnu::always_inline]] inline void RollingSchaffTrendCycle::alerts(double stc) {
+  if (committedCount_ < alertCount_) return;
+  // s[0] = this candle, s[1] = the one before, ...: s[1] is the first extreme of s[0..n] when it
+  // beats s[0] and nothing of s[2..n] beats it.
+  const double s1 = newest_;
+  const double s2 = beforeNewest_;
+  // Which test fails is a coin toss on prices: every test is worked out, no branches.
+  bearishAlert_ = newestIsTop_ & (s1 > stc) & (s1 > 75.0) & (s1 > s2);
+  bullishAlert_ = newestIsBottom_ & (s1 < stc) & (s1 < 25.0) & (s1 < s2);
 }
 
-bool RollingSchaffTrendCycle::addSteady(double x) {
-  const double fast = fastEma_.next(x, fastEma_.committed());
-  const double slow = slowEma_.next(x, slowEma_.committed());
+[[gnu::always_inline]] inline bool RollingSchaffTrendCycle::throughStages(double x, double fastCommitted,
+                                                                          double slowCommitted, double firstCommitted,
+                                                                          double signalCommitted,
+                                                                          double finalCommitted) {
+  const double fast = fastEma_.next(x, fastCommitted);
+  const double slow = slowEma_.next(x, slowCommitted);
   const double macd = fast - slow;
   double highest;
   double lowest;
   macdRange_.with(macd, highest, lowest);
-  const double d1 = firstSmoother_.next(stochastic(macd, highest, lowest), firstSmoother_.committed());
+  const double d1 = firstSmoother_.next(stochastic(macd, highest, lowest), firstCommitted);
   stochRange_.with(d1, highest, lowest);
   const double k2 = stochastic(d1, highest, lowest);
-  const double signal = signalEma_.next(k2, signalEma_.committed());
+  const double signal = signalEma_.next(k2, signalCommitted);
   const bool ema = smoothing_ == Smoothing::ema;
-  const double final = ema ? finalSmoother_.next(k2, finalSmoother_.committed()) : k2;
+  const double final = ema ? finalSmoother_.next(k2, finalCommitted) : k2;
   // Finite when all of them are; an overflowing sum only sends the bar the long way.
   if (!std::isfinite(fast + slow + macd + d1 + signal + final)) [[unlikely]] return false;
   fastEma_.set(fast);
@@ -195,6 +169,62 @@ bool RollingSchaffTrendCycle::addSteady(double x) {
   bearishAlert_ = false;
   alerts(stc);
   return true;
+}
+
+void RollingSchaffTrendCycle::add(const ValueInput& input) {
+  const double x = input.value;
+  if (input.isNewCandle) {
+    if (steady_ && seeded_) [[likely]] {
+      // Every stage commits its value and computes the bar from it, in registers.
+      barOpen_ = true;
+      steadyCommitted_ = true;
+      commit(*stc_);
+      const double fast = fastEma_.value();
+      const double slow = slowEma_.value();
+      const double first = firstSmoother_.value();
+      const double signal = signalEma_.value();
+      const double final = finalSmoother_.value();
+      fastEma_.commitValue(fast);
+      slowEma_.commitValue(slow);
+      firstSmoother_.commitValue(first);
+      signalEma_.commitValue(signal);
+      // The final average is fed with the "ema" smoothing only.
+      if (smoothing_ == Smoothing::ema) finalSmoother_.commitValue(final);
+      macdRange_.commitHeld();
+      stochRange_.commitHeld();
+      if (throughStages(x, fast, slow, first, signal, final)) [[likely]] return;
+      addStages(x);
+      return;
+    }
+    commitStages();
+  } else if (!barOpen_) {
+    // A replacement before any new bar is ignored, as the averages ignore it.
+    resetOutputs();
+    return;
+  }
+  // A committed state with every stage past its warm-up: the bar goes straight through, unless a
+  // value overflows on the way.
+  if (steadyCommitted_ &&
+      throughStages(x, fastEma_.committed(), slowEma_.committed(), firstSmoother_.committed(), signalEma_.committed(),
+                    finalSmoother_.committed())) {
+    return;
+  }
+  addStages(x);
+}
+
+void RollingSchaffTrendCycle::commitStages() {
+  barOpen_ = true;
+  steadyCommitted_ = steady_;
+  if (stc_) commit(*stc_);
+  fastEma_.commit();
+  slowEma_.commit();
+  macdRange_.commit();
+  firstSmoother_.commit();
+  stochRange_.commit();
+  finalSmoother_.commit();
+  signalEma_.commit();
+  seeded_ = fastEma_.seeded() && slowEma_.seeded() && firstSmoother_.seeded() && signalEma_.seeded() &&
+            (smoothing_ != Smoothing::ema || finalSmoother_.seeded());
 }
 
 void RollingSchaffTrendCycle::addStages(double x) {
@@ -241,16 +271,6 @@ void RollingSchaffTrendCycle::addStages(double x) {
   stc_ = stc;
   steady_ = hasSignal && hasFinal;
   alerts(stc);
-}
-
-void RollingSchaffTrendCycle::alerts(double stc) {
-  if (committedCount_ < alertCount_) return;
-  // s[0] = this candle, s[1] = the one before, ...: s[1] is the first extreme of s[0..n] when it
-  // beats s[0] and nothing of s[2..n] beats it.
-  const double s1 = newest_;
-  const double s2 = beforeNewest_;
-  bearishAlert_ = newestIsTop_ && s1 > stc && s1 > 75.0 && s1 > s2;
-  bullishAlert_ = newestIsBottom_ && s1 < stc && s1 < 25.0 && s1 < s2;
 }
 
 void RollingSchaffTrendCycle::reconfigure(const SchaffTrendCycleConfig& config) {

@@ -65,8 +65,9 @@ class SeededStage {
     return committed;
   }
   double committed() const { return committed_; }
-  // `commit` for a stage that has a value on the newest bar and had one before it.
-  void commitValue() { committed_ = value_; }
+  // `commit` for a stage that has a value on the newest bar and whose seed is committed: that
+  // value, given, becomes the committed one.
+  void commitValue(double value) { committed_ = value; }
   bool seeded() const { return committedSeedCount_ >= period_; }
   // Computes the newest bar from `committed`; true when the stage has a value.
   bool feed(double x, double committed) {
@@ -211,9 +212,10 @@ class RollingSchaffTrendCycle {
   // Commits the newest bar into every stage.
   void commitStages();
   void commit(double stc);
-  // The bar through every stage, from the committed state; false, with nothing changed, where a
-  // stage would have no value.
-  bool addSteady(double x);
+  // The bar through every stage from the committed values given; false, with nothing changed,
+  // where a stage would have no value.
+  bool throughStages(double x, double fastCommitted, double slowCommitted, double firstCommitted,
+                     double signalCommitted, double finalCommitted);
   // The bar stage by stage, for every case.
   void addStages(double x);
   void alerts(double stc);
@@ -227,7 +229,7 @@ class RollingSchaffTrendCycle {
   bool barOpen_ = false;
   // Every stage has a value on the newest bar, so that the next new bar commits every stage past
   // its warm-up; and whether that held for the bar the newest one was committed from, which lets
-  // every add of the newest bar go through `addSteady`.
+  // every add of the newest bar go through `throughStages`.
   bool steady_ = false;
   bool steadyCommitted_ = false;
   // Every average has committed its seed: a commit of a steady bar is then a plain copy.
