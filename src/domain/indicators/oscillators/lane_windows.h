@@ -1,0 +1,221 @@
+#pragma once
+
+// Windows for calculators that hold several of them over the same bars and commit them together:
+// each does the arithmetic of the rolling calculator it stands for, bit for bit, with the commit of
+// the newest bar apart from the feed that computes it. The owner commits every window when a bar
+// opens (a new bar, or a replacement while none is open) and then feeds each window once per add,
+// or skips it; committing again without a feed in between changes nothing, so a window the bar does
+// not reach may be committed anyway, which is what a gated calculator's commit on its next feed
+// gives. Values that are not finite are gaps, as in the calculators. Internal to the oscillators;
+// one owner, one thread; copies are deep.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
+
+namespace zedevid::oscillator_detail {
+
+// The committed values of a window, oldest first, as `ValueRing` holds them, with the capacity
+// kept beside the slots so that no push or read works it out again.
+class LaneRing {
+ public:
+  explicit LaneRing(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)), slots_(capacity_, 0.0) {}
+
+  std::size_t capacity() const { return capacity_; }
+  std::size_t size() const { return size_; }
+  bool full() const { return size_ == capacity_; }
+  double oldest() const { return slots_[start_]; }
+  double fromOldest(std::size_t i) const { return slots_[slot(i)]; }
+
+  void push(double v) {
+    if (size_ < capacity_) [[unlikely]] {
+      slots_[slot(size_)] = v;
+      ++size_;
+    } else {
+      slots_[start_] = v;
+      start_ = start_ + 1 == capacity_ ? 0 : start_ + 1;
+    }
+  }
+  // Oldest to newest from 0.0, as `ValueRing::sum`.
+  double sum() const {
+    double total = 0.0;
+    for (std::size_t i = 0; i < size_; ++i) total += fromOldest(i);
+    return total;
+  }
+
+ private:
+  std::size_t slot(std::size_t i) const {
+    const std::size_t s = start_ + i;
+    return s >= capacity_ ? s - capacity_ : s;
+  }
+
+  std::size_t capacity_;
+  std::vector<double> slots_;
+  std::size_t start_ = 0;
+  std::size_t size_ = 0;
+};
+
+// The running sums of `rolling_detail::ShiftedSquares` over a `LaneRing`, with its arithmetic and
+// its re-adds: (v - shift) and (v - shift)^2 over the newest length - 1 committed values, re-added
+// every `length` commits and when their rounding bound grows, and two passes where the sums cannot
+// vouch for a bar.
+class LaneSquares {
+ public:
+  // Takes the value just pushed into `window`.
+  void commit(const LaneRing& window, int length, double v) {
+    const double d = v - shift_;
+    sum_ += d;
+    squares_ += d * d;
+    spread_ += d * d;
+    if (window.full()) {
+      const double o = window.oldest() - shift_;
+      sum_ -= o;
+      squares_ -= o * o;
+      spread_ += o * o;
+    }
+    const std::size_t window1 = static_cast<std::size_t>(length - 1);
+    const auto held = static_cast<double>(std::min(window.size(), window1));
+    const double centredTimesHeld = squares_ * held - sum_ * sum_;
+    if (++sinceResync_ >= static_cast<std::size_t>(length) ||
+        !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) [[unlikely]] {
+      resync(window, length);
+    }
+  }
+  // The deviation of the newest length - 1 committed values and x; `perFullWindow` is 1 / length.
+  double deviation(const LaneRing& window, int length, double perFullWindow, double x) const {
+    const std::size_t held = window.size();
+    const double perValue =
+        held + 1 >= static_cast<std::size_t>(length) ? perFullWindow : 1.0 / static_cast<double>(held + 1);
+    const double d = x - shift_;
+    const double dd = d * d;
+    const double s = sum_ + d;
+    const double centred = (squares_ + dd) - s * (s * perValue);
+    const double spread = spread_ + dd;
+    if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] return std::sqrt(centred * perValue);
+    return twoPass(window, length, x);
+  }
+
+ private:
+  static constexpr double kSpreadLimit = 64.0;
+
+  void resync(const LaneRing& window, int length);
+  static double twoPass(const LaneRing& window, int length, double x);
+
+  double shift_ = 0.0;
+  double sum_ = 0.0;
+  double squares_ = 0.0;
+  double spread_ = 0.0;
+  double flatFloor_ = 0.0;
+  std::size_t sinceResync_ = 0;
+};
+
+
+// The sum of the newest `length` values, as `RollingSum` keeps it: the same additions, the same
+// re-adds every max(length, 1024) commits.
+class SumLane {
+ public:
+  explicit SumLane(int length)
+      : ring_(static_cast<std::size_t>(clampLength(length))),
+        resyncInterval_(std::max(ring_.capacity(), rolling_detail::ResyncClock::kMinInterval)) {}
+
+  void commit() {
+    if (!pending_) return;
+    pending_ = false;
+    ring_.push(held_);
+    if (++sinceResync_ >= resyncInterval_) [[unlikely]] {
+      sinceResync_ = 0;
+      sum_ = ring_.sum();
+    } else {
+      sum_ = current_;
+    }
+  }
+  // The newest bar's value: its window's sum, or a gap.
+  void feed(double x) {
+    if (!std::isfinite(x)) [[unlikely]] {
+      pending_ = false;
+      return;
+    }
+    current_ = ring_.full() ? x + (sum_ - ring_.oldest()) : sum_ + x;
+    held_ = x;
+    pending_ = true;
+  }
+  void skip() { pending_ = false; }
+
+  bool pending() const { return pending_; }
+  double current() const { return current_; }
+  // The window holds `length` values with the newest one.
+  bool full() const { return pending_ && ring_.size() + (ring_.full() ? 0 : 1) == ring_.capacity(); }
+  void clear() { *this = SumLane(static_cast<int>(ring_.capacity())); }
+
+ private:
+  LaneRing ring_;
+  std::size_t resyncInterval_;
+  std::size_t sinceResync_ = 0;
+  bool pending_ = false;
+  double held_ = 0.0;
+  double sum_ = 0.0;
+  double current_ = 0.0;
+};
+
+// The simple average and the population deviation of the newest `length` values, as
+// `RollingMeanStDev` gives them: its sum and its shifted squares over one ring.
+class MeanDeviationLane {
+ public:
+  explicit MeanDeviationLane(int length)
+      : length_(clampLength(length)),
+        perValue_(1.0 / length_),
+        ring_(static_cast<std::size_t>(length_)),
+        resyncInterval_(std::max(ring_.capacity(), rolling_detail::ResyncClock::kMinInterval)) {}
+
+  void commit() {
+    if (!pending_) return;
+    pending_ = false;
+    ring_.push(held_);
+    if (++sinceResync_ >= resyncInterval_) [[unlikely]] {
+      sinceResync_ = 0;
+      sum_ = ring_.sum();
+    } else {
+      sum_ = current_;
+    }
+    squares_.commit(ring_, length_, held_);
+  }
+  // The newest bar's value; false for a gap.
+  bool feed(double x) {
+    if (!std::isfinite(x)) [[unlikely]] {
+      pending_ = false;
+      return false;
+    }
+    current_ = ring_.full() ? x + (sum_ - ring_.oldest()) : sum_ + x;
+    held_ = x;
+    pending_ = true;
+    return true;
+  }
+  void skip() { pending_ = false; }
+
+  // After a feed that took its value: the window holds `length` values with the newest one.
+  bool full() const { return ring_.full() || ring_.size() + 1 == ring_.capacity(); }
+  // After a feed that took its value: the average (for a full window) and the deviation.
+  double mean() const { return current_ / length_; }
+  double deviation() const { return squares_.deviation(ring_, length_, perValue_, held_); }
+  bool pending() const { return pending_; }
+  int length() const { return length_; }
+  void clear() { *this = MeanDeviationLane(length_); }
+
+ private:
+  int length_;
+  double perValue_;
+  LaneRing ring_;
+  std::size_t resyncInterval_;
+  std::size_t sinceResync_ = 0;
+  bool pending_ = false;
+  double held_ = 0.0;
+  double sum_ = 0.0;
+  double current_ = 0.0;
+  LaneSquares squares_;
+};
+
+}  // namespace zedevid::oscillator_detail
