@@ -16,6 +16,7 @@ void RollingQQEMod::add(const QQEModInput& input) {
       previousTrend_ = trend_;
     }
     barOpen_ = true;
+    bollinger_.commit();
     smoothingFed_ = false;
     bandFed_ = false;
     bollingerFed_ = false;
@@ -93,12 +94,20 @@ void RollingQQEMod::add(const QQEModInput& input) {
       const auto n = static_cast<std::size_t>(bollingerBandLength_);
       if (++bollingerCount_ > 2 * n) bollingerCount_ = n;
     }
-    bollinger_.add(ValueInput{!bollingerFed_, x});
     bollingerFed_ = true;
+    if (bollinger_.feed(x)) {
+      basis_ = bollinger_.full() ? rolling_detail::Maybe(bollinger_.mean()) : rolling_detail::Maybe();
+      deviation_ = bollinger_.deviation();
+    } else {
+      basis_.reset();
+      deviation_.reset();
+    }
   } else if (bollingerFed_) {
     // An earlier version of this candle had a level; this one is a gap.
     --bollingerCount_;
-    bollinger_.add(ValueInput{false, kNaN});
+    bollinger_.skip();
+    basis_.reset();
+    deviation_.reset();
     bollingerFed_ = false;
   }
 }
@@ -119,7 +128,7 @@ void RollingQQEMod::reconfigure(const QQEModConfig& config) {
   const int bollingerBandLength = clampLength(config.bollingerBandLength);
   if (bollingerBandLength != bollingerBandLength_) {
     bollingerBandLength_ = bollingerBandLength;
-    bollinger_ = RollingMeanStDev(bollingerBandLength_);
+    bollinger_ = oscillator_detail::MeanDeviationLane(bollingerBandLength_);
   }
   clear();
 }
@@ -131,6 +140,8 @@ void RollingQQEMod::clear() {
   rsiAverage_.clear();
   bandAverage_.clear();
   bollinger_.clear();
+  basis_.reset();
+  deviation_.reset();
   bollingerCount_ = 0;
   barOpen_ = false;
   smoothingFed_ = bandFed_ = bollingerFed_ = false;

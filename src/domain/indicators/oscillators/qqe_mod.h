@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "domain/indicators/rolling/mean_deviation.h"
+#include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
@@ -47,11 +47,11 @@ class RollingQQEMod {
   std::optional<double> fastAtrRsiTL() const { return fastAtrRsiTL_; }
   std::optional<double> rsiMa() const { return rsiMa_; }
   // The Bollinger average of fastAtrRsiTL - 50 over `bollingerBandLength` candles.
-  std::optional<double> basis() const { return bollinger_.mean(); }
+  std::optional<double> basis() const { return basis_; }
   // The population deviation of the newest `bollingerBandLength` of those values about `basis`.
   std::optional<double> dev() const {
-    if (bollingerCount_ < static_cast<std::size_t>(bollingerBandLength_) || !bollinger_.mean()) return std::nullopt;
-    return bollinger_.deviation();
+    if (bollingerCount_ < static_cast<std::size_t>(bollingerBandLength_) || !basis_) return std::nullopt;
+    return deviation_;
   }
   // Every reconfiguration clears the whole state, a changed factor alone included.
   void reconfigure(const QQEModConfig& config);
@@ -77,8 +77,11 @@ class RollingQQEMod {
   RollingEMA rsiAverage_{5};
   RollingEMA bandAverage_{11};
   // The Bollinger average and deviation over one ring: running sums, so that `dev` does not walk
-  // the window at every bar.
-  RollingMeanStDev bollinger_;
+  // the window at every bar. Committed at every new candle; `basis_` and `deviation_` are its
+  // figures as of the last candle that fed it.
+  oscillator_detail::MeanDeviationLane bollinger_;
+  rolling_detail::Maybe basis_;
+  rolling_detail::Maybe deviation_;
   bool barOpen_ = false;
   bool smoothingFed_ = false;  // the switchers and the Bollinger window took the newest bar
   bool bandFed_ = false;

@@ -12,7 +12,7 @@ constexpr double kAlpha = 2.0 / (RollingTwoPoleOscillator::kLength + 1);
 }  // namespace
 
 RollingTwoPoleOscillator::RollingTwoPoleOscillator()
-    : priceSum_(static_cast<int>(kWindow)), deviation_(static_cast<int>(kWindow)), rangeSma_(kRangeWindow) {}
+    : priceSum_(static_cast<int>(kWindow)), deviation_(static_cast<int>(kWindow)), rangeSum_(kRangeWindow) {}
 
 std::optional<double> RollingTwoPoleOscillator::twoPP() const {
   // The newest candle's value sits beside the four committed ones before it.
@@ -31,7 +31,9 @@ void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
       committedSlot_ = 1 - committedSlot_;
     }
     barOpen_ = true;
-    deviationGate_.newBar();
+    rangeSum_.commit();
+    priceSum_.commit();
+    deviation_.commit();
   } else if (!barOpen_) {
     return;
   }
@@ -44,25 +46,22 @@ void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
   brokenBuyLevel_.reset();
   brokenSellLevel_.reset();
 
-  rangeSma_.add(ValueInput{input.isNewCandle, input.high - input.low});
-  priceSum_.add(ValueInput{input.isNewCandle, input.close});
+  rangeSum_.feed(input.high - input.low);
+  priceSum_.feed(input.close);
+  if (!priceSum_.full()) {
+    deviation_.skip();
+    keepTargets();
+    return;
+  }
   // The mean as a product with 1 / 25: a division here would head the bar's chain of dependent steps.
-  const RollingReading<double> sum = priceSum_.sumReading();
-  const RollingReading<double> mean{sum.value * kTwoPolePerWindow, sum.present && priceSum_.count() == kWindow};
-  if (!mean.present) {
-    deviationGate_.skip(deviation_);
+  const double diff = input.close - priceSum_.current() * kTwoPolePerWindow;
+  if (!deviation_.feed(diff) || !deviation_.full()) {
     keepTargets();
     return;
   }
-  const double diff = input.close - mean.value;
-  deviationGate_.pass(deviation_, diff);
-  if (!deviation_.isInitialized()) {
-    keepTargets();
-    return;
-  }
-  double sd = deviation_.deviation().value_or(0.0);
+  double sd = deviation_.deviation();
   if (sd <= 0.0) sd = 0.00001;
-  const double x = (diff - *deviation_.mean()) / sd;
+  const double x = (diff - deviation_.mean()) / sd;
   const double s1 = smooth1_ ? *smooth1_ * (1.0 - kAlpha) + x * kAlpha : x;
   const double s2 = smooth2_ ? *smooth2_ * (1.0 - kAlpha) + s1 * kAlpha : s1;
   s1_ = s1;
@@ -90,7 +89,8 @@ void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
   bool clearBuyPending = false;
   bool clearSellPending = false;
   if (isBuySignal_ || isSellSignal_) [[unlikely]] {
-    const rolling_detail::Maybe range = rangeSma_.meanReading();
+    const rolling_detail::Maybe range =
+        rangeSum_.full() ? rolling_detail::Maybe(rangeSum_.current() / kRangeWindow) : rolling_detail::Maybe();
     if (isBuySignal_) {
       hasSellTarget = false;
       if (range) {

@@ -11,12 +11,12 @@
 // their numbers and the pending removals are committed at each new candle and every add recomputes
 // the newest candle from them, so a live candle signals and breaks exactly as its final values do
 // in a history pass. A target needs the range average: before it exists a signal sets none. A
-// candle whose close is no number is a gap. Single-threaded; copies are deep.
+// candle whose close is no number is a gap. The windows are committed together at a new candle
+// (`lane_windows.h`). Single-threaded; copies are deep.
 
 #include <optional>
 
-#include "domain/indicators/rolling/mean_deviation.h"
-#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
 
@@ -80,11 +80,10 @@ class RollingTwoPoleOscillator {
   // A candle that sets no targets keeps the committed ones.
   void keepTargets();
 
-  RollingSum priceSum_;  // of the newest 25 closes
+  oscillator_detail::SumLane priceSum_;  // of the newest 25 closes
   // The average and the population deviation of the price's distance from its average, over one ring.
-  RollingMeanStDev deviation_;
-  RollingSMA rangeSma_;
-  rolling_detail::GatedFeed deviationGate_;
+  oscillator_detail::MeanDeviationLane deviation_;
+  oscillator_detail::SumLane rangeSum_;  // of the newest 100 ranges
   bool barOpen_ = false;
   // As of the end of the previous candle.
   rolling_detail::Maybe smooth1_;
