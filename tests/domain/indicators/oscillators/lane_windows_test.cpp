@@ -73,8 +73,10 @@ TEST_P(LaneScans, SumsAveragesAndDeviationsOfLiveTicksAreThoseOfTheFiniteValues)
   MeanDeviationLane band(c.length);
   const auto n = static_cast<std::size_t>(c.length);
   std::size_t compared = 0;
+  double largest = 0.0;  // a running sum keeps the rounding of the largest values it has held
   for (std::size_t i = 0; i < script.size(); ++i) {
     const ScriptBar& bar = script[i];
+    if (std::isfinite(bar.final())) largest = std::max(largest, std::abs(bar.final()));
     sum.commit();
     band.commit();
     // A second commit of the same bar changes nothing.
@@ -95,9 +97,9 @@ TEST_P(LaneScans, SumsAveragesAndDeviationsOfLiveTicksAreThoseOfTheFiniteValues)
     if (!finite) continue;
     ASSERT_EQ(band.full(), tail.size() == n) << "bar " << i;
     const double s = scale(tail);
-    EXPECT_TRUE(closeTo(sum.current(), scannedSum(tail), 1e-12, s)) << "bar " << i;
+    EXPECT_TRUE(closeTo(sum.current(), scannedSum(tail), 1e-12, largest * static_cast<double>(n))) << "bar " << i;
     if (band.full()) {
-      EXPECT_TRUE(closeTo(band.mean(), scannedSum(tail) / static_cast<double>(n), 1e-12, s)) << "bar " << i;
+      EXPECT_TRUE(closeTo(band.mean(), scannedSum(tail) / static_cast<double>(n), 1e-12, largest)) << "bar " << i;
     }
     // A flat window's deviation is 0 to within the rounding of its values.
     EXPECT_TRUE(closeTo(band.deviation(), scannedDeviation(tail), 1e-9, s * 1e-9)) << "bar " << i << ": " << band.deviation()
