@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "domain/indicators/rolling/rolling_calculation.h"
@@ -254,6 +255,134 @@ class MeanDeviationLane {
   double sum_ = 0.0;
   double current_ = 0.0;
   LaneSquares squares_;
+};
+
+// The highest of the newest `window` pushed highs and the lowest of their lows, over one ring. The
+// ring holds the block being filled, with running extremes of its values, and what is left of the
+// block before it, with the extremes from each of its slots to its end, worked out once that block
+// was full. Of equal values the oldest is taken, as a scan from the oldest that replaces only on
+// strictly better values (and `BlockRange`) would. A window of 0 holds nothing. Values are finite.
+class PairExtremes {
+ public:
+  explicit PairExtremes(std::size_t window)
+      : window_(window),
+        full_(window == 0),
+        highs_(std::max<std::size_t>(window, 1)),
+        lows_(std::max<std::size_t>(window, 1)),
+        // A window of 0 reads its one suffix slot, which then never wins.
+        highSuffix_(std::max<std::size_t>(window, 1), -kInfinity),
+        lowSuffix_(std::max<std::size_t>(window, 1), kInfinity) {}
+
+  void push(double high, double low) {
+    if (window_ == 0) return;
+    highs_[next_] = high;
+    lows_[next_] = low;
+    newerHigh_ = high > newerHigh_ ? high : newerHigh_;
+    newerLow_ = low < newerLow_ ? low : newerLow_;
+    if (++next_ == window_) [[unlikely]] rebuild();
+  }
+  // The window holds `window` values (always, for a window of 0).
+  bool full() const { return full_; }
+  // The highest of the window's highs and `high`, the lowest of its lows and `low`. An empty
+  // block's extremes are infinities of the losing sign, so they never win.
+  void with(double high, double low, double& highest, double& lowest) const {
+    double h = newerHigh_;
+    double l = newerLow_;
+    if (full_) [[likely]] {
+      const double olderHigh = highSuffix_[next_];
+      const double olderLow = lowSuffix_[next_];
+      h = h > olderHigh ? h : olderHigh;
+      l = l < olderLow ? l : olderLow;
+    }
+    highest = high > h ? high : h;
+    lowest = low < l ? low : l;
+  }
+  void clear() {
+    next_ = 0;
+    full_ = window_ == 0;
+    newerHigh_ = -kInfinity;
+    newerLow_ = kInfinity;
+  }
+
+ private:
+  static constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+  // The block just filled becomes the older one.
+  void rebuild() {
+    next_ = 0;
+    full_ = true;
+    newerHigh_ = -kInfinity;
+    newerLow_ = kInfinity;
+    std::size_t i = window_ - 1;
+    double high = highs_[i];
+    double low = lows_[i];
+    highSuffix_[i] = high;
+    lowSuffix_[i] = low;
+    while (i-- > 0) {
+      const double h = highs_[i];
+      const double l = lows_[i];
+      high = high > h ? high : h;  // the older value wins ties
+      low = low < l ? low : l;
+      highSuffix_[i] = high;
+      lowSuffix_[i] = low;
+    }
+  }
+
+  std::size_t window_;
+  std::size_t next_ = 0;  // slot of the next value, from the start of the block being filled
+  bool full_;
+  double newerHigh_ = -kInfinity;  // extremes of the block being filled
+  double newerLow_ = kInfinity;
+  std::vector<double> highs_;
+  std::vector<double> lows_;
+  std::vector<double> highSuffix_;  // by slot: extreme from that slot to the older block's end
+  std::vector<double> lowSuffix_;
+};
+
+// The highest high and the lowest low of the newest `length` bars, as `RollingWindowRange` gives
+// them: the committed bars in `PairExtremes` and the newest one beside them. A bar whose high or
+// low is not finite is a gap.
+class RangeLane {
+ public:
+  explicit RangeLane(int length) : extremes_(static_cast<std::size_t>(clampLength(length)) - 1) {}
+
+  void commit() {
+    if (!pending_) return;
+    pending_ = false;
+    extremes_.push(pendingHigh_, pendingLow_);
+  }
+  // `commit` for a lane that holds a bar.
+  void commitHeld() { extremes_.push(pendingHigh_, pendingLow_); }
+  // Takes the newest bar; true when the window is full with it (the extremes are read only then).
+  bool feed(double high, double low) {
+    pendingHigh_ = high;
+    pendingLow_ = low;
+    pending_ = std::isfinite(high) && std::isfinite(low);
+    extremes_.with(high, low, highest_, lowest_);
+    return pending_ && extremes_.full();
+  }
+  void skip() { pending_ = false; }
+  // The extremes of the committed bars with a finite bar, and holding that bar.
+  void with(double high, double low, double& highest, double& lowest) const { extremes_.with(high, low, highest, lowest); }
+  void hold(double high, double low) {
+    pendingHigh_ = high;
+    pendingLow_ = low;
+    pending_ = true;
+  }
+  double highest() const { return highest_; }
+  double lowest() const { return lowest_; }
+  void clear() {
+    extremes_.clear();
+    pending_ = false;
+  }
+
+ private:
+  PairExtremes extremes_;  // over the newest length - 1 committed bars
+  bool pending_ = false;
+  double pendingHigh_ = 0.0;
+  double pendingLow_ = 0.0;
+  double highest_ = 0.0;
+  double lowest_ = 0.0;
 };
 
 }  // namespace zedevid::oscillator_detail

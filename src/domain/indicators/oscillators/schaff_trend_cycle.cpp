@@ -39,40 +39,6 @@ bool SeededStage::seed(double x) {
   return seedCount_ >= period_;
 }
 
-// A window of 0 reads its one suffix slot, which then never wins either.
-Extremes::Extremes(std::size_t window)
-    : window_(window),
-      full_(window == 0),
-      values_(std::max<std::size_t>(window, 1)),
-      highSuffix_(std::max<std::size_t>(window, 1), -std::numeric_limits<double>::infinity()),
-      lowSuffix_(std::max<std::size_t>(window, 1), std::numeric_limits<double>::infinity()) {}
-
-void Extremes::rebuild() {
-  next_ = 0;
-  full_ = true;
-  newerHigh_ = -std::numeric_limits<double>::infinity();
-  newerLow_ = std::numeric_limits<double>::infinity();
-  std::size_t i = window_ - 1;
-  double high = values_[i];
-  double low = high;
-  highSuffix_[i] = high;
-  lowSuffix_[i] = low;
-  while (i-- > 0) {
-    const double v = values_[i];
-    high = high > v ? high : v;  // the older value wins ties
-    low = low < v ? low : v;
-    highSuffix_[i] = high;
-    lowSuffix_[i] = low;
-  }
-}
-
-void Extremes::clear() {
-  next_ = 0;
-  full_ = window_ == 0;
-  newerHigh_ = -std::numeric_limits<double>::infinity();
-  newerLow_ = std::numeric_limits<double>::infinity();
-}
-
 }  // namespace schaff_detail
 
 RollingSchaffTrendCycle::RollingSchaffTrendCycle(const SchaffTrendCycleConfig& config)
@@ -107,11 +73,11 @@ void RollingSchaffTrendCycle::resetOutputs() {
   // Cycle values are finite: the stages before them treat every non-finite input as a gap.
   double highest;
   double lowest;
-  recent_.with(stc, highest, lowest);
+  recent_.with(stc, stc, highest, lowest);
   // Both are finite.
   newestIsTop_ = stc >= highest;
   newestIsBottom_ = stc <= lowest;
-  recent_.push(stc);
+  recent_.push(stc, stc);
   beforeNewest_ = newest_;
   newest_ = stc;
   committedCount_ += committedCount_ < alertCount_ ? 1 : 0;
@@ -138,9 +104,9 @@ void RollingSchaffTrendCycle::resetOutputs() {
   const double macd = fast - slow;
   double highest;
   double lowest;
-  macdRange_.with(macd, highest, lowest);
+  macdRange_.with(macd, macd, highest, lowest);
   const double d1 = firstSmoother_.next(stochastic(macd, highest, lowest), firstCommitted);
-  stochRange_.with(d1, highest, lowest);
+  stochRange_.with(d1, d1, highest, lowest);
   const double k2 = stochastic(d1, highest, lowest);
   const double signal = signalEma_.next(k2, signalCommitted);
   const bool ema = smoothing_ == Smoothing::ema;
@@ -149,9 +115,9 @@ void RollingSchaffTrendCycle::resetOutputs() {
   if (!std::isfinite(fast + slow + macd + d1 + signal + final)) [[unlikely]] return false;
   fastEma_.set(fast);
   slowEma_.set(slow);
-  macdRange_.hold(macd);
+  macdRange_.hold(macd, macd);
   firstSmoother_.set(d1);
-  stochRange_.hold(d1);
+  stochRange_.hold(d1, d1);
   signalEma_.set(signal);
   stcRaw_ = k2;
   signal_ = signal;
@@ -245,12 +211,12 @@ void RollingSchaffTrendCycle::addStages(double x) {
   };
   if (!hasFast || !hasSlow) return skipFrom(0);
   const double macd = fastEma_.value() - slowEma_.value();
-  if (!macdRange_.feed(macd)) return skipFrom(1);
+  if (!macdRange_.feed(macd, macd)) return skipFrom(1);
   if (!firstSmoother_.feed(stochastic(macd, macdRange_.highest(), macdRange_.lowest()), firstSmoother_.committed())) {
     return skipFrom(2);
   }
   const double d1 = firstSmoother_.value();
-  if (!stochRange_.feed(d1)) return skipFrom(3);
+  if (!stochRange_.feed(d1, d1)) return skipFrom(3);
   const double k2 = stochastic(d1, stochRange_.highest(), stochRange_.lowest());
   stcRaw_ = k2;
   const bool hasSignal = signalEma_.feed(k2, signalEma_.committed());

@@ -12,8 +12,8 @@
 // The stages are plain state in this one class rather than a chain of calculators behind gates: a
 // new bar commits every stage at once, and a stage the bar does not reach is marked empty, which
 // is what a gated calculator's commit on its next feed would give. Each stage does the arithmetic
-// of the calculator it stands for (`RollingEMA`, `RollingWindowRange`), so the figures are theirs
-// bit for bit.
+// of the calculator it stands for (`RollingEMA`, `RollingWindowRange` as `lane_windows.h`'s
+// `RangeLane`), so the figures are theirs bit for bit.
 
 #include <cmath>
 #include <cstddef>
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
 
@@ -102,94 +103,6 @@ class SeededStage {
   bool gap_ = true;
 };
 
-// The highest and the lowest of the newest `window` pushed values over one ring. The ring holds
-// the block being filled, with a running extreme of its values, and what is left of the block
-// before it, with the extremes from each of its slots to its end, worked out once that block was
-// full. Of equal values the oldest is taken, as a scan from the oldest that replaces only on
-// strictly better values (and `BlockRange`) would. A window of 0 holds nothing.
-class Extremes {
- public:
-  explicit Extremes(std::size_t window);
-
-  // Values are finite.
-  void push(double v) {
-    if (window_ == 0) return;
-    values_[next_] = v;
-    newerHigh_ = v > newerHigh_ ? v : newerHigh_;
-    newerLow_ = v < newerLow_ ? v : newerLow_;
-    if (++next_ == window_) [[unlikely]] rebuild();
-  }
-  // The window holds `window` values (always, for a window of 0).
-  bool full() const { return full_; }
-  // The highest and the lowest of the window and a newer finite value v. An empty block's
-  // extremes are infinities of the losing sign, so they never win.
-  void with(double v, double& highest, double& lowest) const {
-    double h = newerHigh_;
-    double l = newerLow_;
-    if (full_) [[likely]] {
-      const double olderHigh = highSuffix_[next_];
-      const double olderLow = lowSuffix_[next_];
-      h = h > olderHigh ? h : olderHigh;
-      l = l < olderLow ? l : olderLow;
-    }
-    highest = v > h ? v : h;
-    lowest = v < l ? v : l;
-  }
-  void clear();
-
- private:
-  // The block just filled becomes the older one.
-  void rebuild();
-
-  std::size_t window_;
-  std::size_t next_ = 0;  // slot of the next value, from the start of the block being filled
-  bool full_;
-  double newerHigh_ = -std::numeric_limits<double>::infinity();  // extremes of the block being filled
-  double newerLow_ = std::numeric_limits<double>::infinity();
-  std::vector<double> values_;
-  std::vector<double> highSuffix_;  // by slot: extreme from that slot to the older block's end
-  std::vector<double> lowSuffix_;
-};
-
-// The highest and the lowest of the newest `length` values, as `RollingWindowRange`, with its
-// commit apart from its feed: the committed values in `Extremes` and the newest one beside them.
-class WindowStage {
- public:
-  explicit WindowStage(int length) : extremes_(static_cast<std::size_t>(clampLength(length)) - 1) {}
-
-  void commit() {
-    if (!pending_) return;
-    pending_ = false;
-    extremes_.push(pendingValue_);
-  }
-  // Takes the newest bar's value; true when the window is full with it (the extremes are read
-  // only then).
-  bool feed(double v) {
-    pendingValue_ = v;
-    pending_ = std::isfinite(v);
-    extremes_.with(v, highest_, lowest_);
-    return pending_ && extremes_.full();
-  }
-  void skip() { pending_ = false; }
-  // `commit` for a stage that holds a value.
-  void commitHeld() { extremes_.push(pendingValue_); }
-  // The extremes of the committed values with v, and holding a finite v.
-  void with(double v, double& highest, double& lowest) const { extremes_.with(v, highest, lowest); }
-  void hold(double v) {
-    pendingValue_ = v;
-    pending_ = true;
-  }
-  double highest() const { return highest_; }
-  double lowest() const { return lowest_; }
-
- private:
-  Extremes extremes_;  // over the newest length - 1 committed values
-  bool pending_ = false;
-  double pendingValue_ = 0.0;
-  double highest_ = 0.0;
-  double lowest_ = 0.0;
-};
-
 }  // namespace schaff_detail
 
 class RollingSchaffTrendCycle {
@@ -236,9 +149,9 @@ class RollingSchaffTrendCycle {
   bool seeded_ = false;
   schaff_detail::SeededStage fastEma_;
   schaff_detail::SeededStage slowEma_;
-  schaff_detail::WindowStage macdRange_;
+  oscillator_detail::RangeLane macdRange_;
   schaff_detail::SeededStage firstSmoother_;
-  schaff_detail::WindowStage stochRange_;
+  oscillator_detail::RangeLane stochRange_;
   schaff_detail::SeededStage finalSmoother_;
   schaff_detail::SeededStage signalEma_;
   // The two newest committed cycle values and how many there are (counted up to the lookback + 2).
@@ -248,7 +161,7 @@ class RollingSchaffTrendCycle {
   std::size_t alertCount_;  // the committed values the alerts need
   // Extremes of the alertLookback - 1 committed values before the newest one: whether the newest
   // committed value is the highest (lowest) of the lookback is settled once, at its commit.
-  schaff_detail::Extremes recent_;
+  oscillator_detail::PairExtremes recent_;
   bool newestIsTop_ = false;
   bool newestIsBottom_ = false;
   rolling_detail::Maybe prevStc_;

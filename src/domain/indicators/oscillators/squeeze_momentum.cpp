@@ -48,6 +48,7 @@ void RollingSqueezeMomentum::add(const SqueezeMomentumInput& in) {
     bb_.commit();
     kcBasis_.commit();
     kcRange_.commit();
+    highLow_.commit();
     momentum_.commit();
   }
   const bool finite = std::isfinite(in.close) && std::isfinite(in.high) && std::isfinite(in.low);
@@ -59,7 +60,7 @@ void RollingSqueezeMomentum::add(const SqueezeMomentumInput& in) {
     range = std::max(range, std::max(std::abs(in.high - *in.prevClose), std::abs(in.low - *in.prevClose)));
   }
   kcRange_.feed(finite ? range : kNaN);
-  highLow_.add(opens, finite ? in.high : kNaN, finite ? in.low : kNaN);
+  const bool hasRange = highLow_.feed(finite ? in.high : kNaN, finite ? in.low : kNaN);
   // The channel's basis and the momentum's midline of closes.
   double mid = 0.0;
   bool hasMid;
@@ -70,8 +71,8 @@ void RollingSqueezeMomentum::add(const SqueezeMomentumInput& in) {
     hasMid = kcBasis_.full();
     mid = kcBasis_.current() * perKcLength_;
   }
-  if (finite && highLow_.ready() && hasMid) {
-    momentum_.feed(close - ((highLow_.highestValue() + highLow_.lowestValue()) / 2 + mid) / 2);
+  if (finite && hasRange && hasMid) {
+    momentum_.feed(close - ((highLow_.highest() + highLow_.lowest()) / 2 + mid) / 2);
   } else {
     momentum_.skip();
   }

@@ -14,7 +14,6 @@
 
 #include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/rolling/moving_averages.h"
-#include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
 
@@ -109,7 +108,7 @@ class RollingSqueezeMomentum {
   oscillator_detail::SumLane kcRange_;
   double perKcLength_;
   // The highest high and the lowest low over one window.
-  RollingWindowRange highLow_;
+  oscillator_detail::RangeLane highLow_;
   squeeze_momentum_detail::RegressionLine momentum_;
   bool sharedBasis_;
   // The newest bar's state.

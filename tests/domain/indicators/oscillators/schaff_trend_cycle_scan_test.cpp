@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "domain/indicators/oscillators/schaff_trend_cycle.h"
@@ -132,46 +133,56 @@ TEST(SchaffTrendCycleScan, LiveTicksWithGapsAgreeWithAPlainPassOfTheFormula) {
 }
 
 // The oldest of equal values wins in a scan that replaces only on strictly better values.
-void scanExtremes(const std::vector<double>& window, double v, double& highest, double& lowest) {
-  highest = lowest = window.empty() ? v : window.front();
-  for (double x : window) {
-    if (x > highest) highest = x;
-    if (x < lowest) lowest = x;
+void scanExtremes(const std::vector<std::pair<double, double>>& window, double high, double low, double& highest,
+                  double& lowest) {
+  highest = window.empty() ? high : window.front().first;
+  lowest = window.empty() ? low : window.front().second;
+  for (const auto& [h, l] : window) {
+    if (h > highest) highest = h;
+    if (l < lowest) lowest = l;
   }
-  if (v > highest) highest = v;
-  if (v < lowest) lowest = v;
+  if (high > highest) highest = high;
+  if (low < lowest) lowest = low;
 }
 
 bool sameBits(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
 
+// One value as both sides (the cycle's windows) and highs above lows (a candle's range).
 TEST(SchaffTrendCycleScan, WindowExtremesAreThoseOfAScanWithTies) {
   std::mt19937_64 rng(5);
-  for (std::size_t window : {0u, 1u, 2u, 3u, 11u}) {
-    SCOPED_TRACE(window);
-    schaff_detail::Extremes extremes(window);
-    std::vector<double> pushed;
-    for (int round = 0; round < 2; ++round) {
-      for (int i = 0; i < 500; ++i) {
-        // Few distinct values, zeros of both signs among them: ties all the time.
-        const int k = static_cast<int>(rng() % 7) - 3;
-        const double x = k == 0 ? (rng() % 2 == 0 ? 0.0 : -0.0) : k * 0.25;
-        const double v = static_cast<int>(rng() % 5) - 2.0;
-        const std::size_t n = std::min(pushed.size(), window);
-        const std::vector<double> recent(pushed.end() - static_cast<std::ptrdiff_t>(n), pushed.end());
-        ASSERT_EQ(extremes.full(), n == window);
-        double highest;
-        double lowest;
-        double expectedHighest;
-        double expectedLowest;
-        extremes.with(v, highest, lowest);
-        scanExtremes(recent, v, expectedHighest, expectedLowest);
-        ASSERT_TRUE(sameBits(highest, expectedHighest)) << i << ": " << highest << " vs " << expectedHighest;
-        ASSERT_TRUE(sameBits(lowest, expectedLowest)) << i << ": " << lowest << " vs " << expectedLowest;
-        extremes.push(x);
-        pushed.push_back(x);
+  // Few distinct values, zeros of both signs among them: ties all the time.
+  auto draw = [&rng] {
+    const int k = static_cast<int>(rng() % 7) - 3;
+    return k == 0 ? (rng() % 2 == 0 ? 0.0 : -0.0) : k * 0.25;
+  };
+  for (bool pairs : {false, true}) {
+    for (std::size_t window : {0u, 1u, 2u, 3u, 11u}) {
+      SCOPED_TRACE(std::to_string(window) + (pairs ? " pairs" : ""));
+      oscillator_detail::PairExtremes extremes(window);
+      std::vector<std::pair<double, double>> pushed;
+      for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 500; ++i) {
+          const double x = draw();
+          const std::pair<double, double> bar{pairs ? x + draw() * 0.5 + 1.0 : x, x};
+          const double v = draw();
+          const double w = pairs ? v - 1.0 : v;
+          const std::size_t n = std::min(pushed.size(), window);
+          const std::vector<std::pair<double, double>> recent(pushed.end() - static_cast<std::ptrdiff_t>(n), pushed.end());
+          ASSERT_EQ(extremes.full(), n == window);
+          double highest;
+          double lowest;
+          double expectedHighest;
+          double expectedLowest;
+          extremes.with(v, w, highest, lowest);
+          scanExtremes(recent, v, w, expectedHighest, expectedLowest);
+          ASSERT_TRUE(sameBits(highest, expectedHighest)) << i << ": " << highest << " vs " << expectedHighest;
+          ASSERT_TRUE(sameBits(lowest, expectedLowest)) << i << ": " << lowest << " vs " << expectedLowest;
+          extremes.push(bar.first, bar.second);
+          pushed.push_back(bar);
+        }
+        extremes.clear();
+        pushed.clear();
       }
-      extremes.clear();
-      pushed.clear();
     }
   }
 }
