@@ -44,8 +44,17 @@ class LaneRing {
   // Oldest to newest from 0.0, as `ValueRing::sum`.
   double sum() const {
     double total = 0.0;
-    for (std::size_t i = 0; i < size_; ++i) total += fromOldest(i);
+    forEach(0, [&total](std::size_t, double v) { total += v; });
     return total;
+  }
+  // f(i, value) for the values from the i-th oldest on, oldest first: two runs of slots, no wrap
+  // test per value.
+  template <typename F>
+  void forEach(std::size_t from, F&& f) const {
+    const std::size_t head = std::min(size_, capacity_ - start_);  // values before the wrap
+    std::size_t i = from;
+    for (; i < head; ++i) f(i, slots_[start_ + i]);
+    for (; i < size_; ++i) f(i, slots_[i - head]);
   }
 
  private:
@@ -121,15 +130,18 @@ inline void LaneSquares::resync(const LaneRing& window, int length) {
   const std::size_t held = std::min(window.size(), static_cast<std::size_t>(length - 1));
   const std::size_t first = window.size() - held;
   double sum = 0.0;
-  for (std::size_t i = first; i < window.size(); ++i) sum += window.fromOldest(i);
+  window.forEach(first, [&sum](std::size_t, double v) { sum += v; });
   shift_ = held == 0 ? 0.0 : sum / static_cast<double>(held);
-  sum_ = 0.0;
-  squares_ = 0.0;
-  for (std::size_t i = first; i < window.size(); ++i) {
-    const double d = window.fromOldest(i) - shift_;
-    sum_ += d;
-    squares_ += d * d;
-  }
+  double shiftedSum = 0.0;
+  double squares = 0.0;
+  const double shift = shift_;
+  window.forEach(first, [&](std::size_t, double v) {
+    const double d = v - shift;
+    shiftedSum += d;
+    squares += d * d;
+  });
+  sum_ = shiftedSum;
+  squares_ = squares;
   spread_ = squares_;
   // Squares of a few units in the last place of the shift, over a whole window.
   const double ulp = std::abs(shift_) * 0x1.0p-52;
@@ -140,14 +152,14 @@ inline double LaneSquares::twoPass(const LaneRing& window, int length, double x)
   const std::size_t k = std::min(window.size() + 1, static_cast<std::size_t>(length));
   const std::size_t first = window.size() - (k - 1);
   double sum = 0.0;
-  for (std::size_t i = first; i < window.size(); ++i) sum += window.fromOldest(i);
+  window.forEach(first, [&sum](std::size_t, double v) { sum += v; });
   sum += x;
   const double mean = sum / static_cast<double>(k);
   double squares = 0.0;
-  for (std::size_t i = first; i < window.size(); ++i) {
-    const double d = window.fromOldest(i) - mean;
+  window.forEach(first, [&](std::size_t, double v) {
+    const double d = v - mean;
     squares += d * d;
-  }
+  });
   const double d = x - mean;
   squares += d * d;
   return std::sqrt(squares / static_cast<double>(k));
@@ -255,6 +267,69 @@ class MeanDeviationLane {
   double sum_ = 0.0;
   double current_ = 0.0;
   LaneSquares squares_;
+};
+
+// An exponential average seeded with the simple average of its first `period` values, as
+// `RollingEMA`, with its commit apart from its feed.
+class SeededLane {
+ public:
+  SeededLane(int period, double alpha) : period_(period), alpha_(alpha), oneMinusAlpha_(1.0 - alpha) {}
+
+  // The value the newest bar leaves for the next one. Committing again without a feed in between
+  // changes nothing.
+  double commit() {
+    const double committed = gap_ ? committed_ : value_;
+    committed_ = committed;
+    if (!gap_ && committedSeedCount_ < period_) [[unlikely]] {
+      committedSeedSum_ = seedSum_;
+      committedSeedCount_ = seedCount_;
+    }
+    return committed;
+  }
+  double committed() const { return committed_; }
+  // `commit` for an average that has a value on the newest bar and whose seed is committed: that
+  // value, given, becomes the committed one.
+  void commitValue(double value) { committed_ = value; }
+  bool seeded() const { return committedSeedCount_ >= period_; }
+  // Computes the newest bar from `committed`; true when the average has a value.
+  bool feed(double x, double committed) {
+    if (committedSeedCount_ < period_) [[unlikely]] return seed(x);
+    const double v = alpha_ * x + oneMinusAlpha_ * committed;
+    gap_ = !std::isfinite(v);
+    if (!gap_) value_ = v;
+    return !gap_;
+  }
+  // The newest bar gives this average nothing.
+  void skip() { gap_ = true; }
+  double value() const { return value_; }
+  // For a committed state past the seed: the value `feed` would compute, and taking it.
+  double next(double x, double committed) const { return alpha_ * x + oneMinusAlpha_ * committed; }
+  void set(double v) {
+    value_ = v;
+    gap_ = false;
+  }
+
+ private:
+  bool seed(double x) {
+    const double sum = committedSeedSum_ + x;
+    gap_ = !std::isfinite(sum);
+    if (gap_) return false;
+    seedSum_ = sum;
+    seedCount_ = committedSeedCount_ + 1;
+    if (seedCount_ == period_) value_ = sum / period_;
+    return seedCount_ >= period_;
+  }
+
+  int period_;
+  double alpha_;
+  double oneMinusAlpha_;
+  double committed_ = 0.0;
+  double committedSeedSum_ = 0.0;
+  int committedSeedCount_ = 0;
+  double value_ = 0.0;
+  double seedSum_ = 0.0;
+  int seedCount_ = 0;
+  bool gap_ = true;
 };
 
 // The highest of the newest `window` pushed highs and the lowest of their lows, over one ring. The

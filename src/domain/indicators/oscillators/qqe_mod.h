@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "domain/indicators/oscillators/lane_windows.h"
-#include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
@@ -73,9 +72,10 @@ class RollingQQEMod {
   rolling_detail::SeededAverages<2> rsiGainsLosses_{6, 1.0 / 6};
   rolling_detail::Maybe previousClose_;  // the close of the last finite bar before the newest
   rolling_detail::Maybe lastClose_;      // the newest bar's, when finite
-  // Both are always exponential: plain averages, without the switcher's history and dispatch.
-  RollingEMA rsiAverage_{5};
-  RollingEMA bandAverage_{11};
+  // Both are always exponential: plain averages, without the switcher's history and dispatch,
+  // committed at every new candle with the Bollinger window.
+  oscillator_detail::SeededLane rsiAverage_{5, 2.0 / 6};
+  oscillator_detail::SeededLane bandAverage_{11, 2.0 / 12};
   // The Bollinger average and deviation over one ring: running sums, so that `dev` does not walk
   // the window at every bar. Committed at every new candle; `basis_` and `deviation_` are its
   // figures as of the last candle that fed it.
@@ -83,9 +83,7 @@ class RollingQQEMod {
   rolling_detail::Maybe basis_;
   rolling_detail::Maybe deviation_;
   bool barOpen_ = false;
-  bool smoothingFed_ = false;  // the switchers and the Bollinger window took the newest bar
-  bool bandFed_ = false;
-  bool bollingerFed_ = false;
+  bool bollingerFed_ = false;  // the Bollinger window took the newest bar
   // As of the end of the last candle that was no gap.
   rolling_detail::Maybe previousRsiMa_;
   rolling_detail::Maybe previousLongBand_;

@@ -27,20 +27,6 @@ std::size_t alertCountOf(const SchaffTrendCycleConfig& config) {
 
 }  // namespace
 
-namespace schaff_detail {
-
-bool SeededStage::seed(double x) {
-  const double sum = committedSeedSum_ + x;
-  gap_ = !std::isfinite(sum);
-  if (gap_) return false;
-  seedSum_ = sum;
-  seedCount_ = committedSeedCount_ + 1;
-  if (seedCount_ == period_) value_ = sum / period_;
-  return seedCount_ >= period_;
-}
-
-}  // namespace schaff_detail
-
 RollingSchaffTrendCycle::RollingSchaffTrendCycle(const SchaffTrendCycleConfig& config)
     : config_(config),
       smoothing_(smoothingOf(config.smoothingType)),
@@ -90,7 +76,8 @@ void RollingSchaffTrendCycle::resetOutputs() {
   // beats s[0] and nothing of s[2..n] beats it.
   const double s1 = newest_;
   const double s2 = beforeNewest_;
-  // Which test fails is a coin toss on prices: every test is worked out, no branches.
+  // Which test fails is a coin toss on prices: every test is worked out rather than
+  // short-circuited, which leaves the compiler free to select instead of branch.
   bearishAlert_ = newestIsTop_ & (s1 > stc) & (s1 > 75.0) & (s1 > s2);
   bullishAlert_ = newestIsBottom_ & (s1 < stc) & (s1 < 25.0) & (s1 < s2);
 }

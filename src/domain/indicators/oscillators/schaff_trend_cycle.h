@@ -12,8 +12,8 @@
 // The stages are plain state in this one class rather than a chain of calculators behind gates: a
 // new bar commits every stage at once, and a stage the bar does not reach is marked empty, which
 // is what a gated calculator's commit on its next feed would give. Each stage does the arithmetic
-// of the calculator it stands for (`RollingEMA`, `RollingWindowRange` as `lane_windows.h`'s
-// `RangeLane`), so the figures are theirs bit for bit.
+// of the calculator it stands for (`RollingEMA` and `RollingWindowRange`, as `lane_windows.h`'s
+// `SeededLane` and `RangeLane`), so the figures are theirs bit for bit.
 
 #include <cmath>
 #include <cstddef>
@@ -45,65 +45,6 @@ struct SchaffTrendCycleOutput {
   std::optional<double> stc;
   std::optional<double> stcRaw;
 };
-
-namespace schaff_detail {
-
-// An exponential average seeded with the simple average of its first `period` values, as
-// `RollingEMA`, with its commit apart from its feed.
-class SeededStage {
- public:
-  SeededStage(int period, double alpha) : period_(period), alpha_(alpha), oneMinusAlpha_(1.0 - alpha) {}
-
-  // The value the newest bar leaves for the next one. Committing again without a feed in between
-  // changes nothing.
-  double commit() {
-    const double committed = gap_ ? committed_ : value_;
-    committed_ = committed;
-    if (!gap_ && committedSeedCount_ < period_) [[unlikely]] {
-      committedSeedSum_ = seedSum_;
-      committedSeedCount_ = seedCount_;
-    }
-    return committed;
-  }
-  double committed() const { return committed_; }
-  // `commit` for a stage that has a value on the newest bar and whose seed is committed: that
-  // value, given, becomes the committed one.
-  void commitValue(double value) { committed_ = value; }
-  bool seeded() const { return committedSeedCount_ >= period_; }
-  // Computes the newest bar from `committed`; true when the stage has a value.
-  bool feed(double x, double committed) {
-    if (committedSeedCount_ < period_) [[unlikely]] return seed(x);
-    const double v = alpha_ * x + oneMinusAlpha_ * committed;
-    gap_ = !std::isfinite(v);
-    if (!gap_) value_ = v;
-    return !gap_;
-  }
-  // The newest bar gives this stage nothing.
-  void skip() { gap_ = true; }
-  double value() const { return value_; }
-  // For a committed state past the seed: the value `feed` would compute, and taking it.
-  double next(double x, double committed) const { return alpha_ * x + oneMinusAlpha_ * committed; }
-  void set(double v) {
-    value_ = v;
-    gap_ = false;
-  }
-
- private:
-  bool seed(double x);
-
-  int period_;
-  double alpha_;
-  double oneMinusAlpha_;
-  double committed_ = 0.0;
-  double committedSeedSum_ = 0.0;
-  int committedSeedCount_ = 0;
-  double value_ = 0.0;
-  double seedSum_ = 0.0;
-  int seedCount_ = 0;
-  bool gap_ = true;
-};
-
-}  // namespace schaff_detail
 
 class RollingSchaffTrendCycle {
  public:
@@ -147,13 +88,13 @@ class RollingSchaffTrendCycle {
   bool steadyCommitted_ = false;
   // Every average has committed its seed: a commit of a steady bar is then a plain copy.
   bool seeded_ = false;
-  schaff_detail::SeededStage fastEma_;
-  schaff_detail::SeededStage slowEma_;
+  oscillator_detail::SeededLane fastEma_;
+  oscillator_detail::SeededLane slowEma_;
   oscillator_detail::RangeLane macdRange_;
-  schaff_detail::SeededStage firstSmoother_;
+  oscillator_detail::SeededLane firstSmoother_;
   oscillator_detail::RangeLane stochRange_;
-  schaff_detail::SeededStage finalSmoother_;
-  schaff_detail::SeededStage signalEma_;
+  oscillator_detail::SeededLane finalSmoother_;
+  oscillator_detail::SeededLane signalEma_;
   // The two newest committed cycle values and how many there are (counted up to the lookback + 2).
   double newest_ = 0.0;
   double beforeNewest_ = 0.0;

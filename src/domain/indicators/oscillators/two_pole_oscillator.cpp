@@ -16,8 +16,8 @@ RollingTwoPoleOscillator::RollingTwoPoleOscillator()
 
 std::optional<double> RollingTwoPoleOscillator::twoPP() const {
   // The newest candle's value sits beside the four committed ones before it.
-  if (!twoP_ || history_.size() < 4) return std::nullopt;
-  return history_.fromNewest(3);
+  if (!twoP_ || historyCount_ < 4) return std::nullopt;
+  return fromNewest(3);
 }
 
 void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
@@ -26,7 +26,8 @@ void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
       if (twoP_) {
         smooth1_ = s1_;
         smooth2_ = twoP_;
-        history_.push(*twoP_);
+        history_[historyCount_ & 7] = *twoP_;
+        ++historyCount_;
       }
       committedSlot_ = 1 - committedSlot_;
     }
@@ -67,13 +68,15 @@ void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
   s1_ = s1;
   twoP_ = s2;
 
-  if (history_.full()) {
+  if (historyCount_ >= 5) {
     const double cur = s2;
-    const double prev = history_.fromNewest(0);
-    const double pp = history_.fromNewest(3);
-    const double ppPrev = history_.fromNewest(4);
-    isBuySignal_ = prev <= ppPrev && cur > pp && cur < 0.0;
-    isSellSignal_ = prev >= ppPrev && cur < pp && cur > 0.0;
+    const double prev = fromNewest(0);
+    const double pp = fromNewest(3);
+    const double ppPrev = fromNewest(4);
+    // Which test fails is a coin toss on prices: every test is worked out rather than
+    // short-circuited, which leaves the compiler free to select instead of branch.
+    isBuySignal_ = (prev <= ppPrev) & (cur > pp) & (cur < 0.0);
+    isSellSignal_ = (prev >= ppPrev) & (cur < pp) & (cur > 0.0);
   }
 
   // The committed targets in locals, then the newest candle's written field by field.

@@ -14,6 +14,8 @@
 // candle whose close is no number is a gap. The windows are committed together at a new candle
 // (`lane_windows.h`). Single-threaded; copies are deep.
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
 #include "domain/indicators/oscillators/lane_windows.h"
@@ -88,7 +90,10 @@ class RollingTwoPoleOscillator {
   // As of the end of the previous candle.
   rolling_detail::Maybe smooth1_;
   rolling_detail::Maybe smooth2_;
-  rolling_detail::ValueRing history_{5};
+  // The line's committed values, the newest at slot (historyCount_ - 1) & 7: five are read.
+  std::array<double, 8> history_{};
+  std::size_t historyCount_ = 0;
+  double fromNewest(std::size_t i) const { return history_[(historyCount_ - 1 - i) & 7]; }
   Targets targets_[2];
   int committedSlot_ = 0;
   // The newest candle.
