@@ -8,6 +8,9 @@ namespace zedevid {
 RollingQQEMod::RollingQQEMod(double fastQQEFactor) : fastQQEFactor_(fastQQEFactor), bollinger_(50) {}
 
 void RollingQQEMod::add(const QQEModInput& input) {
+  // The averages' committed values in registers: each is read right after the commit that wrote it.
+  double rsiCommitted;
+  double bandCommitted;
   if (input.isNewCandle) {
     if (barOpen_ && !gap_) {
       previousRsiMa_ = rsiMa_;
@@ -16,11 +19,15 @@ void RollingQQEMod::add(const QQEModInput& input) {
       previousTrend_ = trend_;
     }
     barOpen_ = true;
-    smoothingFed_ = false;
-    bandFed_ = false;
+    rsiCommitted = rsiAverage_.commit();
+    bandCommitted = bandAverage_.commit();
+    bollinger_.commit();
     bollingerFed_ = false;
   } else if (!barOpen_) {
     return;
+  } else {
+    rsiCommitted = rsiAverage_.committed();
+    bandCommitted = bandAverage_.committed();
   }
   longBand_ = previousLongBand_;
   shortBand_ = previousShortBand_;
@@ -49,42 +56,47 @@ void RollingQQEMod::add(const QQEModInput& input) {
       rsi = loss == 0.0 ? 100.0 : gain == 0.0 ? 0.0 : 100.0 * gain / (gain + loss);
     }
   }
-  std::optional<double> rsiMa;
+  // An average the bar does not reach is empty for it: its committed value waits for the next bar.
+  rolling_detail::Maybe rsiMa;
   if (!gap_ && rsi) {
-    rsiAverage_.add(ValueInput{!smoothingFed_, *rsi});
-    rsiMa = rsiAverage_.currentValue();
-    smoothingFed_ = true;
-  } else if (smoothingFed_) {
-    rsiAverage_.add(ValueInput{false, kNaN});
+    if (rsiAverage_.feed(*rsi, rsiCommitted)) rsiMa = rsiAverage_.value();
+  } else {
+    rsiAverage_.skip();
   }
   rsiMa_ = rsiMa;
 
-  std::optional<double> maAtrRsi;
+  rolling_detail::Maybe maAtrRsi;
   if (rsiMa && previousRsiMa_) {
-    bandAverage_.add(ValueInput{!bandFed_, std::abs(*rsiMa - *previousRsiMa_)});
-    maAtrRsi = bandAverage_.currentValue();
-    bandFed_ = true;
-  } else if (bandFed_) {
-    bandAverage_.add(ValueInput{false, kNaN});
+    if (bandAverage_.feed(std::abs(*rsiMa - *previousRsiMa_), bandCommitted)) maAtrRsi = bandAverage_.value();
+  } else {
+    bandAverage_.skip();
   }
 
   if (rsiMa && maAtrRsi) {
+    // The band a bar follows and the trend's turns are coin tosses on prices: every test is worked
+    // out rather than short-circuited, which leaves the compiler free to select instead of branch.
+    // The previous smoothed RSI exists here (the band average took its change); a previous band
+    // that does not exist takes part in no test.
     const double ma = *rsiMa;
     const double delta = *maAtrRsi * fastQQEFactor_;
     const double newLong = ma - delta;
     const double newShort = ma + delta;
-    const bool aboveLong = previousLongBand_ && *previousRsiMa_ > *previousLongBand_ && ma > *previousLongBand_;
-    const bool belowShort = previousShortBand_ && *previousRsiMa_ < *previousShortBand_ && ma < *previousShortBand_;
-    longBand_ = aboveLong ? std::max(*previousLongBand_, newLong) : newLong;
-    shortBand_ = belowShort ? std::min(*previousShortBand_, newShort) : newShort;
-    int trend = previousTrend_;
-    if (previousTrend_ == 1 && previousLongBand_ && ma < *previousLongBand_) {
-      trend = -1;
-    } else if (previousTrend_ == -1 && previousShortBand_ && ma > *previousShortBand_) {
-      trend = 1;
-    }
+    const double previousMa = *previousRsiMa_;
+    const double previousLong = *previousLongBand_;
+    const double previousShort = *previousShortBand_;
+    const bool hasLong = previousLongBand_.has_value();
+    const bool hasShort = previousShortBand_.has_value();
+    const bool aboveLong = hasLong & (previousMa > previousLong) & (ma > previousLong);
+    const bool belowShort = hasShort & (previousMa < previousShort) & (ma < previousShort);
+    const double longBand = aboveLong ? std::max(previousLong, newLong) : newLong;
+    const double shortBand = belowShort ? std::min(previousShort, newShort) : newShort;
+    const bool turnsDown = (previousTrend_ == 1) & hasLong & (ma < previousLong);
+    const bool turnsUp = (previousTrend_ == -1) & hasShort & (ma > previousShort);
+    const int trend = turnsDown ? -1 : turnsUp ? 1 : previousTrend_;
+    longBand_ = longBand;
+    shortBand_ = shortBand;
     trend_ = trend;
-    fastAtrRsiTL_ = trend == 1 ? *longBand_ : *shortBand_;
+    fastAtrRsiTL_ = trend == 1 ? longBand : shortBand;
   }
 
   if (fastAtrRsiTL_) {
@@ -93,12 +105,20 @@ void RollingQQEMod::add(const QQEModInput& input) {
       const auto n = static_cast<std::size_t>(bollingerBandLength_);
       if (++bollingerCount_ > 2 * n) bollingerCount_ = n;
     }
-    bollinger_.add(ValueInput{!bollingerFed_, x});
     bollingerFed_ = true;
+    if (bollinger_.feed(x)) {
+      basis_ = bollinger_.full() ? rolling_detail::Maybe(bollinger_.mean()) : rolling_detail::Maybe();
+      deviation_ = bollinger_.deviation();
+    } else {
+      basis_.reset();
+      deviation_.reset();
+    }
   } else if (bollingerFed_) {
     // An earlier version of this candle had a level; this one is a gap.
     --bollingerCount_;
-    bollinger_.add(ValueInput{false, kNaN});
+    bollinger_.skip();
+    basis_.reset();
+    deviation_.reset();
     bollingerFed_ = false;
   }
 }
@@ -109,17 +129,17 @@ void RollingQQEMod::reconfigure(const QQEModConfig& config) {
   if (rsiLength != rsiLength_) {
     rsiLength_ = rsiLength;
     rsiGainsLosses_.reset(rsiLength_, 1.0 / rsiLength_);
-    bandAverage_.reconfigure(LengthConfig{2 * rsiLength_ - 1});
+    bandAverage_ = oscillator_detail::SeededLane(2 * rsiLength_ - 1, 2.0 / (2 * rsiLength_));
   }
   const int rsiSmoothing = clampLength(config.rsiSmoothing);
   if (rsiSmoothing != rsiSmoothing_) {
     rsiSmoothing_ = rsiSmoothing;
-    rsiAverage_.reconfigure(LengthConfig{rsiSmoothing_});
+    rsiAverage_ = oscillator_detail::SeededLane(rsiSmoothing_, 2.0 / (rsiSmoothing_ + 1));
   }
   const int bollingerBandLength = clampLength(config.bollingerBandLength);
   if (bollingerBandLength != bollingerBandLength_) {
     bollingerBandLength_ = bollingerBandLength;
-    bollinger_ = RollingMeanStDev(bollingerBandLength_);
+    bollinger_ = oscillator_detail::MeanDeviationLane(bollingerBandLength_);
   }
   clear();
 }
@@ -128,12 +148,14 @@ void RollingQQEMod::clear() {
   rsiGainsLosses_.clear();
   previousClose_.reset();
   lastClose_.reset();
-  rsiAverage_.clear();
-  bandAverage_.clear();
+  rsiAverage_ = oscillator_detail::SeededLane(rsiSmoothing_, 2.0 / (rsiSmoothing_ + 1));
+  bandAverage_ = oscillator_detail::SeededLane(2 * rsiLength_ - 1, 2.0 / (2 * rsiLength_));
   bollinger_.clear();
+  basis_.reset();
+  deviation_.reset();
   bollingerCount_ = 0;
   barOpen_ = false;
-  smoothingFed_ = bandFed_ = bollingerFed_ = false;
+  bollingerFed_ = false;
   previousRsiMa_.reset();
   previousLongBand_.reset();
   previousShortBand_.reset();

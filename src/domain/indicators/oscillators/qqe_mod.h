@@ -11,8 +11,7 @@
 
 #include <optional>
 
-#include "domain/indicators/rolling/mean_deviation.h"
-#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
@@ -47,11 +46,11 @@ class RollingQQEMod {
   std::optional<double> fastAtrRsiTL() const { return fastAtrRsiTL_; }
   std::optional<double> rsiMa() const { return rsiMa_; }
   // The Bollinger average of fastAtrRsiTL - 50 over `bollingerBandLength` candles.
-  std::optional<double> basis() const { return bollinger_.mean(); }
+  std::optional<double> basis() const { return basis_; }
   // The population deviation of the newest `bollingerBandLength` of those values about `basis`.
   std::optional<double> dev() const {
-    if (bollingerCount_ < static_cast<std::size_t>(bollingerBandLength_) || !bollinger_.mean()) return std::nullopt;
-    return bollinger_.deviation();
+    if (bollingerCount_ < static_cast<std::size_t>(bollingerBandLength_) || !basis_) return std::nullopt;
+    return deviation_;
   }
   // Every reconfiguration clears the whole state, a changed factor alone included.
   void reconfigure(const QQEModConfig& config);
@@ -73,16 +72,18 @@ class RollingQQEMod {
   rolling_detail::SeededAverages<2> rsiGainsLosses_{6, 1.0 / 6};
   rolling_detail::Maybe previousClose_;  // the close of the last finite bar before the newest
   rolling_detail::Maybe lastClose_;      // the newest bar's, when finite
-  // Both are always exponential: plain averages, without the switcher's history and dispatch.
-  RollingEMA rsiAverage_{5};
-  RollingEMA bandAverage_{11};
+  // Both are always exponential: plain averages, without the switcher's history and dispatch,
+  // committed at every new candle with the Bollinger window.
+  oscillator_detail::SeededLane rsiAverage_{5, 2.0 / 6};
+  oscillator_detail::SeededLane bandAverage_{11, 2.0 / 12};
   // The Bollinger average and deviation over one ring: running sums, so that `dev` does not walk
-  // the window at every bar.
-  RollingMeanStDev bollinger_;
+  // the window at every bar. Committed at every new candle; `basis_` and `deviation_` are its
+  // figures as of the last candle that fed it.
+  oscillator_detail::MeanDeviationLane bollinger_;
+  rolling_detail::Maybe basis_;
+  rolling_detail::Maybe deviation_;
   bool barOpen_ = false;
-  bool smoothingFed_ = false;  // the switchers and the Bollinger window took the newest bar
-  bool bandFed_ = false;
-  bool bollingerFed_ = false;
+  bool bollingerFed_ = false;  // the Bollinger window took the newest bar
   // As of the end of the last candle that was no gap.
   rolling_detail::Maybe previousRsiMa_;
   rolling_detail::Maybe previousLongBand_;

@@ -9,7 +9,8 @@ namespace squeeze_momentum_detail {
 
 RegressionLine::RegressionLine(int length)
     : length_(clampLength(length)),
-      bar_(static_cast<std::size_t>(length_)),
+      ring_(static_cast<std::size_t>(length_)),
+      resyncInterval_(std::max(ring_.capacity(), rolling_detail::ResyncClock::kMinInterval)),
       fullSumIndexes_(static_cast<double>(length_ - 1) * length_ / 2) {
   const double denominator =
       static_cast<double>(length_) * (static_cast<double>(length_ - 1) * length_ * (2.0 * length_ - 1) / 6) -
@@ -19,7 +20,9 @@ RegressionLine::RegressionLine(int length)
 }
 
 void RegressionLine::clear() {
-  bar_.clear();
+  ring_ = oscillator_detail::LaneRing(ring_.capacity());
+  sinceResync_ = 0;
+  pending_ = false;
   sumValues_ = 0.0;
   sumIndexValues_ = 0.0;
   value_ = 0.0;
@@ -29,66 +32,78 @@ void RegressionLine::clear() {
 
 RollingSqueezeMomentum::RollingSqueezeMomentum(const SqueezeMomentumConfig& config)
     : config_(config),
-      bb_(clampLength(config.bbLength)),
+      bb_(config.bbLength),
       kcBasis_(config.kcLength),
       kcRange_(config.kcLength),
-      kcLength_(static_cast<std::size_t>(clampLength(config.kcLength))),
       perKcLength_(1.0 / clampLength(config.kcLength)),
       highLow_(config.kcLength),
       momentum_(config.kcLength),
       sharedBasis_(clampLength(config.bbLength) == clampLength(config.kcLength)) {}
 
 void RollingSqueezeMomentum::add(const SqueezeMomentumInput& in) {
-  const bool isNew = in.isNewCandle;
-  if (isNew) momentumGate_.newBar();
+  // Every window opens its bar on a new bar, or on a replacement while none is open.
+  const bool opens = in.isNewCandle || !barOpen_;
+  if (opens) {
+    barOpen_ = true;
+    bb_.commit();
+    kcBasis_.commit();
+    kcRange_.commit();
+    highLow_.commit();
+    momentum_.commit();
+  }
   const bool finite = std::isfinite(in.close) && std::isfinite(in.high) && std::isfinite(in.low);
   const double close = finite ? in.close : kNaN;
-  bb_.add(ValueInput{isNew, close});
-  if (!sharedBasis_) kcBasis_.add(ValueInput{isNew, close});
+  const bool hasClose = bb_.feed(close);
+  if (!sharedBasis_) kcBasis_.feed(close);
   double range = in.high - in.low;
   if (config_.useTrueRange && in.prevClose) {
     range = std::max(range, std::max(std::abs(in.high - *in.prevClose), std::abs(in.low - *in.prevClose)));
   }
-  kcRange_.add(ValueInput{isNew, finite ? range : kNaN});
-  highLow_.add(isNew, finite ? in.high : kNaN, finite ? in.low : kNaN);
-  const std::optional<double> mid = kcMean();
-  if (finite && highLow_.ready() && mid) {
-    momentumGate_.pass(momentum_, close - ((highLow_.highestValue() + highLow_.lowestValue()) / 2 + *mid) / 2);
+  kcRange_.feed(finite ? range : kNaN);
+  const bool hasRange = highLow_.feed(finite ? in.high : kNaN, finite ? in.low : kNaN);
+  // The channel's basis and the momentum's midline of closes.
+  double mid = 0.0;
+  bool hasMid;
+  if (sharedBasis_) {
+    hasMid = hasClose && bb_.full();
+    if (hasMid) mid = bb_.mean();
   } else {
-    momentumGate_.skip(momentum_);
+    hasMid = kcBasis_.full();
+    mid = kcBasis_.current() * perKcLength_;
   }
-}
-
-SqueezeMomentumOutput RollingSqueezeMomentum::currentValue() const {
-  const std::optional<double> bb = bb_.mean();
-  const std::optional<double> sd = bb_.deviation();
-  const std::optional<double> kc = kcMean();
-  const RollingReading<double> rangeSum = kcRange_.sumReading();
-  if (!bb || !sd || !kc || !rangeSum.present || kcRange_.count() != kcLength_) {
-    return SqueezeMomentumOutput{true, false, false, std::nullopt};
+  if (finite && hasRange && hasMid) {
+    momentum_.feed(close - ((highLow_.highest() + highLow_.lowest()) / 2 + mid) / 2);
+  } else {
+    momentum_.skip();
   }
-  const double deviation = *sd * config_.bbMult;
-  const double width = rangeSum.value * perKcLength_ * config_.kcMult;
-  const double lowerBB = *bb - deviation;
-  const double upperBB = *bb + deviation;
-  const double lowerKC = *kc - width;
-  const double upperKC = *kc + width;
-  const bool sqzOn = lowerBB > lowerKC && upperBB < upperKC;
-  const bool sqzOff = lowerBB < lowerKC && upperBB > upperKC;
-  const std::optional<double> value =
-      momentumGate_.opened() && momentum_.hasValue() ? std::optional<double>(momentum_.value()) : std::nullopt;
-  return SqueezeMomentumOutput{!sqzOn && !sqzOff, sqzOff, sqzOn, value};
+  sqzOn_ = false;
+  sqzOff_ = false;
+  value_.reset();
+  if (!hasClose || !bb_.full() || !hasMid || !kcRange_.full()) return;
+  const double bb = bb_.mean();
+  const double deviation = bb_.deviation() * config_.bbMult;
+  const double width = kcRange_.current() * perKcLength_ * config_.kcMult;
+  const double lowerBB = bb - deviation;
+  const double upperBB = bb + deviation;
+  const double lowerKC = mid - width;
+  const double upperKC = mid + width;
+  sqzOn_ = lowerBB > lowerKC && upperBB < upperKC;
+  sqzOff_ = lowerBB < lowerKC && upperBB > upperKC;
+  if (momentum_.hasValue()) value_ = momentum_.value();
 }
 
 void RollingSqueezeMomentum::reconfigure(const SqueezeMomentumConfig& config) { *this = RollingSqueezeMomentum(config); }
 
 void RollingSqueezeMomentum::clear() {
+  barOpen_ = false;
   bb_.clear();
   kcBasis_.clear();
   kcRange_.clear();
   highLow_.clear();
   momentum_.clear();
-  momentumGate_.reset();
+  sqzOn_ = false;
+  sqzOff_ = false;
+  value_.reset();
 }
 
 }  // namespace zedevid

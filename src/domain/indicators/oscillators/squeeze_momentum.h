@@ -5,14 +5,15 @@
 // momentum of the close against the middle of its range and mean is drawn beside them.
 //
 // Every part follows the rolling protocol with the input's flag, so a live update replaces the
-// newest value everywhere; a price that is no number is a gap in every part. Single-threaded;
-// copies are deep.
+// newest value everywhere; a price that is no number is a gap in every part. The parts are windows
+// of this class, committed together when a bar opens (`lane_windows.h`), each with the arithmetic
+// of the calculator it stands for; the squeeze state is worked out by the add that reads the
+// windows. Single-threaded; copies are deep.
 
 #include <optional>
 
-#include "domain/indicators/rolling/mean_deviation.h"
+#include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/rolling/moving_averages.h"
-#include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
 
@@ -48,19 +49,26 @@ namespace squeeze_momentum_detail {
 // The least-squares line through the window (x = index from the oldest) read at the newest bar, as
 // `RollingLsma` with no offset gives it: the same sums, the same re-adds, and the full window's
 // divisions done as products with reciprocals worked out once (within a few units of the last
-// place of its figures). Inline, for the per-bar path of its one owner.
+// place of its figures). Its commit is apart from its feed, as the windows of `lane_windows.h`.
 class RegressionLine {
  public:
   explicit RegressionLine(int length);
 
-  void add(const ValueInput& input);
-  bool hasValue() const { return bar_.pending(); }
+  void commit();
+  // The newest bar's value; a value that is not finite is a gap.
+  void feed(double x);
+  void skip() { pending_ = false; }
+  bool hasValue() const { return pending_; }
   double value() const { return value_; }
   void clear();
 
  private:
   int length_;
-  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
+  oscillator_detail::LaneRing ring_;
+  std::size_t resyncInterval_;
+  std::size_t sinceResync_ = 0;
+  bool pending_ = false;
+  double held_ = 0.0;
   double sumValues_ = 0.0;
   double sumIndexValues_ = 0.0;
   double fullSumIndexes_;
@@ -78,7 +86,10 @@ class RollingSqueezeMomentum {
   explicit RollingSqueezeMomentum(const SqueezeMomentumConfig& config);
 
   void add(const SqueezeMomentumInput& input);
-  SqueezeMomentumOutput currentValue() const;
+  SqueezeMomentumOutput currentValue() const {
+    const bool noSqz = !sqzOn_ && !sqzOff_;
+    return SqueezeMomentumOutput{noSqz, sqzOff_, sqzOn_, value_};
+  }
   // Stores the configuration and clears, even when nothing changed.
   void reconfigure(const SqueezeMomentumConfig& config);
   void clear();
@@ -87,46 +98,56 @@ class RollingSqueezeMomentum {
 
  private:
   SqueezeMomentumConfig config_;
-  // The channel's basis and the momentum's midline of closes: the Bollinger average when both
-  // lengths agree (the same average of the same closes, so `kcBasis_` is then not fed).
-  std::optional<double> kcMean() const {
-    if (sharedBasis_) return bb_.mean();
-    const RollingReading<double> s = kcBasis_.sumReading();
-    if (!s.present || kcBasis_.count() != kcLength_) return std::nullopt;
-    return s.value * perKcLength_;
-  }
-
+  bool barOpen_ = false;
   // The Bollinger basis and deviation over one ring.
-  RollingMeanStDev bb_;
-  // The channel's averages as sums times 1 / kcLength.
-  RollingSum kcBasis_;
-  RollingSum kcRange_;
-  std::size_t kcLength_;
+  oscillator_detail::MeanDeviationLane bb_;
+  // The channel's averages as sums times 1 / kcLength. The channel's basis is the Bollinger
+  // average when both lengths agree (the same average of the same closes, so `kcBasis_` is then not
+  // fed).
+  oscillator_detail::SumLane kcBasis_;
+  oscillator_detail::SumLane kcRange_;
   double perKcLength_;
   // The highest high and the lowest low over one window.
-  RollingWindowRange highLow_;
+  oscillator_detail::RangeLane highLow_;
   squeeze_momentum_detail::RegressionLine momentum_;
-  rolling_detail::GatedFeed momentumGate_;
   bool sharedBasis_;
+  // The newest bar's state.
+  bool sqzOn_ = false;
+  bool sqzOff_ = false;
+  rolling_detail::Maybe value_;
 };
 
 // ---- Hot path, inline for the per-bar loop ----
 
 namespace squeeze_momentum_detail {
 
-inline void RegressionLine::add(const ValueInput& input) {
-  bar_.open(input.isNewCandle, [this](double, bool resyncDue) {
-    if (resyncDue) [[unlikely]] {
-      rolling_detail::indexWeightedSums(bar_.ring(), sumValues_, sumIndexValues_);
-    } else {
-      sumValues_ = currentSumValues_;
-      sumIndexValues_ = currentSumIndexValues_;
+inline void RegressionLine::commit() {
+  if (!pending_) return;
+  pending_ = false;
+  ring_.push(held_);
+  if (++sinceResync_ >= resyncInterval_) [[unlikely]] {
+    // As `rolling_detail::indexWeightedSums`.
+    sinceResync_ = 0;
+    double s = 0.0;
+    double w = 0.0;
+    for (std::size_t i = 0; i < ring_.size(); ++i) {
+      const double v = ring_.fromOldest(i);
+      s += v;
+      w += static_cast<double>(i) * v;
     }
-  });
-  const double x = input.value;
-  bar_.hold(x);
-  if (!bar_.pending()) [[unlikely]] return;
-  const rolling_detail::ValueRing& window = bar_.ring();
+    sumValues_ = s;
+    sumIndexValues_ = w;
+  } else {
+    sumValues_ = currentSumValues_;
+    sumIndexValues_ = currentSumIndexValues_;
+  }
+}
+
+inline void RegressionLine::feed(double x) {
+  held_ = x;
+  pending_ = std::isfinite(x);
+  if (!pending_) [[unlikely]] return;
+  const oscillator_detail::LaneRing& window = ring_;
   if (window.full()) [[likely]] {
     const double f = window.oldest();
     currentSumIndexValues_ = sumIndexValues_ - (sumValues_ - f) + (length_ - 1) * x;

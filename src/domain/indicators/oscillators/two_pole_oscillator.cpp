@@ -12,12 +12,12 @@ constexpr double kAlpha = 2.0 / (RollingTwoPoleOscillator::kLength + 1);
 }  // namespace
 
 RollingTwoPoleOscillator::RollingTwoPoleOscillator()
-    : priceSum_(static_cast<int>(kWindow)), deviation_(static_cast<int>(kWindow)), rangeSma_(kRangeWindow) {}
+    : priceSum_(static_cast<int>(kWindow)), deviation_(static_cast<int>(kWindow)), rangeSum_(kRangeWindow) {}
 
 std::optional<double> RollingTwoPoleOscillator::twoPP() const {
   // The newest candle's value sits beside the four committed ones before it.
-  if (!twoP_ || history_.size() < 4) return std::nullopt;
-  return history_.fromNewest(3);
+  if (!twoP_ || historyCount_ < 4) return std::nullopt;
+  return fromNewest(3);
 }
 
 void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
@@ -26,12 +26,15 @@ void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
       if (twoP_) {
         smooth1_ = s1_;
         smooth2_ = twoP_;
-        history_.push(*twoP_);
+        history_[historyCount_ & 7] = *twoP_;
+        ++historyCount_;
       }
       committedSlot_ = 1 - committedSlot_;
     }
     barOpen_ = true;
-    deviationGate_.newBar();
+    rangeSum_.commit();
+    priceSum_.commit();
+    deviation_.commit();
   } else if (!barOpen_) {
     return;
   }
@@ -44,37 +47,36 @@ void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
   brokenBuyLevel_.reset();
   brokenSellLevel_.reset();
 
-  rangeSma_.add(ValueInput{input.isNewCandle, input.high - input.low});
-  priceSum_.add(ValueInput{input.isNewCandle, input.close});
+  rangeSum_.feed(input.high - input.low);
+  priceSum_.feed(input.close);
+  if (!priceSum_.full()) {
+    deviation_.skip();
+    keepTargets();
+    return;
+  }
   // The mean as a product with 1 / 25: a division here would head the bar's chain of dependent steps.
-  const RollingReading<double> sum = priceSum_.sumReading();
-  const RollingReading<double> mean{sum.value * kTwoPolePerWindow, sum.present && priceSum_.count() == kWindow};
-  if (!mean.present) {
-    deviationGate_.skip(deviation_);
+  const double diff = input.close - priceSum_.current() * kTwoPolePerWindow;
+  if (!deviation_.feed(diff) || !deviation_.full()) {
     keepTargets();
     return;
   }
-  const double diff = input.close - mean.value;
-  deviationGate_.pass(deviation_, diff);
-  if (!deviation_.isInitialized()) {
-    keepTargets();
-    return;
-  }
-  double sd = deviation_.deviation().value_or(0.0);
+  double sd = deviation_.deviation();
   if (sd <= 0.0) sd = 0.00001;
-  const double x = (diff - *deviation_.mean()) / sd;
+  const double x = (diff - deviation_.mean()) / sd;
   const double s1 = smooth1_ ? *smooth1_ * (1.0 - kAlpha) + x * kAlpha : x;
   const double s2 = smooth2_ ? *smooth2_ * (1.0 - kAlpha) + s1 * kAlpha : s1;
   s1_ = s1;
   twoP_ = s2;
 
-  if (history_.full()) {
+  if (historyCount_ >= 5) {
     const double cur = s2;
-    const double prev = history_.fromNewest(0);
-    const double pp = history_.fromNewest(3);
-    const double ppPrev = history_.fromNewest(4);
-    isBuySignal_ = prev <= ppPrev && cur > pp && cur < 0.0;
-    isSellSignal_ = prev >= ppPrev && cur < pp && cur > 0.0;
+    const double prev = fromNewest(0);
+    const double pp = fromNewest(3);
+    const double ppPrev = fromNewest(4);
+    // Which test fails is a coin toss on prices: every test is worked out rather than
+    // short-circuited, which leaves the compiler free to select instead of branch.
+    isBuySignal_ = (prev <= ppPrev) & (cur > pp) & (cur < 0.0);
+    isSellSignal_ = (prev >= ppPrev) & (cur < pp) & (cur > 0.0);
   }
 
   // The committed targets in locals, then the newest candle's written field by field.
@@ -90,7 +92,8 @@ void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
   bool clearBuyPending = false;
   bool clearSellPending = false;
   if (isBuySignal_ || isSellSignal_) [[unlikely]] {
-    const rolling_detail::Maybe range = rangeSma_.meanReading();
+    const rolling_detail::Maybe range =
+        rangeSum_.full() ? rolling_detail::Maybe(rangeSum_.current() / kRangeWindow) : rolling_detail::Maybe();
     if (isBuySignal_) {
       hasSellTarget = false;
       if (range) {

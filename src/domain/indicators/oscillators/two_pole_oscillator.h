@@ -11,12 +11,14 @@
 // their numbers and the pending removals are committed at each new candle and every add recomputes
 // the newest candle from them, so a live candle signals and breaks exactly as its final values do
 // in a history pass. A target needs the range average: before it exists a signal sets none. A
-// candle whose close is no number is a gap. Single-threaded; copies are deep.
+// candle whose close is no number is a gap. The windows are committed together at a new candle
+// (`lane_windows.h`). Single-threaded; copies are deep.
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
-#include "domain/indicators/rolling/mean_deviation.h"
-#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
 
@@ -80,16 +82,18 @@ class RollingTwoPoleOscillator {
   // A candle that sets no targets keeps the committed ones.
   void keepTargets();
 
-  RollingSum priceSum_;  // of the newest 25 closes
+  oscillator_detail::SumLane priceSum_;  // of the newest 25 closes
   // The average and the population deviation of the price's distance from its average, over one ring.
-  RollingMeanStDev deviation_;
-  RollingSMA rangeSma_;
-  rolling_detail::GatedFeed deviationGate_;
+  oscillator_detail::MeanDeviationLane deviation_;
+  oscillator_detail::SumLane rangeSum_;  // of the newest 100 ranges
   bool barOpen_ = false;
   // As of the end of the previous candle.
   rolling_detail::Maybe smooth1_;
   rolling_detail::Maybe smooth2_;
-  rolling_detail::ValueRing history_{5};
+  // The line's committed values, the newest at slot (historyCount_ - 1) & 7: five are read.
+  std::array<double, 8> history_{};
+  std::size_t historyCount_ = 0;
+  double fromNewest(std::size_t i) const { return history_[(historyCount_ - 1 - i) & 7]; }
   Targets targets_[2];
   int committedSlot_ = 0;
   // The newest candle.

@@ -1,0 +1,463 @@
+#pragma once
+
+// Windows for calculators that hold several of them over the same bars and commit them together:
+// each does the arithmetic of the rolling calculator it stands for, bit for bit, with the commit of
+// the newest bar apart from the feed that computes it. The owner commits every window when a bar
+// opens (a new bar, or a replacement while none is open) and then feeds each window once per add,
+// or skips it; committing again without a feed in between changes nothing, so a window the bar does
+// not reach may be committed anyway, which is what a gated calculator's commit on its next feed
+// gives. Values that are not finite are gaps, as in the calculators. Internal to the oscillators;
+// one owner, one thread; copies are deep.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "domain/indicators/rolling/rolling_calculation.h"
+#include "domain/indicators/rolling/rolling_window.h"
+
+namespace zedevid::oscillator_detail {
+
+// The committed values of a window, oldest first, as `ValueRing` holds them, with the capacity
+// kept beside the slots so that no push or read works it out again.
+class LaneRing {
+ public:
+  explicit LaneRing(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)), slots_(capacity_, 0.0) {}
+
+  std::size_t capacity() const { return capacity_; }
+  std::size_t size() const { return size_; }
+  bool full() const { return size_ == capacity_; }
+  double oldest() const { return slots_[start_]; }
+  double fromOldest(std::size_t i) const { return slots_[slot(i)]; }
+
+  void push(double v) {
+    if (size_ < capacity_) [[unlikely]] {
+      slots_[slot(size_)] = v;
+      ++size_;
+    } else {
+      slots_[start_] = v;
+      start_ = start_ + 1 == capacity_ ? 0 : start_ + 1;
+    }
+  }
+  // Oldest to newest from 0.0, as `ValueRing::sum`.
+  double sum() const {
+    double total = 0.0;
+    forEach(0, [&total](std::size_t, double v) { total += v; });
+    return total;
+  }
+  // f(i, value) for the values from the i-th oldest on, oldest first: two runs of slots, no wrap
+  // test per value.
+  template <typename F>
+  void forEach(std::size_t from, F&& f) const {
+    const std::size_t head = std::min(size_, capacity_ - start_);  // values before the wrap
+    std::size_t i = from;
+    for (; i < head; ++i) f(i, slots_[start_ + i]);
+    for (; i < size_; ++i) f(i, slots_[i - head]);
+  }
+
+ private:
+  std::size_t slot(std::size_t i) const {
+    const std::size_t s = start_ + i;
+    return s >= capacity_ ? s - capacity_ : s;
+  }
+
+  std::size_t capacity_;
+  std::vector<double> slots_;
+  std::size_t start_ = 0;
+  std::size_t size_ = 0;
+};
+
+// The running sums of `rolling_detail::ShiftedSquares` over a `LaneRing`, with its arithmetic and
+// its re-adds: (v - shift) and (v - shift)^2 over the newest length - 1 committed values, re-added
+// every `length` commits and when their rounding bound grows, and two passes where the sums cannot
+// vouch for a bar.
+class LaneSquares {
+ public:
+  // Takes the value just pushed into `window`.
+  void commit(const LaneRing& window, int length, double v) {
+    const double d = v - shift_;
+    sum_ += d;
+    squares_ += d * d;
+    spread_ += d * d;
+    if (window.full()) {
+      const double o = window.oldest() - shift_;
+      sum_ -= o;
+      squares_ -= o * o;
+      spread_ += o * o;
+    }
+    const std::size_t window1 = static_cast<std::size_t>(length - 1);
+    const auto held = static_cast<double>(std::min(window.size(), window1));
+    const double centredTimesHeld = squares_ * held - sum_ * sum_;
+    if (++sinceResync_ >= static_cast<std::size_t>(length) ||
+        !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) [[unlikely]] {
+      resync(window, length);
+    }
+  }
+  // The deviation of the newest length - 1 committed values and x; `perFullWindow` is 1 / length.
+  double deviation(const LaneRing& window, int length, double perFullWindow, double x) const {
+    const std::size_t held = window.size();
+    const double perValue =
+        held + 1 >= static_cast<std::size_t>(length) ? perFullWindow : 1.0 / static_cast<double>(held + 1);
+    const double d = x - shift_;
+    const double dd = d * d;
+    const double s = sum_ + d;
+    const double centred = (squares_ + dd) - s * (s * perValue);
+    const double spread = spread_ + dd;
+    if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] return std::sqrt(centred * perValue);
+    return twoPass(window, length, x);
+  }
+
+ private:
+  static constexpr double kSpreadLimit = 64.0;
+
+  void resync(const LaneRing& window, int length);
+  static double twoPass(const LaneRing& window, int length, double x);
+
+  double shift_ = 0.0;
+  double sum_ = 0.0;
+  double squares_ = 0.0;
+  double spread_ = 0.0;
+  double flatFloor_ = 0.0;
+  std::size_t sinceResync_ = 0;
+};
+
+
+// Re-adds and two passes: rare, out of the per-bar path.
+inline void LaneSquares::resync(const LaneRing& window, int length) {
+  sinceResync_ = 0;
+  const std::size_t held = std::min(window.size(), static_cast<std::size_t>(length - 1));
+  const std::size_t first = window.size() - held;
+  double sum = 0.0;
+  window.forEach(first, [&sum](std::size_t, double v) { sum += v; });
+  shift_ = held == 0 ? 0.0 : sum / static_cast<double>(held);
+  double shiftedSum = 0.0;
+  double squares = 0.0;
+  const double shift = shift_;
+  window.forEach(first, [&](std::size_t, double v) {
+    const double d = v - shift;
+    shiftedSum += d;
+    squares += d * d;
+  });
+  sum_ = shiftedSum;
+  squares_ = squares;
+  spread_ = squares_;
+  // Squares of a few units in the last place of the shift, over a whole window.
+  const double ulp = std::abs(shift_) * 0x1.0p-52;
+  flatFloor_ = 16.0 * static_cast<double>(length) * ulp * ulp;
+}
+
+inline double LaneSquares::twoPass(const LaneRing& window, int length, double x) {
+  const std::size_t k = std::min(window.size() + 1, static_cast<std::size_t>(length));
+  const std::size_t first = window.size() - (k - 1);
+  double sum = 0.0;
+  window.forEach(first, [&sum](std::size_t, double v) { sum += v; });
+  sum += x;
+  const double mean = sum / static_cast<double>(k);
+  double squares = 0.0;
+  window.forEach(first, [&](std::size_t, double v) {
+    const double d = v - mean;
+    squares += d * d;
+  });
+  const double d = x - mean;
+  squares += d * d;
+  return std::sqrt(squares / static_cast<double>(k));
+}
+
+// The sum of the newest `length` values, as `RollingSum` keeps it: the same additions, the same
+// re-adds every max(length, 1024) commits.
+class SumLane {
+ public:
+  explicit SumLane(int length)
+      : ring_(static_cast<std::size_t>(clampLength(length))),
+        resyncInterval_(std::max(ring_.capacity(), rolling_detail::ResyncClock::kMinInterval)) {}
+
+  void commit() {
+    if (!pending_) return;
+    pending_ = false;
+    ring_.push(held_);
+    if (++sinceResync_ >= resyncInterval_) [[unlikely]] {
+      sinceResync_ = 0;
+      sum_ = ring_.sum();
+    } else {
+      sum_ = current_;
+    }
+  }
+  // The newest bar's value: its window's sum, or a gap.
+  void feed(double x) {
+    if (!std::isfinite(x)) [[unlikely]] {
+      pending_ = false;
+      return;
+    }
+    current_ = ring_.full() ? x + (sum_ - ring_.oldest()) : sum_ + x;
+    held_ = x;
+    pending_ = true;
+  }
+  void skip() { pending_ = false; }
+
+  bool pending() const { return pending_; }
+  double current() const { return current_; }
+  // The window holds `length` values with the newest one.
+  bool full() const { return pending_ && ring_.size() + (ring_.full() ? 0 : 1) == ring_.capacity(); }
+  void clear() { *this = SumLane(static_cast<int>(ring_.capacity())); }
+
+ private:
+  LaneRing ring_;
+  std::size_t resyncInterval_;
+  std::size_t sinceResync_ = 0;
+  bool pending_ = false;
+  double held_ = 0.0;
+  double sum_ = 0.0;
+  double current_ = 0.0;
+};
+
+// The simple average and the population deviation of the newest `length` values, as
+// `RollingMeanStDev` gives them: its sum and its shifted squares over one ring.
+class MeanDeviationLane {
+ public:
+  explicit MeanDeviationLane(int length)
+      : length_(clampLength(length)),
+        perValue_(1.0 / length_),
+        ring_(static_cast<std::size_t>(length_)),
+        resyncInterval_(std::max(ring_.capacity(), rolling_detail::ResyncClock::kMinInterval)) {}
+
+  void commit() {
+    if (!pending_) return;
+    pending_ = false;
+    ring_.push(held_);
+    if (++sinceResync_ >= resyncInterval_) [[unlikely]] {
+      sinceResync_ = 0;
+      sum_ = ring_.sum();
+    } else {
+      sum_ = current_;
+    }
+    squares_.commit(ring_, length_, held_);
+  }
+  // The newest bar's value; false for a gap.
+  bool feed(double x) {
+    if (!std::isfinite(x)) [[unlikely]] {
+      pending_ = false;
+      return false;
+    }
+    current_ = ring_.full() ? x + (sum_ - ring_.oldest()) : sum_ + x;
+    held_ = x;
+    pending_ = true;
+    return true;
+  }
+  void skip() { pending_ = false; }
+
+  // After a feed that took its value: the window holds `length` values with the newest one.
+  bool full() const { return ring_.full() || ring_.size() + 1 == ring_.capacity(); }
+  // After a feed that took its value: the average (for a full window) and the deviation.
+  double mean() const { return current_ / length_; }
+  double deviation() const { return squares_.deviation(ring_, length_, perValue_, held_); }
+  bool pending() const { return pending_; }
+  int length() const { return length_; }
+  void clear() { *this = MeanDeviationLane(length_); }
+
+ private:
+  int length_;
+  double perValue_;
+  LaneRing ring_;
+  std::size_t resyncInterval_;
+  std::size_t sinceResync_ = 0;
+  bool pending_ = false;
+  double held_ = 0.0;
+  double sum_ = 0.0;
+  double current_ = 0.0;
+  LaneSquares squares_;
+};
+
+// An exponential average seeded with the simple average of its first `period` values, as
+// `RollingEMA`, with its commit apart from its feed.
+class SeededLane {
+ public:
+  SeededLane(int period, double alpha) : period_(period), alpha_(alpha), oneMinusAlpha_(1.0 - alpha) {}
+
+  // The value the newest bar leaves for the next one. Committing again without a feed in between
+  // changes nothing.
+  double commit() {
+    const double committed = gap_ ? committed_ : value_;
+    committed_ = committed;
+    if (!gap_ && committedSeedCount_ < period_) [[unlikely]] {
+      committedSeedSum_ = seedSum_;
+      committedSeedCount_ = seedCount_;
+    }
+    return committed;
+  }
+  double committed() const { return committed_; }
+  // `commit` for an average that has a value on the newest bar and whose seed is committed: that
+  // value, given, becomes the committed one.
+  void commitValue(double value) { committed_ = value; }
+  bool seeded() const { return committedSeedCount_ >= period_; }
+  // Computes the newest bar from `committed`; true when the average has a value.
+  bool feed(double x, double committed) {
+    if (committedSeedCount_ < period_) [[unlikely]] return seed(x);
+    const double v = alpha_ * x + oneMinusAlpha_ * committed;
+    gap_ = !std::isfinite(v);
+    if (!gap_) value_ = v;
+    return !gap_;
+  }
+  // The newest bar gives this average nothing.
+  void skip() { gap_ = true; }
+  double value() const { return value_; }
+  // For a committed state past the seed: the value `feed` would compute, and taking it.
+  double next(double x, double committed) const { return alpha_ * x + oneMinusAlpha_ * committed; }
+  void set(double v) {
+    value_ = v;
+    gap_ = false;
+  }
+
+ private:
+  bool seed(double x) {
+    const double sum = committedSeedSum_ + x;
+    gap_ = !std::isfinite(sum);
+    if (gap_) return false;
+    seedSum_ = sum;
+    seedCount_ = committedSeedCount_ + 1;
+    if (seedCount_ == period_) value_ = sum / period_;
+    return seedCount_ >= period_;
+  }
+
+  int period_;
+  double alpha_;
+  double oneMinusAlpha_;
+  double committed_ = 0.0;
+  double committedSeedSum_ = 0.0;
+  int committedSeedCount_ = 0;
+  double value_ = 0.0;
+  double seedSum_ = 0.0;
+  int seedCount_ = 0;
+  bool gap_ = true;
+};
+
+// The highest of the newest `window` pushed highs and the lowest of their lows, over one ring. The
+// ring holds the block being filled, with running extremes of its values, and what is left of the
+// block before it, with the extremes from each of its slots to its end, worked out once that block
+// was full. Of equal values the oldest is taken, as a scan from the oldest that replaces only on
+// strictly better values (and `BlockRange`) would. A window of 0 holds nothing. Values are finite.
+class PairExtremes {
+ public:
+  explicit PairExtremes(std::size_t window)
+      : window_(window),
+        full_(window == 0),
+        highs_(std::max<std::size_t>(window, 1)),
+        lows_(std::max<std::size_t>(window, 1)),
+        // A window of 0 reads its one suffix slot, which then never wins.
+        highSuffix_(std::max<std::size_t>(window, 1), -kInfinity),
+        lowSuffix_(std::max<std::size_t>(window, 1), kInfinity) {}
+
+  void push(double high, double low) {
+    if (window_ == 0) return;
+    highs_[next_] = high;
+    lows_[next_] = low;
+    newerHigh_ = high > newerHigh_ ? high : newerHigh_;
+    newerLow_ = low < newerLow_ ? low : newerLow_;
+    if (++next_ == window_) [[unlikely]] rebuild();
+  }
+  // The window holds `window` values (always, for a window of 0).
+  bool full() const { return full_; }
+  // The highest of the window's highs and `high`, the lowest of its lows and `low`. An empty
+  // block's extremes are infinities of the losing sign, so they never win.
+  void with(double high, double low, double& highest, double& lowest) const {
+    double h = newerHigh_;
+    double l = newerLow_;
+    if (full_) [[likely]] {
+      const double olderHigh = highSuffix_[next_];
+      const double olderLow = lowSuffix_[next_];
+      h = h > olderHigh ? h : olderHigh;
+      l = l < olderLow ? l : olderLow;
+    }
+    highest = high > h ? high : h;
+    lowest = low < l ? low : l;
+  }
+  void clear() {
+    next_ = 0;
+    full_ = window_ == 0;
+    newerHigh_ = -kInfinity;
+    newerLow_ = kInfinity;
+  }
+
+ private:
+  static constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+  // The block just filled becomes the older one.
+  void rebuild() {
+    next_ = 0;
+    full_ = true;
+    newerHigh_ = -kInfinity;
+    newerLow_ = kInfinity;
+    std::size_t i = window_ - 1;
+    double high = highs_[i];
+    double low = lows_[i];
+    highSuffix_[i] = high;
+    lowSuffix_[i] = low;
+    while (i-- > 0) {
+      const double h = highs_[i];
+      const double l = lows_[i];
+      high = high > h ? high : h;  // the older value wins ties
+      low = low < l ? low : l;
+      highSuffix_[i] = high;
+      lowSuffix_[i] = low;
+    }
+  }
+
+  std::size_t window_;
+  std::size_t next_ = 0;  // slot of the next value, from the start of the block being filled
+  bool full_;
+  double newerHigh_ = -kInfinity;  // extremes of the block being filled
+  double newerLow_ = kInfinity;
+  std::vector<double> highs_;
+  std::vector<double> lows_;
+  std::vector<double> highSuffix_;  // by slot: extreme from that slot to the older block's end
+  std::vector<double> lowSuffix_;
+};
+
+// The highest high and the lowest low of the newest `length` bars, as `RollingWindowRange` gives
+// them: the committed bars in `PairExtremes` and the newest one beside them. A bar whose high or
+// low is not finite is a gap.
+class RangeLane {
+ public:
+  explicit RangeLane(int length) : extremes_(static_cast<std::size_t>(clampLength(length)) - 1) {}
+
+  void commit() {
+    if (!pending_) return;
+    pending_ = false;
+    extremes_.push(pendingHigh_, pendingLow_);
+  }
+  // `commit` for a lane that holds a bar.
+  void commitHeld() { extremes_.push(pendingHigh_, pendingLow_); }
+  // Takes the newest bar; true when the window is full with it (the extremes are read only then).
+  bool feed(double high, double low) {
+    pendingHigh_ = high;
+    pendingLow_ = low;
+    pending_ = std::isfinite(high) && std::isfinite(low);
+    extremes_.with(high, low, highest_, lowest_);
+    return pending_ && extremes_.full();
+  }
+  void skip() { pending_ = false; }
+  // The extremes of the committed bars with a finite bar, and holding that bar.
+  void with(double high, double low, double& highest, double& lowest) const { extremes_.with(high, low, highest, lowest); }
+  void hold(double high, double low) {
+    pendingHigh_ = high;
+    pendingLow_ = low;
+    pending_ = true;
+  }
+  double highest() const { return highest_; }
+  double lowest() const { return lowest_; }
+  void clear() {
+    extremes_.clear();
+    pending_ = false;
+  }
+
+ private:
+  PairExtremes extremes_;  // over the newest length - 1 committed bars
+  bool pending_ = false;
+  double pendingHigh_ = 0.0;
+  double pendingLow_ = 0.0;
+  double highest_ = 0.0;
+  double lowest_ = 0.0;
+};
+
+}  // namespace zedevid::oscillator_detail
