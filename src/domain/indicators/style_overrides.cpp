@@ -302,7 +302,9 @@ StyleInputIndex::Family StyleInputIndex::makeFamily(std::string_view part) const
   std::string sample(part);
   sample += '0';
   const Names names = targetNames(sample, prefix_);
-  if (names.core.empty() || names.core.back() != '0' || names.stripped.empty() || names.stripped.back() != '0') return f;
+  if (names.core.empty() || names.core.back() != '0' || names.stripped.empty() || names.stripped.back() != '0') {
+    return f;
+  }
   f.base = names;
   f.base.core.pop_back();
   f.base.stripped.pop_back();
@@ -318,8 +320,10 @@ StyleInputIndex::Family StyleInputIndex::makeFamily(std::string_view part) const
         if (f.constantPick[l] == kNone && looseMatch(n, names)) f.constantPick[l] = i;
         continue;
       }
-      const bool strictPossible = styleNumberedFrom(n.core, f.base.core) || styleNumberedFrom(n.stripped, f.base.stripped);
-      const bool loosePossible = n.areaOrZone == f.base.areaOrZone && !n.stripped.empty() && n.sideWords == f.base.sideWords;
+      const bool strictPossible =
+          styleNumberedFrom(n.core, f.base.core) || styleNumberedFrom(n.stripped, f.base.stripped);
+      const bool loosePossible =
+          n.areaOrZone == f.base.areaOrZone && !n.stripped.empty() && n.sideWords == f.base.sideWords;
       if (strictPossible || loosePossible) f.digitCandidates[l].push_back(i);
     }
   }

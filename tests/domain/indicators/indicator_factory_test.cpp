@@ -280,7 +280,8 @@ TEST_P(RepeatedPasses, EqualAFreshBuildsPassWhateverTheHistoryBefore) {
   std::vector<std::unique_ptr<CandlesFeed>> feeds;
   std::unique_ptr<Indicator> keeper;
   HistorySnapshot kept;
-  for (const std::size_t length : {all.size(), all.size() / 3, std::size_t{7}, std::size_t{0}, all.size() * 2 / 3, all.size()}) {
+  const std::size_t n = all.size();
+  for (const std::size_t length : {n, n / 3, std::size_t{7}, std::size_t{0}, n * 2 / 3, n}) {
     feeds.push_back(feedOf(std::vector<Candle>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(length))));
     const CandlesFeed& feed = *feeds.back();
     const std::shared_ptr<PlotHistory> before = indicator->curvesDataByIndex();
@@ -292,7 +293,7 @@ TEST_P(RepeatedPasses, EqualAFreshBuildsPassWhateverTheHistoryBefore) {
     if (keeper) {
       EXPECT_TRUE(sameHistories(kept, snapshotHistory(*keeper), 0)) << "the copy's history, at " << length;
     }
-    if (length == all.size() / 3) {
+    if (length == n / 3) {
       keeper = indicator->copyWith();
       kept = snapshotHistory(*keeper);
     }
