@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 #include "domain/core/errors.h"
 #include "domain/core/hash_combine.h"
@@ -517,6 +518,8 @@ void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std
 }
 
 void PlotHistory::planRow(Row& row) {
+  // The plans point into the curves' columns, which a reallocation of the curves moves, not copies.
+  static_assert(std::is_nothrow_move_constructible_v<Curve>);
   row.plan.clear();
   row.plan.reserve(row.cells.size());
   for (std::size_t i = 0; i < row.cells.size(); ++i) {
