@@ -518,7 +518,7 @@ TEST(PlotHistory, RowsAppendedIntoColumnsReadAsTheirLists) {
     std::vector<std::optional<double>> values;
     for (std::size_t i = 0; i < rows[r].size(); ++i) {
       // The line named "Never" never has a value; the band has none for a stretch.
-      std::optional<double> v = pool[(static_cast<std::size_t>(step) * 3 + i * 5) % pool.size()];
+      std::optional<double> v = pool[(static_cast<std::size_t>(step) + i * 5) % pool.size()];
       if (i == 2 || (i == 1 && step > 500 && step < 560)) v.reset();
       if (v && std::isnan(*v) && !rows[r][i].is<PlotLine>()) v = 4.0;
       values.push_back(v);
