@@ -130,6 +130,7 @@ void Indicator::clearStyleCaches() {
   lineOverrides_.clear();
   lineOverrideIndex_.clear();
   lineOverrideSlots_.clear();
+  styleIndex_.reset();
   shapeOverrides_.clear();
   shapeOverrideIndex_.clear();
   shapeOverrideSlots_.clear();
@@ -261,17 +262,25 @@ void Indicator::initCurvesData(const CandlesFeed& feed) {
   clearStyleCaches();
   resetState();
 
-  // A new history object: copies that share the previous one keep it as it was.
+  // A new history object: copies that share the previous one keep it as it was. One that nothing
+  // else holds gives its columns to the new one.
   const std::size_t length = feed.length();
-  history_ = std::make_shared<PlotHistory>(length + kHistoryHeadroom);
+  if (history_ && history_.use_count() == 1) {
+    history_ = std::make_shared<PlotHistory>(length + kHistoryHeadroom, std::move(*history_));
+  } else {
+    history_ = std::make_shared<PlotHistory>(length + kHistoryHeadroom);
+  }
   PlotHistory& history = *history_;
   try {
     RowWriter rows(*this, history);
-    if (calculateRowsPass(feed, rows)) return;
-    for (auto index = static_cast<std::int64_t>(length) - 1; index >= 0; --index) {
-      evaluateCalculator(feed, history, index, true);
+    if (!calculateRowsPass(feed, rows)) {
+      for (auto index = static_cast<std::int64_t>(length) - 1; index >= 0; --index) {
+        evaluateCalculator(feed, history, index, true);
+      }
     }
+    history.releaseSpareColumns();
   } catch (...) {
+    history.releaseSpareColumns();
     AppLog::e(withName("CRITICAL EXCEPTION IN initCurvesData FOR ", name_), kIndicatorTag, errorText(std::current_exception()),
               currentStackTrace());
     throw;

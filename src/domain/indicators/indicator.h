@@ -336,8 +336,10 @@ class Indicator {
                                    const std::string& injectedTitle) const;
   const ResolvedPlotLineOverride& lineOverrideFor(std::size_t position, const SharedText& title);
   const ResolvedPlotShapeOverride& shapeOverrideFor(std::size_t position, const SharedText& title);
-  ResolvedPlotLineOverride resolveLineOverride(std::string_view title) const;
-  ResolvedPlotShapeOverride resolveShapeOverride(std::string_view title) const;
+  ResolvedPlotLineOverride resolveLineOverride(std::string_view title);
+  ResolvedPlotShapeOverride resolveShapeOverride(std::string_view title);
+  // Built on first use after the style caches are cleared.
+  StyleInputIndex& styleIndex();
   std::int64_t computeMappedIndex(std::int64_t index, bool confirmedOnly) const;
 
   std::int64_t id_;
@@ -387,6 +389,7 @@ class Indicator {
   std::vector<std::pair<SharedText, ResolvedPlotLineOverride>> lineOverrides_;
   std::unordered_map<SharedText, std::size_t> lineOverrideIndex_;
   std::vector<std::size_t> lineOverrideSlots_;
+  std::unique_ptr<StyleInputIndex> styleIndex_;
   std::vector<std::pair<SharedText, ResolvedPlotShapeOverride>> shapeOverrides_;
   std::unordered_map<SharedText, std::size_t> shapeOverrideIndex_;
   std::vector<std::size_t> shapeOverrideSlots_;

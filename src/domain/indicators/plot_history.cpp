@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 #include "domain/core/errors.h"
 #include "domain/core/hash_combine.h"
@@ -19,6 +20,20 @@ void plotHistoryFillOnLargePages(std::vector<T>& column, std::size_t count, cons
   column.reserve(count);
   adviseHugePages(column.data(), count * sizeof(T));
   column.assign(count, value);
+}
+
+// A per-slot column of `count` elements whose contents are left as they are: the memory it
+// already holds when it is large enough, else fresh memory on large pages, faulted in by the first
+// writes.
+template <typename Column>
+void plotHistorySizeColumn(Column& column, std::size_t count) {
+  if (column.capacity() < count) {
+    Column fresh;
+    fresh.reserve(count);
+    adviseHugePages(fresh.data(), count * sizeof(typename Column::value_type));
+    column = std::move(fresh);
+  }
+  column.resize(count);
 }
 
 constexpr std::uint8_t kLine = 0;
@@ -114,7 +129,21 @@ PlotHistory::PlotHistory(std::size_t capacity)
   if (capacity == 0) throw ArgumentError("CircularBuffer capacity must be at least 1");
   layouts_.emplace_back();
   layoutsByKey_.emplace(layoutKey(PlotList()), 0);
-  plotHistoryFillOnLargePages<std::uint32_t>(layoutOf_, capacity, 0);
+  plotHistorySizeColumn(layoutOf_, capacity);
+}
+
+PlotHistory::PlotHistory(std::size_t capacity, PlotHistory&& replaced)
+    : capacity_(capacity), denseFrom_(std::clamp<std::size_t>(capacity / 64, 8, 1024)) {
+  if (capacity == 0) throw ArgumentError("CircularBuffer capacity must be at least 1");
+  layouts_.emplace_back();
+  layoutsByKey_.emplace(layoutKey(PlotList()), 0);
+  if (replaced.layoutOf_.capacity() >= capacity) layoutOf_.swap(replaced.layoutOf_);
+  plotHistorySizeColumn(layoutOf_, capacity);
+  for (Curve& c : replaced.curves_) {
+    if (c.values.capacity() >= capacity) spareColumns_.push_back(std::move(c.values));
+  }
+  // What is left of `replaced` is a valid empty history.
+  replaced = PlotHistory(replaced.capacity_);
 }
 
 std::size_t PlotHistory::checkedSlot(std::int64_t index) const {
@@ -216,8 +245,16 @@ std::uint16_t PlotHistory::styleFor(Curve& curve, const Plot& plot, bool withDat
   return curve.lastStyle;
 }
 
-void PlotHistory::makeDense(Curve& c) const {
-  plotHistoryFillOnLargePages<std::uint64_t>(c.values, capacity_, kAbsentBits);
+void PlotHistory::makeDense(Curve& c) {
+  if (!spareColumns_.empty()) {
+    c.values = std::move(spareColumns_.back());
+    spareColumns_.pop_back();
+  }
+  plotHistorySizeColumn(c.values, capacity_);
+  // A slot not written yet is written before it is read; the written ones hold the curve without
+  // a cell where its value is absent.
+  const std::size_t written = length_ >= capacity_ ? capacity_ : static_cast<std::size_t>(head_ + 1);
+  std::fill_n(c.values.begin(), written, kAbsentBits);
   bool styled = false;
   bool withData = false;
   for (const auto& [slot, cell] : c.cells) {
@@ -233,6 +270,7 @@ void PlotHistory::makeDense(Curve& c) const {
   }
   c.cells = {};
   c.dense = true;
+  storageChanged();
 }
 
 void PlotHistory::put(Curve& c, std::size_t slot, std::uint64_t bits, std::uint16_t style, const PlotData* d) {
@@ -252,7 +290,10 @@ void PlotHistory::put(Curve& c, std::size_t slot, std::uint64_t bits, std::uint1
   }
   c.values[slot] = bits;
   // A cleared history drops the per-candle styles; they come back with the first other style.
-  if (style != 0 && c.styleOf.empty()) c.styleOf.assign(capacity_, 0);
+  if (style != 0 && c.styleOf.empty()) {
+    c.styleOf.assign(capacity_, 0);
+    storageChanged();
+  }
   if (!c.styleOf.empty()) c.styleOf[slot] = style;
   if (hasData(d)) {
     if (c.data.empty()) c.data.resize(capacity_);
@@ -311,6 +352,8 @@ void PlotHistory::store(std::size_t slot, const PlotList& plots, bool keepVersio
 void PlotHistory::addFast(const PlotList& plots) {
   head_ = head_ + 1 == static_cast<std::int64_t>(capacity_) ? 0 : head_ + 1;
   ++newestSerial_;
+  // A slot never written since the last clear holds nothing yet.
+  if (length_ < capacity_) layoutOf_[static_cast<std::size_t>(head_)] = 0;
   store(static_cast<std::size_t>(head_), plots, false);
   if (length_ < capacity_) ++length_;
   ++changes_;
@@ -375,6 +418,7 @@ void PlotHistory::clear() {
   }
   std::fill(layoutOf_.begin(), layoutOf_.end(), 0);
   hasVersions_ = false;
+  storageChanged();
   ++changes_;
 }
 
@@ -473,15 +517,49 @@ void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std
   }
 }
 
-void PlotHistory::addRow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data) {
-  const Row& row = rows_.at(id);
+void PlotHistory::planRow(Row& row) {
+  // The plans point into the curves' columns, which a reallocation of the curves moves, not copies.
+  static_assert(std::is_nothrow_move_constructible_v<Curve>);
+  row.plan.clear();
+  row.plan.reserve(row.cells.size());
+  for (std::size_t i = 0; i < row.cells.size(); ++i) {
+    const RowCell& cell = row.cells[i];
+    Curve& c = curves_[cell.curve];
+    const bool ownData = i < 32 && ((row.dataPerCandle >> i) & 1U) != 0;
+    CellPlan plan{nullptr, cell.curve, cell.style, CellPlan::general};
+    if (!ownData && cell.style == 0) {
+      if (!c.dense) {
+        plan.mode = CellPlan::skipAbsent;
+      } else if (c.styleOf.empty()) {
+        plan.mode = CellPlan::column;
+        plan.values = c.values.data();
+      }
+    }
+    row.plan.push_back(plan);
+  }
+  row.planEpoch = columnsEpoch_.value;
+}
+
+void PlotHistory::appendGeneral(const CellPlan& plan, std::size_t slot, std::uint64_t bits) {
+  // As `writeRow` with no data: a plot that takes its data from each candle is given none.
+  put(curves_[plan.curve], slot, bits, plan.style, nullptr);
+}
+
+void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data) {
+  Row& row = rows_.at(id);
   if (values.size() != row.cells.size()) throw ArgumentError("A row takes one value per plot");
   if (!row.direct) {
     addFast(listOfRow(row, values, data));
     return;
   }
+  if (length_ < capacity_ && data.empty()) {
+    planRow(row);
+    appendPlanned(row, values.data());
+    return;
+  }
   head_ = head_ + 1 == static_cast<std::int64_t>(capacity_) ? 0 : head_ + 1;
   ++newestSerial_;
+  if (length_ < capacity_) layoutOf_[static_cast<std::size_t>(head_)] = 0;
   writeRow(static_cast<std::size_t>(head_), row, values, data);
   if (length_ < capacity_) ++length_;
   ++changes_;

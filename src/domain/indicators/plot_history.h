@@ -23,14 +23,17 @@
 // One thread at a time, like its indicator. Indexes outside the history fail with `IndexError`,
 // like the ring.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "domain/indicators/plot.h"
@@ -44,6 +47,12 @@ class PlotHistory {
 
   // A capacity of 0 has no slot to write and is rejected.
   explicit PlotHistory(std::size_t capacity);
+  // As above, taking over the columns of `replaced`, a history no one reads any more, so that a
+  // new pass writes into memory already mapped rather than faulting in fresh pages. `replaced` is
+  // left empty; columns the new history has not taken by `releaseSpareColumns` are freed then.
+  PlotHistory(std::size_t capacity, PlotHistory&& replaced);
+  // Frees the columns taken over from a replaced history that no curve has used.
+  void releaseSpareColumns() { spareColumns_.clear(); }
 
   std::size_t capacity() const { return capacity_; }
   std::size_t length() const { return length_; }
@@ -99,7 +108,18 @@ class PlotHistory {
   // Appends a candle whose list is `row` with `values` (one per plot, in the row's order) and the
   // data of the plots that take theirs from each candle (`rowDataCount`, moved from; none when
   // empty), as `addFast` would with that list.
-  void addRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data = {});
+  void addRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data = {}) {
+    // A new candle in a slot never written since the last clear has nothing to release, and a row
+    // whose columns are known writes its values straight into them.
+    if (row < rows_.size() && length_ < capacity_ && data.empty()) {
+      Row& r = rows_[row];
+      if (r.direct && columnsEpoch_ == r.planEpoch && values.size() == r.cells.size()) {
+        appendPlanned(r, values.data());
+        return;
+      }
+    }
+    addRowSlow(row, values, data);
+  }
   // Rewrites the newest candle as `row`: the newest cell of each of its columns; as `replaceLive`.
   void replaceLiveRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data = {});
 
@@ -172,6 +192,28 @@ class PlotHistory {
     std::int64_t serial;
     std::uint64_t bits;
   };
+  // A per-slot column whose growth leaves the new elements as they are: every slot is written
+  // before it is read (a slot beyond the newest is never read), so filling it first is wasted.
+  template <typename T>
+  struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+  using ValueColumn = std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>>;
+
   // A candle of a curve that has no columns yet.
   struct Cell {
     std::uint64_t bits = kAbsentBits;
@@ -189,7 +231,7 @@ class PlotHistory {
     std::uint16_t lastStyle = 0;
     // Columns once the curve is on enough candles (`dense`), else its candles in `cells`.
     bool dense = false;
-    std::vector<std::uint64_t> values;
+    ValueColumn values;  // read only where the curve is in the candle's list
     std::vector<std::uint16_t> styleOf;  // empty while one style is enough
     std::vector<PlotData> data;          // empty until a plot carries data
     std::unordered_map<std::uint32_t, Cell> cells;
@@ -220,6 +262,18 @@ class PlotHistory {
     CurveId curve;
     std::uint16_t style;
   };
+  // How `appendPlanned` writes one plot of a row into a fresh slot.
+  struct CellPlan {
+    enum Mode : std::uint8_t {
+      column,       // straight into the curve's value column
+      skipAbsent,   // a curve without columns: an absent value in style 0 takes no cell
+      general,      // through `put`
+    };
+    std::uint64_t* values;
+    CurveId curve;
+    std::uint16_t style;
+    Mode mode;
+  };
   struct Row {
     std::uint32_t layout = 0;
     std::vector<RowCell> cells;
@@ -228,6 +282,9 @@ class PlotHistory {
     bool direct = true;
     PlotList plots;
     std::uint32_t dataPerCandle = 0;
+    // One entry per cell, valid while `planEpoch` is the history's `columnsEpoch_`.
+    std::vector<CellPlan> plan;
+    std::uint64_t planEpoch = 0;
   };
 
   static constexpr std::uint64_t toBits(const std::optional<double>& v) {
@@ -264,10 +321,34 @@ class PlotHistory {
   void put(Curve& curve, std::size_t slot, std::uint64_t bits, std::uint16_t style, const PlotData* data);
   // As `put`, taking the candle's own data (none when it is none).
   void putOwned(Curve& curve, std::size_t slot, std::uint64_t bits, std::uint16_t style, PlotData&& data);
-  void makeDense(Curve& curve) const;
+  void makeDense(Curve& curve);
   Plot rebuild(const Curve& curve, std::size_t slot) const;
   PlotList listAt(std::size_t slot) const;
   void writeRow(std::size_t slot, const Row& row, std::span<const std::uint64_t> values, std::span<PlotData> data);
+  void addRowSlow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data);
+  void planRow(Row& row);
+  // Appends a candle of a direct row without data into a slot never written since the last clear.
+  void appendPlanned(const Row& row, const std::uint64_t* values) {
+    const auto slot = static_cast<std::size_t>(head_ + 1);
+    head_ = static_cast<std::int64_t>(slot);
+    ++newestSerial_;
+    ++length_;
+    ++changes_;
+    layoutOf_[slot] = row.layout;
+    const CellPlan* plan = row.plan.data();
+    for (std::size_t i = 0, n = row.plan.size(); i < n; ++i) {
+      const CellPlan& p = plan[i];
+      if (p.mode == CellPlan::column) {
+        p.values[slot] = values[i];
+      } else if (p.mode == CellPlan::general || values[i] != kAbsentBits) {
+        appendGeneral(p, slot, values[i]);
+      }
+    }
+  }
+  void appendGeneral(const CellPlan& plan, std::size_t slot, std::uint64_t bits);
+  // Bumped whenever a curve's storage changes (columns taken, per-candle styles added or dropped),
+  // which the rows' plans depend on.
+  void storageChanged() { ++columnsEpoch_.value; }
   PlotList listOfRow(const Row& row, std::span<const std::uint64_t> values, std::span<PlotData> data) const;
 
   std::size_t capacity_;
@@ -287,9 +368,25 @@ class PlotHistory {
   // Layout ids by a hash of their titles and kinds.
   std::unordered_multimap<std::size_t, std::uint32_t> layoutsByKey_;
   std::uint32_t lastLayout_ = 0;
-  std::vector<std::uint32_t> layoutOf_;  // per slot; layout 0 is the empty list
+  // Per slot; layout 0 is the empty list. Slots beyond the newest are not read before written.
+  std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>> layoutOf_;
   std::vector<Row> rows_;
   bool hasVersions_ = false;
+  // A copy's plans would point into the columns of the history it was copied from: a copied epoch
+  // differs from every epoch the source's plans were made at.
+  struct Epoch {
+    std::uint64_t value = 1;
+    Epoch() = default;
+    Epoch(const Epoch& other) : value(other.value + 1) {}
+    Epoch& operator=(const Epoch& other) {
+      value = std::max(value, other.value) + 1;
+      return *this;
+    }
+    bool operator==(std::uint64_t v) const { return value == v; }
+  };
+  Epoch columnsEpoch_;
+  // Value columns of a replaced history, for curves that take columns during the first pass.
+  std::vector<ValueColumn> spareColumns_;
 };
 
 }  // namespace zedevid

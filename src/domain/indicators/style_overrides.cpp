@@ -101,21 +101,30 @@ std::string stripMatchPrefix(std::string_view coreName, const InputMatchPrefix& 
 namespace {
 
 // What the matching compares of one title, worked out once per title rather than once per pair.
-struct MatchNames {
-  bool areaOrZone = false;
-  std::string core;
-  std::string stripped;
-};
+using MatchNames = StyleInputIndex::Names;
+
+constexpr std::array<std::string_view, 12> kStyleSideWords{"bg",    "ob",    "os",     "upper", "lower", "middle",
+                                                     "basis", "begins", "start", "buy",   "sell",  "based"};
+
+std::uint32_t styleSideWordsOf(std::string_view stripped) {
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < kStyleSideWords.size(); ++i) {
+    if (contains(stripped, kStyleSideWords[i])) mask |= 1U << i;
+  }
+  return mask;
+}
 
 MatchNames inputNames(std::string_view inputTitle, const InputMatchPrefix& prefix) {
-  MatchNames n{mentionsAreaOrZone(toLowerAscii(inputTitle)), coreInputName(inputTitle), {}};
+  MatchNames n{mentionsAreaOrZone(toLowerAscii(inputTitle)), coreInputName(inputTitle), {}, 0};
   n.stripped = stripMatchPrefix(n.core, prefix);
+  n.sideWords = styleSideWordsOf(n.stripped);
   return n;
 }
 
 MatchNames targetNames(std::string_view targetTitle, const InputMatchPrefix& prefix) {
-  MatchNames n{mentionsAreaOrZone(toLowerAscii(targetTitle)), coreTargetName(targetTitle), {}};
+  MatchNames n{mentionsAreaOrZone(toLowerAscii(targetTitle)), coreTargetName(targetTitle), {}, 0};
   n.stripped = stripMatchPrefix(n.core, prefix);
+  n.sideWords = styleSideWordsOf(n.stripped);
   return n;
 }
 
@@ -130,11 +139,8 @@ bool looseMatch(const MatchNames& in, const MatchNames& target) {
   const std::string& st = target.stripped;
   if (si == st) return true;
   if (si.empty() || st.empty()) return false;
-  static constexpr std::array<std::string_view, 12> kSideWords{"bg",    "ob",    "os",     "upper", "lower", "middle",
-                                                               "basis", "begins", "start", "buy",   "sell",  "based"};
-  for (std::string_view w : kSideWords) {
-    if (contains(si, w) != contains(st, w)) return false;
-  }
+  // Each side word in both or in neither.
+  if (in.sideWords != target.sideWords) return false;
   if (!contains(si, st) && !contains(st, si)) return false;
   if (si == "ma" && st != "ma") return false;
   return true;
@@ -204,6 +210,196 @@ std::string styleInputKey(std::string_view title, bool spellSignsAsWords, std::s
   if (s.empty()) return std::string(fallback);
   s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
   return s;
+}
+
+// ---- Resolving many titles ----
+
+namespace {
+
+struct StyleLookupSpec {
+  InputType type;
+  InputTitleCondition condition;
+  std::string_view suffix;
+};
+
+constexpr std::array<StyleLookupSpec, kStyleLookupCount> kStyleLookupSpecs{{
+    {InputType::boolean, InputTitleCondition::visibility, "IsVisible"},
+    {InputType::color, InputTitleCondition::none, "Color"},
+    {InputType::double_, InputTitleCondition::width, "StrokeWidth"},
+    {InputType::curveType, InputTitleCondition::none, "Style"},
+    {InputType::lineStyle, InputTitleCondition::none, "LineStyle"},
+}};
+
+bool styleIsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool styleHasDigit(std::string_view text) { return std::any_of(text.begin(), text.end(), styleIsDigit); }
+
+// Whether `name` is `base` followed by one digit or more and nothing else.
+bool styleNumberedFrom(std::string_view name, std::string_view base) {
+  if (name.size() <= base.size() || !startsWith(name, base)) return false;
+  const std::string_view rest = name.substr(base.size());
+  return std::all_of(rest.begin(), rest.end(), styleIsDigit);
+}
+
+}  // namespace
+
+// Why a numbered title can be answered from its shared part P: every word the names drop, replace
+// or look for is letters or signs, and so are the prefix's (else no family is made), so the names
+// of P followed by a number N are those of P with N appended to the core and the stripped name,
+// the same area flag and the same side words. An input whose names have no digit then never equals
+// them (no strict match), and whether it matches loosely does not depend on N. Only inputs with
+// digits are compared title by title, and only those that may match some N at all.
+StyleInputIndex::StyleInputIndex(const std::vector<InputIndicator>& inputs, const InputMatchPrefix& prefix)
+    : inputs_(inputs.data()), count_(inputs.size()), prefix_(prefix) {
+  prefixHasDigit_ = styleHasDigit(prefix.abbreviation);
+  for (const std::string& word : prefix.words) prefixHasDigit_ = prefixHasDigit_ || styleHasDigit(word);
+  names_.resize(count_);
+  hasDigit_.assign(count_, false);
+  std::vector<bool> named(count_, false);
+  for (std::uint32_t i = 0; i < count_; ++i) {
+    const InputIndicator& in = inputs[i];
+    byTitle_[in.title()].push_back(i);
+    for (std::size_t l = 0; l < kStyleLookupCount; ++l) {
+      if (in.type() != kStyleLookupSpecs[l].type || !meetsTitleCondition(in.title(), kStyleLookupSpecs[l].condition)) {
+        continue;
+      }
+      candidates_[l].push_back(i);
+      if (!named[i]) {
+        names_[i] = inputNames(in.title(), prefix);
+        // The stripped name is the end of the core.
+        hasDigit_[i] = styleHasDigit(names_[i].core);
+        named[i] = true;
+      }
+    }
+  }
+}
+
+const InputIndicator* StyleInputIndex::injected(std::string_view title, StyleLookup lookup) const {
+  const auto it = byTitle_.find(std::string(title));
+  if (it == byTitle_.end()) return nullptr;
+  for (const std::uint32_t i : it->second) {
+    if (inputs_[i].type() == kStyleLookupSpecs[static_cast<std::size_t>(lookup)].type) return &inputs_[i];
+  }
+  return nullptr;
+}
+
+std::uint32_t StyleInputIndex::fuzzy(const Names& target, StyleLookup lookup) const {
+  const std::vector<std::uint32_t>& candidates = candidates_[static_cast<std::size_t>(lookup)];
+  for (const std::uint32_t i : candidates) {
+    if (strictMatch(names_[i], target)) return i;
+  }
+  for (const std::uint32_t i : candidates) {
+    if (looseMatch(names_[i], target)) return i;
+  }
+  return kNone;
+}
+
+StyleInputIndex::Family StyleInputIndex::makeFamily(std::string_view part) const {
+  Family f;
+  // A part without letters or digits has the fallback key, which its number does not extend.
+  f.key = styleInputKey(part, true, "");
+  if (f.key.empty()) return f;
+  std::string sample(part);
+  sample += '0';
+  const Names names = targetNames(sample, prefix_);
+  if (names.core.empty() || names.core.back() != '0' || names.stripped.empty() || names.stripped.back() != '0') {
+    return f;
+  }
+  f.base = names;
+  f.base.core.pop_back();
+  f.base.stripped.pop_back();
+  for (std::size_t i = 0; i < count_ && !f.injectable; ++i) {
+    const std::string& title = inputs_[i].title();
+    f.injectable = title.size() > f.key.size() && startsWith(title, f.key) && styleIsDigit(title[f.key.size()]);
+  }
+  for (std::size_t l = 0; l < kStyleLookupCount; ++l) {
+    f.constantPick[l] = kNone;
+    for (const std::uint32_t i : candidates_[l]) {
+      const Names& n = names_[i];
+      if (!hasDigit_[i]) {
+        if (f.constantPick[l] == kNone && looseMatch(n, names)) f.constantPick[l] = i;
+        continue;
+      }
+      const bool strictPossible =
+          styleNumberedFrom(n.core, f.base.core) || styleNumberedFrom(n.stripped, f.base.stripped);
+      const bool loosePossible =
+          n.areaOrZone == f.base.areaOrZone && !n.stripped.empty() && n.sideWords == f.base.sideWords;
+      if (strictPossible || loosePossible) f.digitCandidates[l].push_back(i);
+    }
+  }
+  f.usable = true;
+  return f;
+}
+
+StyleInputIndex::Found StyleInputIndex::find(std::string_view title, std::uint32_t lookups) {
+  Found out{};
+  std::size_t cut = title.size();
+  while (cut > 0 && styleIsDigit(title[cut - 1])) --cut;
+  const Family* family = nullptr;
+  if (!prefixHasDigit_ && cut > 0 && cut < title.size()) {
+    std::string part(title.substr(0, cut));
+    auto it = families_.find(part);
+    if (it == families_.end()) {
+      Family made = makeFamily(part);
+      it = families_.emplace(std::move(part), std::move(made)).first;
+    }
+    if (it->second.usable) family = &it->second;
+  }
+
+  if (family == nullptr) {
+    const std::string key = styleInputKey(title, true, "curve");
+    std::optional<Names> target;
+    for (std::size_t l = 0; l < kStyleLookupCount; ++l) {
+      if (((lookups >> l) & 1U) == 0) continue;
+      const auto lookup = static_cast<StyleLookup>(l);
+      std::string injectedTitle = key;
+      injectedTitle += kStyleLookupSpecs[l].suffix;
+      if (const InputIndicator* in = injected(injectedTitle, lookup)) {
+        out[l] = in;
+        continue;
+      }
+      if (!target) target = targetNames(title, prefix_);
+      const std::uint32_t pick = fuzzy(*target, lookup);
+      out[l] = pick == kNone ? nullptr : &inputs_[pick];
+    }
+    return out;
+  }
+
+  const std::string_view number = title.substr(cut);
+  std::optional<Names> target;
+  for (std::size_t l = 0; l < kStyleLookupCount; ++l) {
+    if (((lookups >> l) & 1U) == 0) continue;
+    const auto lookup = static_cast<StyleLookup>(l);
+    if (family->injectable) {
+      std::string injectedTitle = family->key;
+      injectedTitle += number;
+      injectedTitle += kStyleLookupSpecs[l].suffix;
+      if (const InputIndicator* in = injected(injectedTitle, lookup)) {
+        out[l] = in;
+        continue;
+      }
+    }
+    std::uint32_t pick = family->constantPick[l];
+    const std::vector<std::uint32_t>& digits = family->digitCandidates[l];
+    if (!digits.empty()) {
+      if (!target) {
+        target = family->base;
+        target->core += number;
+        target->stripped += number;
+      }
+      std::uint32_t strict = kNone;
+      for (const std::uint32_t i : digits) {
+        if (strictMatch(names_[i], *target)) {
+          strict = i;
+          break;
+        }
+        if (i < pick && looseMatch(names_[i], *target)) pick = i;
+      }
+      if (strict != kNone) pick = strict;
+    }
+    out[l] = pick == kNone ? nullptr : &inputs_[pick];
+  }
+  return out;
 }
 
 // ---- The indicator's style layer ----
@@ -361,23 +557,34 @@ void Indicator::injectDynamicStyleInputs() {
   }
 }
 
-ResolvedPlotLineOverride Indicator::resolveLineOverride(std::string_view title) const {
-  using C = InputTitleCondition;
-  const std::string key = styleInputKey(title, true, "curve");
+StyleInputIndex& Indicator::styleIndex() {
+  if (!styleIndex_ || !styleIndex_->builtOn(inputs_)) {
+    styleIndex_ = std::make_unique<StyleInputIndex>(inputs_, matchPrefix_);
+  }
+  return *styleIndex_;
+}
+
+namespace {
+
+constexpr std::uint32_t styleLookupBit(StyleLookup lookup) { return 1U << static_cast<unsigned>(lookup); }
+
+const InputIndicator* styleFoundFor(const StyleInputIndex::Found& found, StyleLookup lookup) {
+  return found[static_cast<std::size_t>(lookup)];
+}
+
+}  // namespace
+
+ResolvedPlotLineOverride Indicator::resolveLineOverride(std::string_view title) {
+  std::uint32_t lookups = styleLookupBit(StyleLookup::visibility) | styleLookupBit(StyleLookup::width) |
+                          styleLookupBit(StyleLookup::curveStyle) | styleLookupBit(StyleLookup::lineStyle);
+  if (isColorOverridden(title)) lookups |= styleLookupBit(StyleLookup::color);
+  const StyleInputIndex::Found found = styleIndex().find(title, lookups);
   ResolvedPlotLineOverride o;
-  if (const auto* in = styleInput(InputType::boolean, title, C::visibility, keyed(key, "IsVisible"))) {
-    o.isVisible = in->boolValue();
-  }
-  if (isColorOverridden(title)) {
-    if (const auto* in = styleInput(InputType::color, title, C::none, keyed(key, "Color"))) o.color = in->colorValue();
-  }
-  if (const auto* in = styleInput(InputType::double_, title, C::width, keyed(key, "StrokeWidth"))) {
-    o.strokeWidth = in->numberValue();
-  }
-  if (const auto* in = styleInput(InputType::curveType, title, C::none, keyed(key, "Style"))) {
-    o.style = in->valueAs<PlotStyle>();
-  }
-  if (const auto* in = styleInput(InputType::lineStyle, title, C::none, keyed(key, "LineStyle"))) {
+  if (const auto* in = styleFoundFor(found, StyleLookup::visibility)) o.isVisible = in->boolValue();
+  if (const auto* in = styleFoundFor(found, StyleLookup::color)) o.color = in->colorValue();
+  if (const auto* in = styleFoundFor(found, StyleLookup::width)) o.strokeWidth = in->numberValue();
+  if (const auto* in = styleFoundFor(found, StyleLookup::curveStyle)) o.style = in->valueAs<PlotStyle>();
+  if (const auto* in = styleFoundFor(found, StyleLookup::lineStyle)) {
     switch (in->valueAs<HLineStyle>()) {
       case HLineStyle::solid: o.resetDashArray = true; break;
       case HLineStyle::dashed: o.dashArray = makeDashPattern({4.0, 4.0}); break;
@@ -387,15 +594,12 @@ ResolvedPlotLineOverride Indicator::resolveLineOverride(std::string_view title) 
   return o;
 }
 
-ResolvedPlotShapeOverride Indicator::resolveShapeOverride(std::string_view title) const {
-  const std::string key = styleInputKey(title, true, "curve");
+ResolvedPlotShapeOverride Indicator::resolveShapeOverride(std::string_view title) {
+  const StyleInputIndex::Found found =
+      styleIndex().find(title, styleLookupBit(StyleLookup::visibility) | styleLookupBit(StyleLookup::color));
   ResolvedPlotShapeOverride o;
-  if (const auto* in = styleInput(InputType::boolean, title, InputTitleCondition::visibility, keyed(key, "IsVisible"))) {
-    o.isVisible = in->boolValue();
-  }
-  if (const auto* in = styleInput(InputType::color, title, InputTitleCondition::none, keyed(key, "Color"))) {
-    o.color = in->colorValue();
-  }
+  if (const auto* in = styleFoundFor(found, StyleLookup::visibility)) o.isVisible = in->boolValue();
+  if (const auto* in = styleFoundFor(found, StyleLookup::color)) o.color = in->colorValue();
   return o;
 }
 

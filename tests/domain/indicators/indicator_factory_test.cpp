@@ -267,6 +267,42 @@ TEST_P(AtCapacity, LivePlotsEqualAFullPassWhileTheFeedDropsItsOldestCandle) {
 INSTANTIATE_TEST_SUITE_P(Kinds, AtCapacity, ::testing::ValuesIn(builtKinds()),
                          [](const auto& info) { return std::string(enumName(info.param.name)); });
 
+// A pass on an instance that has run one before takes over the old history's columns when nothing
+// else holds that history: passes over longer and shorter feeds, one shorter than most periods and
+// an empty one each equal a fresh build's pass over the same feed, and a copy that shares a history
+// keeps it as it was.
+class RepeatedPasses : public ::testing::TestWithParam<Built> {};
+
+TEST_P(RepeatedPasses, EqualAFreshBuildsPassWhateverTheHistoryBefore) {
+  const IndicatorName name = GetParam().name;
+  const std::vector<Candle>& all = dailyComposite();
+  auto indicator = engineBuild(name);
+  std::vector<std::unique_ptr<CandlesFeed>> feeds;
+  std::unique_ptr<Indicator> keeper;
+  HistorySnapshot kept;
+  const std::size_t n = all.size();
+  for (const std::size_t length : {n, n / 3, std::size_t{7}, std::size_t{0}, n * 2 / 3, n}) {
+    feeds.push_back(feedOf(std::vector<Candle>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(length))));
+    const CandlesFeed& feed = *feeds.back();
+    const std::shared_ptr<PlotHistory> before = indicator->curvesDataByIndex();
+    indicator->initCurvesData(feed);
+    EXPECT_NE(indicator->curvesDataByIndex(), before) << "every pass makes a new history";
+    auto fresh = engineBuild(name);
+    fresh->initCurvesData(feed);
+    EXPECT_TRUE(sameHistories(snapshotHistory(*fresh), snapshotHistory(*indicator), 0)) << "over " << length;
+    if (keeper) {
+      EXPECT_TRUE(sameHistories(kept, snapshotHistory(*keeper), 0)) << "the copy's history, at " << length;
+    }
+    if (length == n / 3) {
+      keeper = indicator->copyWith();
+      kept = snapshotHistory(*keeper);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RepeatedPasses, ::testing::ValuesIn(builtKinds()),
+                         [](const auto& info) { return std::string(enumName(info.param.name)); });
+
 // One run of the shared harness: a kind with its defaults (variant 0) or with an entry's inputs.
 struct HarnessRun {
   const Built* kind;

@@ -485,5 +485,147 @@ TEST(PlotHistory, RowsKeepTheirConstantData) {
   }
 }
 
+
+// Rows appended to candles never written since the last clear go straight into the columns of the
+// curves that have them. Against the same lists stored one by one: curves that take columns part
+// way (capacity 640 moves a curve at ten candles), a second style and per-candle data arriving
+// after a curve took columns, a line never given a value, live rewrites, corrections, the ring
+// wrapping (appends through the general path again), a clear, a copy written on after the copy
+// (each history its own columns), and a history taking over the columns of one it replaces.
+TEST(PlotHistory, RowsAppendedIntoColumnsReadAsTheirLists) {
+  PlotLine main("Main", std::nullopt, colors::red);
+  PlotLine mainGreen("Main", std::nullopt, colors::green);
+  PlotLine hidden("Band", std::nullopt, colors::white, 1.0, PlotStyle::line, false);
+  PlotLine shown("Band", std::nullopt, colors::white);
+  PlotLine never("Never", std::nullopt, colors::white);
+  PlotShape mark("Mark", std::nullopt, LabelShape::circle, LabelPosition::absolute, colors::green, 1.0);
+  const std::vector<PlotList> rows{
+      {main, hidden, never},           // the common row
+      {main, shown, never},            // another style of the band
+      {mainGreen, shown, never},       // a second style of the main line, from candle 300 on
+      {main, hidden, never, mark},     // another layout, with a marker
+      {},                              // nothing drawn
+      {main, shown, never},            // the common layout with per-candle data on the band
+  };
+  const std::vector<std::optional<double>> pool{1.5, std::nullopt, std::numeric_limits<double>::quiet_NaN(), -2.0,
+                                                0.0, 1e300};
+  const auto pick = [](int step) {
+    if (step < 120) return std::size_t{0};
+    const std::size_t r = static_cast<std::size_t>(step * 7 + step / 13) % 6;
+    return step < 300 && r == 2 ? std::size_t{1} : r;
+  };
+  const auto valuesOf = [&](int step, std::size_t r) {
+    std::vector<std::optional<double>> values;
+    for (std::size_t i = 0; i < rows[r].size(); ++i) {
+      // The line named "Never" never has a value; the band has none for a stretch.
+      std::optional<double> v = pool[(static_cast<std::size_t>(step) + i * 5) % pool.size()];
+      if (i == 2 || (i == 1 && step > 500 && step < 560)) v.reset();
+      if (v && std::isnan(*v) && !rows[r][i].is<PlotLine>()) v = 4.0;
+      values.push_back(v);
+    }
+    return values;
+  };
+
+  struct Side {
+    PlotHistory list;
+    PlotHistory row;
+    std::vector<PlotHistory::RowId> ids;
+  };
+  const auto registerRows = [&](Side& side) {
+    side.ids.clear();
+    for (std::size_t r = 0; r < rows.size(); ++r) side.ids.push_back(side.row.rowFor(rows[r], r == 5 ? 2U : 0U));
+  };
+  const auto step = [&](Side& side, int n, double shift) {
+    const std::size_t r = pick(n);
+    std::vector<std::optional<double>> values = valuesOf(n, r);
+    for (auto& v : values) {
+      if (v) v = *v + shift;
+    }
+    std::vector<std::uint64_t> bits;
+    for (const auto& v : values) bits.push_back(PlotHistory::bitsOf(v));
+    PlotList list = withValues(rows[r], values);
+    std::vector<PlotData> data;
+    if (r == 5) {
+      data.emplace_back(static_cast<double>(n));
+      PlotLine band = list[1].get<PlotLine>();
+      band.data = PlotData(static_cast<double>(n));
+      list[1] = Plot(std::move(band));
+    }
+    const bool live = n % 11 == 10 && !side.list.isEmpty();
+    if (n % 17 == 16 && side.list.length() > 3) {
+      const PlotList older = withValues(rows[0], {7.0 + shift, 8.0, std::nullopt});
+      const PlotHistory::WriteScope a(side.list, !live);
+      const PlotHistory::WriteScope b(side.row, !live);
+      side.list.set(3, older);
+      side.row.set(3, older);
+    }
+    if (live) {
+      side.list.replaceLive(list);
+      side.row.replaceLiveRow(side.ids[r], bits, data);
+    } else {
+      side.list.addFast(list);
+      side.row.addRow(side.ids[r], bits, data);
+    }
+  };
+  const auto expectSame = [](const Side& side, const std::string& at, bool whole) {
+    ASSERT_EQ(side.row.length(), side.list.length()) << at;
+    const auto length = static_cast<std::int64_t>(side.list.length());
+    for (std::int64_t k = 0; k < (whole ? length : std::min<std::int64_t>(length, 3)); ++k) {
+      const std::string where = at + ", index " + std::to_string(k);
+      expectSameList(side.list[k], side.row[k], where);
+      for (std::string_view title : {"Main", "Band", "Never", "Mark"}) {
+        const PlotHistory::CurveId a = side.list.curveAt(k, title);
+        const PlotHistory::CurveId b = side.row.curveAt(k, title);
+        ASSERT_EQ(a == PlotHistory::kNoCurve, b == PlotHistory::kNoCurve) << where << " " << title;
+        if (a == PlotHistory::kNoCurve) continue;
+        const auto x = side.list.valueAsOf(k, a, 0);
+        const auto y = side.row.valueAsOf(k, b, 0);
+        ASSERT_EQ(x.has_value(), y.has_value()) << where << " " << title;
+        if (x && !std::isnan(*x)) {
+          EXPECT_EQ(*x, *y) << where << " " << title;
+        }
+        const PlotData* dx = side.list.data(k, a);
+        const PlotData* dy = side.row.data(k, b);
+        ASSERT_EQ(dx == nullptr, dy == nullptr) << where << " " << title;
+        if (dx != nullptr) {
+          EXPECT_EQ(dx->asNumber(), dy->asNumber()) << where << " " << title;
+        }
+      }
+    }
+  };
+
+  constexpr std::size_t kCapacity = 640;
+  Side first{PlotHistory(kCapacity), PlotHistory(kCapacity), {}};
+  registerRows(first);
+  std::optional<Side> copy;
+  for (int n = 0; n < 1500; ++n) {
+    step(first, n, 0.0);
+    if (copy) step(*copy, n, 100.0);
+    const bool whole = n % 97 == 96 || n == 639 || n == 1499;
+    expectSame(first, "candle " + std::to_string(n), whole);
+    if (copy) expectSame(*copy, "copy, candle " + std::to_string(n), whole);
+    if (n == 450) copy.emplace(Side{first.list, first.row, first.ids});
+    if (n == 1100) {
+      first.list.clear();
+      first.row.clear();
+    }
+  }
+
+  // Columns taken over from a history that held more candles, then fewer, then more again.
+  for (const std::size_t capacity : {std::size_t{300}, std::size_t{40}, std::size_t{700}}) {
+    Side next{PlotHistory(capacity), PlotHistory(capacity, std::move(first.row)), {}};
+    EXPECT_TRUE(first.row.isEmpty()) << "the replaced history is left empty";
+    first.row.addFast(rows[0]);
+    EXPECT_EQ(first.row.length(), 1U) << "and still usable";
+    registerRows(next);
+    for (int n = 0; n < static_cast<int>(capacity) + 50; ++n) {
+      step(next, n + 7, 0.5);
+      const bool whole = n % 61 == 60 || n == static_cast<int>(capacity) + 49;
+      expectSame(next, "capacity " + std::to_string(capacity) + ", candle " + std::to_string(n), whole);
+    }
+    first = std::move(next);
+  }
+}
+
 }  // namespace
 }  // namespace zedevid

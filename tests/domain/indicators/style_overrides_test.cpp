@@ -219,5 +219,134 @@ TEST(StyleOverrides, InjectedInputsApplyToTitlesWithPositionWords) {
   EXPECT_FALSE(line->isVisible);
 }
 
+
+// The lookup as the inputs themselves answer it: the input injected for the title by its exact
+// title, else the first fuzzy match.
+const InputIndicator* lookupByScan(const std::vector<InputIndicator>& inputs, StyleLookup lookup,
+                                   std::string_view title, const InputMatchPrefix& prefix) {
+  struct Spec {
+    InputType type;
+    InputTitleCondition condition;
+    const char* suffix;
+  };
+  static const Spec specs[kStyleLookupCount] = {
+      {InputType::boolean, InputTitleCondition::visibility, "IsVisible"},
+      {InputType::color, InputTitleCondition::none, "Color"},
+      {InputType::double_, InputTitleCondition::width, "StrokeWidth"},
+      {InputType::curveType, InputTitleCondition::none, "Style"},
+      {InputType::lineStyle, InputTitleCondition::none, "LineStyle"},
+  };
+  const Spec& spec = specs[static_cast<std::size_t>(lookup)];
+  const std::string injected = styleInputKey(title, true, "curve") + spec.suffix;
+  for (const InputIndicator& in : inputs) {
+    if (in.type() == spec.type && in.title() == injected) return &in;
+  }
+  return findMatchingInput(inputs, spec.type, title, spec.condition, prefix);
+}
+
+// Inputs a kind that numbers its lines may meet: the injected ones of its curves and levels (some
+// with digits: a level, a target numbered when the inputs were made), inputs for the whole family
+// of numbered lines, inputs for one number, and others that match loosely or not at all.
+std::vector<InputIndicator> numberedLineInputs(IndicatorName name) {
+  ScriptedKind kind;
+  kind.name = name;
+  kind.curves = {"Buy Target 2213", "Sell Target null", "Level 0.5", "Level -1", "Two-Pole Oscillator", "MA 20"};
+  kind.notColorOverridden = {"Buy Target 2213"};
+  kind.levels = {HLine(colors::white, "Level 1", 1.0), HLine(colors::white, "Level 0.5", 0.5)};
+  kind.inputs = {
+      InputIndicator("length", std::nullopt, InputType::integer, std::int64_t{15}),
+      InputIndicator("buyTargetIsVisible", std::nullopt, InputType::boolean, false),
+      InputIndicator("Buy Target Color", std::nullopt, InputType::color, colors::green),
+      InputIndicator("buyTarget17Color", std::nullopt, InputType::color, colors::red),
+      InputIndicator("Target 1 Width", std::nullopt, InputType::double_, 3.0),
+      InputIndicator("showTargets", std::nullopt, InputType::boolean, true),
+      InputIndicator("Background Fill Color", std::nullopt, InputType::color, colors::white),
+      InputIndicator("maColor", std::nullopt, InputType::color, colors::white),
+      InputIndicator("upperBand3Color", std::nullopt, InputType::color, colors::white),
+      InputIndicator("Plot Style 2", std::nullopt, InputType::curveType, PlotStyle::histogram),
+      InputIndicator("Line Style", std::nullopt, InputType::lineStyle, HLineStyle::dotted),
+      InputIndicator("sellTarget7LineStyle", std::nullopt, InputType::lineStyle, HLineStyle::dashed),
+  };
+  return ScriptedIndicator::make(kind)->inputs();
+}
+
+std::vector<std::string> numberedLineTitles() {
+  std::vector<std::string> out{"Buy Target", "Buy Target null", "17", "Two-Pole Oscillator", "MA", "Level 0.5",
+                               "Upper Bollinger Band", "Overbought 70", "x1y2", "", "Level -0.5", "Buy Target 17x"};
+  for (const char* part : {"Buy Target ", "Sell Target ", "Target ", "Level ", "Level -", "Level 0.", "MA ",
+                           "Upper Band ", "BG ", "+ ", "Buy Target 1", "x"}) {
+    for (const char* number : {"0", "1", "2", "3", "7", "17", "22", "170", "221", "2213", "22130", "007", "99999"}) {
+      out.push_back(std::string(part) + number);
+    }
+  }
+  return out;
+}
+
+TEST(StyleInputIndex, AnswersAsTheInputsThemselves) {
+  for (const IndicatorName name : {IndicatorName::twoPoleOscillator, IndicatorName::macd, IndicatorName::atrBands}) {
+    const std::vector<InputIndicator> inputs = numberedLineInputs(name);
+    const InputMatchPrefix prefix = InputMatchPrefix::of(name);
+    StyleInputIndex index(inputs, prefix);
+    EXPECT_TRUE(index.builtOn(inputs));
+    EXPECT_FALSE(index.builtOn(std::vector<InputIndicator>(inputs)));
+    std::vector<std::string> titles = numberedLineTitles();
+    // Twice, the second time from the other end: a family's answers do not depend on which of its
+    // titles came first.
+    const std::vector<std::string> reversed(titles.rbegin(), titles.rend());
+    titles.insert(titles.end(), reversed.begin(), reversed.end());
+    std::size_t overridden = 0;
+    for (std::size_t t = 0; t < titles.size(); ++t) {
+      const std::string& title = titles[t];
+      // All lookups, or every other one.
+      const std::uint32_t asked = t % 3 == 2 ? 0b10101U : 0b11111U;
+      const StyleInputIndex::Found found = index.find(title, asked);
+      for (std::size_t l = 0; l < kStyleLookupCount; ++l) {
+        const InputIndicator* expected =
+            ((asked >> l) & 1U) != 0 ? lookupByScan(inputs, static_cast<StyleLookup>(l), title, prefix) : nullptr;
+        EXPECT_EQ(found[l], expected) << enumName(name) << ", \"" << title << "\", lookup " << l << ": "
+                                      << (found[l] ? found[l]->title() : "none") << " instead of "
+                                      << (expected ? expected->title() : "none");
+        overridden += expected != nullptr;
+      }
+    }
+    EXPECT_GT(overridden, titles.size()) << "the cases reach inputs";
+  }
+}
+
+// A kind that draws a line per target, numbered: inputs for the whole family and for one number
+// apply to each numbered line as they would to a title met alone.
+TEST(StyleOverrides, NumberedLinesTakeTheInputsOfTheirFamilyAndTheirNumber) {
+  ScriptedKind kind;
+  kind.name = IndicatorName::twoPoleOscillator;
+  kind.curves = {"Target null", "Main"};
+  kind.inputs = {InputIndicator("targetIsVisible", std::nullopt, InputType::boolean, true),
+                 InputIndicator("target12StrokeWidth", std::nullopt, InputType::double_, 3.0),
+                 InputIndicator("targetColor", std::nullopt, InputType::color, SharedColor(0xFF0000FF))};
+  kind.calc = [](std::int64_t index, bool, const CandlesFeed& feed, PlotHistory&) {
+    const std::int64_t oldest = static_cast<std::int64_t>(feed.length()) - 1 - index;
+    return PlotList{PlotLine(SharedText("Target " + std::to_string(oldest / 3)), 1.0, colors::green),
+                    PlotLine("Main", 2.0, colors::white)};
+  };
+  auto indicator =
+      ScriptedIndicator::make(kind, {InputIndicator("targetIsVisible", std::nullopt, InputType::boolean, false)});
+  auto feed = testing::makeFeed(testing::rampCandles(DateTime::utc(2024, 1, 1), hours(1), 450));
+  indicator->initCurvesData(*feed);
+  const std::vector<InputIndicator>& inputs = indicator->inputs();
+  const InputMatchPrefix prefix = InputMatchPrefix::of(kind.name);
+  for (std::int64_t i = 0; i < 450; ++i) {
+    const std::string title = "Target " + std::to_string((449 - i) / 3);
+    const auto line = indicator->getPlotByName<PlotLine>(title, i);
+    ASSERT_TRUE(line) << title;
+    EXPECT_FALSE(line->isVisible) << title << ": the saved family style";
+    const InputIndicator* width = lookupByScan(inputs, StyleLookup::width, title, prefix);
+    EXPECT_EQ(line->strokeWidth, width ? width->numberValue() : 1.0) << title;
+    const InputIndicator* color = lookupByScan(inputs, StyleLookup::color, title, prefix);
+    EXPECT_EQ(line->color, color ? color->colorValue() : colors::green) << title;
+  }
+  EXPECT_EQ(indicator->getPlotByName<PlotLine>("Target 12", 449 - 36)->strokeWidth, 3.0);
+  EXPECT_EQ(indicator->getPlotByName<PlotLine>("Target 5", 449 - 15)->strokeWidth, 1.0);
+  EXPECT_EQ(indicator->getPlotByName<PlotLine>("Target 5", 449 - 15)->color, SharedColor(0xFF0000FF));
+}
+
 }  // namespace
 }  // namespace zedevid

@@ -1,5 +1,7 @@
 #include "domain/indicators/oscillators/macd_indicator.h"
 
+#include <array>
+
 #include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
 #include "domain/models/indicators/saved_input_values.h"
@@ -7,6 +9,13 @@
 namespace zedevid {
 
 namespace {
+
+// The row of a candle's histogram against the one before, in `histogramColor`'s order of cases.
+std::uint32_t macdHistogramRow(const std::optional<double>& histogram, const std::optional<double>& previous) {
+  if (!histogram) return 0;
+  const bool growing = previous && *histogram > *previous;
+  return *histogram >= 0 ? (growing ? 1 : 2) : (growing ? 3 : 4);
+}
 
 // The histogram of the candle before the one being calculated: the newest stored list for a new
 // candle, the one before it for a live update (the newest still holds this candle's old plots).
@@ -83,13 +92,22 @@ bool MACDIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Can
   macd.add(ValueInput{isNewCandle, feed[index].close()});
   const std::optional<double> histogram = macd.histogram();
   const std::optional<double> previous = previousHistogram(history, isNewCandle);
-  // The rows in `histogramColor`'s order of cases.
-  std::uint32_t row = 0;
-  if (histogram) {
-    const bool growing = previous && *histogram > *previous;
-    row = *histogram >= 0 ? (growing ? 1 : 2) : (growing ? 3 : 4);
+  out.set(macdHistogramRow(histogram, previous), {macd.macdLine(), macd.signalLine(), histogram});
+  return true;
+}
+
+bool MACDIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingMacd& macd = *calculator_;
+  // The histogram of the candle written last, which `calculateRow` reads back from the history.
+  std::optional<double> previous;
+  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
+    macd.add(ValueInput{true, feed[index].close()});
+    const std::optional<double> histogram = macd.histogram();
+    const std::array<std::uint64_t, 3> values{PlotHistory::bitsOf(macd.macdLine()),
+                                              PlotHistory::bitsOf(macd.signalLine()), PlotHistory::bitsOf(histogram)};
+    rows.add(macdHistogramRow(histogram, previous), values);
+    previous = histogram;
   }
-  out.set(row, {macd.macdLine(), macd.signalLine(), histogram});
   return true;
 }
 

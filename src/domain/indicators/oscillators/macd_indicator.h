@@ -49,6 +49,7 @@ class MACDIndicator final : public IndicatorKind<MACDIndicator, RollingMacd, MAC
   // One row per histogram colour: 0 without a histogram, then growing and falling above zero, growing
   // and falling below.
   PlotList rowPlots(std::uint32_t row) const override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
   friend class Indicator;

@@ -1,5 +1,6 @@
 #include "domain/indicators/volatility/channel_indicators.h"
 
+#include <array>
 #include <cmath>
 
 #include "domain/indicators/volatility/length_inputs.h"
@@ -89,6 +90,18 @@ bool BollingerBandsIndicator::calculateRow(std::int64_t index, bool isNewCandle,
                                            RowValues& out) {
   calculator_->add(ValueInput{isNewCandle, feed[index].close()});
   setBandValues(out, calculator_->result());
+  return true;
+}
+
+bool BollingerBandsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RollingBollingerBands& calc = *calculator_;
+  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
+    calc.add(ValueInput{true, feed[index].close()});
+    const BandsResult& r = calc.result();
+    const std::array<std::uint64_t, 3> values{PlotHistory::bitsOf(r.upper), PlotHistory::bitsOf(r.basis),
+                                              PlotHistory::bitsOf(r.lower)};
+    rows.add(0, values);
+  }
   return true;
 }
 
