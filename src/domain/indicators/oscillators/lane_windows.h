@@ -17,153 +17,14 @@
 
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
+#include "domain/indicators/rolling/shifted_squares.h"
 
 namespace zedevid::oscillator_detail {
 
-// The committed values of a window, oldest first, as `ValueRing` holds them, with the capacity
-// kept beside the slots so that no push or read works it out again.
-class LaneRing {
- public:
-  explicit LaneRing(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)), slots_(capacity_, 0.0) {}
-
-  std::size_t capacity() const { return capacity_; }
-  std::size_t size() const { return size_; }
-  bool full() const { return size_ == capacity_; }
-  double oldest() const { return slots_[start_]; }
-  double fromOldest(std::size_t i) const { return slots_[slot(i)]; }
-
-  void push(double v) {
-    if (size_ < capacity_) [[unlikely]] {
-      slots_[slot(size_)] = v;
-      ++size_;
-    } else {
-      slots_[start_] = v;
-      start_ = start_ + 1 == capacity_ ? 0 : start_ + 1;
-    }
-  }
-  // Oldest to newest from 0.0, as `ValueRing::sum`.
-  double sum() const {
-    double total = 0.0;
-    forEach(0, [&total](std::size_t, double v) { total += v; });
-    return total;
-  }
-  // f(i, value) for the values from the i-th oldest on, oldest first: two runs of slots, no wrap
-  // test per value.
-  template <typename F>
-  void forEach(std::size_t from, F&& f) const {
-    const std::size_t head = std::min(size_, capacity_ - start_);  // values before the wrap
-    std::size_t i = from;
-    for (; i < head; ++i) f(i, slots_[start_ + i]);
-    for (; i < size_; ++i) f(i, slots_[i - head]);
-  }
-
- private:
-  std::size_t slot(std::size_t i) const {
-    const std::size_t s = start_ + i;
-    return s >= capacity_ ? s - capacity_ : s;
-  }
-
-  std::size_t capacity_;
-  std::vector<double> slots_;
-  std::size_t start_ = 0;
-  std::size_t size_ = 0;
-};
-
-// The running sums of `rolling_detail::ShiftedSquares` over a `LaneRing`, with its arithmetic and
-// its re-adds: (v - shift) and (v - shift)^2 over the newest length - 1 committed values, re-added
-// every `length` commits and when their rounding bound grows, and two passes where the sums cannot
-// vouch for a bar.
-class LaneSquares {
- public:
-  // Takes the value just pushed into `window`.
-  void commit(const LaneRing& window, int length, double v) {
-    const double d = v - shift_;
-    sum_ += d;
-    squares_ += d * d;
-    spread_ += d * d;
-    if (window.full()) {
-      const double o = window.oldest() - shift_;
-      sum_ -= o;
-      squares_ -= o * o;
-      spread_ += o * o;
-    }
-    const std::size_t window1 = static_cast<std::size_t>(length - 1);
-    const auto held = static_cast<double>(std::min(window.size(), window1));
-    const double centredTimesHeld = squares_ * held - sum_ * sum_;
-    if (++sinceResync_ >= static_cast<std::size_t>(length) ||
-        !(spread_ * held <= kSpreadLimit * centredTimesHeld || spread_ <= flatFloor_)) [[unlikely]] {
-      resync(window, length);
-    }
-  }
-  // The deviation of the newest length - 1 committed values and x; `perFullWindow` is 1 / length.
-  double deviation(const LaneRing& window, int length, double perFullWindow, double x) const {
-    const std::size_t held = window.size();
-    const double perValue =
-        held + 1 >= static_cast<std::size_t>(length) ? perFullWindow : 1.0 / static_cast<double>(held + 1);
-    const double d = x - shift_;
-    const double dd = d * d;
-    const double s = sum_ + d;
-    const double centred = (squares_ + dd) - s * (s * perValue);
-    const double spread = spread_ + dd;
-    if (spread <= kSpreadLimit * centred && centred > 0.0) [[likely]] return std::sqrt(centred * perValue);
-    return twoPass(window, length, x);
-  }
-
- private:
-  static constexpr double kSpreadLimit = 64.0;
-
-  void resync(const LaneRing& window, int length);
-  static double twoPass(const LaneRing& window, int length, double x);
-
-  double shift_ = 0.0;
-  double sum_ = 0.0;
-  double squares_ = 0.0;
-  double spread_ = 0.0;
-  double flatFloor_ = 0.0;
-  std::size_t sinceResync_ = 0;
-};
-
-
-// Re-adds and two passes: rare, out of the per-bar path.
-inline void LaneSquares::resync(const LaneRing& window, int length) {
-  sinceResync_ = 0;
-  const std::size_t held = std::min(window.size(), static_cast<std::size_t>(length - 1));
-  const std::size_t first = window.size() - held;
-  double sum = 0.0;
-  window.forEach(first, [&sum](std::size_t, double v) { sum += v; });
-  shift_ = held == 0 ? 0.0 : sum / static_cast<double>(held);
-  double shiftedSum = 0.0;
-  double squares = 0.0;
-  const double shift = shift_;
-  window.forEach(first, [&](std::size_t, double v) {
-    const double d = v - shift;
-    shiftedSum += d;
-    squares += d * d;
-  });
-  sum_ = shiftedSum;
-  squares_ = squares;
-  spread_ = squares_;
-  // Squares of a few units in the last place of the shift, over a whole window.
-  const double ulp = std::abs(shift_) * 0x1.0p-52;
-  flatFloor_ = 16.0 * static_cast<double>(length) * ulp * ulp;
-}
-
-inline double LaneSquares::twoPass(const LaneRing& window, int length, double x) {
-  const std::size_t k = std::min(window.size() + 1, static_cast<std::size_t>(length));
-  const std::size_t first = window.size() - (k - 1);
-  double sum = 0.0;
-  window.forEach(first, [&sum](std::size_t, double v) { sum += v; });
-  sum += x;
-  const double mean = sum / static_cast<double>(k);
-  double squares = 0.0;
-  window.forEach(first, [&](std::size_t, double v) {
-    const double d = v - mean;
-    squares += d * d;
-  });
-  const double d = x - mean;
-  squares += d * d;
-  return std::sqrt(squares / static_cast<double>(k));
-}
+// The committed values of a window and the shifted squares of a deviation over them are the shared
+// rolling pieces themselves; the lanes differ only in when they commit.
+using LaneRing = rolling_detail::ValueRing;
+using LaneSquares = rolling_detail::ShiftedSquares;
 
 // The sum of the newest `length` values, as `RollingSum` keeps it: the same additions, the same
 // re-adds every max(length, 1024) commits.
@@ -190,7 +51,7 @@ class SumLane {
       pending_ = false;
       return;
     }
-    current_ = ring_.full() ? x + (sum_ - ring_.oldest()) : sum_ + x;
+    current_ = x + (sum_ - ring_.nextOut());  // the ring gives +0.0 while it fills
     held_ = x;
     pending_ = true;
   }
@@ -240,7 +101,7 @@ class MeanDeviationLane {
       pending_ = false;
       return false;
     }
-    current_ = ring_.full() ? x + (sum_ - ring_.oldest()) : sum_ + x;
+    current_ = x + (sum_ - ring_.nextOut());  // the ring gives +0.0 while it fills
     held_ = x;
     pending_ = true;
     return true;

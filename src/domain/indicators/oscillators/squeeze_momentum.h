@@ -149,7 +149,7 @@ inline void RegressionLine::feed(double x) {
   if (!pending_) [[unlikely]] return;
   const oscillator_detail::LaneRing& window = ring_;
   if (window.full()) [[likely]] {
-    const double f = window.oldest();
+    const double f = window.nextOut();  // the oldest, the ring being full
     currentSumIndexValues_ = sumIndexValues_ - (sumValues_ - f) + (length_ - 1) * x;
     currentSumValues_ = sumValues_ - f + x;
     const double slope = (currentSumIndexValues_ * length_ - fullSumIndexes_ * currentSumValues_) * perFullDenominator_;
