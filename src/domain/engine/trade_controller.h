@@ -307,7 +307,14 @@ class TradeController final : public TradeStateEngine {
   // ---- Caches and notification ----
 
   // Empties every memo of the evaluation: reasons, deal directions, the parser's, the conditions'.
-  void clearConditionCaches();
+  // A replay clears at every bar, mostly with nothing stored: that case costs a few loads here.
+  void clearConditionCaches() {
+    if (buyMemo_.used.empty() && sellMemo_.used.empty() && closeMemo_.used.empty() && directionMemo_.empty() &&
+        (!parser_ || parser_->cachesEmpty()) && memo_.empty()) {
+      return;
+    }
+    clearStoredConditionCaches();
+  }
   // Clears the buy and sell memos and announces a change.
   void notify();
   Broadcast<ControllerChanged>& onChange() { return *onChange_; }
@@ -388,6 +395,7 @@ class TradeController final : public TradeStateEngine {
     }
   };
 
+  [[gnu::noinline]] void clearStoredConditionCaches();
   TradeStateContext stateContext() const;
   TradeStateQueries constTradeState() const override { return TradeStateQueries(stateContext(), nullptr); }
   DealTicketContext ticketContext() const;

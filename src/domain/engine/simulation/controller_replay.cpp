@@ -92,15 +92,37 @@ CloseSignal ControllerDecisions::closeOf(const Reason& reason) {
   return CloseSignal{reason.reason(), reason.closePercentage(), reason.moveToBreakevenOnPartialClose()};
 }
 
-TrailingRule ControllerDecisions::trailingRule(const Trade& trade) {
-  // Asked for every open trade on every bar; the tickets stay as they are while one replay runs.
-  for (const auto& [reason, rule] : trailingRules_) {
-    if (reason == trade.openReason) return rule;
-  }
-  const DealTicketSettings ticket = controller_.getDealTicketForReason(controller_.getReasonByName(trade.openReason));
+namespace {
+
+TrailingRule controllerReplayTrailingRule(const DealTicketSettings& ticket) {
   TrailingRule rule;
   rule.ticketTrailing = ticket.isTrailingStopEnabled();
   if (ticket.stopLossType() == StopLossType::fixedPips) rule.fixedStopPips = ticket.fixedStopLossPips();
+  return rule;
+}
+
+}  // namespace
+
+TrailingRule ControllerDecisions::trailingRule(const Trade& trade) {
+  // Asked for every open trade on every bar; the tickets stay as they are while one replay runs.
+  if (!uniformSought_) {
+    uniformSought_ = true;
+    // A trade's reason is found by name among the lists, or not at all (the default ticket).
+    const TrailingRule common = controllerReplayTrailingRule(controller_.getDealTicketForReason(nullptr));
+    bool uniform = true;
+    for (const auto* list : {&controller_.buyReasons(), &controller_.sellReasons(), &controller_.closeReasons()}) {
+      for (const Reason* r : *list) {
+        uniform = uniform && controllerReplayTrailingRule(controller_.getDealTicketForReason(r)) == common;
+      }
+    }
+    if (uniform) uniformTrailing_ = common;
+  }
+  if (uniformTrailing_) return *uniformTrailing_;
+  for (const auto& [reason, rule] : trailingRules_) {
+    if (reason == trade.openReason) return rule;
+  }
+  const TrailingRule rule =
+      controllerReplayTrailingRule(controller_.getDealTicketForReason(controller_.getReasonByName(trade.openReason)));
   trailingRules_.emplace_back(trade.openReason, rule);
   return rule;
 }

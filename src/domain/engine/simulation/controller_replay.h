@@ -56,6 +56,10 @@ class ControllerDecisions final : public SimulationDecisions {
   std::deque<std::pair<const Reason*, DealTicketSettings>> tickets_;  // keeps the addresses it hands out
   // The trailing settings found so far, by opening reason.
   std::vector<std::pair<std::string, TrailingRule>> trailingRules_;
+  // The settings every trade has when all reasons' tickets (and the default ticket) trail alike, as
+  // with one ticket for the whole strategy; looked for at the first question.
+  std::optional<TrailingRule> uniformTrailing_;
+  bool uniformSought_ = false;
 };
 
 // Installs the simulator as the controller's replay (`TradeController::setHistoricalReplay`). A

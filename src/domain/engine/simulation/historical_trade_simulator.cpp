@@ -10,7 +10,7 @@
 namespace zedevid {
 namespace {
 
-constexpr std::int64_t kHistoricalTradeSimulatorUsPerDay = 86'400'000'000LL;
+constexpr std::int64_t kHistoricalTradeSimulatorUsPerHour = 3'600'000'000LL;
 
 std::int64_t historicalTradeSimulatorFloorDiv(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
@@ -65,7 +65,12 @@ HistoricalTradeSimulator::HistoricalTradeSimulator(SimulationSettings settings,
       fixedSlippage_(quantizer_.properties(), settings_.pipSize),
       slippage_(slippageModelFor(quantizer_.properties(), settings_.pipSize)),
       commission_(quantizer_.properties(), settings_.pipSize),
-      costs_(costs ? std::move(costs) : std::make_unique<BrokerExecutionCostModel>()) {}
+      costs_(costs ? std::move(costs) : std::make_unique<BrokerExecutionCostModel>()) {
+  sessionOfWeekHour_.fill(-1);
+  const StrategyProperties* p = quantizer_.properties();
+  partialTakeProfits_ = p != nullptr && p->partialTpPercent().value_or(0.0) > 0.0 &&
+                        p->partialTpPips().value_or(0.0) > 0.0 && settings_.pipSize > 0.0;
+}
 
 HistoricalTradeSimulator::~HistoricalTradeSimulator() = default;
 
@@ -73,9 +78,18 @@ double HistoricalTradeSimulator::initialCapital() const {
   return settings_.properties ? settings_.properties->initialCapital() : 10000.0;
 }
 
-const BrokerCostProfile& HistoricalTradeSimulator::profileAt(const DateTime& utcTime) {
-  auto& cached = profiles_[static_cast<std::size_t>(detectMarketSession(utcTime))];
-  if (!cached) cached = costs_->getCostProfile(settings_.broker, settings_.epic, utcTime);
+const HistoricalTradeSimulator::SessionCosts& HistoricalTradeSimulator::costsAt(const DateTime& utcTime,
+                                                                                std::int64_t hour) {
+  std::int64_t weekHour = hour % kHoursPerWeek;
+  if (weekHour < 0) weekHour += kHoursPerWeek;
+  std::int8_t& session = sessionOfWeekHour_[static_cast<std::size_t>(weekHour)];
+  if (session < 0) session = static_cast<std::int8_t>(detectMarketSession(utcTime));
+  auto& cached = profiles_[static_cast<std::size_t>(session)];
+  if (!cached) {
+    SessionCosts c{costs_->getCostProfile(settings_.broker, settings_.epic, utcTime), 0.0};
+    c.defaultSpread = c.profile.defaultSpread();
+    cached = std::move(c);
+  }
   return *cached;
 }
 
@@ -179,8 +193,11 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
   const BarRef ref{k, n - 1 - k};
   decisions.beginBar(ref);
   const DateTime utc = stepTime.toUtc();
-  const BrokerCostProfile& profile = profileAt(utc);
-  const double spread = bar.ask() && bar.bid() ? *bar.ask() - *bar.bid() : profile.defaultSpread();
+  const std::int64_t hour =
+      historicalTradeSimulatorFloorDiv(utc.microsecondsSinceEpoch(), kHistoricalTradeSimulatorUsPerHour);
+  const SessionCosts& costs = costsAt(utc, hour);
+  const BrokerCostProfile& profile = costs.profile;
+  const double spread = bar.ask() && bar.bid() ? *bar.ask() - *bar.bid() : costs.defaultSpread;
   const double pip = settings_.pipSize;
   const StrategyProperties* props = quantizer_.properties();
 
@@ -277,12 +294,12 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
     if (bar.low() < t.lowestPrice) t.lowestPrice = bar.low();
     t.updateMetrics(spread, t.quantity > 0.0 ? t.quantity : 1.0, bar.close(), pip);
     updateTrailingStop(t, ref, decisions);
-    st.capital += updatePartialTakeProfit(t, bar, barTime, spread, profile);
+    if (partialTakeProfits_) st.capital += updatePartialTakeProfit(t, bar, barTime, spread, profile);
   }
 
   // Financing, charged or credited once per change of the calendar day (UTC), on the trades still
   // open after this bar's exits: a trade stopped in the day's last bar pays no night.
-  const std::int64_t day = historicalTradeSimulatorFloorDiv(utc.microsecondsSinceEpoch(), kHistoricalTradeSimulatorUsPerDay);
+  const std::int64_t day = historicalTradeSimulatorFloorDiv(hour, 24);
   if (st.previousDay && *st.previousDay != day) {
     for (auto& owned : open) {
       Trade& t = *owned;
@@ -352,7 +369,8 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
 
     const double commission = commission_.commission(profile, price, quantity);
     std::string id = entryId(direction, stepTime, same);
-    open.push_back(std::make_unique<Trade>(id, id, settings_.epic, settings_.expiry, price, direction, quantity,
+    std::string dealId = id;
+    open.push_back(std::make_unique<Trade>(std::move(id), std::move(dealId), settings_.epic, settings_.expiry, price, direction, quantity,
                                            stepTime, std::move(signal->reason), TradeType::projection, commission,
                                            slip, stop, target, spread));
     st.capital -= commission;

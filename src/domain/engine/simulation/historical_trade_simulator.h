@@ -129,7 +129,13 @@ class HistoricalTradeSimulator {
   void step(State& state, const Bars& candles, std::size_t k, SimulationDecisions& decisions);
   std::optional<BacktestReport> finish(State& state, const Bars& candles, SimulationDecisions& decisions);
   StrategySimulationResult copyOut(std::optional<BacktestReport> report) const;
-  const BrokerCostProfile& profileAt(const DateTime& utcTime);
+  // The cost profile of a session, with the spread a bar without quotes is charged in it.
+  struct SessionCosts {
+    BrokerCostProfile profile;
+    double defaultSpread = 0.0;
+  };
+  // The costs at `utcTime`, which lies in hour `hour` (hours since the epoch, UTC).
+  const SessionCosts& costsAt(const DateTime& utcTime, std::int64_t hour);
   double simulatedSlippage(const Candle& bar, DealDirection direction, bool isEntry, double price,
                            double quantity) const;
 
@@ -147,7 +153,14 @@ class HistoricalTradeSimulator {
   std::vector<TradeMetrics> ownRejected_;
 
   // The profile depends only on the broker, the symbol and the session: one per session.
-  std::array<std::optional<BrokerCostProfile>, enumCount<MarketSession>()> profiles_{};
+  std::array<std::optional<SessionCosts>, enumCount<MarketSession>()> profiles_{};
+  // The session of each hour of the week, found on first use (-1 until then): a session is a matter
+  // of the weekday and the hour in UTC, and finding it from the calendar costs more than the rest of
+  // a quiet bar.
+  static constexpr std::int64_t kHoursPerWeek = 168;
+  std::array<std::int8_t, kHoursPerWeek> sessionOfWeekHour_;
+  // Whether the strategy takes partial profits at all (a percentage, a distance and a pip size).
+  bool partialTakeProfits_ = false;
 };
 
 }  // namespace zedevid
