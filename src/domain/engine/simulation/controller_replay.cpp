@@ -68,8 +68,10 @@ std::optional<EntrySignal> ControllerDecisions::entrySignal(DealDirection direct
   return entryOf(direction, position, *reason);
 }
 
-EntrySignal ControllerDecisions::entryOf(DealDirection direction, std::int64_t position, const Reason& reason) {
-  EntrySignal signal;
+std::optional<EntrySignal> ControllerDecisions::entryOf(DealDirection direction, std::int64_t position,
+                                                        const Reason& reason) {
+  std::optional<EntrySignal> out(std::in_place);
+  EntrySignal& signal = *out;
   signal.reason = reason.reason();
   std::tie(signal.stop, signal.target) = levels(direction, position, &reason);
   const double size = ticketOf(&reason).contractSize();
@@ -79,7 +81,7 @@ EntrySignal ControllerDecisions::entryOf(DealDirection direction, std::int64_t p
                        p->positionSizingModel() == PositionSizingModel::halfKelly)) {
     signal.atr = atrAt(position);
   }
-  return signal;
+  return out;
 }
 
 std::optional<CloseSignal> ControllerDecisions::closeSignal(const BarRef& bar, const Trade& trade) {
@@ -88,7 +90,7 @@ std::optional<CloseSignal> ControllerDecisions::closeSignal(const BarRef& bar, c
   return closeOf(*reason);
 }
 
-CloseSignal ControllerDecisions::closeOf(const Reason& reason) {
+std::optional<CloseSignal> ControllerDecisions::closeOf(const Reason& reason) {
   return CloseSignal{reason.reason(), reason.closePercentage(), reason.moveToBreakevenOnPartialClose()};
 }
 
@@ -105,6 +107,11 @@ TrailingRule controllerReplayTrailingRule(const DealTicketSettings& ticket) {
 
 TrailingRule ControllerDecisions::trailingRule(const Trade& trade) {
   // Asked for every open trade on every bar; the tickets stay as they are while one replay runs.
+  if (uniformTrailing_) return *uniformTrailing_;
+  return trailingRuleOf(trade);
+}
+
+TrailingRule ControllerDecisions::trailingRuleOf(const Trade& trade) {
   if (!uniformSought_) {
     uniformSought_ = true;
     // A trade's reason is found by name among the lists, or not at all (the default ticket).

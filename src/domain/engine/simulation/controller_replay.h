@@ -45,8 +45,11 @@ class ControllerDecisions final : public SimulationDecisions {
 
  private:
   // The signals of a met reason, out of line so that the bars that meet nothing stay short.
-  [[gnu::noinline]] EntrySignal entryOf(DealDirection direction, std::int64_t position, const Reason& reason);
-  [[gnu::noinline]] static CloseSignal closeOf(const Reason& reason);
+  [[gnu::noinline]] std::optional<EntrySignal> entryOf(DealDirection direction, std::int64_t position,
+                                                       const Reason& reason);
+  [[gnu::noinline]] static std::optional<CloseSignal> closeOf(const Reason& reason);
+  // The trailing settings of a trade when the tickets do not all trail alike (or before that is known).
+  [[gnu::noinline]] TrailingRule trailingRuleOf(const Trade& trade);
   // The deal ticket of an entry reason, looked up once: the tickets stay as they are while one
   // replay runs.
   const DealTicketSettings& ticketOf(const Reason* reason);

@@ -10,8 +10,6 @@
 namespace zedevid {
 namespace {
 
-constexpr std::int64_t kHistoricalTradeSimulatorUsPerHour = 3'600'000'000LL;
-
 std::int64_t historicalTradeSimulatorFloorDiv(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
   if (a % b != 0 && ((a < 0) != (b < 0))) --q;
@@ -68,6 +66,7 @@ HistoricalTradeSimulator::HistoricalTradeSimulator(SimulationSettings settings,
       costs_(costs ? std::move(costs) : std::make_unique<BrokerExecutionCostModel>()) {
   sessionOfWeekHour_.fill(-1);
   const StrategyProperties* p = quantizer_.properties();
+  strategyTrails_ = p != nullptr && p->isTrailingStopEnabled();
   partialTakeProfits_ = p != nullptr && p->partialTpPercent().value_or(0.0) > 0.0 &&
                         p->partialTpPips().value_or(0.0) > 0.0 && settings_.pipSize > 0.0;
 }
@@ -78,11 +77,18 @@ double HistoricalTradeSimulator::initialCapital() const {
   return settings_.properties ? settings_.properties->initialCapital() : 10000.0;
 }
 
-const HistoricalTradeSimulator::SessionCosts& HistoricalTradeSimulator::costsAt(const DateTime& utcTime,
-                                                                                std::int64_t hour) {
-  std::int64_t weekHour = hour % kHoursPerWeek;
-  if (weekHour < 0) weekHour += kHoursPerWeek;
-  std::int8_t& session = sessionOfWeekHour_[static_cast<std::size_t>(weekHour)];
+void HistoricalTradeSimulator::HourOfInstant::find(std::int64_t us) {
+  const std::int64_t hour = historicalTradeSimulatorFloorDiv(us, kHourUs);
+  known = true;
+  startUs = hour * kHourUs;
+  day = historicalTradeSimulatorFloorDiv(hour, 24);
+  hourOfDay = static_cast<int>(hour - day * 24);
+  hourOfWeek = static_cast<int>(hour - historicalTradeSimulatorFloorDiv(hour, kHoursPerWeek) * kHoursPerWeek);
+}
+
+const HistoricalTradeSimulator::SessionCosts& HistoricalTradeSimulator::findCosts(const DateTime& utcTime,
+                                                                                  int hourOfWeek) {
+  std::int8_t& session = sessionOfWeekHour_[static_cast<std::size_t>(hourOfWeek)];
   if (session < 0) session = static_cast<std::int8_t>(detectMarketSession(utcTime));
   auto& cached = profiles_[static_cast<std::size_t>(session)];
   if (!cached) {
@@ -124,11 +130,9 @@ IntraBarCollisionOutcome HistoricalTradeSimulator::resolveIntraBarCollision(Intr
   return IntraBarCollisionOutcome::stopLoss;
 }
 
-void HistoricalTradeSimulator::updateTrailingStop(Trade& trade, const BarRef& bar,
-                                                  SimulationDecisions& decisions) const {
+void HistoricalTradeSimulator::trail(Trade& trade, const BarRef& bar, SimulationDecisions& decisions,
+                                     const TrailingRule& rule) const {
   const StrategyProperties* p = quantizer_.properties();
-  const TrailingRule rule = decisions.trailingRule(trade);
-  if (!rule.ticketTrailing && !(p != nullptr && p->isTrailingStopEnabled())) return;
   const double pip = settings_.pipSize;
   if (!(pip > 0.0)) return;
   const bool buy = trade.direction == DealDirection::BUY;
@@ -184,7 +188,6 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
   State::Running& st = state.running;
   std::vector<std::unique_ptr<Trade>>& open = state.open();
   std::vector<std::unique_ptr<Trade>>& closedSink = *state.lists.closed;
-  std::vector<TradeMetrics>& rejectedSink = *state.lists.rejected;
   const std::size_t n = candles.size();
   const Candle& bar = candles[k];
   const bool newest = k + 1 == n;
@@ -193,13 +196,11 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
   const BarRef ref{k, n - 1 - k};
   decisions.beginBar(ref);
   const DateTime utc = stepTime.toUtc();
-  const std::int64_t hour =
-      historicalTradeSimulatorFloorDiv(utc.microsecondsSinceEpoch(), kHistoricalTradeSimulatorUsPerHour);
-  const SessionCosts& costs = costsAt(utc, hour);
+  hour_.moveTo(utc.microsecondsSinceEpoch());
+  const SessionCosts& costs = costsAt(utc, hour_.hourOfWeek);
   const BrokerCostProfile& profile = costs.profile;
   const double spread = bar.ask() && bar.bid() ? *bar.ask() - *bar.bid() : costs.defaultSpread;
   const double pip = settings_.pipSize;
-  const StrategyProperties* props = quantizer_.properties();
 
   // A stop, target or gap exit happens inside this bar and carries its time; an exit on a signal
   // fills at the next bar's open.
@@ -299,7 +300,7 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
 
   // Financing, charged or credited once per change of the calendar day (UTC), on the trades still
   // open after this bar's exits: a trade stopped in the day's last bar pays no night.
-  const std::int64_t day = historicalTradeSimulatorFloorDiv(hour, 24);
+  const std::int64_t day = hour_.day;
   if (st.previousDay && *st.previousDay != day) {
     for (auto& owned : open) {
       Trade& t = *owned;
@@ -314,7 +315,25 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
   st.previousDay = day;
 
   // Entries. The permissions follow the entries of this bar, so with hedging off one bar never
-  // opens both a long and a short.
+  // opens both a long and a short. Most bars signal nothing: an entry is worked out aside.
+  for (const DealDirection direction : {DealDirection::BUY, DealDirection::SELL}) {
+    auto signal = decisions.entrySignal(direction, ref);
+    if (!signal) {
+      st.blocked[sideOf(direction)] = false;
+      continue;
+    }
+    enter(state, EntryStep{bar, stepTime, fillPrice, spread, profile}, direction, std::move(*signal));
+  }
+}
+
+void HistoricalTradeSimulator::enter(State& state, const EntryStep& at, DealDirection direction, EntrySignal signal) {
+  State::Running& st = state.running;
+  std::vector<std::unique_ptr<Trade>>& open = state.open();
+  std::vector<TradeMetrics>& rejectedSink = *state.lists.rejected;
+  const StrategyProperties* props = quantizer_.properties();
+  const double pip = settings_.pipSize;
+  const double fillPrice = at.fillPrice;
+  const std::size_t side = sideOf(direction);
   std::size_t longs = 0;
   std::size_t shorts = 0;
   for (const auto& t : open) {
@@ -325,58 +344,49 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
       props != nullptr && props->pyramiding() > 1 ? static_cast<std::size_t>(props->pyramiding()) : 1;
   const bool hedging = props != nullptr && props->hedgingEnabled();
 
-  for (const DealDirection direction : {DealDirection::BUY, DealDirection::SELL}) {
-    const std::size_t side = sideOf(direction);
-    auto signal = decisions.entrySignal(direction, ref);
-    if (!signal) {
-      st.blocked[side] = false;
-      continue;
-    }
-    const auto refuse = [&] {
-      if (!st.blocked[side]) rejectedSink.push_back(rejectedEntryMetrics(direction, stepTime, signal->reason));
-      st.blocked[side] = true;
-    };
-    const bool buy = direction == DealDirection::BUY;
-    const std::size_t same = buy ? longs : shorts;
-    const std::size_t other = buy ? shorts : longs;
-    if ((!hedging && other > 0) || same >= limit) {
-      refuse();
-      continue;
-    }
-
-    OrderSizingInputs sizing;
-    sizing.contractSize = signal->contractSize;
-    sizing.stopPrice = signal->stop.resolve(direction, fillPrice, true);
-    sizing.atr = signal->atr;
-    sizing.record = st.record;
-    const double quantity = quantizer_.calculateOrderQuantity(direction, sizing, st.capital, fillPrice);
-    const double price = simulatedSlippage(bar, direction, true, fillPrice, quantity);
-    const double slip =
-        pip > 0.0 ? std::abs(price - fillPrice) / pip : (props != nullptr ? static_cast<double>(props->slippage()) : 0.0);
-
-    const std::optional<double> stop = signal->stop.resolve(direction, price, true);
-    const std::optional<double> target = signal->target.resolve(direction, price, false);
-    const bool stopWrongSide = stop && (buy ? *stop >= price : *stop <= price);
-    const bool targetWrongSide = target && (buy ? *target <= price : *target >= price);
-    if (stopWrongSide || targetWrongSide) {
-      refuse();
-      continue;
-    }
-    if (settings_.exposureCheck && !settings_.exposureCheck(settings_.epic, direction, quantity, price)) {
-      refuse();
-      continue;
-    }
-
-    const double commission = commission_.commission(profile, price, quantity);
-    std::string id = entryId(direction, stepTime, same);
-    std::string dealId = id;
-    open.push_back(std::make_unique<Trade>(std::move(id), std::move(dealId), settings_.epic, settings_.expiry, price, direction, quantity,
-                                           stepTime, std::move(signal->reason), TradeType::projection, commission,
-                                           slip, stop, target, spread));
-    st.capital -= commission;
-    st.blocked[side] = false;
-    (buy ? longs : shorts) += 1;
+  const auto refuse = [&] {
+    if (!st.blocked[side]) rejectedSink.push_back(rejectedEntryMetrics(direction, at.stepTime, signal.reason));
+    st.blocked[side] = true;
+  };
+  const bool buy = direction == DealDirection::BUY;
+  const std::size_t same = buy ? longs : shorts;
+  const std::size_t other = buy ? shorts : longs;
+  if ((!hedging && other > 0) || same >= limit) {
+    refuse();
+    return;
   }
+
+  OrderSizingInputs sizing;
+  sizing.contractSize = signal.contractSize;
+  sizing.stopPrice = signal.stop.resolve(direction, fillPrice, true);
+  sizing.atr = signal.atr;
+  sizing.record = st.record;
+  const double quantity = quantizer_.calculateOrderQuantity(direction, sizing, st.capital, fillPrice);
+  const double price = simulatedSlippage(at.bar, direction, true, fillPrice, quantity);
+  const double slip =
+      pip > 0.0 ? std::abs(price - fillPrice) / pip : (props != nullptr ? static_cast<double>(props->slippage()) : 0.0);
+
+  const std::optional<double> stop = signal.stop.resolve(direction, price, true);
+  const std::optional<double> target = signal.target.resolve(direction, price, false);
+  const bool stopWrongSide = stop && (buy ? *stop >= price : *stop <= price);
+  const bool targetWrongSide = target && (buy ? *target <= price : *target >= price);
+  if (stopWrongSide || targetWrongSide) {
+    refuse();
+    return;
+  }
+  if (settings_.exposureCheck && !settings_.exposureCheck(settings_.epic, direction, quantity, price)) {
+    refuse();
+    return;
+  }
+
+  const double commission = commission_.commission(at.profile, price, quantity);
+  std::string id = entryId(direction, at.stepTime, same);
+  std::string dealId = id;
+  open.push_back(std::make_unique<Trade>(std::move(id), std::move(dealId), settings_.epic, settings_.expiry, price,
+                                         direction, quantity, at.stepTime, std::move(signal.reason),
+                                         TradeType::projection, commission, slip, stop, target, at.spread));
+  st.capital -= commission;
+  st.blocked[side] = false;
 }
 
 std::optional<BacktestReport> HistoricalTradeSimulator::finish(State& st, const Bars& candles,
