@@ -196,6 +196,19 @@ class TradeController final : public TradeStateEngine {
   const Reason* firstCloseConditionFor(std::int64_t index, const Trade& trade) {
     return closeReadsTrade_ == 0 ? firstCloseCondition(index) : firstCloseConditionAsked(index, trade);
   }
+  // During a replay: whether the answers held for the block of candles around `index` say that no
+  // reason of the list is met there. False when no block holds `index` (ask then).
+  bool knownUnmet(ReasonCategory category, std::int64_t index) const {
+    const ReasonMemo& memo = category == ReasonCategory::buy    ? buyMemo_
+                             : category == ReasonCategory::sell ? sellMemo_
+                                                                : closeMemo_;
+    return index >= memo.blockStart && index < memo.blockEnd &&
+           memo.blockMet[static_cast<std::size_t>(index - memo.blockStart)] == 0;
+  }
+  // As `knownUnmet` for the close reasons asked for a trade: known only when none reads the trade.
+  bool knownUnmetClose(std::int64_t index) const {
+    return closeReadsTrade_ == 0 && knownUnmet(ReasonCategory::close, index);
+  }
   const Reason* getBuyConditionMetAt(std::int64_t index) { return metReasonsAt(index, buyList_); }
   const Reason* getSellConditionMetAt(std::int64_t index) { return metReasonsAt(index, sellList_); }
   const Reason* getCloseConditionMetAt(std::int64_t index) { return metReasonsAt(index, closeList_); }

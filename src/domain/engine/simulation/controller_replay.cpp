@@ -61,9 +61,16 @@ std::optional<double> ControllerDecisions::atrAt(std::int64_t position) const {
 
 std::optional<EntrySignal> ControllerDecisions::entrySignal(DealDirection direction, const BarRef& bar) {
   const auto position = static_cast<std::int64_t>(bar.position);
+  // Most bars meet nothing, as the replay's block of answers mostly tells at once; the rest is
+  // asked aside, so that this path keeps no registers.
+  const ReasonCategory category = direction == DealDirection::BUY ? ReasonCategory::buy : ReasonCategory::sell;
+  if (controller_.knownUnmet(category, position)) return std::nullopt;
+  return entryAsked(direction, position);
+}
+
+std::optional<EntrySignal> ControllerDecisions::entryAsked(DealDirection direction, std::int64_t position) {
   const Reason* reason = direction == DealDirection::BUY ? controller_.firstBuyCondition(position)
                                                          : controller_.firstSellCondition(position);
-  // Most bars meet nothing: the entry is built aside.
   if (reason == nullptr) return std::nullopt;
   return entryOf(direction, position, *reason);
 }
@@ -85,7 +92,13 @@ std::optional<EntrySignal> ControllerDecisions::entryOf(DealDirection direction,
 }
 
 std::optional<CloseSignal> ControllerDecisions::closeSignal(const BarRef& bar, const Trade& trade) {
-  const Reason* reason = controller_.firstCloseConditionFor(static_cast<std::int64_t>(bar.position), trade);
+  const auto position = static_cast<std::int64_t>(bar.position);
+  if (controller_.knownUnmetClose(position)) return std::nullopt;
+  return closeAsked(position, trade);
+}
+
+std::optional<CloseSignal> ControllerDecisions::closeAsked(std::int64_t position, const Trade& trade) {
+  const Reason* reason = controller_.firstCloseConditionFor(position, trade);
   if (reason == nullptr) return std::nullopt;
   return closeOf(*reason);
 }

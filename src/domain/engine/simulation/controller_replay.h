@@ -48,6 +48,9 @@ class ControllerDecisions final : public SimulationDecisions {
   [[gnu::noinline]] std::optional<EntrySignal> entryOf(DealDirection direction, std::int64_t position,
                                                        const Reason& reason);
   [[gnu::noinline]] static std::optional<CloseSignal> closeOf(const Reason& reason);
+  // The questions of a bar the replay's block of answers does not settle at once.
+  [[gnu::noinline]] std::optional<EntrySignal> entryAsked(DealDirection direction, std::int64_t position);
+  [[gnu::noinline]] std::optional<CloseSignal> closeAsked(std::int64_t position, const Trade& trade);
   // The trailing settings of a trade when the tickets do not all trail alike (or before that is known).
   [[gnu::noinline]] TrailingRule trailingRuleOf(const Trade& trade);
   // The deal ticket of an entry reason, looked up once: the tickets stay as they are while one

@@ -1,7 +1,10 @@
 #include "domain/engine/simulation/historical_trade_simulator.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "domain/core/memory_hint.h"
@@ -20,11 +23,15 @@ std::size_t sideOf(DealDirection d) { return d == DealDirection::BUY ? 0 : 1; }
 
 std::string entryId(DealDirection direction, const DateTime& time, std::size_t sameSideOpen) {
   // Keyed by the fill time, not the feed position, so that appending a candle renames nothing.
-  std::string id(direction == DealDirection::BUY ? "hist_long_" : "hist_short_");
-  id += std::to_string(time.millisecondsSinceEpoch());
-  id += '_';
-  id += std::to_string(sameSideOpen);
-  return id;
+  // Written aside and copied once: every entry of a long replay makes one.
+  const std::string_view prefix = direction == DealDirection::BUY ? "hist_long_" : "hist_short_";
+  std::array<char, 64> text{};
+  char* end = std::copy(prefix.begin(), prefix.end(), text.data());
+  // The prefix and a 64-bit number (at most 20 characters) end before 32, and the counter after.
+  end = std::to_chars(end, text.data() + 32, time.millisecondsSinceEpoch()).ptr;
+  *end++ = '_';
+  end = std::to_chars(end, text.data() + text.size(), sameSideOpen).ptr;
+  return std::string(text.data(), end);
 }
 
 }  // namespace
@@ -79,7 +86,6 @@ double HistoricalTradeSimulator::initialCapital() const {
 
 void HistoricalTradeSimulator::HourOfInstant::find(std::int64_t us) {
   const std::int64_t hour = historicalTradeSimulatorFloorDiv(us, kHourUs);
-  known = true;
   startUs = hour * kHourUs;
   day = historicalTradeSimulatorFloorDiv(hour, 24);
   hourOfDay = static_cast<int>(hour - day * 24);
@@ -316,10 +322,11 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
 
   // Entries. The permissions follow the entries of this bar, so with hedging off one bar never
   // opens both a long and a short. Most bars signal nothing: an entry is worked out aside.
-  for (const DealDirection direction : {DealDirection::BUY, DealDirection::SELL}) {
+  for (std::size_t side = 0; side < 2; ++side) {
+    const DealDirection direction = side == 0 ? DealDirection::BUY : DealDirection::SELL;
     auto signal = decisions.entrySignal(direction, ref);
     if (!signal) {
-      st.blocked[sideOf(direction)] = false;
+      st.blocked[side] = false;
       continue;
     }
     enter(state, EntryStep{bar, stepTime, fillPrice, spread, profile}, direction, std::move(*signal));

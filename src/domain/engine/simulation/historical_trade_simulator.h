@@ -148,17 +148,18 @@ class HistoricalTradeSimulator {
     BrokerCostProfile profile;
     double defaultSpread = 0.0;
   };
-  // The hour (UTC) an instant lies in. Bars mostly step into the same or the next hour, which is
-  // then counted on instead of divided out.
+  // The hour (UTC) an instant lies in, at first the epoch's. Bars mostly step into the same or the
+  // next hour, which is then counted on instead of divided out.
   struct HourOfInstant {
-    bool known = false;
     std::int64_t startUs = 0;  // the hour's first microsecond
     std::int64_t day = 0;      // days since the epoch
     int hourOfDay = 0;
     int hourOfWeek = 0;        // 0 .. kHoursPerWeek - 1, counted from the epoch's hour
     void moveTo(std::int64_t us) {
-      if (known && us >= startUs && us - startUs < kHourUs) return;
-      if (known && us >= startUs + kHourUs && us - startUs < 2 * kHourUs) {
+      // Unsigned: an instant before the hour is far beyond it.
+      const std::uint64_t since = static_cast<std::uint64_t>(us) - static_cast<std::uint64_t>(startUs);
+      if (since < static_cast<std::uint64_t>(kHourUs)) return;
+      if (since < static_cast<std::uint64_t>(2 * kHourUs)) {
         nextHour();
         return;
       }
