@@ -125,7 +125,8 @@ TrailingRule ControllerDecisions::trailingRule(const Trade& trade) {
 }
 
 TrailingRule ControllerDecisions::trailingRuleOf(const Trade& trade) {
-  if (!uniformSought_) {
+  // Sought in a replay, which asks on every bar; a live step asks for its few open trades only.
+  if (!uniformSought_ && scope_ != nullptr) {
     uniformSought_ = true;
     // A trade's reason is found by name among the lists, or not at all (the default ticket).
     const TrailingRule common = controllerReplayTrailingRule(controller_.getDealTicketForReason(nullptr));

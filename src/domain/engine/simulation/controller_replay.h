@@ -63,7 +63,7 @@ class ControllerDecisions final : public SimulationDecisions {
   // The trailing settings found so far, by opening reason.
   std::vector<std::pair<std::string, TrailingRule>> trailingRules_;
   // The settings every trade has when all reasons' tickets (and the default ticket) trail alike, as
-  // with one ticket for the whole strategy; looked for at the first question.
+  // with one ticket for the whole strategy; looked for at the first question of a replay.
   std::optional<TrailingRule> uniformTrailing_;
   bool uniformSought_ = false;
 };
