@@ -197,7 +197,7 @@ class TradeController final : public TradeStateEngine {
     return closeReadsTrade_ == 0 ? firstCloseCondition(index) : firstCloseConditionAsked(index, trade);
   }
   // During a replay: whether the answers held for the block of candles around `index` say that no
-  // reason of the list is met there. False when no block holds `index` (ask then).
+  // reason of the buy, sell or close list is met there. False when no block holds `index` (ask then).
   bool knownUnmet(ReasonCategory category, std::int64_t index) const {
     const ReasonMemo& memo = category == ReasonCategory::buy    ? buyMemo_
                              : category == ReasonCategory::sell ? sellMemo_
