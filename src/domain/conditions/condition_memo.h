@@ -58,8 +58,10 @@ class ConditionMemo {
   // Forgets every result and alignment; nothing to do when nothing was stored since the last clear,
   // as on most bars of a replay whose reasons are answered by plans.
   void clear() {
-    if (!atomic_.empty() || !composite_.empty() || !aligned_.empty()) clearStored();
+    if (!empty()) clearStored();
   }
+  // Nothing stored since the last clear.
+  bool empty() const { return atomic_.empty() && composite_.empty() && aligned_.empty(); }
 
   std::size_t atomicEntries() const { return atomic_.size(); }
   std::size_t compositeEntries() const { return composite_.size(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/compare_values_condition.h"
@@ -190,6 +191,7 @@ void ReasonPlans::resolve(Operand& o, ConditionEngine& engine) const {
   o.plots.reset();
   o.curve = PlotHistory::kNoCurve;
   o.view = PlotHistory::ColumnView();
+  o.inEveryLayout = false;
   if (o.isCandle) {
     const bool ownTimeframe = !o.candleTimeframe || o.candleTimeframe == engine.resolution();
     if (!o.ownFeedCandle || !ownTimeframe) {
@@ -223,6 +225,7 @@ void ReasonPlans::resolve(Operand& o, ConditionEngine& engine) const {
   o.curve = o.plots->curveOf(title);
   o.view = o.plots->columnView(o.curve);
   o.kind = o.view.values != nullptr ? OperandKind::column : OperandKind::history;
+  o.inEveryLayout = std::find(o.view.inLayout.begin(), o.view.inLayout.end(), 0) == o.view.inLayout.end();
 }
 
 void ReasonPlans::refresh(ConditionEngine& engine) {
@@ -598,11 +601,19 @@ void ReasonPlans::compareWords(const Atom& a, std::int64_t start, std::int64_t c
   const bool cross = a.op == CompareOperator::crossover || a.op == CompareOperator::crossunder;
   const std::int64_t reads = count + (cross ? 1 : 0);
   const OperandBlock& left = operandBlock(a.left, start, reads);
+  // The answers as bytes first, in a loop without a carried dependency, then eight bytes to a byte
+  // of bits at once: the multiplication gathers bit 0 of byte i into bit i of the top byte.
   const auto set = [&](auto&& met) {
-    for (std::size_t w = 0; static_cast<std::int64_t>(w * 64) < count; ++w) {
-      const std::size_t n = std::min<std::size_t>(64, static_cast<std::size_t>(count) - w * 64);
+    std::array<std::uint8_t, kBlock> bytes{};
+    const auto n = static_cast<std::size_t>(count);
+    for (std::size_t j = 0; j < n; ++j) bytes[j] = static_cast<std::uint8_t>(met(j));
+    for (std::size_t w = 0; w * 64 < n; ++w) {
       std::uint64_t bits = 0;
-      for (std::size_t k = 0; k < n; ++k) bits |= static_cast<std::uint64_t>(met(w * 64 + k)) << k;
+      for (std::size_t b = 0; b < 8; ++b) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, bytes.data() + w * 64 + b * 8, sizeof eight);
+        bits |= ((eight * 0x0102040810204080ULL) >> 56) << (b * 8);
+      }
       out[w] = bits;
     }
   };
@@ -650,22 +661,43 @@ const ReasonPlans::OperandBlock& ReasonPlans::operandBlock(std::uint32_t operand
     const std::int64_t head = v.head;
     const std::int64_t capacity = v.capacity;
     constexpr std::uint64_t kAbsent = PlotHistory::bitsOf(std::nullopt);
-    for (std::int64_t k = 0; k < count; ++k) {
-      const std::int64_t at = start + k + o.offset;
-      if (at >= 0 && at < length) {
-        std::int64_t s = head - at;
-        if (s < 0) s += capacity;
-        if (inLayout[layoutOf[s]] != 0) {
-          const std::uint64_t bits = bitsAt[s];
-          has[k] = bits != kAbsent ? 1 : 0;
-          values[k] = has[k] != 0 ? std::bit_cast<double>(bits) : 0.0;
-          continue;
-        }
-      }
+    // Candles [first, last) lie in the history; their slots run down from the head and wrap once.
+    const std::int64_t first = std::clamp<std::int64_t>(-(start + o.offset), 0, count);
+    const std::int64_t last = std::clamp<std::int64_t>(length - (start + o.offset), first, count);
+    const auto slow = [&](std::int64_t k) {
       double value = 0.0;
       has[k] = readSlow(o, start + k, value) ? 1 : 0;
       values[k] = value;
-    }
+    };
+    const auto straight = [&](std::int64_t from, std::int64_t to, std::int64_t slotOfFrom) {
+      const std::int64_t slotPlusFrom = slotOfFrom + from;
+      if (o.inEveryLayout) {
+        for (std::int64_t k = from; k < to; ++k) {
+          const std::uint64_t word = bitsAt[slotPlusFrom - k];
+          has[k] = word != kAbsent ? 1 : 0;
+          values[k] = word != kAbsent ? std::bit_cast<double>(word) : 0.0;
+        }
+        return;
+      }
+      for (std::int64_t k = from; k < to; ++k) {
+        const std::int64_t slot = slotPlusFrom - k;
+        if (inLayout[layoutOf[slot]] == 0) {
+          // Not on that candle's list: the indicator answers (its levels, or nothing).
+          slow(k);
+          continue;
+        }
+        const std::uint64_t word = bitsAt[slot];
+        has[k] = word != kAbsent ? 1 : 0;
+        values[k] = word != kAbsent ? std::bit_cast<double>(word) : 0.0;
+      }
+    };
+    // Candle `start + k + offset` sits in slot head - that, wrapped: the first candle past the head
+    // goes to the last slot.
+    const std::int64_t wrapAt = std::clamp<std::int64_t>(head + 1 - (start + o.offset), first, last);
+    if (first < wrapAt) straight(first, wrapAt, head - (start + first + o.offset));
+    if (wrapAt < last) straight(wrapAt, last, head - (start + wrapAt + o.offset) + capacity);
+    for (std::int64_t k = 0; k < first; ++k) slow(k);
+    for (std::int64_t k = last; k < count; ++k) slow(k);
     return b;
   }
   for (std::int64_t k = 0; k < count; ++k) {

@@ -121,6 +121,8 @@ class ReasonPlans {
     std::shared_ptr<PlotHistory> plots;
     PlotHistory::CurveId curve = PlotHistory::kNoCurve;
     PlotHistory::ColumnView view;
+    // Every layout of the view holds the curve: a column read needs no layout check.
+    bool inEveryLayout = false;
   };
   struct Frame {
     std::int64_t shift = 0;

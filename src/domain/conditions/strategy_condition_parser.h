@@ -83,8 +83,9 @@ class StrategyConditionParser {
   // Forgets the conditions built by name and the answers by name. A replay clears on every bar:
   // clearing an empty map would still wipe all its buckets.
   void clearCaches() {
-    if (!atomicByName_.empty() || !metByNameCache_.empty()) clearStoredCaches();
+    if (!cachesEmpty()) clearStoredCaches();
   }
+  bool cachesEmpty() const { return atomicByName_.empty() && metByNameCache_.empty(); }
 
   // ---- Edits of the stored rows (each rebuilds) ----
 

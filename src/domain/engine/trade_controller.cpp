@@ -271,7 +271,7 @@ void TradeController::updateVirtualStateOnLiveTick() {
 
 // ---- Caches and notification ----
 
-void TradeController::clearConditionCaches() {
+void TradeController::clearStoredConditionCaches() {
   buyMemo_.clear();
   sellMemo_.clear();
   closeMemo_.clear();

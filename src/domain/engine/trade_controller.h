@@ -196,6 +196,19 @@ class TradeController final : public TradeStateEngine {
   const Reason* firstCloseConditionFor(std::int64_t index, const Trade& trade) {
     return closeReadsTrade_ == 0 ? firstCloseCondition(index) : firstCloseConditionAsked(index, trade);
   }
+  // During a replay: whether the answers held for the block of candles around `index` say that no
+  // reason of the buy, sell or close list is met there. False when no block holds `index` (ask then).
+  bool knownUnmet(ReasonCategory category, std::int64_t index) const {
+    const ReasonMemo& memo = category == ReasonCategory::buy    ? buyMemo_
+                             : category == ReasonCategory::sell ? sellMemo_
+                                                                : closeMemo_;
+    return index >= memo.blockStart && index < memo.blockEnd &&
+           memo.blockMet[static_cast<std::size_t>(index - memo.blockStart)] == 0;
+  }
+  // As `knownUnmet` for the close reasons asked for a trade: known only when none reads the trade.
+  bool knownUnmetClose(std::int64_t index) const {
+    return closeReadsTrade_ == 0 && knownUnmet(ReasonCategory::close, index);
+  }
   const Reason* getBuyConditionMetAt(std::int64_t index) { return metReasonsAt(index, buyList_); }
   const Reason* getSellConditionMetAt(std::int64_t index) { return metReasonsAt(index, sellList_); }
   const Reason* getCloseConditionMetAt(std::int64_t index) { return metReasonsAt(index, closeList_); }
@@ -307,7 +320,14 @@ class TradeController final : public TradeStateEngine {
   // ---- Caches and notification ----
 
   // Empties every memo of the evaluation: reasons, deal directions, the parser's, the conditions'.
-  void clearConditionCaches();
+  // A replay clears at every bar, mostly with nothing stored: that case costs a few loads here.
+  void clearConditionCaches() {
+    if (buyMemo_.used.empty() && sellMemo_.used.empty() && closeMemo_.used.empty() && directionMemo_.empty() &&
+        (!parser_ || parser_->cachesEmpty()) && memo_.empty()) {
+      return;
+    }
+    clearStoredConditionCaches();
+  }
   // Clears the buy and sell memos and announces a change.
   void notify();
   Broadcast<ControllerChanged>& onChange() { return *onChange_; }
@@ -388,6 +408,7 @@ class TradeController final : public TradeStateEngine {
     }
   };
 
+  [[gnu::noinline]] void clearStoredConditionCaches();
   TradeStateContext stateContext() const;
   TradeStateQueries constTradeState() const override { return TradeStateQueries(stateContext(), nullptr); }
   DealTicketContext ticketContext() const;

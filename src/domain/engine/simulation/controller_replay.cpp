@@ -61,15 +61,24 @@ std::optional<double> ControllerDecisions::atrAt(std::int64_t position) const {
 
 std::optional<EntrySignal> ControllerDecisions::entrySignal(DealDirection direction, const BarRef& bar) {
   const auto position = static_cast<std::int64_t>(bar.position);
+  // Most bars meet nothing, as the replay's block of answers mostly tells at once; the rest is
+  // asked aside, so that this path keeps no registers.
+  const ReasonCategory category = direction == DealDirection::BUY ? ReasonCategory::buy : ReasonCategory::sell;
+  if (controller_.knownUnmet(category, position)) return std::nullopt;
+  return entryAsked(direction, position);
+}
+
+std::optional<EntrySignal> ControllerDecisions::entryAsked(DealDirection direction, std::int64_t position) {
   const Reason* reason = direction == DealDirection::BUY ? controller_.firstBuyCondition(position)
                                                          : controller_.firstSellCondition(position);
-  // Most bars meet nothing: the entry is built aside.
   if (reason == nullptr) return std::nullopt;
   return entryOf(direction, position, *reason);
 }
 
-EntrySignal ControllerDecisions::entryOf(DealDirection direction, std::int64_t position, const Reason& reason) {
-  EntrySignal signal;
+std::optional<EntrySignal> ControllerDecisions::entryOf(DealDirection direction, std::int64_t position,
+                                                        const Reason& reason) {
+  std::optional<EntrySignal> out(std::in_place);
+  EntrySignal& signal = *out;
   signal.reason = reason.reason();
   std::tie(signal.stop, signal.target) = levels(direction, position, &reason);
   const double size = ticketOf(&reason).contractSize();
@@ -79,28 +88,62 @@ EntrySignal ControllerDecisions::entryOf(DealDirection direction, std::int64_t p
                        p->positionSizingModel() == PositionSizingModel::halfKelly)) {
     signal.atr = atrAt(position);
   }
-  return signal;
+  return out;
 }
 
 std::optional<CloseSignal> ControllerDecisions::closeSignal(const BarRef& bar, const Trade& trade) {
-  const Reason* reason = controller_.firstCloseConditionFor(static_cast<std::int64_t>(bar.position), trade);
+  const auto position = static_cast<std::int64_t>(bar.position);
+  if (controller_.knownUnmetClose(position)) return std::nullopt;
+  return closeAsked(position, trade);
+}
+
+std::optional<CloseSignal> ControllerDecisions::closeAsked(std::int64_t position, const Trade& trade) {
+  const Reason* reason = controller_.firstCloseConditionFor(position, trade);
   if (reason == nullptr) return std::nullopt;
   return closeOf(*reason);
 }
 
-CloseSignal ControllerDecisions::closeOf(const Reason& reason) {
+std::optional<CloseSignal> ControllerDecisions::closeOf(const Reason& reason) {
   return CloseSignal{reason.reason(), reason.closePercentage(), reason.moveToBreakevenOnPartialClose()};
 }
 
-TrailingRule ControllerDecisions::trailingRule(const Trade& trade) {
-  // Asked for every open trade on every bar; the tickets stay as they are while one replay runs.
-  for (const auto& [reason, rule] : trailingRules_) {
-    if (reason == trade.openReason) return rule;
-  }
-  const DealTicketSettings ticket = controller_.getDealTicketForReason(controller_.getReasonByName(trade.openReason));
+namespace {
+
+TrailingRule controllerReplayTrailingRule(const DealTicketSettings& ticket) {
   TrailingRule rule;
   rule.ticketTrailing = ticket.isTrailingStopEnabled();
   if (ticket.stopLossType() == StopLossType::fixedPips) rule.fixedStopPips = ticket.fixedStopLossPips();
+  return rule;
+}
+
+}  // namespace
+
+TrailingRule ControllerDecisions::trailingRule(const Trade& trade) {
+  // Asked for every open trade on every bar; the tickets stay as they are while one replay runs.
+  if (uniformTrailing_) return *uniformTrailing_;
+  return trailingRuleOf(trade);
+}
+
+TrailingRule ControllerDecisions::trailingRuleOf(const Trade& trade) {
+  // Sought in a replay, which asks on every bar; a live step asks for its few open trades only.
+  if (!uniformSought_ && scope_ != nullptr) {
+    uniformSought_ = true;
+    // A trade's reason is found by name among the lists, or not at all (the default ticket).
+    const TrailingRule common = controllerReplayTrailingRule(controller_.getDealTicketForReason(nullptr));
+    bool uniform = true;
+    for (const auto* list : {&controller_.buyReasons(), &controller_.sellReasons(), &controller_.closeReasons()}) {
+      for (const Reason* r : *list) {
+        uniform = uniform && controllerReplayTrailingRule(controller_.getDealTicketForReason(r)) == common;
+      }
+    }
+    if (uniform) uniformTrailing_ = common;
+  }
+  if (uniformTrailing_) return *uniformTrailing_;
+  for (const auto& [reason, rule] : trailingRules_) {
+    if (reason == trade.openReason) return rule;
+  }
+  const TrailingRule rule =
+      controllerReplayTrailingRule(controller_.getDealTicketForReason(controller_.getReasonByName(trade.openReason)));
   trailingRules_.emplace_back(trade.openReason, rule);
   return rule;
 }

@@ -45,8 +45,14 @@ class ControllerDecisions final : public SimulationDecisions {
 
  private:
   // The signals of a met reason, out of line so that the bars that meet nothing stay short.
-  [[gnu::noinline]] EntrySignal entryOf(DealDirection direction, std::int64_t position, const Reason& reason);
-  [[gnu::noinline]] static CloseSignal closeOf(const Reason& reason);
+  [[gnu::noinline]] std::optional<EntrySignal> entryOf(DealDirection direction, std::int64_t position,
+                                                       const Reason& reason);
+  [[gnu::noinline]] static std::optional<CloseSignal> closeOf(const Reason& reason);
+  // The questions of a bar the replay's block of answers does not settle at once.
+  [[gnu::noinline]] std::optional<EntrySignal> entryAsked(DealDirection direction, std::int64_t position);
+  [[gnu::noinline]] std::optional<CloseSignal> closeAsked(std::int64_t position, const Trade& trade);
+  // The trailing settings of a trade when the tickets do not all trail alike (or before that is known).
+  [[gnu::noinline]] TrailingRule trailingRuleOf(const Trade& trade);
   // The deal ticket of an entry reason, looked up once: the tickets stay as they are while one
   // replay runs.
   const DealTicketSettings& ticketOf(const Reason* reason);
@@ -56,6 +62,10 @@ class ControllerDecisions final : public SimulationDecisions {
   std::deque<std::pair<const Reason*, DealTicketSettings>> tickets_;  // keeps the addresses it hands out
   // The trailing settings found so far, by opening reason.
   std::vector<std::pair<std::string, TrailingRule>> trailingRules_;
+  // The settings every trade has when all reasons' tickets (and the default ticket) trail alike, as
+  // with one ticket for the whole strategy; looked for at the first question of a replay.
+  std::optional<TrailingRule> uniformTrailing_;
+  bool uniformSought_ = false;
 };
 
 // Installs the simulator as the controller's replay (`TradeController::setHistoricalReplay`). A

@@ -1,7 +1,10 @@
 #include "domain/engine/simulation/historical_trade_simulator.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "domain/core/memory_hint.h"
@@ -9,8 +12,6 @@
 
 namespace zedevid {
 namespace {
-
-constexpr std::int64_t kHistoricalTradeSimulatorUsPerDay = 86'400'000'000LL;
 
 std::int64_t historicalTradeSimulatorFloorDiv(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
@@ -22,11 +23,15 @@ std::size_t sideOf(DealDirection d) { return d == DealDirection::BUY ? 0 : 1; }
 
 std::string entryId(DealDirection direction, const DateTime& time, std::size_t sameSideOpen) {
   // Keyed by the fill time, not the feed position, so that appending a candle renames nothing.
-  std::string id(direction == DealDirection::BUY ? "hist_long_" : "hist_short_");
-  id += std::to_string(time.millisecondsSinceEpoch());
-  id += '_';
-  id += std::to_string(sameSideOpen);
-  return id;
+  // Written aside and copied once: every entry of a long replay makes one.
+  const std::string_view prefix = direction == DealDirection::BUY ? "hist_long_" : "hist_short_";
+  std::array<char, 64> text{};
+  char* end = std::copy(prefix.begin(), prefix.end(), text.data());
+  // The prefix and a 64-bit number (at most 20 characters) end before 32, and the counter after.
+  end = std::to_chars(end, text.data() + 32, time.millisecondsSinceEpoch()).ptr;
+  *end++ = '_';
+  end = std::to_chars(end, text.data() + text.size(), sameSideOpen).ptr;
+  return std::string(text.data(), end);
 }
 
 }  // namespace
@@ -65,7 +70,13 @@ HistoricalTradeSimulator::HistoricalTradeSimulator(SimulationSettings settings,
       fixedSlippage_(quantizer_.properties(), settings_.pipSize),
       slippage_(slippageModelFor(quantizer_.properties(), settings_.pipSize)),
       commission_(quantizer_.properties(), settings_.pipSize),
-      costs_(costs ? std::move(costs) : std::make_unique<BrokerExecutionCostModel>()) {}
+      costs_(costs ? std::move(costs) : std::make_unique<BrokerExecutionCostModel>()) {
+  sessionOfWeekHour_.fill(-1);
+  const StrategyProperties* p = quantizer_.properties();
+  strategyTrails_ = p != nullptr && p->isTrailingStopEnabled();
+  partialTakeProfits_ = p != nullptr && p->partialTpPercent().value_or(0.0) > 0.0 &&
+                        p->partialTpPips().value_or(0.0) > 0.0 && settings_.pipSize > 0.0;
+}
 
 HistoricalTradeSimulator::~HistoricalTradeSimulator() = default;
 
@@ -73,9 +84,24 @@ double HistoricalTradeSimulator::initialCapital() const {
   return settings_.properties ? settings_.properties->initialCapital() : 10000.0;
 }
 
-const BrokerCostProfile& HistoricalTradeSimulator::profileAt(const DateTime& utcTime) {
-  auto& cached = profiles_[static_cast<std::size_t>(detectMarketSession(utcTime))];
-  if (!cached) cached = costs_->getCostProfile(settings_.broker, settings_.epic, utcTime);
+void HistoricalTradeSimulator::HourOfInstant::find(std::int64_t us) {
+  const std::int64_t hour = historicalTradeSimulatorFloorDiv(us, kHourUs);
+  startUs = hour * kHourUs;
+  day = historicalTradeSimulatorFloorDiv(hour, 24);
+  hourOfDay = static_cast<int>(hour - day * 24);
+  hourOfWeek = static_cast<int>(hour - historicalTradeSimulatorFloorDiv(hour, kHoursPerWeek) * kHoursPerWeek);
+}
+
+const HistoricalTradeSimulator::SessionCosts& HistoricalTradeSimulator::findCosts(const DateTime& utcTime,
+                                                                                  int hourOfWeek) {
+  std::int8_t& session = sessionOfWeekHour_[static_cast<std::size_t>(hourOfWeek)];
+  if (session < 0) session = static_cast<std::int8_t>(detectMarketSession(utcTime));
+  auto& cached = profiles_[static_cast<std::size_t>(session)];
+  if (!cached) {
+    SessionCosts c{costs_->getCostProfile(settings_.broker, settings_.epic, utcTime), 0.0};
+    c.defaultSpread = c.profile.defaultSpread();
+    cached = std::move(c);
+  }
   return *cached;
 }
 
@@ -110,11 +136,9 @@ IntraBarCollisionOutcome HistoricalTradeSimulator::resolveIntraBarCollision(Intr
   return IntraBarCollisionOutcome::stopLoss;
 }
 
-void HistoricalTradeSimulator::updateTrailingStop(Trade& trade, const BarRef& bar,
-                                                  SimulationDecisions& decisions) const {
+void HistoricalTradeSimulator::trail(Trade& trade, const BarRef& bar, SimulationDecisions& decisions,
+                                     const TrailingRule& rule) const {
   const StrategyProperties* p = quantizer_.properties();
-  const TrailingRule rule = decisions.trailingRule(trade);
-  if (!rule.ticketTrailing && !(p != nullptr && p->isTrailingStopEnabled())) return;
   const double pip = settings_.pipSize;
   if (!(pip > 0.0)) return;
   const bool buy = trade.direction == DealDirection::BUY;
@@ -170,7 +194,6 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
   State::Running& st = state.running;
   std::vector<std::unique_ptr<Trade>>& open = state.open();
   std::vector<std::unique_ptr<Trade>>& closedSink = *state.lists.closed;
-  std::vector<TradeMetrics>& rejectedSink = *state.lists.rejected;
   const std::size_t n = candles.size();
   const Candle& bar = candles[k];
   const bool newest = k + 1 == n;
@@ -179,10 +202,11 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
   const BarRef ref{k, n - 1 - k};
   decisions.beginBar(ref);
   const DateTime utc = stepTime.toUtc();
-  const BrokerCostProfile& profile = profileAt(utc);
-  const double spread = bar.ask() && bar.bid() ? *bar.ask() - *bar.bid() : profile.defaultSpread();
+  hour_.moveTo(utc.microsecondsSinceEpoch());
+  const SessionCosts& costs = costsAt(utc, hour_.hourOfWeek);
+  const BrokerCostProfile& profile = costs.profile;
+  const double spread = bar.ask() && bar.bid() ? *bar.ask() - *bar.bid() : costs.defaultSpread;
   const double pip = settings_.pipSize;
-  const StrategyProperties* props = quantizer_.properties();
 
   // A stop, target or gap exit happens inside this bar and carries its time; an exit on a signal
   // fills at the next bar's open.
@@ -277,12 +301,12 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
     if (bar.low() < t.lowestPrice) t.lowestPrice = bar.low();
     t.updateMetrics(spread, t.quantity > 0.0 ? t.quantity : 1.0, bar.close(), pip);
     updateTrailingStop(t, ref, decisions);
-    st.capital += updatePartialTakeProfit(t, bar, barTime, spread, profile);
+    if (partialTakeProfits_) st.capital += updatePartialTakeProfit(t, bar, barTime, spread, profile);
   }
 
   // Financing, charged or credited once per change of the calendar day (UTC), on the trades still
   // open after this bar's exits: a trade stopped in the day's last bar pays no night.
-  const std::int64_t day = historicalTradeSimulatorFloorDiv(utc.microsecondsSinceEpoch(), kHistoricalTradeSimulatorUsPerDay);
+  const std::int64_t day = hour_.day;
   if (st.previousDay && *st.previousDay != day) {
     for (auto& owned : open) {
       Trade& t = *owned;
@@ -297,7 +321,26 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
   st.previousDay = day;
 
   // Entries. The permissions follow the entries of this bar, so with hedging off one bar never
-  // opens both a long and a short.
+  // opens both a long and a short. Most bars signal nothing: an entry is worked out aside.
+  for (std::size_t side = 0; side < 2; ++side) {
+    const DealDirection direction = side == 0 ? DealDirection::BUY : DealDirection::SELL;
+    auto signal = decisions.entrySignal(direction, ref);
+    if (!signal) {
+      st.blocked[side] = false;
+      continue;
+    }
+    enter(state, EntryStep{bar, stepTime, fillPrice, spread, profile}, direction, std::move(*signal));
+  }
+}
+
+void HistoricalTradeSimulator::enter(State& state, const EntryStep& at, DealDirection direction, EntrySignal signal) {
+  State::Running& st = state.running;
+  std::vector<std::unique_ptr<Trade>>& open = state.open();
+  std::vector<TradeMetrics>& rejectedSink = *state.lists.rejected;
+  const StrategyProperties* props = quantizer_.properties();
+  const double pip = settings_.pipSize;
+  const double fillPrice = at.fillPrice;
+  const std::size_t side = sideOf(direction);
   std::size_t longs = 0;
   std::size_t shorts = 0;
   for (const auto& t : open) {
@@ -308,57 +351,49 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
       props != nullptr && props->pyramiding() > 1 ? static_cast<std::size_t>(props->pyramiding()) : 1;
   const bool hedging = props != nullptr && props->hedgingEnabled();
 
-  for (const DealDirection direction : {DealDirection::BUY, DealDirection::SELL}) {
-    const std::size_t side = sideOf(direction);
-    auto signal = decisions.entrySignal(direction, ref);
-    if (!signal) {
-      st.blocked[side] = false;
-      continue;
-    }
-    const auto refuse = [&] {
-      if (!st.blocked[side]) rejectedSink.push_back(rejectedEntryMetrics(direction, stepTime, signal->reason));
-      st.blocked[side] = true;
-    };
-    const bool buy = direction == DealDirection::BUY;
-    const std::size_t same = buy ? longs : shorts;
-    const std::size_t other = buy ? shorts : longs;
-    if ((!hedging && other > 0) || same >= limit) {
-      refuse();
-      continue;
-    }
-
-    OrderSizingInputs sizing;
-    sizing.contractSize = signal->contractSize;
-    sizing.stopPrice = signal->stop.resolve(direction, fillPrice, true);
-    sizing.atr = signal->atr;
-    sizing.record = st.record;
-    const double quantity = quantizer_.calculateOrderQuantity(direction, sizing, st.capital, fillPrice);
-    const double price = simulatedSlippage(bar, direction, true, fillPrice, quantity);
-    const double slip =
-        pip > 0.0 ? std::abs(price - fillPrice) / pip : (props != nullptr ? static_cast<double>(props->slippage()) : 0.0);
-
-    const std::optional<double> stop = signal->stop.resolve(direction, price, true);
-    const std::optional<double> target = signal->target.resolve(direction, price, false);
-    const bool stopWrongSide = stop && (buy ? *stop >= price : *stop <= price);
-    const bool targetWrongSide = target && (buy ? *target <= price : *target >= price);
-    if (stopWrongSide || targetWrongSide) {
-      refuse();
-      continue;
-    }
-    if (settings_.exposureCheck && !settings_.exposureCheck(settings_.epic, direction, quantity, price)) {
-      refuse();
-      continue;
-    }
-
-    const double commission = commission_.commission(profile, price, quantity);
-    std::string id = entryId(direction, stepTime, same);
-    open.push_back(std::make_unique<Trade>(id, id, settings_.epic, settings_.expiry, price, direction, quantity,
-                                           stepTime, std::move(signal->reason), TradeType::projection, commission,
-                                           slip, stop, target, spread));
-    st.capital -= commission;
-    st.blocked[side] = false;
-    (buy ? longs : shorts) += 1;
+  const auto refuse = [&] {
+    if (!st.blocked[side]) rejectedSink.push_back(rejectedEntryMetrics(direction, at.stepTime, signal.reason));
+    st.blocked[side] = true;
+  };
+  const bool buy = direction == DealDirection::BUY;
+  const std::size_t same = buy ? longs : shorts;
+  const std::size_t other = buy ? shorts : longs;
+  if ((!hedging && other > 0) || same >= limit) {
+    refuse();
+    return;
   }
+
+  OrderSizingInputs sizing;
+  sizing.contractSize = signal.contractSize;
+  sizing.stopPrice = signal.stop.resolve(direction, fillPrice, true);
+  sizing.atr = signal.atr;
+  sizing.record = st.record;
+  const double quantity = quantizer_.calculateOrderQuantity(direction, sizing, st.capital, fillPrice);
+  const double price = simulatedSlippage(at.bar, direction, true, fillPrice, quantity);
+  const double slip =
+      pip > 0.0 ? std::abs(price - fillPrice) / pip : (props != nullptr ? static_cast<double>(props->slippage()) : 0.0);
+
+  const std::optional<double> stop = signal.stop.resolve(direction, price, true);
+  const std::optional<double> target = signal.target.resolve(direction, price, false);
+  const bool stopWrongSide = stop && (buy ? *stop >= price : *stop <= price);
+  const bool targetWrongSide = target && (buy ? *target <= price : *target >= price);
+  if (stopWrongSide || targetWrongSide) {
+    refuse();
+    return;
+  }
+  if (settings_.exposureCheck && !settings_.exposureCheck(settings_.epic, direction, quantity, price)) {
+    refuse();
+    return;
+  }
+
+  const double commission = commission_.commission(at.profile, price, quantity);
+  std::string id = entryId(direction, at.stepTime, same);
+  std::string dealId = id;
+  open.push_back(std::make_unique<Trade>(std::move(id), std::move(dealId), settings_.epic, settings_.expiry, price,
+                                         direction, quantity, at.stepTime, std::move(signal.reason),
+                                         TradeType::projection, commission, slip, stop, target, at.spread));
+  st.capital -= commission;
+  st.blocked[side] = false;
 }
 
 std::optional<BacktestReport> HistoricalTradeSimulator::finish(State& st, const Bars& candles,

@@ -101,7 +101,11 @@ class HistoricalTradeSimulator {
                                                            const Candle& candle);
 
   // Tightens a trade's stop by the trailing settings of its ticket and the strategy.
-  void updateTrailingStop(Trade& trade, const BarRef& bar, SimulationDecisions& decisions) const;
+  void updateTrailingStop(Trade& trade, const BarRef& bar, SimulationDecisions& decisions) const {
+    // Asked of every open trade on every bar, and mostly nothing trails.
+    const TrailingRule rule = decisions.trailingRule(trade);
+    if (rule.ticketTrailing || strategyTrails_) trail(trade, bar, decisions, rule);
+  }
 
   // Takes the strategy's partial profit once the trade has moved far enough: the part closed at the
   // partial level (or at `candle`'s open when it opened beyond it) books its own profit and
@@ -127,9 +131,60 @@ class HistoricalTradeSimulator {
   std::optional<BacktestReport> extendBars(const Bars& bars, SimulationDecisions& decisions,
                                            const ReplayTradeLists& lists);
   void step(State& state, const Bars& candles, std::size_t k, SimulationDecisions& decisions);
+  // What an entry of the step needs of it.
+  struct EntryStep {
+    const Candle& bar;
+    DateTime stepTime;
+    double fillPrice;
+    double spread;
+    const BrokerCostProfile& profile;
+  };
+  // Opens the trade of a signal, or refuses it (recorded once while it stays refused).
+  [[gnu::noinline]] void enter(State& state, const EntryStep& at, DealDirection direction, EntrySignal signal);
   std::optional<BacktestReport> finish(State& state, const Bars& candles, SimulationDecisions& decisions);
   StrategySimulationResult copyOut(std::optional<BacktestReport> report) const;
-  const BrokerCostProfile& profileAt(const DateTime& utcTime);
+  // The cost profile of a session, with the spread a bar without quotes is charged in it.
+  struct SessionCosts {
+    BrokerCostProfile profile;
+    double defaultSpread = 0.0;
+  };
+  // The hour (UTC) an instant lies in, at first the epoch's. Bars mostly step into the same or the
+  // next hour, which is then counted on instead of divided out.
+  struct HourOfInstant {
+    std::int64_t startUs = 0;  // the hour's first microsecond
+    std::int64_t day = 0;      // days since the epoch
+    int hourOfDay = 0;
+    int hourOfWeek = 0;        // 0 .. kHoursPerWeek - 1, counted from the epoch's hour
+    void moveTo(std::int64_t us) {
+      // Unsigned: an instant before the hour is far beyond it.
+      const std::uint64_t since = static_cast<std::uint64_t>(us) - static_cast<std::uint64_t>(startUs);
+      if (since < static_cast<std::uint64_t>(kHourUs)) return;
+      if (since < static_cast<std::uint64_t>(2 * kHourUs)) {
+        nextHour();
+        return;
+      }
+      find(us);
+    }
+    void nextHour() {
+      startUs += kHourUs;
+      if (++hourOfWeek == kHoursPerWeek) hourOfWeek = 0;
+      if (++hourOfDay == 24) {
+        hourOfDay = 0;
+        ++day;
+      }
+    }
+    [[gnu::noinline]] void find(std::int64_t us);
+  };
+  // The costs at `utcTime`, which lies in the hour `hourOfWeek` of the week.
+  const SessionCosts& costsAt(const DateTime& utcTime, int hourOfWeek) {
+    const std::int8_t session = sessionOfWeekHour_[static_cast<std::size_t>(hourOfWeek)];
+    if (session >= 0) {
+      if (const auto& cached = profiles_[static_cast<std::size_t>(session)]) return *cached;
+    }
+    return findCosts(utcTime, hourOfWeek);
+  }
+  [[gnu::noinline]] const SessionCosts& findCosts(const DateTime& utcTime, int hourOfWeek);
+  void trail(Trade& trade, const BarRef& bar, SimulationDecisions& decisions, const TrailingRule& rule) const;
   double simulatedSlippage(const Candle& bar, DealDirection direction, bool isEntry, double price,
                            double quantity) const;
 
@@ -147,7 +202,18 @@ class HistoricalTradeSimulator {
   std::vector<TradeMetrics> ownRejected_;
 
   // The profile depends only on the broker, the symbol and the session: one per session.
-  std::array<std::optional<BrokerCostProfile>, enumCount<MarketSession>()> profiles_{};
+  std::array<std::optional<SessionCosts>, enumCount<MarketSession>()> profiles_{};
+  // The session of each hour of the week, found on first use (-1 until then): a session is a matter
+  // of the weekday and the hour in UTC, and finding it from the calendar costs more than the rest of
+  // a quiet bar.
+  static constexpr int kHoursPerWeek = 168;
+  static constexpr std::int64_t kHourUs = 3'600'000'000LL;
+  std::array<std::int8_t, kHoursPerWeek> sessionOfWeekHour_;
+  HourOfInstant hour_;
+  // Whether the strategy takes partial profits at all (a percentage, a distance and a pip size).
+  bool partialTakeProfits_ = false;
+  // Whether the strategy's properties trail every trade's stop.
+  bool strategyTrails_ = false;
 };
 
 }  // namespace zedevid

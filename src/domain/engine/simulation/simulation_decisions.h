@@ -73,6 +73,7 @@ struct TrailingRule {
   bool ticketTrailing = false;
   // The ticket's stop distance when its stop is a fixed number of pips.
   std::optional<double> fixedStopPips;
+  bool operator==(const TrailingRule&) const = default;
 };
 
 class SimulationDecisions {

@@ -116,6 +116,9 @@ double TradeRiskQuantizer::calculateRawOrderQuantity(DealDirection, const OrderS
   return tradeRiskQuantizerPositive(q) ? q : fallback();
 }
 
+TradeRiskQuantizer::TradeRiskQuantizer(TradeRiskQuantizerSettings settings)
+    : s_(std::move(settings)), stepScale_(std::pow(10.0, getStepDecimals(step()))) {}
+
 double TradeRiskQuantizer::calculateOrderQuantity(DealDirection direction, const OrderSizingInputs& inputs,
                                                   double equity, double price) const {
   return quantizeQuantity(calculateRawOrderQuantity(direction, inputs, equity, price));
@@ -125,8 +128,7 @@ double TradeRiskQuantizer::quantizeQuantity(double quantity) const {
   const double s = step();
   if (!tradeRiskQuantizerPositive(quantity) || quantity < s) return s;
   const double n = std::floor((quantity + 0.000001 * s) / s);
-  const double scale = std::pow(10.0, getStepDecimals(s));
-  const double result = std::round(n * s * scale) / scale;
+  const double result = std::round(n * s * stepScale_) / stepScale_;
   return result < s ? s : result;
 }
 

@@ -61,7 +61,7 @@ struct TradeRiskQuantizerSettings {
 
 class TradeRiskQuantizer {
  public:
-  explicit TradeRiskQuantizer(TradeRiskQuantizerSettings settings) : s_(std::move(settings)) {}
+  explicit TradeRiskQuantizer(TradeRiskQuantizerSettings settings);
 
   const TradeRiskQuantizerSettings& settings() const { return s_; }
   const StrategyProperties* properties() const { return s_.properties ? &*s_.properties : nullptr; }
@@ -85,6 +85,8 @@ class TradeRiskQuantizer {
   double stakeOfValue(double value, double price) const;
 
   TradeRiskQuantizerSettings s_;
+  // 10^(decimals of the order step): the step is fixed, and its decimals are read from its text.
+  double stepScale_ = 1.0;
 };
 
 }  // namespace zedevid

@@ -306,6 +306,115 @@ TEST(ControllerReplay, TheControllersReplayTradesAsReasonsAskedThemselves) {
   }
 }
 
+// The example with a ticket of its own for the sell reason; both tickets stop a fixed distance away
+// and trail or not as given.
+StrategyByMarket trailingTickets(bool buyTrails, bool sellTrails) {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Json map = decodeJson(text.str());
+  Json& tickets = map["properties"]["deal_tickets"];
+  Json sell = tickets[0];
+  tickets[0]["stop_loss_type"] = "fixedPips";
+  tickets[0]["fixed_stop_loss_pips"] = 40.0;
+  tickets[0]["is_trailing_stop_enabled"] = buyTrails;
+  sell["id"] = "sell-ticket";
+  sell["stop_loss_type"] = "fixedPips";
+  sell["fixed_stop_loss_pips"] = 30.0;
+  sell["is_trailing_stop_enabled"] = sellTrails;
+  tickets.push_back(sell);
+  for (auto& reason : map["strategy_reasons"]) {
+    if (reason["key"]["category"].get<std::string>() == "sell") reason["key"]["deal_ticket_id"] = "sell-ticket";
+  }
+  return StrategyByMarket::fromMap(map);
+}
+
+// The replay's decisions, with each trade's trailing settings read from its own opening reason's
+// ticket at every question.
+class OwnTicketTrailing final : public SimulationDecisions {
+ public:
+  OwnTicketTrailing(TradeController& controller, TradeController::ReplayScope& scope)
+      : controller_(controller), inner_(controller, scope) {}
+  void beginBar(const BarRef& bar) override { inner_.beginBar(bar); }
+  std::optional<EntrySignal> entrySignal(DealDirection direction, const BarRef& bar) override {
+    return inner_.entrySignal(direction, bar);
+  }
+  std::optional<CloseSignal> closeSignal(const BarRef& bar, const Trade& trade) override {
+    return inner_.closeSignal(bar, trade);
+  }
+  TrailingRule trailingRule(const Trade& trade) override {
+    const DealTicketSettings ticket = controller_.getDealTicketForReason(controller_.getReasonByName(trade.openReason));
+    TrailingRule rule;
+    rule.ticketTrailing = ticket.isTrailingStopEnabled();
+    if (ticket.stopLossType() == StopLossType::fixedPips) rule.fixedStopPips = ticket.fixedStopLossPips();
+    return rule;
+  }
+  std::optional<double> indicatorStop(const Trade& trade, const BarRef& bar) override {
+    return inner_.indicatorStop(trade, bar);
+  }
+
+ private:
+  TradeController& controller_;
+  ControllerDecisions inner_;
+};
+
+// Whether the tickets trail alike or not, each trade trails by its own ticket.
+TEST(ControllerReplay, EachTradeTrailsByItsOwnTicket) {
+  const std::vector<Candle> all = testing::loadDailyComposite();
+  const struct {
+    const char* name;
+    bool buyTrails;
+    bool sellTrails;
+  } cases[] = {{"both trail", true, true},
+               {"the buy ticket trails", true, false},
+               {"the sell ticket trails", false, true},
+               {"neither trails", false, false}};
+  std::vector<double> nets;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench b(trailingTickets(c.buyTrails, c.sellTrails), all.size() + 100);
+    b.feed.addAll(std::span(all.data(), 2500));
+    b.controller.init(b.feed, b.handler);
+    const TradeController& tc = b.controller;
+    SimulationSettings settings;
+    settings.properties = *tc.properties();
+    settings.broker = tc.broker();
+    settings.epic = std::string(tc.epic());
+    settings.expiry = tc.expiry();
+    settings.pipSize = tc.pipSize();
+    settings.minDealSize = tc.minDealSize();
+    settings.minStepDistance = tc.minStepDistance();
+    settings.intraBarCollisionPolicy = tc.intraBarCollisionPolicy();
+    HistoricalTradeSimulator simulator(settings);
+    std::vector<std::unique_ptr<Trade>> open, closed;
+    std::vector<TradeMetrics> rejected;
+    std::optional<BacktestReport> report;
+    {
+      TradeController::ReplayScope scope(b.controller);
+      OwnTicketTrailing decisions(b.controller, scope);
+      report = simulator.run(b.feed, decisions, ReplayTradeLists{&open, &closed, &rejected});
+    }
+    ASSERT_TRUE(report && tc.lastReport());
+    const auto& own = tc.historicalClosedTrades();
+    ASSERT_EQ(own.size(), closed.size());
+    EXPECT_GT(closed.size(), 20u);
+    for (std::size_t i = 0; i < closed.size(); ++i) {
+      EXPECT_EQ(own[i]->openTime, closed[i]->openTime) << i;
+      EXPECT_EQ(own[i]->closeTime, closed[i]->closeTime) << i;
+      EXPECT_EQ(own[i]->closeReason, closed[i]->closeReason) << i;
+      EXPECT_EQ(own[i]->profit, closed[i]->profit) << i;
+    }
+    EXPECT_EQ(tc.projectionTrades().size(), open.size());
+    EXPECT_EQ(tc.lastReport()->netPnl(), report->netPnl());
+    nets.push_back(report->netPnl());
+  }
+  // Not vacuous: each ticket's trailing changes the trades.
+  ASSERT_EQ(nets.size(), 4u);
+  EXPECT_NE(nets[1], nets[3]);
+  EXPECT_NE(nets[2], nets[3]);
+  EXPECT_NE(nets[0], nets[1]);
+}
+
 }  // namespace
 }  // namespace zedevid
 

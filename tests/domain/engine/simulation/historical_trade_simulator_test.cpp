@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <set>
+#include <tuple>
 
 #include "domain/engine/costs/broker_execution_cost_model.h"
 #include "domain/engine/costs/fixed_execution_cost_model.h"
@@ -160,6 +162,66 @@ std::vector<Candle> minutesAroundMidnight(const std::vector<testing::Ohlc>& bars
     t = t.add(minutes(1));
   }
   return out;
+}
+
+// Bars at any spacing, from before 1970 and across weekends: each entry pays the default spread of
+// its fill's session as the broker model prices it, and each open trade one night per change of the
+// calendar day (UTC) between the steps it was open for.
+TEST(HistoricalTradeSimulator, EachStepPaysItsSessionsSpreadAndEachNewDayOneNight) {
+  const std::int64_t gapsInMinutes[] = {20, 40, 60, 61, 59, 180, 1560, 10380, 1, 59, 60, 120, 600};
+  std::vector<Candle> candles;
+  DateTime t = DateTime::utc(1969, 12, 26, 20, 10);  // a Friday evening
+  for (std::size_t i = 0; i < 260; ++i) {
+    const DateTime next = t.add(minutes(gapsInMinutes[i % std::size(gapsInMinutes)]));
+    candles.emplace_back(t, next, 1.1, 1.101, 1.099, 1.1, 1000.0);
+    t = next;
+  }
+  StrategyProperties::Fields p = contractProperties();
+  p.pyramiding = 100000;
+  ScriptedDecisions d;
+  for (std::size_t i = 0; i < candles.size(); ++i) d.buys[i] = entry("L");
+  // The time of each step: the next bar's open, the newest bar's close.
+  const auto stepTime = [&](std::size_t k) {
+    return k + 1 < candles.size() ? candles[k + 1].openTime() : candles[k].closeTime();
+  };
+
+  auto s = settingsWith(p);
+  s.epic = "EURUSD";
+  s.pipSize = 0.0001;
+  s.broker = SupportedBroker::igGroup;
+  HistoricalTradeSimulator broker(s, std::make_unique<BrokerExecutionCostModel>());
+  const auto priced = broker.run(candles, d);
+  ASSERT_EQ(priced.projectionTrades.size(), candles.size());
+  BrokerExecutionCostModel model;
+  std::set<double> spreads;
+  for (std::size_t k = 0; k < candles.size(); ++k) {
+    const Trade& trade = priced.projectionTrades[k];
+    ASSERT_EQ(trade.openTime, stepTime(k)) << k;
+    const double expected =
+        model.getCostProfile(SupportedBroker::igGroup, "EURUSD", stepTime(k).toUtc()).defaultSpread();
+    EXPECT_EQ(trade.entrySpread, expected) << k;
+    spreads.insert(expected);
+  }
+  EXPECT_GE(spreads.size(), 4u);
+
+  HistoricalTradeSimulator flat(settingsWith(p), flatCosts(1.0));
+  const auto financed = flat.run(candles, d);
+  ASSERT_EQ(financed.projectionTrades.size(), candles.size());
+  const auto dayOf = [](const DateTime& time) {
+    const CalendarFields f = time.toUtc().fields();
+    return std::tuple(f.year, f.month, f.day);
+  };
+  int changes = 0;
+  for (std::size_t i = 0; i < candles.size(); ++i) {
+    int nights = 0;
+    for (std::size_t k = i + 1; k < candles.size(); ++k) {
+      if (dayOf(stepTime(k)) != dayOf(stepTime(k - 1))) ++nights;
+    }
+    if (i == 0) changes = nights;
+    // One pip a day on a stake of 10.
+    EXPECT_DOUBLE_EQ(financed.projectionTrades[i].swapCostCash, 10.0 * nights) << i;
+  }
+  EXPECT_GT(changes, 20);
 }
 
 // An exit inside a bar carries that bar's time; the night's financing falls on the trades still open
