@@ -19,6 +19,9 @@ RollingSqueezeIndex::RollingSqueezeIndex(int convergenceFactor, int length)
       perFactor_(1.0 / convergenceFactor_),
       length_(clampLength(length)),
       positions_(static_cast<double>(length_) * (static_cast<double>(length_) * static_cast<double>(length_) - 1) / 12),
+      perLength_(1.0 / length_),
+      older_(static_cast<double>(length_ - 1)),
+      perOlder_(1.0 / static_cast<double>(squeezeIndexOlderBars(length))),
       committed_(squeezeIndexOlderBars(length)) {}
 
 void RollingSqueezeIndex::add(const SqueezeIndexInput& input) {
@@ -51,8 +54,6 @@ void RollingSqueezeIndex::add(const SqueezeIndexInput& input) {
     value_.reset();
     return;
   }
-  const std::size_t older = static_cast<std::size_t>(length_) - 1;
-  const double n = length_;
   const double x = pendingDiff_;
   if (notNumbers_ != 0 || !std::isfinite(x)) {
     value_ = kNaN;
@@ -62,12 +63,14 @@ void RollingSqueezeIndex::add(const SqueezeIndexInput& input) {
   // which a correlation does not see. Their centred sum of squares is n (n^2 - 1) / 12.
   const double d = x - shift_;
   const double s = sum_ + d;
-  const double centred = (squares_ + d * d) - s * (s / n);
+  // s^2 / n through the reciprocal: the spread test below keeps the squares within 64 times the
+  // centred sum, so the product's rounding stays near 1e-14 of it.
+  const double centred = (squares_ + d * d) - s * (s * perLength_);
   if (!(spread_ + d * d <= kSpreadLimit * centred && centred > 0.0)) [[unlikely]] {
     value_ = -50.0 * twoPass() + 50.0;
     return;
   }
-  const double products = (weighted_ + static_cast<double>(older) * d) - s * (static_cast<double>(older) / 2);
+  const double products = (weighted_ + older_ * d) - s * (older_ / 2);
   value_ = -50.0 * (products / std::sqrt(centred * positions_)) + 50.0;
 }
 
@@ -94,7 +97,9 @@ void RollingSqueezeIndex::commit(double v) {
     squares_ += d * d;
     spread_ += d * d;
   }
-  if (++sinceResync_ >= kResyncWindows * capacity || (notNumbers_ == 0 && !(spread_ <= kSpreadLimit * (squares_ - sum_ * (sum_ / static_cast<double>(committed_.size())))))) {
+  // A full ring divides by its size through the reciprocal.
+  const double perHeld = leaves ? perOlder_ : 1.0 / static_cast<double>(committed_.size());
+  if (++sinceResync_ >= kResyncWindows * capacity || (notNumbers_ == 0 && !(spread_ <= kSpreadLimit * (squares_ - sum_ * (sum_ * perHeld))))) {
     resync();
   }
 }

@@ -62,6 +62,9 @@ class RollingSqueezeIndex {
   int length_;
   // The centred sum of squares of the positions 0 .. length - 1, n (n^2 - 1) / 12, worked out once.
   double positions_;
+  double perLength_;  // 1 / length
+  double older_;      // length - 1, the newest bar's position
+  double perOlder_;   // 1 / the ring's capacity
   // The newest length - 1 committed log distances, oldest first. Their bar numbers run one by
   // one up to the newest bar's (gaps take no number), so only their values are kept.
   rolling_detail::ValueRing committed_;
