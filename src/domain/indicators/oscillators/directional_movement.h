@@ -16,6 +16,7 @@
 #include <cmath>
 #include <optional>
 
+#include "domain/indicators/oscillators/branch_free_selects.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
@@ -125,8 +126,10 @@ inline void RollingAdx::add(const HighLowCloseInput& input) {
   const Prices& p = previous_;
   const double upMove = high - p.high;
   const double downMove = p.low - low;
-  const double plusDm = upMove > downMove && upMove > 0.0 ? upMove : 0.0;
-  const double minusDm = downMove > upMove && downMove > 0.0 ? downMove : 0.0;
+  // Selects: which move wins is a coin toss on most bars. For finite moves, a > b && a > 0 is
+  // a > max(b, 0).
+  const double plusDm = rolling_detail::keptAbove(upMove, rolling_detail::greaterOf(downMove, 0.0));
+  const double minusDm = rolling_detail::keptAbove(downMove, rolling_detail::greaterOf(upMove, 0.0));
   const double trueRange = std::max(high - low, std::max(std::abs(high - p.close), std::abs(low - p.close)));
   moves_.add(!movesFed_, {trueRange, plusDm, minusDm});
   movesFed_ = true;

@@ -4,11 +4,55 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "domain/candles/candles_feed.h"
+#include "domain/indicators/oscillators/branch_free_selects.h"
 
 namespace zedevid {
 
 // ---- RollingCci ----
+
+namespace {
+
+// The sum of |p[i] - mean| over n values in four lanes, value i in lane i mod 4 until the last full
+// group of four and the rest in lane 0, added as ((0 + 1) + (2 + 3)): the terms are all of one sign,
+// so the order of the additions moves only the last bits. With SSE2 the lanes are two pairs of
+// one register each, the same additions in the same order as the plain loop below.
+double cciDeviations(const double* p, std::size_t n, double mean) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128d m = _mm_set1_pd(mean);
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  __m128d lanes01 = _mm_setzero_pd();
+  __m128d lanes23 = _mm_setzero_pd();
+  for (; i + 4 <= n; i += 4) {
+    lanes01 = _mm_add_pd(lanes01, _mm_and_pd(_mm_sub_pd(_mm_loadu_pd(p + i), m), magnitude));
+    lanes23 = _mm_add_pd(lanes23, _mm_and_pd(_mm_sub_pd(_mm_loadu_pd(p + i + 2), m), magnitude));
+  }
+  double d0 = _mm_cvtsd_f64(lanes01);
+  const double d1 = _mm_cvtsd_f64(_mm_unpackhi_pd(lanes01, lanes01));
+  const double d2 = _mm_cvtsd_f64(lanes23);
+  const double d3 = _mm_cvtsd_f64(_mm_unpackhi_pd(lanes23, lanes23));
+#else
+  double d0 = 0.0;
+  double d1 = 0.0;
+  double d2 = 0.0;
+  double d3 = 0.0;
+  for (; i + 4 <= n; i += 4) {
+    d0 += std::abs(p[i] - mean);
+    d1 += std::abs(p[i + 1] - mean);
+    d2 += std::abs(p[i + 2] - mean);
+    d3 += std::abs(p[i + 3] - mean);
+  }
+#endif
+  for (; i < n; ++i) d0 += std::abs(p[i] - mean);
+  return (d0 + d1) + (d2 + d3);
+}
+
+}  // namespace
 
 RollingCci::RollingCci(CandleSource source, int length)
     : length_(clampLength(length)),
@@ -120,21 +164,7 @@ CciOutput RollingCci::add(const FeedIndexInput& input) {
   const std::size_t older = n - 1;
   const double* p = line_.data() + next_ + 1;
   const double mean = (sum_ + price) * perLength_;
-  // Four lanes: the terms are all of one sign, so the order of the additions moves only the last
-  // bits.
-  double d0 = 0.0;
-  double d1 = 0.0;
-  double d2 = 0.0;
-  double d3 = 0.0;
-  std::size_t i = 0;
-  for (; i + 4 <= older; i += 4) {
-    d0 += std::abs(p[i] - mean);
-    d1 += std::abs(p[i + 1] - mean);
-    d2 += std::abs(p[i + 2] - mean);
-    d3 += std::abs(p[i + 3] - mean);
-  }
-  for (; i < older; ++i) d0 += std::abs(p[i] - mean);
-  const double deviations = ((d0 + d1) + (d2 + d3)) + std::abs(price - mean);
+  const double deviations = cciDeviations(p, older, mean) + std::abs(price - mean);
   const bool flat = older == 0 || (run_ >= older && p[older - 1] == price);
   // (price - mean) / (0.015 x deviations / length) as one division. Equal prices leave a mean that
   // rounding may set a hair off them; their deviation is 0.
@@ -225,15 +255,14 @@ void RollingMoneyFlowIndex::step(const FeedIndexInput& input) {
   double rising = 0.0;
   double falling = 0.0;
   if (reference_ && price != *reference_) {
+    const double reference = *reference_;
     flow = price * volume;
     // Candles without volume carry no flow and count on neither side.
     const double counted = flow != 0.0 ? 1.0 : 0.0;
-    if (price > *reference_) {
-      positive = flow;
-      rising = counted;
-    } else {
-      falling = counted;
-    }
+    // Selects: a random walk rises on every other candle.
+    positive = rolling_detail::pickIfGreater(price, reference, flow, 0.0);
+    rising = rolling_detail::pickIfGreater(price, reference, counted, 0.0);
+    falling = rolling_detail::pickIfGreater(price, reference, 0.0, counted);
   }
   // A flow that overflows makes the candle a gap.
   flows_.add(input.isNewCandle, {positive, flow, rising, falling});
