@@ -36,57 +36,55 @@ void BarChange::clear() {
 // ---- RollingTsi ----
 
 RollingTsi::RollingTsi(int longLength, int shortLength, int signalLength)
-    : ema1Pc_(longLength),
-      ema2Pc_(shortLength),
-      ema1AbsPc_(longLength),
-      ema2AbsPc_(shortLength),
-      signalEma_(signalLength) {}
+    : ema1Pc_(ema(longLength)),
+      ema2Pc_(ema(shortLength)),
+      ema1AbsPc_(ema(longLength)),
+      ema2AbsPc_(ema(shortLength)),
+      signalEma_(ema(signalLength)) {}
 
 void RollingTsi::add(const ValueInput& input) {
   if (!change_.add(input.isNewCandle, input.value)) return;
-  if (input.isNewCandle) {
-    gate1_.newBar();
-    gate2_.newBar();
-    gate1Abs_.newBar();
-    gate2Abs_.newBar();
-    signalGate_.newBar();
-  }
+  const bool isNew = input.isNewCandle;
+  // The committed values in registers: the replacement of a candle reads them back.
+  const double c1 = isNew ? ema1Pc_.commit() : ema1Pc_.committed();
+  const double c1Abs = isNew ? ema1AbsPc_.commit() : ema1AbsPc_.committed();
+  const double c2 = isNew ? ema2Pc_.commit() : ema2Pc_.committed();
+  const double c2Abs = isNew ? ema2AbsPc_.commit() : ema2AbsPc_.committed();
+  const double cSignal = isNew ? signalEma_.commit() : signalEma_.committed();
   const std::optional<double> change = change_.change();
-  std::optional<double> e2;
-  std::optional<double> e2Abs;
+  bool e2 = false;
+  bool e2Abs = false;
   if (change) {
-    gate1_.pass(ema1Pc_, *change);
-    gate1Abs_.pass(ema1AbsPc_, std::abs(*change));
-    const std::optional<double> e1 = ema1Pc_.currentValue();
-    const std::optional<double> e1Abs = ema1AbsPc_.currentValue();
-    if (e1) {
-      gate2_.pass(ema2Pc_, *e1);
+    if (ema1Pc_.feed(*change, c1)) {
+      e2 = ema2Pc_.feed(ema1Pc_.value(), c2);
     } else {
-      gate2_.skip(ema2Pc_);
+      ema2Pc_.skip();
     }
-    if (e1Abs) {
-      gate2Abs_.pass(ema2AbsPc_, *e1Abs);
+    if (ema1AbsPc_.feed(std::abs(*change), c1Abs)) {
+      e2Abs = ema2AbsPc_.feed(ema1AbsPc_.value(), c2Abs);
     } else {
-      gate2Abs_.skip(ema2AbsPc_);
+      ema2AbsPc_.skip();
     }
-    e2 = ema2Pc_.currentValue();
-    e2Abs = ema2AbsPc_.currentValue();
   } else {
-    gate1_.skip(ema1Pc_);
-    gate1Abs_.skip(ema1AbsPc_);
-    gate2_.skip(ema2Pc_);
-    gate2Abs_.skip(ema2AbsPc_);
+    ema1Pc_.skip();
+    ema1AbsPc_.skip();
+    ema2Pc_.skip();
+    ema2AbsPc_.skip();
   }
-  if (!e2 || !e2Abs || *e2Abs == 0.0 || !isInitialized()) {
-    signalGate_.skip(signalEma_);
+  // Both second averages have values, so both are initialised.
+  if (!e2 || !e2Abs || ema2AbsPc_.value() == 0.0) {
+    signalEma_.skip();
     tsi_.reset();
     signal_.reset();
     return;
   }
-  const double tsi = 100.0 * *e2 / *e2Abs;
+  const double tsi = 100.0 * ema2Pc_.value() / ema2AbsPc_.value();
   tsi_ = tsi;
-  signalGate_.pass(signalEma_, tsi);
-  signal_ = signalEma_.currentValue();
+  if (signalEma_.feed(tsi, cSignal)) {
+    signal_ = signalEma_.value();
+  } else {
+    signal_.reset();
+  }
 }
 
 void RollingTsi::reconfigure(const TsiConfig& config) {
@@ -94,29 +92,10 @@ void RollingTsi::reconfigure(const TsiConfig& config) {
   const bool shortChanged = clampLength(config.shortLength) != ema2Pc_.period();
   const bool signalChanged = clampLength(config.signalLength) != signalEma_.period();
   if (!longChanged && !shortChanged && !signalChanged) return;
-  ema1Pc_.reconfigure(LengthConfig{config.longLength});
-  ema1AbsPc_.reconfigure(LengthConfig{config.longLength});
-  ema2Pc_.reconfigure(LengthConfig{config.shortLength});
-  ema2AbsPc_.reconfigure(LengthConfig{config.shortLength});
-  signalEma_.reconfigure(LengthConfig{config.signalLength});
-  clear();
+  *this = RollingTsi(config.longLength, config.shortLength, config.signalLength);
 }
 
-void RollingTsi::clear() {
-  change_.clear();
-  ema1Pc_.clear();
-  ema2Pc_.clear();
-  ema1AbsPc_.clear();
-  ema2AbsPc_.clear();
-  signalEma_.clear();
-  gate1_.reset();
-  gate2_.reset();
-  gate1Abs_.reset();
-  gate2Abs_.reset();
-  signalGate_.reset();
-  tsi_.reset();
-  signal_.reset();
-}
+void RollingTsi::clear() { *this = RollingTsi(ema1Pc_.period(), ema2Pc_.period(), signalEma_.period()); }
 
 // ---- RollingChandeMO ----
 

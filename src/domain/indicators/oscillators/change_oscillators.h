@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/oscillators/range_oscillators.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
@@ -60,22 +61,24 @@ class RollingTsi {
   TsiOutput currentValue() const { return TsiOutput{signal_, tsi_}; }
   std::optional<double> tsi() const { return tsi_; }
   std::optional<double> signal() const { return signal_; }
-  bool isInitialized() const { return ema2Pc_.isInitialized() && ema2AbsPc_.isInitialized(); }
+  bool isInitialized() const { return ema2Pc_.initialized() && ema2AbsPc_.initialized(); }
   void reconfigure(const TsiConfig& config);
   void clear();
 
  private:
+  static oscillator_detail::SeededLane ema(int length) {
+    const int period = clampLength(length);
+    return oscillator_detail::SeededLane(period, rolling_detail::EmaWeight::of(period));
+  }
+
+  // The five EMAs as lanes committed together when a candle opens, each fed once its source has a
+  // value: what the gated averages give, without a gate and a bar flag per average.
   BarChange change_;
-  RollingEMA ema1Pc_;
-  RollingEMA ema2Pc_;
-  RollingEMA ema1AbsPc_;
-  RollingEMA ema2AbsPc_;
-  RollingEMA signalEma_;
-  rolling_detail::GatedFeed gate1_;
-  rolling_detail::GatedFeed gate2_;
-  rolling_detail::GatedFeed gate1Abs_;
-  rolling_detail::GatedFeed gate2Abs_;
-  rolling_detail::GatedFeed signalGate_;
+  oscillator_detail::SeededLane ema1Pc_;
+  oscillator_detail::SeededLane ema2Pc_;
+  oscillator_detail::SeededLane ema1AbsPc_;
+  oscillator_detail::SeededLane ema2AbsPc_;
+  oscillator_detail::SeededLane signalEma_;
   rolling_detail::Maybe tsi_;
   rolling_detail::Maybe signal_;
 };
