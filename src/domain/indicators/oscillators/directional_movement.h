@@ -118,10 +118,14 @@ inline void RollingAdx::add(const HighLowCloseInput& input) {
   }
   last_ = Prices{high, low, close};
   hasLast_ = true;
-  adx_ = committedAdx_;
-  plusDi_ = committedPlusDi_;
-  minusDi_ = committedMinusDi_;
-  if (!hasPrevious_) [[unlikely]] return;
+  // Until the averages have values the candle shows the committed outputs; past that every output
+  // is written below, so the restores sit on the warm-up paths only.
+  if (!hasPrevious_) [[unlikely]] {
+    adx_ = committedAdx_;
+    plusDi_ = committedPlusDi_;
+    minusDi_ = committedMinusDi_;
+    return;
+  }
 
   const Prices& p = previous_;
   const double upMove = high - p.high;
@@ -133,7 +137,12 @@ inline void RollingAdx::add(const HighLowCloseInput& input) {
   const double trueRange = std::max(high - low, std::max(std::abs(high - p.close), std::abs(low - p.close)));
   moves_.add(!movesFed_, {trueRange, plusDm, minusDm});
   movesFed_ = true;
-  if (!moves_.hasValue()) return;
+  if (!moves_.hasValue()) [[unlikely]] {
+    adx_ = committedAdx_;
+    plusDi_ = committedPlusDi_;
+    minusDi_ = committedMinusDi_;
+    return;
+  }
   const double tr = moves_.value(0);
   const double plus = moves_.value(1);
   const double minus = moves_.value(2);
@@ -146,8 +155,12 @@ inline void RollingAdx::add(const HighLowCloseInput& input) {
   const double dx = sum == 0.0 ? 0.0 : std::abs(plusDi - minusDi) / sum;
   dxAverage_.add(ValueInput{!dxFed_, dx});
   dxFed_ = true;
-  const std::optional<double> average = dxAverage_.currentValue();
-  if (average) adx_ = 100.0 * *average;
+  const RollingReading<double> average = dxAverage_.reading();
+  if (average.present) {
+    adx_ = 100.0 * average.value;
+  } else {
+    adx_ = committedAdx_;
+  }
 }
 
 }  // namespace zedevid

@@ -59,9 +59,10 @@ RollingCci::RollingCci(CandleSource source, int length)
       perLength_(1.0 / length_),
       cciScale_(length_ / 0.015),
       source_(source),
-      window_(static_cast<std::size_t>(length_)),
       line_(2 * static_cast<std::size_t>(length_), 0.0),
       average_(makeAverage(SmoothType::sma, 14)),
+      smaSum_(14),
+      smaDivisor_(14),
       deviation_(14) {}
 
 SmoothType RollingCci::mapMaType(const std::string& text) {
@@ -85,11 +86,6 @@ RollingCci::Average RollingCci::makeAverage(SmoothType type, int length) {
 }
 
 RollingReading<double> RollingCci::smooth(bool isNewCandle, double cci, double volume) {
-  // The default average first, without the visit's table.
-  if (RollingSMA* sma = std::get_if<RollingSMA>(&average_)) [[likely]] {
-    sma->add(ValueInput{isNewCandle, cci});
-    return sma->reading();
-  }
   return std::visit(
       [&](auto& average) {
         if constexpr (std::is_same_v<std::decay_t<decltype(average)>, RollingVWMA>) {
@@ -109,14 +105,16 @@ void RollingCci::resetOutputs() {
   bbLower_.reset();
 }
 
-void RollingCci::commit(double v, bool) {
+void RollingCci::commit(double v) {
   const auto n = static_cast<std::size_t>(length_);
-  const rolling_detail::ValueRing& ring = window_.ring();
-  run_ = ring.size() > 1 && v == ring.fromNewest(1) ? run_ + 1 : 1;
+  committed_ += committed_ < n ? 1 : 0;
+  // The newest committed price before this one sits just before `next_` (or at 2n - 1); a window
+  // of one holds no earlier price.
+  run_ = committed_ > 1 && v == line_[next_ + n - 1] ? run_ + 1 : 1;
   // The sum holds the newest length - 1 prices: the one committed length - 1 commits ago leaves.
   sum_ += v;
   spread_ += std::abs(v);
-  if (ring.size() >= n && n > 1) {
+  if (committed_ >= n && n > 1) {
     const double leaving = line_[next_ + 1];
     sum_ -= leaving;
     spread_ += std::abs(leaving);
@@ -132,7 +130,7 @@ void RollingCci::commit(double v, bool) {
 
 void RollingCci::resync() {
   const auto n = static_cast<std::size_t>(length_);
-  const std::size_t held = std::min(window_.ring().size(), n - 1);
+  const std::size_t held = std::min(committed_, n - 1);
   const double* p = line_.data() + next_ + n - held;
   double sum = 0.0;
   for (std::size_t i = 0; i < held; ++i) sum += p[i];
@@ -142,22 +140,34 @@ void RollingCci::resync() {
   sinceResync_ = 0;
 }
 
-CciOutput RollingCci::add(const FeedIndexInput& input) {
+void RollingCci::step(const FeedIndexInput& input) {
   const Candle& candle = input.candlesFeed[input.index];
   const double price = candle.getSourceValue(source_);
-  if (input.isNewCandle) fedThisBar_ = false;
-  if (!window_.open(input.isNewCandle, [this](double v, bool resyncDue) { commit(v, resyncDue); })) {
-    return currentValue();
+  if (input.isNewCandle) {
+    fedThisBar_ = false;
+    if (pending_) {
+      pending_ = false;
+      commit(held_);
+    }
+    barOpen_ = true;
+    smaSum_.commit();
+  } else if (!barOpen_) {
+    return;
   }
-  window_.hold(price);
-  if (!window_.pending() || window_.count() < static_cast<std::size_t>(length_)) {
+  held_ = price;
+  pending_ = std::isfinite(price);
+  if (!pending_ || count() < static_cast<std::size_t>(length_)) {
     // A bar whose earlier version fed the average and the deviation becomes a gap there too.
     if (fedThisBar_) {
-      smooth(false, kNaN, kNaN);
+      if (simpleAverage_) {
+        smaSum_.skip();
+      } else {
+        smooth(false, kNaN, kNaN);
+      }
       if (bands_) deviation_.add(ValueInput{false, kNaN});
     }
     resetOutputs();
-    return currentValue();
+    return;
   }
   // The newest length - 1 committed prices, oldest first, and this one.
   const auto n = static_cast<std::size_t>(length_);
@@ -171,7 +181,13 @@ CciOutput RollingCci::add(const FeedIndexInput& input) {
   const double cci = flat || deviations == 0.0 ? 0.0 : (price - mean) * cciScale_ / deviations;
   cci_ = cci;
 
-  const RollingReading<double> ma = smooth(!fedThisBar_, cci, candle.volume());
+  RollingReading<double> ma;
+  if (simpleAverage_) [[likely]] {
+    smaSum_.feed(cci);
+    ma = RollingReading<double>{smaSum_.current() / smaDivisor_, smaSum_.full()};
+  } else {
+    ma = smooth(!fedThisBar_, cci, candle.volume());
+  }
   if (noAverage_ || !ma.present) {
     smoothingMa_.reset();
   } else {
@@ -187,7 +203,6 @@ CciOutput RollingCci::add(const FeedIndexInput& input) {
     bbUpper_.reset();
     bbLower_.reset();
   }
-  return currentValue();
 }
 
 void RollingCci::reconfigure(const LengthConfig& config) {
@@ -196,7 +211,6 @@ void RollingCci::reconfigure(const LengthConfig& config) {
   length_ = length;
   perLength_ = 1.0 / length_;
   cciScale_ = length_ / 0.015;
-  window_ = rolling_detail::FormingBar<rolling_detail::FirstReplacement::ignored>(static_cast<std::size_t>(length_));
   line_.assign(2 * static_cast<std::size_t>(length_), 0.0);
   clear();
 }
@@ -209,19 +223,25 @@ void RollingCci::updateSmoothing(int maLength, const std::string& maType, double
   bbMult_ = bbMult;
   noAverage_ = maType_ == "None";
   bands_ = maType_ == kBollingerType;
+  simpleAverage_ = mapMaType(maType_) == SmoothType::sma;
   average_ = makeAverage(mapMaType(maType_), maLength_);
+  smaSum_ = oscillator_detail::SumLane(maLength_);
+  smaDivisor_ = maLength_;
   deviation_.reconfigure(LengthConfig{maLength_});
   clear();
 }
 
 void RollingCci::clear() {
-  window_.clear();
+  barOpen_ = false;
+  pending_ = false;
+  committed_ = 0;
   std::fill(line_.begin(), line_.end(), 0.0);
   next_ = 0;
   sum_ = spread_ = 0.0;
   run_ = 0;
   sinceResync_ = 0;
   std::visit([](auto& average) { average.clear(); }, average_);
+  smaSum_.clear();
   deviation_.clear();
   fedThisBar_ = false;
   resetOutputs();
