@@ -222,8 +222,8 @@ void RollingFisherTransform::add(const ValueInput& input) {
     trigger_.reset();
     return;
   }
-  const double highest = window_.highest();
-  const double lowest = window_.lowest();
+  const double highest = window_.highestWith(x);
+  const double lowest = window_.lowestWith(x);
   const double range = highest == lowest ? 1.0 : highest - lowest;
   const double raw = ((x - lowest) / range - 0.5) * 0.66 + 0.67 * previousNormalized;
   // Tested at 0.99, set to 0.999: the transform stays finite. Selects, not branches: a run at the

@@ -76,8 +76,8 @@ void RollingStochastic::add(const HighLowCloseInput& input) {
   }
   const bool ok = finite(input);
   range_.add(input.isNewCandle, ok ? input.high : kNaN, input.low);
-  const double hh = range_.highest();
-  const double ll = range_.lowest();
+  const double hh = range_.highestWith(input.high);
+  const double ll = range_.lowestWith(input.low);
   if (!ok || !range_.full() || hh == ll) {
     // A bar that fed the averages in an earlier version feeds them no more.
     kAverage_.skip();
@@ -154,10 +154,10 @@ RollingStochasticRsi::RollingStochasticRsi(int dSmoothing, int kSmoothing, int r
     return none;
   }
   // Both are +0.0 for no change.
-  moves_.add(input.isNewCandle, {std::max(0.0, change), std::max(0.0, -change)});
-  if (!moves_.hasValue()) return none;
-  const double gain = moves_.value(0);
-  const double loss = moves_.value(1);
+  rolling_detail::SeededAverages<2>::Values averages;
+  if (!moves_.add(input.isNewCandle, {std::max(0.0, change), std::max(0.0, -change)}, averages)) return none;
+  const double gain = averages[0];
+  const double loss = averages[1];
   // A flat window (no gains, no losses) gives 100.
   if (loss == 0.0) return {100.0, true};
   if (gain == 0.0) return {0.0, true};
@@ -187,8 +187,8 @@ void RollingStochasticRsi::add(const ValueInput& input) {
     d_.reset();
     return;
   }
-  const double hi = range_.highest();
-  const double lo = range_.lowest();
+  const double hi = range_.highestWith(rsi.value);
+  const double lo = range_.lowestWith(rsi.value);
   const RollingReading<double> k = kAverage_.feed(hi == lo ? 0.0 : (rsi.value - lo) / (hi - lo) * 100.0);
   k_ = k;
   if (!k.present) {
@@ -240,8 +240,8 @@ void RollingWilliamsR::step(const HighLowCloseInput& input) {
     value_.reset();
     return;
   }
-  const double hh = range_.highest();
-  const double ll = range_.lowest();
+  const double hh = range_.highestWith(input.high);
+  const double ll = range_.lowestWith(input.low);
   value_ = hh == ll ? 0.0 : (input.close - hh) * 100.0 / (hh - ll);
 }
 

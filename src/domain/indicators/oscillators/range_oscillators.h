@@ -53,13 +53,17 @@ class RangeWindow {
   bool full() const { return pending_ && committed_ + 1 >= length_; }
   bool pending() const { return pending_; }
   // Of a full window. The forming bar wins ties with the committed ones.
-  double highest() const {
+  double highest() const { return highestWith(pendingHigh_); }
+  double lowest() const { return lowestWith(pendingLow_); }
+  // The same for the forming bar's prices as the caller holds them, the ones its last add gave:
+  // read back from the window they would wait on the stores that add just made.
+  double highestWith(double high) const {
     const double e = committedHighest();
-    return e > pendingHigh_ ? e : pendingHigh_;
+    return e > high ? e : high;
   }
-  double lowest() const {
+  double lowestWith(double low) const {
     const double e = committedLowest();
-    return e < pendingLow_ ? e : pendingLow_;
+    return e < low ? e : low;
   }
   int length() const { return length_; }
   void clear();

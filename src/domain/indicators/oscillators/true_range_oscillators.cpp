@@ -104,7 +104,7 @@ void RollingChoppiness::step(const FeedIndexInput& input) {
     value_.reset();
     return;
   }
-  const double range = range_.highest() - range_.lowest();
+  const double range = range_.highestWith(r.high) - range_.lowestWith(r.low);
   value_ = range == 0.0 ? 0.0 : std::log(trueRanges_.current() / range) * scale_;
 }
 
