@@ -55,8 +55,8 @@ class RangeWindow {
   // Of a full window. The forming bar wins ties with the committed ones.
   double highest() const { return highestWith(pendingHigh_); }
   double lowest() const { return lowestWith(pendingLow_); }
-  // The same for the forming bar's prices as the caller holds them, the ones its last add gave:
-  // read back from the window they would wait on the stores that add just made.
+  // The same with the forming bar's prices as the caller holds them (the ones its last add gave):
+  // reading them back from the window would wait on the stores that add just made.
   double highestWith(double high) const {
     const double e = committedHighest();
     return e > high ? e : high;
