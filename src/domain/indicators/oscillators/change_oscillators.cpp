@@ -1,6 +1,10 @@
 #include "domain/indicators/oscillators/change_oscillators.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "domain/indicators/oscillators/branch_free_selects.h"
 
 namespace zedevid {
 
@@ -32,57 +36,55 @@ void BarChange::clear() {
 // ---- RollingTsi ----
 
 RollingTsi::RollingTsi(int longLength, int shortLength, int signalLength)
-    : ema1Pc_(longLength),
-      ema2Pc_(shortLength),
-      ema1AbsPc_(longLength),
-      ema2AbsPc_(shortLength),
-      signalEma_(signalLength) {}
+    : ema1Pc_(ema(longLength)),
+      ema2Pc_(ema(shortLength)),
+      ema1AbsPc_(ema(longLength)),
+      ema2AbsPc_(ema(shortLength)),
+      signalEma_(ema(signalLength)) {}
 
 void RollingTsi::add(const ValueInput& input) {
   if (!change_.add(input.isNewCandle, input.value)) return;
-  if (input.isNewCandle) {
-    gate1_.newBar();
-    gate2_.newBar();
-    gate1Abs_.newBar();
-    gate2Abs_.newBar();
-    signalGate_.newBar();
-  }
+  const bool isNew = input.isNewCandle;
+  // The committed values in registers: the replacement of a candle reads them back.
+  const double c1 = isNew ? ema1Pc_.commit() : ema1Pc_.committed();
+  const double c1Abs = isNew ? ema1AbsPc_.commit() : ema1AbsPc_.committed();
+  const double c2 = isNew ? ema2Pc_.commit() : ema2Pc_.committed();
+  const double c2Abs = isNew ? ema2AbsPc_.commit() : ema2AbsPc_.committed();
+  const double cSignal = isNew ? signalEma_.commit() : signalEma_.committed();
   const std::optional<double> change = change_.change();
-  std::optional<double> e2;
-  std::optional<double> e2Abs;
+  bool e2 = false;
+  bool e2Abs = false;
   if (change) {
-    gate1_.pass(ema1Pc_, *change);
-    gate1Abs_.pass(ema1AbsPc_, std::abs(*change));
-    const std::optional<double> e1 = ema1Pc_.currentValue();
-    const std::optional<double> e1Abs = ema1AbsPc_.currentValue();
-    if (e1) {
-      gate2_.pass(ema2Pc_, *e1);
+    if (ema1Pc_.feed(*change, c1)) {
+      e2 = ema2Pc_.feed(ema1Pc_.value(), c2);
     } else {
-      gate2_.skip(ema2Pc_);
+      ema2Pc_.skip();
     }
-    if (e1Abs) {
-      gate2Abs_.pass(ema2AbsPc_, *e1Abs);
+    if (ema1AbsPc_.feed(std::abs(*change), c1Abs)) {
+      e2Abs = ema2AbsPc_.feed(ema1AbsPc_.value(), c2Abs);
     } else {
-      gate2Abs_.skip(ema2AbsPc_);
+      ema2AbsPc_.skip();
     }
-    e2 = ema2Pc_.currentValue();
-    e2Abs = ema2AbsPc_.currentValue();
   } else {
-    gate1_.skip(ema1Pc_);
-    gate1Abs_.skip(ema1AbsPc_);
-    gate2_.skip(ema2Pc_);
-    gate2Abs_.skip(ema2AbsPc_);
+    ema1Pc_.skip();
+    ema1AbsPc_.skip();
+    ema2Pc_.skip();
+    ema2AbsPc_.skip();
   }
-  if (!e2 || !e2Abs || *e2Abs == 0.0 || !isInitialized()) {
-    signalGate_.skip(signalEma_);
+  // Both second averages have values, so both are initialised.
+  if (!e2 || !e2Abs || ema2AbsPc_.value() == 0.0) {
+    signalEma_.skip();
     tsi_.reset();
     signal_.reset();
     return;
   }
-  const double tsi = 100.0 * *e2 / *e2Abs;
+  const double tsi = 100.0 * ema2Pc_.value() / ema2AbsPc_.value();
   tsi_ = tsi;
-  signalGate_.pass(signalEma_, tsi);
-  signal_ = signalEma_.currentValue();
+  if (signalEma_.feed(tsi, cSignal)) {
+    signal_ = signalEma_.value();
+  } else {
+    signal_.reset();
+  }
 }
 
 void RollingTsi::reconfigure(const TsiConfig& config) {
@@ -90,62 +92,80 @@ void RollingTsi::reconfigure(const TsiConfig& config) {
   const bool shortChanged = clampLength(config.shortLength) != ema2Pc_.period();
   const bool signalChanged = clampLength(config.signalLength) != signalEma_.period();
   if (!longChanged && !shortChanged && !signalChanged) return;
-  ema1Pc_.reconfigure(LengthConfig{config.longLength});
-  ema1AbsPc_.reconfigure(LengthConfig{config.longLength});
-  ema2Pc_.reconfigure(LengthConfig{config.shortLength});
-  ema2AbsPc_.reconfigure(LengthConfig{config.shortLength});
-  signalEma_.reconfigure(LengthConfig{config.signalLength});
-  clear();
+  *this = RollingTsi(config.longLength, config.shortLength, config.signalLength);
 }
 
-void RollingTsi::clear() {
-  change_.clear();
-  ema1Pc_.clear();
-  ema2Pc_.clear();
-  ema1AbsPc_.clear();
-  ema2AbsPc_.clear();
-  signalEma_.clear();
-  gate1_.reset();
-  gate2_.reset();
-  gate1Abs_.reset();
-  gate2Abs_.reset();
-  signalGate_.reset();
-  tsi_.reset();
-  signal_.reset();
-}
+void RollingTsi::clear() { *this = RollingTsi(ema1Pc_.period(), ema2Pc_.period(), signalEma_.period()); }
 
 // ---- RollingChandeMO ----
 
-RollingChandeMO::RollingChandeMO(int length) : length_(clampLength(length)), moves_(static_cast<std::size_t>(length_)) {}
+RollingChandeMO::RollingChandeMO(int length)
+    : length_(clampLength(length)),
+      slots_(static_cast<std::size_t>(length_), Move{0.0, 0.0}),
+      capacity_(static_cast<std::size_t>(length_)) {}
+
+inline void RollingChandeMO::commit() {
+  pending_ = false;
+  slots_[next_] = held_;
+  next_ = next_ + 1 == capacity_ ? 0 : next_ + 1;
+  size_ += size_ < capacity_ ? 1 : 0;
+  rises_ = currentRises_;
+  falls_ = currentFalls_;
+  sums_ = current_;
+  if (++sinceResync_ >= std::max(capacity_, rolling_detail::ResyncClock::kMinInterval)) [[unlikely]] resync();
+}
+
+void RollingChandeMO::resync() {
+  sinceResync_ = 0;
+  const std::size_t start = size_ == capacity_ ? next_ : 0;
+  Move total{0.0, 0.0};
+  for (std::size_t i = 0; i < size_; ++i) {
+    const Move& m = slots_[start + i < capacity_ ? start + i : start + i - capacity_];
+    total.gain += m.gain;
+    total.loss += m.loss;
+  }
+  sums_ = total;
+}
 
 void RollingChandeMO::step(const ValueInput& input) {
   if (!change_.add(input.isNewCandle, input.value)) return;
+  if (input.isNewCandle || !barOpen_) {
+    barOpen_ = true;
+    if (pending_) commit();
+  }
   const std::optional<double> change = change_.change();
   // The first bar and gaps feed nothing; a bar that fed the sums before becomes a gap there. So
   // does a change that overflows.
-  if (!change) {
-    moves_.addGap(input.isNewCandle);
+  if (!change || !std::isfinite(*change)) [[unlikely]] {
+    pending_ = false;
     value_.reset();
     return;
   }
   const double diff = *change;
-  moves_.add(input.isNewCandle, {diff >= 0.0 ? diff : 0.0, diff < 0.0 ? -diff : 0.0, diff > 0.0 ? 1.0 : 0.0,
-                                 diff < 0.0 ? 1.0 : 0.0});
-  if (!moves_.pending() || !isInitialized()) {
+  // Selects, as diff >= 0 ? diff : 0 and diff < 0 ? -diff : 0: closes rise and fall at random.
+  const Move m{rolling_detail::pickIfGreater(0.0, diff, 0.0, diff), rolling_detail::keptAbove(-diff, 0.0)};
+  // The oldest change leaves a full window; a filling one takes zeros out, and m + (sum - 0) is
+  // sum + m bit for bit.
+  const Move out = slots_[next_];
+  current_.gain = m.gain + (sums_.gain - out.gain);
+  current_.loss = m.loss + (sums_.loss - out.loss);
+  currentRises_ = rises_ + (diff > 0.0 ? 1 : 0) - (out.gain > 0.0 ? 1 : 0);
+  currentFalls_ = falls_ + (diff < 0.0 ? 1 : 0) - (out.loss > 0.0 ? 1 : 0);
+  held_ = m;
+  pending_ = true;
+  if (!isInitialized()) {
     value_.reset();
     return;
   }
-  const bool anyUp = moves_.current(2) != 0.0;
-  const bool anyDown = moves_.current(3) != 0.0;
-  if (!anyUp && !anyDown) {
+  if (currentRises_ == 0 && currentFalls_ == 0) {
     value_ = 0.0;
-  } else if (!anyDown) {
+  } else if (currentFalls_ == 0) {
     value_ = 100.0;
-  } else if (!anyUp) {
+  } else if (currentRises_ == 0) {
     value_ = -100.0;
   } else {
-    const double g = moves_.current(0);
-    const double l = moves_.current(1);
+    const double g = current_.gain;
+    const double l = current_.loss;
     value_ = g + l == 0.0 ? 0.0 : (g - l) * 100.0 / (g + l);
   }
 }
@@ -158,7 +178,14 @@ void RollingChandeMO::reconfigure(const LengthConfig& config) {
 
 void RollingChandeMO::clear() {
   change_.clear();
-  moves_.clear();
+  std::fill(slots_.begin(), slots_.end(), Move{0.0, 0.0});
+  next_ = 0;
+  size_ = 0;
+  sinceResync_ = 0;
+  sums_ = current_ = held_ = Move{0.0, 0.0};
+  rises_ = falls_ = currentRises_ = currentFalls_ = 0;
+  barOpen_ = false;
+  pending_ = false;
   value_.reset();
 }
 
@@ -195,8 +222,8 @@ void RollingFisherTransform::add(const ValueInput& input) {
     trigger_.reset();
     return;
   }
-  const double highest = window_.highest();
-  const double lowest = window_.lowest();
+  const double highest = window_.highestWith(x);
+  const double lowest = window_.lowestWith(x);
   const double range = highest == lowest ? 1.0 : highest - lowest;
   const double raw = ((x - lowest) / range - 0.5) * 0.66 + 0.67 * previousNormalized;
   // Tested at 0.99, set to 0.999: the transform stays finite. Selects, not branches: a run at the
@@ -247,23 +274,20 @@ void RollingAroon::commit() {
   const double l = pendingLow_;
   slots_[newerEnd_] = Slot{h, l};
   newerEnd_ = next(newerEnd_);
-  const bool first = newerCount_ == 0;
-  // The newer of equal values counts.
-  if (first || !(newer_.high > h)) {
-    newer_.high = h;
-    newer_.highAt = commits_;
-  }
-  if (first || !(newer_.low < l)) {
-    newer_.low = l;
-    newer_.lowAt = commits_;
-  }
+  // The newer of equal values counts; an empty newer block holds -inf and +inf, which any price
+  // beats. Selects: new extremes come at random.
+  const auto at = static_cast<double>(commits_);
+  newer_.highAt = rolling_detail::pickIfGreater(newer_.high, h, newer_.highAt, at);
+  newer_.lowAt = rolling_detail::pickIfGreater(l, newer_.low, newer_.lowAt, at);
+  newer_.high = rolling_detail::greaterOf(newer_.high, h);
+  newer_.low = rolling_detail::lesserOf(newer_.low, l);
   ++newerCount_;
   ++commits_;
 }
 
 void RollingAroon::rebuild() {
   std::size_t i = newerEnd_ == 0 ? slots_.size() - 1 : newerEnd_ - 1;
-  std::int64_t at = commits_ - 1;
+  auto at = static_cast<double>(commits_ - 1);
   Best e{slots_[i].high, slots_[i].low, at, at};
   suffix_[i] = e;
   for (std::size_t k = 1; k < newerCount_; ++k) {
@@ -271,19 +295,16 @@ void RollingAroon::rebuild() {
     --at;
     const Slot s = slots_[i];
     // Only a strictly more extreme older value takes over.
-    if (s.high > e.high) {
-      e.high = s.high;
-      e.highAt = at;
-    }
-    if (s.low < e.low) {
-      e.low = s.low;
-      e.lowAt = at;
-    }
+    e.highAt = rolling_detail::pickIfGreater(s.high, e.high, at, e.highAt);
+    e.lowAt = rolling_detail::pickIfGreater(e.low, s.low, at, e.lowAt);
+    e.high = rolling_detail::greaterOf(s.high, e.high);
+    e.low = rolling_detail::lesserOf(s.low, e.low);
     suffix_[i] = e;
   }
   olderStart_ = i;
   olderCount_ = newerCount_;
   newerCount_ = 0;
+  newer_ = emptyBlock();
 }
 
 void RollingAroon::add(const HighLowInput& input) {
@@ -305,19 +326,19 @@ void RollingAroon::add(const HighLowInput& input) {
   // only a strictly more extreme committed value beats.
   double high = newer_.high;
   double low = newer_.low;
-  std::int64_t highAt = newer_.highAt;
-  std::int64_t lowAt = newer_.lowAt;
+  double highAt = newer_.highAt;
+  double lowAt = newer_.lowAt;
   if (olderCount_ != 0) {
+    // An empty newer block's -inf and +inf lose to any older value.
     const Best& older = suffix_[olderStart_];
-    const bool olderHigh = newerCount_ == 0 || older.high > high;
-    const bool olderLow = newerCount_ == 0 || older.low < low;
-    high = olderHigh ? older.high : high;
-    highAt = olderHigh ? older.highAt : highAt;
-    low = olderLow ? older.low : low;
-    lowAt = olderLow ? older.lowAt : lowAt;
+    highAt = rolling_detail::pickIfGreater(older.high, high, older.highAt, highAt);
+    lowAt = rolling_detail::pickIfGreater(low, older.low, older.lowAt, lowAt);
+    high = rolling_detail::greaterOf(older.high, high);
+    low = rolling_detail::lesserOf(older.low, low);
   }
-  const double highAge = high > pendingHigh_ ? static_cast<double>(commits_ - highAt) : 0.0;
-  const double lowAge = low < pendingLow_ ? static_cast<double>(commits_ - lowAt) : 0.0;
+  const auto now = static_cast<double>(commits_);
+  const double highAge = rolling_detail::pickIfGreater(high, pendingHigh_, now - highAt, 0.0);
+  const double lowAge = rolling_detail::pickIfGreater(pendingLow_, low, now - lowAt, 0.0);
   const double n = length_;
   aroonUp_ = (n - highAge) * 100.0 / n;
   aroonDown_ = (n - lowAge) * 100.0 / n;
@@ -334,6 +355,7 @@ void RollingAroon::clear() {
   olderCount_ = 0;
   newerEnd_ = 0;
   newerCount_ = 0;
+  newer_ = emptyBlock();
   commits_ = 0;
   barOpen_ = false;
   pending_ = false;

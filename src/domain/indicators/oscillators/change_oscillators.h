@@ -11,9 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
+#include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/oscillators/range_oscillators.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
@@ -59,22 +61,24 @@ class RollingTsi {
   TsiOutput currentValue() const { return TsiOutput{signal_, tsi_}; }
   std::optional<double> tsi() const { return tsi_; }
   std::optional<double> signal() const { return signal_; }
-  bool isInitialized() const { return ema2Pc_.isInitialized() && ema2AbsPc_.isInitialized(); }
+  bool isInitialized() const { return ema2Pc_.initialized() && ema2AbsPc_.initialized(); }
   void reconfigure(const TsiConfig& config);
   void clear();
 
  private:
+  static oscillator_detail::SeededLane ema(int length) {
+    const int period = clampLength(length);
+    return oscillator_detail::SeededLane(period, rolling_detail::EmaWeight::of(period));
+  }
+
+  // The five EMAs as lanes committed together when a candle opens, each fed once its source has a
+  // value: what the gated averages give, without a gate and a bar flag per average.
   BarChange change_;
-  RollingEMA ema1Pc_;
-  RollingEMA ema2Pc_;
-  RollingEMA ema1AbsPc_;
-  RollingEMA ema2AbsPc_;
-  RollingEMA signalEma_;
-  rolling_detail::GatedFeed gate1_;
-  rolling_detail::GatedFeed gate2_;
-  rolling_detail::GatedFeed gate1Abs_;
-  rolling_detail::GatedFeed gate2Abs_;
-  rolling_detail::GatedFeed signalGate_;
+  oscillator_detail::SeededLane ema1Pc_;
+  oscillator_detail::SeededLane ema2Pc_;
+  oscillator_detail::SeededLane ema1AbsPc_;
+  oscillator_detail::SeededLane ema2AbsPc_;
+  oscillator_detail::SeededLane signalEma_;
   rolling_detail::Maybe tsi_;
   rolling_detail::Maybe signal_;
 };
@@ -90,22 +94,49 @@ class RollingChandeMO {
     return value_;
   }
   std::optional<double> currentValue() const { return value_; }
-  bool isInitialized() const { return moves_.count() == static_cast<std::size_t>(length_); }
+  bool isInitialized() const { return count() == slots_.size(); }
   void reconfigure(const LengthConfig& config);
   void clear();
 
   int length() const { return length_; }
 
  private:
+  struct Move {
+    double gain;
+    double loss;
+  };
+
   // Out of line, and `add` returns the value inline (see `RollingChoppiness::step`).
   void step(const ValueInput& input);
+  // The held change joins the window; its oldest leaves a full one.
+  void commit();
+  // Re-adds the sums from the oldest change.
+  void resync();
+  std::size_t count() const { return pending_ && size_ < capacity_ ? size_ + 1 : size_; }
 
   int length_;
   BarChange change_;
-  // Per change: the gain, the loss, and 1 for a rise and for a fall. The counts are whole numbers
-  // and add exactly, so a window without moves on one side is told apart from running sums that
-  // lost their low bits.
-  rolling_detail::WindowSums<4> moves_;
+  // The committed changes of the window as gains and losses. As in `ValueRing`, the slot the next
+  // commit writes holds the oldest change of a full window and zeros in a filling one, so every
+  // bar takes the same arithmetic. The sums run as a `RollingSum` of each would (the same
+  // additions, re-added from the oldest every max(length, 1024) commits); rises and falls are
+  // counted in whole numbers, so a window without moves on one side is told apart from running
+  // sums that lost their low bits.
+  std::vector<Move> slots_;
+  std::size_t capacity_;
+  std::size_t next_ = 0;
+  std::size_t size_ = 0;
+  std::size_t sinceResync_ = 0;
+  Move sums_{0.0, 0.0};
+  int rises_ = 0;
+  int falls_ = 0;
+  // The newest bar's change, when finite, and the window's sums and counts with it.
+  bool barOpen_ = false;
+  bool pending_ = false;
+  Move held_{0.0, 0.0};
+  Move current_{0.0, 0.0};
+  int currentRises_ = 0;
+  int currentFalls_ = 0;
   rolling_detail::Maybe value_;
 };
 
@@ -168,7 +199,8 @@ class RollingAroon {
 
  private:
   // A committed candle's high and low, or the most extreme of a run of them with the commit
-  // numbers of the candles they came from.
+  // numbers of the candles they came from. The numbers are doubles (exact below 2^53) so that
+  // every selection between them is a mask, like the prices'.
   struct Slot {
     double high;
     double low;
@@ -176,11 +208,14 @@ class RollingAroon {
   struct Best {
     double high;
     double low;
-    std::int64_t highAt;
-    std::int64_t lowAt;
+    double highAt;
+    double lowAt;
   };
 
   std::size_t next(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+  static Best emptyBlock() {
+    return Best{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 0, 0};
+  }
   void commit();
   // The newer block, the whole window now, becomes the older one.
   void rebuild();
@@ -195,7 +230,7 @@ class RollingAroon {
   std::size_t olderCount_ = 0;
   std::size_t newerEnd_ = 0;
   std::size_t newerCount_ = 0;
-  Best newer_{};
+  Best newer_ = emptyBlock();
   std::int64_t commits_ = 0;
   bool barOpen_ = false;
   bool pending_ = false;

@@ -12,7 +12,7 @@ RollingAdx::RollingAdx(int adxSmoothing, int diLength)
 void RollingAdx::gap() {
   hasLast_ = false;
   if (movesFed_) moves_.add(false, {kNaN, kNaN, kNaN});
-  if (dxFed_) dxAverage_.add(ValueInput{false, kNaN});
+  if (dxFed_) dxAverage_.add(false, {kNaN});
   adx_.reset();
   plusDi_.reset();
   minusDi_.reset();

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <optional>
 
+#include "domain/indicators/oscillators/branch_free_selects.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
@@ -70,7 +71,8 @@ class RollingAdx {
 
   // Wilder's averages of the true range, +DM and -DM (lanes 0, 1, 2): one period, fed together.
   rolling_detail::SeededAverages<3> moves_;
-  rolling_detail::SeededAverage dxAverage_;
+  // Wilder's average of the directional index, a lane of its own.
+  rolling_detail::SeededAverages<1> dxAverage_;
   // Committed at each new candle: the last finite candle before the newest one and the outputs as
   // they stood after it.
   Prices previous_;
@@ -117,23 +119,35 @@ inline void RollingAdx::add(const HighLowCloseInput& input) {
   }
   last_ = Prices{high, low, close};
   hasLast_ = true;
-  adx_ = committedAdx_;
-  plusDi_ = committedPlusDi_;
-  minusDi_ = committedMinusDi_;
-  if (!hasPrevious_) [[unlikely]] return;
+  // Until the averages have values the candle shows the committed outputs; past that every output
+  // is written below, so the restores sit on the warm-up paths only.
+  if (!hasPrevious_) [[unlikely]] {
+    adx_ = committedAdx_;
+    plusDi_ = committedPlusDi_;
+    minusDi_ = committedMinusDi_;
+    return;
+  }
 
   const Prices& p = previous_;
   const double upMove = high - p.high;
   const double downMove = p.low - low;
-  const double plusDm = upMove > downMove && upMove > 0.0 ? upMove : 0.0;
-  const double minusDm = downMove > upMove && downMove > 0.0 ? downMove : 0.0;
+  // Selects: which move wins is a coin toss on most bars. For finite moves, a > b && a > 0 is
+  // a > max(b, 0).
+  const double plusDm = rolling_detail::keptAbove(upMove, rolling_detail::greaterOf(downMove, 0.0));
+  const double minusDm = rolling_detail::keptAbove(downMove, rolling_detail::greaterOf(upMove, 0.0));
   const double trueRange = std::max(high - low, std::max(std::abs(high - p.close), std::abs(low - p.close)));
-  moves_.add(!movesFed_, {trueRange, plusDm, minusDm});
+  rolling_detail::SeededAverages<3>::Values averages;
+  const bool averaged = moves_.add(!movesFed_, {trueRange, plusDm, minusDm}, averages);
   movesFed_ = true;
-  if (!moves_.hasValue()) return;
-  const double tr = moves_.value(0);
-  const double plus = moves_.value(1);
-  const double minus = moves_.value(2);
+  if (!averaged) [[unlikely]] {
+    adx_ = committedAdx_;
+    plusDi_ = committedPlusDi_;
+    minusDi_ = committedMinusDi_;
+    return;
+  }
+  const double tr = averages[0];
+  const double plus = averages[1];
+  const double minus = averages[2];
   // Wilder's own divisions, kept as they are: the live scans compare them bit for bit.
   const double plusDi = tr == 0.0 ? 0.0 : 100.0 * plus / tr;
   const double minusDi = tr == 0.0 ? 0.0 : 100.0 * minus / tr;
@@ -141,10 +155,14 @@ inline void RollingAdx::add(const HighLowCloseInput& input) {
   minusDi_ = minusDi;
   const double sum = plusDi + minusDi;
   const double dx = sum == 0.0 ? 0.0 : std::abs(plusDi - minusDi) / sum;
-  dxAverage_.add(ValueInput{!dxFed_, dx});
+  rolling_detail::SeededAverages<1>::Values average;
+  const bool present = dxAverage_.add(!dxFed_, {dx}, average);
   dxFed_ = true;
-  const std::optional<double> average = dxAverage_.currentValue();
-  if (average) adx_ = 100.0 * *average;
+  if (present) {
+    adx_ = 100.0 * average[0];
+  } else {
+    adx_ = committedAdx_;
+  }
 }
 
 }  // namespace zedevid

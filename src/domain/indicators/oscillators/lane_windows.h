@@ -61,6 +61,8 @@ class SumLane {
   double current() const { return current_; }
   // The window holds `length` values with the newest one.
   bool full() const { return pending_ && ring_.size() + (ring_.full() ? 0 : 1) == ring_.capacity(); }
+  // As `RollingSum::count`: the values in the window, the newest one included when it was fed.
+  std::size_t count() const { return pending_ && !ring_.full() ? ring_.size() + 1 : ring_.size(); }
   void clear() { *this = SumLane(static_cast<int>(ring_.capacity())); }
 
  private:
@@ -152,6 +154,10 @@ class SeededLane {
   // value, given, becomes the committed one.
   void commitValue(double value) { committed_ = value; }
   bool seeded() const { return committedSeedCount_ >= period_; }
+  // As `RollingEMA::isInitialized`: the seed is complete with the newest bar, or before it when
+  // that bar gave nothing.
+  bool initialized() const { return (gap_ ? committedSeedCount_ : seedCount_) >= period_; }
+  int period() const { return period_; }
   // Computes the newest bar from `committed`; true when the average has a value.
   bool feed(double x, double committed) {
     if (committedSeedCount_ < period_) [[unlikely]] return seed(x);

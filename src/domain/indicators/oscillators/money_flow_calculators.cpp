@@ -4,20 +4,65 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "domain/candles/candles_feed.h"
+#include "domain/indicators/oscillators/branch_free_selects.h"
 
 namespace zedevid {
 
 // ---- RollingCci ----
+
+namespace {
+
+// The sum of |p[i] - mean| over n values in four lanes, value i in lane i mod 4 until the last full
+// group of four and the rest in lane 0, added as ((0 + 1) + (2 + 3)): the terms are all of one sign,
+// so the order of the additions moves only the last bits. With SSE2 the lanes are two pairs of
+// one register each, the same additions in the same order as the plain loop below.
+double cciDeviations(const double* p, std::size_t n, double mean) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128d m = _mm_set1_pd(mean);
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  __m128d lanes01 = _mm_setzero_pd();
+  __m128d lanes23 = _mm_setzero_pd();
+  for (; i + 4 <= n; i += 4) {
+    lanes01 = _mm_add_pd(lanes01, _mm_and_pd(_mm_sub_pd(_mm_loadu_pd(p + i), m), magnitude));
+    lanes23 = _mm_add_pd(lanes23, _mm_and_pd(_mm_sub_pd(_mm_loadu_pd(p + i + 2), m), magnitude));
+  }
+  double d0 = _mm_cvtsd_f64(lanes01);
+  const double d1 = _mm_cvtsd_f64(_mm_unpackhi_pd(lanes01, lanes01));
+  const double d2 = _mm_cvtsd_f64(lanes23);
+  const double d3 = _mm_cvtsd_f64(_mm_unpackhi_pd(lanes23, lanes23));
+#else
+  double d0 = 0.0;
+  double d1 = 0.0;
+  double d2 = 0.0;
+  double d3 = 0.0;
+  for (; i + 4 <= n; i += 4) {
+    d0 += std::abs(p[i] - mean);
+    d1 += std::abs(p[i + 1] - mean);
+    d2 += std::abs(p[i + 2] - mean);
+    d3 += std::abs(p[i + 3] - mean);
+  }
+#endif
+  for (; i < n; ++i) d0 += std::abs(p[i] - mean);
+  return (d0 + d1) + (d2 + d3);
+}
+
+}  // namespace
 
 RollingCci::RollingCci(CandleSource source, int length)
     : length_(clampLength(length)),
       perLength_(1.0 / length_),
       cciScale_(length_ / 0.015),
       source_(source),
-      window_(static_cast<std::size_t>(length_)),
       line_(2 * static_cast<std::size_t>(length_), 0.0),
       average_(makeAverage(SmoothType::sma, 14)),
+      smaSum_(14),
+      smaDivisor_(14),
       deviation_(14) {}
 
 SmoothType RollingCci::mapMaType(const std::string& text) {
@@ -41,11 +86,6 @@ RollingCci::Average RollingCci::makeAverage(SmoothType type, int length) {
 }
 
 RollingReading<double> RollingCci::smooth(bool isNewCandle, double cci, double volume) {
-  // The default average first, without the visit's table.
-  if (RollingSMA* sma = std::get_if<RollingSMA>(&average_)) [[likely]] {
-    sma->add(ValueInput{isNewCandle, cci});
-    return sma->reading();
-  }
   return std::visit(
       [&](auto& average) {
         if constexpr (std::is_same_v<std::decay_t<decltype(average)>, RollingVWMA>) {
@@ -65,14 +105,16 @@ void RollingCci::resetOutputs() {
   bbLower_.reset();
 }
 
-void RollingCci::commit(double v, bool) {
+void RollingCci::commit(double v) {
   const auto n = static_cast<std::size_t>(length_);
-  const rolling_detail::ValueRing& ring = window_.ring();
-  run_ = ring.size() > 1 && v == ring.fromNewest(1) ? run_ + 1 : 1;
+  committed_ += committed_ < n ? 1 : 0;
+  // The newest committed price before this one sits just before `next_` (or at 2n - 1); a window
+  // of one holds no earlier price.
+  run_ = committed_ > 1 && v == line_[next_ + n - 1] ? run_ + 1 : 1;
   // The sum holds the newest length - 1 prices: the one committed length - 1 commits ago leaves.
   sum_ += v;
   spread_ += std::abs(v);
-  if (ring.size() >= n && n > 1) {
+  if (committed_ >= n && n > 1) {
     const double leaving = line_[next_ + 1];
     sum_ -= leaving;
     spread_ += std::abs(leaving);
@@ -88,7 +130,7 @@ void RollingCci::commit(double v, bool) {
 
 void RollingCci::resync() {
   const auto n = static_cast<std::size_t>(length_);
-  const std::size_t held = std::min(window_.ring().size(), n - 1);
+  const std::size_t held = std::min(committed_, n - 1);
   const double* p = line_.data() + next_ + n - held;
   double sum = 0.0;
   for (std::size_t i = 0; i < held; ++i) sum += p[i];
@@ -98,50 +140,54 @@ void RollingCci::resync() {
   sinceResync_ = 0;
 }
 
-CciOutput RollingCci::add(const FeedIndexInput& input) {
+void RollingCci::step(const FeedIndexInput& input) {
   const Candle& candle = input.candlesFeed[input.index];
   const double price = candle.getSourceValue(source_);
-  if (input.isNewCandle) fedThisBar_ = false;
-  if (!window_.open(input.isNewCandle, [this](double v, bool resyncDue) { commit(v, resyncDue); })) {
-    return currentValue();
+  if (input.isNewCandle) {
+    fedThisBar_ = false;
+    if (pending_) {
+      pending_ = false;
+      commit(held_);
+    }
+    barOpen_ = true;
+    smaSum_.commit();
+  } else if (!barOpen_) {
+    return;
   }
-  window_.hold(price);
-  if (!window_.pending() || window_.count() < static_cast<std::size_t>(length_)) {
+  held_ = price;
+  pending_ = std::isfinite(price);
+  if (!pending_ || count() < static_cast<std::size_t>(length_)) {
     // A bar whose earlier version fed the average and the deviation becomes a gap there too.
     if (fedThisBar_) {
-      smooth(false, kNaN, kNaN);
+      if (simpleAverage_) {
+        smaSum_.skip();
+      } else {
+        smooth(false, kNaN, kNaN);
+      }
       if (bands_) deviation_.add(ValueInput{false, kNaN});
     }
     resetOutputs();
-    return currentValue();
+    return;
   }
   // The newest length - 1 committed prices, oldest first, and this one.
   const auto n = static_cast<std::size_t>(length_);
   const std::size_t older = n - 1;
   const double* p = line_.data() + next_ + 1;
   const double mean = (sum_ + price) * perLength_;
-  // Four lanes: the terms are all of one sign, so the order of the additions moves only the last
-  // bits.
-  double d0 = 0.0;
-  double d1 = 0.0;
-  double d2 = 0.0;
-  double d3 = 0.0;
-  std::size_t i = 0;
-  for (; i + 4 <= older; i += 4) {
-    d0 += std::abs(p[i] - mean);
-    d1 += std::abs(p[i + 1] - mean);
-    d2 += std::abs(p[i + 2] - mean);
-    d3 += std::abs(p[i + 3] - mean);
-  }
-  for (; i < older; ++i) d0 += std::abs(p[i] - mean);
-  const double deviations = ((d0 + d1) + (d2 + d3)) + std::abs(price - mean);
+  const double deviations = cciDeviations(p, older, mean) + std::abs(price - mean);
   const bool flat = older == 0 || (run_ >= older && p[older - 1] == price);
   // (price - mean) / (0.015 x deviations / length) as one division. Equal prices leave a mean that
   // rounding may set a hair off them; their deviation is 0.
   const double cci = flat || deviations == 0.0 ? 0.0 : (price - mean) * cciScale_ / deviations;
   cci_ = cci;
 
-  const RollingReading<double> ma = smooth(!fedThisBar_, cci, candle.volume());
+  RollingReading<double> ma;
+  if (simpleAverage_) [[likely]] {
+    smaSum_.feed(cci);
+    ma = RollingReading<double>{smaSum_.current() / smaDivisor_, smaSum_.full()};
+  } else {
+    ma = smooth(!fedThisBar_, cci, candle.volume());
+  }
   if (noAverage_ || !ma.present) {
     smoothingMa_.reset();
   } else {
@@ -157,7 +203,6 @@ CciOutput RollingCci::add(const FeedIndexInput& input) {
     bbUpper_.reset();
     bbLower_.reset();
   }
-  return currentValue();
 }
 
 void RollingCci::reconfigure(const LengthConfig& config) {
@@ -166,7 +211,6 @@ void RollingCci::reconfigure(const LengthConfig& config) {
   length_ = length;
   perLength_ = 1.0 / length_;
   cciScale_ = length_ / 0.015;
-  window_ = rolling_detail::FormingBar<rolling_detail::FirstReplacement::ignored>(static_cast<std::size_t>(length_));
   line_.assign(2 * static_cast<std::size_t>(length_), 0.0);
   clear();
 }
@@ -179,19 +223,25 @@ void RollingCci::updateSmoothing(int maLength, const std::string& maType, double
   bbMult_ = bbMult;
   noAverage_ = maType_ == "None";
   bands_ = maType_ == kBollingerType;
+  simpleAverage_ = mapMaType(maType_) == SmoothType::sma;
   average_ = makeAverage(mapMaType(maType_), maLength_);
+  smaSum_ = oscillator_detail::SumLane(maLength_);
+  smaDivisor_ = maLength_;
   deviation_.reconfigure(LengthConfig{maLength_});
   clear();
 }
 
 void RollingCci::clear() {
-  window_.clear();
+  barOpen_ = false;
+  pending_ = false;
+  committed_ = 0;
   std::fill(line_.begin(), line_.end(), 0.0);
   next_ = 0;
   sum_ = spread_ = 0.0;
   run_ = 0;
   sinceResync_ = 0;
   std::visit([](auto& average) { average.clear(); }, average_);
+  smaSum_.clear();
   deviation_.clear();
   fedThisBar_ = false;
   resetOutputs();
@@ -225,15 +275,14 @@ void RollingMoneyFlowIndex::step(const FeedIndexInput& input) {
   double rising = 0.0;
   double falling = 0.0;
   if (reference_ && price != *reference_) {
+    const double reference = *reference_;
     flow = price * volume;
     // Candles without volume carry no flow and count on neither side.
     const double counted = flow != 0.0 ? 1.0 : 0.0;
-    if (price > *reference_) {
-      positive = flow;
-      rising = counted;
-    } else {
-      falling = counted;
-    }
+    // Selects: a random walk rises on every other candle.
+    positive = rolling_detail::pickIfGreater(price, reference, flow, 0.0);
+    rising = rolling_detail::pickIfGreater(price, reference, counted, 0.0);
+    falling = rolling_detail::pickIfGreater(price, reference, 0.0, counted);
   }
   // A flow that overflows makes the candle a gap.
   flows_.add(input.isNewCandle, {positive, flow, rising, falling});

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "domain/candles/candle.h"
+#include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
@@ -40,11 +41,14 @@ class RollingCci {
 
   RollingCci(CandleSource source, int length);
 
-  CciOutput add(const FeedIndexInput& input);
+  CciOutput add(const FeedIndexInput& input) {
+    step(input);
+    return currentValue();
+  }
   CciOutput currentValue() const { return CciOutput{bbLower_, bbUpper_, cci_, smoothingMa_}; }
   std::optional<double> cci() const { return cci_; }
   // The window holds `length` prices.
-  bool isInitialized() const { return window_.count() == static_cast<std::size_t>(length_); }
+  bool isInitialized() const { return count() == static_cast<std::size_t>(length_); }
   // A changed length resizes the window and clears; the same length does nothing.
   void reconfigure(const LengthConfig& config);
   // Nothing when all three are unchanged (a NaN multiplier never counts as unchanged); otherwise
@@ -62,7 +66,11 @@ class RollingCci {
   double bbMult() const { return bbMult_; }
 
  private:
+  // Out of line, and `add` builds the outputs inline (see `RollingChoppiness::step`).
+  void step(const FeedIndexInput& input);
   void resetOutputs();
+  // Committed prices plus the held one, at most `length`.
+  std::size_t count() const { return pending_ && committed_ < static_cast<std::size_t>(length_) ? committed_ + 1 : committed_; }
 
   int length_;
   double perLength_;  // 1 / length
@@ -73,8 +81,9 @@ class RollingCci {
   double bbMult_ = 2.0;
   bool noAverage_ = false;  // maType "None"
   bool bands_ = false;      // maType "SMA + Bollinger Bands"
-  // Takes the price the window just committed into the sum, the run and the line.
-  void commit(double v, bool resyncDue);
+  bool simpleAverage_ = true;  // "SMA" or "SMA + Bollinger Bands": the average is `smaSum_`
+  // Takes the held price into the sum, the run and the line.
+  void commit(double v);
   void resync();
   // The CCI's average, called directly: the kind clears on every change of the average, so nothing
   // needs the replayable history a smoothing switcher keeps.
@@ -82,8 +91,11 @@ class RollingCci {
   using Average = std::variant<RollingSMA, RollingEMA, RunningMovingAverage, RollingWMA, RollingVWMA, RollingIdentity>;
   static Average makeAverage(SmoothType type, int length);
 
-  // Committed prices (capacity `length`), the newest bar's price held beside them.
-  rolling_detail::FormingBar<rolling_detail::FirstReplacement::ignored> window_;
+  // The newest bar's price, held beside the committed ones until the next bar commits it.
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double held_ = 0.0;
+  std::size_t committed_ = 0;  // committed prices, counted up to `length`
   // The committed prices written twice, at i and i + length, so that the newest length - 1 of them
   // always lie side by side: the deviation loop then runs over plain memory in several lanes.
   std::vector<double> line_;
@@ -96,6 +108,10 @@ class RollingCci {
   std::size_t run_ = 0;
   std::size_t sinceResync_ = 0;
   Average average_;
+  // The simple average's sum on a lane committed when a bar opens: the sum `RollingSMA` keeps,
+  // divided by the length as it divides.
+  oscillator_detail::SumLane smaSum_;
+  double smaDivisor_;
   // Fed only with the bands on: nothing else reads it, and a change of the average type clears.
   RollingStDev deviation_;
   bool fedThisBar_ = false;  // the average and the deviation took a CCI on the newest bar

@@ -69,19 +69,19 @@ void RollingStochastic::add(const HighLowCloseInput& input) {
       committedD_ = d_;
     }
     barOpen_ = true;
-    kGate_.newBar();
-    dGate_.newBar();
+    kAverage_.commit();
+    dAverage_.commit();
   } else if (!barOpen_) {
     return;
   }
   const bool ok = finite(input);
   range_.add(input.isNewCandle, ok ? input.high : kNaN, input.low);
-  const double hh = range_.highest();
-  const double ll = range_.lowest();
+  const double hh = range_.highestWith(input.high);
+  const double ll = range_.lowestWith(input.low);
   if (!ok || !range_.full() || hh == ll) {
     // A bar that fed the averages in an earlier version feeds them no more.
-    kGate_.skip(kAverage_);
-    dGate_.skip(dAverage_);
+    kAverage_.skip();
+    dAverage_.skip();
     if (ok) {
       k_ = committedK_;
       d_ = committedD_;
@@ -91,15 +91,13 @@ void RollingStochastic::add(const HighLowCloseInput& input) {
     }
     return;
   }
-  kGate_.pass(kAverage_, (input.close - ll) / (hh - ll) * 100.0);
   // Read into locals: %D waits on %K, and a round trip through the member would lengthen that.
-  const RollingReading<double> k = kAverage_.meanReading();
+  const RollingReading<double> k = kAverage_.feed((input.close - ll) / (hh - ll) * 100.0);
   k_ = k;
   if (k.present) {
-    dGate_.pass(dAverage_, k.value);
-    d_ = dAverage_.meanReading();
+    d_ = dAverage_.feed(k.value);
   } else {
-    dGate_.skip(dAverage_);
+    dAverage_.skip();
     d_ = committedD_;
   }
 }
@@ -110,17 +108,15 @@ void RollingStochastic::reconfigure(const StochasticConfig& config) {
   const int dSmoothing = clampLength(config.dSmoothing);
   if (kLength == range_.length() && kSmoothing == kAverage_.period() && dSmoothing == dAverage_.period()) return;
   range_ = RangeWindow(kLength);
-  kAverage_.reconfigure(LengthConfig{kSmoothing});
-  dAverage_.reconfigure(LengthConfig{dSmoothing});
+  kAverage_ = oscillator_detail::ReciprocalMeanLane(kSmoothing);
+  dAverage_ = oscillator_detail::ReciprocalMeanLane(dSmoothing);
   clear();
 }
 
 void RollingStochastic::clear() {
   range_.clear();
-  kAverage_.clear();
-  dAverage_.clear();
-  kGate_.reset();
-  dGate_.reset();
+  kAverage_ = oscillator_detail::ReciprocalMeanLane(kAverage_.period());
+  dAverage_ = oscillator_detail::ReciprocalMeanLane(dAverage_.period());
   barOpen_ = false;
   committedK_.reset();
   committedD_.reset();
@@ -158,10 +154,10 @@ RollingStochasticRsi::RollingStochasticRsi(int dSmoothing, int kSmoothing, int r
     return none;
   }
   // Both are +0.0 for no change.
-  moves_.add(input.isNewCandle, {std::max(0.0, change), std::max(0.0, -change)});
-  if (!moves_.hasValue()) return none;
-  const double gain = moves_.value(0);
-  const double loss = moves_.value(1);
+  rolling_detail::SeededAverages<2>::Values averages;
+  if (!moves_.add(input.isNewCandle, {std::max(0.0, change), std::max(0.0, -change)}, averages)) return none;
+  const double gain = averages[0];
+  const double loss = averages[1];
   // A flat window (no gains, no losses) gives 100.
   if (loss == 0.0) return {100.0, true};
   if (gain == 0.0) return {0.0, true};
@@ -173,8 +169,8 @@ void RollingStochasticRsi::add(const ValueInput& input) {
   if (!input.isNewCandle && !barOpen_) return;
   if (input.isNewCandle) {
     rangeFed_ = false;
-    kGate_.newBar();
-    dGate_.newBar();
+    kAverage_.commit();
+    dAverage_.commit();
   }
   // A pair, not a `Maybe`, so that it comes back in registers.
   const RollingReading<double> rsi = addToRsi(input);
@@ -185,24 +181,22 @@ void RollingStochasticRsi::add(const ValueInput& input) {
     range_.add(false, kNaN, kNaN);
   }
   if (!rsi.present || !isInitialized()) {
-    kGate_.skip(kAverage_);
-    dGate_.skip(dAverage_);
+    kAverage_.skip();
+    dAverage_.skip();
     k_.reset();
     d_.reset();
     return;
   }
-  const double hi = range_.highest();
-  const double lo = range_.lowest();
-  kGate_.pass(kAverage_, hi == lo ? 0.0 : (rsi.value - lo) / (hi - lo) * 100.0);
-  const RollingReading<double> k = kAverage_.meanReading();
+  const double hi = range_.highestWith(rsi.value);
+  const double lo = range_.lowestWith(rsi.value);
+  const RollingReading<double> k = kAverage_.feed(hi == lo ? 0.0 : (rsi.value - lo) / (hi - lo) * 100.0);
   k_ = k;
   if (!k.present) {
-    dGate_.skip(dAverage_);
+    dAverage_.skip();
     d_.reset();
     return;
   }
-  dGate_.pass(dAverage_, k.value);
-  d_ = dAverage_.meanReading();
+  d_ = dAverage_.feed(k.value);
 }
 
 void RollingStochasticRsi::reconfigure(const StochasticRsiConfig& config) {
@@ -217,8 +211,8 @@ void RollingStochasticRsi::reconfigure(const StochasticRsiConfig& config) {
   rsiLength_ = rsiLength;
   moves_.reset(rsiLength_, rolling_detail::WilderWeight::of(rsiLength_));
   range_ = RangeWindow(stochLength);
-  kAverage_.reconfigure(LengthConfig{kSmoothing});
-  dAverage_.reconfigure(LengthConfig{dSmoothing});
+  kAverage_ = oscillator_detail::ReciprocalMeanLane(kSmoothing);
+  dAverage_ = oscillator_detail::ReciprocalMeanLane(dSmoothing);
   clear();
 }
 
@@ -228,11 +222,9 @@ void RollingStochasticRsi::clear() {
   lastValue_.reset();
   barOpen_ = false;
   range_.clear();
-  kAverage_.clear();
-  dAverage_.clear();
+  kAverage_ = oscillator_detail::ReciprocalMeanLane(kAverage_.period());
+  dAverage_ = oscillator_detail::ReciprocalMeanLane(dAverage_.period());
   rangeFed_ = false;
-  kGate_.reset();
-  dGate_.reset();
   k_.reset();
   d_.reset();
 }
@@ -248,8 +240,8 @@ void RollingWilliamsR::step(const HighLowCloseInput& input) {
     value_.reset();
     return;
   }
-  const double hh = range_.highest();
-  const double ll = range_.lowest();
+  const double hh = range_.highestWith(input.high);
+  const double ll = range_.lowestWith(input.low);
   value_ = hh == ll ? 0.0 : (input.close - hh) * 100.0 / (hh - ll);
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
@@ -52,13 +53,17 @@ class RangeWindow {
   bool full() const { return pending_ && committed_ + 1 >= length_; }
   bool pending() const { return pending_; }
   // Of a full window. The forming bar wins ties with the committed ones.
-  double highest() const {
+  double highest() const { return highestWith(pendingHigh_); }
+  double lowest() const { return lowestWith(pendingLow_); }
+  // The same with the forming bar's prices as the caller holds them (the ones its last add gave):
+  // reading them back from the window would wait on the stores that add just made.
+  double highestWith(double high) const {
     const double e = committedHighest();
-    return e > pendingHigh_ ? e : pendingHigh_;
+    return e > high ? e : high;
   }
-  double lowest() const {
+  double lowestWith(double low) const {
     const double e = committedLowest();
-    return e < pendingLow_ ? e : pendingLow_;
+    return e < low ? e : low;
   }
   int length() const { return length_; }
   void clear();
@@ -106,33 +111,31 @@ class RangeWindow {
   double pendingLow_ = 0.0;
 };
 
-namespace rolling_detail {
+namespace oscillator_detail {
 
 // A simple average read as its running sum times 1 / period: a multiplication where `RollingSMA`
-// divides on every bar (the same within an ulp; exact for a period of 1).
-class ReciprocalMean {
+// divides on every bar (the same within an ulp; exact for a period of 1), on a lane its owner
+// commits when a bar opens.
+class ReciprocalMeanLane {
  public:
-  explicit ReciprocalMean(int period) : sum_(period), scale_(1.0 / sum_.period()) {}
+  explicit ReciprocalMeanLane(int period) : sum_(period), period_(clampLength(period)), scale_(1.0 / period_) {}
 
-  void add(const ValueInput& input) { sum_.add(input); }
-  RollingReading<double> meanReading() const {
-    const RollingReading<double> s = sum_.sumReading();
-    return RollingReading<double>{s.value * scale_,
-                                  s.present && sum_.count() == static_cast<std::size_t>(sum_.period())};
+  void commit() { sum_.commit(); }
+  // The newest bar's value; the reading has a value once the window is full.
+  RollingReading<double> feed(double x) {
+    sum_.feed(x);
+    return RollingReading<double>{sum_.current() * scale_, sum_.full()};
   }
-  int period() const { return sum_.period(); }
-  void reconfigure(const LengthConfig& config) {
-    sum_.reconfigure(config);
-    scale_ = 1.0 / sum_.period();
-  }
-  void clear() { sum_.clear(); }
+  void skip() { sum_.skip(); }
+  int period() const { return period_; }
 
  private:
-  RollingSum sum_;
+  SumLane sum_;
+  int period_;
   double scale_;
 };
 
-}  // namespace rolling_detail
+}  // namespace oscillator_detail
 
 struct StochasticConfig {
   int dSmoothing;
@@ -167,10 +170,9 @@ class RollingStochastic {
 
  private:
   RangeWindow range_;
-  rolling_detail::ReciprocalMean kAverage_;
-  rolling_detail::ReciprocalMean dAverage_;
-  rolling_detail::GatedFeed kGate_;
-  rolling_detail::GatedFeed dGate_;
+  // Committed together when a candle opens; %D is fed once %K has a value.
+  oscillator_detail::ReciprocalMeanLane kAverage_;
+  oscillator_detail::ReciprocalMeanLane dAverage_;
   bool barOpen_ = false;
   // As they stood after the previous candle.
   rolling_detail::Maybe committedK_;
@@ -217,11 +219,10 @@ class RollingStochasticRsi {
   rolling_detail::Maybe lastValue_;
   bool barOpen_ = false;
   RangeWindow range_;
-  rolling_detail::ReciprocalMean kAverage_;
-  rolling_detail::ReciprocalMean dAverage_;
+  // Committed together when a candle opens; K is fed once the window is full, D once K has a value.
+  oscillator_detail::ReciprocalMeanLane kAverage_;
+  oscillator_detail::ReciprocalMeanLane dAverage_;
   bool rangeFed_ = false;  // the window took an RSI on the newest bar
-  rolling_detail::GatedFeed kGate_;
-  rolling_detail::GatedFeed dGate_;
   rolling_detail::Maybe k_;
   rolling_detail::Maybe d_;
 };

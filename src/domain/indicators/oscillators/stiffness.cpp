@@ -9,6 +9,17 @@ namespace {
 
 std::size_t committedRoom(int length) { return static_cast<std::size_t>(std::max(clampLength(length) - 1, 1)); }
 
+std::vector<double> stiffnessShares(int length) {
+  std::vector<double> shares(static_cast<std::size_t>(length) + 1);
+  for (int i = 0; i <= length; ++i) shares[static_cast<std::size_t>(i)] = i * 100.0 / length;
+  return shares;
+}
+
+oscillator_detail::SeededLane stiffnessSmoother(int length) {
+  const int period = clampLength(length);
+  return oscillator_detail::SeededLane(period, rolling_detail::EmaWeight::of(period));
+}
+
 }  // namespace
 
 RollingStiffness::RollingStiffness(const StiffnessConfig& config)
@@ -16,7 +27,8 @@ RollingStiffness::RollingStiffness(const StiffnessConfig& config)
               clampLength(config.stiffnessSmoothingLength)},
       closes_(committedRoom(config_.movingAverageLength)),
       above_(committedRoom(config_.stiffnessLength)),
-      smoother_(config_.stiffnessSmoothingLength) {}
+      shares_(stiffnessShares(config_.stiffnessLength)),
+      smoother_(stiffnessSmoother(config_.stiffnessSmoothingLength)) {}
 
 void RollingStiffness::resync() {
   sinceResync_ = 0;
@@ -55,10 +67,13 @@ void RollingStiffness::commit() {
 }
 
 void RollingStiffness::add(const ValueInput& input) {
+  double committed;
   if (input.isNewCandle || !barOpen_) {
     commit();
     barOpen_ = true;
-    smootherGate_.newBar();
+    committed = smoother_.commit();
+  } else {
+    committed = smoother_.committed();
   }
   value_.reset();
   pendingBound_ = false;
@@ -66,7 +81,7 @@ void RollingStiffness::add(const ValueInput& input) {
   pending_ = std::isfinite(x);
   pendingClose_ = x;
   const int n = config_.movingAverageLength;
-  if (!pending_ || (n > 1 && !closes_.full())) return smootherGate_.skip(smoother_);
+  if (!pending_ || (n > 1 && !closes_.full())) return smoother_.skip();
 
   double mean = x;
   double deviation = 0.0;
@@ -82,9 +97,8 @@ void RollingStiffness::add(const ValueInput& input) {
   pendingAbove_ = x > bound;
   const int length = config_.stiffnessLength;
   const int above = (length > 1 ? aboveCount_ : 0) + (pendingAbove_ ? 1 : 0);
-  if (counts_ + 1 < length) return smootherGate_.skip(smoother_);
-  smootherGate_.pass(smoother_, above * 100.0 / length);
-  value_ = smoother_.currentValue();
+  if (counts_ + 1 < length) return smoother_.skip();
+  if (smoother_.feed(shares_[static_cast<std::size_t>(above)], committed)) value_ = smoother_.value();
 }
 
 void RollingStiffness::reconfigure(const StiffnessConfig& config) {
@@ -101,9 +115,10 @@ void RollingStiffness::reconfigure(const StiffnessConfig& config) {
     aboveCount_ = 0;
     for (std::size_t i = 0; i < above_.size(); ++i) aboveCount_ += static_cast<int>(above_.fromOldest(i));
     counts_ = std::min(counts_, next.stiffnessLength);
+    shares_ = stiffnessShares(next.stiffnessLength);
   }
   if (next.stiffnessSmoothingLength != config_.stiffnessSmoothingLength) {
-    smoother_.reconfigure(LengthConfig{next.stiffnessSmoothingLength});
+    smoother_ = stiffnessSmoother(next.stiffnessSmoothingLength);
   }
   config_ = next;
   resync();

@@ -13,7 +13,9 @@
 // are deep.
 
 #include <optional>
+#include <vector>
 
+#include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
@@ -55,10 +57,13 @@ class RollingStiffness {
   // Of the newest stiffnessLength - 1 committed bounds, 1 where the close was above, and their sum.
   rolling_detail::ValueRing above_;
   int aboveCount_ = 0;
+  // i x 100 / stiffnessLength for each count i, worked out once: a load where the bar would wait
+  // on a division.
+  std::vector<double> shares_;
   // Committed counts, up to stiffnessLength.
   int counts_ = 0;
-  RollingEMA smoother_;
-  rolling_detail::GatedFeed smootherGate_;
+  // Committed with the bar, fed once a count exists: what a gated EMA gives.
+  oscillator_detail::SeededLane smoother_;
   bool barOpen_ = false;
   // The newest bar: its close, and whether it has a bound, a count and a close above the bound.
   bool pending_ = false;

@@ -93,13 +93,19 @@ void RollingChoppiness::step(const FeedIndexInput& input) {
   const BarRange r = barRange(input);
   const bool ok = std::isfinite(r.trueRange);
   if (!range_.add(input.isNewCandle, ok ? r.high : kNaN, r.low)) return;
-  trueRanges_.add(ValueInput{input.isNewCandle, ok ? r.trueRange : kNaN});
-  if (!ok || !r.hasPredecessor || !isInitialized() || !range_.full()) {
+  if (input.isNewCandle) trueRanges_.commit();
+  if (!ok) {
+    trueRanges_.skip();
     value_.reset();
     return;
   }
-  const double range = range_.highest() - range_.lowest();
-  value_ = range == 0.0 ? 0.0 : std::log(trueRanges_.sumReading().value / range) * scale_;
+  trueRanges_.feed(r.trueRange);
+  if (!r.hasPredecessor || !isInitialized() || !range_.full()) {
+    value_.reset();
+    return;
+  }
+  const double range = range_.highestWith(r.high) - range_.lowestWith(r.low);
+  value_ = range == 0.0 ? 0.0 : std::log(trueRanges_.current() / range) * scale_;
 }
 
 void RollingChoppiness::reconfigure(const LengthConfig& config) {

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/oscillators/range_oscillators.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
@@ -77,7 +78,8 @@ class RollingChoppiness {
   // 100 / ln(length): a bar takes one natural log and a multiplication.
   double scale_;
   RangeWindow range_;
-  RollingSum trueRanges_;
+  // Committed when the window opens a candle, as `RollingSum` would on its next add.
+  oscillator_detail::SumLane trueRanges_;
   rolling_detail::Maybe value_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "domain/indicators/oscillators/lane_windows.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/rolling_calculation.h"
 #include "domain/indicators/rolling/rolling_window.h"
@@ -34,13 +35,18 @@ class RollingWaveTrend {
   int channelLength() const { return esaEma_.period(); }
 
  private:
-  RollingEMA esaEma_;
-  RollingEMA deviationEma_;
-  RollingEMA waveEma_;
-  RollingSMA wt2Sma_;
-  rolling_detail::GatedFeed deviationGate_;
-  rolling_detail::GatedFeed waveGate_;
-  rolling_detail::GatedFeed wt2Gate_;
+  static oscillator_detail::SeededLane ema(int length) {
+    const int period = clampLength(length);
+    return oscillator_detail::SeededLane(period, rolling_detail::EmaWeight::of(period));
+  }
+
+  // The stages as lanes committed together when a candle opens, each fed once the one before it
+  // has a value: what the gated averages give, without a gate and a bar flag per stage.
+  oscillator_detail::SeededLane esaEma_;
+  oscillator_detail::SeededLane deviationEma_;
+  oscillator_detail::SeededLane waveEma_;
+  oscillator_detail::SumLane wt2Sum_;
+  bool barOpen_ = false;
   bool isReady_ = false;
   rolling_detail::Maybe wt1_;
   rolling_detail::Maybe wt2_;

@@ -45,6 +45,38 @@ class SeededAverages {
     if (finite) value_ = v;
   }
 
+  // `add`, then `hasValue`, with the values in `out` when it is true: they come back in registers,
+  // where reading `value` after the add would wait on the stores it just made.
+  bool add(bool isNewCandle, const Values& x, Values& out) {
+    if (!isNewCandle) {
+      if (!barOpen_) return false;
+    } else {
+      if (!gap_) committed_ = value_;
+      if (!gap_ && committedSeedCount_ < period_) {
+        committedSeedSum_ = seedSum_;
+        committedSeedCount_ = seedCount_;
+      }
+      barOpen_ = true;
+    }
+    if (committedSeedCount_ < period_) [[unlikely]] {
+      seed(x);
+      out = value_;
+      return hasValue();
+    }
+    Values v{};
+    bool finite = true;
+    for (std::size_t k = 0; k < N; ++k) {
+      v[k] = alpha_ * x[k] + oneMinusAlpha_ * committed_[k];
+      finite &= std::isfinite(v[k]);
+    }
+    // Past the seed its count is complete: a finite bar has values.
+    gap_ = !finite;
+    if (!finite) return false;
+    value_ = v;
+    out = v;
+    return true;
+  }
+
   // Every lane has a value on the newest bar.
   bool hasValue() const { return !gap_ && seedCount_ >= period_; }
   double value(std::size_t lane) const { return value_[lane]; }
