@@ -249,12 +249,16 @@ inline void RollingTurtleTradeChannels::commit() {
     shortEntry = (low <= prevLower_) & ((last.shortEntry == -1) | (last.shortExit > last.shortEntry));
     longExit = (low <= prevExitLower_) & (last.longEntry != -1) & (last.longEntry > last.longExit);
     shortExit = (high >= prevExitUpper_) & (last.shortEntry != -1) & (last.shortEntry > last.shortExit);
-    last.longEntry = longEntry ? barIndex_ : last.longEntry;
-    last.shortEntry = shortEntry ? barIndex_ : last.shortEntry;
-    last.longExit = longExit ? barIndex_ : last.longExit;
-    last.shortExit = shortExit ? barIndex_ : last.shortExit;
+    // The signal bars move by masks: g++ branched on each signal, and the signals come at random.
+    const std::int64_t bar = barIndex_;
+    auto moveTo = [bar](std::int64_t& at, bool signal) { at ^= (at ^ bar) & -static_cast<std::int64_t>(signal); };
+    moveTo(last.longEntry, longEntry);
+    moveTo(last.shortEntry, shortEntry);
+    moveTo(last.longExit, longExit);
+    moveTo(last.shortExit, shortExit);
     // Ties count as long; with no entry at all the trend is short.
-    const bool isLong = last.longEntry != -1 && (last.shortEntry == -1 || last.longEntry >= last.shortEntry);
+    const bool isLong =
+        (last.longEntry != -1) & ((last.shortEntry == -1) | (last.longEntry >= last.shortEntry));
     k1 = isLong ? lows_.entry : highs_.entry;
     k2 = isLong ? lows_.exit : highs_.exit;
   }
