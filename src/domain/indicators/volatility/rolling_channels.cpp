@@ -244,11 +244,13 @@ inline void RollingTurtleTradeChannels::commit() {
       !std::isunordered(prevUpper_, prevLower_) & !std::isunordered(prevExitUpper_, prevExitLower_);
   if (highs_.entryInitialized() && highs_.exitInitialized() && prevChannels) {
     // Comparisons with NaN are false. No short circuits: whether a price breaks a channel is a
-    // coin toss for the branch predictor.
-    longEntry = (high >= prevUpper_) & ((last.longEntry == -1) | (last.longExit > last.longEntry));
-    shortEntry = (low <= prevLower_) & ((last.shortEntry == -1) | (last.shortExit > last.shortEntry));
-    longExit = (low <= prevExitLower_) & (last.longEntry != -1) & (last.longEntry > last.longExit);
-    shortExit = (high >= prevExitUpper_) & (last.shortEntry != -1) & (last.shortEntry > last.shortExit);
+    // coin toss for the branch predictor. A signal bar is -1 (none yet) or a bar index, and an exit
+    // only ever follows its entry (both -1 before the first entry, never the same bar after it), so
+    // a side is open exactly when its entry is later than its exit.
+    longEntry = (high >= prevUpper_) & (last.longExit >= last.longEntry);
+    shortEntry = (low <= prevLower_) & (last.shortExit >= last.shortEntry);
+    longExit = (low <= prevExitLower_) & (last.longEntry > last.longExit);
+    shortExit = (high >= prevExitUpper_) & (last.shortEntry > last.shortExit);
     // The signal bars move by masks: g++ branched on each signal, and the signals come at random.
     const std::int64_t bar = barIndex_;
     auto moveTo = [bar](std::int64_t& at, bool signal) { at ^= (at ^ bar) & -static_cast<std::int64_t>(signal); };
@@ -256,9 +258,9 @@ inline void RollingTurtleTradeChannels::commit() {
     moveTo(last.shortEntry, shortEntry);
     moveTo(last.longExit, longExit);
     moveTo(last.shortExit, shortExit);
-    // Ties count as long; with no entry at all the trend is short.
-    const bool isLong =
-        (last.longEntry != -1) & ((last.shortEntry == -1) | (last.longEntry >= last.shortEntry));
+    // Ties count as long; with no entry at all the trend is short. A missing short entry (-1) is
+    // below every long one.
+    const bool isLong = (last.longEntry != -1) & (last.longEntry >= last.shortEntry);
     k1 = isLong ? lows_.entry : highs_.entry;
     k2 = isLong ? lows_.exit : highs_.exit;
   }
