@@ -251,9 +251,12 @@ inline void RollingTurtleTradeChannels::commit() {
     shortEntry = (low <= prevLower_) & (last.shortExit >= last.shortEntry);
     longExit = (low <= prevExitLower_) & (last.longEntry > last.longExit);
     shortExit = (high >= prevExitUpper_) & (last.shortEntry > last.shortExit);
-    // The signal bars move by masks: g++ branched on each signal, and the signals come at random.
+    // The signal bars move by conditional moves: g++ branched on each signal, and the signals come
+    // at random.
     const std::int64_t bar = barIndex_;
-    auto moveTo = [bar](std::int64_t& at, bool signal) { at ^= (at ^ bar) & -static_cast<std::int64_t>(signal); };
+    auto moveTo = [bar](std::int64_t& at, bool signal) {
+      at = __builtin_expect_with_probability(signal, true, 0.5) ? bar : at;
+    };
     moveTo(last.longEntry, longEntry);
     moveTo(last.shortEntry, shortEntry);
     moveTo(last.longExit, longExit);
