@@ -20,8 +20,7 @@ void RollingChaikinVolatility::reconfigure(const ChaikinVolatilityConfig& config
   rocLength_ = rocLength;
   threshold_ = config.threshold;
   rangeAverage_ = RollingEMA(length_);
-  rocBar_ = rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar>(
-      static_cast<std::size_t>(rocLength_));
+  rocBar_ = RocBar(static_cast<std::size_t>(rocLength_));
   volatilityAverage_ = RollingSMA(rocLength_);
   clear();
 }

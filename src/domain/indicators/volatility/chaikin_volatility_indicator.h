@@ -50,8 +50,12 @@ class RollingChaikinVolatility {
   bool rocInitialized() const { return rocBar_.ring().full() && rocBar_.pending(); }
   std::optional<double> rocValue() const { return rocBar_.pending() ? rocValue_.get() : std::nullopt; }
 
+  // The change keeps no running sums on its ring, so its bar counts no commits for re-adds.
+  using RocBar = rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar,
+                                            rolling_detail::ResyncCount::none>;
+
   RollingEMA rangeAverage_;
-  rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> rocBar_;
+  RocBar rocBar_;
   rolling_detail::Maybe rocCommitted_;
   rolling_detail::Maybe rocValue_;
   RollingSMA volatilityAverage_;

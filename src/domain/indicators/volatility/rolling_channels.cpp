@@ -184,33 +184,7 @@ void RollingDonchianChannels::clear() {
 
 // ---- RollingTurtleTradeChannels ----
 
-template <typename Better>
-RollingTurtleTradeChannels::Side<Better>::Side(int entry, int exit)
-    : entryLength(static_cast<std::size_t>(entry)),
-      exitLength(static_cast<std::size_t>(exit)),
-      windows(entryLength - 1, exitLength - 1) {}
-
-template <typename Better>
-void RollingTurtleTradeChannels::Side<Better>::commit() {
-  if (!pending) return;
-  windows.push(pendingValue);
-  ++committed;
-}
-
-template <typename Better>
-void RollingTurtleTradeChannels::Side<Better>::hold(double x) {
-  pendingValue = x;
-  pending = std::isfinite(x);
-  entry = kNaN;
-  exit = kNaN;
-  if (!pending) return;
-  if (committed + 1 >= entryLength) entry = windows.with(0, x);
-  if (committed + 1 >= exitLength) exit = windows.with(1, x);
-}
-
-template <typename Better>
-void RollingTurtleTradeChannels::Side<Better>::clear() {
-  windows.clear();
+void RollingTurtleTradeChannels::Side::clear() {
   committed = 0;
   pending = false;
   entry = kNaN;
@@ -218,7 +192,22 @@ void RollingTurtleTradeChannels::Side<Better>::clear() {
 }
 
 RollingTurtleTradeChannels::RollingTurtleTradeChannels()
-    : highs_(entryLength_, exitLength_), lows_(entryLength_, exitLength_) {}
+    : highs_(entryLength_, exitLength_),
+      lows_(entryLength_, exitLength_),
+      windows_(static_cast<std::size_t>(entryLength_ - 1), static_cast<std::size_t>(exitLength_ - 1)) {}
+
+inline void RollingTurtleTradeChannels::commit() {
+  // A price that is no number commits nothing; the other one still does.
+  if (highs_.pending && lows_.pending) [[likely]] {
+    windows_.push(highs_.pendingValue, lows_.pendingValue);
+  } else if (highs_.pending) {
+    windows_.pushHigh(highs_.pendingValue);
+  } else if (lows_.pending) {
+    windows_.pushLow(lows_.pendingValue);
+  }
+  highs_.committed += highs_.pending ? 1 : 0;
+  lows_.committed += lows_.pending ? 1 : 0;
+}
 
 // Flattened, so that both sides' windows inline into one body.
 [[gnu::flatten]] void RollingTurtleTradeChannels::add(const TurtleInput& input) {
@@ -234,31 +223,47 @@ RollingTurtleTradeChannels::RollingTurtleTradeChannels()
     prevLower_ = lows_.entry;
     prevExitUpper_ = highs_.exit;
     prevExitLower_ = lows_.exit;
-    highs_.commit();
-    lows_.commit();
+    commit();
   }
   const double high = input.candle.high();
   const double low = input.candle.low();
-  highs_.hold(high);
-  lows_.hold(low);
+  // The forming values against the windows; a window short of its length has no channel yet.
+  highs_.pendingValue = high;
+  highs_.pending = std::isfinite(high);
+  highs_.entry = highs_.pending && highs_.committed + 1 >= highs_.entryLength ? windows_.highestWith(0, high) : kNaN;
+  highs_.exit = highs_.pending && highs_.committed + 1 >= highs_.exitLength ? windows_.highestWith(1, high) : kNaN;
+  lows_.pendingValue = low;
+  lows_.pending = std::isfinite(low);
+  lows_.entry = lows_.pending && lows_.committed + 1 >= lows_.entryLength ? windows_.lowestWith(0, low) : kNaN;
+  lows_.exit = lows_.pending && lows_.committed + 1 >= lows_.exitLength ? windows_.lowestWith(1, low) : kNaN;
 
   bool longEntry = false, shortEntry = false, longExit = false, shortExit = false;
   double k1 = kNaN, k2 = kNaN;
+  // All four are numbers: two unordered tests of pairs instead of four of one value each.
   const bool prevChannels =
-      !std::isnan(prevUpper_) && !std::isnan(prevLower_) && !std::isnan(prevExitUpper_) && !std::isnan(prevExitLower_);
+      !std::isunordered(prevUpper_, prevLower_) & !std::isunordered(prevExitUpper_, prevExitLower_);
   if (highs_.entryInitialized() && highs_.exitInitialized() && prevChannels) {
     // Comparisons with NaN are false. No short circuits: whether a price breaks a channel is a
-    // coin toss for the branch predictor.
-    longEntry = (high >= prevUpper_) & ((last.longEntry == -1) | (last.longExit > last.longEntry));
-    shortEntry = (low <= prevLower_) & ((last.shortEntry == -1) | (last.shortExit > last.shortEntry));
-    longExit = (low <= prevExitLower_) & (last.longEntry != -1) & (last.longEntry > last.longExit);
-    shortExit = (high >= prevExitUpper_) & (last.shortEntry != -1) & (last.shortEntry > last.shortExit);
-    last.longEntry = longEntry ? barIndex_ : last.longEntry;
-    last.shortEntry = shortEntry ? barIndex_ : last.shortEntry;
-    last.longExit = longExit ? barIndex_ : last.longExit;
-    last.shortExit = shortExit ? barIndex_ : last.shortExit;
-    // Ties count as long; with no entry at all the trend is short.
-    const bool isLong = last.longEntry != -1 && (last.shortEntry == -1 || last.longEntry >= last.shortEntry);
+    // coin toss for the branch predictor. A signal bar is -1 (none yet) or a bar index, and an exit
+    // only ever follows its entry (both -1 before the first entry, never the same bar after it), so
+    // a side is open exactly when its entry is later than its exit.
+    longEntry = (high >= prevUpper_) & (last.longExit >= last.longEntry);
+    shortEntry = (low <= prevLower_) & (last.shortExit >= last.shortEntry);
+    longExit = (low <= prevExitLower_) & (last.longEntry > last.longExit);
+    shortExit = (high >= prevExitUpper_) & (last.shortEntry > last.shortExit);
+    // The signal bars move by conditional moves: g++ branched on each signal, and the signals come
+    // at random.
+    const std::int64_t bar = barIndex_;
+    auto moveTo = [bar](std::int64_t& at, bool signal) {
+      at = __builtin_expect_with_probability(signal, true, 0.5) ? bar : at;
+    };
+    moveTo(last.longEntry, longEntry);
+    moveTo(last.shortEntry, shortEntry);
+    moveTo(last.longExit, longExit);
+    moveTo(last.shortExit, shortExit);
+    // Ties count as long; with no entry at all the trend is short. A missing short entry (-1) is
+    // below every long one.
+    const bool isLong = (last.longEntry != -1) & (last.longEntry >= last.shortEntry);
     k1 = isLong ? lows_.entry : highs_.entry;
     k2 = isLong ? lows_.exit : highs_.exit;
   }
@@ -277,14 +282,17 @@ void RollingTurtleTradeChannels::reconfigure(const TurtleConfig& config) {
   if (entry == entryLength_ && exit == exitLength_) return;
   entryLength_ = entry;
   exitLength_ = exit;
-  highs_ = Side<rolling_detail::Greater>(entryLength_, exitLength_);
-  lows_ = Side<rolling_detail::Less>(entryLength_, exitLength_);
+  highs_ = Side(entryLength_, exitLength_);
+  lows_ = Side(entryLength_, exitLength_);
+  windows_ = rolling_detail::PairedBlockRange(static_cast<std::size_t>(entryLength_ - 1),
+                                              static_cast<std::size_t>(exitLength_ - 1));
   clear();
 }
 
 void RollingTurtleTradeChannels::clear() {
   highs_.clear();
   lows_.clear();
+  windows_.clear();
   prevUpper_ = prevLower_ = prevExitUpper_ = prevExitLower_ = kNaN;
   k1_ = k2_ = kNaN;
   barIndex_ = -1;

@@ -189,23 +189,18 @@ class RollingTurtleTradeChannels {
     return bar < 0 ? std::nullopt : std::optional<std::int64_t>(barIndex_ - bar);
   }
 
-  // One price (the highs or the lows) with its entry and exit windows, as a highest-high or
-  // lowest-low calculator of each length would hold them. Both prices share the forming bar, so a
-  // candle commits once for all four windows. Any length change clears the channels, so no window
-  // is kept for it.
-  template <typename Better>
+  // One price (the highs or the lows) as a highest-high or lowest-low calculator of each length
+  // would hold it, beside the windows both prices share. Any length change clears the channels, so
+  // no window is kept for it.
   struct Side {
-    Side(int entryLength, int exitLength);
-    void commit();
-    void hold(double x);
+    Side(int entryLength, int exitLength)
+        : entryLength(static_cast<std::size_t>(entryLength)), exitLength(static_cast<std::size_t>(exitLength)) {}
     void clear();
     bool entryInitialized() const { return committed + (pending ? 1 : 0) >= entryLength; }
     bool exitInitialized() const { return committed + (pending ? 1 : 0) >= exitLength; }
 
     std::size_t entryLength;
     std::size_t exitLength;
-    // The newest entryLength - 1 and exitLength - 1 committed values, on one ring.
-    rolling_detail::PairedBlockExtremes<Better> windows;
     std::size_t committed = 0;
     bool pending = false;  // the forming bar's value is a number
     double pendingValue = 0.0;
@@ -215,10 +210,15 @@ class RollingTurtleTradeChannels {
     double exit = kNaN;
   };
 
+  // Commits both prices' forming values, once per candle for all four windows.
+  void commit();
+
   int entryLength_ = 20;
   int exitLength_ = 10;
-  Side<rolling_detail::Greater> highs_;
-  Side<rolling_detail::Less> lows_;
+  Side highs_;
+  Side lows_;
+  // The newest entryLength - 1 and exitLength - 1 committed highs and lows.
+  rolling_detail::PairedBlockRange windows_;
   // The channels as they stood after the previous candle's final version: taken when a candle is
   // appended and kept through its live updates, so a live candle compares with what a recompute
   // compares with.

@@ -34,8 +34,9 @@ RollingWaddahAttar::RollingWaddahAttar(int channelLength, int fastLength, int se
   slow_.add(price);
   bands_.add(price);
   range_.add(ValueInput{isNew, AverageTrueRange::trueRange(input.candlesFeed, input.index)});
-  const RollingReading<double> fast = fast_.reading();
-  const RollingReading<double> slow = slow_.reading();
+  // The averages' own pairs, without a std::optional in between.
+  const RollingReading<double> fast = fast_.seeded().reading();
+  const RollingReading<double> slow = slow_.seeded().reading();
   rolling_detail::Maybe macd;
   if (fast.present && slow.present) {
     macd = fast.value - slow.value;
@@ -48,7 +49,7 @@ RollingWaddahAttar::RollingWaddahAttar(int channelLength, int fastLength, int se
   macd_ = macd;
   // A signal of length 1 has a value once it took one finite line value.
   const bool lineReady = macd && (lineFinite_ || lineSeen_);
-  const RollingReading<double> atr = range_.reading();
+  const RollingReading<double> atr = range_.seeded().reading();
   // The bands as Bollinger bands of the close draw them: both edges finite.
   const rolling_detail::Maybe basis = bands_.meanReading();
   const rolling_detail::Maybe sigma = bands_.deviationReading();

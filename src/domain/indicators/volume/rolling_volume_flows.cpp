@@ -1,7 +1,9 @@
 #include "domain/indicators/volume/rolling_volume_flows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "domain/candles/candles_feed.h"
@@ -119,21 +121,8 @@ std::size_t committedCapacity(int length) { return static_cast<std::size_t>(std:
 RollingVwap::RollingVwap(int length)
     : length_(clampLength(length)), priceVolumes_(committedCapacity(length_)), volumes_(committedCapacity(length_)) {}
 
-void RollingVwap::add(const FeedIndexInput& input) {
-  if (input.isNewCandle || !barOpen_) {
-    if (barOpen_ && pending_) commit();
-    barOpen_ = true;
-  }
-  const Candle& candle = input.candlesFeed[input.index];
-  const double typical = (candle.high() + candle.low() + candle.close()) / 3.0;
-  pendingVolume_ = candle.volume();
-  pendingPriceVolume_ = typical * pendingVolume_;
-  // A candle without finite figures is a gap: it gives no value and never enters the window.
-  pending_ = std::isfinite(pendingPriceVolume_) && std::isfinite(pendingVolume_);
-  evaluate();
-}
-
-void RollingVwap::commit() {
+// Inline: on every candle of a pass, a call would cost more than the commit itself.
+inline void RollingVwap::commit() {
   if (length_ == 1) return;
   if (priceVolumes_.full()) {
     const double p = priceVolumes_.oldest();
@@ -153,24 +142,30 @@ void RollingVwap::commit() {
   // exactly once per window, and at once when a large value has left them (a volume spike), so a
   // long live session never drifts.
   if (++sinceResync_ >= committedCapacity(length_) || priceVolumeSpread_ > kSpreadLimit * std::abs(priceVolumeSum_) ||
-      volumeSpread_ > kSpreadLimit * std::abs(volumeSum_)) {
+      volumeSpread_ > kSpreadLimit * std::abs(volumeSum_)) [[unlikely]] {
     resync();
   }
 }
 
-void RollingVwap::resync() {
+// Each ring's sum and spread in one walk of its slots, oldest first from 0.0 as `ValueRing::sum`
+// adds them.
+[[gnu::noinline]] void RollingVwap::resync() {
   sinceResync_ = 0;
-  priceVolumeSum_ = priceVolumes_.sum();
-  volumeSum_ = volumes_.sum();
-  priceVolumeSpread_ = 0.0;
-  volumeSpread_ = 0.0;
-  for (std::size_t i = 0; i < priceVolumes_.size(); ++i) {
-    priceVolumeSpread_ += std::abs(priceVolumes_.fromOldest(i));
-    volumeSpread_ += std::abs(volumes_.fromOldest(i));
-  }
+  auto exactly = [](const rolling_detail::ValueRing& ring, double& sum, double& spread) {
+    double total = 0.0;
+    double magnitudes = 0.0;
+    ring.forEachFromOldest(0, [&](double v) {
+      total += v;
+      magnitudes += std::abs(v);
+    });
+    sum = total;
+    spread = magnitudes;
+  };
+  exactly(priceVolumes_, priceVolumeSum_, priceVolumeSpread_);
+  exactly(volumes_, volumeSum_, volumeSpread_);
 }
 
-void RollingVwap::evaluate() {
+inline void RollingVwap::evaluate() {
   const std::size_t held = length_ == 1 ? 0 : priceVolumes_.size();
   if (!pending_ || held + 1 < static_cast<std::size_t>(length_)) {
     value_.reset();
@@ -182,6 +177,20 @@ void RollingVwap::evaluate() {
     return;
   }
   value_ = ((held == 0 ? 0.0 : priceVolumeSum_) + pendingPriceVolume_) / volume;
+}
+
+void RollingVwap::add(const FeedIndexInput& input) {
+  if (input.isNewCandle || !barOpen_) {
+    if (barOpen_ && pending_) commit();
+    barOpen_ = true;
+  }
+  const Candle& candle = input.candlesFeed[input.index];
+  const double typical = (candle.high() + candle.low() + candle.close()) / 3.0;
+  pendingVolume_ = candle.volume();
+  pendingPriceVolume_ = typical * pendingVolume_;
+  // A candle without finite figures is a gap: it gives no value and never enters the window.
+  pending_ = std::isfinite(pendingPriceVolume_) && std::isfinite(pendingVolume_);
+  evaluate();
 }
 
 void RollingVwap::reconfigure(const LengthConfig& config) {
@@ -258,12 +267,16 @@ const ObvResult& RollingOBV::add(const FeedIndexInput& input) {
   lastClose_ = close;
   if (!previousClose_ || !previousObv_) {
     obv_ = 0.0;
-  } else if (close > *previousClose_) {
-    obv_ = *previousObv_ + volume;
-  } else if (close < *previousClose_) {
-    obv_ = *previousObv_ - volume;
   } else {
-    obv_ = *previousObv_;
+    // The three outcomes picked by masks on their bits: whether a close rises or falls is a coin
+    // toss, and branches on it mispredicted on half the candles.
+    const double previous = *previousObv_;
+    const double lastClose = *previousClose_;
+    const std::uint64_t up = -static_cast<std::uint64_t>(close > lastClose);
+    const std::uint64_t down = -static_cast<std::uint64_t>(close < lastClose);
+    obv_ = std::bit_cast<double>((std::bit_cast<std::uint64_t>(previous + volume) & up) |
+                                 (std::bit_cast<std::uint64_t>(previous - volume) & down) |
+                                 (std::bit_cast<std::uint64_t>(previous) & ~(up | down)));
   }
   // The average and the deviation only feed what is drawn; any other option clears both, so the
   // bars they skip are never read.

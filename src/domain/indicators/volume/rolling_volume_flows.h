@@ -96,7 +96,7 @@ class RollingVwap {
   explicit RollingVwap(int length = 60);
 
   void add(const FeedIndexInput& input);
-  std::optional<double> currentValue() const { return value_; }
+  std::optional<double> currentValue() const { return value_.get(); }
   // Keeps the newest candles of the windows and answers at once from them; nothing is cleared.
   void reconfigure(const LengthConfig& config);
   void clear();
@@ -124,7 +124,7 @@ class RollingVwap {
   bool pending_ = false;  // the forming candle has finite figures
   double pendingPriceVolume_ = 0.0;
   double pendingVolume_ = 0.0;
-  std::optional<double> value_;
+  rolling_detail::Maybe value_;  // written on every candle (see `Maybe`)
 };
 
 struct ObvResult {

@@ -1,7 +1,9 @@
 #include "domain/indicators/volume/volume_flow_indicator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "domain/candles/candles_feed.h"
 #include "domain/indicators/volatility/length_inputs.h"
@@ -63,7 +65,14 @@ RollingVolumeFlow::RollingVolumeFlow()
   volumeSum_.add(ValueInput{isNew, volume});
   const double capped = std::min(volume, maxVolumeCutOff_ * previousAverage);
   const double change = typical - previousTypical;
-  const double signedVolume = change > cutoff ? capped : (change < -cutoff ? -capped : 0.0);
+  // +capped, -capped or +0.0 by masks on the bits: which side of the cut-off a move falls on is a
+  // coin toss, and branches on it mispredicted on nearly half the candles. Flipping the sign bit is
+  // the negation itself, so the values are those of the plain selection bit for bit.
+  const bool up = change > cutoff;
+  const bool down = !up & (change < -cutoff);
+  const std::uint64_t sign = static_cast<std::uint64_t>(down) << 63;
+  const std::uint64_t keep = -static_cast<std::uint64_t>(up | down);
+  const double signedVolume = std::bit_cast<double>((std::bit_cast<std::uint64_t>(capped) ^ sign) & keep);
   volumeFlowSum_.add(ValueInput{isNew, signedVolume});
 
   volumeFlow_.reset();

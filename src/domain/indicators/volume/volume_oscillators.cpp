@@ -52,6 +52,66 @@ void RollingVolumeOscillator::clear() {
   barCount_ = 0;
 }
 
+// ---- SmoothingLine ----
+
+SmoothingLine::SmoothingLine(int length, SmoothType smoothType)
+    : smoothType_(smoothType),
+      length_(clampLength(length)),
+      history_(static_cast<std::size_t>(length_)),
+      recursive_(seededFor(smoothType_, length_)) {
+  if (!isRecursive(smoothType_)) rebuild();
+}
+
+// The averages `SmoothingSwitcher` makes of these kinds.
+rolling_detail::SeededAverage SmoothingLine::seededFor(SmoothType smoothType, int length) {
+  if (smoothType == SmoothType::ema) return RollingEMA(length).seeded();
+  return RunningMovingAverage(length).seeded();
+}
+
+void SmoothingLine::rebuild() {
+  if (isRecursive(smoothType_)) {
+    other_.reset();
+    recursive_ = seededFor(smoothType_, length_);
+    // As `SmoothingSwitcher::build`: the last `length` inputs, the newest bar's included, so with a
+    // finite newest bar the oldest committed one falls out; a gap bar is replayed as one.
+    const std::size_t count = history_.count();
+    const std::size_t skip = pending_ && count == history_.capacity() ? 1 : 0;
+    for (std::size_t i = skip; i < count; ++i) recursive_.add(ValueInput{true, history_[static_cast<std::int64_t>(i)]});
+    if (barOpen_) recursive_.add(ValueInput{true, pending_ ? pendingValue_ : kNaN});
+    return;
+  }
+  // A switcher that has seen the same bars (under a recursive kind, whose average is dropped)
+  // holds the same history, and switching its kind rebuilds from it as the switcher would.
+  other_.emplace(length_, SmoothType::ema);
+  for (std::size_t i = 0; i < history_.count(); ++i) other_->addValue(true, history_[static_cast<std::int64_t>(i)]);
+  if (barOpen_) other_->addValue(true, pending_ ? pendingValue_ : kNaN);
+  other_->reconfigure(length_, smoothType_);
+}
+
+void SmoothingLine::reconfigure(int length, SmoothType smoothType) {
+  length = clampLength(length);
+  const bool kindChanged = smoothType != smoothType_;
+  smoothType_ = smoothType;
+  if (length != length_) {
+    length_ = length;
+    history_.resize(static_cast<std::size_t>(length));
+    rebuild();
+  } else if (kindChanged) {
+    rebuild();
+  } else if (other_) {
+    // The switcher's own answer to an unchanged length (the TEMA resets its value).
+    other_->reconfigure(length, smoothType);
+  }
+}
+
+void SmoothingLine::clear() {
+  history_.clear();
+  barOpen_ = false;
+  pending_ = false;
+  recursive_.clear();
+  if (other_) other_->clear();
+}
+
 // ---- RollingPercentageVolumeOscillator ----
 
 RollingPercentageVolumeOscillator::RollingPercentageVolumeOscillator()
@@ -60,18 +120,18 @@ RollingPercentageVolumeOscillator::RollingPercentageVolumeOscillator()
 // Flattened: the three averages' adds inline into one body, so consecutive candles' chains overlap
 // instead of waiting on calls.
 [[gnu::flatten]] void RollingPercentageVolumeOscillator::add(const VolumeInput& input) {
-  const std::optional<double> fast = fastMa_.addValue(input.isNewCandle, input.volume);
-  const std::optional<double> slow = slowMa_.addValue(input.isNewCandle, input.volume);
+  const RollingReading<double> fast = fastMa_.add(input.isNewCandle, input.volume);
+  const RollingReading<double> slow = slowMa_.add(input.isNewCandle, input.volume);
   histogram_.reset();
   pvo_.reset();
   signal_.reset();
-  if (!fast || !slow || *slow == 0.0) return;
-  const double pvo = (*fast - *slow) * 100 / *slow;
+  if (!fast.present || !slow.present || slow.value == 0.0) return;
+  const double pvo = (fast.value - slow.value) * 100 / slow.value;
   pvo_ = pvo;
-  const std::optional<double> signal = signalMa_.addValue(input.isNewCandle, pvo);
-  if (!signal) return;
-  signal_ = *signal;
-  histogram_ = pvo - *signal;
+  const RollingReading<double> signal = signalMa_.add(input.isNewCandle, pvo);
+  if (!signal.present) return;
+  signal_ = signal.value;
+  histogram_ = pvo - signal.value;
 }
 
 void RollingPercentageVolumeOscillator::reconfigure(const PvoConfig& config) {

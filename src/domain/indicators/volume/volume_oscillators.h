@@ -5,6 +5,7 @@
 // coloured by sign and direction), each in its own pane. Calculators are shared with the kinds'
 // copies; everything runs on the engine's thread.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/rolling_buffer.h"
 #include "domain/indicators/rolling/rolling_window.h"
 #include "domain/indicators/rolling/smoothing_switcher.h"
 
@@ -56,6 +58,38 @@ struct PvoConfig {
   int slowLength;
 };
 
+// A moving average whose kind and length follow the inputs, as a `SmoothingSwitcher` fed the same
+// values gives it, bit for bit, reconfigurations included. It keeps the switcher's history of
+// committed inputs itself: the recursive kinds (EMA, SMMA and RMA, the oscillator's defaults) run
+// their seeded average directly beside it, without the switcher's kind dispatch and volume
+// bookkeeping, which cost more per candle than the average; any other kind runs a switcher built
+// from that history. No volumes: every bar weighs 1.
+class SmoothingLine {
+ public:
+  SmoothingLine(int length, SmoothType smoothType);
+
+  // One bar; the value, if there is one.
+  RollingReading<double> add(bool isNewCandle, double value);
+  void reconfigure(int length, SmoothType smoothType);
+  void clear();
+
+ private:
+  static bool isRecursive(SmoothType t) { return t == SmoothType::ema || t == SmoothType::smma || t == SmoothType::rma; }
+  static rolling_detail::SeededAverage seededFor(SmoothType smoothType, int length);
+  // The switcher's rebuild: a fresh average of the current kind fed the history and the newest bar.
+  void rebuild();
+
+  SmoothType smoothType_;
+  int length_;
+  // Committed finite inputs, oldest first, as the switcher keeps them; the newest bar beside them.
+  RollingBuffer history_;
+  bool barOpen_ = false;
+  bool pending_ = false;
+  double pendingValue_ = 0.0;
+  rolling_detail::SeededAverage recursive_;  // runs while the kind is recursive
+  std::optional<SmoothingSwitcher> other_;   // runs while it is not
+};
+
 struct PvoValue {
   std::optional<double> histogram;
   std::optional<double> pvo;
@@ -78,9 +112,9 @@ class RollingPercentageVolumeOscillator {
   int signalLength_ = 9;
   SmoothType oscType_ = SmoothType::ema;
   SmoothType sigType_ = SmoothType::ema;
-  SmoothingSwitcher fastMa_;
-  SmoothingSwitcher slowMa_;
-  SmoothingSwitcher signalMa_;
+  SmoothingLine fastMa_;
+  SmoothingLine slowMa_;
+  SmoothingLine signalMa_;
   // Plain pairs: written on every candle and read right after (see `Maybe`).
   rolling_detail::Maybe histogram_, pvo_, signal_;
 };
@@ -150,5 +184,26 @@ class PercentageVolumeOscillatorIndicator final
                                       std::shared_ptr<RollingPercentageVolumeOscillator> calculator);
   PercentageVolumeOscillatorIndicator(const PercentageVolumeOscillatorIndicator&) = default;
 };
+
+// ---- Hot path, inline for the oscillator's per-bar loop ----
+
+inline RollingReading<double> SmoothingLine::add(bool isNewCandle, double value) {
+  if (isNewCandle || !barOpen_) {
+    if (pending_) {
+      pending_ = false;
+      history_.push(pendingValue_);
+    }
+    barOpen_ = true;
+  }
+  // A non-finite value never enters the history, as in the switcher.
+  pending_ = std::isfinite(value);
+  pendingValue_ = value;
+  if (other_) [[unlikely]] {
+    const std::optional<double> v = other_->addValue(isNewCandle, value);
+    return RollingReading<double>{v.value_or(0.0), v.has_value()};
+  }
+  recursive_.add(ValueInput{isNewCandle, value});
+  return recursive_.reading();
+}
 
 }  // namespace zedevid

@@ -1,6 +1,7 @@
 // Two window extremes over one ring against a direct scan of each window, bit for bit: values on a
 // coarse grid around zero (frequent ties, +0 and -0 both), windows from 0 up to longer than the
-// other, through many rebuilds.
+// other, through many rebuilds. The four windows of highs and lows the same way, through a long
+// stretch of pushes of both prices, then pushes of one price alone among them, and after a clear.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,65 @@ TEST(PairedBlockExtremes, EachWindowGivesTheScannedExtremeBitForBit) {
     checkPairedAgainstScans<rolling_detail::Greater>(first, second);
     checkPairedAgainstScans<rolling_detail::Less>(first, second);
   }
+}
+
+// Pushes of both prices for `joint` steps, then one in `oneSidedEvery` a high or a low alone.
+void checkRangeAgainstScans(std::size_t firstWindow, std::size_t secondWindow, std::size_t joint,
+                            std::size_t oneSidedEvery) {
+  rolling_detail::PairedBlockRange range(firstWindow, secondWindow);
+  std::vector<double> highs, lows;
+  const std::vector<ScriptBar> script = liveScript(firstWindow * 17 + secondWindow + joint, 900);
+  std::size_t step = 0;
+  auto grid = [&step](double x) {
+    double v = std::round(x * 4) / 4;  // quarters around zero: frequent ties
+    return v == 0.0 && step % 2 == 0 ? -0.0 : v;
+  };
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (const ScriptBar& bar : script) {
+    for (const double tick : bar.ticks) {
+      if (!std::isfinite(tick)) continue;
+      const double high = grid(tick - 99.5);
+      const double low = grid(tick - 100.5);
+      for (std::size_t w = 0; w < 2; ++w) {
+        const std::size_t window = w == 0 ? firstWindow : secondWindow;
+        ASSERT_EQ(bits(range.highestWith(w, high)),
+                  bits(pairedExtremeByScan<rolling_detail::Greater>(highs, window, high)))
+            << firstWindow << "/" << secondWindow << " highs, window " << w << " step " << step;
+        ASSERT_EQ(bits(range.lowestWith(w, low)), bits(pairedExtremeByScan<rolling_detail::Less>(lows, window, low)))
+            << firstWindow << "/" << secondWindow << " lows, window " << w << " step " << step;
+      }
+      const bool oneSided = step >= joint && step % oneSidedEvery == 0;
+      if (oneSided && step % (2 * oneSidedEvery) == 0) {
+        range.pushHigh(high);
+        highs.push_back(high);
+      } else if (oneSided) {
+        range.pushLow(low);
+        lows.push_back(low);
+      } else {
+        range.push(high, low);
+        highs.push_back(high);
+        lows.push_back(low);
+      }
+      ++step;
+    }
+  }
+  ASSERT_GT(step, joint + 3 * oneSidedEvery) << "both kinds of push were checked";
+  range.clear();
+  EXPECT_EQ(range.highestWith(0, 2.5), 2.5);
+  EXPECT_EQ(range.lowestWith(1, -1.0), -1.0);
+  // A cleared range holds only what it takes next.
+  range.push(3.0, 0.5);
+  EXPECT_EQ(range.highestWith(0, 2.0), firstWindow == 0 ? 2.0 : 3.0);
+  EXPECT_EQ(range.lowestWith(0, 2.0), firstWindow == 0 ? 2.0 : 0.5);
+}
+
+TEST(PairedBlockRange, EachWindowOfEachPriceGivesTheScannedExtremeBitForBit) {
+  struct Case {
+    std::size_t first, second, joint, oneSidedEvery;
+  };
+  const std::vector<Case> cases{{19, 9, 400, 7},  {9, 19, 0, 5}, {0, 4, 50, 3}, {1, 1, 10, 2},
+                                {3, 7, 200, 11}, {5, 5, 60, 4}, {1, 30, 300, 13}, {0, 0, 0, 2}};
+  for (const Case& c : cases) checkRangeAgainstScans(c.first, c.second, c.joint, c.oneSidedEvery);
 }
 
 }  // namespace

@@ -1,12 +1,20 @@
 // The volume oscillator and the percentage volume oscillator: against TTR's MACD of volume in
 // percent, the histogram colours by sign and direction, averages of zero, and a live candle right
-// after the warm-up. The shared checks run from the factory's list (indicator_factory_test.cpp).
+// after the warm-up; the oscillator's lines against the smoothing switcher, bit for bit, through
+// live ticks, gaps and changes of kind and length. The shared checks run from the factory's list
+// (indicator_factory_test.cpp).
 
 #include "domain/indicators/volume/volume_oscillators.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <utility>
+
 #include "../kind_test_support.h"
+#include "domain/indicators/rolling/smoothing_switcher.h"
+#include "support/live_script.h"
 
 namespace zedevid::testing {
 namespace {
@@ -114,6 +122,54 @@ TEST(VolumeOscillators, PvoTypeSwitchesRebuildOnlyTheirAverages) {
   EXPECT_FALSE(calc.currentValue().pvo);
   // No colour input overrides the histogram's own colours.
   EXPECT_EQ(pvo->findInput("histogramColor"), nullptr);
+}
+
+// Every add of a seeded live script (ticks that replace the bar, gaps, spikes) through a line and
+// a switcher of the same kind, the two reconfigured alike every 90 bars, sometimes right after a
+// bar's first tick: between recursive kinds, which the line runs itself, and the others, which it
+// hands to a switcher built from its history, at lengths from 1; and cleared once on the way.
+TEST(VolumeOscillators, SmoothingLineGivesTheSwitchersValuesBitForBit) {
+  using T = SmoothType;
+  const std::vector<std::pair<int, SmoothType>> steps{
+      {12, T::sma}, {5, T::sma},  {5, T::rma}, {9, T::wma},  {9, T::ema},  {3, T::tema}, {3, T::tema},
+      {26, T::smma}, {1, T::ema}, {7, T::hma}, {7, T::rma},  {26, T::ema}, {4, T::alma}, {4, T::smma}};
+  const std::vector<std::pair<int, SmoothType>> starts{{12, T::ema}, {1, T::rma}, {4, T::sma}};
+  LiveScriptShape shape;
+  shape.spikeShare = 0.01;
+  for (std::size_t s = 0; s < starts.size(); ++s) {
+    const auto [length, kind] = starts[s];
+    SmoothingLine line(length, kind);
+    SmoothingSwitcher switcher(length, kind);
+    const std::vector<ScriptBar> script = liveScript(40 + s, steps.size() * 90 + 200, shape);
+    std::size_t step = 0;
+    std::size_t withValue = 0;
+    for (std::size_t b = 0; b < script.size(); ++b) {
+      for (std::size_t t = 0; t < script[b].ticks.size(); ++t) {
+        const double v = script[b].ticks[t];
+        const RollingReading<double> got = line.add(t == 0, v);
+        const std::optional<double> expected = switcher.addValue(t == 0, v);
+        ASSERT_EQ(got.present, expected.has_value()) << s << " bar " << b << " tick " << t;
+        if (expected) {
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(got.value), std::bit_cast<std::uint64_t>(*expected))
+              << s << " bar " << b << " tick " << t;
+          ++withValue;
+        }
+        // Reconfigured with the bar's first tick held, or between bars.
+        const bool due = b % 90 == 89 && (t == 0 || b % 180 == 89) && step < steps.size();
+        if (due && (t == 0 || t + 1 == script[b].ticks.size())) {
+          line.reconfigure(steps[step].first, steps[step].second);
+          switcher.reconfigure(steps[step].first, steps[step].second);
+          ++step;
+        }
+      }
+      if (b == 700) {
+        line.clear();
+        switcher.clear();
+      }
+    }
+    EXPECT_EQ(step, steps.size()) << s;
+    EXPECT_GT(withValue, script.size()) << s;
+  }
 }
 
 }  // namespace
