@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "domain/engine/indicators_handler.h"
 #include "domain/engine/simulation/headless_backtest.h"
@@ -153,7 +154,7 @@ std::string readWholeFileForThreadsTest(const std::filesystem::path& path) {
 // The figures and the trade journal of the tool over the daily composite.
 std::pair<std::string, std::string> backtestInArena(int threads, const std::string& strategy) {
   const auto journal = std::filesystem::temp_directory_path() /
-                       ("zedevid_threads_" + std::filesystem::path(strategy).stem().string() + "_" +
+                       ("zedevid_threads_" + std::to_string(::getpid()) + "_" + std::filesystem::path(strategy).stem().string() + "_" +
                         std::to_string(threads) + ".csv");
   std::filesystem::remove(journal);
   const std::vector<std::string> args{kThreadsTestSource + "/data/daily-composite.csv", kThreadsTestSource + "/" + strategy,

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "domain/core/json.h"
 #include "domain/engine/simulation/headless_backtest.h"
@@ -51,7 +52,7 @@ std::string inputOf(const Json& setting, std::string_view title) {
 
 // Trades made by the translated strategy over the daily series, read from the tool's report.
 int tradesOnDailySeries(const StrategyByMarket& strategy, const std::string& label) {
-  const auto path = std::filesystem::temp_directory_path() / ("zedevid_pine_acceptance_" + label + ".json");
+  const auto path = std::filesystem::temp_directory_path() / ("zedevid_pine_acceptance_" + std::to_string(::getpid()) + "_" + label + ".json");
   std::ofstream(path) << encodeJson(strategy.toFullMap());
   std::ostringstream out;
   std::ostringstream err;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "support/scoped_time_zone.h"
 
@@ -19,7 +20,7 @@ const std::string kCandles = kSource + "/data/daily-composite.csv";
 const std::string kStrategy = kSource + "/examples/strategies/ema_cross.json";
 
 std::filesystem::path scratch(const std::string& name) {
-  return std::filesystem::temp_directory_path() / ("zedevid_backtest_test_" + name);
+  return std::filesystem::temp_directory_path() / ("zedevid_backtest_test_" + std::to_string(::getpid()) + "_" + name);
 }
 
 void write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "domain/engine/simulation/headless_backtest.h"
 
@@ -61,7 +62,7 @@ class ReplayPrefix : public ::testing::TestWithParam<const char*> {
   // were still open at the end (the journal lists closed trades).
   std::vector<JournalTrade> run(std::size_t count, std::size_t* open = nullptr) const {
     const auto dir = std::filesystem::temp_directory_path();
-    const std::string tag = std::string("zedevid_prefix_") + std::filesystem::path(GetParam()).stem().string();
+    const std::string tag = std::string("zedevid_prefix_") + std::to_string(::getpid()) + "_" + std::filesystem::path(GetParam()).stem().string();
     const auto candles = dir / (tag + ".csv");
     const auto trades = dir / (tag + "_trades.csv");
     {
