@@ -128,6 +128,8 @@ Plot styleCopyOf(const Plot& p, bool withData) {
 
 PlotHistory::DataColumn& PlotHistory::DataColumn::operator=(const DataColumn& other) {
   if (this == &other) return *this;
+  shared_ = other.shared_;
+  plain_ = other.plain_;
   refs_ = other.refs_;
   blocks_.clear();
   blocks_.reserve(other.blocks_.size());
@@ -142,14 +144,23 @@ PlotHistory::DataColumn& PlotHistory::DataColumn::operator=(const DataColumn& ot
   return *this;
 }
 
-void PlotHistory::DataColumn::allocate(std::size_t capacity) {
+void PlotHistory::DataColumn::allocate(std::size_t capacity, bool shared) {
   clear();
+  shared_ = shared;
+  if (!shared) {
+    plotHistoryFillOnLargePages(plain_, capacity, PlotData());
+    return;
+  }
   refs_.assign(capacity, 0);
   blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
   entries_ = 1;
 }
 
 void PlotHistory::DataColumn::set(std::size_t slot, PlotData data) {
+  if (!shared_) {
+    plain_[slot] = std::move(data);
+    return;
+  }
   if (data.isNone()) {
     reset(slot);
     return;
@@ -183,7 +194,8 @@ void PlotHistory::DataColumn::drop(std::uint32_t i) {
 }
 
 std::size_t PlotHistory::DataColumn::memoryBytes() const {
-  return refs_.capacity() * sizeof(std::uint32_t) + blocks_.capacity() * sizeof(void*) +
+  return plain_.capacity() * sizeof(PlotData) + refs_.capacity() * sizeof(std::uint32_t) +
+         blocks_.capacity() * sizeof(void*) +
          blocks_.size() * kBlockSize * sizeof(Entry) + free_.capacity() * sizeof(std::uint32_t);
 }
 
@@ -319,14 +331,15 @@ void PlotHistory::makeDense(Curve& c) {
   const std::size_t written = length_ >= capacity_ ? capacity_ : static_cast<std::size_t>(head_ + 1);
   std::fill_n(c.values.begin(), written, kAbsentBits);
   bool styled = false;
-  bool withData = false;
+  const PlotData* firstData = nullptr;
   for (const auto& [slot, cell] : c.cells) {
     styled = styled || cell.style != 0;
-    withData = withData || !cell.data.isNone();
+    if (firstData == nullptr && !cell.data.isNone()) firstData = &cell.data;
   }
+  const bool withData = firstData != nullptr;
   if (styled) plotHistoryFillOnLargePages<std::uint16_t>(c.styleOf, capacity_, 0);
   if (withData) {
-    c.data.allocate(capacity_);
+    c.data.allocate(capacity_, !isScalar(*firstData));
     hasWholeOrData_ = true;
   }
   for (auto& [slot, cell] : c.cells) {
@@ -363,7 +376,7 @@ void PlotHistory::put(Curve& c, std::size_t slot, std::uint64_t bits, std::uint1
   if (!c.styleOf.empty()) c.styleOf[slot] = style;
   if (hasData(d)) {
     if (c.data.empty()) {
-      c.data.allocate(capacity_);
+      c.data.allocate(capacity_, !isScalar(*d));
       hasWholeOrData_ = true;
     }
     c.data.set(slot, *d);
@@ -377,7 +390,7 @@ void PlotHistory::putOwned(Curve& c, std::size_t slot, std::uint64_t bits, std::
   }
   put(c, slot, bits, style, nullptr);
   if (c.data.empty()) {
-    c.data.allocate(capacity_);
+    c.data.allocate(capacity_, !isScalar(d));
     hasWholeOrData_ = true;
   }
   c.data.set(slot, std::move(d));
@@ -598,29 +611,23 @@ void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std
 void PlotHistory::planRow(Row& row) {
   // The plans point into the curves' columns, which a reallocation of the curves moves, not copies.
   static_assert(std::is_nothrow_move_constructible_v<Curve>);
+  row.columnPlan.clear();
+  row.styledPlan.clear();
   row.plan.clear();
-  row.plan.reserve(row.cells.size());
   for (std::size_t i = 0; i < row.cells.size(); ++i) {
     const RowCell& cell = row.cells[i];
     Curve& c = curves_[cell.curve];
     const bool ownData = i < 32 && ((row.dataPerCandle >> i) & 1U) != 0;
-    CellPlan plan{nullptr, nullptr, cell.curve, cell.style, CellPlan::general};
-    if (!ownData && cell.style == 0) {
-      if (!c.dense) {
-        plan.mode = CellPlan::skipAbsent;
-      } else if (c.styleOf.empty()) {
-        plan.mode = CellPlan::column;
-        plan.values = c.values.data();
-      }
+    const auto position = static_cast<std::uint32_t>(i);
+    if (!ownData && c.dense && c.styleOf.empty() && cell.style == 0) {
+      row.columnPlan.push_back(ColumnWrite{c.values.data(), position});
+    } else if (!ownData && c.dense && !c.styleOf.empty()) {
+      // `put` would write just the two columns.
+      row.styledPlan.push_back(StyledWrite{c.values.data(), c.styleOf.data(), position, cell.style});
+    } else {
+      const bool skip = !ownData && cell.style == 0 && !c.dense;
+      row.plan.push_back(CellPlan{cell.curve, position, cell.style, skip ? CellPlan::skipAbsent : CellPlan::general});
     }
-    // A curve whose style changes from row to row (a histogram coloured by its sign) once it keeps
-    // a style per candle: `put` would write just the two columns.
-    if (!ownData && c.dense && !c.styleOf.empty()) {
-      plan.mode = CellPlan::styledColumn;
-      plan.values = c.values.data();
-      plan.styles = c.styleOf.data();
-    }
-    row.plan.push_back(plan);
   }
   row.planEpoch = columnsEpoch_.value;
 }

@@ -134,17 +134,15 @@ class PlotHistory {
     const auto slot = static_cast<std::size_t>(head_);
     if (!r.direct || r.dataCount != 0 || layoutOf_[slot] != r.layout) return false;
     if (!(columnsEpoch_ == r.planEpoch)) [[unlikely]] planRow(r);
-    const CellPlan* plan = r.plan.data();
-    for (std::size_t i = 0, n = r.plan.size(); i < n; ++i) {
-      const CellPlan& p = plan[i];
-      if (p.mode == CellPlan::column) {
-        p.values[slot] = values[i];
-      } else if (p.mode == CellPlan::styledColumn) {
-        p.values[slot] = values[i];
-        p.styles[slot] = p.style;
-      } else if (p.mode == CellPlan::general || values[i] != kAbsentBits || !curves_[p.curve].cells.empty()) {
-        // `put` overwrites or erases the candle's cell, as releasing it and writing it again would.
-        appendGeneral(p, slot, values[i]);
+    for (const ColumnWrite& w : r.columnPlan) w.values[slot] = values[w.cell];
+    for (const StyledWrite& w : r.styledPlan) {
+      w.values[slot] = values[w.cell];
+      w.styles[slot] = w.style;
+    }
+    for (const CellPlan& p : r.plan) {
+      // `put` overwrites or erases the candle's cell, as releasing it and writing it again would.
+      if (p.mode == CellPlan::general || values[p.cell] != kAbsentBits || !curves_[p.curve].cells.empty()) {
+        appendGeneral(p, slot, values[p.cell]);
       }
     }
     ++changes_;
@@ -242,11 +240,12 @@ class PlotHistory {
   };
   using ValueColumn = std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>>;
 
-  // The data of a dense curve's candles: per slot the number of an entry (0 for none) in a table
-  // of the data written, each entry kept once with a count of the candles that hold it. A kind that
-  // attaches the same object to every candle until what it describes changes (a pivot structure)
-  // keeps it once per change, not once per candle. Entries live in fixed blocks, so a pointer to one
-  // stays valid while its candles hold it.
+  // The data of a dense curve's candles. Objects, maps and texts (what a kind attaches to every
+  // candle until what it describes changes, a pivot structure) are shared: per slot the number of
+  // an entry (0 for none) in a table of the data written, each entry kept once with a count of the
+  // candles that hold it, so a run of candles holds its object once. Entries live in fixed blocks, so
+  // a pointer to one stays valid while its candles hold it. Scalars (a number that differs on every
+  // candle) are kept per slot. The data the column starts with decides which.
   class DataColumn {
    public:
     DataColumn() = default;
@@ -255,14 +254,18 @@ class PlotHistory {
     DataColumn(DataColumn&&) noexcept = default;
     DataColumn& operator=(DataColumn&&) noexcept = default;
 
-    // No table yet: every slot holds none.
-    bool empty() const { return refs_.empty(); }
-    // A table of `capacity` slots holding none.
-    void allocate(std::size_t capacity);
+    // No column yet: every slot holds none.
+    bool empty() const { return refs_.empty() && plain_.empty(); }
+    // A column of `capacity` slots holding none, shared or per slot (see above).
+    void allocate(std::size_t capacity, bool shared);
     void clear() { *this = DataColumn(); }
-    const PlotData& at(std::size_t slot) const { return entry(refs_[slot]).data; }
+    const PlotData& at(std::size_t slot) const { return shared_ ? entry(refs_[slot]).data : plain_[slot]; }
     void set(std::size_t slot, PlotData data);
     void reset(std::size_t slot) {
+      if (!shared_) {
+        plain_[slot] = PlotData();
+        return;
+      }
       const std::uint32_t old = refs_[slot];
       if (old == 0) return;
       refs_[slot] = 0;
@@ -281,7 +284,9 @@ class PlotHistory {
     const Entry& entry(std::uint32_t i) const { return blocks_[i >> kBlockBits][i & (kBlockSize - 1)]; }
     void drop(std::uint32_t i);
 
-    std::vector<std::uint32_t> refs_;  // by slot
+    bool shared_ = false;
+    std::vector<PlotData> plain_;      // by slot, when not shared
+    std::vector<std::uint32_t> refs_;  // by slot, when shared
     std::vector<std::unique_ptr<Entry[]>> blocks_;
     std::uint32_t entries_ = 0;  // entries made; entry 0 is none and never used
     std::vector<std::uint32_t> free_;
@@ -336,17 +341,27 @@ class PlotHistory {
     CurveId curve;
     std::uint16_t style;
   };
-  // How `appendPlanned` writes one plot of a row into a fresh slot.
+  // How `appendPlanned` writes the plots of a row into a fresh slot: the cells that go straight
+  // into a curve's value column, those with a per-candle style beside it (a histogram coloured by
+  // its sign), and the rest, each with its position in the row. Three plain loops, no dispatch per
+  // cell.
+  struct ColumnWrite {
+    std::uint64_t* values;
+    std::uint32_t cell;
+  };
+  struct StyledWrite {
+    std::uint64_t* values;
+    std::uint16_t* styles;
+    std::uint32_t cell;
+    std::uint16_t style;
+  };
   struct CellPlan {
     enum Mode : std::uint8_t {
-      column,        // straight into the curve's value column
-      styledColumn,  // into the value column and the per-candle style column
-      skipAbsent,    // a curve without columns: an absent value in style 0 takes no cell
-      general,       // through `put`
+      skipAbsent,  // a curve without columns: an absent value in style 0 takes no cell
+      general,     // through `put`
     };
-    std::uint64_t* values;
-    std::uint16_t* styles;  // `styledColumn` only
     CurveId curve;
+    std::uint32_t cell;
     std::uint16_t style;
     Mode mode;
   };
@@ -360,7 +375,9 @@ class PlotHistory {
     std::uint32_t dataPerCandle = 0;
     // The number of bits set in `dataPerCandle`, counted once.
     std::uint32_t dataCount = 0;
-    // One entry per cell, valid while `planEpoch` is the history's `columnsEpoch_`.
+    // One entry per cell over the three, valid while `planEpoch` is the history's `columnsEpoch_`.
+    std::vector<ColumnWrite> columnPlan;
+    std::vector<StyledWrite> styledPlan;
     std::vector<CellPlan> plan;
     std::uint64_t planEpoch = 0;
   };
@@ -413,17 +430,13 @@ class PlotHistory {
     ++length_;
     ++changes_;
     layoutOf_[slot] = row.layout;
-    const CellPlan* plan = row.plan.data();
-    for (std::size_t i = 0, n = row.plan.size(); i < n; ++i) {
-      const CellPlan& p = plan[i];
-      if (p.mode == CellPlan::column) {
-        p.values[slot] = values[i];
-      } else if (p.mode == CellPlan::styledColumn) {
-        p.values[slot] = values[i];
-        p.styles[slot] = p.style;
-      } else if (p.mode == CellPlan::general || values[i] != kAbsentBits) {
-        appendGeneral(p, slot, values[i]);
-      }
+    for (const ColumnWrite& w : row.columnPlan) w.values[slot] = values[w.cell];
+    for (const StyledWrite& w : row.styledPlan) {
+      w.values[slot] = values[w.cell];
+      w.styles[slot] = w.style;
+    }
+    for (const CellPlan& p : row.plan) {
+      if (p.mode == CellPlan::general || values[p.cell] != kAbsentBits) appendGeneral(p, slot, values[p.cell]);
     }
   }
   void appendGeneral(const CellPlan& plan, std::size_t slot, std::uint64_t bits);
