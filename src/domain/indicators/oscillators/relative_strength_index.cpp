@@ -327,7 +327,9 @@ bool RelativeStrengthIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter
   const CandleSource source = settings_.candleSource;
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
   // The pass follows `resetState`, so the oldest candle keeps serial 0 throughout and no segment
-  // exists to drop.
+  // exists to drop. Nothing asks for a pivot meanwhile, so the pivot test's caches stay empty and
+  // its ring of the newest open times needs only the candles it ends with.
+  const std::int64_t ringFrom = c.pivots.rightBars();
   for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
     ++newestSerial_;
     const Candle& candle = feed[index];
@@ -340,7 +342,7 @@ bool RelativeStrengthIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter
       values[1] = PlotHistory::bitsOf(c.smoothing.addValue(true, *rsi));
       c.smoothingOpened = true;
     }
-    c.pivots.add(true, candle.openTime().millisecondsSinceEpoch(), rsi.value_or(kNaN));
+    if (index <= ringFrom) c.pivots.add(true, candle.openTime().millisecondsSinceEpoch(), rsi.value_or(kNaN));
     rows.add(0, values);
   }
   return true;
