@@ -229,23 +229,36 @@ PlotHistory::RowId Indicator::rowIdFor(std::uint32_t row, PlotHistory& history) 
 void Indicator::evaluateCalculator(const CandlesFeed& feed, PlotHistory& history, std::int64_t index,
                                    bool isNewCandle, bool replace) {
   RowValues row;
-  PlotList plots;
   bool asRow = false;
   {
     const PlotHistory::WriteScope scope(history, isNewCandle);
     asRow = calculateRow(index, isNewCandle, feed, history, row);
-    if (!asRow) plots = calculate(index, isNewCandle, feed, history);
   }
-  if (asRow) {
-    const PlotHistory::RowId id = rowIdFor(row.row(), history);
-    const auto bits = row.bits(history.rowSize(id));
-    const auto data = row.data(history.rowDataCount(id));
-    if (replace) {
-      history.replaceLiveRow(id, bits, data);
-    } else {
-      history.addRow(id, bits, data);
-    }
+  if (!asRow) {
+    evaluateList(feed, history, index, isNewCandle, replace);
     return;
+  }
+  // The row's id is known after its first candle: no call, no style pass.
+  const std::uint32_t r = row.row();
+  const PlotHistory::RowId id = rowsHistory_ == &history && r < rowIds_.size() && rowIds_[r] != kNoRow
+                                    ? rowIds_[r]
+                                    : rowIdFor(r, history);
+  if (replace && history.rewriteLiveRow(id, row.bits(RowValues::kMaxPlots).data())) return;
+  const auto bits = row.bits(history.rowSize(id));
+  const auto data = row.data(history.rowDataCount(id));
+  if (replace) {
+    history.replaceLiveRow(id, bits, data);
+  } else {
+    history.addRow(id, bits, data);
+  }
+}
+
+void Indicator::evaluateList(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, bool isNewCandle,
+                             bool replace) {
+  PlotList plots;
+  {
+    const PlotHistory::WriteScope scope(history, isNewCandle);
+    plots = calculate(index, isNewCandle, feed, history);
   }
   if (!plots.empty()) applyDynamicStyles(plots);
   if (replace) {

@@ -315,6 +315,9 @@ class Indicator {
   // candle, or in place of the newest with `replace`.
   void evaluateCalculator(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, bool isNewCandle,
                           bool replace = false);
+  // As `evaluateCalculator`, for a kind that calculates lists.
+  void evaluateList(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, bool isNewCandle,
+                    bool replace);
   // The style pass over one candle's plots: changes a plot only where an input overrides it.
   void applyDynamicStyles(PlotList& plots);
 

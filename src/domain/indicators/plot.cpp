@@ -1,5 +1,8 @@
 #include "domain/indicators/plot.h"
 
+#include <bit>
+#include <type_traits>
+
 #include "domain/core/hash_combine.h"
 #include "domain/core/number_text.h"
 
@@ -56,6 +59,29 @@ std::optional<SharedColor> PlotData::asColor() const {
 std::optional<std::string_view> PlotData::asText() const {
   if (const auto* t = std::get_if<Text>(&v_)) return std::string_view(*t->text);
   return std::nullopt;
+}
+
+bool PlotData::isSameAs(const PlotData& other) const {
+  if (v_.index() != other.v_.index()) return false;
+  return std::visit(
+      [&other](const auto& a) {
+        using T = std::decay_t<decltype(a)>;
+        const T& b = std::get<T>(other.v_);
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return true;
+        } else if constexpr (std::is_same_v<T, double>) {
+          return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+        } else if constexpr (std::is_same_v<T, EnumValue>) {
+          return a.descriptor == b.descriptor && a.index == b.index;
+        } else if constexpr (std::is_same_v<T, Text>) {
+          return a.text == b.text;
+        } else if constexpr (std::is_same_v<T, Object>) {
+          return a.ptr == b.ptr && a.type == b.type;
+        } else {
+          return a == b;
+        }
+      },
+      v_);
 }
 
 const PlotDataMap* PlotData::asMap() const {

@@ -106,6 +106,9 @@ class PlotData {
   }
 
   bool isNone() const { return std::holds_alternative<std::monostate>(v_); }
+  // The same data by identity: the same alternative with scalars equal bit for bit and texts, maps
+  // and objects the same pointer (equal contents under two pointers are not the same).
+  bool isSameAs(const PlotData& other) const;
   std::optional<bool> asBool() const;
   std::optional<std::int64_t> asInt() const;
   // Whole and real numbers both read as a double.

@@ -124,6 +124,81 @@ Plot styleCopyOf(const Plot& p, bool withData) {
 
 }  // namespace
 
+// ---- Data columns ----
+
+PlotHistory::DataColumn& PlotHistory::DataColumn::operator=(const DataColumn& other) {
+  if (this == &other) return *this;
+  shared_ = other.shared_;
+  plain_ = other.plain_;
+  refs_ = other.refs_;
+  blocks_.clear();
+  blocks_.reserve(other.blocks_.size());
+  for (const auto& block : other.blocks_) {
+    auto copy = std::make_unique<Entry[]>(kBlockSize);
+    std::copy_n(block.get(), kBlockSize, copy.get());
+    blocks_.push_back(std::move(copy));
+  }
+  entries_ = other.entries_;
+  free_ = other.free_;
+  last_ = other.last_;
+  return *this;
+}
+
+void PlotHistory::DataColumn::allocate(std::size_t capacity, bool shared) {
+  clear();
+  shared_ = shared;
+  if (!shared) {
+    plotHistoryFillOnLargePages(plain_, capacity, PlotData());
+    return;
+  }
+  refs_.assign(capacity, 0);
+  blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
+  entries_ = 1;
+}
+
+void PlotHistory::DataColumn::set(std::size_t slot, PlotData data) {
+  if (!shared_) {
+    plain_[slot] = std::move(data);
+    return;
+  }
+  if (data.isNone()) {
+    reset(slot);
+    return;
+  }
+  const std::uint32_t old = refs_[slot];
+  if (old != 0 && entry(old).data.isSameAs(data)) return;
+  std::uint32_t i = last_;
+  if (i == 0 || entry(i).uses == 0 || !entry(i).data.isSameAs(data)) {
+    if (!free_.empty()) {
+      i = free_.back();
+      free_.pop_back();
+    } else {
+      i = entries_++;
+      if ((i >> kBlockBits) == blocks_.size()) blocks_.push_back(std::make_unique<Entry[]>(kBlockSize));
+    }
+    entry(i).data = std::move(data);
+  }
+  ++entry(i).uses;
+  refs_[slot] = i;
+  last_ = i;
+  if (old != 0) drop(old);
+}
+
+void PlotHistory::DataColumn::drop(std::uint32_t i) {
+  Entry& e = entry(i);
+  // The last candle holding the data lets go of it, as a per-candle column would.
+  if (--e.uses == 0) {
+    e.data = PlotData();
+    free_.push_back(i);
+  }
+}
+
+std::size_t PlotHistory::DataColumn::memoryBytes() const {
+  return plain_.capacity() * sizeof(PlotData) + refs_.capacity() * sizeof(std::uint32_t) +
+         blocks_.capacity() * sizeof(void*) +
+         blocks_.size() * kBlockSize * sizeof(Entry) + free_.capacity() * sizeof(std::uint32_t);
+}
+
 PlotHistory::PlotHistory(std::size_t capacity)
     : capacity_(capacity), denseFrom_(std::clamp<std::size_t>(capacity / 64, 8, 1024)) {
   if (capacity == 0) throw ArgumentError("CircularBuffer capacity must be at least 1");
@@ -256,17 +331,21 @@ void PlotHistory::makeDense(Curve& c) {
   const std::size_t written = length_ >= capacity_ ? capacity_ : static_cast<std::size_t>(head_ + 1);
   std::fill_n(c.values.begin(), written, kAbsentBits);
   bool styled = false;
-  bool withData = false;
+  const PlotData* firstData = nullptr;
   for (const auto& [slot, cell] : c.cells) {
     styled = styled || cell.style != 0;
-    withData = withData || !cell.data.isNone();
+    if (firstData == nullptr && !cell.data.isNone()) firstData = &cell.data;
   }
+  const bool withData = firstData != nullptr;
   if (styled) plotHistoryFillOnLargePages<std::uint16_t>(c.styleOf, capacity_, 0);
-  if (withData) plotHistoryFillOnLargePages(c.data, capacity_, PlotData());
+  if (withData) {
+    c.data.allocate(capacity_, !isScalar(*firstData));
+    hasWholeOrData_ = true;
+  }
   for (auto& [slot, cell] : c.cells) {
     c.values[slot] = cell.bits;
     if (styled) c.styleOf[slot] = cell.style;
-    if (withData) c.data[slot] = std::move(cell.data);
+    if (withData) c.data.set(slot, std::move(cell.data));
   }
   c.cells = {};
   c.dense = true;
@@ -296,8 +375,11 @@ void PlotHistory::put(Curve& c, std::size_t slot, std::uint64_t bits, std::uint1
   }
   if (!c.styleOf.empty()) c.styleOf[slot] = style;
   if (hasData(d)) {
-    if (c.data.empty()) c.data.resize(capacity_);
-    c.data[slot] = *d;
+    if (c.data.empty()) {
+      c.data.allocate(capacity_, !isScalar(*d));
+      hasWholeOrData_ = true;
+    }
+    c.data.set(slot, *d);
   }
 }
 
@@ -307,8 +389,11 @@ void PlotHistory::putOwned(Curve& c, std::size_t slot, std::uint64_t bits, std::
     return;
   }
   put(c, slot, bits, style, nullptr);
-  if (c.data.empty()) c.data.resize(capacity_);
-  c.data[slot] = std::move(d);
+  if (c.data.empty()) {
+    c.data.allocate(capacity_, !isScalar(d));
+    hasWholeOrData_ = true;
+  }
+  c.data.set(slot, std::move(d));
 }
 
 void PlotHistory::release(std::size_t slot, bool keepVersions) {
@@ -319,7 +404,7 @@ void PlotHistory::release(std::size_t slot, bool keepVersions) {
     if (!c.dense) {
       if (!c.cells.empty()) c.cells.erase(key);
     } else if (!c.data.empty()) {
-      c.data[slot] = PlotData();
+      c.data.reset(slot);
     }
   }
   if (!keepVersions && hasVersions_) {
@@ -341,10 +426,14 @@ void PlotHistory::store(std::size_t slot, const PlotList& plots, bool keepVersio
     Curve& c = curves_[layouts_[layout].curves[i]];
     if (c.kind > kDot) {
       c.whole.insert_or_assign(key, p);
+      hasWholeOrData_ = true;
       continue;
     }
     const std::uint16_t style = styleFor(c, p, false);
-    if (style == kWholeStyle) c.whole.insert_or_assign(key, p);
+    if (style == kWholeStyle) {
+      c.whole.insert_or_assign(key, p);
+      hasWholeOrData_ = true;
+    }
     put(c, slot, toBits(p.value()), style, p.data());
   }
 }
@@ -418,6 +507,7 @@ void PlotHistory::clear() {
   }
   std::fill(layoutOf_.begin(), layoutOf_.end(), 0);
   hasVersions_ = false;
+  hasWholeOrData_ = false;
   storageChanged();
   ++changes_;
 }
@@ -428,6 +518,7 @@ PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots, std::uint32_t data
   if (plots.size() < 32) dataPerCandle &= (1U << plots.size()) - 1;
   Row row;
   row.dataPerCandle = dataPerCandle;
+  row.dataCount = static_cast<std::uint32_t>(std::popcount(dataPerCandle));
   if (!plots.empty()) row.layout = layoutFor(plots);
   row.cells.reserve(plots.size());
   for (std::size_t i = 0; i < plots.size(); ++i) {
@@ -520,22 +611,23 @@ void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std
 void PlotHistory::planRow(Row& row) {
   // The plans point into the curves' columns, which a reallocation of the curves moves, not copies.
   static_assert(std::is_nothrow_move_constructible_v<Curve>);
+  row.columnPlan.clear();
+  row.styledPlan.clear();
   row.plan.clear();
-  row.plan.reserve(row.cells.size());
   for (std::size_t i = 0; i < row.cells.size(); ++i) {
     const RowCell& cell = row.cells[i];
     Curve& c = curves_[cell.curve];
     const bool ownData = i < 32 && ((row.dataPerCandle >> i) & 1U) != 0;
-    CellPlan plan{nullptr, cell.curve, cell.style, CellPlan::general};
-    if (!ownData && cell.style == 0) {
-      if (!c.dense) {
-        plan.mode = CellPlan::skipAbsent;
-      } else if (c.styleOf.empty()) {
-        plan.mode = CellPlan::column;
-        plan.values = c.values.data();
-      }
+    const auto position = static_cast<std::uint32_t>(i);
+    if (!ownData && c.dense && c.styleOf.empty() && cell.style == 0) {
+      row.columnPlan.push_back(ColumnWrite{c.values.data(), position});
+    } else if (!ownData && c.dense && !c.styleOf.empty()) {
+      // `put` would write just the two columns.
+      row.styledPlan.push_back(StyledWrite{c.values.data(), c.styleOf.data(), position, cell.style});
+    } else {
+      const bool skip = !ownData && cell.style == 0 && !c.dense;
+      row.plan.push_back(CellPlan{cell.curve, position, cell.style, skip ? CellPlan::skipAbsent : CellPlan::general});
     }
-    row.plan.push_back(plan);
   }
   row.planEpoch = columnsEpoch_.value;
 }
@@ -576,12 +668,6 @@ void PlotHistory::replaceLiveRow(RowId id, std::span<const std::uint64_t> values
   writeRow(slotOf(0), row, values, data);
   ++changes_;
 }
-
-PlotHistory::WriteScope::WriteScope(PlotHistory& history, bool isNewCandle) : history_(history) {
-  history_.writer_ = isNewCandle ? history_.newestSerial_ + 1 : history_.newestSerial_;
-}
-
-PlotHistory::WriteScope::~WriteScope() { history_.writer_.reset(); }
 
 // ---- Reading ----
 
@@ -729,7 +815,7 @@ std::size_t PlotHistory::memoryBytes() const {
   for (const Curve& c : curves_) {
     bytes += sizeof(Curve) + c.values.capacity() * sizeof(std::uint64_t) +
              c.styles.size() * (sizeof(std::shared_ptr<const Plot>) + sizeof(Plot) + 2 * sizeof(void*)) +
-             c.styleOf.capacity() * sizeof(std::uint16_t) + c.data.capacity() * sizeof(PlotData);
+             c.styleOf.capacity() * sizeof(std::uint16_t) + c.data.memoryBytes();
     bytes += c.cells.size() * (sizeof(std::uint32_t) + sizeof(Cell) + sizeof(void*)) + c.cells.bucket_count() * sizeof(void*);
     // A node per entry: the key, the value and two pointers of bucket bookkeeping.
     bytes += c.whole.size() * (sizeof(std::uint32_t) + sizeof(Plot) + 2 * sizeof(void*));

@@ -78,8 +78,11 @@ class PlotHistory {
   // one to be appended when `isNewCandle`, else the newest).
   class WriteScope {
    public:
-    WriteScope(PlotHistory& history, bool isNewCandle);
-    ~WriteScope();
+    // Inline: every candle of a pass and every live tick opens one.
+    WriteScope(PlotHistory& history, bool isNewCandle) : history_(history) {
+      history_.writer_ = isNewCandle ? history_.newestSerial_ + 1 : history_.newestSerial_;
+    }
+    ~WriteScope() { history_.writer_.reset(); }
     WriteScope(const WriteScope&) = delete;
     WriteScope& operator=(const WriteScope&) = delete;
 
@@ -100,7 +103,7 @@ class PlotHistory {
   RowId rowFor(const PlotList& plots, std::uint32_t dataPerCandle = 0);
   std::size_t rowSize(RowId row) const { return rows_[row].cells.size(); }
   // How many plots of the row take their data from each candle.
-  std::size_t rowDataCount(RowId row) const { return static_cast<std::size_t>(std::popcount(rows_[row].dataPerCandle)); }
+  std::size_t rowDataCount(RowId row) const { return rows_[row].dataCount; }
   // A value as `addRow` takes it.
   static constexpr std::uint64_t bitsOf(const std::optional<double>& v) { return toBits(v); }
   static constexpr std::uint64_t bitsOf(double v) { return std::bit_cast<std::uint64_t>(v); }
@@ -122,6 +125,29 @@ class PlotHistory {
   }
   // Rewrites the newest candle as `row`: the newest cell of each of its columns; as `replaceLive`.
   void replaceLiveRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data = {});
+  // As `replaceLiveRow` with one value per plot and no data, where the newest candle already is a
+  // candle of `row` and nothing of it needs releasing (no versions, no kept plots or data): its cells
+  // are overwritten in place, as a live tick mostly does. False, having changed nothing, otherwise.
+  bool rewriteLiveRow(RowId row, const std::uint64_t* values) {
+    if (row >= rows_.size() || length_ == 0 || hasVersions_ || hasWholeOrData_) return false;
+    Row& r = rows_[row];
+    const auto slot = static_cast<std::size_t>(head_);
+    if (!r.direct || r.dataCount != 0 || layoutOf_[slot] != r.layout) return false;
+    if (!(columnsEpoch_ == r.planEpoch)) [[unlikely]] planRow(r);
+    for (const ColumnWrite& w : r.columnPlan) w.values[slot] = values[w.cell];
+    for (const StyledWrite& w : r.styledPlan) {
+      w.values[slot] = values[w.cell];
+      w.styles[slot] = w.style;
+    }
+    for (const CellPlan& p : r.plan) {
+      // `put` overwrites or erases the candle's cell, as releasing it and writing it again would.
+      if (p.mode == CellPlan::general || values[p.cell] != kAbsentBits || !curves_[p.curve].cells.empty()) {
+        appendGeneral(p, slot, values[p.cell]);
+      }
+    }
+    ++changes_;
+    return true;
+  }
 
   // ---- Columns ----
 
@@ -214,6 +240,59 @@ class PlotHistory {
   };
   using ValueColumn = std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>>;
 
+  // The data of a dense curve's candles. Objects, maps and texts (what a kind attaches to every
+  // candle until what it describes changes, a pivot structure) are shared: per slot the number of
+  // an entry (0 for none) in a table of the data written, each entry kept once with a count of the
+  // candles that hold it, so a run of candles holds its object once. Entries live in fixed blocks, so
+  // a pointer to one stays valid while its candles hold it. Scalars (a number that differs on every
+  // candle) are kept per slot. The data the column starts with decides which.
+  class DataColumn {
+   public:
+    DataColumn() = default;
+    DataColumn(const DataColumn& other) { *this = other; }
+    DataColumn& operator=(const DataColumn& other);
+    DataColumn(DataColumn&&) noexcept = default;
+    DataColumn& operator=(DataColumn&&) noexcept = default;
+
+    // No column yet: every slot holds none.
+    bool empty() const { return refs_.empty() && plain_.empty(); }
+    // A column of `capacity` slots holding none, shared or per slot (see above).
+    void allocate(std::size_t capacity, bool shared);
+    void clear() { *this = DataColumn(); }
+    const PlotData& at(std::size_t slot) const { return shared_ ? entry(refs_[slot]).data : plain_[slot]; }
+    void set(std::size_t slot, PlotData data);
+    void reset(std::size_t slot) {
+      if (!shared_) {
+        plain_[slot] = PlotData();
+        return;
+      }
+      const std::uint32_t old = refs_[slot];
+      if (old == 0) return;
+      refs_[slot] = 0;
+      drop(old);
+    }
+    std::size_t memoryBytes() const;
+
+   private:
+    struct Entry {
+      PlotData data;
+      std::uint32_t uses = 0;
+    };
+    static constexpr std::size_t kBlockBits = 8;
+    static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+    Entry& entry(std::uint32_t i) { return blocks_[i >> kBlockBits][i & (kBlockSize - 1)]; }
+    const Entry& entry(std::uint32_t i) const { return blocks_[i >> kBlockBits][i & (kBlockSize - 1)]; }
+    void drop(std::uint32_t i);
+
+    bool shared_ = false;
+    std::vector<PlotData> plain_;      // by slot, when not shared
+    std::vector<std::uint32_t> refs_;  // by slot, when shared
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    std::uint32_t entries_ = 0;  // entries made; entry 0 is none and never used
+    std::vector<std::uint32_t> free_;
+    std::uint32_t last_ = 0;  // the entry set last, which the next candle most likely shares
+  };
+
   // A candle of a curve that has no columns yet.
   struct Cell {
     std::uint64_t bits = kAbsentBits;
@@ -233,7 +312,7 @@ class PlotHistory {
     bool dense = false;
     ValueColumn values;  // read only where the curve is in the candle's list
     std::vector<std::uint16_t> styleOf;  // empty while one style is enough
-    std::vector<PlotData> data;          // empty until a plot carries data
+    DataColumn data;                     // empty until a plot carries data
     std::unordered_map<std::uint32_t, Cell> cells;
     std::unordered_map<std::uint32_t, Plot> whole;  // levels, fills, boxes, segments, unusual styles
     std::unordered_map<std::uint32_t, std::vector<Version>> versions;
@@ -250,7 +329,7 @@ class PlotHistory {
     }
     // The data written with the candle's plot (none when it had none), or null.
     const PlotData* slotData(std::size_t slot) const {
-      if (dense) return data.empty() ? nullptr : &data[slot];
+      if (dense) return data.empty() ? nullptr : &data.at(slot);
       const auto it = cells.find(static_cast<std::uint32_t>(slot));
       return it == cells.end() ? nullptr : &it->second.data;
     }
@@ -262,15 +341,27 @@ class PlotHistory {
     CurveId curve;
     std::uint16_t style;
   };
-  // How `appendPlanned` writes one plot of a row into a fresh slot.
+  // How `appendPlanned` writes the plots of a row into a fresh slot: the cells that go straight
+  // into a curve's value column, those with a per-candle style beside it (a histogram coloured by
+  // its sign), and the rest, each with its position in the row. Three plain loops, no dispatch per
+  // cell.
+  struct ColumnWrite {
+    std::uint64_t* values;
+    std::uint32_t cell;
+  };
+  struct StyledWrite {
+    std::uint64_t* values;
+    std::uint16_t* styles;
+    std::uint32_t cell;
+    std::uint16_t style;
+  };
   struct CellPlan {
     enum Mode : std::uint8_t {
-      column,       // straight into the curve's value column
-      skipAbsent,   // a curve without columns: an absent value in style 0 takes no cell
-      general,      // through `put`
+      skipAbsent,  // a curve without columns: an absent value in style 0 takes no cell
+      general,     // through `put`
     };
-    std::uint64_t* values;
     CurveId curve;
+    std::uint32_t cell;
     std::uint16_t style;
     Mode mode;
   };
@@ -282,7 +373,11 @@ class PlotHistory {
     bool direct = true;
     PlotList plots;
     std::uint32_t dataPerCandle = 0;
-    // One entry per cell, valid while `planEpoch` is the history's `columnsEpoch_`.
+    // The number of bits set in `dataPerCandle`, counted once.
+    std::uint32_t dataCount = 0;
+    // One entry per cell over the three, valid while `planEpoch` is the history's `columnsEpoch_`.
+    std::vector<ColumnWrite> columnPlan;
+    std::vector<StyledWrite> styledPlan;
     std::vector<CellPlan> plan;
     std::uint64_t planEpoch = 0;
   };
@@ -335,17 +430,17 @@ class PlotHistory {
     ++length_;
     ++changes_;
     layoutOf_[slot] = row.layout;
-    const CellPlan* plan = row.plan.data();
-    for (std::size_t i = 0, n = row.plan.size(); i < n; ++i) {
-      const CellPlan& p = plan[i];
-      if (p.mode == CellPlan::column) {
-        p.values[slot] = values[i];
-      } else if (p.mode == CellPlan::general || values[i] != kAbsentBits) {
-        appendGeneral(p, slot, values[i]);
-      }
+    for (const ColumnWrite& w : row.columnPlan) w.values[slot] = values[w.cell];
+    for (const StyledWrite& w : row.styledPlan) {
+      w.values[slot] = values[w.cell];
+      w.styles[slot] = w.style;
+    }
+    for (const CellPlan& p : row.plan) {
+      if (p.mode == CellPlan::general || values[p.cell] != kAbsentBits) appendGeneral(p, slot, values[p.cell]);
     }
   }
   void appendGeneral(const CellPlan& plan, std::size_t slot, std::uint64_t bits);
+
   // Bumped whenever a curve's storage changes (columns taken, per-candle styles added or dropped),
   // which the rows' plans depend on.
   void storageChanged() { ++columnsEpoch_.value; }
@@ -372,6 +467,9 @@ class PlotHistory {
   std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>> layoutOf_;
   std::vector<Row> rows_;
   bool hasVersions_ = false;
+  // Whether some curve may hold kept plots (`whole`) or a data column, which releasing a candle
+  // must drop; false from a clear until the first is written.
+  bool hasWholeOrData_ = false;
   // A copy's plans would point into the columns of the history it was copied from: a copied epoch
   // differs from every epoch the source's plans were made at.
   struct Epoch {

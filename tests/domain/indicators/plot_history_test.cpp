@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -624,6 +626,129 @@ TEST(PlotHistory, RowsAppendedIntoColumnsReadAsTheirLists) {
       expectSame(next, "capacity " + std::to_string(capacity) + ", candle " + std::to_string(n), whole);
     }
     first = std::move(next);
+  }
+}
+
+// Live ticks rewritten in place (`rewriteLiveRow`) read exactly as ticks written through
+// `replaceLiveRow`: rows switching styles (a per-candle style column) and layouts, a curve that
+// never takes columns, one that takes them late, a row with per-candle data, older candles
+// corrected meanwhile.
+TEST(PlotHistory, LiveRowsRewrittenInPlaceReadAsReplacedOnes) {
+  PlotLine main("Main", std::nullopt, colors::red);
+  PlotLine mainGreen("Main", std::nullopt, colors::green);
+  PlotLine rare("Rare", std::nullopt, colors::white);
+  PlotLine never("Never", std::nullopt, colors::white);
+  const std::vector<PlotList> rows{{main, rare, never}, {mainGreen, rare, never}, {main, rare}, {main, rare, never}};
+  constexpr std::size_t kWithData = 3;
+  struct Side {
+    PlotHistory history{200};
+    std::vector<PlotHistory::RowId> ids;
+  };
+  Side replaced;
+  Side rewritten;
+  for (Side* side : {&replaced, &rewritten}) {
+    for (std::size_t r = 0; r < rows.size(); ++r) side->ids.push_back(side->history.rowFor(rows[r], r == kWithData ? 2U : 0U));
+  }
+  std::size_t inPlace = 0;
+  for (int n = 0; n < 900; ++n) {
+    const bool live = n % 4 != 0;
+    // The row with data only late: a data column ends rewriting in place for the history.
+    const std::size_t r = static_cast<std::size_t>(n / 3 + n / 7) % (n < 700 ? kWithData : rows.size());
+    std::vector<std::uint64_t> bits{PlotHistory::bitsOf(n * 0.25),
+                                    PlotHistory::bitsOf(n % 9 == 0 || n > 600 ? std::optional<double>(n) : std::nullopt),
+                                    PlotHistory::bitsOf(std::nullopt)};
+    bits.resize(rows[r].size());
+    for (Side* side : {&replaced, &rewritten}) {
+      std::vector<PlotData> data;
+      if (r == kWithData) data.emplace_back(static_cast<double>(n));
+      PlotHistory& h = side->history;
+      // A correction from outside a calculation, which keeps no versions.
+      if (n % 29 == 28 && h.length() > 3) h.set(2, withValues(rows[0], {1.0, 2.0, std::nullopt}));
+      if (!live || h.isEmpty()) {
+        h.addRow(side->ids[r], bits, data);
+      } else if (side == &rewritten && data.empty() && h.rewriteLiveRow(side->ids[r], bits.data())) {
+        ++inPlace;
+      } else {
+        h.replaceLiveRow(side->ids[r], bits, data);
+      }
+    }
+    const auto length = static_cast<std::int64_t>(replaced.history.length());
+    ASSERT_EQ(rewritten.history.length(), replaced.history.length());
+    for (std::int64_t k = 0; k < std::min<std::int64_t>(length, 4); ++k) {
+      expectSameList(replaced.history[k], rewritten.history[k], "candle " + std::to_string(n) + ", index " + std::to_string(k));
+    }
+  }
+  EXPECT_GT(inPlace, 300U) << "most ticks are rewritten in place";
+  for (std::int64_t k = 0; k < static_cast<std::int64_t>(replaced.history.length()); ++k) {
+    expectSameList(replaced.history[k], rewritten.history[k], "at the end, index " + std::to_string(k));
+  }
+}
+
+// A curve whose candles carry the same object in runs (a structure that changes now and then) reads
+// each candle's own object back through appends, ring wraps, live replacements and corrections,
+// and lets go of an object once no candle holds it.
+TEST(PlotHistory, CandlesSharingDataReadTheirOwnAndLetGoOfTheRest) {
+  std::vector<std::shared_ptr<const PlotDataMap>> maps;
+  for (int m = 0; m < 40; ++m) maps.push_back(std::make_shared<const PlotDataMap>(PlotDataMap{{SharedText("n"), PlotData(m)}}));
+  const auto listWith = [&](int m) {
+    PlotLine high("pivotHigh", m * 1.0, colors::white);
+    if (m >= 0) high.data = PlotData(maps[static_cast<std::size_t>(m)]);
+    return PlotList{Plot(std::move(high)), Plot(PlotLine("pivotLow", std::nullopt, colors::white))};
+  };
+  PlotHistory history(60);
+  const PlotHistory::RowId row = history.rowFor(listWith(-1), 1U);
+  std::deque<int> expected;  // newest first: the map each candle holds, -1 for none
+  const auto write = [&](int m, bool live) {
+    const std::array<std::uint64_t, 2> bits{PlotHistory::bitsOf(m * 1.0), PlotHistory::bitsOf(std::nullopt)};
+    std::vector<PlotData> data(1);
+    if (m >= 0) data[0] = PlotData(maps[static_cast<std::size_t>(m)]);
+    if (live) {
+      history.replaceLiveRow(row, bits, data);
+      expected.front() = m;
+    } else {
+      history.addRow(row, bits, data);
+      expected.push_front(m);
+      if (expected.size() > history.capacity()) expected.pop_back();
+    }
+  };
+  for (int n = 0; n < 400; ++n) {
+    // Runs of six candles on one map, some candles without one.
+    const int m = n % 13 == 5 ? -1 : (n / 6) % 40;
+    write(m, false);
+    if (n % 5 == 2) write((m + 17) % 40, true);
+    if (n % 7 == 3) write(m, true);
+    if (n % 11 == 10 && expected.size() > 4) {
+      const int older = (n / 3) % 40;
+      history.set(4, listWith(older));
+      expected[4] = older;
+    }
+    ASSERT_EQ(history.length(), expected.size());
+    const auto length = static_cast<std::int64_t>(expected.size());
+    for (std::int64_t k = 0; k < length; ++k) {
+      const int want = expected[static_cast<std::size_t>(k)];
+      const PlotHistory::CurveId curve = history.curveAt(k, "pivotHigh");
+      const PlotData* d = history.data(k, curve);
+      const PlotDataMap* expectedMap = want < 0 ? nullptr : maps[static_cast<std::size_t>(want)].get();
+      ASSERT_EQ(d != nullptr ? d->asMap() : nullptr, expectedMap) << "candle " << n << ", index " << k;
+      const PlotList list = history[k];
+      const PlotData* rebuilt = list.front().data();
+      ASSERT_EQ(rebuilt != nullptr ? rebuilt->asMap() : nullptr, expectedMap) << "candle " << n << ", index " << k;
+    }
+    for (int m2 = 0; m2 < 40; ++m2) {
+      const bool held = std::find(expected.begin(), expected.end(), m2) != expected.end();
+      ASSERT_EQ(maps[static_cast<std::size_t>(m2)].use_count() > 1, held) << "candle " << n << ", map " << m2;
+    }
+  }
+  const PlotHistory copy = history;
+  history.clear();
+  for (int m2 = 0; m2 < 40; ++m2) {
+    const bool held = std::find(expected.begin(), expected.end(), m2) != expected.end();
+    EXPECT_EQ(maps[static_cast<std::size_t>(m2)].use_count() > 1, held) << "the copy holds map " << m2;
+  }
+  for (std::int64_t k = 0; k < static_cast<std::int64_t>(copy.length()); ++k) {
+    const int want = expected[static_cast<std::size_t>(k)];
+    const PlotData* d = copy.data(k, copy.curveAt(k, "pivotHigh"));
+    EXPECT_EQ(d != nullptr ? d->asMap() : nullptr, want < 0 ? nullptr : maps[static_cast<std::size_t>(want)].get()) << k;
   }
 }
 

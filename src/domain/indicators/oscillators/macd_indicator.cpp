@@ -1,6 +1,7 @@
 #include "domain/indicators/oscillators/macd_indicator.h"
 
 #include <array>
+#include <limits>
 
 #include "domain/indicators/setting_checks.h"
 #include "domain/models/indicators/defaults/default_input_tables.h"
@@ -13,8 +14,11 @@ namespace {
 // The row of a candle's histogram against the one before, in `histogramColor`'s order of cases.
 std::uint32_t macdHistogramRow(const std::optional<double>& histogram, const std::optional<double>& previous) {
   if (!histogram) return 0;
-  const bool growing = previous && *histogram > *previous;
-  return *histogram >= 0 ? (growing ? 1 : 2) : (growing ? 3 : 4);
+  // Worked out without branches: sign and growth change from candle to candle at random. No
+  // previous bar compares as NaN, which is never exceeded.
+  const bool falling = !(*histogram > previous.value_or(std::numeric_limits<double>::quiet_NaN()));
+  const bool negative = !(*histogram >= 0);
+  return 1U + static_cast<std::uint32_t>(falling) + 2U * static_cast<std::uint32_t>(negative);
 }
 
 // The histogram of the candle before the one being calculated: the newest stored list for a new

@@ -1,6 +1,7 @@
 #include "domain/indicators/oscillators/relative_strength_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "domain/core/text.h"
@@ -317,6 +318,33 @@ bool RelativeStrengthIndex::calculateRow(std::int64_t index, bool isNewCandle, c
     if (segments_.size() != before) exposedStale_ = true;
   }
   if (rsi) testDivergence(index, isNewCandle, feed, history, *rsi);
+  return true;
+}
+
+bool RelativeStrengthIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (settings_.calculateDivergence) return false;
+  RsiCalculators& c = *calculator_;
+  const CandleSource source = settings_.candleSource;
+  constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
+  // The pass follows `resetState`, so the oldest candle keeps serial 0 throughout and no segment
+  // exists to drop. Nothing asks for a pivot meanwhile, so the pivot test's caches stay empty and
+  // its ring of the newest open times needs only the candles it ends with.
+  const std::int64_t ringFrom = c.pivots.rightBars();
+  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
+    ++newestSerial_;
+    const Candle& candle = feed[index];
+    c.rsi.add(ValueInput{true, source == CandleSource::close ? candle.close() : candle.getSourceValue(source)});
+    const std::optional<double> rsi = c.rsi.currentValue();
+    std::array<std::uint64_t, 2> values{absent, absent};
+    c.smoothingOpened = false;
+    if (rsi) {
+      values[0] = PlotHistory::bitsOf(*rsi);
+      values[1] = PlotHistory::bitsOf(c.smoothing.addValue(true, *rsi));
+      c.smoothingOpened = true;
+    }
+    if (index <= ringFrom) c.pivots.add(true, candle.openTime().millisecondsSinceEpoch(), rsi.value_or(kNaN));
+    rows.add(0, values);
+  }
   return true;
 }
 

@@ -153,6 +153,9 @@ class RelativeStrengthIndex final
                     Indicator::RowValues& out) override;
   // Row 0 without the divergence marks, row 1 with them.
   PlotList rowPlots(std::uint32_t row) const override;
+  // Without divergence detection, `calculateRow` for new candles in one loop; with it, the marks are
+  // written back onto older candles and the pass goes candle by candle.
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
   friend class Indicator;

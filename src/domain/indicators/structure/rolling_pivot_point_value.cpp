@@ -63,6 +63,8 @@ void PivotAnswerCache::grow() {
 }
 
 void PivotAnswerCache::erase(std::int64_t key) {
+  // Every live tick forgets the recent candles' answers, mostly from caches nothing has asked.
+  if (size_ == 0) return;
   std::size_t hole = slotOf(key);
   if (hole >= slots_.size()) return;
   slots_[hole].used = false;
@@ -110,15 +112,15 @@ RollingPivotPointValue::RollingPivotPointValue(const PivotValueConfig& config)
   recent_.assign(static_cast<std::size_t>(rightBars_ + 1), 0);
 }
 
-void RollingPivotPointValue::add(bool isNewCandle, std::int64_t openTimeMs, double) {
+void RollingPivotPointValue::addSlow(bool isNewCandle, std::int64_t openTimeMs, double) {
   const std::size_t capacity = recent_.size();
   if (isNewCandle || recentCount_ == 0) {
     if (recentCount_ < capacity) {
-      recent_[(recentStart_ + recentCount_) % capacity] = openTimeMs;
+      recent_[ringSlot(recentCount_)] = openTimeMs;
       ++recentCount_;
     } else {
       recent_[recentStart_] = openTimeMs;
-      recentStart_ = (recentStart_ + 1) % capacity;
+      if (++recentStart_ == capacity) recentStart_ = 0;
     }
     if (isNewCandle) {
       if (highs_.size() > kPruneAbove) highs_.keepNewest(kPruneKeep);
@@ -126,7 +128,7 @@ void RollingPivotPointValue::add(bool isNewCandle, std::int64_t openTimeMs, doub
       return;
     }
   } else {
-    std::int64_t& newest = recent_[(recentStart_ + recentCount_ - 1) % capacity];
+    std::int64_t& newest = recent_[ringSlot(recentCount_ - 1)];
     if (newest != openTimeMs) {
       highs_.erase(newest);
       lows_.erase(newest);
@@ -139,8 +141,9 @@ void RollingPivotPointValue::add(bool isNewCandle, std::int64_t openTimeMs, doub
 void RollingPivotPointValue::forgetRecent() {
   // The candles at or after the oldest recent one are exactly the recent ones: their windows reach
   // the live candle.
+  if (highs_.size() == 0 && lows_.size() == 0) return;
   for (std::size_t k = 0; k < recentCount_; ++k) {
-    const std::int64_t key = recent_[(recentStart_ + k) % recent_.size()];
+    const std::int64_t key = recent_[ringSlot(k)];
     highs_.erase(key);
     lows_.erase(key);
   }

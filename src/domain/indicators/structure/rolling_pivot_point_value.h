@@ -76,7 +76,20 @@ class RollingPivotPointValue {
   explicit RollingPivotPointValue(const PivotValueConfig& config);
 
   // One candle of the series; `value` is not used (the tests read the series through the reader).
-  void add(bool isNewCandle, std::int64_t openTimeMs, double value);
+  void add(bool isNewCandle, std::int64_t openTimeMs, double value) {
+    // A new candle once the ring is full and no cache needs cutting: one slot of the ring.
+    if (isNewCandle && recentCount_ == recent_.size() && highs_.size() <= kPruneAbove && lows_.size() <= kPruneAbove) {
+      recent_[recentStart_] = openTimeMs;
+      if (++recentStart_ == recent_.size()) recentStart_ = 0;
+      return;
+    }
+    // A live update with no answer cached: nothing to forget, only the newest open time to keep.
+    if (!isNewCandle && recentCount_ != 0 && highs_.size() == 0 && lows_.size() == 0) {
+      recent_[ringSlot(recentCount_ - 1)] = openTimeMs;
+      return;
+    }
+    addSlow(isNewCandle, openTimeMs, value);
+  }
 
   // `valueAt(i)` gives the series at newest-first index i as a std::optional<double>. `asOf` is the
   // newest candle the test may read (0 = the newest of the feed).
@@ -118,7 +131,14 @@ class RollingPivotPointValue {
   template <bool kHigh, typename ValueAt>
   std::optional<std::int64_t> findPrevious(const CandlesFeed& feed, const ValueAt& valueAt, std::int64_t index,
                                            std::int64_t minGap, std::int64_t maxGap, std::int64_t asOf);
+  void addSlow(bool isNewCandle, std::int64_t openTimeMs, double value);
   void forgetRecent();
+  // The ring position of the k-th oldest recent candle (k below the ring's size): a compare, not a
+  // division, on every candle.
+  std::size_t ringSlot(std::size_t k) const {
+    const std::size_t s = recentStart_ + k;
+    return s >= recent_.size() ? s - recent_.size() : s;
+  }
 
   std::int64_t leftBars_;   // older values the candidate must beat
   std::int64_t rightBars_;  // newer values the candidate must beat
