@@ -408,5 +408,63 @@ BENCHMARK_CAPTURE(BM_Floor, Floor_MACD_12_26_9, [](std::vector<double>& o) { mac
 BENCHMARK_CAPTURE(BM_Floor, Floor_Bollinger_20_2, [](std::vector<double>& o) { bollingerFloor(bars().close, o, 20); })
     ->Unit(benchmark::kMillisecond);
 
+// The same calculators over a history in one call (`addNewBars`), each bar's value written to the
+// output array as the floors write theirs: the figures are those of the adds above, bit for bit.
+template <typename Make, typename Run>
+void BM_Run(benchmark::State& state, Make make, Run run) {
+  bars();
+  std::vector<double>& out = floorOut();
+  auto calc = make();
+  for (auto _ : state) {
+    calc.clear();
+    run(calc, out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  perBar(state, kBars);
+}
+
+template <typename Calc>
+void runReadings(Calc& calc, std::vector<double>& out) {
+  const double* close = bars().close.data();
+  calc.addNewBars(
+      kBars, [close](std::size_t i) { return close[i]; },
+      [&out](std::size_t i, RollingReading<double> r) { out[i] = r.present ? r.value : kNaN; });
+}
+
+BENCHMARK_CAPTURE(BM_Run, Run_SMA_20, [] { return RollingSMA(20); }, runReadings<RollingSMA>)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Run, Run_EMA_20, [] { return RollingEMA(20); }, runReadings<RollingEMA>)
+    ->Unit(benchmark::kMillisecond);
+// As the average true range's history benchmarks: the chart-sized feed 20 times over, and the
+// feed of 1,000,000 candles.
+void runAtr(AverageTrueRange& atr, std::vector<double>& out, const CandlesFeed& feed) {
+  const auto last = static_cast<std::int64_t>(feed.length()) - 1;
+  for (std::size_t pass = 0; pass < kBars / feed.length(); ++pass) {
+    atr.clear();
+    double* o = out.data() + pass * feed.length();
+    atr.addNewCandles(feed, last, 0, [o, last](std::int64_t index, RollingReading<double> r) {
+      o[last - index] = r.present ? r.value : kNaN;
+    });
+  }
+}
+BENCHMARK_CAPTURE(
+    BM_Run, Run_ATR_14, [] { return AverageTrueRange(14); },
+    [](AverageTrueRange& atr, std::vector<double>& out) { runAtr(atr, out, chartFeed()); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    BM_Run, Run_ATR_14_1M_feed, [] { return AverageTrueRange(14); },
+    [](AverageTrueRange& atr, std::vector<double>& out) { runAtr(atr, out, largeFeed()); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    BM_Run, Run_Bollinger_20_2, [] { return RollingBollingerBands(20, 2.0); },
+    [](RollingBollingerBands& bands, std::vector<double>& out) {
+      const double* close = bars().close.data();
+      bands.addNewBars(
+          kBars, [close](std::size_t i) { return close[i]; },
+          [&out](std::size_t i, const BandsResult& r) { out[i] = r.lower.value_or(kNaN); });
+    })
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace zedevid

@@ -74,6 +74,10 @@ class CandlesFeed {
   std::vector<Candle> candles() const;
   // Live newest-first view; reflects later changes.
   const CircularBuffer<Candle>& view() const { return buffer_; }
+  // The candles from a newest-first index toward the newest, for a pass that reads each once.
+  CircularBuffer<Candle>::OldestFirstReader readFromOldest(std::int64_t from) const {
+    return buffer_.readFromOldest(from);
+  }
   // Candles at newest-first indexes start .. end - 1; requires 0 <= start < end <= length.
   std::vector<Candle> sublist(std::int64_t start, std::int64_t end) const;
 

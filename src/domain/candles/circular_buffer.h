@@ -156,6 +156,29 @@ class CircularBuffer {
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, length_); }
 
+  // The elements from a newest-first index toward the newest, one `next` at a time: a pointer
+  // that wraps at the end of the storage, for passes that read every element once. It never
+  // checks for the newest; the caller reads at most index + 1 elements, while the ring is unchanged.
+  class OldestFirstReader {
+   public:
+    const T& next() {
+      const T& e = *at_;
+      if (++at_ == end_) at_ = begin_;
+      return e;
+    }
+
+   private:
+    friend class CircularBuffer;
+    OldestFirstReader(const T* begin, const T* end, const T* at) : begin_(begin), end_(end), at_(at) {}
+    const T* begin_;
+    const T* end_;
+    const T* at_;
+  };
+  OldestFirstReader readFromOldest(std::int64_t from) const {
+    const T* begin = slots_.data();
+    return OldestFirstReader(begin, begin + slots_.size(), begin + checkedSlot(from));
+  }
+
  private:
   static std::size_t checkedCapacity(std::size_t capacity) {
     if (capacity == 0) throw ArgumentError("CircularBuffer capacity must be at least 1");

@@ -32,13 +32,30 @@ class RollingMeanStDev {
   rolling_detail::Maybe deviationReading() const { return deviation_; }
   bool isInitialized() const { return bar_.count() == static_cast<std::size_t>(length_); }
   void clear();
+  // `count` new bars in one call, the i-th worth value(i); sink(i, meanReading(),
+  // deviationReading()) after each. Bit for bit the figures of `add`, with the sums in registers
+  // for the whole run (see `RollingSum::addNewBars`).
+  template <typename Value, typename Sink>
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink);
 
   int length() const { return length_; }
 
  private:
   using Bar = rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar>;
 
-  void commit(double v, bool sumResyncDue);
+  // What an add changes besides the bar: the fields themselves for `add`, locals for a run.
+  template <typename Sum, typename Squares, typename Reading>
+  struct StateOf {
+    Sum sum;
+    Sum current;
+    Squares squares;
+    Reading mean;
+    Reading deviation;
+  };
+  using Fields = StateOf<double&, rolling_detail::ShiftedSquares&, rolling_detail::Maybe&>;
+  using Locals = StateOf<double, rolling_detail::ShiftedSquares, rolling_detail::Maybe>;
+  template <typename State>
+  void step(State& s, bool isNewCandle, double x);
 
   int length_;
   double divisor_;  // the length
@@ -55,35 +72,53 @@ class RollingMeanStDev {
 
 // ---- Hot path, inline for the owners' per-bar loops ----
 
-inline void RollingMeanStDev::commit(double v, bool sumResyncDue) {
-  sum_ = sumResyncDue ? bar_.ring().sum() : current_;
-  squares_.commit(bar_.ring(), length_, v);
-}
-
-inline void RollingMeanStDev::add(const ValueInput& input) {
-  double sum = sum_;
-  bar_.open(input.isNewCandle, [&](double v, bool resyncDue) {
-    commit(v, resyncDue);
-    sum = sum_;
+template <typename State>
+inline void RollingMeanStDev::step(State& s, bool isNewCandle, double x) {
+  bar_.open(isNewCandle, [&](double v, bool resyncDue) {
+    s.sum = resyncDue ? bar_.ring().sum() : s.current;
+    s.squares.commit(bar_.ring(), length_, v);
   });
-  const double x = input.value;
   if (!std::isfinite(x)) [[unlikely]] {
     bar_.drop();
-    mean_.reset();
-    deviation_.reset();
+    s.mean.reset();
+    s.deviation.reset();
     return;
   }
   const rolling_detail::ValueRing& window = bar_.ring();
   // As `RollingSum::add`: a filling ring gives +0.0 for the value that leaves.
-  current_ = x + (sum - window.nextOut());
+  s.current = x + (s.sum - window.nextOut());
   bar_.holdFinite(x);
   // A full window: the held value and the committed ones make `length`.
   if (window.size() + 1 >= window.capacity()) {
-    mean_ = current_ / divisor_;
+    s.mean = s.current / divisor_;
   } else {
-    mean_.reset();
+    s.mean.reset();
   }
-  deviation_ = squares_.deviation(window, length_, perValue_, x);
+  s.deviation = s.squares.deviation(window, length_, perValue_, x);
+}
+
+inline void RollingMeanStDev::add(const ValueInput& input) {
+  // The committed sum in a register, as in `RollingSum::add`.
+  double sum = sum_;
+  double current = current_;
+  Fields s{sum, current, squares_, mean_, deviation_};
+  step(s, input.isNewCandle, input.value);
+  sum_ = sum;
+  current_ = current;
+}
+
+template <typename Value, typename Sink>
+inline void RollingMeanStDev::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  Locals s{sum_, current_, squares_, mean_, deviation_};
+  for (std::size_t i = 0; i < count; ++i) {
+    step(s, true, value(i));
+    sink(i, s.mean, s.deviation);
+  }
+  sum_ = s.sum;
+  current_ = s.current;
+  squares_ = s.squares;
+  mean_ = s.mean;
+  deviation_ = s.deviation;
 }
 
 }  // namespace zedevid

@@ -60,7 +60,21 @@ class RollingSum final : public rolling_detail::CalculationBase<RollingSum, Valu
   // The newest bar is finite and completes a window of `period` values.
   bool holdsFullWindow() const;
 
+  // `count` new bars in one call, the i-th worth value(i): sink(i, sumReading(), holdsFullWindow())
+  // sees each bar as an add of it would leave them. A history pass gets its figures bit for bit as
+  // through `add`, with the sums in registers for the whole run instead of a store and a reload per
+  // bar; live replacement goes on from where the run ends.
+  template <typename Value, typename Sink>
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink);
+
  private:
+  // The running sums, as locals of `add` and of a run.
+  struct Sums {
+    double committed;  // of the committed bars
+    double current;    // with the newest one
+  };
+  void step(Sums& sums, bool isNewCandle, double x);
+
   int period_;
   rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
   double sum_ = 0.0;
@@ -79,6 +93,10 @@ class RollingSMA final : public rolling_detail::CalculationBase<RollingSMA, Valu
   // `currentValue` as a pair: an owner reading it on every bar gets it without a std::optional
   // through the stack.
   RollingReading<double> meanReading() const;
+  // `count` new bars in one call, the i-th worth value(i); sink(i, meanReading()) after each (see
+  // `RollingSum::addNewBars`).
+  template <typename Value, typename Sink>
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink);
 
   int period() const { return period_; }
 
@@ -259,6 +277,34 @@ class SeededAverage {
     gap_ = !std::isfinite(v);
     if (!gap_) value_ = v;
   }
+  // `count` new bars in one call, the i-th worth value(i); sink(i, reading()) after each. The
+  // figures are bit for bit those of `add`; past the seed the recursion runs in registers, where an
+  // add per bar stores its state and reads it back (see `RollingSum::addNewBars`).
+  template <typename Value, typename Sink>
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+    std::size_t i = 0;
+    // The seed bars through `add`: a seed, once committed, stays complete until a clear.
+    for (; i < count && committedSeedCount_ < period_; ++i) {
+      add(ValueInput{true, value(i)});
+      sink(i, reading());
+    }
+    if (i == count) return;
+    // `add` of a new bar past the seed, whose reading is present exactly when the bar is no gap.
+    double committed = committedValue_;
+    double current = value_;
+    bool gap = gap_;
+    for (; i < count; ++i) {
+      committed = gap ? committed : current;
+      const double v = alpha_ * value(i) + oneMinusAlpha_ * committed;
+      gap = !std::isfinite(v);
+      current = gap ? current : v;
+      sink(i, RollingReading<double>{current, !gap});
+    }
+    committedValue_ = committed;
+    value_ = current;
+    gap_ = gap;
+    barOpen_ = true;
+  }
   std::optional<double> currentValue() const {
     return !gap_ && seedCount_ >= period_ ? std::optional<double>(value_) : std::nullopt;
   }
@@ -310,6 +356,11 @@ class RecursiveAverage final : public rolling_detail::CalculationBase<RecursiveA
 
   void add(const ValueInput& input) override { core_.add(input); }
   std::optional<double> currentValue() const override { return core_.currentValue(); }
+  // `count` new bars in one call (see `SeededAverage::addNewBars`).
+  template <typename Value, typename Sink>
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+    core_.addNewBars(count, value, sink);
+  }
   bool isInitialized() const { return core_.isInitialized(); }
   void reconfigure(const LengthConfig& config) {
     const int period = clampLength(config.length);
@@ -516,22 +567,38 @@ class RollingSwma final : public rolling_detail::CalculationBase<RollingSwma, Va
 
 // ---- Hot paths, inline for the owners' per-bar loops ----
 
-inline void RollingSum::add(const ValueInput& input) {
-  // The committed sum in a register, as in `SeededAverage::add`.
-  double sum = sum_;
-  bar_.open(input.isNewCandle, [&](double, bool resyncDue) {
-    sum_ = resyncDue ? bar_.ring().sum() : current_;
-    sum = sum_;
+inline void RollingSum::step(Sums& sums, bool isNewCandle, double x) {
+  bar_.open(isNewCandle, [&](double, bool resyncDue) {
+    sums.committed = resyncDue ? bar_.ring().sum() : sums.current;
   });
-  const double x = input.value;
   if (!std::isfinite(x)) [[unlikely]] {
     bar_.drop();
     return;
   }
   // The oldest value leaves a full window; a filling one gives +0.0 here, and x + (sum - 0.0) is
   // sum + x bit for bit, so the warm-up needs no branch of its own.
-  current_ = x + (sum - bar_.ring().nextOut());
+  sums.current = x + (sums.committed - bar_.ring().nextOut());
   bar_.holdFinite(x);
+}
+
+inline void RollingSum::add(const ValueInput& input) {
+  // The sums in registers: read back from the fields after a store on one path only, they would
+  // cost a second store-to-load round trip on every bar.
+  Sums sums{sum_, current_};
+  step(sums, input.isNewCandle, input.value);
+  sum_ = sums.committed;
+  current_ = sums.current;
+}
+
+template <typename Value, typename Sink>
+inline void RollingSum::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  Sums sums{sum_, current_};
+  for (std::size_t i = 0; i < count; ++i) {
+    step(sums, true, value(i));
+    sink(i, RollingReading<double>{sums.current, bar_.pending()}, holdsFullWindow());
+  }
+  sum_ = sums.committed;
+  current_ = sums.current;
 }
 
 inline bool RollingSum::holdsFullWindow() const {
@@ -547,6 +614,13 @@ inline std::optional<double> RollingSMA::currentValue() const {
 
 inline RollingReading<double> RollingSMA::meanReading() const {
   return RollingReading<double>{sum_.sumReading().value / divisor_, sum_.holdsFullWindow()};
+}
+
+template <typename Value, typename Sink>
+inline void RollingSMA::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  sum_.addNewBars(count, value, [&](std::size_t i, RollingReading<double> sum, bool full) {
+    sink(i, RollingReading<double>{sum.value / divisor_, full});
+  });
 }
 
 }  // namespace zedevid

@@ -47,6 +47,11 @@ class AverageTrueRange {
   explicit AverageTrueRange(int length, SmoothType smoothType = SmoothType::rma);
 
   double add(const FeedIndexInput& input);
+  // The candles from the newest-first index `from` down to `to` (inclusive, oldest first) as new
+  // candles in one call; sink(index, reading) sees each one's value as `add` gives it (see
+  // `SmoothingSwitcher::addNewBars`).
+  template <typename Sink>
+  void addNewCandles(const CandlesFeed& feed, std::int64_t from, std::int64_t to, Sink&& sink);
   std::optional<double> currentValue() const { return value_; }
   // A present kind that differs is taken, an absent one keeps the current kind.
   void reconfigure(const AtrConfig& config);
@@ -60,6 +65,8 @@ class AverageTrueRange {
   // max(high - low, |high - previous close|, |low - previous close|); high - low for the oldest
   // candle; NaN when a price it needs is not finite.
   static double trueRange(const CandlesFeed& feed, std::int64_t index);
+  // The same of a candle's high and low and the close before it, where the candle has one.
+  static double trueRange(double high, double low, bool hasPrevious, double previousClose);
 
  private:
   int length_;
@@ -287,21 +294,49 @@ class RollingPercentileBands {
 
 // ---- Hot paths, inline for the owners' per-bar loops ----
 
-inline double AverageTrueRange::trueRange(const CandlesFeed& feed, std::int64_t index) {
-  const Candle& c = feed[index];
-  const double high = c.high();
-  const double low = c.low();
+inline double AverageTrueRange::trueRange(double high, double low, bool hasPrevious, double previousClose) {
   if (!std::isfinite(high) || !std::isfinite(low)) return kNaN;
-  if (index >= static_cast<std::int64_t>(feed.length()) - 1) return high - low;
-  const double previousClose = feed[index + 1].close();
+  if (!hasPrevious) return high - low;
   if (!std::isfinite(previousClose)) return kNaN;
   return std::max(high - low, std::max(std::abs(high - previousClose), std::abs(low - previousClose)));
+}
+
+inline double AverageTrueRange::trueRange(const CandlesFeed& feed, std::int64_t index) {
+  const Candle& c = feed[index];
+  const bool hasPrevious = index < static_cast<std::int64_t>(feed.length()) - 1;
+  return trueRange(c.high(), c.low(), hasPrevious, hasPrevious ? feed[index + 1].close() : kNaN);
 }
 
 inline double AverageTrueRange::add(const FeedIndexInput& input) {
   // A non-finite true range is a gap for the smoother.
   value_ = smoother_.addValue(input.isNewCandle, trueRange(input.candlesFeed, input.index));
   return value_ ? *value_ : kNaN;
+}
+
+template <typename Sink>
+inline void AverageTrueRange::addNewCandles(const CandlesFeed& feed, std::int64_t from, std::int64_t to,
+                                            Sink&& sink) {
+  if (from < to) return;
+  RollingReading<double> last{};
+  // The candles in storage order, each one's close kept for the next true range.
+  bool hasPrevious = from < static_cast<std::int64_t>(feed.length()) - 1;
+  double previousClose = hasPrevious ? feed[from + 1].close() : kNaN;
+  auto candles = feed.readFromOldest(from);
+  static_cast<void>(feed[to]);  // the newest candle of the run is held
+  smoother_.addNewBars(
+      static_cast<std::size_t>(from - to + 1),
+      [&](std::size_t) {
+        const Candle& c = candles.next();
+        const double tr = trueRange(c.high(), c.low(), hasPrevious, previousClose);
+        hasPrevious = true;
+        previousClose = c.close();
+        return tr;
+      },
+      [&](std::size_t i, RollingReading<double> r) {
+        last = r;
+        sink(from - static_cast<std::int64_t>(i), r);
+      });
+  value_ = last;
 }
 
 inline void RollingRsi::add(const ValueInput& input) {

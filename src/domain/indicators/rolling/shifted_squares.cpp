@@ -8,8 +8,8 @@ std::size_t shiftedSquaresToSize(int n) { return static_cast<std::size_t>(n); }
 
 }  // namespace
 
-void ShiftedSquares::resync(const ValueRing& window, int length) {
-  sinceResync_ = 0;
+ShiftedSquares ShiftedSquares::resynced(const ValueRing& window, int length) {
+  ShiftedSquares r;
   const std::size_t held = std::min(window.size(), shiftedSquaresToSize(length - 1));
   const std::size_t first = window.size() - held;
   double sum = 0.0;
@@ -22,13 +22,14 @@ void ShiftedSquares::resync(const ValueRing& window, int length) {
     centredSum += d;
     squares += d * d;
   });
-  shift_ = shift;
-  sum_ = centredSum;
-  squares_ = squares;
-  spread_ = squares;
+  r.shift_ = shift;
+  r.sum_ = centredSum;
+  r.squares_ = squares;
+  r.spread_ = squares;
   // Squares of a few units in the last place of the shift, over a whole window.
-  const double ulp = std::abs(shift_) * 0x1.0p-52;
-  flatFloor_ = 16.0 * static_cast<double>(length) * ulp * ulp;
+  const double ulp = std::abs(shift) * 0x1.0p-52;
+  r.flatFloor_ = 16.0 * static_cast<double>(length) * ulp * ulp;
+  return r;
 }
 
 double ShiftedSquares::twoPass(const ValueRing& window, int length, double x) {

@@ -23,8 +23,9 @@ class ShiftedSquares {
   // Every `window` passed in is the owner's ring, of capacity `length`.
   // Takes the value the owner's bar just pushed into `window` into the sums.
   void commit(const ValueRing& window, int length, double v);
-  // Re-adds the sums exactly from the newest length - 1 committed values.
-  void resync(const ValueRing& window, int length);
+  // Re-adds the sums exactly from the newest length - 1 committed values. The sums come back by
+  // value, so that a run holding them in registers never hands out their address.
+  void resync(const ValueRing& window, int length) { *this = resynced(window, length); }
   // The deviation of those values and the forming value x; `perFullWindow` is 1 / length.
   double deviation(const ValueRing& window, int length, double perFullWindow, double x) const;
   void clear() { *this = ShiftedSquares(); }
@@ -33,6 +34,7 @@ class ShiftedSquares {
   // Rounding the sums may carry stays below this share of the centred sum (about 1e-14 relative).
   static constexpr double kSpreadLimit = 64.0;
 
+  static ShiftedSquares resynced(const ValueRing& window, int length);
   // Two passes over the newest k - 1 committed values and x, oldest first.
   static double twoPass(const ValueRing& window, int length, double x);
 

@@ -29,6 +29,11 @@ class SmoothingSwitcher final : public rolling_detail::CalculationBase<Smoothing
   std::optional<double> addValue(bool isNewCandle, double value, std::optional<double> volume = std::nullopt);
   void add(const VolumeValueInput& input) override { addValue(input.isNewCandle, input.value, input.volume); }
   std::optional<double> currentValue() const override;
+  // `count` new bars without volume in one call, the i-th worth value(i); sink(i, reading) sees
+  // each bar's value as `addValue` gives it. The recursive kinds run in registers (see
+  // `SeededAverage::addNewBars`); the others take the bars one by one.
+  template <typename Value, typename Sink>
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink);
 
   void reconfigure(int length, SmoothType smoothType);
   // Copies are deep and copy the average with its state, so a copy continues exactly as `other`.
@@ -128,6 +133,38 @@ inline std::optional<double> SmoothingSwitcher::currentValue() const {
       },
       calc_);
   return r.present ? std::optional<double>(r.value) : std::nullopt;
+}
+
+template <typename Value, typename Sink>
+inline void SmoothingSwitcher::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  if (count == 0) return;
+  rolling_detail::SeededAverage* average = recursive();
+  if (average == nullptr) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::optional<double> v = addValue(true, value(i));
+      sink(i, RollingReading<double>{v ? *v : 0.0, v.has_value()});
+    }
+    return;
+  }
+  // What `addValue` keeps for a rebuild, on the way in: each new bar commits the one before.
+  bool pending = pending_;
+  double held = pendingValue_;
+  average->addNewBars(
+      count,
+      [&](std::size_t i) {
+        if (pending) {
+          values_.push(held);
+          if (volumesKept_) volumes_.push(pendingVolume_);
+        }
+        held = value(i);
+        pending = std::isfinite(held);
+        pendingVolume_ = 1.0;
+        return held;
+      },
+      sink);
+  pending_ = pending;
+  pendingValue_ = held;
+  barOpen_ = true;
 }
 
 inline void SmoothingSwitcher::commit() {

@@ -183,6 +183,25 @@ void MovingAverageKind<Derived>::pass(Main& main, const CandlesFeed& feed, Indic
   State& st = *calculator_;
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
   static constexpr std::array<std::uint64_t, 4> warmUp{absent, absent, absent, absent};
+  // The main line alone, from an average that takes a history in one call.
+  if constexpr (!Smooth && requires {
+                  main.addNewBars(std::size_t{}, [](std::size_t) { return 0.0; },
+                                  [](std::size_t, RollingReading<double>) {});
+                }) {
+    if (feed.isEmpty()) return;
+    auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+    main.addNewBars(
+        feed.length(), [&](std::size_t) { return price(candles.next()); },
+        [&rows](std::size_t, RollingReading<double> r) {
+          if (r.present) {
+            const std::array<std::uint64_t, 4> values{PlotHistory::bitsOf(r.value), absent, absent, absent};
+            rows.add(1, values);
+          } else {
+            rows.add(0, warmUp);
+          }
+        });
+    return;
+  }
   for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
     const Candle& candle = feed[index];
     if constexpr (Bands) st.band.newBar();

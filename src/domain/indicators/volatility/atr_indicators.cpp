@@ -54,12 +54,14 @@ bool ATRIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Cand
 }
 
 bool ATRIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  AverageTrueRange& calc = *calculator_;
-  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
-    const double atr = calc.add(FeedIndexInput{feed, index, true});
-    const std::uint64_t value = PlotHistory::bitsOf(std::isnan(atr) ? std::nullopt : std::optional<double>(atr));
-    rows.add(0, std::span(&value, 1));
-  }
+  calculator_->addNewCandles(feed, static_cast<std::int64_t>(feed.length()) - 1, 0,
+                             [&rows](std::int64_t, RollingReading<double> r) {
+                               // As `add` reports it: NaN when absent.
+                               const double atr = r.present ? r.value : kNaN;
+                               const std::uint64_t value = PlotHistory::bitsOf(
+                                   std::isnan(atr) ? std::nullopt : std::optional<double>(atr));
+                               rows.add(0, std::span(&value, 1));
+                             });
   return true;
 }
 
@@ -128,9 +130,11 @@ bool ATRBandsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& ro
   // The oldest period - 1 candles stay empty and do not reach the calculator, as in `calculateRow`.
   const std::int64_t firstFed = std::min(length - 1, length - drawn_.period);
   for (std::int64_t index = length - 1; index > firstFed && index >= 0; --index) rows.add(0, none);
-  for (std::int64_t index = firstFed; index >= 0; --index) {
-    const double atr = calc.add(FeedIndexInput{feed, index, true});
-    const Candle& candle = feed[index];
+  if (firstFed < 0) return true;
+  auto candles = feed.readFromOldest(firstFed);
+  calc.addNewCandles(feed, firstFed, 0, [&](std::int64_t, RollingReading<double> r) {
+    const double atr = r.present ? r.value : kNaN;
+    const Candle& candle = candles.next();
     const double centre = source == CandleSource::close ? candle.close() : candle.getSourceValue(source);
     if (!std::isnan(atr) && std::isfinite(centre)) {
       const std::array<std::uint64_t, 2> bands{PlotHistory::bitsOf(centre + atr * multiplier),
@@ -139,7 +143,7 @@ bool ATRBandsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& ro
     } else {
       rows.add(0, none);
     }
-  }
+  });
   return true;
 }
 

@@ -94,14 +94,15 @@ bool BollingerBandsIndicator::calculateRow(std::int64_t index, bool isNewCandle,
 }
 
 bool BollingerBandsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  RollingBollingerBands& calc = *calculator_;
-  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
-    calc.add(ValueInput{true, feed[index].close()});
-    const BandsResult& r = calc.result();
-    const std::array<std::uint64_t, 3> values{PlotHistory::bitsOf(r.upper), PlotHistory::bitsOf(r.basis),
-                                              PlotHistory::bitsOf(r.lower)};
-    rows.add(0, values);
-  }
+  if (feed.isEmpty()) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  calculator_->addNewBars(
+      feed.length(), [&candles](std::size_t) { return candles.next().close(); },
+      [&rows](std::size_t, const BandsResult& r) {
+        const std::array<std::uint64_t, 3> values{PlotHistory::bitsOf(r.upper), PlotHistory::bitsOf(r.basis),
+                                                  PlotHistory::bitsOf(r.lower)};
+        rows.add(0, values);
+      });
   return true;
 }
 

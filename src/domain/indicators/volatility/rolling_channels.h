@@ -41,6 +41,10 @@ class RollingBollingerBands {
   RollingBollingerBands(int length, double stdDev);
 
   void add(const ValueInput& input);
+  // `count` new bars in one call, the i-th worth value(i); sink(i, result()) after each, bit for
+  // bit as through `add` (see `RollingMeanStDev::addNewBars`).
+  template <typename Value, typename Sink>
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink);
   bool isInitialized() const { return window_.isInitialized(); }
   // A new multiplier applies from the next add; a new length empties the bands, so no band of the
   // old length is drawn while the new window fills.
@@ -52,6 +56,8 @@ class RollingBollingerBands {
   double stdDev() const { return stdDev_; }
 
  private:
+  void bands(BandsResult& result, rolling_detail::Maybe basis, rolling_detail::Maybe sigma) const;
+
   int length_;
   double stdDev_;
   RollingMeanStDev window_;  // the simple average and the population deviation, O(1) per bar
@@ -236,21 +242,34 @@ class RollingTurtleTradeChannels {
 
 // ---- Hot path, inline for the owners' per-bar loops ----
 
-inline void RollingBollingerBands::add(const ValueInput& input) {
-  window_.add(input);
-  const rolling_detail::Maybe basis = window_.meanReading();
-  const rolling_detail::Maybe sigma = window_.deviationReading();
+inline void RollingBollingerBands::bands(BandsResult& result, rolling_detail::Maybe basis,
+                                         rolling_detail::Maybe sigma) const {
   // A candle without a basis (warm-up, or a price that is no number) has no bands.
   if (!basis || !sigma) [[unlikely]] {
-    result_ = {};
+    result = {};
     return;
   }
   const double width = *sigma * stdDev_;
   const double upper = *basis + width;
   const double lower = *basis - width;
-  result_.basis = *basis;
-  result_.upper = std::isfinite(upper) ? std::optional<double>(upper) : std::nullopt;
-  result_.lower = std::isfinite(lower) ? std::optional<double>(lower) : std::nullopt;
+  result.basis = *basis;
+  result.upper = std::isfinite(upper) ? std::optional<double>(upper) : std::nullopt;
+  result.lower = std::isfinite(lower) ? std::optional<double>(lower) : std::nullopt;
+}
+
+inline void RollingBollingerBands::add(const ValueInput& input) {
+  window_.add(input);
+  bands(result_, window_.meanReading(), window_.deviationReading());
+}
+
+template <typename Value, typename Sink>
+inline void RollingBollingerBands::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  BandsResult result = result_;
+  window_.addNewBars(count, value, [&](std::size_t i, rolling_detail::Maybe basis, rolling_detail::Maybe sigma) {
+    bands(result, basis, sigma);
+    sink(i, static_cast<const BandsResult&>(result));
+  });
+  result_ = result;
 }
 
 }  // namespace zedevid

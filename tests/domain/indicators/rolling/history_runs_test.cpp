@@ -1,0 +1,238 @@
+// A run of new bars in one call (`addNewBars`) against the same bars added one by one: every bar's
+// reading and the state the run leaves (what later adds and replacements give) must be identical
+// bit for bit, through warm-up, gaps, spikes, flat stretches and the sums' periodic re-adds.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "domain/candles/candle.h"
+#include "domain/candles/candles_feed.h"
+#include "domain/core/date_time.h"
+#include "domain/indicators/rolling/mean_deviation.h"
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/smoothing_switcher.h"
+#include "domain/indicators/volatility/rolling_channels.h"
+
+namespace zedevid {
+namespace {
+
+// What a bar shows: each output as its bits, or absent.
+using Shown = std::vector<std::optional<std::uint64_t>>;
+
+std::optional<std::uint64_t> bitsOf(bool present, double v) {
+  return present ? std::optional<std::uint64_t>(std::bit_cast<std::uint64_t>(v)) : std::nullopt;
+}
+std::optional<std::uint64_t> bitsOf(const std::optional<double>& v) { return v ? bitsOf(true, *v) : std::nullopt; }
+
+// Prices near 10,000 (where cancellation bites), with gaps, a spike that enters and leaves the
+// windows, a stretch flat to the last digit and enough bars to pass the sums' re-add clocks.
+std::vector<double> prices() {
+  std::mt19937_64 rng(7);
+  std::normal_distribution<double> step(0.0, 3.0);
+  std::vector<double> x;
+  double p = 10'000.0;
+  for (int i = 0; i < 3'000; ++i) {
+    p += step(rng);
+    double v = p;
+    if (i % 97 == 13) v = std::nan("");
+    if (i == 400) v = std::numeric_limits<double>::infinity();
+    if (i == 700) v = 1e9;
+    if (i >= 1'500 && i < 1'540) v = 10'000.125;
+    x.push_back(v);
+  }
+  return x;
+}
+
+// A script: runs of new bars, each followed by replacing ticks of the bar the run ended on (a
+// finite tick then a gap leaves the newest bar's discarded value beside the committed state).
+struct Segment {
+  std::size_t bars;
+  std::vector<double> ticks;
+};
+
+const std::vector<std::vector<Segment>>& scripts() {
+  static const std::vector<std::vector<Segment>> all{
+      {{3'000, {}}},
+      {{0, {}}, {1, {}}, {5, {10'001.0}}, {30, {9'990.0, std::nan(""), 10'002.5}}, {1'200, {10'000.0, std::nan("")}}, {1'764, {}}},
+      {{19, {9'999.0}}, {1, {}}, {20, {}}, {2'960, {10'003.0, 10'003.0}}},
+  };
+  return all;
+}
+
+// `Subject` adapts one calculator: add(calc, isNew, x) and run(calc, xs, count, shown per bar).
+template <typename Subject>
+void expectRunsMatchAdds(const std::string& name) {
+  const std::vector<double> x = prices();
+  for (std::size_t s = 0; s < scripts().size(); ++s) {
+    auto byAdds = Subject::make();
+    auto byRuns = Subject::make();
+    std::size_t next = 0;
+    std::size_t bar = 0;
+    for (const Segment& segment : scripts()[s]) {
+      std::vector<Shown> run;
+      Subject::run(byRuns, x.data() + next, segment.bars, run);
+      ASSERT_EQ(run.size(), segment.bars) << name;
+      for (std::size_t i = 0; i < segment.bars; ++i, ++bar) {
+        ASSERT_EQ(run[i], Subject::add(byAdds, true, x[next + i])) << name << " script " << s << " bar " << bar;
+      }
+      next += segment.bars;
+      for (double t : segment.ticks) {
+        ASSERT_EQ(Subject::add(byRuns, false, t), Subject::add(byAdds, false, t)) << name << " tick after bar " << bar;
+      }
+    }
+    if constexpr (requires { Subject::probe(byRuns); }) {
+      ASSERT_EQ(Subject::probe(byRuns), Subject::probe(byAdds)) << name << " script " << s;
+    }
+    // The state a run leaves goes on as the adds' state does.
+    for (int i = 0; i < 60; ++i) {
+      const double v = 10'000.0 + std::sin(i * 0.3);
+      ASSERT_EQ(Subject::add(byRuns, true, v), Subject::add(byAdds, true, v)) << name << " after the script";
+      ASSERT_EQ(Subject::add(byRuns, false, v + 0.5), Subject::add(byAdds, false, v + 0.5)) << name;
+    }
+  }
+}
+
+template <typename Calc, int kLength>
+struct ReadingSubject {
+  static Calc make() { return Calc(kLength); }
+  static Shown add(Calc& c, bool isNew, double x) {
+    c.add(ValueInput{isNew, x});
+    return {bitsOf(c.currentValue())};
+  }
+  static void run(Calc& c, const double* x, std::size_t n, std::vector<Shown>& out) {
+    c.addNewBars(n, [x](std::size_t i) { return x[i]; },
+                 [&out](std::size_t i, RollingReading<double> r) {
+                   EXPECT_EQ(i, out.size());
+                   out.push_back({bitsOf(r.present, r.value)});
+                 });
+  }
+};
+
+struct SumSubject {
+  static RollingSum make() { return RollingSum(20); }
+  static Shown add(RollingSum& c, bool isNew, double x) {
+    c.add(ValueInput{isNew, x});
+    return {bitsOf(c.currentValue()), bitsOf(true, c.holdsFullWindow() ? 1.0 : 0.0)};
+  }
+  static void run(RollingSum& c, const double* x, std::size_t n, std::vector<Shown>& out) {
+    c.addNewBars(n, [x](std::size_t i) { return x[i]; },
+                 [&out](std::size_t, RollingReading<double> r, bool full) {
+                   out.push_back({bitsOf(r.present, r.value), bitsOf(true, full ? 1.0 : 0.0)});
+                 });
+  }
+};
+
+template <SmoothType kKind>
+struct SwitcherSubject {
+  static SmoothingSwitcher make() { return SmoothingSwitcher(14, kKind); }
+  static Shown add(SmoothingSwitcher& c, bool isNew, double x) { return {bitsOf(c.addValue(isNew, x))}; }
+  static void run(SmoothingSwitcher& c, const double* x, std::size_t n, std::vector<Shown>& out) {
+    c.addNewBars(n, [x](std::size_t i) { return x[i]; },
+                 [&out](std::size_t, RollingReading<double> r) { out.push_back({bitsOf(r.present, r.value)}); });
+  }
+  // The replay history a change of kind rebuilds from.
+  static Shown probe(const SmoothingSwitcher& c) {
+    SmoothingSwitcher copy = c;
+    copy.reconfigure(9, SmoothType::sma);
+    return {bitsOf(copy.currentValue())};
+  }
+};
+
+struct MeanStDevSubject {
+  static RollingMeanStDev make() { return RollingMeanStDev(20); }
+  static Shown add(RollingMeanStDev& c, bool isNew, double x) {
+    c.add(ValueInput{isNew, x});
+    return {bitsOf(c.mean()), bitsOf(c.deviation())};
+  }
+  static void run(RollingMeanStDev& c, const double* x, std::size_t n, std::vector<Shown>& out) {
+    c.addNewBars(n, [x](std::size_t i) { return x[i]; },
+                 [&out](std::size_t, rolling_detail::Maybe mean, rolling_detail::Maybe deviation) {
+                   out.push_back({bitsOf(mean.get()), bitsOf(deviation.get())});
+                 });
+  }
+};
+
+struct BollingerSubject {
+  static RollingBollingerBands make() { return RollingBollingerBands(20, 2.0); }
+  static Shown shown(const BandsResult& r) { return {bitsOf(r.basis), bitsOf(r.lower), bitsOf(r.upper)}; }
+  static Shown add(RollingBollingerBands& c, bool isNew, double x) {
+    c.add(ValueInput{isNew, x});
+    return shown(c.result());
+  }
+  static void run(RollingBollingerBands& c, const double* x, std::size_t n, std::vector<Shown>& out) {
+    c.addNewBars(n, [x](std::size_t i) { return x[i]; },
+                 [&out](std::size_t, const BandsResult& r) { out.push_back(shown(r)); });
+    if (n > 0) {
+      EXPECT_EQ(shown(c.result()), out.back());
+    }
+  }
+};
+
+TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
+  expectRunsMatchAdds<SumSubject>("RollingSum_20");
+  expectRunsMatchAdds<ReadingSubject<RollingSMA, 20>>("RollingSMA_20");
+  expectRunsMatchAdds<ReadingSubject<RollingSMA, 1>>("RollingSMA_1");
+  expectRunsMatchAdds<ReadingSubject<RollingSMA, 1'100>>("RollingSMA_1100");
+  expectRunsMatchAdds<ReadingSubject<RollingEMA, 20>>("RollingEMA_20");
+  expectRunsMatchAdds<ReadingSubject<RollingEMA, 1>>("RollingEMA_1");
+  expectRunsMatchAdds<ReadingSubject<RunningMovingAverage, 14>>("RunningMovingAverage_14");
+  expectRunsMatchAdds<SwitcherSubject<SmoothType::rma>>("SmoothingSwitcher_rma");
+  expectRunsMatchAdds<SwitcherSubject<SmoothType::ema>>("SmoothingSwitcher_ema");
+  expectRunsMatchAdds<SwitcherSubject<SmoothType::sma>>("SmoothingSwitcher_sma");
+  expectRunsMatchAdds<SwitcherSubject<SmoothType::vwma>>("SmoothingSwitcher_vwma");
+  expectRunsMatchAdds<MeanStDevSubject>("RollingMeanStDev_20");
+  expectRunsMatchAdds<BollingerSubject>("RollingBollingerBands_20_2");
+}
+
+// The true range reads its candles from a feed: a run over the candles from the oldest against an
+// add per candle, split where live replacements of the newest candle come in between.
+TEST(HistoryRuns, AverageTrueRangeOverAFeedMatchesAnAddPerCandle) {
+  const std::vector<double> x = prices();
+  std::vector<Candle> candles;
+  const DateTime start = DateTime::utc(2020, 1, 1);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const DateTime open = start.add(minutes(static_cast<std::int64_t>(i)));
+    const double c = x[i];
+    // Some candles lack a high, others the close the next true range reads.
+    const double high = i % 211 == 5 ? std::nan("") : c + 2.0 + static_cast<double>(i % 7);
+    candles.emplace_back(open, open.add(minutes(1)), c, high, c - 1.5 - static_cast<double>(i % 5), c, 100.0);
+  }
+  CandlesFeed feed(candles.size());
+  feed.addAll(candles);
+  const auto last = static_cast<std::int64_t>(feed.length()) - 1;
+  for (SmoothType kind : {SmoothType::rma, SmoothType::ema, SmoothType::sma, SmoothType::tema}) {
+    AverageTrueRange byAdds(14, kind);
+    AverageTrueRange byRuns(14, kind);
+    const std::vector<std::int64_t> splits{last, last - 3, last - 200, 1'000, 0, -1};
+    for (std::size_t k = 0; k + 1 < splits.size(); ++k) {
+      const std::int64_t from = splits[k];
+      const std::int64_t to = splits[k + 1] + 1;
+      std::int64_t expectedIndex = from;
+      byRuns.addNewCandles(feed, from, to, [&](std::int64_t index, RollingReading<double> r) {
+        ASSERT_EQ(index, expectedIndex);
+        const double v = byAdds.add(FeedIndexInput{feed, index, true});
+        ASSERT_EQ(bitsOf(r.present, r.value), bitsOf(byAdds.currentValue())) << enumName(kind) << " index " << index;
+        ASSERT_EQ(r.present, !std::isnan(v));
+        --expectedIndex;
+      });
+      ASSERT_EQ(expectedIndex, to - 1);
+      ASSERT_EQ(bitsOf(byRuns.currentValue()), bitsOf(byAdds.currentValue()));
+      // A replacement of the candle the run ended on.
+      byRuns.add(FeedIndexInput{feed, to, false});
+      byAdds.add(FeedIndexInput{feed, to, false});
+      ASSERT_EQ(bitsOf(byRuns.currentValue()), bitsOf(byAdds.currentValue()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
