@@ -15,6 +15,57 @@
 
 namespace zedevid::rolling_detail {
 
+// One window of one price in blocks of `window` pushes: a value goes to the slot of its place in its
+// block, so the slots not yet overwritten hold the rest of the previous block, whose suffix
+// extremes were worked out when it was complete, and the newer block keeps a running extreme.
+// Which value wins is a coin toss on prices, so it is a selection, never a branch; only the place
+// in the block (which follows the window's clock) steers a branch. The owner keeps the window.
+template <typename Better>
+struct BlockSide {
+  static double worst() {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    return Better{}(0.0, 1.0) ? inf : -inf;
+  }
+
+  explicit BlockSide(std::size_t window)
+      : values(std::max<std::size_t>(window, 1)), suffix(std::max<std::size_t>(window, 1), worst()), newer(worst()) {}
+
+  void push(std::size_t window, double v) {
+    if (window == 0) return;
+    values[at] = v;
+    newer = Better{}(v, newer) ? v : newer;  // the older value wins ties
+    if (++at == window) rebuild(window);
+  }
+  void rebuild(std::size_t window) {
+    const Better better;
+    std::size_t i = window - 1;
+    double e = values[i];
+    suffix[i] = e;
+    while (i-- > 0) {
+      const double x = values[i];
+      e = better(e, x) ? e : x;
+      suffix[i] = e;
+    }
+    at = 0;
+    newer = worst();
+  }
+  double with(double v) const {
+    const double older = suffix[at];
+    const double e = Better{}(newer, older) ? newer : older;
+    return Better{}(v, e) ? v : e;
+  }
+  void clear() {
+    std::fill(suffix.begin(), suffix.end(), worst());
+    at = 0;
+    newer = worst();
+  }
+
+  std::vector<double> values;  // by place in the block
+  std::vector<double> suffix;  // by place: extreme from that value to the older block's end
+  std::size_t at = 0;          // place of the next push
+  double newer;
+};
+
 template <typename Better>
 class PairedBlockExtremes {
  public:
@@ -33,61 +84,14 @@ class PairedBlockExtremes {
   }
 
  private:
-  // Every value is at least as good: the empty parts of a window hold it.
-  static double worst() {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    return Better{}(0.0, 1.0) ? inf : -inf;
-  }
-
-  // One window in blocks of `window` pushes: a value goes to the slot of its place in its block,
-  // so the slots not yet overwritten hold the rest of the previous block, whose suffix extremes
-  // were worked out when it was complete, and the newer block keeps a running extreme. Which
-  // value wins is a coin toss on prices, so it is a selection, never a branch; only the place in
-  // the block (which follows the window's clock) steers a branch.
   struct Block {
-    explicit Block(std::size_t window)
-        : window(window),
-          values(std::max<std::size_t>(window, 1)),
-          suffix(std::max<std::size_t>(window, 1), worst()),
-          newer(worst()) {}
-
-    void push(double v) {
-      if (window == 0) return;
-      values[at] = v;
-      // The older value wins ties, as in a scan from the oldest.
-      newer = Better{}(v, newer) ? v : newer;
-      if (++at == window) rebuild();
-    }
-    // The newer block, complete now, becomes the older one.
-    void rebuild() {
-      const Better better;
-      std::size_t i = window - 1;
-      double e = values[i];
-      suffix[i] = e;
-      while (i-- > 0) {
-        const double x = values[i];
-        e = better(e, x) ? e : x;
-        suffix[i] = e;
-      }
-      at = 0;
-      newer = worst();
-    }
-    double with(double v) const {
-      const double older = suffix[at];
-      const double e = Better{}(newer, older) ? newer : older;
-      return Better{}(v, e) ? v : e;
-    }
-    void clear() {
-      std::fill(suffix.begin(), suffix.end(), worst());
-      at = 0;
-      newer = worst();
-    }
+    explicit Block(std::size_t window) : window(window), side(window) {}
+    void push(double v) { side.push(window, v); }
+    double with(double v) const { return side.with(v); }
+    void clear() { side.clear(); }
 
     std::size_t window;
-    std::vector<double> values;  // by place in the block
-    std::vector<double> suffix;  // by place: extreme from that value to the older block's end
-    std::size_t at = 0;          // place of the next push
-    double newer;
+    BlockSide<Better> side;
   };
 
   std::array<Block, 2> blocks_;
@@ -135,53 +139,6 @@ class PairedBlockRange {
   }
 
  private:
-  // One price's side of a window, as `PairedBlockExtremes::Block` keeps it.
-  template <typename Better>
-  struct Side {
-    static double worst() {
-      constexpr double inf = std::numeric_limits<double>::infinity();
-      return Better{}(0.0, 1.0) ? inf : -inf;
-    }
-
-    explicit Side(std::size_t window)
-        : values(std::max<std::size_t>(window, 1)), suffix(std::max<std::size_t>(window, 1), worst()), newer(worst()) {}
-
-    void push(std::size_t window, double v) {
-      if (window == 0) return;
-      values[at] = v;
-      newer = Better{}(v, newer) ? v : newer;  // the older value wins ties
-      if (++at == window) rebuild(window);
-    }
-    void rebuild(std::size_t window) {
-      const Better better;
-      std::size_t i = window - 1;
-      double e = values[i];
-      suffix[i] = e;
-      while (i-- > 0) {
-        const double x = values[i];
-        e = better(e, x) ? e : x;
-        suffix[i] = e;
-      }
-      at = 0;
-      newer = worst();
-    }
-    double with(double v) const {
-      const double older = suffix[at];
-      const double e = Better{}(newer, older) ? newer : older;
-      return Better{}(v, e) ? v : e;
-    }
-    void clear() {
-      std::fill(suffix.begin(), suffix.end(), worst());
-      at = 0;
-      newer = worst();
-    }
-
-    std::vector<double> values;  // by place in the block
-    std::vector<double> suffix;  // by place: extreme from that value to the older block's end
-    std::size_t at = 0;          // place of the next push
-    double newer;
-  };
-
   struct Block {
     explicit Block(std::size_t window) : window(window), high(window), low(window) {}
 
@@ -217,13 +174,13 @@ class PairedBlockRange {
         low.suffix[i] = el;
       }
       high.at = low.at = 0;
-      high.newer = Side<Greater>::worst();
-      low.newer = Side<Less>::worst();
+      high.newer = BlockSide<Greater>::worst();
+      low.newer = BlockSide<Less>::worst();
     }
 
     std::size_t window;
-    Side<Greater> high;
-    Side<Less> low;
+    BlockSide<Greater> high;
+    BlockSide<Less> low;
   };
 
   std::array<Block, 2> blocks_;

@@ -21,28 +21,8 @@ class SeededAverages {
   SeededAverages(int period, double alpha) : period_(period), alpha_(alpha), oneMinusAlpha_(1.0 - alpha) {}
 
   void add(bool isNewCandle, const Values& x) {
-    if (!isNewCandle) {
-      if (!barOpen_) return;
-    } else {
-      if (!gap_) committed_ = value_;
-      if (!gap_ && committedSeedCount_ < period_) {
-        committedSeedSum_ = seedSum_;
-        committedSeedCount_ = seedCount_;
-      }
-      barOpen_ = true;
-    }
-    if (committedSeedCount_ < period_) [[unlikely]] {
-      seed(x);
-      return;
-    }
-    Values v{};
-    bool finite = true;
-    for (std::size_t k = 0; k < N; ++k) {
-      v[k] = alpha_ * x[k] + oneMinusAlpha_ * committed_[k];
-      finite &= std::isfinite(v[k]);
-    }
-    gap_ = !finite;
-    if (finite) value_ = v;
+    Values out;
+    add(isNewCandle, x, out);
   }
 
   // `add`, then `hasValue`, with the values in `out` when it is true: they come back in registers,

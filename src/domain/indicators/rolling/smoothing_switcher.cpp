@@ -82,4 +82,9 @@ void SmoothingSwitcher::clear() {
   std::visit([](auto& calc) { calc.clear(); }, calc_);
 }
 
+RollingReading<double> SmoothingSwitcher::addNewBar(double value) {
+  const std::optional<double> v = addValue(true, value);
+  return RollingReading<double>{v ? *v : 0.0, v.has_value()};
+}
+
 }  // namespace zedevid

@@ -58,6 +58,9 @@ class SmoothingSwitcher final : public rolling_detail::CalculationBase<Smoothing
   void build();
   void commit();
   RollingReading<double> dispatch(bool isNewCandle, double value, std::optional<double> volume);
+  // `addValue` of a new bar without volume, out of line: the inline `addValue` keeps one call site
+  // per owner, which is what lets the compiler inline it there.
+  RollingReading<double> addNewBar(double value);
 
   SmoothType smoothType_;
   int length_;
@@ -140,10 +143,7 @@ inline void SmoothingSwitcher::addNewBars(std::size_t count, Value&& value, Sink
   if (count == 0) return;
   rolling_detail::SeededAverage* average = recursive();
   if (average == nullptr) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::optional<double> v = addValue(true, value(i));
-      sink(i, RollingReading<double>{v ? *v : 0.0, v.has_value()});
-    }
+    for (std::size_t i = 0; i < count; ++i) sink(i, addNewBar(value(i)));
     return;
   }
   // What `addValue` keeps for a rebuild, on the way in: each new bar commits the one before.
