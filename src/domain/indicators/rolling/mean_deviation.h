@@ -54,8 +54,9 @@ class RollingMeanStDev {
   };
   using Fields = StateOf<double&, rolling_detail::ShiftedSquares&, rolling_detail::Maybe&>;
   using Locals = StateOf<double, rolling_detail::ShiftedSquares, rolling_detail::Maybe>;
-  template <typename State>
-  void step(State& s, bool isNewCandle, double x);
+  // `keep(sum)` stores a newly committed plain sum, as in `RollingSum::step`.
+  template <typename State, typename Keep>
+  void step(State& s, bool isNewCandle, double x, Keep&& keep);
 
   int length_;
   double divisor_;  // the length
@@ -72,10 +73,11 @@ class RollingMeanStDev {
 
 // ---- Hot path, inline for the owners' per-bar loops ----
 
-template <typename State>
-inline void RollingMeanStDev::step(State& s, bool isNewCandle, double x) {
+template <typename State, typename Keep>
+inline void RollingMeanStDev::step(State& s, bool isNewCandle, double x, Keep&& keep) {
   bar_.open(isNewCandle, [&](double v, bool resyncDue) {
     s.sum = resyncDue ? bar_.ring().sum() : s.current;
+    keep(s.sum);
     s.squares.commit(bar_.ring(), length_, v);
   });
   if (!std::isfinite(x)) [[unlikely]] {
@@ -100,18 +102,15 @@ inline void RollingMeanStDev::step(State& s, bool isNewCandle, double x) {
 inline void RollingMeanStDev::add(const ValueInput& input) {
   // The committed sum in a register, as in `RollingSum::add`.
   double sum = sum_;
-  double current = current_;
-  Fields s{sum, current, squares_, mean_, deviation_};
-  step(s, input.isNewCandle, input.value);
-  sum_ = sum;
-  current_ = current;
+  Fields s{sum, current_, squares_, mean_, deviation_};
+  step(s, input.isNewCandle, input.value, [this](double committed) { sum_ = committed; });
 }
 
 template <typename Value, typename Sink>
 inline void RollingMeanStDev::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
   Locals s{sum_, current_, squares_, mean_, deviation_};
   for (std::size_t i = 0; i < count; ++i) {
-    step(s, true, value(i));
+    step(s, true, value(i), [](double) {});
     sink(i, s.mean, s.deviation);
   }
   sum_ = s.sum;

@@ -68,12 +68,10 @@ class RollingSum final : public rolling_detail::CalculationBase<RollingSum, Valu
   void addNewBars(std::size_t count, Value&& value, Sink&& sink);
 
  private:
-  // The running sums, as locals of `add` and of a run.
-  struct Sums {
-    double committed;  // of the committed bars
-    double current;    // with the newest one
-  };
-  void step(Sums& sums, bool isNewCandle, double x);
+  // One add: `sum` is the committed sum in a register, `current` the sum with the newest bar;
+  // `keep(sum)` stores a newly committed sum (a run keeps it in its register until the end).
+  template <typename Keep>
+  void step(double& sum, double& current, bool isNewCandle, double x, Keep&& keep);
 
   int period_;
   rolling_detail::FormingBar<rolling_detail::FirstReplacement::opensTheBar> bar_;
@@ -567,9 +565,11 @@ class RollingSwma final : public rolling_detail::CalculationBase<RollingSwma, Va
 
 // ---- Hot paths, inline for the owners' per-bar loops ----
 
-inline void RollingSum::step(Sums& sums, bool isNewCandle, double x) {
+template <typename Keep>
+inline void RollingSum::step(double& sum, double& current, bool isNewCandle, double x, Keep&& keep) {
   bar_.open(isNewCandle, [&](double, bool resyncDue) {
-    sums.committed = resyncDue ? bar_.ring().sum() : sums.current;
+    sum = resyncDue ? bar_.ring().sum() : current;
+    keep(sum);
   });
   if (!std::isfinite(x)) [[unlikely]] {
     bar_.drop();
@@ -577,28 +577,27 @@ inline void RollingSum::step(Sums& sums, bool isNewCandle, double x) {
   }
   // The oldest value leaves a full window; a filling one gives +0.0 here, and x + (sum - 0.0) is
   // sum + x bit for bit, so the warm-up needs no branch of its own.
-  sums.current = x + (sums.committed - bar_.ring().nextOut());
+  current = x + (sum - bar_.ring().nextOut());
   bar_.holdFinite(x);
 }
 
 inline void RollingSum::add(const ValueInput& input) {
-  // The sums in registers: read back from the fields after a store on one path only, they would
-  // cost a second store-to-load round trip on every bar.
-  Sums sums{sum_, current_};
-  step(sums, input.isNewCandle, input.value);
-  sum_ = sums.committed;
-  current_ = sums.current;
+  // The committed sum in a register, stored only when a bar commits: read back from the field
+  // after a store on one path only, it would cost a store-to-load round trip on every bar.
+  double sum = sum_;
+  step(sum, current_, input.isNewCandle, input.value, [this](double committed) { sum_ = committed; });
 }
 
 template <typename Value, typename Sink>
 inline void RollingSum::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
-  Sums sums{sum_, current_};
+  double sum = sum_;
+  double current = current_;
   for (std::size_t i = 0; i < count; ++i) {
-    step(sums, true, value(i));
-    sink(i, RollingReading<double>{sums.current, bar_.pending()}, holdsFullWindow());
+    step(sum, current, true, value(i), [](double) {});
+    sink(i, RollingReading<double>{current, bar_.pending()}, holdsFullWindow());
   }
-  sum_ = sums.committed;
-  current_ = sums.current;
+  sum_ = sum;
+  current_ = current;
 }
 
 inline bool RollingSum::holdsFullWindow() const {
