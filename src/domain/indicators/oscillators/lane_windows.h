@@ -34,8 +34,9 @@ class SumLane {
       : ring_(static_cast<std::size_t>(clampLength(length))),
         resyncInterval_(std::max(ring_.capacity(), rolling_detail::ResyncClock::kMinInterval)) {}
 
-  void commit() {
-    if (!pending_) return;
+  // True when a held value went into the ring.
+  bool commit() {
+    if (!pending_) return false;
     pending_ = false;
     ring_.push(held_);
     if (++sinceResync_ >= resyncInterval_) [[unlikely]] {
@@ -44,21 +45,26 @@ class SumLane {
     } else {
       sum_ = current_;
     }
+    return true;
   }
-  // The newest bar's value: its window's sum, or a gap.
-  void feed(double x) {
+  // The newest bar's value: its window's sum, or a gap (false).
+  bool feed(double x) {
     if (!std::isfinite(x)) [[unlikely]] {
       pending_ = false;
-      return;
+      return false;
     }
     current_ = x + (sum_ - ring_.nextOut());  // the ring gives +0.0 while it fills
     held_ = x;
     pending_ = true;
+    return true;
   }
   void skip() { pending_ = false; }
 
   bool pending() const { return pending_; }
   double current() const { return current_; }
+  // The value the last feed took (and the last commit pushed), and the committed values.
+  double held() const { return held_; }
+  const LaneRing& ring() const { return ring_; }
   // The window holds `length` values with the newest one.
   bool full() const { return pending_ && ring_.size() + (ring_.full() ? 0 : 1) == ring_.capacity(); }
   // As `RollingSum::count`: the values in the window, the newest one included when it was fed.
@@ -79,56 +85,28 @@ class SumLane {
 // `RollingMeanStDev` gives them: its sum and its shifted squares over one ring.
 class MeanDeviationLane {
  public:
-  explicit MeanDeviationLane(int length)
-      : length_(clampLength(length)),
-        perValue_(1.0 / length_),
-        ring_(static_cast<std::size_t>(length_)),
-        resyncInterval_(std::max(ring_.capacity(), rolling_detail::ResyncClock::kMinInterval)) {}
+  explicit MeanDeviationLane(int length) : length_(clampLength(length)), perValue_(1.0 / length_), sum_(length_) {}
 
   void commit() {
-    if (!pending_) return;
-    pending_ = false;
-    ring_.push(held_);
-    if (++sinceResync_ >= resyncInterval_) [[unlikely]] {
-      sinceResync_ = 0;
-      sum_ = ring_.sum();
-    } else {
-      sum_ = current_;
-    }
-    squares_.commit(ring_, length_, held_);
+    if (sum_.commit()) squares_.commit(sum_.ring(), length_, sum_.held());
   }
   // The newest bar's value; false for a gap.
-  bool feed(double x) {
-    if (!std::isfinite(x)) [[unlikely]] {
-      pending_ = false;
-      return false;
-    }
-    current_ = x + (sum_ - ring_.nextOut());  // the ring gives +0.0 while it fills
-    held_ = x;
-    pending_ = true;
-    return true;
-  }
-  void skip() { pending_ = false; }
+  bool feed(double x) { return sum_.feed(x); }
+  void skip() { sum_.skip(); }
 
   // After a feed that took its value: the window holds `length` values with the newest one.
-  bool full() const { return ring_.full() || ring_.size() + 1 == ring_.capacity(); }
+  bool full() const { return sum_.ring().full() || sum_.ring().size() + 1 == sum_.ring().capacity(); }
   // After a feed that took its value: the average (for a full window) and the deviation.
-  double mean() const { return current_ / length_; }
-  double deviation() const { return squares_.deviation(ring_, length_, perValue_, held_); }
-  bool pending() const { return pending_; }
+  double mean() const { return sum_.current() / length_; }
+  double deviation() const { return squares_.deviation(sum_.ring(), length_, perValue_, sum_.held()); }
+  bool pending() const { return sum_.pending(); }
   int length() const { return length_; }
   void clear() { *this = MeanDeviationLane(length_); }
 
  private:
   int length_;
   double perValue_;
-  LaneRing ring_;
-  std::size_t resyncInterval_;
-  std::size_t sinceResync_ = 0;
-  bool pending_ = false;
-  double held_ = 0.0;
-  double sum_ = 0.0;
-  double current_ = 0.0;
+  SumLane sum_;  // the average's sum over the ring the shifted squares follow
   LaneSquares squares_;
 };
 

@@ -126,17 +126,8 @@ inline void RegressionLine::commit() {
   pending_ = false;
   ring_.push(held_);
   if (++sinceResync_ >= resyncInterval_) [[unlikely]] {
-    // As `rolling_detail::indexWeightedSums`.
     sinceResync_ = 0;
-    double s = 0.0;
-    double w = 0.0;
-    for (std::size_t i = 0; i < ring_.size(); ++i) {
-      const double v = ring_.fromOldest(i);
-      s += v;
-      w += static_cast<double>(i) * v;
-    }
-    sumValues_ = s;
-    sumIndexValues_ = w;
+    rolling_detail::indexWeightedSums(ring_, sumValues_, sumIndexValues_);
   } else {
     sumValues_ = currentSumValues_;
     sumIndexValues_ = currentSumIndexValues_;
