@@ -443,7 +443,7 @@ void runAtr(AverageTrueRange& atr, std::vector<double>& out, const CandlesFeed& 
   for (std::size_t pass = 0; pass < kBars / feed.length(); ++pass) {
     atr.clear();
     double* o = out.data() + pass * feed.length();
-    atr.addNewCandles(feed, last, 0, [o, last](std::int64_t index, RollingReading<double> r) {
+    atr.addNewCandles(feed, last, 0, [o, last](std::int64_t index, const Candle&, RollingReading<double> r) {
       o[last - index] = r.present ? r.value : kNaN;
     });
   }

@@ -48,8 +48,8 @@ class AverageTrueRange {
 
   double add(const FeedIndexInput& input);
   // The candles from the newest-first index `from` down to `to` (inclusive, oldest first) as new
-  // candles in one call; sink(index, reading) sees each one's value as `add` gives it (see
-  // `SmoothingSwitcher::addNewBars`).
+  // candles in one call; sink(index, candle, reading) sees each one's value as `add` gives it (see
+  // `SmoothingSwitcher::addNewBars`), beside the candle it read.
   template <typename Sink>
   void addNewCandles(const CandlesFeed& feed, std::int64_t from, std::int64_t to, Sink&& sink);
   std::optional<double> currentValue() const { return value_; }
@@ -323,18 +323,19 @@ inline void AverageTrueRange::addNewCandles(const CandlesFeed& feed, std::int64_
   double previousClose = hasPrevious ? feed[from + 1].close() : kNaN;
   auto candles = feed.readFromOldest(from);
   static_cast<void>(feed[to]);  // the newest candle of the run is held
+  const Candle* candle = nullptr;
   smoother_.addNewBars(
       static_cast<std::size_t>(from - to + 1),
       [&](std::size_t) {
-        const Candle& c = candles.next();
-        const double tr = trueRange(c.high(), c.low(), hasPrevious, previousClose);
+        candle = &candles.next();
+        const double tr = trueRange(candle->high(), candle->low(), hasPrevious, previousClose);
         hasPrevious = true;
-        previousClose = c.close();
+        previousClose = candle->close();
         return tr;
       },
       [&](std::size_t i, RollingReading<double> r) {
         last = r;
-        sink(from - static_cast<std::int64_t>(i), r);
+        sink(from - static_cast<std::int64_t>(i), *candle, r);
       });
   value_ = last;
 }

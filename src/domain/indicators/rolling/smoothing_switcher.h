@@ -147,23 +147,26 @@ inline void SmoothingSwitcher::addNewBars(std::size_t count, Value&& value, Sink
     return;
   }
   // What `addValue` keeps for a rebuild, on the way in: each new bar commits the one before.
+  // The bars of the run have no volume: they weigh 1.
   bool pending = pending_;
   double held = pendingValue_;
+  double heldVolume = pendingVolume_;
   average->addNewBars(
       count,
       [&](std::size_t i) {
         if (pending) {
           values_.push(held);
-          if (volumesKept_) volumes_.push(pendingVolume_);
+          if (volumesKept_) volumes_.push(heldVolume);
         }
         held = value(i);
         pending = std::isfinite(held);
-        pendingVolume_ = 1.0;
+        heldVolume = 1.0;
         return held;
       },
       sink);
   pending_ = pending;
   pendingValue_ = held;
+  pendingVolume_ = heldVolume;
   barOpen_ = true;
 }
 

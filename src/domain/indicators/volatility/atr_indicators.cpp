@@ -55,11 +55,11 @@ bool ATRIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Cand
 
 bool ATRIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   calculator_->addNewCandles(feed, static_cast<std::int64_t>(feed.length()) - 1, 0,
-                             [&rows](std::int64_t, RollingReading<double> r) {
-                               // As `add` reports it: NaN when absent.
-                               const double atr = r.present ? r.value : kNaN;
-                               const std::uint64_t value = PlotHistory::bitsOf(
-                                   std::isnan(atr) ? std::nullopt : std::optional<double>(atr));
+                             [&rows](std::int64_t, const Candle&, RollingReading<double> r) {
+                               // As `calculateRow` draws `add`'s figure: NaN is no value.
+                               const bool drawn = r.present && !std::isnan(r.value);
+                               const std::uint64_t value =
+                                   PlotHistory::bitsOf(drawn ? std::optional<double>(r.value) : std::nullopt);
                                rows.add(0, std::span(&value, 1));
                              });
   return true;
@@ -131,12 +131,10 @@ bool ATRBandsIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& ro
   const std::int64_t firstFed = std::min(length - 1, length - drawn_.period);
   for (std::int64_t index = length - 1; index > firstFed && index >= 0; --index) rows.add(0, none);
   if (firstFed < 0) return true;
-  auto candles = feed.readFromOldest(firstFed);
-  calc.addNewCandles(feed, firstFed, 0, [&](std::int64_t, RollingReading<double> r) {
-    const double atr = r.present ? r.value : kNaN;
-    const Candle& candle = candles.next();
+  calc.addNewCandles(feed, firstFed, 0, [&](std::int64_t, const Candle& candle, RollingReading<double> r) {
+    const double atr = r.value;
     const double centre = source == CandleSource::close ? candle.close() : candle.getSourceValue(source);
-    if (!std::isnan(atr) && std::isfinite(centre)) {
+    if (r.present && !std::isnan(atr) && std::isfinite(centre)) {
       const std::array<std::uint64_t, 2> bands{PlotHistory::bitsOf(centre + atr * multiplier),
                                                PlotHistory::bitsOf(centre - atr * multiplier)};
       rows.add(0, bands);

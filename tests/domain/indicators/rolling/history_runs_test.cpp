@@ -217,8 +217,9 @@ TEST(HistoryRuns, AverageTrueRangeOverAFeedMatchesAnAddPerCandle) {
       const std::int64_t from = splits[k];
       const std::int64_t to = splits[k + 1] + 1;
       std::int64_t expectedIndex = from;
-      byRuns.addNewCandles(feed, from, to, [&](std::int64_t index, RollingReading<double> r) {
+      byRuns.addNewCandles(feed, from, to, [&](std::int64_t index, const Candle& candle, RollingReading<double> r) {
         ASSERT_EQ(index, expectedIndex);
+        ASSERT_EQ(&candle, &feed[index]);
         const double v = byAdds.add(FeedIndexInput{feed, index, true});
         ASSERT_EQ(bitsOf(r.present, r.value), bitsOf(byAdds.currentValue())) << enumName(kind) << " index " << index;
         ASSERT_EQ(r.present, !std::isnan(v));
