@@ -2,9 +2,18 @@
 """Fails when a source includes a header from a layer above its own.
 
 Order, lowest first: core; logging; config, utils and candles; models; indicators; conditions; report; engine;
-analysis, validation and import with services, telemetry, storage and history beside them; the app; the host.
-A folder may include its own layer and every layer below it, never one above; folders that share a
-layer may include each other only where ALLOWED_PEERS says so.
+analysis, validation and import with services, telemetry, storage and history beside them; the app's core,
+its routing, its features and its window; the host. A folder may include its own layer and every layer
+below it, never one above; folders that share a layer may include each other only where ALLOWED_PEERS
+says so.
+
+Inside the app, each feature (app/features/<feature>) is a layer of its own beside the others, with
+its folders in the order domain, data, application, presentation. A feature may include another
+feature's domain/ and application/ only. Qt is for the widget folders (each feature's presentation/,
+app/core/widgets and app/window) and the host: anywhere else a Qt header is a fault.
+
+`check-layers.py --self-test` plants each kind of fault in a scratch tree and fails unless every one
+is reported.
 """
 import pathlib
 import re
@@ -33,9 +42,17 @@ RANKS = {
     "domain/history": 8,
     # The command-line programs drive the domain library as the app does, without the app.
     "tools": 9,
-    "app": 10,
-    "host": 11,
+    "app/core": 10,
+    "app/routing": 11,
+    "app/features": 12,
+    "app/window": 13,
+    "host": 14,
 }
+
+FEATURE_FOLDERS = ("domain", "data", "application", "presentation")
+# What one feature may use of another.
+FEATURE_API = ("domain", "application")
+QT_FOLDERS = ("app/core/widgets", "app/window", "host")
 
 # Same-rank includes that are part of the design: (from, to). The importers check what they build
 # with the validators; telemetry sends through the backend client and keeps its queue in storage;
@@ -48,6 +65,7 @@ ALLOWED_PEERS = {
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<(Q[A-Za-z]*)(/[^>]*)?>', re.MULTILINE)
 
 
 def layer_of(path):
@@ -60,8 +78,40 @@ def layer_of(path):
     return best
 
 
-def main(argv):
-    src = pathlib.Path(argv[1]).resolve() if len(argv) > 1 else ROOT / "src"
+def feature_of(path):
+    """(feature, folder) of a path below app/features, else None; folder is None for a file at the
+    feature's root or in a folder outside the four."""
+    parts = path.split("/")
+    if len(parts) < 4 or parts[0] != "app" or parts[1] != "features":
+        return None
+    folder = parts[3] if len(parts) > 4 and parts[3] in FEATURE_FOLDERS else None
+    return parts[2], folder
+
+
+def may_use_qt(path):
+    if any(path == f or path.startswith(f + "/") for f in QT_FOLDERS):
+        return True
+    feature = feature_of(path)
+    return feature is not None and feature[1] == "presentation"
+
+
+def feature_fault(own_path, target):
+    """Why an include from one feature path to another breaks the rules, or None."""
+    own, other = feature_of(own_path), feature_of(target)
+    if own is None or other is None:
+        return None
+    if own[0] != other[0]:
+        if other[1] not in FEATURE_API:
+            return f"across to feature {other[0]}'s {other[1] or 'root'}"
+        return None
+    if own[1] is None or other[1] is None:
+        return None
+    if FEATURE_FOLDERS.index(other[1]) > FEATURE_FOLDERS.index(own[1]):
+        return f"up from {own[1]} to {other[1]} of feature {own[0]}"
+    return None
+
+
+def check(src):
     faults = []
     for source in sorted(src.rglob("*")):
         if source.suffix not in (".h", ".hpp", ".cpp", ".cc") or not source.is_file():
@@ -70,6 +120,12 @@ def main(argv):
         if own is None:
             continue
         text = source.read_text(encoding="utf-8", errors="replace")
+        rel = source.relative_to(src).as_posix()
+        if not may_use_qt(rel):
+            for match in SYSTEM_INCLUDE.finditer(text):
+                line = text.count("\n", 0, match.start()) + 1
+                faults.append(f"{source.relative_to(src.parent)}:{line}: {own} includes <{match.group(1)}{match.group(2) or ''}>"
+                              " (Qt outside the widget folders)")
         for match in INCLUDE.finditer(text):
             target = match.group(1)
             if not (src / target).is_file():
@@ -78,7 +134,14 @@ def main(argv):
                     continue
                 target = target.relative_to(src).as_posix()
             other = layer_of(target)
-            if other is None or other == own:
+            if other is None:
+                continue
+            why = feature_fault(rel, target)
+            if why is not None:
+                line = text.count("\n", 0, match.start()) + 1
+                faults.append(f"{source.relative_to(src.parent)}:{line}: {rel} includes {target} ({why})")
+                continue
+            if other == own:
                 continue
             upward = RANKS[other] > RANKS[own]
             sideways = RANKS[other] == RANKS[own] and (own, other) not in ALLOWED_PEERS
@@ -86,6 +149,75 @@ def main(argv):
                 line = text.count("\n", 0, match.start()) + 1
                 kind = "up" if upward else "across"
                 faults.append(f"{source.relative_to(src.parent)}:{line}: {own} includes {target} ({kind} to {other})")
+    return faults
+
+
+# Each planted fault: (file written in the scratch tree, its text, part of the report it must cause).
+SELF_TEST_PLANTS = [
+    ("app/core/state/planted.h", '#include "app/features/settings/application/user_settings.h"\n', "up to app/features"),
+    ("app/features/alpha/data/planted.h", '#include "app/features/beta/presentation/beta_screen.h"\n',
+     "across to feature beta's presentation"),
+    ("app/features/alpha/presentation/planted.h", '#include "app/features/beta/data/beta_repository.h"\n',
+     "across to feature beta's data"),
+    ("app/features/alpha/domain/planted.h", '#include "app/features/alpha/application/alpha_controller.h"\n',
+     "up from domain to application"),
+    ("app/features/alpha/application/planted.h", "#include <QWidget>\n", "Qt outside the widget folders"),
+    ("app/core/state/planted2.h", "#include <QtWidgets/QLabel>\n", "Qt outside the widget folders"),
+    ("app/routing/planted.h", '#include "app/window/window_services.h"\n', "up to app/window"),
+    ("domain/engine/planted.h", '#include "app/core/state/provider_container.h"\n', "up to app/core"),
+]
+SELF_TEST_TARGETS = [
+    "app/features/settings/application/user_settings.h", "app/features/beta/presentation/beta_screen.h",
+    "app/features/beta/data/beta_repository.h", "app/features/alpha/application/alpha_controller.h",
+    "app/window/window_services.h", "app/core/state/provider_container.h",
+]
+# Allowed: another feature's domain and application, a widget folder using Qt, a feature's own lower folders.
+SELF_TEST_CLEAN = [
+    ("app/features/alpha/presentation/fine.h", '#include "app/features/beta/application/beta_controller.h"\n'
+     '#include "app/features/beta/domain/beta_rules.h"\n#include "app/features/alpha/data/alpha_repository.h"\n'
+     "#include <QWidget>\n"),
+    ("app/window/fine.h", '#include "app/features/alpha/presentation/alpha_screen.h"\n#include <QMainWindow>\n'),
+]
+SELF_TEST_CLEAN_TARGETS = [
+    "app/features/beta/application/beta_controller.h", "app/features/beta/domain/beta_rules.h",
+    "app/features/alpha/data/alpha_repository.h", "app/features/alpha/presentation/alpha_screen.h",
+]
+
+
+def self_test():
+    import tempfile
+    with tempfile.TemporaryDirectory() as scratch:
+        src = pathlib.Path(scratch) / "src"
+        for target in SELF_TEST_TARGETS + SELF_TEST_CLEAN_TARGETS:
+            (src / target).parent.mkdir(parents=True, exist_ok=True)
+            (src / target).write_text("#pragma once\n")
+        for path, text in SELF_TEST_CLEAN:
+            (src / path).parent.mkdir(parents=True, exist_ok=True)
+            (src / path).write_text(text)
+        clean = check(src)
+        missed = []
+        for path, text, expected in SELF_TEST_PLANTS:
+            (src / path).parent.mkdir(parents=True, exist_ok=True)
+            (src / path).write_text(text)
+            faults = check(src)
+            (src / path).unlink()
+            if not any(path in f and expected in f for f in faults):
+                missed.append(f"{path}: expected '{expected}', got {faults}")
+    for line in missed:
+        print("check-layers self-test: missed " + line)
+    for line in clean:
+        print("check-layers self-test: false report " + line)
+    if missed or clean:
+        return 1
+    print(f"check-layers self-test: {len(SELF_TEST_PLANTS)} planted faults reported, allowed includes passed")
+    return 0
+
+
+def main(argv):
+    if len(argv) > 1 and argv[1] == "--self-test":
+        return self_test()
+    src = pathlib.Path(argv[1]).resolve() if len(argv) > 1 else ROOT / "src"
+    faults = check(src)
     for fault in faults:
         print(fault, flush=True)
     if faults:

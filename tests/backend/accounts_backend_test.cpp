@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/auth/app_user_repository.h"
-#include "app/auth/auth_service.h"
-#include "app/auth/secure_credential_store.h"
-#include "app/device/device_info_service.h"
+#include "app/features/authentication/data/app_user_repository.h"
+#include "app/features/authentication/application/auth_service.h"
+#include "app/core/preferences/secure_credential_store.h"
+#include "app/core/device/device_info_service.h"
 #include "backend_env.h"
 #include "domain/storage/preferences_store.h"
 #include "support/backend/dev_server_process.h"
@@ -384,7 +384,7 @@ TEST_F(AccountsBackend, ProfileRowsKeepServerColumnsAndCountOnTheServer) {
 }  // namespace
 }  // namespace zedevid
 
-#include "app/auth/oauth_loopback.h"
+#include "app/features/authentication/application/oauth_loopback.h"
 
 namespace zedevid {
 namespace {

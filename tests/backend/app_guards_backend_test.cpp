@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/guards/app_guards.h"
+#include "app/core/guards/app_guards.h"
 #include "backend_env.h"
 
 namespace zedevid {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/device/device_info_service.h"
-#include "app/notifications/push_notifications.h"
+#include "app/core/device/device_info_service.h"
+#include "app/features/notifications/application/push_notifications.h"
 #include "backend_env.h"
 #include "support/backend/fake_backend.h"
 #include "domain/storage/preferences_store.h"

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/auth/auth_repository.h"
-#include "app/notifications/notification_center.h"
-#include "app/settings/risk_control_service.h"
-#include "app/settings/risk_policy.h"
+#include "app/features/authentication/application/auth_repository.h"
+#include "app/features/notifications/application/notification_center.h"
+#include "app/features/settings/application/risk_control_service.h"
+#include "app/features/settings/application/risk_policy.h"
 #include "backend_env.h"
 
 namespace zedevid {

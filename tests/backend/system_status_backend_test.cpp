@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/connectivity/system_status_controller.h"
+#include "app/features/runner/application/system_status_controller.h"
 #include "backend_env.h"
 
 namespace zedevid {

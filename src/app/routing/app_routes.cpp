@@ -1,6 +1,6 @@
 #include "app/routing/app_routes.h"
 
-#include "app/application/preferences.h"
+#include "app/core/preferences/preferences.h"
 #include "domain/logging/app_log.h"
 
 namespace zedevid {

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "app/application/preferences.h"
+#include "app/core/preferences/preferences.h"
 #include "domain/core/crypto.h"
 
 namespace zedevid {

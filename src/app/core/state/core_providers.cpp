@@ -1,0 +1,33 @@
+#include "app/core/state/core_providers.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace zedevid {
+
+ZEDEVID_WINDOW_GIVEN_PROVIDER(eventLoopProvider, EventLoop);
+ZEDEVID_WINDOW_GIVEN_PROVIDER(supabaseServiceProvider, SupabaseService);
+ZEDEVID_WINDOW_GIVEN_PROVIDER(connectivityControllerProvider, ConnectivityController);
+ZEDEVID_WINDOW_GIVEN_PROVIDER(appVersionGuardProvider, AppVersionGuard);
+ZEDEVID_WINDOW_GIVEN_PROVIDER(securityGuardProvider, SecurityGuard);
+ZEDEVID_WINDOW_GIVEN_PROVIDER(userSessionServiceProvider, UserSessionService);
+
+const Provider<std::shared_ptr<Preferences>> preferencesProvider(
+    "preferencesProvider",
+    [](Ref&) -> std::shared_ptr<Preferences> {
+      throw std::logic_error("preferencesProvider has no store: the window must provide one");
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::optional<std::string>> systemLocaleProvider(
+    "systemLocaleProvider",
+    [](Ref&) -> std::optional<std::string> {
+      for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return std::string(value);
+      }
+      return std::nullopt;
+    },
+    Lifetime::keepAlive);
+
+}  // namespace zedevid

@@ -1,0 +1,24 @@
+#pragma once
+
+// The widgets every screen builds the same way: a wrapped label with a style role and an object
+// name (which the theme's sheet and the tests find it by), the primary and link buttons, and the
+// centred column of a page. Loop thread only, like every widget.
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace zedevid {
+
+QLabel* roleLabel(const char* role, const QString& name, QWidget* parent);
+QLabel* roleLabel(const char* role, const char* name, QWidget* parent);
+QPushButton* primaryButton(const char* name, QWidget* parent);
+QPushButton* linkButton(const char* name, QWidget* parent);
+// A column of at most `maxWidth` centred on `page`; with `fill` it takes the page's whole height
+// (for a page that scrolls its own list).
+QVBoxLayout* centredColumn(QWidget* page, int maxWidth, bool fill = false);
+
+}  // namespace zedevid

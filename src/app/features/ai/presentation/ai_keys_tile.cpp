@@ -1,0 +1,147 @@
+#include "app/features/ai/presentation/ai_keys_tile.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/features/ai/data/ai_keys.h"
+#include "app/core/widgets/modal_overlay.h"
+#include "app/core/widgets/qt_text.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr Tr kTitle{"AI Model API Keys", "Clés API des modèles d'IA", "Ключи API для моделей ИИ"};
+constexpr Tr kProvider{"Provider", "Fournisseur", "Провайдер"};
+constexpr Tr kStored{"Stored key: ", "Clé enregistrée : ", "Сохранённый ключ: "};
+constexpr Tr kNone{"No key stored", "Aucune clé enregistrée", "Ключ не сохранён"};
+constexpr Tr kNewKey{"Paste a new key", "Collez une nouvelle clé", "Вставьте новый ключ"};
+constexpr Tr kSave{"Save Key", "Enregistrer la clé", "Сохранить ключ"};
+constexpr Tr kRemove{"Remove Key", "Supprimer la clé", "Удалить ключ"};
+constexpr Tr kClose{"Close", "Fermer", "Закрыть"};
+constexpr Tr kSaved{"Key saved.", "Clé enregistrée.", "Ключ сохранён."};
+constexpr Tr kRemoved{"Key removed.", "Clé supprimée.", "Ключ удалён."};
+constexpr Tr kFailed{"The key could not be stored.", "La clé n'a pas pu être enregistrée.", "Не удалось сохранить ключ."};
+
+QLabel* aiKeysTileText(const char* name, const char* role, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setProperty("role", QString::fromLatin1(role));
+  label->setWordWrap(true);
+  return label;
+}
+
+}  // namespace
+
+AiKeysDialog::AiKeysDialog(UserAiKeys& keys, const ScreenContext& context, QWidget* parent)
+    : QWidget(parent), keys_(keys), language_(context.language) {
+  setObjectName(QStringLiteral("aiKeysDialog"));
+  const Language l = language_;
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* title = aiKeysTileText("aiKeysTitle", "dialogTitle", this);
+  title->setText(qs(kTitle.in(l)));
+  column->addWidget(title);
+  auto* providerLabel = aiKeysTileText("aiKeysProviderLabel", "caption", this);
+  providerLabel->setText(qs(kProvider.in(l)));
+  column->addWidget(providerLabel);
+  provider_ = new QComboBox(this);
+  provider_->setObjectName(QStringLiteral("aiProvider"));
+  for (const AiProviderType p : kAiProviders) provider_->addItem(qs(aiProviderLabel(p)));
+  column->addWidget(provider_);
+  stored_ = aiKeysTileText("aiKeyStored", "mono", this);
+  column->addWidget(stored_);
+  input_ = new QLineEdit(this);
+  input_->setObjectName(QStringLiteral("aiKeyInput"));
+  input_->setEchoMode(QLineEdit::Password);
+  input_->setPlaceholderText(qs(kNewKey.in(l)));
+  column->addWidget(input_);
+  outcome_ = aiKeysTileText("aiKeyOutcome", "caption", this);
+  column->addWidget(outcome_);
+  auto* buttons = new QHBoxLayout;
+  remove_ = new QPushButton(qs(kRemove.in(l)), this);
+  remove_->setObjectName(QStringLiteral("aiKeyRemove"));
+  auto* close = new QPushButton(qs(kClose.in(l)), this);
+  close->setObjectName(QStringLiteral("aiKeysClose"));
+  close->setFlat(true);
+  save_ = new QPushButton(qs(kSave.in(l)), this);
+  save_->setObjectName(QStringLiteral("aiKeySave"));
+  buttons->addWidget(remove_);
+  buttons->addStretch(1);
+  buttons->addWidget(close);
+  buttons->addWidget(save_);
+  column->addLayout(buttons);
+
+  const auto selected = [this] { return kAiProviders[std::max(0, provider_->currentIndex())]; };
+  connect(provider_, &QComboBox::currentIndexChanged, this, [this] {
+    input_->clear();
+    outcome_->clear();
+    render();
+  });
+  const auto store = [this, selected] {
+    const bool ok = keys_.save(selected(), toStd(input_->text()));
+    input_->clear();
+    outcome_->setText(qs((ok ? kSaved : kFailed).in(language_)));
+    render();
+  };
+  connect(save_, &QPushButton::clicked, this, store);
+  connect(input_, &QLineEdit::returnPressed, this, store);
+  connect(input_, &QLineEdit::textChanged, this, [this] { render(); });
+  connect(remove_, &QPushButton::clicked, this, [this, selected] {
+    const bool ok = keys_.remove(selected());
+    outcome_->setText(qs((ok ? kRemoved : kFailed).in(language_)));
+    render();
+  });
+  connect(close, &QPushButton::clicked, this, [this] {
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+      if (auto* layer = dynamic_cast<ModalOverlay*>(w)) return layer->dismiss();
+    }
+  });
+  render();
+}
+
+void AiKeysDialog::render() {
+  const auto key = keys_.key(kAiProviders[std::max(0, provider_->currentIndex())]);
+  stored_->setText(key ? qs(kStored.in(language_)) + qs(maskAiKey(*key)) : qs(kNone.in(language_)));
+  remove_->setEnabled(key.has_value());
+  save_->setEnabled(!input_->text().trimmed().isEmpty());
+}
+
+ModalOverlay* showAiKeysDialog(QWidget* host, UserAiKeys& keys, const ScreenContext& context) {
+  auto* overlay = new ModalOverlay(host, ModalOverlay::Placement::centredDialog, 520);
+  overlay->setObjectName(QStringLiteral("aiKeysLayer"));
+  overlay->content()->addWidget(new AiKeysDialog(keys, context, overlay->panel()));
+  overlay->open();
+  return overlay;
+}
+
+AiKeysTile::AiKeysTile(UserAiKeys& keys, QWidget* parent) : Screen(parent), keys_(keys) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  button_ = new QPushButton(this);
+  button_->setObjectName(QStringLiteral("aiKeysRow"));
+  button_->setProperty("role", QStringLiteral("settingsTile"));
+  button_->setFlat(true);
+  layout->addWidget(button_);
+  connect(button_, &QPushButton::clicked, this, [this] { showAiKeysDialog(window(), keys_, context_); });
+  subscription_ = keys_.changes().listen([this](int) { render(); });
+  render();
+}
+
+AiKeysTile::~AiKeysTile() { keys_.changes().cancel(subscription_); }
+
+void AiKeysTile::applyContext(const ScreenContext& context) {
+  context_ = context;
+  render();
+}
+
+void AiKeysTile::render() {
+  const Language l = context_.language;
+  button_->setText(buttonText(qs(kTitle.in(l)) + QStringLiteral("  ›\n") + qs(aiKeysSubtitle(keys_.activeProviders(), l))));
+}
+
+}  // namespace zedevid

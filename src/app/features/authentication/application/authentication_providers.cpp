@@ -1,0 +1,9 @@
+#include "app/features/authentication/application/authentication_providers.h"
+
+#include "app/core/state/core_providers.h"
+
+namespace zedevid {
+
+ZEDEVID_WINDOW_GIVEN_PROVIDER(authRepositoryProvider, AuthRepository);
+
+}  // namespace zedevid

@@ -1,0 +1,31 @@
+#include "app/features/authentication/domain/auth_validators.h"
+
+#include <regex>
+
+#include "domain/core/text.h"
+
+namespace zedevid {
+
+bool AuthValidators::isValidEmail(const std::optional<std::string>& text) {
+  if (!text) return false;
+  const std::string t(trim(*text));
+  if (t.empty()) return false;
+  static const std::regex pattern("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}$");
+  return std::regex_match(t, pattern);
+}
+
+bool AuthValidators::isValidPassword(const std::optional<std::string>& text) {
+  if (!text) return false;
+  // Characters, not bytes: a continuation byte of UTF-8 does not start a character.
+  std::size_t characters = 0;
+  for (const unsigned char c : *text) {
+    if ((c & 0xC0) != 0x80) ++characters;
+  }
+  return characters >= kMinPasswordLength;
+}
+
+bool AuthValidators::doPasswordsMatch(const std::string& a, const std::string& b) { return a == b; }
+
+bool AuthValidators::isNotEmpty(const std::string& text) { return !trim(text).empty(); }
+
+}  // namespace zedevid

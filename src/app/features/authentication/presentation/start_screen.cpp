@@ -1,0 +1,110 @@
+#include "app/features/authentication/presentation/start_screen.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/core/widgets/qt_text.h"
+#include "app/core/widgets/role_widgets.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr Tr kStartScreenAppearance{"Appearance", "Apparence", "Внешний вид"};
+constexpr Tr kStartScreenThemeStyle{"Theme Style", "Style de thème", "Стиль темы"};
+constexpr Tr kObsidianName{"Razodido Rezera", "Hybride Obsidienne", "Обсидиановый гибрид"};
+constexpr Tr kClassicName{"Classic Slate", "Ardoise Classique", "Классический сланец"};
+constexpr Tr kStartScreenPreferences{"Preferences", "Préférences", "Предпочтения"};
+constexpr Tr kStartScreenLanguage{"Language", "Langue", "Язык"};
+constexpr std::string_view kVersionLine = "Zedevid v1.0.0 (Build 1)";
+
+// "Русский" is written "Russe" while the interface is French.
+QString russianName(Language interface) { return interface == Language::fr ? qs("Russe") : qs("Русский"); }
+
+}  // namespace
+
+StartScreen::StartScreen(Actions actions, QWidget* parent) : Screen(parent), actions_(std::move(actions)) {
+  setObjectName(QStringLiteral("screen"));
+  setAutoFillBackground(true);
+  auto* outer = new QVBoxLayout(this);
+  outer->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  auto* column = new QWidget(this);
+  column->setMaximumWidth(800);
+  column->setMinimumWidth(360);
+  auto* layout = new QVBoxLayout(column);
+  layout->setSpacing(12);
+
+  headline_ = roleLabel("headline", "startHeadline", column);
+  headline_->setText(QStringLiteral("Zedevid"));
+  layout->addWidget(headline_);
+
+  const auto tile = [&](QLabel*& title, QLabel*& subtitle, QComboBox*& choice, const char* name) {
+    auto* card = new QFrame(column);
+    card->setObjectName(QStringLiteral("card"));
+    auto* grid = new QGridLayout(card);
+    title = roleLabel("title", (std::string(name) + "Title").c_str(), card);
+    subtitle = roleLabel("caption", (std::string(name) + "Subtitle").c_str(), card);
+    choice = new QComboBox(card);
+    choice->setObjectName(QString::fromLatin1(name) + QStringLiteral("Choice"));
+    grid->addWidget(title, 0, 0);
+    grid->addWidget(subtitle, 1, 0);
+    grid->addWidget(choice, 0, 1, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+    grid->setColumnStretch(0, 1);
+    layout->addWidget(card);
+  };
+
+  appearance_ = roleLabel("section", "appearanceHeader", column);
+  layout->addWidget(appearance_);
+  tile(themeTitle_, themeSubtitle_, themeChoice_, "themeStyle");
+  preferences_ = roleLabel("section", "preferencesHeader", column);
+  layout->addWidget(preferences_);
+  tile(languageTitle_, languageSubtitle_, languageChoice_, "language");
+
+  themeChoice_->addItem(QString(), QStringLiteral("obsidian"));
+  themeChoice_->addItem(QString(), QStringLiteral("classic"));
+  languageChoice_->addItem(QStringLiteral("English"), QStringLiteral("en"));
+  languageChoice_->addItem(qs("Français"), QStringLiteral("fr"));
+  languageChoice_->addItem(qs("Русский"), QStringLiteral("ru"));
+
+  connect(themeChoice_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (applying_ || !actions_.setStyle) return;
+    actions_.setStyle(index == 1 ? ThemeStyleType::classic : ThemeStyleType::obsidian);
+  });
+  connect(languageChoice_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (applying_ || !actions_.setLocale) return;
+    actions_.setLocale(toStd(languageChoice_->itemData(index).toString()));
+  });
+
+  layout->addStretch(1);
+  footer_ = roleLabel("footer", "versionFooter", column);
+  footer_->setText(qs(kVersionLine));
+  footer_->setAlignment(Qt::AlignCenter);
+  layout->addWidget(footer_);
+  outer->addWidget(column, 1);
+}
+
+void StartScreen::applyContext(const ScreenContext& context) {
+  applying_ = true;
+  const Language language = context.language;
+  appearance_->setText(qs(kStartScreenAppearance.in(language)));
+  themeTitle_->setText(qs(kStartScreenThemeStyle.in(language)));
+  const bool classic = context.style == &classicStyle();
+  themeSubtitle_->setText(qs((classic ? kClassicName : kObsidianName).in(language)));
+  themeChoice_->setItemText(0, qs(kObsidianName.in(language)));
+  themeChoice_->setItemText(1, qs(kClassicName.in(language)));
+  themeChoice_->setCurrentIndex(classic ? 1 : 0);
+
+  preferences_->setText(qs(kStartScreenPreferences.in(language)));
+  languageTitle_->setText(qs(kStartScreenLanguage.in(language)));
+  languageChoice_->setItemText(2, russianName(language));
+  languageChoice_->setCurrentIndex(language == Language::fr ? 1 : language == Language::ru ? 2 : 0);
+  languageSubtitle_->setText(language == Language::fr   ? qs("Français")
+                             : language == Language::ru ? russianName(language)
+                                                        : QStringLiteral("English"));
+  applying_ = false;
+}
+
+}  // namespace zedevid

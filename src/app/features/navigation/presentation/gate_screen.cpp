@@ -1,0 +1,109 @@
+#include "app/features/navigation/presentation/gate_screen.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/icons.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/core/widgets/role_widgets.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr Tr kUpdateTitle{"Critical Update Required", "Mise à jour critique requise", "Требуется критическое обновление"};
+constexpr Tr kUpdateBody{
+    "A critical update is required to continue using Zedevid safely. Your current version is no longer compatible with "
+    "platform security and risk management protocols.",
+    "Une mise à jour critique est nécessaire pour continuer à utiliser Zedevid en toute sécurité. Votre version actuelle "
+    "n'est plus compatible avec les protocoles de sécurité et de gestion des risques de la plateforme.",
+    "Для безопасной работы с Zedevid требуется критическое обновление. Ваша текущая версия больше не совместима с "
+    "протоколами безопасности платформы и управления рисками."};
+constexpr Tr kCurrentVersion{"Current Version", "Version actuelle", "Текущая версия"};
+constexpr Tr kRequiredVersion{"Required Version", "Version requise", "Требуемая версия"};
+constexpr Tr kUpdateNow{"Update Now", "Mettre à jour maintenant", "Обновить сейчас"};
+constexpr Tr kSuspendedTitle{"Account Suspended", "Compte suspendu", "Аккаунт заблокирован"};
+constexpr Tr kSuspendedText{
+    "Your account has been deactivated by an administrator. Please contact support for assistance.",
+    "Votre compte a été désactivé par un administrateur. Veuillez contacter le support pour obtenir de l'aide.",
+    "Ваш аккаунт был деактивирован администратором. Пожалуйста, обратитесь в службу поддержки."};
+constexpr Tr kMaintenanceTitle{"System Under Maintenance", "Système en maintenance", "Техническое обслуживание системы"};
+constexpr Tr kMaintenanceText{
+    "Zedevid is currently undergoing scheduled upgrades. We will be back online shortly.",
+    "Zedevid fait actuellement l'objet d'une maintenance programmée. Nous serons de retour en ligne très prochainement.",
+    "В Zedevid проводятся плановые работы. Мы вернемся онлайн в ближайшее время."};
+
+constexpr int kGateIconSize = 72;
+
+}  // namespace
+
+GateScreen::GateScreen(GateScreenKind kind, AppVersionGuardState version, std::function<void(const std::string&)> openUrl,
+                       QWidget* parent)
+    : Screen(parent), kind_(kind), version_(std::move(version)), openUrl_(std::move(openUrl)) {
+  setObjectName(QStringLiteral("screen"));
+  setProperty("gate", static_cast<int>(kind));
+  setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setAlignment(Qt::AlignCenter);
+  icon_ = roleLabel("gateIcon", QStringLiteral("gateIcon"), this);
+  icon_->setAlignment(Qt::AlignCenter);
+  icon_->setMinimumHeight(kGateIconSize);
+  title_ = roleLabel("headline", QStringLiteral("gateTitle"), this);
+  title_->setAlignment(Qt::AlignCenter);
+  text_ = roleLabel("body", QStringLiteral("gateText"), this);
+  text_->setAlignment(Qt::AlignCenter);
+  text_->setMaximumWidth(540);
+  layout->addWidget(icon_);
+  layout->addWidget(title_);
+  layout->addWidget(text_);
+  if (kind == GateScreenKind::forceUpdate) {
+    versions_ = roleLabel("mono", QStringLiteral("gateVersions"), this);
+    versions_->setAlignment(Qt::AlignCenter);
+    update_ = new QPushButton(this);
+    update_->setObjectName(QStringLiteral("updateNow"));
+    update_->setMinimumHeight(48);
+    connect(update_, &QPushButton::clicked, this, [this] {
+      if (openUrl_ && version_.forceUpdateStoreUrl && !version_.forceUpdateStoreUrl->empty()) openUrl_(*version_.forceUpdateStoreUrl);
+    });
+    layout->addWidget(versions_);
+    layout->addWidget(update_);
+  }
+}
+
+void GateScreen::applyContext(const ScreenContext& context) {
+  const auto l = context.language;
+  if (context.style != nullptr) {
+    // Suspension is an error, maintenance a warning; an update is the program's own news.
+    const auto& s = *context.style;
+    const IconShape shape = kind_ == GateScreenKind::accountSuspended ? lockIcon()
+                            : kind_ == GateScreenKind::maintenance    ? wrenchIcon()
+                                                                      : importIcon();
+    const Argb color = kind_ == GateScreenKind::accountSuspended ? s.error
+                       : kind_ == GateScreenKind::maintenance    ? s.warning
+                                                                 : s.primary;
+    icon_->setPixmap(renderIcon(shape, toQColor(color), kGateIconSize, devicePixelRatioF()));
+  }
+  switch (kind_) {
+    case GateScreenKind::forceUpdate:
+      title_->setText(qs(kUpdateTitle.in(l)));
+      text_->setText(version_.forceUpdateMessage && !version_.forceUpdateMessage->empty() ? qs(*version_.forceUpdateMessage)
+                                                                                          : qs(kUpdateBody.in(l)));
+      versions_->setText(qs(kCurrentVersion.in(l)) + QStringLiteral(" v") + qs(version_.currentVersion) +
+                         QStringLiteral("   →   ") + qs(kRequiredVersion.in(l)) + QStringLiteral(" v") +
+                         qs(version_.minimumVersion));
+      update_->setText(qs(kUpdateNow.in(l)));
+      break;
+    case GateScreenKind::accountSuspended:
+      title_->setText(qs(kSuspendedTitle.in(l)));
+      text_->setText(qs(kSuspendedText.in(l)));
+      break;
+    case GateScreenKind::maintenance:
+      title_->setText(qs(kMaintenanceTitle.in(l)));
+      text_->setText(qs(kMaintenanceText.in(l)));
+      break;
+  }
+}
+
+}  // namespace zedevid

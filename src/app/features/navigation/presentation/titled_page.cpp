@@ -1,0 +1,21 @@
+#include "app/features/navigation/presentation/titled_page.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/core/widgets/qt_text.h"
+#include "app/core/widgets/role_widgets.h"
+
+namespace zedevid {
+
+TitledPage::TitledPage(Tr title, QWidget* parent) : Screen(parent), title_(title) {
+  setObjectName(QStringLiteral("screen"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label_ = roleLabel("headline", QStringLiteral("pageTitle"), this);
+  layout->addWidget(label_);
+}
+
+void TitledPage::applyContext(const ScreenContext& context) { label_->setText(qs(title_.in(context.language))); }
+
+}  // namespace zedevid

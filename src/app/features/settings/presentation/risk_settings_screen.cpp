@@ -1,0 +1,148 @@
+#include "app/features/settings/presentation/risk_settings_screen.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+#include <cstdio>
+
+#include "app/core/errors/exception_text.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/core/widgets/role_widgets.h"
+#include "domain/core/number_text.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr Tr kRiskTitle{"Risk & Zaziro Vererovi", "Superviseur Risque et Sécurité", "Контроль рисков и безопасности"};
+constexpr Tr kRiskSignIn{"Please sign in to configure risk policy.",
+                         "Veuillez vous connecter pour configurer la politique de gestion du risque.",
+                         "Пожалуйста, войдите, чтобы настроить политику рисков."};
+constexpr Tr kDrawdown{"Max Daily Drawdown", "Drawdown quotidien max", "Максимальная дневная просадка"};
+constexpr Tr kPositions{"Max Concurrent Positions", "Positions simultanées max", "Макс. количество одновременных позиций"};
+constexpr Tr kLeverage{"Global Leverage Cap", "Plafond d'effet de levier global", "Глобальный лимит кредитного плеча"};
+constexpr Tr kShellScreensSave{"Save Risk Parameters", "Enregistrer les paramètres de risque", "Сохранить параметры риска"};
+constexpr Tr kShellScreensSaved{"Risk thresholds successfully updated!", "Seuils de risque mis à jour avec succès !",
+                    "Пороги риска успешно обновлены!"};
+constexpr Tr kSaveFailed{"Failed to update risk policy: ", "Échec de la mise à jour de la politique de risque : ",
+                         "Не удалось обновить политику рисков: "};
+
+}  // namespace
+
+RiskSettingsScreen::RiskSettingsScreen(RiskPolicyService& service, EventLoop& loop, QWidget* parent)
+    : Screen(parent), service_(service), loop_(loop) {
+  setObjectName(QStringLiteral("screen"));
+  auto* layout = centredColumn(this, 800);
+  title_ = roleLabel("headline", QStringLiteral("riskTitle"), this);
+  message_ = roleLabel("body", QStringLiteral("riskMessage"), this);
+  layout->addWidget(title_);
+  layout->addWidget(message_);
+  formArea_ = new QWidget(this);
+  auto* form = new QFormLayout(formArea_);
+  const auto slider = [&](const char* name, int min, int max) {
+    auto* s = new QSlider(Qt::Horizontal, formArea_);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setRange(min, max);
+    return s;
+  };
+  // Tenths for the drawdown and hundredths for the leverage keep the stored values exact enough.
+  drawdown_ = slider("drawdownSlider", 10, 200);
+  positions_ = slider("positionsSlider", 1, 20);
+  leverage_ = slider("leverageSlider", 100, 5000);
+  drawdownValue_ = roleLabel("value", QStringLiteral("drawdownValue"), formArea_);
+  positionsValue_ = roleLabel("value", QStringLiteral("positionsValue"), formArea_);
+  leverageValue_ = roleLabel("value", QStringLiteral("leverageValue"), formArea_);
+  form->addRow(drawdownValue_, drawdown_);
+  form->addRow(positionsValue_, positions_);
+  form->addRow(leverageValue_, leverage_);
+  save_ = new QPushButton(formArea_);
+  save_->setObjectName(QStringLiteral("saveRisk"));
+  form->addRow(save_);
+  outcome_ = roleLabel("body", QStringLiteral("riskOutcome"), formArea_);
+  form->addRow(outcome_);
+  layout->addWidget(formArea_);
+  connect(drawdown_, &QSlider::valueChanged, this, [this](int v) {
+    if (form_ && !form_->state().isSaving) form_->setDrawdown(v / 10.0);
+  });
+  connect(positions_, &QSlider::valueChanged, this, [this](int v) {
+    if (form_) form_->setPositions(v);
+  });
+  connect(leverage_, &QSlider::valueChanged, this, [this](int v) {
+    if (form_) form_->setLeverage(v / 100.0);
+  });
+  connect(save_, &QPushButton::clicked, this, [this] {
+    if (form_) form_->save();
+  });
+  subscription_ = service_.onChanged().listen([this](const RiskPolicyService::State&) { rebuildForm(); });
+  rebuildForm();
+}
+
+RiskSettingsScreen::~RiskSettingsScreen() {
+  service_.onChanged().cancel(subscription_);
+  if (form_) form_->onChanged().cancel(formSubscription_);
+}
+
+void RiskSettingsScreen::rebuildForm() {
+  const UserRiskPolicy* policy = service_.policy();
+  // A save in progress keeps its form, so its outcome reaches the screen.
+  if (form_ && form_->state().isSaving) return render();
+  if (policy == nullptr) {
+    if (form_) form_->onChanged().cancel(formSubscription_);
+    form_.reset();
+    shown_.reset();
+  } else if (!shown_ || !(*shown_ == *policy)) {
+    if (form_) form_->onChanged().cancel(formSubscription_);
+    form_ = std::make_unique<RiskPolicyFormController>(service_, *policy, loop_);
+    shown_ = *policy;
+    lastForm_ = form_->state();
+    formSubscription_ = form_->onChanged().listen([this](const RiskPolicyFormData& next) {
+      const auto l = language_;
+      if (next.isSuccess && !lastForm_.isSuccess) {
+        outcome_->setText(qs(kShellScreensSaved.in(l)));
+      } else if (next.errorMessage && next.errorMessage != lastForm_.errorMessage) {
+        outcome_->setText(qs(kSaveFailed.in(l)) + qs(*next.errorMessage));
+      }
+      lastForm_ = next;
+      render();
+    });
+  }
+  render();
+}
+
+void RiskSettingsScreen::applyContext(const ScreenContext& context) {
+  language_ = context.language;
+  render();
+}
+
+void RiskSettingsScreen::render() {
+  const auto l = language_;
+  title_->setText(qs(kRiskTitle.in(l)));
+  save_->setText(qs(kShellScreensSave.in(l)));
+  const auto& state = service_.state();
+  if (state.hasError()) {
+    message_->setText(qs(getExceptionString(state.errorOrNull(), l)));
+  } else if (state.valueOrNull() != nullptr && !state.valueOrNull()->has_value()) {
+    message_->setText(qs(kRiskSignIn.in(l)));
+  }
+  message_->setVisible(form_ == nullptr);
+  formArea_->setVisible(form_ != nullptr);
+  if (!form_) return;
+  const auto& f = form_->state();
+  const QSignalBlocker a(drawdown_), b(positions_), c(leverage_);
+  drawdown_->setValue(static_cast<int>(std::lround(f.drawdown * 10)));
+  positions_->setValue(f.positions);
+  leverage_->setValue(static_cast<int>(std::lround(f.leverage * 100)));
+  drawdownValue_->setText(qs(kDrawdown.in(l)) + QStringLiteral("  ") + qs(toStringAsFixed(f.drawdown, 1)) + QStringLiteral("%"));
+  const QString count = QString::number(f.positions);
+  positionsValue_->setText(qs(kPositions.in(l)) + QStringLiteral("  ") +
+                           (l == Language::ru   ? qs("Сделок: ") + count
+                            : l == Language::fr ? count + QStringLiteral(" ordres")
+                                                : count + QStringLiteral(" trades")));
+  leverageValue_->setText(qs(kLeverage.in(l)) + QStringLiteral("  1:") + qs(toStringAsFixed(f.leverage, 0)));
+  save_->setEnabled(!f.isSaving);
+}
+
+}  // namespace zedevid

@@ -1,0 +1,50 @@
+#pragma once
+
+// The risk guard's limits: drawdown, concurrent positions and leverage, edited in a form and saved
+// to the user's risk policy.
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "app/core/l10n/language.h"
+#include "app/core/widgets/screen.h"
+#include "app/features/settings/application/risk_policy.h"
+
+class QLabel;
+class QPushButton;
+class QSlider;
+
+namespace zedevid {
+
+class RiskSettingsScreen : public Screen {
+ public:
+  RiskSettingsScreen(RiskPolicyService& service, EventLoop& loop, QWidget* parent = nullptr);
+  ~RiskSettingsScreen() override;
+  void applyContext(const ScreenContext& context) override;
+
+ private:
+  void rebuildForm();
+  void render();
+
+  RiskPolicyService& service_;
+  EventLoop& loop_;
+  Language language_ = Language::en;
+  std::uint64_t subscription_ = 0, formSubscription_ = 0;
+  std::unique_ptr<RiskPolicyFormController> form_;
+  std::optional<UserRiskPolicy> shown_;
+  RiskPolicyFormData lastForm_;
+  QLabel* title_;
+  QLabel* message_;
+  QWidget* formArea_;
+  QSlider* drawdown_;
+  QSlider* positions_;
+  QSlider* leverage_;
+  QLabel* drawdownValue_;
+  QLabel* positionsValue_;
+  QLabel* leverageValue_;
+  QPushButton* save_;
+  QLabel* outcome_;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,36 @@
+#include "app/features/walkthrough/presentation/walkthrough_page.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/core/widgets/qt_text.h"
+#include "app/core/widgets/role_widgets.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr Tr kWalkthrough{"Welcome to Zedevid", "Bienvenue sur Zedevid", "Добро пожаловать в Zedevid"};
+constexpr Tr kContinue{"Continue", "Continuer", "Продолжить"};
+
+}  // namespace
+
+WalkthroughPage::WalkthroughPage(std::function<void()> done, QWidget* parent) : Screen(parent) {
+  setObjectName(QStringLiteral("screen"));
+  auto* layout = centredColumn(this, 600);
+  layout->addSpacing(80);
+  title_ = roleLabel("headline", QStringLiteral("walkthroughTitle"), this);
+  continue_ = new QPushButton(this);
+  continue_->setObjectName(QStringLiteral("walkthroughContinue"));
+  connect(continue_, &QPushButton::clicked, this, [done = std::move(done)] { done(); });
+  layout->addWidget(title_);
+  layout->addWidget(continue_);
+}
+
+void WalkthroughPage::applyContext(const ScreenContext& context) {
+  title_->setText(qs(kWalkthrough.in(context.language)));
+  continue_->setText(qs(kContinue.in(context.language)));
+}
+
+}  // namespace zedevid

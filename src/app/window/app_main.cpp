@@ -1,0 +1,326 @@
+#include "app/window/app_main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <cstdio>
+#include <optional>
+#include <QEvent>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/core/preferences/preferences.h"
+#include "app/window/error_handling.h"
+#include "app/window/qt_event_loop.h"
+#include "app/core/widgets/qt_text.h"
+#include "domain/config/shared_config.h"
+#include "domain/services/supabase_client.h"
+#include "app/window/window_application.h"
+#include "domain/core/exceptions/app_exception.h"
+#include "domain/logging/app_log.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr std::string_view kTag = "App";
+// The package's version and build number.
+constexpr const char* kPackageVersion = "1.0.0";
+constexpr const char* kPackageBuild = "1";
+
+// Written by the signal handler, read on the event loop.
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// Reports once that the main window is on screen (after its first paint), for scripts that wait
+// for it: a log line, and the file named by ZEDEVID_WINDOW_SHOWN_FILE when that is set.
+class FirstPaintReporter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!reported_ && event->type() == QEvent::Paint) {
+      reported_ = true;
+      QTimer::singleShot(0, this, [] {
+        AppLog::i("Main window shown", kTag);
+        if (const char* marker = std::getenv("ZEDEVID_WINDOW_SHOWN_FILE"); marker != nullptr && *marker != '\0') {
+          std::ofstream(marker) << "shown\n";
+        }
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool reported_ = false;
+};
+
+std::filesystem::path preferencesFile() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  if (folder.isEmpty()) folder = QDir::homePath() + QStringLiteral("/.config/Zedevid");
+  QDir().mkpath(folder);
+  return std::filesystem::path(toStd(folder)) / "preferences.json";
+}
+
+}  // namespace
+
+// One window's view of the program as its host.
+class Program::Host final : public WindowHost {
+ public:
+  Host(Program& program, std::string id) : program_(program), id_(std::move(id)), alive_(program.alive_) {}
+  std::string currentWindowId() const override { return id_; }
+  void createWindow(const std::string& argumentsText, std::function<void(Outcome<std::string>)> done) override {
+    if (alive_.expired()) return;
+    const std::string id = std::to_string(program_.nextId_++);
+    program_.open(id, parseStartArguments({"multi_window", id, argumentsText}));
+    program_.windowsChanged();
+    done(Outcome<std::string>::success(id));
+  }
+  void showWindow(const std::string& windowId, std::function<void(Outcome<bool>)> done) override {
+    WindowApplication* window = alive_.expired() ? nullptr : program_.window(windowId);
+    if (window == nullptr) {
+      done(Outcome<bool>::failure(std::make_exception_ptr(GeneralException("No window " + windowId))));
+      return;
+    }
+    window->window().show();
+    window->window().raise();
+    done(Outcome<bool>::success(true));
+  }
+  std::vector<std::string> windowIds() const override {
+    return alive_.expired() ? std::vector<std::string>{} : program_.windowIds();
+  }
+  std::uint64_t onWindowsChanged(std::function<void()> listener) override {
+    if (alive_.expired()) return 0;
+    program_.windowListeners_.emplace(++program_.lastListener_, std::move(listener));
+    return program_.lastListener_;
+  }
+  void cancelWindowsChanged(std::uint64_t id) override {
+    if (!alive_.expired()) program_.windowListeners_.erase(id);
+  }
+  void setMethodHandler(const std::string& windowId, MethodHandler handler) override {
+    if (alive_.expired()) return;
+    if (Slot* slot = program_.slot(windowId)) slot->handler = std::move(handler);
+  }
+  void invokeMethod(const std::string& windowId, const std::string& name, const Json& argument, Reply reply) override {
+    Slot* target = alive_.expired() ? nullptr : program_.slot(windowId);
+    if (target == nullptr || !target->handler) {
+      reply(Outcome<Json>::failure(std::make_exception_ptr(GeneralException("No window " + windowId + " answers calls"))));
+      return;
+    }
+    // The call runs on the receiving window's loop, its reply on the caller's.
+    WindowApplication* caller = program_.window(id_);
+    EventLoop* replyLoop = caller != nullptr ? &caller->loop() : nullptr;
+    const std::weak_ptr<int> alive = alive_;
+    Program* program = &program_;
+    target->app->loop().post([program, alive, windowId, name, argument, replyLoop, reply = std::move(reply)]() mutable {
+      Slot* receiver = alive.expired() ? nullptr : program->slot(windowId);
+      if (receiver == nullptr || !receiver->handler) {
+        reply(Outcome<Json>::failure(std::make_exception_ptr(GeneralException("No window " + windowId + " answers calls"))));
+        return;
+      }
+      receiver->handler(name, argument, [alive, replyLoop, reply](Outcome<Json> answer) {
+        if (replyLoop == nullptr || alive.expired()) {
+          reply(std::move(answer));
+          return;
+        }
+        replyLoop->post([reply, answer = std::move(answer)]() mutable { reply(std::move(answer)); });
+      });
+    });
+  }
+
+ private:
+  Program& program_;
+  std::string id_;
+  std::weak_ptr<int> alive_;
+};
+
+namespace {
+
+// Tells the program when the user closes a sub-window.
+class CloseWatcher : public QObject {
+ public:
+  CloseWatcher(std::function<void()> closed, QObject* parent) : QObject(parent), closed_(std::move(closed)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Later, and not on this watcher: forgetting the window deletes the watcher with it.
+    if (event->type() == QEvent::Close) QTimer::singleShot(0, QCoreApplication::instance(), closed_);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> closed_;
+};
+
+}  // namespace
+
+Program::Program(std::filesystem::path preferencesFile, Options options)
+    : Program(std::make_shared<Preferences>(std::move(preferencesFile)), std::move(options)) {}
+
+Program::Program(std::shared_ptr<Preferences> preferences, Options options)
+    : preferences_(std::move(preferences)), options_(std::move(options)) {
+  // A sub-window started from the command line keeps the id it was given.
+  const std::string id = options_.arguments.multiWindow ? options_.arguments.windowId : std::string(kMainWindowId);
+  open(id, options_.arguments);
+}
+
+Program::~Program() {
+  alive_.reset();
+  // Newest first: sub-windows go before the main window.
+  while (!windows_.empty()) windows_.pop_back();
+}
+
+WindowApplication& Program::open(const std::string& id, const StartArguments& arguments) {
+  WindowApplication::Options window;
+  window.preferences = preferences_;
+  window.startup = options_.startup;
+  window.client = options_.client;
+  window.openExternal = options_.openExternal;
+  window.subWindow = arguments.multiWindow;
+  window.windowId = arguments.multiWindow ? arguments.windowId : id;
+  window.windowArguments = arguments.windowArguments;
+  window.windowHost = std::make_shared<Host>(*this, id);
+  windows_.push_back(Slot{id, std::make_unique<WindowApplication>(std::move(window)), {}});
+  WindowApplication& app = *windows_.back().app;
+  if (windows_.size() > 1) {
+    const std::weak_ptr<int> alive = alive_;
+    app.window().installEventFilter(new CloseWatcher(
+        [this, alive, id] {
+          if (!alive.expired()) closeWindow(id);
+        },
+        &app.window()));
+  }
+  return app;
+}
+
+WindowApplication& Program::openWindow() {
+  return open(std::to_string(nextId_++), StartArguments{});
+}
+
+Program::Slot* Program::slot(const std::string& id) {
+  for (Slot& s : windows_) {
+    if (s.id == id) return &s;
+  }
+  return nullptr;
+}
+
+WindowApplication* Program::window(const std::string& id) {
+  Slot* s = slot(id);
+  return s != nullptr ? s->app.get() : nullptr;
+}
+
+std::vector<std::string> Program::windowIds() const {
+  std::vector<std::string> ids;
+  for (const Slot& s : windows_) ids.push_back(s.id);
+  return ids;
+}
+
+void Program::closeWindow(const std::string& id) {
+  if (windows_.empty() || windows_.front().id == id) return;
+  const auto it = std::find_if(windows_.begin(), windows_.end(), [&](const Slot& s) { return s.id == id; });
+  if (it == windows_.end()) return;
+  windows_.erase(it);
+  windowsChanged();
+}
+
+void Program::windowsChanged() {
+  auto listeners = windowListeners_;
+  for (auto& [listenerId, listener] : listeners) {
+    if (windowListeners_.count(listenerId) != 0) listener();
+  }
+}
+
+std::filesystem::path environmentFilePath() {
+  std::filesystem::path root;
+  if (const char* configured = std::getenv("ZEDEVID_ASSETS_ROOT"); configured != nullptr && *configured != '\0') {
+    root = configured;
+  } else {
+    std::error_code error;
+    root = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+  }
+  return root / kEnvironmentAsset;
+}
+
+int runApp(int argc, char** argv) {
+  setupGlobalErrorHandlers();
+  // Before the toolkit: without its environment the program opens nothing, display or not.
+  const auto envFile = environmentFilePath();
+  auto environment = loadEnvironmentFile(envFile);
+  if (!environment) {
+    const std::string why = errorText(environment.error());
+    AppLog::w("Failed to load assets/env/.env.prod: " + why, "Main");
+    std::fprintf(stderr, "zedevid_app cannot start: %s. Set ZEDEVID_ASSETS_ROOT to the folder holding assets/env/.env.prod.\n",
+                 why.c_str());
+    return 2;
+  }
+  ZedevidApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Zedevid"));
+  QApplication::setQuitOnLastWindowClosed(true);
+
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+    AppLog::e("Cannot set up the signal channel", kTag);
+    return 1;
+  }
+  QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(&notifier, &QSocketNotifier::activated, &application, [] {
+    char byte = 0;
+    [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
+    AppLog::i("Termination requested: closing every window", kTag);
+    QApplication::closeAllWindows();
+  });
+  struct sigaction action {};
+  action.sa_handler = onTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+
+  // Start-up: the version, the environment file, the visitor id, then the backend.
+  std::vector<std::string> arguments;
+  for (const QString& argument : QCoreApplication::arguments().mid(1)) arguments.push_back(toStd(argument));
+  Program::Options options;
+  options.arguments = parseStartArguments(arguments);
+  options.startup.appVersion = appVersionText(kPackageVersion, kPackageBuild);
+  auto preferences = std::make_shared<Preferences>(preferencesFile());
+  options.startup.visitorId = loadOrCreateVisitorId(preferences.get());
+  SharedConfig config;
+  config.addAll(environment.value());
+  config.init(Environment::prod);
+  options.startup.staging = config.isStaging();
+  const auto& env = environment.value();
+  const std::string url = env.count("SUPABASE_URL") != 0 ? env.at("SUPABASE_URL") : config.supabaseUrl();
+  const std::string key = env.count("SUPABASE_ANON_KEY") != 0 ? env.at("SUPABASE_ANON_KEY") : config.supabaseAnonKey();
+  options.startup.supabaseUrl = url;
+  int status = 0;
+  {
+    // The client answers on this loop (the main thread's), which outlives every window.
+    QtEventLoop startupLoop;
+    GatewayBackendConnector connector(startupLoop);
+    std::optional<BackendConnection> connection;
+    connectBackend(startupLoop, connector, url, key, kBackendInitTimeout, [&](BackendConnection c) { connection = std::move(c); });
+    QEventLoop wait;
+    while (!connection) wait.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 100);
+    options.startup.backend = connection->status;
+    options.client = connection->client;
+    AppLog::i(std::string("Backend: ") + (connection->client ? "connected" : "not available"), "Main");
+    Program program(preferences, std::move(options));
+    auto& window = program.mainWindow().window();
+    FirstPaintReporter reporter;
+    window.installEventFilter(&reporter);
+    window.show();
+    status = QApplication::exec();
+    window.removeEventFilter(&reporter);
+  }
+  ::close(signalPipe[0]);
+  ::close(signalPipe[1]);
+  return status;
+}
+
+}  // namespace zedevid

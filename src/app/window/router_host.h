@@ -1,0 +1,80 @@
+#pragma once
+
+// Maps the navigation state onto widgets: the root navigator is a stack of pages; the home shell
+// is one root page holding an indexed stack of branches, each with a page stack of its own that
+// is kept while the user is on another branch. A page that fails to build shows the incident page.
+
+#include <QStackedWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/routing/route_table.h"
+#include "app/core/widgets/screen.h"
+
+namespace zedevid {
+
+class RouterHost : public QStackedWidget {
+ public:
+  using PageBuilder = std::function<QWidget*(const RouteMatch& match)>;
+
+  RouterHost(RouteTable table, GlobalRedirect redirect, QWidget* parent = nullptr);
+  ~RouterHost() override;
+
+  void addPage(const std::string& routeName, PageBuilder builder);
+  // Builds the home shell around the branches' stack (the navigation chrome); by default the
+  // branches stand alone.
+  using ShellBuilder = std::function<QWidget*(QStackedWidget* branches, QWidget* parent)>;
+  void setShellBuilder(ShellBuilder builder) { shellBuilder_ = std::move(builder); }
+  // Told after every change of the shown location.
+  void setLocationListener(std::function<void()> listener) { locationListener_ = std::move(listener); }
+  // Runs the redirect again for the shown location (after a sign-in or sign-out).
+  void refresh();
+  void setContext(const ScreenContext& context);
+  const ScreenContext& context() const { return context_; }
+
+  // Replaces the navigator's stack with the page of `location` (after redirects).
+  void go(const std::string& location);
+  // Puts the page of `location` on top of the current navigator (the branch's, inside the shell).
+  void push(const std::string& location);
+  bool canPop() const;
+  void pop();
+  // Shows a branch of the shell at its current location; one not visited yet opens at its first route.
+  void goBranch(int index);
+
+  std::string location() const;
+  std::optional<int> currentBranch() const;
+  QWidget* currentPage() const;
+  const std::vector<std::string>& lastRedirects() const { return lastRedirects_; }
+
+ private:
+  struct Page {
+    std::string location;
+    QWidget* widget;
+  };
+  using Stack = std::vector<Page>;
+
+  QWidget* build(const NavigationOutcome& outcome);
+  QStackedWidget* branchWidget(int index);
+  void showTop();
+  void clear(Stack& stack);
+  void applyTo(QWidget* widget);
+
+  RouteTable table_;
+  GlobalRedirect redirect_;
+  ShellBuilder shellBuilder_;
+  std::function<void()> locationListener_;
+  std::map<std::string, PageBuilder> builders_;
+  ScreenContext context_;
+  Stack root_;
+  QWidget* shell_ = nullptr;
+  QStackedWidget* branches_ = nullptr;
+  std::map<int, QStackedWidget*> branchWidgets_;
+  std::map<int, Stack> branchStacks_;
+  std::optional<int> currentBranch_;
+  std::vector<std::string> lastRedirects_;
+};
+
+}  // namespace zedevid

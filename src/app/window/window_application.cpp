@@ -1,0 +1,495 @@
+#include "app/window/window_application.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QGuiApplication>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/core/state/core_providers.h"
+#include "app/features/data_management/application/data_management_providers.h"
+#include "app/window/window_services.h"
+#include "app/features/authentication/application/authentication_providers.h"
+#include "app/features/notifications/application/notifications_providers.h"
+#include "app/features/settings/application/settings_providers.h"
+#include "app/features/authentication/application/account_services.h"
+#include "app/features/authentication/application/oauth_loopback.h"
+#include "app/core/errors/exception_text.h"
+#include "app/core/l10n/app_locale.h"
+#include "app/core/network/http_service.h"
+#include "app/features/navigation/application/shell_onboarding.h"
+#include "app/routing/app_routes.h"
+#include "app/core/theme/theme_style.h"
+#include "app/features/runner/data/runner_repository.h"
+#include "app/features/ai/data/ai_keys.h"
+#include "app/features/authentication/presentation/account_tiles.h"
+#include "app/features/ai/presentation/ai_keys_tile.h"
+#include "app/core/widgets/app_theme.h"
+#include "app/features/navigation/presentation/home_shell.h"
+#include "app/core/widgets/network_status_banner.h"
+#include "app/window/qt_network_monitor.h"
+#include "app/features/authentication/presentation/login_screen.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/window/router_host.h"
+#include "app/features/navigation/presentation/gate_screen.h"
+#include "app/features/navigation/presentation/titled_page.h"
+#include "app/features/notifications/presentation/notification_center_screen.h"
+#include "app/features/settings/presentation/risk_settings_screen.h"
+#include "app/features/settings/presentation/settings_tab.h"
+#include "app/features/walkthrough/presentation/walkthrough_page.h"
+#include "app/core/widgets/staging_banner.h"
+#include "app/features/navigation/presentation/support_dialog.h"
+#include "app/features/authentication/presentation/start_screen.h"
+#include "app/features/market_data/application/multi_window_manager.h"
+#include "domain/logging/app_log.h"
+#include "domain/services/http_transport.h"
+#include "domain/services/network_thread.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr Tr kWindowApplicationDashboard{"Dashboard", "Tableau de bord", "Панель управления"};
+constexpr Tr kWindowApplicationStrategyHub{"Strategy Hub", "Hub de stratégies", "Центр стратегий"};
+constexpr Tr kWindowApplicationBacktester{"Backtester", "Backtester", "Тестер стратегий"};
+constexpr Tr kWindowApplicationPortfolio{"Portfolio", "Portefeuille", "Портфель"};
+constexpr Tr kWindowApplicationVps{"VPS 24/7", "VPS 24/7", "VPS 24/7"};
+constexpr Tr kStrategyEditor{"Strategy Editor", "Éditeur de stratégie", "Редактор стратегий"};
+constexpr Tr kBrokerIntegration{"Connect Broker", "Connecter un courtier", "Подключить брокера"};
+constexpr Tr kBrokerWorkspace{"Broker Workspace", "Espace courtier", "Рабочее пространство брокера"};
+constexpr Tr kWindowApplicationRunnerHealth{"Runner VPS Health & Telemetry", "Santé & télémétrie du runner VPS",
+                           "Состояние и телеметрия раннера на VPS"};
+constexpr Tr kImportMarketData{"Import Market Data", "Importer des données de marché", "Импорт рыночных данных"};
+constexpr Tr kWorkspaceWindow{"Workspace", "Espace de travail", "Рабочее пространство"};
+
+}  // namespace
+
+void ProviderFailureLogger::providerDidFail(std::string_view name, const std::exception_ptr& error) {
+  std::string detail = "unknown error";
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    detail = e.what();
+  } catch (...) {
+  }
+  AppLog::e("State entry failed: " + std::string(name), "ProviderObserver", detail);
+  if (next_ != nullptr) next_->providerDidFail(name, error);
+}
+
+WindowApplication::WindowApplication(Options options)
+    : subWindow_(options.subWindow),
+      windowId_(options.windowId),
+      windowArguments_(options.windowArguments),
+      preferences_(options.preferences),
+      openExternal_(std::move(options.openExternal)) {
+  if (!openExternal_) openExternal_ = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
+  NetworkInterfaceMonitor* monitor = options.monitor;
+  if (monitor == nullptr) {
+    monitor_ = std::make_unique<QtNetworkInterfaceMonitor>();
+    monitor = monitor_.get();
+  }
+  HttpSender* sender = options.probeSender;
+  if (sender == nullptr) {
+    network_ = std::make_unique<NetworkThread>();
+    transport_ = std::make_unique<HttpTransport>(*network_, loop_);
+    sender_ = std::make_unique<CurlHttpSender>(*transport_);
+    sender = sender_.get();
+  }
+  WindowServiceInputs inputs;
+  inputs.loop = &loop_;
+  inputs.preferences = options.preferences;
+  inputs.startup = options.startup;
+  inputs.client = options.client;
+  inputs.monitor = monitor;
+  inputs.probeSender = sender;
+  services_ = std::make_shared<WindowServices>(std::move(inputs));
+  {
+    // OAuth: the provider's page in the system browser, the session back through a loopback listener.
+    std::unique_ptr<OAuthSignIn> oauth;
+    if (options.client) {
+      oauth = std::make_unique<LoopbackOAuthSignIn>(services_->auth(), loop_, options.client->options().url,
+                                                    [](const std::string& url) { return QDesktopServices::openUrl(QUrl(qs(url))); });
+    }
+    std::unique_ptr<SecureCredentialStore> secrets;
+    if (options.preferences) {
+      secrets = std::make_unique<FileCredentialStore>(options.preferences->store().file().parent_path() / "credentials" /
+                                                      "secrets.json");
+    } else {
+      secrets = std::make_unique<MemoryCredentialStore>();
+    }
+    accounts_ = std::make_unique<AccountServices>(services_->auth(), std::move(secrets),
+                                                  options.preferences ? &options.preferences->store() : nullptr, nullptr,
+                                                  std::move(oauth));
+  }
+  // Crash telemetry and the error handlers come before anything that can fail on the loop.
+  const bool hasClient = options.client != nullptr;
+  telemetry_ = std::make_unique<UiCrashTelemetry>(
+      [this]() -> ApiTelemetry* {
+        AnalyticsService* analytics = services_ ? services_->analytics() : nullptr;
+        if (analytics == nullptr) return nullptr;
+        if (!crashSink_) crashSink_ = std::make_unique<AnalyticsApiTelemetry>(*analytics);
+        return crashSink_.get();
+      },
+      [this] { return loop_.now(); },
+      options.startup.appVersion, [this]() -> std::optional<double> {
+        if (!window_) return std::nullopt;
+        return static_cast<double>(window_->width());
+      });
+  // Failed sign-outs and deletions reach crash telemetry with the failure's text only.
+  accounts_->screens().controller().setOperationalReporter([this](const std::string& action, const std::string& error) {
+    telemetry_->reportOperationalError(action, error, AnalyticsFeature::auth);
+  });
+  telemetryObserver_ = std::make_unique<TelemetryProviderObserver>(*telemetry_);
+  observer_.forwardTo(telemetryObserver_.get());
+  errorHandlers_ = std::make_unique<GlobalErrorHandlers>(telemetry_.get(), [hasClient] { return hasClient; });
+  errorRegistration_ = std::make_unique<ErrorHandlerRegistration>(errorHandlers_.get());
+  errorRegistration_->add(loop_.context());
+
+  auto overrides = std::move(options.overrides);
+  overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
+  overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform()));
+  overrides.push_back(windowServicesProvider.overrideWithValue(services_));
+  overrides.push_back(eventLoopProvider.overrideWithValue(&loop_));
+  overrides.push_back(supabaseServiceProvider.overrideWithValue(&services_->gateway()));
+  overrides.push_back(authRepositoryProvider.overrideWithValue(&services_->auth()));
+  overrides.push_back(connectivityControllerProvider.overrideWithValue(&services_->connectivity()));
+  overrides.push_back(appVersionGuardProvider.overrideWithValue(&services_->versionGuard()));
+  overrides.push_back(securityGuardProvider.overrideWithValue(&services_->securityGuard()));
+  overrides.push_back(userSessionServiceProvider.overrideWithValue(&services_->sessionTime()));
+  overrides.push_back(settingsServiceProvider.overrideWithValue(&services_->settings()));
+  overrides.push_back(userRiskPolicyProvider.overrideWithValue(&services_->riskPolicy()));
+  overrides.push_back(riskControlServiceProvider.overrideWithValue(&services_->riskGuard()));
+  overrides.push_back(notificationServiceProvider.overrideWithValue(&services_->notifications()));
+  if (options.windowHost) overrides.push_back(windowHostProvider.overrideWithValue(options.windowHost));
+  container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
+
+  window_ = std::make_unique<QMainWindow>();
+  window_->setWindowTitle(subWindow_ ? QStringLiteral("Zedevid — ") + qs(options.windowId) : QStringLiteral("Zedevid"));
+  window_->resize(1100, 720);
+  errorRegistration_->add(window_.get());
+  root_ = new QStackedWidget(window_.get());
+  window_->setCentralWidget(root_);
+
+  AuthRepository& auth = *container_->read(authRepositoryProvider);
+  AppRedirectHooks hooks;
+  hooks.facts = [&auth] {
+    RedirectFacts facts;
+    const auto user = auth.currentUser();
+    facts.signedIn = user.has_value();
+    facts.passwordRecovery = auth.isPasswordRecovery();
+    facts.hasSeenWalkthrough = user && hasSeenWalkthrough(*user);
+    return facts;
+  };
+  hooks.preferences = options.preferences;
+  hooks.pageView = [this](const std::string& path) {
+    if (auto* analytics = services_->analytics()) {
+      analytics->logEvent(AnalyticsEventType::pageView, AnalyticsFeature::navigation, std::nullopt, Json{{"url_path", path}});
+    }
+  };
+  router_ = new RouterHost(appRouteTable(), subWindow_ ? GlobalRedirect{} : appRedirect(std::move(hooks)));
+  router_->setShellBuilder([this](QStackedWidget* branches, QWidget* parent) -> QWidget* {
+    HomeShell::Actions actions;
+    actions.goBranch = [this](int branch) { router_->goBranch(branch); };
+    actions.push = [this](const std::string& location) { router_->push(location); };
+    actions.openExternal = openExternal_;
+    actions.openWhatsNew = [this] { container_->notifier(whatsNewControllerProvider).showWhatsNewDialog(true); };
+    actions.startMainTour = [this] { container_->notifier(guidedTourControllerProvider).startMainTour(); };
+    actions.promptStrategyTour = [this] {
+      QPointer<HomeShell> shell(shell_);
+      container_->notifier(guidedTourControllerProvider).checkAndPromptStrategyTour([shell] { return !shell.isNull(); });
+    };
+    shell_ = new HomeShell(branches, std::move(actions), parent, &loop_);
+    shell_->applyContext(context_);
+    onShellCreated();
+    return shell_;
+  });
+  router_->setLocationListener([this] {
+    if (shell_ != nullptr) shell_->setCurrentBranch(router_->currentBranch());
+  });
+  addPages();
+
+  const AppThemeStyle* style = container_->read(themeStyleProvider);
+  NetworkBannerActions bannerActions;
+  bannerActions.openStatusPage = [this] { openExternal_(std::string(kServiceStatusUrl)); };
+  bannerActions.openDiagnostics = [this] {
+    auto* sheet = new NetworkDiagnosticsSheet(*container_->read(connectivityControllerProvider), context_.language,
+                                              *container_->read(themeStyleProvider), window_.get());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->show();
+  };
+  overlay_ = new NetworkStatusOverlay(router_, *container_->read(connectivityControllerProvider),
+                                      languageFromCode(container_->read(appLocaleProvider)), *style, bannerActions, root_);
+  overlay_->setObjectName(QStringLiteral("routedApplication"));
+  banner_ = new StagingEnvironmentBanner(overlay_, options.startup.staging, root_);
+  root_->addWidget(banner_);
+
+  themeSubscription_ = container_->listen(
+      themeStyleProvider, [this](const AppThemeStyle* const*, const AppThemeStyle* const&) { apply(); });
+  localeSubscription_ =
+      container_->listen(appLocaleProvider, [this](const std::string*, const std::string&) { apply(); });
+  apply();
+
+  if (!subWindow_) {
+    versionListener_ = services_->versionGuard().onChanged().listen([this](const AppVersionGuardState&) { updateGate(); });
+    securityListener_ = services_->securityGuard().onChanged().listen([this](const SecurityState&) { updateGate(); });
+    authListener_ = auth.authStateChanges().listen([this](const AuthEvent&) {
+      // Let the services see the event first; then the router moves the user.
+      loop_.post([this] { router_->refresh(); });
+    });
+    updateGate();
+    seenActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, window_.get(),
+                     [this](Qt::ApplicationState state) { onApplicationState(state); });
+  }
+  router_->go(subWindow_ ? std::string("/dashboard") : options.initialLocation);
+  watchOnboarding();
+  // After the first frame: push messaging, the main window's manager of its sub-windows (which
+  // installs its call handler), the account's and the session's accounting, the risk guard.
+  QTimer::singleShot(0, window_.get(), [this, services = std::weak_ptr<WindowServices>(services_)] {
+    if (auto s = services.lock()) {
+      s->start([this] {
+        if (!subWindow_) container_->read(multiWindowManagerProvider);
+      });
+    }
+  });
+}
+
+std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform() {
+  historyWorker_ = std::make_unique<ThreadWorker>();
+  auto platform = std::make_shared<HistoryPlatform>();
+  platform->loop = &loop_;
+  platform->transport = transport_.get();
+  platform->worker = historyWorker_.get();
+  QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (support.isEmpty()) support = QDir::homePath() + QStringLiteral("/.local/share/Zedevid");
+  platform->cacheFolder = std::filesystem::path(toStd(support)) / "zedevid_cache" / "data_candles";
+  platform->pickFile = [this]() -> std::optional<std::filesystem::path> {
+    const QString file = QFileDialog::getOpenFileName(window_.get(), QString(), QString(), QStringLiteral("CSV (*.csv)"));
+    if (file.isEmpty()) return std::nullopt;
+    return std::filesystem::path(toStd(file));
+  };
+  return platform;
+}
+
+WindowApplication::~WindowApplication() {
+  // The main window going away is the program's detach.
+  if (!subWindow_ && services_) onLifecycle(LifecycleEvent::detach);
+  if (services_) {
+    services_->versionGuard().onChanged().cancel(versionListener_);
+    services_->securityGuard().onChanged().cancel(securityListener_);
+    services_->auth().authStateChanges().cancel(authListener_);
+  }
+  themeSubscription_.close();
+  localeSubscription_.close();
+  tourSubscription_.close();
+  unreadSubscription_.close();
+  window_.reset();
+  errorRegistration_.reset();
+  container_.reset();
+  aiKeys_.reset();
+  accounts_.reset();
+  runners_.reset();
+  services_.reset();
+  transport_.reset();
+  network_.reset();
+}
+
+void WindowApplication::addPages() {
+  const auto titled = [this](const std::string& route, Tr title) {
+    router_->addPage(route, [this, title](const RouteMatch&) -> QWidget* { return new TitledPage(title, router_); });
+  };
+  titled("dashboard", kWindowApplicationDashboard);
+  titled("strategyHub", kWindowApplicationStrategyHub);
+  titled("discovery", kWindowApplicationStrategyHub);
+  titled("backtester", kWindowApplicationBacktester);
+  titled("portfolio", kWindowApplicationPortfolio);
+  titled("vps", kWindowApplicationVps);
+  titled("strategyBuilder", kStrategyEditor);
+  titled("brokerIntegration", kBrokerIntegration);
+  titled("brokerWorkspace", subWindow_ ? kWorkspaceWindow : kBrokerWorkspace);
+  titled("brokerWorkspaceProfile", kBrokerWorkspace);
+  titled("runnerHealthDashboard", kWindowApplicationRunnerHealth);
+  titled("importMarketData", kImportMarketData);
+  router_->addPage("login", [this](const RouteMatch& match) -> QWidget* {
+    auto* page = new LoginScreen(
+        accounts_->screens(), match.queryParameter("view"),
+        [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); },
+        [this](const std::string& name) { router_->go(name == "dashboard" ? "/dashboard" : "/login"); },
+        services_->startup().hasBackend(), router_);
+    StartScreen::Actions actions;
+    actions.setStyle = [this](ThemeStyleType type) { container_->notifier(themeStyleProvider).setStyle(type); };
+    actions.setLocale = [this](std::string_view code) { container_->notifier(appLocaleProvider).setLocale(code); };
+    page->addChoices(new StartScreen(std::move(actions), page));
+    return page;
+  });
+  router_->addPage("walkthrough", [this](const RouteMatch&) -> QWidget* {
+    return new WalkthroughPage([this] { router_->go("/dashboard"); }, router_);
+  });
+  router_->addPage("settings", [this](const RouteMatch&) -> QWidget* {
+    SettingsTab::Actions actions;
+    actions.push = [this](const std::string& location) { router_->push(location); };
+    actions.go = [this](const std::string& location) { router_->go(location); };
+    actions.openExternal = openExternal_;
+    actions.setThemeStyle = [this](int index) {
+      container_->notifier(themeStyleProvider).setStyle(index == 1 ? ThemeStyleType::classic : ThemeStyleType::obsidian);
+    };
+    actions.themeStyle = [this] { return container_->read(themeStyleProvider) == &classicStyle() ? 1 : 0; };
+    actions.setLocale = [this](const std::string& code) { container_->notifier(appLocaleProvider).setLocale(code); };
+    actions.locale = [this] { return container_->read(appLocaleProvider); };
+    actions.versionText = [this] {
+      const std::string& v = services_->startup().appVersion;
+      const auto plus = v.find('+');
+      return "Zedevid v" + v.substr(0, plus) + (plus == std::string::npos ? "" : " (Build " + v.substr(plus + 1) + ")");
+    };
+    actions.confirmSignOut = [](QWidget* host, const ScreenContext& context, std::function<void(std::optional<bool>)> answered) {
+      showLogoutConfirmationDialog(host, context, std::move(answered));
+    };
+    actions.signOut = [this] { accounts_->screens().controller().signOut(); };
+    actions.openWhatsNew = [this] { container_->notifier(whatsNewControllerProvider).showWhatsNewDialog(true); };
+    actions.hasUnreadWhatsNew = [this] { return container_->read(hasUnreadWhatsNewProvider); };
+    actions.startMainTour = [this] { container_->notifier(guidedTourControllerProvider).startMainTour(); };
+    actions.startStrategyTour = [this] { container_->notifier(guidedTourControllerProvider).enterForgeAndStartTour(); };
+    actions.aiKeysTile = [this](QWidget* parent) -> QWidget* {
+      if (!aiKeys_) {
+        aiKeys_ = std::make_unique<UserAiKeys>(accounts_->secrets(), [this] { return services_->auth().currentUserId(); });
+      }
+      return new AiKeysTile(*aiKeys_, parent);
+    };
+    actions.deleteAccountTile = [this](QWidget* parent) -> QWidget* {
+      if (!runners_) runners_ = std::make_unique<RunnerRepository>(services_->auth().gateway());
+      DeleteAccountDeps deps;
+      deps.controller = &accounts_->screens().controller();
+      deps.currentUser = [this] { return services_->auth().currentUser(); };
+      deps.watchRunnerSessions = [runners = runners_.get()](const std::string& userId, auto onData, auto onError) {
+        return runners->watchAllUserRunnerSessions(userId, std::move(onData), std::move(onError));
+      };
+      return new DeleteAccountTile(std::move(deps), parent);
+    };
+    return new SettingsTab(*container_->read(settingsServiceProvider), std::move(actions), router_);
+  });
+  router_->addPage("riskSettings", [this](const RouteMatch&) -> QWidget* {
+    return new RiskSettingsScreen(*container_->read(userRiskPolicyProvider), loop_, router_);
+  });
+  router_->addPage("notificationCenter", [this](const RouteMatch&) -> QWidget* {
+    return new NotificationCenterScreen(*container_->read(notificationServiceProvider), router_);
+  });
+}
+
+void WindowApplication::watchOnboarding() {
+  tourSubscription_ = container_->listen(
+      guidedTourControllerProvider, [this](const GuidedTourState* previous, const GuidedTourState& next) {
+        if (shell_ == nullptr) return;
+        shell_->setMainTourRunning(mainTourRuns(next));
+        if (const auto branch = tourBranchToFollow(previous, next, router_->currentBranch())) shell_->goBranch(*branch);
+      });
+  unreadSubscription_ = container_->listen(hasUnreadWhatsNewProvider, [this](const bool*, const bool& unread) {
+    if (shell_ != nullptr) shell_->setWhatsNewUnread(unread);
+    // The screens carry no meta-object of their own, so they are told apart by their C++ type.
+    for (QWidget* widget : window_->findChildren<QWidget*>()) {
+      if (auto* tab = dynamic_cast<SettingsTab*>(widget)) tab->applyContext(context_);
+    }
+  });
+}
+
+void WindowApplication::onShellCreated() {
+  shell_->setWhatsNewUnread(container_->read(hasUnreadWhatsNewProvider));
+  shell_->setMainTourRunning(mainTourRuns(container_->read(guidedTourControllerProvider)));
+  // Once per shell of the main window, after its first frame: the release notes first, then the
+  // main tour's prompt.
+  if (subWindow_) return;
+  QPointer<HomeShell> shell(shell_);
+  QTimer::singleShot(0, shell_, [this, shell] {
+    if (shell.isNull()) return;
+    runFirstFramePrompts(container_->notifier(whatsNewControllerProvider),
+                         container_->notifier(guidedTourControllerProvider), [shell] { return !shell.isNull(); });
+  });
+}
+
+void WindowApplication::updateGate() {
+  const RootGate next = chooseRootGate(services_->versionGuard().state(), services_->securityGuard().state());
+  if (next == gate_ && (next == RootGate::routedApplication || gateScreen_ != nullptr)) return;
+  gate_ = next;
+  if (gateScreen_ != nullptr) {
+    root_->removeWidget(gateScreen_);
+    gateScreen_->deleteLater();
+    gateScreen_ = nullptr;
+  }
+  if (gate_ == RootGate::routedApplication) {
+    root_->setCurrentWidget(banner_);
+    return;
+  }
+  const GateScreenKind kind = gate_ == RootGate::forceUpdate        ? GateScreenKind::forceUpdate
+                              : gate_ == RootGate::accountSuspended ? GateScreenKind::accountSuspended
+                                                                    : GateScreenKind::maintenance;
+  auto* screen = new GateScreen(kind, services_->versionGuard().state(),
+                                openExternal_, root_);
+  screen->applyContext(context_);
+  gateScreen_ = screen;
+  root_->addWidget(screen);
+  root_->setCurrentWidget(screen);
+}
+
+void WindowApplication::onApplicationState(Qt::ApplicationState state) {
+  switch (state) {
+    case Qt::ApplicationActive:
+      if (!seenActive_) {
+        seenActive_ = true;
+        return;
+      }
+      onLifecycle(LifecycleEvent::resume);
+      return;
+    case Qt::ApplicationInactive:
+      onLifecycle(LifecycleEvent::inactive);
+      return;
+    case Qt::ApplicationHidden:
+      onLifecycle(LifecycleEvent::hide);
+      return;
+    case Qt::ApplicationSuspended:
+      onLifecycle(LifecycleEvent::pause);
+      return;
+  }
+}
+
+void WindowApplication::onLifecycle(LifecycleEvent event) {
+  for (const LifecycleCall call : lifecycleCalls(event)) {
+    switch (call) {
+      case LifecycleCall::sessionResumed:
+        services_->sessionTime().onAppResumed();
+        break;
+      case LifecycleCall::sessionPaused:
+        services_->sessionTime().onAppPaused();
+        break;
+      case LifecycleCall::connectivityResumed:
+        services_->connectivity().onAppResumed();
+        break;
+      case LifecycleCall::connectivityPaused:
+        services_->connectivity().onAppPaused();
+        break;
+      case LifecycleCall::authResumed:
+        services_->accountResumed();
+        break;
+      case LifecycleCall::authPaused:
+        services_->accountPaused();
+        break;
+    }
+  }
+}
+
+void WindowApplication::apply() {
+  const AppThemeStyle* style = container_->read(themeStyleProvider);
+  context_.style = style;
+  context_.language = languageFromCode(container_->read(appLocaleProvider));
+  // The sheet first: setting it restores the palette the window had before it.
+  window_->setStyleSheet(themeStyleSheet(*style));
+  window_->setPalette(widgetPalette(*style));
+  router_->setContext(context_);
+  if (shell_ != nullptr) shell_->applyContext(context_);
+  banner_->applyContext(context_);
+  if (auto* screen = dynamic_cast<Screen*>(gateScreen_)) screen->applyContext(context_);
+}
+
+}  // namespace zedevid

@@ -1,0 +1,155 @@
+#pragma once
+
+// Everything one window owns: its event loop, its services and state container, its router and
+// its screens. The window shows exactly one of the force-update, account-suspended and maintenance
+// screens or the routed application, which is wrapped in the network status overlay. The main
+// window and every further window are instances of this; they share only the program's
+// preferences (and through them the language and palette choices).
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/features/navigation/domain/root_gates.h"
+#include "app/window/startup.h"
+#include "app/core/state/provider_container.h"
+#include "app/core/telemetry/global_error_handlers.h"
+#include "app/window/error_handling.h"
+#include "app/window/qt_event_loop.h"
+#include "app/core/widgets/screen.h"
+#include "app/core/windows/window_host.h"
+#include "domain/core/json.h"
+
+class QStackedWidget;
+
+namespace zedevid {
+
+class AccountServices;
+class BackgroundWorker;
+class HomeShell;
+struct HistoryPlatform;
+class HttpSender;
+class HttpTransport;
+class NetworkInterfaceMonitor;
+class NetworkStatusOverlay;
+class NetworkThread;
+class Preferences;
+class RouterHost;
+class RunnerRepository;
+class UserAiKeys;
+class StagingEnvironmentBanner;
+class WindowServices;
+
+// Logs entries that fail to build and hands them on to crash telemetry; the window's container
+// reports every failure to it.
+class ProviderFailureLogger final : public ProviderObserver {
+ public:
+  void providerDidFail(std::string_view name, const std::exception_ptr& error) override;
+  void forwardTo(ProviderObserver* next) { next_ = next; }
+
+ private:
+  ProviderObserver* next_ = nullptr;
+};
+
+class WindowApplication {
+ public:
+  struct Options {
+    std::shared_ptr<Preferences> preferences;
+    // Replacements of this window's providers (tests).
+    std::vector<Override> overrides;
+    std::string initialLocation = "/login";
+    StartupInfo startup;
+    std::shared_ptr<SupabaseClient> client;
+    // The platform's pieces; the window makes Qt's monitor and a libcurl sender when absent.
+    NetworkInterfaceMonitor* monitor = nullptr;
+    HttpSender* probeSender = nullptr;
+    // Opens web pages and mail links; the desktop's own programs when absent (tests record them).
+    std::function<void(const std::string& url)> openExternal;
+    // A workspace sub-window: no gates, no routes of the main window.
+    bool subWindow = false;
+    std::string windowId;
+    // A sub-window's JSON object of start arguments (window type, main window, broker, ...).
+    Json windowArguments;
+    // The program's windows; a window without one can open no others.
+    std::shared_ptr<WindowHost> windowHost;
+  };
+
+  explicit WindowApplication(Options options);
+  ~WindowApplication();
+  WindowApplication(const WindowApplication&) = delete;
+  WindowApplication& operator=(const WindowApplication&) = delete;
+
+  QMainWindow& window() { return *window_; }
+  RouterHost& router() { return *router_; }
+  ProviderContainer& container() { return *container_; }
+  WindowServices& services() { return *services_; }
+  QtEventLoop& loop() { return loop_; }
+  AccountServices& accounts() { return *accounts_; }
+  const ScreenContext& context() const { return context_; }
+  RootGate gate() const { return gate_; }
+  HomeShell* shell() const { return shell_; }
+  NetworkStatusOverlay* overlay() const { return overlay_; }
+  StagingEnvironmentBanner* stagingBanner() const { return banner_; }
+  bool isSubWindow() const { return subWindow_; }
+  const std::string& windowId() const { return windowId_; }
+  const Json& windowArguments() const { return windowArguments_; }
+  UiCrashTelemetry& crashTelemetry() { return *telemetry_; }
+  GlobalErrorHandlers& errorHandlers() { return *errorHandlers_; }
+
+  // Platform lifecycle events reach the services as the root's table says.
+  void onLifecycle(LifecycleEvent event);
+  // The toolkit's application state, turned into lifecycle events (main window only). The program
+  // starts resumed: its first activation is the launch, not a resume.
+  void onApplicationState(Qt::ApplicationState state);
+
+ private:
+  void apply();
+  void updateGate();
+  // The onboarding state the shell and the settings tab show.
+  void watchOnboarding();
+  void onShellCreated();
+  void addPages();
+  std::shared_ptr<HistoryPlatform> historyPlatform();
+
+  QtEventLoop loop_;
+  ProviderFailureLogger observer_;
+  bool subWindow_ = false;
+  std::string windowId_;
+  Json windowArguments_;
+  std::unique_ptr<NetworkThread> network_;
+  std::unique_ptr<HttpTransport> transport_;
+  std::unique_ptr<HttpSender> sender_;
+  std::unique_ptr<NetworkInterfaceMonitor> monitor_;
+  std::unique_ptr<BackgroundWorker> historyWorker_;
+  std::shared_ptr<WindowServices> services_;
+  std::unique_ptr<AccountServices> accounts_;
+  std::unique_ptr<RunnerRepository> runners_;
+  std::unique_ptr<UserAiKeys> aiKeys_;
+  std::unique_ptr<ApiTelemetry> crashSink_;
+  std::unique_ptr<UiCrashTelemetry> telemetry_;
+  std::unique_ptr<TelemetryProviderObserver> telemetryObserver_;
+  std::unique_ptr<GlobalErrorHandlers> errorHandlers_;
+  std::unique_ptr<ErrorHandlerRegistration> errorRegistration_;
+  std::unique_ptr<ProviderContainer> container_;
+  std::shared_ptr<Preferences> preferences_;
+  std::unique_ptr<QMainWindow> window_;
+  QStackedWidget* root_ = nullptr;
+  NetworkStatusOverlay* overlay_ = nullptr;
+  StagingEnvironmentBanner* banner_ = nullptr;
+  QWidget* gateScreen_ = nullptr;
+  RouterHost* router_ = nullptr;
+  HomeShell* shell_ = nullptr;
+  RootGate gate_ = RootGate::routedApplication;
+  ScreenContext context_;
+  std::function<void(const std::string& url)> openExternal_;
+  Subscription themeSubscription_;
+  Subscription localeSubscription_;
+  Subscription tourSubscription_;
+  Subscription unreadSubscription_;
+  bool seenActive_ = false;
+  std::uint64_t versionListener_ = 0, securityListener_ = 0, authListener_ = 0;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,120 @@
+#include "app/window/window_services.h"
+
+#include <stdexcept>
+
+#include "app/core/connectivity/network_connectivity_service.h"
+#include "domain/logging/app_log.h"
+
+namespace zedevid {
+
+namespace {
+
+AppVersionInfo versionInfoOf(const std::string& text) {
+  AppVersionInfo info;
+  const auto plus = text.find('+');
+  info.version = text.substr(0, plus);
+  info.buildNumber = plus == std::string::npos ? "" : text.substr(plus + 1);
+  return info;
+}
+
+}  // namespace
+
+WindowServices::WindowServices(WindowServiceInputs inputs)
+    : inputs_(std::move(inputs)),
+      gateway_(*inputs_.loop),
+      auth_(gateway_),
+      versionGuard_(gateway_, versionInfoOf(inputs_.startup.appVersion)),
+      securityGuard_(gateway_),
+      recorder_([loop = inputs_.loop] { return loop->now(); }),
+      sessionBackend_(gateway_),
+      settingsRepository_(gateway_),
+      riskRepository_(gateway_, *inputs_.loop),
+      notificationRepository_(gateway_, *inputs_.loop),
+      worker_(*inputs_.loop) {
+  if (inputs_.client) gateway_.setClient(inputs_.client);
+  if (gateway_.isInitialized()) {
+    analytics_ = std::make_unique<AnalyticsService>(gateway_, nullptr, inputs_.startup.visitorId, inputs_.startup.appVersion);
+  }
+  if (inputs_.monitor == nullptr || inputs_.probeSender == nullptr) {
+    throw std::invalid_argument("a window needs a network-interface monitor and a probe sender");
+  }
+  ConnectivityProbeSettings probe;
+  probe.backendUrl = inputs_.startup.supabaseUrl;
+  network_ = std::make_unique<NetworkConnectivityService>(*inputs_.monitor, *inputs_.probeSender, *inputs_.loop, probe);
+  ConnectivityController::RecoveryTelemetry recovery;
+  if (analytics_) {
+    recovery = [this](int outageSeconds, int attempts) {
+      UserActionDetails details;
+      details.metadata = Json{{"outage_seconds", outageSeconds}, {"reconnect_attempts", attempts}};
+      analytics_->logUserAction("network_recovery", AnalyticsFeature::system, details);
+    };
+  }
+  connectivity_ = std::make_unique<ConnectivityController>(*network_, streams_, positions_, recorder_, feedback_,
+                                                           *inputs_.loop, recovery);
+  sessionTime_ = std::make_unique<UserSessionService>(
+      sessionBackend_, inputs_.preferences ? &inputs_.preferences->store() : nullptr, *inputs_.loop);
+  settings_ = std::make_unique<SettingsService>(settingsRepository_, auth_, *inputs_.loop);
+  RiskPolicyService::SavedHook saved;
+  if (analytics_) {
+    saved = [this](const UserRiskPolicy& p) {
+      analytics_->logEvent(AnalyticsEventType::riskSettingsUpdated, AnalyticsFeature::system, std::nullopt,
+                           Json{{"max_daily_drawdown_percent", p.maxDailyDrawdownPercent},
+                                {"max_open_positions", p.maxOpenPositions},
+                                {"max_leverage", p.maxLeverage}});
+    };
+  }
+  riskPolicy_ = std::make_unique<RiskPolicyService>(riskRepository_, auth_, saved);
+  notifications_ = std::make_unique<NotificationService>(notificationRepository_, auth_);
+  riskGuard_ = std::make_unique<RiskControlService>(auth_, *riskPolicy_, positions_, strategies_, notificationRepository_,
+                                                    *inputs_.loop, &worker_);
+  authListener_ = auth_.authStateChanges().listen([this](const AuthEvent& event) { onAuthEvent(event); });
+  versionGuard_.start();
+  securityGuard_.start(false);
+}
+
+WindowServices::~WindowServices() {
+  auth_.authStateChanges().cancel(authListener_);
+  riskGuard_.reset();
+  notifications_.reset();
+  riskPolicy_.reset();
+  settings_.reset();
+  if (sessionTime_) sessionTime_->dispose();
+  sessionTime_.reset();
+  connectivity_.reset();
+  if (network_) network_->dispose();
+  network_.reset();
+  analytics_.reset();
+  gateway_.setClient(nullptr);
+}
+
+void WindowServices::start(const std::function<void()>& afterPush) {
+  push_.initialize();
+  if (afterPush) afterPush();
+  accountResumed();
+  if (const auto user = auth_.currentUserId()) sessionTime_->startSession(*user);
+  sessionTime_->onAppResumed();
+  riskGuard_->evaluateRisk();
+}
+
+void WindowServices::onAuthEvent(const AuthEvent& event) {
+  const auto user = auth_.currentUserId();
+  if (event.change == AuthChange::signedOut || !user) {
+    sessionTime_->stopSession();
+    securityGuard_.start(false);
+    return;
+  }
+  if (event.change == AuthChange::signedIn) sessionTime_->startSession(*user);
+  const std::weak_ptr<int> alive = alive_;
+  SecurityGuard::fetchSuspended(gateway_, *user, [this, alive](bool suspended) {
+    if (alive.lock()) securityGuard_.start(suspended);
+  });
+}
+
+const Provider<std::shared_ptr<WindowServices>> windowServicesProvider(
+    "windowServicesProvider",
+    [](Ref&) -> std::shared_ptr<WindowServices> {
+      throw std::logic_error("windowServicesProvider has no services: the window must provide them");
+    },
+    Lifetime::keepAlive);
+
+}  // namespace zedevid

@@ -1,0 +1,157 @@
+#pragma once
+
+// The services one window owns, built in dependency order over the start-up results and the
+// platform pieces the host supplies (the network-interface monitor and the probe's HTTP sender):
+// the backend gateway and the signed-in session, the version and security gates, connectivity,
+// session time, settings, risk policy and guard, and notifications. The state container reaches
+// them through the providers below; the window overrides `windowServicesProvider` with its own.
+//
+// Sign-in drives the per-user parts: session time starts for the new user and stops at sign-out,
+// and the suspension flag is read again. Loop thread only.
+
+#include <functional>
+#include <memory>
+
+#include "app/core/preferences/preferences.h"
+#include "app/window/startup.h"
+#include "app/features/authentication/application/auth_repository.h"
+#include "app/core/connectivity/connectivity_controller.h"
+#include "app/core/guards/app_guards.h"
+#include "app/features/notifications/application/notification_center.h"
+#include "app/features/notifications/application/push_notifications.h"
+#include "app/core/session/user_session_service.h"
+#include "app/features/settings/application/risk_control_service.h"
+#include "app/features/settings/application/risk_policy.h"
+#include "app/features/settings/application/user_settings.h"
+#include "app/core/state/provider_container.h"
+#include "domain/services/supabase_service.h"
+#include "domain/telemetry/analytics_service.h"
+
+namespace zedevid {
+
+class HttpSender;
+class NetworkInterfaceMonitor;
+
+// Stand-ins until the market streams, the broker workspace and the strategy store come: no
+// streams, no positions, no totals, no strategies.
+class NoMarketStreams final : public MarketStreamHealthSource {
+ public:
+  Broadcast<MarketStreamHealthEvent>& onHealthChanged() override { return events_; }
+  bool isHealthy() const override { return true; }
+  bool hasActiveSubscriptions() const override { return false; }
+  int maxReconnectAttempts() const override { return 0; }
+  std::optional<DateTime> lastDataReceivedAt() const override { return std::nullopt; }
+  void triggerFastReconnect() override {}
+  void pauseWatchdog() override {}
+  void resumeWatchdog() override {}
+
+ private:
+  Broadcast<MarketStreamHealthEvent> events_;
+};
+
+class NoOpenPositions final : public OpenPositionsSource, public RiskInputs {
+ public:
+  int count() const override { return 0; }
+  Broadcast<int>& onCountChanged() override { return changes_; }
+  void reconcile() override {}
+  std::optional<DashboardStats> accountStats() const override { return std::nullopt; }
+  std::vector<OpenPositionData> openPositions() const override { return {}; }
+  Broadcast<int>& onChanged() override { return changes_; }
+
+ private:
+  Broadcast<int> changes_;
+};
+
+class NoStrategies final : public StrategyControl {
+ public:
+  std::vector<RiskStrategy> strategies() const override { return {}; }
+  void pause(const std::string&, std::function<void(std::exception_ptr)> done) override { done(nullptr); }
+};
+
+// The account's own bookkeeping when the program comes back or goes away (the open and close
+// times on the user's row); the account services install theirs.
+struct AccountSessionHooks {
+  std::function<void()> onAppResumed;
+  std::function<void()> onAppPaused;
+};
+
+struct WindowServiceInputs {
+  EventLoop* loop = nullptr;
+  std::shared_ptr<Preferences> preferences;
+  StartupInfo startup;
+  std::shared_ptr<SupabaseClient> client;  // none without a backend
+  NetworkInterfaceMonitor* monitor = nullptr;
+  HttpSender* probeSender = nullptr;
+};
+
+class WindowServices {
+ public:
+  explicit WindowServices(WindowServiceInputs inputs);
+  ~WindowServices();
+  WindowServices(const WindowServices&) = delete;
+  WindowServices& operator=(const WindowServices&) = delete;
+
+  // After the first frame, in this order: push messaging, `afterPush` (the window's own starts),
+  // the account's resume, session time for a restored session, the risk guard's first look. The
+  // program starts resumed without a resume event, so this is what starts the accounting at launch.
+  void start(const std::function<void()>& afterPush = {});
+  void setAccountSession(AccountSessionHooks hooks) { account_ = std::move(hooks); }
+  void accountResumed() {
+    if (account_.onAppResumed) account_.onAppResumed();
+  }
+  void accountPaused() {
+    if (account_.onAppPaused) account_.onAppPaused();
+  }
+
+  const StartupInfo& startup() const { return inputs_.startup; }
+  EventLoop& loop() { return *inputs_.loop; }
+  SupabaseService& gateway() { return gateway_; }
+  AuthRepository& auth() { return auth_; }
+  AppVersionGuard& versionGuard() { return versionGuard_; }
+  SecurityGuard& securityGuard() { return securityGuard_; }
+  ConnectivityController& connectivity() { return *connectivity_; }
+  UserSessionService& sessionTime() { return *sessionTime_; }
+  SettingsService& settings() { return *settings_; }
+  RiskPolicyService& riskPolicy() { return *riskPolicy_; }
+  RiskControlService& riskGuard() { return *riskGuard_; }
+  NotificationService& notifications() { return *notifications_; }
+  PushNotificationService& push() { return push_; }
+  NotificationRepository& notificationRepository() { return notificationRepository_; }
+  // The state container's analytics entry; none without a backend.
+  AnalyticsService* analytics() { return analytics_.get(); }
+
+ private:
+  void onAuthEvent(const AuthEvent& event);
+
+  WindowServiceInputs inputs_;
+  SupabaseService gateway_;
+  AuthRepository auth_;
+  std::unique_ptr<AnalyticsService> analytics_;
+  AppVersionGuard versionGuard_;
+  SecurityGuard securityGuard_;
+  NoMarketStreams streams_;
+  NoOpenPositions positions_;
+  NoStrategies strategies_;
+  SensoryFeedback feedback_;
+  IncidentFlightRecorder recorder_;
+  std::unique_ptr<NetworkConnectivityService> network_;
+  std::unique_ptr<ConnectivityController> connectivity_;
+  GatewaySessionTimeBackend sessionBackend_;
+  std::unique_ptr<UserSessionService> sessionTime_;
+  UserSettingsRepository settingsRepository_;
+  std::unique_ptr<SettingsService> settings_;
+  RiskPolicyRepository riskRepository_;
+  std::unique_ptr<RiskPolicyService> riskPolicy_;
+  NotificationRepository notificationRepository_;
+  std::unique_ptr<NotificationService> notifications_;
+  ThreadRiskWorker worker_;
+  std::unique_ptr<RiskControlService> riskGuard_;
+  PushNotificationService push_;
+  AccountSessionHooks account_;
+  std::uint64_t authListener_ = 0;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+extern const Provider<std::shared_ptr<WindowServices>> windowServicesProvider;
+
+}  // namespace zedevid

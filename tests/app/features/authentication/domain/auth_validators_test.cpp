@@ -1,0 +1,64 @@
+// The form rules as one table of addresses and one of passwords, and the panel chosen by a route.
+
+#include <gtest/gtest.h>
+
+#include "app/features/authentication/application/auth_controller.h"
+#include "app/features/authentication/domain/auth_validators.h"
+
+namespace zedevid {
+namespace {
+
+TEST(AuthValidators, Addresses) {
+  const std::vector<std::pair<std::optional<std::string>, bool>> cases{
+      {"ann@example.com", true},
+      {"  ann@example.com \t", true},
+      {"first.last+tag%x@mail.example.co", true},
+      {"a_b-c@sub-domain.example.io", true},
+      {"ann@example.c", false},
+      {"ann@example", false},
+      {"ann@@example.com", false},
+      {"ann example@example.com", false},
+      {"anné@example.com", false},
+      {"ann@exämple.com", false},
+      {"@example.com", false},
+      {"", false},
+      {"   ", false},
+      {std::nullopt, false},
+      {"Ann@Example.COM", true},
+  };
+  for (const auto& [text, valid] : cases) EXPECT_EQ(AuthValidators::isValidEmail(text), valid) << text.value_or("<none>");
+}
+
+TEST(AuthValidators, PasswordsAreCountedAndComparedAsTyped) {
+  const std::vector<std::pair<std::optional<std::string>, bool>> length{
+      {"12345", false},  {"123456", true}, {" 12345", true},  {"12345 ", true},
+      {"ééééé", false},  {"éééééé", true}, {"", false},       {std::nullopt, false},
+  };
+  for (const auto& [text, valid] : length) EXPECT_EQ(AuthValidators::isValidPassword(text), valid) << text.value_or("<none>");
+
+  const std::vector<std::tuple<std::string, std::string, bool>> match{
+      {"secret1", "secret1", true}, {"secret1", "secret1 ", false}, {" secret1", "secret1", false},
+      {"Secret1", "secret1", false}, {"", "", true},
+  };
+  for (const auto& [a, b, same] : match) EXPECT_EQ(AuthValidators::doPasswordsMatch(a, b), same) << a << "|" << b;
+
+  EXPECT_TRUE(AuthValidators::isNotEmpty(" a "));
+  EXPECT_FALSE(AuthValidators::isNotEmpty(" \t\n"));
+}
+
+TEST(AuthViewFromRoute, WordsAndTheRecoveryFlag) {
+  const std::vector<std::tuple<std::optional<std::string>, bool, AuthView>> cases{
+      {std::nullopt, false, AuthView::login},       {"signup", false, AuthView::signUp},
+      {"SignUp", false, AuthView::signUp},           {"sign-up", false, AuthView::login},
+      {"recovery", false, AuthView::recovery},       {"reset-password", false, AuthView::updatePassword},
+      {"update-password", false, AuthView::updatePassword}, {"UPDATEPASSWORD", false, AuthView::updatePassword},
+      {"signup", true, AuthView::updatePassword},    {std::nullopt, true, AuthView::updatePassword},
+      {"dashboard", false, AuthView::login},
+  };
+  for (const auto& [word, recovery, view] : cases) {
+    EXPECT_EQ(authViewFromRoute(word, recovery), view) << word.value_or("<none>") << " " << recovery;
+  }
+}
+
+}  // namespace
+}  // namespace zedevid

@@ -1,0 +1,255 @@
+// The onboarding hooks the home shell relies on: which branch the shell follows as the main tour
+// steps on, the once-only tour prompts on the loop's clock, the release notes' pending flag, and
+// the first-frame order (release notes, then the main tour prompt).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/core/state/core_providers.h"
+#include "app/features/guided_tour/application/guided_tour_controller.h"
+#include "app/features/navigation/application/shell_onboarding.h"
+#include "app/features/whats_new/application/whats_new_controller.h"
+#include "domain/services/manual_event_loop.h"
+
+namespace zedevid {
+namespace {
+
+GuidedTourState mainTourAt(int index) {
+  GuidedTourState state;
+  state.isActive = true;
+  state.type = GuidedTourType::mainNavigation;
+  state.currentStepIndex = index;
+  state.steps = mainNavigationTourSteps();
+  return state;
+}
+
+TEST(ShellOnboarding, TheShellFollowsTheMainTourToTheBranchEachStepNames) {
+  const auto steps = mainNavigationTourSteps();
+  ASSERT_EQ(steps.size(), 8u);
+  EXPECT_EQ(steps[5], (GuidedTourStep{"nav_connect_broker", std::nullopt}));
+  EXPECT_EQ(steps[7], (GuidedTourStep{"nav_settings", 5}));
+
+  GuidedTourState inactive = mainTourAt(2);
+  inactive.isActive = false;
+  GuidedTourState outside = mainTourAt(8);
+  struct Case {
+    const char* what;
+    std::optional<GuidedTourState> previous;
+    GuidedTourState next;
+    std::optional<int> shown;
+    std::optional<int> expected;
+  };
+  const Case cases[] = {
+      {"first state seen, on another branch", std::nullopt, mainTourAt(0), 3, 0},
+      {"step moved to the backtester", mainTourAt(1), mainTourAt(2), 1, 2},
+      {"step moved to settings", mainTourAt(6), mainTourAt(7), 4, 5},
+      {"same step again", mainTourAt(2), mainTourAt(2), 0, std::nullopt},
+      {"the broker button's step", mainTourAt(4), mainTourAt(5), 4, std::nullopt},
+      {"the release notes' step", mainTourAt(5), mainTourAt(6), 4, std::nullopt},
+      {"the branch already shown", mainTourAt(0), mainTourAt(1), 1, std::nullopt},
+      {"the tour ended", mainTourAt(7), inactive, 5, std::nullopt},
+      {"index outside the steps", mainTourAt(7), outside, 5, std::nullopt},
+      {"no branch shown yet", std::nullopt, mainTourAt(3), std::nullopt, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tourBranchToFollow(c.previous ? &*c.previous : nullptr, c.next, c.shown), c.expected) << c.what;
+  }
+  EXPECT_FALSE(outside.currentStep().has_value());
+
+  EXPECT_TRUE(mainTourRuns(mainTourAt(0)));
+  EXPECT_FALSE(mainTourRuns(inactive));
+  GuidedTourState strategy = mainTourAt(0);
+  strategy.type = GuidedTourType::strategyCreation;
+  EXPECT_FALSE(mainTourRuns(strategy)) << "only the main tour holds the sidebar open";
+}
+
+struct Fixture {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                 ("zedevid-onboarding-" + std::to_string(::getpid()));
+  ManualEventLoop loop;
+  std::shared_ptr<Preferences> preferences;
+  std::unique_ptr<ProviderContainer> container;
+  std::vector<std::string> calls;
+  // The answer the next tour prompt gets; absent leaves it open.
+  std::optional<bool> answer;
+  std::function<void(bool)> pendingAnswer;
+
+  Fixture() {
+    std::filesystem::create_directories(folder);
+    preferences = std::make_shared<Preferences>(folder / "preferences.json");
+    container = std::make_unique<ProviderContainer>(
+        std::vector<Override>{preferencesProvider.overrideWithValue(preferences)}, nullptr, &loop);
+  }
+  ~Fixture() {
+    container.reset();
+    std::filesystem::remove_all(folder);
+  }
+  GuidedTourController& tours() { return container->notifier(guidedTourControllerProvider); }
+  WhatsNewController& whatsNew() { return container->notifier(whatsNewControllerProvider); }
+  void hookTours() {
+    GuidedTourController::Hooks hooks;
+    hooks.askToStart = [this](GuidedTourType type, std::function<void(bool)> reply) {
+      calls.push_back(type == GuidedTourType::mainNavigation ? "ask main" : "ask strategy");
+      if (answer) {
+        reply(*answer);
+      } else {
+        pendingAnswer = std::move(reply);
+      }
+    };
+    hooks.enterForgeAndStartTour = [this](std::function<void()> done) {
+      calls.push_back("enter forge");
+      done();
+    };
+    hooks.recordEvent = [this](const std::string& event) { calls.push_back("event " + event); };
+    tours().setHooks(hooks);
+  }
+};
+
+TEST(GuidedTourController, StartingTheMainTourActivatesItsFirstStep) {
+  Fixture f;
+  f.hookTours();
+  EXPECT_FALSE(f.container->read(guidedTourControllerProvider).isActive);
+  f.tours().startMainTour();
+  const GuidedTourState& state = f.container->read(guidedTourControllerProvider);
+  EXPECT_TRUE(mainTourRuns(state));
+  EXPECT_EQ(state.currentStep(), (GuidedTourStep{"nav_dashboard", 0}));
+  EXPECT_EQ(f.calls, std::vector<std::string>{"event guided_tour_main_started"});
+}
+
+TEST(GuidedTourController, APromptWaitsOnTheClockAndIsOfferedOnce) {
+  Fixture f;
+  f.hookTours();
+  bool mounted = true;
+  int done = 0;
+  f.answer = false;
+  f.tours().checkAndPromptMainTour([&] { return mounted; }, [&] { ++done; });
+  f.loop.advance(kMainTourPromptDelay - milliseconds(1));
+  EXPECT_TRUE(f.calls.empty()) << "nothing before 400 ms";
+  f.loop.advance(milliseconds(1));
+  EXPECT_EQ(f.calls, std::vector<std::string>{"ask main"});
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(f.tours().hasSeenMainTour()) << "\"not now\" marks the tour as seen";
+  EXPECT_EQ(f.preferences->store().getBool(kSeenMainTourKey), true);
+
+  // Seen: no second prompt, and the caller still hears that it ended.
+  f.tours().checkAndPromptMainTour([&] { return mounted; }, [&] { ++done; });
+  f.loop.advance(seconds(1));
+  EXPECT_EQ(f.calls.size(), 1u);
+  EXPECT_EQ(done, 2);
+
+  // The strategy tour: 350 ms, and yes enters the editor to start it.
+  f.answer = true;
+  f.tours().checkAndPromptStrategyTour([&] { return mounted; });
+  f.loop.advance(kStrategyTourPromptDelay);
+  EXPECT_EQ(f.calls, (std::vector<std::string>{"ask main", "ask strategy", "enter forge"}));
+  EXPECT_FALSE(f.tours().hasSeenStrategyTour()) << "taking the tour is not declining it";
+}
+
+TEST(GuidedTourController, APromptGivesUpWhenTheScreenGoesOrATourRunsOrAnotherPromptIsOpen) {
+  Fixture f;
+  f.hookTours();
+  bool mounted = true;
+  int done = 0;
+  // The screen goes during the wait.
+  f.tours().checkAndPromptMainTour([&] { return mounted; }, [&] { ++done; });
+  mounted = false;
+  f.loop.advance(seconds(1));
+  EXPECT_TRUE(f.calls.empty());
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(f.tours().hasSeenMainTour()) << "a prompt never shown marks nothing";
+
+  // A prompt left open blocks a second one; answering yes starts the tour.
+  mounted = true;
+  f.tours().checkAndPromptMainTour([&] { return mounted; }, [&] { ++done; });
+  f.loop.advance(kMainTourPromptDelay);
+  ASSERT_TRUE(f.pendingAnswer);
+  EXPECT_TRUE(f.tours().prompting());
+  f.tours().checkAndPromptStrategyTour([&] { return mounted; }, [&] { ++done; });
+  f.loop.advance(seconds(1));
+  EXPECT_EQ(f.calls, std::vector<std::string>{"ask main"});
+  EXPECT_EQ(done, 2);
+  f.pendingAnswer(true);
+  EXPECT_EQ(f.calls, (std::vector<std::string>{"ask main", "event guided_tour_main_started"}));
+  EXPECT_EQ(done, 3);
+
+  // While a tour runs nothing is offered.
+  f.tours().checkAndPromptStrategyTour([&] { return mounted; }, [&] { ++done; });
+  f.loop.advance(seconds(1));
+  EXPECT_EQ(f.calls.size(), 2u);
+  EXPECT_EQ(done, 4);
+}
+
+TEST(GuidedTourController, WithoutThePromptScreensNothingIsAskedOrMarked) {
+  Fixture f;
+  int done = 0;
+  f.tours().checkAndPromptMainTour([] { return true; }, [&] { ++done; });
+  f.loop.advance(seconds(1));
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(f.tours().hasSeenMainTour());
+  EXPECT_EQ(f.loop.timerCount(), 0u);
+}
+
+TEST(ShellOnboarding, TheReleaseNotesComeBeforeTheMainTourPromptAfterTheFirstFrame) {
+  for (const bool notesPending : {true, false}) {
+    Fixture f;
+    f.hookTours();
+    f.answer = false;
+    std::function<void()> closeDialog;
+    WhatsNewController::Hooks notes;
+    notes.checkPending = [&](std::function<void(bool)> reply) { reply(notesPending); };
+    notes.showDialog = [&](bool forced, std::function<void()> closed) {
+      f.calls.push_back(forced ? "notes forced" : "notes at start-up");
+      closeDialog = std::move(closed);
+    };
+    f.whatsNew().setHooks(notes);
+    bool ended = false;
+    runFirstFramePrompts(f.whatsNew(), f.tours(), [] { return true; }, [&] { ended = true; });
+    EXPECT_EQ(f.container->read(hasUnreadWhatsNewProvider), notesPending);
+    if (notesPending) {
+      EXPECT_EQ(f.calls, std::vector<std::string>{"notes at start-up"});
+      f.loop.advance(seconds(1));
+      EXPECT_EQ(f.calls.size(), 1u) << "the tour prompt waits for the dialog to close";
+      // While the dialog shows, the start-up question answers no.
+      bool again = true;
+      f.whatsNew().checkShouldPrompt([&](bool prompt) { again = prompt; });
+      EXPECT_FALSE(again);
+      closeDialog();
+    }
+    f.loop.advance(kMainTourPromptDelay);
+    std::vector<std::string> expected{"ask main"};
+    if (notesPending) expected.insert(expected.begin(), "notes at start-up");
+    EXPECT_EQ(f.calls, expected) << notesPending;
+    EXPECT_TRUE(ended);
+
+    // The user's own opening is forced and works whether or not a note is unread.
+    f.whatsNew().showWhatsNewDialog(true);
+    EXPECT_EQ(f.calls.back(), "notes forced");
+    f.whatsNew().acknowledge();
+    EXPECT_FALSE(f.container->read(hasUnreadWhatsNewProvider));
+  }
+}
+
+TEST(ShellOnboarding, AShellGoneBeforeTheFirstFrameAsksNothing) {
+  Fixture f;
+  f.hookTours();
+  WhatsNewController::Hooks notes;
+  notes.checkPending = [](std::function<void(bool)> reply) { reply(true); };
+  notes.showDialog = [&](bool, std::function<void()> closed) {
+    f.calls.push_back("notes");
+    closed();
+  };
+  f.whatsNew().setHooks(notes);
+  bool ended = false;
+  runFirstFramePrompts(f.whatsNew(), f.tours(), [] { return false; }, [&] { ended = true; });
+  f.loop.advance(seconds(1));
+  EXPECT_TRUE(f.calls.empty());
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(f.container->read(hasUnreadWhatsNewProvider)) << "the note stays unread for the sidebar's dot";
+}
+
+}  // namespace
+}  // namespace zedevid

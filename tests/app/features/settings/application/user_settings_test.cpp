@@ -1,0 +1,103 @@
+// The settings row's codec and the settings service on a fake backend: fallbacks of a stored row,
+// a failed read that must not write defaults over the stored row, and a missing row that does.
+
+#include "app/features/settings/application/user_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "app/features/authentication/application/auth_repository.h"
+#include "domain/core/json.h"
+#include "support/backend/fake_backend.h"
+#include "support/backend/gateway_harness.h"
+
+namespace zedevid {
+namespace {
+
+TEST(UserSettingsModel, ReadsStoredRowsWithTheirFallbacks) {
+  const auto m = UserSettingsModel::fromJson(decodeJson(
+      R"({"user_id":"u","theme_mode":"sepia","locale":null,"trade_duration_alert_minutes":90.7,"updated_at":"2026-01-02T03:04:05Z"})"));
+  EXPECT_EQ(m.themeMode, AppThemeMode::system);
+  EXPECT_EQ(m.locale, "en");
+  EXPECT_EQ(m.tradeDurationAlertMinutes, 90);
+  EXPECT_TRUE(m.pushEnabled);
+  EXPECT_FALSE(m.marketingEnabled);
+  EXPECT_THROW(UserSettingsModel::fromJson(decodeJson(R"({"updated_at":"2026-01-02T03:04:05Z"})")), std::exception);
+  EXPECT_THROW(UserSettingsModel::fromJson(decodeJson(R"({"user_id":"u","updated_at":"yesterday"})")), std::exception);
+  const Json row = m.copyWith(m.updatedAt, {.themeMode = AppThemeMode::dark, .locale = std::nullopt, .pushEnabled = std::nullopt,
+                                            .notifyTradeOpened = std::nullopt, .notifyTradeClosed = std::nullopt,
+                                            .notifyTradeDuration = std::nullopt, .tradeDurationAlertMinutes = std::nullopt})
+                       .toJson();
+  EXPECT_EQ(row.size(), 11u);
+  EXPECT_EQ(row["theme_mode"], "dark");
+  EXPECT_EQ(row["email_enabled"], true);
+}
+
+struct UserSettingsFixture {
+  UserSettingsFixture() : harness(backend.url()) {
+    AuthSession session;
+    session.accessToken = "token";
+    session.user.id = "user-1";
+    harness.client->setSession(session);
+  }
+  testing::FakeBackend backend;
+  testing::GatewayHarness harness;
+  AuthRepository auth{harness.gateway};
+  UserSettingsRepository repository{harness.gateway};
+};
+
+TEST(SettingsService, AFailedReadIsAnErrorAndWritesNothing) {
+  UserSettingsFixture f;
+  f.backend.setHandler("GET", "/rest/v1/user_settings",
+                       [](const testing::RecordedRequest&) { return testing::Reply{500, R"({"message":"down"})"}; });
+  SettingsService service(f.repository, f.auth, f.harness.loop);
+  f.harness.runToCompletion([&] { return service.state().hasError(); });
+  EXPECT_TRUE(service.state().hasError());
+  EXPECT_EQ(f.backend.count("POST", "/rest/v1/user_settings"), 0u);
+  service.togglePushNotifications(false);
+  EXPECT_EQ(f.backend.count("POST", "/rest/v1/user_settings"), 0u) << "nothing loaded, nothing written";
+}
+
+TEST(SettingsService, AMissingRowIsCreatedWithTheDefaults) {
+  UserSettingsFixture f;
+  SettingsService service(f.repository, f.auth, f.harness.loop);
+  f.harness.runToCompletion([&] { return service.state().valueOrNull() && !service.state().isLoading(); });
+  ASSERT_EQ(f.backend.count("POST", "/rest/v1/user_settings"), 1u);
+  const Json written = decodeJson(f.backend.requestsTo("POST", "/rest/v1/user_settings")[0].body);
+  EXPECT_EQ(written["user_id"], "user-1");
+  EXPECT_EQ(written["theme_mode"], "system");
+  EXPECT_EQ(written["notify_trade_duration"], false);
+  EXPECT_EQ(written["trade_duration_alert_minutes"], 60);
+}
+
+// Upserts in flight together may land in either order and the older row would win, so changes made
+// while a write is out wait for its answer and go as one newer row.
+TEST(SettingsService, ChangesWhileAWriteIsOutGoAsOneLaterRowAndNoneIsLost) {
+  UserSettingsFixture f;
+  SettingsService service(f.repository, f.auth, f.harness.loop);
+  f.harness.runToCompletion([&] { return service.state().valueOrNull() && !service.state().isLoading(); });
+  ASSERT_EQ(f.backend.count("POST", "/rest/v1/user_settings"), 1u) << "the created row";
+
+  service.togglePushNotifications(false);
+  service.updateTradeDurationAlertMinutes(240);
+  service.toggleNotifyTradeOpened(false);
+  EXPECT_FALSE((*service.state().valueOrNull())->notifyTradeOpened) << "shown at once";
+  f.harness.runToCompletion([&] { return f.backend.count("POST", "/rest/v1/user_settings") >= 3u; });
+  // A read sent after the last write is answered after it: nothing more was on its way.
+  std::optional<Outcome<std::optional<UserSettingsModel>>> read;
+  f.repository.fetchSettings("user-1", [&](Outcome<std::optional<UserSettingsModel>> r) { read.emplace(std::move(r)); });
+  f.harness.runToCompletion([&] { return read.has_value(); });
+
+  const auto posts = f.backend.requestsTo("POST", "/rest/v1/user_settings");
+  ASSERT_EQ(posts.size(), 3u) << "one write out at a time; the two waiting changes went together";
+  const Json first = decodeJson(posts[1].body);
+  EXPECT_EQ(first["push_enabled"], false);
+  EXPECT_EQ(first["trade_duration_alert_minutes"], 60);
+  const Json last = decodeJson(posts[2].body);
+  EXPECT_EQ(last["push_enabled"], false);
+  EXPECT_EQ(last["trade_duration_alert_minutes"], 240);
+  EXPECT_EQ(last["notify_trade_opened"], false);
+  EXPECT_FALSE(service.state().hasError());
+}
+
+}  // namespace
+}  // namespace zedevid

@@ -1,0 +1,306 @@
+// The main window against the development backend: a seeded user signs in on the sign-in page and
+// lands on the dashboard branch; a second run of the program with the same preferences resumes at
+// the last route kept; maintenance switched on in the backend replaces the routed application by
+// the maintenance screen while the user works, and switching it off brings the application back.
+// The settings tab of two users: each row leads where it says, and each user sees and changes only
+// their own row. Signed in, the shell follows the main tour and shows the release notes' dot, and
+// a workspace window opened from the main window starts as a sub-window from its arguments.
+
+#include <libpq-fe.h>
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/core/preferences/preferences.h"
+#include "app/window/window_services.h"
+#include "app/features/guided_tour/application/guided_tour_controller.h"
+#include "app/features/whats_new/application/whats_new_controller.h"
+#include "app/routing/app_routes.h"
+#include "app/window/app_main.h"
+#include "app/features/navigation/presentation/home_shell.h"
+#include "app/window/qt_event_loop.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/window/router_host.h"
+#include "app/features/navigation/presentation/gate_screen.h"
+#include "app/features/navigation/presentation/titled_page.h"
+#include "app/features/notifications/presentation/notification_center_screen.h"
+#include "app/features/settings/presentation/risk_settings_screen.h"
+#include "app/features/settings/presentation/settings_tab.h"
+#include "app/features/walkthrough/presentation/walkthrough_page.h"
+#include "app/window/window_application.h"
+#include "app/features/market_data/application/multi_window_manager.h"
+#include "backend/backend_env.h"
+#include "domain/core/crypto.h"
+
+namespace zedevid {
+namespace {
+
+using testing::DevBackend;
+
+void exec(const DevBackend& backend, const std::string& sql) {
+  PGconn* conn = PQconnectdb(backend.db.c_str());
+  PGresult* r = PQexec(conn, sql.c_str());
+  EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+  PQclear(r);
+  PQfinish(conn);
+}
+
+std::string queryOne(const DevBackend& backend, const std::string& sql) {
+  PGconn* conn = PQconnectdb(backend.db.c_str());
+  PGresult* r = PQexec(conn, sql.c_str());
+  std::string value;
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) value = PQgetvalue(r, 0, 0);
+  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+  PQclear(r);
+  PQfinish(conn);
+  return value;
+}
+
+// Start-up as the program runs it, with the window's own Qt loop.
+struct ProgramRun {
+  ProgramRun(const DevBackend& backend, const std::shared_ptr<Preferences>& preferences) {
+    GatewayBackendConnector connector(loop);
+    std::optional<BackendConnection> connection;
+    connectBackend(loop, connector, backend.url, backend.anonKey, kBackendInitTimeout,
+                   [&](BackendConnection c) { connection = std::move(c); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return connection.has_value(); }, 20000));
+    Program::Options options;
+    options.startup.backend = connection->status;
+    options.startup.supabaseUrl = backend.url;
+    options.startup.visitorId = loadOrCreateVisitorId(preferences.get());
+    options.client = connection->client;
+    options.openExternal = [this](const std::string& url) { opened.push_back(url); };
+    program = std::make_unique<Program>(preferences, std::move(options));
+    program->mainWindow().window().resize(1280, 800);
+    program->mainWindow().window().show();
+  }
+  ~ProgramRun() {
+    program.reset();
+    QCoreApplication::processEvents();
+  }
+  WindowApplication& window() { return program->mainWindow(); }
+  void signIn(const std::string& email) {
+    auto* page = window().router().currentPage();
+    ASSERT_NE(page, nullptr);
+    page->findChild<QLineEdit*>(QStringLiteral("email"))->setText(qs(email));
+    page->findChild<QLineEdit*>(QStringLiteral("password"))->setText(QStringLiteral("correct horse 1"));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("signIn")), Qt::LeftButton);
+  }
+
+  // The settings tab once it shows the signed-in user's row.
+  SettingsTab* settingsTab() {
+    window().router().go("/settings");
+    SettingsTab* tab = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+          tab = dynamic_cast<SettingsTab*>(window().router().currentPage());
+          auto* list = tab != nullptr ? tab->findChild<QWidget*>(QStringLiteral("settingsList")) : nullptr;
+          return list != nullptr && !list->isHidden();
+        },
+        20000);
+    EXPECT_TRUE(shown);
+    return shown ? tab : nullptr;
+  }
+
+  QtEventLoop loop;
+  std::unique_ptr<Program> program;
+  std::vector<std::string> opened;
+};
+
+class TempFolder {
+ public:
+  TempFolder() : path_(std::filesystem::temp_directory_path() / ("zedevid-main-window-" + uuidV4())) {
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(MainWindowBackend, SignInLandsOnTheDashboardAndASecondRunResumesTheLastRoute) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json seeded = loaded->signUp("main-window", Json{{"has_seen_walkthrough", true}});
+  const std::string email = seeded["user"]["email"].get<std::string>();
+  TempFolder folder;
+  auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
+  std::string visitor;
+  {
+    ProgramRun first(*loaded, preferences);
+    visitor = *preferences->getString(kVisitorIdKey);
+    EXPECT_EQ(first.window().services().startup().backend, BackendStatus::connected);
+    EXPECT_EQ(first.window().router().location(), "/login");
+    first.signIn(email);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.window().router().location() == "/dashboard"; }, 20000))
+        << first.window().router().location();
+    EXPECT_EQ(first.window().router().currentBranch(), std::optional<int>(0));
+    ASSERT_NE(first.window().shell(), nullptr);
+    EXPECT_TRUE(first.window().shell()->findChild<QPushButton*>(QStringLiteral("sidebarItem0"))->isChecked());
+    first.window().router().go("/backtester?strategyId=s1&resolution=HOUR_4");
+  }
+  EXPECT_EQ(preferences->getString(kLastRouteKey), "/backtester?strategyId=s1&resolution=HOUR_4");
+  {
+    ProgramRun second(*loaded, preferences);
+    EXPECT_EQ(*preferences->getString(kVisitorIdKey), visitor) << "the visitor id is kept";
+    second.signIn(email);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.window().router().location() != "/login"; }, 20000));
+    EXPECT_EQ(second.window().router().location(), "/backtester?strategyId=s1&resolution=HOUR_4");
+    EXPECT_EQ(second.window().router().currentBranch(), std::optional<int>(2));
+  }
+}
+
+TEST(MainWindowBackend, MaintenanceReplacesTheRoutedApplicationWhileTheUserWorks) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  TempFolder folder;
+  auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
+  ProgramRun run(*loaded, preferences);
+  EXPECT_EQ(run.window().gate(), RootGate::routedApplication);
+  exec(*loaded, "update public.system_configurations set value = 'true'::jsonb where key = 'maintenance_mode'");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return run.window().gate() == RootGate::maintenance; }, 20000));
+  exec(*loaded, "update public.system_configurations set value = 'false'::jsonb where key = 'maintenance_mode'");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return run.window().gate() == RootGate::routedApplication; }, 20000));
+  EXPECT_EQ(run.window().router().location(), "/login") << "the same router comes back";
+}
+
+TEST(MainWindowBackend, TheSettingsTabOfTwoUsersLeadsWhereItsRowsSayAndKeepsEachUsersRow) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json ann = loaded->signUp("settings-ann", Json{{"has_seen_walkthrough", true}});
+  const Json bob = loaded->signUp("settings-bob", Json{{"has_seen_walkthrough", true}});
+  const auto pushOf = [&](const Json& who) {
+    return queryOne(*loaded, "select push_enabled from public.user_settings where user_id = '" +
+                                 who["user"]["id"].get<std::string>() + "'");
+  };
+  TempFolder folder;
+  auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
+  ProgramRun run(*loaded, preferences);
+  run.signIn(ann["user"]["email"].get<std::string>());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().location() == "/dashboard"; }, 20000));
+  SettingsTab* tab = run.settingsTab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(pushOf(ann), "t") << "the first read created the default row";
+
+  struct Row {
+    const char* name;
+    std::string location;  // where the row leads, or empty when it opens an outside page
+    std::string title;
+  };
+  for (const Row& row : {Row{"runnerHealth", "/runner-health", "Runner VPS Health & Telemetry"},
+                         Row{"walkthroughRow", "/walkthrough", "Platform Onboarding"},
+                         Row{"mainTourRow", "/dashboard", "Interface Guided Tour"},
+                         Row{"riskRules", "/settings/risk", "Risk Management Rules"},
+                         Row{"importMarketData", "/settings/import-market-data", "Import Market Data"},
+                         Row{"serviceStatus", "", "System & Service Status"}}) {
+    tab = run.settingsTab();
+    ASSERT_NE(tab, nullptr) << row.name;
+    auto* button = tab->findChild<QPushButton*>(QString::fromLatin1(row.name));
+    ASSERT_NE(button, nullptr) << row.name;
+    const QString shown = button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    EXPECT_TRUE(shown.startsWith(qs(row.title))) << toStd(shown);
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (row.location.empty()) {
+      EXPECT_EQ(run.opened, std::vector<std::string>{"https://status.zedevid.example"});
+      EXPECT_EQ(run.window().router().location(), "/settings") << "the tab stays";
+    } else {
+      EXPECT_EQ(run.window().router().location(), row.location) << row.name;
+    }
+  }
+  tab = run.settingsTab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("versionFooter"))->toolTip(), QStringLiteral("What's New & Release Notes"));
+  EXPECT_FALSE(tab->whatsNewBadgeShown());
+
+  // Ann turns push off: her row changes, and with push off the trade switches are greyed out.
+  tab->findChild<QCheckBox*>(QStringLiteral("push"))->click();
+  EXPECT_FALSE(tab->findChild<QCheckBox*>(QStringLiteral("notifyOpened"))->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pushOf(ann) == "f"; }, 20000));
+
+  // Bob, in the same window after Ann signs out, sees his own default row; Ann's stays as she left it.
+  run.window().services().auth().signOut();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().location() == "/login"; }, 20000));
+  run.signIn(bob["user"]["email"].get<std::string>());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().location() != "/login"; }, 20000));
+  tab = run.settingsTab();
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pushOf(bob) == "t"; }, 20000));
+  EXPECT_TRUE(tab->findChild<QCheckBox*>(QStringLiteral("push"))->isChecked());
+  EXPECT_TRUE(tab->findChild<QCheckBox*>(QStringLiteral("notifyOpened"))->isEnabled());
+  EXPECT_EQ(pushOf(ann), "f");
+}
+
+TEST(MainWindowBackend, SignedInTheShellFollowsTheMainTourAndAWorkspaceWindowOpensFromItsArguments) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json seeded = loaded->signUp("tour", Json{{"has_seen_walkthrough", true}});
+  TempFolder folder;
+  auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
+  ProgramRun run(*loaded, preferences);
+  run.signIn(seeded["user"]["email"].get<std::string>());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().location() == "/dashboard"; }, 20000));
+  HomeShell* shell = run.window().shell();
+  ASSERT_NE(shell, nullptr);
+  ASSERT_EQ(shell->layoutType(), ScreenType::desktop);
+  EXPECT_FALSE(shell->sidebarExpanded());
+
+  auto& tours = run.window().container().notifier(guidedTourControllerProvider);
+  tours.startMainTour();
+  EXPECT_TRUE(shell->sidebarExpanded()) << "held open for the tour";
+  EXPECT_EQ(run.window().router().location(), "/dashboard") << "the first step is the branch shown";
+  const auto stepTo = [&](int index) {
+    GuidedTourState next = tours.state();
+    next.currentStepIndex = index;
+    tours.setState(next);
+  };
+  stepTo(2);
+  EXPECT_EQ(run.window().router().location(), "/backtester");
+  stepTo(5);
+  EXPECT_EQ(run.window().router().location(), "/backtester") << "the broker button's step stays";
+  stepTo(7);
+  EXPECT_EQ(run.window().router().location(), "/settings");
+  GuidedTourState ended = tours.state();
+  ended.isActive = false;
+  tours.setState(ended);
+  // The pointer of the offscreen display may rest over the sidebar: move it away.
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(shell->findChild<QWidget*>(QStringLiteral("navigationSidebar")), &leave);
+  EXPECT_FALSE(shell->sidebarExpanded());
+
+  // A pending release note marks the sidebar row and the settings tile.
+  auto& notes = run.window().container().notifier(whatsNewControllerProvider);
+  WhatsNewController::Hooks hooks;
+  hooks.checkPending = [](std::function<void(bool)> reply) { reply(true); };
+  notes.setHooks(hooks);
+  notes.checkShouldPrompt([](bool) {});
+  EXPECT_FALSE(shell->findChild<QWidget*>(QStringLiteral("whatsNewBadge"))->isHidden());
+  SettingsTab* tab = run.settingsTab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(tab->whatsNewBadgeShown());
+
+  // A workspace window: created from its start arguments, shown, its own sub-window application.
+  auto& manager = run.window().container().notifier(multiWindowManagerProvider);
+  std::optional<Outcome<std::string>> opened;
+  manager.openWorkspaceWindow("interactiveBrokers", true, std::nullopt, [&](Outcome<std::string> id) { opened = id; });
+  ASSERT_TRUE(opened && *opened);
+  WindowApplication* sub = run.program->window(opened->value());
+  ASSERT_NE(sub, nullptr);
+  EXPECT_TRUE(sub->isSubWindow());
+  EXPECT_EQ(sub->windowArguments()["mainWindowId"], "0");
+  EXPECT_EQ(sub->services().startup().backend, BackendStatus::connected);
+  EXPECT_EQ(sub->router().location(), "/dashboard");
+  EXPECT_EQ(run.window().router().location(), "/settings") << "the main window stays where it was";
+}
+
+}  // namespace
+}  // namespace zedevid
