@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 # An include that reaches up the layer order fails the run before anything is built.
+python3 scripts/check-layers.py --self-test
 python3 scripts/check-layers.py
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
