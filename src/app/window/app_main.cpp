@@ -30,7 +30,7 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::string_view kTag = "App";
+constexpr std::string_view kProgramTag = "App";
 // The package's version and build number.
 constexpr const char* kPackageVersion = "1.0.0";
 constexpr const char* kPackageBuild = "1";
@@ -52,7 +52,7 @@ class FirstPaintReporter : public QObject {
     if (!reported_ && event->type() == QEvent::Paint) {
       reported_ = true;
       QTimer::singleShot(0, this, [] {
-        AppLog::i("Main window shown", kTag);
+        AppLog::i("Main window shown", kProgramTag);
         if (const char* marker = std::getenv("ZEDEVID_WINDOW_SHOWN_FILE"); marker != nullptr && *marker != '\0') {
           std::ofstream(marker) << "shown\n";
         }
@@ -266,14 +266,14 @@ int runApp(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(true);
 
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
-    AppLog::e("Cannot set up the signal channel", kTag);
+    AppLog::e("Cannot set up the signal channel", kProgramTag);
     return 1;
   }
   QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
   QObject::connect(&notifier, &QSocketNotifier::activated, &application, [] {
     char byte = 0;
     [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
-    AppLog::i("Termination requested: closing every window", kTag);
+    AppLog::i("Termination requested: closing every window", kProgramTag);
     QApplication::closeAllWindows();
   });
   struct sigaction action {};

@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "app/routing/route_table.h"
+#include "app/core/widgets/page_registry.h"
 #include "app/core/widgets/screen.h"
 
 namespace zedevid {
 
-class RouterHost : public QStackedWidget {
+class RouterHost : public QStackedWidget, public PageRegistry {
  public:
-  using PageBuilder = std::function<QWidget*(const RouteMatch& match)>;
 
   RouterHost(RouteTable table, GlobalRedirect redirect, QWidget* parent = nullptr);
   ~RouterHost() override;
 
-  void addPage(const std::string& routeName, PageBuilder builder);
+  void addPage(const std::string& routeName, PageBuilder builder) override;
   // Builds the home shell around the branches' stack (the navigation chrome); by default the
   // branches stand alone.
   using ShellBuilder = std::function<QWidget*(QStackedWidget* branches, QWidget* parent)>;

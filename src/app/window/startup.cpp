@@ -14,7 +14,7 @@
 namespace zedevid {
 
 namespace {
-constexpr std::string_view kTag = "Main";
+constexpr std::string_view kStartupTag = "Main";
 }
 
 std::string appVersionText(const std::string& version, const std::string& buildNumber) {
@@ -43,7 +43,7 @@ Outcome<EnvStore> loadEnvironmentFile(const std::filesystem::path& file) {
 
 std::string loadOrCreateVisitorId(Preferences* preferences) {
   if (preferences == nullptr) {
-    AppLog::w("Failed to load preferences or the visitor id in start-up", kTag, std::string("no preferences store"));
+    AppLog::w("Failed to load preferences or the visitor id in start-up", kStartupTag, std::string("no preferences store"));
     return kUnknownVisitorId;
   }
   try {
@@ -52,7 +52,7 @@ std::string loadOrCreateVisitorId(Preferences* preferences) {
     preferences->setString(kVisitorIdKey, created);
     return created;
   } catch (const std::exception& e) {
-    AppLog::w("Failed to load preferences or the visitor id in start-up", kTag, std::string(e.what()));
+    AppLog::w("Failed to load preferences or the visitor id in start-up", kStartupTag, std::string(e.what()));
     return kUnknownVisitorId;
   }
 }
@@ -66,7 +66,7 @@ StartArguments parseStartArguments(const std::vector<std::string>& arguments) {
     try {
       out.windowArguments = decodeJson(arguments[2]);
     } catch (const std::exception& e) {
-      AppLog::w("Unreadable sub-window arguments", kTag, std::string(e.what()));
+      AppLog::w("Unreadable sub-window arguments", kStartupTag, std::string(e.what()));
     }
   }
   return out;
@@ -106,7 +106,7 @@ void GatewayBackendConnector::connect(const std::string& url, const std::string&
 void connectBackend(EventLoop& loop, BackendConnector& connector, const std::string& url, const std::string& anonKey,
                     Duration timeout, std::function<void(BackendConnection)> done) {
   if (url.empty() || anonKey.empty()) {
-    AppLog::e("Critical: SUPABASE_URL or SUPABASE_ANON_KEY missing", kTag);
+    AppLog::e("Critical: SUPABASE_URL or SUPABASE_ANON_KEY missing", kStartupTag);
     BackendConnection none;
     loop.post([done, none] { done(none); });
     return;
@@ -122,7 +122,7 @@ void connectBackend(EventLoop& loop, BackendConnector& connector, const std::str
     BackendConnection late;
     late.status = BackendStatus::timedOut;
     late.error = "no answer within " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()) + " seconds";
-    AppLog::e("Supabase initialization error or timeout: " + late.error, kTag);
+    AppLog::e("Supabase initialization error or timeout: " + late.error, kStartupTag);
     done(late);
   });
   connector.connect(url, anonKey, [race, done, &loop](Outcome<std::shared_ptr<SupabaseClient>> result) {
@@ -141,7 +141,7 @@ void connectBackend(EventLoop& loop, BackendConnector& connector, const std::str
       connection.status = BackendStatus::failed;
       connection.error = errorText(result.error());
       if (connection.error.find("already initialized") == std::string::npos) {
-        AppLog::e("Supabase initialization error or timeout: " + connection.error, kTag);
+        AppLog::e("Supabase initialization error or timeout: " + connection.error, kStartupTag);
       }
     }
     done(connection);

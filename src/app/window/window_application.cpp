@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/core/connectivity/service_status.h"
 #include "app/core/state/core_providers.h"
 #include "app/features/data_management/application/data_management_providers.h"
 #include "app/window/window_services.h"
@@ -36,7 +37,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/window/router_host.h"
 #include "app/features/navigation/presentation/gate_screen.h"
-#include "app/features/navigation/presentation/titled_page.h"
+#include "app/core/widgets/titled_page.h"
 #include "app/features/notifications/presentation/notification_center_screen.h"
 #include "app/features/settings/presentation/risk_settings_screen.h"
 #include "app/features/settings/presentation/settings_tab.h"
@@ -45,28 +46,24 @@
 #include "app/features/navigation/presentation/support_dialog.h"
 #include "app/features/authentication/presentation/start_screen.h"
 #include "app/features/market_data/application/multi_window_manager.h"
+#include "app/features/authentication/presentation/authentication_pages.h"
+#include "app/features/backtester/presentation/backtester_pages.h"
+#include "app/features/brokers/presentation/brokers_pages.h"
+#include "app/features/community/presentation/community_pages.h"
+#include "app/features/dashboard/presentation/dashboard_pages.h"
+#include "app/features/data_management/presentation/data_management_pages.h"
+#include "app/features/notifications/presentation/notifications_pages.h"
+#include "app/features/portfolio/presentation/portfolio_pages.h"
+#include "app/features/runner/presentation/runner_pages.h"
+#include "app/features/settings/presentation/settings_pages.h"
+#include "app/features/strategy_editor/presentation/strategy_editor_pages.h"
+#include "app/features/walkthrough/presentation/walkthrough_pages.h"
+#include "app/features/workspace/presentation/workspace_pages.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/network_thread.h"
 
 namespace zedevid {
-
-namespace {
-
-constexpr Tr kWindowApplicationDashboard{"Dashboard", "Tableau de bord", "Панель управления"};
-constexpr Tr kWindowApplicationStrategyHub{"Strategy Hub", "Hub de stratégies", "Центр стратегий"};
-constexpr Tr kWindowApplicationBacktester{"Backtester", "Backtester", "Тестер стратегий"};
-constexpr Tr kWindowApplicationPortfolio{"Portfolio", "Portefeuille", "Портфель"};
-constexpr Tr kWindowApplicationVps{"VPS 24/7", "VPS 24/7", "VPS 24/7"};
-constexpr Tr kStrategyEditor{"Strategy Editor", "Éditeur de stratégie", "Редактор стратегий"};
-constexpr Tr kBrokerIntegration{"Connect Broker", "Connecter un courtier", "Подключить брокера"};
-constexpr Tr kBrokerWorkspace{"Broker Workspace", "Espace courtier", "Рабочее пространство брокера"};
-constexpr Tr kWindowApplicationRunnerHealth{"Runner VPS Health & Telemetry", "Santé & télémétrie du runner VPS",
-                           "Состояние и телеметрия раннера на VPS"};
-constexpr Tr kImportMarketData{"Import Market Data", "Importer des données de marché", "Импорт рыночных данных"};
-constexpr Tr kWorkspaceWindow{"Workspace", "Espace de travail", "Рабочее пространство"};
-
-}  // namespace
 
 void ProviderFailureLogger::providerDidFail(std::string_view name, const std::exception_ptr& error) {
   std::string detail = "unknown error";
@@ -299,84 +296,70 @@ WindowApplication::~WindowApplication() {
 }
 
 void WindowApplication::addPages() {
-  const auto titled = [this](const std::string& route, Tr title) {
-    router_->addPage(route, [this, title](const RouteMatch&) -> QWidget* { return new TitledPage(title, router_); });
+  PageRegistry& pages = *router_;
+  AuthenticationPages authentication;
+  authentication.screens = &accounts_->screens();
+  authentication.openUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
+  authentication.navigate = [this](const std::string& name) { router_->go(name == "dashboard" ? "/dashboard" : "/login"); };
+  authentication.hasBackend = services_->startup().hasBackend();
+  authentication.choices.setStyle = [this](ThemeStyleType type) { container_->notifier(themeStyleProvider).setStyle(type); };
+  authentication.choices.setLocale = [this](std::string_view code) { container_->notifier(appLocaleProvider).setLocale(code); };
+  registerAuthenticationPages(pages, std::move(authentication));
+  registerWalkthroughPages(pages, [this] { router_->go("/dashboard"); });
+  registerDashboardPages(pages);
+  registerCommunityPages(pages);
+  registerBacktesterPages(pages);
+  registerPortfolioPages(pages);
+  registerRunnerPages(pages);
+  registerStrategyEditorPages(pages);
+  registerBrokersPages(pages);
+  registerWorkspacePages(pages, subWindow_);
+  registerDataManagementPages(pages);
+  registerSettingsPages(pages, *container_, [this] { return settingsActions(); });
+  registerNotificationsPages(pages, *container_);
+}
+
+SettingsTab::Actions WindowApplication::settingsActions() {
+  SettingsTab::Actions actions;
+  actions.push = [this](const std::string& location) { router_->push(location); };
+  actions.go = [this](const std::string& location) { router_->go(location); };
+  actions.openExternal = openExternal_;
+  actions.setThemeStyle = [this](int index) {
+    container_->notifier(themeStyleProvider).setStyle(index == 1 ? ThemeStyleType::classic : ThemeStyleType::obsidian);
   };
-  titled("dashboard", kWindowApplicationDashboard);
-  titled("strategyHub", kWindowApplicationStrategyHub);
-  titled("discovery", kWindowApplicationStrategyHub);
-  titled("backtester", kWindowApplicationBacktester);
-  titled("portfolio", kWindowApplicationPortfolio);
-  titled("vps", kWindowApplicationVps);
-  titled("strategyBuilder", kStrategyEditor);
-  titled("brokerIntegration", kBrokerIntegration);
-  titled("brokerWorkspace", subWindow_ ? kWorkspaceWindow : kBrokerWorkspace);
-  titled("brokerWorkspaceProfile", kBrokerWorkspace);
-  titled("runnerHealthDashboard", kWindowApplicationRunnerHealth);
-  titled("importMarketData", kImportMarketData);
-  router_->addPage("login", [this](const RouteMatch& match) -> QWidget* {
-    auto* page = new LoginScreen(
-        accounts_->screens(), match.queryParameter("view"),
-        [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); },
-        [this](const std::string& name) { router_->go(name == "dashboard" ? "/dashboard" : "/login"); },
-        services_->startup().hasBackend(), router_);
-    StartScreen::Actions actions;
-    actions.setStyle = [this](ThemeStyleType type) { container_->notifier(themeStyleProvider).setStyle(type); };
-    actions.setLocale = [this](std::string_view code) { container_->notifier(appLocaleProvider).setLocale(code); };
-    page->addChoices(new StartScreen(std::move(actions), page));
-    return page;
-  });
-  router_->addPage("walkthrough", [this](const RouteMatch&) -> QWidget* {
-    return new WalkthroughPage([this] { router_->go("/dashboard"); }, router_);
-  });
-  router_->addPage("settings", [this](const RouteMatch&) -> QWidget* {
-    SettingsTab::Actions actions;
-    actions.push = [this](const std::string& location) { router_->push(location); };
-    actions.go = [this](const std::string& location) { router_->go(location); };
-    actions.openExternal = openExternal_;
-    actions.setThemeStyle = [this](int index) {
-      container_->notifier(themeStyleProvider).setStyle(index == 1 ? ThemeStyleType::classic : ThemeStyleType::obsidian);
+  actions.themeStyle = [this] { return container_->read(themeStyleProvider) == &classicStyle() ? 1 : 0; };
+  actions.setLocale = [this](const std::string& code) { container_->notifier(appLocaleProvider).setLocale(code); };
+  actions.locale = [this] { return container_->read(appLocaleProvider); };
+  actions.versionText = [this] {
+    const std::string& v = services_->startup().appVersion;
+    const auto plus = v.find('+');
+    return "Zedevid v" + v.substr(0, plus) + (plus == std::string::npos ? "" : " (Build " + v.substr(plus + 1) + ")");
+  };
+  actions.confirmSignOut = [](QWidget* host, const ScreenContext& context, std::function<void(std::optional<bool>)> answered) {
+    showLogoutConfirmationDialog(host, context, std::move(answered));
+  };
+  actions.signOut = [this] { accounts_->screens().controller().signOut(); };
+  actions.openWhatsNew = [this] { container_->notifier(whatsNewControllerProvider).showWhatsNewDialog(true); };
+  actions.hasUnreadWhatsNew = [this] { return container_->read(hasUnreadWhatsNewProvider); };
+  actions.startMainTour = [this] { container_->notifier(guidedTourControllerProvider).startMainTour(); };
+  actions.startStrategyTour = [this] { container_->notifier(guidedTourControllerProvider).enterForgeAndStartTour(); };
+  actions.aiKeysTile = [this](QWidget* parent) -> QWidget* {
+    if (!aiKeys_) {
+      aiKeys_ = std::make_unique<UserAiKeys>(accounts_->secrets(), [this] { return services_->auth().currentUserId(); });
+    }
+    return new AiKeysTile(*aiKeys_, parent);
+  };
+  actions.deleteAccountTile = [this](QWidget* parent) -> QWidget* {
+    if (!runners_) runners_ = std::make_unique<RunnerRepository>(services_->auth().gateway());
+    DeleteAccountDeps deps;
+    deps.controller = &accounts_->screens().controller();
+    deps.currentUser = [this] { return services_->auth().currentUser(); };
+    deps.watchRunnerSessions = [runners = runners_.get()](const std::string& userId, auto onData, auto onError) {
+      return runners->watchAllUserRunnerSessions(userId, std::move(onData), std::move(onError));
     };
-    actions.themeStyle = [this] { return container_->read(themeStyleProvider) == &classicStyle() ? 1 : 0; };
-    actions.setLocale = [this](const std::string& code) { container_->notifier(appLocaleProvider).setLocale(code); };
-    actions.locale = [this] { return container_->read(appLocaleProvider); };
-    actions.versionText = [this] {
-      const std::string& v = services_->startup().appVersion;
-      const auto plus = v.find('+');
-      return "Zedevid v" + v.substr(0, plus) + (plus == std::string::npos ? "" : " (Build " + v.substr(plus + 1) + ")");
-    };
-    actions.confirmSignOut = [](QWidget* host, const ScreenContext& context, std::function<void(std::optional<bool>)> answered) {
-      showLogoutConfirmationDialog(host, context, std::move(answered));
-    };
-    actions.signOut = [this] { accounts_->screens().controller().signOut(); };
-    actions.openWhatsNew = [this] { container_->notifier(whatsNewControllerProvider).showWhatsNewDialog(true); };
-    actions.hasUnreadWhatsNew = [this] { return container_->read(hasUnreadWhatsNewProvider); };
-    actions.startMainTour = [this] { container_->notifier(guidedTourControllerProvider).startMainTour(); };
-    actions.startStrategyTour = [this] { container_->notifier(guidedTourControllerProvider).enterForgeAndStartTour(); };
-    actions.aiKeysTile = [this](QWidget* parent) -> QWidget* {
-      if (!aiKeys_) {
-        aiKeys_ = std::make_unique<UserAiKeys>(accounts_->secrets(), [this] { return services_->auth().currentUserId(); });
-      }
-      return new AiKeysTile(*aiKeys_, parent);
-    };
-    actions.deleteAccountTile = [this](QWidget* parent) -> QWidget* {
-      if (!runners_) runners_ = std::make_unique<RunnerRepository>(services_->auth().gateway());
-      DeleteAccountDeps deps;
-      deps.controller = &accounts_->screens().controller();
-      deps.currentUser = [this] { return services_->auth().currentUser(); };
-      deps.watchRunnerSessions = [runners = runners_.get()](const std::string& userId, auto onData, auto onError) {
-        return runners->watchAllUserRunnerSessions(userId, std::move(onData), std::move(onError));
-      };
-      return new DeleteAccountTile(std::move(deps), parent);
-    };
-    return new SettingsTab(*container_->read(settingsServiceProvider), std::move(actions), router_);
-  });
-  router_->addPage("riskSettings", [this](const RouteMatch&) -> QWidget* {
-    return new RiskSettingsScreen(*container_->read(userRiskPolicyProvider), loop_, router_);
-  });
-  router_->addPage("notificationCenter", [this](const RouteMatch&) -> QWidget* {
-    return new NotificationCenterScreen(*container_->read(notificationServiceProvider), router_);
-  });
+    return new DeleteAccountTile(std::move(deps), parent);
+  };
+  return actions;
 }
 
 void WindowApplication::watchOnboarding() {

@@ -16,6 +16,7 @@
 #include "app/window/startup.h"
 #include "app/core/state/provider_container.h"
 #include "app/core/telemetry/global_error_handlers.h"
+#include "app/features/settings/presentation/settings_tab.h"
 #include "app/window/error_handling.h"
 #include "app/window/qt_event_loop.h"
 #include "app/core/widgets/screen.h"
@@ -111,6 +112,7 @@ class WindowApplication {
   void watchOnboarding();
   void onShellCreated();
   void addPages();
+  SettingsTab::Actions settingsActions();
   std::shared_ptr<HistoryPlatform> historyPlatform();
 
   QtEventLoop loop_;

@@ -31,7 +31,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/window/router_host.h"
 #include "app/features/navigation/presentation/gate_screen.h"
-#include "app/features/navigation/presentation/titled_page.h"
+#include "app/core/widgets/titled_page.h"
 #include "app/features/notifications/presentation/notification_center_screen.h"
 #include "app/features/settings/presentation/risk_settings_screen.h"
 #include "app/features/settings/presentation/settings_tab.h"

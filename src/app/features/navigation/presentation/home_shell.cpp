@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/theme/size_animation.h"
+#include "app/features/navigation/domain/navigation_texts.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/icons.h"
@@ -22,21 +23,10 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kDashboard{"Dashboard", "Tableau de bord", "Панель управления"};
-constexpr Tr kStrategyHub{"Strategy Hub", "Hub de stratégies", "Центр стратегий"};
-constexpr Tr kBacktester{"Backtester", "Backtester", "Тестер стратегий"};
-constexpr Tr kPortfolio{"Portfolio", "Portefeuille", "Портфель"};
-constexpr Tr kVps{"VPS 24/7", "VPS 24/7", "VPS 24/7"};
-constexpr Tr kSettings{"Settings", "Paramètres", "Настройки"};
-constexpr Tr kSupport{"Support", "Support", "Поддержка"};
-constexpr Tr kMore{"More", "Plus", "Еще"};
-constexpr Tr kConnectBroker{"Connect Broker", "Connecter un courtier", "Подключить брокера"};
-constexpr Tr kWhatsNew{"What's New & Release Notes", "Nouveautés & Notes de version", "Что нового и примечания к релизу"};
-constexpr Tr kGuidedTour{"Guided Tour", "Visite guidée", "Интерактивный тур"};
 constexpr Tr kTagline{"INSTITUTIONAL GRADE", "QUALITÉ INSTITUTIONNELLE", "ИНСТИТУЦИОНАЛЬНЫЙ УРОВЕНЬ"};
 
-const Tr* const kSidebarTexts[] = {&kDashboard, &kStrategyHub, &kBacktester, &kPortfolio, &kVps, &kSupport, &kSettings};
-const Tr* const kBarTexts[] = {&kDashboard, &kStrategyHub, &kBacktester, &kPortfolio, &kMore};
+const Tr* const kSidebarTexts[] = {&navigation_texts::kDashboard, &navigation_texts::kStrategyHub, &navigation_texts::kBacktester, &navigation_texts::kPortfolio, &navigation_texts::kVps, &navigation_texts::kSupport, &navigation_texts::kSettings};
+const Tr* const kBarTexts[] = {&navigation_texts::kDashboard, &navigation_texts::kStrategyHub, &navigation_texts::kBacktester, &navigation_texts::kPortfolio, &navigation_texts::kMore};
 IconShape (*const kSidebarIcons[])() = {dashboardIcon, strategyHubIcon, backtesterIcon, portfolioIcon,
                                         vpsIcon,       supportIcon,     settingsIcon};
 IconShape (*const kBarIcons[])() = {dashboardIcon, strategyHubIcon, backtesterIcon, portfolioIcon, moreIcon};
@@ -288,7 +278,7 @@ void HomeShell::render() {
     const int selectsBranch = i <= 4 ? static_cast<int>(i) : (i == 6 ? 5 : -1);
     sidebarRows_[i]->setChecked(branch_ && selectsBranch == *branch_);
   }
-  for (auto [row, text] : {std::pair{whatsNew_, &kWhatsNew}, std::pair{guidedTour_, &kGuidedTour}}) {
+  for (auto [row, text] : {std::pair{whatsNew_, &navigation_texts::kWhatsNew}, std::pair{guidedTour_, &navigation_texts::kGuidedTour}}) {
     const QString label = qs(text->in(language));
     row->setText(expanded_ ? buttonText(label) : QString());
     row->setToolTip(label);
@@ -302,7 +292,7 @@ void HomeShell::render() {
     row->style()->polish(row);
   }
   whatsNewBadge_->setVisible(unreadWhatsNew_);
-  connectBroker_->setText(buttonText(qs(kConnectBroker.in(language))));
+  connectBroker_->setText(buttonText(qs(navigation_texts::kConnectBroker.in(language))));
   connectBroker_->setVisible(expanded_);
   const int barIndex = branch_ ? navBarIndexFor(*branch_) : -1;
   for (std::size_t i = 0; i < barButtons_.size(); ++i) {
@@ -311,7 +301,7 @@ void HomeShell::render() {
   }
   if (auto* header = sidebar_->findChild<QPushButton*>(QStringLiteral("sidebarHeader"))) {
     header->setText(expanded_ ? QStringLiteral("ZEDEVID\n") + qs(kTagline.in(language)) : QStringLiteral("Z"));
-    header->setToolTip(qs(kDashboard.in(language)));
+    header->setToolTip(qs(navigation_texts::kDashboard.in(language)));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/theme/app_theme_style.h"
+#include "app/features/navigation/domain/navigation_texts.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/icons.h"
 #include "app/core/widgets/modal_overlay.h"
@@ -16,11 +17,6 @@ namespace zedevid {
 namespace {
 
 constexpr Tr kMoreMenuSheetTitle{"More Options", "Plus d'options", "Дополнительные параметры"};
-constexpr Tr kMoreMenuSheetVps{"VPS 24/7", "VPS 24/7", "VPS 24/7"};
-constexpr Tr kMoreMenuSheetSettings{"Settings", "Paramètres", "Настройки"};
-constexpr Tr kMoreMenuSheetConnectBroker{"Connect Broker", "Connecter un courtier", "Подключить брокера"};
-constexpr Tr kMoreMenuSheetGuidedTour{"Guided Tour", "Visite guidée", "Интерактивный тур"};
-constexpr Tr kMoreMenuSheetWhatsNew{"What's New & Release Notes", "Nouveautés & Notes de version", "Что нового и примечания к релизу"};
 
 constexpr int kTileIconSize = 26;
 
@@ -81,12 +77,12 @@ ModalOverlay* showMoreMenuSheet(QWidget* host, const ScreenContext& context, std
     std::function<void()> act;
   };
   const Tile tiles[] = {
-      {"moreVps", kMoreMenuSheetVps, branch == 4, false, vpsIcon, [shared] { if (shared->goBranch) shared->goBranch(4); }},
-      {"moreSettings", kMoreMenuSheetSettings, branch == 5, false, settingsIcon, [shared] { if (shared->goBranch) shared->goBranch(5); }},
-      {"moreConnectBroker", kMoreMenuSheetConnectBroker, false, false, connectBrokerIcon,
+      {"moreVps", navigation_texts::kVps, branch == 4, false, vpsIcon, [shared] { if (shared->goBranch) shared->goBranch(4); }},
+      {"moreSettings", navigation_texts::kSettings, branch == 5, false, settingsIcon, [shared] { if (shared->goBranch) shared->goBranch(5); }},
+      {"moreConnectBroker", navigation_texts::kConnectBroker, false, false, connectBrokerIcon,
        [shared] { if (shared->push) shared->push("/broker-integration"); }},
-      {"moreGuidedTour", kMoreMenuSheetGuidedTour, false, false, guidedTourIcon, [shared] { if (shared->startMainTour) shared->startMainTour(); }},
-      {"moreWhatsNew", kMoreMenuSheetWhatsNew, false, unreadWhatsNew, whatsNewIcon, [shared] { if (shared->openWhatsNew) shared->openWhatsNew(); }},
+      {"moreGuidedTour", navigation_texts::kGuidedTour, false, false, guidedTourIcon, [shared] { if (shared->startMainTour) shared->startMainTour(); }},
+      {"moreWhatsNew", navigation_texts::kWhatsNew, false, unreadWhatsNew, whatsNewIcon, [shared] { if (shared->openWhatsNew) shared->openWhatsNew(); }},
   };
   int index = 0;
   for (const Tile& tile : tiles) {

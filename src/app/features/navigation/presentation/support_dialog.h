@@ -8,15 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/connectivity/service_status.h"
 #include "app/core/widgets/screen.h"
 
 namespace zedevid {
 
 class ModalOverlay;
 
-inline constexpr std::string_view kServiceStatusUrl = "https://status.zedevid.example";
-inline constexpr std::string_view kServiceStatusHost = "status.zedevid.example";
-inline constexpr std::string_view kSupportAddress = "support@zedevid.example";
 
 // The mail link of the support tile: the address with the subject "Zedevid Support Request".
 std::string supportMailLink();

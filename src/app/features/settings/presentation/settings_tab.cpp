@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/core/connectivity/service_status.h"
 #include "app/core/errors/exception_text.h"
+#include "app/features/navigation/domain/navigation_texts.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/icons.h"
@@ -23,7 +25,6 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kSettingsTitle{"Settings", "Paramètres", "Настройки"};
 constexpr Tr kPleaseLogIn{"Please log in to manage settings", "Veuillez vous connecter pour gérer les paramètres",
                           "Пожалуйста, войдите, чтобы управлять настройками"};
 constexpr Tr kAppearance{"Appearance", "Apparence", "Внешний вид"};
@@ -39,8 +40,6 @@ constexpr Tr kOpened{"Trade Execution / Open", "Ouverture / Exécution d'ordre",
 constexpr Tr kClosed{"Trade Closure & Stop-Loss", "Clôture de position & Stop-Loss", "Закрытие сделки & Stop-Loss"};
 constexpr Tr kDuration{"Ongoing Trade Duration Alert", "Alerte position en cours prolongée", "Оповещение о длительности сделки"};
 constexpr Tr kThreshold{"Duration Threshold", "Seuil de durée du trade", "Порог длительности сделки"};
-constexpr Tr kRunnerHealth{"Runner VPS Health & Telemetry", "Santé & télémétrie du runner VPS",
-                           "Состояние и телеметрия раннера на VPS"};
 constexpr Tr kRunnerHealthText{"Monitor CPU, RAM, cloud host and node vitals",
                                "Surveillez le CPU, la RAM, l'hôte cloud et les constantes du nœud",
                                "Мониторинг ЦП, RAM, облачного хоста и параметров ноды"};
@@ -57,7 +56,6 @@ constexpr Tr kStrategyTour{"Strategy Creation Tour", "Visite guidée : Première
 constexpr Tr kStrategyTourText{"Step-by-step guide to forge and backtest your first strategy",
                                "Accompagnement pas à pas pour forger et tester votre première stratégie",
                                "Пошаговое руководство по созданию и тестированию первой стратегии"};
-constexpr Tr kShellScreensWhatsNew{"What's New & Release Notes", "Nouveautés & Notes de version", "Что нового и примечания к релизу"};
 constexpr Tr kWhatsNewText{"Explore the latest features and platform updates",
                            "Découvrez les dernières fonctionnalités et mises à jour de la plateforme",
                            "Узнайте о новых функциях и обновлениях платформы"};
@@ -66,7 +64,6 @@ constexpr Tr kRiskRulesText{"Set max drawdown, auto-halt, and daily loss limits"
                             "Définissez le drawdown max, l'arrêt automatique et les limites de perte quotidienne",
                             "Установите макс. просадку, автоостановку и лимиты дневных убытков"};
 constexpr Tr kDataMaintenance{"Data & Maintenance", "Données et maintenance", "Данные и обслуживание"};
-constexpr Tr kImport{"Import Market Data", "Importer des données de marché", "Импорт рыночных данных"};
 constexpr Tr kImportText{"Upload 1-minute historical candles", "Téléverser des chandeliers historiques 1 minute",
                          "Загрузка 1-минутных исторических свечей"};
 constexpr Tr kShellScreensStatus{"System & Service Status", "État du système & des services", "Статус системы и сервисов"};
@@ -141,7 +138,7 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   themeStyle_->addItems({QString(), QString()});
   form->addRow(rowLabel(kThemeStyle), themeStyle_);
   divider();
-  leadRow("runnerHealth", kRunnerHealth, kRunnerHealthText, false, vpsIcon, [this] {
+  leadRow("runnerHealth", navigation_texts::kRunnerHealth, kRunnerHealthText, false, vpsIcon, [this] {
     if (actions_.push) actions_.push("/runner-health");
   });
   divider();
@@ -169,7 +166,7 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
     call(actions_.startMainTour);
   });
   leadRow("strategyTourRow", kStrategyTour, kStrategyTourText, false, strategyHubIcon, [this, call] { call(actions_.startStrategyTour); });
-  whatsNew_ = leadRow("whatsNewRow", kShellScreensWhatsNew, kWhatsNewText, false, whatsNewIcon, [this, call] { call(actions_.openWhatsNew); });
+  whatsNew_ = leadRow("whatsNewRow", navigation_texts::kWhatsNew, kWhatsNewText, false, whatsNewIcon, [this, call] { call(actions_.openWhatsNew); });
   divider();
   header(kTradeNotifications);
   opened_ = new QCheckBox(list_);
@@ -196,7 +193,7 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   });
   divider();
   header(kDataMaintenance);
-  leadRow("importMarketData", kImport, kImportText, false, importIcon, [this] {
+  leadRow("importMarketData", navigation_texts::kImportMarketData, kImportText, false, importIcon, [this] {
     if (actions_.go) actions_.go("/settings/import-market-data");
   });
   leadRow("serviceStatus", kShellScreensStatus, kStatusText, true, statusIcon, [this] {
@@ -277,7 +274,7 @@ void SettingsTab::render() {
   if (rendering_) return;
   rendering_ = true;
   const auto l = language_;
-  title_->setText(qs(kSettingsTitle.in(l)));
+  title_->setText(qs(navigation_texts::kSettings.in(l)));
   for (auto& [widget, text] : texts_) widget->setText(qs(text.in(l)));
   themeStyle_->setItemText(0, qs(kObsidian.in(l)));
   themeStyle_->setItemText(1, qs(kClassic.in(l)));
@@ -297,7 +294,7 @@ void SettingsTab::render() {
     logout_->setIconSize(QSize(22, 22));
     logout_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(toQColor(context_.style->error).name()));
   }
-  footer_->setToolTip(qs(kShellScreensWhatsNew.in(l)));
+  footer_->setToolTip(qs(navigation_texts::kWhatsNew.in(l)));
   footer_->setText(qs(actions_.versionText ? actions_.versionText() : std::string("Zedevid v1.0.0 (Build 1)")));
 
   const auto& state = service_.state();

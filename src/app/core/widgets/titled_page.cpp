@@ -1,8 +1,9 @@
-#include "app/features/navigation/presentation/titled_page.h"
+#include "app//core/widgets/titled_page.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/core/widgets/page_registry.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 
@@ -17,5 +18,9 @@ TitledPage::TitledPage(Tr title, QWidget* parent) : Screen(parent), title_(title
 }
 
 void TitledPage::applyContext(const ScreenContext& context) { label_->setText(qs(title_.in(context.language))); }
+
+void addTitledPlaceholder(PageRegistry& pages, const std::string& routeName, Tr title) {
+  pages.addPage(routeName, [title](const RouteMatch&) -> QWidget* { return new TitledPage(title); });
+}
 
 }  // namespace zedevid

@@ -1,0 +1,20 @@
+#include "app/routing/route_table.h"
+#include "app//features/settings/presentation/settings_pages.h"
+
+#include "app/core/state/core_providers.h"
+#include "app/features/settings/application/settings_providers.h"
+#include "app/features/settings/presentation/risk_settings_screen.h"
+
+namespace zedevid {
+
+void registerSettingsPages(PageRegistry& pages, ProviderContainer& container,
+                           std::function<SettingsTab::Actions()> actions) {
+  pages.addPage("settings", [&container, actions = std::move(actions)](const RouteMatch&) -> QWidget* {
+    return new SettingsTab(*container.read(settingsServiceProvider), actions());
+  });
+  pages.addPage("riskSettings", [&container](const RouteMatch&) -> QWidget* {
+    return new RiskSettingsScreen(*container.read(userRiskPolicyProvider), *container.read(eventLoopProvider));
+  });
+}
+
+}  // namespace zedevid
