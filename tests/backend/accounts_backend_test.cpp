@@ -54,10 +54,9 @@ struct Accounts {
                   ("zedevid-accounts-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++) + ".json")),
         prefs(prefsFile),
         device(platform, prefs),
-        auth(harness.gateway),
+        auth(harness.gateway, &device, nullptr),
         users(harness.gateway),
         service(auth, users, &device, &secrets, &prefs) {
-    auth.setDeviceInfo(&device);
     auth.authStateChanges().listen([this](const AuthEvent& e) { events.push_back(e.change); });
   }
   ~Accounts() { std::filesystem::remove(prefsFile); }

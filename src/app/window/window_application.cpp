@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPointer>
 #include <QStandardPaths>
@@ -65,6 +66,22 @@
 
 namespace zedevid {
 
+namespace {
+
+// The sign-up picture: one image file, read whole, neither scaled nor recompressed; none when the
+// user cancels. An unreadable file is the picker's failure.
+std::optional<std::string> pickAvatarFile(QWidget* parent) {
+  const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(),
+                                                    QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
+  if (path.isEmpty()) return std::nullopt;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("Cannot read the picture: " + toStd(file.errorString()));
+  const QByteArray bytes = file.readAll();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace
+
 void ProviderFailureLogger::providerDidFail(std::string_view name, const std::exception_ptr& error) {
   std::string detail = "unknown error";
   try {
@@ -119,8 +136,11 @@ WindowApplication::WindowApplication(Options options)
       secrets = std::make_unique<MemoryCredentialStore>();
     }
     accounts_ = std::make_unique<AccountServices>(services_->auth(), std::move(secrets),
-                                                  options.preferences ? &options.preferences->store() : nullptr, nullptr,
-                                                  std::move(oauth));
+                                                  options.preferences ? &options.preferences->store() : nullptr,
+                                                  // Device rows come from the session (AuthRepository); the account
+                                                  // service tracking them too would race a sign-out (left open).
+                                                  nullptr, std::move(oauth),
+                                                  [this] { return pickAvatarFile(window_.get()); });
   }
   // Crash telemetry and the error handlers come before anything that can fail on the loop.
   const bool hasClient = options.client != nullptr;

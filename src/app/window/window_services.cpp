@@ -9,6 +9,27 @@ namespace zedevid {
 
 namespace {
 
+PackageInfo packageInfoOf(const std::string& text) {
+  const auto plus = text.find('+');
+  return PackageInfo{text.substr(0, plus), plus == std::string::npos ? "" : text.substr(plus + 1)};
+}
+
+std::unique_ptr<DeviceInfoService> deviceInfoOf(DevicePlatform& platform, Preferences* preferences) {
+  if (preferences == nullptr) return nullptr;
+  return std::make_unique<DeviceInfoService>(platform, preferences->store());
+}
+
+// The backend client is given before anything that reads or writes through the gateway is built.
+SupabaseService& connected(SupabaseService& gateway, const std::shared_ptr<SupabaseClient>& client) {
+  if (client) gateway.setClient(client);
+  return gateway;
+}
+
+std::unique_ptr<AnalyticsService> analyticsOf(SupabaseService& gateway, const StartupInfo& startup) {
+  if (!gateway.isInitialized()) return nullptr;
+  return std::make_unique<AnalyticsService>(gateway, nullptr, startup.visitorId, startup.appVersion);
+}
+
 AppVersionInfo versionInfoOf(const std::string& text) {
   AppVersionInfo info;
   const auto plus = text.find('+');
@@ -22,7 +43,10 @@ AppVersionInfo versionInfoOf(const std::string& text) {
 WindowServices::WindowServices(WindowServiceInputs inputs)
     : inputs_(std::move(inputs)),
       gateway_(*inputs_.loop),
-      auth_(gateway_),
+      devicePlatform_(packageInfoOf(inputs_.startup.appVersion)),
+      deviceInfo_(deviceInfoOf(devicePlatform_, inputs_.preferences.get())),
+      analytics_(analyticsOf(connected(gateway_, inputs_.client), inputs_.startup)),
+      auth_(gateway_, deviceInfo_.get(), analytics_.get()),
       versionGuard_(gateway_, versionInfoOf(inputs_.startup.appVersion)),
       securityGuard_(gateway_),
       recorder_([loop = inputs_.loop] { return loop->now(); }),
@@ -31,10 +55,6 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
       riskRepository_(gateway_, *inputs_.loop),
       notificationRepository_(gateway_, *inputs_.loop),
       worker_(*inputs_.loop) {
-  if (inputs_.client) gateway_.setClient(inputs_.client);
-  if (gateway_.isInitialized()) {
-    analytics_ = std::make_unique<AnalyticsService>(gateway_, nullptr, inputs_.startup.visitorId, inputs_.startup.appVersion);
-  }
   if (inputs_.monitor == nullptr || inputs_.probeSender == nullptr) {
     throw std::invalid_argument("a window needs a network-interface monitor and a probe sender");
   }

@@ -16,6 +16,7 @@
 #include "app/window/startup.h"
 #include "app/features/authentication/application/auth_repository.h"
 #include "app/core/connectivity/connectivity_controller.h"
+#include "app/core/device/device_info_service.h"
 #include "app/core/guards/app_guards.h"
 #include "app/features/notifications/application/notification_center.h"
 #include "app/features/notifications/application/push_notifications.h"
@@ -106,6 +107,8 @@ class WindowServices {
   const StartupInfo& startup() const { return inputs_.startup; }
   EventLoop& loop() { return *inputs_.loop; }
   SupabaseService& gateway() { return gateway_; }
+  // The device rows of sign-ins and push tokens; none without a preferences store.
+  DeviceInfoService* deviceInfo() { return deviceInfo_.get(); }
   AuthRepository& auth() { return auth_; }
   AppVersionGuard& versionGuard() { return versionGuard_; }
   SecurityGuard& securityGuard() { return securityGuard_; }
@@ -125,8 +128,11 @@ class WindowServices {
 
   WindowServiceInputs inputs_;
   SupabaseService gateway_;
-  AuthRepository auth_;
+  SystemDevicePlatform devicePlatform_;
+  // None without a preferences store, whose installation id it keeps.
+  std::unique_ptr<DeviceInfoService> deviceInfo_;
   std::unique_ptr<AnalyticsService> analytics_;
+  AuthRepository auth_;
   AppVersionGuard versionGuard_;
   SecurityGuard securityGuard_;
   NoMarketStreams streams_;

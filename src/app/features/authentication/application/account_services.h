@@ -17,12 +17,13 @@ namespace zedevid {
 class AccountServices {
  public:
   AccountServices(AuthRepository& auth, std::unique_ptr<SecureCredentialStore> secrets, PreferencesStore* preferences,
-                  DeviceInfoService* deviceInfo = nullptr, std::unique_ptr<OAuthSignIn> oauth = nullptr)
+                  DeviceInfoService* deviceInfo = nullptr, std::unique_ptr<OAuthSignIn> oauth = nullptr,
+                  AvatarPicker avatarPicker = nullptr)
       : users_(auth.gateway()),
         secrets_(std::move(secrets)),
         oauth_(std::move(oauth)),
         service_(auth, users_, deviceInfo, secrets_.get(), preferences),
-        screens_(service_, oauth_.get()) {}
+        screens_(service_, oauth_.get(), std::move(avatarPicker)) {}
 
   AppUserRepository& users() { return users_; }
   SecureCredentialStore& secrets() { return *secrets_; }

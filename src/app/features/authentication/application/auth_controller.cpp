@@ -92,8 +92,8 @@ void AuthController::deleteAccount(const std::optional<std::string>& password,
   });
 }
 
-AuthScreensState::AuthScreensState(AuthService& service, OAuthSignIn* oauth)
-    : service_(service), controller_(service, oauth) {
+AuthScreensState::AuthScreensState(AuthService& service, OAuthSignIn* oauth, AvatarPicker picker)
+    : service_(service), controller_(service, oauth), picker_(std::move(picker)) {
   authListener_ = service_.repository().authStateChanges().listen(
       [this](const AuthEvent& event) { recovery_.set(event.change == AuthChange::passwordRecovery); });
   recovery_.set(service_.repository().isPasswordRecovery());

@@ -94,7 +94,8 @@ class AuthController {
 // Everything the login screens share, owned by the window.
 class AuthScreensState {
  public:
-  AuthScreensState(AuthService& service, OAuthSignIn* oauth = nullptr);
+  // `picker` chooses the sign-up picture (the window's file dialog); without one none can be chosen.
+  AuthScreensState(AuthService& service, OAuthSignIn* oauth = nullptr, AvatarPicker picker = nullptr);
   ~AuthScreensState();
 
   AuthController& controller() { return controller_; }
@@ -112,7 +113,6 @@ class AuthScreensState {
   void cancelRecovery();
   // Marks the provider busy while its sign-in starts.
   void signInWithOAuth(OAuthProvider provider);
-  void setAvatarPicker(AvatarPicker picker) { picker_ = std::move(picker); }
   // A cancelled choice keeps the earlier picture.
   void pickAndSetAvatar();
 

@@ -38,11 +38,11 @@ class AuthRepository {
   template <typename T>
   using Then = std::function<void(Outcome<T>)>;
 
-  explicit AuthRepository(SupabaseService& gateway) : gateway_(gateway) {}
-
-  // Optional collaborators; without them no device row is written and no event logged.
-  void setDeviceInfo(DeviceInfoService* deviceInfo) { deviceInfo_ = deviceInfo; }
-  void setAnalytics(AnalyticsService* analytics) { analytics_ = analytics; }
+  // Without device information no device row is written; without analytics (no backend) no event
+  // is logged.
+  AuthRepository(SupabaseService& gateway, DeviceInfoService* deviceInfo, AnalyticsService* analytics)
+      : gateway_(gateway), deviceInfo_(deviceInfo), analytics_(analytics) {}
+  explicit AuthRepository(SupabaseService& gateway) : AuthRepository(gateway, nullptr, nullptr) {}
 
   SupabaseService& gateway() { return gateway_; }
   std::optional<AuthSession> currentSession() const;
@@ -81,8 +81,8 @@ class AuthRepository {
   void failWithoutClient(const Done& done);
 
   SupabaseService& gateway_;
-  DeviceInfoService* deviceInfo_ = nullptr;
-  AnalyticsService* analytics_ = nullptr;
+  DeviceInfoService* deviceInfo_;
+  AnalyticsService* analytics_;
   bool recovery_ = false;
   Broadcast<AuthEvent> changes_;
 };
