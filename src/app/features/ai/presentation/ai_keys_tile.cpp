@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/features/ai/presentation/ai_texts.h"
+#include "app/core/l10n/common_texts.h"
 #include "app/features/ai/data/ai_keys.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/core/widgets/qt_text.h"
@@ -15,17 +17,6 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kTitle{"AI Model API Keys", "Clés API des modèles d'IA", "Ключи API для моделей ИИ"};
-constexpr Tr kProvider{"Provider", "Fournisseur", "Провайдер"};
-constexpr Tr kStored{"Stored key: ", "Clé enregistrée : ", "Сохранённый ключ: "};
-constexpr Tr kNone{"No key stored", "Aucune clé enregistrée", "Ключ не сохранён"};
-constexpr Tr kNewKey{"Paste a new key", "Collez une nouvelle clé", "Вставьте новый ключ"};
-constexpr Tr kSave{"Save Key", "Enregistrer la clé", "Сохранить ключ"};
-constexpr Tr kRemove{"Remove Key", "Supprimer la clé", "Удалить ключ"};
-constexpr Tr kClose{"Close", "Fermer", "Закрыть"};
-constexpr Tr kSaved{"Key saved.", "Clé enregistrée.", "Ключ сохранён."};
-constexpr Tr kRemoved{"Key removed.", "Clé supprimée.", "Ключ удалён."};
-constexpr Tr kFailed{"The key could not be stored.", "La clé n'a pas pu être enregistrée.", "Не удалось сохранить ключ."};
 
 QLabel* aiKeysTileText(const char* name, const char* role, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -44,10 +35,10 @@ AiKeysDialog::AiKeysDialog(UserAiKeys& keys, const ScreenContext& context, QWidg
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   auto* title = aiKeysTileText("aiKeysTitle", "dialogTitle", this);
-  title->setText(qs(kTitle.in(l)));
+  title->setText(qs(ai_texts::kTitle.in(l)));
   column->addWidget(title);
   auto* providerLabel = aiKeysTileText("aiKeysProviderLabel", "caption", this);
-  providerLabel->setText(qs(kProvider.in(l)));
+  providerLabel->setText(qs(ai_texts::kProvider.in(l)));
   column->addWidget(providerLabel);
   provider_ = new QComboBox(this);
   provider_->setObjectName(QStringLiteral("aiProvider"));
@@ -58,17 +49,17 @@ AiKeysDialog::AiKeysDialog(UserAiKeys& keys, const ScreenContext& context, QWidg
   input_ = new QLineEdit(this);
   input_->setObjectName(QStringLiteral("aiKeyInput"));
   input_->setEchoMode(QLineEdit::Password);
-  input_->setPlaceholderText(qs(kNewKey.in(l)));
+  input_->setPlaceholderText(qs(ai_texts::kNewKey.in(l)));
   column->addWidget(input_);
   outcome_ = aiKeysTileText("aiKeyOutcome", "caption", this);
   column->addWidget(outcome_);
   auto* buttons = new QHBoxLayout;
-  remove_ = new QPushButton(qs(kRemove.in(l)), this);
+  remove_ = new QPushButton(qs(ai_texts::kRemove.in(l)), this);
   remove_->setObjectName(QStringLiteral("aiKeyRemove"));
-  auto* close = new QPushButton(qs(kClose.in(l)), this);
+  auto* close = new QPushButton(qs(common_texts::kClose.in(l)), this);
   close->setObjectName(QStringLiteral("aiKeysClose"));
   close->setFlat(true);
-  save_ = new QPushButton(qs(kSave.in(l)), this);
+  save_ = new QPushButton(qs(ai_texts::kSave.in(l)), this);
   save_->setObjectName(QStringLiteral("aiKeySave"));
   buttons->addWidget(remove_);
   buttons->addStretch(1);
@@ -85,7 +76,7 @@ AiKeysDialog::AiKeysDialog(UserAiKeys& keys, const ScreenContext& context, QWidg
   const auto store = [this, selected] {
     const bool ok = keys_.save(selected(), toStd(input_->text()));
     input_->clear();
-    outcome_->setText(qs((ok ? kSaved : kFailed).in(language_)));
+    outcome_->setText(qs((ok ? ai_texts::kSaved : ai_texts::kFailed).in(language_)));
     render();
   };
   connect(save_, &QPushButton::clicked, this, store);
@@ -93,7 +84,7 @@ AiKeysDialog::AiKeysDialog(UserAiKeys& keys, const ScreenContext& context, QWidg
   connect(input_, &QLineEdit::textChanged, this, [this] { render(); });
   connect(remove_, &QPushButton::clicked, this, [this, selected] {
     const bool ok = keys_.remove(selected());
-    outcome_->setText(qs((ok ? kRemoved : kFailed).in(language_)));
+    outcome_->setText(qs((ok ? ai_texts::kRemoved : ai_texts::kFailed).in(language_)));
     render();
   });
   connect(close, &QPushButton::clicked, this, [this] {
@@ -106,7 +97,7 @@ AiKeysDialog::AiKeysDialog(UserAiKeys& keys, const ScreenContext& context, QWidg
 
 void AiKeysDialog::render() {
   const auto key = keys_.key(kAiProviders[std::max(0, provider_->currentIndex())]);
-  stored_->setText(key ? qs(kStored.in(language_)) + qs(maskAiKey(*key)) : qs(kNone.in(language_)));
+  stored_->setText(key ? qs(ai_texts::kStored.in(language_)) + qs(maskAiKey(*key)) : qs(ai_texts::kNone.in(language_)));
   remove_->setEnabled(key.has_value());
   save_->setEnabled(!input_->text().trimmed().isEmpty());
 }
@@ -141,7 +132,7 @@ void AiKeysTile::applyContext(const ScreenContext& context) {
 
 void AiKeysTile::render() {
   const Language l = context_.language;
-  button_->setText(buttonText(qs(kTitle.in(l)) + QStringLiteral("  ›\n") + qs(aiKeysSubtitle(keys_.activeProviders(), l))));
+  button_->setText(buttonText(qs(ai_texts::kTitle.in(l)) + QStringLiteral("  ›\n") + qs(aiKeysSubtitle(keys_.activeProviders(), l))));
 }
 
 }  // namespace zedevid

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "app/features/authentication/presentation/authentication_texts.h"
+#include "app/core/l10n/common_texts.h"
 #include "app/features/authentication/application/delete_account_controller.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
@@ -22,36 +24,6 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kSignOutTitle{"Sign Out", "Se déconnecter", "Выход из системы"};
-constexpr Tr kSignOutBody{"Are you sure you want to sign out of your account?",
-                          "Êtes-vous sûr de vouloir vous déconnecter de votre compte ?",
-                          "Вы уверены, что хотите выйти из своего аккаунта?"};
-constexpr Tr kCancel{"Cancel", "Annuler", "Отмена"};
-constexpr Tr kLogout{"Logout", "Déconnexion", "Выйти"};
-constexpr Tr kDeleteTitle{"Delete Account Permanently", "Supprimer définitivement le compte", "Удалить аккаунт навсегда"};
-constexpr Tr kDeleteSubtitle{"Permanently erase your account and all data",
-                             "Effacer définitivement votre compte et toutes vos données",
-                             "Безвозвратно стереть Ваш аккаунт и все данные"};
-constexpr Tr kIrreversible{
-    "This action is irreversible. All your strategies, connected broker API keys, trading logs, and personal data will "
-    "be permanently wiped.",
-    "Cette action est irréversible. Toutes vos stratégies, clés API de courtiers connectés, journaux de trading et "
-    "données personnelles seront définitivement effacés.",
-    "Это действие необратимо. Все Ваши стратегии, подключенные API-ключи брокеров, торговые логи и персональные данные "
-    "будут безвозвратно удалены."};
-constexpr Tr kActiveRunners{
-    "You currently have active trading runner instances. Deleting your account will immediately signal an emergency "
-    "stop to all live bots and disconnect your brokers.",
-    "Vous avez actuellement des instances de runner de trading actives. La suppression de votre compte enverra "
-    "immédiatement un signal d'arrêt d'urgence à tous les bots en direct et déconnectera vos courtiers.",
-    "У Вас есть активные запущенные раннеры. Удаление аккаунта немедленно вызовет сигнал аварийной остановки для всех "
-    "активных ботов и отключит Ваших брокеров."};
-constexpr Tr kTypeBefore{"Type \"", "Tapez \"", "Введите \""};
-constexpr Tr kTypeAfter{"\" to confirm deletion", "\" pour confirmer la suppression", "\" для подтверждения удаления"};
-constexpr Tr kShow{"Show", "Afficher", "Показать"};
-constexpr Tr kHide{"Hide", "Masquer", "Скрыть"};
-constexpr Tr kDeleted{"Your account has been deleted successfully.", "Votre compte a été supprimé avec succès.",
-                      "Ваш аккаунт успешно удален."};
 
 QString rgba(Argb argb, double opacity) {
   const QColor c = toQColor(argb);
@@ -133,14 +105,14 @@ ModalOverlay* showLogoutConfirmationDialog(QWidget* host, const ScreenContext& c
     if (*shared) (*shared)(*answer);
   });
   QWidget* panel = dialog->panel();
-  dialog->content()->addWidget(text(qs(kSignOutTitle.in(l)), "logoutTitle", "dialogTitle", panel));
-  dialog->content()->addWidget(text(qs(kSignOutBody.in(l)), "logoutBody", "body", panel));
+  dialog->content()->addWidget(text(qs(authentication_texts::kSignOutTitle.in(l)), "logoutTitle", "dialogTitle", panel));
+  dialog->content()->addWidget(text(qs(authentication_texts::kSignOutBody.in(l)), "logoutBody", "body", panel));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  auto* cancel = new QPushButton(qs(kCancel.in(l)), panel);
+  auto* cancel = new QPushButton(qs(authentication_texts::kCancel.in(l)), panel);
   cancel->setObjectName(QStringLiteral("logoutCancel"));
   cancel->setFlat(true);
-  auto* confirm = new QPushButton(qs(kLogout.in(l)), panel);
+  auto* confirm = new QPushButton(qs(common_texts::kLogout.in(l)), panel);
   confirm->setObjectName(QStringLiteral("destructive"));
   confirm->setProperty("action", QStringLiteral("logoutConfirm"));
   buttons->addWidget(cancel);
@@ -198,7 +170,7 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
   auto* mark = text(QString(), "deleteMark", "dialogTitle", this);
   mark->setPixmap(renderIcon(warningIcon(), toQColor(s.error), 22, devicePixelRatioF()));
   titleRow->addWidget(mark);
-  titleRow->addWidget(text(qs(kDeleteTitle.in(l)), "deleteTitle", "dialogTitle", this), 1);
+  titleRow->addWidget(text(qs(authentication_texts::kDeleteTitle.in(l)), "deleteTitle", "dialogTitle", this), 1);
   column->addLayout(titleRow);
   // A tinted box around a plain label: padding on a wrapping label itself makes it miscount its height.
   const auto box = [this, &column](const QString& message, const char* name, double tint, Argb border, Argb color) {
@@ -214,8 +186,8 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
     column->addWidget(frame);
     return frame;
   };
-  box(qs(kIrreversible.in(l)), "deleteWarning", 0.10, s.error, s.onSurface);
-  runnersWarning_ = box(qs(kActiveRunners.in(l)), "activeRunnersWarning", 0.18, s.error, s.error);
+  box(qs(authentication_texts::kIrreversible.in(l)), "deleteWarning", 0.10, s.error, s.onSurface);
+  runnersWarning_ = box(qs(authentication_texts::kActiveRunners.in(l)), "activeRunnersWarning", 0.18, s.error, s.error);
   runnersWarning_->hide();
 
   const std::string word(deleteConfirmationWord(l));
@@ -228,19 +200,19 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
     input_->setEchoMode(QLineEdit::Password);
     auto* row = new QHBoxLayout;
     row->addWidget(input_, 1);
-    eye_ = new QPushButton(qs(kShow.in(l)), this);
+    eye_ = new QPushButton(qs(authentication_texts::kShow.in(l)), this);
     eye_->setObjectName(QStringLiteral("deletePasswordEye"));
     eye_->setFlat(true);
     eye_->setCheckable(true);
     connect(eye_, &QPushButton::toggled, this,
             [this](bool visible) {
               input_->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
-              eye_->setText(qs((visible ? kHide : kShow).in(context_.language)));
+              eye_->setText(qs((visible ? authentication_texts::kHide : authentication_texts::kShow).in(context_.language)));
             });
     row->addWidget(eye_);
     column->addLayout(row);
   } else {
-    column->addWidget(text(qs(kTypeBefore.in(l)) + qs(word) + qs(kTypeAfter.in(l)), "deletePrompt", "body", this));
+    column->addWidget(text(qs(authentication_texts::kTypeBefore.in(l)) + qs(word) + qs(authentication_texts::kTypeAfter.in(l)), "deletePrompt", "body", this));
     input_->setObjectName(QStringLiteral("deleteConfirmPhrase"));
     input_->setPlaceholderText(qs(word));
     input_->setInputMethodHints(Qt::ImhPreferUppercase);
@@ -253,10 +225,10 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  cancel_ = new QPushButton(qs(kCancel.in(l)), this);
+  cancel_ = new QPushButton(qs(authentication_texts::kCancel.in(l)), this);
   cancel_->setObjectName(QStringLiteral("deleteCancel"));
   cancel_->setFlat(true);
-  confirm_ = new QPushButton(qs(kDeleteTitle.in(l)), this);
+  confirm_ = new QPushButton(qs(authentication_texts::kDeleteTitle.in(l)), this);
   confirm_->setObjectName(QStringLiteral("destructive"));
   confirm_->setProperty("action", QStringLiteral("deleteConfirm"));
   spinner_ = new BusyIndicator(toQColor(s.onError), confirm_);
@@ -317,7 +289,7 @@ void DeleteAccountDialog::render() {
   if (eye_ != nullptr) eye_->setEnabled(!state.isLoading);
   cancel_->setEnabled(!state.isLoading);
   confirm_->setEnabled(!state.isLoading);
-  confirm_->setText(state.isLoading ? QString() : qs(kDeleteTitle.in(context_.language)));
+  confirm_->setText(state.isLoading ? QString() : qs(authentication_texts::kDeleteTitle.in(context_.language)));
   spinner_->move((confirm_->width() - spinner_->width()) / 2, (confirm_->height() - spinner_->height()) / 2);
   static_cast<BusyIndicator*>(spinner_)->setSpinning(state.isLoading);
   error_->setText(state.errorMessage ? qs(*state.errorMessage) : QString());
@@ -364,7 +336,7 @@ DeleteAccountTile::DeleteAccountTile(DeleteAccountDeps deps, QWidget* parent) : 
     dialog_ = showDeleteAccountDialog(window(), deps_, context, [alive, context](bool deleted) {
       if (!alive) return;
       alive->dialog_ = nullptr;
-      if (deleted) showMessageBar(alive->window(), context, qs(kDeleted.in(context.language)));
+      if (deleted) showMessageBar(alive->window(), context, qs(authentication_texts::kDeleted.in(context.language)));
     });
   });
   applyContext(context_);
@@ -373,7 +345,7 @@ DeleteAccountTile::DeleteAccountTile(DeleteAccountDeps deps, QWidget* parent) : 
 void DeleteAccountTile::applyContext(const ScreenContext& context) {
   context_ = context;
   const Language l = context.language;
-  button_->setText(buttonText(qs(kDeleteTitle.in(l)) + QStringLiteral("  ›\n") + qs(kDeleteSubtitle.in(l))));
+  button_->setText(buttonText(qs(authentication_texts::kDeleteTitle.in(l)) + QStringLiteral("  ›\n") + qs(authentication_texts::kDeleteSubtitle.in(l))));
   button_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(rgba(styleOf(context).error, 1.0)));
   button_->setIcon(makeIcon(trashIcon(), toQColor(styleOf(context).error), 22));
   button_->setIconSize(QSize(22, 22));

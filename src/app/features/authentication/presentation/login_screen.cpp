@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/features/authentication/presentation/authentication_texts.h"
 #include "app/features/authentication/domain/auth_validators.h"
 #include "app/core/errors/exception_text.h"
 #include "app/core/theme/app_theme_style.h"
@@ -24,84 +25,9 @@
 namespace zedevid {
 namespace {
 
-constexpr Tr kLoginTitle{"Terminal Login", "Connexion au Terminal", "Вход в терминал"};
-constexpr Tr kLoginSubtitle{"Enter your secure credentials to initialize your trading session.",
-                            "Saisissez vos identifiants sécurisés pour initialiser votre session de trading.",
-                            "Введите свои учетные данные для запуска торговой сессии."};
-constexpr Tr kEmail{"Email", "E-mail", "Email"};
-constexpr Tr kEmailHint{"name@company.com", "nom@domaine.com", "name@company.com"};
-constexpr Tr kPassword{"Password", "Mot de passe", "Пароль"};
 constexpr const char* kBullets = "••••••••••••";
-constexpr Tr kLogIn{"Log In to Terminal", "Se connecter au Terminal", "Войти в терминал"};
-constexpr Tr kRecoveryLink{"Recovery Options", "Options de récupération", "Параметры восстановления"};
-constexpr Tr kRegisterPrompt{"Don't have an enterprise account? ", "Vous n'avez pas de compte entreprise ? ",
-                             "Нет корпоративного аккаунта? "};
-constexpr Tr kRegister{"Register", "S'inscrire", "Зарегистрироваться"};
-constexpr Tr kLegalSignIn{"By signing in, you agree to our ", "En vous connectant, vous acceptez nos ",
-                          "Выполняя вход, Вы соглашаетесь с нашими "};
-constexpr Tr kLegalSignUp{"By signing up, you agree to our ", "En vous inscrivant, vous acceptez nos ",
-                          "Регистрируясь, вы соглашаетесь с нашими "};
-constexpr Tr kTerms{"Terms of Service", "Conditions d'utilisation", "Условиями обслуживания"};
-constexpr Tr kAnd{" and ", " et ", " и "};
-constexpr Tr kPrivacy{"Privacy Policy", "Politique de confidentialité", "Политикой конфиденциальности"};
-constexpr Tr kEmailError{"Please enter a valid email address.", "Veuillez saisir une adresse e-mail valide.",
-                         "Пожалуйста, введите корректный адрес эл. почты."};
 // The one password rule, stated where it is enforced.
-constexpr Tr kPasswordError{"Password must be at least 6 characters long.",
-                            "Le mot de passe doit comporter au moins 6 caractères.",
-                            "Пароль должен содержать не менее 6 символов."};
-constexpr Tr kSignUpTitle{"Create Account", "Créer un compte", "Создать аккаунт"};
-constexpr Tr kSignUpSubtitle{"Sign up to get started.", "Inscrivez-vous pour commencer.",
-                             "Зарегистрируйтесь, чтобы начать работу."};
-constexpr Tr kBackToLogin{"Back to Login", "Retour à la connexion", "Назад ко входу"};
-constexpr Tr kFirstName{"First Name", "Prénom", "Имя"};
-constexpr Tr kLastName{"Last Name", "Nom", "Фамилия"};
-constexpr Tr kNext{"Next", "Suivant", "Далее"};
-constexpr Tr kPhone{"Phone Number", "Numéro de téléphone", "Номер телефона"};
-constexpr Tr kConfirmPassword{"Confirm Password", "Confirmer le mot de passe", "Подтвердите пароль"};
-constexpr Tr kBack{"Back", "Retour", "Назад"};
-constexpr Tr kNamesMissing{"Please enter your first and last name.", "Veuillez saisir votre prénom et votre nom.",
-                           "Пожалуйста, введите Ваши имя и фамилию."};
-constexpr Tr kDataMissing{"Please fill in all fields.", "Veuillez remplir tous les champs.",
-                          "Пожалуйста, заполните все поля."};
-constexpr Tr kPasswordsDiffer{"Passwords do not match.", "Les mots de passe ne correspondent pas.", "Пароли не совпадают."};
-constexpr Tr kSignUpDone{"Sign up successful!", "Inscription réussie !", "Регистрация прошла успешно!"};
-constexpr Tr kConfirmAddress{"Account created. Please confirm your email address with the link we sent, then log in.",
-                             "Compte créé. Veuillez confirmer votre adresse e-mail avec le lien envoyé, puis connectez-vous.",
-                             "Аккаунт создан. Подтвердите адрес эл. почты по ссылке из письма, затем войдите."};
-constexpr Tr kRecoverySubtitle{"Enter your email to receive a recovery link.",
-                               "Saisissez votre e-mail pour recevoir un lien de récupération.",
-                               "Введите адрес эл. почты для получения ссылки на восстановление."};
-constexpr Tr kWorkEmail{"WORK EMAIL", "E-MAIL PROFESSIONNEL", "РАБОЧИЙ EMAIL"};
-constexpr Tr kSendLink{"Send Recovery Link", "Envoyer le lien de récupération", "Отправить ссылку для восстановления"};
-constexpr Tr kLinkSent{"Recovery link sent! Please check your email inbox.",
-                       "Lien de récupération envoyé ! Veuillez vérifier votre boîte de réception.",
-                       "Ссылка для восстановления отправлена! Пожалуйста, проверьте свой почтовый ящик."};
-constexpr Tr kNewPasswordTitle{"Set New Password", "Définir un nouveau mot de passe", "Установить новый пароль"};
-constexpr Tr kNewPasswordSubtitle{"Enter your new password below to regain access to your terminal.",
-                                  "Saisissez votre nouveau mot de passe ci-dessous pour rétablir l'accès à votre terminal.",
-                                  "Введите новый пароль ниже, чтобы восстановить доступ к Вашему терминалу."};
-constexpr Tr kNewPassword{"New Password", "Nouveau mot de passe", "Новый пароль"};
-constexpr Tr kConfirmNewPassword{"Confirm New Password", "Confirmer le nouveau mot de passe", "Подтвердите новый пароль"};
-constexpr Tr kUpdatePassword{"Update Password", "Mettre à jour le mot de passe", "Обновить пароль"};
-constexpr Tr kCancelRecovery{"Cancel & Back to Login", "Annuler et retourner à la connexion", "Отмена и назад ко входу"};
-constexpr Tr kEmptyPassword{"Please enter a new password.", "Veuillez saisir un nouveau mot de passe.",
-                            "Пожалуйста, введите новый пароль."};
-constexpr Tr kUpdated{"Password updated successfully!", "Mot de passe mis à jour avec succès !", "Пароль успешно обновлен!"};
-constexpr Tr kOr{"OR", "OU", "ИЛИ"};
-constexpr Tr kGoogle{"Continue with Google", "Continuer avec Google", "Продолжить через Google"};
-constexpr Tr kApple{"Continue with Apple", "Continuer avec Apple", "Продолжить через Apple"};
-constexpr Tr kHeadline{"Strategies that\nbelong to you.", "Des stratégies qui\nvous appartiennent.",
-                       "Стратегии, которые\nпринадлежат вам."};
-constexpr Tr kSubHeadline{"Use every strategy you want,\nwith the best tools available.",
-                          "Utilisez toutes les stratégies souhaitées,\navec les meilleurs outils disponibles.",
-                          "Используйте любые нужные стратегии\nс лучшими доступными инструментами."};
-constexpr Tr kStatus{"NEURAL LINK: ACTIVE", "LIAISON NEURONALE : ACTIVE", "НЕЙРОСВЯЗЬ: АКТИВНА"};
-constexpr Tr kLatency{"LATENCY: ", "LATENCE : ", "ЗАДЕРЖКА: "};
 constexpr const char* kWait = "…";
-constexpr Tr kNoBackend{"The server could not be reached at start-up: signing in and everything stored online are unavailable.",
-                        "Le serveur était injoignable au démarrage : la connexion et les données en ligne sont indisponibles.",
-                        "Сервер был недоступен при запуске: вход и данные в сети недоступны."};
 
 QString css(Argb argb, double alpha = 1.0) {
   QColor c = toQColor(argb);
@@ -345,9 +271,9 @@ class LoginScreen::Panel : public QWidget {
   void retranslateLegal() {
     if (!legalPrefix_) return;
     legalPrefix_->setText(qs(legalPrefixText_.in(language())));
-    terms_->setText(qs(kTerms.in(language())));
-    legalAnd_->setText(qs(kAnd.in(language())));
-    privacy_->setText(qs(kPrivacy.in(language())));
+    terms_->setText(qs(authentication_texts::kTerms.in(language())));
+    legalAnd_->setText(qs(authentication_texts::kAnd.in(language())));
+    privacy_->setText(qs(authentication_texts::kPrivacy.in(language())));
   }
   // The "OR" line and the two provider buttons.
   void socialButtons() {
@@ -371,11 +297,11 @@ class LoginScreen::Panel : public QWidget {
   void retranslateSocial() {
     if (!google_) return;
     const auto busy = state().oauthLoading().value();
-    google_->setText(busy == OAuthProvider::google ? qs(kWait) : qs(kGoogle.in(language())));
-    apple_->setText(busy == OAuthProvider::apple ? qs(kWait) : qs(kApple.in(language())));
+    google_->setText(busy == OAuthProvider::google ? qs(kWait) : qs(authentication_texts::kGoogle.in(language())));
+    apple_->setText(busy == OAuthProvider::apple ? qs(kWait) : qs(authentication_texts::kApple.in(language())));
     google_->setEnabled(!busy);
     apple_->setEnabled(!busy);
-    orLine_->setText(qs(kOr.in(language())));
+    orLine_->setText(qs(authentication_texts::kOr.in(language())));
   }
   ~Panel() override {
     if (google_) state().oauthLoading().cancel(oauthListener_);
@@ -425,15 +351,15 @@ class LoginScreen::LoginPanel : public Panel {
     h->addWidget(register_);
     h->addStretch();
     layout_->addWidget(registerRow);
-    legalLine(kLegalSignIn);
+    legalLine(authentication_texts::kLegalSignIn);
 
     email_->setValidator([this](const std::string& t) -> std::optional<std::string> {
       if (AuthValidators::isValidEmail(t)) return std::nullopt;
-      return std::string(kEmailError.in(language()));
+      return std::string(authentication_texts::kEmailError.in(language()));
     });
     password_->setValidator([this](const std::string& t) -> std::optional<std::string> {
       if (AuthValidators::isValidPassword(t)) return std::nullopt;
-      return std::string(kPasswordError.in(language()));
+      return std::string(authentication_texts::kPasswordError.in(language()));
     });
     connect(email_->input(), &QLineEdit::returnPressed, this, [this] { password_->input()->setFocus(); });
     connect(password_->input(), &QLineEdit::returnPressed, this, [this] {
@@ -461,21 +387,21 @@ class LoginScreen::LoginPanel : public Panel {
   }
   void setBusy(bool busy) override {
     submit_->setEnabled(!busy && screen_.hasBackend_);
-    submit_->setText(busy ? qs(kWait) : qs(kLogIn.in(language())));
+    submit_->setText(busy ? qs(kWait) : qs(authentication_texts::kLogIn.in(language())));
   }
   void retranslate() override {
     const Language l = language();
-    notice_->setText(qs(kNoBackend.in(l)));
-    title_->setText(qs(kLoginTitle.in(l)));
-    subtitle_->setText(qs(kLoginSubtitle.in(l)));
-    emailLabel_->setText(qs(kEmail.in(l)));
-    email_->setHint(qs(kEmailHint.in(l)));
-    passwordLabel_->setText(qs(kPassword.in(l)));
+    notice_->setText(qs(authentication_texts::kNoBackend.in(l)));
+    title_->setText(qs(authentication_texts::kLoginTitle.in(l)));
+    subtitle_->setText(qs(authentication_texts::kLoginSubtitle.in(l)));
+    emailLabel_->setText(qs(authentication_texts::kEmail.in(l)));
+    email_->setHint(qs(authentication_texts::kEmailHint.in(l)));
+    passwordLabel_->setText(qs(authentication_texts::kPassword.in(l)));
     password_->setHint(qs(kBullets));
     setBusy(loading());
-    recovery_->setText(qs(kRecoveryLink.in(l)));
-    registerPrompt_->setText(qs(kRegisterPrompt.in(l)));
-    register_->setText(qs(kRegister.in(l)));
+    recovery_->setText(qs(authentication_texts::kRecoveryLink.in(l)));
+    registerPrompt_->setText(qs(authentication_texts::kRegisterPrompt.in(l)));
+    register_->setText(qs(authentication_texts::kRegister.in(l)));
     retranslateLegal();
     retranslateSocial();
   }
@@ -530,25 +456,25 @@ class LoginScreen::SignUpPanel : public Panel {
     if (previous.isLoading() && next.kind == AuthActionState::Kind::data) {
       state().signUpStep().set(0);
       state().signUpAvatar().set(std::nullopt);
-      screen_.showMessage(std::string((next.awaitingConfirmation ? kConfirmAddress : kSignUpDone).in(language())), false);
+      screen_.showMessage(std::string((next.awaitingConfirmation ? authentication_texts::kConfirmAddress : authentication_texts::kSignUpDone).in(language())), false);
       state().view().set(AuthView::login);
     }
   }
   void setBusy(bool busy) override {
     if (create_) {
       create_->setEnabled(!busy);
-      create_->setText(busy ? qs(kWait) : qs(kSignUpTitle.in(language())));
+      create_->setText(busy ? qs(kWait) : qs(authentication_texts::kSignUpTitle.in(language())));
     }
   }
   void retranslate() override {
     const Language l = language();
-    title_->setText(qs(kSignUpTitle.in(l)));
-    subtitle_->setText(qs(kSignUpSubtitle.in(l)));
-    back_->setText(qs(kBackToLogin.in(l)));
+    title_->setText(qs(authentication_texts::kSignUpTitle.in(l)));
+    subtitle_->setText(qs(authentication_texts::kSignUpSubtitle.in(l)));
+    back_->setText(qs(authentication_texts::kBackToLogin.in(l)));
     for (auto& [label, text] : labels_) label->setText(qs(text.in(l)));
     for (auto& [f, text] : hints_) f->setHint(qs(text.in(l)));
-    if (next_) next_->setText(qs(kNext.in(l)));
-    if (backStep_) backStep_->setText(qs(kBack.in(l)));
+    if (next_) next_->setText(qs(authentication_texts::kNext.in(l)));
+    if (backStep_) backStep_->setText(qs(authentication_texts::kBack.in(l)));
     setBusy(loading());
     retranslateLegal();
     retranslateSocial();
@@ -593,8 +519,8 @@ class LoginScreen::SignUpPanel : public Panel {
       stepLayout_->addWidget(avatar_, 0, Qt::AlignHCenter);
       connect(avatar_, &QPushButton::clicked, this, [this] { state().pickAndSetAvatar(); });
       showAvatar();
-      auto* first = stepField("firstNameLabel", kFirstName, "firstNameField", false, firstName_, &kFirstName);
-      auto* last = stepField("lastNameLabel", kLastName, "lastNameField", false, lastName_, &kLastName);
+      auto* first = stepField("firstNameLabel", authentication_texts::kFirstName, "firstNameField", false, firstName_, &authentication_texts::kFirstName);
+      auto* last = stepField("lastNameLabel", authentication_texts::kLastName, "lastNameField", false, lastName_, &authentication_texts::kLastName);
       next_ = primaryButton("nextButton", stepHost_);
       stepLayout_->addWidget(next_);
       connect(first->input(), &QLineEdit::returnPressed, this, [last] { last->input()->setFocus(); });
@@ -608,9 +534,9 @@ class LoginScreen::SignUpPanel : public Panel {
       layout_ = saved;
       column_ = savedColumn;
     } else {
-      auto* email = stepField("emailLabel", kEmail, "emailField", false, email_, &kEmailHint);
+      auto* email = stepField("emailLabel", authentication_texts::kEmail, "emailField", false, email_, &authentication_texts::kEmailHint);
       auto* phoneLabel = roleLabel("caption", "phoneLabel", stepHost_);
-      labels_.push_back({phoneLabel, kPhone});
+      labels_.push_back({phoneLabel, authentication_texts::kPhone});
       stepLayout_->addWidget(phoneLabel);
       auto* phoneRow = new QWidget(stepHost_);
       auto* h = new QHBoxLayout(phoneRow);
@@ -640,8 +566,8 @@ class LoginScreen::SignUpPanel : public Panel {
         phoneError_->setVisible(n > 0 && (n < c.minDigits || n > c.maxDigits));
         phoneNumber_ = "+" + std::string(c.dial) + toStd(digits);
       });
-      auto* password = stepField("passwordLabel", kPassword, "sign_up_password_field", true, password_, nullptr);
-      auto* confirm = stepField("confirmLabel", kConfirmPassword, "sign_up_confirm_password_field", true, confirm_, nullptr);
+      auto* password = stepField("passwordLabel", authentication_texts::kPassword, "sign_up_password_field", true, password_, nullptr);
+      auto* confirm = stepField("confirmLabel", authentication_texts::kConfirmPassword, "sign_up_confirm_password_field", true, confirm_, nullptr);
       password->setHint(qs(kBullets));
       confirm->setHint(qs(kBullets));
       auto* buttons = new QWidget(stepHost_);
@@ -667,7 +593,7 @@ class LoginScreen::SignUpPanel : public Panel {
       layout_ = stepLayout_;
       auto* savedColumn = column_;
       column_ = stepHost_;
-      legalLine(kLegalSignUp);
+      legalLine(authentication_texts::kLegalSignUp);
       layout_ = saved;
       column_ = savedColumn;
     }
@@ -693,7 +619,7 @@ class LoginScreen::SignUpPanel : public Panel {
     if (AuthValidators::isNotEmpty(toStd(firstName_->text())) && AuthValidators::isNotEmpty(toStd(lastName_->text()))) {
       state().signUpStep().set(1);
     } else {
-      screen_.showMessage(std::string(kNamesMissing.in(language())), true);
+      screen_.showMessage(std::string(authentication_texts::kNamesMissing.in(language())), true);
     }
   }
   void onSubmit() {
@@ -702,14 +628,14 @@ class LoginScreen::SignUpPanel : public Panel {
     const std::string password = toStd(password_->text());
     const std::string confirm = toStd(confirm_->text());
     if (email.empty() || !phoneNumber_ || phoneNumber_->empty() || password.empty()) {
-      return screen_.showMessage(std::string(kDataMissing.in(language())), true);
+      return screen_.showMessage(std::string(authentication_texts::kDataMissing.in(language())), true);
     }
-    if (!AuthValidators::isValidEmail(email)) return screen_.showMessage(std::string(kEmailError.in(language())), true);
+    if (!AuthValidators::isValidEmail(email)) return screen_.showMessage(std::string(authentication_texts::kEmailError.in(language())), true);
     if (!AuthValidators::isValidPassword(password)) {
-      return screen_.showMessage(std::string(kPasswordError.in(language())), true);
+      return screen_.showMessage(std::string(authentication_texts::kPasswordError.in(language())), true);
     }
     if (!AuthValidators::doPasswordsMatch(password, confirm)) {
-      return screen_.showMessage(std::string(kPasswordsDiffer.in(language())), true);
+      return screen_.showMessage(std::string(authentication_texts::kPasswordsDiffer.in(language())), true);
     }
     state().controller().signUp(state().signUpAvatar().value(), email, std::string(trim(toStd(firstName_->text()))),
                                 std::string(trim(toStd(lastName_->text()))), password, phoneNumber_);
@@ -747,7 +673,7 @@ class LoginScreen::RecoveryPanel : public Panel {
     layout_->addWidget(back_, 0, Qt::AlignHCenter);
     email_->setValidator([this](const std::string& t) -> std::optional<std::string> {
       if (AuthValidators::isValidEmail(t)) return std::nullopt;
-      return std::string(kEmailError.in(language()));
+      return std::string(authentication_texts::kEmailError.in(language()));
     });
     connect(email_->input(), &QLineEdit::textEdited, this, [this] {
       if (autoValidate_) email_->validate();
@@ -769,21 +695,21 @@ class LoginScreen::RecoveryPanel : public Panel {
   void onState(const AuthActionState& previous, const AuthActionState& next) override {
     Panel::onState(previous, next);
     if (previous.isLoading() && next.kind == AuthActionState::Kind::data) {
-      screen_.showMessage(std::string(kLinkSent.in(language())), false);
+      screen_.showMessage(std::string(authentication_texts::kLinkSent.in(language())), false);
     }
   }
   void setBusy(bool busy) override {
     send_->setEnabled(!busy);
     back_->setEnabled(!busy);
-    send_->setText(busy ? qs(kWait) : qs(kSendLink.in(language())));
+    send_->setText(busy ? qs(kWait) : qs(authentication_texts::kSendLink.in(language())));
   }
   void retranslate() override {
     const Language l = language();
-    title_->setText(qs(kRecoveryLink.in(l)));
-    subtitle_->setText(qs(kRecoverySubtitle.in(l)));
-    emailLabel_->setText(qs(kWorkEmail.in(l)));
-    email_->setHint(qs(kEmailHint.in(l)));
-    back_->setText(qs(kBackToLogin.in(l)));
+    title_->setText(qs(authentication_texts::kRecoveryLink.in(l)));
+    subtitle_->setText(qs(authentication_texts::kRecoverySubtitle.in(l)));
+    emailLabel_->setText(qs(authentication_texts::kWorkEmail.in(l)));
+    email_->setHint(qs(authentication_texts::kEmailHint.in(l)));
+    back_->setText(qs(authentication_texts::kBackToLogin.in(l)));
     setBusy(loading());
   }
 
@@ -807,13 +733,13 @@ class LoginScreen::UpdatePasswordPanel : public Panel {
     cancel_ = linkButton("cancelRecovery", column_);
     layout_->addWidget(cancel_, 0, Qt::AlignHCenter);
     password_->setValidator([this](const std::string& t) -> std::optional<std::string> {
-      if (t.empty()) return std::string(kEmptyPassword.in(language()));
-      if (!AuthValidators::isValidPassword(t)) return std::string(kPasswordError.in(language()));
+      if (t.empty()) return std::string(authentication_texts::kEmptyPassword.in(language()));
+      if (!AuthValidators::isValidPassword(t)) return std::string(authentication_texts::kPasswordError.in(language()));
       return std::nullopt;
     });
     confirm_->setValidator([this](const std::string& t) -> std::optional<std::string> {
-      if (t.empty()) return std::string(kEmptyPassword.in(language()));
-      if (!AuthValidators::doPasswordsMatch(password_->text(), t)) return std::string(kPasswordsDiffer.in(language()));
+      if (t.empty()) return std::string(authentication_texts::kEmptyPassword.in(language()));
+      if (!AuthValidators::doPasswordsMatch(password_->text(), t)) return std::string(authentication_texts::kPasswordsDiffer.in(language()));
       return std::nullopt;
     });
     for (auto* f : {password_, confirm_}) {
@@ -848,7 +774,7 @@ class LoginScreen::UpdatePasswordPanel : public Panel {
     Panel::onState(previous, next);
     if (previous.isLoading() && next.kind == AuthActionState::Kind::data) {
       state().clearRecovery();
-      const std::string text(kUpdated.in(language()));
+      const std::string text(authentication_texts::kUpdated.in(language()));
       LoginScreen& screen = screen_;
       state().view().set(AuthView::login);
       screen.showMessage(text, false);
@@ -858,17 +784,17 @@ class LoginScreen::UpdatePasswordPanel : public Panel {
   void setBusy(bool busy) override {
     update_->setEnabled(!busy);
     cancel_->setEnabled(!busy);
-    update_->setText(busy ? qs(kWait) : qs(kUpdatePassword.in(language())));
+    update_->setText(busy ? qs(kWait) : qs(authentication_texts::kUpdatePassword.in(language())));
   }
   void retranslate() override {
     const Language l = language();
-    title_->setText(qs(kNewPasswordTitle.in(l)));
-    subtitle_->setText(qs(kNewPasswordSubtitle.in(l)));
-    passwordLabel_->setText(qs(kNewPassword.in(l)));
-    confirmLabel_->setText(qs(kConfirmNewPassword.in(l)));
+    title_->setText(qs(authentication_texts::kNewPasswordTitle.in(l)));
+    subtitle_->setText(qs(authentication_texts::kNewPasswordSubtitle.in(l)));
+    passwordLabel_->setText(qs(authentication_texts::kNewPassword.in(l)));
+    confirmLabel_->setText(qs(authentication_texts::kConfirmNewPassword.in(l)));
     password_->setHint(qs(kBullets));
     confirm_->setHint(qs(kBullets));
-    cancel_->setText(qs(kCancelRecovery.in(l)));
+    cancel_->setText(qs(authentication_texts::kCancelRecovery.in(l)));
     setBusy(loading());
   }
 
@@ -951,10 +877,10 @@ class BrandingPanel : public QWidget {
   }
   void apply(const ScreenContext& context) {
     const Language l = context.language;
-    headline_->setText(qs(kHeadline.in(l)));
-    sub_->setText(qs(kSubHeadline.in(l)));
-    status_->setText(QStringLiteral("● ") + qs(kStatus.in(l)));
-    latency_->setText(qs(kLatency.in(l)) + QStringLiteral("0.12ms"));
+    headline_->setText(qs(authentication_texts::kHeadline.in(l)));
+    sub_->setText(qs(authentication_texts::kSubHeadline.in(l)));
+    status_->setText(QStringLiteral("● ") + qs(authentication_texts::kStatus.in(l)));
+    latency_->setText(qs(authentication_texts::kLatency.in(l)) + QStringLiteral("0.12ms"));
     if (!context.style) return;
     const AppThemeStyle& s = *context.style;
     setStyleSheet(QStringLiteral("QWidget#brandingPanel { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }"

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/features/authentication/presentation/authentication_texts.h"
+#include "app/core/l10n/common_texts.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 
@@ -13,12 +15,6 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kStartScreenAppearance{"Appearance", "Apparence", "Внешний вид"};
-constexpr Tr kStartScreenThemeStyle{"Theme Style", "Style de thème", "Стиль темы"};
-constexpr Tr kObsidianName{"Razodido Rezera", "Hybride Obsidienne", "Обсидиановый гибрид"};
-constexpr Tr kClassicName{"Classic Slate", "Ardoise Classique", "Классический сланец"};
-constexpr Tr kStartScreenPreferences{"Preferences", "Préférences", "Предпочтения"};
-constexpr Tr kStartScreenLanguage{"Language", "Langue", "Язык"};
 constexpr std::string_view kVersionLine = "Zedevid v1.0.0 (Build 1)";
 
 // "Русский" is written "Russe" while the interface is French.
@@ -89,16 +85,16 @@ StartScreen::StartScreen(Actions actions, QWidget* parent) : Screen(parent), act
 void StartScreen::applyContext(const ScreenContext& context) {
   applying_ = true;
   const Language language = context.language;
-  appearance_->setText(qs(kStartScreenAppearance.in(language)));
-  themeTitle_->setText(qs(kStartScreenThemeStyle.in(language)));
+  appearance_->setText(qs(common_texts::kAppearance.in(language)));
+  themeTitle_->setText(qs(common_texts::kThemeStyle.in(language)));
   const bool classic = context.style == &classicStyle();
-  themeSubtitle_->setText(qs((classic ? kClassicName : kObsidianName).in(language)));
-  themeChoice_->setItemText(0, qs(kObsidianName.in(language)));
-  themeChoice_->setItemText(1, qs(kClassicName.in(language)));
+  themeSubtitle_->setText(qs((classic ? common_texts::kClassicStyle : common_texts::kObsidianStyle).in(language)));
+  themeChoice_->setItemText(0, qs(common_texts::kObsidianStyle.in(language)));
+  themeChoice_->setItemText(1, qs(common_texts::kClassicStyle.in(language)));
   themeChoice_->setCurrentIndex(classic ? 1 : 0);
 
-  preferences_->setText(qs(kStartScreenPreferences.in(language)));
-  languageTitle_->setText(qs(kStartScreenLanguage.in(language)));
+  preferences_->setText(qs(common_texts::kPreferences.in(language)));
+  languageTitle_->setText(qs(common_texts::kLanguage.in(language)));
   languageChoice_->setItemText(2, russianName(language));
   languageChoice_->setCurrentIndex(language == Language::fr ? 1 : language == Language::ru ? 2 : 0);
   languageSubtitle_->setText(language == Language::fr   ? qs("Français")

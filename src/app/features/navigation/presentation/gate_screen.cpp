@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/features/navigation/domain/navigation_texts.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/icons.h"
 #include "app/core/widgets/qt_text.h"
@@ -13,27 +14,6 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kUpdateTitle{"Critical Update Required", "Mise à jour critique requise", "Требуется критическое обновление"};
-constexpr Tr kUpdateBody{
-    "A critical update is required to continue using Zedevid safely. Your current version is no longer compatible with "
-    "platform security and risk management protocols.",
-    "Une mise à jour critique est nécessaire pour continuer à utiliser Zedevid en toute sécurité. Votre version actuelle "
-    "n'est plus compatible avec les protocoles de sécurité et de gestion des risques de la plateforme.",
-    "Для безопасной работы с Zedevid требуется критическое обновление. Ваша текущая версия больше не совместима с "
-    "протоколами безопасности платформы и управления рисками."};
-constexpr Tr kCurrentVersion{"Current Version", "Version actuelle", "Текущая версия"};
-constexpr Tr kRequiredVersion{"Required Version", "Version requise", "Требуемая версия"};
-constexpr Tr kUpdateNow{"Update Now", "Mettre à jour maintenant", "Обновить сейчас"};
-constexpr Tr kSuspendedTitle{"Account Suspended", "Compte suspendu", "Аккаунт заблокирован"};
-constexpr Tr kSuspendedText{
-    "Your account has been deactivated by an administrator. Please contact support for assistance.",
-    "Votre compte a été désactivé par un administrateur. Veuillez contacter le support pour obtenir de l'aide.",
-    "Ваш аккаунт был деактивирован администратором. Пожалуйста, обратитесь в службу поддержки."};
-constexpr Tr kMaintenanceTitle{"System Under Maintenance", "Système en maintenance", "Техническое обслуживание системы"};
-constexpr Tr kMaintenanceText{
-    "Zedevid is currently undergoing scheduled upgrades. We will be back online shortly.",
-    "Zedevid fait actuellement l'objet d'une maintenance programmée. Nous serons de retour en ligne très prochainement.",
-    "В Zedevid проводятся плановые работы. Мы вернемся онлайн в ближайшее время."};
 
 constexpr int kGateIconSize = 72;
 
@@ -87,21 +67,21 @@ void GateScreen::applyContext(const ScreenContext& context) {
   }
   switch (kind_) {
     case GateScreenKind::forceUpdate:
-      title_->setText(qs(kUpdateTitle.in(l)));
+      title_->setText(qs(navigation_texts::kUpdateTitle.in(l)));
       text_->setText(version_.forceUpdateMessage && !version_.forceUpdateMessage->empty() ? qs(*version_.forceUpdateMessage)
-                                                                                          : qs(kUpdateBody.in(l)));
-      versions_->setText(qs(kCurrentVersion.in(l)) + QStringLiteral(" v") + qs(version_.currentVersion) +
-                         QStringLiteral("   →   ") + qs(kRequiredVersion.in(l)) + QStringLiteral(" v") +
+                                                                                          : qs(navigation_texts::kUpdateBody.in(l)));
+      versions_->setText(qs(navigation_texts::kCurrentVersion.in(l)) + QStringLiteral(" v") + qs(version_.currentVersion) +
+                         QStringLiteral("   →   ") + qs(navigation_texts::kRequiredVersion.in(l)) + QStringLiteral(" v") +
                          qs(version_.minimumVersion));
-      update_->setText(qs(kUpdateNow.in(l)));
+      update_->setText(qs(navigation_texts::kUpdateNow.in(l)));
       break;
     case GateScreenKind::accountSuspended:
-      title_->setText(qs(kSuspendedTitle.in(l)));
-      text_->setText(qs(kSuspendedText.in(l)));
+      title_->setText(qs(navigation_texts::kSuspendedTitle.in(l)));
+      text_->setText(qs(navigation_texts::kSuspendedText.in(l)));
       break;
     case GateScreenKind::maintenance:
-      title_->setText(qs(kMaintenanceTitle.in(l)));
-      text_->setText(qs(kMaintenanceText.in(l)));
+      title_->setText(qs(navigation_texts::kMaintenanceTitle.in(l)));
+      text_->setText(qs(navigation_texts::kMaintenanceText.in(l)));
       break;
   }
 }

@@ -23,7 +23,6 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kTagline{"INSTITUTIONAL GRADE", "QUALITÉ INSTITUTIONNELLE", "ИНСТИТУЦИОНАЛЬНЫЙ УРОВЕНЬ"};
 
 const Tr* const kSidebarTexts[] = {&navigation_texts::kDashboard, &navigation_texts::kStrategyHub, &navigation_texts::kBacktester, &navigation_texts::kPortfolio, &navigation_texts::kVps, &navigation_texts::kSupport, &navigation_texts::kSettings};
 const Tr* const kBarTexts[] = {&navigation_texts::kDashboard, &navigation_texts::kStrategyHub, &navigation_texts::kBacktester, &navigation_texts::kPortfolio, &navigation_texts::kMore};
@@ -300,7 +299,7 @@ void HomeShell::render() {
     barButtons_[i]->setChecked(static_cast<int>(i) == barIndex);
   }
   if (auto* header = sidebar_->findChild<QPushButton*>(QStringLiteral("sidebarHeader"))) {
-    header->setText(expanded_ ? QStringLiteral("ZEDEVID\n") + qs(kTagline.in(language)) : QStringLiteral("Z"));
+    header->setText(expanded_ ? QStringLiteral("ZEDEVID\n") + qs(navigation_texts::kTagline.in(language)) : QStringLiteral("Z"));
     header->setToolTip(qs(navigation_texts::kDashboard.in(language)));
   }
 }

@@ -16,7 +16,6 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kMoreMenuSheetTitle{"More Options", "Plus d'options", "Дополнительные параметры"};
 
 constexpr int kTileIconSize = 26;
 
@@ -59,7 +58,7 @@ ModalOverlay* showMoreMenuSheet(QWidget* host, const ScreenContext& context, std
             .arg(moreMenuSheetRgba(s.surfaceContainerHigh, 1.0), moreMenuSheetRgba(s.borderSecondary, 1.0), moreMenuSheetRgba(s.surfaceDim, 1.0),
                  moreMenuSheetRgba(s.onSurfaceVariant, 1.0), moreMenuSheetRgba(s.primaryContainer, 0.10), moreMenuSheetRgba(s.primary, 1.0)));
   }
-  auto* title = new QLabel(qs(kMoreMenuSheetTitle.in(l)), sheet->panel());
+  auto* title = new QLabel(qs(navigation_texts::kMoreOptions.in(l)), sheet->panel());
   title->setObjectName(QStringLiteral("moreTitle"));
   title->setProperty("role", QStringLiteral("title"));
   sheet->content()->addWidget(title);

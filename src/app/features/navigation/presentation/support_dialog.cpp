@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/features/navigation/domain/navigation_texts.h"
+#include "app/core/l10n/common_texts.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/icons.h"
@@ -16,21 +18,6 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kSupportDialogTitle{"Help & Support", "Aide & Support", "Помощь и поддержка"};
-constexpr Tr kSupportDialogClose{"Close", "Fermer", "Закрыть"};
-constexpr Tr kLead{"Check system availability or get support for Zedevid",
-                   "Vérifiez la disponibilité du système ou obtenez de l'aide pour Zedevid",
-                   "Проверьте доступность системы или обратитесь в службу поддержки Zedevid"};
-constexpr Tr kStatusHeading{"Live Service Status", "État des services en direct", "Текущий статус сервисов"};
-constexpr Tr kSupportDialogStatusText{"Real-time health of execution engine, Binance, Supabase, and brokers",
-                         "Santé en temps réel du moteur d'exécution, de Binance, Supabase et des courtiers",
-                         "Работоспособность движка исполнения, Binance, Supabase и брокеров в реальном времени"};
-constexpr Tr kCheckStatus{"Check Status", "Vérifier l'état", "Проверить статус"};
-constexpr Tr kSupportDialogWalkthrough{"Interactive Walkthrough", "Visite Interactive", "Интерактивный тур"};
-constexpr Tr kWalkthroughText{"Learn how to build, backtest, and automate strategies",
-                              "Apprenez à construire, tester et automatiser vos stratégies",
-                              "Узнайте, как создавать, тестировать и автоматизировать стратегии"};
-constexpr Tr kSupportChannel{"Quant Support Channel", "Canal Support Quant", "Канал поддержки Quant"};
 
 QString supportDialogRgba(Argb argb, double opacity) {
   const QColor c = toQColor(argb);
@@ -99,19 +86,19 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
                            .arg(primary.green())
                            .arg(primary.blue()));
   header->addWidget(badge);
-  auto* title = supportDialogText(qs(kSupportDialogTitle.in(l)), "supportTitle", "dialogTitle", panel);
+  auto* title = supportDialogText(qs(navigation_texts::kSupportDialogTitle.in(l)), "supportTitle", "dialogTitle", panel);
   title->setWordWrap(false);
   header->addWidget(title, 1);
   auto* close = new QPushButton(panel);
   close->setIcon(makeIcon(closeIcon(), onSurface, 18));
   close->setIconSize(QSize(18, 18));
   close->setObjectName(QStringLiteral("supportClose"));
-  close->setToolTip(qs(kSupportDialogClose.in(l)));
+  close->setToolTip(qs(common_texts::kClose.in(l)));
   close->setFlat(true);
   QObject::connect(close, &QPushButton::clicked, dialog, [dialog] { dialog->dismiss(); });
   header->addWidget(close);
   dialog->content()->addLayout(header);
-  dialog->content()->addWidget(supportDialogText(qs(kLead.in(l)), "supportLead", "body", panel));
+  dialog->content()->addWidget(supportDialogText(qs(navigation_texts::kLead.in(l)), "supportLead", "body", panel));
 
   auto* card = new QFrame(panel);
   card->setObjectName(QStringLiteral("statusCard"));
@@ -121,11 +108,11 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
   dot->setObjectName(QStringLiteral("statusDot"));
   dot->setFixedSize(8, 8);
   statusRow->addWidget(dot);
-  statusRow->addWidget(supportDialogText(qs(kStatusHeading.in(l)), "statusHeading", "title", card), 1);
+  statusRow->addWidget(supportDialogText(qs(navigation_texts::kStatusHeading.in(l)), "statusHeading", "title", card), 1);
   statusRow->addWidget(supportDialogText(qs(kServiceStatusHost), "statusHost", "caption", card));
   cardColumn->addLayout(statusRow);
-  cardColumn->addWidget(supportDialogText(qs(kSupportDialogStatusText.in(l)), "statusText", "body", card));
-  auto* check = new QPushButton(qs(kCheckStatus.in(l)), card);
+  cardColumn->addWidget(supportDialogText(qs(navigation_texts::kStatusText.in(l)), "statusText", "body", card));
+  auto* check = new QPushButton(qs(navigation_texts::kCheckStatus.in(l)), card);
   check->setObjectName(QStringLiteral("checkStatus"));
   check->setIcon(makeIcon(statusIcon(), onPrimary, 16));
   check->setIconSize(QSize(16, 16));
@@ -133,7 +120,7 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
   cardColumn->addWidget(check);
   dialog->content()->addWidget(card);
 
-  auto* walkthrough = tile("walkthroughTile", qs(kSupportDialogWalkthrough.in(l)), qs(kWalkthroughText.in(l)), panel);
+  auto* walkthrough = tile("walkthroughTile", qs(navigation_texts::kWalkthrough.in(l)), qs(navigation_texts::kWalkthroughText.in(l)), panel);
   QObject::connect(walkthrough, &QPushButton::clicked, dialog, [dialog, shared] {
     dialog->dismiss();
     if (shared->push) shared->push("/walkthrough");
@@ -141,7 +128,7 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
   walkthrough->setIcon(makeIcon(guidedTourIcon(), primary, 20));
   walkthrough->setIconSize(QSize(20, 20));
   dialog->content()->addWidget(walkthrough);
-  auto* mail = tile("supportMailTile", qs(kSupportChannel.in(l)), qs(kSupportAddress), panel);
+  auto* mail = tile("supportMailTile", qs(navigation_texts::kSupportChannel.in(l)), qs(kSupportAddress), panel);
   mail->setIcon(makeIcon(mailIcon(), primary, 20));
   mail->setIconSize(QSize(20, 20));
   QObject::connect(mail, &QPushButton::clicked, dialog, [open] { open(supportMailLink()); });

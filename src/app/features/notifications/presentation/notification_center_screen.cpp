@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/features/notifications/presentation/notifications_texts.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/errors/exception_text.h"
 #include "app/core/widgets/app_theme.h"
@@ -17,11 +18,6 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kNotifications{"Notifications", "Notifications", "Уведомления"};
-constexpr Tr kMarkAll{"Mark all as read", "Tout marquer comme lu", "Отметить все как прочитанные"};
-constexpr Tr kNoNotifications{"No notifications", "Aucune notification", "Нет уведомлений"};
-constexpr Tr kRiskAlert{"Zaziro Vererovi Alert", "Alerte du superviseur de sécurité (Zaziro Vererovi)",
-                        "Оповещение системы контроля безопасности (Zaziro Vererovi)"};
 
 IconShape notificationTypeIcon(const std::string& type) {
   if (type == "alert") return warningIcon();
@@ -73,9 +69,9 @@ void NotificationCenterScreen::applyContext(const ScreenContext& context) {
 
 void NotificationCenterScreen::render() {
   const auto l = language_;
-  title_->setText(qs(kNotifications.in(l)));
-  markAll_->setText(qs(kMarkAll.in(l)));
-  markAll_->setToolTip(qs(kMarkAll.in(l)));
+  title_->setText(qs(notifications_texts::kNotifications.in(l)));
+  markAll_->setText(qs(notifications_texts::kMarkAll.in(l)));
+  markAll_->setToolTip(qs(notifications_texts::kMarkAll.in(l)));
   list_->clear();
   const QColor primary = style_ != nullptr ? toQColor(style_->primary) : QColor(Qt::white);
   const QColor outline = style_ != nullptr ? toQColor(style_->outline) : QColor(Qt::gray);
@@ -91,13 +87,13 @@ void NotificationCenterScreen::render() {
   }
   const auto* items = state.valueOrNull();
   const bool none = items == nullptr || items->empty();
-  empty_->setText(qs(kNoNotifications.in(l)));
+  empty_->setText(qs(notifications_texts::kNoNotifications.in(l)));
   empty_->setVisible(none);
   emptyIcon_->setVisible(none);
   list_->setVisible(!none);
   if (none) return;
   for (const auto& n : *items) {
-    const QString title = n.title == kRiskAlertTitle ? qs(kRiskAlert.in(l)) : qs(n.title);
+    const QString title = n.title == kRiskAlertTitle ? qs(notifications_texts::kRiskAlert.in(l)) : qs(n.title);
     auto* item = new QListWidgetItem(title + QStringLiteral("\n") + qs(n.body) + QStringLiteral("\n") +
                                          qs(n.createdAt.toLocal().toString().substr(0, 16)),
                                      list_);

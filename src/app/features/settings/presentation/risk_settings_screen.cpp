@@ -8,29 +8,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/features/settings/presentation/settings_texts.h"
 #include "app/core/errors/exception_text.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 #include "domain/core/number_text.h"
 
 namespace zedevid {
-
-namespace {
-
-constexpr Tr kRiskTitle{"Risk & Zaziro Vererovi", "Superviseur Risque et Sécurité", "Контроль рисков и безопасности"};
-constexpr Tr kRiskSignIn{"Please sign in to configure risk policy.",
-                         "Veuillez vous connecter pour configurer la politique de gestion du risque.",
-                         "Пожалуйста, войдите, чтобы настроить политику рисков."};
-constexpr Tr kDrawdown{"Max Daily Drawdown", "Drawdown quotidien max", "Максимальная дневная просадка"};
-constexpr Tr kPositions{"Max Concurrent Positions", "Positions simultanées max", "Макс. количество одновременных позиций"};
-constexpr Tr kLeverage{"Global Leverage Cap", "Plafond d'effet de levier global", "Глобальный лимит кредитного плеча"};
-constexpr Tr kShellScreensSave{"Save Risk Parameters", "Enregistrer les paramètres de risque", "Сохранить параметры риска"};
-constexpr Tr kShellScreensSaved{"Risk thresholds successfully updated!", "Seuils de risque mis à jour avec succès !",
-                    "Пороги риска успешно обновлены!"};
-constexpr Tr kSaveFailed{"Failed to update risk policy: ", "Échec de la mise à jour de la politique de risque : ",
-                         "Не удалось обновить политику рисков: "};
-
-}  // namespace
 
 RiskSettingsScreen::RiskSettingsScreen(RiskPolicyService& service, EventLoop& loop, QWidget* parent)
     : Screen(parent), service_(service), loop_(loop) {
@@ -101,9 +85,9 @@ void RiskSettingsScreen::rebuildForm() {
     formSubscription_ = form_->onChanged().listen([this](const RiskPolicyFormData& next) {
       const auto l = language_;
       if (next.isSuccess && !lastForm_.isSuccess) {
-        outcome_->setText(qs(kShellScreensSaved.in(l)));
+        outcome_->setText(qs(settings_texts::kSaved.in(l)));
       } else if (next.errorMessage && next.errorMessage != lastForm_.errorMessage) {
-        outcome_->setText(qs(kSaveFailed.in(l)) + qs(*next.errorMessage));
+        outcome_->setText(qs(settings_texts::kSaveFailed.in(l)) + qs(*next.errorMessage));
       }
       lastForm_ = next;
       render();
@@ -119,13 +103,13 @@ void RiskSettingsScreen::applyContext(const ScreenContext& context) {
 
 void RiskSettingsScreen::render() {
   const auto l = language_;
-  title_->setText(qs(kRiskTitle.in(l)));
-  save_->setText(qs(kShellScreensSave.in(l)));
+  title_->setText(qs(settings_texts::kRiskTitle.in(l)));
+  save_->setText(qs(settings_texts::kSave.in(l)));
   const auto& state = service_.state();
   if (state.hasError()) {
     message_->setText(qs(getExceptionString(state.errorOrNull(), l)));
   } else if (state.valueOrNull() != nullptr && !state.valueOrNull()->has_value()) {
-    message_->setText(qs(kRiskSignIn.in(l)));
+    message_->setText(qs(settings_texts::kRiskSignIn.in(l)));
   }
   message_->setVisible(form_ == nullptr);
   formArea_->setVisible(form_ != nullptr);
@@ -135,13 +119,13 @@ void RiskSettingsScreen::render() {
   drawdown_->setValue(static_cast<int>(std::lround(f.drawdown * 10)));
   positions_->setValue(f.positions);
   leverage_->setValue(static_cast<int>(std::lround(f.leverage * 100)));
-  drawdownValue_->setText(qs(kDrawdown.in(l)) + QStringLiteral("  ") + qs(toStringAsFixed(f.drawdown, 1)) + QStringLiteral("%"));
+  drawdownValue_->setText(qs(settings_texts::kDrawdown.in(l)) + QStringLiteral("  ") + qs(toStringAsFixed(f.drawdown, 1)) + QStringLiteral("%"));
   const QString count = QString::number(f.positions);
-  positionsValue_->setText(qs(kPositions.in(l)) + QStringLiteral("  ") +
+  positionsValue_->setText(qs(settings_texts::kPositions.in(l)) + QStringLiteral("  ") +
                            (l == Language::ru   ? qs("Сделок: ") + count
                             : l == Language::fr ? count + QStringLiteral(" ordres")
                                                 : count + QStringLiteral(" trades")));
-  leverageValue_->setText(qs(kLeverage.in(l)) + QStringLiteral("  1:") + qs(toStringAsFixed(f.leverage, 0)));
+  leverageValue_->setText(qs(settings_texts::kLeverage.in(l)) + QStringLiteral("  1:") + qs(toStringAsFixed(f.leverage, 0)));
   save_->setEnabled(!f.isSaving);
 }
 

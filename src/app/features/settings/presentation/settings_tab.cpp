@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/features/settings/presentation/settings_texts.h"
+#include "app/core/l10n/common_texts.h"
 #include "app/core/connectivity/service_status.h"
 #include "app/core/errors/exception_text.h"
 #include "app/features/navigation/domain/navigation_texts.h"
@@ -25,57 +27,6 @@ namespace zedevid {
 
 namespace {
 
-constexpr Tr kPleaseLogIn{"Please log in to manage settings", "Veuillez vous connecter pour gérer les paramètres",
-                          "Пожалуйста, войдите, чтобы управлять настройками"};
-constexpr Tr kAppearance{"Appearance", "Apparence", "Внешний вид"};
-constexpr Tr kTheme{"Theme", "Thème", "Тема"};
-constexpr Tr kThemeStyle{"Theme Style", "Style de thème", "Стиль темы"};
-constexpr Tr kObsidian{"Razodido Rezera", "Hybride Obsidienne", "Обсидиановый гибрид"};
-constexpr Tr kClassic{"Classic Slate", "Ardoise Classique", "Классический сланец"};
-constexpr Tr kPreferences{"Preferences", "Préférences", "Предпочтения"};
-constexpr Tr kLanguage{"Language", "Langue", "Язык"};
-constexpr Tr kPush{"Push Notifications", "Notifications push", "Push-уведомления"};
-constexpr Tr kTradeNotifications{"Trade Notifications", "Notifications de Trading", "Уведомления о сделках"};
-constexpr Tr kOpened{"Trade Execution / Open", "Ouverture / Exécution d'ordre", "Открытие / Исполнение сделки"};
-constexpr Tr kClosed{"Trade Closure & Stop-Loss", "Clôture de position & Stop-Loss", "Закрытие сделки & Stop-Loss"};
-constexpr Tr kDuration{"Ongoing Trade Duration Alert", "Alerte position en cours prolongée", "Оповещение о длительности сделки"};
-constexpr Tr kThreshold{"Duration Threshold", "Seuil de durée du trade", "Порог длительности сделки"};
-constexpr Tr kRunnerHealthText{"Monitor CPU, RAM, cloud host and node vitals",
-                               "Surveillez le CPU, la RAM, l'hôte cloud et les constantes du nœud",
-                               "Мониторинг ЦП, RAM, облачного хоста и параметров ноды"};
-constexpr Tr kAiKeys{"AI & API Keys (BYOK)", "Clés IA et API (BYOK)", "ИИ и ключи API (BYOK)"};
-constexpr Tr kOnboarding{"Platform Onboarding", "Onboarding & Découverte", "Онбординг платформы"};
-constexpr Tr kOnboardingText{"Review core platform pillars, architecture, and principles",
-                             "Découvrez les piliers fondamentaux et les fonctionnalités clés de la plateforme",
-                             "Ознакомьтесь с основными принципами и функциями платформы"};
-constexpr Tr kMainTour{"Interface Guided Tour", "Visite guidée interactive", "Интерактивный тур"};
-constexpr Tr kMainTourText{"Step-by-step walkthrough explaining every button and feature",
-                           "Explorez l'interface et le rôle de chaque bouton pas à pas",
-                           "Пошаговый тур с объяснением каждой кнопки и функции"};
-constexpr Tr kStrategyTour{"Strategy Creation Tour", "Visite guidée : Première stratégie", "Тур: Создание стратегии"};
-constexpr Tr kStrategyTourText{"Step-by-step guide to forge and backtest your first strategy",
-                               "Accompagnement pas à pas pour forger et tester votre première stratégie",
-                               "Пошаговое руководство по созданию и тестированию первой стратегии"};
-constexpr Tr kWhatsNewText{"Explore the latest features and platform updates",
-                           "Découvrez les dernières fonctionnalités et mises à jour de la plateforme",
-                           "Узнайте о новых функциях и обновлениях платформы"};
-constexpr Tr kNew{"NEW", "NOUVEAU", "НОВОЕ"};
-constexpr Tr kRiskRulesText{"Set max drawdown, auto-halt, and daily loss limits",
-                            "Définissez le drawdown max, l'arrêt automatique et les limites de perte quotidienne",
-                            "Установите макс. просадку, автоостановку и лимиты дневных убытков"};
-constexpr Tr kDataMaintenance{"Data & Maintenance", "Données et maintenance", "Данные и обслуживание"};
-constexpr Tr kImportText{"Upload 1-minute historical candles", "Téléverser des chandeliers historiques 1 minute",
-                         "Загрузка 1-минутных исторических свечей"};
-constexpr Tr kShellScreensStatus{"System & Service Status", "État du système & des services", "Статус системы и сервисов"};
-constexpr Tr kStatusText{"Live uptime of execution engine, database, and broker feeds",
-                         "Disponibilité en direct du moteur d'exécution, de la base de données et des flux de courtiers",
-                         "Аптайм движка исполнения, базы данных и фидов брокеров в реальном времени"};
-constexpr Tr kSafety{"Trading & Safety", "Trading et sécurité", "Торговля и безопасность"};
-constexpr Tr kRiskRules{"Risk Management Rules", "Règles de gestion des risques", "Правила управления рисками"};
-constexpr Tr kAccount{"Account & Session", "Compte et session", "Аккаунт и сессия"};
-constexpr Tr kShellScreensLogout{"Logout", "Déconnexion", "Выйти"};
-constexpr Tr kLogoutText{"Sign out of your account on this device", "Déconnectez-vous de votre compte sur cet appareil",
-                         "Выйти из своего аккаунта на этом устройстве"};
 
 constexpr int kDurations[] = {15, 30, 45, 60, 120, 240, 480, 1440};
 constexpr Tr kDurationLabels[] = {{"15 minutes", "15 minutes", "15 минут"}, {"30 minutes", "30 minutes", "30 минут"},
@@ -128,79 +79,79 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   const auto call = [](const std::function<void()>& f) {
     if (f) f();
   };
-  header(kAppearance);
+  header(common_texts::kAppearance);
   themeMode_ = new QComboBox(list_);
   themeMode_->setObjectName(QStringLiteral("themeMode"));
   for (const char* name : {"System", "Light", "Dark"}) themeMode_->addItem(QString::fromLatin1(name));
-  form->addRow(rowLabel(kTheme), themeMode_);
+  form->addRow(rowLabel(settings_texts::kTheme), themeMode_);
   themeStyle_ = new QComboBox(list_);
   themeStyle_->setObjectName(QStringLiteral("themeStyle"));
   themeStyle_->addItems({QString(), QString()});
-  form->addRow(rowLabel(kThemeStyle), themeStyle_);
+  form->addRow(rowLabel(common_texts::kThemeStyle), themeStyle_);
   divider();
-  leadRow("runnerHealth", navigation_texts::kRunnerHealth, kRunnerHealthText, false, vpsIcon, [this] {
+  leadRow("runnerHealth", navigation_texts::kRunnerHealth, settings_texts::kRunnerHealthText, false, vpsIcon, [this] {
     if (actions_.push) actions_.push("/runner-health");
   });
   divider();
   // The keys row needs the secure key store of the account services; without it the section is left out.
   if (actions_.aiKeysTile) {
-    header(kAiKeys);
+    header(settings_texts::kAiKeys);
     QWidget* tile = actions_.aiKeysTile(list_);
     if (auto* screen = dynamic_cast<Screen*>(tile)) tiles_.push_back(screen);
     form->addRow(tile);
     divider();
   }
-  header(kPreferences);
+  header(common_texts::kPreferences);
   language_box_ = new QComboBox(list_);
   language_box_->setObjectName(QStringLiteral("language"));
   language_box_->addItems({QStringLiteral("English"), qs("Français"), qs("Русский")});
-  form->addRow(rowLabel(kLanguage), language_box_);
+  form->addRow(rowLabel(common_texts::kLanguage), language_box_);
   push_ = new QCheckBox(list_);
   push_->setObjectName(QStringLiteral("push"));
-  form->addRow(rowLabel(kPush), push_);
-  leadRow("walkthroughRow", kOnboarding, kOnboardingText, false, bookIcon, [this] {
+  form->addRow(rowLabel(settings_texts::kPush), push_);
+  leadRow("walkthroughRow", settings_texts::kOnboarding, settings_texts::kOnboardingText, false, bookIcon, [this] {
     if (actions_.push) actions_.push("/walkthrough");
   });
-  leadRow("mainTourRow", kMainTour, kMainTourText, false, guidedTourIcon, [this, call] {
+  leadRow("mainTourRow", settings_texts::kMainTour, settings_texts::kMainTourText, false, guidedTourIcon, [this, call] {
     if (actions_.go) actions_.go("/dashboard");
     call(actions_.startMainTour);
   });
-  leadRow("strategyTourRow", kStrategyTour, kStrategyTourText, false, strategyHubIcon, [this, call] { call(actions_.startStrategyTour); });
-  whatsNew_ = leadRow("whatsNewRow", navigation_texts::kWhatsNew, kWhatsNewText, false, whatsNewIcon, [this, call] { call(actions_.openWhatsNew); });
+  leadRow("strategyTourRow", settings_texts::kStrategyTour, settings_texts::kStrategyTourText, false, strategyHubIcon, [this, call] { call(actions_.startStrategyTour); });
+  whatsNew_ = leadRow("whatsNewRow", navigation_texts::kWhatsNew, settings_texts::kWhatsNewText, false, whatsNewIcon, [this, call] { call(actions_.openWhatsNew); });
   divider();
-  header(kTradeNotifications);
+  header(settings_texts::kTradeNotifications);
   opened_ = new QCheckBox(list_);
   opened_->setObjectName(QStringLiteral("notifyOpened"));
-  form->addRow(rowLabel(kOpened), opened_);
+  form->addRow(rowLabel(settings_texts::kOpened), opened_);
   closed_ = new QCheckBox(list_);
   closed_->setObjectName(QStringLiteral("notifyClosed"));
-  form->addRow(rowLabel(kClosed), closed_);
+  form->addRow(rowLabel(settings_texts::kClosed), closed_);
   duration_ = new QCheckBox(list_);
   duration_->setObjectName(QStringLiteral("notifyDuration"));
-  form->addRow(rowLabel(kDuration), duration_);
+  form->addRow(rowLabel(settings_texts::kDuration), duration_);
   thresholdRow_ = new QWidget(list_);
   auto* thresholdLayout = new QFormLayout(thresholdRow_);
   thresholdLayout->setContentsMargins(72, 0, 16, 0);
   threshold_ = new QComboBox(thresholdRow_);
   threshold_->setObjectName(QStringLiteral("durationThreshold"));
   for (int i = 0; i < 8; ++i) threshold_->addItem(QString());
-  thresholdLayout->addRow(rowLabel(kThreshold), threshold_);
+  thresholdLayout->addRow(rowLabel(settings_texts::kThreshold), threshold_);
   form->addRow(thresholdRow_);
   divider();
-  header(kSafety);
-  risk_ = leadRow("riskRules", kRiskRules, kRiskRulesText, false, shieldIcon, [this] {
+  header(settings_texts::kSafety);
+  risk_ = leadRow("riskRules", settings_texts::kRiskRules, settings_texts::kRiskRulesText, false, shieldIcon, [this] {
     if (actions_.push) actions_.push("/settings/risk");
   });
   divider();
-  header(kDataMaintenance);
-  leadRow("importMarketData", navigation_texts::kImportMarketData, kImportText, false, importIcon, [this] {
+  header(settings_texts::kDataMaintenance);
+  leadRow("importMarketData", navigation_texts::kImportMarketData, settings_texts::kImportText, false, importIcon, [this] {
     if (actions_.go) actions_.go("/settings/import-market-data");
   });
-  leadRow("serviceStatus", kShellScreensStatus, kStatusText, true, statusIcon, [this] {
+  leadRow("serviceStatus", settings_texts::kStatus, settings_texts::kStatusText, true, statusIcon, [this] {
     if (actions_.openExternal) actions_.openExternal(std::string(kServiceStatusUrl));
   });
   divider();
-  header(kAccount);
+  header(settings_texts::kAccount);
   logout_ = new QPushButton(list_);
   logout_->setObjectName(QStringLiteral("logout"));
   logout_->setProperty("role", QStringLiteral("settingsTile"));
@@ -276,17 +227,17 @@ void SettingsTab::render() {
   const auto l = language_;
   title_->setText(qs(navigation_texts::kSettings.in(l)));
   for (auto& [widget, text] : texts_) widget->setText(qs(text.in(l)));
-  themeStyle_->setItemText(0, qs(kObsidian.in(l)));
-  themeStyle_->setItemText(1, qs(kClassic.in(l)));
+  themeStyle_->setItemText(0, qs(common_texts::kObsidianStyle.in(l)));
+  themeStyle_->setItemText(1, qs(common_texts::kClassicStyle.in(l)));
   language_box_->setItemText(2, l == Language::fr ? qs("Russe") : qs("Русский"));
   for (int i = 0; i < 8; ++i) threshold_->setItemText(i, qs(kDurationLabels[i].in(l)));
   const bool unread = actions_.hasUnreadWhatsNew && actions_.hasUnreadWhatsNew();
   for (const LeadRow& row : rows_) {
     QString trailing = row.external ? QStringLiteral("  ↗") : QStringLiteral("  ›");
-    if (row.button == whatsNew_ && unread) trailing = QStringLiteral("  [") + qs(kNew.in(l)) + QStringLiteral("]") + trailing;
+    if (row.button == whatsNew_ && unread) trailing = QStringLiteral("  [") + qs(settings_texts::kNew.in(l)) + QStringLiteral("]") + trailing;
     row.button->setText(buttonText(qs(row.title.in(l)) + trailing + QStringLiteral("\n") + qs(row.subtitle.in(l))));
   }
-  logout_->setText(buttonText(qs(kShellScreensLogout.in(l)) + QStringLiteral("\n") + qs(kLogoutText.in(l))));
+  logout_->setText(buttonText(qs(common_texts::kLogout.in(l)) + QStringLiteral("\n") + qs(settings_texts::kLogoutText.in(l))));
   if (context_.style != nullptr) {
     const QColor primary = toQColor(context_.style->primary);
     for (const LeadRow& row : rows_) row.button->setIcon(makeIcon(row.icon(), primary, 22));
@@ -308,7 +259,7 @@ void SettingsTab::render() {
     message_->show();
     list_->hide();
   } else if (!value->has_value()) {
-    message_->setText(qs(kPleaseLogIn.in(l)));
+    message_->setText(qs(settings_texts::kPleaseLogIn.in(l)));
     message_->show();
     list_->hide();
   } else {

@@ -4,17 +4,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/features/walkthrough/presentation/walkthrough_texts.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 
 namespace zedevid {
-
-namespace {
-
-constexpr Tr kWalkthrough{"Welcome to Zedevid", "Bienvenue sur Zedevid", "Добро пожаловать в Zedevid"};
-constexpr Tr kContinue{"Continue", "Continuer", "Продолжить"};
-
-}  // namespace
 
 WalkthroughPage::WalkthroughPage(std::function<void()> done, QWidget* parent) : Screen(parent) {
   setObjectName(QStringLiteral("screen"));
@@ -29,8 +23,8 @@ WalkthroughPage::WalkthroughPage(std::function<void()> done, QWidget* parent) : 
 }
 
 void WalkthroughPage::applyContext(const ScreenContext& context) {
-  title_->setText(qs(kWalkthrough.in(context.language)));
-  continue_->setText(qs(kContinue.in(context.language)));
+  title_->setText(qs(walkthrough_texts::kWalkthrough.in(context.language)));
+  continue_->setText(qs(walkthrough_texts::kContinue.in(context.language)));
 }
 
 }  // namespace zedevid
