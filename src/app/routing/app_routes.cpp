@@ -2,12 +2,11 @@
 
 #include "app/core/preferences/preferences.h"
 #include "domain/logging/app_log.h"
+#include "domain/core/text.h"
 
 namespace zedevid {
 
 namespace {
-
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 std::string userStrategiesTarget(const Location& location) {
   Location hub = location;

@@ -9,18 +9,13 @@
 #include "domain/logging/app_log.h"
 #include "domain/logging/security_sanitizer.h"
 #include "domain/services/url.h"
+#include "domain/core/text.h"
 
 namespace zedevid {
 
 namespace {
 
 constexpr std::string_view kApiInterceptorsTag = "OVAPIInterceptors";
-
-std::string apiInterceptorsLower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::string breakpointText(ResponsiveBreakpoint b) {
   switch (b) {
@@ -120,7 +115,7 @@ std::optional<Json> safeExtractErrorResponse(const std::optional<HttpResponse>& 
   if (!response || response->body.empty()) return std::nullopt;
   const std::string& body = response->body;
   const auto type = response->header("content-type");
-  if ((type && apiInterceptorsLower(*type).starts_with("application/octet-stream")) || body.find('\0') != std::string::npos) {
+  if ((type && toLowerAscii(*type).starts_with("application/octet-stream")) || body.find('\0') != std::string::npos) {
     return Json{{"binary_error_size_bytes", body.size()}};
   }
   const Json parsed = Json::parse(body, nullptr, false);
@@ -186,7 +181,7 @@ void OVAPIInterceptors::onResponse(const HttpRequestContext& request, const Http
     details.platform = "macos";
     details.breakpoint = breakpointText(currentBreakpoint());
     details.metadata = std::move(metadata);
-    analytics->logUserAction("api_" + apiInterceptorsLower(request.method), resolveFeature(request.path), std::move(details));
+    analytics->logUserAction("api_" + toLowerAscii(request.method), resolveFeature(request.path), std::move(details));
   } catch (...) {
     AppLog::w("Failed in onResponse telemetry interceptor: " + guardText(std::current_exception()), kApiInterceptorsTag);
   }
@@ -227,7 +222,7 @@ void OVAPIInterceptors::onError(const HttpRequestContext& request, HttpTransport
         details.errorDetails = std::move(errorDetails);
       }
       const bool serverError = !offline && status && *status >= 500;
-      analytics->logUserAction("api_" + apiInterceptorsLower(request.method), resolveFeature(request.path), std::move(details));
+      analytics->logUserAction("api_" + toLowerAscii(request.method), resolveFeature(request.path), std::move(details));
       if (serverError && settings_.showReassuringNotice) settings_.showReassuringNotice();
     }
   } catch (...) {
@@ -241,18 +236,18 @@ void OVAPIInterceptors::onError(const HttpRequestContext& request, HttpTransport
 bool OVAPIInterceptors::isExternalPath(std::string_view path) const {
   // Letter case plays no part: "HTTPS://" is as absolute as "https://", and a retired host in
   // capitals is still the retired host.
-  const std::string l = apiInterceptorsLower(path);
+  const std::string l = toLowerAscii(path);
   if (!l.starts_with("http://") && !l.starts_with("https://")) return false;
   const auto parts = parseUrl(l);
   if (!parts || parts->host.empty()) return false;
   for (const auto& fragment : settings_.retiredHostFragments) {
-    if (!fragment.empty() && apiInterceptorsContains(l, apiInterceptorsLower(fragment))) return false;
+    if (!fragment.empty() && apiInterceptorsContains(l, toLowerAscii(fragment))) return false;
   }
   return true;
 }
 
 AnalyticsFeature OVAPIInterceptors::resolveFeature(std::string_view path) {
-  const std::string l = apiInterceptorsLower(path);
+  const std::string l = toLowerAscii(path);
   if (apiInterceptorsContains(l, "/strategies") || apiInterceptorsContains(l, "/strategy")) return AnalyticsFeature::strategies;
   if (apiInterceptorsContains(l, "/backtest")) return AnalyticsFeature::backtester;
   if (apiInterceptorsContains(l, "/auth") || apiInterceptorsContains(l, "/user")) return AnalyticsFeature::auth;
@@ -262,7 +257,7 @@ AnalyticsFeature OVAPIInterceptors::resolveFeature(std::string_view path) {
 }
 
 bool OVAPIInterceptors::isHighFrequencyPolling(std::string_view path) {
-  const std::string l = apiInterceptorsLower(path);
+  const std::string l = toLowerAscii(path);
   return apiInterceptorsContains(l, "/is_connected") || apiInterceptorsContains(l, "/ping") || apiInterceptorsContains(l, "/health") || apiInterceptorsContains(l, "/status");
 }
 
@@ -278,14 +273,14 @@ bool OVAPIInterceptors::shouldThrottleSuccess(const std::string& path) {
 bool OVAPIInterceptors::isNetworkOffline(const HttpTransportError& error) {
   if (error.kind() == HttpFailureKind::connectionError) return true;
   if (error.message()) {
-    const std::string m = apiInterceptorsLower(*error.message());
+    const std::string m = toLowerAscii(*error.message());
     if (apiInterceptorsContains(m, "network is unreachable") || apiInterceptorsContains(m, "failed host lookup") || apiInterceptorsContains(m, "connection refused") ||
         apiInterceptorsContains(m, "socketexception")) {
       return true;
     }
   }
   if (error.underlying()) {
-    const std::string u = apiInterceptorsLower(*error.underlying());
+    const std::string u = toLowerAscii(*error.underlying());
     if (apiInterceptorsContains(u, "socketexception") || apiInterceptorsContains(u, "failed host lookup") || apiInterceptorsContains(u, "clientexception: failed to fetch")) {
       return true;
     }

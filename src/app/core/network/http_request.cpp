@@ -4,16 +4,11 @@
 #include <cctype>
 
 #include "domain/services/url.h"
+#include "domain/core/text.h"
 
 namespace zedevid {
 
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 }  // namespace
 
@@ -40,14 +35,14 @@ bool HttpRequestContext::silenced() const {
 
 std::optional<std::string> HttpRequestContext::header(std::string_view name) const {
   for (const auto& [n, v] : headers) {
-    if (sameName(n, name)) return v;
+    if (equalsIgnoreCaseAscii(n, name)) return v;
   }
   return std::nullopt;
 }
 
 void HttpRequestContext::setHeader(std::string name, std::string value) {
   for (auto& [n, v] : headers) {
-    if (sameName(n, name)) {
+    if (equalsIgnoreCaseAscii(n, name)) {
       v = std::move(value);
       return;
     }

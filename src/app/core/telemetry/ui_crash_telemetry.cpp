@@ -9,18 +9,13 @@
 #include "domain/logging/app_log.h"
 #include "domain/services/outcome.h"
 #include "domain/telemetry/error_fingerprint.h"
+#include "domain/core/text.h"
 
 namespace zedevid {
 
 namespace {
 
 constexpr std::string_view kUiCrashTelemetryTag = "UiCrashTelemetry";
-
-std::string uiCrashTelemetryLower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 bool uiCrashTelemetryContains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -55,13 +50,13 @@ bool UiCrashTelemetry::isTransientTeardownError(std::string_view error, const st
 }
 
 bool UiCrashTelemetry::isLayoutOnlyError(std::string_view error) {
-  const std::string l = uiCrashTelemetryLower(error);
-  return uiCrashTelemetryContains(l, uiCrashTelemetryLower(ErrorFingerprint::kLayoutOverflowReport)) || uiCrashTelemetryContains(l, "overflowed by") ||
+  const std::string l = toLowerAscii(error);
+  return uiCrashTelemetryContains(l, toLowerAscii(ErrorFingerprint::kLayoutOverflowReport)) || uiCrashTelemetryContains(l, "overflowed by") ||
          uiCrashTelemetryContains(l, "bottom overflowed") || uiCrashTelemetryContains(l, "right overflowed");
 }
 
 AnalyticsFeature UiCrashTelemetry::detectFeature(std::string_view text) {
-  const std::string l = uiCrashTelemetryLower(text);
+  const std::string l = toLowerAscii(text);
   if (uiCrashTelemetryContains(l, "strategy") || uiCrashTelemetryContains(l, "strategies")) return AnalyticsFeature::strategies;
   if (uiCrashTelemetryContains(l, "backtest")) return AnalyticsFeature::backtester;
   if (uiCrashTelemetryContains(l, "auth") || uiCrashTelemetryContains(l, "login") || uiCrashTelemetryContains(l, "session")) return AnalyticsFeature::auth;
@@ -131,7 +126,7 @@ void UiCrashTelemetry::reportToolkitError(const ToolkitErrorDetails& x) {
     const AnalyticsFeature feature =
         detectFeature(x.context.value_or("") + " " + x.library + " " + x.error + " " + x.stack.value_or(""));
     dispatch(
-        uiCrashTelemetryLower(x.library) + "_ui_render_error", feature, x.error, x.stack,
+        toLowerAscii(x.library) + "_ui_render_error", feature, x.error, x.stack,
         "Suppressed " + x.library + " UI render crash burst", "UI Render Crash",
         [&](Json& d, const ErrorFingerprint& fp) {
           common(d, x.error, fp, x.stack);
@@ -204,7 +199,7 @@ void UiCrashTelemetry::reportOperationalError(const std::string& action, const s
 
 void TelemetryProviderObserver::providerDidFail(std::string_view name, const std::exception_ptr& error) {
   const std::string text = errorText(error);
-  const std::string l = uiCrashTelemetryLower(text);
+  const std::string l = toLowerAscii(text);
   static const std::array<std::string_view, 14> ignored{
       "socketexception", "failed host lookup", "connection refused", "network is unreachable",
       "invalid login credentials", "invalid_credentials", "authexception", "user not found", "email already in use",

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "domain/logging/app_log.h"
+#include "domain/core/text.h"
 
 namespace zedevid {
 namespace {
@@ -12,8 +13,7 @@ constexpr const char* kAuthControllerTag = "AuthController";
 
 AuthView authViewFromRoute(const std::optional<std::string>& word, bool recovery) {
   if (recovery) return AuthView::updatePassword;
-  std::string w = word.value_or("");
-  std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string w = toLowerAscii(word.value_or(""));
   if (w == "update-password" || w == "updatepassword" || w == "reset-password") return AuthView::updatePassword;
   if (w == "signup") return AuthView::signUp;
   if (w == "recovery") return AuthView::recovery;

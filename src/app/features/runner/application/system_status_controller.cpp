@@ -5,6 +5,7 @@
 #include "domain/core/enum_traits.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/outcome.h"
+#include "domain/core/text.h"
 
 namespace zedevid {
 
@@ -12,12 +13,7 @@ namespace {
 constexpr std::string_view kSystemStatusControllerTag = "SystemStatusService";
 
 std::string trimmedLower(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return "";
-  const auto last = text.find_last_not_of(" \t\r\n");
-  std::string out(text.substr(first, last - first + 1));
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return toLowerAscii(trim(text));
 }
 
 std::string identifierOf(SupportedBroker broker) { return brokerStatusKey(enumName(broker)); }

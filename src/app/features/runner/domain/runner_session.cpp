@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/core/errors.h"
+#include "domain/core/text.h"
 
 namespace zedevid {
 
@@ -57,16 +58,11 @@ std::optional<DateTime> timeOf(const Json& row, const char* name) {
   return DateTime::tryParse(*text);
 }
 
-std::string runnerSessionLower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 }  // namespace
 
 RunnerStatus runnerStatusFromString(const std::optional<std::string>& text) {
   if (!text) return RunnerStatus::offline;
-  const std::string l = runnerSessionLower(*text);
+  const std::string l = toLowerAscii(*text);
   if (l == "online") return RunnerStatus::online;
   if (l == "error") return RunnerStatus::error;
   if (l == "paused") return RunnerStatus::paused;
