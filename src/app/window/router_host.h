@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "app/routing/navigator.h"
 #include "app/routing/route_table.h"
 #include "app/core/widgets/page_registry.h"
 #include "app/core/widgets/screen.h"
 
 namespace zedevid {
 
-class RouterHost : public QStackedWidget, public PageRegistry {
+class RouterHost : public QStackedWidget, public PageRegistry, public Navigator {
  public:
 
   RouterHost(RouteTable table, GlobalRedirect redirect, QWidget* parent = nullptr);
@@ -36,9 +37,9 @@ class RouterHost : public QStackedWidget, public PageRegistry {
   const ScreenContext& context() const { return context_; }
 
   // Replaces the navigator's stack with the page of `location` (after redirects).
-  void go(const std::string& location);
+  void go(const std::string& location) override;
   // Puts the page of `location` on top of the current navigator (the branch's, inside the shell).
-  void push(const std::string& location);
+  void push(const std::string& location) override;
   bool canPop() const;
   void pop();
   // Shows a branch of the shell at its current location; one not visited yet opens at its first route.

@@ -173,6 +173,9 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(eventLoopProvider.overrideWithValue(&loop_));
   overrides.push_back(supabaseServiceProvider.overrideWithValue(&services_->gateway()));
   overrides.push_back(authRepositoryProvider.overrideWithValue(&services_->auth()));
+  overrides.push_back(accountServicesProvider.overrideWithValue(accounts_.get()));
+  overrides.push_back(appVersionProvider.overrideWithValue(options.startup.appVersion));
+  overrides.push_back(urlOpenerProvider.overrideWithValue(openExternal_));
   overrides.push_back(connectivityControllerProvider.overrideWithValue(&services_->connectivity()));
   overrides.push_back(appVersionGuardProvider.overrideWithValue(&services_->versionGuard()));
   overrides.push_back(securityGuardProvider.overrideWithValue(&services_->securityGuard()));
@@ -335,41 +338,22 @@ void WindowApplication::addPages() {
   registerBrokersPages(pages);
   registerWorkspacePages(pages, subWindow_);
   registerDataManagementPages(pages);
-  registerSettingsPages(pages, *container_, [this] { return settingsActions(); });
+  registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
   registerNotificationsPages(pages, *container_);
 }
 
-SettingsTab::Actions WindowApplication::settingsActions() {
-  SettingsTab::Actions actions;
-  actions.push = [this](const std::string& location) { router_->push(location); };
-  actions.go = [this](const std::string& location) { router_->go(location); };
-  actions.openExternal = openExternal_;
-  actions.setThemeStyle = [this](int index) {
-    container_->notifier(themeStyleProvider).setStyle(index == 1 ? ThemeStyleType::classic : ThemeStyleType::obsidian);
-  };
-  actions.themeStyle = [this] { return container_->read(themeStyleProvider) == &classicStyle() ? 1 : 0; };
-  actions.setLocale = [this](const std::string& code) { container_->notifier(appLocaleProvider).setLocale(code); };
-  actions.locale = [this] { return container_->read(appLocaleProvider); };
-  actions.versionText = [this] {
-    const std::string& v = services_->startup().appVersion;
-    const auto plus = v.find('+');
-    return "Zedevid v" + v.substr(0, plus) + (plus == std::string::npos ? "" : " (Build " + v.substr(plus + 1) + ")");
-  };
-  actions.confirmSignOut = [](QWidget* host, const ScreenContext& context, std::function<void(std::optional<bool>)> answered) {
+SettingsTab::Tiles WindowApplication::settingsTiles() {
+  SettingsTab::Tiles tiles;
+  tiles.confirmSignOut = [](QWidget* host, const ScreenContext& context, std::function<void(std::optional<bool>)> answered) {
     showLogoutConfirmationDialog(host, context, std::move(answered));
   };
-  actions.signOut = [this] { accounts_->screens().controller().signOut(); };
-  actions.openWhatsNew = [this] { container_->notifier(whatsNewControllerProvider).showWhatsNewDialog(true); };
-  actions.hasUnreadWhatsNew = [this] { return container_->read(hasUnreadWhatsNewProvider); };
-  actions.startMainTour = [this] { container_->notifier(guidedTourControllerProvider).startMainTour(); };
-  actions.startStrategyTour = [this] { container_->notifier(guidedTourControllerProvider).enterForgeAndStartTour(); };
-  actions.aiKeysTile = [this](QWidget* parent) -> QWidget* {
+  tiles.aiKeys = [this](QWidget* parent) -> QWidget* {
     if (!aiKeys_) {
       aiKeys_ = std::make_unique<UserAiKeys>(accounts_->secrets(), [this] { return services_->auth().currentUserId(); });
     }
     return new AiKeysTile(*aiKeys_, parent);
   };
-  actions.deleteAccountTile = [this](QWidget* parent) -> QWidget* {
+  tiles.deleteAccount = [this](QWidget* parent) -> QWidget* {
     if (!runners_) runners_ = std::make_unique<RunnerRepository>(services_->auth().gateway());
     DeleteAccountDeps deps;
     deps.controller = &accounts_->screens().controller();
@@ -379,7 +363,7 @@ SettingsTab::Actions WindowApplication::settingsActions() {
     };
     return new DeleteAccountTile(std::move(deps), parent);
   };
-  return actions;
+  return tiles;
 }
 
 void WindowApplication::watchOnboarding() {

@@ -112,7 +112,7 @@ class WindowApplication {
   void watchOnboarding();
   void onShellCreated();
   void addPages();
-  SettingsTab::Actions settingsActions();
+  SettingsTab::Tiles settingsTiles();
   std::shared_ptr<HistoryPlatform> historyPlatform();
 
   QtEventLoop loop_;

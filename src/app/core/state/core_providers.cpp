@@ -7,6 +7,12 @@ namespace zedevid {
 
 ZEDEVID_WINDOW_GIVEN_PROVIDER(eventLoopProvider, EventLoop);
 ZEDEVID_WINDOW_GIVEN_PROVIDER(supabaseServiceProvider, SupabaseService);
+const Provider<std::string> appVersionProvider(
+    "appVersionProvider", [](Ref&) -> std::string { throw std::logic_error("appVersionProvider: the window must provide it"); },
+    Lifetime::keepAlive);
+const Provider<UrlOpener> urlOpenerProvider(
+    "urlOpenerProvider", [](Ref&) -> UrlOpener { throw std::logic_error("urlOpenerProvider: the window must provide it"); },
+    Lifetime::keepAlive);
 ZEDEVID_WINDOW_GIVEN_PROVIDER(connectivityControllerProvider, ConnectivityController);
 ZEDEVID_WINDOW_GIVEN_PROVIDER(appVersionGuardProvider, AppVersionGuard);
 ZEDEVID_WINDOW_GIVEN_PROVIDER(securityGuardProvider, SecurityGuard);

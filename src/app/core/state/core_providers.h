@@ -4,6 +4,7 @@
 // (its event loop, the backend gateway, the shared preferences) and the system's locale. The given
 // ones throw when read from a container the window did not set up: that is a programming error.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -31,6 +32,11 @@ class SupabaseService;
 extern const Provider<EventLoop*> eventLoopProvider;
 // The window's backend gateway (it reports "not configured" without a backend).
 extern const Provider<SupabaseService*> supabaseServiceProvider;
+// The program's version ("1.0.0+1").
+extern const Provider<std::string> appVersionProvider;
+// Opens a web page or a mail link with the desktop's programs (tests record them).
+using UrlOpener = std::function<void(const std::string& url)>;
+extern const Provider<UrlOpener> urlOpenerProvider;
 // The window's core services.
 extern const Provider<ConnectivityController*> connectivityControllerProvider;
 extern const Provider<AppVersionGuard*> appVersionGuardProvider;

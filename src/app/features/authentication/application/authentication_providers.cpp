@@ -5,5 +5,6 @@
 namespace zedevid {
 
 ZEDEVID_WINDOW_GIVEN_PROVIDER(authRepositoryProvider, AuthRepository);
+ZEDEVID_WINDOW_GIVEN_PROVIDER(accountServicesProvider, AccountServices);
 
 }  // namespace zedevid

@@ -7,8 +7,11 @@
 
 namespace zedevid {
 
+class AccountServices;
 class AuthRepository;
 
 extern const Provider<AuthRepository*> authRepositoryProvider;
+// The window's account objects (profile repository, secret store, sign-in and sign-out use cases).
+extern const Provider<AccountServices*> accountServicesProvider;
 
 }  // namespace zedevid

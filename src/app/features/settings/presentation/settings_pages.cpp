@@ -7,10 +7,10 @@
 
 namespace zedevid {
 
-void registerSettingsPages(PageRegistry& pages, ProviderContainer& container,
-                           std::function<SettingsTab::Actions()> actions) {
-  pages.addPage("settings", [&container, actions = std::move(actions)](const RouteMatch&) -> QWidget* {
-    return new SettingsTab(*container.read(settingsServiceProvider), actions());
+void registerSettingsPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator,
+                           std::function<SettingsTab::Tiles()> tiles) {
+  pages.addPage("settings", [&container, &navigator, tiles = std::move(tiles)](const RouteMatch&) -> QWidget* {
+    return new SettingsTab(*container.read(settingsControllerProvider), navigator, tiles());
   });
   pages.addPage("riskSettings", [&container](const RouteMatch&) -> QWidget* {
     return new RiskSettingsScreen(*container.read(userRiskPolicyProvider), *container.read(eventLoopProvider));

@@ -1,8 +1,8 @@
 #pragma once
 
-// The settings feature's routes: the settings tab and the risk rules. Their services are read
-// from the window's container when a page is first shown; the tab's actions (navigation, the
-// onboarding, the tiles of other features) come from the window.
+// The settings feature's routes: the settings tab and the risk rules. Their controllers and services
+// are read from the window's container when a page is first shown; the tiles of other features on
+// the tab come from the window.
 
 #include <functional>
 
@@ -13,7 +13,7 @@ namespace zedevid {
 
 class ProviderContainer;
 
-void registerSettingsPages(PageRegistry& pages, ProviderContainer& container,
-                           std::function<SettingsTab::Actions()> actions);
+void registerSettingsPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator,
+                           std::function<SettingsTab::Tiles()> tiles);
 
 }  // namespace zedevid

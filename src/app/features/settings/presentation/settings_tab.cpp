@@ -13,7 +13,6 @@
 
 #include "app/features/settings/presentation/settings_texts.h"
 #include "app/core/l10n/common_texts.h"
-#include "app/core/connectivity/service_status.h"
 #include "app/core/errors/exception_text.h"
 #include "app/features/navigation/domain/navigation_texts.h"
 #include "app/core/theme/app_theme_style.h"
@@ -36,8 +35,8 @@ constexpr Tr kDurationLabels[] = {{"15 minutes", "15 minutes", "15 минут"},
 
 }  // namespace
 
-SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* parent)
-    : Screen(parent), service_(service), actions_(std::move(actions)) {
+SettingsTab::SettingsTab(SettingsController& controller, Navigator& navigator, Tiles tiles, QWidget* parent)
+    : Screen(parent), controller_(controller), navigator_(navigator), tiles_(std::move(tiles)) {
   setObjectName(QStringLiteral("screen"));
   auto* layout = centredColumn(this, 800, true);
   title_ = roleLabel("headline", QStringLiteral("settingsTitle"), this);
@@ -76,9 +75,6 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
     form->addRow(button);
     return button;
   };
-  const auto call = [](const std::function<void()>& f) {
-    if (f) f();
-  };
   header(common_texts::kAppearance);
   themeMode_ = new QComboBox(list_);
   themeMode_->setObjectName(QStringLiteral("themeMode"));
@@ -90,14 +86,14 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   form->addRow(rowLabel(common_texts::kThemeStyle), themeStyle_);
   divider();
   leadRow("runnerHealth", navigation_texts::kRunnerHealth, settings_texts::kRunnerHealthText, false, vpsIcon, [this] {
-    if (actions_.push) actions_.push("/runner-health");
+    navigator_.push("/runner-health");
   });
   divider();
   // The keys row needs the secure key store of the account services; without it the section is left out.
-  if (actions_.aiKeysTile) {
+  if (tiles_.aiKeys) {
     header(settings_texts::kAiKeys);
-    QWidget* tile = actions_.aiKeysTile(list_);
-    if (auto* screen = dynamic_cast<Screen*>(tile)) tiles_.push_back(screen);
+    QWidget* tile = tiles_.aiKeys(list_);
+    if (auto* screen = dynamic_cast<Screen*>(tile)) tileScreens_.push_back(screen);
     form->addRow(tile);
     divider();
   }
@@ -110,14 +106,14 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   push_->setObjectName(QStringLiteral("push"));
   form->addRow(rowLabel(settings_texts::kPush), push_);
   leadRow("walkthroughRow", settings_texts::kOnboarding, settings_texts::kOnboardingText, false, bookIcon, [this] {
-    if (actions_.push) actions_.push("/walkthrough");
+    navigator_.push("/walkthrough");
   });
-  leadRow("mainTourRow", settings_texts::kMainTour, settings_texts::kMainTourText, false, guidedTourIcon, [this, call] {
-    if (actions_.go) actions_.go("/dashboard");
-    call(actions_.startMainTour);
+  leadRow("mainTourRow", settings_texts::kMainTour, settings_texts::kMainTourText, false, guidedTourIcon, [this] {
+    navigator_.go("/dashboard");
+    controller_.startMainTour();
   });
-  leadRow("strategyTourRow", settings_texts::kStrategyTour, settings_texts::kStrategyTourText, false, strategyHubIcon, [this, call] { call(actions_.startStrategyTour); });
-  whatsNew_ = leadRow("whatsNewRow", navigation_texts::kWhatsNew, settings_texts::kWhatsNewText, false, whatsNewIcon, [this, call] { call(actions_.openWhatsNew); });
+  leadRow("strategyTourRow", settings_texts::kStrategyTour, settings_texts::kStrategyTourText, false, strategyHubIcon, [this] { controller_.startStrategyTour(); });
+  whatsNew_ = leadRow("whatsNewRow", navigation_texts::kWhatsNew, settings_texts::kWhatsNewText, false, whatsNewIcon, [this] { controller_.openWhatsNew(); });
   divider();
   header(settings_texts::kTradeNotifications);
   opened_ = new QCheckBox(list_);
@@ -140,15 +136,15 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   divider();
   header(settings_texts::kSafety);
   risk_ = leadRow("riskRules", settings_texts::kRiskRules, settings_texts::kRiskRulesText, false, shieldIcon, [this] {
-    if (actions_.push) actions_.push("/settings/risk");
+    navigator_.push("/settings/risk");
   });
   divider();
   header(settings_texts::kDataMaintenance);
   leadRow("importMarketData", navigation_texts::kImportMarketData, settings_texts::kImportText, false, importIcon, [this] {
-    if (actions_.go) actions_.go("/settings/import-market-data");
+    navigator_.go("/settings/import-market-data");
   });
   leadRow("serviceStatus", settings_texts::kStatus, settings_texts::kStatusText, true, statusIcon, [this] {
-    if (actions_.openExternal) actions_.openExternal(std::string(kServiceStatusUrl));
+    controller_.openServiceStatus();
   });
   divider();
   header(settings_texts::kAccount);
@@ -158,9 +154,9 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   logout_->setFlat(true);
   form->addRow(logout_);
   // Account deletion belongs to the account screens, which place their tile here.
-  if (actions_.deleteAccountTile) {
-    QWidget* tile = actions_.deleteAccountTile(list_);
-    if (auto* screen = dynamic_cast<Screen*>(tile)) tiles_.push_back(screen);
+  if (tiles_.deleteAccount) {
+    QWidget* tile = tiles_.deleteAccount(list_);
+    if (auto* screen = dynamic_cast<Screen*>(tile)) tileScreens_.push_back(screen);
     form->addRow(tile);
   }
   footer_ = roleLabel("caption", QStringLiteral("versionFooter"), list_);
@@ -176,37 +172,34 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   scroll->setWidget(list_);
   layout->addWidget(scroll, 1);
 
-  connect(themeMode_, &QComboBox::activated, this, [this](int i) { service_.updateThemeMode(static_cast<AppThemeMode>(i)); });
-  connect(themeStyle_, &QComboBox::activated, this, [this](int i) {
-    if (actions_.setThemeStyle) actions_.setThemeStyle(i);
-  });
+  connect(themeMode_, &QComboBox::activated, this, [this](int i) { controller_.setThemeMode(static_cast<AppThemeMode>(i)); });
+  connect(themeStyle_, &QComboBox::activated, this, [this](int i) { controller_.setThemeStyle(i); });
   connect(language_box_, &QComboBox::activated, this, [this](int i) {
     static const char* const codes[] = {"en", "fr", "ru"};
-    if (actions_.setLocale) actions_.setLocale(codes[i]);
-    service_.updateLocale(codes[i]);
+    controller_.setLocale(codes[i]);
   });
-  connect(push_, &QCheckBox::clicked, this, [this](bool on) { service_.togglePushNotifications(on); });
-  connect(opened_, &QCheckBox::clicked, this, [this](bool on) { service_.toggleNotifyTradeOpened(on); });
-  connect(closed_, &QCheckBox::clicked, this, [this](bool on) { service_.toggleNotifyTradeClosed(on); });
-  connect(duration_, &QCheckBox::clicked, this, [this](bool on) { service_.toggleNotifyTradeDuration(on); });
-  connect(threshold_, &QComboBox::activated, this, [this](int i) { service_.updateTradeDurationAlertMinutes(kDurations[i]); });
+  connect(push_, &QCheckBox::clicked, this, [this](bool on) { controller_.setPushNotifications(on); });
+  connect(opened_, &QCheckBox::clicked, this, [this](bool on) { controller_.setNotifyTradeOpened(on); });
+  connect(closed_, &QCheckBox::clicked, this, [this](bool on) { controller_.setNotifyTradeClosed(on); });
+  connect(duration_, &QCheckBox::clicked, this, [this](bool on) { controller_.setNotifyTradeDuration(on); });
+  connect(threshold_, &QComboBox::activated, this, [this](int i) { controller_.setTradeDurationAlertMinutes(kDurations[i]); });
   connect(logout_, &QPushButton::clicked, this, [this] {
     QPointer<SettingsTab> alive(this);
-    if (!actions_.confirmSignOut) return;
-    actions_.confirmSignOut(window(), context_, [alive](std::optional<bool> answer) {
+    if (!tiles_.confirmSignOut) return;
+    tiles_.confirmSignOut(window(), context_, [alive](std::optional<bool> answer) {
       // Only a "Logout" while the tab is still there signs out.
-      if (alive && answer == true && alive->actions_.signOut) alive->actions_.signOut();
+      if (alive && answer == true) alive->controller_.signOut();
     });
   });
-  subscription_ = service_.onChanged().listen([this](const SettingsService::State&) { render(); });
+  subscription_ = controller_.onChanged().listen([this](const SettingsTabState&) { render(); });
   render();
 }
 
-SettingsTab::~SettingsTab() { service_.onChanged().cancel(subscription_); }
+SettingsTab::~SettingsTab() { controller_.onChanged().cancel(subscription_); }
 
 bool SettingsTab::eventFilter(QObject* watched, QEvent* event) {
   if (watched == footer_ && event->type() == QEvent::MouseButtonRelease) {
-    if (actions_.openWhatsNew) actions_.openWhatsNew();
+    controller_.openWhatsNew();
     return true;
   }
   return Screen::eventFilter(watched, event);
@@ -217,7 +210,7 @@ bool SettingsTab::whatsNewBadgeShown() const { return whatsNew_->text().contains
 void SettingsTab::applyContext(const ScreenContext& context) {
   language_ = context.language;
   context_ = context;
-  for (Screen* tile : tiles_) tile->applyContext(context);
+  for (Screen* tile : tileScreens_) tile->applyContext(context);
   render();
 }
 
@@ -231,7 +224,8 @@ void SettingsTab::render() {
   themeStyle_->setItemText(1, qs(common_texts::kClassicStyle.in(l)));
   language_box_->setItemText(2, l == Language::fr ? qs("Russe") : qs("Русский"));
   for (int i = 0; i < 8; ++i) threshold_->setItemText(i, qs(kDurationLabels[i].in(l)));
-  const bool unread = actions_.hasUnreadWhatsNew && actions_.hasUnreadWhatsNew();
+  const SettingsTabState& shown = controller_.state();
+  const bool unread = shown.hasUnreadWhatsNew;
   for (const LeadRow& row : rows_) {
     QString trailing = row.external ? QStringLiteral("  ↗") : QStringLiteral("  ›");
     if (row.button == whatsNew_ && unread) trailing = QStringLiteral("  [") + qs(settings_texts::kNew.in(l)) + QStringLiteral("]") + trailing;
@@ -246,9 +240,9 @@ void SettingsTab::render() {
     logout_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(toQColor(context_.style->error).name()));
   }
   footer_->setToolTip(qs(navigation_texts::kWhatsNew.in(l)));
-  footer_->setText(qs(actions_.versionText ? actions_.versionText() : std::string("Zedevid v1.0.0 (Build 1)")));
+  footer_->setText(qs(shown.versionText));
 
-  const auto& state = service_.state();
+  const auto& state = shown.settings;
   const auto* value = state.valueOrNull();
   if (state.hasError()) {
     message_->setText(qs(getExceptionString(state.errorOrNull(), l)));
@@ -267,8 +261,8 @@ void SettingsTab::render() {
     message_->hide();
     list_->show();
     themeMode_->setCurrentIndex(static_cast<int>(s.themeMode));
-    if (actions_.themeStyle) themeStyle_->setCurrentIndex(actions_.themeStyle());
-    const std::string code = actions_.locale ? actions_.locale() : s.locale;
+    themeStyle_->setCurrentIndex(shown.themeStyle);
+    const std::string& code = shown.locale;
     language_box_->setCurrentIndex(code == "fr" ? 1 : code == "ru" ? 2 : 0);
     push_->setChecked(s.pushEnabled);
     opened_->setChecked(s.notifyTradeOpened);

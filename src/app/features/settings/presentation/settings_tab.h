@@ -13,7 +13,8 @@
 #include "app/core/l10n/language.h"
 #include "app/core/widgets/icons.h"
 #include "app/core/widgets/screen.h"
-#include "app/features/settings/application/user_settings.h"
+#include "app/features/settings/application/settings_controller.h"
+#include "app/routing/navigator.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,30 +25,15 @@ namespace zedevid {
 
 class SettingsTab : public Screen {
  public:
-  struct Actions {
-    std::function<void(const std::string& location)> push;
-    std::function<void(const std::string& location)> go;
-    std::function<void(const std::string& url)> openExternal;
-    std::function<void(int styleIndex)> setThemeStyle;  // 0 obsidian, 1 classic
-    std::function<int()> themeStyle;
-    std::function<void(const std::string& code)> setLocale;
-    std::function<std::string()> locale;
-    // Asks over `host` whether to sign out (the account's dialog): true, false, or none (dismissed).
+  // The pieces of other features the tab shows: the AI provider keys and the account deletion
+  // tiles, and the account's sign-out confirmation (true, false, or none when dismissed).
+  struct Tiles {
+    std::function<QWidget*(QWidget* parent)> aiKeys;
+    std::function<QWidget*(QWidget* parent)> deleteAccount;
     std::function<void(QWidget* host, const ScreenContext& context, std::function<void(std::optional<bool>)> answered)>
         confirmSignOut;
-    // Runs once the user confirmed the sign-out.
-    std::function<void()> signOut;
-    std::function<std::string()> versionText;
-    // The onboarding's release notes (opened as the user's choice) and tours.
-    std::function<void()> openWhatsNew;
-    std::function<bool()> hasUnreadWhatsNew;
-    std::function<void()> startMainTour;
-    std::function<void()> startStrategyTour;
-    // Tiles that other screens own: the AI provider keys, and account deletion below the logout.
-    std::function<QWidget*(QWidget* parent)> aiKeysTile;
-    std::function<QWidget*(QWidget* parent)> deleteAccountTile;
   };
-  SettingsTab(SettingsService& service, Actions actions, QWidget* parent = nullptr);
+  SettingsTab(SettingsController& controller, Navigator& navigator, Tiles tiles, QWidget* parent = nullptr);
   ~SettingsTab() override;
   void applyContext(const ScreenContext& context) override;
   bool whatsNewBadgeShown() const;
@@ -65,14 +51,15 @@ class SettingsTab : public Screen {
   };
   void render();
 
-  SettingsService& service_;
-  Actions actions_;
+  SettingsController& controller_;
+  Navigator& navigator_;
+  Tiles tiles_;
   Language language_ = Language::en;
   ScreenContext context_;
   std::uint64_t subscription_ = 0;
   bool rendering_ = false;
   // The tiles of other screens that take the tab's context.
-  std::vector<Screen*> tiles_;
+  std::vector<Screen*> tileScreens_;
   QLabel* title_;
   QLabel* message_;
   QWidget* list_;

@@ -1,0 +1,69 @@
+#include "app/features/settings/application/settings_controller.h"
+
+#include "app/core/connectivity/service_status.h"
+#include "app/core/l10n/app_locale.h"
+#include "app/core/state/core_providers.h"
+#include "app/core/theme/app_theme_style.h"
+#include "app/core/theme/theme_style.h"
+#include "app/features/authentication/application/account_services.h"
+#include "app/features/authentication/application/authentication_providers.h"
+#include "app/features/guided_tour/application/guided_tour_controller.h"
+#include "app/features/settings/application/settings_providers.h"
+#include "app/features/settings/domain/version_footer.h"
+#include "app/features/whats_new/application/whats_new_controller.h"
+
+namespace zedevid {
+
+SettingsController::SettingsController(ProviderContainer& container, SettingsService& settings, std::string appVersion,
+                                       std::function<void(const std::string& url)> openExternal,
+                                       std::function<void()> signOut)
+    : container_(container), settings_(settings), openExternal_(std::move(openExternal)), signOut_(std::move(signOut)) {
+  state_.versionText = versionFooterText(appVersion);
+  settingsListener_ = settings_.onChanged().listen([this](const SettingsService::State&) { refresh(); });
+  entryListeners_.push_back(
+      container_.listen(themeStyleProvider, [this](const AppThemeStyle* const*, const AppThemeStyle* const&) { refresh(); }));
+  entryListeners_.push_back(container_.listen(appLocaleProvider, [this](const std::string*, const std::string&) { refresh(); }));
+  entryListeners_.push_back(container_.listen(hasUnreadWhatsNewProvider, [this](const bool*, const bool&) { refresh(); }));
+  state_.settings = settings_.state();
+  state_.themeStyle = container_.read(themeStyleProvider) == &classicStyle() ? 1 : 0;
+  state_.locale = container_.read(appLocaleProvider);
+  state_.hasUnreadWhatsNew = container_.read(hasUnreadWhatsNewProvider);
+}
+
+SettingsController::~SettingsController() { settings_.onChanged().cancel(settingsListener_); }
+
+void SettingsController::refresh() {
+  state_.settings = settings_.state();
+  state_.themeStyle = container_.read(themeStyleProvider) == &classicStyle() ? 1 : 0;
+  state_.locale = container_.read(appLocaleProvider);
+  state_.hasUnreadWhatsNew = container_.read(hasUnreadWhatsNewProvider);
+  changes_.publish(state_);
+}
+
+void SettingsController::setThemeStyle(int index) {
+  container_.notifier(themeStyleProvider).setStyle(index == 1 ? ThemeStyleType::classic : ThemeStyleType::obsidian);
+}
+
+// The window speaks the new language at once; the row keeps the choice for the user's next sign-in.
+void SettingsController::setLocale(const std::string& code) {
+  container_.notifier(appLocaleProvider).setLocale(code);
+  settings_.updateLocale(code);
+}
+
+void SettingsController::openWhatsNew() { container_.notifier(whatsNewControllerProvider).showWhatsNewDialog(true); }
+void SettingsController::startMainTour() { container_.notifier(guidedTourControllerProvider).startMainTour(); }
+void SettingsController::startStrategyTour() { container_.notifier(guidedTourControllerProvider).enterForgeAndStartTour(); }
+void SettingsController::openServiceStatus() { openExternal_(std::string(kServiceStatusUrl)); }
+void SettingsController::signOut() { signOut_(); }
+
+const Provider<std::shared_ptr<SettingsController>> settingsControllerProvider(
+    "settingsControllerProvider",
+    [](Ref& ref) -> std::shared_ptr<SettingsController> {
+      AccountServices* accounts = ref.watch(accountServicesProvider);
+      return std::make_shared<SettingsController>(ref.container(), *ref.watch(settingsServiceProvider),
+                                                  ref.watch(appVersionProvider), ref.watch(urlOpenerProvider),
+                                                  [accounts] { accounts->screens().controller().signOut(); });
+    },
+    Lifetime::keepAlive);
+
+}  // namespace zedevid

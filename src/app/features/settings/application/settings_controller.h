@@ -1,0 +1,74 @@
+#pragma once
+
+// The settings tab's controller: one immutable state (the user's settings row, the palette and
+// language of the window, whether release notes are unread, the version line) and the user's
+// intents. The row's changes go to the settings service; the palette and language to the window's
+// entries, so every screen follows at once; the tours and release notes to the onboarding.
+// Built on first read of `settingsControllerProvider`, from the window's entries. Loop thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/state/provider_container.h"
+#include "app/features/settings/application/user_settings.h"
+
+namespace zedevid {
+
+struct SettingsTabState {
+  SettingsService::State settings = SettingsService::State::loading();
+  // 0: the obsidian palette, 1: the classic one.
+  int themeStyle = 0;
+  // The window's language ("en", "fr", "ru").
+  std::string locale;
+  bool hasUnreadWhatsNew = false;
+  std::string versionText;
+};
+
+class SettingsController {
+ public:
+  SettingsController(ProviderContainer& container, SettingsService& settings, std::string appVersion,
+                     std::function<void(const std::string& url)> openExternal, std::function<void()> signOut);
+  SettingsController(const SettingsController&) = delete;
+  SettingsController& operator=(const SettingsController&) = delete;
+
+  const SettingsTabState& state() const { return state_; }
+  Broadcast<SettingsTabState>& onChanged() { return changes_; }
+
+  void setThemeStyle(int index);
+  void setLocale(const std::string& code);
+  void setThemeMode(AppThemeMode mode) { settings_.updateThemeMode(mode); }
+  void setPushNotifications(bool on) { settings_.togglePushNotifications(on); }
+  void setNotifyTradeOpened(bool on) { settings_.toggleNotifyTradeOpened(on); }
+  void setNotifyTradeClosed(bool on) { settings_.toggleNotifyTradeClosed(on); }
+  void setNotifyTradeDuration(bool on) { settings_.toggleNotifyTradeDuration(on); }
+  void setTradeDurationAlertMinutes(int minutes) { settings_.updateTradeDurationAlertMinutes(minutes); }
+  void openWhatsNew();
+  void startMainTour();
+  void startStrategyTour();
+  void openServiceStatus();
+  // After the user confirmed it.
+  void signOut();
+
+ private:
+  void refresh();
+
+  ProviderContainer& container_;
+  SettingsService& settings_;
+  std::function<void(const std::string& url)> openExternal_;
+  std::function<void()> signOut_;
+  SettingsTabState state_;
+  Broadcast<SettingsTabState> changes_;
+  std::uint64_t settingsListener_ = 0;
+  std::vector<Subscription> entryListeners_;
+
+ public:
+  ~SettingsController();
+};
+
+// The window's controller of the settings tab.
+extern const Provider<std::shared_ptr<SettingsController>> settingsControllerProvider;
+
+}  // namespace zedevid
