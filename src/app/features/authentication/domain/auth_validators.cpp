@@ -28,4 +28,13 @@ bool AuthValidators::doPasswordsMatch(const std::string& a, const std::string& b
 
 bool AuthValidators::isNotEmpty(const std::string& text) { return !trim(text).empty(); }
 
+std::optional<SignUpProblem> checkSignUpCredentials(std::string_view email, const std::optional<std::string>& phoneNumber,
+                                                    const std::string& password, const std::string& confirmation) {
+  if (email.empty() || !phoneNumber || phoneNumber->empty() || password.empty()) return SignUpProblem::missingData;
+  if (!AuthValidators::isValidEmail(std::string(email))) return SignUpProblem::invalidEmail;
+  if (!AuthValidators::isValidPassword(password)) return SignUpProblem::invalidPassword;
+  if (!AuthValidators::doPasswordsMatch(password, confirmation)) return SignUpProblem::passwordsDiffer;
+  return std::nullopt;
+}
+
 }  // namespace zedevid

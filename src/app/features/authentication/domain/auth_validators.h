@@ -18,4 +18,11 @@ struct AuthValidators {
   static bool isNotEmpty(const std::string& text);
 };
 
+// What keeps the sign-up's second step from being sent, in the order the form reports it: a
+// missing address, phone number or password first, then the address, the password rule, and last
+// the confirmation.
+enum class SignUpProblem { missingData, invalidEmail, invalidPassword, passwordsDiffer };
+std::optional<SignUpProblem> checkSignUpCredentials(std::string_view email, const std::optional<std::string>& phoneNumber,
+                                                    const std::string& password, const std::string& confirmation);
+
 }  // namespace zedevid

@@ -627,15 +627,12 @@ class LoginScreen::SignUpPanel : public Panel {
     const std::string email(trim(toStd(email_->text())));
     const std::string password = toStd(password_->text());
     const std::string confirm = toStd(confirm_->text());
-    if (email.empty() || !phoneNumber_ || phoneNumber_->empty() || password.empty()) {
-      return screen_.showMessage(std::string(authentication_texts::kDataMissing.in(language())), true);
-    }
-    if (!AuthValidators::isValidEmail(email)) return screen_.showMessage(std::string(authentication_texts::kEmailError.in(language())), true);
-    if (!AuthValidators::isValidPassword(password)) {
-      return screen_.showMessage(std::string(authentication_texts::kPasswordError.in(language())), true);
-    }
-    if (!AuthValidators::doPasswordsMatch(password, confirm)) {
-      return screen_.showMessage(std::string(authentication_texts::kPasswordsDiffer.in(language())), true);
+    if (const auto problem = checkSignUpCredentials(email, phoneNumber_, password, confirm)) {
+      const Tr& text = *problem == SignUpProblem::missingData      ? authentication_texts::kDataMissing
+                       : *problem == SignUpProblem::invalidEmail   ? authentication_texts::kEmailError
+                       : *problem == SignUpProblem::invalidPassword ? authentication_texts::kPasswordError
+                                                                    : authentication_texts::kPasswordsDiffer;
+      return screen_.showMessage(std::string(text.in(language())), true);
     }
     state().controller().signUp(state().signUpAvatar().value(), email, std::string(trim(toStd(firstName_->text()))),
                                 std::string(trim(toStd(lastName_->text()))), password, phoneNumber_);

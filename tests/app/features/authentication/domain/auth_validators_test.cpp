@@ -46,6 +46,31 @@ TEST(AuthValidators, PasswordsAreCountedAndComparedAsTyped) {
   EXPECT_FALSE(AuthValidators::isNotEmpty(" \t\n"));
 }
 
+// Several faults at once report the first in the form's order.
+TEST(SignUpCredentials, TheFirstProblemInTheFormsOrderIsReported) {
+  using P = std::optional<SignUpProblem>;
+  const std::optional<std::string> phone = "+33612345678";
+  struct Case {
+    const char* email;
+    std::optional<std::string> phone;
+    const char* password;
+    const char* confirmation;
+    P expected;
+  };
+  for (const Case& c : {Case{"", phone, "secret1", "secret1", SignUpProblem::missingData},
+                        Case{"ann@example.test", std::nullopt, "secret1", "secret1", SignUpProblem::missingData},
+                        Case{"ann@example.test", std::string(), "secret1", "secret1", SignUpProblem::missingData},
+                        Case{"not an address", phone, "", "", SignUpProblem::missingData},
+                        Case{"not an address", phone, "123", "456", SignUpProblem::invalidEmail},
+                        Case{"ann@example.test", phone, "12345", "456", SignUpProblem::invalidPassword},
+                        Case{"ann@example.test", phone, "secret1", "secret2", SignUpProblem::passwordsDiffer},
+                        Case{"ann@example.test", phone, "secret1 ", "secret1", SignUpProblem::passwordsDiffer},
+                        Case{"ann@example.test", phone, "secret1", "secret1", P{}}}) {
+    EXPECT_EQ(checkSignUpCredentials(c.email, c.phone, c.password, c.confirmation), c.expected)
+        << c.email << " / " << c.password << " / " << c.confirmation;
+  }
+}
+
 TEST(AuthViewFromRoute, WordsAndTheRecoveryFlag) {
   const std::vector<std::tuple<std::optional<std::string>, bool, AuthView>> cases{
       {std::nullopt, false, AuthView::login},       {"signup", false, AuthView::signUp},
