@@ -6,8 +6,6 @@
 // their own row. Signed in, the shell follows the main tour and shows the release notes' dot, and
 // a workspace window opened from the main window starts as a sub-window from its arguments.
 
-#include <libpq-fe.h>
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -39,31 +37,13 @@
 #include "app/window/window_application.h"
 #include "app/features/market_data/application/multi_window_manager.h"
 #include "backend/backend_env.h"
+#include "support/backend/pg_connection.h"
 #include "domain/core/crypto.h"
 
 namespace zedevid {
 namespace {
 
 using testing::DevBackend;
-
-void exec(const DevBackend& backend, const std::string& sql) {
-  PGconn* conn = PQconnectdb(backend.db.c_str());
-  PGresult* r = PQexec(conn, sql.c_str());
-  EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-  PQclear(r);
-  PQfinish(conn);
-}
-
-std::string queryOne(const DevBackend& backend, const std::string& sql) {
-  PGconn* conn = PQconnectdb(backend.db.c_str());
-  PGresult* r = PQexec(conn, sql.c_str());
-  std::string value;
-  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) value = PQgetvalue(r, 0, 0);
-  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-  PQclear(r);
-  PQfinish(conn);
-  return value;
-}
 
 // Start-up as the program runs it, with the window's own Qt loop.
 struct ProgramRun {
@@ -167,9 +147,9 @@ TEST(MainWindowBackend, MaintenanceReplacesTheRoutedApplicationWhileTheUserWorks
   auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
   ProgramRun run(*loaded, preferences);
   EXPECT_EQ(run.window().gate(), RootGate::routedApplication);
-  exec(*loaded, "update public.system_configurations set value = 'true'::jsonb where key = 'maintenance_mode'");
+  testing::pgExec(loaded->db, "update public.system_configurations set value = 'true'::jsonb where key = 'maintenance_mode'");
   EXPECT_TRUE(QTest::qWaitFor([&] { return run.window().gate() == RootGate::maintenance; }, 20000));
-  exec(*loaded, "update public.system_configurations set value = 'false'::jsonb where key = 'maintenance_mode'");
+  testing::pgExec(loaded->db, "update public.system_configurations set value = 'false'::jsonb where key = 'maintenance_mode'");
   EXPECT_TRUE(QTest::qWaitFor([&] { return run.window().gate() == RootGate::routedApplication; }, 20000));
   EXPECT_EQ(run.window().router().location(), "/login") << "the same router comes back";
 }
@@ -180,8 +160,9 @@ TEST(MainWindowBackend, TheSettingsTabOfTwoUsersLeadsWhereItsRowsSayAndKeepsEach
   const Json ann = loaded->signUp("settings-ann", Json{{"has_seen_walkthrough", true}});
   const Json bob = loaded->signUp("settings-bob", Json{{"has_seen_walkthrough", true}});
   const auto pushOf = [&](const Json& who) {
-    return queryOne(*loaded, "select push_enabled from public.user_settings where user_id = '" +
-                                 who["user"]["id"].get<std::string>() + "'");
+    return testing::pgValue(loaded->db, "select push_enabled from public.user_settings where user_id = $1",
+                            {who["user"]["id"].get<std::string>()})
+        .value_or("");
   };
   TempFolder folder;
   auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
