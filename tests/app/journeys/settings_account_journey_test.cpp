@@ -32,6 +32,7 @@
 #include "app/features/walkthrough/presentation/walkthrough_page.h"
 #include "app/window/window_application.h"
 #include "backend/backend_env.h"
+#include "program_run.h"
 #include "support/backend/pg_connection.h"
 #include "domain/core/crypto.h"
 
@@ -39,6 +40,7 @@ namespace zedevid {
 namespace {
 
 using testing::DevBackend;
+using testing::buttonIn;
 
 // Pictures for people to look at, saved only when ZEDEVID_SCREENSHOT_DIR names a folder.
 void picture(QWidget* window, const char* name) {
@@ -46,13 +48,6 @@ void picture(QWidget* window, const char* name) {
   if (folder == nullptr || *folder == '\0') return;
   QCoreApplication::processEvents();
   window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + QString::fromLatin1(name));
-}
-
-QPushButton* buttonIn(QWidget* root, const char* nameOrAction) {
-  for (auto* b : root->findChildren<QPushButton*>()) {
-    if (b->objectName() == QLatin1String(nameOrAction) || b->property("action").toString() == QLatin1String(nameOrAction)) return b;
-  }
-  return nullptr;
 }
 
 TEST(SettingsAccountBackend, ASeededUserDeletesTheAccountFromItsRow) {
