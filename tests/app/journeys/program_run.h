@@ -2,7 +2,8 @@
 
 // What the journeys share: the program started as it runs against the development backend, with
 // the window's own Qt loop, over a preferences store the journey keeps (so that a second run sees
-// what the first one stored) in a folder of its own, and the buttons of its dialogs.
+// what the first one stored) in a folder of its own; controls found by object name; and rows read
+// until the program has written them, since it moves on before its writes are answered.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "app/window/router_host.h"
 #include "app/window/window_application.h"
 #include "backend/backend_env.h"
+#include "support/backend/pg_connection.h"
 #include "domain/core/crypto.h"
 
 namespace zedevid::testing {
@@ -93,12 +95,46 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// The shown widget of a name below `root`: a replaced panel may linger hidden until it is deleted.
+template <typename T = QWidget>
+T* visibleChild(const QWidget& root, const char* name) {
+  for (T* widget : root.findChildren<T*>(QString::fromLatin1(name))) {
+    if (widget->isVisible()) return widget;
+  }
+  return nullptr;
+}
+
+// The widget once it is shown: a layout shows a widget added to a shown parent only on a later turn
+// of the loop.
+template <typename T = QWidget>
+T* shownChild(const QWidget& root, const char* name) {
+  T* found = nullptr;
+  return QTest::qWaitFor([&] { return (found = visibleChild<T>(root, name)) != nullptr; }, 20000) ? found : nullptr;
+}
+
 // A button of a dialog by its object name or its "action" property.
 inline QPushButton* buttonIn(QWidget* root, const char* nameOrAction) {
   for (auto* b : root->findChildren<QPushButton*>()) {
     if (b->objectName() == QLatin1String(nameOrAction) || b->property("action").toString() == QLatin1String(nameOrAction)) return b;
   }
   return nullptr;
+}
+
+// Whether the rows of a query become `expected` within the journey's patience; if not, the rows it
+// answered last.
+inline ::testing::AssertionResult rowsBecome(PgConnection& db, const std::string& sql,
+                                             const std::vector<std::string>& params, const std::vector<PgRow>& expected) {
+  std::vector<PgRow> last;
+  if (QTest::qWaitFor(
+          [&] {
+            last = db.rows(sql, params);
+            return last == expected;
+          },
+          20000)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the rows are " << ::testing::PrintToString(last) << ", not "
+                                       << ::testing::PrintToString(expected) << "\n" << sql;
 }
 
 }  // namespace zedevid::testing
