@@ -2,8 +2,6 @@
 // confirmation, the failure mapping of sign-in, sign-up and recovery, recovery through the mailed
 // link, password changes, sign-out and deletion with the local purge, and the profile row's rules.
 
-#include <libpq-fe.h>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -15,24 +13,14 @@
 #include "backend_env.h"
 #include "domain/storage/preferences_store.h"
 #include "support/backend/dev_server_process.h"
+#include "support/backend/pg_connection.h"
 #include "domain/services/url.h"
 
 namespace zedevid {
 namespace {
 
 using testing::DevBackend;
-
-// One value of a query run as the database owner; none when there is no row.
-std::optional<std::string> scalar(const DevBackend& backend, const std::string& sql) {
-  PGconn* conn = PQconnectdb(backend.db.c_str());
-  PGresult* r = PQexec(conn, sql.c_str());
-  std::optional<std::string> out;
-  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 && !PQgetisnull(r, 0, 0)) out = PQgetvalue(r, 0, 0);
-  PQclear(r);
-  PQfinish(conn);
-  return out;
-}
+using testing::pgValue;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -130,7 +118,7 @@ class AccountsBackend : public ::testing::Test {
     return o;
   }
   std::string userIdOf(const std::string& email) const {
-    return scalar(backend, "select id::text from auth.users where email = " + quoted(email)).value_or("");
+    return pgValue(backend.db, "select id::text from auth.users where email = " + quoted(email)).value_or("");
   }
 
   DevBackend backend;
@@ -145,17 +133,17 @@ TEST_F(AccountsBackend, SignUpThatConfirmsAtOnceWritesTheProfileAvatarAndDevice)
   const std::string id = userIdOf(email);
   ASSERT_FALSE(id.empty());
   EXPECT_EQ(a.auth.currentUserId(), id);
-  EXPECT_EQ(scalar(backend, "select first_name from app_users where id = " + quoted(id)), "Ann");
-  EXPECT_EQ(scalar(backend, "select avatar_url from app_users where id = " + quoted(id)), "avatars/" + id + "/avatar.jpg");
-  EXPECT_EQ(scalar(backend, "select login_count::text from app_users where id = " + quoted(id)), "1");
-  EXPECT_EQ(scalar(backend, "select device_name from user_devices where user_id = " + quoted(id)), "test-box");
+  EXPECT_EQ(pgValue(backend.db, "select first_name from app_users where id = " + quoted(id)), "Ann");
+  EXPECT_EQ(pgValue(backend.db, "select avatar_url from app_users where id = " + quoted(id)), "avatars/" + id + "/avatar.jpg");
+  EXPECT_EQ(pgValue(backend.db, "select login_count::text from app_users where id = " + quoted(id)), "1");
+  EXPECT_EQ(pgValue(backend.db, "select device_name from user_devices where user_id = " + quoted(id)), "test-box");
   EXPECT_TRUE(std::filesystem::exists(backend.dir + "/storage/avatars/" + id + "/avatar.jpg"));
 
   // A file that is not a picture is refused before any upload; the account is still made.
   Accounts b(backend.options());
   const std::string other = DevBackend::uniqueEmail("signup-text");
   ASSERT_TRUE(b.signUp(other, std::string("just some text")));
-  EXPECT_EQ(scalar(backend, "select avatar_url from app_users where id = " + quoted(userIdOf(other))), std::nullopt);
+  EXPECT_EQ(pgValue(backend.db, "select avatar_url from app_users where id = " + quoted(userIdOf(other))), std::nullopt);
 }
 
 TEST_F(AccountsBackend, SignUpThatNeedsConfirmationWritesNothingUntilTheLinkIsOpened) {
@@ -169,13 +157,13 @@ TEST_F(AccountsBackend, SignUpThatNeedsConfirmationWritesNothingUntilTheLinkIsOp
   const std::string id = userIdOf(email);
   ASSERT_FALSE(id.empty());
   // The names came with the sign-up; nothing was written by the program.
-  EXPECT_EQ(scalar(backend, "select first_name from app_users where id = " + quoted(id)), "Ann");
-  EXPECT_EQ(scalar(backend, "select avatar_url from app_users where id = " + quoted(id)), std::nullopt);
+  EXPECT_EQ(pgValue(backend.db, "select first_name from app_users where id = " + quoted(id)), "Ann");
+  EXPECT_EQ(pgValue(backend.db, "select avatar_url from app_users where id = " + quoted(id)), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(backend.dir + "/storage/avatars/" + id));
-  EXPECT_EQ(scalar(backend, "select count(*)::text from user_devices where user_id = " + quoted(id)), "0");
+  EXPECT_EQ(pgValue(backend.db, "select count(*)::text from user_devices where user_id = " + quoted(id)), "0");
 
   EXPECT_EQ(typeOf(a.signIn(email, kPassword).error()), "EmailNotConfirmedException");
-  const auto link = scalar(backend, "select link from auth.outbox where kind = 'signup' and email = " + quoted(email));
+  const auto link = pgValue(backend.db, "select link from auth.outbox where kind = 'signup' and email = " + quoted(email));
   ASSERT_TRUE(link.has_value());
   auto http = httplib::Client(server->url());
   const auto opened = http.Get(link->substr(link->find("/auth/v1/")));
@@ -245,8 +233,8 @@ TEST_F(AccountsBackend, RecoveryThroughTheMailedLinkSetsANewPassword) {
   a.signOut();
 
   ASSERT_TRUE(a.run<Unit>([&](auto done) { a.service.resetPassword(email, done); }));
-  const auto link = scalar(backend, "select link from auth.outbox where kind = 'recovery' and email = " + quoted(email) +
-                                        " order by id desc limit 1");
+  const auto link = pgValue(backend.db, "select link from auth.outbox where kind = 'recovery' and email = " + quoted(email) +
+                                           " order by id desc limit 1");
   ASSERT_TRUE(link.has_value());
   auto http = backend.http();
   const auto opened = http.Get(link->substr(backend.url.size()));
@@ -315,16 +303,16 @@ TEST_F(AccountsBackend, DeletionNeedsTheRightPasswordThenPurgesRowsAndCredential
     EXPECT_EQ(typeOf(a.run<Unit>([&](auto done) { a.service.deleteAccount(wrong, done); }).error()),
               "WrongPasswordException");
   }
-  EXPECT_EQ(scalar(backend, "select count(*)::text from app_users where id = " + quoted(id)), "1");
+  EXPECT_EQ(pgValue(backend.db, "select count(*)::text from app_users where id = " + quoted(id)), "1");
   EXPECT_EQ(a.auth.currentUserId(), id);
 
   const auto deleted = a.run<Unit>([&](auto done) { a.service.deleteAccount(std::string(kPassword), done); });
   ASSERT_TRUE(deleted) << typeOf(deleted.error());
   EXPECT_FALSE(a.auth.currentSession().has_value());
   for (const char* table : {"app_users where id", "user_devices where user_id"}) {
-    EXPECT_EQ(scalar(backend, std::string("select count(*)::text from ") + table + " = " + quoted(id)), "0") << table;
+    EXPECT_EQ(pgValue(backend.db, std::string("select count(*)::text from ") + table + " = " + quoted(id)), "0") << table;
   }
-  EXPECT_EQ(scalar(backend, "select count(*)::text from auth.users where id = " + quoted(id)), "0");
+  EXPECT_EQ(pgValue(backend.db, "select count(*)::text from auth.users where id = " + quoted(id)), "0");
   EXPECT_TRUE(a.secrets.keys().empty());
   for (const char* key : {"ai_key_openai", "ov_broker_bybit_demo", "ov_cloud_token_drive", "ov_active_ai_provider",
                           "gemini_api_key", "gemini_api_key_cache", "fcm_token"}) {
@@ -357,8 +345,8 @@ TEST_F(AccountsBackend, ProfileRowsKeepServerColumnsAndCountOnTheServer) {
                                    SupabaseQuery().withFilter(QueryFilter("id", FilterType::equals, id)), done);
   });
   ASSERT_TRUE(h) << errorText(h.error());
-  EXPECT_EQ(scalar(backend, "select concat_ws(',', first_name, login_count, is_suspended, total_time_spent_seconds, "
-                            "email) from app_users where id = " + quoted(id)),
+  EXPECT_EQ(pgValue(backend.db, "select concat_ws(',', first_name, login_count, is_suspended, total_time_spent_seconds, "
+                                "email) from app_users where id = " + quoted(id)),
             "Annie,1,f,0," + email);
 
   // The session end adds the seconds since the opening time on the server.
@@ -366,7 +354,7 @@ TEST_F(AccountsBackend, ProfileRowsKeepServerColumnsAndCountOnTheServer) {
   bool ended = false;
   a.users.updateSessionEnd(id, [&] { ended = true; });
   a.harness.runToCompletion([&] { return ended; });
-  const auto spent = std::stoll(scalar(backend, "select total_time_spent_seconds::text from app_users where id = " + quoted(id)).value_or("0"));
+  const auto spent = std::stoll(pgValue(backend.db, "select total_time_spent_seconds::text from app_users where id = " + quoted(id)).value_or("0"));
   EXPECT_GE(spent, 119);
   EXPECT_LE(spent, 125);
 
@@ -377,7 +365,7 @@ TEST_F(AccountsBackend, ProfileRowsKeepServerColumnsAndCountOnTheServer) {
     a.harness.runToCompletion([&] { return done.has_value(); });
     EXPECT_EQ(*done, nullptr);
   }
-  EXPECT_EQ(scalar(backend, "select array_to_string(favorite_indicators, ',') from app_users where id = " + quoted(id)), "RSI");
+  EXPECT_EQ(pgValue(backend.db, "select array_to_string(favorite_indicators, ',') from app_users where id = " + quoted(id)), "RSI");
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // Analytics against the development backend: the log tables take inserts but are not readable by
 // their writers, so an event must land without asking its row back.
 
-#include <libpq-fe.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,21 +9,12 @@
 
 #include "backend_env.h"
 #include "domain/telemetry/analytics_service.h"
+#include "support/backend/pg_connection.h"
 
 namespace zedevid {
 namespace {
 
 using testing::DevBackend;
-
-std::string analyticsBackendScalar(const DevBackend& backend, const std::string& sql) {
-  PGconn* conn = PQconnectdb(backend.db.c_str());
-  PGresult* r = PQexec(conn, sql.c_str());
-  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-  std::string value = PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
-  PQclear(r);
-  PQfinish(conn);
-  return value;
-}
 
 TEST(AnalyticsBackend, EventsAndErrorsLandInTheWriteOnlyLogTables) {
   auto loaded = DevBackend::load();
@@ -38,8 +27,9 @@ TEST(AnalyticsBackend, EventsAndErrorsLandInTheWriteOnlyLogTables) {
 
   // The backend's data outlives a run, so the rows are counted before and after.
   const auto count = [&](const char* table) {
-    return std::stoll(analyticsBackendScalar(backend, std::string("select count(*) from public.") + table +
-                                          " where visitor_id::text = '" + visitor + "'"));
+    return std::stoll(testing::pgValue(backend.db, std::string("select count(*) from public.") + table +
+                                                       " where visitor_id::text = '" + visitor + "'")
+                          .value_or(""));
   };
   const long long eventsBefore = count("user_activity_logs");
   const long long errorsBefore = count("system_error_logs");

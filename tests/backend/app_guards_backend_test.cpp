@@ -1,28 +1,19 @@
 // The version and security gates against the development backend: system_configurations and
 // app_users rows changed in the database reach the live guards through the realtime stream.
 
-#include <libpq-fe.h>
-
 #include <gtest/gtest.h>
 
 #include "app/core/guards/app_guards.h"
 #include "backend_env.h"
+#include "support/backend/pg_connection.h"
 
 namespace zedevid {
 namespace {
 
 using testing::DevBackend;
 
-void exec(const DevBackend& backend, const std::string& sql) {
-  PGconn* conn = PQconnectdb(backend.db.c_str());
-  PGresult* r = PQexec(conn, sql.c_str());
-  EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-  PQclear(r);
-  PQfinish(conn);
-}
-
 void setConfig(const DevBackend& backend, const std::string& key, const std::string& jsonValue) {
-  exec(backend, "update public.system_configurations set value = '" + jsonValue + "'::jsonb where key = '" + key + "'");
+  testing::pgExec(backend.db, "update public.system_configurations set value = '" + jsonValue + "'::jsonb where key = '" + key + "'");
 }
 
 TEST(AppGuardsBackend, GatesFollowTheRowsAndSuspensionBeatsMaintenance) {
@@ -47,7 +38,7 @@ TEST(AppGuardsBackend, GatesFollowTheRowsAndSuspensionBeatsMaintenance) {
   SecurityGuard::fetchSuspended(h->gateway, userId, [&](bool s) { suspended = s; });
   h->loop.runUntil([&] { return suspended.has_value(); }, std::chrono::seconds(20));
   EXPECT_EQ(suspended, std::optional<bool>(false));
-  exec(backend, "update public.app_users set is_suspended = true where id = '" + userId + "'");
+  testing::pgExec(backend.db, "update public.app_users set is_suspended = true where id = '" + userId + "'");
   suspended.reset();
   SecurityGuard::fetchSuspended(h->gateway, userId, [&](bool s) { suspended = s; });
   h->loop.runUntil([&] { return suspended.has_value(); }, std::chrono::seconds(20));

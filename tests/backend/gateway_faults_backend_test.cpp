@@ -1,7 +1,6 @@
 // A backend server that dies while a multi-row procedure is waiting inside its transaction: the
 // gateway reports a transport failure and the database keeps none of the procedure's rows.
 
-#include <libpq-fe.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 
 #include "backend_env.h"
 #include "domain/services/backend_exception.h"
+#include "support/backend/pg_connection.h"
 
 extern char** environ;
 
@@ -22,17 +22,6 @@ namespace zedevid {
 namespace {
 
 using testing::DevBackend;
-
-std::string gatewayFaultsBackendScalar(PGconn* conn, const std::string& sql, const std::vector<std::string>& params = {}) {
-  std::vector<const char*> values;
-  for (const auto& p : params) values.push_back(p.c_str());
-  PGresult* r = PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-  std::string out;
-  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) out = PQgetvalue(r, 0, 0);
-  EXPECT_TRUE(PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-  PQclear(r);
-  return out;
-}
 
 // A second server over the fixture's database, on a port of its own, that the test may kill.
 struct DoomedServer {
@@ -107,21 +96,21 @@ TEST(GatewayBackendFaults, ServerStoppedMidProcedureLeavesNothingHalfWritten) {
   const std::string sid = created.value().at(0)["id"].get<std::string>();
 
   // Hold the strategy row so that the procedure's first reason row waits inside its transaction.
-  PGconn* holder = PQconnectdb(backend->db.c_str());
-  ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
-  gatewayFaultsBackendScalar(holder, "begin");
-  gatewayFaultsBackendScalar(holder, "select id from public.strategies where id = $1 for update", {sid});
+  testing::PgConnection holder(backend->db);
+  ASSERT_TRUE(holder.connected()) << holder.error();
+  holder.rows("begin");
+  holder.rows("select id from public.strategies where id = $1 for update", {sid});
 
   std::optional<Outcome<Json>> result;
   const Json reasons = Json::array({Json{{"reason", "one"}, {"category", "buy"}, {"conditions", Json::array({Json{{"name", "c"}}})}},
                                     Json{{"reason", "two"}, {"category", "sell"}}});
   h->gateway.rpcScalar<Json>("upsert_strategy_reasons_and_conditions", Json{{"p_strategy_id", sid}, {"p_reasons", reasons}},
                              [&](Outcome<Json> r) { result.emplace(std::move(r)); });
-  PGconn* watcher = PQconnectdb(backend->db.c_str());
+  testing::PgConnection watcher(backend->db);
   bool waiting = false;
   for (int i = 0; i < 100000 && !waiting; ++i) {
-    waiting = gatewayFaultsBackendScalar(watcher, "select count(*) from pg_stat_activity where application_name = $1 and wait_event_type = 'Lock'",
-                     {application}) != "0";
+    waiting = watcher.value("select count(*) from pg_stat_activity where application_name = $1 and wait_event_type = 'Lock'",
+                            {application}) != "0";
   }
   ASSERT_TRUE(waiting) << "the procedure never reached the held row";
 
@@ -135,18 +124,18 @@ TEST(GatewayBackendFaults, ServerStoppedMidProcedureLeavesNothingHalfWritten) {
     EXPECT_EQ(e.service(), BackendService::transport) << e.what();
   }
 
-  gatewayFaultsBackendScalar(holder, "rollback");
+  holder.rows("rollback");
   // The orphaned database session ends once it notices its client is gone.
   bool ended = false;
   for (int i = 0; i < 100000 && !ended; ++i) {
-    ended = gatewayFaultsBackendScalar(watcher, "select count(*) from pg_stat_activity where application_name = $1", {application}) == "0";
+    ended = watcher.value("select count(*) from pg_stat_activity where application_name = $1", {application}) == "0";
   }
   EXPECT_TRUE(ended);
-  EXPECT_EQ(gatewayFaultsBackendScalar(watcher, "select count(*) from public.strategy_reasons where strategy_id = $1", {sid}), "0");
-  EXPECT_EQ(gatewayFaultsBackendScalar(watcher, "select count(*) from public.composite_conditions c join public.strategy_reasons r "
-                            "on r.id = c.reason_id where r.strategy_id = $1", {sid}), "0");
-  PQfinish(watcher);
-  PQfinish(holder);
+  EXPECT_EQ(watcher.value("select count(*) from public.strategy_reasons where strategy_id = $1", {sid}), "0");
+  EXPECT_EQ(watcher.value("select count(*) from public.composite_conditions c join public.strategy_reasons r "
+                          "on r.id = c.reason_id where r.strategy_id = $1",
+                          {sid}),
+            "0");
 }
 
 TEST(GatewayBackendFaults, ServerRefusesANonLoopbackAddressUnlessAllowed) {

@@ -1,8 +1,6 @@
 // The migrations on an empty database, applied twice: every table the program reads and writes,
 // with its columns, under row rules, and every remote procedure it calls.
 
-#include <libpq-fe.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,31 +10,12 @@
 #include <sstream>
 
 #include "backend_env.h"
+#include "support/backend/pg_connection.h"
 
 namespace zedevid {
 namespace {
 
 using testing::DevBackend;
-
-struct Connection {
-  explicit Connection(const std::string& info) : conn(PQconnectdb(info.c_str())) {}
-  ~Connection() { PQfinish(conn); }
-  // The rows of a query as texts; fails the test on an error.
-  std::vector<std::vector<std::string>> query(const std::string& sql) const {
-    PGresult* r = PQexec(conn, sql.c_str());
-    std::vector<std::vector<std::string>> rows;
-    const auto status = PQresultStatus(r);
-    EXPECT_TRUE(status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) << PQresultErrorMessage(r) << "\n" << sql.substr(0, 200);
-    for (int i = 0; i < PQntuples(r); ++i) {
-      std::vector<std::string> row;
-      for (int j = 0; j < PQnfields(r); ++j) row.emplace_back(PQgetvalue(r, i, j));
-      rows.push_back(std::move(row));
-    }
-    PQclear(r);
-    return rows;
-  }
-  PGconn* conn;
-};
 
 std::vector<std::filesystem::path> migrationFiles() {
   std::vector<std::filesystem::path> files;
@@ -116,59 +95,57 @@ TEST(Migrations, ApplyTwiceToAnEmptyDatabaseAndHoldEveryTableRuleAndProcedure) {
   const auto backend = DevBackend::load();
   if (!backend) GTEST_SKIP() << "the development backend fixture is not running";
   const std::string name = "zedevid_migration_test_" + std::to_string(::getpid());
-  Connection admin(backend->db);
-  ASSERT_EQ(PQstatus(admin.conn), CONNECTION_OK) << PQerrorMessage(admin.conn);
-  admin.query("drop database if exists " + name);
-  admin.query("create database " + name);
+  testing::PgConnection admin(backend->db);
+  ASSERT_TRUE(admin.connected()) << admin.error();
+  admin.rows("drop database if exists " + name);
+  admin.rows("create database " + name);
   {
     std::string info = backend->db;
     info.replace(info.find("dbname=zedevid"), std::string("dbname=zedevid").size(), "dbname=" + name);
-    Connection db(info);
-    ASSERT_EQ(PQstatus(db.conn), CONNECTION_OK) << PQerrorMessage(db.conn);
-    db.query("set client_min_messages = warning");
+    testing::PgConnection db(info);
+    ASSERT_TRUE(db.connected()) << db.error();
+    db.rows("set client_min_messages = warning");
     const auto files = migrationFiles();
     ASSERT_GE(files.size(), 5u);
     for (int round = 0; round < 2; ++round) {
       for (const auto& f : files) {
         SCOPED_TRACE(f.filename().string() + " round " + std::to_string(round + 1));
-        db.query("begin;\n" + readFile(f) + "\ncommit;");
+        db.rows("begin;\n" + readFile(f) + "\ncommit;");
       }
     }
 
     for (const auto& [table, columns] : kTables) {
       SCOPED_TRACE(table);
       std::set<std::string> present;
-      for (const auto& r : db.query("select column_name from information_schema.columns where table_schema = 'public' "
-                                    "and table_name = '" + table + "'")) {
+      for (const auto& r : db.rows("select column_name from information_schema.columns where table_schema = 'public' "
+                                   "and table_name = '" + table + "'")) {
         present.insert(r[0]);
       }
       ASSERT_FALSE(present.empty()) << "missing table";
       for (const auto& c : columns) EXPECT_TRUE(present.count(c)) << "missing column " << c;
-      const auto rls = db.query("select relrowsecurity from pg_class where oid = 'public." + table + "'::regclass");
+      const auto rls = db.rows("select relrowsecurity from pg_class where oid = 'public." + table + "'::regclass");
       EXPECT_EQ(rls.at(0).at(0), "t") << "row rules are off";
-      const auto policies = db.query("select count(*) from pg_policies where schemaname = 'public' and tablename = '" + table + "'");
+      const auto policies = db.rows("select count(*) from pg_policies where schemaname = 'public' and tablename = '" + table + "'");
       EXPECT_NE(policies.at(0).at(0), "0") << "no policy";
     }
     for (const auto& p : kProcedures) {
-      EXPECT_EQ(db.query("select count(*) from pg_proc where pronamespace = 'public'::regnamespace and proname = '" + p + "'")
+      EXPECT_EQ(db.rows("select count(*) from pg_proc where pronamespace = 'public'::regnamespace and proname = '" + p + "'")
                     .at(0)
                     .at(0),
                 "1")
           << p;
     }
     // Applying twice made no second copy of any rule, trigger or seed.
-    EXPECT_EQ(db.query("select count(*) from pg_trigger where tgname = 'refuse_locked_write'").at(0).at(0), "3");
-    EXPECT_EQ(db.query("select count(*) from system_configurations where key = 'maintenance_mode'").at(0).at(0), "1");
-    const auto dup = db.query("select tablename, policyname, count(*) from pg_policies group by 1, 2 having count(*) > 1");
+    EXPECT_EQ(db.rows("select count(*) from pg_trigger where tgname = 'refuse_locked_write'").at(0).at(0), "3");
+    EXPECT_EQ(db.rows("select count(*) from system_configurations where key = 'maintenance_mode'").at(0).at(0), "1");
+    const auto dup = db.rows("select tablename, policyname, count(*) from pg_policies group by 1, 2 having count(*) > 1");
     EXPECT_TRUE(dup.empty());
     // The anonymous role reads no user table.
-    db.query("begin; set local role anon");
-    const auto denied = PQexec(db.conn, "select count(*) from public.strategies");
-    EXPECT_EQ(std::string(PQresultErrorField(denied, PG_DIAG_SQLSTATE) ? PQresultErrorField(denied, PG_DIAG_SQLSTATE) : ""), "42501");
-    PQclear(denied);
-    db.query("rollback");
+    db.rows("begin; set local role anon");
+    EXPECT_EQ(db.refusal("select count(*) from public.strategies"), "42501");
+    db.rows("rollback");
   }
-  admin.query("drop database " + name);
+  admin.rows("drop database " + name);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // user's limit stores that user's trip and leaves that user one "danger" notification, nothing of
 // it reaches the other user, and a guard started later for the tripped user stays passive.
 
-#include <libpq-fe.h>
-
 #include <gtest/gtest.h>
 
 #include "app/features/authentication/application/auth_repository.h"
@@ -11,22 +9,12 @@
 #include "app/features/settings/application/risk_control_service.h"
 #include "app/features/settings/application/risk_policy.h"
 #include "backend_env.h"
+#include "support/backend/pg_connection.h"
 
 namespace zedevid {
 namespace {
 
 using testing::DevBackend;
-
-std::string queryOne(const DevBackend& backend, const std::string& sql) {
-  PGconn* conn = PQconnectdb(backend.db.c_str());
-  PGresult* r = PQexec(conn, sql.c_str());
-  std::string value;
-  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) value = PQgetvalue(r, 0, 0);
-  PQclear(r);
-  PQfinish(conn);
-  return value;
-}
 
 class Inputs final : public RiskInputs {
  public:
@@ -76,11 +64,15 @@ struct GuardedUser {
     guard->onTripped().listen([this](const RiskTripReport& r) { trips.push_back(r); });
   }
   std::string notificationCount(const DevBackend& backend) const {
-    return queryOne(backend, "select count(*) from public.notifications where user_id = '" + id + "' and type = 'danger'");
+    return testing::pgValue(backend.db, "select count(*) from public.notifications where user_id = $1 and type = 'danger'", {id})
+        .value_or("");
   }
   std::string storedTrip(const DevBackend& backend) const {
-    return queryOne(backend, "select coalesce(bool_or(is_circuit_breaker_tripped), false) from public.user_risk_policies"
-                             " where user_id = '" + id + "'");
+    return testing::pgValue(backend.db,
+                            "select coalesce(bool_or(is_circuit_breaker_tripped), false) from public.user_risk_policies"
+                            " where user_id = $1",
+                            {id})
+        .value_or("");
   }
 
   // Declared before the guard, which unhooks from them when it goes.

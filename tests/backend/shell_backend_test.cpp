@@ -2,8 +2,6 @@
 // password, the settings row, the risk policy and the notification centre. Nothing of one user
 // reaches the other, and due times do not depend on the device's time zone.
 
-#include <libpq-fe.h>
-
 #include <gtest/gtest.h>
 
 #include "app/features/authentication/application/auth_repository.h"
@@ -11,20 +9,13 @@
 #include "app/features/settings/application/risk_policy.h"
 #include "app/features/settings/application/user_settings.h"
 #include "backend_env.h"
+#include "support/backend/pg_connection.h"
 #include "support/scoped_time_zone.h"
 
 namespace zedevid {
 namespace {
 
 using testing::DevBackend;
-
-void shellBackendExec(const DevBackend& backend, const std::string& sql) {
-  PGconn* conn = PQconnectdb(backend.db.c_str());
-  PGresult* r = PQexec(conn, sql.c_str());
-  EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-  PQclear(r);
-  PQfinish(conn);
-}
 
 // One signed-in user: a gateway of its own and the services over it.
 struct User {
@@ -167,7 +158,7 @@ TEST(ShellBackend, NotificationsAreListedForTheirUserWhenDue) {
   ann.wait([&] { return created.has_value(); });
   ASSERT_EQ(*created, nullptr) << errorText(*created);
   // A row due in three hours, and one for Bob.
-  shellBackendExec(*loaded, "insert into public.notifications (user_id, title, body, scheduled_send) values ('" + ann.id +
+  testing::pgExec(loaded->db, "insert into public.notifications (user_id, title, body, scheduled_send) values ('" + ann.id +
                     "', 'Later', 'not yet', now() + interval '3 hours'), ('" + bob.id + "', 'Hello', 'for bob', now() - interval '1 minute')");
 
   // East of UTC a local time without its zone would read as three hours ahead or more.

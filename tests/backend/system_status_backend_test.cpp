@@ -1,27 +1,18 @@
 // The platform status against the development backend: the user's runner_sessions rows, changed
 // in the database, reach the status through the realtime stream; another user's rows never do.
 
-#include <libpq-fe.h>
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "app/features/runner/application/system_status_controller.h"
 #include "backend_env.h"
+#include "support/backend/pg_connection.h"
 
 namespace zedevid {
 namespace {
 
 using testing::DevBackend;
-
-void systemStatusBackendExec(const DevBackend& backend, const std::string& sql) {
-  PGconn* conn = PQconnectdb(backend.db.c_str());
-  PGresult* r = PQexec(conn, sql.c_str());
-  EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-  PQclear(r);
-  PQfinish(conn);
-}
 
 TEST(SystemStatusBackend, TheUsersRunnerErrorsDegradeTheirBrokerLive) {
   auto loaded = DevBackend::load();
@@ -33,9 +24,9 @@ TEST(SystemStatusBackend, TheUsersRunnerErrorsDegradeTheirBrokerLive) {
   const std::string otherId = other["user"]["id"].get<std::string>();
   auto h = backend.gateway(session);
 
-  systemStatusBackendExec(backend, "insert into public.runner_sessions (user_id, strategy_id, broker, status, latency_ms) values ('" +
+  testing::pgExec(backend.db, "insert into public.runner_sessions (user_id, strategy_id, broker, status, latency_ms) values ('" +
                     userId + "', 'st-a', 'binance', 'online', 42)");
-  systemStatusBackendExec(backend, "insert into public.runner_sessions (user_id, strategy_id, broker, status, error_message) values ('" +
+  testing::pgExec(backend.db, "insert into public.runner_sessions (user_id, strategy_id, broker, status, error_message) values ('" +
                     otherId + "', 'st-b', 'bybit', 'error', 'not yours')");
   SystemStatusController controller(h->loop, h->gateway, [&] { return std::optional<std::string>(userId); });
   controller.start();
@@ -43,7 +34,7 @@ TEST(SystemStatusBackend, TheUsersRunnerErrorsDegradeTheirBrokerLive) {
   EXPECT_EQ(controller.state().brokerStatus["binance"]["latencyMs"], 42);
   EXPECT_FALSE(controller.state().isBrokerDegraded(SupportedBroker::binance));
 
-  systemStatusBackendExec(backend, "update public.runner_sessions set status = 'error', error_message = 'Order gateway timeout' where user_id = '" +
+  testing::pgExec(backend.db, "update public.runner_sessions set status = 'error', error_message = 'Order gateway timeout' where user_id = '" +
                     userId + "'");
   h->loop.runUntil([&] { return controller.state().isBrokerDegraded(SupportedBroker::binance); }, std::chrono::seconds(20));
   EXPECT_EQ(controller.state().getIncidentMessageForBroker(SupportedBroker::binance), "Order gateway timeout");

@@ -6,8 +6,6 @@
 // their own row. Signed in, the shell follows the main tour and shows the release notes' dot, and
 // a workspace window opened from the main window starts as a sub-window from its arguments.
 
-#include <libpq-fe.h>
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -39,101 +37,23 @@
 #include "app/window/window_application.h"
 #include "app/features/market_data/application/multi_window_manager.h"
 #include "backend/backend_env.h"
+#include "program_run.h"
+#include "support/backend/pg_connection.h"
 #include "domain/core/crypto.h"
 
 namespace zedevid {
 namespace {
 
 using testing::DevBackend;
-
-void exec(const DevBackend& backend, const std::string& sql) {
-  PGconn* conn = PQconnectdb(backend.db.c_str());
-  PGresult* r = PQexec(conn, sql.c_str());
-  EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-  PQclear(r);
-  PQfinish(conn);
-}
-
-std::string queryOne(const DevBackend& backend, const std::string& sql) {
-  PGconn* conn = PQconnectdb(backend.db.c_str());
-  PGresult* r = PQexec(conn, sql.c_str());
-  std::string value;
-  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) value = PQgetvalue(r, 0, 0);
-  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-  PQclear(r);
-  PQfinish(conn);
-  return value;
-}
-
-// Start-up as the program runs it, with the window's own Qt loop.
-struct ProgramRun {
-  ProgramRun(const DevBackend& backend, const std::shared_ptr<Preferences>& preferences) {
-    GatewayBackendConnector connector(loop);
-    std::optional<BackendConnection> connection;
-    connectBackend(loop, connector, backend.url, backend.anonKey, kBackendInitTimeout,
-                   [&](BackendConnection c) { connection = std::move(c); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return connection.has_value(); }, 20000));
-    Program::Options options;
-    options.startup.backend = connection->status;
-    options.startup.supabaseUrl = backend.url;
-    options.startup.visitorId = loadOrCreateVisitorId(preferences.get());
-    options.client = connection->client;
-    options.openExternal = [this](const std::string& url) { opened.push_back(url); };
-    program = std::make_unique<Program>(preferences, std::move(options));
-    program->mainWindow().window().resize(1280, 800);
-    program->mainWindow().window().show();
-  }
-  ~ProgramRun() {
-    program.reset();
-    QCoreApplication::processEvents();
-  }
-  WindowApplication& window() { return program->mainWindow(); }
-  void signIn(const std::string& email) {
-    auto* page = window().router().currentPage();
-    ASSERT_NE(page, nullptr);
-    page->findChild<QLineEdit*>(QStringLiteral("email"))->setText(qs(email));
-    page->findChild<QLineEdit*>(QStringLiteral("password"))->setText(QStringLiteral("correct horse 1"));
-    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("signIn")), Qt::LeftButton);
-  }
-
-  // The settings tab once it shows the signed-in user's row.
-  SettingsTab* settingsTab() {
-    window().router().go("/settings");
-    SettingsTab* tab = nullptr;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-          tab = dynamic_cast<SettingsTab*>(window().router().currentPage());
-          auto* list = tab != nullptr ? tab->findChild<QWidget*>(QStringLiteral("settingsList")) : nullptr;
-          return list != nullptr && !list->isHidden();
-        },
-        20000);
-    EXPECT_TRUE(shown);
-    return shown ? tab : nullptr;
-  }
-
-  QtEventLoop loop;
-  std::unique_ptr<Program> program;
-  std::vector<std::string> opened;
-};
-
-class TempFolder {
- public:
-  TempFolder() : path_(std::filesystem::temp_directory_path() / ("zedevid-main-window-" + uuidV4())) {
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing::ProgramRun;
+using testing::TempFolder;
 
 TEST(MainWindowBackend, SignInLandsOnTheDashboardAndASecondRunResumesTheLastRoute) {
   auto loaded = DevBackend::load();
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
   const Json seeded = loaded->signUp("main-window", Json{{"has_seen_walkthrough", true}});
   const std::string email = seeded["user"]["email"].get<std::string>();
-  TempFolder folder;
+  TempFolder folder("zedevid-main-window");
   auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
   std::string visitor;
   {
@@ -163,13 +83,13 @@ TEST(MainWindowBackend, SignInLandsOnTheDashboardAndASecondRunResumesTheLastRout
 TEST(MainWindowBackend, MaintenanceReplacesTheRoutedApplicationWhileTheUserWorks) {
   auto loaded = DevBackend::load();
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
-  TempFolder folder;
+  TempFolder folder("zedevid-main-window");
   auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
   ProgramRun run(*loaded, preferences);
   EXPECT_EQ(run.window().gate(), RootGate::routedApplication);
-  exec(*loaded, "update public.system_configurations set value = 'true'::jsonb where key = 'maintenance_mode'");
+  testing::pgExec(loaded->db, "update public.system_configurations set value = 'true'::jsonb where key = 'maintenance_mode'");
   EXPECT_TRUE(QTest::qWaitFor([&] { return run.window().gate() == RootGate::maintenance; }, 20000));
-  exec(*loaded, "update public.system_configurations set value = 'false'::jsonb where key = 'maintenance_mode'");
+  testing::pgExec(loaded->db, "update public.system_configurations set value = 'false'::jsonb where key = 'maintenance_mode'");
   EXPECT_TRUE(QTest::qWaitFor([&] { return run.window().gate() == RootGate::routedApplication; }, 20000));
   EXPECT_EQ(run.window().router().location(), "/login") << "the same router comes back";
 }
@@ -180,10 +100,11 @@ TEST(MainWindowBackend, TheSettingsTabOfTwoUsersLeadsWhereItsRowsSayAndKeepsEach
   const Json ann = loaded->signUp("settings-ann", Json{{"has_seen_walkthrough", true}});
   const Json bob = loaded->signUp("settings-bob", Json{{"has_seen_walkthrough", true}});
   const auto pushOf = [&](const Json& who) {
-    return queryOne(*loaded, "select push_enabled from public.user_settings where user_id = '" +
-                                 who["user"]["id"].get<std::string>() + "'");
+    return testing::pgValue(loaded->db, "select push_enabled from public.user_settings where user_id = $1",
+                            {who["user"]["id"].get<std::string>()})
+        .value_or("");
   };
-  TempFolder folder;
+  TempFolder folder("zedevid-main-window");
   auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
   ProgramRun run(*loaded, preferences);
   run.signIn(ann["user"]["email"].get<std::string>());
@@ -244,7 +165,7 @@ TEST(MainWindowBackend, SignedInTheShellFollowsTheMainTourAndAWorkspaceWindowOpe
   auto loaded = DevBackend::load();
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
   const Json seeded = loaded->signUp("tour", Json{{"has_seen_walkthrough", true}});
-  TempFolder folder;
+  TempFolder folder("zedevid-main-window");
   auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
   ProgramRun run(*loaded, preferences);
   run.signIn(seeded["user"]["email"].get<std::string>());

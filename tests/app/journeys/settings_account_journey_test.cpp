@@ -4,8 +4,6 @@
 // by cascade, the window returns to the sign-in page, and the account's secrets and credential
 // preferences are gone while the visitor id stays.
 
-#include <libpq-fe.h>
-
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -34,31 +32,15 @@
 #include "app/features/walkthrough/presentation/walkthrough_page.h"
 #include "app/window/window_application.h"
 #include "backend/backend_env.h"
+#include "program_run.h"
+#include "support/backend/pg_connection.h"
 #include "domain/core/crypto.h"
 
 namespace zedevid {
 namespace {
 
 using testing::DevBackend;
-
-std::string countOf(const DevBackend& backend, const std::string& sql) {
-  PGconn* conn = PQconnectdb(backend.db.c_str());
-  PGresult* r = PQexec(conn, sql.c_str());
-  std::string value;
-  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) value = PQgetvalue(r, 0, 0);
-  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
-  PQclear(r);
-  PQfinish(conn);
-  return value;
-}
-
-void settingsAccountBackendExec(const DevBackend& backend, const std::string& sql) {
-  PGconn* conn = PQconnectdb(backend.db.c_str());
-  PGresult* r = PQexec(conn, sql.c_str());
-  EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-  PQclear(r);
-  PQfinish(conn);
-}
+using testing::buttonIn;
 
 // Pictures for people to look at, saved only when ZEDEVID_SCREENSHOT_DIR names a folder.
 void picture(QWidget* window, const char* name) {
@@ -68,13 +50,6 @@ void picture(QWidget* window, const char* name) {
   window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + QString::fromLatin1(name));
 }
 
-QPushButton* buttonIn(QWidget* root, const char* nameOrAction) {
-  for (auto* b : root->findChildren<QPushButton*>()) {
-    if (b->objectName() == QLatin1String(nameOrAction) || b->property("action").toString() == QLatin1String(nameOrAction)) return b;
-  }
-  return nullptr;
-}
-
 TEST(SettingsAccountBackend, ASeededUserDeletesTheAccountFromItsRow) {
   auto loaded = DevBackend::load();
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
@@ -82,8 +57,10 @@ TEST(SettingsAccountBackend, ASeededUserDeletesTheAccountFromItsRow) {
   const std::string id = seeded["user"]["id"].get<std::string>();
   const std::string email = seeded["user"]["email"].get<std::string>();
   const auto rows = [&](const char* table) {
-    return countOf(*loaded, std::string("select count(*) from public.") + table + " where " +
-                                (std::string(table) == "app_users" ? "id" : "user_id") + " = '" + id + "'");
+    return testing::pgValue(loaded->db, std::string("select count(*) from public.") + table + " where " +
+                                            (std::string(table) == "app_users" ? "id" : "user_id") + " = $1",
+                            {id})
+        .value_or("");
   };
   const auto folder = std::filesystem::temp_directory_path() / ("zedevid-settings-delete-" + uuidV4());
   std::filesystem::create_directories(folder);
@@ -165,9 +142,9 @@ TEST(SettingsAccountBackend, ASeededUserDeletesTheAccountFromItsRow) {
     auto* runners = layer->findChild<QWidget*>(QStringLiteral("activeRunnersWarningBox"));
     ASSERT_NE(runners, nullptr);
     EXPECT_TRUE(runners->isHidden());
-    settingsAccountBackendExec(*loaded, "insert into public.runner_sessions (id, user_id, status) values ('" + id + "-r1', '" + id + "', 'paused')");
+    testing::pgExec(loaded->db, "insert into public.runner_sessions (id, user_id, status) values ('" + id + "-r1', '" + id + "', 'paused')");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !runners->isHidden(); }, 20000)) << "a paused runner is live";
-    settingsAccountBackendExec(*loaded, "update public.runner_sessions set status = 'error' where id = '" + id + "-r1'");
+    testing::pgExec(loaded->db, "update public.runner_sessions set status = 'error' where id = '" + id + "-r1'");
     EXPECT_TRUE(QTest::qWaitFor([&] { return runners->isHidden(); }, 20000)) << "an erroneous runner is not";
 
     password->setText(QStringLiteral("wrong horse 2"));

@@ -1,0 +1,140 @@
+#pragma once
+
+// What the journeys share: the program started as it runs against the development backend, with
+// the window's own Qt loop, over a preferences store the journey keeps (so that a second run sees
+// what the first one stored) in a folder of its own; controls found by object name; and rows read
+// until the program has written them, since it moves on before its writes are answered.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/preferences/preferences.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/features/settings/presentation/settings_tab.h"
+#include "app/window/app_main.h"
+#include "app/window/startup.h"
+#include "app/window/qt_event_loop.h"
+#include "app/window/router_host.h"
+#include "app/window/window_application.h"
+#include "backend/backend_env.h"
+#include "support/backend/pg_connection.h"
+#include "domain/core/crypto.h"
+
+namespace zedevid::testing {
+
+struct ProgramRun {
+  ProgramRun(const DevBackend& backend, const std::shared_ptr<Preferences>& preferences) {
+    GatewayBackendConnector connector(loop);
+    std::optional<BackendConnection> connection;
+    connectBackend(loop, connector, backend.url, backend.anonKey, kBackendInitTimeout,
+                   [&](BackendConnection c) { connection = std::move(c); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return connection.has_value(); }, 20000));
+    Program::Options options;
+    options.startup.backend = connection->status;
+    options.startup.supabaseUrl = backend.url;
+    options.startup.visitorId = loadOrCreateVisitorId(preferences.get());
+    options.client = connection->client;
+    options.openExternal = [this](const std::string& url) { opened.push_back(url); };
+    program = std::make_unique<Program>(preferences, std::move(options));
+    program->mainWindow().window().resize(1280, 800);
+    program->mainWindow().window().show();
+  }
+  ~ProgramRun() {
+    program.reset();
+    QCoreApplication::processEvents();
+  }
+  WindowApplication& window() { return program->mainWindow(); }
+  void signIn(const std::string& email) {
+    auto* page = window().router().currentPage();
+    ASSERT_NE(page, nullptr);
+    page->findChild<QLineEdit*>(QStringLiteral("email"))->setText(qs(email));
+    page->findChild<QLineEdit*>(QStringLiteral("password"))->setText(QStringLiteral("correct horse 1"));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("signIn")), Qt::LeftButton);
+  }
+
+  // The settings tab once it shows the signed-in user's row.
+  SettingsTab* settingsTab() {
+    window().router().go("/settings");
+    SettingsTab* tab = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+          tab = dynamic_cast<SettingsTab*>(window().router().currentPage());
+          auto* list = tab != nullptr ? tab->findChild<QWidget*>(QStringLiteral("settingsList")) : nullptr;
+          return list != nullptr && !list->isHidden();
+        },
+        20000);
+    EXPECT_TRUE(shown);
+    return shown ? tab : nullptr;
+  }
+
+  QtEventLoop loop;
+  std::unique_ptr<Program> program;
+  std::vector<std::string> opened;
+};
+
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix)
+      : path_(std::filesystem::temp_directory_path() / (prefix + "-" + uuidV4())) {
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The shown widget of a name below `root`: a replaced panel may linger hidden until it is deleted.
+template <typename T = QWidget>
+T* visibleChild(const QWidget& root, const char* name) {
+  for (T* widget : root.findChildren<T*>(QString::fromLatin1(name))) {
+    if (widget->isVisible()) return widget;
+  }
+  return nullptr;
+}
+
+// The widget once it is shown: a layout shows a widget added to a shown parent only on a later turn
+// of the loop.
+template <typename T = QWidget>
+T* shownChild(const QWidget& root, const char* name) {
+  T* found = nullptr;
+  return QTest::qWaitFor([&] { return (found = visibleChild<T>(root, name)) != nullptr; }, 20000) ? found : nullptr;
+}
+
+// A button of a dialog by its object name or its "action" property.
+inline QPushButton* buttonIn(QWidget* root, const char* nameOrAction) {
+  for (auto* b : root->findChildren<QPushButton*>()) {
+    if (b->objectName() == QLatin1String(nameOrAction) || b->property("action").toString() == QLatin1String(nameOrAction)) return b;
+  }
+  return nullptr;
+}
+
+// Whether the rows of a query become `expected` within the journey's patience; if not, the rows it
+// answered last.
+inline ::testing::AssertionResult rowsBecome(PgConnection& db, const std::string& sql,
+                                             const std::vector<std::string>& params, const std::vector<PgRow>& expected) {
+  std::vector<PgRow> last;
+  if (QTest::qWaitFor(
+          [&] {
+            last = db.rows(sql, params);
+            return last == expected;
+          },
+          20000)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the rows are " << ::testing::PrintToString(last) << ", not "
+                                       << ::testing::PrintToString(expected) << "\n" << sql;
+}
+
+}  // namespace zedevid::testing
