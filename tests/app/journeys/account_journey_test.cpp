@@ -136,6 +136,13 @@ TEST(AccountJourney, ANewTraderSignsUpComesBackSetsUpTheAccountAndSignsOut) {
   EXPECT_TRUE(rowsBecome(db, kProfile, {id}, {{"Nadia", "Okafor", email, "+33612345678", "2", "JST", "t", "t"}}))
       << "a second login, opened now";
   EXPECT_EQ(db.value(kLiveSessions, {id}), "2") << "the closed program's session and this one";
+  EXPECT_TRUE(rowsBecome(db, "select count(*) from public.user_devices where user_id = $1", {id}, {{"1"}}))
+      << "the sign-in records this machine once";
+  EXPECT_TRUE(rowsBecome(db,
+                         "select count(*) from public.user_activity_logs where user_id = $1 and event_type = 'login'"
+                         " and metadata ->> 'method' = 'email'",
+                         {id}, {{"1"}}))
+      << "and logs the login by its method";
 
   // The shell: each branch of the sidebar.
   ASSERT_NE(shownChild(window, "navigationSidebar"), nullptr);

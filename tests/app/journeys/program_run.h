@@ -57,7 +57,8 @@ struct ProgramRun {
     ASSERT_NE(page, nullptr);
     page->findChild<QLineEdit*>(QStringLiteral("email"))->setText(qs(email));
     page->findChild<QLineEdit*>(QStringLiteral("password"))->setText(QStringLiteral("correct horse 1"));
-    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("signIn")), Qt::LeftButton);
+    auto* button = page->findChild<QPushButton*>(QStringLiteral("signIn"));
+    QTest::mouseClick(button, Qt::LeftButton);
   }
 
   // The settings tab once it shows the signed-in user's row.

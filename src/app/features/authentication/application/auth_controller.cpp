@@ -30,7 +30,20 @@ void AuthController::finish(const AppExceptionPtr& error, const char* warning, b
 
 void AuthController::signIn(const std::string& email, const std::string& password) {
   begin();
-  service_.signIn(email, password, [this](Result<Unit> r) { finish(r ? nullptr : r.error(), "Sign in failed: "); });
+  const std::uint64_t attempt = ++signInAttempt_;
+  signingIn_ = true;
+  service_.signIn(email, password, [this, attempt](Result<Unit> r) {
+    if (attempt != signInAttempt_) return;
+    signingIn_ = false;
+    finish(r ? nullptr : r.error(), "Sign in failed: ");
+  });
+}
+
+void AuthController::abandonSignIn() {
+  if (!signingIn_) return;
+  signingIn_ = false;
+  ++signInAttempt_;
+  state_.set(AuthActionState{});
 }
 
 void AuthController::signUp(const std::optional<std::string>& avatarBytes, const std::string& email,
@@ -95,7 +108,10 @@ void AuthController::deleteAccount(const std::optional<std::string>& password,
 AuthScreensState::AuthScreensState(AuthService& service, OAuthSignIn* oauth, AvatarPicker picker)
     : service_(service), controller_(service, oauth), picker_(std::move(picker)) {
   authListener_ = service_.repository().authStateChanges().listen(
-      [this](const AuthEvent& event) { recovery_.set(event.change == AuthChange::passwordRecovery); });
+      [this](const AuthEvent& event) {
+        recovery_.set(event.change == AuthChange::passwordRecovery);
+        if (event.change == AuthChange::signedOut) controller_.abandonSignIn();
+      });
   recovery_.set(service_.repository().isPasswordRecovery());
 }
 

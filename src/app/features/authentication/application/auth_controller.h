@@ -73,6 +73,9 @@ class AuthController {
   void updatePassword(const std::string& newPassword, const std::optional<std::string>& currentPassword = std::nullopt);
   void signInWithOAuth(OAuthProvider provider, std::function<void()> finished = nullptr);
   void signOut();
+  // A sign-out that comes while a sign-in still does its bookkeeping (session start, device row)
+  // ends that sign-in: the form is free at once and the late answer changes nothing.
+  void abandonSignIn();
   // `done` gets the service's result once the attempt has ended.
   void deleteAccount(const std::optional<std::string>& password, std::function<void(const Result<Unit>&)> done = nullptr);
 
@@ -89,6 +92,8 @@ class AuthController {
   OAuthSignIn* oauth_;
   OperationalReporter reporter_;
   Observable<AuthActionState> state_;
+  std::uint64_t signInAttempt_ = 0;
+  bool signingIn_ = false;
 };
 
 // Everything the login screens share, owned by the window.
