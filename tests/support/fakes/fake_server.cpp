@@ -181,18 +181,27 @@ class FakeServerSocket final : public FakeServer::Socket, public std::enable_sha
       : Socket(connection, std::move(path), std::move(target)), ws_(std::in_place, std::move(stream)),
         buffer_(std::move(buffer)), server_(server), owner_(server.owner), events_(std::move(events)) {}
 
+  // The socket is known, and its endpoint has seen it open, before the client gets the handshake's
+  // reply: a test that waits for the client's open event finds the server ready. Frames sent before
+  // the handshake is done wait for it.
   void accept(http::request<http::string_body> request, HeaderList headers) {
     upgradeRequest_ = std::move(request);
+    {
+      std::lock_guard lock(server_.mutex);
+      server_.upgrades.push_back({connection(), path(), target(), std::move(headers)});
+      server_.sockets.push_back(shared_from_this());
+    }
+    if (events_.onOpen) events_.onOpen(*this);
     ws_->text(true);
-    ws_->async_accept(upgradeRequest_, [self = shared_from_this(), headers = std::move(headers)](beast::error_code ec) mutable {
-      if (ec) return;
-      {
-        std::lock_guard lock(self->server_.mutex);
-        self->server_.upgrades.push_back({self->connection(), self->path(), self->target(), std::move(headers)});
-        self->server_.sockets.push_back(self);
+    ws_->async_accept(upgradeRequest_, [self = shared_from_this()](beast::error_code ec) {
+      if (ec) {
+        self->finished_ = true;
+        self->noteEnded(std::nullopt);
+        return;
       }
-      if (self->events_.onOpen) self->events_.onOpen(*self);
+      self->open_ = true;
       self->readNext();
+      self->flush();
     });
   }
 
@@ -250,16 +259,24 @@ class FakeServerSocket final : public FakeServer::Socket, public std::enable_sha
   void sendNow(std::string text) {
     if (finished_ || closing_) return;
     outbox_.push_back(std::move(text));
-    if (!writing_) writeNext();
+    flush();
   }
 
   void closeNow(int code, std::string reason) {
     if (finished_ || closing_) return;
     closing_ = true;
-    if (!writing_) {
+    pendingClose_.emplace(code, std::move(reason));
+    flush();
+  }
+
+  // Writes what is queued, then the close frame asked for.
+  void flush() {
+    if (!open_ || writing_ || finished_) return;
+    if (!outbox_.empty()) return writeNext();
+    if (pendingClose_) {
+      const auto [code, reason] = *pendingClose_;
+      pendingClose_.reset();
       startClose(code, reason);
-    } else {
-      pendingClose_.emplace(code, std::move(reason));
     }
   }
 
@@ -274,13 +291,7 @@ class FakeServerSocket final : public FakeServer::Socket, public std::enable_sha
     ws_->async_write(asio::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
       self->writing_ = false;
       self->outbox_.pop_front();
-      if (ec) return;
-      if (!self->outbox_.empty() && !self->finished_) return self->writeNext();
-      if (self->pendingClose_) {
-        const auto [code, reason] = *self->pendingClose_;
-        self->pendingClose_.reset();
-        self->startClose(code, reason);
-      }
+      if (!ec) self->flush();
     });
   }
 
@@ -292,6 +303,7 @@ class FakeServerSocket final : public FakeServer::Socket, public std::enable_sha
   FakeServer::SocketEvents events_;
   std::deque<std::string> outbox_;
   std::optional<std::pair<int, std::string>> pendingClose_;
+  bool open_ = false;
   bool writing_ = false;
   bool closing_ = false;
   bool finished_ = false;
