@@ -473,10 +473,12 @@ std::vector<FakeKline> FakeExchange::generateSeries(const std::string& symbol, D
   std::vector<FakeKline> klines;
   std::int64_t cents = std::max<std::int64_t>(100, std::llround(firstPrice * 100));
   for (int i = 0; i < count; ++i) {
+    // Moves of up to 1 % of the price (a cent a unit at 100.00).
+    const std::int64_t unit = std::max<std::int64_t>(1, cents / 10'000);
     const std::int64_t open = cents;
-    const std::int64_t close = std::max<std::int64_t>(100, open + static_cast<std::int64_t>(next() % 201) - 100);
-    const std::int64_t high = std::max(open, close) + static_cast<std::int64_t>(next() % 60);
-    const std::int64_t low = std::max<std::int64_t>(50, std::min(open, close) - static_cast<std::int64_t>(next() % 60));
+    const std::int64_t close = std::max<std::int64_t>(100, open + (static_cast<std::int64_t>(next() % 201) - 100) * unit);
+    const std::int64_t high = std::max(open, close) + static_cast<std::int64_t>(next() % 60) * unit;
+    const std::int64_t low = std::max<std::int64_t>(50, std::min(open, close) - static_cast<std::int64_t>(next() % 60) * unit);
     const double volume = static_cast<double>(100 + next() % 100'000) / 100.0;
     klines.push_back({firstOpen.add(bar * i), open / 100.0, high / 100.0, low / 100.0, close / 100.0, volume});
     cents = close;

@@ -61,8 +61,8 @@ class FakeExchange {
 
   // The candles of `symbol` (upper case) at bar length `bar`, in any order; they make the symbol known.
   void setSeries(const std::string& symbol, Duration bar, std::vector<FakeKline> klines);
-  // `count` bars from `firstOpen`: a walk from `firstPrice` in whole cents, the same for the same
-  // arguments. Sets and returns it.
+  // `count` bars from `firstOpen`: a walk from `firstPrice` in whole cents, by up to 1 % a bar, the
+  // same for the same arguments. Sets and returns it.
   std::vector<FakeKline> generateSeries(const std::string& symbol, Duration bar, DateTime firstOpen, int count,
                                         double firstPrice = 100.0);
   // Oldest first.
