@@ -38,17 +38,11 @@ find_program() {
   exit 1
 }
 
+# shellcheck source=scripts/pid-file.sh
+. "$root_dir/scripts/pid-file.sh"
+
 stop() {
-  if [ -f "$dir/fakes.pid" ]; then
-    local pid
-    pid="$(cat "$dir/fakes.pid")"
-    if kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-      for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-      kill -9 "$pid" 2>/dev/null || true
-    fi
-    rm -f "$dir/fakes.pid"
-  fi
+  stop_pid_file "$dir/fakes.pid"
   rm -f "$dir/fakes.env"
 }
 
