@@ -102,7 +102,7 @@ TEST_F(ExchangeStream, BinanceKlinesReachTheirSubscriberAndANewConnectionAfterAD
   EXPECT_EQ(k["x"], false);
   EXPECT_EQ(first.messages[1]["k"]["c"], "101.75000000");
   EXPECT_EQ(first.messages[1]["k"]["x"], true);
-  // The closed bar is part of the history the REST interface serves.
+  // The closed bar joins the history the REST interface serves.
   EXPECT_EQ(exchange.series("BTCUSDT", minutes(1)).back().close, 101.75);
 
   exchange.dropStreams();

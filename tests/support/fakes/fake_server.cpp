@@ -215,7 +215,7 @@ class FakeServerSocket final : public FakeServer::Socket, public std::enable_sha
     post([](FakeServerSocket& s) { s.dropNow(); });
   }
 
-  // I/O thread: the server stops.
+  // I/O thread: ends the TCP connection without a close frame.
   void dropNow() {
     if (!ws_) return;
     beast::error_code ec;
