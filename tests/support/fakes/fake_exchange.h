@@ -5,7 +5,7 @@
 //
 //   Binance spot   GET /api/v3/klines, GET /api/v3/exchangeInfo, GET /api/v3/ping; kline streams at
 //                  /ws/<symbol>@kline_<interval>, /stream?streams=a/b (combined) and /ws with
-//                  SUBSCRIBE / UNSUBSCRIBE messages.
+//                  SUBSCRIBE, UNSUBSCRIBE and LIST_SUBSCRIPTIONS messages.
 //   Bybit v5       GET /v5/market/kline; public streams at /v5/public/<category> with
 //                  {"op":"subscribe","args":["kline.<interval>.<SYMBOL>"]} and {"op":"ping"}.
 //
@@ -20,6 +20,7 @@
 // oldest first, Bybit's list newest first. The client's host settings point at `url()` and
 // `webSocketUrl()`; faults and the record of requests and frames are the server's.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
