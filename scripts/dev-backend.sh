@@ -14,6 +14,8 @@
 set -euo pipefail
 
 root_dir="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/pid-file.sh
+. "$root_dir/scripts/pid-file.sh"
 command="${1:-}"
 shift || true
 dir="${ZEDEVID_BACKEND_DIR:-$root_dir/build/dev-backend}"
@@ -80,16 +82,7 @@ migrate() {
 }
 
 stop_server() {
-  if [ -f "$dir/server.pid" ]; then
-    local pid
-    pid="$(cat "$dir/server.pid")"
-    if kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-      for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-      kill -9 "$pid" 2>/dev/null || true
-    fi
-    rm -f "$dir/server.pid"
-  fi
+  stop_pid_file "$dir/server.pid"
 }
 
 stop_pg() {

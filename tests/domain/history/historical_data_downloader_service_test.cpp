@@ -13,13 +13,32 @@ namespace {
 using testing::Awaited;
 using testing::DownloadHarness;
 using testing::failsWith;
+using testing::FakeExchange;
+using testing::FakeKline;
 using testing::Fault;
 using testing::FaultReply;
+using testing::FirstMirror;
 using testing::kKlines;
 using testing::klinePage;
 using testing::klineRow;
 
 const DateTime kNow = DateTime::utc(2024, 6, 1);
+
+// Whether `candles` are `bars` of `bar` length, as the exchange sends them (a close time 1 ms before the next open).
+::testing::AssertionResult sameBars(const std::vector<Candle>& candles, const std::vector<FakeKline>& bars, Duration bar) {
+  if (candles.size() != bars.size()) {
+    return ::testing::AssertionFailure() << candles.size() << " candles for " << bars.size() << " bars";
+  }
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    const Candle& c = candles[i];
+    const FakeKline& k = bars[i];
+    if (c.openTime() != k.openTime || c.closeTime() != k.openTime.add(bar).subtract(milliseconds(1)) ||
+        c.open() != k.open || c.high() != k.high || c.low() != k.low || c.close() != k.close || c.volume() != k.volume) {
+      return ::testing::AssertionFailure() << "candle " << i << " differs: " << c.toString();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
 
 std::string queryValue(const std::string& target, const std::string& name) {
   const auto at = target.find(name + "=");
@@ -185,9 +204,8 @@ TEST(HistoricalDownload, DeepDownloadPagesBackwardsAndPausesOnTheFakeClock) {
   const DateTime newest = DateTime::utc(2024, 5, 31, 23);
   {
     // 1,700 candles of history, 2,500 wanted: a full page, then a short one ends the paging.
-    DownloadHarness h;
-    h.mirrors[0]->enqueue("GET", kKlines, {200, klinePage(newest, 1000), {{"x-mbx-used-weight-1m", "120"}}});
-    h.mirrors[0]->enqueue("GET", kKlines, {200, klinePage(newest.subtract(hours(1000)), 700)});
+    DownloadHarness h(kNow, seconds(5), FirstMirror::exchange);
+    const auto history = h.exchange.generateSeries("BTCUSDT", hours(1), newest.subtract(hours(1699)), 1700);
     std::vector<std::tuple<double, int, int>> progress;
     Awaited r;
     h.downloader->fetchDeepBinanceCandles(
@@ -195,16 +213,12 @@ TEST(HistoricalDownload, DeepDownloadPagesBackwardsAndPausesOnTheFakeClock) {
         "BTCUSDT", 2500, r.callback());
     ASSERT_TRUE(h.drive([&] { return r.ready(); }));
     ASSERT_TRUE(r.outcome->ok()) << errorText(r.outcome->error());
-    const auto& candles = r.outcome->value();
-    ASSERT_EQ(candles.size(), 1700u);
-    EXPECT_TRUE(std::is_sorted(candles.begin(), candles.end(),
-                               [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); }));
-    const auto seen = h.mirrors[0]->requestsTo("GET", kKlines);
+    EXPECT_TRUE(sameBars(r.outcome->value(), history, hours(1)));
+    const auto seen = h.exchange.server().requestsTo("GET", kKlines);
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(queryValue(seen[0].target, "endTime"), "<none>");
-    EXPECT_EQ(queryValue(seen[1].target, "limit"), "1000");
-    EXPECT_EQ(queryValue(seen[1].target, "endTime"),
-              std::to_string(newest.subtract(hours(999)).millisecondsSinceEpoch() - 1));
+    EXPECT_EQ(seen[0].query("endTime"), std::nullopt);
+    EXPECT_EQ(seen[1].query("limit"), "1000");
+    EXPECT_EQ(seen[1].query("endTime"), std::to_string(newest.subtract(hours(999)).millisecondsSinceEpoch() - 1));
     EXPECT_EQ(h.loop.scheduledDelays(), std::vector<Duration>{milliseconds(60)});
     EXPECT_EQ(progress, (std::vector<std::tuple<double, int, int>>{{0.4, 1000, 2500}, {0.68, 1700, 2500}}));
   }
@@ -228,28 +242,85 @@ TEST(HistoricalDownload, DeepDownloadPagesBackwardsAndPausesOnTheFakeClock) {
     EXPECT_EQ(h.loop.now(), kNow.add(milliseconds(2310)));
   }
   {
-    // A deep download of 25,000 candles on a long history makes 25 page requests.
-    DownloadHarness h;
-    for (int i = 0; i < 25; ++i) {
-      h.mirrors[0]->enqueue("GET", kKlines, {200, klinePage(newest.subtract(hours(1000 * i)), 1000)});
-    }
+    // A deep download of 25,000 candles on a longer history makes 25 page requests, and the pages
+    // join without a gap or a candle twice.
+    DownloadHarness h(kNow, seconds(5), FirstMirror::exchange);
+    auto history = h.exchange.generateSeries("BTCUSDT", hours(1), newest.subtract(hours(25'999)), 26'000);
     Awaited r;
     h.downloader->fetchDeepBinanceCandles(nullptr, nullptr, Resolution::HOUR, "BTCUSDT", 25'000, r.callback());
     ASSERT_TRUE(h.drive([&] { return r.ready(); }));
     ASSERT_TRUE(r.outcome->ok());
-    EXPECT_EQ(r.outcome->value().size(), 25'000u);
+    history.erase(history.begin(), history.begin() + 1000);
+    EXPECT_TRUE(sameBars(r.outcome->value(), history, hours(1)));
     EXPECT_EQ(h.exchangeRequests(), 25u);
     EXPECT_EQ(h.loop.scheduledDelays().size(), 24u);
   }
   {
-    // With nothing gathered, a failure propagates.
-    DownloadHarness h;
-    h.mirrors[0]->enqueue("GET", kKlines, {404, "{}"});
+    // With nothing gathered, a failure propagates: the exchange does not know the symbol.
+    DownloadHarness h(kNow, seconds(5), FirstMirror::exchange);
+    h.exchange.generateSeries("BTCUSDT", hours(1), newest, 1);
     Awaited r;
     h.downloader->fetchDeepBinanceCandles(nullptr, nullptr, Resolution::HOUR, "NOPE", 5000, r.callback());
     ASSERT_TRUE(h.drive([&] { return r.ready(); }));
     EXPECT_TRUE(failsWith<NotFoundException>(*r.outcome));
+    EXPECT_EQ(h.exchangeRequests(), 1u);
   }
+}
+
+TEST(HistoricalDownload, PagesOfTheExchangeSeriesByTimeAndLimit) {
+  DownloadHarness h(kNow, seconds(5), FirstMirror::exchange);
+  const DateTime first = DateTime::utc(2024, 5, 1);
+  const auto bars = h.exchange.generateSeries("ETHUSDT", minutes(15), first, 300);
+  const auto at = [&](int index) { return first.add(minutes(15) * index); };
+  const struct Case {
+    const char* what;
+    std::optional<int> start, end;  // bar indices
+    int limit;
+    int from, to;  // the bars expected, [from, to)
+  } cases[] = {
+      {"a window", 10, 49, 1000, 10, 50},
+      {"a window longer than the limit keeps its start", 10, 200, 25, 10, 35},
+      {"a start only", 290, std::nullopt, 1000, 290, 300},
+      {"an end only: the newest up to it", std::nullopt, 99, 30, 70, 100},
+      {"neither: the newest", std::nullopt, std::nullopt, 20, 280, 300},
+      {"a window after the series", 300, 400, 1000, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Awaited r;
+    h.downloader->fetchBinanceCandles(nullptr, c.end ? std::optional(at(*c.end)) : std::nullopt, Resolution::MINUTE_15,
+                                      "ETHUSDT", r.callback(), c.limit,
+                                      c.start ? std::optional(at(*c.start)) : std::nullopt);
+    ASSERT_TRUE(h.drive([&] { return r.ready(); })) << c.what;
+    ASSERT_TRUE(r.outcome->ok()) << c.what << ": " << errorText(r.outcome->error());
+    EXPECT_TRUE(sameBars(r.outcome->value(), {bars.begin() + c.from, bars.begin() + c.to}, minutes(15))) << c.what;
+  }
+  EXPECT_EQ(h.downloader->interceptor().lastWeight(), h.exchange.usedWeight());
+}
+
+TEST(HistoricalDownload, TheExchangesWeightPacesADeepDownloadAndItsRateLimitEndsIt) {
+  const DateTime newest = DateTime::utc(2024, 5, 31, 23);
+  DownloadHarness h(kNow, seconds(5), FirstMirror::exchange);
+  const auto history = h.exchange.generateSeries("BTCUSDT", hours(1), newest.subtract(hours(4999)), 5000);
+  h.exchange.setUsedWeight(1096);  // each page adds 2: 1098, then 1100
+  Awaited r;
+  h.downloader->fetchDeepBinanceCandles(nullptr, nullptr, Resolution::HOUR, "BTCUSDT", 5000, r.callback());
+  ASSERT_TRUE(h.drive([&] { return r.ready() || h.exchange.server().count("GET", kKlines) == 2; }));
+  // The third page is asked for only once the pause after the second has passed on the fake clock.
+  h.exchange.refuseWithRateLimit(1, 7);
+  ASSERT_TRUE(h.drive([&] { return r.ready(); }));
+  ASSERT_TRUE(r.outcome->ok()) << errorText(r.outcome->error());
+  EXPECT_TRUE(sameBars(r.outcome->value(), {history.end() - 2000, history.end()}, hours(1)));
+  EXPECT_EQ(h.loop.scheduledDelays(), (std::vector<Duration>{milliseconds(500), milliseconds(1500)}));
+  EXPECT_EQ(h.exchangeRequests(), 3u);
+
+  Awaited refused;
+  h.exchange.refuseWithRateLimit(1, 30);
+  h.downloader->fetchBinanceCandles(nullptr, std::nullopt, Resolution::HOUR, "BTCUSDT", refused.callback());
+  ASSERT_TRUE(h.drive([&] { return refused.ready(); }));
+  ASSERT_TRUE(failsWith<MarketDataRateLimitException>(*refused.outcome));
+  EXPECT_EQ(errorText(refused.outcome->error()),
+            "Limite de requêtes atteinte sur le serveur de marché. Réessayez dans 30 secondes.");
+  EXPECT_EQ(h.exchangeRequests(), 4u);  // no other mirror is asked
 }
 
 TEST(HistoricalDownload, SingleFlightSharesOneRequestAndKeepsEachCallersToken) {

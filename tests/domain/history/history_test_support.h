@@ -2,7 +2,8 @@
 
 // Loopback stand-ins for the exchange's five mirrors and the finance service's two hosts, the
 // transport and fake-clock loop the downloader runs on, and kline and chart bodies as the services'
-// public documents describe them.
+// public documents describe them. The mirrors play back scripted replies; the first one can be the
+// exchange fake instead, which serves a candle series and pages through it as the exchange does.
 
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "domain/services/manual_event_loop.h"
 #include "domain/services/network_thread.h"
 #include "support/backend/fault_server.h"
+#include "support/fakes/fake_exchange.h"
 
 namespace zedevid::testing {
 
@@ -35,13 +37,18 @@ inline std::string klinePage(DateTime lastOpen, int count, Duration bar = hours(
   return encodeJson(rows);
 }
 
+enum class FirstMirror { scripted, exchange };
+
 struct DownloadHarness {
-  explicit DownloadHarness(DateTime now = DateTime::utc(2024, 6, 1), Duration timeout = seconds(5)) : loop(now) {
+  explicit DownloadHarness(DateTime now = DateTime::utc(2024, 6, 1), Duration timeout = seconds(5),
+                           FirstMirror first = FirstMirror::scripted)
+      : loop(now) {
     for (auto& m : mirrors) m = std::make_unique<FaultServer>();
     for (auto& h : financeHosts) h = std::make_unique<FaultServer>();
     HistoricalDataHosts hosts;
     hosts.exchangeMirrors.clear();
     for (auto& m : mirrors) hosts.exchangeMirrors.push_back(m->url());
+    if (first == FirstMirror::exchange) hosts.exchangeMirrors[0] = exchange.url();
     hosts.financeHosts.clear();
     for (auto& h : financeHosts) hosts.financeHosts.push_back(h->url());
     hosts.requestTimeout = timeout;
@@ -58,13 +65,14 @@ struct DownloadHarness {
   }
 
   std::size_t exchangeRequests() const {
-    std::size_t n = 0;
+    std::size_t n = exchange.server().requests().size();
     for (const auto& m : mirrors) n += m->requests().size();
     return n;
   }
 
   std::unique_ptr<FaultServer> mirrors[5];
   std::unique_ptr<FaultServer> financeHosts[2];
+  FakeExchange exchange;
   NetworkThread network;
   ManualEventLoop loop;
   HttpTransport transport{network, loop};

@@ -1,12 +1,11 @@
 #pragma once
 
 // A WebSocket stand-in for the backend's realtime interface on 127.0.0.1, started inside the test
-// process (Boost.Beast). It speaks the channel protocol: it answers joins (ok, or a scripted
-// error), heartbeats and leaves, records every message, and lets the test push row changes or end
-// a connection normally or abruptly.
+// process (an endpoint of the loopback `FakeServer`). It speaks the channel protocol: it answers
+// joins (ok, or a scripted error), heartbeats and leaves, records every message, and lets the test
+// push row changes or end a connection normally or abruptly.
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
