@@ -17,18 +17,6 @@ namespace {
 
 constexpr std::string_view kApiInterceptorsTag = "OVAPIInterceptors";
 
-std::string breakpointText(ResponsiveBreakpoint b) {
-  switch (b) {
-    case ResponsiveBreakpoint::mobile: return "mobile";
-    case ResponsiveBreakpoint::tablet: return "tablet";
-    case ResponsiveBreakpoint::desktop: return "desktop";
-    case ResponsiveBreakpoint::unknown: break;
-  }
-  return "unknown";
-}
-
-bool apiInterceptorsContains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
 std::string upper(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -75,7 +63,7 @@ bool isSensitiveKey(std::string_view key) {
     for (char c : name) {
       if (c != '_') bare += c;
     }
-    if (apiInterceptorsContains(folded, bare)) return true;
+    if (contains(folded, bare)) return true;
   }
   return false;
 }
@@ -179,7 +167,7 @@ void OVAPIInterceptors::onResponse(const HttpRequestContext& request, const Http
     details.httpStatus = status;
     details.latencyMs = latencyMs(request);
     details.platform = "macos";
-    details.breakpoint = breakpointText(currentBreakpoint());
+    details.breakpoint = std::string(breakpointName(currentBreakpoint()));
     details.metadata = std::move(metadata);
     analytics->logUserAction("api_" + toLowerAscii(request.method), resolveFeature(request.path), std::move(details));
   } catch (...) {
@@ -199,7 +187,7 @@ void OVAPIInterceptors::onError(const HttpRequestContext& request, HttpTransport
       UserActionDetails details;
       details.latencyMs = latencyMs(request);
       details.platform = "macos";
-      details.breakpoint = breakpointText(currentBreakpoint());
+      details.breakpoint = std::string(breakpointName(currentBreakpoint()));
       const std::string path = SecuritySanitizer::sanitize(request.path);
       if (offline) {
         details.status = UserActionStatus::offline;
@@ -241,24 +229,24 @@ bool OVAPIInterceptors::isExternalPath(std::string_view path) const {
   const auto parts = parseUrl(l);
   if (!parts || parts->host.empty()) return false;
   for (const auto& fragment : settings_.retiredHostFragments) {
-    if (!fragment.empty() && apiInterceptorsContains(l, toLowerAscii(fragment))) return false;
+    if (!fragment.empty() && contains(l, toLowerAscii(fragment))) return false;
   }
   return true;
 }
 
 AnalyticsFeature OVAPIInterceptors::resolveFeature(std::string_view path) {
   const std::string l = toLowerAscii(path);
-  if (apiInterceptorsContains(l, "/strategies") || apiInterceptorsContains(l, "/strategy")) return AnalyticsFeature::strategies;
-  if (apiInterceptorsContains(l, "/backtest")) return AnalyticsFeature::backtester;
-  if (apiInterceptorsContains(l, "/auth") || apiInterceptorsContains(l, "/user")) return AnalyticsFeature::auth;
-  if (apiInterceptorsContains(l, "/copilot") || apiInterceptorsContains(l, "/ai")) return AnalyticsFeature::copilot;
-  if (apiInterceptorsContains(l, "/broker") || apiInterceptorsContains(l, "/market") || apiInterceptorsContains(l, "/order")) return AnalyticsFeature::broker;
+  if (contains(l, "/strategies") || contains(l, "/strategy")) return AnalyticsFeature::strategies;
+  if (contains(l, "/backtest")) return AnalyticsFeature::backtester;
+  if (contains(l, "/auth") || contains(l, "/user")) return AnalyticsFeature::auth;
+  if (contains(l, "/copilot") || contains(l, "/ai")) return AnalyticsFeature::copilot;
+  if (contains(l, "/broker") || contains(l, "/market") || contains(l, "/order")) return AnalyticsFeature::broker;
   return AnalyticsFeature::dashboard;
 }
 
 bool OVAPIInterceptors::isHighFrequencyPolling(std::string_view path) {
   const std::string l = toLowerAscii(path);
-  return apiInterceptorsContains(l, "/is_connected") || apiInterceptorsContains(l, "/ping") || apiInterceptorsContains(l, "/health") || apiInterceptorsContains(l, "/status");
+  return contains(l, "/is_connected") || contains(l, "/ping") || contains(l, "/health") || contains(l, "/status");
 }
 
 bool OVAPIInterceptors::shouldThrottleSuccess(const std::string& path) {
@@ -274,14 +262,14 @@ bool OVAPIInterceptors::isNetworkOffline(const HttpTransportError& error) {
   if (error.kind() == HttpFailureKind::connectionError) return true;
   if (error.message()) {
     const std::string m = toLowerAscii(*error.message());
-    if (apiInterceptorsContains(m, "network is unreachable") || apiInterceptorsContains(m, "failed host lookup") || apiInterceptorsContains(m, "connection refused") ||
-        apiInterceptorsContains(m, "socketexception")) {
+    if (contains(m, "network is unreachable") || contains(m, "failed host lookup") || contains(m, "connection refused") ||
+        contains(m, "socketexception")) {
       return true;
     }
   }
   if (error.underlying()) {
     const std::string u = toLowerAscii(*error.underlying());
-    if (apiInterceptorsContains(u, "socketexception") || apiInterceptorsContains(u, "failed host lookup") || apiInterceptorsContains(u, "clientexception: failed to fetch")) {
+    if (contains(u, "socketexception") || contains(u, "failed host lookup") || contains(u, "clientexception: failed to fetch")) {
       return true;
     }
   }

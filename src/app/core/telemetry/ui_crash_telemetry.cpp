@@ -17,18 +17,6 @@ namespace {
 
 constexpr std::string_view kUiCrashTelemetryTag = "UiCrashTelemetry";
 
-bool uiCrashTelemetryContains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-std::string uiCrashTelemetryBreakpointText(ResponsiveBreakpoint b) {
-  switch (b) {
-    case ResponsiveBreakpoint::mobile: return "mobile";
-    case ResponsiveBreakpoint::tablet: return "tablet";
-    case ResponsiveBreakpoint::desktop: return "desktop";
-    case ResponsiveBreakpoint::unknown: break;
-  }
-  return "unknown";
-}
-
 }  // namespace
 
 UiCrashTelemetry::UiCrashTelemetry(std::function<ApiTelemetry*()> analytics, std::function<DateTime()> clock,
@@ -46,23 +34,23 @@ bool UiCrashTelemetry::isTransientTeardownError(std::string_view error, const st
   static const std::array<std::string_view, 4> markers{"Client is already closed", "on a subscription that was closed",
                                                        "QPainter::begin: Paint device returned engine == 0",
                                                        "Paint device returned engine"};
-  return std::any_of(markers.begin(), markers.end(), [&](std::string_view m) { return uiCrashTelemetryContains(text, m); });
+  return std::any_of(markers.begin(), markers.end(), [&](std::string_view m) { return contains(text, m); });
 }
 
 bool UiCrashTelemetry::isLayoutOnlyError(std::string_view error) {
   const std::string l = toLowerAscii(error);
-  return uiCrashTelemetryContains(l, toLowerAscii(ErrorFingerprint::kLayoutOverflowReport)) || uiCrashTelemetryContains(l, "overflowed by") ||
-         uiCrashTelemetryContains(l, "bottom overflowed") || uiCrashTelemetryContains(l, "right overflowed");
+  return contains(l, toLowerAscii(ErrorFingerprint::kLayoutOverflowReport)) || contains(l, "overflowed by") ||
+         contains(l, "bottom overflowed") || contains(l, "right overflowed");
 }
 
 AnalyticsFeature UiCrashTelemetry::detectFeature(std::string_view text) {
   const std::string l = toLowerAscii(text);
-  if (uiCrashTelemetryContains(l, "strategy") || uiCrashTelemetryContains(l, "strategies")) return AnalyticsFeature::strategies;
-  if (uiCrashTelemetryContains(l, "backtest")) return AnalyticsFeature::backtester;
-  if (uiCrashTelemetryContains(l, "auth") || uiCrashTelemetryContains(l, "login") || uiCrashTelemetryContains(l, "session")) return AnalyticsFeature::auth;
-  if (uiCrashTelemetryContains(l, "copilot") || uiCrashTelemetryContains(l, "ai_") || uiCrashTelemetryContains(l, "gemini")) return AnalyticsFeature::copilot;
-  if (uiCrashTelemetryContains(l, "broker") || uiCrashTelemetryContains(l, "order") || uiCrashTelemetryContains(l, "tick")) return AnalyticsFeature::broker;
-  if (uiCrashTelemetryContains(l, "qboxlayout") || uiCrashTelemetryContains(l, "overflow") || uiCrashTelemetryContains(l, "layout")) return AnalyticsFeature::responsive;
+  if (contains(l, "strategy") || contains(l, "strategies")) return AnalyticsFeature::strategies;
+  if (contains(l, "backtest")) return AnalyticsFeature::backtester;
+  if (contains(l, "auth") || contains(l, "login") || contains(l, "session")) return AnalyticsFeature::auth;
+  if (contains(l, "copilot") || contains(l, "ai_") || contains(l, "gemini")) return AnalyticsFeature::copilot;
+  if (contains(l, "broker") || contains(l, "order") || contains(l, "tick")) return AnalyticsFeature::broker;
+  if (contains(l, "qboxlayout") || contains(l, "overflow") || contains(l, "layout")) return AnalyticsFeature::responsive;
   return AnalyticsFeature::system;
 }
 
@@ -101,7 +89,7 @@ void UiCrashTelemetry::dispatch(const std::string& eventType, AnalyticsFeature f
   UserActionDetails d;
   d.status = UserActionStatus::failed;
   d.platform = "macos";
-  d.breakpoint = uiCrashTelemetryBreakpointText(responsiveBreakpointForWidth(windowWidth_ ? windowWidth_() : std::nullopt));
+  d.breakpoint = std::string(breakpointName(responsiveBreakpointForWidth(windowWidth_ ? windowWidth_() : std::nullopt)));
   d.appVersion = appVersion_;
   d.fingerprint = fp.fingerprint;
   d.errorDetails = std::move(details);
@@ -204,7 +192,7 @@ void TelemetryProviderObserver::providerDidFail(std::string_view name, const std
       "socketexception", "failed host lookup", "connection refused", "network is unreachable",
       "invalid login credentials", "invalid_credentials", "authexception", "user not found", "email already in use",
       "email_exists", "email not confirmed", "user already registered", "signup", "disposed"};
-  if (std::any_of(ignored.begin(), ignored.end(), [&](std::string_view m) { return uiCrashTelemetryContains(l, m); })) return;
+  if (std::any_of(ignored.begin(), ignored.end(), [&](std::string_view m) { return contains(l, m); })) return;
   telemetry_.reportProviderError(std::string(name), text, std::nullopt);
 }
 

@@ -29,4 +29,14 @@ ResponsiveBreakpoint responsiveBreakpointForWidth(std::optional<double> logicalW
   return ResponsiveBreakpoint::desktop;
 }
 
+std::string_view breakpointName(ResponsiveBreakpoint breakpoint) {
+  switch (breakpoint) {
+    case ResponsiveBreakpoint::mobile: return "mobile";
+    case ResponsiveBreakpoint::tablet: return "tablet";
+    case ResponsiveBreakpoint::desktop: return "desktop";
+    case ResponsiveBreakpoint::unknown: break;
+  }
+  return "unknown";
+}
+
 }  // namespace zedevid

@@ -4,12 +4,16 @@
 // by the width a parent allows, and the class that telemetry reports.
 
 #include <optional>
+#include <string_view>
 
 namespace zedevid {
 
 enum class ScreenType { mobile, tablet, desktop };
 enum class ResponsiveBreakpoint { mobile, tablet, desktop, unknown };
 enum class LayoutChoice { mobile, tablet, desktop };
+
+// The name telemetry records of a breakpoint ("mobile", "tablet", "desktop", "unknown").
+std::string_view breakpointName(ResponsiveBreakpoint breakpoint);
 
 // 1024 and wider desktop, 768 and wider tablet, else (a width that is not a number too) mobile.
 ScreenType screenTypeForWidth(double width);
