@@ -58,7 +58,7 @@ struct Accounts {
         users(harness.gateway),
         service(auth, users, &device, &secrets, &prefs) {
     auth.setDeviceInfo(&device);
-    auth.authStateChanges().listen([this](const AuthEvent& e) { events.push_back(e.change); });
+    auth.authStateChanges().subscribe([this](const AuthEvent& e) { events.push_back(e.change); });
   }
   ~Accounts() { std::filesystem::remove(prefsFile); }
   static int& counter() {

@@ -254,8 +254,6 @@ SettingsTab::SettingsTab(SettingsService& service, Actions actions, QWidget* par
   render();
 }
 
-SettingsTab::~SettingsTab() { service_.onChanged().cancel(subscription_); }
-
 bool SettingsTab::eventFilter(QObject* watched, QEvent* event) {
   if (watched == footer_ && event->type() == QEvent::MouseButtonRelease) {
     if (actions_.openWhatsNew) actions_.openWhatsNew();

@@ -14,6 +14,7 @@
 #include "app/core/widgets/icons.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/settings/application/user_settings.h"
+#include "domain/core/subscription.h"
 
 class QCheckBox;
 class QComboBox;
@@ -48,7 +49,6 @@ class SettingsTab : public Screen {
     std::function<QWidget*(QWidget* parent)> deleteAccountTile;
   };
   SettingsTab(SettingsService& service, Actions actions, QWidget* parent = nullptr);
-  ~SettingsTab() override;
   void applyContext(const ScreenContext& context) override;
   bool whatsNewBadgeShown() const;
 
@@ -69,7 +69,7 @@ class SettingsTab : public Screen {
   Actions actions_;
   Language language_ = Language::en;
   ScreenContext context_;
-  std::uint64_t subscription_ = 0;
+  Subscription subscription_;
   bool rendering_ = false;
   // The tiles of other screens that take the tab's context.
   std::vector<Screen*> tiles_;
