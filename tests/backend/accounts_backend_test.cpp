@@ -45,7 +45,7 @@ struct Accounts {
         auth(harness.gateway, &device, nullptr),
         users(harness.gateway),
         service(auth, users, &device, &secrets, &prefs) {
-    auth.authStateChanges().listen([this](const AuthEvent& e) { events.push_back(e.change); });
+    auth.authStateChanges().subscribe([this](const AuthEvent& e) { events.push_back(e.change); });
   }
   ~Accounts() { std::filesystem::remove(prefsFile); }
   static int& counter() {

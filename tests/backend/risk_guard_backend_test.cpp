@@ -23,7 +23,7 @@ class Inputs final : public RiskInputs {
   Broadcast<int>& onChanged() override { return changes; }
   void set(DashboardStats s) {
     stats = s;
-    changes.publish(0);
+    changes.emit(0);
   }
   std::optional<DashboardStats> stats;
   Broadcast<int> changes;
@@ -61,7 +61,7 @@ struct GuardedUser {
     harness->runToCompletion([&] { return policies->policy() != nullptr; });
     guard = std::make_unique<RiskControlService>(*auth, *policies, inputs, strategies, *notificationRepo, harness->loop,
                                                  nullptr);
-    guard->onTripped().listen([this](const RiskTripReport& r) { trips.push_back(r); });
+    guard->onTripped().subscribe([this](const RiskTripReport& r) { trips.push_back(r); });
   }
   std::string notificationCount(const DevBackend& backend) const {
     return testing::pgValue(backend.db, "select count(*) from public.notifications where user_id = $1 and type = 'danger'", {id})

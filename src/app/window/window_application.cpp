@@ -298,11 +298,10 @@ std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform() {
 WindowApplication::~WindowApplication() {
   // The main window going away is the program's detach.
   if (!subWindow_ && services_) onLifecycle(LifecycleEvent::detach);
-  if (services_) {
-    services_->versionGuard().onChanged().cancel(versionListener_);
-    services_->securityGuard().onChanged().cancel(securityListener_);
-    services_->auth().authStateChanges().cancel(authListener_);
-  }
+  // The listeners end before the window and the services they reach.
+  versionListener_.close();
+  securityListener_.close();
+  authListener_.close();
   themeSubscription_.close();
   localeSubscription_.close();
   tourSubscription_.close();

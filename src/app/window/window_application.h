@@ -22,6 +22,7 @@
 #include "app/core/widgets/screen.h"
 #include "app/core/windows/window_host.h"
 #include "domain/core/json.h"
+#include "domain/core/subscription.h"
 
 class QStackedWidget;
 
@@ -151,7 +152,7 @@ class WindowApplication {
   Subscription tourSubscription_;
   Subscription unreadSubscription_;
   bool seenActive_ = false;
-  std::uint64_t versionListener_ = 0, securityListener_ = 0, authListener_ = 0;
+  Subscription versionListener_, securityListener_, authListener_;
 };
 
 }  // namespace zedevid

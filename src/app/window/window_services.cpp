@@ -93,7 +93,8 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
 }
 
 WindowServices::~WindowServices() {
-  auth_.authStateChanges().cancel(authListener_);
+  // Before the services it reaches go.
+  authListener_.close();
   riskGuard_.reset();
   notifications_.reset();
   riskPolicy_.reset();

@@ -27,6 +27,7 @@
 #include "app/core/state/provider_container.h"
 #include "domain/services/supabase_service.h"
 #include "domain/telemetry/analytics_service.h"
+#include "domain/core/subscription.h"
 
 namespace zedevid {
 
@@ -154,7 +155,7 @@ class WindowServices {
   std::unique_ptr<RiskControlService> riskGuard_;
   PushNotificationService push_;
   AccountSessionHooks account_;
-  std::uint64_t authListener_ = 0;
+  Subscription authListener_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

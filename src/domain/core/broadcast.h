@@ -1,14 +1,24 @@
 #pragma once
 
-// A synchronous broadcast stream: listeners run inside `emit`, in subscription order, before it
-// returns. Listeners may subscribe or cancel during delivery; a listener added during delivery first
-// hears the next event. Single-threaded, like the event loop that owns it.
+// A synchronous broadcast stream, the one change notification of the program: listeners run
+// inside `emit`, in subscription order, before it returns; nothing is buffered.
+//
+// During delivery a listener may subscribe (the new listener first hears the next event), cancel
+// itself or others (a cancelled listener is not called again, not even later in the same
+// delivery), close the stream or destroy it (the rest of that delivery is skipped). A listener that
+// throws leaves the stream usable. Single-threaded, like the event loop that owns it.
+//
+// `listen` returns a Subscription that cancels on destruction, safe to outlive the stream;
+// `subscribe` and `cancel` are for listeners whose lifetime is tied by other means.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "domain/core/subscription.h"
 
 namespace zedevid {
 
@@ -19,49 +29,58 @@ class Broadcast {
  public:
   using Listener = std::function<void(const T&)>;
 
+  Broadcast() = default;
+  // Listeners and subscriptions refer to this stream; a copy would not be theirs.
+  Broadcast(const Broadcast&) = delete;
+  Broadcast& operator=(const Broadcast&) = delete;
+  ~Broadcast() { close(); }
+
+  // A listener added to a closed stream is dropped: it could never be called.
   SubscriptionId subscribe(Listener listener) {
-    const SubscriptionId id = ++lastId_;
-    listeners_.push_back(Entry{id, std::make_shared<Listener>(std::move(listener))});
+    State& state = *state_;
+    const SubscriptionId id = ++state.lastId;
+    if (!state.closed) state.listeners.push_back(Entry{id, std::make_shared<Listener>(std::move(listener))});
     return id;
   }
 
-  void cancel(SubscriptionId id) {
-    for (auto& e : listeners_) {
-      if (e.id == id) {
-        e.listener.reset();
-        needsCompaction_ = true;
-      }
-    }
-    if (depth_ == 0) compact();
+  // The listener stays until the returned subscription is destroyed or closed.
+  [[nodiscard]] Subscription listen(Listener listener) {
+    const SubscriptionId id = subscribe(std::move(listener));
+    return Subscription([weak = std::weak_ptr<State>(state_), id] {
+      if (const auto state = weak.lock()) state->cancel(id);
+    });
   }
+
+  void cancel(SubscriptionId id) { state_->cancel(id); }
 
   // Delivers to every current listener; nothing happens once closed.
   void emit(const T& value) {
-    if (closed_) return;
-    ++depth_;
-    const std::size_t count = listeners_.size();
+    // Held for the delivery, so that a listener may destroy the stream's owner.
+    const std::shared_ptr<State> state = state_;
+    if (state->closed) return;
+    const Delivery delivery(*state);
+    const std::size_t count = state->listeners.size();
     for (std::size_t i = 0; i < count; ++i) {
       // Hold the listener while it runs: it may subscribe (growing the vector) or cancel itself.
-      std::shared_ptr<Listener> l = listeners_[i].listener;
-      if (l) (*l)(value);
+      const std::shared_ptr<Listener> listener = state->listeners[i].listener;
+      if (listener) (*listener)(value);
     }
-    --depth_;
-    if (depth_ == 0) compact();
   }
 
   void close() {
-    closed_ = true;
-    for (auto& e : listeners_) e.listener.reset();
-    needsCompaction_ = true;
-    if (depth_ == 0) compact();
+    State& state = *state_;
+    state.closed = true;
+    for (auto& e : state.listeners) e.listener.reset();
+    state.needsCompaction = true;
+    state.compactIfIdle();
   }
 
-  bool isClosed() const { return closed_; }
-  bool hasListeners() const {
-    for (const auto& e : listeners_) {
-      if (e.listener) return true;
-    }
-    return false;
+  bool isClosed() const { return state_->closed; }
+  bool hasListeners() const { return listenerCount() > 0; }
+  std::size_t listenerCount() const {
+    std::size_t count = 0;
+    for (const auto& e : state_->listeners) count += e.listener ? 1 : 0;
+    return count;
   }
 
  private:
@@ -70,17 +89,48 @@ class Broadcast {
     std::shared_ptr<Listener> listener;
   };
 
-  void compact() {
-    if (!needsCompaction_) return;
-    std::erase_if(listeners_, [](const Entry& e) { return !e.listener; });
-    needsCompaction_ = false;
-  }
+  // Shared with the subscriptions (weakly) and with a running delivery, so either may outlive
+  // the stream.
+  struct State {
+    std::vector<Entry> listeners;
+    SubscriptionId lastId = 0;
+    int depth = 0;
+    bool closed = false;
+    bool needsCompaction = false;
 
-  std::vector<Entry> listeners_;
-  SubscriptionId lastId_ = 0;
-  int depth_ = 0;
-  bool closed_ = false;
-  bool needsCompaction_ = false;
+    void cancel(SubscriptionId id) {
+      for (auto& e : listeners) {
+        if (e.id != id) continue;
+        e.listener.reset();
+        needsCompaction = true;
+        break;
+      }
+      compactIfIdle();
+    }
+    // Entries are removed only outside delivery: a running delivery walks them by index.
+    void compactIfIdle() {
+      if (depth != 0 || !needsCompaction) return;
+      std::erase_if(listeners, [](const Entry& e) { return !e.listener; });
+      needsCompaction = false;
+    }
+  };
+
+  // Counts a delivery in progress, also when a listener throws.
+  class Delivery {
+   public:
+    explicit Delivery(State& state) : state_(state) { ++state_.depth; }
+    ~Delivery() {
+      --state_.depth;
+      state_.compactIfIdle();
+    }
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+
+   private:
+    State& state_;
+  };
+
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace zedevid

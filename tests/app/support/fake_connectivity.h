@@ -68,7 +68,7 @@ class FakePositions final : public OpenPositionsSource {
   void reconcile() override { ++reconciles; }
   void set(int count) {
     n = count;
-    changes.publish(count);
+    changes.emit(count);
   }
   Broadcast<int> changes;
   int n = 0;

@@ -76,10 +76,6 @@ ConnectivityController::ConnectivityController(NetworkConnectivityService& servi
 ConnectivityController::~ConnectivityController() {
   alive_.reset();
   cancelReconnectedTimer();
-  service_.onPhysicalNetworkChanged().cancel(onlineSubscription_);
-  service_.onFlappingChanged().cancel(flappingSubscription_);
-  health_.onHealthChanged().cancel(healthSubscription_);
-  positions_.onCountChanged().cancel(positionsSubscription_);
   changes_.close();
 }
 
@@ -116,7 +112,7 @@ ConnectivityState ConnectivityController::build() {
 void ConnectivityController::setState(ConnectivityState next) {
   if (next == state_) return;
   state_ = std::move(next);
-  changes_.publish(state_);
+  changes_.emit(state_);
 }
 
 void ConnectivityController::cancelReconnectedTimer() {

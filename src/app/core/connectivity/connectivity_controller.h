@@ -9,7 +9,6 @@
 // The market streams and the positions are reached through the two small interfaces below, which
 // their subsystems implement. Everything runs on the window's loop.
 
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -19,11 +18,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/core/state/broadcast.h"
+#include "domain/core/broadcast.h"
 #include "app/core/connectivity/network_connectivity_service.h"
 #include "domain/core/date_time.h"
 #include "domain/core/enum_traits.h"
 #include "domain/core/json_fwd.h"
+#include "domain/core/subscription.h"
 
 namespace zedevid {
 
@@ -155,7 +155,7 @@ class ConnectivityController {
   Broadcast<ConnectivityState> changes_;
   std::optional<DateTime> outageStartedAt_;
   std::optional<TimerId> reconnectedTimer_;
-  std::uint64_t onlineSubscription_ = 0, flappingSubscription_ = 0, healthSubscription_ = 0, positionsSubscription_ = 0;
+  Subscription onlineSubscription_, flappingSubscription_, healthSubscription_, positionsSubscription_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

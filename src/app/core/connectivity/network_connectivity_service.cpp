@@ -217,7 +217,7 @@ void NetworkConnectivityService::publishLater(Broadcast<bool>& stream, bool valu
   if (stream.isClosed()) return;
   std::weak_ptr<int> alive = alive_;
   loop_.post([alive, &stream, value] {
-    if (!alive.expired()) stream.publish(value);
+    if (!alive.expired()) stream.emit(value);
   });
 }
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/state/broadcast.h"
+#include "domain/core/broadcast.h"
 #include "app/core/network/http_service.h"
 #include "domain/core/enum_traits.h"
 #include "domain/core/event_loop.h"

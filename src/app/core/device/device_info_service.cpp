@@ -52,7 +52,7 @@ void AppLifecycleNotifier::set(AppLifecycleState next) {
   if (next == state_) return;
   const Change change{state_, next};
   state_ = next;
-  changes_.publish(change);
+  changes_.emit(change);
 }
 
 StreamLifecycleAction streamActionFor(const AppLifecycleNotifier::Change& change) {

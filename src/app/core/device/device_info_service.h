@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/state/broadcast.h"
+#include "domain/core/broadcast.h"
 #include "domain/core/enum_traits.h"
 #include "domain/core/json_fwd.h"
 

@@ -127,7 +127,7 @@ void AppVersionGuard::evaluate() {
   }
   if (next == state_) return;
   state_ = std::move(next);
-  changes_.publish(state_);
+  changes_.emit(state_);
 }
 
 SecurityGuard::SecurityGuard(SupabaseService& gateway) : gateway_(gateway) {}
@@ -135,7 +135,7 @@ SecurityGuard::SecurityGuard(SupabaseService& gateway) : gateway_(gateway) {}
 void SecurityGuard::set(SecurityState next) {
   if (next == state_) return;
   state_ = next;
-  changes_.publish(state_);
+  changes_.emit(state_);
 }
 
 void SecurityGuard::start(bool suspended) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/state/broadcast.h"
+#include "domain/core/broadcast.h"
 #include "domain/core/json_fwd.h"
 #include "domain/services/supabase_service.h"
 #include "domain/utils/semantic_version.h"

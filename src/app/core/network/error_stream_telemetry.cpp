@@ -4,7 +4,7 @@
 
 namespace zedevid {
 
-std::uint64_t forwardPublishedErrors(ErrorStream& errors, ErrorTelemetry& telemetry) {
+Subscription forwardPublishedErrors(ErrorStream& errors, ErrorTelemetry& telemetry) {
   return errors.listen([&telemetry](const AppExceptionPtr& error) {
     if (!error) return;
     telemetry.logError(*error, Json{{"source", "errorStreamProvider"}});

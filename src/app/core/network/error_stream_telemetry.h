@@ -4,7 +4,6 @@
 // the source "errorStreamProvider", and an event of type error for the feature system with the
 // error's text and type name.
 
-#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -33,7 +32,7 @@ class AnalyticsErrorTelemetry final : public ErrorTelemetry {
   AnalyticsService& analytics_;
 };
 
-// Listens to `errors` until the returned subscription is cancelled on the stream.
-std::uint64_t forwardPublishedErrors(ErrorStream& errors, ErrorTelemetry& telemetry);
+// Listens to `errors` until the returned subscription ends.
+[[nodiscard]] Subscription forwardPublishedErrors(ErrorStream& errors, ErrorTelemetry& telemetry);
 
 }  // namespace zedevid

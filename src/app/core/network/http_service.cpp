@@ -57,16 +57,6 @@ HttpFailureKind kindOf(BackendFailureKind kind) {
 
 }  // namespace
 
-std::uint64_t ErrorStream::listen(Listener listener) {
-  listeners_.emplace(++last_, std::move(listener));
-  return last_;
-}
-
-void ErrorStream::publish(const AppExceptionPtr& error) {
-  auto listeners = listeners_;
-  for (auto& [id, listener] : listeners) listener(error);
-}
-
 struct OVHttpService::Call {
   HttpRequestContext request;
   CancelTokenPtr cancelToken;
@@ -174,7 +164,7 @@ void OVHttpService::run(std::shared_ptr<Call> call) {
     call->finished = true;
     // Published whether or not the request is silenced: the caller was not even tried.
     auto refused = std::make_shared<CircuitBreakerOpenException>(call->breaker->name(), std::chrono::seconds(20));
-    errors_.publish(refused);
+    errors_.emit(refused);
     call->done(Outcome<HttpResponse>::failure(asExceptionPtr(refused)));
     return;
   }
@@ -303,7 +293,7 @@ void OVHttpService::complete(const std::shared_ptr<Call>& call, Outcome<HttpResp
     call->breaker->recordSuccess();
     const HttpResponse& response = outcome.value();
     if (call->readAllowance && response.header("x-allowance-exceeded") == std::optional<std::string>("true")) {
-      errors_.publish(allowanceError(response));
+      errors_.emit(allowanceError(response));
     }
     call->done(std::move(outcome));
     return;
@@ -316,7 +306,7 @@ void OVHttpService::complete(const std::shared_ptr<Call>& call, Outcome<HttpResp
 AppExceptionPtr OVHttpService::handleError(const HttpTransportError& error, const HttpRequestContext& request) {
   const bool silenced = request.silenced();
   if (error.appException()) {
-    if (!silenced) errors_.publish(error.appException());
+    if (!silenced) errors_.emit(error.appException());
     return error.appException();
   }
   if (!silenced) {
@@ -375,7 +365,7 @@ AppExceptionPtr OVHttpService::handleError(const HttpTransportError& error, cons
       break;
     }
   }
-  if (publish) errors_.publish(result);
+  if (publish) errors_.emit(result);
   return result;
 }
 

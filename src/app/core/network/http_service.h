@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -23,6 +22,7 @@
 #include "app/core/network/api_interceptors.h"
 #include "app/core/network/circuit_breaker.h"
 #include "app/core/network/http_request.h"
+#include "domain/core/broadcast.h"
 #include "domain/core/event_loop.h"
 #include "domain/services/outcome.h"
 
@@ -48,17 +48,7 @@ class CurlHttpSender final : public HttpSender {
 };
 
 // Published errors reach the listeners present at the time; nothing is buffered.
-class ErrorStream {
- public:
-  using Listener = std::function<void(const AppExceptionPtr&)>;
-  std::uint64_t listen(Listener listener);
-  void cancel(std::uint64_t id) { listeners_.erase(id); }
-  void publish(const AppExceptionPtr& error);
-
- private:
-  std::map<std::uint64_t, Listener> listeners_;
-  std::uint64_t last_ = 0;
-};
+using ErrorStream = Broadcast<AppExceptionPtr>;
 
 using ResponseDone = std::function<void(Outcome<HttpResponse>)>;
 

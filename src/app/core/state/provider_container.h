@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/core/state/async_value.h"
+#include "domain/core/subscription.h"
 
 namespace zedevid {
 
@@ -536,32 +537,6 @@ auto select(const P& provider, F selector) {
   using R = std::decay_t<std::invoke_result_t<F, const typename P::Value&>>;
   return Selection<P, R>{provider, std::function<R(const typename P::Value&)>(std::move(selector))};
 }
-
-// Ends a listen on destruction or `close`.
-class Subscription {
- public:
-  Subscription() = default;
-  explicit Subscription(std::function<void()> close) : close_(std::move(close)) {}
-  Subscription(Subscription&& other) noexcept : close_(std::exchange(other.close_, nullptr)) {}
-  Subscription& operator=(Subscription&& other) noexcept {
-    if (this != &other) {
-      close();
-      close_ = std::exchange(other.close_, nullptr);
-    }
-    return *this;
-  }
-  Subscription(const Subscription&) = delete;
-  Subscription& operator=(const Subscription&) = delete;
-  ~Subscription() { close(); }
-
-  void close() {
-    if (auto close = std::exchange(close_, nullptr)) close();
-  }
-  bool active() const { return static_cast<bool>(close_); }
-
- private:
-  std::function<void()> close_;
-};
 
 class ProviderContainer {
  public:

@@ -84,8 +84,6 @@ NetworkStatusBanner::NetworkStatusBanner(ConnectivityController& controller, Lan
   render(controller_.state());
 }
 
-NetworkStatusBanner::~NetworkStatusBanner() { controller_.onStateChanged().cancel(subscription_); }
-
 QColor NetworkStatusBanner::toneColor(BannerTone tone) const {
   switch (tone) {
     case BannerTone::success: return toQColor(style_.success);
@@ -185,11 +183,6 @@ NetworkDiagnosticsSheet::NetworkDiagnosticsSheet(ConnectivityController& control
   outer_ = new QVBoxLayout(this);
   subscription_ = controller_.onStateChanged().listen([this](const ConnectivityState&) { render(); });
   render();
-}
-
-NetworkDiagnosticsSheet::~NetworkDiagnosticsSheet() {
-  alive_.reset();
-  controller_.onStateChanged().cancel(subscription_);
 }
 
 void NetworkDiagnosticsSheet::render() {

@@ -7,12 +7,12 @@
 
 #include <QDialog>
 #include <QWidget>
-#include <cstdint>
 #include <functional>
 
 #include "app/core/connectivity/network_banner_content.h"
 #include "app/core/l10n/language.h"
 #include "app/core/widgets/frosted_strip.h"
+#include "domain/core/subscription.h"
 
 class QLabel;
 class QPushButton;
@@ -36,7 +36,6 @@ class NetworkStatusBanner : public QWidget {
 
   NetworkStatusBanner(ConnectivityController& controller, Language language, const AppThemeStyle& style,
                       NetworkBannerActions actions, QWidget* parent = nullptr);
-  ~NetworkStatusBanner() override;
 
   // Whether the strip is shown (its target height is not 0).
   bool isShown() const { return shown_; }
@@ -60,7 +59,7 @@ class NetworkStatusBanner : public QWidget {
   Language language_;
   const AppThemeStyle& style_;
   NetworkBannerActions actions_;
-  std::uint64_t subscription_ = 0;
+  Subscription subscription_;
   bool shown_ = false;
   BannerTone tone_ = BannerTone::success;
   QLabel* icon_ = nullptr;
@@ -94,7 +93,6 @@ class NetworkDiagnosticsSheet : public QDialog {
  public:
   NetworkDiagnosticsSheet(ConnectivityController& controller, Language language, const AppThemeStyle& style,
                           QWidget* parent = nullptr);
-  ~NetworkDiagnosticsSheet() override;
 
  private:
   void render();
@@ -102,7 +100,7 @@ class NetworkDiagnosticsSheet : public QDialog {
   ConnectivityController& controller_;
   Language language_;
   const AppThemeStyle& style_;
-  std::uint64_t subscription_ = 0;
+  Subscription subscription_;
   QVBoxLayout* outer_ = nullptr;
   QWidget* page_ = nullptr;
   QVBoxLayout* body_ = nullptr;

@@ -35,7 +35,7 @@ struct ControllerFixture : ::testing::Test {
     if (answerFirstProbe) sender.reply(200);
     controller = std::make_unique<ConnectivityController>(*service, health, positions, recorder, feedback, loop,
                                                           [this](int s, int a) { recoveries.emplace_back(s, a); });
-    controller->onStateChanged().listen([this](const ConnectivityState& st) {
+    controller->onStateChanged().subscribe([this](const ConnectivityState& st) {
       if (statuses.empty() || statuses.back() != st.status) statuses.push_back(st.status);
     });
   }
@@ -105,7 +105,7 @@ TEST_F(ControllerFixture, RecoveryReportsWholeOutageSecondsAndTheAttemptsBeforeI
   loop.advance(seconds(3));
   goOffline();
   EXPECT_EQ(status(), S::offline);
-  health.events.publish({false, 4, std::nullopt});  // physical flag false: feed fields only
+  health.events.emit({false, 4, std::nullopt});  // physical flag false: feed fields only
   EXPECT_EQ(status(), S::offline);
   EXPECT_EQ(controller->state().reconnectAttempts, 4);
   EXPECT_FALSE(controller->state().isMarketFeedHealthy);
@@ -129,15 +129,15 @@ TEST_F(ControllerFixture, StreamHealthDrivesReconnectingAndRecovery) {
   loop.advance(seconds(3));
   ASSERT_EQ(status(), S::connected);
   const int soundsBefore = feedback.sounds;
-  health.events.publish({false, 1, DateTime::utc(2024, 1, 1)});
-  health.events.publish({false, 2, std::nullopt});
+  health.events.emit({false, 1, DateTime::utc(2024, 1, 1)});
+  health.events.emit({false, 2, std::nullopt});
   EXPECT_EQ(status(), S::reconnecting);
   EXPECT_EQ(feedback.sounds, soundsBefore + 1);  // no second alert for the same status
   EXPECT_EQ(controller->state().lastDataReceivedAt, DateTime::utc(2024, 1, 1));
   loop.advance(seconds(4));
-  health.events.publish({true, 0, std::nullopt});
+  health.events.emit({true, 0, std::nullopt});
   EXPECT_EQ(status(), S::reconnected);
-  health.events.publish({true, 0, std::nullopt});  // while reconnected: nothing
+  health.events.emit({true, 0, std::nullopt});  // while reconnected: nothing
   EXPECT_EQ(status(), S::reconnected);
   loop.advance(milliseconds(2500));
   EXPECT_EQ(status(), S::connected);

@@ -26,8 +26,8 @@ struct ServiceFixture : ::testing::Test {
   void start(ConnectivityProbeSettings settings = {}) {
     if (settings.backendUrl.empty() && !emptyBackend) settings.backendUrl = "https://abcd.supabase.co//";
     service = std::make_unique<NetworkConnectivityService>(monitor, sender, loop, settings);
-    service->onPhysicalNetworkChanged().listen([this](bool v) { online.push_back(v); });
-    service->onFlappingChanged().listen([this](bool v) { flapping.push_back(v); });
+    service->onPhysicalNetworkChanged().subscribe([this](bool v) { online.push_back(v); });
+    service->onFlappingChanged().subscribe([this](bool v) { flapping.push_back(v); });
   }
   bool emptyBackend = false;
 };

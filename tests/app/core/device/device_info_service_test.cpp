@@ -68,7 +68,7 @@ TEST(AppLifecycle, ChartsPauseAtHiddenAndPausedAndResumeOnce) {
   AppLifecycleNotifier notifier;
   std::vector<StreamLifecycleAction> actions;
   std::size_t changes = 0;
-  notifier.onChanged().listen([&](const AppLifecycleNotifier::Change& c) {
+  notifier.onChanged().subscribe([&](const AppLifecycleNotifier::Change& c) {
     ++changes;
     if (auto a = streamActionFor(c); a != StreamLifecycleAction::none) actions.push_back(a);
   });

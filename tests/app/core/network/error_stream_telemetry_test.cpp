@@ -29,7 +29,7 @@ TEST(ErrorStreamTelemetry, ACancelledGetGivesOneRecordAndOneEvent) {
   testing::FakeSender sender;
   OVHttpService client(sender, loop);
   RecordingErrors telemetry;
-  forwardPublishedErrors(client.errorStream(), telemetry);
+  const Subscription forwarding = forwardPublishedErrors(client.errorStream(), telemetry);
   HttpCallOptions options;
   options.cancelToken = CancelToken::create();
   client.get("https://api.example.com/x", options, {}, [](Outcome<HttpResponse>) {});

@@ -32,7 +32,7 @@ struct ClientFixture : ::testing::Test {
     o.randomSeed = seed;
     o.interceptor.showReassuringNotice = [this] { ++notices; };
     auto c = std::make_unique<OVHttpService>(sender, loop, o);
-    c->errorStream().listen([this](const AppExceptionPtr& e) { published.push_back(e); });
+    c->errorStream().subscribe([this](const AppExceptionPtr& e) { published.push_back(e); });
     return c;
   }
 

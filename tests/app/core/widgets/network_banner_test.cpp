@@ -52,7 +52,7 @@ struct BannerFixture : ::testing::Test {
     monitor.change({K::none});
     loop.runPending();
   }
-  void reconnecting() { health.events.publish({false, 2, std::nullopt}); }
+  void reconnecting() { health.events.emit({false, 2, std::nullopt}); }
   // The whole text of a label; the message line may show it cut to its width.
   static QString text(QWidget& root, const char* name) {
     auto* label = root.findChild<QLabel*>(QString::fromLatin1(name));
@@ -105,7 +105,7 @@ TEST_F(BannerFixture, MessageBadgeAndActionsByStatus) {
   EXPECT_EQ(text(banner, "bannerMessage"), qs("Unstable network — Rapid fluctuations detected..."));
 
   // Recovered: "Connection restored", no badge and no actions, then nothing.
-  health.events.publish({true, 0, std::nullopt});
+  health.events.emit({true, 0, std::nullopt});
   EXPECT_EQ(text(banner, "bannerMessage"), qs("Connection restored"));
   EXPECT_FALSE(shown(banner, "bannerBadge"));
   EXPECT_FALSE(shown(banner, "bannerRetry"));

@@ -110,7 +110,7 @@ bool UserAiKeys::save(AiProviderType provider, std::string_view key) {
     AppLog::w(std::string("Failed to store the ") + std::string(aiProviderName(provider)) + " key: " + e.what(), kAiKeysTag);
     return false;
   }
-  changes_.publish(0);
+  changes_.emit(0);
   return true;
 }
 

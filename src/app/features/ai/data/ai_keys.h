@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/state/broadcast.h"
+#include "domain/core/broadcast.h"
 #include "app/core/l10n/language.h"
 
 namespace zedevid {

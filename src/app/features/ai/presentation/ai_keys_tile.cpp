@@ -123,8 +123,6 @@ AiKeysTile::AiKeysTile(UserAiKeys& keys, QWidget* parent) : Screen(parent), keys
   render();
 }
 
-AiKeysTile::~AiKeysTile() { keys_.changes().cancel(subscription_); }
-
 void AiKeysTile::applyContext(const ScreenContext& context) {
   context_ = context;
   render();

@@ -4,9 +4,8 @@
 // stored key masked, replace it or remove it. A typed key stays masked in its input and is never
 // put back into any text of the screen.
 
-#include <cstdint>
-
 #include "app/core/widgets/screen.h"
+#include "domain/core/subscription.h"
 
 class QComboBox;
 class QLabel;
@@ -40,7 +39,6 @@ ModalOverlay* showAiKeysDialog(QWidget* host, UserAiKeys& keys, const ScreenCont
 class AiKeysTile : public Screen {
  public:
   AiKeysTile(UserAiKeys& keys, QWidget* parent = nullptr);
-  ~AiKeysTile() override;
   void applyContext(const ScreenContext& context) override;
 
  private:
@@ -48,7 +46,7 @@ class AiKeysTile : public Screen {
 
   UserAiKeys& keys_;
   ScreenContext context_;
-  std::uint64_t subscription_ = 0;
+  Subscription subscription_;
   QPushButton* button_;
 };
 

@@ -115,8 +115,6 @@ AuthScreensState::AuthScreensState(AuthService& service, OAuthSignIn* oauth, Ava
   recovery_.set(service_.repository().isPasswordRecovery());
 }
 
-AuthScreensState::~AuthScreensState() { service_.repository().authStateChanges().cancel(authListener_); }
-
 void AuthScreensState::cancelRecovery() {
   const bool wasRecovery = recovery_.value() || service_.repository().isPasswordRecovery();
   recovery_.set(false);

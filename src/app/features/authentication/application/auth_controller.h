@@ -6,14 +6,14 @@
 // loading" exactly once per action. The view, recovery flag, OAuth busy marker and the sign-up
 // draft live here too, outside the panels, so they survive a change of panel. Loop thread only.
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/features/authentication/application/auth_service.h"
-#include "app/core/state/broadcast.h"
+#include "domain/core/broadcast.h"
+#include "domain/core/subscription.h"
 
 namespace zedevid {
 
@@ -40,10 +40,11 @@ class Observable {
   const T& value() const { return value_; }
   void set(T next) {
     T previous = std::exchange(value_, std::move(next));
-    changes_.publish({previous, value_});
+    changes_.emit({previous, value_});
   }
-  std::uint64_t listen(std::function<void(const std::pair<T, T>&)> listener) { return changes_.listen(std::move(listener)); }
-  void cancel(std::uint64_t id) { changes_.cancel(id); }
+  [[nodiscard]] Subscription listen(std::function<void(const std::pair<T, T>&)> listener) {
+    return changes_.listen(std::move(listener));
+  }
 
  private:
   T value_;
@@ -101,7 +102,6 @@ class AuthScreensState {
  public:
   // `picker` chooses the sign-up picture (the window's file dialog); without one none can be chosen.
   AuthScreensState(AuthService& service, OAuthSignIn* oauth = nullptr, AvatarPicker picker = nullptr);
-  ~AuthScreensState();
 
   AuthController& controller() { return controller_; }
   AuthService& service() { return service_; }
@@ -130,7 +130,7 @@ class AuthScreensState {
   Observable<int> signUpStep_{0};
   Observable<std::optional<std::string>> signUpAvatar_;
   AvatarPicker picker_;
-  std::uint64_t authListener_ = 0;
+  Subscription authListener_;
 };
 
 }  // namespace zedevid

@@ -117,7 +117,7 @@ void AuthRepository::signInWithPassword(const std::string& email, const std::str
     }
     recovery_ = false;
     const AuthSession session = result.value();
-    changes_.publish(AuthEvent{AuthChange::signedIn, session});
+    changes_.emit(AuthEvent{AuthChange::signedIn, session});
     trackDevice(session, [this, done] {
       linkVisitor([this, done] {
         // Personal data stays out of analytics: the method, not the address.
@@ -144,7 +144,7 @@ void AuthRepository::signUpWithEmailAndPassword(const std::string& email, const 
     const SignUpResponse response = result.value();
     if (response.session) {
       recovery_ = false;
-      changes_.publish(AuthEvent{AuthChange::signedIn, response.session});
+      changes_.emit(AuthEvent{AuthChange::signedIn, response.session});
     }
     trackDevice(response.session, [this, done, response] {
       linkVisitor([this, done, response] {
@@ -174,7 +174,7 @@ void AuthRepository::updatePassword(const std::string& password, Then<AuthUser> 
   gateway_.client().updateUser(Json{{"password", password}}, [this, done](Outcome<AuthUser> result) {
     if (result) {
       recovery_ = false;
-      changes_.publish(AuthEvent{AuthChange::userUpdated, currentSession()});
+      changes_.emit(AuthEvent{AuthChange::userUpdated, currentSession()});
     }
     done(std::move(result));
   });
@@ -193,7 +193,7 @@ void AuthRepository::verifyPassword(const std::string& password, std::function<v
 void AuthRepository::signOut(Done done) {
   recovery_ = false;
   if (!gateway_.isInitialized()) {
-    changes_.publish(AuthEvent{AuthChange::signedOut, std::nullopt});
+    changes_.emit(AuthEvent{AuthChange::signedOut, std::nullopt});
     if (done) done(nullptr);
     return;
   }
@@ -204,7 +204,7 @@ void AuthRepository::signOut(Done done) {
   gateway_.client().signOut([done](Outcome<bool> result) {
     if (done) done(result.error());
   });
-  changes_.publish(AuthEvent{AuthChange::signedOut, std::nullopt});
+  changes_.emit(AuthEvent{AuthChange::signedOut, std::nullopt});
 }
 
 void AuthRepository::deleteAccount(Done done) {
@@ -219,7 +219,7 @@ void AuthRepository::deleteAccount(Done done) {
       // The account is gone; the server may refuse the logout of its last token, which changes nothing.
       gateway_.client().signOut([this, done](Outcome<bool>) {
         recovery_ = false;
-        changes_.publish(AuthEvent{AuthChange::signedOut, std::nullopt});
+        changes_.emit(AuthEvent{AuthChange::signedOut, std::nullopt});
         if (done) done(nullptr);
       });
     });
@@ -248,7 +248,7 @@ bool AuthRepository::handleAuthRedirect(const std::string& url, Done done) {
           return;
         }
         recovery_ = recovery;
-        changes_.publish(AuthEvent{recovery ? AuthChange::passwordRecovery : AuthChange::signedIn, result.value()});
+        changes_.emit(AuthEvent{recovery ? AuthChange::passwordRecovery : AuthChange::signedIn, result.value()});
         if (done) done(nullptr);
       });
   return true;
@@ -256,7 +256,7 @@ bool AuthRepository::handleAuthRedirect(const std::string& url, Done done) {
 
 void AuthRepository::adoptSession(const AuthSession& session) {
   recovery_ = false;
-  changes_.publish(AuthEvent{AuthChange::signedIn, session});
+  changes_.emit(AuthEvent{AuthChange::signedIn, session});
   trackDevice(session, [this] { linkVisitor([] {}); });
 }
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "app/core/state/broadcast.h"
+#include "domain/core/broadcast.h"
 #include "domain/services/supabase_service.h"
 
 namespace zedevid {

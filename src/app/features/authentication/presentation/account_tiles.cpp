@@ -147,7 +147,7 @@ QLabel* showMessageBar(QWidget* host, const ScreenContext& context, const QStrin
   return bar;
 }
 
-struct DeleteAccountDialog::Subscription {
+struct DeleteAccountDialog::RunnersStream {
   StreamSubscription stream;
 };
 
@@ -159,7 +159,7 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
       closed_(std::move(closed)),
       requiresPassword_(deletionRequiresPassword(deps_.currentUser ? deps_.currentUser() : std::nullopt)),
       controller_(std::make_unique<DeleteAccountController>(*deps_.controller)),
-      runnersSubscription_(std::make_unique<Subscription>()) {
+      runnersSubscription_(std::make_unique<RunnersStream>()) {
   setObjectName(QStringLiteral("deleteAccountDialog"));
   const Language l = context.language;
   const AppThemeStyle& s = styleOf(context);
@@ -244,7 +244,7 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
   });
   connect(confirm_, &QPushButton::clicked, this, [this] { submit(); });
   connect(input_, &QLineEdit::returnPressed, this, [this] { submit(); });
-  controller_->state().listen([this](const std::pair<DeleteAccountState, DeleteAccountState>& change) {
+  stateListener_ = controller_->state().listen([this](const std::pair<DeleteAccountState, DeleteAccountState>& change) {
     render();
     if (change.second.isDeleted && !change.first.isDeleted && !answered_) {
       answered_ = true;

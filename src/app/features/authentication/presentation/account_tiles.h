@@ -14,6 +14,7 @@
 #include "app/features/runner/domain/runner_session.h"
 #include "domain/services/supabase_service.h"
 #include "app/core/widgets/screen.h"
+#include "domain/core/subscription.h"
 
 class QLabel;
 class QLineEdit;
@@ -59,8 +60,9 @@ class DeleteAccountDialog : public QWidget {
   std::function<void(bool)> closed_;
   bool requiresPassword_;
   std::unique_ptr<DeleteAccountController> controller_;
-  struct Subscription;
-  std::unique_ptr<Subscription> runnersSubscription_;
+  Subscription stateListener_;
+  struct RunnersStream;
+  std::unique_ptr<RunnersStream> runnersSubscription_;
   QWidget* runnersWarning_;
   QLineEdit* input_;
   QPushButton* eye_ = nullptr;

@@ -303,10 +303,6 @@ class LoginScreen::Panel : public QWidget {
     apple_->setEnabled(!busy);
     orLine_->setText(qs(authentication_texts::kOr.in(language())));
   }
-  ~Panel() override {
-    if (google_) state().oauthLoading().cancel(oauthListener_);
-  }
-
   LoginScreen& screen_;
   AuthScreensState& shared_;
   QWidget* column_;
@@ -322,7 +318,7 @@ class LoginScreen::Panel : public QWidget {
   QLabel* orLine_ = nullptr;
   QPushButton* google_ = nullptr;
   QPushButton* apple_ = nullptr;
-  std::uint64_t oauthListener_ = 0;
+  Subscription oauthListener_;
 };
 
 class LoginScreen::LoginPanel : public Panel {
@@ -447,10 +443,6 @@ class LoginScreen::SignUpPanel : public Panel {
     avatarListener_ = state().signUpAvatar().listen([this](const auto&) { showAvatar(); });
     buildStep();
   }
-  ~SignUpPanel() override {
-    state().signUpStep().cancel(stepListener_);
-    state().signUpAvatar().cancel(avatarListener_);
-  }
   void onState(const AuthActionState& previous, const AuthActionState& next) override {
     Panel::onState(previous, next);
     if (previous.isLoading() && next.kind == AuthActionState::Kind::data) {
@@ -500,7 +492,7 @@ class LoginScreen::SignUpPanel : public Panel {
     avatar_ = nullptr;
     legalPrefix_ = nullptr;
     google_ = nullptr;
-    state().oauthLoading().cancel(oauthListener_);
+    oauthListener_.close();
     QWidget* old = stepHost_;
     stepHost_ = new QWidget(column_);
     stepLayout_ = new QVBoxLayout(stepHost_);
@@ -656,7 +648,7 @@ class LoginScreen::SignUpPanel : public Panel {
   QLabel* phoneError_ = nullptr;
   std::vector<std::pair<QLabel*, Tr>> labels_;
   std::vector<std::pair<GlowTextField*, Tr>> hints_;
-  std::uint64_t stepListener_ = 0, avatarListener_ = 0;
+  Subscription stepListener_, avatarListener_;
 };
 
 class LoginScreen::RecoveryPanel : public Panel {
@@ -948,12 +940,8 @@ LoginScreen::LoginScreen(AuthScreensState& state, std::optional<std::string> vie
   layoutForWidth();
 }
 
-LoginScreen::~LoginScreen() {
-  current_ = nullptr;
-  state_.view().cancel(viewListener_);
-  state_.isPasswordRecovery().cancel(recoveryListener_);
-  state_.controller().state().cancel(controllerListener_);
-}
+// The panels outlive this object's members: they go with the widget tree.
+LoginScreen::~LoginScreen() { current_ = nullptr; }
 
 void LoginScreen::showView(AuthView view) {
   if (panel_ != nullptr) {

@@ -15,6 +15,7 @@
 
 #include "app/features/authentication/application/auth_controller.h"
 #include "app/core/widgets/screen.h"
+#include "domain/core/subscription.h"
 
 class QLabel;
 class QToolButton;
@@ -105,7 +106,7 @@ class LoginScreen : public Screen {
   Panel* current_ = nullptr;
   QLabel* message_;
   bool messageError_ = false;
-  std::uint64_t viewListener_ = 0, recoveryListener_ = 0, controllerListener_ = 0;
+  Subscription viewListener_, recoveryListener_, controllerListener_;
 };
 
 // The product web site of the legal pages.

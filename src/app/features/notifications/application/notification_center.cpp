@@ -108,16 +108,14 @@ NotificationService::NotificationService(NotificationRepository& repository, Aut
   refreshUnreadCount();
 }
 
-NotificationService::~NotificationService() { auth_.authStateChanges().cancel(authListener_); }
-
 void NotificationService::set(State next) {
   state_ = std::move(next);
-  changes_.publish(state_);
+  changes_.emit(state_);
 }
 
 void NotificationService::setCount(CountState next) {
   count_ = std::move(next);
-  countChanges_.publish(count_);
+  countChanges_.emit(count_);
 }
 
 void NotificationService::reload() {

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/core/state/broadcast.h"
+#include "domain/core/broadcast.h"
 #include "app/core/state/async_value.h"
 #include "domain/core/date_time.h"
 #include "domain/core/json.h"
 #include "domain/services/outcome.h"
+#include "domain/core/subscription.h"
 
 namespace zedevid {
 
@@ -75,7 +76,6 @@ class NotificationService {
   using CountState = AsyncValue<int>;
 
   NotificationService(NotificationRepository& repository, AuthRepository& auth);
-  ~NotificationService();
   NotificationService(const NotificationService&) = delete;
   NotificationService& operator=(const NotificationService&) = delete;
 
@@ -100,7 +100,7 @@ class NotificationService {
   CountState count_ = CountState::loading();
   Broadcast<State> changes_;
   Broadcast<CountState> countChanges_;
-  std::uint64_t authListener_ = 0;
+  Subscription authListener_;
   std::uint64_t generation_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -59,8 +59,6 @@ NotificationCenterScreen::NotificationCenterScreen(NotificationService& service,
   render();
 }
 
-NotificationCenterScreen::~NotificationCenterScreen() { service_.onChanged().cancel(subscription_); }
-
 void NotificationCenterScreen::applyContext(const ScreenContext& context) {
   language_ = context.language;
   style_ = context.style;

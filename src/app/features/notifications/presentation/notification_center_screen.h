@@ -7,6 +7,7 @@
 #include "app/core/l10n/language.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/notifications/application/notification_center.h"
+#include "domain/core/subscription.h"
 
 class QLabel;
 class QListWidget;
@@ -17,7 +18,6 @@ namespace zedevid {
 class NotificationCenterScreen : public Screen {
  public:
   explicit NotificationCenterScreen(NotificationService& service, QWidget* parent = nullptr);
-  ~NotificationCenterScreen() override;
   void applyContext(const ScreenContext& context) override;
 
  private:
@@ -26,7 +26,7 @@ class NotificationCenterScreen : public Screen {
   NotificationService& service_;
   Language language_ = Language::en;
   const AppThemeStyle* style_ = nullptr;
-  std::uint64_t subscription_ = 0;
+  Subscription subscription_;
   QLabel* title_;
   QPushButton* markAll_;
   QLabel* empty_;

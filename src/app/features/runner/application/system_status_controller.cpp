@@ -92,7 +92,7 @@ void SystemStatusController::start() {
 void SystemStatusController::onSessions(std::vector<RunnerSession> sessions) {
   state_ = PlatformStatusState::fromSessions(sessions);
   scheduleProbe();
-  changes_.publish(state_);
+  changes_.emit(state_);
 }
 
 void SystemStatusController::scheduleProbe() {
@@ -120,7 +120,7 @@ void SystemStatusController::probe() {
             return;
           }
           // The content of the state current now: a late probe never brings back an older list.
-          changes_.publish(state_);
+          changes_.emit(state_);
         });
   } catch (const std::exception& e) {
     AppLog::d(std::string("Passive telemetry latency probe skipped: ") + e.what(), kSystemStatusControllerTag);

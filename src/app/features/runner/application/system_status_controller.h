@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/state/broadcast.h"
+#include "domain/core/broadcast.h"
 #include "app/features/runner/data/runner_repository.h"
 #include "domain/core/event_loop.h"
 #include "domain/core/json.h"

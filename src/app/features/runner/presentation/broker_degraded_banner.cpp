@@ -69,8 +69,6 @@ BrokerDegradedBanner::BrokerDegradedBanner(SystemStatusController& status, Suppo
   render(status_.state());
 }
 
-BrokerDegradedBanner::~BrokerDegradedBanner() { status_.onChanged().cancel(subscription_); }
-
 void BrokerDegradedBanner::render(const PlatformStatusState& state) {
   const BrokerBannerContent c = brokerBannerContentFor(state, broker_, language_);
   shown_ = c.visible;

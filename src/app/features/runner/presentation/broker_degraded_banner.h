@@ -11,6 +11,7 @@
 #include "app/features/runner/application/system_status_controller.h"
 #include "app/core/l10n/language.h"
 #include "app/core/widgets/frosted_strip.h"
+#include "domain/core/subscription.h"
 
 class QLabel;
 class QPropertyAnimation;
@@ -37,7 +38,6 @@ class BrokerDegradedBanner : public QWidget {
 
   BrokerDegradedBanner(SystemStatusController& status, SupportedBroker broker, Language language,
                        std::function<void()> openStatusPage, QWidget* parent = nullptr);
-  ~BrokerDegradedBanner() override;
 
   bool isShown() const { return shown_; }
   void setBackdrop(QWidget* content) {
@@ -56,7 +56,7 @@ class BrokerDegradedBanner : public QWidget {
   SupportedBroker broker_;
   Language language_;
   std::function<void()> openStatusPage_;
-  std::uint64_t subscription_ = 0;
+  Subscription subscription_;
   bool shown_ = false;
   ElidedLabel* message_ = nullptr;
   QPushButton* link_ = nullptr;

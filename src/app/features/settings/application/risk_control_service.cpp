@@ -83,11 +83,6 @@ RiskControlService::RiskControlService(AuthRepository& auth, RiskPolicyService& 
   policyListener_ = policies_.onChanged().listen([this](const RiskPolicyService::State&) { onPolicyChanged(); });
 }
 
-RiskControlService::~RiskControlService() {
-  inputs_.onChanged().cancel(inputsListener_);
-  policies_.onChanged().cancel(policyListener_);
-}
-
 bool RiskControlService::hasTripped() const {
   return trippedUser_.has_value() && auth_.currentUserId() == trippedUser_;
 }
@@ -182,7 +177,7 @@ void RiskControlService::trip(const std::string& userId, const UserRiskPolicy& p
   auto finish = [this, alive, report] {
     if (!alive.lock()) return;
     tripping_ = false;
-    trips_.publish(*report);
+    trips_.emit(*report);
   };
   auto alert = [this, alive, report, finish, userId, message]() {
     if (!alive.lock()) return;

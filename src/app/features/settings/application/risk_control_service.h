@@ -18,8 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/state/broadcast.h"
+#include "domain/core/broadcast.h"
 #include "domain/core/date_time.h"
+#include "domain/core/subscription.h"
 
 namespace zedevid {
 
@@ -117,7 +118,6 @@ class RiskControlService {
  public:
   RiskControlService(AuthRepository& auth, RiskPolicyService& policies, RiskInputs& inputs, StrategyControl& strategies,
                      NotificationRepository& notifications, EventLoop& loop, RiskWorker* worker);
-  ~RiskControlService();
   RiskControlService(const RiskControlService&) = delete;
   RiskControlService& operator=(const RiskControlService&) = delete;
 
@@ -146,7 +146,7 @@ class RiskControlService {
   std::optional<std::string> trippedUser_;
   DateTime trippedAt_;
   Broadcast<RiskTripReport> trips_;
-  std::uint64_t inputsListener_ = 0, policyListener_ = 0;
+  Subscription inputsListener_, policyListener_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -83,8 +83,6 @@ RiskPolicyService::RiskPolicyService(RiskPolicyRepository& repository, AuthRepos
   reload();
 }
 
-RiskPolicyService::~RiskPolicyService() { auth_.authStateChanges().cancel(authListener_); }
-
 const UserRiskPolicy* RiskPolicyService::policy() const {
   const auto* value = state_.valueOrNull();
   return value != nullptr && value->has_value() ? &**value : nullptr;
@@ -92,7 +90,7 @@ const UserRiskPolicy* RiskPolicyService::policy() const {
 
 void RiskPolicyService::set(State next) {
   state_ = std::move(next);
-  changes_.publish(state_);
+  changes_.emit(state_);
 }
 
 void RiskPolicyService::reload() {
@@ -141,7 +139,7 @@ RiskPolicyFormController::RiskPolicyFormController(RiskPolicyService& service, U
 
 void RiskPolicyFormController::set(RiskPolicyFormData next) {
   state_ = std::move(next);
-  changes_.publish(state_);
+  changes_.emit(state_);
 }
 
 void RiskPolicyFormController::setDrawdown(double value) {

@@ -11,11 +11,12 @@
 #include <optional>
 #include <string>
 
-#include "app/core/state/broadcast.h"
+#include "domain/core/broadcast.h"
 #include "app/core/state/async_value.h"
 #include "domain/core/date_time.h"
 #include "domain/core/json_fwd.h"
 #include "domain/services/outcome.h"
+#include "domain/core/subscription.h"
 
 namespace zedevid {
 
@@ -60,7 +61,6 @@ class RiskPolicyService {
   using SavedHook = std::function<void(const UserRiskPolicy&)>;
 
   RiskPolicyService(RiskPolicyRepository& repository, AuthRepository& auth, SavedHook saved = nullptr);
-  ~RiskPolicyService();
   RiskPolicyService(const RiskPolicyService&) = delete;
   RiskPolicyService& operator=(const RiskPolicyService&) = delete;
 
@@ -82,7 +82,7 @@ class RiskPolicyService {
   bool fromStore_ = false;
   State state_ = State::loading();
   Broadcast<State> changes_;
-  std::uint64_t authListener_ = 0;
+  Subscription authListener_;
   std::uint64_t generation_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -19,25 +19,23 @@ SettingsController::SettingsController(ProviderContainer& container, SettingsSer
                                        std::function<void()> signOut)
     : container_(container), settings_(settings), openExternal_(std::move(openExternal)), signOut_(std::move(signOut)) {
   state_.versionText = versionFooterText(appVersion);
-  settingsListener_ = settings_.onChanged().listen([this](const SettingsService::State&) { refresh(); });
-  entryListeners_.push_back(
+  listeners_.push_back(settings_.onChanged().listen([this](const SettingsService::State&) { refresh(); }));
+  listeners_.push_back(
       container_.listen(themeStyleProvider, [this](const AppThemeStyle* const*, const AppThemeStyle* const&) { refresh(); }));
-  entryListeners_.push_back(container_.listen(appLocaleProvider, [this](const std::string*, const std::string&) { refresh(); }));
-  entryListeners_.push_back(container_.listen(hasUnreadWhatsNewProvider, [this](const bool*, const bool&) { refresh(); }));
+  listeners_.push_back(container_.listen(appLocaleProvider, [this](const std::string*, const std::string&) { refresh(); }));
+  listeners_.push_back(container_.listen(hasUnreadWhatsNewProvider, [this](const bool*, const bool&) { refresh(); }));
   state_.settings = settings_.state();
   state_.themeStyle = container_.read(themeStyleProvider) == &classicStyle() ? 1 : 0;
   state_.locale = container_.read(appLocaleProvider);
   state_.hasUnreadWhatsNew = container_.read(hasUnreadWhatsNewProvider);
 }
 
-SettingsController::~SettingsController() { settings_.onChanged().cancel(settingsListener_); }
-
 void SettingsController::refresh() {
   state_.settings = settings_.state();
   state_.themeStyle = container_.read(themeStyleProvider) == &classicStyle() ? 1 : 0;
   state_.locale = container_.read(appLocaleProvider);
   state_.hasUnreadWhatsNew = container_.read(hasUnreadWhatsNewProvider);
-  changes_.publish(state_);
+  changes_.emit(state_);
 }
 
 void SettingsController::setThemeStyle(int index) {

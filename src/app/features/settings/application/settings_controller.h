@@ -14,6 +14,8 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/features/settings/application/user_settings.h"
+#include "domain/core/broadcast.h"
+#include "domain/core/subscription.h"
 
 namespace zedevid {
 
@@ -61,11 +63,7 @@ class SettingsController {
   std::function<void()> signOut_;
   SettingsTabState state_;
   Broadcast<SettingsTabState> changes_;
-  std::uint64_t settingsListener_ = 0;
-  std::vector<Subscription> entryListeners_;
-
- public:
-  ~SettingsController();
+  std::vector<Subscription> listeners_;
 };
 
 // The window's controller of the settings tab.

@@ -124,11 +124,9 @@ SettingsService::SettingsService(UserSettingsRepository& repository, AuthReposit
   reload();
 }
 
-SettingsService::~SettingsService() { auth_.authStateChanges().cancel(authListener_); }
-
 void SettingsService::set(State next) {
   state_ = std::move(next);
-  changes_.publish(state_);
+  changes_.emit(state_);
 }
 
 void SettingsService::reload() {

@@ -11,11 +11,12 @@
 #include <optional>
 #include <string>
 
-#include "app/core/state/broadcast.h"
+#include "domain/core/broadcast.h"
 #include "app/core/state/async_value.h"
 #include "domain/core/date_time.h"
 #include "domain/core/json_fwd.h"
 #include "domain/services/outcome.h"
+#include "domain/core/subscription.h"
 
 namespace zedevid {
 
@@ -76,7 +77,6 @@ class SettingsService {
   using State = AsyncValue<std::optional<UserSettingsModel>>;
 
   SettingsService(UserSettingsRepository& repository, AuthRepository& auth, EventLoop& loop);
-  ~SettingsService();
   SettingsService(const SettingsService&) = delete;
   SettingsService& operator=(const SettingsService&) = delete;
 
@@ -132,7 +132,7 @@ class SettingsService {
   EventLoop& loop_;
   State state_ = State::loading();
   Broadcast<State> changes_;
-  std::uint64_t authListener_ = 0;
+  Subscription authListener_;
   // Results of a build that another build replaced are dropped.
   std::uint64_t generation_ = 0;
   bool writing_ = false;

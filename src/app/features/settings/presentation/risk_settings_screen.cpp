@@ -64,21 +64,14 @@ RiskSettingsScreen::RiskSettingsScreen(RiskPolicyService& service, EventLoop& lo
   rebuildForm();
 }
 
-RiskSettingsScreen::~RiskSettingsScreen() {
-  service_.onChanged().cancel(subscription_);
-  if (form_) form_->onChanged().cancel(formSubscription_);
-}
-
 void RiskSettingsScreen::rebuildForm() {
   const UserRiskPolicy* policy = service_.policy();
   // A save in progress keeps its form, so its outcome reaches the screen.
   if (form_ && form_->state().isSaving) return render();
   if (policy == nullptr) {
-    if (form_) form_->onChanged().cancel(formSubscription_);
     form_.reset();
     shown_.reset();
   } else if (!shown_ || !(*shown_ == *policy)) {
-    if (form_) form_->onChanged().cancel(formSubscription_);
     form_ = std::make_unique<RiskPolicyFormController>(service_, *policy, loop_);
     shown_ = *policy;
     lastForm_ = form_->state();

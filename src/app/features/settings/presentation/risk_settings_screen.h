@@ -10,6 +10,7 @@
 #include "app/core/l10n/language.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/settings/application/risk_policy.h"
+#include "domain/core/subscription.h"
 
 class QLabel;
 class QPushButton;
@@ -20,7 +21,6 @@ namespace zedevid {
 class RiskSettingsScreen : public Screen {
  public:
   RiskSettingsScreen(RiskPolicyService& service, EventLoop& loop, QWidget* parent = nullptr);
-  ~RiskSettingsScreen() override;
   void applyContext(const ScreenContext& context) override;
 
  private:
@@ -30,7 +30,7 @@ class RiskSettingsScreen : public Screen {
   RiskPolicyService& service_;
   EventLoop& loop_;
   Language language_ = Language::en;
-  std::uint64_t subscription_ = 0, formSubscription_ = 0;
+  Subscription subscription_, formSubscription_;
   std::unique_ptr<RiskPolicyFormController> form_;
   std::optional<UserRiskPolicy> shown_;
   RiskPolicyFormData lastForm_;

@@ -195,8 +195,6 @@ SettingsTab::SettingsTab(SettingsController& controller, Navigator& navigator, T
   render();
 }
 
-SettingsTab::~SettingsTab() { controller_.onChanged().cancel(subscription_); }
-
 bool SettingsTab::eventFilter(QObject* watched, QEvent* event) {
   if (watched == footer_ && event->type() == QEvent::MouseButtonRelease) {
     controller_.openWhatsNew();

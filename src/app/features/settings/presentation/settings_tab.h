@@ -15,6 +15,7 @@
 #include "app/core/widgets/screen.h"
 #include "app/features/settings/application/settings_controller.h"
 #include "app/routing/navigator.h"
+#include "domain/core/subscription.h"
 
 class QCheckBox;
 class QComboBox;
@@ -34,7 +35,6 @@ class SettingsTab : public Screen {
         confirmSignOut;
   };
   SettingsTab(SettingsController& controller, Navigator& navigator, Tiles tiles, QWidget* parent = nullptr);
-  ~SettingsTab() override;
   void applyContext(const ScreenContext& context) override;
   bool whatsNewBadgeShown() const;
 
@@ -56,7 +56,7 @@ class SettingsTab : public Screen {
   Tiles tiles_;
   Language language_ = Language::en;
   ScreenContext context_;
-  std::uint64_t subscription_ = 0;
+  Subscription subscription_;
   bool rendering_ = false;
   // The tiles of other screens that take the tab's context.
   std::vector<Screen*> tileScreens_;

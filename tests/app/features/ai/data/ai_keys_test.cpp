@@ -52,7 +52,7 @@ TEST(AiKeys, KeysBelongToTheSignedInAccountAndBlankOnesDoNotCount) {
   std::optional<std::string> user = "ann";
   UserAiKeys keys(store, [&] { return user; });
   int changes = 0;
-  keys.changes().listen([&](int) { ++changes; });
+  keys.changes().subscribe([&](int) { ++changes; });
 
   EXPECT_TRUE(keys.save(AiProviderType::gemini, "  gm-key-0123456789  "));
   EXPECT_TRUE(keys.save(AiProviderType::openai, "sk-openai-0123456789"));

@@ -21,7 +21,7 @@ struct DeleteAccountControllerFixture {
   DeleteAccountControllerFixture() : gateway(loop), auth(gateway), accounts(auth, std::make_unique<MemoryCredentialStore>(), nullptr) {
     accounts.screens().controller().setOperationalReporter(
         [this](const std::string& action, const std::string& error) { reports.emplace_back(action, error); });
-    accounts.screens().controller().state().listen([this](const auto& change) {
+    loading = accounts.screens().controller().state().listen([this](const auto& change) {
       if (change.second.isLoading()) ++calls;
     });
   }
@@ -29,6 +29,7 @@ struct DeleteAccountControllerFixture {
   SupabaseService gateway;
   AuthRepository auth;
   AccountServices accounts;
+  Subscription loading;
   int calls = 0;
   std::vector<std::pair<std::string, std::string>> reports;
 };
@@ -57,7 +58,7 @@ TEST(DeleteAccountController, LocalChecksByLanguageAndAccountKind) {
     DeleteAccountControllerFixture f;
     DeleteAccountController controller(f.accounts.screens().controller());
     std::vector<DeleteAccountState> seen;
-    controller.state().listen([&](const auto& change) { seen.push_back(change.second); });
+    const Subscription seeing = controller.state().listen([&](const auto& change) { seen.push_back(change.second); });
     controller.deleteAccount(c.input, c.requiresPassword, deleteConfirmationWord(c.language),
                              DeleteAccountController::messagesFor(c.language), c.language);
     const std::string label = c.input + (c.requiresPassword ? " (password)" : " (word)");

@@ -26,7 +26,7 @@ namespace {
 
 struct Fixture {
   Fixture() : gateway(loop), auth(gateway), accounts(auth, std::make_unique<MemoryCredentialStore>(), nullptr) {
-    accounts.screens().controller().state().listen([this](const auto& change) {
+    loading = accounts.screens().controller().state().listen([this](const auto& change) {
       if (change.second.isLoading()) ++calls;
     });
     host.resize(900, 700);
@@ -46,6 +46,7 @@ struct Fixture {
   SupabaseService gateway;
   AuthRepository auth;
   AccountServices accounts;
+  Subscription loading;
   QWidget host;
   int calls = 0;
 };

@@ -21,7 +21,7 @@ namespace {
 
 struct LoginScreenFixture {
   LoginScreenFixture() : gateway(loop), auth(gateway), accounts(auth, std::make_unique<MemoryCredentialStore>(), nullptr) {
-    accounts.screens().controller().state().listen([this](const auto& change) {
+    loading = accounts.screens().controller().state().listen([this](const auto& change) {
       if (change.second.isLoading()) ++actions;
     });
   }
@@ -42,6 +42,7 @@ struct LoginScreenFixture {
   SupabaseService gateway;
   AuthRepository auth;
   AccountServices accounts;
+  Subscription loading;
   int actions = 0;
   std::vector<std::string> opened, routes;
 };
@@ -74,10 +75,10 @@ TEST(LoginScreen, ThePanelFollowsTheRouteWordAndARecoveryEvent) {
     EXPECT_EQ(s->panel()->objectName(), QString::fromLatin1(panel)) << word.value_or("<none>");
   }
   auto s = f.screen();
-  f.auth.authStateChanges().publish(AuthEvent{AuthChange::passwordRecovery, std::nullopt});
+  f.auth.authStateChanges().emit(AuthEvent{AuthChange::passwordRecovery, std::nullopt});
   QCoreApplication::processEvents();
   EXPECT_EQ(s->panel()->objectName(), QStringLiteral("updatePasswordPanel"));
-  f.auth.authStateChanges().publish(AuthEvent{AuthChange::signedOut, std::nullopt});
+  f.auth.authStateChanges().emit(AuthEvent{AuthChange::signedOut, std::nullopt});
 }
 
 TEST(LoginScreen, SignInChecksOnSubmitThenOnEveryEditAndEnterMovesOrSubmits) {

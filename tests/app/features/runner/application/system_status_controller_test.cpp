@@ -70,7 +70,7 @@ TEST(SystemStatusController, SignedOutStartsAllOperationalAndTheProbeOnlyLogsWit
   SupabaseService gateway(loop, logs.sink());
   SystemStatusController controller(loop, gateway, [] { return std::optional<std::string>(); });
   std::vector<PlatformStatusState> seen;
-  controller.onChanged().listen([&](const PlatformStatusState& s) { seen.push_back(s); });
+  controller.onChanged().subscribe([&](const PlatformStatusState& s) { seen.push_back(s); });
   controller.start();
   ASSERT_FALSE(seen.empty());
   EXPECT_TRUE(controller.state().allOperational);

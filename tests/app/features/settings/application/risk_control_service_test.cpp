@@ -55,7 +55,7 @@ class FakeInputs final : public RiskInputs {
   Broadcast<int>& onChanged() override { return changes; }
   void set(std::optional<DashboardStats> s) {
     stats = s;
-    changes.publish(0);
+    changes.emit(0);
   }
   std::optional<DashboardStats> stats;
   std::vector<OpenPositionData> positions;
@@ -134,7 +134,7 @@ TEST(RiskControlService, DrawdownTripsOncePausesRunningStrategiesAndReportsFaile
   Guard g;
   g.strategies.list = {{"a", "Alpha", true}, {"b", "Beta", true}, {"c", "Gamma", true}, {"d", "Delta", false}};
   g.strategies.failing = {"b"};
-  g.service->onTripped().listen([&](const RiskTripReport& r) { g.trips.push_back(r); });
+  g.service->onTripped().subscribe([&](const RiskTripReport& r) { g.trips.push_back(r); });
 
   g.inputs.set(DashboardStats{10000, -500, 9000, 9000, "USD"});
   g.worker.release();
@@ -173,7 +173,7 @@ TEST(RiskControlService, DrawdownTripsOncePausesRunningStrategiesAndReportsFaile
 
 TEST(RiskControlService, PositionCountTripsBeforeTheWorkerAndLeverageIsStrict) {
   Guard g;
-  g.service->onTripped().listen([&](const RiskTripReport& r) { g.trips.push_back(r); });
+  g.service->onTripped().subscribe([&](const RiskTripReport& r) { g.trips.push_back(r); });
   g.inputs.positions = {{"A", 1, 1000}, {"B", 1, 1000}, {"C", 1, 1000}, {"D", 1, 1000}, {"E", 1, 6000}};
   g.inputs.set(DashboardStats{10000, 0, 1000, 1000, "USD"});
   g.worker.release();
@@ -187,7 +187,7 @@ TEST(RiskControlService, PositionCountTripsBeforeTheWorkerAndLeverageIsStrict) {
 
 TEST(RiskControlService, AFailedStoreOfTheTripStillLeavesTheGuardPassive) {
   Guard g(true);
-  g.service->onTripped().listen([&](const RiskTripReport& r) { g.trips.push_back(r); });
+  g.service->onTripped().subscribe([&](const RiskTripReport& r) { g.trips.push_back(r); });
   g.inputs.set(DashboardStats{10000, -600, 9000, 9000, "USD"});
   g.worker.release();
   g.wait([&] { return !g.trips.empty(); });
@@ -223,7 +223,7 @@ namespace {
 
 TEST(RiskControlService, TotalsThatChangeDuringAnEvaluationAreEvaluatedAfterIt) {
   Guard g;
-  g.service->onTripped().listen([&](const RiskTripReport& r) { g.trips.push_back(r); });
+  g.service->onTripped().subscribe([&](const RiskTripReport& r) { g.trips.push_back(r); });
   g.inputs.set(DashboardStats{10000, -100, 9000, 9000, "USD"});
   g.inputs.set(DashboardStats{10000, -650, 9000, 9000, "USD"});
   EXPECT_EQ(g.worker.runs, 1);

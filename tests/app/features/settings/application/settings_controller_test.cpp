@@ -71,7 +71,6 @@ TEST(SettingsController, ALanguageChoiceReachesTheWindowAndTheRow) {
   ASSERT_TRUE(controller.state().settings.valueOrNull() && controller.state().settings.valueOrNull()->has_value());
   EXPECT_EQ((*controller.state().settings.valueOrNull())->locale, "fr") << "and the row keeps it";
   EXPECT_GT(published, 0);
-  controller.onChanged().cancel(listener);
 }
 
 TEST(SettingsController, APaletteChosenElsewhereShowsOnTheTab) {
