@@ -16,8 +16,8 @@
 
 namespace zedevid {
 
-RiskSettingsScreen::RiskSettingsScreen(RiskPolicyService& service, EventLoop& loop, QWidget* parent)
-    : Screen(parent), service_(service), loop_(loop) {
+RiskSettingsScreen::RiskSettingsScreen(std::shared_ptr<RiskSettingsController> controller, QWidget* parent)
+    : Screen(parent), controller_(std::move(controller)) {
   setObjectName(QStringLiteral("screen"));
   auto* layout = centredColumn(this, 800);
   title_ = roleLabel("headline", QStringLiteral("riskTitle"), this);
@@ -48,44 +48,11 @@ RiskSettingsScreen::RiskSettingsScreen(RiskPolicyService& service, EventLoop& lo
   outcome_ = roleLabel("body", QStringLiteral("riskOutcome"), formArea_);
   form->addRow(outcome_);
   layout->addWidget(formArea_);
-  connect(drawdown_, &QSlider::valueChanged, this, [this](int v) {
-    if (form_ && !form_->state().isSaving) form_->setDrawdown(v / 10.0);
-  });
-  connect(positions_, &QSlider::valueChanged, this, [this](int v) {
-    if (form_) form_->setPositions(v);
-  });
-  connect(leverage_, &QSlider::valueChanged, this, [this](int v) {
-    if (form_) form_->setLeverage(v / 100.0);
-  });
-  connect(save_, &QPushButton::clicked, this, [this] {
-    if (form_) form_->save();
-  });
-  subscription_ = service_.onChanged().listen([this](const RiskPolicyService::State&) { rebuildForm(); });
-  rebuildForm();
-}
-
-void RiskSettingsScreen::rebuildForm() {
-  const UserRiskPolicy* policy = service_.policy();
-  // A save in progress keeps its form, so its outcome reaches the screen.
-  if (form_ && form_->state().isSaving) return render();
-  if (policy == nullptr) {
-    form_.reset();
-    shown_.reset();
-  } else if (!shown_ || !(*shown_ == *policy)) {
-    form_ = std::make_unique<RiskPolicyFormController>(service_, *policy, loop_);
-    shown_ = *policy;
-    lastForm_ = form_->state();
-    formSubscription_ = form_->onChanged().listen([this](const RiskPolicyFormData& next) {
-      const auto l = language_;
-      if (next.isSuccess && !lastForm_.isSuccess) {
-        outcome_->setText(qs(settings_texts::kSaved.in(l)));
-      } else if (next.errorMessage && next.errorMessage != lastForm_.errorMessage) {
-        outcome_->setText(qs(settings_texts::kSaveFailed.in(l)) + qs(*next.errorMessage));
-      }
-      lastForm_ = next;
-      render();
-    });
-  }
+  connect(drawdown_, &QSlider::valueChanged, this, [this](int v) { controller_->setDrawdown(v / 10.0); });
+  connect(positions_, &QSlider::valueChanged, this, [this](int v) { controller_->setPositions(v); });
+  connect(leverage_, &QSlider::valueChanged, this, [this](int v) { controller_->setLeverage(v / 100.0); });
+  connect(save_, &QPushButton::clicked, this, [this] { controller_->save(); });
+  subscription_ = controller_->onChanged().listen([this](const RiskSettingsState&) { render(); });
   render();
 }
 
@@ -98,16 +65,21 @@ void RiskSettingsScreen::render() {
   const auto l = language_;
   title_->setText(qs(settings_texts::kRiskTitle.in(l)));
   save_->setText(qs(settings_texts::kSave.in(l)));
-  const auto& state = service_.state();
+  const RiskSettingsState& shown = controller_->state();
+  const auto& state = shown.policy;
   if (state.hasError()) {
     message_->setText(qs(getExceptionString(state.errorOrNull(), l)));
   } else if (state.valueOrNull() != nullptr && !state.valueOrNull()->has_value()) {
     message_->setText(qs(settings_texts::kRiskSignIn.in(l)));
   }
-  message_->setVisible(form_ == nullptr);
-  formArea_->setVisible(form_ != nullptr);
-  if (!form_) return;
-  const auto& f = form_->state();
+  if (shown.outcome == RiskSaveOutcome::saved) outcome_->setText(qs(settings_texts::kSaved.in(l)));
+  if (shown.outcome == RiskSaveOutcome::failed) {
+    outcome_->setText(qs(settings_texts::kSaveFailed.in(l)) + qs(shown.failure));
+  }
+  message_->setVisible(!shown.form);
+  formArea_->setVisible(shown.form.has_value());
+  if (!shown.form) return;
+  const RiskPolicyFormData& f = *shown.form;
   const QSignalBlocker a(drawdown_), b(positions_), c(leverage_);
   drawdown_->setValue(static_cast<int>(std::lround(f.drawdown * 10)));
   positions_->setValue(f.positions);

@@ -9,7 +9,7 @@
 
 #include "app/core/l10n/language.h"
 #include "app/core/widgets/screen.h"
-#include "app/features/settings/application/risk_policy.h"
+#include "app/features/settings/application/risk_settings_controller.h"
 #include "domain/core/subscription.h"
 
 class QLabel;
@@ -20,20 +20,15 @@ namespace zedevid {
 
 class RiskSettingsScreen : public Screen {
  public:
-  RiskSettingsScreen(RiskPolicyService& service, EventLoop& loop, QWidget* parent = nullptr);
+  RiskSettingsScreen(std::shared_ptr<RiskSettingsController> controller, QWidget* parent = nullptr);
   void applyContext(const ScreenContext& context) override;
 
  private:
-  void rebuildForm();
   void render();
 
-  RiskPolicyService& service_;
-  EventLoop& loop_;
+  std::shared_ptr<RiskSettingsController> controller_;
   Language language_ = Language::en;
-  Subscription subscription_, formSubscription_;
-  std::unique_ptr<RiskPolicyFormController> form_;
-  std::optional<UserRiskPolicy> shown_;
-  RiskPolicyFormData lastForm_;
+  Subscription subscription_;
   QLabel* title_;
   QLabel* message_;
   QWidget* formArea_;

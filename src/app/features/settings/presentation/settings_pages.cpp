@@ -3,6 +3,7 @@
 
 #include "app/core/state/core_providers.h"
 #include "app/features/settings/application/settings_providers.h"
+#include "app/features/settings/application/risk_settings_controller.h"
 #include "app/features/settings/presentation/risk_settings_screen.h"
 
 namespace zedevid {
@@ -13,7 +14,7 @@ void registerSettingsPages(PageRegistry& pages, ProviderContainer& container, Na
     return new SettingsTab(*container.read(settingsControllerProvider), navigator, tiles());
   });
   pages.addPage("riskSettings", [&container](const RouteMatch&) -> QWidget* {
-    return new RiskSettingsScreen(*container.read(userRiskPolicyProvider), *container.read(eventLoopProvider));
+    return new RiskSettingsScreen(container.read(riskSettingsControllerProvider));
   });
 }
 

@@ -151,7 +151,9 @@ TEST(HistoricalDataDownloaderController, CancellingAndSupersedingLeaveNoTrace) {
 
   // A second download supersedes a running one; the first one's end leaves the second's state alone.
   h.mirrors[0]->enqueue("GET", kKlines, {200, "[]", {}, Fault::hang});
-  h.mirrors[0]->enqueue("GET", kKlines, {200, klinePage(kNow.subtract(hours(1)), 300)});
+  // The newer reply is held until the older download has ended, so the check between the two cannot
+  // miss a newer download that already finished.
+  h.mirrors[0]->enqueue("GET", kKlines, {200, klinePage(kNow.subtract(hours(1)), 300), {}, Fault::held});
   Answer older, newer;
   c.download({Resolution::HOUR}, "empty", older.callback());
   ASSERT_TRUE(h.loop.runUntil([&] { return h.mirrors[0]->requests().size() == 3; }));
@@ -161,6 +163,8 @@ TEST(HistoricalDataDownloaderController, CancellingAndSupersedingLeaveNoTrace) {
   ASSERT_TRUE(h.loop.runUntil([&] { return older.answered; }));
   EXPECT_FALSE(older.result);
   EXPECT_TRUE(c.state().isLoading);
+  ASSERT_TRUE(h.loop.runUntil([&] { return h.mirrors[0]->requests().size() == 4; }));
+  h.mirrors[0]->releaseHeld();
   ASSERT_TRUE(h.drive([&] { return newer.answered; }));
   ASSERT_TRUE(newer.result);
   EXPECT_EQ(newer.result->primaryCandles.size(), 300u);
