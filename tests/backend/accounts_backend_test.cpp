@@ -8,6 +8,7 @@
 
 #include "app/features/authentication/data/app_user_repository.h"
 #include "app/features/authentication/application/auth_service.h"
+#include "app/features/authentication/application/profile_controller.h"
 #include "app/core/preferences/secure_credential_store.h"
 #include "app/core/device/device_info_service.h"
 #include "backend_env.h"
@@ -366,6 +367,37 @@ TEST_F(AccountsBackend, ProfileRowsKeepServerColumnsAndCountOnTheServer) {
     EXPECT_EQ(*done, nullptr);
   }
   EXPECT_EQ(pgValue(backend.db, "select array_to_string(favorite_indicators, ',') from app_users where id = " + quoted(id)), "RSI");
+}
+
+// The profile page's controller over what a sign-up wrote: the names, address and phone of step
+// two, the counters of the first session and the uploaded picture, then nothing once signed out.
+TEST_F(AccountsBackend, TheProfileControllerReadsTheRowAndPictureOfASignUp) {
+  Accounts a(backend.options());
+  const std::string email = DevBackend::uniqueEmail("profile-page");
+  ASSERT_TRUE(a.signUp(email, kPng));
+  const std::string id = *a.auth.currentUserId();
+  ProfileController controller(a.auth, a.users);
+  EXPECT_TRUE(controller.state().user.isLoading());
+  a.harness.runToCompletion([&] { return controller.state().avatar.has_value() || controller.state().user.hasError(); });
+  const auto* value = controller.state().user.valueOrNull();
+  ASSERT_TRUE(value != nullptr && value->has_value()) << errorText(controller.state().user.errorOrNull());
+  const AppUserModel& user = **value;
+  EXPECT_EQ(user.id, id);
+  EXPECT_EQ(profileFullName(user), "Ann Lee");
+  EXPECT_EQ(user.email, email);
+  EXPECT_EQ(user.phoneNumber, std::optional<std::string>("+15550100"));
+  EXPECT_EQ(user.loginCount, 1);
+  EXPECT_EQ(user.avatarUrl, "avatars/" + id + "/avatar.jpg");
+  EXPECT_FALSE(user.hasSeenWalkthrough);
+  EXPECT_EQ(pgValue(backend.db, "select to_char(created_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS') from app_users "
+                                "where id = " + quoted(id)),
+            user.createdAt.toUtc().toIso8601String().substr(0, 19));
+  EXPECT_EQ(controller.state().avatar, kPng) << "the picture the sign-up uploaded";
+
+  ASSERT_EQ(a.signOut(), nullptr);
+  ASSERT_TRUE(controller.state().user.valueOrNull() != nullptr);
+  EXPECT_FALSE(controller.state().user.valueOrNull()->has_value()) << "signed out: no profile";
+  EXPECT_FALSE(controller.state().avatar.has_value());
 }
 
 }  // namespace

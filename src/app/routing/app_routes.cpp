@@ -37,6 +37,7 @@ RouteTable appRouteTable() {
                     kSettingsBranch,
                     {{"risk", "riskSettings", kSettingsBranch, {}, {}},
                      {"notifications", "notificationCenter", kSettingsBranch, {}, {}},
+                     {"profile", "profile", kSettingsBranch, {}, {}},
                      {"import-market-data", "importMarketData", kSettingsBranch, {}, {}}},
                     {}});
   routes.push_back({"/user-strategies", "userStrategies", std::nullopt, {},

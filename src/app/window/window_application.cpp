@@ -339,6 +339,7 @@ void WindowApplication::addPages() {
   registerDataManagementPages(pages);
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
   registerNotificationsPages(pages, *container_);
+  registerProfilePages(pages, *container_);
 }
 
 SettingsTab::Tiles WindowApplication::settingsTiles() {

@@ -340,25 +340,30 @@ void SupabaseClient::invokeFunction(const std::string& name, const Json& body,
   });
 }
 
-void SupabaseClient::uploadBinary(const std::string& bucket, const std::string& path, std::string bytes,
-                                  std::function<void(Outcome<std::string>)> done, const std::string& contentType) {
-  // Each segment is encoded on its own and "." or ".." are refused, so a caller's path stays
-  // inside the bucket.
+// "/<bucket>/<path>" with each segment encoded on its own, or none when a segment is "." or ".."
+// (or nothing is left), so a caller's path stays inside the bucket.
+std::optional<std::string> SupabaseClient::storageObjectPath(const std::string& bucket, const std::string& path) {
   std::string encoded;
-  bool valid = true;
   for (const auto& segment : split(path, "/")) {
     if (segment.empty()) continue;
-    if (segment == "." || segment == "..") valid = false;
+    if (segment == "." || segment == "..") return std::nullopt;
     encoded += '/';
     encoded += percentEncode(segment);
   }
-  if (!valid || encoded.empty()) {
+  if (encoded.empty()) return std::nullopt;
+  return "/" + percentEncode(bucket) + encoded;
+}
+
+void SupabaseClient::uploadBinary(const std::string& bucket, const std::string& path, std::string bytes,
+                                  std::function<void(Outcome<std::string>)> done, const std::string& contentType) {
+  const auto object = storageObjectPath(bucket, path);
+  if (!object) {
     loop_.post([done = std::move(done), path, alive = std::weak_ptr<int>(alive_)] {
       if (alive.lock()) done(Outcome<std::string>::failure(std::make_exception_ptr(ArgumentError("Invalid storage path: " + path))));
     });
     return;
   }
-  HttpRequest r = baseRequest("POST", "/storage/v1/object/" + percentEncode(bucket) + encoded);
+  HttpRequest r = baseRequest("POST", "/storage/v1/object" + *object);
   r.headers.emplace_back("Content-Type", contentType);
   r.headers.emplace_back("x-upsert", "false");
   r.body = std::move(bytes);
@@ -380,6 +385,32 @@ void SupabaseClient::uploadBinary(const std::string& bucket, const std::string& 
           BackendException::invalidResponse(BackendService::storage, h.status, "upload reply without a key")));
     }
     done(Outcome<std::string>::success(body["Key"].get<std::string>()));
+  });
+}
+
+void SupabaseClient::downloadBinary(const std::string& bucket, const std::string& path,
+                                    std::function<void(Outcome<std::string>)> done) {
+  const auto object = storageObjectPath(bucket, path);
+  if (!object) {
+    loop_.post([done = std::move(done), path, alive = std::weak_ptr<int>(alive_)] {
+      if (alive.lock()) done(Outcome<std::string>::failure(std::make_exception_ptr(ArgumentError("Invalid storage path: " + path))));
+    });
+    return;
+  }
+  http_->send(baseRequest("GET", "/storage/v1/object" + *object), [done = std::move(done)](Outcome<HttpResponse> reply) {
+    if (!reply) return done(Outcome<std::string>::failure(reply.error()));
+    const HttpResponse& h = reply.value();
+    if (!isSuccess(h.status)) {
+      Json body;
+      try {
+        body = trim(h.body).empty() ? Json() : decodeJson(h.body);
+      } catch (const FormatException&) {
+        body = Json();
+      }
+      return done(failed<std::string>(BackendException::storage(
+          h.status, optionalText(body, "message").value_or(h.body), optionalText(body, "error"))));
+    }
+    done(Outcome<std::string>::success(h.body));
   });
 }
 

@@ -114,6 +114,8 @@ class SupabaseClient {
   void uploadBinary(const std::string& bucket, const std::string& path, std::string bytes,
                     std::function<void(Outcome<std::string>)> done,
                     const std::string& contentType = "application/octet-stream");
+  // The bytes stored at `path` in `bucket`; a missing object fails with the storage service's error.
+  void downloadBinary(const std::string& bucket, const std::string& path, std::function<void(Outcome<std::string>)> done);
 
   std::optional<AuthSession> currentSession() const { return session_; }
   std::optional<AuthUser> currentUser() const;
@@ -150,6 +152,7 @@ class SupabaseClient {
   bool isClosed() const { return closed_; }
 
  private:
+  static std::optional<std::string> storageObjectPath(const std::string& bucket, const std::string& path);
   HttpRequest baseRequest(const std::string& method, const std::string& path) const;
   std::string bearerToken() const;
   void finishRefresh(Outcome<AuthSession> outcome);

@@ -326,6 +326,28 @@ void SupabaseService::uploadBinary(std::string bytes, const std::string& storage
   }
 }
 
+void SupabaseService::downloadBinary(const std::string& storagePath, Completion<std::string> done) {
+  auto out = std::make_shared<std::string>();
+  runWithRetry(
+      "Download: " + storagePath, Operation::read,
+      [this, storagePath, out](std::function<void(std::exception_ptr)> finished) {
+        try {
+          repository_.client().downloadBinary(std::string(kSupabaseUploadBucket), storagePath,
+                                              [out, finished](Outcome<std::string> r) {
+                                                if (!r) return finished(r.error());
+                                                *out = std::move(r).value();
+                                                finished(nullptr);
+                                              });
+        } catch (...) {
+          post([finished, error = std::current_exception()] { finished(error); });
+        }
+      },
+      [out, done](std::exception_ptr error) {
+        if (error) return done(Outcome<std::string>::failure(error));
+        done(Outcome<std::string>::success(std::move(*out)));
+      });
+}
+
 // ---------------------------------------------------------------------------------------------
 // Retry: one-shot operations run again after 2, 4 and 8 seconds while their failure is a passing
 // network drop; a write runs again only when the failed attempt certainly did not reach the server.

@@ -27,7 +27,7 @@ namespace zedevid {
 
 inline constexpr std::string_view kSupabaseNotInitialized =
     "SupabaseRepository has not been initialized. Call init() or set client first.";
-// The storage bucket of `uploadBinary`.
+// The storage bucket of `uploadBinary` and `downloadBinary`.
 inline constexpr std::string_view kSupabaseUploadBucket = "avatars";
 
 // Where log lines go: the application's logger unless a test or tool supplies its own.
@@ -212,6 +212,9 @@ class SupabaseService {
   void invokeFunction(const std::string& name, const Json& body, Completion<FunctionResponse> done);
   // Stores the bytes in the "avatars" bucket; no retry and no logging of its own.
   void uploadBinary(std::string bytes, const std::string& storagePath, Completion<std::string> done);
+  // The bytes of an object in the "avatars" bucket; retried as a read. A missing object fails with
+  // the storage service's not-found error.
+  void downloadBinary(const std::string& storagePath, Completion<std::string> done);
 
   // Every change of the table delivers the rows that pass the query's filters, mapped. Fails
   // (`onError`) and ends only without a client or with a path that cannot be read; every other

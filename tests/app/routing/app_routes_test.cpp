@@ -151,12 +151,21 @@ TEST(AppRedirect, ChainsOfRedirectsAreBounded) {
 TEST(AppRoutes, TableHoldsEveryRouteOfTheProgram) {
   const RouteTable table = appRouteTable();
   for (const auto* name : {"login", "walkthrough", "strategyBuilder", "dashboard", "strategyHub", "discovery", "backtester",
-                           "portfolio", "vps", "settings", "riskSettings", "notificationCenter", "importMarketData",
-                           "userStrategies", "brokerIntegration", "runnerHealthDashboard"}) {
+                           "portfolio", "vps", "settings", "riskSettings", "notificationCenter", "profile",
+                           "importMarketData", "userStrategies", "brokerIntegration", "runnerHealthDashboard"}) {
     EXPECT_TRUE(table.locationOf(name).has_value()) << name;
   }
   EXPECT_EQ(table.locationOf("brokerWorkspaceProfile", {{"broker", "ig"}, {"profileId", "p"}}), "/broker-workspace/ig/p");
   EXPECT_EQ(table.locationOf("riskSettings"), "/settings/risk");
+  // The settings tab's account and notification entries push children of the settings branch.
+  for (const auto& [name, location] : {std::pair<const char*, const char*>{"profile", "/settings/profile"},
+                                       {"notificationCenter", "/settings/notifications"}}) {
+    EXPECT_EQ(table.locationOf(name), std::optional<std::string>(location)) << name;
+    const auto match = table.match(location);
+    ASSERT_TRUE(match.has_value()) << location;
+    EXPECT_EQ(match->branch, std::optional<int>(kSettingsBranch)) << location;
+    EXPECT_EQ(match->stack, (std::vector<std::string>{"settings", name})) << location;
+  }
   for (int branch = 0; branch < kShellBranchCount; ++branch) {
     EXPECT_TRUE(table.firstLocationOfBranch(branch).has_value()) << branch;
   }

@@ -25,7 +25,9 @@ RouteTable programLikeTable() {
   routes.push_back({"/settings",
                     "settings",
                     5,
-                    {{"risk", "riskSettings", 5, {}, {}}, {"notifications", "notificationCenter", 5, {}, {}}},
+                    {{"risk", "riskSettings", 5, {}, {}},
+                     {"notifications", "notificationCenter", 5, {}, {}},
+                     {"profile", "profile", 5, {}, {}}},
                     {}});
   routes.push_back({"/broker-workspace/:broker", "brokerWorkspace", std::nullopt, {}, {}});
   routes.push_back({"/broker-workspace/:broker/:profileId", "brokerWorkspaceProfile", std::nullopt, {}, {}});
@@ -52,6 +54,7 @@ TEST(RouteTable, MatchesPathsToRoutesWithTheirParameters) {
        {{"strategyId", "42"}, {"epic", "CS.D.EURUSD"}, {"resolution", "HOUR_4"}}},
       {"/settings/risk", "riskSettings", 5, {}, {}},
       {"/settings/notifications", "notificationCenter", 5, {}, {}},
+      {"/settings/profile", "profile", 5, {}, {}},
       {"/broker-workspace/binance?isDemo=false", "brokerWorkspace", std::nullopt, {{"broker", "binance"}}, {{"isDemo", "false"}}},
       {"/broker-workspace/ig/prof%201", "brokerWorkspaceProfile", std::nullopt, {{"broker", "ig"}, {"profileId", "prof 1"}}, {}},
       {"/strategy-hub?mode=forge&x=a+b%26c", "strategyHub", 1, {}, {{"mode", "forge"}, {"x", "a b&c"}}},

@@ -210,6 +210,33 @@ TEST_F(GatewayRequests, RemoteProceduresAndFunctions) {
   EXPECT_FALSE(escape.ok());
 }
 
+TEST_F(GatewayRequests, StorageDownloadGivesTheBytesAndAMissingObjectFailsOnce) {
+  const std::string picture = std::string("\x89PNG\r\n\x1A\n", 8) + std::string("\0\xFF pixels", 9);
+  backend.enqueue("GET", "/storage/v1/object/avatars/u1/avatar.jpg", Reply{200, picture, "image/png"});
+  auto bytes = await<std::string>([&](auto done) { h.gateway.downloadBinary("u1/avatar.jpg", done); });
+  ASSERT_TRUE(bytes.ok()) << errorText(bytes.error());
+  EXPECT_EQ(bytes.value(), picture) << "binary, zero bytes included";
+  EXPECT_EQ(only("GET", "/storage/v1/object/avatars/u1/avatar.jpg").header("authorization"), std::string("Bearer ") + kAnonKey);
+
+  backend.enqueue("GET", "/storage/v1/object/avatars/u2/avatar.jpg",
+                  Reply{404, R"({"statusCode":"404","error":"not_found","message":"Object not found"})"});
+  auto missing = await<std::string>([&](auto done) { h.gateway.downloadBinary("u2/avatar.jpg", done); });
+  ASSERT_FALSE(missing.ok());
+  try {
+    std::rethrow_exception(missing.error());
+  } catch (const BackendException& e) {
+    EXPECT_EQ(e.service(), BackendService::storage);
+    EXPECT_EQ(e.httpStatus(), 404);
+    EXPECT_EQ(e.code(), std::optional<std::string>("not_found"));
+  }
+  EXPECT_EQ(backend.count("GET", "/storage/v1/object/avatars/u2/avatar.jpg"), 1u) << "an answer is not retried";
+
+  const std::size_t sent = backend.requests().size();
+  auto escape = await<std::string>([&](auto done) { h.gateway.downloadBinary("u1/../../secret", done); });
+  EXPECT_FALSE(escape.ok());
+  EXPECT_EQ(backend.requests().size(), sent) << "a path out of the bucket is never sent";
+}
+
 TEST_F(GatewayRequests, BackendErrorFailsAtOnceWithItsCode) {
   backend.enqueue("POST", "/rest/v1/strategies",
                   Reply{409, R"({"code":"23505","details":"Key (id)=(s1) already exists.","hint":null,"message":"duplicate key value violates unique constraint \"strategies_pkey\""})"});

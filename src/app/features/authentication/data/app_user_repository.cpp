@@ -165,16 +165,23 @@ std::optional<std::string> avatarContentType(const std::string& bytes) {
 }
 
 void AppUserRepository::fetchUser(const std::string& userId, std::function<void(std::optional<AppUserModel>)> done) {
+  readUser(userId, [done](Outcome<std::optional<AppUserModel>> row) { done(row ? row.value() : std::nullopt); });
+}
+
+void AppUserRepository::readUser(const std::string& userId,
+                                 std::function<void(Outcome<std::optional<AppUserModel>>)> done) {
+  using Read = Outcome<std::optional<AppUserModel>>;
   try {
     gateway_.select<AppUserModel>(
         [](const Json& row) { return AppUserModel::fromJson(row); }, "app_users",
         SupabaseQuery().withFilter(QueryFilter("id", FilterType::equals, userId)).withLimit(1),
         [done](Outcome<std::vector<AppUserModel>> rows) {
-          if (!rows || rows.value().empty()) return done(std::nullopt);
-          done(rows.value().front());
+          if (!rows) return done(Read::failure(rows.error()));
+          if (rows.value().empty()) return done(Read::success(std::nullopt));
+          done(Read::success(rows.value().front()));
         });
-  } catch (const std::exception&) {
-    done(std::nullopt);
+  } catch (...) {
+    done(Read::failure(std::current_exception()));
   }
 }
 
@@ -247,6 +254,10 @@ void AppUserRepository::uploadAvatar(const std::string& userId, const std::strin
   } catch (...) {
     done(Outcome<std::string>::failure(std::current_exception()));
   }
+}
+
+void AppUserRepository::downloadAvatar(const std::string& userId, std::function<void(Outcome<std::string>)> done) {
+  gateway_.downloadBinary(userId + "/avatar.jpg", std::move(done));
 }
 
 void AppUserRepository::trackDevice(const std::string& userId, const Json& info, Done done) {

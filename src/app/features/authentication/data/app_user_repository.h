@@ -69,7 +69,11 @@ class AppUserRepository {
 
   explicit AppUserRepository(SupabaseService& gateway) : gateway_(gateway) {}
 
+  // The row, or none on any failure.
   void fetchUser(const std::string& userId, std::function<void(std::optional<AppUserModel>)> done);
+  // The same read for a screen that tells its failures apart: none when the account has no row,
+  // else the row or the failure (a row that does not read is a FormatException).
+  void readUser(const std::string& userId, std::function<void(Outcome<std::optional<AppUserModel>>)> done);
   // record_session_start (the server counts); the zone only when the row has the column.
   void updateSessionStart(const std::string& userId, std::function<void()> done);
   // increment_user_time_spent with the seconds since the stored opening time.
@@ -78,6 +82,8 @@ class AppUserRepository {
                      const std::optional<std::string>& phoneNumber, const std::string& avatarKey, Done done);
   // Refuses (InvalidArgumentException) a picture that is too big or of another type.
   void uploadAvatar(const std::string& userId, const std::string& bytes, std::function<void(Outcome<std::string>)> done);
+  // The picture stored by `uploadAvatar`; fails when there is none.
+  void downloadAvatar(const std::string& userId, std::function<void(Outcome<std::string>)> done);
   void trackDevice(const std::string& userId, const Json& deviceInfo, Done done);
   void acceptDisclaimer(const std::string& userId, Done done);
   void toggleFavoriteIndicator(const std::string& userId, const std::string& name, bool favourite, Done done);

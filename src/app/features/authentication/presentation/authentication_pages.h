@@ -1,7 +1,7 @@
 #pragma once
 
-// The authentication feature's route: the login page (sign-in, two-step sign-up, recovery) with
-// the appearance and language choices below it.
+// The authentication feature's routes: the login page (sign-in, two-step sign-up, recovery) with
+// the appearance and language choices below it, and the signed-in user's profile page.
 
 #include <functional>
 #include <string>
@@ -12,6 +12,7 @@
 namespace zedevid {
 
 class AuthScreensState;
+class ProviderContainer;
 
 struct AuthenticationPages {
   AuthScreensState* screens = nullptr;
@@ -24,5 +25,7 @@ struct AuthenticationPages {
 };
 
 void registerAuthenticationPages(PageRegistry& pages, AuthenticationPages deps);
+// The profile page; its controller is read from the window's container when the page is first shown.
+void registerProfilePages(PageRegistry& pages, ProviderContainer& container);
 
 }  // namespace zedevid

@@ -8,6 +8,8 @@
 #include "app/features/authentication/application/account_services.h"
 #include "app/features/authentication/application/authentication_providers.h"
 #include "app/features/guided_tour/application/guided_tour_controller.h"
+#include "app/features/notifications/application/notification_center.h"
+#include "app/features/notifications/application/notifications_providers.h"
 #include "app/features/settings/application/settings_providers.h"
 #include "app/features/settings/domain/version_footer.h"
 #include "app/features/whats_new/application/whats_new_controller.h"
@@ -16,25 +18,42 @@ namespace zedevid {
 
 SettingsController::SettingsController(ProviderContainer& container, SettingsService& settings, std::string appVersion,
                                        std::function<void(const std::string& url)> openExternal,
-                                       std::function<void()> signOut)
-    : container_(container), settings_(settings), openExternal_(std::move(openExternal)), signOut_(std::move(signOut)) {
+                                       std::function<void()> signOut, NotificationService* notifications,
+                                       std::shared_ptr<ProfileController> profile)
+    : container_(container),
+      settings_(settings),
+      openExternal_(std::move(openExternal)),
+      signOut_(std::move(signOut)),
+      notifications_(notifications),
+      profile_(std::move(profile)) {
   state_.versionText = versionFooterText(appVersion);
   listeners_.push_back(settings_.onChanged().listen([this](const SettingsService::State&) { refresh(); }));
   listeners_.push_back(
       container_.listen(themeStyleProvider, [this](const AppThemeStyle* const*, const AppThemeStyle* const&) { refresh(); }));
   listeners_.push_back(container_.listen(appLocaleProvider, [this](const std::string*, const std::string&) { refresh(); }));
   listeners_.push_back(container_.listen(hasUnreadWhatsNewProvider, [this](const bool*, const bool&) { refresh(); }));
+  if (notifications_ != nullptr) {
+    listeners_.push_back(notifications_->onUnreadCountChanged().listen([this](const NotificationService::CountState&) { refresh(); }));
+  }
+  if (profile_) listeners_.push_back(profile_->onChanged().listen([this](const ProfileState&) { refresh(); }));
+  read();
+}
+
+void SettingsController::read() {
   state_.settings = settings_.state();
   state_.themeStyle = container_.read(themeStyleProvider) == &classicStyle() ? 1 : 0;
   state_.locale = container_.read(appLocaleProvider);
   state_.hasUnreadWhatsNew = container_.read(hasUnreadWhatsNewProvider);
+  state_.unreadNotifications.reset();
+  if (notifications_ != nullptr) {
+    const auto& count = notifications_->unreadCount();
+    if (!count.hasError() && count.valueOrNull() != nullptr) state_.unreadNotifications = *count.valueOrNull();
+  }
+  if (profile_) state_.profile = profile_->state();
 }
 
 void SettingsController::refresh() {
-  state_.settings = settings_.state();
-  state_.themeStyle = container_.read(themeStyleProvider) == &classicStyle() ? 1 : 0;
-  state_.locale = container_.read(appLocaleProvider);
-  state_.hasUnreadWhatsNew = container_.read(hasUnreadWhatsNewProvider);
+  read();
   changes_.emit(state_);
 }
 
@@ -60,7 +79,8 @@ const Provider<std::shared_ptr<SettingsController>> settingsControllerProvider(
       AccountServices* accounts = ref.watch(accountServicesProvider);
       return std::make_shared<SettingsController>(ref.container(), *ref.watch(settingsServiceProvider),
                                                   ref.watch(appVersionProvider), ref.watch(urlOpenerProvider),
-                                                  [accounts] { accounts->screens().controller().signOut(); });
+                                                  [accounts] { accounts->screens().controller().signOut(); },
+                                                  ref.watch(notificationServiceProvider), ref.watch(profileControllerProvider));
     },
     Lifetime::keepAlive);
 

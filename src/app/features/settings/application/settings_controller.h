@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/core/state/provider_container.h"
+#include "app/features/authentication/application/profile_controller.h"
 #include "app/features/settings/application/user_settings.h"
 #include "domain/core/broadcast.h"
 #include "domain/core/subscription.h"
@@ -27,12 +29,19 @@ struct SettingsTabState {
   std::string locale;
   bool hasUnreadWhatsNew = false;
   std::string versionText;
+  // The signed-in user's unread notifications; none while unknown.
+  std::optional<int> unreadNotifications;
+  // The account tile's row and picture; none without the window's account objects.
+  std::optional<ProfileState> profile;
 };
+
+class NotificationService;
 
 class SettingsController {
  public:
   SettingsController(ProviderContainer& container, SettingsService& settings, std::string appVersion,
-                     std::function<void(const std::string& url)> openExternal, std::function<void()> signOut);
+                     std::function<void(const std::string& url)> openExternal, std::function<void()> signOut,
+                     NotificationService* notifications = nullptr, std::shared_ptr<ProfileController> profile = nullptr);
   SettingsController(const SettingsController&) = delete;
   SettingsController& operator=(const SettingsController&) = delete;
 
@@ -55,12 +64,15 @@ class SettingsController {
   void signOut();
 
  private:
+  void read();
   void refresh();
 
   ProviderContainer& container_;
   SettingsService& settings_;
   std::function<void(const std::string& url)> openExternal_;
   std::function<void()> signOut_;
+  NotificationService* notifications_;
+  std::shared_ptr<ProfileController> profile_;
   SettingsTabState state_;
   Broadcast<SettingsTabState> changes_;
   std::vector<Subscription> listeners_;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "app/features/navigation/domain/navigation_texts.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/avatar_picture.h"
 #include "app/core/widgets/icons.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
@@ -26,6 +28,8 @@ namespace zedevid {
 
 namespace {
 
+
+constexpr int kProfileTileAvatarSize = 40;
 
 constexpr int kDurations[] = {15, 30, 45, 60, 120, 240, 480, 1440};
 constexpr Tr kDurationLabels[] = {{"15 minutes", "15 minutes", "15 минут"}, {"30 minutes", "30 minutes", "30 минут"},
@@ -105,6 +109,8 @@ SettingsTab::SettingsTab(SettingsController& controller, Navigator& navigator, T
   push_ = new QCheckBox(list_);
   push_->setObjectName(QStringLiteral("push"));
   form->addRow(rowLabel(settings_texts::kPush), push_);
+  notificationCenter_ = leadRow("notificationCenterTile", settings_texts::kNotificationCentre, settings_texts::kNotificationsText,
+                                false, bellIcon, [this] { navigator_.push("/settings/notifications"); });
   leadRow("walkthroughRow", settings_texts::kOnboarding, settings_texts::kOnboardingText, false, bookIcon, [this] {
     navigator_.push("/walkthrough");
   });
@@ -148,6 +154,37 @@ SettingsTab::SettingsTab(SettingsController& controller, Navigator& navigator, T
   });
   divider();
   header(settings_texts::kAccount);
+  // The signed-in user: picture (or initials), name and address; it opens the profile page.
+  profile_ = new QPushButton(list_);
+  profile_->setObjectName(QStringLiteral("profileTile"));
+  profile_->setProperty("role", QStringLiteral("settingsTile"));
+  profile_->setFlat(true);
+  profile_->setMinimumHeight(64);
+  {
+    auto* row = new QHBoxLayout(profile_);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(12);
+    profileAvatar_ = new QLabel(profile_);
+    profileAvatar_->setObjectName(QStringLiteral("profileTileAvatar"));
+    profileAvatar_->setFixedSize(kProfileTileAvatarSize, kProfileTileAvatarSize);
+    auto* column = new QVBoxLayout();
+    column->setSpacing(2);
+    profileName_ = roleLabel("title", QStringLiteral("profileTileName"), profile_);
+    profileEmail_ = roleLabel("caption", QStringLiteral("profileTileEmail"), profile_);
+    column->addWidget(profileName_);
+    column->addWidget(profileEmail_);
+    auto* arrow = roleLabel("title", QStringLiteral("profileTileArrow"), profile_);
+    arrow->setText(QStringLiteral("›"));
+    row->addWidget(profileAvatar_);
+    row->addLayout(column, 1);
+    row->addWidget(arrow);
+    // The button takes the clicks; its labels only show.
+    for (QLabel* label : {profileAvatar_, profileName_, profileEmail_, arrow}) {
+      label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+  }
+  connect(profile_, &QPushButton::clicked, this, [this] { navigator_.push("/settings/profile"); });
+  form->addRow(profile_);
   logout_ = new QPushButton(list_);
   logout_->setObjectName(QStringLiteral("logout"));
   logout_->setProperty("role", QStringLiteral("settingsTile"));
@@ -203,6 +240,26 @@ bool SettingsTab::eventFilter(QObject* watched, QEvent* event) {
   return Screen::eventFilter(watched, event);
 }
 
+void SettingsTab::renderProfileTile() {
+  const auto l = language_;
+  const SettingsTabState& shown = controller_.state();
+  // Without the account objects (or anyone signed in) there is no profile to open.
+  const auto* value = shown.profile ? shown.profile->user.valueOrNull() : nullptr;
+  profile_->setVisible(shown.profile.has_value() && !(value != nullptr && !value->has_value()));
+  QString name, email, first, last;
+  if (value != nullptr && value->has_value()) {
+    const AppUserModel& user = **value;
+    name = qs(profileFullName(user));
+    email = qs(user.email.value_or(std::string()));
+    first = qs(user.firstName.value_or(std::string()));
+    last = qs(user.lastName.value_or(std::string()));
+  }
+  profileName_->setText(name.isEmpty() ? qs(settings_texts::kProfile.in(l)) : name);
+  profileEmail_->setText(email.isEmpty() ? qs(settings_texts::kProfileText.in(l)) : email);
+  const std::optional<std::string> picture = shown.profile ? shown.profile->avatar : std::nullopt;
+  profileAvatar_->setPixmap(avatarPixmap(picture, avatarInitials(first, last, email), kProfileTileAvatarSize, context_.style));
+}
+
 bool SettingsTab::whatsNewBadgeShown() const { return whatsNew_->text().contains(QLatin1Char('[')); }
 
 void SettingsTab::applyContext(const ScreenContext& context) {
@@ -229,6 +286,9 @@ void SettingsTab::render() {
     if (row.button == whatsNew_ && unread) trailing = QStringLiteral("  [") + qs(settings_texts::kNew.in(l)) + QStringLiteral("]") + trailing;
     row.button->setText(buttonText(qs(row.title.in(l)) + trailing + QStringLiteral("\n") + qs(row.subtitle.in(l))));
   }
+  notificationCenter_->setText(buttonText(qs(settings_texts::kNotificationCentre.in(l)) + QStringLiteral("  ›\n") +
+                                          qs(settings_texts::unreadNotificationsText(shown.unreadNotifications, l))));
+  renderProfileTile();
   logout_->setText(buttonText(qs(common_texts::kLogout.in(l)) + QStringLiteral("\n") + qs(settings_texts::kLogoutText.in(l))));
   if (context_.style != nullptr) {
     const QColor primary = toQColor(context_.style->primary);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The settings tab: appearance, language, trade notifications, the onboarding and data entries, the
-// risk rules and the account's sign-out, rendered from the user's settings; the tiles of other
-// features (the AI keys, account deletion) are made by the window and placed here.
+// risk rules, the notification centre and the account's profile and sign-out, rendered from the
+// user's settings; the tiles of other features (the AI keys, account deletion) are made by the
+// window and placed here.
 
 #include <QWidget>
 #include <functional>
@@ -50,6 +51,7 @@ class SettingsTab : public Screen {
     IconShape (*icon)();
   };
   void render();
+  void renderProfileTile();
 
   SettingsController& controller_;
   Navigator& navigator_;
@@ -75,6 +77,11 @@ class SettingsTab : public Screen {
   QPushButton* risk_;
   QPushButton* whatsNew_;
   std::vector<LeadRow> rows_;
+  QPushButton* notificationCenter_;
+  QPushButton* profile_;
+  QLabel* profileAvatar_;
+  QLabel* profileName_;
+  QLabel* profileEmail_;
   QPushButton* logout_;
   QLabel* footer_;
   std::vector<std::pair<QLabel*, Tr>> texts_;

@@ -2,6 +2,9 @@
 
 // The texts of the settings screens in English, French and Russian, written once.
 
+#include <optional>
+#include <string>
+
 #include "app/core/l10n/language.h"
 
 namespace zedevid::settings_texts {
@@ -62,5 +65,29 @@ inline constexpr Tr kRiskRules{"Risk Management Rules", "Règles de gestion des 
 inline constexpr Tr kAccount{"Account & Session", "Compte et session", "Аккаунт и сессия"};
 inline constexpr Tr kLogoutText{"Sign out of your account on this device", "Déconnectez-vous de votre compte sur cet appareil",
                          "Выйти из своего аккаунта на этом устройстве"};
+inline constexpr Tr kNotificationCentre{"Notification Centre", "Centre de notifications", "Центр уведомлений"};
+inline constexpr Tr kNotificationsText{"Alerts and messages for your account", "Alertes et messages de votre compte",
+                                       "Оповещения и сообщения вашего аккаунта"};
+inline constexpr Tr kNoUnread{"No unread notifications", "Aucune notification non lue", "Нет непрочитанных уведомлений"};
+inline constexpr Tr kProfile{"Profile", "Profil", "Профиль"};
+inline constexpr Tr kProfileText{"View your account details", "Consultez les détails de votre compte",
+                                 "Просмотр данных вашего аккаунта"};
+
+// The notification row's subtitle: the unread count in words, or the plain subtitle while unknown.
+inline std::string unreadNotificationsText(std::optional<int> count, Language language) {
+  if (!count) return kNotificationsText.str(language);
+  if (*count <= 0) return kNoUnread.str(language);
+  const std::string n = std::to_string(*count);
+  switch (language) {
+    case Language::fr:
+      return n + (*count == 1 ? " non lue" : " non lues");
+    case Language::ru:
+      // 1, 21, 31… take the singular; 11 to 14 do not.
+      return n + (*count % 10 == 1 && *count % 100 != 11 ? " непрочитанное" : " непрочитанных");
+    case Language::en:
+      break;
+  }
+  return n + " unread";
+}
 
 }  // namespace zedevid::settings_texts

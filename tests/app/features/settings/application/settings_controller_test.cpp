@@ -15,6 +15,7 @@
 #include "app/core/theme/theme_style.h"
 #include "app/features/authentication/application/auth_repository.h"
 #include "app/features/authentication/application/authentication_providers.h"
+#include "app/features/notifications/application/notifications_providers.h"
 #include "app/features/settings/application/settings_providers.h"
 #include "app/features/settings/domain/version_footer.h"
 #include "domain/core/json.h"
@@ -38,7 +39,7 @@ struct SettingsControllerFixture {
         preferencesProvider.overrideWithValue(preferences), settingsServiceProvider.overrideWithValue(service.get()),
         appVersionProvider.overrideWithValue(std::string("1.4.0+17")),
         urlOpenerProvider.overrideWithValue(UrlOpener([this](const std::string& url) { opened.push_back(url); })),
-        accountServicesProvider.overrideWithValue(nullptr)});
+        accountServicesProvider.overrideWithValue(nullptr), notificationServiceProvider.overrideWithValue(nullptr)});
     harness.runToCompletion([&] { return service->state().valueOrNull() && !service->state().isLoading(); });
   }
   ~SettingsControllerFixture() {
