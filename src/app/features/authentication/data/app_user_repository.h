@@ -4,8 +4,8 @@
 // legal texts (`legal_documents`) and the avatar picture. The program never inserts a profile row:
 // the backend creates one per account and keeps the counters, the address and the suspension flag
 // to itself, so the session counters move only through its procedures, never by read-then-write.
-// Reads give none on failure; writes raise the gateway's failure; session bookkeeping logs and
-// swallows. Loop thread only.
+// Reads give none on failure (`readUser` reports it, for a screen that shows it); writes raise the
+// gateway's failure; session bookkeeping logs and swallows. Loop thread only.
 
 #include <cstdint>
 #include <exception>

@@ -88,8 +88,10 @@ ProfileScreen::ProfileScreen(std::shared_ptr<ProfileController> controller, QWid
   form->setRowWrapPolicy(QFormLayout::WrapLongRows);
   const auto row = [&](const char* name, Tr caption) {
     auto* label = roleLabel("caption", QString(), content_);
+    // Short captions: one line each, so the value column lines up.
+    label->setWordWrap(false);
     captions_.push_back({label, caption});
-    auto* value = roleLabel("value", QString::fromLatin1(name), content_);
+    auto* value = roleLabel("bodyPrimary", QString::fromLatin1(name), content_);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(label, value);
     return value;

@@ -170,14 +170,20 @@ SettingsTab::SettingsTab(SettingsController& controller, Navigator& navigator, T
     auto* column = new QVBoxLayout();
     column->setSpacing(2);
     profileName_ = roleLabel("title", QStringLiteral("profileTileName"), profile_);
+    profileName_->setWordWrap(false);
     profileEmail_ = roleLabel("caption", QStringLiteral("profileTileEmail"), profile_);
-    column->addWidget(profileName_);
-    column->addWidget(profileEmail_);
+    // The forward arrow follows the title, as on the other rows that lead elsewhere.
     auto* arrow = roleLabel("title", QStringLiteral("profileTileArrow"), profile_);
     arrow->setText(QStringLiteral("›"));
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(8);
+    titleRow->addWidget(profileName_);
+    titleRow->addWidget(arrow);
+    titleRow->addStretch(1);
+    column->addLayout(titleRow);
+    column->addWidget(profileEmail_);
     row->addWidget(profileAvatar_);
     row->addLayout(column, 1);
-    row->addWidget(arrow);
     // The button takes the clicks; its labels only show.
     for (QLabel* label : {profileAvatar_, profileName_, profileEmail_, arrow}) {
       label->setAttribute(Qt::WA_TransparentForMouseEvents);

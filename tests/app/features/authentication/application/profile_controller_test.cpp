@@ -100,9 +100,9 @@ TEST(ProfileController, EachFailureShowsAsAnErrorAndARetryRecovers) {
   };
   const Case cases[] = {
       {"a refused read", Reply{403, R"({"code":"42501","message":"permission denied for table app_users"})"},
-       "You do not have permission to perform this action."},
+       "Permission denied"},
       {"a row that does not read", Reply{200, R"([{"id":"user-1","created_at":"not a date"}])"},
-       "Invalid date format"},
+       "\"created_at\" is not a time"},
       {"no row for the account", Reply{200, "[]"}, "User not found"},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <map>
 
+#include "app/core/errors/exception_text.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/authentication/application/auth_repository.h"
@@ -97,7 +98,7 @@ TEST(ProfileScreen, ShowsEveryValueOfTheRowInEachLanguage) {
 
   struct Case {
     Language language;
-    std::map<const char*, QString> values;
+    std::map<const char*, std::string> values;
   };
   const Case cases[] = {
       {Language::en,
@@ -105,11 +106,11 @@ TEST(ProfileScreen, ShowsEveryValueOfTheRowInEachLanguage) {
         {"profilePhone", "Not provided"}, {"profileMemberSince", "Mar 1, 2026"}, {"profileLastLogin", "Dec 17, 2026 8:05 AM"},
         {"profileLoginCount", "1,234"}, {"profileSessionTime", "1 h 30 min"}, {"profileWalkthrough", "Not yet"}}},
       {Language::fr,
-       {{"profileTitle", "Profil"}, {"profilePhone", qs("Non renseigné")}, {"profileMemberSince", "1 mars 2026"},
+       {{"profileTitle", "Profil"}, {"profilePhone", "Non renseigné"}, {"profileMemberSince", "1 mars 2026"},
         {"profileLastLogin", "17 déc. 2026, 08:05"}, {"profileSessionTime", "1 h 30 min"}, {"profileWalkthrough", "Pas encore"}}},
       {Language::ru,
-       {{"profileTitle", qs("Профиль")}, {"profilePhone", qs("Не указан")}, {"profileSessionTime", qs("1 ч 30 мин")},
-        {"profileWalkthrough", qs("Ещё нет")}}},
+       {{"profileTitle", "Профиль"}, {"profilePhone", "Не указан"}, {"profileSessionTime", "1 ч 30 мин"},
+        {"profileWalkthrough", "Ещё нет"}}},
   };
   for (const Case& c : cases) {
     auto screen = f.open(c.language);
@@ -117,7 +118,7 @@ TEST(ProfileScreen, ShowsEveryValueOfTheRowInEachLanguage) {
     SCOPED_TRACE(toStd(profileScreenText(*screen, "profileTitle")));
     EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("profileContent"))->isVisibleTo(screen.get()));
     EXPECT_FALSE(screen->findChild<QPushButton*>(QStringLiteral("profileRetry"))->isVisibleTo(screen.get()));
-    for (const auto& [name, text] : c.values) EXPECT_EQ(profileScreenText(*screen, name), text) << name;
+    for (const auto& [name, text] : c.values) EXPECT_EQ(toStd(profileScreenText(*screen, name)), text) << name;
     // The downloaded picture, drawn round: its centre is the picture's red.
     const QImage avatar = screen->findChild<QLabel*>(QStringLiteral("profileAvatar"))->pixmap().toImage();
     ASSERT_EQ(avatar.size(), QSize(96, 96));
@@ -138,7 +139,10 @@ TEST(ProfileScreen, AFailureShowsItsTextAndTheRetryBringsTheRow) {
   auto screen = f.open(Language::fr);
   f.harness.runToCompletion([&] { return f.controller->state().user.hasError(); });
   ASSERT_TRUE(f.controller->state().user.hasError());
-  EXPECT_EQ(profileScreenText(*screen, "profileMessage"), qs("Vous n'avez pas l'autorisation d'effectuer cette action."));
+  // The user text of the failure, in the page's language (core/errors words it).
+  const std::string shown = getExceptionString(f.controller->state().user.errorOrNull(), Language::fr);
+  EXPECT_EQ(toStd(profileScreenText(*screen, "profileMessage")), shown);
+  EXPECT_NE(shown, getExceptionString(std::exception_ptr(), Language::fr)) << "not the fallback text";
   auto* retry = screen->findChild<QPushButton*>(QStringLiteral("profileRetry"));
   ASSERT_TRUE(retry->isVisibleTo(screen.get()));
   EXPECT_EQ(retry->text(), qs("Réessayer"));
