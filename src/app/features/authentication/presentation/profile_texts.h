@@ -9,9 +9,9 @@ namespace zedevid::profile_texts {
 inline constexpr Tr kTitle{"Profile", "Profil", "Профиль"};
 inline constexpr Tr kEmail{"E-mail", "E-mail", "Эл. почта"};
 inline constexpr Tr kPhone{"Phone", "Téléphone", "Телефон"};
-inline constexpr Tr kMemberSince{"Member since", "Membre depuis", "Участник с"};
+inline constexpr Tr kMemberSince{"Member since", "Membre depuis", "Дата регистрации"};
 inline constexpr Tr kLastLogin{"Last login", "Dernière connexion", "Последний вход"};
-inline constexpr Tr kLoginCount{"Logins", "Connexions", "Входов"};
+inline constexpr Tr kLoginCount{"Logins", "Connexions", "Количество входов"};
 inline constexpr Tr kSessionTime{"Total session time", "Temps total de session", "Общее время сессий"};
 inline constexpr Tr kWalkthrough{"Platform onboarding", "Découverte de la plateforme", "Онбординг платформы"};
 inline constexpr Tr kWalkthroughSeen{"Completed", "Terminée", "Пройден"};
