@@ -121,6 +121,8 @@ TEST(MainWindowBackend, TheSettingsTabOfTwoUsersLeadsWhereItsRowsSayAndKeepsEach
   for (const Row& row : {Row{"runnerHealth", "/runner-health", "Runner VPS Health & Telemetry"},
                          Row{"walkthroughRow", "/walkthrough", "Platform Onboarding"},
                          Row{"mainTourRow", "/dashboard", "Interface Guided Tour"},
+                         Row{"notificationCenterTile", "/settings/notifications", "Notification Centre"},
+                         Row{"profileTile", "/settings/profile", "Profile"},
                          Row{"riskRules", "/settings/risk", "Risk Management Rules"},
                          Row{"importMarketData", "/settings/import-market-data", "Import Market Data"},
                          Row{"serviceStatus", "", "System & Service Status"}}) {
@@ -128,14 +130,25 @@ TEST(MainWindowBackend, TheSettingsTabOfTwoUsersLeadsWhereItsRowsSayAndKeepsEach
     ASSERT_NE(tab, nullptr) << row.name;
     auto* button = tab->findChild<QPushButton*>(QString::fromLatin1(row.name));
     ASSERT_NE(button, nullptr) << row.name;
-    const QString shown = button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
-    EXPECT_TRUE(shown.startsWith(qs(row.title))) << toStd(shown);
+    // The account tile shows its title on a label of its own: the user's name, or "Profile" without one.
+    auto* name = button->findChild<QLabel*>(QStringLiteral("profileTileName"));
+    const QString shown = (name != nullptr ? name->text() : button->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    EXPECT_TRUE(shown.startsWith(qs(row.title))) << row.name << ": " << toStd(shown);
     QTest::mouseClick(button, Qt::LeftButton);
     if (row.location.empty()) {
       EXPECT_EQ(run.opened, std::vector<std::string>{"https://status.zedevid.example"});
       EXPECT_EQ(run.window().router().location(), "/settings") << "the tab stays";
     } else {
       EXPECT_EQ(run.window().router().location(), row.location) << row.name;
+    }
+    if (row.location == "/settings/profile") {
+      // The window's profile page reads Ann's row.
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            auto* email = run.window().router().currentPage()->findChild<QLabel*>(QStringLiteral("profileEmail"));
+            return email != nullptr && email->text() == qs(ann["user"]["email"].get<std::string>());
+          },
+          20000));
     }
   }
   tab = run.settingsTab();
