@@ -18,6 +18,7 @@
 
 #include "app/core/preferences/preferences.h"
 #include "app/window/error_handling.h"
+#include "app/window/link_inbox.h"
 #include "app/window/qt_event_loop.h"
 #include "app/core/widgets/qt_text.h"
 #include "domain/config/shared_config.h"
@@ -287,6 +288,12 @@ int runApp(int argc, char** argv) {
   for (const QString& argument : QCoreApplication::arguments().mid(1)) arguments.push_back(toStd(argument));
   Program::Options options;
   options.arguments = parseStartArguments(arguments);
+  // A link for a program that already runs goes there; this process has nothing else to do.
+  if (options.arguments.authLink && sendLinkToRunningProgram(*options.arguments.authLink)) {
+    AppLog::i("Handed the link to the running program", kProgramTag);
+    return 0;
+  }
+  const std::optional<std::string> startLink = options.arguments.authLink;
   options.startup.appVersion = appVersionText(kPackageVersion, kPackageBuild);
   auto preferences = std::make_shared<Preferences>(preferencesFile());
   options.startup.visitorId = loadOrCreateVisitorId(preferences.get());
@@ -311,6 +318,9 @@ int runApp(int argc, char** argv) {
     options.client = connection->client;
     AppLog::i(std::string("Backend: ") + (connection->client ? "connected" : "not available"), "Main");
     Program program(preferences, std::move(options));
+    LinkInbox inbox([&program](const std::string& link) { program.mainWindow().openLink(link); });
+    inbox.listen();
+    if (startLink) QTimer::singleShot(0, &application, [&program, link = *startLink] { program.mainWindow().openLink(link); });
     auto& window = program.mainWindow().window();
     FirstPaintReporter reporter;
     window.installEventFilter(&reporter);

@@ -1,5 +1,7 @@
 #include "app/window/startup.h"
 
+#include "app/features/authentication/domain/auth_validators.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -59,7 +61,15 @@ std::string loadOrCreateVisitorId(Preferences* preferences) {
 
 StartArguments parseStartArguments(const std::vector<std::string>& arguments) {
   StartArguments out;
-  if (arguments.empty() || arguments.front() != "multi_window") return out;
+  if (arguments.empty() || arguments.front() != "multi_window") {
+    for (const std::string& argument : arguments) {
+      if (isAuthLinkShape(argument)) {
+        out.authLink = argument;
+        break;
+      }
+    }
+    return out;
+  }
   out.multiWindow = true;
   if (arguments.size() > 1) out.windowId = arguments[1];
   if (arguments.size() > 2) {

@@ -49,6 +49,9 @@ struct StartArguments {
   // The sub-window's JSON object (window type, main window id, broker, demo flag, profile id);
   // null when absent or unreadable.
   Json windowArguments;
+  // A link the desktop handed over (the program's own scheme, or a link of the backend's mail that
+  // the user opened with the program); main window only.
+  std::optional<std::string> authLink;
 };
 // "multi_window" as the first argument selects the sub-window; anything else the root application.
 StartArguments parseStartArguments(const std::vector<std::string>& arguments);

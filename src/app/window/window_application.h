@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,14 @@ class BackgroundWorker;
 class HomeShell;
 struct HistoryPlatform;
 class HttpSender;
+class OVHttpService;
 class HttpTransport;
 class NetworkInterfaceMonitor;
 class NetworkStatusOverlay;
 class NetworkThread;
 class Preferences;
 class RouterHost;
+class SessionKeeper;
 class RunnerRepository;
 class UserAiKeys;
 class StagingEnvironmentBanner;
@@ -100,6 +103,10 @@ class WindowApplication {
   UiCrashTelemetry& crashTelemetry() { return *telemetry_; }
   GlobalErrorHandlers& errorHandlers() { return *errorHandlers_; }
 
+  // A link of the backend's mail that the desktop handed over or the user pasted: a recovery link
+  // leads to the new-password panel, a confirmation link to sign-in with a confirmation message.
+  void openLink(const std::string& link);
+
   // Platform lifecycle events reach the services as the root's table says.
   void onLifecycle(LifecycleEvent event);
   // The toolkit's application state, turned into lifecycle events (main window only). The program
@@ -111,6 +118,10 @@ class WindowApplication {
   void updateGate();
   // The onboarding state the shell and the settings tab show.
   void watchOnboarding();
+  // The release notes' and the guided tours' dialogs and records.
+  void installOnboardingHooks();
+  // The platform status of the signed-in account (none signed out).
+  void followSystemStatus();
   void onShellCreated();
   void addPages();
   SettingsTab::Tiles settingsTiles();
@@ -124,10 +135,14 @@ class WindowApplication {
   std::unique_ptr<NetworkThread> network_;
   std::unique_ptr<HttpTransport> transport_;
   std::unique_ptr<HttpSender> sender_;
+  std::unique_ptr<OVHttpService> http_;
+  Subscription httpErrors_;
   std::unique_ptr<NetworkInterfaceMonitor> monitor_;
   std::unique_ptr<BackgroundWorker> historyWorker_;
   std::shared_ptr<WindowServices> services_;
   std::unique_ptr<AccountServices> accounts_;
+  std::shared_ptr<SupabaseClient> client_;
+  std::unique_ptr<SessionKeeper> sessionKeeper_;
   std::unique_ptr<RunnerRepository> runners_;
   std::unique_ptr<UserAiKeys> aiKeys_;
   std::unique_ptr<ApiTelemetry> crashSink_;
@@ -152,6 +167,7 @@ class WindowApplication {
   Subscription tourSubscription_;
   Subscription unreadSubscription_;
   bool seenActive_ = false;
+  std::optional<std::string> statusUser_;
   Subscription versionListener_, securityListener_, authListener_;
 };
 

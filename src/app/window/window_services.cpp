@@ -25,9 +25,18 @@ SupabaseService& connected(SupabaseService& gateway, const std::shared_ptr<Supab
   return gateway;
 }
 
-std::unique_ptr<AnalyticsService> analyticsOf(SupabaseService& gateway, const StartupInfo& startup) {
+// Events that could not be sent wait in the preferences, so a restart while offline loses none.
+std::unique_ptr<AnalyticsService> analyticsOf(SupabaseService& gateway, const StartupInfo& startup,
+                                              const std::shared_ptr<Preferences>& preferences) {
   if (!gateway.isInitialized()) return nullptr;
-  return std::make_unique<AnalyticsService>(gateway, nullptr, startup.visitorId, startup.appVersion);
+  std::shared_ptr<AnalyticsPersistenceDelegate> queue;
+  if (preferences) {
+    queue = std::make_shared<SharedPreferencesAnalyticsPersistenceDelegate>(
+        std::shared_ptr<PreferencesStore>(preferences, &preferences->store()));
+  }
+  auto analytics = std::make_unique<AnalyticsService>(gateway, queue, startup.visitorId, startup.appVersion);
+  analytics->init(startup.visitorId, startup.appVersion);
+  return analytics;
 }
 
 AppVersionInfo versionInfoOf(const std::string& text) {
@@ -45,7 +54,7 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
       gateway_(*inputs_.loop),
       devicePlatform_(packageInfoOf(inputs_.startup.appVersion)),
       deviceInfo_(deviceInfoOf(devicePlatform_, inputs_.preferences.get())),
-      analytics_(analyticsOf(connected(gateway_, inputs_.client), inputs_.startup)),
+      analytics_(analyticsOf(connected(gateway_, inputs_.client), inputs_.startup, inputs_.preferences)),
       auth_(gateway_, deviceInfo_.get(), analytics_.get()),
       versionGuard_(gateway_, versionInfoOf(inputs_.startup.appVersion)),
       securityGuard_(gateway_),

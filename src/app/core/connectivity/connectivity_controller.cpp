@@ -1,5 +1,7 @@
 #include "app/core/connectivity/connectivity_controller.h"
 
+#include "app/core/device/host_platform.h"
+
 #include <utility>
 
 #include "domain/logging/app_log.h"
@@ -309,6 +311,6 @@ void ConnectivityController::forceRetry(std::function<void()> done) {
   });
 }
 
-std::string ConnectivityController::exportIncidentReport() const { return recorder_.exportAuditLogJson(state_, "macOS"); }
+std::string ConnectivityController::exportIncidentReport() const { return recorder_.exportAuditLogJson(state_, std::string(devicePlatformName())); }
 
 }  // namespace zedevid

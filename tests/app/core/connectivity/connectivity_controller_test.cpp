@@ -199,7 +199,7 @@ TEST_F(ControllerFixture, RecorderKeepsFiftyAndExportsInItsKeyOrder) {
   EXPECT_EQ(exported["incident_history_count"], 50);
   EXPECT_TRUE(exported["last_data_received_at"].is_null());
   EXPECT_EQ(exported["platform"], "Zedevid Institutional Terminal");
-  EXPECT_EQ(exported["environment"], "macOS");
+  EXPECT_EQ(exported["environment"], "Linux");
   EXPECT_EQ(exported["incident_history"][0]["timestamp"], "2024-01-01T00:00:00.000Z");
   const std::string text = controller->exportIncidentReport();
   const char* keys[] = {"\"platform\"", "\"environment\"", "\"exported_at\"", "\"current_status\"",

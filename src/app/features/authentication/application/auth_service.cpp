@@ -191,6 +191,13 @@ void AuthService::resetPassword(const std::string& email, Then<Unit> done) {
   });
 }
 
+void AuthService::openLink(const std::string& link, Then<AuthLinkOutcome> done) {
+  auth_.openAuthLink(link, [done](Outcome<AuthLinkOutcome> result) {
+    if (!result) return done(Result<AuthLinkOutcome>::failure(mapAuthFailure(result.error(), AuthOperation::recovery, true)));
+    done(Result<AuthLinkOutcome>::success(result.value()));
+  });
+}
+
 void AuthService::updatePassword(const std::string& newPassword, const std::optional<std::string>& currentPassword,
                                  Then<Unit> done) {
   auto update = [this, newPassword, done] {

@@ -1,5 +1,6 @@
 #include "app/features/authentication/presentation/login_screen.h"
 
+#include <QPointer>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -658,12 +659,20 @@ class LoginScreen::RecoveryPanel : public Panel {
     email_ = field("emailField", false);
     send_ = primaryButton("sendLinkButton", column_);
     layout_->addWidget(send_);
+    linkLabel_ = fieldLabel("recoveryLinkLabel");
+    link_ = field("recoveryLinkField", false);
+    open_ = linkButton("openLinkButton", column_);
+    layout_->addWidget(open_, 0, Qt::AlignHCenter);
     back_ = linkButton("backToLogin", column_);
     layout_->addWidget(back_, 0, Qt::AlignHCenter);
     email_->setValidator([this](const std::string& t) -> std::optional<std::string> {
       if (AuthValidators::isValidEmail(t)) return std::nullopt;
       return std::string(authentication_texts::kEmailError.in(language()));
     });
+    connect(link_->input(), &QLineEdit::returnPressed, this, [this] {
+      if (!loading()) openLink();
+    });
+    connect(open_, &QPushButton::clicked, this, [this] { openLink(); });
     connect(email_->input(), &QLineEdit::textEdited, this, [this] {
       if (autoValidate_) email_->validate();
     });
@@ -681,6 +690,20 @@ class LoginScreen::RecoveryPanel : public Panel {
     }
     state().controller().sendRecoveryLink(std::string(trim(email_->text())));
   }
+  void openLink() {
+    const std::string link(trim(link_->text()));
+    if (!isAuthLinkShape(link)) {
+      screen_.showMessage(std::string(authentication_texts::kNotAuthLink.in(language())), true);
+      return;
+    }
+    QPointer<LoginScreen> screen(&screen_);
+    const Language l = language();
+    state().controller().openLink(link, [screen, l](AuthLinkOutcome outcome) {
+      if (screen && outcome == AuthLinkOutcome::emailConfirmed) {
+        screen->showMessage(std::string(authentication_texts::kAddressConfirmed.in(l)), false);
+      }
+    });
+  }
   void onState(const AuthActionState& previous, const AuthActionState& next) override {
     Panel::onState(previous, next);
     if (previous.isLoading() && next.kind == AuthActionState::Kind::data) {
@@ -690,6 +713,7 @@ class LoginScreen::RecoveryPanel : public Panel {
   void setBusy(bool busy) override {
     send_->setEnabled(!busy);
     back_->setEnabled(!busy);
+    open_->setEnabled(!busy);
     send_->setText(busy ? qs(kWait) : qs(authentication_texts::kSendLink.in(language())));
   }
   void retranslate() override {
@@ -699,12 +723,18 @@ class LoginScreen::RecoveryPanel : public Panel {
     emailLabel_->setText(qs(authentication_texts::kWorkEmail.in(l)));
     email_->setHint(qs(authentication_texts::kEmailHint.in(l)));
     back_->setText(qs(authentication_texts::kBackToLogin.in(l)));
+    linkLabel_->setText(qs(authentication_texts::kPasteLinkLabel.in(l)));
+    link_->setHint(qs(authentication_texts::kPasteLinkHint.in(l)));
+    open_->setText(qs(authentication_texts::kOpenLink.in(l)));
     setBusy(loading());
   }
 
  private:
   QLabel* emailLabel_;
   GlowTextField* email_;
+  QLabel* linkLabel_;
+  GlowTextField* link_;
+  QPushButton* open_;
   QPushButton* send_;
   QPushButton* back_;
   bool autoValidate_ = false;

@@ -77,6 +77,8 @@ class LoginScreen : public Screen {
   // The text of the floating message bar and whether it is an error; empty when none is shown.
   QString messageText() const;
   bool messageIsError() const { return messageError_; }
+  // A floating message bar over the form (the window's link handler reports through it too).
+  void showMessage(const std::string& text, bool error);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -90,7 +92,6 @@ class LoginScreen : public Screen {
   friend class Panel;
 
   void showView(AuthView view);
-  void showMessage(const std::string& text, bool error);
   void layoutForWidth();
   bool isDesktop() const { return width() >= 1024; }
 
