@@ -24,10 +24,10 @@ QString supportDialogRgba(Argb argb, double opacity) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
 }
 
-QLabel* supportDialogText(const QString& value, const char* name, const char* role, QWidget* parent) {
+QLabel* supportDialogText(const QString& value, const char* name, TextStyle style, QWidget* parent) {
   auto* label = new QLabel(value, parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setProperty("role", QString::fromLatin1(role));
+  applyTextStyle(label, style);
   label->setWordWrap(true);
   return label;
 }
@@ -86,7 +86,7 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
                            .arg(primary.green())
                            .arg(primary.blue()));
   header->addWidget(badge);
-  auto* title = supportDialogText(qs(navigation_texts::kSupportDialogTitle.in(l)), "supportTitle", "dialogTitle", panel);
+  auto* title = supportDialogText(qs(navigation_texts::kSupportDialogTitle.in(l)), "supportTitle", TextStyle::panelTitle, panel);
   title->setWordWrap(false);
   header->addWidget(title, 1);
   auto* close = new QPushButton(panel);
@@ -98,7 +98,7 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
   QObject::connect(close, &QPushButton::clicked, dialog, [dialog] { dialog->dismiss(); });
   header->addWidget(close);
   dialog->content()->addLayout(header);
-  dialog->content()->addWidget(supportDialogText(qs(navigation_texts::kLead.in(l)), "supportLead", "body", panel));
+  dialog->content()->addWidget(supportDialogText(qs(navigation_texts::kLead.in(l)), "supportLead", TextStyle::bodyMedium, panel));
 
   auto* card = new QFrame(panel);
   card->setObjectName(QStringLiteral("statusCard"));
@@ -108,10 +108,10 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
   dot->setObjectName(QStringLiteral("statusDot"));
   dot->setFixedSize(8, 8);
   statusRow->addWidget(dot);
-  statusRow->addWidget(supportDialogText(qs(navigation_texts::kStatusHeading.in(l)), "statusHeading", "title", card), 1);
-  statusRow->addWidget(supportDialogText(qs(kServiceStatusHost), "statusHost", "caption", card));
+  statusRow->addWidget(supportDialogText(qs(navigation_texts::kStatusHeading.in(l)), "statusHeading", TextStyle::titleMedium, card), 1);
+  statusRow->addWidget(supportDialogText(qs(kServiceStatusHost), "statusHost", TextStyle::captionText, card));
   cardColumn->addLayout(statusRow);
-  cardColumn->addWidget(supportDialogText(qs(navigation_texts::kStatusText.in(l)), "statusText", "body", card));
+  cardColumn->addWidget(supportDialogText(qs(navigation_texts::kStatusText.in(l)), "statusText", TextStyle::bodyMedium, card));
   auto* check = new QPushButton(qs(navigation_texts::kCheckStatus.in(l)), card);
   check->setObjectName(QStringLiteral("checkStatus"));
   check->setIcon(makeIcon(statusIcon(), onPrimary, 16));
