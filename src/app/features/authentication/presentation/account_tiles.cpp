@@ -136,7 +136,7 @@ QLabel* showMessageBar(QWidget* host, const ScreenContext& context, const QStrin
   bar->setObjectName(QStringLiteral("messageBar"));
   bar->setWordWrap(true);
   bar->setStyleSheet(QStringLiteral("QLabel#messageBar { background: %1; color: %2; border-radius: 8px; padding: 12px 16px; }")
-                         .arg(rgba(s.primary, 1.0), rgba(s.onPrimary, 1.0)));
+                         .arg(rgba(filledButtonColor(s), 1.0), rgba(s.onPrimary, 1.0)));
   const int width = std::min(host->width() - 32, 560);
   bar->setFixedWidth(std::max(width, 0));
   bar->adjustSize();

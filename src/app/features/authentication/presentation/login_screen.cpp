@@ -978,7 +978,7 @@ void LoginScreen::showMessage(const std::string& text, bool error) {
   message_->setProperty("error", error);
   if (context_.style) {
     message_->setStyleSheet(QStringLiteral("QLabel#messageBar { background: %1; color: white; border-radius: 8px; padding: 10px; }")
-                                .arg(css(error ? context_.style->error : context_.style->success)));
+                                .arg(css(readableOn(error ? context_.style->error : context_.style->success, 0xFFFFFFFF, 4.5))));
   }
   message_->show();
 }
@@ -1021,11 +1021,13 @@ void LoginScreen::applyContext(const ScreenContext& context) {
                        " color: %5; border-radius: 12px; font-size: 15px; }"
                        "QPushButton[kind=\"primary\"]:disabled { color: %5; }"
                        "QPushButton[kind=\"outlined\"] { background: %6; color: %2; border: 1.2px solid %7; border-radius: 12px; }"
-                       "QPushButton[kind=\"link\"] { background: transparent; color: %3; padding: 1px; font-size: 12px; font-weight: 600; }"
-                       "QPushButton#avatarCircle { background: %8; border-radius: 40px; color: %3; font-size: 28px; }")
-            .arg(css(s.surfaceContainerLowest), css(s.onSurface), css(s.primary), css(s.secondary), css(s.onPrimary),
-                 css(s.surface), css(s.outline, 0.3), css(s.onSurfaceVariant, 0.1))
-            .arg(css(s.onSurface), css(s.onSurfaceVariant), css(s.warning)));
+                       "QPushButton[kind=\"link\"] { background: transparent; color: %12; padding: 1px; font-size: 12px; font-weight: 600; }"
+                       "QPushButton#avatarCircle { background: %8; border-radius: 40px; color: %12; font-size: 28px; }")
+            // The button's gradient deepened where its white label would not read.
+            .arg(css(s.surfaceContainerLowest), css(s.onSurface), css(readableOn(s.primary, s.onPrimary, 4.5)),
+                 css(readableOn(s.secondary, s.onPrimary, 4.5)), css(s.onPrimary), css(s.surface), css(s.outline, 0.3),
+                 css(s.onSurfaceVariant, 0.1))
+            .arg(css(s.onSurface), css(s.onSurfaceVariant), css(s.warning), css(s.primary)));
   }
   if (current_) {
     current_->styleFields(context.style);
