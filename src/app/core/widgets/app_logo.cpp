@@ -4,9 +4,14 @@
 #include <QSvgRenderer>
 #include <cmath>
 
+// At global scope, as the resource compiler names its function there.
+static void registerAppAssets() { Q_INIT_RESOURCE(assets); }
+
 namespace zedevid {
 
 QPixmap appLogoPixmap(int size, qreal devicePixelRatio) {
+  static const bool registered = (registerAppAssets(), true);
+  (void)registered;
   QSvgRenderer renderer{QString::fromLatin1(kAppLogoResource)};
   if (!renderer.isValid()) return {};
   const int pixels = static_cast<int>(std::lround(size * devicePixelRatio));

@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -38,7 +39,10 @@ bool ScrollWheelGuard::eventFilter(QObject* watched, QEvent* event) {
     widget->setFocusPolicy(Qt::StrongFocus);
     return false;
   }
-  if (event->type() != QEvent::Wheel || !changesValueOnWheel(widget) || widget->hasFocus()) return false;
+  if (event->type() != QEvent::Wheel || !changesValueOnWheel(widget)) return false;
+  // A drop-down keeps the focus after a choice, and the next turn of the wheel over it would change
+  // that choice again: it never takes the wheel. Number boxes and sliders do while focused.
+  if (widget->hasFocus() && qobject_cast<QComboBox*>(widget) == nullptr) return false;
   auto* wheel = static_cast<QWheelEvent*>(event);
   if (QAbstractScrollArea* area = scrollAreaAround(widget)) {
     QWidget* viewport = area->viewport();
@@ -51,9 +55,11 @@ bool ScrollWheelGuard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void installScrollWheelGuard() {
+  static QPointer<ScrollWheelGuard> installed;
   auto* app = QCoreApplication::instance();
-  if (app == nullptr || app->findChild<ScrollWheelGuard*>(QString(), Qt::FindDirectChildrenOnly) != nullptr) return;
-  app->installEventFilter(new ScrollWheelGuard(app));
+  if (app == nullptr || installed != nullptr) return;
+  installed = new ScrollWheelGuard(app);
+  app->installEventFilter(installed);
 }
 
 }  // namespace zedevid

@@ -1,7 +1,7 @@
 #pragma once
 
-// Scrolling a page never changes a value: a wheel turned over a drop-down, a number box or a
-// slider that does not have the keyboard focus scrolls the page around it instead. Such controls
+// Scrolling a page never changes a value: a wheel turned over a drop-down, or over a number box or
+// a slider that does not have the keyboard focus, scrolls the page around it instead. Such controls
 // take the focus on a click or Tab only, never from the wheel. One filter on the application.
 
 #include <QObject>

@@ -18,21 +18,21 @@ namespace zedevid {
 namespace {
 
 // One notch down, as a mouse wheel sends it.
-void turnWheelDown(QWidget* widget) {
+void turnWheelGuardDown(QWidget* widget) {
   const QPointF centre = QPointF(widget->rect().center());
   QWheelEvent wheel(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(widget, &wheel);
 }
 
-struct ScrolledPage {
+struct WheelGuardPage {
   QScrollArea area;
   QWidget* page = new QWidget;
   QComboBox* combo = new QComboBox(page);
   QSpinBox* spin = new QSpinBox(page);
   QSlider* slider = new QSlider(Qt::Horizontal, page);
 
-  ScrolledPage() {
+  WheelGuardPage() {
     installScrollWheelGuard();
     auto* column = new QVBoxLayout(page);
     combo->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
@@ -53,7 +53,7 @@ struct ScrolledPage {
 };
 
 TEST(ScrollWheelGuard, TheWheelOverAnUnfocusedControlScrollsThePageAndLeavesTheValue) {
-  ScrolledPage p;
+  WheelGuardPage p;
   struct Case {
     const char* kind;
     QWidget* widget;
@@ -64,29 +64,42 @@ TEST(ScrollWheelGuard, TheWheelOverAnUnfocusedControlScrollsThePageAndLeavesTheV
       {"number box", p.spin, [&] { return p.spin->value(); }},
       {"slider", p.slider, [&] { return p.slider->value(); }},
   };
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
   for (const Case& c : cases) {
     // The wheel never gives these controls the focus.
     EXPECT_EQ(c.widget->focusPolicy(), Qt::StrongFocus) << c.kind;
     const int before = c.value(), top = p.scrolled();
-    turnWheelDown(c.widget);
+    turnWheelGuardDown(c.widget);
     EXPECT_EQ(c.value(), before) << c.kind;
     EXPECT_GT(p.scrolled(), top) << c.kind;
   }
   // The page's own scroll bar still scrolls.
   const int top = p.scrolled();
-  turnWheelDown(p.area.verticalScrollBar());
+  turnWheelGuardDown(p.area.verticalScrollBar());
   EXPECT_GT(p.scrolled(), top);
 }
 
-TEST(ScrollWheelGuard, AFocusedControlTakesTheWheel) {
-  ScrolledPage p;
-  p.combo->setFocus(Qt::TabFocusReason);
+// A focused number box takes the wheel; a focused drop-down (as after a choice) still does not.
+TEST(ScrollWheelGuard, AFocusedNumberBoxTakesTheWheelAFocusedDropDownNot) {
+  WheelGuardPage p;
+  p.spin->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(p.spin->hasFocus());
+  int top = p.scrolled();
+  turnWheelGuardDown(p.spin);
+  EXPECT_EQ(p.spin->value(), 0);  // down from the bottom of its range stays there
+  p.spin->setValue(50);
+  turnWheelGuardDown(p.spin);
+  EXPECT_EQ(p.spin->value(), 49);
+  EXPECT_EQ(p.scrolled(), top);
+
+  p.combo->setFocus(Qt::MouseFocusReason);
   QCoreApplication::processEvents();
   ASSERT_TRUE(p.combo->hasFocus());
-  const int top = p.scrolled();
-  turnWheelDown(p.combo);
-  EXPECT_EQ(p.combo->currentIndex(), 1);
-  EXPECT_EQ(p.scrolled(), top);
+  top = p.scrolled();
+  turnWheelGuardDown(p.combo);
+  EXPECT_EQ(p.combo->currentIndex(), 0);
+  EXPECT_GT(p.scrolled(), top);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ namespace {
 const QString kContrastSample = QStringLiteral("Ag \u2588\u2588");
 
 // WCAG 2: relative luminance from the sRGB channels, and (lighter + 0.05) / (darker + 0.05).
-double wcagLuminance(QRgb c) {
+double contrastTestLuminance(QRgb c) {
   const auto channel = [](int v) {
     const double s = v / 255.0;
     return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
@@ -49,32 +49,32 @@ double wcagLuminance(QRgb c) {
   return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
 }
 
-double wcagRatio(QRgb a, QRgb b) {
-  const double la = wcagLuminance(a), lb = wcagLuminance(b);
+double contrastTestRatio(QRgb a, QRgb b) {
+  const double la = contrastTestLuminance(a), lb = contrastTestLuminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-struct Ink {
+struct ContrastInk {
   QRgb background = 0, text = 0;
   double ratio = 0;
 };
 
 // In `area` of the picture: the background is the commonest colour, the text the pixel that
 // stands out most from it.
-Ink measureInk(const QImage& picture, QRect area) {
+ContrastInk measureContrastInk(const QImage& picture, QRect area) {
   const QImage image = picture.convertToFormat(QImage::Format_RGB32);
   area = area.intersected(image.rect());
   std::map<QRgb, int> counts;
   for (int y = area.top(); y <= area.bottom(); ++y) {
     for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
   }
-  Ink ink;
+  ContrastInk ink;
   int most = 0;
   for (const auto& [colour, count] : counts) {
     if (count > most) most = count, ink.background = colour;
   }
   for (const auto& [colour, count] : counts) {
-    const double r = wcagRatio(colour, ink.background);
+    const double r = contrastTestRatio(colour, ink.background);
     if (r > ink.ratio) ink.ratio = r, ink.text = colour;
   }
   return ink;
@@ -82,7 +82,7 @@ Ink measureInk(const QImage& picture, QRect area) {
 
 // The widget as its window draws it (so its background is whatever lies behind it), inset by
 // `inset` to leave out frames.
-Ink inkOf(QWidget* widget, int inset = 3, std::optional<QRect> part = std::nullopt) {
+ContrastInk contrastInkOf(QWidget* widget, int inset = 3, std::optional<QRect> part = std::nullopt) {
   QWidget* window = widget->window();
   QCoreApplication::processEvents();
   const QImage picture = window->grab().toImage();
@@ -90,10 +90,10 @@ Ink inkOf(QWidget* widget, int inset = 3, std::optional<QRect> part = std::nullo
   QRect local = part.value_or(widget->rect()).adjusted(inset, inset, -inset, -inset);
   const QPoint at = widget->mapTo(window, local.topLeft());
   const QRect inWindow(at, local.size());
-  return measureInk(picture, QRect((inWindow.topLeft() * dpr), inWindow.size() * dpr));
+  return measureContrastInk(picture, QRect((inWindow.topLeft() * dpr), inWindow.size() * dpr));
 }
 
-std::string describe(const Ink& ink) {
+std::string describeContrastInk(const ContrastInk& ink) {
   return QStringLiteral("text #%1 on #%2: %3:1")
       .arg(ink.text & 0xFFFFFF, 6, 16, QLatin1Char('0'))
       .arg(ink.background & 0xFFFFFF, 6, 16, QLatin1Char('0'))
@@ -101,9 +101,9 @@ std::string describe(const Ink& ink) {
       .toStdString();
 }
 
-class TempPreferences {
+class ContrastPreferences {
  public:
-  TempPreferences() {
+  ContrastPreferences() {
     path_ = std::filesystem::temp_directory_path() /
             ("zedevid-contrast-" + std::to_string(::getpid()) + "-" +
              std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
@@ -111,7 +111,7 @@ class TempPreferences {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
-  ~TempPreferences() { std::filesystem::remove_all(path_); }
+  ~ContrastPreferences() { std::filesystem::remove_all(path_); }
   std::filesystem::path file() const { return path_ / "preferences.json"; }
 
  private:
@@ -132,11 +132,11 @@ class ThemeContrast : public ::testing::TestWithParam<ThemeStyleType> {
     QToolTip::hideText();
     program_.reset();
   }
-  void expectReadable(const char* kind, const Ink& ink, double least = 4.5) {
-    EXPECT_GE(ink.ratio, least) << kind << " in " << themeStyleTypeName(GetParam()) << ": " << describe(ink);
+  void expectReadable(const char* kind, const ContrastInk& ink, double least = 4.5) {
+    EXPECT_GE(ink.ratio, least) << kind << " in " << themeStyleTypeName(GetParam()) << ": " << describeContrastInk(ink);
   }
 
-  TempPreferences preferences_;
+  ContrastPreferences preferences_;
   std::unique_ptr<Program> program_;
   QWidget* window_ = nullptr;
 };
@@ -159,12 +159,12 @@ TEST_P(ThemeContrast, DialogsMessageBoxesAndTheirControls) {
   }
   dialog.resize(420, 360);
   dialog.show();
-  expectReadable("dialog label", inkOf(label, 0));
-  expectReadable("line edit", inkOf(edit));
-  expectReadable("line edit placeholder", inkOf(empty));
-  expectReadable("button", inkOf(button, 4));
-  expectReadable("primary button", inkOf(primary, 4));
-  expectReadable("closed drop-down", inkOf(combo, 4));
+  expectReadable("dialog label", contrastInkOf(label, 0));
+  expectReadable("line edit", contrastInkOf(edit));
+  expectReadable("line edit placeholder", contrastInkOf(empty));
+  expectReadable("button", contrastInkOf(button, 4));
+  expectReadable("primary button", contrastInkOf(primary, 4));
+  expectReadable("closed drop-down", contrastInkOf(combo, 4));
 
   // The drop-down's list: a row that is not chosen, and the chosen one.
   combo->setCurrentIndex(0);
@@ -172,8 +172,8 @@ TEST_P(ThemeContrast, DialogsMessageBoxesAndTheirControls) {
   QCoreApplication::processEvents();
   QAbstractItemView* view = combo->view();
   ASSERT_TRUE(view->isVisible());
-  expectReadable("drop-down list row", inkOf(view->viewport(), 1, view->visualRect(view->model()->index(2, 0))));
-  expectReadable("drop-down chosen row", inkOf(view->viewport(), 1, view->visualRect(view->model()->index(0, 0))));
+  expectReadable("drop-down list row", contrastInkOf(view->viewport(), 1, view->visualRect(view->model()->index(2, 0))));
+  expectReadable("drop-down chosen row", contrastInkOf(view->viewport(), 1, view->visualRect(view->model()->index(0, 0))));
   combo->hidePopup();
 
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Zedevid"), kContrastSample, QMessageBox::Ok, window_);
@@ -181,11 +181,11 @@ TEST_P(ThemeContrast, DialogsMessageBoxesAndTheirControls) {
   QCoreApplication::processEvents();
   auto* message = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
   ASSERT_NE(message, nullptr);
-  expectReadable("message box text", inkOf(message, 0));
+  expectReadable("message box text", contrastInkOf(message, 0));
   auto* ok = box.findChild<QPushButton*>();
   ASSERT_NE(ok, nullptr);
   ok->setText(kContrastSample);
-  expectReadable("message box button", inkOf(ok, 4));
+  expectReadable("message box button", contrastInkOf(ok, 4));
 }
 
 TEST_P(ThemeContrast, MenusTooltipsAndScrollBars) {
@@ -194,9 +194,9 @@ TEST_P(ThemeContrast, MenusTooltipsAndScrollBars) {
   QAction* second = menu.addAction(kContrastSample + QStringLiteral(" 2"));
   menu.popup(window_->mapToGlobal(QPoint(40, 40)));
   QCoreApplication::processEvents();
-  expectReadable("menu item", inkOf(&menu, 2, menu.actionGeometry(second)));
+  expectReadable("menu item", contrastInkOf(&menu, 2, menu.actionGeometry(second)));
   menu.setActiveAction(second);
-  expectReadable("menu item under the pointer", inkOf(&menu, 2, menu.actionGeometry(second)));
+  expectReadable("menu item under the pointer", contrastInkOf(&menu, 2, menu.actionGeometry(second)));
   menu.hide();
 
   QToolTip::showText(window_->mapToGlobal(QPoint(60, 60)), kContrastSample, window_);
@@ -206,7 +206,7 @@ TEST_P(ThemeContrast, MenusTooltipsAndScrollBars) {
     if (top->inherits("QTipLabel") && top->isVisible()) tip = static_cast<QLabel*>(top);
   }
   ASSERT_NE(tip, nullptr);
-  expectReadable("tooltip", inkOf(tip, 2));
+  expectReadable("tooltip", contrastInkOf(tip, 2));
 
   // A long page in the window: the scroll bar's handle against its track.
   auto* area = new QScrollArea(window_);
@@ -218,7 +218,7 @@ TEST_P(ThemeContrast, MenusTooltipsAndScrollBars) {
   area->raise();
   QScrollBar* bar = area->verticalScrollBar();
   ASSERT_TRUE(bar->isVisible());
-  expectReadable("scroll bar handle", inkOf(bar, 0), 3.0);
+  expectReadable("scroll bar handle", contrastInkOf(bar, 0), 3.0);
 }
 
 // The overlay dialogs (the keys dialog, support, sign-out) and the outage strip lie inside the window.
@@ -231,9 +231,9 @@ TEST_P(ThemeContrast, OverlayDialogsAndTheOfflineStrip) {
     overlay->content()->addWidget(w);
   }
   overlay->open();
-  expectReadable("overlay dialog text", inkOf(text, 0));
-  expectReadable("overlay dialog field", inkOf(field));
-  expectReadable("overlay dialog button", inkOf(close, 4));
+  expectReadable("overlay dialog text", contrastInkOf(text, 0));
+  expectReadable("overlay dialog field", contrastInkOf(field));
+  expectReadable("overlay dialog button", contrastInkOf(close, 4));
   overlay->dismiss();
 
   ManualEventLoop loop;
@@ -261,8 +261,8 @@ TEST_P(ThemeContrast, OverlayDialogsAndTheOfflineStrip) {
   auto* retry = banner->findChild<QPushButton*>(QStringLiteral("bannerRetry"));
   ASSERT_NE(message, nullptr);
   ASSERT_NE(retry, nullptr);
-  expectReadable("offline strip message", inkOf(message, 0));
-  expectReadable("offline strip button", inkOf(retry, 1));
+  expectReadable("offline strip message", contrastInkOf(message, 0));
+  expectReadable("offline strip button", contrastInkOf(retry, 1));
   delete banner;
 }
 

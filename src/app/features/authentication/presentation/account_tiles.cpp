@@ -180,7 +180,7 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
                              .arg(frame->objectName(), rgba(border, tint), rgba(border, tint < 0.15 ? 0.35 : 1.0)));
     auto* inside = new QVBoxLayout(frame);
     inside->setContentsMargins(10, 10, 10, 10);
-    auto* label = text(message, name, "body", frame);
+    auto* label = text(message, name, TextStyle::bodyMedium, frame);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(rgba(color, 1.0)));
     inside->addWidget(label);
     column->addWidget(frame);
