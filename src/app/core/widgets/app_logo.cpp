@@ -5,13 +5,17 @@
 #include <cmath>
 
 // At global scope, as the resource compiler names its function there.
-static void registerAppAssets() { Q_INIT_RESOURCE(assets); }
+static void registerZedevidAssets() { Q_INIT_RESOURCE(assets); }
 
 namespace zedevid {
 
-QPixmap appLogoPixmap(int size, qreal devicePixelRatio) {
-  static const bool registered = (registerAppAssets(), true);
+void registerAppAssets() {
+  static const bool registered = (registerZedevidAssets(), true);
   (void)registered;
+}
+
+QPixmap appLogoPixmap(int size, qreal devicePixelRatio) {
+  registerAppAssets();
   QSvgRenderer renderer{QString::fromLatin1(kAppLogoResource)};
   if (!renderer.isValid()) return {};
   const int pixels = static_cast<int>(std::lround(size * devicePixelRatio));

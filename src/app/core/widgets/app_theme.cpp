@@ -7,6 +7,7 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include "app/core/widgets/app_logo.h"
 #include "app/core/widgets/qt_text.h"
 #include "domain/logging/app_log.h"
 
@@ -18,9 +19,29 @@ constexpr double kAppThemeBodyContrast = 4.5;
 
 QString appThemeCss(Argb argb) { return toQColor(argb).name(QColor::HexRgb); }
 
+// Where Debian ships no face of a family's name, the closest open one.
+constexpr struct {
+  std::string_view family;
+  const char* standIn;
+} kAppThemeStandIns[] = {{"Outfit", "Manrope"}};
+
+// The family as installed: a stand-in named directly keeps its own weights, which a substitution
+// loses.
+QString installedFamily(std::string_view family) {
+  static const QStringList installed = QFontDatabase::families();
+  const QString name = qs(family);
+  if (installed.contains(name)) return name;
+  for (const auto& standIn : kAppThemeStandIns) {
+    if (standIn.family == family && installed.contains(QString::fromLatin1(standIn.standIn))) {
+      return QString::fromLatin1(standIn.standIn);
+    }
+  }
+  return name;
+}
+
 QString textStyleRule(const AppThemeStyle& s, std::string_view name, const TextStyleSpec& spec) {
   QString rule = QStringLiteral("*[textStyle=\"%1\"] { font-family: '%2'; font-weight: %3; font-size: %4px; color: %5;")
-                     .arg(qs(name), qs(fontFamilyOf(s, spec.family)))
+                     .arg(qs(name), installedFamily(fontFamilyOf(s, spec.family)))
                      .arg(spec.weight)
                      .arg(spec.size)
                      .arg(appThemeCss(spec.color));
@@ -48,23 +69,17 @@ void applyTextStyleName(QWidget* widget, std::string_view name, double letterSpa
   }
 }
 
-// The families the text styles name; where Debian ships none of that name, the closest open face.
 void loadApplicationFonts(const AppThemeStyle& s) {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  const QStringList families = QFontDatabase::families();
-  const struct {
-    std::string_view family;
-    const char* standIn;
-  } wanted[] = {{s.primaryFontFamily, nullptr}, {s.displayFontFamily, "Manrope"}, {s.monoFontFamily, nullptr}};
-  for (const auto& font : wanted) {
-    const QString family = qs(font.family);
-    if (families.contains(family)) continue;
-    if (font.standIn != nullptr && families.contains(QString::fromLatin1(font.standIn))) {
-      QFont::insertSubstitution(family, QString::fromLatin1(font.standIn));
-    } else {
-      AppLog::w("Font family not installed: " + std::string(font.family), "AppTheme");
+  // Screens that name a family themselves reach the stand-in too.
+  for (const std::string_view family : {s.primaryFontFamily, s.displayFontFamily, s.monoFontFamily}) {
+    const QString installed = installedFamily(family);
+    if (installed != qs(family)) {
+      QFont::insertSubstitution(qs(family), installed);
+    } else if (!QFontDatabase::families().contains(installed)) {
+      AppLog::w("Font family not installed: " + std::string(family), "AppTheme");
     }
   }
 }
@@ -110,7 +125,7 @@ QPalette widgetPalette(const AppThemeStyle& style) {
 
 QString themeStyleSheet(const AppThemeStyle& s) {
   const auto c = appThemeCss;
-  const QString text = qs(s.primaryFontFamily);
+  const QString text = installedFamily(s.primaryFontFamily);
   const Argb field = s.surfaceContainerLow;
   const Argb raised = s.surfaceContainerHigh;
   QString sheet = QStringLiteral(
@@ -119,7 +134,7 @@ QString themeStyleSheet(const AppThemeStyle& s) {
                       "QFrame#card { background: %3; border: 1px solid %4; border-radius: 12px; }\n"
                       "QDialog, QMessageBox, QFileDialog { background: %3; color: %2; }\n"
                       "QMessageBox QLabel { color: %2; }\n"
-                      "QFrame#modalPanel { background: %3; }\n"
+                      "QFrame#modalPanel { background: %3; border: 1px solid %4; border-radius: 16px; }\n"
                       "QToolTip { background: %5; color: %6; border: 1px solid %4; padding: 4px 6px; }\n"
                       "QMenu { background: %5; color: %2; border: 1px solid %4; padding: 4px; }\n"
                       "QMenu::item { padding: 6px 18px; background: transparent; }\n"
@@ -139,9 +154,16 @@ QString themeStyleSheet(const AppThemeStyle& s) {
                "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus { border-color: %5; }\n"
                "QLineEdit:disabled, QAbstractSpinBox:disabled { color: %9; }\n"
                "QAbstractItemView { background: %8; color: %2; selection-background-color: %6; selection-color: %7; }\n"
-               "QCheckBox, QRadioButton { color: %2; }\n")
-               .arg(c(raised), c(s.onSurface), c(s.borderSecondary), text, c(s.primary), c(s.primaryContainer),
-                    c(s.onPrimaryContainer), c(field), c(s.textMuted));
+               "QCheckBox, QRadioButton { color: %2; }\n"
+               // The style's own box is drawn in the window's tone, so on a dark page it vanishes.
+               "QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %10; border-radius: 4px;"
+               " background: %8; }\n"
+               "QCheckBox::indicator:checked { background: %5; border-color: %5;"
+               " image: url(:/assets/icons/check.svg); }\n"
+               "QCheckBox::indicator:disabled { border-color: %3; }\n")
+               .arg(c(raised), c(s.onSurface), c(s.borderSecondary), text, c(filledButtonColor(s)), c(s.primaryContainer),
+                    c(s.onPrimaryContainer), c(field), c(s.textMuted))
+               .arg(c(s.outline));
   sheet += QStringLiteral(
                "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 8px 16px;"
                " font-family: '%4'; font-weight: 700; font-size: 13px; }\n"
@@ -175,11 +197,12 @@ void applyApplicationTheme(const AppThemeStyle& style) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (app == nullptr) return;
   loadApplicationFonts(style);
+  registerAppAssets();  // the sheet's check mark
   // One style everywhere, whatever the desktop's: the sheet is written against it.
   if (app->style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   }
-  QFont font(qs(style.primaryFontFamily));
+  QFont font(installedFamily(style.primaryFontFamily));
   font.setPixelSize(14);
   if (QApplication::font() != font) QApplication::setFont(font);
   const QString sheet = themeStyleSheet(style);
