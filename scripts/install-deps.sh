@@ -9,7 +9,8 @@ packages=(
   nlohmann-json3-dev libpcre2-dev libssl-dev libfmt-dev libtbb-dev
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev
   postgresql postgresql-15 libpq-dev
-  qt6-base-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
+  fonts-inter fonts-jetbrains-mono fonts-manrope
   xvfb xauth imagemagick
 )
 fuzz_packages=(clang-14 libclang-rt-14-dev)

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/core/widgets/app_theme.h"
 #include "app/window/error_handling.h"
 #include "app/core/widgets/qt_text.h"
 #include "domain/logging/app_log.h"
@@ -58,11 +59,11 @@ class NotFoundPage : public Screen {
     auto* layout = new QVBoxLayout(this);
     layout->setAlignment(Qt::AlignCenter);
     title_ = new QLabel(this);
-    title_->setProperty("role", QStringLiteral("errorTitle"));
+    applyTextStyle(title_, TextStyle::errorTitle);
     title_->setObjectName(QStringLiteral("notFoundTitle"));
     title_->setAlignment(Qt::AlignCenter);
     auto* where = new QLabel(qs(location_), this);
-    where->setProperty("role", QStringLiteral("mono"));
+    applyTextStyle(where, TextStyle::monoCaption);
     where->setAlignment(Qt::AlignCenter);
     layout->addWidget(title_);
     layout->addWidget(where);

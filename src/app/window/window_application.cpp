@@ -33,6 +33,7 @@
 #include "app/features/ai/presentation/ai_keys_tile.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/session/session_keeper.h"
+#include "app/core/widgets/scroll_wheel_guard.h"
 #include "app/features/navigation/presentation/home_shell.h"
 #include "app/core/widgets/network_status_banner.h"
 #include "app/window/qt_network_monitor.h"
@@ -220,6 +221,7 @@ WindowApplication::WindowApplication(Options options)
   if (options.windowHost) overrides.push_back(windowHostProvider.overrideWithValue(options.windowHost));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
 
+  installScrollWheelGuard();
   window_ = std::make_unique<QMainWindow>();
   window_->setWindowTitle(subWindow_ ? QStringLiteral("Zedevid — ") + qs(options.windowId) : QStringLiteral("Zedevid"));
   window_->resize(1100, 720);
@@ -585,9 +587,8 @@ void WindowApplication::apply() {
   const AppThemeStyle* style = container_->read(themeStyleProvider);
   context_.style = style;
   context_.language = languageFromCode(container_->read(appLocaleProvider));
-  // The sheet first: setting it restores the palette the window had before it.
-  window_->setStyleSheet(themeStyleSheet(*style));
-  window_->setPalette(widgetPalette(*style));
+  // On the application, so that dialogs, pop-ups, menus and tooltips take it too.
+  applyApplicationTheme(*style);
   router_->setContext(context_);
   if (shell_ != nullptr) shell_->applyContext(context_);
   banner_->applyContext(context_);

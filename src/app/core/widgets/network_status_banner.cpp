@@ -20,6 +20,9 @@ namespace zedevid {
 
 namespace {
 
+// How strongly the strip is tinted with its tone.
+constexpr double kStripTint = 0.16;
+
 QString networkStatusBannerRgba(const QColor& c, double alpha) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
@@ -99,7 +102,9 @@ void NetworkStatusBanner::render(const ConnectivityState& state) {
   shown_ = c.visible;
   if (c.visible) {
     tone_ = c.tone;
-    const QColor color = toneColor(c.tone);
+    // The tone, lightened where it would read under 4.5:1 on the strip it tints.
+    const Argb tone = toneColor(c.tone).rgba();
+    const QColor color = toQColor(readableOn(tone, blend(tone, kStripTint, style_.surface), 4.5));
     const QString text = QStringLiteral("color: %1; font-weight: 600;").arg(color.name());
     icon_->setText(iconFor(c));
     icon_->setStyleSheet(text);
@@ -115,7 +120,8 @@ void NetworkStatusBanner::render(const ConnectivityState& state) {
     }
     for (QPushButton* b : {checkStatus_, retry_}) {
       b->setVisible(c.showActions);
-      b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; padding: 4px 6px; }")
+      b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-weight: 600;"
+                                      " padding: 4px 6px; }")
                            .arg(color.name()));
     }
   }
@@ -133,7 +139,7 @@ void NetworkStatusBanner::paintEvent(QPaintEvent*) {
   QPainter p(this);
   QColor fill = toneColor(tone_);
   QColor line = fill;
-  fill.setAlphaF(0.16);
+  fill.setAlphaF(kStripTint);
   line.setAlphaF(0.35);
   // The strip lies over the content: the content shows through, blurred; without it an opaque base
   // keeps the text readable.

@@ -193,10 +193,10 @@ class LoginScreen::Panel : public QWidget {
     layout_ = new QVBoxLayout(column_);
     layout_->setContentsMargins(16, 0, 16, 0);
     layout_->setSpacing(10);
-    logo_ = roleLabel("wordmark", "logoBlock", column_);
+    logo_ = roleLabel(TextStyle::heroValue, "logoBlock", column_);
     logo_->setAlignment(Qt::AlignHCenter);
-    title_ = roleLabel("headline", "panelTitle", column_);
-    subtitle_ = roleLabel("body", "panelSubtitle", column_);
+    title_ = roleLabel(TextStyle::headlineMedium, "panelTitle", column_);
+    subtitle_ = roleLabel(TextStyle::bodyMedium, "panelSubtitle", column_);
     layout_->addWidget(logo_);
     layout_->addWidget(title_);
     layout_->addWidget(subtitle_);
@@ -232,7 +232,7 @@ class LoginScreen::Panel : public QWidget {
   AuthScreensState& state() { return shared_; }
   bool loading() { return state().controller().state().value().isLoading(); }
   QLabel* fieldLabel(const char* name) {
-    auto* l = roleLabel("caption", name, column_);
+    auto* l = roleLabel(TextStyle::captionText, name, column_);
     layout_->addWidget(l);
     return l;
   }
@@ -248,7 +248,7 @@ class LoginScreen::Panel : public QWidget {
     auto* v = new QVBoxLayout(block);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    legalPrefix_ = roleLabel("caption", "legalPrefix", block);
+    legalPrefix_ = roleLabel(TextStyle::captionText, "legalPrefix", block);
     legalPrefix_->setAlignment(Qt::AlignHCenter);
     v->addWidget(legalPrefix_);
     auto* row = new QWidget(block);
@@ -257,7 +257,7 @@ class LoginScreen::Panel : public QWidget {
     h->setSpacing(0);
     h->addStretch();
     terms_ = linkButton("termsLink", row);
-    legalAnd_ = roleLabel("caption", "legalAnd", row);
+    legalAnd_ = roleLabel(TextStyle::captionText, "legalAnd", row);
     legalAnd_->setWordWrap(false);
     privacy_ = linkButton("privacyLink", row);
     for (QWidget* w : std::initializer_list<QWidget*>{terms_, legalAnd_, privacy_}) h->addWidget(w);
@@ -278,7 +278,7 @@ class LoginScreen::Panel : public QWidget {
   }
   // The "OR" line and the two provider buttons.
   void socialButtons() {
-    orLine_ = roleLabel("caption", "orDivider", column_);
+    orLine_ = roleLabel(TextStyle::captionText, "orDivider", column_);
     orLine_->setAlignment(Qt::AlignHCenter);
     google_ = new QPushButton(column_);
     google_->setObjectName(QStringLiteral("googleButton"));
@@ -325,7 +325,7 @@ class LoginScreen::Panel : public QWidget {
 class LoginScreen::LoginPanel : public Panel {
  public:
   explicit LoginPanel(LoginScreen& screen) : Panel(screen, "loginPanel") {
-    notice_ = roleLabel("warning", "backendNotice", column_);
+    notice_ = roleLabel(TextStyle::warningText, "backendNotice", column_);
     notice_->setVisible(!screen.hasBackend_);
     layout_->addWidget(notice_);
     emailLabel_ = fieldLabel("emailLabel");
@@ -341,7 +341,7 @@ class LoginScreen::LoginPanel : public Panel {
     auto* h = new QHBoxLayout(registerRow);
     h->setContentsMargins(0, 0, 0, 0);
     h->addStretch();
-    registerPrompt_ = roleLabel("caption", "registerPrompt", registerRow);
+    registerPrompt_ = roleLabel(TextStyle::captionText, "registerPrompt", registerRow);
     registerPrompt_->setWordWrap(false);
     register_ = linkButton("registerLink", registerRow);
     h->addWidget(registerPrompt_);
@@ -476,7 +476,7 @@ class LoginScreen::SignUpPanel : public Panel {
  private:
   GlowTextField* stepField(const char* label, const Tr& labelText, const char* name, bool obscure, QLineEdit* store,
                            const Tr* hint) {
-    auto* l = roleLabel("caption", label, stepHost_);
+    auto* l = roleLabel(TextStyle::captionText, label, stepHost_);
     stepLayout_->addWidget(l);
     labels_.push_back({l, labelText});
     auto* f = new GlowTextField(QString::fromLatin1(name), obscure, stepHost_);
@@ -528,7 +528,7 @@ class LoginScreen::SignUpPanel : public Panel {
       column_ = savedColumn;
     } else {
       auto* email = stepField("emailLabel", authentication_texts::kEmail, "emailField", false, email_, &authentication_texts::kEmailHint);
-      auto* phoneLabel = roleLabel("caption", "phoneLabel", stepHost_);
+      auto* phoneLabel = roleLabel(TextStyle::captionText, "phoneLabel", stepHost_);
       labels_.push_back({phoneLabel, authentication_texts::kPhone});
       stepLayout_->addWidget(phoneLabel);
       auto* phoneRow = new QWidget(stepHost_);
@@ -838,10 +838,10 @@ class BrandingPanel : public QWidget {
     setObjectName(QStringLiteral("brandingPanel"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(60, 60, 60, 60);
-    wordmark_ = roleLabel("wordmark", "brandWordmark", this);
+    wordmark_ = roleLabel(TextStyle::heroValue, "brandWordmark", this);
     wordmark_->setText(QStringLiteral("ZEDEVID"));
-    headline_ = roleLabel("display", "brandHeadline", this);
-    sub_ = roleLabel("bodyLarge", "brandSubHeadline", this);
+    headline_ = roleLabel(TextStyle::displayLarge, "brandHeadline", this);
+    sub_ = roleLabel(TextStyle::bodyLarge, "brandSubHeadline", this);
     headline_->setMaximumWidth(500);
     sub_->setMaximumWidth(500);
     v->addWidget(wordmark_);
@@ -856,9 +856,9 @@ class BrandingPanel : public QWidget {
     auto* c = new QVBoxLayout(card_);
     c->setContentsMargins(20, 20, 20, 20);
     auto* top = new QHBoxLayout();
-    status_ = roleLabel("mono", "statusLine", card_);
+    status_ = roleLabel(TextStyle::monoCaption, "statusLine", card_);
     status_->setWordWrap(false);
-    latency_ = roleLabel("mono", "latency", card_);
+    latency_ = roleLabel(TextStyle::monoCaption, "latency", card_);
     latency_->setWordWrap(false);
     top->addWidget(status_);
     top->addStretch();
@@ -878,14 +878,14 @@ class BrandingPanel : public QWidget {
       auto* t = new QVBoxLayout(tile);
       t->setContentsMargins(12, 12, 12, 12);
       auto* row = new QHBoxLayout();
-      auto* name = roleLabel("mono", "statName", tile);
+      auto* name = roleLabel(TextStyle::monoCaption, "statName", tile);
       name->setText(QString::fromLatin1(s.name));
-      auto* change = roleLabel("mono", "statChange", tile);
+      auto* change = roleLabel(TextStyle::monoCaption, "statChange", tile);
       change->setText(QString::fromLatin1(s.change));
       row->addWidget(name);
       row->addStretch();
       row->addWidget(change);
-      auto* value = roleLabel("title", "statValue", tile);
+      auto* value = roleLabel(TextStyle::titleMedium, "statValue", tile);
       value->setText(QString::fromLatin1(s.value));
       t->addLayout(row);
       t->addWidget(value);
@@ -1008,7 +1008,7 @@ void LoginScreen::showMessage(const std::string& text, bool error) {
   message_->setProperty("error", error);
   if (context_.style) {
     message_->setStyleSheet(QStringLiteral("QLabel#messageBar { background: %1; color: white; border-radius: 8px; padding: 10px; }")
-                                .arg(css(error ? context_.style->error : context_.style->success)));
+                                .arg(css(readableOn(error ? context_.style->error : context_.style->success, 0xFFFFFFFF, 4.5))));
   }
   message_->show();
 }
@@ -1044,18 +1044,20 @@ void LoginScreen::applyContext(const ScreenContext& context) {
                        "QWidget#authFormBackground QLabel { color: %9; font-size: 13px; }"
                        "QWidget#authFormBackground QLabel#panelTitle { color: %2; font-size: 36px; font-weight: 700; }"
                        "QWidget#authFormBackground QLabel#panelSubtitle { color: %10; font-size: 15px; }"
-                       "QWidget#authFormBackground QLabel[role=\"caption\"] { color: %10; font-weight: 600; }"
-                       "QWidget#authFormBackground QLabel[role=\"warning\"] { color: %11; }"
+                       "QWidget#authFormBackground QLabel[textStyle=\"captionText\"] { color: %10; font-weight: 600; }"
+                       "QWidget#authFormBackground QLabel[textStyle=\"warningText\"] { color: %11; }"
                        "QWidget#authFormBackground QLabel#logoBlock { font-family: 'Outfit'; font-weight: 700; font-size: 45px; color: %2; }"
                        "QPushButton[kind=\"primary\"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %3, stop:1 %4);"
                        " color: %5; border-radius: 12px; font-size: 15px; }"
                        "QPushButton[kind=\"primary\"]:disabled { color: %5; }"
                        "QPushButton[kind=\"outlined\"] { background: %6; color: %2; border: 1.2px solid %7; border-radius: 12px; }"
-                       "QPushButton[kind=\"link\"] { background: transparent; color: %3; padding: 1px; font-size: 12px; font-weight: 600; }"
-                       "QPushButton#avatarCircle { background: %8; border-radius: 40px; color: %3; font-size: 28px; }")
-            .arg(css(s.surfaceContainerLowest), css(s.onSurface), css(s.primary), css(s.secondary), css(s.onPrimary),
-                 css(s.surface), css(s.outline, 0.3), css(s.onSurfaceVariant, 0.1))
-            .arg(css(s.onSurface), css(s.onSurfaceVariant), css(s.warning)));
+                       "QPushButton[kind=\"link\"] { background: transparent; color: %12; padding: 1px; font-size: 12px; font-weight: 600; }"
+                       "QPushButton#avatarCircle { background: %8; border-radius: 40px; color: %12; font-size: 28px; }")
+            // The button's gradient deepened where its white label would not read.
+            .arg(css(s.surfaceContainerLowest), css(s.onSurface), css(readableOn(s.primary, s.onPrimary, 4.5)),
+                 css(readableOn(s.secondary, s.onPrimary, 4.5)), css(s.onPrimary), css(s.surface), css(s.outline, 0.3),
+                 css(s.onSurfaceVariant, 0.1))
+            .arg(css(s.onSurface), css(s.onSurfaceVariant), css(s.warning), css(s.primary)));
   }
   if (current_) {
     current_->styleFields(context.style);

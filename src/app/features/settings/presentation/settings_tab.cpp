@@ -39,20 +39,20 @@ SettingsTab::SettingsTab(SettingsController& controller, Navigator& navigator, T
     : Screen(parent), controller_(controller), navigator_(navigator), tiles_(std::move(tiles)) {
   setObjectName(QStringLiteral("screen"));
   auto* layout = centredColumn(this, 800, true);
-  title_ = roleLabel("headline", QStringLiteral("settingsTitle"), this);
-  message_ = roleLabel("body", QStringLiteral("settingsMessage"), this);
+  title_ = roleLabel(TextStyle::headlineMedium, QStringLiteral("settingsTitle"), this);
+  message_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("settingsMessage"), this);
   layout->addWidget(title_);
   layout->addWidget(message_);
   list_ = new QWidget(this);
   list_->setObjectName(QStringLiteral("settingsList"));
   auto* form = new QFormLayout(list_);
   const auto header = [&](Tr text) {
-    auto* h = roleLabel("section", QString(), list_);
+    auto* h = roleLabel(TextStyle::sectionTitle, QString(), list_);
     texts_.push_back({h, text});
     form->addRow(h);
   };
   const auto rowLabel = [&](Tr text) {
-    auto* l = roleLabel("title", QString(), list_);
+    auto* l = roleLabel(TextStyle::titleMedium, QString(), list_);
     texts_.push_back({l, text});
     return l;
   };
@@ -78,7 +78,7 @@ SettingsTab::SettingsTab(SettingsController& controller, Navigator& navigator, T
   header(common_texts::kAppearance);
   themeMode_ = new QComboBox(list_);
   themeMode_->setObjectName(QStringLiteral("themeMode"));
-  for (const char* name : {"System", "Light", "Dark"}) themeMode_->addItem(QString::fromLatin1(name));
+  themeMode_->addItems({QString(), QString(), QString()});
   form->addRow(rowLabel(settings_texts::kTheme), themeMode_);
   themeStyle_ = new QComboBox(list_);
   themeStyle_->setObjectName(QStringLiteral("themeStyle"));
@@ -159,7 +159,7 @@ SettingsTab::SettingsTab(SettingsController& controller, Navigator& navigator, T
     if (auto* screen = dynamic_cast<Screen*>(tile)) tileScreens_.push_back(screen);
     form->addRow(tile);
   }
-  footer_ = roleLabel("caption", QStringLiteral("versionFooter"), list_);
+  footer_ = roleLabel(TextStyle::captionText, QStringLiteral("versionFooter"), list_);
   footer_->setAlignment(Qt::AlignCenter);
   footer_->setCursor(Qt::PointingHandCursor);
   footer_->installEventFilter(this);
@@ -218,6 +218,7 @@ void SettingsTab::render() {
   const auto l = language_;
   title_->setText(qs(navigation_texts::kSettings.in(l)));
   for (auto& [widget, text] : texts_) widget->setText(qs(text.in(l)));
+  for (int i = 0; i < 3; ++i) themeMode_->setItemText(i, qs(settings_texts::kThemeModes[i].in(l)));
   themeStyle_->setItemText(0, qs(common_texts::kObsidianStyle.in(l)));
   themeStyle_->setItemText(1, qs(common_texts::kClassicStyle.in(l)));
   language_box_->setItemText(2, l == Language::fr ? qs("Russe") : qs("Русский"));

@@ -21,6 +21,8 @@ inline constexpr Tr kSaveFailed{"Failed to update risk policy: ", "Échec de la 
 inline constexpr Tr kPleaseLogIn{"Please log in to manage settings", "Veuillez vous connecter pour gérer les paramètres",
                           "Пожалуйста, войдите, чтобы управлять настройками"};
 inline constexpr Tr kTheme{"Theme", "Thème", "Тема"};
+// The theme modes, in the order of AppThemeMode.
+inline constexpr Tr kThemeModes[] = {{"System", "Système", "Системная"}, {"Light", "Clair", "Светлая"}, {"Dark", "Sombre", "Тёмная"}};
 inline constexpr Tr kPush{"Push Notifications", "Notifications push", "Push-уведомления"};
 inline constexpr Tr kTradeNotifications{"Trade Notifications", "Notifications de Trading", "Уведомления о сделках"};
 inline constexpr Tr kOpened{"Trade Execution / Open", "Ouverture / Exécution d'ordre", "Открытие / Исполнение сделки"};

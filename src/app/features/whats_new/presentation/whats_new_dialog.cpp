@@ -32,12 +32,12 @@ void showWhatsNewDialog(QWidget* host, const ScreenContext& context, const std::
   dialog->setWindowTitle(qs(kWhatsNewTitle.in(l)));
   dialog->setMinimumWidth(420);
   auto* layout = new QVBoxLayout(dialog);
-  auto* title = roleLabel("title", "whatsNewTitle", dialog);
+  auto* title = roleLabel(TextStyle::titleLarge, "whatsNewTitle", dialog);
   title->setText(qs(kWhatsNewTitle.in(l)));
   title->setWordWrap(true);
-  auto* versionLine = roleLabel("caption", "whatsNewVersion", dialog);
+  auto* versionLine = roleLabel(TextStyle::captionText, "whatsNewVersion", dialog);
   versionLine->setText(qs(kWhatsNewVersion.in(l)).arg(qs(version)));
-  auto* body = roleLabel("body", "whatsNewBody", dialog);
+  auto* body = roleLabel(TextStyle::bodyMedium, "whatsNewBody", dialog);
   body->setText(qs(kWhatsNewBody.in(l)));
   body->setWordWrap(true);
   auto* buttons = new QDialogButtonBox(dialog);
