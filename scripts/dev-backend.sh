@@ -4,12 +4,17 @@
 #
 #   scripts/dev-backend.sh start [--dir DIR] [--port PORT] [--server BINARY] [--confirm-email]
 #   scripts/dev-backend.sh stop  [--dir DIR]
+#   scripts/dev-backend.sh stop-server [--dir DIR]  (stop the server only, to try an outage; `start
+#                                                    --port PORT` brings it back on its port)
 #   scripts/dev-backend.sh reset [--dir DIR]        (stop and remove the data folder)
 #   scripts/dev-backend.sh migrate [--dir DIR]      (apply the migrations again to a running server)
 #
 # DIR defaults to build/dev-backend. PostgreSQL listens only on a socket inside DIR; the server
 # listens on 127.0.0.1:PORT (a free port when not given). `start` writes DIR/.env.dev with
 # SUPABASE_URL, SUPABASE_ANON_KEY and APP_URL, and DIR/backend.env with the values tests need.
+# It also serves a loopback stand-in for the public host that the program's connectivity probe asks
+# when the backend does not answer (ZEDEVID_PROBE_FALLBACK_URL in .env.dev), so the development
+# program never probes the internet and tells a stopped server from a lost network.
 # Run as root, PostgreSQL runs as the system user "postgres" (it refuses to run as root).
 set -euo pipefail
 
@@ -85,6 +90,24 @@ stop_server() {
   stop_pid_file "$dir/server.pid"
 }
 
+# The probe's fallback host: any answer proves "the internet"; it keeps its port across starts.
+start_probe_host() {
+  if [ -f "$dir/probe.pid" ] && kill -0 "$(cat "$dir/probe.pid")" 2>/dev/null && [ -s "$dir/probe.port" ]; then
+    return
+  fi
+  local probe_port
+  probe_port="$(free_port)"
+  mkdir -p "$dir/probe-root"
+  python3 -m http.server --bind 127.0.0.1 --directory "$dir/probe-root" "$probe_port" >"$dir/probe.log" 2>&1 &
+  echo $! >"$dir/probe.pid"
+  echo "$probe_port" >"$dir/probe.port"
+}
+
+stop_probe_host() {
+  stop_pid_file "$dir/probe.pid"
+  rm -f "$dir/probe.port"
+}
+
 stop_pg() {
   if [ -f "$data/postmaster.pid" ]; then
     as_pg "$pg_bin/pg_ctl" -D "$data" -m fast -w stop >/dev/null 2>&1 || true
@@ -110,6 +133,7 @@ start() {
   if [ ! -s "$dir/jwt_secret" ]; then
     (umask 077; head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$dir/jwt_secret")
   fi
+  start_probe_host
   stop_server
   rm -f "$dir/keys.env"
   [ -n "$port" ] || port="$(free_port)"
@@ -140,6 +164,7 @@ EOF
 SUPABASE_URL=http://127.0.0.1:$port
 SUPABASE_ANON_KEY=$ANON_KEY
 APP_URL=http://127.0.0.1:$port
+ZEDEVID_PROBE_FALLBACK_URL=http://127.0.0.1:$(cat "$dir/probe.port")
 EOF
   cat >"$dir/backend.env" <<EOF
 ZEDEVID_BACKEND_URL=http://127.0.0.1:$port
@@ -155,8 +180,9 @@ EOF
 
 case "$command" in
   start) start ;;
-  stop) stop_server; stop_pg ;;
-  reset) stop_server; stop_pg; rm -rf "$dir" ;;
+  stop) stop_server; stop_probe_host; stop_pg ;;
+  stop-server) stop_server ;;
+  reset) stop_server; stop_probe_host; stop_pg; rm -rf "$dir" ;;
   migrate) migrate ;;
-  *) sed -n '2,13p' "$0" >&2; exit 2 ;;
+  *) sed -n '2,19p' "$0" >&2; exit 2 ;;
 esac

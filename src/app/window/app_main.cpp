@@ -301,6 +301,7 @@ int runApp(int argc, char** argv) {
   config.addAll(environment.value());
   config.init(Environment::prod);
   options.startup.staging = config.isStaging();
+  options.startup.probe = connectivityProbeSettings([&config](std::string_view key) { return config.get(key); });
   const auto& env = environment.value();
   const std::string url = env.count("SUPABASE_URL") != 0 ? env.at("SUPABASE_URL") : config.supabaseUrl();
   const std::string key = env.count("SUPABASE_ANON_KEY") != 0 ? env.at("SUPABASE_ANON_KEY") : config.supabaseAnonKey();

@@ -367,7 +367,8 @@ void WindowApplication::addPages() {
   authentication.screens = &accounts_->screens();
   authentication.openUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
   authentication.navigate = [this](const std::string& name) { router_->go(name == "dashboard" ? "/dashboard" : "/login"); };
-  authentication.hasBackend = services_->startup().hasBackend();
+  // A backend that did not answer at start still has its client: sign-in works once it answers.
+  authentication.hasBackend = services_->gateway().isInitialized();
   authentication.choices.setStyle = [this](ThemeStyleType type) { container_->notifier(themeStyleProvider).setStyle(type); };
   authentication.choices.setLocale = [this](std::string_view code) { container_->notifier(appLocaleProvider).setLocale(code); };
   registerAuthenticationPages(pages, std::move(authentication));
@@ -592,6 +593,7 @@ void WindowApplication::apply() {
   router_->setContext(context_);
   if (shell_ != nullptr) shell_->applyContext(context_);
   banner_->applyContext(context_);
+  overlay_->setLanguage(context_.language);
   if (auto* screen = dynamic_cast<Screen*>(gateScreen_)) screen->applyContext(context_);
 }
 

@@ -67,7 +67,7 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
   if (inputs_.monitor == nullptr || inputs_.probeSender == nullptr) {
     throw std::invalid_argument("a window needs a network-interface monitor and a probe sender");
   }
-  ConnectivityProbeSettings probe;
+  ConnectivityProbeSettings probe = inputs_.startup.probe;
   probe.backendUrl = inputs_.startup.supabaseUrl;
   network_ = std::make_unique<NetworkConnectivityService>(*inputs_.monitor, *inputs_.probeSender, *inputs_.loop, probe);
   ConnectivityController::RecoveryTelemetry recovery;
@@ -83,6 +83,9 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
   sessionTime_ = std::make_unique<UserSessionService>(
       sessionBackend_, inputs_.preferences ? &inputs_.preferences->store() : nullptr, *inputs_.loop);
   settings_ = std::make_unique<SettingsService>(settingsRepository_, auth_, *inputs_.loop);
+  restoredListener_ = connectivity_->onStateChanged().listen([this](const ConnectivityState& state) {
+    if (state.status == ConnectionStatus::reconnected) settings_->connectionRestored();
+  });
   RiskPolicyService::SavedHook saved;
   if (analytics_) {
     saved = [this](const UserRiskPolicy& p) {
@@ -104,6 +107,7 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
 WindowServices::~WindowServices() {
   // Before the services it reaches go.
   authListener_.close();
+  restoredListener_.close();
   riskGuard_.reset();
   notifications_.reset();
   riskPolicy_.reset();

@@ -158,6 +158,7 @@ class WindowServices {
   PushNotificationService push_;
   AccountSessionHooks account_;
   Subscription authListener_;
+  Subscription restoredListener_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

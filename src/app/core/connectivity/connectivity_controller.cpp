@@ -132,6 +132,8 @@ void ConnectivityController::goOffline() {
   ConnectivityState next = state_;
   next.status = ConnectionStatus::offline;
   next.isPhysicalNetworkAvailable = false;
+  next.isServerUnreachable =
+      service_.isPhysicalNetworkAvailable && service_.isInternetReachable && !service_.isBackendReachable;
   setState(next);
 }
 
@@ -142,12 +144,14 @@ void ConnectivityController::onPhysicalNetworkChanged(bool online) {
     goOffline();
     return;
   }
+  const bool nothingLost = state_.status == ConnectionStatus::connected && !outageStartedAt_;
   ConnectivityState next = state_;
   next.isPhysicalNetworkAvailable = true;
+  next.isServerUnreachable = false;
   setState(next);
   health_.triggerFastReconnect();
   if (!health_.hasActiveSubscriptions() || health_.isHealthy()) {
-    transitionToReconnected();
+    if (!nothingLost) transitionToReconnected();
     return;
   }
   triggerSensoryAlert(ConnectionStatus::reconnecting);
@@ -226,6 +230,7 @@ void ConnectivityController::transitionToReconnected() {
   next.status = ConnectionStatus::reconnected;
   next.isMarketFeedHealthy = true;
   next.reconnectAttempts = 0;
+  next.isServerUnreachable = false;
   setState(next);
   std::weak_ptr<int> alive = alive_;
   reconnectedTimer_ = loop_.schedule(kReconnectedHold, [this, alive] {

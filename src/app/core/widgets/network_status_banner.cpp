@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
@@ -68,10 +69,10 @@ NetworkStatusBanner::NetworkStatusBanner(ConnectivityController& controller, Lan
   messageRow->addWidget(badge_, 0, Qt::AlignVCenter);
   row->addWidget(messageArea_, 1);
 
-  checkStatus_ = new QPushButton(qs("\u2197 " + BannerTexts::checkStatus(language_)), this);
+  checkStatus_ = new QPushButton(this);
   checkStatus_->setObjectName(QStringLiteral("bannerCheckStatus"));
   checkStatus_->setFlat(true);
-  retry_ = new QPushButton(qs("\u21BB " + BannerTexts::retry(language_)), this);
+  retry_ = new QPushButton(this);
   retry_->setObjectName(QStringLiteral("bannerRetry"));
   retry_->setFlat(true);
   row->addWidget(checkStatus_);
@@ -96,7 +97,14 @@ QColor NetworkStatusBanner::toneColor(BannerTone tone) const {
   return {};
 }
 
+void NetworkStatusBanner::setLanguage(Language language) {
+  language_ = language;
+  render(controller_.state());
+}
+
 void NetworkStatusBanner::render(const ConnectivityState& state) {
+  checkStatus_->setText(qs("\u2197 " + BannerTexts::checkStatus(language_)));
+  retry_->setText(qs("\u21BB " + BannerTexts::retry(language_)));
   const BannerContent c = bannerContentFor(state, language_);
   const bool wasShown = shown_;
   shown_ = c.visible;
@@ -167,15 +175,25 @@ NetworkStatusOverlay::NetworkStatusOverlay(QWidget* content, ConnectivityControl
   setObjectName(QStringLiteral("networkStatusOverlay"));
   content_->setParent(this);
   banner_ = new NetworkStatusBanner(controller, language, style, std::move(actions), this);
-  banner_->setBackdrop(content_);
-  banner_->raise();
+  // Every step of the strip's slide moves the content with it.
+  banner_->installEventFilter(this);
 }
 
 void NetworkStatusOverlay::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  content_->setGeometry(rect());
+  place();
+}
+
+bool NetworkStatusOverlay::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == banner_ && event->type() == QEvent::Resize) place();
+  return QWidget::eventFilter(watched, event);
+}
+
+void NetworkStatusOverlay::place() {
+  // The strip's animated maximum height bounds this geometry.
   banner_->setGeometry(0, 0, width(), NetworkStatusBanner::kStripHeight);
-  banner_->raise();
+  const int top = banner_->height();
+  content_->setGeometry(0, top, width(), std::max(0, height() - top));
 }
 
 NetworkDiagnosticsSheet::NetworkDiagnosticsSheet(ConnectivityController& controller, Language language,

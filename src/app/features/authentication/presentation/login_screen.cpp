@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/features/authentication/presentation/authentication_texts.h"
@@ -948,6 +949,11 @@ LoginScreen::LoginScreen(AuthScreensState& state, std::optional<std::string> vie
   message_->setAlignment(Qt::AlignCenter);
   message_->hide();
   formLayout->addWidget(message_);
+  messageTimer_ = new QTimer(this);
+  messageTimer_->setObjectName(QStringLiteral("messageBarTimer"));
+  messageTimer_->setSingleShot(true);
+  messageTimer_->setInterval(kMessageDisplayMs);
+  connect(messageTimer_, &QTimer::timeout, message_, &QWidget::hide);
   row->addWidget(branding_, 3);
   // The form and the choices below it scroll when the window is shorter than they are, instead of
   // being squeezed over one another.
@@ -974,6 +980,11 @@ LoginScreen::LoginScreen(AuthScreensState& state, std::optional<std::string> vie
 LoginScreen::~LoginScreen() { current_ = nullptr; }
 
 void LoginScreen::showView(AuthView view) {
+  // An error was about the panel that goes; a success ("Sign up successful!") is news for the next.
+  if (messageError_) {
+    messageTimer_->stop();
+    message_->hide();
+  }
   if (panel_ != nullptr) {
     panel_->hide();
     panel_->deleteLater();
@@ -1011,6 +1022,13 @@ void LoginScreen::showMessage(const std::string& text, bool error) {
                                 .arg(css(readableOn(error ? context_.style->error : context_.style->success, 0xFFFFFFFF, 4.5))));
   }
   message_->show();
+  messageTimer_->start();
+}
+
+void LoginScreen::hideEvent(QHideEvent* event) {
+  messageTimer_->stop();
+  message_->hide();
+  Screen::hideEvent(event);
 }
 
 QString LoginScreen::messageText() const { return message_->isVisibleTo(this) ? message_->text() : QString(); }

@@ -16,9 +16,18 @@ namespace zedevid {
 
 SettingsController::SettingsController(ProviderContainer& container, SettingsService& settings, std::string appVersion,
                                        std::function<void(const std::string& url)> openExternal,
-                                       std::function<void()> signOut)
-    : container_(container), settings_(settings), openExternal_(std::move(openExternal)), signOut_(std::move(signOut)) {
+                                       std::function<void()> signOut, ConnectivityController* connectivity)
+    : container_(container),
+      settings_(settings),
+      connectivity_(connectivity),
+      openExternal_(std::move(openExternal)),
+      signOut_(std::move(signOut)) {
   state_.versionText = versionFooterText(appVersion);
+  if (connectivity_ != nullptr) {
+    listeners_.push_back(connectivity_->onStateChanged().listen([this](const ConnectivityState&) { refresh(); }));
+    state_.connection = connectivity_->state();
+  }
+  state_.writeError = settings_.writeError();
   listeners_.push_back(settings_.onChanged().listen([this](const SettingsService::State&) { refresh(); }));
   listeners_.push_back(
       container_.listen(themeStyleProvider, [this](const AppThemeStyle* const*, const AppThemeStyle* const&) { refresh(); }));
@@ -32,6 +41,8 @@ SettingsController::SettingsController(ProviderContainer& container, SettingsSer
 
 void SettingsController::refresh() {
   state_.settings = settings_.state();
+  state_.writeError = settings_.writeError();
+  if (connectivity_ != nullptr) state_.connection = connectivity_->state();
   state_.themeStyle = container_.read(themeStyleProvider) == &classicStyle() ? 1 : 0;
   state_.locale = container_.read(appLocaleProvider);
   state_.hasUnreadWhatsNew = container_.read(hasUnreadWhatsNewProvider);
@@ -60,7 +71,8 @@ const Provider<std::shared_ptr<SettingsController>> settingsControllerProvider(
       AccountServices* accounts = ref.watch(accountServicesProvider);
       return std::make_shared<SettingsController>(ref.container(), *ref.watch(settingsServiceProvider),
                                                   ref.watch(appVersionProvider), ref.watch(urlOpenerProvider),
-                                                  [accounts] { accounts->screens().controller().signOut(); });
+                                                  [accounts] { accounts->screens().controller().signOut(); },
+                                                  ref.watch(connectivityControllerProvider));
     },
     Lifetime::keepAlive);
 

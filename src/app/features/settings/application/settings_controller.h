@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/connectivity/connectivity_controller.h"
 #include "app/core/state/provider_container.h"
 #include "app/features/settings/application/user_settings.h"
 #include "domain/core/broadcast.h"
@@ -27,12 +28,17 @@ struct SettingsTabState {
   std::string locale;
   bool hasUnreadWhatsNew = false;
   std::string versionText;
+  // The failure of the latest change, which was undone; none once another change is made.
+  std::exception_ptr writeError;
+  // The window's connection when known, so the failure can say whether the server or the internet is gone.
+  std::optional<ConnectivityState> connection;
 };
 
 class SettingsController {
  public:
   SettingsController(ProviderContainer& container, SettingsService& settings, std::string appVersion,
-                     std::function<void(const std::string& url)> openExternal, std::function<void()> signOut);
+                     std::function<void(const std::string& url)> openExternal, std::function<void()> signOut,
+                     ConnectivityController* connectivity = nullptr);
   SettingsController(const SettingsController&) = delete;
   SettingsController& operator=(const SettingsController&) = delete;
 
@@ -59,6 +65,7 @@ class SettingsController {
 
   ProviderContainer& container_;
   SettingsService& settings_;
+  ConnectivityController* connectivity_;
   std::function<void(const std::string& url)> openExternal_;
   std::function<void()> signOut_;
   SettingsTabState state_;

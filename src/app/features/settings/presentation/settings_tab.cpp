@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/core/connectivity/network_banner_content.h"
 #include "app/features/settings/presentation/settings_texts.h"
 #include "app/core/l10n/common_texts.h"
 #include "app/core/errors/exception_text.h"
@@ -41,8 +43,17 @@ SettingsTab::SettingsTab(SettingsController& controller, Navigator& navigator, T
   auto* layout = centredColumn(this, 800, true);
   title_ = roleLabel(TextStyle::headlineMedium, QStringLiteral("settingsTitle"), this);
   message_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("settingsMessage"), this);
+  writeError_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("settingsWriteError"), this);
+  writeError_->setWordWrap(true);
+  writeError_->hide();
+  writeErrorTimer_ = new QTimer(this);
+  writeErrorTimer_->setObjectName(QStringLiteral("settingsWriteErrorTimer"));
+  writeErrorTimer_->setSingleShot(true);
+  writeErrorTimer_->setInterval(kWriteErrorDisplayMs);
+  connect(writeErrorTimer_, &QTimer::timeout, writeError_, &QWidget::hide);
   layout->addWidget(title_);
   layout->addWidget(message_);
+  layout->addWidget(writeError_);
   list_ = new QWidget(this);
   list_->setObjectName(QStringLiteral("settingsList"));
   auto* form = new QFormLayout(list_);
@@ -203,6 +214,12 @@ bool SettingsTab::eventFilter(QObject* watched, QEvent* event) {
   return Screen::eventFilter(watched, event);
 }
 
+void SettingsTab::hideEvent(QHideEvent* event) {
+  writeErrorTimer_->stop();
+  writeError_->hide();
+  Screen::hideEvent(event);
+}
+
 bool SettingsTab::whatsNewBadgeShown() const { return whatsNew_->text().contains(QLatin1Char('[')); }
 
 void SettingsTab::applyContext(const ScreenContext& context) {
@@ -240,6 +257,25 @@ void SettingsTab::render() {
   }
   footer_->setToolTip(qs(navigation_texts::kWhatsNew.in(l)));
   footer_->setText(qs(shown.versionText));
+
+  // A new failure shows for its display time; the next change (which clears it) hides it at once.
+  if (!shown.writeError) {
+    writeErrorTimer_->stop();
+    writeError_->hide();
+  } else {
+    writeError_->setText(qs(std::string(settings_texts::kNotSaved.in(l)) +
+                            connectionAwareErrorText(shown.writeError, shown.connection, l)));
+    if (context_.style != nullptr) {
+      writeError_->setStyleSheet(QStringLiteral("QLabel#settingsWriteError { background: %1; color: %2; border-radius: 8px; "
+                                                "padding: 10px 14px; }")
+                                     .arg(toQColor(context_.style->error).name(), toQColor(context_.style->onError).name()));
+    }
+    if (shown.writeError != shownWriteError_) {
+      writeError_->show();
+      writeErrorTimer_->start();
+    }
+  }
+  shownWriteError_ = shown.writeError;
 
   const auto& state = shown.settings;
   const auto* value = state.valueOrNull();

@@ -5,6 +5,7 @@
 // features (the AI keys, account deletion) are made by the window and placed here.
 
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace zedevid {
 
@@ -40,6 +42,8 @@ class SettingsTab : public Screen {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The failure of a change belongs to this page: it does not wait for the user's return.
+  void hideEvent(QHideEvent* event) override;
 
  private:
   struct LeadRow {
@@ -62,6 +66,11 @@ class SettingsTab : public Screen {
   std::vector<Screen*> tileScreens_;
   QLabel* title_;
   QLabel* message_;
+  // The failure of the latest change, under the title; hidden after its display time, when the
+  // page is left, or when the next change is made.
+  QLabel* writeError_;
+  QTimer* writeErrorTimer_;
+  std::exception_ptr shownWriteError_;
   QWidget* list_;
   QComboBox* themeMode_;
   QComboBox* themeStyle_;

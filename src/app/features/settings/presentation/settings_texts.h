@@ -18,6 +18,9 @@ inline constexpr Tr kSaved{"Risk thresholds successfully updated!", "Seuils de r
                     "Пороги риска успешно обновлены!"};
 inline constexpr Tr kSaveFailed{"Failed to update risk policy: ", "Échec de la mise à jour de la politique de risque : ",
                          "Не удалось обновить политику рисков: "};
+// Before the failure's text; the control shows the stored value again.
+inline constexpr Tr kNotSaved{"Not saved, the previous value is kept: ", "Non enregistré, la valeur précédente est conservée : ",
+                              "Не сохранено, прежнее значение оставлено: "};
 inline constexpr Tr kPleaseLogIn{"Please log in to manage settings", "Veuillez vous connecter pour gérer les paramètres",
                           "Пожалуйста, войдите, чтобы управлять настройками"};
 inline constexpr Tr kTheme{"Theme", "Thème", "Тема"};

@@ -38,7 +38,7 @@ struct SettingsControllerFixture {
         preferencesProvider.overrideWithValue(preferences), settingsServiceProvider.overrideWithValue(service.get()),
         appVersionProvider.overrideWithValue(std::string("1.4.0+17")),
         urlOpenerProvider.overrideWithValue(UrlOpener([this](const std::string& url) { opened.push_back(url); })),
-        accountServicesProvider.overrideWithValue(nullptr)});
+        accountServicesProvider.overrideWithValue(nullptr), connectivityControllerProvider.overrideWithValue(nullptr)});
     harness.runToCompletion([&] { return service->state().valueOrNull() && !service->state().isLoading(); });
   }
   ~SettingsControllerFixture() {
