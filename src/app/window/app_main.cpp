@@ -317,7 +317,10 @@ int runApp(int argc, char** argv) {
     while (!connection) wait.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 100);
     options.startup.backend = connection->status;
     options.client = connection->client;
-    AppLog::i(std::string("Backend: ") + (connection->client ? "connected" : "not available"), "Main");
+    AppLog::i(std::string("Backend: ") + (connection->status == BackendStatus::connected ? "connected"
+                                          : connection->client ? "not answering yet (its client waits for it)"
+                                                               : "not available"),
+              "Main");
     Program program(preferences, std::move(options));
     LinkInbox inbox([&program](const std::string& link) { program.mainWindow().openLink(link); });
     inbox.listen();

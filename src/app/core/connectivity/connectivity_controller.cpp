@@ -97,18 +97,19 @@ ConnectivityState ConnectivityController::build() {
   } catch (const std::exception& e) {
     AppLog::d(std::string("Failed to read initial positions: ") + e.what(), kConnectivityControllerTag);
   }
-  const bool online = service_.isPhysicalNetworkAvailable && service_.isInternetReachable;
+  const bool online = service_.isPhysicalNetworkAvailable && service_.isInternetReachable && service_.isBackendReachable;
   const bool healthy = health_.isHealthy();
   const bool flapping = service_.isFlapping;
   recorder_.record("system_init", Json{{"online", online}, {"stream_healthy", healthy}, {"positions", positions}});
   if (online && !healthy && health_.hasActiveSubscriptions()) {
     outageStartedAt_ = loop_.now();
     return {ConnectionStatus::reconnecting, true, false, health_.maxReconnectAttempts(), health_.lastDataReceivedAt(),
-            flapping, positions};
+            flapping, positions, false};
   }
-  if (online) return {ConnectionStatus::connected, true, true, 0, health_.lastDataReceivedAt(), flapping, positions};
+  if (online) return {ConnectionStatus::connected, true, true, 0, health_.lastDataReceivedAt(), flapping, positions, false};
   outageStartedAt_ = loop_.now();
-  return {ConnectionStatus::offline, false, false, 0, std::nullopt, flapping, positions};
+  return {ConnectionStatus::offline, false, false, 0, std::nullopt, flapping, positions,
+          service_.isPhysicalNetworkAvailable && service_.isInternetReachable};
 }
 
 void ConnectivityController::setState(ConnectivityState next) {

@@ -128,6 +128,7 @@ void NetworkStatusBanner::render(const ConnectivityState& state) {
     }
     for (QPushButton* b : {checkStatus_, retry_}) {
       b->setVisible(c.showActions);
+      // Flat on the strip: the status colour reads on the strip's own tint, not on a button fill.
       b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-weight: 600;"
                                       " padding: 4px 6px; }")
                            .arg(color.name()));

@@ -76,8 +76,10 @@ TEST_F(ControllerFixture, StartUpOnAWorkingNetworkStaysConnected) {
   EXPECT_TRUE(recoveries.empty());
   EXPECT_EQ(feedback.light, 0);
   EXPECT_EQ(positions.reconciles, 0);
+}
 
-  // A start-up off line, then the network: restored, as after any loss.
+// A start-up off line, then the network: restored, as after any loss.
+TEST_F(ControllerFixture, AStartUpOffLineIsRestoredWhenTheNetworkComes) {
   monitor.current = {K::none};
   start(false);
   loop.runPending();

@@ -28,6 +28,8 @@ namespace zedevid {
 
 class SettingsTab : public Screen {
  public:
+  // How long the failure of a change stays in view, as every floating message bar.
+  static constexpr int kWriteErrorDisplayMs = 4000;
   // The pieces of other features the tab shows: the AI provider keys and the account deletion
   // tiles, and the account's sign-out confirmation (true, false, or none when dismissed).
   struct Tiles {
