@@ -86,6 +86,9 @@ QString outageBannerText(ProgramRun& run) {
   return message != nullptr ? message->fullText() : QString();
 }
 
+// On its box: a switch row is wider than the box, and a click beside the box does nothing.
+void outageClickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
+
 bool outageBannerGone(ProgramRun& run, int boundMs) {
   return QTest::qWaitFor([&] { return !run.window().overlay()->banner()->isShown(); }, boundMs);
 }
@@ -126,7 +129,7 @@ TEST(OutageJourney, ABackendStoppedWhileSignedInIsShownLosesNoChangeAndRecoversW
       << "banner: " << toStd(outageBannerText(run));
 
   // A change now is not lost silently: it says it was not saved, and the switch shows the stored value.
-  QTest::mouseClick(push, Qt::LeftButton);
+  outageClickBox(push);
   EXPECT_FALSE(push->isChecked()) << "shown at once";
   QLabel* failure = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (failure = testing::visibleChild<QLabel>(*tab, "settingsWriteError")) != nullptr; },
@@ -143,7 +146,7 @@ TEST(OutageJourney, ABackendStoppedWhileSignedInIsShownLosesNoChangeAndRecoversW
                               kBannerBoundMs))
       << "banner: " << toStd(outageBannerText(run));
   EXPECT_TRUE(outageBannerGone(run, 10000));
-  QTest::mouseClick(push, Qt::LeftButton);
+  outageClickBox(push);
   EXPECT_TRUE(rowsBecome(db, kPush, {id}, {{"f"}})) << "a change after the recovery is written";
   EXPECT_FALSE(push->isChecked());
   EXPECT_EQ(testing::visibleChild(*tab, "settingsWriteError"), nullptr);
