@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
   fonts-inter fonts-jetbrains-mono fonts-manrope
   xvfb xauth imagemagick
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus
 )
 fuzz_packages=(clang-14 libclang-rt-14-dev)
 

@@ -19,6 +19,7 @@
 #include "app/core/preferences/preferences.h"
 #include "app/window/error_handling.h"
 #include "app/window/link_inbox.h"
+#include "app/window/keychain_credential_store.h"
 #include "app/window/qt_event_loop.h"
 #include "app/core/widgets/qt_text.h"
 #include "domain/config/shared_config.h"
@@ -189,6 +190,9 @@ WindowApplication& Program::open(const std::string& id, const StartArguments& ar
   window.windowId = arguments.multiWindow ? arguments.windowId : id;
   window.windowArguments = arguments.windowArguments;
   window.windowHost = std::make_shared<Host>(*this, id);
+  // One secret store for all windows, chosen when the first opens.
+  if (!secrets_ && preferences_) secrets_ = openCredentialStore(credentialFileBeside(preferences_->store().file()));
+  window.secrets = secrets_;
   windows_.push_back(Slot{id, std::make_unique<WindowApplication>(std::move(window)), {}});
   WindowApplication& app = *windows_.back().app;
   if (windows_.size() > 1) {

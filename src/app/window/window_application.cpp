@@ -36,6 +36,7 @@
 #include "app/core/widgets/scroll_wheel_guard.h"
 #include "app/features/navigation/presentation/home_shell.h"
 #include "app/core/widgets/network_status_banner.h"
+#include "app/window/keychain_credential_store.h"
 #include "app/window/qt_network_monitor.h"
 #include "app/features/authentication/presentation/login_screen.h"
 #include "app/features/authentication/presentation/authentication_texts.h"
@@ -122,6 +123,11 @@ WindowApplication::WindowApplication(Options options)
     sender_ = std::make_unique<CurlHttpSender>(*transport_);
     sender = sender_.get();
   }
+  secrets_ = options.secrets;
+  if (!secrets_) {
+    secrets_ = options.preferences ? openCredentialStore(credentialFileBeside(options.preferences->store().file()))
+                                   : std::make_unique<MemoryCredentialStore>();
+  }
   WindowServiceInputs inputs;
   inputs.loop = &loop_;
   inputs.preferences = options.preferences;
@@ -146,14 +152,7 @@ WindowApplication::WindowApplication(Options options)
       oauth = std::make_unique<LoopbackOAuthSignIn>(services_->auth(), loop_, options.client->options().url,
                                                     [](const std::string& url) { return QDesktopServices::openUrl(QUrl(qs(url))); });
     }
-    std::unique_ptr<SecureCredentialStore> secrets;
-    if (options.preferences) {
-      secrets = std::make_unique<FileCredentialStore>(options.preferences->store().file().parent_path() / "credentials" /
-                                                      "secrets.json");
-    } else {
-      secrets = std::make_unique<MemoryCredentialStore>();
-    }
-    accounts_ = std::make_unique<AccountServices>(services_->auth(), std::move(secrets),
+    accounts_ = std::make_unique<AccountServices>(services_->auth(), secrets_,
                                                   options.preferences ? &options.preferences->store() : nullptr,
                                                   services_->deviceInfo(), std::move(oauth),
                                                   [this] { return pickAvatarFile(window_.get()); });

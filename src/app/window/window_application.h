@@ -43,6 +43,7 @@ class Preferences;
 class RouterHost;
 class SessionKeeper;
 class RunnerRepository;
+class SecureCredentialStore;
 class UserAiKeys;
 class StagingEnvironmentBanner;
 class WindowServices;
@@ -79,6 +80,9 @@ class WindowApplication {
     Json windowArguments;
     // The program's windows; a window without one can open no others.
     std::shared_ptr<WindowHost> windowHost;
+    // The program's secret store, shared by its windows. Absent: the window opens one, the desktop
+    // keychain or else the private file beside the preferences (a memory store without preferences).
+    std::shared_ptr<SecureCredentialStore> secrets;
   };
 
   explicit WindowApplication(Options options);
@@ -92,6 +96,8 @@ class WindowApplication {
   WindowServices& services() { return *services_; }
   QtEventLoop& loop() { return loop_; }
   AccountServices& accounts() { return *accounts_; }
+  // Where sign-in tokens and every other secret of this window are kept.
+  SecureCredentialStore& secrets() { return *secrets_; }
   const ScreenContext& context() const { return context_; }
   RootGate gate() const { return gate_; }
   HomeShell* shell() const { return shell_; }
@@ -139,6 +145,7 @@ class WindowApplication {
   Subscription httpErrors_;
   std::unique_ptr<NetworkInterfaceMonitor> monitor_;
   std::unique_ptr<BackgroundWorker> historyWorker_;
+  std::shared_ptr<SecureCredentialStore> secrets_;
   std::shared_ptr<WindowServices> services_;
   std::unique_ptr<AccountServices> accounts_;
   std::shared_ptr<SupabaseClient> client_;

@@ -16,13 +16,15 @@ namespace zedevid {
 
 SettingsController::SettingsController(ProviderContainer& container, SettingsService& settings, std::string appVersion,
                                        std::function<void(const std::string& url)> openExternal,
-                                       std::function<void()> signOut, ConnectivityController* connectivity)
+                                       std::function<void()> signOut, ConnectivityController* connectivity,
+                                       CredentialStoreKind secretStore)
     : container_(container),
       settings_(settings),
       connectivity_(connectivity),
       openExternal_(std::move(openExternal)),
       signOut_(std::move(signOut)) {
   state_.versionText = versionFooterText(appVersion);
+  state_.secretStore = secretStore;
   if (connectivity_ != nullptr) {
     listeners_.push_back(connectivity_->onStateChanged().listen([this](const ConnectivityState&) { refresh(); }));
     state_.connection = connectivity_->state();
@@ -72,7 +74,8 @@ const Provider<std::shared_ptr<SettingsController>> settingsControllerProvider(
       return std::make_shared<SettingsController>(ref.container(), *ref.watch(settingsServiceProvider),
                                                   ref.watch(appVersionProvider), ref.watch(urlOpenerProvider),
                                                   [accounts] { accounts->screens().controller().signOut(); },
-                                                  ref.watch(connectivityControllerProvider));
+                                                  ref.watch(connectivityControllerProvider),
+                                                  accounts != nullptr ? accounts->secrets().kind() : CredentialStoreKind::memory);
     },
     Lifetime::keepAlive);
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The settings tab's controller: one immutable state (the user's settings row, the palette and
-// language of the window, whether release notes are unread, the version line) and the user's
+// language of the window, whether release notes are unread, the version line, which store keeps
+// the secrets) and the user's
 // intents. The row's changes go to the settings service; the palette and language to the window's
 // entries, so every screen follows at once; the tours and release notes to the onboarding.
 // Built on first read of `settingsControllerProvider`, from the window's entries. Loop thread only.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/core/connectivity/connectivity_controller.h"
+#include "app/core/preferences/secure_credential_store.h"
 #include "app/core/state/provider_container.h"
 #include "app/features/settings/application/user_settings.h"
 #include "domain/core/broadcast.h"
@@ -32,13 +34,16 @@ struct SettingsTabState {
   std::exception_ptr writeError;
   // The window's connection when known, so the failure can say whether the server or the internet is gone.
   std::optional<ConnectivityState> connection;
+  // The program's secret store: the desktop keychain, or the private file where none runs.
+  CredentialStoreKind secretStore = CredentialStoreKind::memory;
 };
 
 class SettingsController {
  public:
   SettingsController(ProviderContainer& container, SettingsService& settings, std::string appVersion,
                      std::function<void(const std::string& url)> openExternal, std::function<void()> signOut,
-                     ConnectivityController* connectivity = nullptr);
+                     ConnectivityController* connectivity = nullptr,
+                     CredentialStoreKind secretStore = CredentialStoreKind::memory);
   SettingsController(const SettingsController&) = delete;
   SettingsController& operator=(const SettingsController&) = delete;
 

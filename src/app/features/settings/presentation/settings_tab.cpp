@@ -29,6 +29,15 @@ namespace zedevid {
 namespace {
 
 
+Tr secretStoreText(CredentialStoreKind kind) {
+  switch (kind) {
+    case CredentialStoreKind::desktopKeychain: return settings_texts::kSecretsInKeychain;
+    case CredentialStoreKind::privateFile: return settings_texts::kSecretsInFile;
+    case CredentialStoreKind::memory: break;
+  }
+  return settings_texts::kSecretsInMemory;
+}
+
 constexpr int kDurations[] = {15, 30, 45, 60, 120, 240, 480, 1440};
 constexpr Tr kDurationLabels[] = {{"15 minutes", "15 minutes", "15 минут"}, {"30 minutes", "30 minutes", "30 минут"},
                                   {"45 minutes", "45 minutes", "45 минут"}, {"1 hour", "1 heure", "1 час"},
@@ -170,6 +179,9 @@ SettingsTab::SettingsTab(SettingsController& controller, Navigator& navigator, T
     if (auto* screen = dynamic_cast<Screen*>(tile)) tileScreens_.push_back(screen);
     form->addRow(tile);
   }
+  secretStore_ = roleLabel(TextStyle::captionText, QStringLiteral("secretStore"), list_);
+  secretStore_->setWordWrap(true);
+  form->addRow(secretStore_);
   footer_ = roleLabel(TextStyle::captionText, QStringLiteral("versionFooter"), list_);
   footer_->setAlignment(Qt::AlignCenter);
   footer_->setCursor(Qt::PointingHandCursor);
@@ -257,6 +269,7 @@ void SettingsTab::render() {
   }
   footer_->setToolTip(qs(navigation_texts::kWhatsNew.in(l)));
   footer_->setText(qs(shown.versionText));
+  secretStore_->setText(qs(secretStoreText(shown.secretStore).in(l)));
 
   // A new failure shows for its display time; the next change (which clears it) hides it at once.
   if (!shown.writeError) {

@@ -87,6 +87,7 @@ class SettingsTab : public Screen {
   QPushButton* whatsNew_;
   std::vector<LeadRow> rows_;
   QPushButton* logout_;
+  QLabel* secretStore_;
   QLabel* footer_;
   std::vector<std::pair<QLabel*, Tr>> texts_;
 };

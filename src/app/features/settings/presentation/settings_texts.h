@@ -67,5 +67,13 @@ inline constexpr Tr kRiskRules{"Risk Management Rules", "Règles de gestion des 
 inline constexpr Tr kAccount{"Account & Session", "Compte et session", "Аккаунт и сессия"};
 inline constexpr Tr kLogoutText{"Sign out of your account on this device", "Déconnectez-vous de votre compte sur cet appareil",
                          "Выйти из своего аккаунта на этом устройстве"};
+// Which store keeps the secrets (sign-in, AI and broker keys).
+inline constexpr Tr kSecretsInKeychain{"Secrets: desktop keychain", "Secrets : trousseau du bureau",
+                                       "Секреты: связка ключей рабочего стола"};
+inline constexpr Tr kSecretsInFile{"Secrets: private file (no keychain found)",
+                                   "Secrets : fichier privé (aucun trousseau trouvé)",
+                                   "Секреты: личный файл (связка ключей не найдена)"};
+inline constexpr Tr kSecretsInMemory{"Secrets: this session only", "Secrets : cette session uniquement",
+                                     "Секреты: только на этот сеанс"};
 
 }  // namespace zedevid::settings_texts
