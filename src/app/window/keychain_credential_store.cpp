@@ -112,10 +112,10 @@ KeychainReply runKeychainJob(const std::string& service, KeychainOperation opera
         switch (operation) {
           case KeychainOperation::read: job = new QKeychain::ReadPasswordJob(serviceName); break;
           case KeychainOperation::write: {
-            auto* write = new QKeychain::WritePasswordJob(serviceName);
+            auto* writeJob = new QKeychain::WritePasswordJob(serviceName);
             // Binary: any bytes, of any length, come back as they were written.
-            write->setBinaryData(data);
-            job = write;
+            writeJob->setBinaryData(data);
+            job = writeJob;
             break;
           }
           case KeychainOperation::remove: job = new QKeychain::DeletePasswordJob(serviceName); break;
@@ -125,7 +125,7 @@ KeychainReply runKeychainJob(const std::string& service, KeychainOperation opera
         job->setKey(keyName);
         QObject::connect(job, &QKeychain::Job::finished, [pending, thread](QKeychain::Job* finished) {
           KeychainReply reply{finished->error(), finished->errorString(), {}};
-          if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(finished)) reply.data = read->binaryData();
+          if (auto* readJob = qobject_cast<QKeychain::ReadPasswordJob*>(finished)) reply.data = readJob->binaryData();
           std::lock_guard<std::mutex> lock(pending->mutex);
           pending->reply = std::move(reply);
           pending->done = true;
