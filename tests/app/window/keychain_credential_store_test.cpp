@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QtGlobal>
+#include <QByteArray>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
