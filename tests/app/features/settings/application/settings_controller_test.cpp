@@ -107,7 +107,7 @@ TEST(SettingsController, NamesTheStoreThatKeepsTheSecrets) {
         preferencesProvider.overrideWithValue(f.preferences), settingsServiceProvider.overrideWithValue(f.service.get()),
         appVersionProvider.overrideWithValue(std::string("1.4.0")),
         urlOpenerProvider.overrideWithValue(UrlOpener([](const std::string&) {})),
-        accountServicesProvider.overrideWithValue(&accounts)});
+        accountServicesProvider.overrideWithValue(&accounts), connectivityControllerProvider.overrideWithValue(nullptr)});
     EXPECT_EQ(container.read(settingsControllerProvider)->state().secretStore, c.shown);
   }
   std::filesystem::remove_all(folder);

@@ -58,7 +58,7 @@ TEST(SettingsTab, NamesTheSecretStoreInEachLanguage) {
         preferencesProvider.overrideWithValue(preferences), settingsServiceProvider.overrideWithValue(&service),
         appVersionProvider.overrideWithValue(std::string("1.4.0")),
         urlOpenerProvider.overrideWithValue(UrlOpener([](const std::string&) {})),
-        accountServicesProvider.overrideWithValue(&accounts)});
+        accountServicesProvider.overrideWithValue(&accounts), connectivityControllerProvider.overrideWithValue(nullptr)});
     SecretStoreTabNavigator navigator;
     SettingsTab tab(*container.read(settingsControllerProvider), navigator, SettingsTab::Tiles{});
     tab.applyContext(ScreenContext{c.language, nullptr});
