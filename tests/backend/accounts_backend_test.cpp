@@ -21,6 +21,7 @@ namespace zedevid {
 namespace {
 
 using testing::DevBackend;
+using testing::pgExec;
 using testing::pgValue;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
@@ -446,7 +447,10 @@ TEST_F(AccountsBackend, ProfileRowsKeepServerColumnsAndCountOnTheServer) {
                                 "email) from app_users where id = " + quoted(id)),
             "Annie,1,f,0," + email);
 
-  // The session end adds the seconds since the opening time on the server.
+  // The session end adds the seconds since the opening time on the server. Two minutes pass on the
+  // client's clock and on the server's record (the server counts no more time than has passed).
+  pgExec(backend.db, "update app_users set last_session_start_at = last_session_start_at - interval '120 seconds' where id = " +
+                         quoted(id));
   a.users.setClock([] { return DateTime::now().add(seconds(120)); });
   bool ended = false;
   a.users.updateSessionEnd(id, [&] { ended = true; });

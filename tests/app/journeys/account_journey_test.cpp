@@ -175,7 +175,9 @@ TEST(AccountJourney, ANewTraderSignsUpComesBackSetsUpTheAccountAndSignsOut) {
   QTest::mouseClick(shownChild<QToolButton>(window, "routerBackButton"), Qt::LeftButton);
   ASSERT_TRUE(accountJourneyReaches(run, "/settings"));
   ASSERT_NE(run.settingsTab(), nullptr);
-  db.rows("update public.app_users set last_open_connection_at = now() - interval '10 minutes' where id = $1", {id});
+  db.rows("update public.app_users set last_open_connection_at = now() - interval '10 minutes',"
+          " last_session_start_at = now() - interval '10 minutes' where id = $1",
+          {id});
   const long long spentBefore =
       std::stoll(db.value("select total_time_spent_seconds from public.app_users where id = $1", {id}).value_or("-1"));
   accountJourneyClick(window, "logout");

@@ -181,11 +181,15 @@ void AuthRepository::resetPasswordForEmail(const std::string& email, Done done) 
   });
 }
 
-void AuthRepository::updatePassword(const std::string& password, Then<AuthUser> done) {
+void AuthRepository::updatePassword(const std::string& password, const std::optional<std::string>& currentPassword,
+                                    Then<AuthUser> done) {
   if (!gateway_.isInitialized()) {
     return failWithoutClient([done](std::exception_ptr e) { done(Outcome<AuthUser>::failure(e)); });
   }
-  gateway_.client().updateUser(Json{{"password", password}}, [this, done](Outcome<AuthUser> result) {
+  // The backend asks for the current password unless the session came from a recovery link.
+  Json attributes{{"password", password}};
+  if (currentPassword) attributes["current_password"] = *currentPassword;
+  gateway_.client().updateUser(attributes, [this, done](Outcome<AuthUser> result) {
     if (result) {
       recovery_ = false;
       changes_.emit(AuthEvent{AuthChange::userUpdated, currentSession()});

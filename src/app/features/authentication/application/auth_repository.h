@@ -65,7 +65,9 @@ class AuthRepository {
                                   Then<SignUpResponse> done);
   void resetPasswordForEmail(const std::string& email, Done done);
   // Sets a new password for the signed-in user; ends the recovery state on success.
-  void updatePassword(const std::string& password, Then<AuthUser> done);
+  // `currentPassword`: absent in a recovery session, which needs none.
+  void updatePassword(const std::string& password, const std::optional<std::string>& currentPassword,
+                      Then<AuthUser> done);
   // Signs in again with the current user's address; false without a user, an address or on any failure.
   void verifyPassword(const std::string& password, std::function<void(bool)> done);
   // Ends the session on this device. The local session always goes; a refusal of the backend is
