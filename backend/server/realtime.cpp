@@ -46,10 +46,9 @@ void RealtimeSession::start(Request request) {
   std::string failure;
   bool expired = false;
   if (!server_.callerOf(apikey_, failure, expired)) {
-    beast::error_code ec;
     Response res = jsonReply(request, 401, json{{"message", "Invalid API key"}});
     res.keep_alive(false);
-    http::write(ws_.next_layer(), res, ec);
+    writeReply(ws_.next_layer(), res);
     return;
   }
   ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));

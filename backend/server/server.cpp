@@ -1,7 +1,8 @@
 // The listener, the routing of requests to the interfaces, the schema the row interface checks
 // names against, and the keys the server signs.
-#include <sys/socket.h>
-#include <sys/time.h>
+#include <poll.h>
+
+#include <sstream>
 
 #include <algorithm>
 #include <chrono>
@@ -141,21 +142,22 @@ Response Server::handle(const Request& req, const std::string& path, const Query
 namespace {
 
 // A request's header must arrive within this many seconds of its first byte, its body within the
-// second; a kept-alive connection may wait idle for the third. One read waits at most kReadSeconds.
+// second; a kept-alive connection may wait idle for the third, a reply may take the fourth to leave.
 constexpr int kHeaderSeconds = 15;
 constexpr int kBodySeconds = 60;
 constexpr int kIdleSeconds = 60;
-constexpr int kReadSeconds = 5;
+constexpr int kWriteSeconds = 30;
 constexpr std::size_t kMaxTarget = 16 * 1024;
 
-void setSocketTimeouts(tcp::socket& socket) {
-  timeval tv{kReadSeconds, 0};
-  ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
+using Clock = std::chrono::steady_clock;
 
-bool isTimeout(const beast::error_code& ec) {
-  return ec == asio::error::would_block || ec == asio::error::try_again || ec == asio::error::timed_out;
+// Waits until the socket is ready for `events` or `deadline` passes. The socket is non-blocking:
+// Asio's blocking calls would wait without end, whatever time-out the socket carries.
+bool waitReady(tcp::socket& socket, short events, Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return false;
+  pollfd p{socket.native_handle(), events, 0};
+  return ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000 * 60))) > 0;
 }
 
 // A header value the server writes: no control character may split or end the header.
@@ -171,11 +173,30 @@ void writeRefusal(tcp::socket& socket, int status, const json& body) {
   head.version(11);
   Response res = jsonReply(head, status, body);
   res.keep_alive(false);
-  beast::error_code ec;
-  http::write(socket, res, ec);
+  writeReply(socket, res);
 }
 
 }  // namespace
+
+bool writeReply(tcp::socket& socket, const Response& res) {
+  std::ostringstream out;
+  out << res;
+  const std::string bytes = out.str();
+  const auto deadline = Clock::now() + std::chrono::seconds(kWriteSeconds);
+  beast::error_code ec;
+  socket.non_blocking(true, ec);
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const std::size_t n = socket.write_some(asio::buffer(bytes.data() + sent, bytes.size() - sent), ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again) {
+      if (!waitReady(socket, POLLOUT, deadline)) return false;
+      continue;
+    }
+    if (ec) return false;
+    sent += n;
+  }
+  return true;
+}
 
 std::string escapeForLog(std::string_view text) {
   static constexpr char digits[] = "0123456789abcdef";
@@ -211,30 +232,35 @@ std::shared_ptr<void> Server::takeConnectionSlot(const std::string& address) {
 }
 
 void Server::serveConnection(tcp::socket socket, std::shared_ptr<void> slot) {
-  setSocketTimeouts(socket);
   beast::flat_buffer buffer;
   beast::error_code ec;
+  socket.non_blocking(true, ec);
   for (;;) {
     http::request_parser<http::string_body> parser;
     parser.body_limit(kMaxBody);
     parser.header_limit(64 * 1024);
-    using clock = std::chrono::steady_clock;
-    auto started = clock::now();
     bool begun = buffer.size() > 0;
+    auto deadline = Clock::now() + std::chrono::seconds(begun ? kHeaderSeconds : kIdleSeconds);
+    bool headerDone = false;
     while (!parser.is_done()) {
       http::read_some(socket, buffer, parser, ec);
-      const auto waited = clock::now() - started;
       if (!begun && (parser.got_some() || buffer.size() > 0)) {
         begun = true;
-        started = clock::now();
+        deadline = Clock::now() + std::chrono::seconds(kHeaderSeconds);
       }
-      if (ec && !(isTimeout(ec) && !begun && waited < std::chrono::seconds(kIdleSeconds))) break;
-      ec = {};
-      const int limit = parser.is_header_done() ? kBodySeconds : kHeaderSeconds;
-      if (begun && clock::now() - started > std::chrono::seconds(limit)) {
-        ec = asio::error::timed_out;
-        break;
+      if (!headerDone && parser.is_header_done()) {
+        headerDone = true;
+        deadline = Clock::now() + std::chrono::seconds(kBodySeconds);
       }
+      if (ec == asio::error::would_block || ec == asio::error::try_again) {
+        ec = {};
+        if (!waitReady(socket, POLLIN, deadline)) {
+          ec = asio::error::timed_out;
+          break;
+        }
+        continue;
+      }
+      if (ec) break;
     }
     if (ec == http::error::body_limit) {
       writeRefusal(socket, 413, restError("PGRST413", "Payload too large"));
@@ -245,8 +271,8 @@ void Server::serveConnection(tcp::socket socket, std::shared_ptr<void> slot) {
       break;
     }
     if (ec) {
-      if (begun && ec != http::error::end_of_stream && ec != asio::error::eof && !isTimeout(ec) &&
-          ec != asio::error::timed_out && ec != asio::error::connection_reset) {
+      if (begun && ec != http::error::end_of_stream && ec != asio::error::eof && ec != asio::error::timed_out &&
+          ec != asio::error::connection_reset) {
         writeRefusal(socket, 400, restError("PGRST000", "Malformed request"));
       }
       break;
@@ -287,8 +313,7 @@ void Server::serveConnection(tcp::socket socket, std::shared_ptr<void> slot) {
     // The path only, as sent: queries carry filter values and the headers carry tokens.
     logLine(std::string(req.method_string()) + " " + escapeForLog(rawPath) + " " + std::to_string(res.result_int()) +
             " " + std::to_string(ms) + "us");
-    http::write(socket, res, ec);
-    if (ec || !res.keep_alive()) break;
+    if (!writeReply(socket, res) || !res.keep_alive()) break;
   }
   socket.shutdown(tcp::socket::shutdown_send, ec);
 }

@@ -92,6 +92,8 @@ json restError(const std::string& code, const std::string& message, const std::s
                const std::string& hint = {});
 json authError(int status, const std::string& errorCode, const std::string& message);
 Response storageError(const Request& req, int status, const std::string& error, const std::string& message);
+// Writes a whole reply to a non-blocking socket within a bounded time; false when it could not.
+bool writeReply(tcp::socket& socket, const Response& res);
 // `text` with control characters and backslashes written as \xNN, for one log line.
 std::string escapeForLog(std::string_view text);
 
