@@ -8,12 +8,14 @@
 set(ZEDEVID_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TestSuitesAdd.cmake")
 
 # zedevid_add_test_suites(<target> [WORKING_DIRECTORY dir] [ENVIRONMENT vars...] [FIXTURES_REQUIRED names...]
-#                         [RESOURCE_LOCK name [LOCKED_SUITES regex]])
+#                         [RESOURCE_LOCK name [LOCKED_SUITES regex]] [EXCLUDED_SUITES regex])
 # RESOURCE_LOCK keeps the suites (those matching LOCKED_SUITES, else all) from running beside any other
 # entry that holds the same lock: suites that change state the others read, such as the backend's
-# system configuration rows every window watches.
+# system configuration rows every window watches. EXCLUDED_SUITES are left to entries of their own
+# (suites that need a server started around the program).
 function(zedevid_add_test_suites target)
-  cmake_parse_arguments(arg "" "WORKING_DIRECTORY;RESOURCE_LOCK;LOCKED_SUITES" "ENVIRONMENT;FIXTURES_REQUIRED" ${ARGN})
+  cmake_parse_arguments(arg "" "WORKING_DIRECTORY;RESOURCE_LOCK;LOCKED_SUITES;EXCLUDED_SUITES" "ENVIRONMENT;FIXTURES_REQUIRED"
+                        ${ARGN})
   if(NOT arg_WORKING_DIRECTORY)
     set(arg_WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   endif()
@@ -27,6 +29,7 @@ function(zedevid_add_test_suites target)
     "set(zedevid_suites_fixtures [==[${arg_FIXTURES_REQUIRED}]==])\n"
     "set(zedevid_suites_lock [==[${arg_RESOURCE_LOCK}]==])\n"
     "set(zedevid_suites_locked [==[${arg_LOCKED_SUITES}]==])\n"
+    "set(zedevid_suites_excluded [==[${arg_EXCLUDED_SUITES}]==])\n"
     "include([==[${ZEDEVID_TEST_SUITES_SCRIPT}]==])\n")
   file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

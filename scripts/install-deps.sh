@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need. Quick when all are present.
+# Installs every Debian package the build and the tests need, then the npm packages of the
+# official-client test (scripts/install-node-modules.sh). Quick when all are present.
 # `install-deps.sh fuzz` adds clang and its libFuzzer runtime, which only scripts/run-fuzz.sh needs.
 set -euo pipefail
 
@@ -9,8 +10,10 @@ packages=(
   nlohmann-json3-dev libpcre2-dev libssl-dev libfmt-dev libtbb-dev
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev
   postgresql postgresql-15 libpq-dev
-  qt6-base-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
+  fonts-inter fonts-jetbrains-mono fonts-manrope
   xvfb xauth imagemagick
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus nodejs
 )
 fuzz_packages=(clang-14 libclang-rt-14-dev)
 
@@ -27,13 +30,14 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# Debian packs npm apart from nodejs; other builds of nodejs carry it (and conflict with Debian's npm).
+if ! command -v npm >/dev/null; then missing+=(npm); fi
 
-if ((${#missing[@]} == 0)); then
-  exit 0
+if ((${#missing[@]} > 0)); then
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
-
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update
-"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+"$(dirname "$0")/install-node-modules.sh"

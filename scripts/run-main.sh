@@ -76,6 +76,8 @@ cmake --build build/release -j "$jobs" --target zedevid_app zedevid_backend_serv
 start_backend
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  # On a desktop, links of the backend's mail ("zedevid://") open this program.
+  ./scripts/register-link-scheme.sh "$program" || true
   status=0
   "$program" "$@" || status=$?
   stop_backend

@@ -81,6 +81,27 @@ begin
     created_at timestamptz not null default now()
   );
 
+  -- Provider identities linked to accounts: an OAuth sign-in reaches an account only through one.
+  create table if not exists auth.identities (
+    id uuid primary key default gen_random_uuid(),
+    provider text not null,
+    provider_id text not null,
+    user_id uuid not null references auth.users (id) on delete cascade,
+    email text,
+    created_at timestamptz not null default now(),
+    unique (provider, provider_id)
+  );
+
+  -- The hashing functions are the backend's own tools, not the clients'.
+  declare
+    f regprocedure;
+  begin
+    for f in select p.oid::regprocedure from pg_proc p join pg_depend d on d.objid = p.oid
+             join pg_extension e on e.oid = d.refobjid where e.extname = 'pgcrypto' and d.deptype = 'e' loop
+      execute format('revoke execute on function %s from public, anon, authenticated', f);
+    end loop;
+  end;
+
   -- The request's token claims, as the row interface sets them for each request.
   create or replace function auth.jwt() returns jsonb
   language sql stable as $f$

@@ -257,11 +257,18 @@ begin
   if auth.uid() is null then
     raise exception 'Not signed in' using errcode = '42501';
   end if;
+  -- A visitor id another user has already claimed is theirs: its rows stay with them.
+  if exists (select 1 from public.user_activity_logs where visitor_id = visitor_uuid and user_id <> auth.uid())
+     or exists (select 1 from public.system_error_logs where visitor_id = visitor_uuid and user_id <> auth.uid()) then
+    return;
+  end if;
   update public.user_activity_logs set user_id = auth.uid() where visitor_id = visitor_uuid and user_id is null;
   update public.system_error_logs set user_id = auth.uid() where visitor_id = visitor_uuid and user_id is null;
 end
 $$;
 
+-- The throttle a client asks for can lengthen the backend's 30 minutes, never shorten them, so a
+-- client cannot pump the session count.
 create or replace function public.record_session_start(p_throttle_minutes integer default 30, p_timezone text default null)
 returns void
 language plpgsql security definer set search_path = public, pg_temp as $$
@@ -276,13 +283,16 @@ begin
     timezone = coalesce(p_timezone, timezone)
   where id = auth.uid()
     and (last_session_start_at is null
-         or last_session_start_at < now() - make_interval(mins => greatest(coalesce(p_throttle_minutes, 0), 0)));
+         or last_session_start_at < now() - make_interval(mins => greatest(coalesce(p_throttle_minutes, 0), 30)));
 end
 $$;
 
--- A day at most per call, so a faulty client cannot add years at once.
+-- A day at most per call, so a faulty client cannot add years at once, and never more than has
+-- passed since the session started or the time was last counted (a minute's slack for clocks).
 create or replace function public.increment_user_time_spent(p_seconds integer) returns void
 language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+  elapsed bigint;
 begin
   if auth.uid() is null then
     raise exception 'Not signed in' using errcode = '42501';
@@ -290,6 +300,9 @@ begin
   if p_seconds is null or p_seconds <= 0 or p_seconds > 86400 then
     raise exception 'p_seconds must be between 1 and 86400' using errcode = '22023';
   end if;
+  select greatest(floor(extract(epoch from now() - greatest(last_session_start_at, last_close_connection_at)))::bigint + 60, 0)
+    into elapsed from public.app_users where id = auth.uid();
+  p_seconds := least(p_seconds::bigint, coalesce(elapsed, 0))::integer;
   update public.app_users set
     total_time_spent_seconds = total_time_spent_seconds + p_seconds,
     average_time_spending_seconds = (total_time_spent_seconds + p_seconds)::double precision / greatest(login_count, 1),
@@ -362,3 +375,33 @@ grant execute on function public.is_strategy_locked(text), public.get_indicator_
   to anon, authenticated, service_role;
 grant execute on function zedevid_private.strategy_locked(text), zedevid_private.is_user_request()
   to anon, authenticated, service_role;
+
+-- The runner's columns of a command: a user's program writes a pending command and may mark its own
+-- unfinished command "timeout"; the status, the acknowledgement, the execution time and report are
+-- otherwise the runner's.
+create or replace function zedevid_private.guard_runner_columns() returns trigger
+language plpgsql as $$
+begin
+  if not zedevid_private.is_user_request() then
+    return new;
+  end if;
+  if tg_op = 'INSERT' then
+    if new.status is distinct from 'pending' or new.execution_report is not null or new.executed_at is not null
+       or new.acknowledged_at is not null then
+      raise exception 'The runner writes the status and the execution of a command' using errcode = '42501';
+    end if;
+    return new;
+  end if;
+  if new.execution_report is distinct from old.execution_report or new.executed_at is distinct from old.executed_at
+     or new.acknowledged_at is distinct from old.acknowledged_at
+     or (new.status is distinct from old.status
+         and not (new.status = 'timeout' and old.status in ('pending', 'acknowledged'))) then
+    raise exception 'The runner writes the status and the execution of a command' using errcode = '42501';
+  end if;
+  return new;
+end
+$$;
+
+drop trigger if exists guard_runner_columns on public.runner_commands;
+create trigger guard_runner_columns before insert or update on public.runner_commands
+  for each row execute function zedevid_private.guard_runner_columns();

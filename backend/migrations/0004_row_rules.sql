@@ -37,6 +37,24 @@ begin
 end
 $$;
 
+-- Ids built from the owner's id ("<user id>_<market>", "<user id>_<broker>_<mode>") are taken only
+-- by that owner, so another user cannot squat them and block the owner's saves.
+do $$
+declare
+  t text;
+begin
+  foreach t in array array['chart_drawings', 'broker_accounts'] loop
+    execute format('drop policy if exists owner_all on public.%I', t);
+    execute format('create policy owner_all on public.%I for all to authenticated '
+                   'using (user_id = auth.uid()) '
+                   'with check (user_id = auth.uid() and starts_with(id, auth.uid()::text || ''_''))', t);
+  end loop;
+end
+$$;
+
+-- Incidents are the runner's record: the user reads and reports them, never deletes them.
+revoke delete on public.runner_incidents from authenticated;
+
 -- The profile row: created by the backend, read and updated by its owner.
 grant select, update on public.app_users to authenticated;
 drop policy if exists owner_read on public.app_users;

@@ -12,7 +12,9 @@ begin
                   else jsonb_build_object('id', coalesce(to_jsonb(new) -> 'id', to_jsonb(old) -> 'id')) end;
   perform pg_notify('zedevid_changes', jsonb_build_object(
     'table', tg_table_name, 'type', tg_op, 'key', row_key,
-    'owner', coalesce(to_jsonb(new) ->> 'user_id', to_jsonb(old) ->> 'user_id'),
+    -- A profile row is its own owner's; rows of tables without an owner name none.
+    'owner', case when tg_table_name = 'app_users' then coalesce(to_jsonb(new) ->> 'id', to_jsonb(old) ->> 'id')
+                  else coalesce(to_jsonb(new) ->> 'user_id', to_jsonb(old) ->> 'user_id') end,
     'commit_timestamp', now())::text);
   return null;
 end

@@ -85,6 +85,8 @@ std::unique_ptr<Pool::Lease> Pool::acquire() {
 }
 
 void Pool::release(PGconn* conn) {
+  // A request that ended inside a transaction must not hand it to the next one.
+  if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE) Result(PQexec(conn, "rollback"));
   {
     std::lock_guard lock(mutex_);
     idle_.push_back(conn);
@@ -180,6 +182,93 @@ StatementOutcome runAs(PGconn* conn, const Caller& caller, const std::string& sq
       out.value.reset();
       out.error = errorOf(end.get(), conn);
     }
+  }
+  return out;
+}
+
+namespace {
+
+// Sends statements[from...] as one pipeline, a transaction and a sync each, and fills their
+// outcomes. Returns the index of the first that failed, or statements.size(): after a failure the
+// transactions behind it may have run in its aborted block, so their outcomes do not count.
+std::size_t pipelineReads(PGconn* conn, const std::vector<CallerStatement>& statements, std::size_t from,
+                          std::vector<StatementOutcome>& out) {
+  const std::size_t n = statements.size();
+  if (PQenterPipelineMode(conn) != 1) {
+    out[from].error = PgError{"08006", PQerrorMessage(conn), "", ""};
+    return from;
+  }
+  std::size_t sent = from;
+  for (; sent < n; ++sent) {
+    const auto& s = statements[sent];
+    const std::string role = s.caller.role == "service_role"    ? "service_role"
+                             : s.caller.role == "authenticated" ? "authenticated"
+                                                                : "anon";
+    const std::string setRole = "set local role " + role;
+    const std::string claims = s.caller.claims.dump();
+    const std::vector<const char*> setup{claims.c_str(), s.caller.sub.c_str(), role.c_str()};
+    std::vector<const char*> values;
+    for (const auto& p : s.params) values.push_back(p.c_str());
+    const bool ok =
+        PQsendQueryParams(conn, "begin read only", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+        PQsendQueryParams(conn, setRole.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+        PQsendQueryParams(conn,
+                          "select set_config('request.jwt.claims', $1, true), set_config('request.jwt.claim.sub', $2, "
+                          "true), set_config('request.jwt.claim.role', $3, true)",
+                          3, nullptr, setup.data(), nullptr, nullptr, 0) == 1 &&
+        PQsendQueryParams(conn, s.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr,
+                          0) == 1 &&
+        PQsendQueryParams(conn, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 && PQpipelineSync(conn) == 1;
+    if (!ok) break;
+  }
+  std::size_t failed = n;
+  for (std::size_t i = from; i < sent; ++i) {
+    // begin, role, claims, the statement, commit; then the sync.
+    for (int q = 0; q < 5; ++q) {
+      Result r(PQgetResult(conn));
+      if (!r) continue;
+      const auto status = PQresultStatus(r.get());
+      if ((status == PGRES_FATAL_ERROR || status == PGRES_PIPELINE_ABORTED) && !out[i].error) {
+        out[i].error = errorOf(r.get(), conn);
+      }
+      if (q == 3 && status == PGRES_TUPLES_OK && PQntuples(r.get()) > 0 && PQnfields(r.get()) > 0) {
+        const int column = PQnfields(r.get()) - 1;
+        if (!PQgetisnull(r.get(), 0, column)) out[i].value = PQgetvalue(r.get(), 0, column);
+      }
+      while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+    }
+    while (PGresult* r = PQgetResult(conn)) {
+      const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+      PQclear(r);
+      if (sync) break;
+    }
+    if (out[i].error) out[i].value.reset();
+    if (out[i].error && failed == n) failed = i;
+  }
+  PQexitPipelineMode(conn);
+  if (sent < n && failed == n) {
+    failed = sent;
+    out[sent].error = PgError{"08006", PQerrorMessage(conn), "", ""};
+  }
+  if (PQtransactionStatus(conn) != PQTRANS_IDLE) Result(PQexec(conn, "rollback"));
+  return failed;
+}
+
+}  // namespace
+
+std::vector<StatementOutcome> runReadsAs(PGconn* conn, const std::vector<CallerStatement>& statements) {
+  std::vector<StatementOutcome> out(statements.size());
+  std::size_t from = 0;
+  while (from < statements.size()) {
+    const std::size_t failed = pipelineReads(conn, statements, from, out);
+    if (failed >= statements.size()) break;
+    // The ones behind a failure run again: a failure is rare (a filter value its column cannot take).
+    for (std::size_t i = failed + 1; i < statements.size(); ++i) out[i] = StatementOutcome{};
+    if (PQstatus(conn) != CONNECTION_OK) {
+      for (std::size_t i = failed + 1; i < statements.size(); ++i) out[i].error = out[failed].error;
+      break;
+    }
+    from = failed + 1;
   }
   return out;
 }

@@ -77,6 +77,16 @@ struct StatementOutcome {
 StatementOutcome runAs(PGconn* conn, const Caller& caller, const std::string& sql, const std::vector<std::string>& params,
                        const std::function<bool(const std::optional<std::string>&)>& commit = nullptr);
 
+// Runs each read-only statement in a transaction of its own as its caller, all in one pipeline: one
+// round trip for many callers (a realtime change read again for each of its subscribers). A failed
+// statement fails only its own outcome.
+struct CallerStatement {
+  Caller caller;
+  std::string sql;
+  std::vector<std::string> params;
+};
+std::vector<StatementOutcome> runReadsAs(PGconn* conn, const std::vector<CallerStatement>& statements);
+
 // Runs a statement as the server itself (no role change); rows of text values.
 struct Rows {
   std::vector<std::vector<std::optional<std::string>>> rows;

@@ -6,8 +6,13 @@
 
 #include <array>
 
+#include "bounded_json.h"
+
 namespace zedevid::backend {
 namespace {
+
+// Expiry times past the year 9999 are not times.
+constexpr double kMaxExpSeconds = 253402300799.0;
 
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
@@ -67,28 +72,41 @@ JwtCheck verifyJwt(std::string_view token, std::string_view secret, std::int64_t
   if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos) return check;
   const auto header = base64UrlDecode(token.substr(0, first));
   const auto payload = base64UrlDecode(token.substr(first + 1, second - first - 1));
-  const auto signature = base64UrlDecode(token.substr(second + 1));
-  if (!header || !payload || !signature) return check;
+  if (!header || !payload) return check;
+  // The signature must be exactly the one this secret gives: no padding, no trailing bytes.
+  const std::string expected = base64UrlEncode(hmacSha256(secret, token.substr(0, second)));
+  const std::string_view signature = token.substr(second + 1);
+  if (expected.size() != signature.size() || CRYPTO_memcmp(expected.data(), signature.data(), expected.size()) != 0) {
+    check.status = JwtStatus::badSignature;
+    return check;
+  }
   try {
-    const auto h = nlohmann::json::parse(*header);
-    if (!h.is_object() || h.value("alg", "") != "HS256") return check;
-    check.claims = nlohmann::json::parse(*payload);
+    const auto h = parseClientJson(*header);
+    if (!h.is_object() || !h.contains("alg") || h["alg"] != "HS256") return check;
+    check.claims = parseClientJson(*payload);
     if (!check.claims.is_object()) return check;
   } catch (const std::exception&) {
     return check;
   }
-  const std::string expected = hmacSha256(secret, token.substr(0, second));
-  if (expected.size() != signature->size() || CRYPTO_memcmp(expected.data(), signature->data(), expected.size()) != 0) {
-    check.status = JwtStatus::badSignature;
-    return check;
-  }
-  if (check.claims.contains("exp") && check.claims["exp"].is_number()) {
-    const auto exp = check.claims["exp"].get<std::int64_t>();
-    if (exp <= nowSeconds) {
-      check.status = JwtStatus::expired;
-      check.expiredForSeconds = nowSeconds - exp;
+  // Claims of the wrong type or out of range make the token malformed, never undefined behaviour.
+  for (const char* name : {"role", "sub", "session_id", "iss", "email"}) {
+    if (check.claims.contains(name) && !check.claims[name].is_string() &&
+        !(check.claims[name].is_null() && std::string_view(name) == "email")) {
       return check;
     }
+  }
+  if (check.claims.contains("exp")) {
+    const auto& exp = check.claims["exp"];
+    if (!exp.is_number()) return check;
+    const double value = exp.get<double>();
+    if (!(value >= 0 && value <= kMaxExpSeconds)) return check;
+    const auto seconds = static_cast<std::int64_t>(value);
+    if (seconds <= nowSeconds) {
+      check.status = JwtStatus::expired;
+      check.expiredForSeconds = nowSeconds - seconds;
+      return check;
+    }
+    check.expiresAt = seconds;
   }
   check.status = JwtStatus::valid;
   return check;

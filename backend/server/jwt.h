@@ -22,9 +22,11 @@ struct JwtCheck {
   JwtStatus status = JwtStatus::malformed;
   nlohmann::json claims;
   std::int64_t expiredForSeconds = 0;
+  std::optional<std::int64_t> expiresAt;  // the "exp" claim of a valid token
 };
 
-// Checks the signature and, when the claims carry "exp", the expiry against `nowSeconds`.
+// Checks the signature and, when the claims carry "exp", the expiry against `nowSeconds`. Claims of
+// the wrong type (a numeric role, an "exp" that is no time) make the token malformed.
 JwtCheck verifyJwt(std::string_view token, std::string_view secret, std::int64_t nowSeconds);
 
 }  // namespace zedevid::backend

@@ -1,5 +1,7 @@
 #include "rest_sql.h"
 
+#include "bounded_json.h"
+
 #include <algorithm>
 #include <set>
 
@@ -340,7 +342,10 @@ long long parseCount(const std::string& text, const std::string& what) {
 
 json parseBody(const std::string& body) {
   try {
-    return body.empty() ? json::object() : json::parse(body);
+    return body.empty() ? json::object() : parseClientJson(body);
+  } catch (const JsonTooDeep&) {
+    throw RequestError(400, "PGRST102", "The JSON body is nested more than " + std::to_string(kMaxClientJsonDepth) +
+                                            " levels deep");
   } catch (const std::exception&) {
     throw RequestError(400, "PGRST102", "Empty or invalid json");
   }
@@ -410,6 +415,11 @@ Statement buildRowStatement(const Schema& schema, const RowRequest& request) {
     }
     st.sql = "select coalesce(json_agg(" + b.projection(request.table, "t0", items, 0) + "), '[]'::json) from (" + inner +
              ") t0";
+    if (request.count) {
+      // The rows that match the filters, before limit and offset: [total, rows].
+      st.sql = "select json_build_array((select count(*) from " + table + " t0 where " +
+               b.conditions(request.table, "t0", request.query) + "), (" + st.sql + "))";
+    }
   } else if (request.method == "POST") {
     json rows = parseBody(request.body);
     if (rows.is_object()) rows = json::array({rows});
@@ -475,6 +485,37 @@ Statement buildRowStatement(const Schema& schema, const RowRequest& request) {
   } else {
     throw RequestError(405, "PGRST117", "Unsupported HTTP method: " + request.method);
   }
+  st.params = b.takeParams();
+  return st;
+}
+
+void checkChangeFilter(const Schema& schema, const std::string& table, const std::string& filter) {
+  buildChangeRead(schema, table, nlohmann::json::object(), {filter});
+}
+
+Statement buildChangeRead(const Schema& schema, const std::string& table, const nlohmann::json& key,
+                          const std::vector<std::string>& filters) {
+  Builder b(schema);
+  b.requireTable(table);
+  std::vector<std::string> matches;
+  for (const auto& filter : filters) {
+    const auto eq = filter.find('=');
+    if (eq == std::string::npos) throw badRequest("Invalid filter \"" + filter + "\"");
+    const std::string expression = filter.substr(eq + 1);
+    const std::string op = expression.substr(0, expression.find('.'));
+    // The operators the hosted realtime interface filters on.
+    static const std::set<std::string> allowed{"eq", "neq", "lt", "lte", "gt", "gte", "in"};
+    if (!allowed.count(op)) throw badRequest("Unsupported filter operator \"" + op + "\"");
+    matches.push_back("coalesce(" + b.conditions(table, "t0", {{filter.substr(0, eq), expression}}) + ", false)");
+  }
+  std::vector<std::string> where;
+  for (const auto& [column, value] : key.items()) {
+    b.requireColumn(table, column);
+    where.push_back("t0." + quoteName(column) + "::text = " + b.param(value.is_string() ? value.get<std::string>() : value.dump()));
+  }
+  Statement st;
+  st.sql = "select json_build_object('row', row_to_json(t0), 'match', json_build_array(" + Builder::join(matches, ", ") +
+           ")) from public." + quoteName(table) + " t0 where " + (where.empty() ? "false" : Builder::join(where, " and "));
   st.params = b.takeParams();
   return st;
 }

@@ -71,10 +71,20 @@ struct RowRequest {
   // Prefer return=representation. An insert that asks nothing back needs no read right on the table
   // (the log tables are write-only), so it is run without RETURNING.
   bool readBack = true;
+  // Prefer count=exact on a read: the statement yields [total, rows], the total before limit and offset.
+  bool count = false;
 };
 
 Statement buildRowStatement(const Schema& schema, const RowRequest& request);
 Statement buildRpcStatement(const Schema& schema, const std::string& function, const std::string& body);
+
+// The row of `table` that `key` (column to value) names, read again for a realtime subscriber: one
+// JSON object {"row": ..., "match": [...]} with, for each of `filters` (the hosted realtime filter
+// text "column=op.value"), whether the row matches it. No row when the subscriber may not read it.
+Statement buildChangeRead(const Schema& schema, const std::string& table, const nlohmann::json& key,
+                          const std::vector<std::string>& filters);
+// Throws a RequestError when `filter` is not a realtime filter on a column of `table`.
+void checkChangeFilter(const Schema& schema, const std::string& table, const std::string& filter);
 
 // Quotes an identifier after checking that it is a plain name.
 std::string quoteName(const std::string& name);

@@ -10,6 +10,7 @@
 #include "app/features/authentication/application/auth_service.h"
 #include "app/features/authentication/application/profile_controller.h"
 #include "app/core/preferences/secure_credential_store.h"
+#include "app/core/session/session_keeper.h"
 #include "app/core/device/device_info_service.h"
 #include "backend_env.h"
 #include "domain/storage/preferences_store.h"
@@ -21,6 +22,7 @@ namespace zedevid {
 namespace {
 
 using testing::DevBackend;
+using testing::pgExec;
 using testing::pgValue;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
@@ -266,6 +268,102 @@ TEST_F(AccountsBackend, RecoveryThroughTheMailedLinkSetsANewPassword) {
   EXPECT_EQ(again->status, 403);
 }
 
+TEST_F(AccountsBackend, MailLinksOpenThroughTheProgramsLinkHandler) {
+  auto server = confirmingServer();
+  Accounts a(optionsFor(server->url()));
+  const auto open = [&](const std::string& link) {
+    return a.run<AuthLinkOutcome>([&](auto done) {
+      a.auth.openAuthLink(link, [done](Outcome<AuthLinkOutcome> r) {
+        done(r ? Result<AuthLinkOutcome>::success(r.value())
+               : Result<AuthLinkOutcome>::failure(UnknownException(errorText(r.error()))));
+      });
+    });
+  };
+  const std::string email = DevBackend::uniqueEmail("links");
+  ASSERT_TRUE(a.signUp(email));
+  const auto confirm = pgValue(backend.db, "select link from auth.outbox where kind = 'signup' and email = " + quoted(email));
+  ASSERT_TRUE(confirm.has_value());
+  // The confirmation link itself, as pasted from the mail, with the white space a copy brings.
+  std::string pasted = "  " + server->url() + confirm->substr(confirm->find("/auth/v1/")) + "\n";
+  const auto confirmed = open(pasted);
+  ASSERT_TRUE(confirmed) << confirmed.error()->toString();
+  EXPECT_EQ(confirmed.value(), AuthLinkOutcome::emailConfirmed);
+  EXPECT_FALSE(a.auth.currentSession().has_value());
+  EXPECT_TRUE(a.signIn(email, kPassword));
+  a.signOut();
+  EXPECT_FALSE(open(pasted)) << "a spent link";
+
+  ASSERT_TRUE(a.run<Unit>([&](auto done) { a.service.resetPassword(email, done); }));
+  const auto recovery = pgValue(backend.db, "select link from auth.outbox where kind = 'recovery' and email = " +
+                                               quoted(email) + " order by id desc limit 1");
+  ASSERT_TRUE(recovery.has_value());
+  const auto recovered = open(server->url() + recovery->substr(recovery->find("/auth/v1/")));
+  ASSERT_TRUE(recovered) << recovered.error()->toString();
+  EXPECT_EQ(recovered.value(), AuthLinkOutcome::passwordRecovery);
+  EXPECT_TRUE(a.auth.isPasswordRecovery());
+  EXPECT_EQ(a.auth.currentUserId(), userIdOf(email));
+
+  // Links of any other address are never fetched.
+  for (const std::string& foreign : {std::string("http://127.0.0.1:9/auth/v1/verify?token=x&type=recovery"),
+                                     server->url() + "/rest/v1/app_users?select=*", std::string("not a link")}) {
+    EXPECT_FALSE(open(foreign)) << foreign;
+  }
+}
+
+TEST_F(AccountsBackend, AKeptSessionIsRestoredRefreshedOrDroppedWhenRevoked) {
+  const std::string email = DevBackend::uniqueEmail("kept");
+  MemoryCredentialStore kept;
+  std::string userId;
+  {
+    Accounts a(backend.options());
+    SessionKeeper keeper(kept);
+    keeper.attach(a.harness.gateway.client());
+    ASSERT_TRUE(a.signUp(email));
+    userId = userIdOf(email);
+    ASSERT_TRUE(kept.read(SessionKeeper::kKey).has_value()) << "a sign-in is kept";
+    keeper.detach(a.harness.gateway.client());
+  }
+  // The next run: the kept session signs the user in without a password.
+  Accounts b(backend.options());
+  SessionKeeper keeper(kept);
+  auto session = keeper.stored(DateTime::now());
+  ASSERT_TRUE(session.has_value());
+  keeper.attach(b.harness.gateway.client());
+  std::optional<std::exception_ptr> restored;
+  b.auth.restoreSession(*session, [&](std::exception_ptr e) { restored = e; });
+  b.harness.runToCompletion([&] { return restored.has_value(); });
+  EXPECT_EQ(*restored, nullptr);
+  EXPECT_EQ(b.auth.currentUserId(), userId);
+  EXPECT_EQ(b.events.front(), AuthChange::initialSession);
+
+  // An expired one is refreshed first, and the new tokens are kept.
+  AuthSession expired = *session;
+  expired.expiresAt = b.harness.loop.now().add(seconds(-10));  // the harness runs on its own clock
+  restored.reset();
+  b.auth.restoreSession(expired, [&](std::exception_ptr e) { restored = e; });
+  b.harness.runToCompletion([&] { return restored.has_value(); });
+  EXPECT_EQ(*restored, nullptr);
+  EXPECT_EQ(b.events.back(), AuthChange::tokenRefreshed);
+  const auto refreshed = keeper.stored(DateTime::now());
+  ASSERT_TRUE(refreshed.has_value());
+  EXPECT_NE(refreshed->refreshToken, session->refreshToken);
+
+  // The old refresh token is spent: restoring it again is refused, which signs out and forgets it.
+  restored.reset();
+  b.auth.restoreSession(expired, [&](std::exception_ptr e) { restored = e; });
+  b.harness.runToCompletion([&] { return restored.has_value(); });
+  EXPECT_NE(*restored, nullptr);
+  EXPECT_EQ(b.events.back(), AuthChange::signedOut);
+  EXPECT_FALSE(b.auth.currentSession().has_value());
+  EXPECT_FALSE(kept.read(SessionKeeper::kKey).has_value());
+
+  // An entry that is not a session is dropped.
+  kept.write(SessionKeeper::kKey, "{\"access_token\": 3}");
+  EXPECT_FALSE(keeper.stored(DateTime::now()).has_value());
+  EXPECT_FALSE(kept.read(SessionKeeper::kKey).has_value());
+  keeper.detach(b.harness.gateway.client());
+}
+
 TEST_F(AccountsBackend, SignOutRemovesOnlyThatAccountsSecretsEvenWhenTheBackendRefuses) {
   Accounts a(backend.options());
   const std::string email = DevBackend::uniqueEmail("signout");
@@ -350,7 +448,10 @@ TEST_F(AccountsBackend, ProfileRowsKeepServerColumnsAndCountOnTheServer) {
                                 "email) from app_users where id = " + quoted(id)),
             "Annie,1,f,0," + email);
 
-  // The session end adds the seconds since the opening time on the server.
+  // The session end adds the seconds since the opening time on the server. Two minutes pass on the
+  // client's clock and on the server's record (the server counts no more time than has passed).
+  pgExec(backend.db, "update app_users set last_session_start_at = last_session_start_at - interval '120 seconds' where id = " +
+                         quoted(id));
   a.users.setClock([] { return DateTime::now().add(seconds(120)); });
   bool ended = false;
   a.users.updateSessionEnd(id, [&] { ended = true; });

@@ -1,9 +1,12 @@
 // The gateway against the development backend: two real accounts, row rules enforced by the
 // database, the strategy lock, token refresh and expiry, storage, realtime and functions.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "backend_env.h"
+#include "support/backend/pg_connection.h"
 #include "domain/core/text.h"
 #include "domain/services/backend_exception.h"
 
@@ -144,6 +147,113 @@ TEST_F(GatewayBackend, OwnersOnlyRowsCannotBeReadOrChangedByAnotherUser) {
   auto otherProfile = select(*b, "app_users/" + idA);
   ASSERT_TRUE(otherProfile);
   EXPECT_TRUE(otherProfile.value().empty());
+}
+
+// The second user against the first one's ids, the runner's columns, visitor history and session
+// counters: each step with the user who takes it and whether the rules let it through.
+TEST_F(GatewayBackend, SquattedIdsRunnerColumnsVisitorClaimsAndSessionCountersFollowTheRules) {
+  struct Step {
+    const char* name;
+    bool byA;  // else by B
+    std::function<bool(GatewayHarness&)> run;
+    bool allowed;
+  };
+  const Json drawing{{"market_epic", "BTCUSDT"}, {"resolution", "1h"}, {"drawings", Json::array()}};
+  auto drawingOf = [&](const std::string& id, const std::string& owner) {
+    Json d = drawing;
+    d["id"] = id;
+    d["user_id"] = owner;
+    return d;
+  };
+  const Json account{{"name", "Binance (LIVE)"}, {"type", "CFD"}, {"broker", "binance"}, {"is_demo", false}};
+  auto accountOf = [&](const std::string& id, const std::string& owner) {
+    Json d = account;
+    d["id"] = id;
+    d["user_id"] = owner;
+    return d;
+  };
+  std::string commandId;
+  const std::string visitor = freshUuid();
+  const std::vector<Step> steps{
+      {"B takes A's drawing id", false, [&](GatewayHarness& h) { return insert(h, "chart_drawings", drawingOf(idA + "_BTCUSDT", idB)).ok(); }, false},
+      {"B takes A's broker account id", false, [&](GatewayHarness& h) { return insert(h, "broker_accounts", accountOf(idA + "_binance_live", idB)).ok(); }, false},
+      {"B takes an id named by nobody", false, [&](GatewayHarness& h) { return insert(h, "chart_drawings", drawingOf("BTCUSDT", idB)).ok(); }, false},
+      {"A saves the drawing under its own id", true, [&](GatewayHarness& h) { return upsert(h, "chart_drawings", drawingOf(idA + "_BTCUSDT", idA)).ok(); }, true},
+      {"A saves the account under its own id", true, [&](GatewayHarness& h) { return upsert(h, "broker_accounts", accountOf(idA + "_binance_live", idA)).ok(); }, true},
+      {"A writes a command already done", true,
+       [&](GatewayHarness& h) {
+         return insert(h, "runner_commands", Json{{"user_id", idA}, {"runner_token", "all"}, {"command", "PAUSE"}, {"status", "executed"}}).ok();
+       },
+       false},
+      {"A writes a pending command", true,
+       [&](GatewayHarness& h) {
+         auto r = insert(h, "runner_commands", Json{{"user_id", idA}, {"runner_token", "all"}, {"command", "PAUSE"}});
+         if (r && !r.value().empty()) commandId = r.value()[0]["id"].get<std::string>();
+         return r.ok() && !commandId.empty();
+       },
+       true},
+      {"A writes the runner's report", true,
+       [&](GatewayHarness& h) {
+         auto r = update(h, "runner_commands/" + commandId, Json{{"execution_report", {{"ok", true}}}});
+         return r.ok() && !r.value().empty();
+       },
+       false},
+      {"A marks the command executed", true,
+       [&](GatewayHarness& h) {
+         auto r = update(h, "runner_commands/" + commandId, Json{{"status", "executed"}});
+         return r.ok() && !r.value().empty();
+       },
+       false},
+      {"A times its unfinished command out", true,
+       [&](GatewayHarness& h) {
+         auto r = update(h, "runner_commands/" + commandId, Json{{"status", "timeout"}});
+         return r.ok() && r.value().size() == 1;
+       },
+       true},
+      {"A reports an incident", true,
+       [&](GatewayHarness& h) {
+         return insert(h, "runner_incidents", Json{{"id", "inc-" + idA}, {"user_id", idA}, {"strategy_id", "s"}, {"event_type", "stop"},
+                                                   {"trigger_reason", "manual"}, {"executed_via", "runner"}}).ok();
+       },
+       true},
+      {"A deletes the incident", true,
+       [&](GatewayHarness& h) {
+         auto r = remove(h, "runner_incidents/inc-" + idA);
+         return r.ok() && !r.value().empty();
+       },
+       false},
+      {"A claims the visitor's history", true, [&](GatewayHarness& h) { return rpc(h, "link_visitor_to_user", Json{{"visitor_uuid", visitor}}).ok(); }, true},
+      {"B claims A's visitor", false,
+       [&](GatewayHarness& h) {
+         rpc(h, "link_visitor_to_user", Json{{"visitor_uuid", visitor}});
+         return testing::pgValue(backend.db, "select count(*) from public.user_activity_logs where visitor_id = $1::uuid and user_id = $2::uuid",
+                                 {visitor, idB}) != "0";
+       },
+       false},
+      {"A pumps the session count", true,
+       [&](GatewayHarness& h) {
+         for (int i = 0; i < 3; ++i) rpc(h, "record_session_start", Json{{"p_throttle_minutes", 0}});
+         return testing::pgValue(backend.db, "select login_count from public.app_users where id = $1::uuid", {idA}) != "1";
+       },
+       false},
+      {"A counts a day just after starting", true,
+       [&](GatewayHarness& h) {
+         rpc(h, "increment_user_time_spent", Json{{"p_seconds", 86400}});
+         return std::stoll(testing::pgValue(backend.db, "select total_time_spent_seconds from public.app_users where id = $1::uuid", {idA})
+                               .value_or("0")) > 600;
+       },
+       false},
+  };
+  // The visitor's rows, written before sign-in and after A claimed them by a later one on B's device.
+  testing::pgExec(backend.db, "insert into public.user_activity_logs (visitor_id, event_type) values ($1::uuid, 'open'), ($1::uuid, 'view')",
+                  {visitor});
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (std::string(step.name) == "B claims A's visitor") {
+      testing::pgExec(backend.db, "insert into public.user_activity_logs (visitor_id, event_type) values ($1::uuid, 'later')", {visitor});
+    }
+    EXPECT_EQ(step.run(step.byA ? *a : *b), step.allowed);
+  }
 }
 
 TEST_F(GatewayBackend, StrategyReasonsEmbedAndALockedStrategyRefusesWrites) {

@@ -18,6 +18,8 @@
 
 #include "app/core/preferences/preferences.h"
 #include "app/window/error_handling.h"
+#include "app/window/link_inbox.h"
+#include "app/window/keychain_credential_store.h"
 #include "app/window/qt_event_loop.h"
 #include "app/core/widgets/qt_text.h"
 #include "domain/config/shared_config.h"
@@ -188,6 +190,9 @@ WindowApplication& Program::open(const std::string& id, const StartArguments& ar
   window.windowId = arguments.multiWindow ? arguments.windowId : id;
   window.windowArguments = arguments.windowArguments;
   window.windowHost = std::make_shared<Host>(*this, id);
+  // One secret store for all windows, chosen when the first opens.
+  if (!secrets_ && preferences_) secrets_ = openCredentialStore(credentialFileBeside(preferences_->store().file()));
+  window.secrets = secrets_;
   windows_.push_back(Slot{id, std::make_unique<WindowApplication>(std::move(window)), {}});
   WindowApplication& app = *windows_.back().app;
   if (windows_.size() > 1) {
@@ -287,6 +292,12 @@ int runApp(int argc, char** argv) {
   for (const QString& argument : QCoreApplication::arguments().mid(1)) arguments.push_back(toStd(argument));
   Program::Options options;
   options.arguments = parseStartArguments(arguments);
+  // A link for a program that already runs goes there; this process has nothing else to do.
+  if (options.arguments.authLink && sendLinkToRunningProgram(*options.arguments.authLink)) {
+    AppLog::i("Handed the link to the running program", kProgramTag);
+    return 0;
+  }
+  const std::optional<std::string> startLink = options.arguments.authLink;
   options.startup.appVersion = appVersionText(kPackageVersion, kPackageBuild);
   auto preferences = std::make_shared<Preferences>(preferencesFile());
   options.startup.visitorId = loadOrCreateVisitorId(preferences.get());
@@ -294,6 +305,7 @@ int runApp(int argc, char** argv) {
   config.addAll(environment.value());
   config.init(Environment::prod);
   options.startup.staging = config.isStaging();
+  options.startup.probe = connectivityProbeSettings([&config](std::string_view key) { return config.get(key); });
   const auto& env = environment.value();
   const std::string url = env.count("SUPABASE_URL") != 0 ? env.at("SUPABASE_URL") : config.supabaseUrl();
   const std::string key = env.count("SUPABASE_ANON_KEY") != 0 ? env.at("SUPABASE_ANON_KEY") : config.supabaseAnonKey();
@@ -309,8 +321,14 @@ int runApp(int argc, char** argv) {
     while (!connection) wait.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 100);
     options.startup.backend = connection->status;
     options.client = connection->client;
-    AppLog::i(std::string("Backend: ") + (connection->client ? "connected" : "not available"), "Main");
+    AppLog::i(std::string("Backend: ") + (connection->status == BackendStatus::connected ? "connected"
+                                          : connection->client ? "not answering yet (its client waits for it)"
+                                                               : "not available"),
+              "Main");
     Program program(preferences, std::move(options));
+    LinkInbox inbox([&program](const std::string& link) { program.mainWindow().openLink(link); });
+    inbox.listen();
+    if (startLink) QTimer::singleShot(0, &application, [&program, link = *startLink] { program.mainWindow().openLink(link); });
     auto& window = program.mainWindow().window();
     FirstPaintReporter reporter;
     window.installEventFilter(&reporter);

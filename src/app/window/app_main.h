@@ -19,6 +19,7 @@
 namespace zedevid {
 
 class Preferences;
+class SecureCredentialStore;
 class WindowApplication;
 
 // The program's windows over one shared preferences store; each window is an application of its own.
@@ -63,6 +64,7 @@ class Program {
   void windowsChanged();
 
   std::shared_ptr<Preferences> preferences_;
+  std::shared_ptr<SecureCredentialStore> secrets_;
   Options options_;
   std::vector<Slot> windows_;
   int nextId_ = 1;

@@ -1,8 +1,14 @@
 #include "app/window/router_host.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/core/widgets/app_theme.h"
 #include "app/window/error_handling.h"
 #include "app/core/widgets/qt_text.h"
 #include "domain/logging/app_log.h"
@@ -13,6 +19,38 @@ namespace zedevid {
 namespace {
 
 constexpr Tr kNotFound{"Page not found", "Page introuvable", "Страница не найдена"};
+constexpr Tr kRouterBack{"Back", "Retour", "Назад"};
+
+// A page with a back route: a bar with the back control, then the page.
+class RouterBackFrame : public QWidget {
+ public:
+  RouterBackFrame(QWidget* page, std::function<void()> back, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QHBoxLayout();
+    bar->setContentsMargins(12, 8, 12, 0);
+    button_ = new QToolButton(this);
+    button_->setObjectName(QStringLiteral("routerBackButton"));
+    button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button_->setArrowType(Qt::LeftArrow);
+    button_->setAutoRaise(true);
+    button_->setCursor(Qt::PointingHandCursor);
+    connect(button_, &QToolButton::clicked, this, std::move(back));
+    bar->addWidget(button_);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+    layout->addWidget(page, 1);
+    retranslate(Language::en);
+  }
+  void retranslate(Language language) {
+    button_->setText(qs(kRouterBack.in(language)));
+    button_->setToolTip(button_->text());
+  }
+
+ private:
+  QToolButton* button_;
+};
 
 class NotFoundPage : public Screen {
  public:
@@ -21,11 +59,11 @@ class NotFoundPage : public Screen {
     auto* layout = new QVBoxLayout(this);
     layout->setAlignment(Qt::AlignCenter);
     title_ = new QLabel(this);
-    title_->setProperty("role", QStringLiteral("errorTitle"));
+    applyTextStyle(title_, TextStyle::errorTitle);
     title_->setObjectName(QStringLiteral("notFoundTitle"));
     title_->setAlignment(Qt::AlignCenter);
     auto* where = new QLabel(qs(location_), this);
-    where->setProperty("role", QStringLiteral("mono"));
+    applyTextStyle(where, TextStyle::monoCaption);
     where->setAlignment(Qt::AlignCenter);
     layout->addWidget(title_);
     layout->addWidget(where);
@@ -40,7 +78,15 @@ class NotFoundPage : public Screen {
 }  // namespace
 
 RouterHost::RouterHost(RouteTable table, GlobalRedirect redirect, QWidget* parent)
-    : QStackedWidget(parent), table_(std::move(table)), redirect_(std::move(redirect)) {}
+    : QStackedWidget(parent), table_(std::move(table)), redirect_(std::move(redirect)) {
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] { goBack(); });
+  }
+  // The mouse's back button, wherever the pointer is over the routed pages.
+  qApp->installEventFilter(this);
+}
 
 RouterHost::~RouterHost() = default;
 
@@ -55,7 +101,59 @@ void RouterHost::setContext(const ScreenContext& context) {
 }
 
 void RouterHost::applyTo(QWidget* widget) {
+  if (auto* frame = dynamic_cast<RouterBackFrame*>(widget)) {
+    frame->retranslate(context_.language);
+    const auto children = frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+      if (auto* screen = dynamic_cast<Screen*>(child)) screen->applyContext(context_);
+    }
+    return;
+  }
   if (auto* screen = dynamic_cast<Screen*>(widget)) screen->applyContext(context_);
+}
+
+RouterHost::Page RouterHost::framed(std::string location, QWidget* page) {
+  auto* frame = new RouterBackFrame(page, [this] { goBack(); }, this);
+  frame->retranslate(context_.language);
+  return Page{std::move(location), frame, page};
+}
+
+bool RouterHost::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && (widget == this || isAncestorOf(widget)) && isVisible()) {
+      if (goBack()) return true;
+    }
+  }
+  return QStackedWidget::eventFilter(watched, event);
+}
+
+void RouterHost::keyPressEvent(QKeyEvent* event) {
+  const bool back = (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) ||
+                    (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+  if (back && goBack()) {
+    event->accept();
+    return;
+  }
+  QStackedWidget::keyPressEvent(event);
+}
+
+bool RouterHost::goBack() {
+  if (root_.empty()) return false;
+  const Page& top = [&]() -> const Page& {
+    if (root_.back().widget == shell_ && currentBranch_) {
+      const auto& stack = branchStacks_[*currentBranch_];
+      if (!stack.empty()) return stack.back();
+    }
+    return root_.back();
+  }();
+  if (top.content == nullptr) return false;
+  if (canPop()) {
+    pop();
+  } else {
+    go("/dashboard");
+  }
+  return true;
 }
 
 QWidget* RouterHost::build(const NavigationOutcome& outcome) {
@@ -157,15 +255,25 @@ void RouterHost::go(const std::string& location) {
       }
     }
     QWidget* page = build(outcome);
-    stackWidget->addWidget(page);
-    stack.push_back({where, page});
+    if (stack.empty()) {
+      stackWidget->addWidget(page);
+      stack.push_back({where, page});
+    } else {
+      Page framedPage = framed(where, page);
+      stackWidget->addWidget(framedPage.widget);
+      stack.push_back(framedPage);
+    }
     currentBranch_ = branch;
   } else {
     Stack old = std::move(root_);
     root_.clear();
     QWidget* page = build(outcome);
-    addWidget(page);
-    root_.push_back({where, page});
+    // A full-window page of the signed-in program opened on its own still leads back to the dashboard.
+    const bool standalone = outcome.ok() && !outcome.match->branch && outcome.match->name() != "login" &&
+                            outcome.match->name() != "walkthrough";
+    const Page shown = standalone ? framed(where, page) : Page{where, page};
+    addWidget(shown.widget);
+    root_.push_back(shown);
     for (auto& p : old) {
       if (p.widget != shell_) {
         Stack one{p};
@@ -180,14 +288,14 @@ void RouterHost::push(const std::string& location) {
   const auto outcome = navigate(table_, location, redirect_);
   lastRedirects_ = outcome.redirects;
   const std::string where = outcome.location.toString();
-  QWidget* page = build(outcome);
+  const Page page = framed(where, build(outcome));
   const bool onShell = !root_.empty() && root_.back().widget == shell_ && currentBranch_;
   if (onShell && outcome.ok() && outcome.match->branch == currentBranch_) {
-    branchWidget(*currentBranch_)->addWidget(page);
-    branchStacks_[*currentBranch_].push_back({where, page});
+    branchWidget(*currentBranch_)->addWidget(page.widget);
+    branchStacks_[*currentBranch_].push_back(page);
   } else {
-    addWidget(page);
-    root_.push_back({where, page});
+    addWidget(page.widget);
+    root_.push_back(page);
   }
   showTop();
 }
@@ -221,6 +329,11 @@ void RouterHost::goBranch(int index) {
     if (root_.empty() || root_.back().widget != shell_) {
       go(found->second.back().location);
       return;
+    }
+    if (currentBranch_ == index && found->second.size() > 1) {
+      Stack above(found->second.begin() + 1, found->second.end());
+      found->second.resize(1);
+      clear(above);
     }
     currentBranch_ = index;
     showTop();
@@ -269,9 +382,9 @@ QWidget* RouterHost::currentPage() const {
   if (root_.empty()) return nullptr;
   if (root_.back().widget == shell_ && currentBranch_) {
     const auto found = branchStacks_.find(*currentBranch_);
-    if (found != branchStacks_.end() && !found->second.empty()) return found->second.back().widget;
+    if (found != branchStacks_.end() && !found->second.empty()) return found->second.back().page();
   }
-  return root_.back().widget;
+  return root_.back().page();
 }
 
 }  // namespace zedevid

@@ -42,7 +42,12 @@ class RouterHost : public QStackedWidget, public PageRegistry, public Navigator 
   void push(const std::string& location) override;
   bool canPop() const;
   void pop();
+  // The back route of the shown page (Escape, Alt+Left, the mouse's back button and the page's back
+  // control): the page under it, or the dashboard for a full-window page opened on its own.
+  // False when the page has none (a branch's root, sign-in, the walkthrough).
+  bool goBack();
   // Shows a branch of the shell at its current location; one not visited yet opens at its first route.
+  // Choosing the branch already shown takes it back to its root, so a sub-page is never a dead end.
   void goBranch(int index);
 
   std::string location() const;
@@ -53,11 +58,18 @@ class RouterHost : public QStackedWidget, public PageRegistry, public Navigator 
  private:
   struct Page {
     std::string location;
-    QWidget* widget;
+    QWidget* widget;           // what the stack shows: the page, or the frame with its back control
+    QWidget* content = nullptr;  // the page itself, when framed
+    QWidget* page() const { return content != nullptr ? content : widget; }
   };
   using Stack = std::vector<Page>;
 
   QWidget* build(const NavigationOutcome& outcome);
+  // A page with a back route gets a back control above it.
+  Page framed(std::string location, QWidget* page);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Escape and Alt+Left that no page took, also while the window is not the active one.
+  void keyPressEvent(QKeyEvent* event) override;
   QStackedWidget* branchWidget(int index);
   void showTop();
   void clear(Stack& stack);

@@ -1,5 +1,7 @@
 #include "app/window/startup.h"
 
+#include "app/features/authentication/domain/auth_validators.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -59,7 +61,15 @@ std::string loadOrCreateVisitorId(Preferences* preferences) {
 
 StartArguments parseStartArguments(const std::vector<std::string>& arguments) {
   StartArguments out;
-  if (arguments.empty() || arguments.front() != "multi_window") return out;
+  if (arguments.empty() || arguments.front() != "multi_window") {
+    for (const std::string& argument : arguments) {
+      if (isAuthLinkShape(argument)) {
+        out.authLink = argument;
+        break;
+      }
+    }
+    return out;
+  }
   out.multiWindow = true;
   if (arguments.size() > 1) out.windowId = arguments[1];
   if (arguments.size() > 2) {
@@ -103,6 +113,18 @@ void GatewayBackendConnector::connect(const std::string& url, const std::string&
   });
 }
 
+std::shared_ptr<SupabaseClient> GatewayBackendConnector::standby(const std::string& url, const std::string& anonKey) {
+  SupabaseClientOptions options;
+  options.url = url;
+  options.anonKey = anonKey;
+  try {
+    return std::make_shared<SupabaseClient>(loop_, options);
+  } catch (const std::exception& e) {
+    AppLog::e("No backend client for " + url + ": " + e.what(), kStartupTag);
+    return nullptr;
+  }
+}
+
 void connectBackend(EventLoop& loop, BackendConnector& connector, const std::string& url, const std::string& anonKey,
                     Duration timeout, std::function<void(BackendConnection)> done) {
   if (url.empty() || anonKey.empty()) {
@@ -116,16 +138,17 @@ void connectBackend(EventLoop& loop, BackendConnector& connector, const std::str
     TimerId timer = 0;
   };
   auto race = std::make_shared<Race>();
-  race->timer = loop.schedule(timeout, [race, done, timeout] {
+  race->timer = loop.schedule(timeout, [race, done, timeout, &connector, url, anonKey] {
     if (race->finished) return;
     race->finished = true;
     BackendConnection late;
     late.status = BackendStatus::timedOut;
     late.error = "no answer within " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()) + " seconds";
     AppLog::e("Supabase initialization error or timeout: " + late.error, kStartupTag);
+    late.client = connector.standby(url, anonKey);
     done(late);
   });
-  connector.connect(url, anonKey, [race, done, &loop](Outcome<std::shared_ptr<SupabaseClient>> result) {
+  connector.connect(url, anonKey, [race, done, &loop, &connector, url, anonKey](Outcome<std::shared_ptr<SupabaseClient>> result) {
     if (race->finished) {
       // Too late: the window already runs without it.
       if (result) result.value()->close();
@@ -143,6 +166,7 @@ void connectBackend(EventLoop& loop, BackendConnector& connector, const std::str
       if (connection.error.find("already initialized") == std::string::npos) {
         AppLog::e("Supabase initialization error or timeout: " + connection.error, kStartupTag);
       }
+      connection.client = connector.standby(url, anonKey);
     }
     done(connection);
   });

@@ -6,8 +6,9 @@
 // application or a sub-window. Nothing here blocks: the backend connection finishes on the loop.
 //
 // Failures: a missing or empty environment file stops start-up (the host reports it and exits
-// non-zero); an empty address or key, a failing or slow backend leave the window without a client,
-// which the screens then say.
+// non-zero); an empty address or key leaves the window without a client, which the screens then
+// say. A backend that is down or slow at start still gives the window a client for its address,
+// so that sign-in and the services work as soon as it answers; the status says it did not answer.
 
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/connectivity/network_connectivity_service.h"
 #include "domain/config/shared_config.h"
 #include "domain/core/event_loop.h"
 #include "domain/core/json.h"
@@ -49,6 +51,9 @@ struct StartArguments {
   // The sub-window's JSON object (window type, main window id, broker, demo flag, profile id);
   // null when absent or unreadable.
   Json windowArguments;
+  // A link the desktop handed over (the program's own scheme, or a link of the backend's mail that
+  // the user opened with the program); main window only.
+  std::optional<std::string> authLink;
 };
 // "multi_window" as the first argument selects the sub-window; anything else the root application.
 StartArguments parseStartArguments(const std::vector<std::string>& arguments);
@@ -57,7 +62,9 @@ enum class BackendStatus { connected, missingConfiguration, failed, timedOut };
 
 struct BackendConnection {
   BackendStatus status = BackendStatus::missingConfiguration;
-  std::shared_ptr<SupabaseClient> client;  // set only when connected
+  // Set when connected, and when the backend failed or timed out: a client for the configured
+  // address whose requests succeed once the backend answers. None without a configuration.
+  std::shared_ptr<SupabaseClient> client;
   std::string error;
 };
 
@@ -67,6 +74,8 @@ class BackendConnector {
   virtual ~BackendConnector() = default;
   virtual void connect(const std::string& url, const std::string& anonKey,
                        std::function<void(Outcome<std::shared_ptr<SupabaseClient>>)> done) = 0;
+  // A client for a backend that has not answered yet; none when the address cannot make one.
+  virtual std::shared_ptr<SupabaseClient> standby(const std::string& url, const std::string& anonKey) = 0;
 };
 
 // A client on `loop` whose first request (the public configuration rows) reached the server; any
@@ -76,6 +85,7 @@ class GatewayBackendConnector final : public BackendConnector {
   explicit GatewayBackendConnector(EventLoop& loop) : loop_(loop) {}
   void connect(const std::string& url, const std::string& anonKey,
                std::function<void(Outcome<std::shared_ptr<SupabaseClient>>)> done) override;
+  std::shared_ptr<SupabaseClient> standby(const std::string& url, const std::string& anonKey) override;
 
  private:
   EventLoop& loop_;
@@ -83,7 +93,8 @@ class GatewayBackendConnector final : public BackendConnector {
 
 // The backend initialisation: empty address or key → missingConfiguration at once; otherwise the
 // connector under `timeout` on the loop's clock. A client that arrives after the time-out is closed
-// and never handed out. `done` runs exactly once, on the loop.
+// and never handed out; a failure or time-out hands out the connector's standby client instead.
+// `done` runs exactly once, on the loop; `connector` must live until then.
 void connectBackend(EventLoop& loop, BackendConnector& connector, const std::string& url, const std::string& anonKey,
                     Duration timeout, std::function<void(BackendConnection)> done);
 
@@ -95,6 +106,9 @@ struct StartupInfo {
   std::string supabaseUrl;
   // A staging build marks every routed page with a warning strip.
   bool staging = false;
+  // The connectivity probe's hosts and interval from the configuration; its backend address is
+  // `supabaseUrl`.
+  ConnectivityProbeSettings probe;
   bool hasBackend() const { return backend == BackendStatus::connected; }
 };
 

@@ -27,14 +27,20 @@
 #include "app/routing/app_routes.h"
 #include "app/core/theme/theme_style.h"
 #include "app/features/runner/data/runner_repository.h"
+#include "app/features/runner/application/runner_providers.h"
 #include "app/features/ai/data/ai_keys.h"
 #include "app/features/authentication/presentation/account_tiles.h"
 #include "app/features/ai/presentation/ai_keys_tile.h"
 #include "app/core/widgets/app_theme.h"
+#include "app/core/session/session_keeper.h"
+#include "app/core/widgets/scroll_wheel_guard.h"
 #include "app/features/navigation/presentation/home_shell.h"
 #include "app/core/widgets/network_status_banner.h"
+#include "app/window/keychain_credential_store.h"
 #include "app/window/qt_network_monitor.h"
 #include "app/features/authentication/presentation/login_screen.h"
+#include "app/features/authentication/presentation/authentication_texts.h"
+#include "app/features/authentication/domain/auth_validators.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/window/router_host.h"
 #include "app/features/navigation/presentation/gate_screen.h"
@@ -42,6 +48,10 @@
 #include "app/features/notifications/presentation/notification_center_screen.h"
 #include "app/features/settings/presentation/risk_settings_screen.h"
 #include "app/features/settings/presentation/settings_tab.h"
+#include "app/features/walkthrough/application/walkthrough_completion.h"
+#include "app/features/whats_new/data/whats_new_local_repository.h"
+#include "app/features/whats_new/presentation/whats_new_dialog.h"
+#include "app/features/guided_tour/presentation/tour_prompt.h"
 #include "app/features/walkthrough/presentation/walkthrough_page.h"
 #include "app/core/widgets/staging_banner.h"
 #include "app/features/navigation/presentation/support_dialog.h"
@@ -113,6 +123,11 @@ WindowApplication::WindowApplication(Options options)
     sender_ = std::make_unique<CurlHttpSender>(*transport_);
     sender = sender_.get();
   }
+  secrets_ = options.secrets;
+  if (!secrets_) {
+    secrets_ = options.preferences ? openCredentialStore(credentialFileBeside(options.preferences->store().file()))
+                                   : std::make_unique<MemoryCredentialStore>();
+  }
   WindowServiceInputs inputs;
   inputs.loop = &loop_;
   inputs.preferences = options.preferences;
@@ -121,6 +136,15 @@ WindowApplication::WindowApplication(Options options)
   inputs.monitor = monitor;
   inputs.probeSender = sender;
   services_ = std::make_shared<WindowServices>(std::move(inputs));
+  // The one client for outside services: request telemetry once the analytics service exists, and
+  // every published failure logged where the crash telemetry of the window finds it.
+  http_ = std::make_unique<OVHttpService>(*sender, loop_);
+  if (AnalyticsService* analytics = services_->analytics()) {
+    http_->setAnalytics(std::make_shared<AnalyticsApiTelemetry>(*analytics));
+  }
+  httpErrors_ = http_->errorStream().listen([](const AppExceptionPtr& error) {
+    if (error) AppLog::w("Outside service failed: " + error->toString(), "HttpService");
+  });
   {
     // OAuth: the provider's page in the system browser, the session back through a loopback listener.
     std::unique_ptr<OAuthSignIn> oauth;
@@ -128,19 +152,26 @@ WindowApplication::WindowApplication(Options options)
       oauth = std::make_unique<LoopbackOAuthSignIn>(services_->auth(), loop_, options.client->options().url,
                                                     [](const std::string& url) { return QDesktopServices::openUrl(QUrl(qs(url))); });
     }
-    std::unique_ptr<SecureCredentialStore> secrets;
-    if (options.preferences) {
-      secrets = std::make_unique<FileCredentialStore>(options.preferences->store().file().parent_path() / "credentials" /
-                                                      "secrets.json");
-    } else {
-      secrets = std::make_unique<MemoryCredentialStore>();
-    }
-    accounts_ = std::make_unique<AccountServices>(services_->auth(), std::move(secrets),
+    accounts_ = std::make_unique<AccountServices>(services_->auth(), secrets_,
                                                   options.preferences ? &options.preferences->store() : nullptr,
-                                                  // Device rows come from the session (AuthRepository); the account
-                                                  // service tracking them too would race a sign-out (left open).
-                                                  nullptr, std::move(oauth),
+                                                  services_->deviceInfo(), std::move(oauth),
                                                   [this] { return pickAvatarFile(window_.get()); });
+  }
+  if (!subWindow_) {
+    // The profile row's open and close times follow the program's launch, resume, pause and exit.
+    AccountSessionHooks hooks;
+    hooks.onAppResumed = [this] { accounts_->service().onAppResumed(); };
+    hooks.onAppPaused = [this] { accounts_->service().onAppPaused(); };
+    services_->setAccountSession(std::move(hooks));
+  }
+  // The main window keeps the signed-in session between runs; a kept one opens the signed-in shell.
+  // Sub-windows neither keep nor restore it: a second refresh of the same token would spend it.
+  if (options.client && !subWindow_) {
+    client_ = options.client;
+    sessionKeeper_ = std::make_unique<SessionKeeper>(accounts_->secrets());
+    const auto kept = sessionKeeper_->stored(loop_.now());
+    sessionKeeper_->attach(*client_);
+    if (kept) services_->auth().restoreSession(*kept);
   }
   // Crash telemetry and the error handlers come before anything that can fail on the loop.
   const bool hasClient = options.client != nullptr;
@@ -180,6 +211,8 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(appVersionGuardProvider.overrideWithValue(&services_->versionGuard()));
   overrides.push_back(securityGuardProvider.overrideWithValue(&services_->securityGuard()));
   overrides.push_back(userSessionServiceProvider.overrideWithValue(&services_->sessionTime()));
+  overrides.push_back(httpServiceProvider.overrideWithValue(http_.get()));
+  overrides.push_back(appLifecycleProvider.overrideWithValue(&services_->lifecycle()));
   overrides.push_back(settingsServiceProvider.overrideWithValue(&services_->settings()));
   overrides.push_back(userRiskPolicyProvider.overrideWithValue(&services_->riskPolicy()));
   overrides.push_back(riskControlServiceProvider.overrideWithValue(&services_->riskGuard()));
@@ -187,6 +220,7 @@ WindowApplication::WindowApplication(Options options)
   if (options.windowHost) overrides.push_back(windowHostProvider.overrideWithValue(options.windowHost));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
 
+  installScrollWheelGuard();
   window_ = std::make_unique<QMainWindow>();
   window_->setWindowTitle(subWindow_ ? QStringLiteral("Zedevid — ") + qs(options.windowId) : QStringLiteral("Zedevid"));
   window_->resize(1100, 720);
@@ -257,6 +291,8 @@ WindowApplication::WindowApplication(Options options)
     versionListener_ = services_->versionGuard().onChanged().listen([this](const AppVersionGuardState&) { updateGate(); });
     securityListener_ = services_->securityGuard().onChanged().listen([this](const SecurityState&) { updateGate(); });
     authListener_ = auth.authStateChanges().listen([this](const AuthEvent&) {
+      // The previous account's status stream ends before anything runs without its token.
+      followSystemStatus();
       // Let the services see the event first; then the router moves the user.
       loop_.post([this] { router_->refresh(); });
     });
@@ -265,6 +301,7 @@ WindowApplication::WindowApplication(Options options)
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, window_.get(),
                      [this](Qt::ApplicationState state) { onApplicationState(state); });
   }
+  installOnboardingHooks();
   router_->go(subWindow_ ? std::string("/dashboard") : options.initialLocation);
   watchOnboarding();
   // After the first frame: push messaging, the main window's manager of its sub-windows (which
@@ -272,7 +309,10 @@ WindowApplication::WindowApplication(Options options)
   QTimer::singleShot(0, window_.get(), [this, services = std::weak_ptr<WindowServices>(services_)] {
     if (auto s = services.lock()) {
       s->start([this] {
-        if (!subWindow_) container_->read(multiWindowManagerProvider);
+        if (!subWindow_) {
+          container_->read(multiWindowManagerProvider);
+          followSystemStatus();
+        }
       });
     }
   });
@@ -298,17 +338,20 @@ std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform() {
 WindowApplication::~WindowApplication() {
   // The main window going away is the program's detach.
   if (!subWindow_ && services_) onLifecycle(LifecycleEvent::detach);
+  if (sessionKeeper_ && client_) sessionKeeper_->detach(*client_);
   // The listeners end before the window and the services they reach.
   versionListener_.close();
   securityListener_.close();
   authListener_.close();
   themeSubscription_.close();
   localeSubscription_.close();
+  httpErrors_.close();
   tourSubscription_.close();
   unreadSubscription_.close();
   window_.reset();
   errorRegistration_.reset();
   container_.reset();
+  http_.reset();
   aiKeys_.reset();
   accounts_.reset();
   runners_.reset();
@@ -323,11 +366,14 @@ void WindowApplication::addPages() {
   authentication.screens = &accounts_->screens();
   authentication.openUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
   authentication.navigate = [this](const std::string& name) { router_->go(name == "dashboard" ? "/dashboard" : "/login"); };
-  authentication.hasBackend = services_->startup().hasBackend();
+  // A backend that did not answer at start still has its client: sign-in works once it answers.
+  authentication.hasBackend = services_->gateway().isInitialized();
   authentication.choices.setStyle = [this](ThemeStyleType type) { container_->notifier(themeStyleProvider).setStyle(type); };
   authentication.choices.setLocale = [this](std::string_view code) { container_->notifier(appLocaleProvider).setLocale(code); };
   registerAuthenticationPages(pages, std::move(authentication));
-  registerWalkthroughPages(pages, [this] { router_->go("/dashboard"); });
+  registerWalkthroughPages(pages, [this] {
+    completeWalkthrough(services_->auth(), *accounts_, [this] { router_->go("/dashboard"); });
+  });
   registerDashboardPages(pages);
   registerCommunityPages(pages);
   registerBacktesterPages(pages);
@@ -364,6 +410,43 @@ SettingsTab::Tiles WindowApplication::settingsTiles() {
     return new DeleteAccountTile(std::move(deps), parent);
   };
   return tiles;
+}
+
+void WindowApplication::followSystemStatus() {
+  const auto user = services_->auth().currentUserId();
+  if (user == statusUser_) return;
+  statusUser_ = user;
+  // The platform status streams the signed-in user's runner sessions: a new one per account.
+  container_->invalidate(systemStatusProvider);
+  if (user) container_->read(systemStatusProvider);
+}
+
+void WindowApplication::installOnboardingHooks() {
+  const std::string& full = services_->startup().appVersion;
+  const std::string version = full.substr(0, full.find('+'));
+  auto notes = std::make_shared<WhatsNewLocalRepository>(preferences_.get());
+  WhatsNewController::Hooks whatsNew;
+  whatsNew.checkPending = [notes, version](std::function<void(bool)> answer) { answer(notes->shouldShowForVersion(version)); };
+  whatsNew.showDialog = [this, notes, version](bool, std::function<void()> closed) {
+    showWhatsNewDialog(window_.get(), context_, version, [this, notes, version] {
+      notes->acknowledgeVersion(version);
+      container_->notifier(whatsNewControllerProvider).acknowledge();
+    }, std::move(closed));
+  };
+  container_->notifier(whatsNewControllerProvider).setHooks(std::move(whatsNew));
+
+  GuidedTourController::Hooks tour;
+  tour.askToStart = [this](GuidedTourType type, std::function<void(bool)> answered) {
+    askToStartTour(window_.get(), context_, type, std::move(answered));
+  };
+  tour.enterForgeAndStartTour = [this](std::function<void()> done) {
+    router_->go("/strategy-hub");
+    if (done) done();
+  };
+  tour.recordEvent = [this](const std::string& event) {
+    if (auto* analytics = services_->analytics()) analytics->logUserAction(event, AnalyticsFeature::navigation);
+  };
+  container_->notifier(guidedTourControllerProvider).setHooks(std::move(tour));
 }
 
 void WindowApplication::watchOnboarding() {
@@ -420,6 +503,23 @@ void WindowApplication::updateGate() {
   root_->setCurrentWidget(screen);
 }
 
+void WindowApplication::openLink(const std::string& link) {
+  if (subWindow_) return;
+  if (!isAuthLinkShape(link)) {
+    AppLog::w("Ignored a link that is not one of the backend's mail", "WindowApplication");
+    return;
+  }
+  QPointer<QMainWindow> window(window_.get());
+  accounts_->screens().controller().openLink(link, [this, window](AuthLinkOutcome outcome) {
+    if (window.isNull() || outcome != AuthLinkOutcome::emailConfirmed) return;
+    if (auto* login = dynamic_cast<LoginScreen*>(router_->currentPage())) {
+      login->showMessage(std::string(authentication_texts::kAddressConfirmed.in(context_.language)), false);
+    }
+  });
+  window_->raise();
+  window_->activateWindow();
+}
+
 void WindowApplication::onApplicationState(Qt::ApplicationState state) {
   switch (state) {
     case Qt::ApplicationActive:
@@ -442,6 +542,24 @@ void WindowApplication::onApplicationState(Qt::ApplicationState state) {
 }
 
 void WindowApplication::onLifecycle(LifecycleEvent event) {
+  // The state first, so that whoever follows it sees the event before the services act on it.
+  switch (event) {
+    case LifecycleEvent::resume:
+      services_->lifecycle().set(AppLifecycleState::resumed);
+      break;
+    case LifecycleEvent::inactive:
+      services_->lifecycle().set(AppLifecycleState::inactive);
+      break;
+    case LifecycleEvent::hide:
+      services_->lifecycle().set(AppLifecycleState::hidden);
+      break;
+    case LifecycleEvent::pause:
+      services_->lifecycle().set(AppLifecycleState::paused);
+      break;
+    case LifecycleEvent::detach:
+      services_->lifecycle().set(AppLifecycleState::detached);
+      break;
+  }
   for (const LifecycleCall call : lifecycleCalls(event)) {
     switch (call) {
       case LifecycleCall::sessionResumed:
@@ -470,12 +588,12 @@ void WindowApplication::apply() {
   const AppThemeStyle* style = container_->read(themeStyleProvider);
   context_.style = style;
   context_.language = languageFromCode(container_->read(appLocaleProvider));
-  // The sheet first: setting it restores the palette the window had before it.
-  window_->setStyleSheet(themeStyleSheet(*style));
-  window_->setPalette(widgetPalette(*style));
+  // On the application, so that dialogs, pop-ups, menus and tooltips take it too.
+  applyApplicationTheme(*style);
   router_->setContext(context_);
   if (shell_ != nullptr) shell_->applyContext(context_);
   banner_->applyContext(context_);
+  overlay_->setLanguage(context_.language);
   if (auto* screen = dynamic_cast<Screen*>(gateScreen_)) screen->applyContext(context_);
 }
 

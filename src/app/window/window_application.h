@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,16 @@ class BackgroundWorker;
 class HomeShell;
 struct HistoryPlatform;
 class HttpSender;
+class OVHttpService;
 class HttpTransport;
 class NetworkInterfaceMonitor;
 class NetworkStatusOverlay;
 class NetworkThread;
 class Preferences;
 class RouterHost;
+class SessionKeeper;
 class RunnerRepository;
+class SecureCredentialStore;
 class UserAiKeys;
 class StagingEnvironmentBanner;
 class WindowServices;
@@ -76,6 +80,9 @@ class WindowApplication {
     Json windowArguments;
     // The program's windows; a window without one can open no others.
     std::shared_ptr<WindowHost> windowHost;
+    // The program's secret store, shared by its windows. Absent: the window opens one, the desktop
+    // keychain or else the private file beside the preferences (a memory store without preferences).
+    std::shared_ptr<SecureCredentialStore> secrets;
   };
 
   explicit WindowApplication(Options options);
@@ -89,6 +96,8 @@ class WindowApplication {
   WindowServices& services() { return *services_; }
   QtEventLoop& loop() { return loop_; }
   AccountServices& accounts() { return *accounts_; }
+  // Where sign-in tokens and every other secret of this window are kept.
+  SecureCredentialStore& secrets() { return *secrets_; }
   const ScreenContext& context() const { return context_; }
   RootGate gate() const { return gate_; }
   HomeShell* shell() const { return shell_; }
@@ -99,6 +108,10 @@ class WindowApplication {
   const Json& windowArguments() const { return windowArguments_; }
   UiCrashTelemetry& crashTelemetry() { return *telemetry_; }
   GlobalErrorHandlers& errorHandlers() { return *errorHandlers_; }
+
+  // A link of the backend's mail that the desktop handed over or the user pasted: a recovery link
+  // leads to the new-password panel, a confirmation link to sign-in with a confirmation message.
+  void openLink(const std::string& link);
 
   // Platform lifecycle events reach the services as the root's table says.
   void onLifecycle(LifecycleEvent event);
@@ -111,6 +124,10 @@ class WindowApplication {
   void updateGate();
   // The onboarding state the shell and the settings tab show.
   void watchOnboarding();
+  // The release notes' and the guided tours' dialogs and records.
+  void installOnboardingHooks();
+  // The platform status of the signed-in account (none signed out).
+  void followSystemStatus();
   void onShellCreated();
   void addPages();
   SettingsTab::Tiles settingsTiles();
@@ -124,10 +141,15 @@ class WindowApplication {
   std::unique_ptr<NetworkThread> network_;
   std::unique_ptr<HttpTransport> transport_;
   std::unique_ptr<HttpSender> sender_;
+  std::unique_ptr<OVHttpService> http_;
+  Subscription httpErrors_;
   std::unique_ptr<NetworkInterfaceMonitor> monitor_;
   std::unique_ptr<BackgroundWorker> historyWorker_;
+  std::shared_ptr<SecureCredentialStore> secrets_;
   std::shared_ptr<WindowServices> services_;
   std::unique_ptr<AccountServices> accounts_;
+  std::shared_ptr<SupabaseClient> client_;
+  std::unique_ptr<SessionKeeper> sessionKeeper_;
   std::unique_ptr<RunnerRepository> runners_;
   std::unique_ptr<UserAiKeys> aiKeys_;
   std::unique_ptr<ApiTelemetry> crashSink_;
@@ -152,6 +174,7 @@ class WindowApplication {
   Subscription tourSubscription_;
   Subscription unreadSubscription_;
   bool seenActive_ = false;
+  std::optional<std::string> statusUser_;
   Subscription versionListener_, securityListener_, authListener_;
 };
 

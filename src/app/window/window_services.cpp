@@ -25,9 +25,18 @@ SupabaseService& connected(SupabaseService& gateway, const std::shared_ptr<Supab
   return gateway;
 }
 
-std::unique_ptr<AnalyticsService> analyticsOf(SupabaseService& gateway, const StartupInfo& startup) {
+// Events that could not be sent wait in the preferences, so a restart while offline loses none.
+std::unique_ptr<AnalyticsService> analyticsOf(SupabaseService& gateway, const StartupInfo& startup,
+                                              const std::shared_ptr<Preferences>& preferences) {
   if (!gateway.isInitialized()) return nullptr;
-  return std::make_unique<AnalyticsService>(gateway, nullptr, startup.visitorId, startup.appVersion);
+  std::shared_ptr<AnalyticsPersistenceDelegate> queue;
+  if (preferences) {
+    queue = std::make_shared<SharedPreferencesAnalyticsPersistenceDelegate>(
+        std::shared_ptr<PreferencesStore>(preferences, &preferences->store()));
+  }
+  auto analytics = std::make_unique<AnalyticsService>(gateway, queue, startup.visitorId, startup.appVersion);
+  analytics->init(startup.visitorId, startup.appVersion);
+  return analytics;
 }
 
 AppVersionInfo versionInfoOf(const std::string& text) {
@@ -45,7 +54,7 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
       gateway_(*inputs_.loop),
       devicePlatform_(packageInfoOf(inputs_.startup.appVersion)),
       deviceInfo_(deviceInfoOf(devicePlatform_, inputs_.preferences.get())),
-      analytics_(analyticsOf(connected(gateway_, inputs_.client), inputs_.startup)),
+      analytics_(analyticsOf(connected(gateway_, inputs_.client), inputs_.startup, inputs_.preferences)),
       auth_(gateway_, deviceInfo_.get(), analytics_.get()),
       versionGuard_(gateway_, versionInfoOf(inputs_.startup.appVersion)),
       securityGuard_(gateway_),
@@ -58,7 +67,7 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
   if (inputs_.monitor == nullptr || inputs_.probeSender == nullptr) {
     throw std::invalid_argument("a window needs a network-interface monitor and a probe sender");
   }
-  ConnectivityProbeSettings probe;
+  ConnectivityProbeSettings probe = inputs_.startup.probe;
   probe.backendUrl = inputs_.startup.supabaseUrl;
   network_ = std::make_unique<NetworkConnectivityService>(*inputs_.monitor, *inputs_.probeSender, *inputs_.loop, probe);
   ConnectivityController::RecoveryTelemetry recovery;
@@ -74,6 +83,9 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
   sessionTime_ = std::make_unique<UserSessionService>(
       sessionBackend_, inputs_.preferences ? &inputs_.preferences->store() : nullptr, *inputs_.loop);
   settings_ = std::make_unique<SettingsService>(settingsRepository_, auth_, *inputs_.loop);
+  restoredListener_ = connectivity_->onStateChanged().listen([this](const ConnectivityState& state) {
+    if (state.status == ConnectionStatus::reconnected) settings_->connectionRestored();
+  });
   RiskPolicyService::SavedHook saved;
   if (analytics_) {
     saved = [this](const UserRiskPolicy& p) {
@@ -95,6 +107,7 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
 WindowServices::~WindowServices() {
   // Before the services it reaches go.
   authListener_.close();
+  restoredListener_.close();
   riskGuard_.reset();
   notifications_.reset();
   riskPolicy_.reset();

@@ -110,6 +110,7 @@ class WindowServices {
   SupabaseService& gateway() { return gateway_; }
   // The device rows of sign-ins and push tokens; none without a preferences store.
   DeviceInfoService* deviceInfo() { return deviceInfo_.get(); }
+  AppLifecycleNotifier& lifecycle() { return lifecycle_; }
   AuthRepository& auth() { return auth_; }
   AppVersionGuard& versionGuard() { return versionGuard_; }
   SecurityGuard& securityGuard() { return securityGuard_; }
@@ -132,6 +133,7 @@ class WindowServices {
   SystemDevicePlatform devicePlatform_;
   // None without a preferences store, whose installation id it keeps.
   std::unique_ptr<DeviceInfoService> deviceInfo_;
+  AppLifecycleNotifier lifecycle_;
   std::unique_ptr<AnalyticsService> analytics_;
   AuthRepository auth_;
   AppVersionGuard versionGuard_;
@@ -156,6 +158,7 @@ class WindowServices {
   PushNotificationService push_;
   AccountSessionHooks account_;
   Subscription authListener_;
+  Subscription restoredListener_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

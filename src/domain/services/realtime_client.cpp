@@ -23,6 +23,37 @@ std::string textOf(const Json& value) {
   return value.is_null() ? std::string() : encodeJson(value);
 }
 
+// The binding the server confirmed in a join reply, if the reply lists one: absent when it lists
+// none, an error text when it lists another binding than the one asked for.
+struct ConfirmedBinding {
+  std::optional<Json> id;
+  std::optional<std::string> mismatch;
+};
+
+ConfirmedBinding confirmedBinding(const Json& reply, const std::string& table) {
+  ConfirmedBinding out;
+  const Json* response = reply.is_object() && reply.contains("response") ? &reply["response"] : nullptr;
+  if (!response || !response->is_object() || !response->contains("postgres_changes")) return out;
+  const Json& bindings = (*response)["postgres_changes"];
+  if (!bindings.is_array() || bindings.empty()) return out;
+  const Json& b = bindings[0];
+  if (!b.is_object() || textOf(b.value("table", Json())) != table || textOf(b.value("schema", Json())) != "public" ||
+      textOf(b.value("event", Json())) != "*") {
+    out.mismatch = "mismatch between server and client bindings for postgres changes";
+    return out;
+  }
+  if (b.contains("id") && (b["id"].is_number_integer() || b["id"].is_string())) out.id = b["id"];
+  return out;
+}
+
+bool namesBinding(const Json& payload, const Json& bindingId) {
+  if (!payload.contains("ids") || !payload["ids"].is_array()) return false;
+  for (const Json& id : payload["ids"]) {
+    if (id == bindingId) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 RealtimeClient::RealtimeClient(NetworkThread& network, EventLoop& loop, RealtimeOptions options,
@@ -176,6 +207,13 @@ void RealtimeClient::onMessage(const std::string& text) {
     if (ch.state != ChannelState::joining || ref != ch.joinRef) return;
     const std::string status = payload.is_object() ? textOf(payload.value("status", Json())) : std::string();
     if (status == "ok") {
+      const ConfirmedBinding binding = confirmedBinding(payload, ch.table);
+      if (binding.mismatch) {
+        fail(*id, std::make_exception_ptr(
+                      BackendException::realtime(BackendFailureKind::subscribeFailed, std::nullopt, *binding.mismatch)));
+        return;
+      }
+      ch.bindingId = binding.id;
       ch.state = ChannelState::joined;
       if (ch.joinTimer) loop_.cancel(*ch.joinTimer);
       ch.joinTimer.reset();
@@ -191,6 +229,8 @@ void RealtimeClient::onMessage(const std::string& text) {
                   BackendException::realtime(BackendFailureKind::subscribeFailed, reasonCode(reason), reason)));
   } else if (event == "postgres_changes") {
     if (ch.state != ChannelState::joined || !payload.is_object()) return;
+    // A server that numbers its bindings routes each change by them; one that does not sends only ours.
+    if (ch.bindingId && !namesBinding(payload, *ch.bindingId)) return;
     const Json data = payload.value("data", Json::object());
     if (!data.is_object()) return;
     RealtimeChange change;

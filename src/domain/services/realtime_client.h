@@ -79,6 +79,9 @@ class RealtimeClient {
     ChannelState state = ChannelState::waiting;
     std::string joinRef;
     std::optional<TimerId> joinTimer;
+    // The server's id of the channel's one row-change binding (from the join reply): a change is
+    // this channel's when its `ids` name it.
+    std::optional<Json> bindingId;
   };
 
   void connect();

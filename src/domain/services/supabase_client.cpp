@@ -1,5 +1,6 @@
 #include "domain/services/supabase_client.h"
 
+#include <stdexcept>
 #include <algorithm>
 #include <cmath>
 
@@ -419,14 +420,34 @@ std::optional<AuthUser> SupabaseClient::currentUser() const {
   return session_->user;
 }
 
+Json AuthSession::toJson() const {
+  Json json = Json::object();
+  json["access_token"] = accessToken;
+  json["refresh_token"] = refreshToken;
+  json["token_type"] = tokenType;
+  if (expiresAt) json["expires_at"] = expiresAt->toUtc().millisecondsSinceEpoch() / 1000;
+  Json u = user.raw.is_object() ? user.raw : Json::object();
+  u["id"] = user.id;
+  if (user.email) u["email"] = *user.email;
+  json["user"] = std::move(u);
+  return json;
+}
+
 void SupabaseClient::setSession(AuthSession session) {
   session_ = std::move(session);
   realtime_->setAuth(session_->accessToken);
+  sessionChanged();
 }
 
 void SupabaseClient::clearSession() {
+  const bool had = session_.has_value();
   session_.reset();
   realtime_->setAuth(options_.anonKey);
+  if (had) sessionChanged();
+}
+
+void SupabaseClient::sessionChanged() {
+  if (sessionObserver_) sessionObserver_(session_ ? &*session_ : nullptr);
 }
 
 void SupabaseClient::signInWithPassword(const std::string& email, const std::string& password,
@@ -542,7 +563,10 @@ void SupabaseClient::updateUser(const Json& attributes, std::function<void(Outco
   sendAuth(std::move(r), [this, done = std::move(done)](Outcome<Json> reply, int) {
     if (!reply) return done(Outcome<AuthUser>::failure(reply.error()));
     AuthUser user = userFromJson(reply.value());
-    if (session_ && session_->user.id == user.id) session_->user = user;
+    if (session_ && session_->user.id == user.id) {
+      session_->user = user;
+      sessionChanged();
+    }
     done(Outcome<AuthUser>::success(std::move(user)));
   });
 }
@@ -559,6 +583,38 @@ void SupabaseClient::signOut(std::function<void(Outcome<bool>)> done) {
   sendAuth(std::move(r), [done = std::move(done)](Outcome<Json> reply, int) {
     if (!reply) return done(Outcome<bool>::failure(reply.error()));
     done(Outcome<bool>::success(true));
+  });
+}
+
+void SupabaseClient::followVerifyLink(const std::string& link, std::function<void(Outcome<std::string>)> done) {
+  const std::string prefix = options_.url + "/auth/v1/verify?";
+  const bool ours = link.size() > prefix.size() && link.compare(0, prefix.size(), prefix) == 0 &&
+                    link.find_first_of(" \r\n\t#") == std::string::npos;
+  if (!ours) {
+    loop_.post([done = std::move(done), alive = std::weak_ptr<int>(alive_)] {
+      if (alive.lock()) done(Outcome<std::string>::failure(std::make_exception_ptr(std::invalid_argument("not a link of this backend's mail"))));
+    });
+    return;
+  }
+  HttpRequest r = baseRequest("GET", link.substr(options_.url.size()));
+  r.headers.back().second = "Bearer " + options_.anonKey;
+  http_->send(std::move(r), [done = std::move(done), alive = std::weak_ptr<int>(alive_)](Outcome<HttpResponse> reply) {
+    if (!alive.lock()) return;
+    if (!reply) return done(Outcome<std::string>::failure(reply.error()));
+    const HttpResponse& h = reply.value();
+    if (h.status >= 300 && h.status < 400) {
+      if (const auto location = h.header("location")) return done(Outcome<std::string>::success(*location));
+    }
+    AuthError e;
+    Json json;
+    try {
+      json = decodeJson(h.body);
+    } catch (const FormatException&) {
+    }
+    e.message = optionalText(json, "msg").value_or(optionalText(json, "message").value_or(h.body));
+    e.statusCode = std::to_string(h.status);
+    auto code = optionalText(json, "error_code");
+    done(failed<std::string>(BackendException::auth(h.status, std::move(e), code)));
   });
 }
 

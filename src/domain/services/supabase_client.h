@@ -54,6 +54,8 @@ struct AuthSession {
   bool isExpired(DateTime now) const { return expiresAt && !now.isBefore(*expiresAt); }
   // From the token endpoint's reply; an expiry given only as seconds from now counts from `now`.
   static AuthSession fromJson(const Json& json, DateTime now);
+  // The token endpoint's shape with an absolute "expires_at", which `fromJson` reads back unchanged.
+  Json toJson() const;
 };
 
 // The reply of a sign-up: a session when the backend confirms at once; only the user when it waits
@@ -122,6 +124,9 @@ class SupabaseClient {
   // Installs a session (after sign-in) and pushes its token to the realtime channels.
   void setSession(AuthSession session);
   void clearSession();
+  // Told of every change of the session (installed, refreshed, its user updated, cleared: null),
+  // so that the program can keep it between runs.
+  void setSessionObserver(std::function<void(const AuthSession*)> observer) { sessionObserver_ = std::move(observer); }
   // Signs in with e-mail and password and installs the session; a refused sign-in fails with the
   // server's auth error.
   void signInWithPassword(const std::string& email, const std::string& password,
@@ -139,6 +144,10 @@ class SupabaseClient {
   // Installs the session of a link's tokens after reading its user from the backend.
   void setSessionFromTokens(const std::string& accessToken, const std::string& refreshToken,
                             std::optional<std::int64_t> expiresIn, std::function<void(Outcome<AuthSession>)> done);
+  // Follows a confirmation or recovery link of this backend's mail ("<url>/auth/v1/verify?..."), but
+  // not its redirect: answers the address the backend sends the browser on to (for a recovery link
+  // it carries the session). A link to any other address is refused unsent.
+  void followVerifyLink(const std::string& link, std::function<void(Outcome<std::string>)> done);
   // Trades an authorisation code and its verifier (PKCE) for a session, and installs it.
   void exchangeCodeForSession(const std::string& code, const std::string& verifier,
                               std::function<void(Outcome<AuthSession>)> done);
@@ -165,7 +174,10 @@ class SupabaseClient {
   std::unique_ptr<NetworkThread> network_;
   std::unique_ptr<HttpTransport> http_;
   std::unique_ptr<RealtimeClient> realtime_;
+  void sessionChanged();
+
   std::optional<AuthSession> session_;
+  std::function<void(const AuthSession*)> sessionObserver_;
   std::vector<std::function<void(Outcome<AuthSession>)>> refreshWaiters_;
   bool closed_ = false;
   std::shared_ptr<int> alive_;

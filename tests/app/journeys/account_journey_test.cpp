@@ -1,7 +1,7 @@
 // A new trader's account from its first day, through the program against the development backend
 // and driven by object names: the two-step sign-up writes the account, the profile and the default
-// settings and opens the walkthrough; the program is closed, and the next day's sign-in counts a
-// second login; the shell's branches open from the sidebar; the settings tab's choices and the risk
+// settings and opens the walkthrough; the program is closed, and the next day it opens signed in
+// with the kept session; the shell's branches open from the sidebar; the settings tab's choices and the risk
 // rules land in their rows; the sign-out asked for in the settings tab adds the session's time and
 // ends the backend session, back on the sign-in page.
 
@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/core/preferences/preferences.h"
 #include "app/core/widgets/modal_overlay.h"
@@ -124,25 +125,13 @@ TEST(AccountJourney, ANewTraderSignsUpComesBackSetsUpTheAccountAndSignsOut) {
           {id});
   ProgramRun run(*loaded, preferences);
   const QWidget& window = run.window().window();
-  ASSERT_EQ(run.window().router().location(), "/login") << "a new run starts signed out";
-  QTest::keyClicks(shownChild<QLineEdit>(window, "email"), qs(email));
-  QTest::keyClicks(shownChild<QLineEdit>(window, "password"), qs(kAccountJourneyPassword));
-  accountJourneyClick(window, "signIn");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().location() != "/login"; }, 20000));
-  // Having finished the walkthrough once, the trader should land in the shell; the program does not
-  // record that yet, so the walkthrough may come again.
-  if (run.window().router().location() == "/walkthrough") accountJourneyClick(window, "walkthroughContinue");
+  // The kept session opens the shell; the walkthrough, finished once, does not come back.
   ASSERT_TRUE(accountJourneyReaches(run, "/dashboard")) << run.window().router().location();
   EXPECT_TRUE(rowsBecome(db, kProfile, {id}, {{"Nadia", "Okafor", email, "+33612345678", "2", "JST", "t", "t"}}))
-      << "a second login, opened now";
-  EXPECT_EQ(db.value(kLiveSessions, {id}), "2") << "the closed program's session and this one";
+      << "the launch a day later opens the second session on the profile row";
+  EXPECT_EQ(db.value(kLiveSessions, {id}), "1") << "the same backend session as yesterday";
   EXPECT_TRUE(rowsBecome(db, "select count(*) from public.user_devices where user_id = $1", {id}, {{"1"}}))
-      << "the sign-in records this machine once";
-  EXPECT_TRUE(rowsBecome(db,
-                         "select count(*) from public.user_activity_logs where user_id = $1 and event_type = 'login'"
-                         " and metadata ->> 'method' = 'email'",
-                         {id}, {{"1"}}))
-      << "and logs the login by its method";
+      << "the sign-up recorded this machine once";
 
   // The shell: each branch of the sidebar.
   ASSERT_NE(shownChild(window, "navigationSidebar"), nullptr);
@@ -182,10 +171,13 @@ TEST(AccountJourney, ANewTraderSignsUpComesBackSetsUpTheAccountAndSignsOut) {
                          " from public.user_activity_logs where user_id = $1 and event_type = 'risk_settings_updated'",
                          {id}, {{"4.5", "7"}}));
 
-  // Sign-out from the settings tab, after ten minutes of work. No control leads back from the risk
-  // rules (the settings row of the sidebar shows the branch's top page), so the address does.
+  // Back to the settings tab by the page's back control; sign-out after ten minutes of work.
+  QTest::mouseClick(shownChild<QToolButton>(window, "routerBackButton"), Qt::LeftButton);
+  ASSERT_TRUE(accountJourneyReaches(run, "/settings"));
   ASSERT_NE(run.settingsTab(), nullptr);
-  db.rows("update public.app_users set last_open_connection_at = now() - interval '10 minutes' where id = $1", {id});
+  db.rows("update public.app_users set last_open_connection_at = now() - interval '10 minutes',"
+          " last_session_start_at = now() - interval '10 minutes' where id = $1",
+          {id});
   const long long spentBefore =
       std::stoll(db.value("select total_time_spent_seconds from public.app_users where id = $1", {id}).value_or("-1"));
   accountJourneyClick(window, "logout");
@@ -203,7 +195,7 @@ TEST(AccountJourney, ANewTraderSignsUpComesBackSetsUpTheAccountAndSignsOut) {
                          " from public.app_users where id = $1",
                          {id, std::to_string(spentBefore)}, {{"t", "t", "t"}}))
       << "the session's ten minutes are added";
-  EXPECT_TRUE(rowsBecome(db, kLiveSessions, {id}, {{"1"}})) << "this run's session ended, the closed one's stays";
+  EXPECT_TRUE(rowsBecome(db, kLiveSessions, {id}, {{"0"}})) << "the kept session ended with the sign-out";
   EXPECT_TRUE(rowsBecome(db,
                          "select distinct metadata ->> 'url_path' from public.user_activity_logs"
                          " where user_id = $1 and event_type = 'page_view' order by 1",

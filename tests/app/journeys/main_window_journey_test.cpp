@@ -48,7 +48,7 @@ using testing::DevBackend;
 using testing::ProgramRun;
 using testing::TempFolder;
 
-TEST(MainWindowBackend, SignInLandsOnTheDashboardAndASecondRunResumesTheLastRoute) {
+TEST(MainWindowBackend, SignInLandsOnTheDashboardAndASecondRunResumesSignedInOnTheLastRoute) {
   auto loaded = DevBackend::load();
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
   const Json seeded = loaded->signUp("main-window", Json{{"has_seen_walkthrough", true}});
@@ -71,9 +71,9 @@ TEST(MainWindowBackend, SignInLandsOnTheDashboardAndASecondRunResumesTheLastRout
   }
   EXPECT_EQ(preferences->getString(kLastRouteKey), "/backtester?strategyId=s1&resolution=HOUR_4");
   {
+    // The kept session signs the trader in again, where the last run ended.
     ProgramRun second(*loaded, preferences);
     EXPECT_EQ(*preferences->getString(kVisitorIdKey), visitor) << "the visitor id is kept";
-    second.signIn(email);
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.window().router().location() != "/login"; }, 20000));
     EXPECT_EQ(second.window().router().location(), "/backtester?strategyId=s1&resolution=HOUR_4");
     EXPECT_EQ(second.window().router().currentBranch(), std::optional<int>(2));
@@ -154,7 +154,7 @@ TEST(MainWindowBackend, TheSettingsTabOfTwoUsersLeadsWhereItsRowsSayAndKeepsEach
   tab = run.settingsTab();
   ASSERT_NE(tab, nullptr);
   EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("versionFooter"))->toolTip(), QStringLiteral("What's New & Release Notes"));
-  EXPECT_FALSE(tab->whatsNewBadgeShown());
+  EXPECT_TRUE(tab->whatsNewBadgeShown()) << "this version's release notes wait to be acknowledged";
 
   // Ann turns push off: her row changes, and with push off the trade switches are greyed out.
   tab->findChild<QCheckBox*>(QStringLiteral("push"))->click();

@@ -31,15 +31,21 @@
 namespace zedevid::testing {
 
 struct ProgramRun {
-  ProgramRun(const DevBackend& backend, const std::shared_ptr<Preferences>& preferences) {
+  // The probe's fallback host is the backend itself: nothing leaves the machine.
+  ProgramRun(const DevBackend& backend, const std::shared_ptr<Preferences>& preferences)
+      : ProgramRun(backend.url, backend.anonKey, preferences, loopbackProbe(backend.url)) {}
+  // A backend at `url` (up or not), with the connectivity probe's settings of the configuration.
+  ProgramRun(const std::string& url, const std::string& anonKey, const std::shared_ptr<Preferences>& preferences,
+             ConnectivityProbeSettings probe = {}) {
     GatewayBackendConnector connector(loop);
     std::optional<BackendConnection> connection;
-    connectBackend(loop, connector, backend.url, backend.anonKey, kBackendInitTimeout,
+    connectBackend(loop, connector, url, anonKey, kBackendInitTimeout,
                    [&](BackendConnection c) { connection = std::move(c); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return connection.has_value(); }, 20000));
     Program::Options options;
     options.startup.backend = connection->status;
-    options.startup.supabaseUrl = backend.url;
+    options.startup.supabaseUrl = url;
+    options.startup.probe = probe;
     options.startup.visitorId = loadOrCreateVisitorId(preferences.get());
     options.client = connection->client;
     options.openExternal = [this](const std::string& url) { opened.push_back(url); };
@@ -50,6 +56,11 @@ struct ProgramRun {
   ~ProgramRun() {
     program.reset();
     QCoreApplication::processEvents();
+  }
+  static ConnectivityProbeSettings loopbackProbe(const std::string& fallback) {
+    ConnectivityProbeSettings probe;
+    probe.dnsOverHttpsRoot = fallback;
+    return probe;
   }
   WindowApplication& window() { return program->mainWindow(); }
   void signIn(const std::string& email) {

@@ -102,8 +102,16 @@ class HeldConnector final : public BackendConnector {
   void fail(const std::string& why) {
     done_(Outcome<std::shared_ptr<SupabaseClient>>::failure(std::make_exception_ptr(std::runtime_error(why))));
   }
+  std::shared_ptr<SupabaseClient> standby(const std::string& url, const std::string& anonKey) override {
+    SupabaseClientOptions options;
+    options.url = url;
+    options.anonKey = anonKey;
+    standbyClient = std::make_shared<SupabaseClient>(loop_, options);
+    return standbyClient;
+  }
   int calls = 0;
   std::shared_ptr<SupabaseClient> client;
+  std::shared_ptr<SupabaseClient> standbyClient;
 
  private:
   EventLoop& loop_;
@@ -121,13 +129,16 @@ TEST(Startup, BackendConnectionOutcomes) {
   loop.runPending();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].status, BackendStatus::missingConfiguration);
+  EXPECT_EQ(results[0].client, nullptr);
   EXPECT_EQ(connector.calls, 0);
 
   connectBackend(loop, connector, "http://127.0.0.1:9", "key", kBackendInitTimeout, record);
   connector.fail("connection refused");
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[1].status, BackendStatus::failed);
-  EXPECT_EQ(results[1].client, nullptr);
+  ASSERT_NE(results[1].client, nullptr) << "a backend down at start keeps a client for when it answers";
+  EXPECT_EQ(results[1].client, connector.standbyClient);
+  EXPECT_EQ(results[1].client->options().url, "http://127.0.0.1:9");
 
   connectBackend(loop, connector, "http://127.0.0.1:9", "key", kBackendInitTimeout, record);
   connector.succeed();
@@ -148,9 +159,12 @@ TEST(Startup, BackendSlowerThanTheTimeOutIsNeverHandedOut) {
   loop.advance(milliseconds(1));
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].status, BackendStatus::timedOut);
+  ASSERT_NE(results[0].client, nullptr);
+  EXPECT_EQ(results[0].client, connector.standbyClient) << "the window waits on a client of its own";
   connector.succeed();
   EXPECT_EQ(results.size(), 1u) << "the late client does not reach the window";
   EXPECT_TRUE(connector.client->isClosed());
+  EXPECT_FALSE(results[0].client->isClosed());
 }
 
 }  // namespace

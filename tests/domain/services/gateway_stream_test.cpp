@@ -108,6 +108,48 @@ TEST_F(GatewayStream, JoinsFetchesAndAppliesChangesThroughTheFilters) {
   EXPECT_EQ(h.logs.count(LogLevel::debug, "No active session (connecting as guest/anon)"), 1u);
 }
 
+// The hosted server sends a change once per socket, naming in `ids` every binding it is for: a
+// channel takes only those that name the binding its join reply confirmed.
+TEST_F(GatewayStream, TakesOnlyTheChangesThatNameItsBinding) {
+  auto sub = start();
+  ASSERT_TRUE(waitDeliveries(1));
+  const Json topic = realtime.receivedEvents("phx_join").back().message["topic"];
+  const auto change = [&](const char* id, Json ids) {
+    Json data{{"schema", "public"}, {"table", "strategies"}, {"commit_timestamp", "2024-01-01T00:00:00Z"},
+              {"type", "INSERT"}, {"record", {{"id", id}}}, {"old_record", Json::object()},
+              {"columns", Json::array()}, {"errors", nullptr}};
+    Json payload{{"data", data}};
+    if (!ids.is_null()) payload["ids"] = std::move(ids);
+    return Json{{"topic", topic}, {"event", "postgres_changes"}, {"payload", payload}, {"ref", nullptr}};
+  };
+  realtime.pushRaw(change("other-binding", Json::array({4242})));
+  realtime.pushRaw(change("no-ids", nullptr));
+  realtime.pushRaw(change("ids-as-text", Json::array({"31337"})));
+  realtime.pushRaw(change("several", Json::array({4242, 31337})));
+  ASSERT_TRUE(waitDeliveries(2));
+  EXPECT_EQ(ids(deliveries[1]), (std::vector<std::string>{"s1", "s2", "several"}));
+  realtime.pushChange("INSERT", {{"id", "s5"}});
+  ASSERT_TRUE(waitDeliveries(3));
+  EXPECT_EQ(ids(deliveries[2]), (std::vector<std::string>{"s1", "s2", "several", "s5"}));
+}
+
+// A join reply that confirms another binding than the one asked for is a failed join, as the
+// hosted client takes it: the channel leaves and the stream tries again.
+TEST_F(GatewayStream, AJoinReplyWithAnotherBindingFailsTheJoin) {
+  realtime.enqueueJoinReply({{"status", "ok"},
+                             {"response", {{"postgres_changes", Json::array({{{"id", 7}, {"event", "*"},
+                                                                               {"schema", "public"},
+                                                                               {"table", "notifications"}}})}}}});
+  auto sub = start();
+  const auto pause = waitReconnectTimer();
+  ASSERT_TRUE(pause.has_value());
+  EXPECT_TRUE(deliveries.empty());
+  ASSERT_TRUE(h.loop.runUntil([&] { return realtime.receivedEvents("phx_leave").size() == 1; }));
+  h.loop.fireNextTimer();
+  ASSERT_TRUE(waitDeliveries(1));
+  EXPECT_EQ(realtime.receivedEvents("phx_join").size(), 2u);
+}
+
 TEST_F(GatewayStream, ReconnectsAfterEachKindOfEnding) {
   struct Case {
     const char* what;

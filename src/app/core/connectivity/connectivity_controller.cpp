@@ -1,5 +1,7 @@
 #include "app/core/connectivity/connectivity_controller.h"
 
+#include "app/core/device/host_platform.h"
+
 #include <utility>
 
 #include "domain/logging/app_log.h"
@@ -95,18 +97,19 @@ ConnectivityState ConnectivityController::build() {
   } catch (const std::exception& e) {
     AppLog::d(std::string("Failed to read initial positions: ") + e.what(), kConnectivityControllerTag);
   }
-  const bool online = service_.isPhysicalNetworkAvailable && service_.isInternetReachable;
+  const bool online = service_.isPhysicalNetworkAvailable && service_.isInternetReachable && service_.isBackendReachable;
   const bool healthy = health_.isHealthy();
   const bool flapping = service_.isFlapping;
   recorder_.record("system_init", Json{{"online", online}, {"stream_healthy", healthy}, {"positions", positions}});
   if (online && !healthy && health_.hasActiveSubscriptions()) {
     outageStartedAt_ = loop_.now();
     return {ConnectionStatus::reconnecting, true, false, health_.maxReconnectAttempts(), health_.lastDataReceivedAt(),
-            flapping, positions};
+            flapping, positions, false};
   }
-  if (online) return {ConnectionStatus::connected, true, true, 0, health_.lastDataReceivedAt(), flapping, positions};
+  if (online) return {ConnectionStatus::connected, true, true, 0, health_.lastDataReceivedAt(), flapping, positions, false};
   outageStartedAt_ = loop_.now();
-  return {ConnectionStatus::offline, false, false, 0, std::nullopt, flapping, positions};
+  return {ConnectionStatus::offline, false, false, 0, std::nullopt, flapping, positions,
+          service_.isPhysicalNetworkAvailable && service_.isInternetReachable};
 }
 
 void ConnectivityController::setState(ConnectivityState next) {
@@ -130,6 +133,8 @@ void ConnectivityController::goOffline() {
   ConnectivityState next = state_;
   next.status = ConnectionStatus::offline;
   next.isPhysicalNetworkAvailable = false;
+  next.isServerUnreachable =
+      service_.isPhysicalNetworkAvailable && service_.isInternetReachable && !service_.isBackendReachable;
   setState(next);
 }
 
@@ -140,12 +145,14 @@ void ConnectivityController::onPhysicalNetworkChanged(bool online) {
     goOffline();
     return;
   }
+  const bool nothingLost = state_.status == ConnectionStatus::connected && !outageStartedAt_;
   ConnectivityState next = state_;
   next.isPhysicalNetworkAvailable = true;
+  next.isServerUnreachable = false;
   setState(next);
   health_.triggerFastReconnect();
   if (!health_.hasActiveSubscriptions() || health_.isHealthy()) {
-    transitionToReconnected();
+    if (!nothingLost) transitionToReconnected();
     return;
   }
   triggerSensoryAlert(ConnectionStatus::reconnecting);
@@ -224,6 +231,7 @@ void ConnectivityController::transitionToReconnected() {
   next.status = ConnectionStatus::reconnected;
   next.isMarketFeedHealthy = true;
   next.reconnectAttempts = 0;
+  next.isServerUnreachable = false;
   setState(next);
   std::weak_ptr<int> alive = alive_;
   reconnectedTimer_ = loop_.schedule(kReconnectedHold, [this, alive] {
@@ -309,6 +317,6 @@ void ConnectivityController::forceRetry(std::function<void()> done) {
   });
 }
 
-std::string ConnectivityController::exportIncidentReport() const { return recorder_.exportAuditLogJson(state_, "macOS"); }
+std::string ConnectivityController::exportIncidentReport() const { return recorder_.exportAuditLogJson(state_, std::string(devicePlatformName())); }
 
 }  // namespace zedevid

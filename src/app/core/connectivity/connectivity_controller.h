@@ -8,6 +8,9 @@
 //
 // The market streams and the positions are reached through the two small interfaces below, which
 // their subsystems implement. Everything runs on the window's loop.
+//
+// An on-line verdict while nothing was lost (connected, no outage) keeps the status: "Connection
+// restored" is shown only after a loss, never at start-up.
 
 #include <deque>
 #include <functional>
@@ -43,6 +46,9 @@ struct ConnectivityState {
   std::optional<DateTime> lastDataReceivedAt;
   bool isFlapping = false;
   int unmonitoredPositionsCount = 0;
+  // Off line while the internet route answered and only the backend did not: the banner then
+  // speaks of the server, not of the internet.
+  bool isServerUnreachable = false;
 
   bool operator==(const ConnectivityState&) const = default;
   std::string toString() const;

@@ -1,6 +1,8 @@
 #include "app/core/connectivity/network_banner_content.h"
 
+#include "app/core/errors/exception_text.h"
 #include "app/core/l10n/app_localizations.h"
+#include "domain/services/backend_exception.h"
 
 namespace zedevid {
 
@@ -22,8 +24,12 @@ BannerContent bannerContentFor(const ConnectivityState& state, Language language
       break;
     case ConnectionStatus::offline:
       c.tone = BannerTone::error;
-      c.message = Tr{"Offline mode — No Internet connection", "Mode hors ligne — Aucune connexion Internet",
-                     "Автономный режим — Нет подключения к интернету"}.str(language);
+      c.message = state.isServerUnreachable
+                      ? Tr{"Server unreachable — Internet connection OK, retrying...",
+                           "Serveur injoignable — Connexion Internet OK, nouvelle tentative...",
+                           "Сервер недоступен — Интернет работает, повторная попытка..."}.str(language)
+                      : Tr{"Offline mode — No Internet connection", "Mode hors ligne — Aucune connexion Internet",
+                           "Автономный режим — Нет подключения к интернету"}.str(language);
       c.showActions = true;
       break;
     case ConnectionStatus::reconnected:
@@ -44,6 +50,21 @@ std::string BannerTexts::checkStatus(Language language) {
 }
 
 std::string BannerTexts::retry(Language language) { return Tr{"Retry", "Réessayer", "Повторить"}.str(language); }
+
+std::string connectionAwareErrorText(const std::exception_ptr& error, const std::optional<ConnectivityState>& connection,
+                                     Language language) {
+  bool unreached = false;
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const BackendException& e) {
+    unreached = e.isTransient();
+  } catch (...) {
+  }
+  if (!unreached) return getExceptionString(error, language);
+  const bool internetGone = connection && connection->status == ConnectionStatus::offline && !connection->isServerUnreachable;
+  if (internetGone) return Tr{"No internet connection", "Aucune connexion Internet", "Нет подключения к интернету"}.str(language);
+  return Tr{"The server cannot be reached.", "Le serveur est injoignable.", "Сервер недоступен."}.str(language);
+}
 
 std::string interfaceLabel(NetworkInterfaceKind kind) {
   switch (kind) {

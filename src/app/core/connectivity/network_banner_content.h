@@ -3,6 +3,7 @@
 // What the network banner and the diagnostics sheet show for a connection state, in the window's
 // language, without any widget: the Qt pieces in ui/ only draw these values.
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,5 +54,11 @@ DiagnosticsContent diagnosticsContentFor(const ConnectivityState& state, const N
 
 // "Wi-Fi", "Cellular (4G/5G)", ...
 std::string interfaceLabel(NetworkInterfaceKind kind);
+
+// The user text of a failed backend request in the light of the connection: a request that never
+// reached the backend says that the server cannot be reached, unless the probe found the internet
+// itself gone (then "No internet connection"). Any other failure is `getExceptionString`'s text.
+std::string connectionAwareErrorText(const std::exception_ptr& error, const std::optional<ConnectivityState>& connection,
+                                     Language language);
 
 }  // namespace zedevid

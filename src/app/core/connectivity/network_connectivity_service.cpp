@@ -1,6 +1,7 @@
 #include "app/core/connectivity/network_connectivity_service.h"
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 #include "domain/logging/app_log.h"
@@ -9,6 +10,23 @@ namespace zedevid {
 
 namespace {
 constexpr std::string_view kNetworkConnectivityServiceTag = "NetworkConnectivityService";
+}
+
+ConnectivityProbeSettings connectivityProbeSettings(const std::function<std::string(std::string_view key)>& get) {
+  ConnectivityProbeSettings settings;
+  if (std::string url = get(kProbeFallbackUrlKey); !url.empty()) settings.dnsOverHttpsRoot = std::move(url);
+  if (std::string domain = get(kBackendProviderDomainKey); !domain.empty()) settings.backendProviderDomain = std::move(domain);
+  if (const std::string text = get(kProbeIntervalKey); !text.empty()) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size() && value >= 1) {
+      settings.probeInterval = seconds(value);
+    } else {
+      AppLog::w(std::string(kProbeIntervalKey) + " is not a whole number of seconds: " + text,
+                kNetworkConnectivityServiceTag);
+    }
+  }
+  return settings;
 }
 
 bool interfacesAvailable(const InterfaceList& interfaces) {
@@ -46,6 +64,8 @@ void NetworkConnectivityService::dispose() {
   monitor_.stopListening();
   if (flappingClearTimer_) loop_.cancel(*flappingClearTimer_);
   flappingClearTimer_.reset();
+  if (periodicTimer_) loop_.cancel(*periodicTimer_);
+  periodicTimer_.reset();
   status_.close();
   flapping_.close();
   alive_.reset();
@@ -116,7 +136,7 @@ void NetworkConnectivityService::head(const std::string& url,
 
 void NetworkConnectivityService::probeInternetAccess(BoolDone done) {
   if (paused_) {
-    if (done) done(isInternetReachable);
+    if (done) done(isInternetReachable && isBackendReachable);
     return;
   }
   if (!isPhysicalNetworkAvailable) {
@@ -125,29 +145,56 @@ void NetworkConnectivityService::probeInternetAccess(BoolDone done) {
     return;
   }
   auto judge = [](int status) { return status >= 1 && status < 500; };
+  const bool askBackend = !settings_.backendUrl.empty();
   std::weak_ptr<int> alive = alive_;
-  head(probeTarget(), [this, alive, done, judge](std::optional<int> status, std::string) {
+  head(probeTarget(), [this, alive, done, judge, askBackend](std::optional<int> status, std::string) {
     if (alive.expired()) return;
     if (status) {
-      finishProbe(judge(*status), done);
+      if (!askBackend) {
+        finishProbe(judge(*status), true, done);
+        return;
+      }
+      // A server error still proves the route: the backend is what fails.
+      finishProbe(judge(*status) || *status >= 500, judge(*status), done);
       return;
     }
-    head(settings_.dnsOverHttpsRoot, [this, alive, done, judge](std::optional<int> fallback, std::string error) {
+    head(settings_.dnsOverHttpsRoot, [this, alive, done, judge, askBackend](std::optional<int> fallback, std::string error) {
       if (alive.expired()) return;
       if (!fallback) AppLog::w("Active internet probe failed: " + error, kNetworkConnectivityServiceTag);
-      finishProbe(fallback && judge(*fallback), done);
+      const bool internet = fallback && judge(*fallback);
+      finishProbe(internet, !askBackend, done);
     });
   });
 }
 
-void NetworkConnectivityService::finishProbe(bool reachable, const BoolDone& done) {
-  if (reachable != isInternetReachable) {
-    isInternetReachable = reachable;
+void NetworkConnectivityService::finishProbe(bool internet, bool backend, const BoolDone& done) {
+  if (internet != isInternetReachable) {
+    isInternetReachable = internet;
     AppLog::i(std::string("Internet routing reachability changed: ") +
-                  (reachable ? "REACHABLE" : "UNREACHABLE (Captive Portal or dead link)"),
+                  (internet ? "REACHABLE" : "UNREACHABLE (Captive Portal or dead link)"),
               kNetworkConnectivityServiceTag);
   }
-  if (done) done(reachable);
+  if (backend != isBackendReachable) {
+    isBackendReachable = backend;
+    AppLog::i(std::string("Backend reachability changed: ") + (backend ? "REACHABLE" : "UNREACHABLE"),
+              kNetworkConnectivityServiceTag);
+  }
+  if (done) done(internet && backend);
+}
+
+void NetworkConnectivityService::schedulePeriodicProbe() {
+  if (disposed_) return;
+  if (periodicTimer_) loop_.cancel(*periodicTimer_);
+  std::weak_ptr<int> alive = alive_;
+  periodicTimer_ = loop_.schedule(settings_.probeInterval, [this, alive] {
+    if (alive.expired() || disposed_) return;
+    periodicTimer_.reset();
+    probeInternetAccess([this, alive](bool) {
+      if (alive.expired() || disposed_) return;
+      if (published_ != verdicts()) emitStatus();
+      schedulePeriodicProbe();
+    });
+  });
 }
 
 void NetworkConnectivityService::performInitialCheck() {
@@ -158,10 +205,13 @@ void NetworkConnectivityService::performInitialCheck() {
     if (!available) {
       isInternetReachable = false;
       emitStatus();
+      schedulePeriodicProbe();
       return;
     }
     probeInternetAccess([this, alive](bool) {
-      if (!alive.expired()) emitStatus();
+      if (alive.expired()) return;
+      emitStatus();
+      schedulePeriodicProbe();
     });
   });
 }
@@ -203,15 +253,21 @@ void NetworkConnectivityService::handleConnectivityChange(const InterfaceList& i
   if (!available) {
     isInternetReachable = false;
     emitStatus();
+    schedulePeriodicProbe();
     return;
   }
   std::weak_ptr<int> alive = alive_;
   probeInternetAccess([this, alive](bool) {
-    if (!alive.expired()) emitStatus();
+    if (alive.expired()) return;
+    emitStatus();
+    schedulePeriodicProbe();
   });
 }
 
-void NetworkConnectivityService::emitStatus() { publishLater(status_, isPhysicalNetworkAvailable && isInternetReachable); }
+void NetworkConnectivityService::emitStatus() {
+  published_ = verdicts();
+  publishLater(status_, combined());
+}
 
 void NetworkConnectivityService::publishLater(Broadcast<bool>& stream, bool value) {
   if (stream.isClosed()) return;

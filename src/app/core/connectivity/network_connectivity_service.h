@@ -5,10 +5,16 @@
 // the outside world (captive portals and dead links pass the first test and fail the second). It
 // also notices flapping: three interface changes within 5 seconds, cleared 6 seconds after the last.
 //
+// The probe asks the backend first and, when that fails, the fallback host: so it tells a dead
+// backend (`isBackendReachable` false while the internet route answers) from a dead internet. An
+// interface list that never changes would hide a backend that went down, so the probe also runs
+// every `probeInterval`, and the combined value is published whenever such a probe changes it.
+//
 // One service per window's state container. Everything runs on the window's loop; the probe's
 // time-outs are loop timers, and stream events are delivered in a later loop task, after the step
 // that published them. After `dispose` nothing is published.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,11 +60,23 @@ class NetworkInterfaceMonitor {
 struct ConnectivityProbeSettings {
   // The backend's address; empty sends the probe to the DNS-over-HTTPS root.
   std::string backendUrl;
+  // The fallback host (a public DNS-over-HTTPS root), asked when the backend does not answer.
   std::string dnsOverHttpsRoot = "https://dns.google";
   // An address on the hosted backend's own domain is probed at its REST root.
   std::string backendProviderDomain = "supabase.co";
   Duration probeTimeout = milliseconds(2500);
+  // Between two probes while the interfaces stay as they are.
+  Duration probeInterval = seconds(15);
 };
+
+// The configuration's keys of the probe settings (environment file or process environment).
+inline constexpr const char* kProbeFallbackUrlKey = "ZEDEVID_PROBE_FALLBACK_URL";
+inline constexpr const char* kBackendProviderDomainKey = "ZEDEVID_BACKEND_PROVIDER_DOMAIN";
+inline constexpr const char* kProbeIntervalKey = "ZEDEVID_PROBE_INTERVAL_SECONDS";
+
+// The probe settings of a configuration, read through `get` (absent and empty values keep the
+// defaults; an interval that is not a whole number of seconds of at least 1 keeps its default, logged).
+ConnectivityProbeSettings connectivityProbeSettings(const std::function<std::string(std::string_view key)>& get);
 
 class NetworkConnectivityService {
  public:
@@ -74,18 +92,21 @@ class NetworkConnectivityService {
 
   using BoolDone = std::function<void(bool)>;
   void checkPhysicalNetwork(BoolDone done);
+  // The combined verdict of the route and the backend.
   void probeInternetAccess(BoolDone done);
   void pause();
   void resume();
   bool isPaused() const { return paused_; }
 
-  // The combined value (interfaces up and route reachable), after the first check and after every
-  // interface change, changed or not.
+  // The combined value (interfaces up, route and backend reachable), after the first check and
+  // after every interface change, changed or not, and after a periodic probe that changed it.
   Broadcast<bool>& onPhysicalNetworkChanged() { return status_; }
   Broadcast<bool>& onFlappingChanged() { return flapping_; }
 
   bool isPhysicalNetworkAvailable = true;
   bool isInternetReachable = true;
+  // The backend answered the last probe (true without a backend address: nothing to ask).
+  bool isBackendReachable = true;
   bool isFlapping = false;
   InterfaceList lastInterfaces{NetworkInterfaceKind::wifi};
 
@@ -95,11 +116,13 @@ class NetworkConnectivityService {
 
  private:
   void performInitialCheck();
+  void schedulePeriodicProbe();
+  bool combined() const { return isPhysicalNetworkAvailable && isInternetReachable && isBackendReachable; }
   void handleConnectivityChange(const InterfaceList& interfaces);
   void emitStatus();
   void publishLater(Broadcast<bool>& stream, bool value);
   void head(const std::string& url, std::function<void(std::optional<int> status, std::string error)> done);
-  void finishProbe(bool reachable, const BoolDone& done);
+  void finishProbe(bool internet, bool backend, const BoolDone& done);
 
   NetworkInterfaceMonitor& monitor_;
   HttpSender& sender_;
@@ -111,6 +134,11 @@ class NetworkConnectivityService {
   bool disposed_ = false;
   std::vector<DateTime> changeTimes_;
   std::optional<TimerId> flappingClearTimer_;
+  std::optional<TimerId> periodicTimer_;
+  // The verdicts behind the value last published on `status_` (interfaces, route, backend): a
+  // periodic probe publishes again only when one of them changed.
+  std::optional<std::array<bool, 3>> published_;
+  std::array<bool, 3> verdicts() const { return {isPhysicalNetworkAvailable, isInternetReachable, isBackendReachable}; }
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -1,5 +1,7 @@
 #include "app/core/device/device_info_service.h"
 
+#include "app/core/device/host_platform.h"
+
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -38,7 +40,7 @@ Json DeviceInfoService::getDeviceInfo() {
   out["build_number"] = package.buildNumber;
   try {
     const PlatformDeviceInfo device = platform_.deviceInfo();
-    out["platform"] = "macOS";
+    out["platform"] = std::string(devicePlatformName());
     out["device_name"] = device.computerName;
     out["os_version"] = device.osRelease;
     out["device_id"] = device.systemGuid && !device.systemGuid->empty() ? *device.systemGuid : getOrCreateDeviceId();

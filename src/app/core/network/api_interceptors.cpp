@@ -1,5 +1,7 @@
 #include "app/core/network/api_interceptors.h"
 
+#include "app/core/device/host_platform.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -166,7 +168,7 @@ void OVAPIInterceptors::onResponse(const HttpRequestContext& request, const Http
     details.status = UserActionStatus::success;
     details.httpStatus = status;
     details.latencyMs = latencyMs(request);
-    details.platform = "macos";
+    details.platform = std::string(telemetryPlatformName());
     details.breakpoint = std::string(breakpointName(currentBreakpoint()));
     details.metadata = std::move(metadata);
     analytics->logUserAction("api_" + toLowerAscii(request.method), resolveFeature(request.path), std::move(details));
@@ -186,7 +188,7 @@ void OVAPIInterceptors::onError(const HttpRequestContext& request, HttpTransport
     if (analytics != nullptr && !silenced) {
       UserActionDetails details;
       details.latencyMs = latencyMs(request);
-      details.platform = "macos";
+      details.platform = std::string(telemetryPlatformName());
       details.breakpoint = std::string(breakpointName(currentBreakpoint()));
       const std::string path = SecuritySanitizer::sanitize(request.path);
       if (offline) {

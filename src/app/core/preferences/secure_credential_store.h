@@ -1,8 +1,9 @@
 #pragma once
 
-// Where the program keeps secrets (broker keys, provider keys, cloud tokens): a small key-value
-// interface with an in-memory store for tests and a private file store (owner-only folder and
-// file, replaced atomically) for machines without a desktop secret service. Secrets of one account
+// Where the program keeps secrets (sign-in tokens, broker keys, provider keys, cloud tokens): a small
+// key-value interface with an in-memory store for tests and a private file store (owner-only folder
+// and file, replaced atomically) for machines without a desktop secret service; the desktop keychain
+// store is a platform class of the window (app/window/keychain_credential_store.h). Secrets of one account
 // are written under `userSecretKey`, so that a sign-out removes exactly that account's entries and
 // the next account on the machine never reads them. Failures throw `std::runtime_error`.
 
@@ -14,9 +15,13 @@
 
 namespace zedevid {
 
+// Which store holds the secrets, as the settings name it.
+enum class CredentialStoreKind { memory, privateFile, desktopKeychain };
+
 class SecureCredentialStore {
  public:
   virtual ~SecureCredentialStore() = default;
+  virtual CredentialStoreKind kind() const { return CredentialStoreKind::memory; }
   virtual std::optional<std::string> read(const std::string& key) = 0;
   virtual void write(const std::string& key, const std::string& value) = 0;
   virtual void remove(const std::string& key) = 0;
@@ -45,6 +50,7 @@ class MemoryCredentialStore final : public SecureCredentialStore {
 class FileCredentialStore final : public SecureCredentialStore {
  public:
   explicit FileCredentialStore(std::filesystem::path file);
+  CredentialStoreKind kind() const override { return CredentialStoreKind::privateFile; }
   std::optional<std::string> read(const std::string& key) override;
   void write(const std::string& key, const std::string& value) override;
   void remove(const std::string& key) override;

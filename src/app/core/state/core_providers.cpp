@@ -17,6 +17,8 @@ ZEDEVID_WINDOW_GIVEN_PROVIDER(connectivityControllerProvider, ConnectivityContro
 ZEDEVID_WINDOW_GIVEN_PROVIDER(appVersionGuardProvider, AppVersionGuard);
 ZEDEVID_WINDOW_GIVEN_PROVIDER(securityGuardProvider, SecurityGuard);
 ZEDEVID_WINDOW_GIVEN_PROVIDER(userSessionServiceProvider, UserSessionService);
+ZEDEVID_WINDOW_GIVEN_PROVIDER(httpServiceProvider, HttpService);
+ZEDEVID_WINDOW_GIVEN_PROVIDER(appLifecycleProvider, AppLifecycleNotifier);
 
 const Provider<std::shared_ptr<Preferences>> preferencesProvider(
     "preferencesProvider",

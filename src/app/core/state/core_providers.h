@@ -21,11 +21,13 @@
 
 namespace zedevid {
 
+class AppLifecycleNotifier;
 class AppVersionGuard;
 class ConnectivityController;
 class SecurityGuard;
 class UserSessionService;
 class EventLoop;
+class HttpService;
 class SupabaseService;
 
 // The window's event loop.
@@ -42,6 +44,10 @@ extern const Provider<ConnectivityController*> connectivityControllerProvider;
 extern const Provider<AppVersionGuard*> appVersionGuardProvider;
 extern const Provider<SecurityGuard*> securityGuardProvider;
 extern const Provider<UserSessionService*> userSessionServiceProvider;
+// The program's lifecycle state, which the window sets first on each platform event.
+extern const Provider<AppLifecycleNotifier*> appLifecycleProvider;
+// The window's one client for outside services, with its interceptors and telemetry.
+extern const Provider<HttpService*> httpServiceProvider;
 
 // The program's preferences; each window's container is given the one shared instance.
 extern const Provider<std::shared_ptr<Preferences>> preferencesProvider;

@@ -1,5 +1,7 @@
 #include "app/core/telemetry/ui_crash_telemetry.h"
 
+#include "app/core/device/host_platform.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -88,7 +90,7 @@ void UiCrashTelemetry::dispatch(const std::string& eventType, AnalyticsFeature f
   if (analytics == nullptr) return;
   UserActionDetails d;
   d.status = UserActionStatus::failed;
-  d.platform = "macos";
+  d.platform = std::string(telemetryPlatformName());
   d.breakpoint = std::string(breakpointName(responsiveBreakpointForWidth(windowWidth_ ? windowWidth_() : std::nullopt)));
   d.appVersion = appVersion_;
   d.fingerprint = fp.fingerprint;

@@ -31,9 +31,9 @@ constexpr Tr kFallbackText{"Zedevid encountered an unexpected error.\nPlease rel
                            "Zedevid a rencontré une erreur inattendue.\nVeuillez recharger l'application.",
                            "В Zedevid произошла непредвиденная ошибка.\nПожалуйста, перезагрузите приложение."};
 
-QLabel* label(const QString& text, const char* role, const QString& name, QWidget* parent) {
+QLabel* label(const QString& text, TextStyle style, const QString& name, QWidget* parent) {
   auto* l = new QLabel(text, parent);
-  l->setProperty("role", QString::fromLatin1(role));
+  applyTextStyle(l, style);
   l->setObjectName(name);
   l->setWordWrap(true);
   return l;
@@ -70,18 +70,18 @@ BlockingErrorScreen::BlockingErrorScreen(const Language* language, const AppThem
                                                                       .name(QColor::HexArgb)));
   layout->addWidget(badge, 0, Qt::AlignHCenter);
 
-  auto* title = label(qs(kBlockingErrorScreenTitle.in(lang)), "headline", QStringLiteral("incidentTitle"), column);
+  auto* title = label(qs(kBlockingErrorScreenTitle.in(lang)), TextStyle::headlineMedium, QStringLiteral("incidentTitle"), column);
   title->setAlignment(Qt::AlignCenter);
   layout->addWidget(title);
 
   auto* card = new QFrame(column);
   card->setObjectName(QStringLiteral("card"));
   auto* cardLayout = new QVBoxLayout(card);
-  cardLayout->addWidget(label(qs(kAlerted.in(lang)), "bodyPrimary", QStringLiteral("incidentAlerted"), card));
+  cardLayout->addWidget(label(qs(kAlerted.in(lang)), TextStyle::bodyPrimary, QStringLiteral("incidentAlerted"), card));
   auto* divider = new QFrame(card);
   divider->setFrameShape(QFrame::HLine);
   cardLayout->addWidget(divider);
-  auto* safe = label(qs(kSafe.in(lang)), "caption", QStringLiteral("incidentSafe"), card);
+  auto* safe = label(qs(kSafe.in(lang)), TextStyle::captionText, QStringLiteral("incidentSafe"), card);
   cardLayout->addWidget(safe);
   layout->addWidget(card);
 

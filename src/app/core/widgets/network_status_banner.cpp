@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
@@ -19,6 +20,9 @@
 namespace zedevid {
 
 namespace {
+
+// How strongly the strip is tinted with its tone.
+constexpr double kStripTint = 0.16;
 
 QString networkStatusBannerRgba(const QColor& c, double alpha) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
@@ -65,10 +69,10 @@ NetworkStatusBanner::NetworkStatusBanner(ConnectivityController& controller, Lan
   messageRow->addWidget(badge_, 0, Qt::AlignVCenter);
   row->addWidget(messageArea_, 1);
 
-  checkStatus_ = new QPushButton(qs("\u2197 " + BannerTexts::checkStatus(language_)), this);
+  checkStatus_ = new QPushButton(this);
   checkStatus_->setObjectName(QStringLiteral("bannerCheckStatus"));
   checkStatus_->setFlat(true);
-  retry_ = new QPushButton(qs("\u21BB " + BannerTexts::retry(language_)), this);
+  retry_ = new QPushButton(this);
   retry_->setObjectName(QStringLiteral("bannerRetry"));
   retry_->setFlat(true);
   row->addWidget(checkStatus_);
@@ -93,13 +97,22 @@ QColor NetworkStatusBanner::toneColor(BannerTone tone) const {
   return {};
 }
 
+void NetworkStatusBanner::setLanguage(Language language) {
+  language_ = language;
+  render(controller_.state());
+}
+
 void NetworkStatusBanner::render(const ConnectivityState& state) {
+  checkStatus_->setText(qs("\u2197 " + BannerTexts::checkStatus(language_)));
+  retry_->setText(qs("\u21BB " + BannerTexts::retry(language_)));
   const BannerContent c = bannerContentFor(state, language_);
   const bool wasShown = shown_;
   shown_ = c.visible;
   if (c.visible) {
     tone_ = c.tone;
-    const QColor color = toneColor(c.tone);
+    // The tone, lightened where it would read under 4.5:1 on the strip it tints.
+    const Argb tone = toneColor(c.tone).rgba();
+    const QColor color = toQColor(readableOn(tone, blend(tone, kStripTint, style_.surface), 4.5));
     const QString text = QStringLiteral("color: %1; font-weight: 600;").arg(color.name());
     icon_->setText(iconFor(c));
     icon_->setStyleSheet(text);
@@ -115,7 +128,9 @@ void NetworkStatusBanner::render(const ConnectivityState& state) {
     }
     for (QPushButton* b : {checkStatus_, retry_}) {
       b->setVisible(c.showActions);
-      b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; padding: 4px 6px; }")
+      // Flat on the strip: the status colour reads on the strip's own tint, not on a button fill.
+      b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-weight: 600;"
+                                      " padding: 4px 6px; }")
                            .arg(color.name()));
     }
   }
@@ -133,7 +148,7 @@ void NetworkStatusBanner::paintEvent(QPaintEvent*) {
   QPainter p(this);
   QColor fill = toneColor(tone_);
   QColor line = fill;
-  fill.setAlphaF(0.16);
+  fill.setAlphaF(kStripTint);
   line.setAlphaF(0.35);
   // The strip lies over the content: the content shows through, blurred; without it an opaque base
   // keeps the text readable.
@@ -161,15 +176,25 @@ NetworkStatusOverlay::NetworkStatusOverlay(QWidget* content, ConnectivityControl
   setObjectName(QStringLiteral("networkStatusOverlay"));
   content_->setParent(this);
   banner_ = new NetworkStatusBanner(controller, language, style, std::move(actions), this);
-  banner_->setBackdrop(content_);
-  banner_->raise();
+  // Every step of the strip's slide moves the content with it.
+  banner_->installEventFilter(this);
 }
 
 void NetworkStatusOverlay::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  content_->setGeometry(rect());
+  place();
+}
+
+bool NetworkStatusOverlay::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == banner_ && event->type() == QEvent::Resize) place();
+  return QWidget::eventFilter(watched, event);
+}
+
+void NetworkStatusOverlay::place() {
+  // The strip's animated maximum height bounds this geometry.
   banner_->setGeometry(0, 0, width(), NetworkStatusBanner::kStripHeight);
-  banner_->raise();
+  const int top = banner_->height();
+  content_->setGeometry(0, top, width(), std::max(0, height() - top));
 }
 
 NetworkDiagnosticsSheet::NetworkDiagnosticsSheet(ConnectivityController& controller, Language language,

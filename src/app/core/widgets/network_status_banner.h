@@ -39,6 +39,8 @@ class NetworkStatusBanner : public QWidget {
 
   // Whether the strip is shown (its target height is not 0).
   bool isShown() const { return shown_; }
+  // The window's language changed: the texts follow at once.
+  void setLanguage(Language language);
   // The content the strip lies over: drawn blurred behind it.
   void setBackdrop(QWidget* content) {
     backdrop_ = content;
@@ -73,18 +75,22 @@ class NetworkStatusBanner : public QWidget {
   QPropertyAnimation* animation_ = nullptr;
 };
 
-// Lays the banner over the top edge of `content`, across the full width; the banner covers the
-// content rather than pushing it down.
+// Lays the banner along the top edge of `content`, across the full width. The content starts below
+// the banner and moves down as the strip slides in, so the strip never hides a page's title.
 class NetworkStatusOverlay : public QWidget {
  public:
   NetworkStatusOverlay(QWidget* content, ConnectivityController& controller, Language language,
                        const AppThemeStyle& style, NetworkBannerActions actions, QWidget* parent = nullptr);
   NetworkStatusBanner* banner() const { return banner_; }
+  void setLanguage(Language language) { banner_->setLanguage(language); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void place();
+
   QWidget* content_;
   NetworkStatusBanner* banner_;
 };

@@ -5,18 +5,20 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/core/widgets/app_theme.h"
+
 namespace zedevid {
 
-QLabel* roleLabel(const char* role, const QString& name, QWidget* parent) {
+QLabel* roleLabel(TextStyle style, const QString& name, QWidget* parent) {
   auto* label = new QLabel(parent);
-  label->setProperty("role", QString::fromLatin1(role));
+  applyTextStyle(label, style);
   label->setObjectName(name);
   label->setWordWrap(true);
   return label;
 }
 
-QLabel* roleLabel(const char* role, const char* name, QWidget* parent) {
-  return roleLabel(role, QString::fromLatin1(name), parent);
+QLabel* roleLabel(TextStyle style, const char* name, QWidget* parent) {
+  return roleLabel(style, QString::fromLatin1(name), parent);
 }
 
 QPushButton* primaryButton(const char* name, QWidget* parent) {

@@ -1,10 +1,12 @@
 #pragma once
 
-// The widgets every screen builds the same way: a wrapped label with a style role and an object
-// name (which the theme's sheet and the tests find it by), the primary and link buttons, and the
-// centred column of a page. Loop thread only, like every widget.
+// The widgets every screen builds the same way: a wrapped label in a named text style with an
+// object name (which the theme's sheet and the tests find it by), the primary and link buttons, and
+// the centred column of a page. Loop thread only, like every widget.
 
 #include <QString>
+
+#include "app/core/theme/text_styles.h"
 
 class QLabel;
 class QPushButton;
@@ -13,8 +15,8 @@ class QWidget;
 
 namespace zedevid {
 
-QLabel* roleLabel(const char* role, const QString& name, QWidget* parent);
-QLabel* roleLabel(const char* role, const char* name, QWidget* parent);
+QLabel* roleLabel(TextStyle style, const QString& name, QWidget* parent);
+QLabel* roleLabel(TextStyle style, const char* name, QWidget* parent);
 QPushButton* primaryButton(const char* name, QWidget* parent);
 QPushButton* linkButton(const char* name, QWidget* parent);
 // A column of at most `maxWidth` centred on `page`; with `fill` it takes the page's whole height

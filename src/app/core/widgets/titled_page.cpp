@@ -13,7 +13,7 @@ TitledPage::TitledPage(Tr title, QWidget* parent) : Screen(parent), title_(title
   setObjectName(QStringLiteral("screen"));
   auto* layout = new QVBoxLayout(this);
   layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label_ = roleLabel("headline", QStringLiteral("pageTitle"), this);
+  label_ = roleLabel(TextStyle::headlineMedium, QStringLiteral("pageTitle"), this);
   layout->addWidget(label_);
 }
 

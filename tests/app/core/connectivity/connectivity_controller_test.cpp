@@ -29,9 +29,10 @@ struct ControllerFixture : ::testing::Test {
   std::vector<S> statuses;
 
   // The service's first check is answered before the controller is built, unless told otherwise.
-  void start(bool answerFirstProbe = true) {
+  // The periodic probe waits an hour unless the settings say otherwise.
+  void start(bool answerFirstProbe = true, ConnectivityProbeSettings settings = quietProbe()) {
     controller.reset();
-    service = std::make_unique<NetworkConnectivityService>(monitor, sender, loop);
+    service = std::make_unique<NetworkConnectivityService>(monitor, sender, loop, settings);
     if (answerFirstProbe) sender.reply(200);
     controller = std::make_unique<ConnectivityController>(*service, health, positions, recorder, feedback, loop,
                                                           [this](int s, int a) { recoveries.emplace_back(s, a); });
@@ -49,28 +50,82 @@ struct ControllerFixture : ::testing::Test {
     return out;
   }
   S status() const { return controller->state().status; }
+  static ConnectivityProbeSettings quietProbe() {
+    ConnectivityProbeSettings s;
+    s.probeInterval = seconds(3600);
+    return s;
+  }
   void goOffline() {
     monitor.change({K::none});
     loop.runPending();
   }
 };
 
-TEST_F(ControllerFixture, StartUpOnAWorkingNetworkPassesThroughReconnected) {
+// "Connection restored" is news only after a loss: the first verdict of a working network at
+// start-up leaves the status connected, with no alert and nothing to reconcile.
+TEST_F(ControllerFixture, StartUpOnAWorkingNetworkStaysConnected) {
   start();
   EXPECT_EQ(status(), S::connected);
   loop.runPending();  // the service's first verdict arrives
-  EXPECT_EQ(status(), S::reconnected);
-  loop.advance(milliseconds(2499));
-  EXPECT_EQ(status(), S::reconnected);
-  loop.advance(milliseconds(1));
   EXPECT_EQ(status(), S::connected);
-  EXPECT_EQ(events(), (std::vector<std::string>{"system_init", "physical_interface_online", "connection_reconnected",
-                                                "reconciliation_triggered"}));
+  loop.advance(milliseconds(2500));
+  EXPECT_EQ(status(), S::connected);
+  EXPECT_TRUE(statuses.empty()) << "the status never moved";
+  EXPECT_EQ(events(), (std::vector<std::string>{"system_init", "physical_interface_online"}));
   EXPECT_EQ(recorder.incidentHistory()[0].details, (Json{{"online", true}, {"stream_healthy", true}, {"positions", 0}}));
-  EXPECT_EQ(recorder.incidentHistory()[2].details["outage_duration_seconds"], 0);
   EXPECT_TRUE(recoveries.empty());
-  EXPECT_EQ(feedback.light, 1);
-  EXPECT_EQ(positions.reconciles, 1);
+  EXPECT_EQ(feedback.light, 0);
+  EXPECT_EQ(positions.reconciles, 0);
+}
+
+// A start-up off line, then the network: restored, as after any loss.
+TEST_F(ControllerFixture, AStartUpOffLineIsRestoredWhenTheNetworkComes) {
+  monitor.current = {K::none};
+  start(false);
+  loop.runPending();
+  ASSERT_EQ(status(), S::offline);
+  monitor.change({K::wifi});
+  settle();
+  EXPECT_EQ(status(), S::reconnected);
+}
+
+// The backend stops while the internet answers: off line, and said to be the server; the periodic
+// probe sees it come back, and the status recovers without any user action.
+TEST_F(ControllerFixture, ABackendOutageIsSeenByThePeriodicProbeAndRecovers) {
+  ConnectivityProbeSettings settings;
+  settings.backendUrl = "http://127.0.0.1:54321";
+  settings.dnsOverHttpsRoot = "http://127.0.0.1:8053";
+  settings.probeInterval = seconds(15);
+  start(false, settings);
+  sender.reply(401);
+  loop.runPending();
+  ASSERT_EQ(status(), S::connected);
+
+  loop.advance(seconds(15));
+  sender.fail(BackendFailureKind::connectionRefused);
+  sender.reply(200);  // the fallback host: the internet is there
+  loop.runPending();
+  EXPECT_EQ(status(), S::offline);
+  EXPECT_TRUE(controller->state().isServerUnreachable);
+  EXPECT_EQ(feedback.sounds, 1);
+
+  loop.advance(seconds(15));
+  sender.fail(BackendFailureKind::connectionRefused);
+  sender.fail(BackendFailureKind::connectionRefused);  // and now the internet is gone too
+  loop.runPending();
+  EXPECT_EQ(status(), S::offline);
+  EXPECT_FALSE(controller->state().isServerUnreachable);
+
+  loop.advance(seconds(15));
+  sender.reply(401);
+  loop.runPending();
+  EXPECT_EQ(status(), S::reconnected);
+  EXPECT_FALSE(controller->state().isServerUnreachable);
+  ASSERT_EQ(recoveries.size(), 1u);
+  EXPECT_EQ(recoveries[0].first, 30);
+  loop.advance(milliseconds(2500));
+  EXPECT_EQ(status(), S::connected);
+  EXPECT_EQ(statuses, (std::vector<S>{S::offline, S::reconnected, S::connected}));
 }
 
 TEST_F(ControllerFixture, BuildStatusByNetworkAndStreams) {
@@ -199,7 +254,7 @@ TEST_F(ControllerFixture, RecorderKeepsFiftyAndExportsInItsKeyOrder) {
   EXPECT_EQ(exported["incident_history_count"], 50);
   EXPECT_TRUE(exported["last_data_received_at"].is_null());
   EXPECT_EQ(exported["platform"], "Zedevid Institutional Terminal");
-  EXPECT_EQ(exported["environment"], "macOS");
+  EXPECT_EQ(exported["environment"], "Linux");
   EXPECT_EQ(exported["incident_history"][0]["timestamp"], "2024-01-01T00:00:00.000Z");
   const std::string text = controller->exportIncidentReport();
   const char* keys[] = {"\"platform\"", "\"environment\"", "\"exported_at\"", "\"current_status\"",

@@ -1,9 +1,12 @@
-// The connectivity service: interface verdicts, the reachability probe and its fallback, and
-// flapping, on the test's clock.
+// The connectivity service: interface verdicts, the reachability probe and its fallback (which
+// tells a dead backend from a dead internet), the periodic probe, the probe settings of the
+// configuration, and flapping, on the test's clock.
 
 #include "app/core/connectivity/network_connectivity_service.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "app/support/fake_connectivity.h"
 #include "app/support/fake_http.h"
@@ -23,8 +26,10 @@ struct ServiceFixture : ::testing::Test {
   std::unique_ptr<NetworkConnectivityService> service;
   std::vector<bool> online, flapping;
 
-  void start(ConnectivityProbeSettings settings = {}) {
+  // Without a periodic probe unless a test asks for one, so the interface tests count their requests.
+  void start(ConnectivityProbeSettings settings = {}, Duration interval = seconds(3600)) {
     if (settings.backendUrl.empty() && !emptyBackend) settings.backendUrl = "https://abcd.supabase.co//";
+    settings.probeInterval = interval;
     service = std::make_unique<NetworkConnectivityService>(monitor, sender, loop, settings);
     service->onPhysicalNetworkChanged().subscribe([this](bool v) { online.push_back(v); });
     service->onFlappingChanged().subscribe([this](bool v) { flapping.push_back(v); });
@@ -101,13 +106,155 @@ TEST_F(ServiceFixture, ATimedOutProbeFallsBackOnceThenGivesUp) {
   EXPECT_FALSE(*result);
   EXPECT_FALSE(service->isInternetReachable);
 
-  // A refused first target goes to the fallback at once.
+  // A refused first target goes to the fallback at once; its answer proves the internet, not the
+  // backend, so the verdict stays unreachable.
   result.reset();
   service->probeInternetAccess([&](bool r) { result = r; });
   sender.pending.erase(sender.pending.begin(), sender.pending.end() - 1);
   sender.fail(BackendFailureKind::connectionRefused);
   sender.reply(200);
-  EXPECT_EQ(result, std::optional<bool>(true));
+  EXPECT_EQ(result, std::optional<bool>(false));
+  EXPECT_TRUE(service->isInternetReachable);
+  EXPECT_FALSE(service->isBackendReachable);
+}
+
+// What each answer says of the route and of the backend, with and without a backend address.
+TEST(NetworkConnectivityProbe, TellsADeadBackendFromADeadInternet) {
+  struct Case {
+    const char* name;
+    const char* backend;
+    std::optional<int> first;     // none: the first request is refused
+    std::optional<int> fallback;  // asked only when the first is refused; none: refused too
+    bool internet, backendUp, verdict;
+  };
+  const Case cases[] = {
+      {"backend answers 401", "http://127.0.0.1:9", 401, std::nullopt, true, true, true},
+      {"backend answers 503", "http://127.0.0.1:9", 503, std::nullopt, true, false, false},
+      {"backend answers no status", "http://127.0.0.1:9", 0, std::nullopt, false, false, false},
+      {"backend down, internet up", "http://127.0.0.1:9", std::nullopt, 200, true, false, false},
+      {"backend down, internet down", "http://127.0.0.1:9", std::nullopt, std::nullopt, false, false, false},
+      {"no backend, fallback answers", "", std::nullopt, 200, true, true, true},
+      {"no backend, root answers", "", 204, std::nullopt, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualEventLoop loop;
+    FakeInterfaceMonitor monitor;
+    FakeSender sender;
+    ConnectivityProbeSettings settings;
+    settings.backendUrl = c.backend;
+    settings.dnsOverHttpsRoot = "http://127.0.0.1:7";
+    NetworkConnectivityService service(monitor, sender, loop, settings);
+    std::optional<bool> initial;
+    service.onPhysicalNetworkChanged().subscribe([&](bool v) { initial = v; });
+    if (c.first) {
+      sender.reply(*c.first);
+    } else {
+      sender.fail(BackendFailureKind::connectionRefused);
+      ASSERT_EQ(sender.sent.back().url, "http://127.0.0.1:7") << "the fallback host of the settings";
+      if (c.fallback) {
+        sender.reply(*c.fallback);
+      } else {
+        sender.fail(BackendFailureKind::connectionRefused);
+      }
+    }
+    loop.runPending();
+    EXPECT_EQ(service.isInternetReachable, c.internet);
+    EXPECT_EQ(service.isBackendReachable, c.backendUp);
+    EXPECT_EQ(initial, std::optional<bool>(c.verdict));
+    EXPECT_TRUE(sender.pending.empty());
+  }
+}
+
+// The interfaces of a desktop rarely change, so a backend that goes down (or comes back) is seen by
+// the probe that runs every interval; it publishes only what changed, and nothing while paused.
+TEST_F(ServiceFixture, ThePeriodicProbePublishesWhatChanged) {
+  ConnectivityProbeSettings settings;
+  settings.backendUrl = "http://127.0.0.1:54321";
+  start(settings, seconds(15));
+  sender.reply(401);
+  loop.runPending();
+  ASSERT_EQ(online, std::vector<bool>{true});
+
+  loop.advance(seconds(14));
+  EXPECT_TRUE(sender.pending.empty()) << "not before the interval";
+  loop.advance(seconds(1));
+  ASSERT_EQ(sender.pending.size(), 1u);
+  sender.reply(404);
+  loop.runPending();
+  EXPECT_EQ(online, std::vector<bool>{true}) << "nothing changed, nothing published";
+
+  // The backend stops; the internet still answers.
+  loop.advance(seconds(15));
+  sender.fail(BackendFailureKind::connectionRefused);
+  sender.reply(200);
+  loop.runPending();
+  EXPECT_EQ(online, (std::vector<bool>{true, false}));
+  loop.advance(seconds(15));
+  sender.fail(BackendFailureKind::connectionRefused);
+  sender.reply(200);
+  loop.runPending();
+  EXPECT_EQ(online, (std::vector<bool>{true, false})) << "still the same outage";
+  // Now the internet goes too: the same combined value, but the cause changed.
+  loop.advance(seconds(15));
+  sender.fail(BackendFailureKind::connectionRefused);
+  sender.fail(BackendFailureKind::hostNotFound);
+  loop.runPending();
+  EXPECT_EQ(online, (std::vector<bool>{true, false, false}));
+
+  // Back: published at the next probe.
+  loop.advance(seconds(15));
+  sender.reply(401);
+  loop.runPending();
+  EXPECT_EQ(online, (std::vector<bool>{true, false, false, true}));
+
+  service->pause();
+  const std::size_t sent = sender.sent.size();
+  loop.advance(seconds(60));
+  EXPECT_EQ(sender.sent.size(), sent) << "no request while paused";
+  service->resume();
+  loop.advance(seconds(15));
+  EXPECT_EQ(sender.sent.size(), sent + 1);
+  service->dispose();
+  loop.advance(seconds(60));
+  EXPECT_EQ(sender.sent.size(), sent + 1) << "no probe after dispose";
+  EXPECT_EQ(online.size(), 4u);
+}
+
+TEST(NetworkConnectivityProbe, SettingsComeFromTheConfiguration) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string, std::less<>> values;
+    std::string fallback, domain;
+    Duration interval;
+  };
+  const ConnectivityProbeSettings d;
+  const Case cases[] = {
+      {"nothing set keeps the defaults", {}, d.dnsOverHttpsRoot, d.backendProviderDomain, d.probeInterval},
+      {"loopback hosts",
+       {{kProbeFallbackUrlKey, "http://127.0.0.1:8053"}, {kBackendProviderDomainKey, "backend.test"},
+        {kProbeIntervalKey, "3"}},
+       "http://127.0.0.1:8053", "backend.test", seconds(3)},
+      {"empty values keep the defaults",
+       {{kProbeFallbackUrlKey, ""}, {kBackendProviderDomainKey, ""}, {kProbeIntervalKey, ""}},
+       d.dnsOverHttpsRoot, d.backendProviderDomain, d.probeInterval},
+      {"an interval that is no whole number of seconds", {{kProbeIntervalKey, "2.5"}}, d.dnsOverHttpsRoot,
+       d.backendProviderDomain, d.probeInterval},
+      {"an interval below a second", {{kProbeIntervalKey, "0"}}, d.dnsOverHttpsRoot, d.backendProviderDomain,
+       d.probeInterval},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto s = connectivityProbeSettings([&](std::string_view key) {
+      const auto found = c.values.find(key);
+      return found == c.values.end() ? std::string() : found->second;
+    });
+    EXPECT_EQ(s.dnsOverHttpsRoot, c.fallback);
+    EXPECT_EQ(s.backendProviderDomain, c.domain);
+    EXPECT_EQ(s.probeInterval, c.interval);
+    EXPECT_TRUE(s.backendUrl.empty());
+  }
+  EXPECT_EQ(d.dnsOverHttpsRoot, "https://dns.google") << "the fallback the program keeps by default";
 }
 
 TEST_F(ServiceFixture, NoRequestWithoutInterfacesOrWhilePaused) {

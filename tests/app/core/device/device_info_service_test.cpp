@@ -40,7 +40,7 @@ TEST_F(DeviceFixture, WithoutASystemIdTheInstallationIdIsCreatedOnceAndKept) {
     const Json info = service.getDeviceInfo();
     EXPECT_EQ(info["app_version"], "1.4.0");
     EXPECT_EQ(info["build_number"], "27");
-    EXPECT_EQ(info["platform"], "macOS");
+    EXPECT_EQ(info["platform"], "Linux");
     EXPECT_EQ(info["device_name"], "trading-mac");
     EXPECT_EQ(info["os_version"], "Darwin 23.1.0");
     first = info["device_id"].get<std::string>();

@@ -114,7 +114,7 @@ TEST_F(InterceptorFixture, SuccessEventCarriesLatencyFeatureAndRecordCount) {
   EXPECT_EQ(e.details.status, UserActionStatus::success);
   EXPECT_EQ(e.details.httpStatus, 200);
   EXPECT_EQ(e.details.latencyMs, 250);
-  EXPECT_EQ(e.details.platform, "macos");
+  EXPECT_EQ(e.details.platform, "linux");
   EXPECT_EQ(e.details.breakpoint, "desktop");
   EXPECT_EQ(e.details.metadata["record_count"], 3);
   EXPECT_EQ(e.details.metadata["status_code"], 200);

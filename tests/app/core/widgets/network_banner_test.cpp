@@ -65,6 +65,57 @@ struct BannerFixture : ::testing::Test {
   }
 };
 
+// The server is down while the internet answers: the banner says the server, in the window's
+// language, and follows a change of language while it is shown.
+TEST_F(BannerFixture, ABackendOutageSaysTheServerInTheWindowsLanguage) {
+  ConnectivityState down = controller->state();
+  down.status = ConnectionStatus::offline;
+  down.isServerUnreachable = true;
+  struct Case {
+    Language language;
+    const char* message;
+  };
+  for (const Case c : {Case{Language::en, "Server unreachable — Internet connection OK, retrying..."},
+                       Case{Language::fr, "Serveur injoignable — Connexion Internet OK, nouvelle tentative..."},
+                       Case{Language::ru, "Сервер недоступен — Интернет работает, повторная попытка..."}}) {
+    const BannerContent content = bannerContentFor(down, c.language);
+    EXPECT_EQ(content.message, c.message);
+    EXPECT_EQ(content.tone, BannerTone::error);
+    EXPECT_TRUE(content.showActions);
+  }
+  down.isServerUnreachable = false;
+  EXPECT_EQ(bannerContentFor(down, Language::en).message, "Offline mode — No Internet connection");
+
+  offline();
+  NetworkStatusBanner banner(*controller, Language::en, obsidianHybridStyle(), actions());
+  banner.setLanguage(Language::ru);
+  EXPECT_EQ(text(banner, "bannerMessage"), qs("Автономный режим — Нет подключения к интернету"));
+  EXPECT_TRUE(banner.findChild<QPushButton*>(QStringLiteral("bannerRetry"))->text().endsWith(qs("Повторить")));
+}
+
+// The strip never covers the page: the content starts below it and moves back up once it is gone.
+TEST_F(BannerFixture, TheStripPushesTheContentDownAndNeverCoversIt) {
+  auto* content = new QLabel(QStringLiteral("Sign in"));
+  NetworkStatusOverlay overlay(content, *controller, Language::en, obsidianHybridStyle(), actions());
+  overlay.resize(1200, 700);
+  overlay.show();
+  offline();
+  auto* animation = overlay.banner()->findChild<QPropertyAnimation*>();
+  ASSERT_NE(animation, nullptr);
+  animation->setCurrentTime(animation->duration());
+  EXPECT_EQ(overlay.banner()->geometry(), QRect(0, 0, 1200, NetworkStatusBanner::kStripHeight));
+  EXPECT_EQ(content->geometry(), QRect(0, NetworkStatusBanner::kStripHeight, 1200, 700 - NetworkStatusBanner::kStripHeight));
+  EXPECT_FALSE(overlay.banner()->geometry().intersects(content->geometry()));
+
+  monitor.change({K::wifi});
+  sender.reply(200);
+  loop.runPending();
+  loop.advance(milliseconds(2500));
+  ASSERT_EQ(controller->state().status, ConnectionStatus::connected);
+  animation->setCurrentTime(animation->duration());
+  EXPECT_EQ(content->geometry(), overlay.rect());
+}
+
 TEST_F(BannerFixture, ConnectedShowsTheContentOnly) {
   auto* content = new QLabel(QStringLiteral("dashboard"));
   NetworkStatusOverlay overlay(content, *controller, Language::en, obsidianHybridStyle(), actions());
@@ -146,6 +197,7 @@ TEST_F(BannerFixture, ActionsRetryOpenTheStatusPageAndTheSheet) {
 }
 
 TEST_F(BannerFixture, DiagnosticsSheetRows) {
+  offline();  // restored after a loss
   monitor.change({K::wifi, K::vpn});
   sender.reply(200);
   loop.runPending();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/widgets/app_theme.h"
 #include "app/features/ai/presentation/ai_texts.h"
 #include "app/core/l10n/common_texts.h"
 #include "app/features/ai/data/ai_keys.h"
@@ -18,10 +19,10 @@ namespace zedevid {
 namespace {
 
 
-QLabel* aiKeysTileText(const char* name, const char* role, QWidget* parent) {
+QLabel* aiKeysTileText(const char* name, TextStyle style, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setProperty("role", QString::fromLatin1(role));
+  applyTextStyle(label, style);
   label->setWordWrap(true);
   return label;
 }
@@ -34,24 +35,24 @@ AiKeysDialog::AiKeysDialog(UserAiKeys& keys, const ScreenContext& context, QWidg
   const Language l = language_;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* title = aiKeysTileText("aiKeysTitle", "dialogTitle", this);
+  auto* title = aiKeysTileText("aiKeysTitle", TextStyle::panelTitle, this);
   title->setText(qs(ai_texts::kTitle.in(l)));
   column->addWidget(title);
-  auto* providerLabel = aiKeysTileText("aiKeysProviderLabel", "caption", this);
+  auto* providerLabel = aiKeysTileText("aiKeysProviderLabel", TextStyle::captionText, this);
   providerLabel->setText(qs(ai_texts::kProvider.in(l)));
   column->addWidget(providerLabel);
   provider_ = new QComboBox(this);
   provider_->setObjectName(QStringLiteral("aiProvider"));
   for (const AiProviderType p : kAiProviders) provider_->addItem(qs(aiProviderLabel(p)));
   column->addWidget(provider_);
-  stored_ = aiKeysTileText("aiKeyStored", "mono", this);
+  stored_ = aiKeysTileText("aiKeyStored", TextStyle::monoCaption, this);
   column->addWidget(stored_);
   input_ = new QLineEdit(this);
   input_->setObjectName(QStringLiteral("aiKeyInput"));
   input_->setEchoMode(QLineEdit::Password);
   input_->setPlaceholderText(qs(ai_texts::kNewKey.in(l)));
   column->addWidget(input_);
-  outcome_ = aiKeysTileText("aiKeyOutcome", "caption", this);
+  outcome_ = aiKeysTileText("aiKeyOutcome", TextStyle::captionText, this);
   column->addWidget(outcome_);
   auto* buttons = new QHBoxLayout;
   remove_ = new QPushButton(qs(ai_texts::kRemove.in(l)), this);

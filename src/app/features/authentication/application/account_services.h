@@ -1,8 +1,8 @@
 #pragma once
 
 // The account objects of one window over its session: the profile repository, the secret store,
-// the account use cases and the state the login screens share. The secret store is the private
-// file store beside the preferences (the desktop secret service is not used yet). Loop thread only.
+// the account use cases and the state the login screens share. The secret store is the program's
+// (shared with its other windows). Loop thread only.
 
 #include <filesystem>
 #include <memory>
@@ -16,7 +16,7 @@ namespace zedevid {
 
 class AccountServices {
  public:
-  AccountServices(AuthRepository& auth, std::unique_ptr<SecureCredentialStore> secrets, PreferencesStore* preferences,
+  AccountServices(AuthRepository& auth, std::shared_ptr<SecureCredentialStore> secrets, PreferencesStore* preferences,
                   DeviceInfoService* deviceInfo = nullptr, std::unique_ptr<OAuthSignIn> oauth = nullptr,
                   AvatarPicker avatarPicker = nullptr)
       : users_(auth.gateway()),
@@ -32,7 +32,7 @@ class AccountServices {
 
  private:
   AppUserRepository users_;
-  std::unique_ptr<SecureCredentialStore> secrets_;
+  std::shared_ptr<SecureCredentialStore> secrets_;
   std::unique_ptr<OAuthSignIn> oauth_;
   AuthService service_;
   AuthScreensState screens_;

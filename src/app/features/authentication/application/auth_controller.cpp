@@ -61,6 +61,14 @@ void AuthController::sendRecoveryLink(const std::string& email) {
   service_.resetPassword(email, [this](Result<Unit> r) { finish(r ? nullptr : r.error(), nullptr); });
 }
 
+void AuthController::openLink(const std::string& link, std::function<void(AuthLinkOutcome)> opened) {
+  begin();
+  service_.openLink(link, [this, opened](Result<AuthLinkOutcome> r) {
+    finish(r ? nullptr : r.error(), "Opening the link failed: ");
+    if (r && opened) opened(r.value());
+  });
+}
+
 void AuthController::updatePassword(const std::string& newPassword, const std::optional<std::string>& currentPassword) {
   begin();
   service_.updatePassword(newPassword, currentPassword,

@@ -71,6 +71,9 @@ class AuthController {
   void signUp(const std::optional<std::string>& avatarBytes, const std::string& email, const std::string& firstName,
               const std::string& lastName, const std::string& password, const std::optional<std::string>& phoneNumber);
   void sendRecoveryLink(const std::string& email);
+  // A link from the backend's mail, pasted or handed over by the desktop; `opened` is told what it
+  // did once it succeeded (a recovery link leads on to the new-password panel through the router).
+  void openLink(const std::string& link, std::function<void(AuthLinkOutcome)> opened = nullptr);
   void updatePassword(const std::string& newPassword, const std::optional<std::string>& currentPassword = std::nullopt);
   void signInWithOAuth(OAuthProvider provider, std::function<void()> finished = nullptr);
   void signOut();

@@ -9,6 +9,7 @@
 #include "domain/core/json.h"
 #include "domain/core/text.h"
 #include "domain/logging/app_log.h"
+#include "domain/services/backend_exception.h"
 #include "domain/telemetry/analytics_service.h"
 
 namespace zedevid {
@@ -28,6 +29,19 @@ std::map<std::string, std::string> linkParameters(const std::string& url) {
     out[percentDecode(pair.substr(0, eq), true)] = percentDecode(pair.substr(eq + 1), true);
   }
   return out;
+}
+
+// The backend answered the refresh and said no (a revoked or spent refresh token), as opposed to a
+// refresh that never reached it.
+bool isRefusedRefresh(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const BackendException& e) {
+    const int status = e.httpStatus().value_or(0);
+    return e.service() == BackendService::auth && status >= 400 && status < 500 && status != 408 && status != 429;
+  } catch (...) {
+  }
+  return false;
 }
 
 }  // namespace
@@ -167,11 +181,15 @@ void AuthRepository::resetPasswordForEmail(const std::string& email, Done done) 
   });
 }
 
-void AuthRepository::updatePassword(const std::string& password, Then<AuthUser> done) {
+void AuthRepository::updatePassword(const std::string& password, const std::optional<std::string>& currentPassword,
+                                    Then<AuthUser> done) {
   if (!gateway_.isInitialized()) {
     return failWithoutClient([done](std::exception_ptr e) { done(Outcome<AuthUser>::failure(e)); });
   }
-  gateway_.client().updateUser(Json{{"password", password}}, [this, done](Outcome<AuthUser> result) {
+  // The backend asks for the current password unless the session came from a recovery link.
+  Json attributes{{"password", password}};
+  if (currentPassword) attributes["current_password"] = *currentPassword;
+  gateway_.client().updateUser(attributes, [this, done](Outcome<AuthUser> result) {
     if (result) {
       recovery_ = false;
       changes_.emit(AuthEvent{AuthChange::userUpdated, currentSession()});
@@ -254,10 +272,83 @@ bool AuthRepository::handleAuthRedirect(const std::string& url, Done done) {
   return true;
 }
 
+void AuthRepository::openAuthLink(const std::string& link, Then<AuthLinkOutcome> done) {
+  const auto fail = [done](std::exception_ptr e) { done(Outcome<AuthLinkOutcome>::failure(std::move(e))); };
+  if (!gateway_.isInitialized()) return failWithoutClient(fail);
+  const std::string text(trim(link));
+  const auto redirected = [this, done, fail](const std::string& address) {
+    const bool recovery = linkParameters(address).count("type") != 0 && linkParameters(address).at("type") == "recovery";
+    const bool carried = handleAuthRedirect(address, [done, fail, recovery](std::exception_ptr error) {
+      if (error) return fail(error);
+      done(Outcome<AuthLinkOutcome>::success(recovery ? AuthLinkOutcome::passwordRecovery : AuthLinkOutcome::signedIn));
+    });
+    if (!carried) done(Outcome<AuthLinkOutcome>::success(AuthLinkOutcome::emailConfirmed));
+  };
+  if (linkParameters(text).count("access_token") != 0) return redirected(text);
+  gateway_.client().followVerifyLink(text, [redirected, fail](Outcome<std::string> result) {
+    if (!result) return fail(result.error());
+    redirected(result.value());
+  });
+}
+
 void AuthRepository::adoptSession(const AuthSession& session) {
   recovery_ = false;
   changes_.emit(AuthEvent{AuthChange::signedIn, session});
   trackDevice(session, [this] { linkVisitor([] {}); });
+}
+
+void AuthRepository::restoreSession(const AuthSession& session, Done done) {
+  if (!gateway_.isInitialized() || session.accessToken.empty() || session.user.id.empty()) {
+    if (done) done(nullptr);
+    return;
+  }
+  SupabaseClient& client = gateway_.client();
+  recovery_ = false;
+  client.setSession(session);
+  changes_.emit(AuthEvent{AuthChange::initialSession, session});
+  // A minute of margin, so the first requests do not race the expiry.
+  if (!session.isExpired(client.eventLoop().now().add(seconds(60)))) {
+    if (done) done(nullptr);
+    return;
+  }
+  client.refreshSession([this, done](Outcome<AuthSession> result) {
+    if (result) {
+      changes_.emit(AuthEvent{AuthChange::tokenRefreshed, result.value()});
+      if (done) done(nullptr);
+      return;
+    }
+    if (isRefusedRefresh(result.error())) {
+      AppLog::i("The kept session was refused by the backend; signing out", kAuthRepositoryTag);
+      gateway_.client().clearSession();
+      changes_.emit(AuthEvent{AuthChange::signedOut, std::nullopt});
+    } else {
+      AppLog::w("Could not refresh the kept session: " + errorText(result.error()), kAuthRepositoryTag);
+    }
+    if (done) done(result.error());
+  });
+}
+
+void AuthRepository::markWalkthroughCompleted(Then<AuthUser> done) {
+  if (!gateway_.isInitialized()) {
+    return failWithoutClient([done](std::exception_ptr e) { done(Outcome<AuthUser>::failure(e)); });
+  }
+  SupabaseClient& client = gateway_.client();
+  const std::string at = client.eventLoop().now().toUtc().toIso8601String();
+  // The session's own copy first, so that a program closed before the backend answers does not
+  // show the walkthrough again from its kept session.
+  if (auto session = client.currentSession()) {
+    Json& raw = session->user.raw;
+    if (!raw.is_object()) raw = Json::object();
+    if (!raw["user_metadata"].is_object()) raw["user_metadata"] = Json::object();
+    raw["user_metadata"]["has_seen_walkthrough"] = true;
+    raw["user_metadata"]["walkthrough_completed_at"] = at;
+    client.setSession(*session);
+  }
+  client.updateUser(Json{{"data", Json{{"has_seen_walkthrough", true}, {"walkthrough_completed_at", at}}}},
+                    [this, done](Outcome<AuthUser> result) {
+                      if (result) changes_.emit(AuthEvent{AuthChange::userUpdated, currentSession()});
+                      done(std::move(result));
+                    });
 }
 
 bool hasSeenWalkthrough(const AuthUser& user) {

@@ -22,12 +22,20 @@ class AnalyticsService;
 enum class AnalyticsEventType;
 class DeviceInfoService;
 
-enum class AuthChange { signedIn, signedOut, passwordRecovery, tokenRefreshed, userUpdated };
+// `initialSession`: a session kept from an earlier run, installed at start.
+enum class AuthChange { signedIn, signedOut, passwordRecovery, tokenRefreshed, userUpdated, initialSession };
 
 struct AuthEvent {
   AuthChange change = AuthChange::signedOut;
   std::optional<AuthSession> session;
 };
+
+// What a link from the backend's mail did: signed the user in, opened a password-recovery session
+// (the new-password panel follows), or confirmed the address (the user signs in next).
+enum class AuthLinkOutcome { signedIn, passwordRecovery, emailConfirmed };
+
+// The program's own link scheme, which the desktop hands to the program ("zedevid://...").
+inline constexpr const char* kAppLinkScheme = "zedevid";
 
 enum class OAuthProvider { google, apple };
 std::string oauthProviderName(OAuthProvider provider);
@@ -57,7 +65,9 @@ class AuthRepository {
                                   Then<SignUpResponse> done);
   void resetPasswordForEmail(const std::string& email, Done done);
   // Sets a new password for the signed-in user; ends the recovery state on success.
-  void updatePassword(const std::string& password, Then<AuthUser> done);
+  // `currentPassword`: absent in a recovery session, which needs none.
+  void updatePassword(const std::string& password, const std::optional<std::string>& currentPassword,
+                      Then<AuthUser> done);
   // Signs in again with the current user's address; false without a user, an address or on any failure.
   void verifyPassword(const std::string& password, std::function<void(bool)> done);
   // Ends the session on this device. The local session always goes; a refusal of the backend is
@@ -68,8 +78,19 @@ class AuthRepository {
   // A link the backend sent (the recovery mail's redirect): installs its session; a recovery link
   // raises the password-recovery event. False when the address carries no session.
   bool handleAuthRedirect(const std::string& url, Done done);
+  // Any link the user brings from the backend's mail: the confirmation or recovery link itself (it is
+  // followed here, not in a browser), or the address it redirected to (the program's scheme or a
+  // web page), carrying the session. Anything else fails with `std::invalid_argument`.
+  void openAuthLink(const std::string& link, Then<AuthLinkOutcome> done);
   // Installs a session that came by another way (the OAuth loopback) and announces the sign-in.
   void adoptSession(const AuthSession& session);
+  // Installs the session kept from an earlier run and announces it as the initial session; one that
+  // has expired (or is about to) is refreshed first thing. A refresh the backend refuses signs the
+  // user out; one that cannot reach the backend keeps the session for the next request to refresh.
+  void restoreSession(const AuthSession& session, Done done = nullptr);
+  // Writes "has_seen_walkthrough" (true) and "walkthrough_completed_at" (now, UTC) into the user's
+  // metadata and announces the updated user, so the router stops sending them to the walkthrough.
+  void markWalkthroughCompleted(Then<AuthUser> done);
 
   Broadcast<AuthEvent>& authStateChanges() { return changes_; }
 

@@ -191,20 +191,27 @@ void AuthService::resetPassword(const std::string& email, Then<Unit> done) {
   });
 }
 
+void AuthService::openLink(const std::string& link, Then<AuthLinkOutcome> done) {
+  auth_.openAuthLink(link, [done](Outcome<AuthLinkOutcome> result) {
+    if (!result) return done(Result<AuthLinkOutcome>::failure(mapAuthFailure(result.error(), AuthOperation::recovery, true)));
+    done(Result<AuthLinkOutcome>::success(result.value()));
+  });
+}
+
 void AuthService::updatePassword(const std::string& newPassword, const std::optional<std::string>& currentPassword,
                                  Then<Unit> done) {
-  auto update = [this, newPassword, done] {
-    auth_.updatePassword(newPassword, [done](Outcome<AuthUser> result) {
+  auto update = [this, newPassword, done](const std::optional<std::string>& current) {
+    auth_.updatePassword(newPassword, current, [done](Outcome<AuthUser> result) {
       if (!result) return done(Result<Unit>::failure(mapAuthFailure(result.error(), AuthOperation::passwordUpdate)));
       done(Result<Unit>::success({}));
     });
   };
   if (!auth_.currentUserId()) return done(Result<Unit>::failure(UnauthenticatedException()));
-  if (auth_.isPasswordRecovery()) return update();
+  if (auth_.isPasswordRecovery()) return update(std::nullopt);
   if (!currentPassword || currentPassword->empty()) return done(Result<Unit>::failure(WrongPasswordException()));
-  auth_.verifyPassword(*currentPassword, [update, done](bool ok) {
+  auth_.verifyPassword(*currentPassword, [update, done, currentPassword](bool ok) {
     if (!ok) return done(Result<Unit>::failure(WrongPasswordException()));
-    update();
+    update(currentPassword);
   });
 }
 

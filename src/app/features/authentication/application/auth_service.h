@@ -52,6 +52,8 @@ class AuthService {
               const std::string& lastName, const std::string& password, const std::optional<std::string>& phoneNumber,
               Then<SignUpOutcome> done);
   void resetPassword(const std::string& email, Then<Unit> done);
+  // A link the user brings from the backend's mail (`AuthRepository::openAuthLink`).
+  void openLink(const std::string& link, Then<AuthLinkOutcome> done);
   // Needs the session of a recovery link, or the current password of the signed-in account.
   void updatePassword(const std::string& newPassword, const std::optional<std::string>& currentPassword, Then<Unit> done);
   // Ends the session; the account's local secrets go whatever the backend answers. `done` gets the

@@ -37,4 +37,13 @@ std::optional<SignUpProblem> checkSignUpCredentials(std::string_view email, cons
   return std::nullopt;
 }
 
+bool isAuthLinkShape(std::string_view link) {
+  const auto starts = [&](std::string_view prefix) { return link.substr(0, prefix.size()) == prefix; };
+  if (!starts("https://") && !starts("http://") && !starts("zedevid://")) return false;
+  for (const char c : link) {
+    if (static_cast<unsigned char>(c) <= 0x20) return false;
+  }
+  return link.find("access_token=") != std::string_view::npos || link.find("/auth/v1/verify?") != std::string_view::npos;
+}
+
 }  // namespace zedevid

@@ -25,4 +25,8 @@ enum class SignUpProblem { missingData, invalidEmail, invalidPassword, passwords
 std::optional<SignUpProblem> checkSignUpCredentials(std::string_view email, const std::optional<std::string>& phoneNumber,
                                                     const std::string& password, const std::string& confirmation);
 
+// Whether a text the user pasted can be a link of the backend's mail: a web or program-scheme
+// address that carries a session or is a confirmation or recovery link.
+bool isAuthLinkShape(std::string_view link);
+
 }  // namespace zedevid

@@ -34,10 +34,10 @@ const AppThemeStyle& styleOf(const ScreenContext& context) {
   return context.style != nullptr ? *context.style : obsidianHybridStyle();
 }
 
-QLabel* text(const QString& value, const char* name, const char* role, QWidget* parent) {
+QLabel* text(const QString& value, const char* name, TextStyle style, QWidget* parent) {
   auto* label = new QLabel(value, parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setProperty("role", QString::fromLatin1(role));
+  applyTextStyle(label, style);
   label->setWordWrap(true);
   return label;
 }
@@ -105,8 +105,8 @@ ModalOverlay* showLogoutConfirmationDialog(QWidget* host, const ScreenContext& c
     if (*shared) (*shared)(*answer);
   });
   QWidget* panel = dialog->panel();
-  dialog->content()->addWidget(text(qs(authentication_texts::kSignOutTitle.in(l)), "logoutTitle", "dialogTitle", panel));
-  dialog->content()->addWidget(text(qs(authentication_texts::kSignOutBody.in(l)), "logoutBody", "body", panel));
+  dialog->content()->addWidget(text(qs(authentication_texts::kSignOutTitle.in(l)), "logoutTitle", TextStyle::panelTitle, panel));
+  dialog->content()->addWidget(text(qs(authentication_texts::kSignOutBody.in(l)), "logoutBody", TextStyle::bodyMedium, panel));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   auto* cancel = new QPushButton(qs(authentication_texts::kCancel.in(l)), panel);
@@ -136,7 +136,7 @@ QLabel* showMessageBar(QWidget* host, const ScreenContext& context, const QStrin
   bar->setObjectName(QStringLiteral("messageBar"));
   bar->setWordWrap(true);
   bar->setStyleSheet(QStringLiteral("QLabel#messageBar { background: %1; color: %2; border-radius: 8px; padding: 12px 16px; }")
-                         .arg(rgba(s.primary, 1.0), rgba(s.onPrimary, 1.0)));
+                         .arg(rgba(filledButtonColor(s), 1.0), rgba(s.onPrimary, 1.0)));
   const int width = std::min(host->width() - 32, 560);
   bar->setFixedWidth(std::max(width, 0));
   bar->adjustSize();
@@ -167,10 +167,10 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
   auto* titleRow = new QHBoxLayout;
-  auto* mark = text(QString(), "deleteMark", "dialogTitle", this);
+  auto* mark = text(QString(), "deleteMark", TextStyle::panelTitle, this);
   mark->setPixmap(renderIcon(warningIcon(), toQColor(s.error), 22, devicePixelRatioF()));
   titleRow->addWidget(mark);
-  titleRow->addWidget(text(qs(authentication_texts::kDeleteTitle.in(l)), "deleteTitle", "dialogTitle", this), 1);
+  titleRow->addWidget(text(qs(authentication_texts::kDeleteTitle.in(l)), "deleteTitle", TextStyle::panelTitle, this), 1);
   column->addLayout(titleRow);
   // A tinted box around a plain label: padding on a wrapping label itself makes it miscount its height.
   const auto box = [this, &column](const QString& message, const char* name, double tint, Argb border, Argb color) {
@@ -180,7 +180,7 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
                              .arg(frame->objectName(), rgba(border, tint), rgba(border, tint < 0.15 ? 0.35 : 1.0)));
     auto* inside = new QVBoxLayout(frame);
     inside->setContentsMargins(10, 10, 10, 10);
-    auto* label = text(message, name, "body", frame);
+    auto* label = text(message, name, TextStyle::bodyMedium, frame);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(rgba(color, 1.0)));
     inside->addWidget(label);
     column->addWidget(frame);
@@ -194,7 +194,7 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
   const auto messages = DeleteAccountController::messagesFor(l);
   input_ = new QLineEdit(this);
   if (requiresPassword_) {
-    column->addWidget(text(qs(messages.emptyPassword), "deletePrompt", "body", this));
+    column->addWidget(text(qs(messages.emptyPassword), "deletePrompt", TextStyle::bodyMedium, this));
     input_->setObjectName(QStringLiteral("deletePassword"));
     input_->setPlaceholderText(QStringLiteral("••••••••••••"));
     input_->setEchoMode(QLineEdit::Password);
@@ -212,13 +212,13 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAccountDeps deps, const ScreenCon
     row->addWidget(eye_);
     column->addLayout(row);
   } else {
-    column->addWidget(text(qs(authentication_texts::kTypeBefore.in(l)) + qs(word) + qs(authentication_texts::kTypeAfter.in(l)), "deletePrompt", "body", this));
+    column->addWidget(text(qs(authentication_texts::kTypeBefore.in(l)) + qs(word) + qs(authentication_texts::kTypeAfter.in(l)), "deletePrompt", TextStyle::bodyMedium, this));
     input_->setObjectName(QStringLiteral("deleteConfirmPhrase"));
     input_->setPlaceholderText(qs(word));
     input_->setInputMethodHints(Qt::ImhPreferUppercase);
     column->addWidget(input_);
   }
-  error_ = text(QString(), "deleteError", "error", this);
+  error_ = text(QString(), "deleteError", TextStyle::errorText, this);
   error_->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(s.error, 1.0)));
   error_->hide();
   column->addWidget(error_);

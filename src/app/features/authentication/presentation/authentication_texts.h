@@ -83,6 +83,15 @@ inline constexpr Tr kRecoverySubtitle{"Enter your email to receive a recovery li
                                "Введите адрес эл. почты для получения ссылки на восстановление."};
 inline constexpr Tr kWorkEmail{"WORK EMAIL", "E-MAIL PROFESSIONNEL", "РАБОЧИЙ EMAIL"};
 inline constexpr Tr kSendLink{"Send Recovery Link", "Envoyer le lien de récupération", "Отправить ссылку для восстановления"};
+inline constexpr Tr kPasteLinkLabel{"Already have the link? Paste it here", "Vous avez déjà le lien ? Collez-le ici",
+                                     "Уже получили ссылку? Вставьте её сюда"};
+inline constexpr Tr kPasteLinkHint{"https://… or zedevid://…", "https://… ou zedevid://…", "https://… или zedevid://…"};
+inline constexpr Tr kOpenLink{"Open Link", "Ouvrir le lien", "Открыть ссылку"};
+inline constexpr Tr kNotAuthLink{"This is not a link from our e-mail.", "Ce lien ne vient pas de notre e-mail.",
+                                 "Это не ссылка из нашего письма."};
+inline constexpr Tr kAddressConfirmed{"Your address is confirmed. You can sign in now.",
+                                      "Votre adresse est confirmée. Vous pouvez vous connecter.",
+                                      "Адрес подтверждён. Теперь можно войти."};
 inline constexpr Tr kLinkSent{"Recovery link sent! Please check your email inbox.",
                        "Lien de récupération envoyé ! Veuillez vérifier votre boîte de réception.",
                        "Ссылка для восстановления отправлена! Пожалуйста, проверьте свой почтовый ящик."};

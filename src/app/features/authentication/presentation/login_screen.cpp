@@ -1,5 +1,6 @@
 #include "app/features/authentication/presentation/login_screen.h"
 
+#include <QPointer>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/features/authentication/presentation/authentication_texts.h"
@@ -192,10 +194,10 @@ class LoginScreen::Panel : public QWidget {
     layout_ = new QVBoxLayout(column_);
     layout_->setContentsMargins(16, 0, 16, 0);
     layout_->setSpacing(10);
-    logo_ = roleLabel("wordmark", "logoBlock", column_);
+    logo_ = roleLabel(TextStyle::heroValue, "logoBlock", column_);
     logo_->setAlignment(Qt::AlignHCenter);
-    title_ = roleLabel("headline", "panelTitle", column_);
-    subtitle_ = roleLabel("body", "panelSubtitle", column_);
+    title_ = roleLabel(TextStyle::headlineMedium, "panelTitle", column_);
+    subtitle_ = roleLabel(TextStyle::bodyMedium, "panelSubtitle", column_);
     layout_->addWidget(logo_);
     layout_->addWidget(title_);
     layout_->addWidget(subtitle_);
@@ -231,7 +233,7 @@ class LoginScreen::Panel : public QWidget {
   AuthScreensState& state() { return shared_; }
   bool loading() { return state().controller().state().value().isLoading(); }
   QLabel* fieldLabel(const char* name) {
-    auto* l = roleLabel("caption", name, column_);
+    auto* l = roleLabel(TextStyle::captionText, name, column_);
     layout_->addWidget(l);
     return l;
   }
@@ -247,7 +249,7 @@ class LoginScreen::Panel : public QWidget {
     auto* v = new QVBoxLayout(block);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    legalPrefix_ = roleLabel("caption", "legalPrefix", block);
+    legalPrefix_ = roleLabel(TextStyle::captionText, "legalPrefix", block);
     legalPrefix_->setAlignment(Qt::AlignHCenter);
     v->addWidget(legalPrefix_);
     auto* row = new QWidget(block);
@@ -256,7 +258,7 @@ class LoginScreen::Panel : public QWidget {
     h->setSpacing(0);
     h->addStretch();
     terms_ = linkButton("termsLink", row);
-    legalAnd_ = roleLabel("caption", "legalAnd", row);
+    legalAnd_ = roleLabel(TextStyle::captionText, "legalAnd", row);
     legalAnd_->setWordWrap(false);
     privacy_ = linkButton("privacyLink", row);
     for (QWidget* w : std::initializer_list<QWidget*>{terms_, legalAnd_, privacy_}) h->addWidget(w);
@@ -277,7 +279,7 @@ class LoginScreen::Panel : public QWidget {
   }
   // The "OR" line and the two provider buttons.
   void socialButtons() {
-    orLine_ = roleLabel("caption", "orDivider", column_);
+    orLine_ = roleLabel(TextStyle::captionText, "orDivider", column_);
     orLine_->setAlignment(Qt::AlignHCenter);
     google_ = new QPushButton(column_);
     google_->setObjectName(QStringLiteral("googleButton"));
@@ -324,7 +326,7 @@ class LoginScreen::Panel : public QWidget {
 class LoginScreen::LoginPanel : public Panel {
  public:
   explicit LoginPanel(LoginScreen& screen) : Panel(screen, "loginPanel") {
-    notice_ = roleLabel("warning", "backendNotice", column_);
+    notice_ = roleLabel(TextStyle::warningText, "backendNotice", column_);
     notice_->setVisible(!screen.hasBackend_);
     layout_->addWidget(notice_);
     emailLabel_ = fieldLabel("emailLabel");
@@ -340,7 +342,7 @@ class LoginScreen::LoginPanel : public Panel {
     auto* h = new QHBoxLayout(registerRow);
     h->setContentsMargins(0, 0, 0, 0);
     h->addStretch();
-    registerPrompt_ = roleLabel("caption", "registerPrompt", registerRow);
+    registerPrompt_ = roleLabel(TextStyle::captionText, "registerPrompt", registerRow);
     registerPrompt_->setWordWrap(false);
     register_ = linkButton("registerLink", registerRow);
     h->addWidget(registerPrompt_);
@@ -475,7 +477,7 @@ class LoginScreen::SignUpPanel : public Panel {
  private:
   GlowTextField* stepField(const char* label, const Tr& labelText, const char* name, bool obscure, QLineEdit* store,
                            const Tr* hint) {
-    auto* l = roleLabel("caption", label, stepHost_);
+    auto* l = roleLabel(TextStyle::captionText, label, stepHost_);
     stepLayout_->addWidget(l);
     labels_.push_back({l, labelText});
     auto* f = new GlowTextField(QString::fromLatin1(name), obscure, stepHost_);
@@ -527,7 +529,7 @@ class LoginScreen::SignUpPanel : public Panel {
       column_ = savedColumn;
     } else {
       auto* email = stepField("emailLabel", authentication_texts::kEmail, "emailField", false, email_, &authentication_texts::kEmailHint);
-      auto* phoneLabel = roleLabel("caption", "phoneLabel", stepHost_);
+      auto* phoneLabel = roleLabel(TextStyle::captionText, "phoneLabel", stepHost_);
       labels_.push_back({phoneLabel, authentication_texts::kPhone});
       stepLayout_->addWidget(phoneLabel);
       auto* phoneRow = new QWidget(stepHost_);
@@ -658,12 +660,20 @@ class LoginScreen::RecoveryPanel : public Panel {
     email_ = field("emailField", false);
     send_ = primaryButton("sendLinkButton", column_);
     layout_->addWidget(send_);
+    linkLabel_ = fieldLabel("recoveryLinkLabel");
+    link_ = field("recoveryLinkField", false);
+    open_ = linkButton("openLinkButton", column_);
+    layout_->addWidget(open_, 0, Qt::AlignHCenter);
     back_ = linkButton("backToLogin", column_);
     layout_->addWidget(back_, 0, Qt::AlignHCenter);
     email_->setValidator([this](const std::string& t) -> std::optional<std::string> {
       if (AuthValidators::isValidEmail(t)) return std::nullopt;
       return std::string(authentication_texts::kEmailError.in(language()));
     });
+    connect(link_->input(), &QLineEdit::returnPressed, this, [this] {
+      if (!loading()) openLink();
+    });
+    connect(open_, &QPushButton::clicked, this, [this] { openLink(); });
     connect(email_->input(), &QLineEdit::textEdited, this, [this] {
       if (autoValidate_) email_->validate();
     });
@@ -681,6 +691,20 @@ class LoginScreen::RecoveryPanel : public Panel {
     }
     state().controller().sendRecoveryLink(std::string(trim(email_->text())));
   }
+  void openLink() {
+    const std::string link(trim(link_->text()));
+    if (!isAuthLinkShape(link)) {
+      screen_.showMessage(std::string(authentication_texts::kNotAuthLink.in(language())), true);
+      return;
+    }
+    QPointer<LoginScreen> screen(&screen_);
+    const Language l = language();
+    state().controller().openLink(link, [screen, l](AuthLinkOutcome outcome) {
+      if (screen && outcome == AuthLinkOutcome::emailConfirmed) {
+        screen->showMessage(std::string(authentication_texts::kAddressConfirmed.in(l)), false);
+      }
+    });
+  }
   void onState(const AuthActionState& previous, const AuthActionState& next) override {
     Panel::onState(previous, next);
     if (previous.isLoading() && next.kind == AuthActionState::Kind::data) {
@@ -690,6 +714,7 @@ class LoginScreen::RecoveryPanel : public Panel {
   void setBusy(bool busy) override {
     send_->setEnabled(!busy);
     back_->setEnabled(!busy);
+    open_->setEnabled(!busy);
     send_->setText(busy ? qs(kWait) : qs(authentication_texts::kSendLink.in(language())));
   }
   void retranslate() override {
@@ -699,12 +724,18 @@ class LoginScreen::RecoveryPanel : public Panel {
     emailLabel_->setText(qs(authentication_texts::kWorkEmail.in(l)));
     email_->setHint(qs(authentication_texts::kEmailHint.in(l)));
     back_->setText(qs(authentication_texts::kBackToLogin.in(l)));
+    linkLabel_->setText(qs(authentication_texts::kPasteLinkLabel.in(l)));
+    link_->setHint(qs(authentication_texts::kPasteLinkHint.in(l)));
+    open_->setText(qs(authentication_texts::kOpenLink.in(l)));
     setBusy(loading());
   }
 
  private:
   QLabel* emailLabel_;
   GlowTextField* email_;
+  QLabel* linkLabel_;
+  GlowTextField* link_;
+  QPushButton* open_;
   QPushButton* send_;
   QPushButton* back_;
   bool autoValidate_ = false;
@@ -808,10 +839,10 @@ class BrandingPanel : public QWidget {
     setObjectName(QStringLiteral("brandingPanel"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(60, 60, 60, 60);
-    wordmark_ = roleLabel("wordmark", "brandWordmark", this);
+    wordmark_ = roleLabel(TextStyle::heroValue, "brandWordmark", this);
     wordmark_->setText(QStringLiteral("ZEDEVID"));
-    headline_ = roleLabel("display", "brandHeadline", this);
-    sub_ = roleLabel("bodyLarge", "brandSubHeadline", this);
+    headline_ = roleLabel(TextStyle::displayLarge, "brandHeadline", this);
+    sub_ = roleLabel(TextStyle::bodyLarge, "brandSubHeadline", this);
     headline_->setMaximumWidth(500);
     sub_->setMaximumWidth(500);
     v->addWidget(wordmark_);
@@ -826,9 +857,9 @@ class BrandingPanel : public QWidget {
     auto* c = new QVBoxLayout(card_);
     c->setContentsMargins(20, 20, 20, 20);
     auto* top = new QHBoxLayout();
-    status_ = roleLabel("mono", "statusLine", card_);
+    status_ = roleLabel(TextStyle::monoCaption, "statusLine", card_);
     status_->setWordWrap(false);
-    latency_ = roleLabel("mono", "latency", card_);
+    latency_ = roleLabel(TextStyle::monoCaption, "latency", card_);
     latency_->setWordWrap(false);
     top->addWidget(status_);
     top->addStretch();
@@ -848,14 +879,14 @@ class BrandingPanel : public QWidget {
       auto* t = new QVBoxLayout(tile);
       t->setContentsMargins(12, 12, 12, 12);
       auto* row = new QHBoxLayout();
-      auto* name = roleLabel("mono", "statName", tile);
+      auto* name = roleLabel(TextStyle::monoCaption, "statName", tile);
       name->setText(QString::fromLatin1(s.name));
-      auto* change = roleLabel("mono", "statChange", tile);
+      auto* change = roleLabel(TextStyle::monoCaption, "statChange", tile);
       change->setText(QString::fromLatin1(s.change));
       row->addWidget(name);
       row->addStretch();
       row->addWidget(change);
-      auto* value = roleLabel("title", "statValue", tile);
+      auto* value = roleLabel(TextStyle::titleMedium, "statValue", tile);
       value->setText(QString::fromLatin1(s.value));
       t->addLayout(row);
       t->addWidget(value);
@@ -918,6 +949,11 @@ LoginScreen::LoginScreen(AuthScreensState& state, std::optional<std::string> vie
   message_->setAlignment(Qt::AlignCenter);
   message_->hide();
   formLayout->addWidget(message_);
+  messageTimer_ = new QTimer(this);
+  messageTimer_->setObjectName(QStringLiteral("messageBarTimer"));
+  messageTimer_->setSingleShot(true);
+  messageTimer_->setInterval(kMessageDisplayMs);
+  connect(messageTimer_, &QTimer::timeout, message_, &QWidget::hide);
   row->addWidget(branding_, 3);
   // The form and the choices below it scroll when the window is shorter than they are, instead of
   // being squeezed over one another.
@@ -944,6 +980,11 @@ LoginScreen::LoginScreen(AuthScreensState& state, std::optional<std::string> vie
 LoginScreen::~LoginScreen() { current_ = nullptr; }
 
 void LoginScreen::showView(AuthView view) {
+  // An error was about the panel that goes; a success ("Sign up successful!") is news for the next.
+  if (messageError_) {
+    messageTimer_->stop();
+    message_->hide();
+  }
   if (panel_ != nullptr) {
     panel_->hide();
     panel_->deleteLater();
@@ -978,9 +1019,16 @@ void LoginScreen::showMessage(const std::string& text, bool error) {
   message_->setProperty("error", error);
   if (context_.style) {
     message_->setStyleSheet(QStringLiteral("QLabel#messageBar { background: %1; color: white; border-radius: 8px; padding: 10px; }")
-                                .arg(css(error ? context_.style->error : context_.style->success)));
+                                .arg(css(readableOn(error ? context_.style->error : context_.style->success, 0xFFFFFFFF, 4.5))));
   }
   message_->show();
+  messageTimer_->start();
+}
+
+void LoginScreen::hideEvent(QHideEvent* event) {
+  messageTimer_->stop();
+  message_->hide();
+  Screen::hideEvent(event);
 }
 
 QString LoginScreen::messageText() const { return message_->isVisibleTo(this) ? message_->text() : QString(); }
@@ -1014,18 +1062,20 @@ void LoginScreen::applyContext(const ScreenContext& context) {
                        "QWidget#authFormBackground QLabel { color: %9; font-size: 13px; }"
                        "QWidget#authFormBackground QLabel#panelTitle { color: %2; font-size: 36px; font-weight: 700; }"
                        "QWidget#authFormBackground QLabel#panelSubtitle { color: %10; font-size: 15px; }"
-                       "QWidget#authFormBackground QLabel[role=\"caption\"] { color: %10; font-weight: 600; }"
-                       "QWidget#authFormBackground QLabel[role=\"warning\"] { color: %11; }"
+                       "QWidget#authFormBackground QLabel[textStyle=\"captionText\"] { color: %10; font-weight: 600; }"
+                       "QWidget#authFormBackground QLabel[textStyle=\"warningText\"] { color: %11; }"
                        "QWidget#authFormBackground QLabel#logoBlock { font-family: 'Outfit'; font-weight: 700; font-size: 45px; color: %2; }"
                        "QPushButton[kind=\"primary\"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %3, stop:1 %4);"
                        " color: %5; border-radius: 12px; font-size: 15px; }"
                        "QPushButton[kind=\"primary\"]:disabled { color: %5; }"
                        "QPushButton[kind=\"outlined\"] { background: %6; color: %2; border: 1.2px solid %7; border-radius: 12px; }"
-                       "QPushButton[kind=\"link\"] { background: transparent; color: %3; padding: 1px; font-size: 12px; font-weight: 600; }"
-                       "QPushButton#avatarCircle { background: %8; border-radius: 40px; color: %3; font-size: 28px; }")
-            .arg(css(s.surfaceContainerLowest), css(s.onSurface), css(s.primary), css(s.secondary), css(s.onPrimary),
-                 css(s.surface), css(s.outline, 0.3), css(s.onSurfaceVariant, 0.1))
-            .arg(css(s.onSurface), css(s.onSurfaceVariant), css(s.warning)));
+                       "QPushButton[kind=\"link\"] { background: transparent; color: %12; padding: 1px; font-size: 12px; font-weight: 600; }"
+                       "QPushButton#avatarCircle { background: %8; border-radius: 40px; color: %12; font-size: 28px; }")
+            // The button's gradient deepened where its white label would not read.
+            .arg(css(s.surfaceContainerLowest), css(s.onSurface), css(readableOn(s.primary, s.onPrimary, 4.5)),
+                 css(readableOn(s.secondary, s.onPrimary, 4.5)), css(s.onPrimary), css(s.surface), css(s.outline, 0.3),
+                 css(s.onSurfaceVariant, 0.1))
+            .arg(css(s.onSurface), css(s.onSurfaceVariant), css(s.warning), css(s.primary)));
   }
   if (current_) {
     current_->styleFields(context.style);

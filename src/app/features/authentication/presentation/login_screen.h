@@ -21,6 +21,8 @@ class QLabel;
 class QToolButton;
 class QHBoxLayout;
 
+class QTimer;
+
 namespace zedevid {
 
 // A text input in a glowing frame: error, focused and idle looks; a password input has an eye
@@ -63,6 +65,8 @@ class GlowTextField : public QFrame {
 
 class LoginScreen : public Screen {
  public:
+  // A floating message bar stays this long; an error bar also goes with the panel it belongs to.
+  static constexpr int kMessageDisplayMs = 4000;
   // `openUrl` opens the legal pages in the system browser; `goTo` follows a route by name.
   LoginScreen(AuthScreensState& state, std::optional<std::string> view, std::function<void(const std::string&)> openUrl,
               std::function<void(const std::string&)> goTo, bool hasBackend = true, QWidget* parent = nullptr);
@@ -77,9 +81,12 @@ class LoginScreen : public Screen {
   // The text of the floating message bar and whether it is an error; empty when none is shown.
   QString messageText() const;
   bool messageIsError() const { return messageError_; }
+  // A floating message bar over the form (the window's link handler reports through it too).
+  void showMessage(const std::string& text, bool error);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   class Panel;
@@ -90,7 +97,6 @@ class LoginScreen : public Screen {
   friend class Panel;
 
   void showView(AuthView view);
-  void showMessage(const std::string& text, bool error);
   void layoutForWidth();
   bool isDesktop() const { return width() >= 1024; }
 
@@ -105,6 +111,7 @@ class LoginScreen : public Screen {
   QWidget* panel_ = nullptr;
   Panel* current_ = nullptr;
   QLabel* message_;
+  QTimer* messageTimer_;
   bool messageError_ = false;
   Subscription viewListener_, recoveryListener_, controllerListener_;
 };

@@ -64,8 +64,8 @@ ProfileScreen::ProfileScreen(std::shared_ptr<ProfileController> controller, QWid
     : Screen(parent), controller_(std::move(controller)) {
   setObjectName(QStringLiteral("screen"));
   auto* layout = centredColumn(this, 800);
-  title_ = roleLabel("headline", QStringLiteral("profileTitle"), this);
-  message_ = roleLabel("body", QStringLiteral("profileMessage"), this);
+  title_ = roleLabel(TextStyle::headlineMedium, QStringLiteral("profileTitle"), this);
+  message_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("profileMessage"), this);
   retry_ = new QPushButton(this);
   retry_->setObjectName(QStringLiteral("profileRetry"));
   layout->addWidget(title_);
@@ -78,7 +78,7 @@ ProfileScreen::ProfileScreen(std::shared_ptr<ProfileController> controller, QWid
   avatar_ = new QLabel(content_);
   avatar_->setObjectName(QStringLiteral("profileAvatar"));
   avatar_->setFixedSize(kProfileAvatarSize, kProfileAvatarSize);
-  name_ = roleLabel("title", QStringLiteral("profileName"), content_);
+  name_ = roleLabel(TextStyle::titleMedium, QStringLiteral("profileName"), content_);
   name_->setAlignment(Qt::AlignHCenter);
   column->addWidget(avatar_, 0, Qt::AlignHCenter);
   column->addWidget(name_);
@@ -87,11 +87,11 @@ ProfileScreen::ProfileScreen(std::shared_ptr<ProfileController> controller, QWid
   form->setVerticalSpacing(10);
   form->setRowWrapPolicy(QFormLayout::WrapLongRows);
   const auto row = [&](const char* name, Tr caption) {
-    auto* label = roleLabel("caption", QString(), content_);
+    auto* label = roleLabel(TextStyle::captionText, QString(), content_);
     // Short captions: one line each, so the value column lines up.
     label->setWordWrap(false);
     captions_.push_back({label, caption});
-    auto* value = roleLabel("bodyPrimary", QString::fromLatin1(name), content_);
+    auto* value = roleLabel(TextStyle::bodyPrimary, QString::fromLatin1(name), content_);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(label, value);
     return value;

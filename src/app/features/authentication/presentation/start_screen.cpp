@@ -33,7 +33,7 @@ StartScreen::StartScreen(Actions actions, QWidget* parent) : Screen(parent), act
   auto* layout = new QVBoxLayout(column);
   layout->setSpacing(12);
 
-  headline_ = roleLabel("headline", "startHeadline", column);
+  headline_ = roleLabel(TextStyle::headlineMedium, "startHeadline", column);
   headline_->setText(QStringLiteral("Zedevid"));
   layout->addWidget(headline_);
 
@@ -41,8 +41,8 @@ StartScreen::StartScreen(Actions actions, QWidget* parent) : Screen(parent), act
     auto* card = new QFrame(column);
     card->setObjectName(QStringLiteral("card"));
     auto* grid = new QGridLayout(card);
-    title = roleLabel("title", (std::string(name) + "Title").c_str(), card);
-    subtitle = roleLabel("caption", (std::string(name) + "Subtitle").c_str(), card);
+    title = roleLabel(TextStyle::titleMedium, (std::string(name) + "Title").c_str(), card);
+    subtitle = roleLabel(TextStyle::captionText, (std::string(name) + "Subtitle").c_str(), card);
     choice = new QComboBox(card);
     choice->setObjectName(QString::fromLatin1(name) + QStringLiteral("Choice"));
     grid->addWidget(title, 0, 0);
@@ -52,10 +52,10 @@ StartScreen::StartScreen(Actions actions, QWidget* parent) : Screen(parent), act
     layout->addWidget(card);
   };
 
-  appearance_ = roleLabel("section", "appearanceHeader", column);
+  appearance_ = roleLabel(TextStyle::sectionTitle, "appearanceHeader", column);
   layout->addWidget(appearance_);
   tile(themeTitle_, themeSubtitle_, themeChoice_, "themeStyle");
-  preferences_ = roleLabel("section", "preferencesHeader", column);
+  preferences_ = roleLabel(TextStyle::sectionTitle, "preferencesHeader", column);
   layout->addWidget(preferences_);
   tile(languageTitle_, languageSubtitle_, languageChoice_, "language");
 
@@ -75,7 +75,7 @@ StartScreen::StartScreen(Actions actions, QWidget* parent) : Screen(parent), act
   });
 
   layout->addStretch(1);
-  footer_ = roleLabel("footer", "versionFooter", column);
+  footer_ = roleLabel(TextStyle::bodySmall, "versionFooter", column);
   footer_->setText(qs(kVersionLine));
   footer_->setAlignment(Qt::AlignCenter);
   layout->addWidget(footer_);

@@ -27,19 +27,19 @@ GateScreen::GateScreen(GateScreenKind kind, AppVersionGuardState version, std::f
   setAutoFillBackground(true);
   auto* layout = new QVBoxLayout(this);
   layout->setAlignment(Qt::AlignCenter);
-  icon_ = roleLabel("gateIcon", QStringLiteral("gateIcon"), this);
+  icon_ = roleLabel(TextStyle::bodyPrimary, QStringLiteral("gateIcon"), this);
   icon_->setAlignment(Qt::AlignCenter);
   icon_->setMinimumHeight(kGateIconSize);
-  title_ = roleLabel("headline", QStringLiteral("gateTitle"), this);
+  title_ = roleLabel(TextStyle::headlineMedium, QStringLiteral("gateTitle"), this);
   title_->setAlignment(Qt::AlignCenter);
-  text_ = roleLabel("body", QStringLiteral("gateText"), this);
+  text_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("gateText"), this);
   text_->setAlignment(Qt::AlignCenter);
   text_->setMaximumWidth(540);
   layout->addWidget(icon_);
   layout->addWidget(title_);
   layout->addWidget(text_);
   if (kind == GateScreenKind::forceUpdate) {
-    versions_ = roleLabel("mono", QStringLiteral("gateVersions"), this);
+    versions_ = roleLabel(TextStyle::monoCaption, QStringLiteral("gateVersions"), this);
     versions_->setAlignment(Qt::AlignCenter);
     update_ = new QPushButton(this);
     update_->setObjectName(QStringLiteral("updateNow"));

@@ -13,6 +13,7 @@
 #include "app/features/navigation/domain/navigation_texts.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/app_logo.h"
 #include "app/core/widgets/icons.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/features/navigation/presentation/more_menu_sheet.h"
@@ -45,6 +46,15 @@ QPushButton* makeRow(const QString& name, QWidget* parent) {
   return button;
 }
 
+// A row's label on one line, cut with an ellipsis where the expanded sidebar is too narrow (the
+// tooltip holds it whole).
+QString sidebarLabel(QPushButton* row, const QString& label) {
+  row->ensurePolished();
+  constexpr int kRowChrome = 2 * 8 + 2 * 8 + 2 + kSidebarIconSize + 8;
+  const int room = HomeShell::kExpandedWidth - kRowChrome;
+  return buttonText(row->fontMetrics().elidedText(label, Qt::ElideRight, room));
+}
+
 }  // namespace
 
 int navBarIndexFor(int branch) { return branch >= 0 && branch <= 3 ? branch : 4; }
@@ -62,12 +72,39 @@ HomeShell::HomeShell(QStackedWidget* branches, Actions actions, QWidget* parent,
   auto* column = new QVBoxLayout(sidebar_);
   column->setContentsMargins(8, 24, 8, 16);
   column->setSpacing(6);
-  auto* header = new QPushButton(QStringLiteral("Z"), sidebar_);
-  header->setObjectName(QStringLiteral("sidebarHeader"));
-  header->setFlat(true);
-  header->setProperty("role", QStringLiteral("navHeader"));
-  connect(header, &QPushButton::clicked, this, [this] { actions_.goBranch(0); });
-  column->addWidget(header);
+  header_ = new QPushButton(sidebar_);
+  header_->setObjectName(QStringLiteral("sidebarHeader"));
+  header_->setFlat(true);
+  header_->setProperty("role", QStringLiteral("navHeader"));
+  header_->setMinimumHeight(kLogoSize + 12);
+  connect(header_, &QPushButton::clicked, this, [this] { actions_.goBranch(0); });
+  auto* headerRow = new QHBoxLayout(header_);
+  headerRow->setContentsMargins(6, 4, 0, 4);
+  headerRow->setSpacing(12);
+  logo_ = new QLabel(header_);
+  logo_->setObjectName(QStringLiteral("sidebarLogo"));
+  logo_->setFixedSize(kLogoSize, kLogoSize);
+  headerRow->addWidget(logo_);
+  headerText_ = new QWidget(header_);
+  auto* headerColumn = new QVBoxLayout(headerText_);
+  headerColumn->setContentsMargins(0, 0, 0, 0);
+  headerColumn->setSpacing(2);
+  auto* wordmark = new QLabel(QStringLiteral("ZEDEVID"), headerText_);
+  wordmark->setObjectName(QStringLiteral("sidebarWordmark"));
+  applyTextStyle(wordmark, TextStyle::displayCompact);
+  tagline_ = new QLabel(headerText_);
+  tagline_->setObjectName(QStringLiteral("sidebarTagline"));
+  applyTextStyle(tagline_, TextStyle::labelMuted);
+  // As wide as the expanded sidebar leaves it, so that while the sidebar widens the text is
+  // clipped, not wrapped; a tagline too long for one line wraps at rest.
+  headerText_->setFixedWidth(kExpandedWidth - 2 * 8 - 8 - 6 - kLogoSize - 12);
+  tagline_->setWordWrap(true);
+  headerColumn->addWidget(wordmark);
+  headerColumn->addWidget(tagline_);
+  headerRow->addWidget(headerText_);
+  headerRow->addStretch(1);
+  for (QWidget* part : {static_cast<QWidget*>(logo_), headerText_}) part->setAttribute(Qt::WA_TransparentForMouseEvents);
+  column->addWidget(header_);
   column->addSpacing(24);
   for (int i = 0; i < 7; ++i) {
     auto* button = makeRow(QStringLiteral("sidebarItem%1").arg(i), sidebar_);
@@ -272,14 +309,14 @@ void HomeShell::render() {
   for (std::size_t i = 0; i < sidebarRows_.size(); ++i) {
     const QString label = qs(kSidebarTexts[i]->in(language));
     // Collapsed rows show their icon alone; the label stays in the tooltip.
-    sidebarRows_[i]->setText(expanded_ ? buttonText(label) : QString());
+    sidebarRows_[i]->setText(expanded_ ? sidebarLabel(sidebarRows_[i], label) : QString());
     sidebarRows_[i]->setToolTip(label);
     const int selectsBranch = i <= 4 ? static_cast<int>(i) : (i == 6 ? 5 : -1);
     sidebarRows_[i]->setChecked(branch_ && selectsBranch == *branch_);
   }
   for (auto [row, text] : {std::pair{whatsNew_, &navigation_texts::kWhatsNew}, std::pair{guidedTour_, &navigation_texts::kGuidedTour}}) {
     const QString label = qs(text->in(language));
-    row->setText(expanded_ ? buttonText(label) : QString());
+    row->setText(expanded_ ? sidebarLabel(row, label) : QString());
     row->setToolTip(label);
   }
   // Collapsed rows centre their icon.
@@ -298,10 +335,12 @@ void HomeShell::render() {
     barButtons_[i]->setText(buttonText(qs(kBarTexts[i]->in(language))));
     barButtons_[i]->setChecked(static_cast<int>(i) == barIndex);
   }
-  if (auto* header = sidebar_->findChild<QPushButton*>(QStringLiteral("sidebarHeader"))) {
-    header->setText(expanded_ ? QStringLiteral("ZEDEVID\n") + qs(navigation_texts::kTagline.in(language)) : QStringLiteral("Z"));
-    header->setToolTip(qs(navigation_texts::kDashboard.in(language)));
+  if (logo_->pixmap().isNull() || logo_->pixmap().devicePixelRatio() != devicePixelRatioF()) {
+    logo_->setPixmap(appLogoPixmap(kLogoSize, devicePixelRatioF()));
   }
+  tagline_->setText(qs(navigation_texts::kTagline.in(language)));
+  headerText_->setVisible(expanded_);
+  header_->setToolTip(qs(navigation_texts::kDashboard.in(language)));
 }
 
 }  // namespace zedevid

@@ -36,6 +36,7 @@ class HomeShell : public Screen {
  public:
   static constexpr int kCollapsedWidth = 80;
   static constexpr int kExpandedWidth = 250;
+  static constexpr int kLogoSize = 40;
 
   struct Actions {
     std::function<void(int branch)> goBranch;
@@ -90,6 +91,10 @@ class HomeShell : public Screen {
   std::unique_ptr<SizeAnimation> width_;
   QFrame* sidebar_ = nullptr;
   QFrame* bottomBar_ = nullptr;
+  QPushButton* header_ = nullptr;
+  QLabel* logo_ = nullptr;
+  QWidget* headerText_ = nullptr;
+  QLabel* tagline_ = nullptr;
   QPushButton* connectBroker_ = nullptr;
   std::vector<QPushButton*> sidebarRows_;  // branches 0 to 4, support, settings
   QPushButton* whatsNew_ = nullptr;

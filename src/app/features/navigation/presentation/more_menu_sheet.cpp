@@ -60,7 +60,7 @@ ModalOverlay* showMoreMenuSheet(QWidget* host, const ScreenContext& context, std
   }
   auto* title = new QLabel(qs(navigation_texts::kMoreOptions.in(l)), sheet->panel());
   title->setObjectName(QStringLiteral("moreTitle"));
-  title->setProperty("role", QStringLiteral("title"));
+  applyTextStyle(title, TextStyle::titleMedium);
   sheet->content()->addWidget(title);
   auto* grid = new QGridLayout;
   grid->setSpacing(16);

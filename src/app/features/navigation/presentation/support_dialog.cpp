@@ -24,20 +24,35 @@ QString supportDialogRgba(Argb argb, double opacity) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
 }
 
-QLabel* supportDialogText(const QString& value, const char* name, const char* role, QWidget* parent) {
+QLabel* supportDialogText(const QString& value, const char* name, TextStyle style, QWidget* parent) {
   auto* label = new QLabel(value, parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setProperty("role", QString::fromLatin1(role));
+  applyTextStyle(label, style);
   label->setWordWrap(true);
   return label;
 }
 
 // A tile: title and subtitle on the left, a mark on the right; the whole tile is one button.
-QPushButton* tile(const char* name, const QString& title, const QString& subtitle, QWidget* parent) {
-  auto* button = new QPushButton(buttonText(title + QStringLiteral("\n") + subtitle), parent);
+// The title and subtitle wrap inside the tile: a button's own text would be cut at its edge.
+QPushButton* tile(const char* name, const QString& title, const QString& subtitle, const QIcon& icon, QWidget* parent) {
+  auto* button = new QPushButton(parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setProperty("role", QStringLiteral("supportTile"));
+  button->setAccessibleName(title);
   button->setMinimumHeight(56);
+  auto* row = new QHBoxLayout(button);
+  row->setContentsMargins(12, 10, 12, 10);
+  row->setSpacing(12);
+  auto* mark = new QLabel(button);
+  mark->setPixmap(icon.pixmap(20, 20));
+  mark->setFixedSize(20, 20);
+  row->addWidget(mark, 0, Qt::AlignTop);
+  auto* column = new QVBoxLayout;
+  column->setSpacing(2);
+  column->addWidget(supportDialogText(title, "supportTileTitle", TextStyle::titleSmall, button));
+  column->addWidget(supportDialogText(subtitle, "supportTileSubtitle", TextStyle::descriptionText, button));
+  row->addLayout(column, 1);
+  for (QWidget* part : button->findChildren<QWidget*>()) part->setAttribute(Qt::WA_TransparentForMouseEvents);
   return button;
 }
 
@@ -65,7 +80,7 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
                        " border-radius: 12px; text-align: left; padding: 10px; }"
                        "QPushButton#checkStatus { background: %6; color: %7; border-radius: 8px; padding: 8px; }")
             .arg(supportDialogRgba(s.surface, 0.92), supportDialogRgba(s.outlineVariant, 0.40), supportDialogRgba(s.surfaceContainerHighest, 0.50),
-                 supportDialogRgba(s.success, 1.0), supportDialogRgba(s.outlineVariant, 0.20), supportDialogRgba(s.primary, 1.0), supportDialogRgba(s.onPrimary, 1.0)));
+                 supportDialogRgba(s.success, 1.0), supportDialogRgba(s.outlineVariant, 0.20), supportDialogRgba(filledButtonColor(s), 1.0), supportDialogRgba(s.onPrimary, 1.0)));
   }
   auto shared = std::make_shared<SupportActions>(std::move(actions));
   const auto open = [shared](const std::string& url) {
@@ -86,8 +101,7 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
                            .arg(primary.green())
                            .arg(primary.blue()));
   header->addWidget(badge);
-  auto* title = supportDialogText(qs(navigation_texts::kSupportDialogTitle.in(l)), "supportTitle", "dialogTitle", panel);
-  title->setWordWrap(false);
+  auto* title = supportDialogText(qs(navigation_texts::kSupportDialogTitle.in(l)), "supportTitle", TextStyle::panelTitle, panel);
   header->addWidget(title, 1);
   auto* close = new QPushButton(panel);
   close->setIcon(makeIcon(closeIcon(), onSurface, 18));
@@ -98,7 +112,7 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
   QObject::connect(close, &QPushButton::clicked, dialog, [dialog] { dialog->dismiss(); });
   header->addWidget(close);
   dialog->content()->addLayout(header);
-  dialog->content()->addWidget(supportDialogText(qs(navigation_texts::kLead.in(l)), "supportLead", "body", panel));
+  dialog->content()->addWidget(supportDialogText(qs(navigation_texts::kLead.in(l)), "supportLead", TextStyle::bodyMedium, panel));
 
   auto* card = new QFrame(panel);
   card->setObjectName(QStringLiteral("statusCard"));
@@ -108,10 +122,10 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
   dot->setObjectName(QStringLiteral("statusDot"));
   dot->setFixedSize(8, 8);
   statusRow->addWidget(dot);
-  statusRow->addWidget(supportDialogText(qs(navigation_texts::kStatusHeading.in(l)), "statusHeading", "title", card), 1);
-  statusRow->addWidget(supportDialogText(qs(kServiceStatusHost), "statusHost", "caption", card));
+  statusRow->addWidget(supportDialogText(qs(navigation_texts::kStatusHeading.in(l)), "statusHeading", TextStyle::titleMedium, card), 1);
+  statusRow->addWidget(supportDialogText(qs(kServiceStatusHost), "statusHost", TextStyle::captionText, card));
   cardColumn->addLayout(statusRow);
-  cardColumn->addWidget(supportDialogText(qs(navigation_texts::kStatusText.in(l)), "statusText", "body", card));
+  cardColumn->addWidget(supportDialogText(qs(navigation_texts::kStatusText.in(l)), "statusText", TextStyle::bodyMedium, card));
   auto* check = new QPushButton(qs(navigation_texts::kCheckStatus.in(l)), card);
   check->setObjectName(QStringLiteral("checkStatus"));
   check->setIcon(makeIcon(statusIcon(), onPrimary, 16));
@@ -120,17 +134,15 @@ ModalOverlay* showSupportDialog(QWidget* host, const ScreenContext& context, Sup
   cardColumn->addWidget(check);
   dialog->content()->addWidget(card);
 
-  auto* walkthrough = tile("walkthroughTile", qs(navigation_texts::kWalkthrough.in(l)), qs(navigation_texts::kWalkthroughText.in(l)), panel);
+  auto* walkthrough = tile("walkthroughTile", qs(navigation_texts::kWalkthrough.in(l)), qs(navigation_texts::kWalkthroughText.in(l)),
+                           makeIcon(guidedTourIcon(), primary, 20), panel);
   QObject::connect(walkthrough, &QPushButton::clicked, dialog, [dialog, shared] {
     dialog->dismiss();
     if (shared->push) shared->push("/walkthrough");
   });
-  walkthrough->setIcon(makeIcon(guidedTourIcon(), primary, 20));
-  walkthrough->setIconSize(QSize(20, 20));
   dialog->content()->addWidget(walkthrough);
-  auto* mail = tile("supportMailTile", qs(navigation_texts::kSupportChannel.in(l)), qs(kSupportAddress), panel);
-  mail->setIcon(makeIcon(mailIcon(), primary, 20));
-  mail->setIconSize(QSize(20, 20));
+  auto* mail = tile("supportMailTile", qs(navigation_texts::kSupportChannel.in(l)), qs(kSupportAddress),
+                    makeIcon(mailIcon(), primary, 20), panel);
   QObject::connect(mail, &QPushButton::clicked, dialog, [open] { open(supportMailLink()); });
   dialog->content()->addWidget(mail);
   dialog->open();

@@ -32,10 +32,10 @@ NotificationCenterScreen::NotificationCenterScreen(NotificationService& service,
     : Screen(parent), service_(service) {
   setObjectName(QStringLiteral("screen"));
   auto* layout = centredColumn(this, 800);
-  title_ = roleLabel("headline", QStringLiteral("notificationsTitle"), this);
+  title_ = roleLabel(TextStyle::headlineMedium, QStringLiteral("notificationsTitle"), this);
   markAll_ = new QPushButton(this);
   markAll_->setObjectName(QStringLiteral("markAllRead"));
-  empty_ = roleLabel("title", QStringLiteral("notificationsEmpty"), this);
+  empty_ = roleLabel(TextStyle::titleMedium, QStringLiteral("notificationsEmpty"), this);
   empty_->setAlignment(Qt::AlignCenter);
   emptyIcon_ = new QLabel(this);
   emptyIcon_->setObjectName(QStringLiteral("notificationsEmptyIcon"));

@@ -18,15 +18,21 @@ namespace zedevid {
 
 SettingsController::SettingsController(ProviderContainer& container, SettingsService& settings, std::string appVersion,
                                        std::function<void(const std::string& url)> openExternal,
-                                       std::function<void()> signOut, NotificationService* notifications,
+                                       std::function<void()> signOut, ConnectivityController* connectivity,
+                                       CredentialStoreKind secretStore, NotificationService* notifications,
                                        std::shared_ptr<ProfileController> profile)
     : container_(container),
       settings_(settings),
+      connectivity_(connectivity),
       openExternal_(std::move(openExternal)),
       signOut_(std::move(signOut)),
       notifications_(notifications),
       profile_(std::move(profile)) {
   state_.versionText = versionFooterText(appVersion);
+  state_.secretStore = secretStore;
+  if (connectivity_ != nullptr) {
+    listeners_.push_back(connectivity_->onStateChanged().listen([this](const ConnectivityState&) { refresh(); }));
+  }
   listeners_.push_back(settings_.onChanged().listen([this](const SettingsService::State&) { refresh(); }));
   listeners_.push_back(
       container_.listen(themeStyleProvider, [this](const AppThemeStyle* const*, const AppThemeStyle* const&) { refresh(); }));
@@ -41,6 +47,8 @@ SettingsController::SettingsController(ProviderContainer& container, SettingsSer
 
 void SettingsController::read() {
   state_.settings = settings_.state();
+  state_.writeError = settings_.writeError();
+  if (connectivity_ != nullptr) state_.connection = connectivity_->state();
   state_.themeStyle = container_.read(themeStyleProvider) == &classicStyle() ? 1 : 0;
   state_.locale = container_.read(appLocaleProvider);
   state_.hasUnreadWhatsNew = container_.read(hasUnreadWhatsNewProvider);
@@ -80,6 +88,8 @@ const Provider<std::shared_ptr<SettingsController>> settingsControllerProvider(
       return std::make_shared<SettingsController>(ref.container(), *ref.watch(settingsServiceProvider),
                                                   ref.watch(appVersionProvider), ref.watch(urlOpenerProvider),
                                                   [accounts] { accounts->screens().controller().signOut(); },
+                                                  ref.watch(connectivityControllerProvider),
+                                                  accounts != nullptr ? accounts->secrets().kind() : CredentialStoreKind::memory,
                                                   ref.watch(notificationServiceProvider), ref.watch(profileControllerProvider));
     },
     Lifetime::keepAlive);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The settings tab's controller: one immutable state (the user's settings row, the palette and
-// language of the window, whether release notes are unread, the version line) and the user's
+// language of the window, whether release notes are unread, the version line, which store keeps
+// the secrets) and the user's
 // intents. The row's changes go to the settings service; the palette and language to the window's
 // entries, so every screen follows at once; the tours and release notes to the onboarding.
 // Built on first read of `settingsControllerProvider`, from the window's entries. Loop thread only.
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/connectivity/connectivity_controller.h"
+#include "app/core/preferences/secure_credential_store.h"
 #include "app/core/state/provider_container.h"
 #include "app/features/authentication/application/profile_controller.h"
 #include "app/features/settings/application/user_settings.h"
@@ -33,6 +36,12 @@ struct SettingsTabState {
   std::optional<int> unreadNotifications;
   // The account tile's row and picture; none without the window's account objects.
   std::optional<ProfileState> profile;
+  // The failure of the latest change, which was undone; none once another change is made.
+  std::exception_ptr writeError;
+  // The window's connection when known, so the failure can say whether the server or the internet is gone.
+  std::optional<ConnectivityState> connection;
+  // The program's secret store: the desktop keychain, or the private file where none runs.
+  CredentialStoreKind secretStore = CredentialStoreKind::memory;
 };
 
 class NotificationService;
@@ -41,6 +50,8 @@ class SettingsController {
  public:
   SettingsController(ProviderContainer& container, SettingsService& settings, std::string appVersion,
                      std::function<void(const std::string& url)> openExternal, std::function<void()> signOut,
+                     ConnectivityController* connectivity = nullptr,
+                     CredentialStoreKind secretStore = CredentialStoreKind::memory,
                      NotificationService* notifications = nullptr, std::shared_ptr<ProfileController> profile = nullptr);
   SettingsController(const SettingsController&) = delete;
   SettingsController& operator=(const SettingsController&) = delete;
@@ -69,6 +80,7 @@ class SettingsController {
 
   ProviderContainer& container_;
   SettingsService& settings_;
+  ConnectivityController* connectivity_;
   std::function<void(const std::string& url)> openExternal_;
   std::function<void()> signOut_;
   NotificationService* notifications_;

@@ -132,20 +132,39 @@ void SettingsService::set(State next) {
 void SettingsService::reload() {
   const auto generation = ++generation_;
   const auto userId = auth_.currentUserId();
-  if (!userId) return set(State::data(std::nullopt));
+  if (!userId) {
+    stored_.reset();
+    writeError_ = nullptr;
+    return set(State::data(std::nullopt));
+  }
+  if (stored_ && stored_->userId != *userId) stored_.reset();
   set(State::loading().copyWithPrevious(state_));
   const std::weak_ptr<int> alive = alive_;
   repository_.fetchSettings(*userId, [this, alive, generation, userId](Outcome<std::optional<UserSettingsModel>> fetched) {
     if (!alive.lock() || generation != generation_) return;
-    if (!fetched) return set(State::error(fetched.error()));
-    if (fetched.value()) return set(State::data(fetched.value()));
+    if (!fetched) {
+      // The row on screen stays: a refresh that failed says nothing new about it.
+      if (const auto* shown = state_.valueOrNull(); shown && shown->has_value() && (*shown)->userId == *userId) {
+        return set(State::data(*shown));
+      }
+      return set(State::error(fetched.error()));
+    }
+    if (fetched.value()) {
+      stored_ = fetched.value();
+      return set(State::data(fetched.value()));
+    }
     const UserSettingsModel created = UserSettingsModel::defaults(*userId, loop_.now());
     repository_.updateSettings(created, [this, alive, generation, created](std::exception_ptr error) {
       if (!alive.lock() || generation != generation_) return;
       if (error) return set(State::error(error));
+      stored_ = created;
       set(State::data(created));
     });
   });
+}
+
+void SettingsService::connectionRestored() {
+  if (state_.hasError()) reload();
 }
 
 void SettingsService::update(const UserSettingsChange& change) {
@@ -154,6 +173,7 @@ void SettingsService::update(const UserSettingsChange& change) {
   // A row that belongs to nobody signed in any more is not written.
   if (auth_.currentUserId() != std::optional<std::string>((*current)->userId)) return;
   const UserSettingsModel next = (*current)->copyWith(loop_.now(), change);
+  writeError_ = nullptr;
   set(State::data(next));
   if (writing_) {
     queued_ = next;
@@ -166,14 +186,20 @@ void SettingsService::write(UserSettingsModel row) {
   writing_ = true;
   const auto generation = generation_;
   const std::weak_ptr<int> alive = alive_;
-  repository_.updateSettings(row, [this, alive, generation](std::exception_ptr error) {
+  repository_.updateSettings(row, [this, alive, generation, row](std::exception_ptr error) {
     if (!alive.lock()) return;
     writing_ = false;
     std::optional<UserSettingsModel> queued = std::exchange(queued_, std::nullopt);
     if (error) {
-      if (generation == generation_) set(State::error(error));
+      // The change, and any made on top of it meanwhile, is undone: the controls show the stored row.
+      const auto* shown = state_.valueOrNull();
+      if (generation == generation_ && stored_ && shown && shown->has_value() && (*shown)->userId == stored_->userId) {
+        writeError_ = error;
+        set(State::data(*stored_));
+      }
       return;
     }
+    if (!stored_ || stored_->userId == row.userId) stored_ = row;
     // A reload in between (a token refresh is one) keeps the user; a row of anyone else is not written.
     if (queued && auth_.currentUserId() == std::optional<std::string>(queued->userId)) write(std::move(*queued));
   });

@@ -4,7 +4,11 @@
 // holder with per-field optimistic updates that the settings tab shows. A user without a row gets
 // the default row written once; a read that fails is an error, never a reason to write defaults
 // over a stored row. With nobody signed in the state is empty and no operation writes anything.
-// Loop thread only.
+//
+// A change shows at once; when its write fails (the backend is down, say) the row goes back to the
+// one the backend holds and `writeError` says why, so a control never shows a value that was not
+// saved and nothing is lost silently. A failed reload keeps the row that is shown; a reload that
+// failed without one is tried again when the connection comes back. Loop thread only.
 
 #include <exception>
 #include <functional>
@@ -84,6 +88,11 @@ class SettingsService {
   Broadcast<State>& onChanged() { return changes_; }
   // Builds the state again for whoever is signed in now (every authentication event does this).
   void reload();
+  // The failure of the latest write, which was undone; cleared by the next change. Announced on
+  // `onChanged` like the state.
+  const std::exception_ptr& writeError() const { return writeError_; }
+  // The connection is back: a state that failed to load is loaded again.
+  void connectionRestored();
 
   void togglePushNotifications(bool value) {
     UserSettingsChange change;
@@ -138,6 +147,9 @@ class SettingsService {
   bool writing_ = false;
   // The newest row, changed while a write was in flight; sent when that write has been answered.
   std::optional<UserSettingsModel> queued_;
+  // The row as the backend last confirmed it: what a failed write goes back to.
+  std::optional<UserSettingsModel> stored_;
+  std::exception_ptr writeError_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

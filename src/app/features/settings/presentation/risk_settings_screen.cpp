@@ -20,8 +20,8 @@ RiskSettingsScreen::RiskSettingsScreen(std::shared_ptr<RiskSettingsController> c
     : Screen(parent), controller_(std::move(controller)) {
   setObjectName(QStringLiteral("screen"));
   auto* layout = centredColumn(this, 800);
-  title_ = roleLabel("headline", QStringLiteral("riskTitle"), this);
-  message_ = roleLabel("body", QStringLiteral("riskMessage"), this);
+  title_ = roleLabel(TextStyle::headlineMedium, QStringLiteral("riskTitle"), this);
+  message_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("riskMessage"), this);
   layout->addWidget(title_);
   layout->addWidget(message_);
   formArea_ = new QWidget(this);
@@ -36,16 +36,16 @@ RiskSettingsScreen::RiskSettingsScreen(std::shared_ptr<RiskSettingsController> c
   drawdown_ = slider("drawdownSlider", 10, 200);
   positions_ = slider("positionsSlider", 1, 20);
   leverage_ = slider("leverageSlider", 100, 5000);
-  drawdownValue_ = roleLabel("value", QStringLiteral("drawdownValue"), formArea_);
-  positionsValue_ = roleLabel("value", QStringLiteral("positionsValue"), formArea_);
-  leverageValue_ = roleLabel("value", QStringLiteral("leverageValue"), formArea_);
+  drawdownValue_ = roleLabel(TextStyle::valueNeutral, QStringLiteral("drawdownValue"), formArea_);
+  positionsValue_ = roleLabel(TextStyle::valueNeutral, QStringLiteral("positionsValue"), formArea_);
+  leverageValue_ = roleLabel(TextStyle::valueNeutral, QStringLiteral("leverageValue"), formArea_);
   form->addRow(drawdownValue_, drawdown_);
   form->addRow(positionsValue_, positions_);
   form->addRow(leverageValue_, leverage_);
   save_ = new QPushButton(formArea_);
   save_->setObjectName(QStringLiteral("saveRisk"));
   form->addRow(save_);
-  outcome_ = roleLabel("body", QStringLiteral("riskOutcome"), formArea_);
+  outcome_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("riskOutcome"), formArea_);
   form->addRow(outcome_);
   layout->addWidget(formArea_);
   connect(drawdown_, &QSlider::valueChanged, this, [this](int v) { controller_->setDrawdown(v / 10.0); });

@@ -3,15 +3,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/core/connectivity/network_banner_content.h"
 #include "app/features/settings/presentation/settings_texts.h"
 #include "app/core/l10n/common_texts.h"
 #include "app/core/errors/exception_text.h"
@@ -31,6 +34,15 @@ namespace {
 
 constexpr int kProfileTileAvatarSize = 40;
 
+Tr secretStoreText(CredentialStoreKind kind) {
+  switch (kind) {
+    case CredentialStoreKind::desktopKeychain: return settings_texts::kSecretsInKeychain;
+    case CredentialStoreKind::privateFile: return settings_texts::kSecretsInFile;
+    case CredentialStoreKind::memory: break;
+  }
+  return settings_texts::kSecretsInMemory;
+}
+
 constexpr int kDurations[] = {15, 30, 45, 60, 120, 240, 480, 1440};
 constexpr Tr kDurationLabels[] = {{"15 minutes", "15 minutes", "15 минут"}, {"30 minutes", "30 minutes", "30 минут"},
                                   {"45 minutes", "45 minutes", "45 минут"}, {"1 hour", "1 heure", "1 час"},
@@ -43,20 +55,29 @@ SettingsTab::SettingsTab(SettingsController& controller, Navigator& navigator, T
     : Screen(parent), controller_(controller), navigator_(navigator), tiles_(std::move(tiles)) {
   setObjectName(QStringLiteral("screen"));
   auto* layout = centredColumn(this, 800, true);
-  title_ = roleLabel("headline", QStringLiteral("settingsTitle"), this);
-  message_ = roleLabel("body", QStringLiteral("settingsMessage"), this);
+  title_ = roleLabel(TextStyle::headlineMedium, QStringLiteral("settingsTitle"), this);
+  message_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("settingsMessage"), this);
+  writeError_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("settingsWriteError"), this);
+  writeError_->setWordWrap(true);
+  writeError_->hide();
+  writeErrorTimer_ = new QTimer(this);
+  writeErrorTimer_->setObjectName(QStringLiteral("settingsWriteErrorTimer"));
+  writeErrorTimer_->setSingleShot(true);
+  writeErrorTimer_->setInterval(kWriteErrorDisplayMs);
+  connect(writeErrorTimer_, &QTimer::timeout, writeError_, &QWidget::hide);
   layout->addWidget(title_);
   layout->addWidget(message_);
+  layout->addWidget(writeError_);
   list_ = new QWidget(this);
   list_->setObjectName(QStringLiteral("settingsList"));
   auto* form = new QFormLayout(list_);
   const auto header = [&](Tr text) {
-    auto* h = roleLabel("section", QString(), list_);
+    auto* h = roleLabel(TextStyle::sectionTitle, QString(), list_);
     texts_.push_back({h, text});
     form->addRow(h);
   };
   const auto rowLabel = [&](Tr text) {
-    auto* l = roleLabel("title", QString(), list_);
+    auto* l = roleLabel(TextStyle::titleMedium, QString(), list_);
     texts_.push_back({l, text});
     return l;
   };
@@ -82,7 +103,7 @@ SettingsTab::SettingsTab(SettingsController& controller, Navigator& navigator, T
   header(common_texts::kAppearance);
   themeMode_ = new QComboBox(list_);
   themeMode_->setObjectName(QStringLiteral("themeMode"));
-  for (const char* name : {"System", "Light", "Dark"}) themeMode_->addItem(QString::fromLatin1(name));
+  themeMode_->addItems({QString(), QString(), QString()});
   form->addRow(rowLabel(settings_texts::kTheme), themeMode_);
   themeStyle_ = new QComboBox(list_);
   themeStyle_->setObjectName(QStringLiteral("themeStyle"));
@@ -169,11 +190,11 @@ SettingsTab::SettingsTab(SettingsController& controller, Navigator& navigator, T
     profileAvatar_->setFixedSize(kProfileTileAvatarSize, kProfileTileAvatarSize);
     auto* column = new QVBoxLayout();
     column->setSpacing(2);
-    profileName_ = roleLabel("title", QStringLiteral("profileTileName"), profile_);
+    profileName_ = roleLabel(TextStyle::titleMedium, QStringLiteral("profileTileName"), profile_);
     profileName_->setWordWrap(false);
-    profileEmail_ = roleLabel("caption", QStringLiteral("profileTileEmail"), profile_);
+    profileEmail_ = roleLabel(TextStyle::captionText, QStringLiteral("profileTileEmail"), profile_);
     // The forward arrow follows the title, as on the other rows that lead elsewhere.
-    auto* arrow = roleLabel("title", QStringLiteral("profileTileArrow"), profile_);
+    auto* arrow = roleLabel(TextStyle::titleMedium, QStringLiteral("profileTileArrow"), profile_);
     arrow->setText(QStringLiteral("›"));
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(8);
@@ -202,7 +223,10 @@ SettingsTab::SettingsTab(SettingsController& controller, Navigator& navigator, T
     if (auto* screen = dynamic_cast<Screen*>(tile)) tileScreens_.push_back(screen);
     form->addRow(tile);
   }
-  footer_ = roleLabel("caption", QStringLiteral("versionFooter"), list_);
+  secretStore_ = roleLabel(TextStyle::captionText, QStringLiteral("secretStore"), list_);
+  secretStore_->setWordWrap(true);
+  form->addRow(secretStore_);
+  footer_ = roleLabel(TextStyle::captionText, QStringLiteral("versionFooter"), list_);
   footer_->setAlignment(Qt::AlignCenter);
   footer_->setCursor(Qt::PointingHandCursor);
   footer_->installEventFilter(this);
@@ -266,6 +290,12 @@ void SettingsTab::renderProfileTile() {
   profileAvatar_->setPixmap(avatarPixmap(picture, avatarInitials(first, last, email), kProfileTileAvatarSize, context_.style));
 }
 
+void SettingsTab::hideEvent(QHideEvent* event) {
+  writeErrorTimer_->stop();
+  writeError_->hide();
+  Screen::hideEvent(event);
+}
+
 bool SettingsTab::whatsNewBadgeShown() const { return whatsNew_->text().contains(QLatin1Char('[')); }
 
 void SettingsTab::applyContext(const ScreenContext& context) {
@@ -281,6 +311,7 @@ void SettingsTab::render() {
   const auto l = language_;
   title_->setText(qs(navigation_texts::kSettings.in(l)));
   for (auto& [widget, text] : texts_) widget->setText(qs(text.in(l)));
+  for (int i = 0; i < 3; ++i) themeMode_->setItemText(i, qs(settings_texts::kThemeModes[i].in(l)));
   themeStyle_->setItemText(0, qs(common_texts::kObsidianStyle.in(l)));
   themeStyle_->setItemText(1, qs(common_texts::kClassicStyle.in(l)));
   language_box_->setItemText(2, l == Language::fr ? qs("Russe") : qs("Русский"));
@@ -305,6 +336,26 @@ void SettingsTab::render() {
   }
   footer_->setToolTip(qs(navigation_texts::kWhatsNew.in(l)));
   footer_->setText(qs(shown.versionText));
+  secretStore_->setText(qs(secretStoreText(shown.secretStore).in(l)));
+
+  // A new failure shows for its display time; the next change (which clears it) hides it at once.
+  if (!shown.writeError) {
+    writeErrorTimer_->stop();
+    writeError_->hide();
+  } else {
+    writeError_->setText(qs(std::string(settings_texts::kNotSaved.in(l)) +
+                            connectionAwareErrorText(shown.writeError, shown.connection, l)));
+    if (context_.style != nullptr) {
+      writeError_->setStyleSheet(QStringLiteral("QLabel#settingsWriteError { background: %1; color: %2; border-radius: 8px; "
+                                                "padding: 10px 14px; }")
+                                     .arg(toQColor(context_.style->error).name(), toQColor(context_.style->onError).name()));
+    }
+    if (shown.writeError != shownWriteError_) {
+      writeError_->show();
+      writeErrorTimer_->start();
+    }
+  }
+  shownWriteError_ = shown.writeError;
 
   const auto& state = shown.settings;
   const auto* value = state.valueOrNull();

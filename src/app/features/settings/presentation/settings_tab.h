@@ -6,6 +6,7 @@
 // window and placed here.
 
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,11 +23,14 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace zedevid {
 
 class SettingsTab : public Screen {
  public:
+  // How long the failure of a change stays in view, as every floating message bar.
+  static constexpr int kWriteErrorDisplayMs = 4000;
   // The pieces of other features the tab shows: the AI provider keys and the account deletion
   // tiles, and the account's sign-out confirmation (true, false, or none when dismissed).
   struct Tiles {
@@ -41,6 +45,8 @@ class SettingsTab : public Screen {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The failure of a change belongs to this page: it does not wait for the user's return.
+  void hideEvent(QHideEvent* event) override;
 
  private:
   struct LeadRow {
@@ -64,6 +70,11 @@ class SettingsTab : public Screen {
   std::vector<Screen*> tileScreens_;
   QLabel* title_;
   QLabel* message_;
+  // The failure of the latest change, under the title; hidden after its display time, when the
+  // page is left, or when the next change is made.
+  QLabel* writeError_;
+  QTimer* writeErrorTimer_;
+  std::exception_ptr shownWriteError_;
   QWidget* list_;
   QComboBox* themeMode_;
   QComboBox* themeStyle_;
@@ -83,6 +94,7 @@ class SettingsTab : public Screen {
   QLabel* profileName_;
   QLabel* profileEmail_;
   QPushButton* logout_;
+  QLabel* secretStore_;
   QLabel* footer_;
   std::vector<std::pair<QLabel*, Tr>> texts_;
 };

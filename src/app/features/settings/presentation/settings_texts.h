@@ -21,9 +21,14 @@ inline constexpr Tr kSaved{"Risk thresholds successfully updated!", "Seuils de r
                     "Пороги риска успешно обновлены!"};
 inline constexpr Tr kSaveFailed{"Failed to update risk policy: ", "Échec de la mise à jour de la politique de risque : ",
                          "Не удалось обновить политику рисков: "};
+// Before the failure's text; the control shows the stored value again.
+inline constexpr Tr kNotSaved{"Not saved, the previous value is kept: ", "Non enregistré, la valeur précédente est conservée : ",
+                              "Не сохранено, прежнее значение оставлено: "};
 inline constexpr Tr kPleaseLogIn{"Please log in to manage settings", "Veuillez vous connecter pour gérer les paramètres",
                           "Пожалуйста, войдите, чтобы управлять настройками"};
 inline constexpr Tr kTheme{"Theme", "Thème", "Тема"};
+// The theme modes, in the order of AppThemeMode.
+inline constexpr Tr kThemeModes[] = {{"System", "Système", "Системная"}, {"Light", "Clair", "Светлая"}, {"Dark", "Sombre", "Тёмная"}};
 inline constexpr Tr kPush{"Push Notifications", "Notifications push", "Push-уведомления"};
 inline constexpr Tr kTradeNotifications{"Trade Notifications", "Notifications de Trading", "Уведомления о сделках"};
 inline constexpr Tr kOpened{"Trade Execution / Open", "Ouverture / Exécution d'ordre", "Открытие / Исполнение сделки"};
@@ -89,5 +94,14 @@ inline std::string unreadNotificationsText(std::optional<int> count, Language la
   }
   return n + " unread";
 }
+
+// Which store keeps the secrets (sign-in, AI and broker keys).
+inline constexpr Tr kSecretsInKeychain{"Secrets: desktop keychain", "Secrets : trousseau du bureau",
+                                       "Секреты: связка ключей рабочего стола"};
+inline constexpr Tr kSecretsInFile{"Secrets: private file (no keychain found)",
+                                   "Secrets : fichier privé (aucun trousseau trouvé)",
+                                   "Секреты: личный файл (связка ключей не найдена)"};
+inline constexpr Tr kSecretsInMemory{"Secrets: this session only", "Secrets : cette session uniquement",
+                                     "Секреты: только на этот сеанс"};
 
 }  // namespace zedevid::settings_texts

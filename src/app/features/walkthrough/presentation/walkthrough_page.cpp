@@ -14,7 +14,7 @@ WalkthroughPage::WalkthroughPage(std::function<void()> done, QWidget* parent) : 
   setObjectName(QStringLiteral("screen"));
   auto* layout = centredColumn(this, 600);
   layout->addSpacing(80);
-  title_ = roleLabel("headline", QStringLiteral("walkthroughTitle"), this);
+  title_ = roleLabel(TextStyle::headlineMedium, QStringLiteral("walkthroughTitle"), this);
   continue_ = new QPushButton(this);
   continue_->setObjectName(QStringLiteral("walkthroughContinue"));
   connect(continue_, &QPushButton::clicked, this, [done = std::move(done)] { done(); });

@@ -85,5 +85,23 @@ TEST(AuthViewFromRoute, WordsAndTheRecoveryFlag) {
   }
 }
 
+TEST(AuthLinkShape, OnlyMailLinksAndTheirRedirectsPass) {
+  const std::vector<std::pair<std::string, bool>> cases{
+      {"http://127.0.0.1:5432/auth/v1/verify?token=abc&type=recovery", true},
+      {"https://project.example.co/auth/v1/verify?token=abc&type=signup&redirect_to=zedevid://login-callback", true},
+      {"zedevid://login-callback#access_token=a&refresh_token=b&type=recovery", true},
+      {"https://app.example.co/#access_token=a&refresh_token=b", true},
+      {"https://example.test/somewhere", false},
+      {"zedevid://login-callback", false},
+      {"ftp://host/auth/v1/verify?token=abc", false},
+      {"/auth/v1/verify?token=abc", false},
+      {"javascript:alert(1)//access_token=", false},
+      {"https://host/auth/v1/verify?token=a b", false},
+      {"https://host/auth/v1/verify?token=a\r\nX: y", false},
+      {"", false},
+  };
+  for (const auto& [link, ok] : cases) EXPECT_EQ(isAuthLinkShape(link), ok) << link;
+}
+
 }  // namespace
 }  // namespace zedevid

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/features/authentication/application/account_services.h"
 #include "app/core/theme/app_theme_style.h"
@@ -112,6 +113,38 @@ TEST(LoginScreen, SignInChecksOnSubmitThenOnEveryEditAndEnterMovesOrSubmits) {
   EXPECT_TRUE(input(s->panel(), "emailField")->text().isEmpty()) << "a new panel starts empty";
   click(s->panel(), "termsLink");
   EXPECT_EQ(f.opened, (std::vector<std::string>{std::string(kLegalSite) + "/terms"}));
+}
+
+// An error bar is a floating message bar: it goes after its display time, with the panel it was
+// about, and when the page is left; it never waits on another panel or page.
+TEST(LoginScreen, AnErrorBarGoesAfterItsTimeWithItsPanelAndWithThePage) {
+  LoginScreenFixture f;
+  auto s = f.screen("signup");
+  const auto failNames = [&] {
+    click(s->panel(), "nextButton");
+    ASSERT_TRUE(s->messageIsError());
+    ASSERT_EQ(s->messageText(), QStringLiteral("Please enter your first and last name."));
+  };
+  auto* timer = s->findChild<QTimer*>(QStringLiteral("messageBarTimer"));
+  ASSERT_NE(timer, nullptr);
+
+  failNames();
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), LoginScreen::kMessageDisplayMs);
+  EXPECT_EQ(LoginScreen::kMessageDisplayMs, 4000);
+  ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));  // its display time is over
+  EXPECT_TRUE(s->messageText().isEmpty());
+
+  failNames();
+  click(s->panel(), "backToLogin");
+  EXPECT_EQ(s->panel()->objectName(), QStringLiteral("loginPanel"));
+  EXPECT_TRUE(s->messageText().isEmpty()) << "the sign-up's error does not follow onto the sign-in";
+
+  click(s->panel(), "registerLink");
+  failNames();
+  s->hide();
+  s->show();
+  EXPECT_TRUE(s->messageText().isEmpty()) << "leaving the page ends the bar";
 }
 
 TEST(LoginScreen, SignUpKeepsItsDataAcrossTheStepsAndChecksInOrder) {

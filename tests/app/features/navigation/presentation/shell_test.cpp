@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <filesystem>
 #include <unistd.h>
 
@@ -52,7 +53,8 @@ struct ShellFixture {
 
   explicit ShellFixture(EventLoop* loop = nullptr) : host(appRouteTable(), {}) {
     for (const char* route : {"dashboard", "strategyHub", "discovery", "backtester", "portfolio", "vps", "settings",
-                              "riskSettings", "notificationCenter", "brokerIntegration"}) {
+                              "riskSettings", "notificationCenter", "brokerIntegration", "importMarketData",
+                              "runnerHealthDashboard"}) {
       host.addPage(route, [this, route](const RouteMatch&) -> QWidget* {
         auto* page = new TitledPage(kTitle, &host);
         page->setObjectName(QString::fromLatin1(route));
@@ -130,7 +132,58 @@ TEST(HomeShell, LayoutsAtTheWidthClasses) {
   }
 }
 
-TEST(HomeShell, ChoosingABranchKeepsItsInnerLocation) {
+// Every page with a back route leaves by each of its four ways; a branch's root has none.
+TEST(HomeShell, EveryPageWithABackRouteLeavesByEachWay) {
+  struct Case {
+    const char* from;
+    const char* open;
+    bool push;
+    const char* way;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/settings", "/settings/risk", true, "control", "/settings"},
+      {"/settings", "/settings/risk", true, "escape", "/settings"},
+      {"/settings", "/settings/notifications", true, "alt-left", "/settings"},
+      {"/settings", "/settings/import-market-data", false, "mouse", "/settings"},
+      {"/dashboard", "/broker-integration", true, "control", "/dashboard"},
+      {"/settings", "/runner-health", true, "escape", "/settings"},
+      {"/dashboard", "/runner-health", false, "control", "/dashboard"},
+  };
+  for (const Case& c : cases) {
+    ShellFixture f;
+    f.resize(1200);
+    f.host.go(c.from);
+    if (c.push) {
+      f.host.push(c.open);
+    } else {
+      f.host.go(c.open);
+    }
+    ASSERT_EQ(f.host.location(), c.open) << c.open;
+    QWidget* page = f.host.currentPage();
+    ASSERT_NE(page, nullptr);
+    const std::string way = c.way;
+    if (way == "control") {
+      auto* back = page->parentWidget()->findChild<QToolButton*>(QStringLiteral("routerBackButton"));
+      ASSERT_NE(back, nullptr) << c.open;
+      QTest::mouseClick(back, Qt::LeftButton);
+    } else if (way == "escape") {
+      QTest::keyClick(page, Qt::Key_Escape);
+    } else if (way == "alt-left") {
+      QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
+    } else {
+      QTest::mouseClick(page, Qt::BackButton);
+    }
+    EXPECT_EQ(f.host.location(), c.expected) << c.open << " by " << way;
+  }
+  ShellFixture f;
+  f.resize(1200);
+  f.host.go("/settings");
+  EXPECT_FALSE(f.host.goBack()) << "a branch's root has no back route";
+  EXPECT_EQ(f.host.location(), "/settings");
+}
+
+TEST(HomeShell, ChoosingABranchKeepsItsInnerLocationAndTheShownOneGoesToItsRoot) {
   ShellFixture f;
   f.resize(1200);
   f.host.go("/settings");
@@ -142,7 +195,7 @@ TEST(HomeShell, ChoosingABranchKeepsItsInnerLocation) {
   QTest::mouseClick(f.button("sidebarItem6"), Qt::LeftButton);  // settings
   EXPECT_EQ(f.host.location(), "/settings/risk") << "the pushed child is still open";
   QTest::mouseClick(f.button("sidebarItem6"), Qt::LeftButton);  // the selected branch again
-  EXPECT_EQ(f.host.location(), "/settings/risk");
+  EXPECT_EQ(f.host.location(), "/settings") << "a sub-page is never a dead end";
   EXPECT_TRUE(f.button("sidebarItem6")->isChecked());
 
   // Narrow: branch 5 shows "More" as selected, and "More" offers the branches the bar lacks.

@@ -1,6 +1,6 @@
 // The settings tab's controller over a real container and the settings service on a fake backend:
 // a language choice reaches both the window and the user's row, a palette chosen anywhere shows
-// on the tab, and the version line reads as the footer shows it.
+// on the tab, the version line reads as the footer shows it, and the tab names the secret store.
 
 #include "app/features/settings/application/settings_controller.h"
 
@@ -13,6 +13,7 @@
 #include "app/core/state/core_providers.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/theme/theme_style.h"
+#include "app/features/authentication/application/account_services.h"
 #include "app/features/authentication/application/auth_repository.h"
 #include "app/features/authentication/application/authentication_providers.h"
 #include "app/features/notifications/application/notifications_providers.h"
@@ -39,7 +40,8 @@ struct SettingsControllerFixture {
         preferencesProvider.overrideWithValue(preferences), settingsServiceProvider.overrideWithValue(service.get()),
         appVersionProvider.overrideWithValue(std::string("1.4.0+17")),
         urlOpenerProvider.overrideWithValue(UrlOpener([this](const std::string& url) { opened.push_back(url); })),
-        accountServicesProvider.overrideWithValue(nullptr), notificationServiceProvider.overrideWithValue(nullptr)});
+        accountServicesProvider.overrideWithValue(nullptr), connectivityControllerProvider.overrideWithValue(nullptr),
+        notificationServiceProvider.overrideWithValue(nullptr)});
     harness.runToCompletion([&] { return service->state().valueOrNull() && !service->state().isLoading(); });
   }
   ~SettingsControllerFixture() {
@@ -86,6 +88,32 @@ TEST(SettingsController, APaletteChosenElsewhereShowsOnTheTab) {
   controller.openServiceStatus();
   EXPECT_EQ(f.opened, std::vector<std::string>{"https://status.zedevid.example"});
   EXPECT_EQ(controller.state().versionText, "Zedevid v1.4.0 (Build 17)");
+}
+
+TEST(SettingsController, NamesTheStoreThatKeepsTheSecrets) {
+  SettingsControllerFixture f;
+  EXPECT_EQ(f.container->read(settingsControllerProvider)->state().secretStore, CredentialStoreKind::memory)
+      << "without the account services";
+  const auto folder = std::filesystem::temp_directory_path() / ("zedevid-settings-secrets-" + std::to_string(::getpid()));
+  struct Case {
+    std::shared_ptr<SecureCredentialStore> store;
+    CredentialStoreKind shown;
+  };
+  const Case cases[] = {
+      {std::make_shared<MemoryCredentialStore>(), CredentialStoreKind::memory},
+      {std::make_shared<FileCredentialStore>(folder / "secrets.json"), CredentialStoreKind::privateFile},
+  };
+  for (const Case& c : cases) {
+    AccountServices accounts(f.auth, c.store, nullptr);
+    ProviderContainer container(std::vector<Override>{
+        preferencesProvider.overrideWithValue(f.preferences), settingsServiceProvider.overrideWithValue(f.service.get()),
+        appVersionProvider.overrideWithValue(std::string("1.4.0")),
+        urlOpenerProvider.overrideWithValue(UrlOpener([](const std::string&) {})),
+        accountServicesProvider.overrideWithValue(&accounts), connectivityControllerProvider.overrideWithValue(nullptr),
+        authRepositoryProvider.overrideWithValue(&f.auth), notificationServiceProvider.overrideWithValue(nullptr)});
+    EXPECT_EQ(container.read(settingsControllerProvider)->state().secretStore, c.shown);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(VersionFooter, ShowsTheBuildOnlyWhenTheVersionHasOne) {

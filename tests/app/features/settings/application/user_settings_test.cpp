@@ -1,5 +1,6 @@
 // The settings row's codec and the settings service on a fake backend: fallbacks of a stored row,
-// a failed read that must not write defaults over the stored row, and a missing row that does.
+// a failed read that must not write defaults over the stored row, and a missing row that does; a
+// failed write that goes back to the stored row and says so; a failed refresh that keeps the row.
 
 #include "app/features/settings/application/user_settings.h"
 
@@ -97,6 +98,75 @@ TEST(SettingsService, ChangesWhileAWriteIsOutGoAsOneLaterRowAndNoneIsLost) {
   EXPECT_EQ(last["trade_duration_alert_minutes"], 240);
   EXPECT_EQ(last["notify_trade_opened"], false);
   EXPECT_FALSE(service.state().hasError());
+}
+
+// A change whose write fails is undone on screen, with the failure kept for the tab to show; the
+// next change clears it and is written from the stored row, not from the lost one.
+TEST(SettingsService, AFailedWriteGoesBackToTheStoredRowAndSaysWhy) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* body;
+    bool changeOnTop;  // a second change made while the failing write is out
+  };
+  for (const Case c : {Case{"server error", 500, R"({"message":"down"})", false},
+                       Case{"refused by a check", 400, R"({"code":"23514","message":"check violation"})", false},
+                       Case{"a change on top is undone too", 503, R"({"message":"unavailable"})", true}}) {
+    SCOPED_TRACE(c.name);
+    UserSettingsFixture f;
+    SettingsService service(f.repository, f.auth, f.harness.loop);
+    f.harness.runToCompletion([&] { return service.state().valueOrNull() && !service.state().isLoading(); });
+    ASSERT_EQ(f.backend.count("POST", "/rest/v1/user_settings"), 1u) << "the created row";
+    f.backend.enqueue("POST", "/rest/v1/user_settings", testing::Reply{c.status, c.body});
+    int announced = 0;
+    auto listener = service.onChanged().listen([&](const SettingsService::State&) { ++announced; });
+
+    service.togglePushNotifications(false);
+    if (c.changeOnTop) service.updateTradeDurationAlertMinutes(240);
+    EXPECT_FALSE((*service.state().valueOrNull())->pushEnabled) << "shown at once";
+    f.harness.runToCompletion([&] { return service.writeError() != nullptr; });
+    ASSERT_NE(service.writeError(), nullptr);
+    const auto* shown = service.state().valueOrNull();
+    ASSERT_TRUE(shown && shown->has_value()) << "the list stays; no error view";
+    EXPECT_FALSE(service.state().hasError());
+    EXPECT_TRUE((*shown)->pushEnabled) << "back to the stored value";
+    EXPECT_EQ((*shown)->tradeDurationAlertMinutes, 60);
+    EXPECT_EQ(f.backend.count("POST", "/rest/v1/user_settings"), 2u) << "the change on top is not sent after the failure";
+    EXPECT_GE(announced, 2);
+
+    service.toggleNotifyTradeClosed(false);
+    EXPECT_EQ(service.writeError(), nullptr) << "a new change clears the old failure";
+    f.harness.runToCompletion([&] { return f.backend.count("POST", "/rest/v1/user_settings") >= 3u; });
+    const Json last = decodeJson(f.backend.requestsTo("POST", "/rest/v1/user_settings")[2].body);
+    EXPECT_EQ(last["notify_trade_closed"], false);
+    EXPECT_EQ(last["push_enabled"], true) << "written from the stored row";
+    EXPECT_EQ(last["trade_duration_alert_minutes"], 60);
+  }
+}
+
+TEST(SettingsService, AFailedRefreshKeepsTheRowAndAFailedLoadComesBackWithTheConnection) {
+  UserSettingsFixture f;
+  SettingsService service(f.repository, f.auth, f.harness.loop);
+  f.harness.runToCompletion([&] { return service.state().valueOrNull() && !service.state().isLoading(); });
+  f.backend.enqueue("GET", "/rest/v1/user_settings", testing::Reply{500, R"({"message":"down"})"});
+  service.reload();
+  f.harness.runToCompletion([&] { return !service.state().isLoading(); });
+  EXPECT_FALSE(service.state().hasError());
+  ASSERT_NE(service.state().valueOrNull(), nullptr);
+  EXPECT_TRUE(service.state().valueOrNull()->has_value()) << "the shown row stays";
+
+  // Nothing shown yet and the load fails: the error view, until the connection is back.
+  UserSettingsFixture g;
+  g.backend.enqueue("GET", "/rest/v1/user_settings", testing::Reply{500, R"({"message":"down"})"});
+  SettingsService fresh(g.repository, g.auth, g.harness.loop);
+  g.harness.runToCompletion([&] { return fresh.state().hasError(); });
+  ASSERT_TRUE(fresh.state().hasError());
+  fresh.connectionRestored();
+  g.harness.runToCompletion([&] { return fresh.state().valueOrNull() && !fresh.state().isLoading(); });
+  EXPECT_FALSE(fresh.state().hasError());
+  const std::size_t reads = g.backend.count("GET", "/rest/v1/user_settings");
+  fresh.connectionRestored();
+  EXPECT_EQ(g.backend.count("GET", "/rest/v1/user_settings"), reads) << "a loaded state is not loaded again";
 }
 
 }  // namespace

@@ -1,44 +1,37 @@
-// The settings tab's notification-centre row and account tile on the offscreen platform, over the
-// real settings, notification and profile services on a loopback stand-in of the backend: where
-// the two rows sit, what they show (the unread count, the user's name, address and initials) in
-// each language, that the count follows the notification service, and the routes they push.
+// The settings tab on the offscreen platform over its controller and the settings service on a
+// fake backend: a change whose write fails shows why and the control goes back to the stored
+// value; the failure says the server or the internet as the connection says; it goes after its
+// display time, with the next change, and when the page is left.
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QFormLayout>
+#include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <unistd.h>
 
+#include "app/core/connectivity/network_banner_content.h"
+#include "app/core/errors/exception_text.h"
 #include "app/core/state/core_providers.h"
 #include "app/core/theme/app_theme_style.h"
-#include "app/core/widgets/qt_text.h"
 #include "app/features/authentication/application/auth_repository.h"
 #include "app/features/authentication/application/authentication_providers.h"
-#include "app/features/authentication/application/profile_controller.h"
-#include "app/features/notifications/application/notification_center.h"
-#include "app/features/settings/application/settings_controller.h"
 #include "app/features/settings/application/settings_providers.h"
 #include "app/features/settings/presentation/settings_tab.h"
-#include "app/features/settings/presentation/settings_texts.h"
-#include "domain/core/json.h"
+#include "domain/services/backend_exception.h"
 #include "support/backend/fake_backend.h"
 #include "support/backend/gateway_harness.h"
 
 namespace zedevid {
 namespace {
 
-using testing::RecordedRequest;
-using testing::Reply;
-
 class SettingsTabNavigator final : public Navigator {
  public:
-  void go(const std::string& location) override { gone.push_back(location); }
-  void push(const std::string& location) override { pushed.push_back(location); }
-  std::vector<std::string> gone, pushed;
+  void go(const std::string& location) override { locations.push_back(location); }
+  void push(const std::string& location) override { locations.push_back(location); }
+  std::vector<std::string> locations;
 };
 
 struct SettingsTabFixture {
@@ -46,41 +39,21 @@ struct SettingsTabFixture {
       : harness(backend.url()),
         file(std::filesystem::temp_directory_path() / ("zedevid-settings-tab-" + std::to_string(::getpid()) + ".json")),
         preferences(std::make_shared<Preferences>(file)) {
-    // The unread count asks for ids only; the list for every column.
-    backend.setHandler("GET", "/rest/v1/notifications", [this](const RecordedRequest& r) {
-      if (r.param("select") != std::optional<std::string>("id")) return Reply{200, "[]"};
-      Json ids = Json::array();
-      for (int i = 0; i < unread; ++i) ids.push_back(Json{{"id", "n" + std::to_string(i)}});
-      return Reply{200, ids.dump()};
-    });
-    backend.setHandler("GET", "/rest/v1/app_users", [](const RecordedRequest&) {
-      return Reply{200, Json::array({Json{{"id", "user-1"},
-                                          {"first_name", "ann"},
-                                          {"last_name", "Lee"},
-                                          {"email", "ann@example.test"},
-                                          {"created_at", "2026-03-01T09:30:00Z"}}})
-                            .dump()};
-    });
     AuthSession session;
     session.accessToken = "token";
     session.user.id = "user-1";
     harness.client->setSession(session);
-    settings = std::make_unique<SettingsService>(settingsRepository, auth, harness.loop);
-    notifications = std::make_unique<NotificationService>(notificationRepository, auth);
-    profile = std::make_shared<ProfileController>(auth, users);
+    service = std::make_unique<SettingsService>(repository, auth, harness.loop);
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
-        preferencesProvider.overrideWithValue(preferences), settingsServiceProvider.overrideWithValue(settings.get()),
+        preferencesProvider.overrideWithValue(preferences), settingsServiceProvider.overrideWithValue(service.get()),
         appVersionProvider.overrideWithValue(std::string("1.4.0+17")),
         urlOpenerProvider.overrideWithValue(UrlOpener([](const std::string&) {})),
-        accountServicesProvider.overrideWithValue(nullptr)});
-    controller = std::make_unique<SettingsController>(*container, *settings, "1.4.0+17", [](const std::string&) {}, [] {},
-                                                      notifications.get(), profile);
-    harness.runToCompletion([&] {
-      return settings->state().valueOrNull() && !settings->state().isLoading() && !profile->state().user.isLoading() &&
-             notifications->unreadCount().valueOrNull() && !notifications->unreadCount().isLoading();
-    });
+        accountServicesProvider.overrideWithValue(nullptr), connectivityControllerProvider.overrideWithValue(nullptr)});
+    harness.runToCompletion([&] { return service->state().valueOrNull() && !service->state().isLoading(); });
+    controller = std::make_unique<SettingsController>(*container, *service, "1.4.0+17", [](const std::string&) {}, [] {});
     tab = std::make_unique<SettingsTab>(*controller, navigator, SettingsTab::Tiles{});
-    tab->resize(1000, 700);
+    tab->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+    tab->resize(900, 800);
     tab->show();
   }
   ~SettingsTabFixture() {
@@ -89,100 +62,107 @@ struct SettingsTabFixture {
     container.reset();
     std::filesystem::remove(file);
   }
-  QPushButton* button(const char* name) const { return tab->findChild<QPushButton*>(QString::fromLatin1(name)); }
-  QString label(const char* name) const { return tab->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
-  // The row of a widget in the tab's list.
-  int rowOf(const char* name) const {
-    auto* form = qobject_cast<QFormLayout*>(tab->findChild<QWidget*>(QStringLiteral("settingsList"))->layout());
-    int row = -1;
-    QFormLayout::ItemRole role;
-    form->getWidgetPosition(tab->findChild<QWidget*>(QString::fromLatin1(name)), &row, &role);
-    return row;
+  QCheckBox* box(const char* name) const { return tab->findChild<QCheckBox*>(QString::fromLatin1(name)); }
+  QLabel* failure() const { return tab->findChild<QLabel*>(QStringLiteral("settingsWriteError")); }
+  bool failureShown() const { return failure() != nullptr && failure()->isVisibleTo(tab.get()); }
+  void failNextWrite(testing::Reply reply) { backend.enqueue("POST", "/rest/v1/user_settings", std::move(reply)); }
+  void waitForFailure() {
+    harness.runToCompletion([&] { return service->writeError() != nullptr; });
+    QCoreApplication::processEvents();
   }
 
   testing::FakeBackend backend;
   testing::GatewayHarness harness;
   AuthRepository auth{harness.gateway};
-  UserSettingsRepository settingsRepository{harness.gateway};
-  NotificationRepository notificationRepository{harness.gateway, harness.loop};
-  AppUserRepository users{harness.gateway};
+  UserSettingsRepository repository{harness.gateway};
   std::filesystem::path file;
   std::shared_ptr<Preferences> preferences;
-  int unread = 3;
-  std::unique_ptr<SettingsService> settings;
-  std::unique_ptr<NotificationService> notifications;
-  std::shared_ptr<ProfileController> profile;
+  std::unique_ptr<SettingsService> service;
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<SettingsController> controller;
   SettingsTabNavigator navigator;
   std::unique_ptr<SettingsTab> tab;
 };
 
-TEST(SettingsTabEntries, TheNotificationRowAndTheProfileTileSitInTheirSectionsAndPushTheirRoutes) {
+TEST(SettingsTab, AFailedChangeSaysWhyAndTheControlShowsTheStoredValue) {
+  struct Case {
+    const char* control;
+    bool stored;
+  };
   SettingsTabFixture f;
-  f.tab->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
-  ASSERT_NE(f.button("notificationCenterTile"), nullptr);
-  ASSERT_NE(f.button("profileTile"), nullptr);
-  // Preferences: right after the push switch. Account: the profile before the sign-out.
-  EXPECT_EQ(f.rowOf("notificationCenterTile"), f.rowOf("push") + 1);
-  EXPECT_EQ(f.rowOf("walkthroughRow"), f.rowOf("notificationCenterTile") + 1);
-  EXPECT_EQ(f.rowOf("logout"), f.rowOf("profileTile") + 1);
+  ASSERT_FALSE(f.failureShown());
+  for (const Case c : {Case{"push", true}, Case{"notifyClosed", true}, Case{"notifyDuration", false}}) {
+    SCOPED_TRACE(c.control);
+    QCheckBox* control = f.box(c.control);
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->isChecked(), c.stored);
+    f.failNextWrite({400, R"({"code":"23514","message":"check violation"})"});
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(8, control->height() / 2));
+    EXPECT_EQ(control->isChecked(), !c.stored) << "shown at once";
+    f.waitForFailure();
+    EXPECT_EQ(control->isChecked(), c.stored) << "back to the stored value";
+    ASSERT_TRUE(f.failureShown());
+    EXPECT_EQ(f.failure()->text().toStdString(),
+              "Not saved, the previous value is kept: " + getExceptionString(f.service->writeError(), Language::en));
+    EXPECT_FALSE(f.tab->findChild<QWidget*>(QStringLiteral("settingsList"))->isHidden()) << "the list stays";
+  }
 
-  const QString row = f.button("notificationCenterTile")->text();
-  EXPECT_TRUE(row.startsWith(QStringLiteral("Notification Centre"))) << toStd(row);
-  EXPECT_TRUE(row.endsWith(QStringLiteral("\n3 unread"))) << toStd(row);
-  EXPECT_EQ(f.label("profileTileName"), QStringLiteral("ann Lee"));
-  EXPECT_EQ(f.label("profileTileEmail"), QStringLiteral("ann@example.test"));
-  EXPECT_TRUE(f.button("profileTile")->isVisibleTo(f.tab.get()));
-  const QPixmap avatar = f.tab->findChild<QLabel*>(QStringLiteral("profileTileAvatar"))->pixmap();
-  EXPECT_EQ(avatar.size(), QSize(40, 40)) << "the initials' circle stands in for a picture";
-
-  QTest::mouseClick(f.button("notificationCenterTile"), Qt::LeftButton);
-  QTest::mouseClick(f.button("profileTile"), Qt::LeftButton);
-  EXPECT_EQ(f.navigator.pushed, (std::vector<std::string>{"/settings/notifications", "/settings/profile"}));
-  EXPECT_TRUE(f.navigator.gone.empty()) << "pushed over the tab, so going back returns to it";
+  // The next change clears the failure at once; its own write succeeds.
+  QTest::mouseClick(f.box("push"), Qt::LeftButton, {}, QPoint(8, f.box("push")->height() / 2));
+  EXPECT_FALSE(f.failureShown());
+  f.harness.runToCompletion([&] { return f.backend.count("POST", "/rest/v1/user_settings") >= 5u; });
+  EXPECT_FALSE(f.box("push")->isChecked());
 }
 
-TEST(SettingsTabEntries, TheUnreadCountFollowsTheServiceInEveryLanguage) {
+TEST(SettingsTab, AFailureGoesAfterItsDisplayTimeAndWhenThePageIsLeft) {
   SettingsTabFixture f;
+  auto* timer = f.tab->findChild<QTimer*>(QStringLiteral("settingsWriteErrorTimer"));
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->interval(), SettingsTab::kWriteErrorDisplayMs);
+  f.failNextWrite({500, R"({"message":"down"})"});
+  QTest::mouseClick(f.box("push"), Qt::LeftButton, {}, QPoint(8, f.box("push")->height() / 2));
+  f.waitForFailure();
+  ASSERT_TRUE(f.failureShown());
+  EXPECT_TRUE(timer->isActive());
+  ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
+  EXPECT_FALSE(f.failureShown());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(f.failureShown()) << "a later render does not bring the old failure back";
+
+  f.failNextWrite({500, R"({"message":"down"})"});
+  QTest::mouseClick(f.box("push"), Qt::LeftButton, {}, QPoint(8, f.box("push")->height() / 2));
+  f.waitForFailure();
+  ASSERT_TRUE(f.failureShown());
+  f.tab->hide();
+  f.tab->show();
+  EXPECT_FALSE(f.failureShown()) << "the failure does not follow the user away and back";
+}
+
+// A write that never reached the backend says the server, unless the probe found the internet gone.
+TEST(SettingsTab, AnUnreachedBackendIsTheServerUnlessTheInternetIsGone) {
+  const auto refused = std::make_exception_ptr(BackendException::transport(BackendFailureKind::connectionRefused, "refused"));
+  ConnectivityState serverDown;
+  serverDown.status = ConnectionStatus::offline;
+  serverDown.isServerUnreachable = true;
+  ConnectivityState internetDown = serverDown;
+  internetDown.isServerUnreachable = false;
   struct Case {
+    std::optional<ConnectivityState> connection;
     Language language;
-    int unread;
-    const char* title;
-    const char* subtitle;
+    const char* text;
   };
   const Case cases[] = {
-      {Language::fr, 3, "Centre de notifications", "3 non lues"},
-      {Language::fr, 1, "Centre de notifications", "1 non lue"},
-      {Language::ru, 21, "Центр уведомлений", "21 непрочитанное"},
-      {Language::ru, 11, "Центр уведомлений", "11 непрочитанных"},
-      {Language::ru, 0, "Центр уведомлений", "Нет непрочитанных уведомлений"},
-      {Language::en, 0, "Notification Centre", "No unread notifications"},
+      {std::nullopt, Language::en, "The server cannot be reached."},
+      {ConnectivityState{}, Language::en, "The server cannot be reached."},
+      {serverDown, Language::fr, "Le serveur est injoignable."},
+      {serverDown, Language::ru, "Сервер недоступен."},
+      {internetDown, Language::en, "No internet connection"},
+      {internetDown, Language::ru, "Нет подключения к интернету"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.subtitle);
-    f.unread = c.unread;
-    f.notifications->refreshUnreadCount();
-    f.harness.runToCompletion([&] { return !f.notifications->unreadCount().isLoading(); });
-    f.tab->applyContext(ScreenContext{c.language, &classicStyle()});
-    const QString row = f.button("notificationCenterTile")->text();
-    EXPECT_TRUE(row.startsWith(qs(c.title))) << toStd(row);
-    EXPECT_TRUE(row.endsWith(QStringLiteral("\n") + qs(c.subtitle))) << toStd(row);
-  }
-  // While the count is unknown the row says what it leads to.
-  EXPECT_EQ(settings_texts::unreadNotificationsText(std::nullopt, Language::fr), "Alertes et messages de votre compte");
-}
-
-TEST(SettingsTabEntries, SigningOutHidesTheProfileTile) {
-  SettingsTabFixture f;
-  f.tab->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
-  ASSERT_TRUE(f.button("profileTile")->isVisibleTo(f.tab.get()));
-  f.auth.signOut();
-  f.harness.runToCompletion([&] { return !f.settings->state().isLoading(); });
-  EXPECT_FALSE(f.button("profileTile")->isVisibleTo(f.tab.get()));
-  EXPECT_EQ(f.label("settingsMessage"), qs(settings_texts::kPleaseLogIn.in(Language::en)));
-  EXPECT_TRUE(f.button("notificationCenterTile")->text().endsWith(QStringLiteral("\nNo unread notifications")))
-      << "signed out counts nothing";
+  for (const Case& c : cases) EXPECT_EQ(connectionAwareErrorText(refused, c.connection, c.language), c.text);
+  const auto answered = std::make_exception_ptr(std::runtime_error("permission denied for table user_settings"));
+  EXPECT_EQ(connectionAwareErrorText(answered, serverDown, Language::en), "Permission denied")
+      << "an answer of the backend keeps its own text";
 }
 
 }  // namespace
