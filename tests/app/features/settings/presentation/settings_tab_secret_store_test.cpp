@@ -14,6 +14,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/features/authentication/application/account_services.h"
 #include "app/features/authentication/application/authentication_providers.h"
+#include "app/features/notifications/application/notifications_providers.h"
 #include "app/features/settings/application/settings_providers.h"
 #include "app/features/settings/application/user_settings.h"
 #include "support/backend/fake_backend.h"
@@ -58,7 +59,8 @@ TEST(SettingsTab, NamesTheSecretStoreInEachLanguage) {
         preferencesProvider.overrideWithValue(preferences), settingsServiceProvider.overrideWithValue(&service),
         appVersionProvider.overrideWithValue(std::string("1.4.0")),
         urlOpenerProvider.overrideWithValue(UrlOpener([](const std::string&) {})),
-        accountServicesProvider.overrideWithValue(&accounts), connectivityControllerProvider.overrideWithValue(nullptr)});
+        accountServicesProvider.overrideWithValue(&accounts), connectivityControllerProvider.overrideWithValue(nullptr),
+        authRepositoryProvider.overrideWithValue(&auth), notificationServiceProvider.overrideWithValue(nullptr)});
     SecretStoreTabNavigator navigator;
     SettingsTab tab(*container.read(settingsControllerProvider), navigator, SettingsTab::Tiles{});
     tab.applyContext(ScreenContext{c.language, nullptr});
