@@ -38,23 +38,6 @@ using testing::shownChild;
 
 constexpr const char* kAccountJourneyPassword = "Trader pass 7";
 
-// Types into the input of a glowing field, as the trader does.
-void accountJourneyType(const QWidget& root, const char* field, const std::string& text) {
-  auto* frame = shownChild(root, field);
-  ASSERT_NE(frame, nullptr) << field;
-  QTest::keyClicks(frame->findChild<QLineEdit*>(), qs(text));
-}
-
-void accountJourneyClick(const QWidget& root, const char* name) {
-  auto* button = shownChild<QPushButton>(root, name);
-  ASSERT_NE(button, nullptr) << name;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-bool accountJourneyReaches(ProgramRun& run, const std::string& location) {
-  return QTest::qWaitFor([&] { return run.window().router().location() == location; }, 20000);
-}
-
 TEST(AccountJourney, ANewTraderSignsUpComesBackSetsUpTheAccountAndSignsOut) {
   auto loaded = DevBackend::load();
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
@@ -83,13 +66,13 @@ TEST(AccountJourney, ANewTraderSignsUpComesBackSetsUpTheAccountAndSignsOut) {
     ASSERT_EQ(run.window().router().location(), "/login");
 
     // Sign-up, first step: the names.
-    accountJourneyClick(window, "registerLink");
+    testing::clickNamed(window, "registerLink");
     ASSERT_NE(shownChild(window, "signUpPanel"), nullptr);
-    accountJourneyType(window, "firstNameField", "Nadia");
-    accountJourneyType(window, "lastNameField", "Okafor");
-    accountJourneyClick(window, "nextButton");
+    testing::typeInto(window, "firstNameField", "Nadia");
+    testing::typeInto(window, "lastNameField", "Okafor");
+    testing::clickNamed(window, "nextButton");
     // Second step: the address, a French mobile number, the password twice.
-    accountJourneyType(window, "emailField", email);
+    testing::typeInto(window, "emailField", email);
     auto* country = shownChild<QComboBox>(window, "countryPicker");
     ASSERT_NE(country, nullptr);
     QTest::keyClicks(country, QStringLiteral("FR"));
@@ -97,12 +80,12 @@ TEST(AccountJourney, ANewTraderSignsUpComesBackSetsUpTheAccountAndSignsOut) {
     auto* phone = shownChild<QLineEdit>(window, "phoneField");
     ASSERT_NE(phone, nullptr);
     QTest::keyClicks(phone, QStringLiteral("612345678"));
-    accountJourneyType(window, "sign_up_password_field", kAccountJourneyPassword);
-    accountJourneyType(window, "sign_up_confirm_password_field", kAccountJourneyPassword);
-    accountJourneyClick(window, "createAccountButton");
+    testing::typeInto(window, "sign_up_password_field", kAccountJourneyPassword);
+    testing::typeInto(window, "sign_up_confirm_password_field", kAccountJourneyPassword);
+    testing::clickNamed(window, "createAccountButton");
 
     // The backend confirms at once: the trader is signed in and meets the walkthrough.
-    ASSERT_TRUE(accountJourneyReaches(run, "/walkthrough")) << run.window().router().location();
+    ASSERT_TRUE(testing::reaches(run, "/walkthrough")) << run.window().router().location();
     id = db.value("select id::text from auth.users where email = $1", {email}).value_or("");
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(db.rows("select raw_user_meta_data ->> 'first_name', raw_user_meta_data ->> 'last_name',"
@@ -114,8 +97,8 @@ TEST(AccountJourney, ANewTraderSignsUpComesBackSetsUpTheAccountAndSignsOut) {
     EXPECT_TRUE(rowsBecome(db, kSettings, {id}, {{"system", "en", "t", "t", "t", "f", "60"}})) << "the default settings";
     EXPECT_EQ(db.value(kLiveSessions, {id}), "1");
 
-    accountJourneyClick(window, "walkthroughContinue");
-    EXPECT_TRUE(accountJourneyReaches(run, "/dashboard"));
+    testing::clickNamed(window, "walkthroughContinue");
+    EXPECT_TRUE(testing::reaches(run, "/dashboard"));
   }
 
   // A day passes: the sign-up's session moves back a day, past the half hour within which a second
@@ -126,7 +109,7 @@ TEST(AccountJourney, ANewTraderSignsUpComesBackSetsUpTheAccountAndSignsOut) {
   ProgramRun run(*loaded, preferences);
   const QWidget& window = run.window().window();
   // The kept session opens the shell; the walkthrough, finished once, does not come back.
-  ASSERT_TRUE(accountJourneyReaches(run, "/dashboard")) << run.window().router().location();
+  ASSERT_TRUE(testing::reaches(run, "/dashboard")) << run.window().router().location();
   EXPECT_TRUE(rowsBecome(db, kProfile, {id}, {{"Nadia", "Okafor", email, "+33612345678", "2", "JST", "t", "t"}}))
       << "the launch a day later opens the second session on the profile row";
   EXPECT_EQ(db.value(kLiveSessions, {id}), "1") << "the same backend session as yesterday";
@@ -142,8 +125,8 @@ TEST(AccountJourney, ANewTraderSignsUpComesBackSetsUpTheAccountAndSignsOut) {
   for (const Branch& branch : {Branch{"sidebarItem1", "/strategy-hub"}, Branch{"sidebarItem2", "/backtester"},
                                Branch{"sidebarItem3", "/portfolio"}, Branch{"sidebarItem4", "/vps"},
                                Branch{"sidebarItem0", "/dashboard"}, Branch{"sidebarItem6", "/settings"}}) {
-    accountJourneyClick(window, branch.item);
-    EXPECT_TRUE(accountJourneyReaches(run, branch.location)) << branch.item << " leads to " << run.window().router().location();
+    testing::clickNamed(window, branch.item);
+    EXPECT_TRUE(testing::reaches(run, branch.location)) << branch.item << " leads to " << run.window().router().location();
     EXPECT_TRUE(shownChild<QPushButton>(window, branch.item)->isChecked()) << branch.item;
   }
 
@@ -156,12 +139,12 @@ TEST(AccountJourney, ANewTraderSignsUpComesBackSetsUpTheAccountAndSignsOut) {
   EXPECT_EQ(run.window().context().language, Language::fr) << "the program speaks French at once";
 
   // The risk rules: seven positions at most, 4.5 % of daily drawdown.
-  accountJourneyClick(window, "riskRules");
-  ASSERT_TRUE(accountJourneyReaches(run, "/settings/risk"));
+  testing::clickNamed(window, "riskRules");
+  ASSERT_TRUE(testing::reaches(run, "/settings/risk"));
   ASSERT_NE(shownChild<QSlider>(window, "positionsSlider"), nullptr);
   for (int i = 0; i < 2; ++i) QTest::keyClick(shownChild<QSlider>(window, "positionsSlider"), Qt::Key_Right);
   for (int i = 0; i < 5; ++i) QTest::keyClick(shownChild<QSlider>(window, "drawdownSlider"), Qt::Key_Left);
-  accountJourneyClick(window, "saveRisk");
+  testing::clickNamed(window, "saveRisk");
   EXPECT_TRUE(rowsBecome(db,
                          "select max_daily_drawdown_percent, max_open_positions, max_leverage, is_circuit_breaker_tripped"
                          " from public.user_risk_policies where user_id = $1",
@@ -173,21 +156,21 @@ TEST(AccountJourney, ANewTraderSignsUpComesBackSetsUpTheAccountAndSignsOut) {
 
   // Back to the settings tab by the page's back control; sign-out after ten minutes of work.
   QTest::mouseClick(shownChild<QToolButton>(window, "routerBackButton"), Qt::LeftButton);
-  ASSERT_TRUE(accountJourneyReaches(run, "/settings"));
+  ASSERT_TRUE(testing::reaches(run, "/settings"));
   ASSERT_NE(run.settingsTab(), nullptr);
   db.rows("update public.app_users set last_open_connection_at = now() - interval '10 minutes',"
           " last_session_start_at = now() - interval '10 minutes' where id = $1",
           {id});
   const long long spentBefore =
       std::stoll(db.value("select total_time_spent_seconds from public.app_users where id = $1", {id}).value_or("-1"));
-  accountJourneyClick(window, "logout");
+  testing::clickNamed(window, "logout");
   ModalOverlay* question = nullptr;
   for (auto* layer : run.window().window().findChildren<ModalOverlay*>(QStringLiteral("logoutDialog"))) {
     if (!layer->dismissed()) question = layer;
   }
   ASSERT_NE(question, nullptr);
   QTest::mouseClick(testing::buttonIn(question, "logoutConfirm"), Qt::LeftButton);
-  ASSERT_TRUE(accountJourneyReaches(run, "/login")) << run.window().router().location();
+  ASSERT_TRUE(testing::reaches(run, "/login")) << run.window().router().location();
   EXPECT_TRUE(rowsBecome(db,
                          "select total_time_spent_seconds - $2::bigint >= 600,"
                          " last_close_connection_at > last_open_connection_at,"

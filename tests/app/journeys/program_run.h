@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -147,6 +148,28 @@ inline ::testing::AssertionResult rowsBecome(PgConnection& db, const std::string
   }
   return ::testing::AssertionFailure() << "the rows are " << ::testing::PrintToString(last) << ", not "
                                        << ::testing::PrintToString(expected) << "\n" << sql;
+}
+
+// Types into the input of a glowing field (or into a plain line edit) as the trader does, replacing
+// what it held.
+inline void typeInto(const QWidget& root, const char* field, const std::string& text) {
+  auto* frame = shownChild(root, field);
+  ASSERT_NE(frame, nullptr) << field;
+  auto* input = frame->findChild<QLineEdit*>();
+  if (input == nullptr) input = qobject_cast<QLineEdit*>(frame);
+  ASSERT_NE(input, nullptr) << field;
+  input->clear();
+  QTest::keyClicks(input, qs(text));
+}
+
+inline void clickNamed(const QWidget& root, const char* name) {
+  auto* button = shownChild<QAbstractButton>(root, name);
+  ASSERT_NE(button, nullptr) << name;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+inline bool reaches(ProgramRun& run, const std::string& location) {
+  return QTest::qWaitFor([&] { return run.window().router().location() == location; }, 20000);
 }
 
 }  // namespace zedevid::testing

@@ -37,37 +37,17 @@ using testing::shownChild;
 
 constexpr const char* kSessionJourneyPassword = "Session pass 7";
 
-void sessionJourneyType(const QWidget& root, const char* field, const std::string& text) {
-  auto* frame = shownChild(root, field);
-  ASSERT_NE(frame, nullptr) << field;
-  auto* input = frame->findChild<QLineEdit*>();
-  if (input == nullptr) input = qobject_cast<QLineEdit*>(frame);
-  ASSERT_NE(input, nullptr) << field;
-  input->clear();
-  QTest::keyClicks(input, qs(text));
-}
-
-void sessionJourneyClick(const QWidget& root, const char* name) {
-  auto* button = shownChild<QAbstractButton>(root, name);
-  ASSERT_NE(button, nullptr) << name;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
-bool sessionJourneyReaches(ProgramRun& run, const std::string& location) {
-  return QTest::qWaitFor([&] { return run.window().router().location() == location; }, 20000);
-}
-
 void sessionJourneySignIn(ProgramRun& run, const std::string& email, const std::string& password) {
   const QWidget& window = run.window().window();
-  sessionJourneyType(window, "email", email);
-  sessionJourneyType(window, "password", password);
-  sessionJourneyClick(window, "signIn");
+  testing::typeInto(window, "email", email);
+  testing::typeInto(window, "password", password);
+  testing::clickNamed(window, "signIn");
 }
 
 // Logout from the settings tab, confirmed.
 void sessionJourneySignOut(ProgramRun& run) {
   ASSERT_NE(run.settingsTab(), nullptr);
-  sessionJourneyClick(run.window().window(), "logout");
+  testing::clickNamed(run.window().window(), "logout");
   ModalOverlay* question = nullptr;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -78,7 +58,7 @@ void sessionJourneySignOut(ProgramRun& run) {
       },
       20000));
   QTest::mouseClick(testing::buttonIn(question, "logoutConfirm"), Qt::LeftButton);
-  ASSERT_TRUE(sessionJourneyReaches(run, "/login")) << run.window().router().location();
+  ASSERT_TRUE(testing::reaches(run, "/login")) << run.window().router().location();
 }
 
 // The backend's answer to a password sign-in: the status only.
@@ -124,17 +104,17 @@ TEST_F(SessionJourney, ConfirmedSignUpMeetsTheWalkthroughOnceAndTheSessionIsKept
     visitor = preferences->getString(kVisitorIdKey).value_or("");
     const QWidget& window = run.window().window();
     ASSERT_EQ(run.window().router().location(), "/login");
-    sessionJourneyClick(window, "registerLink");
-    sessionJourneyType(window, "firstNameField", "Iris");
-    sessionJourneyType(window, "lastNameField", "Moreau");
-    sessionJourneyClick(window, "nextButton");
-    sessionJourneyType(window, "emailField", email);
+    testing::clickNamed(window, "registerLink");
+    testing::typeInto(window, "firstNameField", "Iris");
+    testing::typeInto(window, "lastNameField", "Moreau");
+    testing::clickNamed(window, "nextButton");
+    testing::typeInto(window, "emailField", email);
     auto* phone = shownChild<QLineEdit>(window, "phoneField");
     ASSERT_NE(phone, nullptr);
     QTest::keyClicks(phone, QStringLiteral("2025550143"));
-    sessionJourneyType(window, "sign_up_password_field", kSessionJourneyPassword);
-    sessionJourneyType(window, "sign_up_confirm_password_field", kSessionJourneyPassword);
-    sessionJourneyClick(window, "createAccountButton");
+    testing::typeInto(window, "sign_up_password_field", kSessionJourneyPassword);
+    testing::typeInto(window, "sign_up_confirm_password_field", kSessionJourneyPassword);
+    testing::clickNamed(window, "createAccountButton");
     id = db->value("select id::text from auth.users where email = $1", {email}).value_or("");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -153,9 +133,9 @@ TEST_F(SessionJourney, ConfirmedSignUpMeetsTheWalkthroughOnceAndTheSessionIsKept
     EXPECT_EQ(db->value("select email_confirmed_at is not null from auth.users where id = $1", {id}), "t");
 
     sessionJourneySignIn(run, email, kSessionJourneyPassword);
-    ASSERT_TRUE(sessionJourneyReaches(run, "/walkthrough")) << run.window().router().location();
-    sessionJourneyClick(window, "walkthroughContinue");
-    ASSERT_TRUE(sessionJourneyReaches(run, "/dashboard"));
+    ASSERT_TRUE(testing::reaches(run, "/walkthrough")) << run.window().router().location();
+    testing::clickNamed(window, "walkthroughContinue");
+    ASSERT_TRUE(testing::reaches(run, "/dashboard"));
     EXPECT_TRUE(rowsBecome(*db, "select raw_user_meta_data ->> 'has_seen_walkthrough' from auth.users where id = $1",
                            {id}, {{"true"}}));
     EXPECT_TRUE(rowsBecome(*db, "select has_seen_walkthrough from public.app_users where id = $1", {id}, {{"t"}}));
@@ -184,7 +164,7 @@ TEST_F(SessionJourney, ConfirmedSignUpMeetsTheWalkthroughOnceAndTheSessionIsKept
   // Started again: the kept session opens the shell, and the walkthrough does not come back.
   {
     ProgramRun run(viaConfirming, preferences);
-    ASSERT_TRUE(sessionJourneyReaches(run, "/dashboard")) << run.window().router().location();
+    ASSERT_TRUE(testing::reaches(run, "/dashboard")) << run.window().router().location();
     EXPECT_EQ(run.window().services().auth().currentUserId(), id);
     EXPECT_EQ(db->value("select count(*) from public.user_devices where user_id = $1", {id}), "1");
     sessionJourneySignOut(run);
@@ -209,10 +189,10 @@ TEST_F(SessionJourney, ThePasswordIsRecoveredThroughThePastedMailLink) {
   auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
   ProgramRun run(backend, preferences);
   const QWidget& window = run.window().window();
-  sessionJourneyClick(window, "recoveryLink");
+  testing::clickNamed(window, "recoveryLink");
   ASSERT_NE(shownChild(window, "recoveryPanel"), nullptr);
-  sessionJourneyType(window, "emailField", email);
-  sessionJourneyClick(window, "sendLinkButton");
+  testing::typeInto(window, "emailField", email);
+  testing::clickNamed(window, "sendLinkButton");
   std::optional<std::string> link;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (link = db->value("select link from auth.outbox where kind = 'recovery' and email = $1", {email})).has_value(); },
@@ -221,17 +201,17 @@ TEST_F(SessionJourney, ThePasswordIsRecoveredThroughThePastedMailLink) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return loginMessage(run).contains(QStringLiteral("sent")); }, 20000))
       << toStd(loginMessage(run));
   // Not a link of ours: refused on the spot, nothing sent.
-  sessionJourneyType(window, "recoveryLinkField", "https://example.test/somewhere");
-  sessionJourneyClick(window, "openLinkButton");
+  testing::typeInto(window, "recoveryLinkField", "https://example.test/somewhere");
+  testing::clickNamed(window, "openLinkButton");
   EXPECT_TRUE(loginMessage(run).contains(QStringLiteral("not a link"))) << toStd(loginMessage(run));
 
-  sessionJourneyType(window, "recoveryLinkField", *link);
-  sessionJourneyClick(window, "openLinkButton");
+  testing::typeInto(window, "recoveryLinkField", *link);
+  testing::clickNamed(window, "openLinkButton");
   ASSERT_NE(shownChild(window, "updatePasswordPanel"), nullptr) << run.window().router().location();
-  sessionJourneyType(window, "newPasswordField", "Recovered pass 9");
-  sessionJourneyType(window, "confirmField", "Recovered pass 9");
-  sessionJourneyClick(window, "updatePasswordButton");
-  ASSERT_TRUE(sessionJourneyReaches(run, "/dashboard")) << run.window().router().location();
+  testing::typeInto(window, "newPasswordField", "Recovered pass 9");
+  testing::typeInto(window, "confirmField", "Recovered pass 9");
+  testing::clickNamed(window, "updatePasswordButton");
+  ASSERT_TRUE(testing::reaches(run, "/dashboard")) << run.window().router().location();
   EXPECT_EQ(passwordSignInStatus(backend, email, "Recovered pass 9"), 200);
   EXPECT_EQ(passwordSignInStatus(backend, email, "correct horse 1"), 400);
 }
@@ -243,19 +223,19 @@ TEST_F(SessionJourney, EveryPageIsReachedAndLeftAndTheSignOutStaysReachable) {
   auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
   ProgramRun run(backend, preferences);
   sessionJourneySignIn(run, email, "correct horse 1");
-  ASSERT_TRUE(sessionJourneyReaches(run, "/dashboard")) << run.window().router().location();
+  ASSERT_TRUE(testing::reaches(run, "/dashboard")) << run.window().router().location();
   const QWidget& window = run.window().window();
 
   const auto logoutReachable = [&](const std::string& after) {
-    sessionJourneyClick(window, "sidebarItem6");
-    EXPECT_TRUE(sessionJourneyReaches(run, "/settings")) << "after " << after << ": " << run.window().router().location();
+    testing::clickNamed(window, "sidebarItem6");
+    EXPECT_TRUE(testing::reaches(run, "/settings")) << "after " << after << ": " << run.window().router().location();
     EXPECT_NE(shownChild(window, "logout"), nullptr) << "after " << after;
   };
   for (const auto& [item, location] : std::vector<std::pair<const char*, const char*>>{
            {"sidebarItem0", "/dashboard"}, {"sidebarItem1", "/strategy-hub"}, {"sidebarItem2", "/backtester"},
            {"sidebarItem3", "/portfolio"}, {"sidebarItem4", "/vps"}}) {
-    sessionJourneyClick(window, item);
-    EXPECT_TRUE(sessionJourneyReaches(run, location)) << item;
+    testing::clickNamed(window, item);
+    EXPECT_TRUE(testing::reaches(run, location)) << item;
     logoutReachable(location);
   }
 
@@ -273,8 +253,8 @@ TEST_F(SessionJourney, EveryPageIsReachedAndLeftAndTheSignOutStaysReachable) {
       QEvent enter(QEvent::Enter);
       QCoreApplication::sendEvent(shownChild(window, "navigationSidebar"), &enter);
     }
-    sessionJourneyClick(window, way.tile);
-    ASSERT_TRUE(sessionJourneyReaches(run, way.location)) << way.tile << ": " << run.window().router().location();
+    testing::clickNamed(window, way.tile);
+    ASSERT_TRUE(testing::reaches(run, way.location)) << way.tile << ": " << run.window().router().location();
     if (way.escape) {
       QTest::keyClick(run.window().router().currentPage(), Qt::Key_Escape);
     } else {
@@ -288,8 +268,8 @@ TEST_F(SessionJourney, EveryPageIsReachedAndLeftAndTheSignOutStaysReachable) {
   }
 
   // A sub-page left open is closed by choosing its branch again.
-  sessionJourneyClick(window, "riskRules");
-  ASSERT_TRUE(sessionJourneyReaches(run, "/settings/risk"));
+  testing::clickNamed(window, "riskRules");
+  ASSERT_TRUE(testing::reaches(run, "/settings/risk"));
   logoutReachable("choosing Settings again");
   sessionJourneySignOut(run);
 }
