@@ -26,4 +26,4 @@ set -a
 . "$dir/backend.env"
 set +a
 cd "$here"
-node --test --test-reporter=spec ./*.test.mjs
+node --test --test-reporter=tap ./*.test.mjs

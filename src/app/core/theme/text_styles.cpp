@@ -103,7 +103,7 @@ constexpr std::array<E, N> textStyleEnumerate() {
 
 constexpr auto kAllTextStyles = textStyleEnumerate<TextStyle, 56>();
 
-TextStyleSpec textStyleSpecOf(const AppThemeStyle& palette, const TextStyleRow& row) {
+TextStyleLook textStyleLookOf(const AppThemeStyle& palette, const TextStyleRow& row) {
   const Argb colour = row.colour.getter != nullptr ? palette.*row.colour.getter : row.colour.fixed;
   return {row.family, row.weight, row.size, colour, row.letterSpacing, row.height, row.underline};
 }
@@ -118,8 +118,8 @@ double textStyleChannel(Argb color, int shift) {
 std::span<const TextStyle> allTextStyles() { return kAllTextStyles; }
 std::string_view textStyleName(TextStyle style) { return kTextStyleRows.at(static_cast<std::size_t>(style)).name; }
 
-TextStyleSpec textStyleSpec(const AppThemeStyle& palette, TextStyle style) {
-  return textStyleSpecOf(palette, kTextStyleRows.at(static_cast<std::size_t>(style)));
+TextStyleLook textStyleLook(const AppThemeStyle& palette, TextStyle style) {
+  return textStyleLookOf(palette, kTextStyleRows.at(static_cast<std::size_t>(style)));
 }
 
 std::string_view fontFamilyOf(const AppThemeStyle& palette, FontKind kind) {

@@ -31,7 +31,7 @@ enum class TextStyle {
 
 enum class FontKind { text, display, mono };
 
-struct TextStyleSpec {
+struct TextStyleLook {
   FontKind family;
   int weight;  // 400 regular ... 700 bold
   double size;  // logical pixels
@@ -45,7 +45,7 @@ inline constexpr int kExtensionTextStyleCount = 41;
 // Every style, the extension's first.
 std::span<const TextStyle> allTextStyles();
 std::string_view textStyleName(TextStyle style);
-TextStyleSpec textStyleSpec(const AppThemeStyle& palette, TextStyle style);
+TextStyleLook textStyleLook(const AppThemeStyle& palette, TextStyle style);
 std::string_view fontFamilyOf(const AppThemeStyle& palette, FontKind kind);
 
 // WCAG 2 relative luminance of an opaque colour and the contrast ratio of two (1 to 21).

@@ -39,13 +39,13 @@ QString installedFamily(std::string_view family) {
   return name;
 }
 
-QString textStyleRule(const AppThemeStyle& s, std::string_view name, const TextStyleSpec& spec) {
+QString textStyleRule(const AppThemeStyle& s, std::string_view name, const TextStyleLook& look) {
   QString rule = QStringLiteral("*[textStyle=\"%1\"] { font-family: '%2'; font-weight: %3; font-size: %4px; color: %5;")
-                     .arg(qs(name), installedFamily(fontFamilyOf(s, spec.family)))
-                     .arg(spec.weight)
-                     .arg(spec.size)
-                     .arg(appThemeCss(spec.color));
-  if (spec.underline) rule += QStringLiteral(" text-decoration: underline;");
+                     .arg(qs(name), installedFamily(fontFamilyOf(s, look.family)))
+                     .arg(look.weight)
+                     .arg(look.size)
+                     .arg(appThemeCss(look.color));
+  if (look.underline) rule += QStringLiteral(" text-decoration: underline;");
   return rule + QStringLiteral(" }\n");
 }
 
@@ -189,7 +189,7 @@ QString themeStyleSheet(const AppThemeStyle& s) {
                "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
                .arg(c(s.textPrimary), c(s.surfaceContainer), c(s.outline), c(s.onSurfaceVariant));
   // The named text styles come last: a widget that names one takes it over its kind's colours.
-  for (const TextStyle style : allTextStyles()) sheet += textStyleRule(s, textStyleName(style), textStyleSpec(s, style));
+  for (const TextStyle style : allTextStyles()) sheet += textStyleRule(s, textStyleName(style), textStyleLook(s, style));
   return sheet;
 }
 
@@ -214,7 +214,7 @@ void applyApplicationTheme(const AppThemeStyle& style) {
 
 void applyTextStyle(QWidget* widget, TextStyle style) {
   // Spacing is the same in every palette.
-  applyTextStyleName(widget, textStyleName(style), textStyleSpec(obsidianHybridStyle(), style).letterSpacing);
+  applyTextStyleName(widget, textStyleName(style), textStyleLook(obsidianHybridStyle(), style).letterSpacing);
 }
 
 }  // namespace zedevid

@@ -52,8 +52,8 @@ TEST(TextStyles, EachStyleTakesItsFamilyWeightSizeAndColourFromThePalette) {
   };
   for (const Row& row : rows) {
     const std::string name(textStyleName(row.style));
-    const TextStyleSpec o = textStyleSpec(obsidianHybridStyle(), row.style);
-    const TextStyleSpec c = textStyleSpec(classicStyle(), row.style);
+    const TextStyleLook o = textStyleLook(obsidianHybridStyle(), row.style);
+    const TextStyleLook c = textStyleLook(classicStyle(), row.style);
     EXPECT_EQ(o.family, row.family) << name;
     EXPECT_EQ(o.weight, row.weight) << name;
     EXPECT_EQ(o.size, row.size) << name;
@@ -101,13 +101,13 @@ TEST(TextStyles, BodyStylesReadOnEverySurfaceOfBothPalettes) {
     for (const Argb surface : {palette->scaffoldBackgroundColor, palette->surface, palette->surfaceContainer}) {
       for (const TextStyle style : allTextStyles()) {
         if (style == TextStyle::onAccentLabel) continue;
-        const TextStyleSpec spec = textStyleSpec(*palette, style);
-        const bool muted = spec.color == palette->textMuted || spec.color == palette->outline;
-        EXPECT_GE(contrastRatio(spec.color, surface), muted ? 3.0 : 4.5)
+        const TextStyleLook look = textStyleLook(*palette, style);
+        const bool muted = look.color == palette->textMuted || look.color == palette->outline;
+        EXPECT_GE(contrastRatio(look.color, surface), muted ? 3.0 : 4.5)
             << textStyleName(style) << " in " << palette->id << " on " << std::hex << surface;
       }
     }
-    EXPECT_GE(contrastRatio(textStyleSpec(*palette, TextStyle::onAccentLabel).color, palette->primary), 4.5);
+    EXPECT_GE(contrastRatio(textStyleLook(*palette, TextStyle::onAccentLabel).color, palette->primary), 4.5);
   }
 }
 

@@ -277,7 +277,9 @@ void AuthRepository::openAuthLink(const std::string& link, Then<AuthLinkOutcome>
   if (!gateway_.isInitialized()) return failWithoutClient(fail);
   const std::string text(trim(link));
   const auto redirected = [this, done, fail](const std::string& address) {
-    const bool recovery = linkParameters(address).count("type") != 0 && linkParameters(address).at("type") == "recovery";
+    const auto parameters = linkParameters(address);
+    const auto type = parameters.find("type");
+    const bool recovery = type != parameters.end() && type->second == "recovery";
     const bool carried = handleAuthRedirect(address, [done, fail, recovery](std::exception_ptr error) {
       if (error) return fail(error);
       done(Outcome<AuthLinkOutcome>::success(recovery ? AuthLinkOutcome::passwordRecovery : AuthLinkOutcome::signedIn));
