@@ -48,6 +48,7 @@
 #include "app/features/notifications/presentation/notification_center_screen.h"
 #include "app/features/settings/presentation/risk_settings_screen.h"
 #include "app/features/settings/presentation/settings_tab.h"
+#include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/walkthrough/application/walkthrough_completion.h"
 #include "app/features/whats_new/data/whats_new_local_repository.h"
 #include "app/features/whats_new/presentation/whats_new_dialog.h"
@@ -204,6 +205,7 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(eventLoopProvider.overrideWithValue(&loop_));
   overrides.push_back(supabaseServiceProvider.overrideWithValue(&services_->gateway()));
   overrides.push_back(authRepositoryProvider.overrideWithValue(&services_->auth()));
+  overrides.push_back(strategyByMarketRepositoryProvider.overrideWithValue(services_->strategyRepository()));
   overrides.push_back(accountServicesProvider.overrideWithValue(accounts_.get()));
   overrides.push_back(appVersionProvider.overrideWithValue(options.startup.appVersion));
   overrides.push_back(urlOpenerProvider.overrideWithValue(openExternal_));

@@ -97,7 +97,9 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
   }
   riskPolicy_ = std::make_unique<RiskPolicyService>(riskRepository_, auth_, saved);
   notifications_ = std::make_unique<NotificationService>(notificationRepository_, auth_);
-  riskGuard_ = std::make_unique<RiskControlService>(auth_, *riskPolicy_, positions_, strategies_, notificationRepository_,
+  strategyRepository_ = std::make_shared<StrategyByMarketRepository>(gateway_);
+  strategies_ = std::make_unique<OwnStrategiesControl>(*strategyRepository_, auth_, OwnStrategiesControl::unavailable());
+  riskGuard_ = std::make_unique<RiskControlService>(auth_, *riskPolicy_, positions_, *strategies_, notificationRepository_,
                                                     *inputs_.loop, &worker_);
   authListener_ = auth_.authStateChanges().listen([this](const AuthEvent& event) { onAuthEvent(event); });
   versionGuard_.start();
@@ -109,6 +111,7 @@ WindowServices::~WindowServices() {
   authListener_.close();
   restoredListener_.close();
   riskGuard_.reset();
+  strategies_.reset();
   notifications_.reset();
   riskPolicy_.reset();
   settings_.reset();

@@ -24,6 +24,8 @@
 #include "app/features/settings/application/risk_control_service.h"
 #include "app/features/settings/application/risk_policy.h"
 #include "app/features/settings/application/user_settings.h"
+#include "app/features/strategies/application/own_strategies_control.h"
+#include "app/features/strategies/data/strategy_repository.h"
 #include "app/core/state/provider_container.h"
 #include "domain/services/supabase_service.h"
 #include "domain/telemetry/analytics_service.h"
@@ -34,8 +36,8 @@ namespace zedevid {
 class HttpSender;
 class NetworkInterfaceMonitor;
 
-// Stand-ins until the market streams, the broker workspace and the strategy store come: no
-// streams, no positions, no totals, no strategies.
+// Stand-ins until the market streams and the broker workspace come: no streams, no positions, no
+// totals.
 class NoMarketStreams final : public MarketStreamHealthSource {
  public:
   Broadcast<MarketStreamHealthEvent>& onHealthChanged() override { return events_; }
@@ -62,12 +64,6 @@ class NoOpenPositions final : public OpenPositionsSource, public RiskInputs {
 
  private:
   Broadcast<int> changes_;
-};
-
-class NoStrategies final : public StrategyControl {
- public:
-  std::vector<RiskStrategy> strategies() const override { return {}; }
-  void pause(const std::string&, std::function<void(std::exception_ptr)> done) override { done(nullptr); }
 };
 
 // The account's own bookkeeping when the program comes back or goes away (the open and close
@@ -122,6 +118,8 @@ class WindowServices {
   NotificationService& notifications() { return *notifications_; }
   PushNotificationService& push() { return push_; }
   NotificationRepository& notificationRepository() { return notificationRepository_; }
+  // The user's own strategies; the container's strategy repository entry is this one.
+  const std::shared_ptr<StrategyByMarketRepository>& strategyRepository() { return strategyRepository_; }
   // The state container's analytics entry; none without a backend.
   AnalyticsService* analytics() { return analytics_.get(); }
 
@@ -140,7 +138,8 @@ class WindowServices {
   SecurityGuard securityGuard_;
   NoMarketStreams streams_;
   NoOpenPositions positions_;
-  NoStrategies strategies_;
+  std::shared_ptr<StrategyByMarketRepository> strategyRepository_;
+  std::unique_ptr<OwnStrategiesControl> strategies_;
   SensoryFeedback feedback_;
   IncidentFlightRecorder recorder_;
   std::unique_ptr<NetworkConnectivityService> network_;
