@@ -1,6 +1,6 @@
--- The strategy store's rules: which strategy is locked, who sees which strategies and deals, which
--- columns only the backend writes, and the one-transaction save of a strategy with its reasons.
--- Safe to apply again.
+-- The strategy store's rules: which strategy is locked, which columns only the backend writes, the
+-- saved order of reasons and conditions, and the one-transaction save of a strategy with its
+-- reasons. Who sees published strategies is the community's migration. Safe to apply again.
 
 alter table public.strategies add column if not exists is_published boolean not null default false;
 -- The order of a strategy's reasons and of a reason's conditions as last saved; rows written one by
@@ -110,63 +110,6 @@ begin
     and not (a.attname = any (server_owned));
   execute format('grant insert (%1$s), update (%1$s) on public.strategies to authenticated', writable);
 end
-$$;
-
--- Others read a strategy, its reasons and its conditions only while its author publishes it.
-drop policy if exists signed_in_reads on public.strategies;
-drop policy if exists owner_or_published_reads on public.strategies;
-create policy owner_or_published_reads on public.strategies for select to authenticated
-  using (author_id = auth.uid() or is_published);
-
-drop policy if exists signed_in_reads on public.strategy_reasons;
-drop policy if exists owner_or_published_reads on public.strategy_reasons;
-create policy owner_or_published_reads on public.strategy_reasons for select to authenticated
-  using (exists (select 1 from public.strategies s
-                 where s.id = strategy_id and (s.author_id = auth.uid() or s.is_published)));
-
-drop policy if exists signed_in_reads on public.composite_conditions;
-drop policy if exists owner_or_published_reads on public.composite_conditions;
-create policy owner_or_published_reads on public.composite_conditions for select to authenticated
-  using (exists (select 1 from public.strategy_reasons r join public.strategies s on s.id = r.strategy_id
-                 where r.id = reason_id and (s.author_id = auth.uid() or s.is_published)));
-
--- A trader follows or uses only published strategies; the row stays the follower's.
-drop policy if exists follower_all on public.strategy_followers;
-drop policy if exists follower_reads on public.strategy_followers;
-create policy follower_reads on public.strategy_followers for select to authenticated using (user_id = auth.uid());
-drop policy if exists follower_inserts on public.strategy_followers;
-create policy follower_inserts on public.strategy_followers for insert to authenticated
-  with check (user_id = auth.uid()
-              and exists (select 1 from public.strategies s where s.id = strategy_id and s.is_published));
-drop policy if exists follower_updates on public.strategy_followers;
-create policy follower_updates on public.strategy_followers for update to authenticated
-  using (user_id = auth.uid())
-  with check (user_id = auth.uid()
-              and exists (select 1 from public.strategies s where s.id = strategy_id and s.is_published));
-drop policy if exists follower_deletes on public.strategy_followers;
-create policy follower_deletes on public.strategy_followers for delete to authenticated using (user_id = auth.uid());
-
--- A trader reads their own deals, and of a published strategy they follow only its author's deals;
--- copiers' deals stay theirs.
-drop policy if exists owner_or_follower_reads on public.deal_history;
-create policy owner_or_follower_reads on public.deal_history for select to authenticated
-  using (user_id = auth.uid()
-         or exists (select 1 from public.strategies s
-                    join public.strategy_followers f on f.strategy_id = s.id
-                    where s.id = deal_history.strategy_id and s.is_published and deal_history.user_id = s.author_id
-                      and f.user_id = auth.uid()));
-
--- The community totals count published strategies only.
-create or replace function public.fetch_leaderboard_stats()
-returns table (total_marketplace_volume double precision, volume_change_percentage double precision,
-               active_strategies_count bigint, active_strategies_change_percentage double precision,
-               top_growth_pips double precision, top_growth_change_percentage double precision)
-language sql stable security definer set search_path = public, pg_temp as $$
-  select coalesce(sum(total_pnl), 0)::double precision, 0::double precision,
-         count(*) filter (where status = 'running'), 0::double precision,
-         coalesce(max(total_profit_pips), 0)::double precision, 0::double precision
-  from public.strategies
-  where is_published
 $$;
 
 -- Replaces the strategy's reasons and conditions with the given list, in its order, in one
