@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "app/core/state/provider_container.h"
 #include "app/features/strategies/application/strategy_reason_string_service.h"
 #include "app/features/strategies/data/markets_repository.h"
@@ -413,7 +415,8 @@ TEST(StrategyStoreBackend, ReasonAndCompositeWritesAnswerTheIdsTheyStored) {
   // Saving the answer again updates the same row instead of adding one.
   ann.await<ReasonString>([&](auto done) { reasons.setReasonString(s.id(), stored.value(), done); });
   EXPECT_EQ(pgValue(backend->db, "select count(*) from public.strategy_reasons where strategy_id = $1", {s.id()}), "1");
-  const std::string upper = "ABCDEF01-2345-4678-9ABC-DEF012345678";
+  std::string upper = uuidV4();
+  for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   auto kept = ann.await<ReasonString>([&](auto done) { reasons.setReasonString(s.id(), reason(upper, "upper", ReasonCategory::sell), done); });
   ASSERT_TRUE(kept.ok());
   EXPECT_EQ(kept.value().id(), upper);
