@@ -15,6 +15,7 @@
 #include "app/core/preferences/preferences.h"
 #include "app/window/startup.h"
 #include "app/features/authentication/application/auth_repository.h"
+#include "app/features/market_data/application/market_stream_health_tracker.h"
 #include "app/core/connectivity/connectivity_controller.h"
 #include "app/core/device/device_info_service.h"
 #include "app/core/guards/app_guards.h"
@@ -34,23 +35,8 @@ namespace zedevid {
 class HttpSender;
 class NetworkInterfaceMonitor;
 
-// Stand-ins until the market streams, the broker workspace and the strategy store come: no
-// streams, no positions, no totals, no strategies.
-class NoMarketStreams final : public MarketStreamHealthSource {
- public:
-  Broadcast<MarketStreamHealthEvent>& onHealthChanged() override { return events_; }
-  bool isHealthy() const override { return true; }
-  bool hasActiveSubscriptions() const override { return false; }
-  int maxReconnectAttempts() const override { return 0; }
-  std::optional<DateTime> lastDataReceivedAt() const override { return std::nullopt; }
-  void triggerFastReconnect() override {}
-  void pauseWatchdog() override {}
-  void resumeWatchdog() override {}
-
- private:
-  Broadcast<MarketStreamHealthEvent> events_;
-};
-
+// Stand-ins until the broker workspace and the strategy store come: no positions, no totals, no
+// strategies.
 class NoOpenPositions final : public OpenPositionsSource, public RiskInputs {
  public:
   int count() const override { return 0; }
@@ -122,6 +108,8 @@ class WindowServices {
   NotificationService& notifications() { return *notifications_; }
   PushNotificationService& push() { return push_; }
   NotificationRepository& notificationRepository() { return notificationRepository_; }
+  // The window's live market streams, as the connectivity controller watches them.
+  const std::shared_ptr<MarketStreamHealthTracker>& streamHealth() const { return streams_; }
   // The state container's analytics entry; none without a backend.
   AnalyticsService* analytics() { return analytics_.get(); }
 
@@ -138,7 +126,8 @@ class WindowServices {
   AuthRepository auth_;
   AppVersionGuard versionGuard_;
   SecurityGuard securityGuard_;
-  NoMarketStreams streams_;
+  // Shared with the state container, whose feeds report to it.
+  std::shared_ptr<MarketStreamHealthTracker> streams_;
   NoOpenPositions positions_;
   NoStrategies strategies_;
   SensoryFeedback feedback_;
