@@ -117,10 +117,12 @@ WindowApplication::WindowApplication(Options options)
     monitor_ = std::make_unique<QtNetworkInterfaceMonitor>();
     monitor = monitor_.get();
   }
+  // The network thread and transport serve the live market feeds and the history downloads even
+  // when the connectivity probe is given its own sender.
+  network_ = std::make_unique<NetworkThread>();
+  transport_ = std::make_unique<HttpTransport>(*network_, loop_);
   HttpSender* sender = options.probeSender;
   if (sender == nullptr) {
-    network_ = std::make_unique<NetworkThread>();
-    transport_ = std::make_unique<HttpTransport>(*network_, loop_);
     sender_ = std::make_unique<CurlHttpSender>(*transport_);
     sender = sender_.get();
   }
@@ -201,6 +203,8 @@ WindowApplication::WindowApplication(Options options)
   auto overrides = std::move(options.overrides);
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
   overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform()));
+  overrides.push_back(marketDataPlatformProvider.overrideWithValue(marketDataPlatform(options.marketData)));
+  overrides.push_back(marketStreamHealthTrackerProvider.overrideWithValue(services_->streamHealth()));
   overrides.push_back(windowServicesProvider.overrideWithValue(services_));
   overrides.push_back(eventLoopProvider.overrideWithValue(&loop_));
   overrides.push_back(supabaseServiceProvider.overrideWithValue(&services_->gateway()));
@@ -318,6 +322,15 @@ WindowApplication::WindowApplication(Options options)
       });
     }
   });
+}
+
+std::shared_ptr<MarketDataPlatform> WindowApplication::marketDataPlatform(const MarketDataHosts& hosts) {
+  auto platform = std::make_shared<MarketDataPlatform>();
+  platform->loop = &loop_;
+  platform->network = network_.get();
+  platform->transport = transport_.get();
+  platform->hosts = hosts;
+  return platform;
 }
 
 std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform() {

@@ -58,6 +58,7 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
       auth_(gateway_, deviceInfo_.get(), analytics_.get()),
       versionGuard_(gateway_, versionInfoOf(inputs_.startup.appVersion)),
       securityGuard_(gateway_),
+      streams_(std::make_shared<MarketStreamHealthTracker>(*inputs_.loop)),
       recorder_([loop = inputs_.loop] { return loop->now(); }),
       sessionBackend_(gateway_),
       settingsRepository_(gateway_),
@@ -78,7 +79,7 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
       analytics_->logUserAction("network_recovery", AnalyticsFeature::system, details);
     };
   }
-  connectivity_ = std::make_unique<ConnectivityController>(*network_, streams_, positions_, recorder_, feedback_,
+  connectivity_ = std::make_unique<ConnectivityController>(*network_, *streams_, positions_, recorder_, feedback_,
                                                            *inputs_.loop, recovery);
   sessionTime_ = std::make_unique<UserSessionService>(
       sessionBackend_, inputs_.preferences ? &inputs_.preferences->store() : nullptr, *inputs_.loop);

@@ -15,6 +15,7 @@
 #include "app/core/preferences/preferences.h"
 #include "app/window/startup.h"
 #include "app/features/authentication/application/auth_repository.h"
+#include "app/features/market_data/application/market_stream_health_tracker.h"
 #include "app/core/connectivity/connectivity_controller.h"
 #include "app/core/device/device_info_service.h"
 #include "app/core/guards/app_guards.h"
@@ -36,23 +37,7 @@ namespace zedevid {
 class HttpSender;
 class NetworkInterfaceMonitor;
 
-// Stand-ins until the market streams and the broker workspace come: no streams, no positions, no
-// totals.
-class NoMarketStreams final : public MarketStreamHealthSource {
- public:
-  Broadcast<MarketStreamHealthEvent>& onHealthChanged() override { return events_; }
-  bool isHealthy() const override { return true; }
-  bool hasActiveSubscriptions() const override { return false; }
-  int maxReconnectAttempts() const override { return 0; }
-  std::optional<DateTime> lastDataReceivedAt() const override { return std::nullopt; }
-  void triggerFastReconnect() override {}
-  void pauseWatchdog() override {}
-  void resumeWatchdog() override {}
-
- private:
-  Broadcast<MarketStreamHealthEvent> events_;
-};
-
+// Stand-in until the broker workspace comes: no positions, no totals.
 class NoOpenPositions final : public OpenPositionsSource, public RiskInputs {
  public:
   int count() const override { return 0; }
@@ -120,6 +105,8 @@ class WindowServices {
   NotificationRepository& notificationRepository() { return notificationRepository_; }
   // The user's own strategies; the container's strategy repository entry is this one.
   const std::shared_ptr<StrategyByMarketRepository>& strategyRepository() { return strategyRepository_; }
+  // The window's live market streams, as the connectivity controller watches them.
+  const std::shared_ptr<MarketStreamHealthTracker>& streamHealth() const { return streams_; }
   // The state container's analytics entry; none without a backend.
   AnalyticsService* analytics() { return analytics_.get(); }
 
@@ -136,7 +123,8 @@ class WindowServices {
   AuthRepository auth_;
   AppVersionGuard versionGuard_;
   SecurityGuard securityGuard_;
-  NoMarketStreams streams_;
+  // Shared with the state container, whose feeds report to it.
+  std::shared_ptr<MarketStreamHealthTracker> streams_;
   NoOpenPositions positions_;
   std::shared_ptr<StrategyByMarketRepository> strategyRepository_;
   std::unique_ptr<OwnStrategiesControl> strategies_;
