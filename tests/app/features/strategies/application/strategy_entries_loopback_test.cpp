@@ -6,6 +6,7 @@
 
 #include "app/core/state/core_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
+#include "domain/core/enum_traits.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "support/backend/fault_server.h"
 #include "support/backend/gateway_harness.h"
@@ -13,6 +14,7 @@
 namespace zedevid {
 namespace {
 
+using testing::FaultReply;
 using testing::FaultServer;
 using testing::GatewayHarness;
 
@@ -124,7 +126,6 @@ TEST_F(StrategyEntries, AnOverrideWinsAtOnceAndClearingItReadsTheStoreAgain) {
 
 TEST_F(StrategyEntries, ALockCheckThatFailsOrAnswersNoBooleanRefusesTheWrite) {
   StrategyByMarketRepository repository(harness.gateway);
-  using testing::FaultReply;
   for (const FaultReply& reply : {FaultReply{500, R"({"message": "boom"})"}, FaultReply{200, R"("yes")"},
                                   FaultReply{200, "true"}}) {
     SCOPED_TRACE(reply.body);
@@ -156,6 +157,122 @@ TEST_F(StrategyEntries, OrdersAreRefusedWithoutARequest) {
   MarketsRepository crypto(harness.gateway, [] { return SupportedBroker::binance; });
   EXPECT_EQ(crypto.getMarketDetails("EURUSD").instrument().type(), InstrumentType::CRYPTOCURRENCIES);
   EXPECT_TRUE(server.requests().empty());
+}
+
+// The runner control of the workspace on screen, as the service sees it.
+class FakeStreaming final : public IMarketStreamingRepository {
+ public:
+  ChartSubscriptionPtr subscribeChartConsolidatedCandleData(CandleType, const std::string&,
+                                                            const std::vector<IndicatorSettings>&, Resolution) override {
+    return std::make_shared<EmptyChartSubscription>();
+  }
+  Subscription subscribeTrade(TradeStreamListener) override { return {}; }
+  void launchStrategyHeadless(CandleType type, const std::string& epic, Resolution resolution,
+                              const std::string& strategyId, const std::string& userId, Done done) override {
+    launches.push_back(Json{{"type", std::string(enumName(type))}, {"epic", epic},
+                            {"resolution", std::string(enumName(resolution))},
+                            {"strategy", strategyId}, {"user", userId}});
+    done(failure);
+  }
+  void controlStrategy(StrategyControlAction action, const std::string& strategyId, Done done) override {
+    controls.push_back(std::string(enumName(action)) + ":" + strategyId);
+    done(failure);
+  }
+  void setTradingExecutionDisabled(bool, Done done) override { done(nullptr); }
+  void getTradingExecutionDisabled(std::function<void(bool)> done) override { done(false); }
+
+  std::exception_ptr failure;
+  std::vector<Json> launches;
+  std::vector<std::string> controls;
+};
+
+class StrategyServiceLoopback : public StrategyEntries {
+ protected:
+  StrategyServiceLoopback()
+      : repository(std::make_shared<StrategyByMarketRepository>(harness.gateway)),
+        streaming(std::make_shared<FakeStreaming>()),
+        analytics(harness.gateway, nullptr, std::string("visitor-1"), std::string("1.0.0"), harness.logs.sink()),
+        service(repository, streaming, &analytics) {
+    server.route("POST", kActivity, [](const FaultServer::Request& r) -> FaultServer::Reply {
+      return {201, Json::array({Json::parse(r.body)}).dump()};
+    });
+    server.route("PATCH", kStrategies, [](const FaultServer::Request&) -> FaultServer::Reply {
+      return {200, Json::array({Json{{"id", "s-1"}}}).dump()};
+    });
+  }
+  Result<Unit> run(const std::function<void(ResultDone<Unit>)>& start) {
+    std::optional<Result<Unit>> result;
+    start([&](Result<Unit> r) { result.emplace(std::move(r)); });
+    harness.runToCompletion([&] { return result.has_value(); });
+    return result.value_or(Result<Unit>::failure(UnknownException("never completed")));
+  }
+  // The activity rows recorded so far, once `count` of them arrived.
+  std::vector<Json> events(std::size_t count) {
+    harness.runToCompletion([&] { return server.count("POST", kActivity) >= count; });
+    std::vector<Json> out;
+    for (const auto& r : server.requestsTo("POST", kActivity)) out.push_back(Json::parse(r.body));
+    return out;
+  }
+
+  static constexpr const char* kActivity = "/rest/v1/user_activity_logs";
+  std::shared_ptr<StrategyByMarketRepository> repository;
+  std::shared_ptr<FakeStreaming> streaming;
+  AnalyticsService analytics;
+  StrategyByMarketService service;
+};
+
+TEST_F(StrategyServiceLoopback, AnUpdateRecordsItsColumnsOnlyWhenItSucceeds) {
+  server.enqueue("POST", kLocked, FaultReply{200, "true"});
+  const auto locked = run([&](auto done) { service.updateStrategyByMarketByFields(Json{{"name", "x"}}, "s-1", done); });
+  ASSERT_TRUE(locked.isFailure());
+  EXPECT_EQ(locked.error()->typeName(), "StrategyLockedException");
+  const auto ok = run([&](auto done) {
+    service.updateStrategyByMarketByFields(Json{{"name", "x"}, {"properties", Json::object()}}, "s-1", done);
+  });
+  ASSERT_TRUE(ok.isSuccess());
+  const auto rows = events(1);
+  ASSERT_EQ(rows.size(), 1u) << "the refused update recorded nothing";
+  EXPECT_EQ(rows[0]["event_type"], "strategy_edited");
+  EXPECT_EQ(rows[0]["feature"], "strategies");
+  EXPECT_EQ(rows[0]["metadata"]["strategy_id"], "s-1");
+  EXPECT_EQ(rows[0]["metadata"]["fields_updated"], (Json{"name", "properties"}));
+}
+
+TEST_F(StrategyServiceLoopback, ABackendRowErrorKeepsItsOwnMember) {
+  server.enqueue("PATCH", kStrategies,
+                 FaultReply{409, R"({"code": "23505", "message": "duplicate key value violates unique constraint"})"});
+  const auto result = run([&](auto done) { service.updateStrategyByMarketByField("s-1", {"name", "x"}, done); });
+  ASSERT_TRUE(result.isFailure());
+  EXPECT_EQ(result.error()->typeName(), "UniqueViolationException");
+}
+
+TEST_F(StrategyServiceLoopback, ALaunchRunsAtTheFirstResolutionAndControlsRecordWhatTheyDid) {
+  const auto plain = StrategyByMarket::fromMap(row("s-1", "Trend", {"EURUSD", "GBPUSD"}));
+  ASSERT_TRUE(run([&](auto done) { service.launchStrategy(plain, "u-1", done); }).isSuccess());
+  StrategyByMarketChanges hourly;
+  hourly.resolutions = std::vector<Resolution>{Resolution::HOUR, Resolution::DAY};
+  ASSERT_TRUE(run([&](auto done) { service.launchStrategy(plain.copyWith(hourly), "u-1", done); }).isSuccess());
+  ASSERT_EQ(streaming->launches.size(), 2u);
+  EXPECT_EQ(streaming->launches[0],
+            (Json{{"type", "mid"}, {"epic", "EURUSD"}, {"resolution", "MINUTE"}, {"strategy", "s-1"}, {"user", "u-1"}}));
+  EXPECT_EQ(streaming->launches[1]["resolution"], "HOUR");
+
+  ASSERT_TRUE(run([&](auto done) { service.controlStrategy(StrategyControlAction::pause, "s-1", done); }).isSuccess());
+  streaming->failure = std::make_exception_ptr(UnavailableException());
+  const auto failed = run([&](auto done) { service.controlStrategy(StrategyControlAction::pause, "s-1", done); });
+  ASSERT_TRUE(failed.isFailure());
+  EXPECT_EQ(failed.error()->typeName(), "UnavailableException");
+  EXPECT_EQ(streaming->controls, (std::vector<std::string>{"pause:s-1", "pause:s-1"}));
+
+  const auto rows = events(4);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0]["event_type"], "strategy_activated");
+  EXPECT_EQ(rows[0]["metadata"]["strategy_name"], "Trend");
+  EXPECT_EQ(rows[0]["metadata"]["epic"], "EURUSD");
+  EXPECT_EQ(rows[2]["event_type"], "strategy_deactivated");
+  EXPECT_EQ(rows[2]["metadata"]["action"], "PAUSE");
+  EXPECT_EQ(rows[3]["event_type"], "strategy_deactivated");
+  EXPECT_EQ(rows[3]["metadata"]["status"], "failed");
 }
 
 }  // namespace
