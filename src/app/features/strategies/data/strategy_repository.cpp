@@ -149,7 +149,7 @@ void StrategyRepository::setUsing(const std::string& strategyId, bool isUsing, D
   row["user_id"] = *user;
   row["strategy_id"] = strategyId;
   row["is_using"] = isUsing;
-  gateway_.upsert<Json>([](const Json& r) { return r; }, kFollowers, row, std::string("user_id, strategy_id"),
+  gateway_.upsert<Json>([](const Json& r) { return r; }, kFollowers, row, std::string("user_id,strategy_id"),
                         [done = std::move(done)](Outcome<std::vector<Json>> result) {
                           done(result ? nullptr : asAppFailure(result.error()));
                         });
