@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/features/strategies/data/strategy_repository.h"
+#include "app/features/strategies/data/community_strategy_repository.h"
 #include "app/features/strategies/domain/strategy_filter.h"
 
 namespace zedevid {

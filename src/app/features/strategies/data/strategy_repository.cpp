@@ -1,180 +1,235 @@
 #include "app/features/strategies/data/strategy_repository.h"
 
+#include <memory>
+
+#include "domain/core/exceptions/app_exception.h"
 #include "domain/logging/app_log.h"
-#include "domain/services/backend_exception.h"
+#include "domain/validation/strategy_similarity_service.h"
 
 namespace zedevid {
 namespace {
+constexpr const char* kStrategyRepositoryTag = "MyStrategyRepository";
 
-constexpr std::string_view kStrategyRepositoryTag = "StrategyRepository";
-constexpr const char* kFollowers = "strategy_followers";
+Json strategyRowIdentity(const Json& row) { return row; }
+StrategyByMarket readStrategyRow(const Json& row) { return StrategyByMarket::fromMap(row); }
 
-void logFailure(const char* message, const std::exception_ptr& error) { AppLog::e(message, kStrategyRepositoryTag, errorText(error)); }
-
-}  // namespace
-
-std::exception_ptr asAppFailure(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const BackendException& e) {
-    try {
-      e.toAppException()->raise();
-    } catch (...) {
-      return std::current_exception();
-    }
-  } catch (...) {
-  }
-  return error;
+template <typename T>
+void strategyFail(const Completion<T>& done, std::exception_ptr error) {
+  done(Outcome<T>::failure(std::move(error)));
 }
 
-std::optional<std::string> StrategyRepository::currentUserId() const {
+SupabaseQuery strategyEqualTo(const std::string& column, const std::string& value) {
+  return SupabaseQuery().withFilter(QueryFilter(column, FilterType::equals, value));
+}
+}  // namespace
+
+StrategyByMarketRepository::StrategyByMarketRepository(SupabaseService& gateway, IdSource ids)
+    : gateway_(gateway), ids_(ids), reasons_(gateway, ids) {}
+
+std::optional<std::string> StrategyByMarketRepository::currentUserId() const {
   const auto user = gateway_.repository().currentUser();
   if (!user) return std::nullopt;
   return user->id;
 }
 
-void StrategyRepository::fetchStrategies(std::vector<QueryFilter> filters, std::vector<QueryOrder> orders,
-                                         std::optional<std::int64_t> limit, Strategies done) {
-  SupabaseQuery query = SupabaseQuery().withFilters(std::move(filters));
-  for (auto& order : orders) query = query.withOrder(std::move(order));
-  if (limit) query = query.withLimit(*limit);
-  gateway_.select<StrategyModel>(&StrategyModel::fromJson, "strategies", query,
-                                 [done = std::move(done)](Outcome<std::vector<StrategyModel>> rows) {
-                                   if (!rows) {
-                                     logFailure("Error fetching strategies", rows.error());
-                                     return done({});
-                                   }
-                                   done(std::move(rows).value());
-                                 });
-}
-
-void StrategyRepository::fetchLeaderboardStats(std::function<void(StrategyStats)> done) {
-  gateway_.rpc<StrategyStats>(&StrategyStats::fromMap, "fetch_leaderboard_stats", Json::object(),
-                              [done = std::move(done)](Outcome<std::vector<StrategyStats>> rows) {
-                                if (!rows) {
-                                  logFailure("Error fetching leaderboard stats RPC", rows.error());
-                                  return done(StrategyStats());
-                                }
-                                const auto& stats = rows.value();
-                                done(stats.empty() ? StrategyStats() : stats.front());
-                              });
-}
-
-void StrategyRepository::fetchUsedStrategies(Strategies done) {
-  fetchFollowerStrategies(true, "Error fetching used strategies", std::move(done));
-}
-
-void StrategyRepository::fetchFollowedStrategies(Strategies done) {
-  fetchFollowerStrategies(false, "Error fetching followed strategies", std::move(done));
-}
-
-void StrategyRepository::fetchFollowerStrategies(bool usingOnly, const char* failureMessage, Strategies done) {
-  const auto user = currentUserId();
-  if (!user) return done({});
-  SupabaseQuery query = SupabaseQuery().withFilter({"user_id", FilterType::equals, *user});
-  if (usingOnly) query = query.withFilter({"is_using", FilterType::equals, true});
-  gateway_.select<std::string>(
-      [](const Json& row) { return row.at("strategy_id").get<std::string>(); }, kFollowers, query,
-      [this, failureMessage, done = std::move(done)](Outcome<std::vector<std::string>> ids) mutable {
-        if (!ids) {
-          logFailure(failureMessage, ids.error());
-          return done({});
+StreamSubscription StrategyByMarketRepository::getMyStrategiesStream(
+    const std::string& userId, std::function<void(std::vector<StrategyByMarket>)> onData,
+    std::function<void(std::exception_ptr)> onError) {
+  return gateway_.stream<Json>(
+      strategyRowIdentity, "strategies", {"id"}, strategyEqualTo("author_id", userId),
+      [onData = std::move(onData)](std::vector<Json> rows) {
+        std::vector<StrategyByMarket> strategies;
+        strategies.reserve(rows.size());
+        for (const auto& row : rows) {
+          try {
+            strategies.push_back(readStrategyRow(row));
+          } catch (const std::exception& e) {
+            AppLog::w("Skipping a strategy row that cannot be read", kStrategyRepositoryTag, e.what());
+          }
         }
-        if (ids.value().empty()) return done({});
-        Json list = Json::array();
-        for (const auto& id : ids.value()) list.push_back(id);
-        gateway_.select<StrategyModel>(&StrategyModel::fromJson, "strategies",
-                                       SupabaseQuery().withFilter({"id", FilterType::inList, list}),
-                                       [failureMessage, done = std::move(done)](Outcome<std::vector<StrategyModel>> rows) {
-                                         if (!rows) {
-                                           logFailure(failureMessage, rows.error());
-                                           return done({});
-                                         }
-                                         done(std::move(rows).value());
-                                       });
-      });
+        onData(std::move(strategies));
+      },
+      std::move(onError));
 }
 
-void StrategyRepository::fetchFollowedDeals(const std::vector<std::string>& strategyIds,
-                                            std::function<void(std::vector<DealHistory>)> done) {
-  if (strategyIds.empty()) return done({});
-  Json list = Json::array();
-  for (const auto& id : strategyIds) list.push_back(id);
-  const SupabaseQuery query =
-      SupabaseQuery().withFilter({"strategy_id", FilterType::inList, list}).withOrder({"opened_at", false});
-  gateway_.select<DealHistory>(&DealHistory::fromMap, "deal_history", query,
-                               [done = std::move(done)](Outcome<std::vector<DealHistory>> rows) {
-                                 if (!rows) {
-                                   logFailure("Error fetching followed deals", rows.error());
-                                   return done({});
-                                 }
-                                 done(std::move(rows).value());
-                               });
-}
-
-void StrategyRepository::followStrategy(const std::string& strategyId, Done done) {
+void StrategyByMarketRepository::getMyStrategies(Completion<std::vector<StrategyByMarket>> done) {
   const auto user = currentUserId();
-  if (!user) return done(nullptr);
-  Json row = Json::object();
-  row["user_id"] = *user;
-  row["strategy_id"] = strategyId;
-  gateway_.insert<Json>([](const Json& r) { return r; }, kFollowers, row,
-                        [done = std::move(done)](Outcome<std::vector<Json>> result) {
-                          done(result ? nullptr : asAppFailure(result.error()));
+  if (!user) return done(Outcome<std::vector<StrategyByMarket>>::success({}));
+  gateway_.select<StrategyByMarket>(readStrategyRow, "strategies", kStrategyFullColumns, strategyEqualTo("author_id", *user),
+                                    std::move(done));
+}
+
+void StrategyByMarketRepository::getStrategyByMarket(const std::string& strategyId,
+                                                     Completion<std::optional<StrategyByMarket>> done) {
+  gateway_.select<StrategyByMarket>(readStrategyRow, SupabasePaths::strategyByMarket(strategyId), kStrategyFullColumns,
+                                    std::nullopt, [done = std::move(done)](Outcome<std::vector<StrategyByMarket>> rows) {
+                                      if (!rows) return strategyFail(done, rows.error());
+                                      std::optional<StrategyByMarket> first;
+                                      if (!rows.value().empty()) first = rows.value().front();
+                                      done(Outcome<std::optional<StrategyByMarket>>::success(std::move(first)));
+                                    });
+}
+
+void StrategyByMarketRepository::getFullStrategyByMarket(const std::string& strategyId,
+                                                         Completion<std::optional<StrategyByMarket>> done) {
+  using Answer = Outcome<std::optional<StrategyByMarket>>;
+  getStrategyByMarket(strategyId, [this, strategyId, done = std::move(done)](Answer row) {
+    if (!row) return done(row);
+    if (!row.value()) return done(Answer::success(std::nullopt));
+    const StrategyByMarket stored = *row.value();
+    reasons_.getReasonStringWithCompositeConditionStringMap(
+        strategyId, [this, strategyId, stored, done](Outcome<ReasonCompositeMap> reasons) {
+          if (!reasons) return strategyFail(done, reasons.error());
+          StrategyByMarketChanges withReasons;
+          withReasons.strategyReasonStringAndLogicalList = std::move(reasons).value();
+          const StrategyByMarket full = stored.copyWith(withReasons);
+          auto synchronized = full.getSynchronizedIndicatorSettings();
+          if (indicatorSettingsInSync(full.indicatorSettings(), synchronized)) return done(Answer::success(full));
+          StrategyByMarketChanges withSettings;
+          withSettings.indicatorSettings = synchronized;
+          const StrategyByMarket answer = full.copyWith(withSettings);
+          // Another user's strategy is read with the settings it needs, never written.
+          if (currentUserId() != full.userId()) return done(Answer::success(answer));
+          updateStrategyByMarketByField(strategyId, {"indicator_settings", indicatorSettingsColumn(synchronized)},
+                                        [answer, done](std::exception_ptr error) {
+                                          if (error) {
+                                            AppLog::e("Error updating synchronized indicator settings", kStrategyRepositoryTag,
+                                                      errorText(error));
+                                          }
+                                          done(Answer::success(answer));
+                                        });
+        });
+  });
+}
+
+void StrategyByMarketRepository::createStrategyByMarket(const StrategyByMarket& strategy,
+                                                        Completion<StrategyByMarket> done) {
+  StrategyByMarketChanges identityChanges;
+  // An id before the first attempt, so that a repeated save addresses the same row.
+  if (strategy.id().empty()) identityChanges.id = ids_();
+  const StrategyByMarket withId = strategy.copyWith(identityChanges);
+  StrategyByMarketChanges hashed;
+  hashed.structuralHash = StrategySimilarityService::computeStructuralHash(withId);
+  const StrategyByMarket toStore = withId.copyWith(hashed);
+  auto payload = std::make_shared<ReasonsPayload>(reasonsPayload(toStore.strategyReasonStringAndCompositeList(), ids_));
+  checkStrategyUnlocked(gateway_, toStore.id(), kStrategyRepositoryTag, [this, toStore, payload, done = std::move(done)](std::exception_ptr locked) {
+    if (locked) return strategyFail(done, locked);
+    gateway_.rpcScalar<Json>(
+        "save_strategy_with_reasons", Json{{"p_strategy", strategyWriteMap(toStore)}, {"p_reasons", payload->reasons}},
+        [toStore, payload, done](Outcome<Json> result) {
+          if (!result) return strategyFail(done, result.error());
+          StrategyByMarketChanges stored;
+          stored.strategyReasonStringAndLogicalList = payload->stored;
+          done(Outcome<StrategyByMarket>::success(toStore.copyWith(stored)));
+        });
+  });
+}
+
+void StrategyByMarketRepository::updateStrategyByMarketByFields(const Json& columns, const std::string& strategyId,
+                                                                WriteDone done) {
+  checkStrategyUnlocked(gateway_, strategyId, kStrategyRepositoryTag, [this, columns, strategyId, done = std::move(done)](std::exception_ptr locked) {
+    if (locked) return done(locked);
+    gateway_.update<Json>(strategyRowIdentity, SupabasePaths::strategyByMarket(strategyId), columns, std::nullopt,
+                          [done](Outcome<std::vector<Json>> result) {
+                            if (!result) return done(result.error());
+                            if (result.value().empty()) return done(std::make_exception_ptr(PermissionException()));
+                            done(nullptr);
+                          });
+  });
+}
+
+void StrategyByMarketRepository::updateStrategyByMarketByField(const std::string& strategyId, const ColumnValue& entry,
+                                                               WriteDone done) {
+  updateStrategyByMarketByFields(Json{{entry.first, entry.second}}, strategyId, std::move(done));
+}
+
+void StrategyByMarketRepository::setPublished(const std::string& strategyId, bool published, WriteDone done) {
+  // Visibility is no change of the strategy's logic: the backend allows it while a runner runs it.
+  gateway_.update<Json>(strategyRowIdentity, SupabasePaths::strategyByMarket(strategyId), Json{{"is_published", published}},
+                        std::nullopt, [done = std::move(done)](Outcome<std::vector<Json>> result) {
+                          if (!result) return done(result.error());
+                          if (result.value().empty()) return done(std::make_exception_ptr(PermissionException()));
+                          done(nullptr);
                         });
 }
 
-void StrategyRepository::unfollowStrategy(const std::string& strategyId, Done done) {
-  const auto user = currentUserId();
-  if (!user) return done(nullptr);
-  const SupabaseQuery query = SupabaseQuery()
-                                  .withFilter({"user_id", FilterType::equals, *user})
-                                  .withFilter({"strategy_id", FilterType::equals, strategyId});
-  gateway_.remove<Json>([](const Json& r) { return r; }, kFollowers, query,
-                        [done = std::move(done)](Outcome<std::vector<Json>> result) {
-                          done(result ? nullptr : asAppFailure(result.error()));
-                        });
+void StrategyByMarketRepository::isStrategyLocked(const std::string& strategyId, Completion<bool> done) {
+  checkStrategyUnlocked(gateway_, strategyId, kStrategyRepositoryTag, [done = std::move(done)](std::exception_ptr locked) {
+    done(Outcome<bool>::success(locked != nullptr));
+  });
 }
 
-void StrategyRepository::useStrategy(const std::string& strategyId, Done done) { setUsing(strategyId, true, std::move(done)); }
-
-void StrategyRepository::unuseStrategy(const std::string& strategyId, Done done) {
-  setUsing(strategyId, false, std::move(done));
+void StrategyByMarketRepository::deleteStrategyByMarket(const std::string& strategyId, WriteDone done) {
+  checkStrategyUnlocked(gateway_, strategyId, kStrategyRepositoryTag, [this, strategyId, done = std::move(done)](std::exception_ptr locked) {
+    if (locked) return done(locked);
+    gateway_.remove<Json>(strategyRowIdentity, SupabasePaths::strategyByMarket(strategyId), std::nullopt,
+                          [done](Outcome<std::vector<Json>> result) {
+                            if (!result) return done(result.error());
+                            if (result.value().empty()) return done(std::make_exception_ptr(PermissionException()));
+                            done(nullptr);
+                          });
+  });
 }
 
-void StrategyRepository::setUsing(const std::string& strategyId, bool isUsing, Done done) {
-  const auto user = currentUserId();
-  if (!user) return done(nullptr);
-  Json row = Json::object();
-  row["user_id"] = *user;
-  row["strategy_id"] = strategyId;
-  row["is_using"] = isUsing;
-  gateway_.upsert<Json>([](const Json& r) { return r; }, kFollowers, row, std::string("user_id,strategy_id"),
-                        [done = std::move(done)](Outcome<std::vector<Json>> result) {
-                          done(result ? nullptr : asAppFailure(result.error()));
-                        });
+void StrategyByMarketRepository::duplicateStrategy(const std::string& strategyId, Completion<StrategyByMarket> done) {
+  getFullStrategyByMarket(strategyId, [this, done = std::move(done)](Outcome<std::optional<StrategyByMarket>> source) {
+    if (!source) return strategyFail(done, source.error());
+    if (!source.value()) return strategyFail(done, std::make_exception_ptr(NotFoundException()));
+    createStrategyByMarket(duplicateOf(*source.value(), currentUserId().value_or(""), ids_), done);
+  });
 }
 
-void StrategyRepository::isUsingStrategy(const std::string& strategyId, Completion<bool> done) {
-  hasFollowerRow(strategyId, true, std::move(done));
+void StrategyByMarketRepository::getDescendants(const std::string& strategyId,
+                                                Completion<std::vector<StrategyByMarket>> done) {
+  if (!currentUserId()) return done(Outcome<std::vector<StrategyByMarket>>::success({}));
+  gateway_.select<StrategyByMarket>(readStrategyRow, "strategies", kStrategyFullColumns, strategyEqualTo("parent_id", strategyId),
+                                    std::move(done));
 }
 
-void StrategyRepository::isFollowingStrategy(const std::string& strategyId, Completion<bool> done) {
-  hasFollowerRow(strategyId, false, std::move(done));
+void StrategyByMarketRepository::getAncestors(const std::string& strategyId,
+                                              Completion<std::vector<StrategyByMarket>> done) {
+  getStrategyByMarket(strategyId, [this, done = std::move(done)](Outcome<std::optional<StrategyByMarket>> start) {
+    if (!start) return strategyFail(done, start.error());
+    std::optional<std::string> next;
+    if (start.value()) next = start.value()->parentId();
+    walkAncestors(std::make_shared<std::vector<StrategyByMarket>>(), std::move(next), done);
+  });
 }
 
-void StrategyRepository::hasFollowerRow(const std::string& strategyId, bool usingOnly, Completion<bool> done) {
-  const auto user = currentUserId();
-  if (!user) return done(Outcome<bool>::success(false));
-  SupabaseQuery query = SupabaseQuery()
-                            .withFilter({"user_id", FilterType::equals, *user})
-                            .withFilter({"strategy_id", FilterType::equals, strategyId});
-  if (usingOnly) query = query.withFilter({"is_using", FilterType::equals, true});
-  gateway_.select<Json>([](const Json& r) { return r; }, kFollowers, query.withLimit(1),
-                        [done = std::move(done)](Outcome<std::vector<Json>> rows) {
-                          if (!rows) return done(Outcome<bool>::failure(asAppFailure(rows.error())));
-                          done(Outcome<bool>::success(!rows.value().empty()));
-                        });
+void StrategyByMarketRepository::walkAncestors(std::shared_ptr<std::vector<StrategyByMarket>> found,
+                                               std::optional<std::string> next,
+                                               Completion<std::vector<StrategyByMarket>> done) {
+  if (!next || next->empty()) return done(Outcome<std::vector<StrategyByMarket>>::success(*found));
+  getStrategyByMarket(*next, [this, found, done = std::move(done)](Outcome<std::optional<StrategyByMarket>> row) {
+    if (!row) return strategyFail(done, row.error());
+    if (!row.value()) return done(Outcome<std::vector<StrategyByMarket>>::success(*found));
+    const StrategyByMarket& strategy = *row.value();
+    found->push_back(strategy);
+    const auto& parent = strategy.parentId();
+    for (const auto& seen : *found) {
+      if (parent && seen.id() == *parent) return done(Outcome<std::vector<StrategyByMarket>>::success(*found));
+    }
+    walkAncestors(found, parent, done);
+  });
+}
+
+void StrategyByMarketRepository::getIndicatorPopularity(Completion<std::map<std::string, std::int64_t>> done) {
+  using Answer = Outcome<std::map<std::string, std::int64_t>>;
+  gateway_.rpc<Json>(strategyRowIdentity, "get_indicator_popularity", Json::object(),
+                     [done = std::move(done)](Outcome<std::vector<Json>> rows) {
+                       if (!rows) {
+                         AppLog::w("Indicator popularity could not be read", kStrategyRepositoryTag, errorText(rows.error()));
+                         return done(Answer::success({}));
+                       }
+                       try {
+                         Json list = Json::array();
+                         for (const auto& row : rows.value()) list.push_back(row);
+                         done(Answer::success(readIndicatorPopularity(list)));
+                       } catch (const std::exception& e) {
+                         AppLog::w("Indicator popularity could not be read", kStrategyRepositoryTag, e.what());
+                         done(Answer::success({}));
+                       }
+                     });
 }
 
 }  // namespace zedevid
