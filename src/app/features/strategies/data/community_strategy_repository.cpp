@@ -6,10 +6,10 @@
 namespace zedevid {
 namespace {
 
-constexpr std::string_view kStrategyRepositoryTag = "StrategyRepository";
-constexpr const char* kFollowers = "strategy_followers";
+constexpr std::string_view kCommunityRepositoryTag = "StrategyRepository";
+constexpr const char* kFollowersTable = "strategy_followers";
 
-void logFailure(const char* message, const std::exception_ptr& error) { AppLog::e(message, kStrategyRepositoryTag, errorText(error)); }
+void logCommunityFailure(const char* message, const std::exception_ptr& error) { AppLog::e(message, kCommunityRepositoryTag, errorText(error)); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ void StrategyRepository::fetchStrategies(std::vector<QueryFilter> filters, std::
   gateway_.select<StrategyModel>(&StrategyModel::fromJson, "strategies", query,
                                  [done = std::move(done)](Outcome<std::vector<StrategyModel>> rows) {
                                    if (!rows) {
-                                     logFailure("Error fetching strategies", rows.error());
+                                     logCommunityFailure("Error fetching strategies", rows.error());
                                      return done({});
                                    }
                                    done(std::move(rows).value());
@@ -52,7 +52,7 @@ void StrategyRepository::fetchLeaderboardStats(std::function<void(StrategyStats)
   gateway_.rpc<StrategyStats>(&StrategyStats::fromMap, "fetch_leaderboard_stats", Json::object(),
                               [done = std::move(done)](Outcome<std::vector<StrategyStats>> rows) {
                                 if (!rows) {
-                                  logFailure("Error fetching leaderboard stats RPC", rows.error());
+                                  logCommunityFailure("Error fetching leaderboard stats RPC", rows.error());
                                   return done(StrategyStats());
                                 }
                                 const auto& stats = rows.value();
@@ -74,10 +74,10 @@ void StrategyRepository::fetchFollowerStrategies(bool usingOnly, const char* fai
   SupabaseQuery query = SupabaseQuery().withFilter({"user_id", FilterType::equals, *user});
   if (usingOnly) query = query.withFilter({"is_using", FilterType::equals, true});
   gateway_.select<std::string>(
-      [](const Json& row) { return row.at("strategy_id").get<std::string>(); }, kFollowers, query,
+      [](const Json& row) { return row.at("strategy_id").get<std::string>(); }, kFollowersTable, query,
       [this, failureMessage, done = std::move(done)](Outcome<std::vector<std::string>> ids) mutable {
         if (!ids) {
-          logFailure(failureMessage, ids.error());
+          logCommunityFailure(failureMessage, ids.error());
           return done({});
         }
         if (ids.value().empty()) return done({});
@@ -87,7 +87,7 @@ void StrategyRepository::fetchFollowerStrategies(bool usingOnly, const char* fai
                                        SupabaseQuery().withFilter({"id", FilterType::inList, list}),
                                        [failureMessage, done = std::move(done)](Outcome<std::vector<StrategyModel>> rows) {
                                          if (!rows) {
-                                           logFailure(failureMessage, rows.error());
+                                           logCommunityFailure(failureMessage, rows.error());
                                            return done({});
                                          }
                                          done(std::move(rows).value());
@@ -105,7 +105,7 @@ void StrategyRepository::fetchFollowedDeals(const std::vector<std::string>& stra
   gateway_.select<DealHistory>(&DealHistory::fromMap, "deal_history", query,
                                [done = std::move(done)](Outcome<std::vector<DealHistory>> rows) {
                                  if (!rows) {
-                                   logFailure("Error fetching followed deals", rows.error());
+                                   logCommunityFailure("Error fetching followed deals", rows.error());
                                    return done({});
                                  }
                                  done(std::move(rows).value());
@@ -118,7 +118,7 @@ void StrategyRepository::followStrategy(const std::string& strategyId, Done done
   Json row = Json::object();
   row["user_id"] = *user;
   row["strategy_id"] = strategyId;
-  gateway_.insert<Json>([](const Json& r) { return r; }, kFollowers, row,
+  gateway_.insert<Json>([](const Json& r) { return r; }, kFollowersTable, row,
                         [done = std::move(done)](Outcome<std::vector<Json>> result) {
                           done(result ? nullptr : asAppFailure(result.error()));
                         });
@@ -130,7 +130,7 @@ void StrategyRepository::unfollowStrategy(const std::string& strategyId, Done do
   const SupabaseQuery query = SupabaseQuery()
                                   .withFilter({"user_id", FilterType::equals, *user})
                                   .withFilter({"strategy_id", FilterType::equals, strategyId});
-  gateway_.remove<Json>([](const Json& r) { return r; }, kFollowers, query,
+  gateway_.remove<Json>([](const Json& r) { return r; }, kFollowersTable, query,
                         [done = std::move(done)](Outcome<std::vector<Json>> result) {
                           done(result ? nullptr : asAppFailure(result.error()));
                         });
@@ -149,7 +149,7 @@ void StrategyRepository::setUsing(const std::string& strategyId, bool isUsing, D
   row["user_id"] = *user;
   row["strategy_id"] = strategyId;
   row["is_using"] = isUsing;
-  gateway_.upsert<Json>([](const Json& r) { return r; }, kFollowers, row, std::string("user_id,strategy_id"),
+  gateway_.upsert<Json>([](const Json& r) { return r; }, kFollowersTable, row, std::string("user_id,strategy_id"),
                         [done = std::move(done)](Outcome<std::vector<Json>> result) {
                           done(result ? nullptr : asAppFailure(result.error()));
                         });
@@ -170,7 +170,7 @@ void StrategyRepository::hasFollowerRow(const std::string& strategyId, bool usin
                             .withFilter({"user_id", FilterType::equals, *user})
                             .withFilter({"strategy_id", FilterType::equals, strategyId});
   if (usingOnly) query = query.withFilter({"is_using", FilterType::equals, true});
-  gateway_.select<Json>([](const Json& r) { return r; }, kFollowers, query.withLimit(1),
+  gateway_.select<Json>([](const Json& r) { return r; }, kFollowersTable, query.withLimit(1),
                         [done = std::move(done)](Outcome<std::vector<Json>> rows) {
                           if (!rows) return done(Outcome<bool>::failure(asAppFailure(rows.error())));
                           done(Outcome<bool>::success(!rows.value().empty()));
