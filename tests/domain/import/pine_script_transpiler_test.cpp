@@ -48,15 +48,16 @@ TEST(PineScriptTranspiler, TranslatesAMovingAverageCross) {
   EXPECT_EQ(s.indicatorSettings()[1].id, 101);
   EXPECT_EQ(s.indicatorSettings()[0].indicatorName, IndicatorName::exponentialMovingAverage);
   ASSERT_EQ(s.properties().dealTickets().size(), 1u);
-  EXPECT_EQ(s.properties().dealTickets()[0].stopLossType(), StopLossType::atrBands);
-  EXPECT_EQ(s.properties().dealTickets()[0].takeProfitType(), TakeProfitType::atrBands);
+  // No exits in the script: no stop and no target.
+  EXPECT_EQ(s.properties().dealTickets()[0].stopLossType(), StopLossType::none);
+  EXPECT_EQ(s.properties().dealTickets()[0].takeProfitType(), TakeProfitType::none);
 
   const Json map = mapOf(kEmaCross);
   EXPECT_EQ(encodeJson(map.at("properties")),
-            R"({"initial_capital":10000.0,"pyramiding":0,"commission":0.04,"commission_type":"percent","slippage":2,)"
+            R"({"initial_capital":1000000.0,"pyramiding":0,"commission":0.0,"commission_type":"percent","slippage":0,)"
             R"("order_size_type":"contracts","default_deal_ticket_id":"default","deal_tickets":[{"id":"default","name":"Default Ticket",)"
-            R"("contract_size":1.0,"stop_loss_type":"atrBands","fixed_stop_loss_pips":50.0,)"
-            R"("take_profit_type":"atrBands","fixed_take_profit_pips":75.0}]})");
+            R"("contract_size":1.0,"stop_loss_type":"none","fixed_stop_loss_pips":0.0,)"
+            R"("take_profit_type":"none","fixed_take_profit_pips":0.0}]})");
   EXPECT_EQ(logic(map, 0).at("expression_string"), "(0)");
   EXPECT_EQ(encodeJson(logic(map, 0).at("children")),
             R"({"0":{"name":"CompareValuesCondition","params":{"operator":"crossover","leftSourceType":"Indicator",)"
@@ -116,8 +117,8 @@ TEST(PineScriptTranspiler, TuplesInputsClausesAndDistances) {
   EXPECT_EQ(withInput.at("indicator_settings").at(0).at("inputIndicators").at(0).at("value"), "20");
   EXPECT_EQ(withInput.at("indicator_settings").at(1).at("inputIndicators").at(0).at("value"), "35");
   const Json& ticket = withInput.at("properties").at("deal_tickets").at(0);
-  EXPECT_EQ(ticket.at("stop_loss_type"), "atrBands");
-  EXPECT_EQ(ticket.at("take_profit_type"), "atrBands");
+  EXPECT_EQ(ticket.at("stop_loss_type"), "none");
+  EXPECT_EQ(ticket.at("take_profit_type"), "none");
   EXPECT_EQ(logic(withInput, 0).at("children").at("0").at("params").at("leftPriceField"), "close");
 
   const Json clauses = mapOf(
@@ -167,7 +168,7 @@ TEST(PineScriptTranspiler, FallsBackWithAReasonAndNoStrategy) {
        "\"hl2\""},
       {"an unresolved length", "other = ta.sma(close, lengthX)\nlongCondition = close > other" + entry, "\"lengthX\""},
       {"an exit in ticks", ema + entry + "strategy.exit(\"X\", \"L\", loss = 120, profit = 240)\n", "ticks"},
-      {"an or between clauses", ema + " or close > open" + entry, "cannot be translated"},
+      {"an or between clauses", ema + " or close > open" + entry, "with \"or\""},
       {"a short entry under else", ema + entry + "else\n    strategy.entry(\"S\", strategy.short)\n", "else"},
       {"a user function", "f(x) => x * 2\n" + ema + entry, "functions"},
       {"arrays", ema + " and array.size(a) > 0" + entry, "arrays"},
