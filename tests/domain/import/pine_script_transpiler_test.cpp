@@ -154,6 +154,21 @@ TEST(PineScriptTranspiler, DefaultsWithoutArguments) {
   EXPECT_EQ(map.at("max_consecutive_loss"), 3);
 }
 
+TEST(PineScriptTranspiler, AnOrderUnderASwitchThatIsOffIsLeftOutAndSaidSo) {
+  const PineScriptTranspileResult r = PineScriptTranspiler::tryTranspile(
+      "useShort = input.bool(false, \"Shorts\")\n"
+      "fast = ta.ema(close, 9)\nslow = ta.ema(close, 21)\n"
+      "if ta.crossover(fast, slow)\n    strategy.entry(\"L\", strategy.long)\n"
+      "if ta.crossunder(fast, slow) and useShort\n    strategy.entry(\"S\", strategy.short)\n"
+      "if ta.crossunder(fast, slow)\n    strategy.close(\"L\")\n");
+  ASSERT_TRUE(r.isSuccess()) << r.reason();
+  for (const auto& [reason, composites] : r.strategy()->strategyReasonStringAndCompositeList()) {
+    EXPECT_NE(reason.category(), ReasonCategory::sell) << reason.reason();
+  }
+  ASSERT_EQ(r.untranslated().size(), 1u);
+  EXPECT_NE(r.untranslated()[0].find("\"useShort\" is off by default"), std::string::npos) << r.untranslated()[0];
+}
+
 TEST(PineScriptTranspiler, FallsBackWithAReasonAndNoStrategy) {
   struct Case {
     const char* label;
