@@ -97,9 +97,14 @@ std::optional<std::string> inputDefaultText(std::string_view line, std::size_t o
   const std::size_t close = pine_text::closingParen(line, open);
   if (close == std::string_view::npos) {
     // An unclosed call (a stray quote): its text up to the first "," or ")".
+    // A call continued on the next lines: its defval on this line, else its first argument when
+    // that is no named one; else nothing is known of it here.
     const std::string_view rest = line.substr(open + 1);
+    for (const std::string& a : pine_text::splitArguments(rest)) {
+      if (auto named = pine_text::namedArgument(a); named && named->name == "defval") return named->value;
+    }
     const std::string_view first = trim(rest.substr(0, rest.find_first_of(",)")));
-    if (first.empty()) return std::nullopt;
+    if (first.empty() || pine_text::namedArgument(first)) return std::nullopt;
     return std::string(first);
   }
   const std::string_view args = line.substr(open + 1, close - open - 1);
@@ -336,14 +341,28 @@ std::pair<std::vector<std::string>, std::int64_t> PineScriptOptimizer::pruneDead
   std::vector<std::string> statement(lines.size());
   {
     int depth = 0;
-    std::size_t start = 0;
+    std::optional<std::size_t> last;  // the statement the last code line belongs to
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string_view code = optimizerCodeOf(lines[i]);
-      if (depth <= 0) start = i;
+      // Pine also continues a statement on a line indented by spaces that are not a multiple of four.
+      std::size_t indent = 0;
+      for (const char c : code) {
+        if (c == ' ') {
+          ++indent;
+        } else if (c == '\t') {
+          indent += 4;
+        } else {
+          break;
+        }
+      }
+      const bool blank = trim(code).empty();
+      const bool continues = last && (depth > 0 || (!blank && indent % 4 != 0));
+      const std::size_t start = continues ? *last : i;
       statementOf[i] = start;
       statement[start] += code;
       statement[start] += '\n';
-      depth = depth > 0 ? depth + pine_text::openBrackets(code) : pine_text::openBrackets(code);
+      if (!blank) last = start;
+      depth = continues ? depth + pine_text::openBrackets(code) : pine_text::openBrackets(code);
     }
   }
 

@@ -133,10 +133,14 @@ std::vector<CodeLine> codeLines(const std::string& text) {
   }
   // A line that leaves a bracket open continues on the next lines: they join it, and stay as
   // empty lines so that the line numbers hold.
+  // Pine also continues a statement on a line indented by a number of spaces that is not a
+  // multiple of four.
   std::size_t statement = 0;
   int depth = 0;
+  bool hasStatement = false;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    if (depth > 0) {
+    const bool wrapped = hasStatement && !out[i].code.empty() && out[i].indent % 4 != 0;
+    if (depth > 0 || wrapped) {
       out[statement].code += ' ';
       out[statement].code += out[i].code;
       out[statement].bare += ' ';
@@ -146,7 +150,9 @@ std::vector<CodeLine> codeLines(const std::string& text) {
       out[i].bare.clear();
       continue;
     }
+    if (out[i].code.empty()) continue;
     statement = i;
+    hasStatement = true;
     depth = pine_text::openBrackets(out[i].code);
   }
   return out;
@@ -162,6 +168,7 @@ std::string joinBare(const std::vector<CodeLine>& lines) {
 }
 
 using pine_text::closingParen;
+using pine_text::splitArguments;
 
 // Removes parentheses that enclose the whole clause, one pair at a time: only a "(" whose own ")"
 // is the clause's last character encloses it ("(a) > (b)" and "(f(a) and b" stay whole).
@@ -190,9 +197,31 @@ bool isCandleSourceWord(std::string_view w) {
 
 // The inputs, plain numeric and source variables of the script. A variable counts only when it is
 // assigned once, at the top level, and never reassigned: anything else may change from bar to bar.
+// The default of an input call that is the whole expression ("input.int(14, ...)",
+// "input(title = ..., defval = 9)"): its defval argument, else its first argument by position. An
+// input inside a larger expression ("input.float(2) / 100") is another value.
+std::optional<std::string> inputDefaultOf(std::string_view expression) {
+  static const Regex head("^input(?:\\.[a-zA-Z]++)?\\s*+\\(");
+  const auto m = head.firstMatch(expression);
+  if (!m) return std::nullopt;
+  const std::size_t open = m->end() - 1;
+  if (closingParen(expression, open) != expression.size() - 1) return std::nullopt;
+  std::optional<std::string> positional;
+  for (const std::string& a : splitArguments(expression.substr(open + 1, expression.size() - open - 2))) {
+    if (auto named = pine_text::namedArgument(a)) {
+      if (named->name == "defval") return named->value;
+      continue;
+    }
+    if (!positional && !a.empty()) positional = a;
+  }
+  return positional;
+}
+
+// The inputs, plain numeric and source variables of the script. A variable counts only when it is
+// assigned once, at the top level, and never reassigned: anything else may change from bar to bar.
 class Names {
  public:
-  Names(const std::vector<CodeLine>& lines, const Json& inputs) : inputs_(inputs) {
+  explicit Names(const std::vector<CodeLine>& lines) {
     for (const CodeLine& line : lines) {
       const auto m = assignmentRegex().firstMatch(line.code);
       if (!m) continue;
@@ -226,16 +255,10 @@ class Names {
     if (equalsIgnoreCaseAscii(text, "true")) return Json(true);
     if (equalsIgnoreCaseAscii(text, "false")) return Json(false);
     if (depth > 8) return std::nullopt;
-    const auto it = inputs_.find(text);
-    if (it != inputs_.end()) {
-      // input.int(defval = 20, ...) keeps the argument name in the raw default.
-      if (it->is_string()) {
-        static const Regex defval("^defval\\s*+=\\s*+(.*)$");
-        if (auto m = defval.firstMatch(it->get<std::string>())) return value(m->group(1), depth + 1);
-      }
-      return *it;
+    if (auto d = inputDefaultOf(text)) return value(*d, depth + 1);
+    if (identifierRegex().hasMatch(text)) {
+      if (auto d = definition(text)) return value(*d, depth + 1);
     }
-    if (auto d = definition(text)) return value(*d, depth + 1);
     return std::nullopt;
   }
 
@@ -250,20 +273,14 @@ class Names {
     text = stripEnclosing(text);
     if (isCandleSourceWord(text)) return std::string(text);
     if (depth > 8) return std::nullopt;
-    const auto it = inputs_.find(text);
-    if (it != inputs_.end()) {
-      if (!it->is_string()) return std::nullopt;
-      std::string raw = it->get<std::string>();
-      static const Regex defval("^defval\\s*+=\\s*+(.*)$");
-      if (auto m = defval.firstMatch(raw)) raw = std::string(m->group(1));
-      return source(raw, depth + 1);
+    if (auto d = inputDefaultOf(text)) return source(*d, depth + 1);
+    if (identifierRegex().hasMatch(text)) {
+      if (auto d = definition(text)) return source(*d, depth + 1);
     }
-    if (auto d = definition(text)) return source(*d, depth + 1);
     return std::nullopt;
   }
 
  private:
-  const Json& inputs_;
   std::map<std::string, std::string> definitions_;
   std::set<std::string> unstable_;
 };
@@ -687,8 +704,6 @@ struct OrderCall {
   std::map<std::string, std::string> named;
   std::vector<std::string> guards;  // enclosing if conditions, outermost first, then when=
 };
-
-using pine_text::splitArguments;
 
 std::string unquote(std::string_view text) {
   text = trim(text);
@@ -1239,7 +1254,7 @@ PineScriptTranspiler::MapOutcome buildMapOrRefuse(std::string_view script, const
     return refuse("The script places no orders (no strategy.entry or strategy.order call).");
   }
 
-  const Names names(lines, md.inputs);
+  const Names names(lines);
   IndicatorMap indicators;
   std::int64_t nextId = 100;
   for (const CodeLine& line : lines) {

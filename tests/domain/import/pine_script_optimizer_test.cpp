@@ -144,6 +144,11 @@ TEST(PineScriptOptimizer, PruningKeepsWhatBranchesWithoutASpaceAndContinuedCalls
         "     limit = strategy.position_avg_price + 3)"},
        {"idle = 2"}},
       // An assignment continued on the next line keeps the names of its whole expression.
+      // So does a line indented by spaces that are not a multiple of four.
+      {"a wrapped line",
+       {"a = ta.ema(close, 5)", "b = ta.ema(close, 9)", "longCondition = close > a", "     and close > b", "",
+        "if longCondition", "    strategy.entry(\"L\", strategy.long)"},
+       {}},
       {"an expression over two lines",
        {"a = ta.ema(close, 5)", "b = ta.ema(close, 9)", "longCondition = ta.crossover(a,", "     b)",
         "if longCondition", "    strategy.entry(\"L\", strategy.long)"},

@@ -154,6 +154,20 @@ TEST(PineScriptTranspiler, DefaultsWithoutArguments) {
   EXPECT_EQ(map.at("max_consecutive_loss"), 3);
 }
 
+TEST(PineScriptTranspiler, StatementsContinuedOnIndentedLinesAreReadWhole) {
+  // A line indented by spaces that are not a multiple of four continues the one above; the input
+  // call over two lines has its default on the second.
+  const Json map = mapOf(
+      "slowLen = input.int(title = \"Slow\",\n     defval = 30)\n"
+      "fast = ta.ema(close, 9)\nslow = ta.ema(close, slowLen)\n"
+      "longCondition = ta.crossover(fast, slow)\n     and close > slow\n"
+      "if longCondition\n    strategy.entry(\"L\", strategy.long)\n");
+  const Json& children = logic(map, 0).at("children");
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children.at("1").at("params").at("operator"), "greaterThan");
+  EXPECT_EQ(map.at("indicator_settings").at(1).at("inputIndicators").at(0).at("value"), "30");
+}
+
 TEST(PineScriptTranspiler, AnOrderUnderASwitchThatIsOffIsLeftOutAndSaidSo) {
   const PineScriptTranspileResult r = PineScriptTranspiler::tryTranspile(
       "useShort = input.bool(false, \"Shorts\")\n"
@@ -182,6 +196,9 @@ TEST(PineScriptTranspiler, FallsBackWithAReasonAndNoStrategy) {
       {"a condition that is not translated", "fast = ta.ema(close, 9)\nlongCondition = close > fast and close > hl2" + entry,
        "\"hl2\""},
       {"an unresolved length", "other = ta.sma(close, lengthX)\nlongCondition = close > other" + entry, "\"lengthX\""},
+      // The input's default is not the value of an expression that goes on past the call.
+      {"an input inside a larger expression",
+       "len = input.int(10) * 2\nother = ta.sma(close, len)\nlongCondition = close > other" + entry, "\"len\""},
       {"an exit in ticks", ema + entry + "strategy.exit(\"X\", \"L\", loss = 120, profit = 240)\n", "ticks"},
       {"an or between clauses", ema + " or close > open" + entry, "with \"or\""},
       {"a short entry under else", ema + entry + "else\n    strategy.entry(\"S\", strategy.short)\n", "else"},
