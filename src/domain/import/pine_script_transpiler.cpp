@@ -1272,7 +1272,8 @@ PineScriptTranspiler::MapOutcome buildMapOrRefuse(std::string_view script, const
       if (!replaced) indicators.emplace_back(e.variableName, e);
     }
   }
-  if (indicators.empty()) return refuse("The script defines none of the indicators that can be translated.");
+  // No indicator is needed: conditions on prices and numbers translate alone, and a condition on
+  // anything else is refused by the name it reads.
 
   std::vector<std::string> untranslated;
   const std::map<std::string, std::string> declaration = declarationArguments(lines);

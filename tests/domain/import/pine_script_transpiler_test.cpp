@@ -168,6 +168,14 @@ TEST(PineScriptTranspiler, StatementsContinuedOnIndentedLinesAreReadWhole) {
   EXPECT_EQ(map.at("indicator_settings").at(1).at("inputIndicators").at(0).at("value"), "30");
 }
 
+TEST(PineScriptTranspiler, ConditionsOnPricesAloneNeedNoIndicator) {
+  const PineScriptTranspileResult r = PineScriptTranspiler::tryTranspile(
+      "if close > open\n    strategy.entry(\"L\", strategy.long)\nif close < open\n    strategy.close(\"L\")\n");
+  ASSERT_TRUE(r.isSuccess()) << r.reason();
+  EXPECT_TRUE(r.strategy()->indicatorSettings().empty());
+  EXPECT_EQ(r.strategy()->strategyReasonStringAndCompositeList().size(), 2u);
+}
+
 TEST(PineScriptTranspiler, AnOrderUnderASwitchThatIsOffIsLeftOutAndSaidSo) {
   const PineScriptTranspileResult r = PineScriptTranspiler::tryTranspile(
       "useShort = input.bool(false, \"Shorts\")\n"
@@ -207,7 +215,8 @@ TEST(PineScriptTranspiler, FallsBackWithAReasonAndNoStrategy) {
       {"another symbol", ema + " and close > request.security(syminfo.tickerid, \"D\", close)" + entry,
        "another symbol"},
       {"no order call", ema + "\nplot(fast)", "no orders"},
-      {"no known indicator", "k = ta.wma(close, 9)\nlongCondition = close > k" + entry, "indicators"},
+      {"no known indicator", "k = ta.wma(close, 9)\nlongCondition = close > k" + entry, "uses \"k\""},
+      {"a calendar value", "longCondition = month == 9" + entry, "uses \"month\""},
       {"no usable condition", "fast = ta.ema(close, 9)\nlongCondition = close > hl2 and hl2 > fast" + entry,
        "condition"},
       {"not a script at all", "hello there", "no orders"},
