@@ -663,6 +663,10 @@ class ConditionTranslator {
   void operand(Json& params, std::string_view side, std::string_view text, std::string_view clause) const {
     const std::string s(side);
     if (const Extracted* e = findIndicator(indicators_, text)) {
+      if (names_.isUnstable(text)) {
+        refuseWith("The condition \"" + std::string(clause) + "\" reads \"" + std::string(text) +
+                   "\", a state variable (assigned more than once or inside a block), which the import cannot translate.");
+      }
       requireReproduced(*e, clause);
       params[s + "SourceType"] = "Indicator";
       params[s + "IndicatorId"] = std::to_string(e->id);
@@ -1017,6 +1021,11 @@ Orders translateOrders(const std::vector<CodeLine>& lines, const ConditionTransl
   int closeCount = 0;
   for (const OrderCall& call : calls) {
     if (call.kind == "close" || call.kind == "close_all") {
+      if (const auto it = call.named.find("immediately"); it != call.named.end() && it->second != "false") {
+        refuseWith("The order \"" + call.text +
+                   "\" closes at the close of its own bar, which the import cannot translate: closes fill at the "
+                   "next bar's open here.");
+      }
       for (const char* key : {"qty", "qty_percent"}) {
         if (call.named.count(key) > 0) {
           refuseWith("The order \"" + call.text + "\" closes part of a position, which the import cannot translate.");
