@@ -1100,13 +1100,25 @@ Orders translateOrders(const std::vector<CodeLine>& lines, const ConditionTransl
         if (ticket.stopPips || ticket.targetPips) {
           refuseWith("The script has several exits for one entry (\"" + call.text + "\").");
         }
-        if (hasStop) ticket.stopPips = exitDistance(call, "stop", isLong, names) / pipSize;
-        if (hasLimit) ticket.targetPips = exitDistance(call, "limit", isLong, names) / pipSize;
+        std::string distances;
+        // Whole numbers without a decimal part: these are read, not parsed back.
+        const auto shown = [](double v) {
+          const std::string t = formatDouble(v);
+          return endsWith(t, ".0") ? t.substr(0, t.size() - 2) : t;
+        };
+        const auto priced = [&](std::string_view what, double distance) {
+          if (!distances.empty()) distances += ", ";
+          distances += std::string(what) + " " + shown(distance) + " (" + shown(distance / pipSize) +
+                       " pips at a pip of " + shown(pipSize) + ")";
+          return distance / pipSize;
+        };
+        if (hasStop) ticket.stopPips = priced("stop", exitDistance(call, "stop", isLong, names));
+        if (hasLimit) ticket.targetPips = priced("target", exitDistance(call, "limit", isLong, names));
         o.anyExit = true;
+        untranslated.push_back("\"" + call.text + "\": its levels become the ticket's fixed distances from the entry, " +
+                               distances +
+                               "; they also guard the bar the entry fills in, where Pine places this order a bar later.");
       }
-      untranslated.push_back("\"" + call.text +
-                             "\": its levels become the ticket's fixed stop and target, which also guard the bar the "
-                             "entry fills in; Pine places this order from the bar after.");
     } else if (call.kind == "cancel" || call.kind == "cancel_all") {
       untranslated.push_back("\"" + call.text + "\": cancelling orders is not translated.");
     }

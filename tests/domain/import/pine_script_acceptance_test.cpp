@@ -393,7 +393,9 @@ std::vector<Case> faithfulCases() {
                    // The daily series' instrument counts whole units as pips.
                    expectTicket(map, "default", "fixedPips", 1.5, "fixedPips", 3.0, 1.0);
                    ASSERT_EQ(result.untranslated().size(), 1u);
-                   EXPECT_NE(result.untranslated()[0].find("fixed stop and target"), std::string::npos);
+                   EXPECT_NE(result.untranslated()[0].find("stop 1.5 (1.5 pips at a pip of 1), target 3 (3 pips"),
+                             std::string::npos)
+                       << result.untranslated()[0];
                  }});
   out.push_back({"inputs brackets switches and position tests",
                  kHeader +
