@@ -412,6 +412,26 @@ std::vector<Case> faithfulCases() {
                    EXPECT_EQ(logicOf(*reasonNamed(map, "PineScript Buy Signal")).size(), 1u);
                    EXPECT_NE(reasonNamed(map, "PineScript Reverse Short"), nullptr);
                  }});
+  out.push_back({"macd reverses on its signal line",
+                 kHeader +
+                     "[m, s, h] = ta.macd(close, 12, 26, 9)\n"
+                     "if ta.crossover(m, s)\n    strategy.entry(\"L\", strategy.long)\n"
+                     "if ta.crossunder(m, s)\n    strategy.entry(\"S\", strategy.short)\n",
+                 "",
+                 [](const Json& map, const PineScriptTranspileResult&) {
+                   EXPECT_EQ(logicOf(*reasonNamed(map, "PineScript Buy Signal")).at("0").at("params").at("rightIndicatorCurve"),
+                             "Signal");
+                 }});
+  out.push_back({"bollinger bands",
+                 kHeader +
+                     "[basis, upper, lower] = ta.bb(close, 20, 2)\n"
+                     "if ta.crossover(close, lower)\n    strategy.entry(\"L\", strategy.long)\n"
+                     "if ta.crossunder(close, upper)\n    strategy.close(\"L\")\n",
+                 "",
+                 [](const Json& map, const PineScriptTranspileResult&) {
+                   EXPECT_EQ(logicOf(*reasonNamed(map, "PineScript Buy Signal")).at("0").at("params").at("rightIndicatorCurve"),
+                             "lower");
+                 }});
   // Entries that wait for a flat position never reverse one; each side has its own exits.
   out.push_back({"entries wait for a flat position",
                  kHeader +
