@@ -905,7 +905,6 @@ struct Orders {
   EntrySide buy;
   EntrySide sell;
   Json closes = Json::array();
-  bool anyExit = false;
 };
 
 // The distance from the entry price that a stop= or limit= level of strategy.exit keeps, in price
@@ -1114,7 +1113,6 @@ Orders translateOrders(const std::vector<CodeLine>& lines, const ConditionTransl
         };
         if (hasStop) ticket.stopPips = priced("stop", exitDistance(call, "stop", isLong, names));
         if (hasLimit) ticket.targetPips = priced("target", exitDistance(call, "limit", isLong, names));
-        o.anyExit = true;
         untranslated.push_back("\"" + call.text + "\": its levels become the ticket's fixed distances from the entry, " +
                                distances +
                                "; they also guard the bar the entry fills in, where Pine places this order a bar later.");
