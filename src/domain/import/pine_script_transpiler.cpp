@@ -1265,6 +1265,15 @@ PineScriptTranspiler::MapOutcome buildMapOrRefuse(std::string_view script, const
   if (loopRegex().hasMatch(bare)) return refuse("The script uses a loop (for or while).");
   if (arrayRegex().hasMatch(bare)) return refuse("The script uses arrays or matrices.");
   if (securityRegex().hasMatch(bare)) return refuse("The script requests data of another symbol or timeframe.");
+  static const Regex otherRequest("\\brequest\\.[a-zA-Z_]++");
+  if (auto m = otherRequest.firstMatch(bare)) {
+    return refuse("The script requests outside data (\"" + std::string(m->group(0)) + "\"), which the import cannot translate.");
+  }
+  // Risk rules change what orders do (an entry against allowed directions only closes).
+  static const Regex riskRule("\\bstrategy\\.risk\\.[a-zA-Z_]++");
+  if (auto m = riskRule.firstMatch(bare)) {
+    return refuse("The script sets a risk rule (\"" + std::string(m->group(0)) + "\"), which the import cannot translate.");
+  }
   for (const CodeLine& line : lines) {
     if (functionDefRegex().hasMatch(line.bare)) return refuse("The script defines its own functions.");
   }
