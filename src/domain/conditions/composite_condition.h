@@ -56,10 +56,12 @@ struct ExpressionError {
   std::string message;
 };
 
-// The strict check of an expression text for the editor and the strategy loader: operands must be
-// among `childKeys`, operators need two operands, parentheses must balance, only AND, OR, keys,
-// parentheses and blanks may appear. None when the text is well formed.
-std::optional<ExpressionError> checkExpression(std::string_view expression, const std::vector<std::string>& childKeys);
+// The strict check of an expression text for the strategy loader, by the rules of the editor's
+// validator and with its messages: AND and OR between conditions, balanced parentheses, and nothing
+// else ("&&", "|" or "!" are no operators). None when the text is well formed; whether the operands
+// name children is `findUnknownOperand`'s question.
+std::optional<ExpressionError> checkExpression(std::string_view expression);
+std::optional<ExpressionError> findUnknownOperand(std::string_view expression, const std::vector<std::string>& childKeys);
 
 class CompositeCondition {
  public:

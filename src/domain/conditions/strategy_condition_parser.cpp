@@ -110,24 +110,42 @@ CompositeCondition::Children StrategyConditionParser::stringToGroupedRawConditio
 }
 
 std::unique_ptr<CompositeCondition> StrategyConditionParser::toCompositeCondition(const CompositeConditionString& row) {
-  auto children = stringToGroupedRawConditionsList(row.children());
   std::vector<std::string> keys;
   for (const auto& [key, child] : row.children()) keys.push_back(key);
+  const auto refuse = [&row](std::string_view what) {
+    std::string message = "Composite \"";
+    message += row.name();
+    message += "\" ";
+    message += what;
+    AppLog::w(message, kStrategyConditionParserTag);
+    throw RuleRefused(message);
+  };
   if (row.expressionString() && !row.expressionString()->empty()) {
-    if (auto error = checkExpression(*row.expressionString(), keys)) {
+    const std::string& expression = *row.expressionString();
+    if (auto error = checkExpression(expression)) {
+      refuse("has a malformed expression \"" + expression + "\": " + error->message);
+    }
+    if (auto unknown = findUnknownOperand(expression, keys)) {
       std::string message = "Composite \"";
       message += row.name();
-      message += "\" has a malformed expression \"";
-      message += *row.expressionString();
       message += "\": ";
-      message += error->message;
-      message += " (at character ";
-      message += std::to_string(error->position + 1);
-      message += ")";
+      message += unknown->message;
+      message += "; it reads as never met.";
       AppLog::w(message, kStrategyConditionParserTag);
       warnings_.push_back({row.name(), std::move(message)});
     }
   }
+  // "Every one of a negative number of candles" holds everywhere.
+  if (row.alwaysOccurredOnXPeriods() && row.period() && *row.period() < 0) {
+    refuse("must hold on every one of " + std::to_string(*row.period()) + " candles; a window cannot be negative.");
+  }
+  for (const auto& [key, child] : row.children()) {
+    if (child.alwaysOccurredOnXPeriods().value_or(false) && child.period() && *child.period() < 0) {
+      refuse("has the condition " + key + " (" + child.name() + ") hold on every one of " +
+             std::to_string(*child.period()) + " candles; a window cannot be negative.");
+    }
+  }
+  auto children = stringToGroupedRawConditionsList(row.children());
   if (row.previousIndex() && *row.previousIndex() < 0) {
     std::string message = "Composite \"";
     message += row.name();
