@@ -308,6 +308,11 @@ struct Case {
   std::size_t column;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  const Column& column = kColumns[c.column];
+  *os << rows(column.higher)[c.row].name << ", " << column.name << (c.path == Path::tool ? ", the tool" : ", the payload");
+}
+
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
   const Column& c = kColumns[info.param.column];
   return std::string(rows(c.higher)[info.param.row].name) + "_" + c.name +
