@@ -31,9 +31,10 @@ class CompiledExpression {
     std::uint32_t child = 0;
   };
 
-  // Lenient reading, as stored strategies expect: words are upper-cased, characters other than
-  // letters, digits, "_" and parentheses separate words, unbalanced parentheses are ignored and any
-  // word that is not AND or OR is an operand (resolved against `childKeys`, upper-cased).
+  // Lenient reading: words are upper-cased, characters other than letters, digits, "_" and
+  // parentheses separate words, unbalanced parentheses are ignored and any word that is not AND or
+  // OR is an operand (resolved against `childKeys`, upper-cased). The strategy loader refuses what
+  // `checkExpression` finds malformed before anything is compiled.
   static CompiledExpression compile(std::string_view expression, const std::vector<std::string>& childKeys);
 
   const std::vector<Step>& steps() const { return steps_; }

@@ -82,6 +82,11 @@ class StrategyConditionParser {
   // malformed expressions.
   const std::vector<ConditionLoadWarning>& loadWarnings() const { return warnings_; }
 
+  // `RuleRefused` when the row is a rule the engine does not build (above); the edits that take
+  // composites ask first, so that a refused edit changes and saves nothing.
+  static void refuseUnbuildable(const CompositeConditionString& row);
+  static void refuseUnbuildable(const ReasonCompositeMap& rows);
+
   std::unique_ptr<AtomicCondition> getAtomicConditions(const AtomicConditionsString& row);
   CompositeCondition::Children stringToGroupedRawConditionsList(const ConditionChildren& children);
   std::unique_ptr<CompositeCondition> toCompositeCondition(const CompositeConditionString& row);

@@ -242,6 +242,40 @@ TEST(StrategyConditionParserTest, ANegativeEveryCandleWindowIsRefusedAtLoad) {
   for (std::int64_t i = 0; i < 10; ++i) EXPECT_FALSE(engine.parser().buyReasons()[0].isMetAt(i));
 }
 
+// An edit that would bring in a refused rule changes, rebuilds and saves nothing.
+TEST(StrategyConditionParserTest, ARefusedEditLeavesTheRowsAsTheyWere) {
+  FakeConditionEngine engine(syntheticCandles(10));
+  auto& parser = engine.parser();
+  ReasonCompositeMap rows;
+  rows.set(reasonRow("b", "Buy", ReasonCategory::buy),
+           {compositeRow("c", "0 OR 1", {{"0", atomicRow("CandleIsBullish")}, {"1", atomicRow("CandleIsBearish")}})});
+  parser.setReasonStrings(rows);
+  TriggerFunctionString::Fields tf;
+  tf.id = "t";
+  tf.name = "Trigger";
+  tf.strategyReasons = rows;
+  parser.setTriggerFunctionStrings(std::vector<TriggerFunctionString>{TriggerFunctionString(tf)});
+  parser.setByMarketId("s");
+  int saves = 0;
+  parser.setOnSaveTriggerFunctions([&](const std::string&, const std::vector<TriggerFunctionString>&) { ++saves; });
+  parser.initStrategies();
+  const std::string before = encodeJson(parser.reasonStrings()->toPairList());
+  const std::string triggerBefore = encodeJson(parser.triggerFunctionStrings()->at(0).strategyReasons().toPairList());
+
+  const CompositeConditionString malformed =
+      compositeRow("c", "0 && 1", {{"0", atomicRow("CandleIsBullish")}, {"1", atomicRow("CandleIsBearish")}});
+  EXPECT_THROW(parser.updateCompositeCondition(malformed), RuleRefused);
+  EXPECT_THROW(parser.addCompositeConditionString(malformed, "b"), RuleRefused);
+  EXPECT_THROW(parser.addStrategyReasonString({malformed}, reasonRow("s", "Sell", ReasonCategory::sell)), RuleRefused);
+  EXPECT_THROW(parser.updateCompositeConditionInTriggerFunctionReasonString(malformed, "b", "t"), RuleRefused);
+  EXPECT_EQ(encodeJson(parser.reasonStrings()->toPairList()), before);
+  ASSERT_EQ(parser.triggerFunctionStrings()->size(), 1u);
+  EXPECT_EQ(encodeJson(parser.triggerFunctionStrings()->at(0).strategyReasons().toPairList()), triggerBefore);
+  EXPECT_EQ(saves, 0);
+  ASSERT_EQ(parser.buyReasons().size(), 1u);
+  EXPECT_TRUE(parser.sellReasons().empty());
+}
+
 TEST(StrategyConditionParserTest, UnknownOperandsAndLookAheadAreReportedAtLoad) {
   FakeConditionEngine engine(syntheticCandles(10));
   ReasonCompositeMap rows;
