@@ -129,7 +129,9 @@ Arguments parseArguments(std::span<const std::string> args) {
 
 void printUsage(std::ostream& out) {
   out << kUsageLine << "\n\n"
-      << "Backtests a strategy over a candle file and prints the report's key figures.\n\n"
+      << "Backtests a strategy over a candle file and prints the report's key figures. The coarser\n"
+      << "timeframes the strategy reads (its indicators', its candle values') are built from the file's\n"
+      << "candles, whole bars only; a finer one refuses the run.\n\n"
       << "options:\n"
       << "  --set key=value   replace a setting (repeatable); the value is read as JSON when it reads,\n"
       << "                    else as text\n"
