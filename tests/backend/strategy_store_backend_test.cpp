@@ -6,7 +6,11 @@
 
 #include <cctype>
 
+#include "app/core/state/core_providers.h"
 #include "app/core/state/provider_container.h"
+#include "app/features/authentication/application/auth_repository.h"
+#include "app/features/authentication/application/authentication_providers.h"
+#include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategies/application/strategy_reason_string_service.h"
 #include "app/features/strategies/data/markets_repository.h"
 #include "app/features/strategies/data/strategy_repository.h"
@@ -533,6 +537,50 @@ TEST(StrategyStoreBackend, AStopOnlyChangeSendsANullLimitToEveryRunner) {
   });
   EXPECT_TRUE(is<UnauthenticatedException>(refused.error()));
   EXPECT_EQ(pgValue(backend->db, "select count(*) from public.runner_commands where user_id = $1", {ann.id}), "1");
+}
+
+TEST(StrategyStoreBackend, TheOwnStrategyStreamFollowsTheSignedInUser) {
+  auto backend = DevBackend::load();
+  if (!backend) GTEST_SKIP() << "the development backend is not running";
+  Trader ann(*backend, "store-stream-a");
+  Trader bob(*backend, "store-stream-b");
+  ann.save(strategy("Ann's"));
+  bob.save(strategy("Bob's"));
+
+  auto harness = backend->gateway();
+  AuthRepository auth(harness->gateway);
+  ProviderContainer container({supabaseServiceProvider.overrideWithValue(&harness->gateway),
+                               authRepositoryProvider.overrideWithValue(&auth)});
+  std::vector<std::vector<std::string>> lists;
+  auto listener = container.listen(
+      myStrategiesStreamProvider,
+      [&](const auto*, const AsyncValue<StrategyList>& next) {
+        if (!next.valueOrNull() || next.isLoading()) return;
+        std::vector<std::string> names;
+        for (const auto& s : next.valueOrNull()->items) names.push_back(s.name());
+        lists.push_back(names);
+      },
+      true);
+  auto signIn = [&](const Trader& who) {
+    std::optional<std::exception_ptr> done;
+    auth.signInWithPassword(who.account["user"]["email"].get<std::string>(), "correct horse 1",
+                            [&](std::exception_ptr e) { done = e; });
+    harness->runToCompletion([&] { return done.has_value(); });
+    ASSERT_EQ(*done, nullptr) << errorText(*done);
+  };
+  auto last = [&](const std::vector<std::string>& names) {
+    harness->runToCompletion([&] { return !lists.empty() && lists.back() == names; });
+    EXPECT_EQ(lists.empty() ? std::vector<std::string>{"(none)"} : lists.back(), names);
+  };
+  last({});
+  signIn(ann);
+  last({"Ann's"});
+  std::optional<std::exception_ptr> out;
+  auth.signOut([&](std::exception_ptr e) { out = e; });
+  harness->runToCompletion([&] { return out.has_value(); });
+  last({});
+  signIn(bob);
+  last({"Bob's"});
 }
 
 }  // namespace
