@@ -547,6 +547,8 @@ TEST(StrategyStoreBackend, TheOwnStrategyStreamFollowsTheSignedInUser) {
   ann.save(strategy("Ann's"));
   bob.save(strategy("Bob's"));
 
+  // Waits run the loop without stepping its clock: stepping it through the realtime heartbeat and
+  // join timers faster than the server answers would drop the socket.
   auto harness = backend->gateway();
   AuthRepository auth(harness->gateway);
   ProviderContainer container({supabaseServiceProvider.overrideWithValue(&harness->gateway),
@@ -565,11 +567,11 @@ TEST(StrategyStoreBackend, TheOwnStrategyStreamFollowsTheSignedInUser) {
     std::optional<std::exception_ptr> done;
     auth.signInWithPassword(who.account["user"]["email"].get<std::string>(), "correct horse 1",
                             [&](std::exception_ptr e) { done = e; });
-    harness->runToCompletion([&] { return done.has_value(); });
+    harness->loop.runUntil([&] { return done.has_value(); });
     ASSERT_EQ(*done, nullptr) << errorText(*done);
   };
   auto last = [&](const std::vector<std::string>& names) {
-    harness->runToCompletion([&] { return !lists.empty() && lists.back() == names; });
+    harness->loop.runUntil([&] { return !lists.empty() && lists.back() == names; });
     EXPECT_EQ(lists.empty() ? std::vector<std::string>{"(none)"} : lists.back(), names);
   };
   last({});
@@ -577,7 +579,7 @@ TEST(StrategyStoreBackend, TheOwnStrategyStreamFollowsTheSignedInUser) {
   last({"Ann's"});
   std::optional<std::exception_ptr> out;
   auth.signOut([&](std::exception_ptr e) { out = e; });
-  harness->runToCompletion([&] { return out.has_value(); });
+  harness->loop.runUntil([&] { return out.has_value(); });
   last({});
   signIn(bob);
   last({"Bob's"});
