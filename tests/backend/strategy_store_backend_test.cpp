@@ -156,11 +156,28 @@ TEST(StrategyStoreBackend, NestedLogicReadsBackEqualAndInOrderAndTheIndicatorRes
   EXPECT_EQ(stamp(*backend, stored.id()), after) << "settings in line are not written again";
   EXPECT_EQ(second->indicatorSettings().size(), first->indicatorSettings().size());
 
+  // Another trader reads a published strategy with the settings it needs and writes nothing.
+  Trader bob(*backend, "store-rt-b");
+  const auto shared = ann.save(strategy("Shared", threeReasons(randomIds())));
+  ASSERT_EQ(ann.write([&](auto done) { ann.repo->setPublished(shared.id(), true, done); }), nullptr);
+  const std::string untouched = stamp(*backend, shared.id());
+  const auto seen = bob.full(shared.id());
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->strategyReasonStringAndCompositeList().size(), 3u);
+  EXPECT_EQ(stamp(*backend, shared.id()), untouched);
+  EXPECT_EQ(pgValue(backend->db, "select indicator_settings ? '7' from public.strategies where id = $1", {shared.id()}),
+            "f");
+  ASSERT_EQ(ann.write([&](auto done) { ann.repo->setPublished(shared.id(), false, done); }), nullptr);
+
   // The user's list carries the nested rows in the same order.
   auto mine = ann.await<std::vector<StrategyByMarket>>([&](auto done) { ann.repo->getMyStrategies(done); });
   ASSERT_TRUE(mine.ok());
-  ASSERT_EQ(mine.value().size(), 1u);
-  EXPECT_EQ(mine.value()[0].strategyReasonStringAndCompositeList().toPairList(), logic.toPairList());
+  ASSERT_EQ(mine.value().size(), 2u);
+  for (const auto& s : mine.value()) {
+    if (s.id() == stored.id()) {
+      EXPECT_EQ(s.strategyReasonStringAndCompositeList().toPairList(), logic.toPairList());
+    }
+  }
 
   // Saving again with one reason fewer deletes it, in the same transaction as the row.
   ReasonCompositeMap fewer;
