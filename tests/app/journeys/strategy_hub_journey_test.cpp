@@ -144,6 +144,8 @@ TEST(StrategyHubJourney, CreateExportImportDuplicateStayPrivateAndDelete) {
   }
   {
     ProgramRun run(*loaded, preferencesA, files.dialogs());
+    // The kept session signs A in again, on the last route.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().location() == "/strategy-hub"; }, 20000));
     StrategyHubScreen* hub = openHub(run);
     ASSERT_NE(hub, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowsOf(*hub).size() == 3; }, 20000));
