@@ -186,6 +186,7 @@ WindowApplication& Program::open(const std::string& id, const StartArguments& ar
   window.startup = options_.startup;
   window.client = options_.client;
   window.openExternal = options_.openExternal;
+  window.strategyFiles = options_.strategyFiles;
   window.subWindow = arguments.multiWindow;
   window.windowId = arguments.multiWindow ? arguments.windowId : id;
   window.windowArguments = arguments.windowArguments;

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QPointer>
 #include <QStandardPaths>
@@ -62,6 +63,8 @@
 #include "app/features/backtester/presentation/backtester_pages.h"
 #include "app/features/brokers/presentation/brokers_pages.h"
 #include "app/features/community/presentation/community_pages.h"
+#include "app/features/strategies/application/strategy_library_providers.h"
+#include "app/features/strategies/presentation/strategies_pages.h"
 #include "app/features/dashboard/presentation/dashboard_pages.h"
 #include "app/features/data_management/presentation/data_management_pages.h"
 #include "app/features/notifications/presentation/notifications_pages.h"
@@ -209,6 +212,8 @@ WindowApplication::WindowApplication(Options options)
   auto overrides = std::move(options.overrides);
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
   overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform()));
+  overrides.push_back(strategyFileDialogsProvider.overrideWithValue(
+      options.strategyFiles ? options.strategyFiles : strategyFileDialogs()));
   overrides.push_back(marketDataPlatformProvider.overrideWithValue(marketDataPlatform(options.marketData)));
   overrides.push_back(marketStreamHealthTrackerProvider.overrideWithValue(services_->streamHealth()));
   overrides.push_back(windowServicesProvider.overrideWithValue(services_));
@@ -340,6 +345,31 @@ std::shared_ptr<MarketDataPlatform> WindowApplication::marketDataPlatform(const 
   return platform;
 }
 
+std::shared_ptr<StrategyFileDialogs> WindowApplication::strategyFileDialogs() {
+  auto dialogs = std::make_shared<StrategyFileDialogs>();
+  dialogs->save = [this](const std::string& suggestedName, const std::string& bytes) {
+    const QString path = QFileDialog::getSaveFileName(window_.get(), QString(), qs(suggestedName), QStringLiteral("JSON (*.json)"));
+    if (path.isEmpty()) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      throw std::runtime_error("Cannot write the file: " + toStd(file.errorString()));
+    }
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+      throw std::runtime_error("Cannot write the file: " + toStd(file.errorString()));
+    }
+    return true;
+  };
+  dialogs->open = [this]() -> std::optional<PickedStrategyFile> {
+    const QString path = QFileDialog::getOpenFileName(window_.get(), QString(), QString(), QStringLiteral("JSON (*.json)"));
+    if (path.isEmpty()) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("Cannot read the file: " + toStd(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    return PickedStrategyFile{toStd(QFileInfo(path).fileName()), std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))};
+  };
+  return dialogs;
+}
+
 std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform() {
   historyWorker_ = std::make_unique<ThreadWorker>();
   auto platform = std::make_shared<HistoryPlatform>();
@@ -398,6 +428,7 @@ void WindowApplication::addPages() {
   });
   registerDashboardPages(pages);
   registerCommunityPages(pages);
+  registerStrategiesPages(pages, *container_);
   registerBacktesterPages(pages);
   registerPortfolioPages(pages);
   registerRunnerPages(pages);

@@ -20,6 +20,7 @@
 #include "app/core/preferences/preferences.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/settings/presentation/settings_tab.h"
+#include "app/features/strategies/application/strategy_backup_service.h"
 #include "app/window/app_main.h"
 #include "app/window/startup.h"
 #include "app/window/qt_event_loop.h"
@@ -33,11 +34,12 @@ namespace zedevid::testing {
 
 struct ProgramRun {
   // The probe's fallback host is the backend itself: nothing leaves the machine.
-  ProgramRun(const DevBackend& backend, const std::shared_ptr<Preferences>& preferences)
-      : ProgramRun(backend.url, backend.anonKey, preferences, loopbackProbe(backend.url)) {}
+  ProgramRun(const DevBackend& backend, const std::shared_ptr<Preferences>& preferences,
+             std::shared_ptr<StrategyFileDialogs> strategyFiles = nullptr)
+      : ProgramRun(backend.url, backend.anonKey, preferences, loopbackProbe(backend.url), std::move(strategyFiles)) {}
   // A backend at `url` (up or not), with the connectivity probe's settings of the configuration.
   ProgramRun(const std::string& url, const std::string& anonKey, const std::shared_ptr<Preferences>& preferences,
-             ConnectivityProbeSettings probe = {}) {
+             ConnectivityProbeSettings probe = {}, std::shared_ptr<StrategyFileDialogs> strategyFiles = nullptr) {
     GatewayBackendConnector connector(loop);
     std::optional<BackendConnection> connection;
     connectBackend(loop, connector, url, anonKey, kBackendInitTimeout,
@@ -50,6 +52,7 @@ struct ProgramRun {
     options.startup.visitorId = loadOrCreateVisitorId(preferences.get());
     options.client = connection->client;
     options.openExternal = [this](const std::string& url) { opened.push_back(url); };
+    options.strategyFiles = std::move(strategyFiles);
     program = std::make_unique<Program>(preferences, std::move(options));
     program->mainWindow().window().resize(1280, 800);
     program->mainWindow().window().show();

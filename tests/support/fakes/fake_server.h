@@ -40,7 +40,7 @@ enum class Fault {
 struct FaultReply {
   int status = 200;
   std::string body = "[]";
-  HeaderList headers;
+  HeaderList headers{};
   Fault fault = Fault::none;
 };
 
@@ -65,7 +65,7 @@ class FakeServer {
     int status = 200;
     std::string body;
     // Content-Type is application/json unless named here.
-    HeaderList headers;
+    HeaderList headers{};
   };
   using Handler = std::function<Reply(const Request&)>;
 
