@@ -32,6 +32,7 @@
 #include "domain/candles/resolution.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/history/cancel_token.h"
+#include "domain/history/market_data_intervals.h"
 #include "domain/core/event_loop.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/outcome.h"
@@ -46,6 +47,8 @@ struct HistoricalDataHosts {
   std::vector<std::string> financeHosts{"https://query1.finance.yahoo.com", "https://query2.finance.yahoo.com"};
   Duration requestTimeout = seconds(20);
   Duration connectTimeout = seconds(10);
+  // Sent with every request: the program says who it is, never a browser's name.
+  std::string userAgent = "Zedevid";
 };
 
 // The exchange's and the finance service's names of a resolution; absent where they have none.
@@ -96,6 +99,14 @@ class HistoricalDataDownloaderService {
   void fetchYahooFinanceCandles(CancelTokenPtr token, const std::string& range, Resolution resolution,
                                 const std::string& symbol, Completion done);
 
+  // The chart-history profile, by the shared interval table: one page of klines at the interval the
+  // table names (bars close one interval after they open) ...
+  void fetchBinanceKlinePage(CancelTokenPtr token, const KlinePageRequest& page, Completion done);
+  // ... and the finance chart between two times ("period1" rounded down, "period2" up), audited as a
+  // range download is, at `interval` (bars close one interval after they open).
+  void fetchYahooFinancePeriod(CancelTokenPtr token, const SourceInterval& interval, DateTime from, DateTime to,
+                               const std::string& symbol, Completion done);
+
   const HistoricalDataErrorInterceptor& interceptor() const { return interceptor_; }
   EventLoop& loop() { return loop_; }
   // Network requests sent so far (single flight shares one among its callers).
@@ -108,9 +119,9 @@ class HistoricalDataDownloaderService {
             const std::function<void(std::shared_ptr<Flight>)>& start);
   void finishFlight(const std::string& key, const std::shared_ptr<Flight>& flight, Outcome<Candles> outcome);
   void tryExchangeMirror(std::shared_ptr<Flight> flight, std::string key, std::size_t index, std::string query,
-                         Resolution resolution, AppExceptionPtr lastError);
+                         Duration bar, AppExceptionPtr lastError);
   void tryFinanceHost(std::shared_ptr<Flight> flight, std::string key, std::size_t index, std::string target,
-                      Resolution resolution, AppExceptionPtr lastError);
+                      Resolution resolution, Duration bar, AppExceptionPtr lastError);
   struct DeepState;
   void nextDeepPage(std::shared_ptr<DeepState> state);
 
