@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/features/market_data/application/market_data_providers.h"
 #include "app/window/startup.h"
 #include "app/core/windows/window_host.h"
 
@@ -37,6 +38,8 @@ class Program {
     std::function<void(const std::string& url)> openExternal;
     // Where strategy files are saved and picked (the desktop's file dialogs when absent).
     std::shared_ptr<StrategyFileDialogs> strategyFiles;
+    // The exchanges' and market-data services' hosts of every window.
+    MarketDataHosts marketData;
   };
   explicit Program(std::filesystem::path preferencesFile) : Program(std::move(preferencesFile), Options{}) {}
   Program(std::filesystem::path preferencesFile, Options options);

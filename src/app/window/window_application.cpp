@@ -323,12 +323,19 @@ WindowApplication::WindowApplication(Options options)
   router_->go(subWindow_ ? std::string("/dashboard") : options.initialLocation);
   watchOnboarding();
   // After the first frame: push messaging, the main window's manager of its sub-windows (which
-  // installs its call handler), the account's and the session's accounting, the risk guard.
+  // installs its call handler), the market data, the account's and the session's accounting, the
+  // risk guard.
   QTimer::singleShot(0, window_.get(), [this, services = std::weak_ptr<WindowServices>(services_)] {
     if (auto s = services.lock()) {
       s->start([this] {
         if (!subWindow_) {
           container_->read(multiWindowManagerProvider);
+          // The market data the workspaces, charts and sub-windows share: history, the chart rows
+          // and the streaming repository of the workspace on screen.
+          container_->read(candleServiceProvider);
+          container_->read(chartProfileRepositoryProvider);
+          container_->read(chartDrawingsRepositoryProvider);
+          container_->read(marketStreamingRepositoryProvider);
           followSystemStatus();
         }
       });
@@ -342,6 +349,7 @@ std::shared_ptr<MarketDataPlatform> WindowApplication::marketDataPlatform(const 
   platform->network = network_.get();
   platform->transport = transport_.get();
   platform->hosts = hosts;
+  platform->hosts.history.exchangeAndFinance.userAgent = "Zedevid/" + services_->startup().appVersion;
   return platform;
 }
 
