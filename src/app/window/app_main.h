@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/state/provider_container.h"
 #include "app/window/startup.h"
 #include "app/core/windows/window_host.h"
 
@@ -34,6 +35,8 @@ class Program {
     StartArguments arguments;
     // Opens web pages and mail links (the desktop's programs when absent).
     std::function<void(const std::string& url)> openExternal;
+    // Replacements of the first window's providers (tests).
+    std::vector<Override> mainOverrides;
   };
   explicit Program(std::filesystem::path preferencesFile) : Program(std::move(preferencesFile), Options{}) {}
   Program(std::filesystem::path preferencesFile, Options options);

@@ -57,6 +57,7 @@
 #include "app/features/navigation/presentation/support_dialog.h"
 #include "app/features/authentication/presentation/start_screen.h"
 #include "app/features/market_data/application/multi_window_manager.h"
+#include "app/window/multi_window_app.h"
 #include "app/features/authentication/presentation/authentication_pages.h"
 #include "app/features/backtester/presentation/backtester_pages.h"
 #include "app/features/brokers/presentation/brokers_pages.h"
@@ -70,6 +71,7 @@
 #include "app/features/strategy_editor/presentation/strategy_editor_pages.h"
 #include "app/features/walkthrough/presentation/walkthrough_pages.h"
 #include "app/features/workspace/presentation/workspace_pages.h"
+#include "app/features/market_data/presentation/broker_workspace_empty_state.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/network_thread.h"
@@ -110,6 +112,9 @@ WindowApplication::WindowApplication(Options options)
       windowArguments_(options.windowArguments),
       preferences_(options.preferences),
       openExternal_(std::move(options.openExternal)) {
+  // A sub-window whose start cannot be read opens nothing.
+  std::optional<SubWindowSetup> subWindowSetup;
+  if (subWindow_) subWindowSetup = runMultiWindowApp(windowId_, windowArguments_);
   if (!openExternal_) openExternal_ = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
   NetworkInterfaceMonitor* monitor = options.monitor;
   if (monitor == nullptr) {
@@ -198,6 +203,7 @@ WindowApplication::WindowApplication(Options options)
   errorRegistration_->add(loop_.context());
 
   auto overrides = std::move(options.overrides);
+  if (subWindowSetup) overrides.insert(overrides.end(), subWindowSetup->overrides.begin(), subWindowSetup->overrides.end());
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
   overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform()));
   overrides.push_back(windowServicesProvider.overrideWithValue(services_));
@@ -382,6 +388,8 @@ void WindowApplication::addPages() {
   registerStrategyEditorPages(pages);
   registerBrokersPages(pages);
   registerWorkspacePages(pages, subWindow_);
+  // The workspace route's market search and live panel, until the workspace screen comes.
+  registerMarketDataPages(pages, *container_);
   registerDataManagementPages(pages);
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
   registerNotificationsPages(pages, *container_);

@@ -33,6 +33,7 @@
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/history/cancel_token.h"
 #include "domain/core/event_loop.h"
+#include "domain/core/json.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/outcome.h"
 
@@ -44,6 +45,8 @@ struct HistoricalDataHosts {
                                            "https://api2.binance.com", "https://api3.binance.com",
                                            "https://data-api.binance.vision"};
   std::vector<std::string> financeHosts{"https://query1.finance.yahoo.com", "https://query2.finance.yahoo.com"};
+  // The second exchange's public REST host (API v5).
+  std::string bybitHost = "https://api.bybit.com";
   Duration requestTimeout = seconds(20);
   Duration connectTimeout = seconds(10);
 };
@@ -96,6 +99,20 @@ class HistoricalDataDownloaderService {
   void fetchYahooFinanceCandles(CancelTokenPtr token, const std::string& range, Resolution resolution,
                                 const std::string& symbol, Completion done);
 
+  // Market lists and quotes for the symbol search (market_lists.cpp): one GET to the first host of
+  // the service, with the given time-out; the reply's status and its JSON body (null when the body
+  // is not JSON). Transport failures and time-outs are the outcome's failure.
+  struct MarketListReply {
+    int status = 0;
+    Json body;
+  };
+  using MarketListCompletion = std::function<void(Outcome<MarketListReply>)>;
+  void fetchBinanceExchangeInfo(Duration timeout, MarketListCompletion done);
+  void fetchBinanceTicker24h(const std::string& symbol, Duration timeout, MarketListCompletion done);
+  void fetchBybitSpotInstruments(Duration timeout, MarketListCompletion done);
+  void fetchBybitSpotTicker(const std::string& symbol, Duration timeout, MarketListCompletion done);
+  void searchFinanceQuotes(const std::string& query, int quotesCount, Duration timeout, MarketListCompletion done);
+
   const HistoricalDataErrorInterceptor& interceptor() const { return interceptor_; }
   EventLoop& loop() { return loop_; }
   // Network requests sent so far (single flight shares one among its callers).
@@ -113,6 +130,7 @@ class HistoricalDataDownloaderService {
                       Resolution resolution, AppExceptionPtr lastError);
   struct DeepState;
   void nextDeepPage(std::shared_ptr<DeepState> state);
+  void getMarketList(std::string url, Duration timeout, MarketListCompletion done);
 
   EventLoop& loop_;
   HttpTransport& transport_;
