@@ -226,6 +226,8 @@ WindowApplication& Program::open(const std::string& id, const StartArguments& ar
   window.startup = options_.startup;
   window.client = options_.client;
   window.openExternal = options_.openExternal;
+  window.marketData = options_.marketData;
+  window.historyHosts = options_.historyHosts;
   window.subWindow = arguments.multiWindow;
   window.windowId = arguments.multiWindow ? arguments.windowId : id;
   window.windowArguments = arguments.windowArguments;

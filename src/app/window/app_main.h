@@ -15,6 +15,8 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/window/startup.h"
+#include "app/features/market_data/application/market_data_providers.h"
+#include "domain/history/historical_data_downloader_service.h"
 #include "app/core/windows/window_host.h"
 
 namespace zedevid {
@@ -35,6 +37,9 @@ class Program {
     StartArguments arguments;
     // Opens web pages and mail links (the desktop's programs when absent).
     std::function<void(const std::string& url)> openExternal;
+    // The market-data services' hosts of every window (the real ones by default).
+    MarketDataHosts marketData;
+    HistoricalDataHosts historyHosts;
     // Replacements of the first window's providers (tests).
     std::vector<Override> mainOverrides;
   };

@@ -48,6 +48,7 @@
 #include "app/features/notifications/presentation/notification_center_screen.h"
 #include "app/features/settings/presentation/risk_settings_screen.h"
 #include "app/features/settings/presentation/settings_tab.h"
+#include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/walkthrough/application/walkthrough_completion.h"
 #include "app/features/whats_new/data/whats_new_local_repository.h"
 #include "app/features/whats_new/presentation/whats_new_dialog.h"
@@ -121,10 +122,12 @@ WindowApplication::WindowApplication(Options options)
     monitor_ = std::make_unique<QtNetworkInterfaceMonitor>();
     monitor = monitor_.get();
   }
+  // The network thread and transport serve the live market feeds and the history downloads even
+  // when the connectivity probe is given its own sender.
+  network_ = std::make_unique<NetworkThread>();
+  transport_ = std::make_unique<HttpTransport>(*network_, loop_);
   HttpSender* sender = options.probeSender;
   if (sender == nullptr) {
-    network_ = std::make_unique<NetworkThread>();
-    transport_ = std::make_unique<HttpTransport>(*network_, loop_);
     sender_ = std::make_unique<CurlHttpSender>(*transport_);
     sender = sender_.get();
   }
@@ -205,11 +208,14 @@ WindowApplication::WindowApplication(Options options)
   auto overrides = std::move(options.overrides);
   if (subWindowSetup) overrides.insert(overrides.end(), subWindowSetup->overrides.begin(), subWindowSetup->overrides.end());
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
-  overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform()));
+  overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform(options.historyHosts)));
+  overrides.push_back(marketDataPlatformProvider.overrideWithValue(marketDataPlatform(options.marketData)));
+  overrides.push_back(marketStreamHealthTrackerProvider.overrideWithValue(services_->streamHealth()));
   overrides.push_back(windowServicesProvider.overrideWithValue(services_));
   overrides.push_back(eventLoopProvider.overrideWithValue(&loop_));
   overrides.push_back(supabaseServiceProvider.overrideWithValue(&services_->gateway()));
   overrides.push_back(authRepositoryProvider.overrideWithValue(&services_->auth()));
+  overrides.push_back(strategyByMarketRepositoryProvider.overrideWithValue(services_->strategyRepository()));
   overrides.push_back(accountServicesProvider.overrideWithValue(accounts_.get()));
   overrides.push_back(appVersionProvider.overrideWithValue(options.startup.appVersion));
   overrides.push_back(urlOpenerProvider.overrideWithValue(openExternal_));
@@ -308,7 +314,7 @@ WindowApplication::WindowApplication(Options options)
                      [this](Qt::ApplicationState state) { onApplicationState(state); });
   }
   installOnboardingHooks();
-  router_->go(subWindow_ ? std::string("/dashboard") : options.initialLocation);
+  router_->go(subWindowSetup ? subWindowSetup->initialLocation : options.initialLocation);
   watchOnboarding();
   // After the first frame: push messaging, the main window's manager of its sub-windows (which
   // installs its call handler), the account's and the session's accounting, the risk guard.
@@ -324,11 +330,21 @@ WindowApplication::WindowApplication(Options options)
   });
 }
 
-std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform() {
+std::shared_ptr<MarketDataPlatform> WindowApplication::marketDataPlatform(const MarketDataHosts& hosts) {
+  auto platform = std::make_shared<MarketDataPlatform>();
+  platform->loop = &loop_;
+  platform->network = network_.get();
+  platform->transport = transport_.get();
+  platform->hosts = hosts;
+  return platform;
+}
+
+std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform(const HistoricalDataHosts& hosts) {
   historyWorker_ = std::make_unique<ThreadWorker>();
   auto platform = std::make_shared<HistoryPlatform>();
   platform->loop = &loop_;
   platform->transport = transport_.get();
+  platform->hosts = hosts;
   platform->worker = historyWorker_.get();
   QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (support.isEmpty()) support = QDir::homePath() + QStringLiteral("/.local/share/Zedevid");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/navigation/domain/root_gates.h"
 #include "app/window/startup.h"
 #include "app/core/state/provider_container.h"
@@ -83,6 +84,10 @@ class WindowApplication {
     // The program's secret store, shared by its windows. Absent: the window opens one, the desktop
     // keychain or else the private file beside the preferences (a memory store without preferences).
     std::shared_ptr<SecureCredentialStore> secrets;
+    // The exchanges' and market-data services' hosts: their streams, and their REST and finance
+    // hosts (history and market search).
+    MarketDataHosts marketData;
+    HistoricalDataHosts historyHosts;
   };
 
   explicit WindowApplication(Options options);
@@ -131,7 +136,8 @@ class WindowApplication {
   void onShellCreated();
   void addPages();
   SettingsTab::Tiles settingsTiles();
-  std::shared_ptr<HistoryPlatform> historyPlatform();
+  std::shared_ptr<HistoryPlatform> historyPlatform(const HistoricalDataHosts& hosts);
+  std::shared_ptr<MarketDataPlatform> marketDataPlatform(const MarketDataHosts& hosts);
 
   QtEventLoop loop_;
   ProviderFailureLogger observer_;

@@ -58,6 +58,7 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
       auth_(gateway_, deviceInfo_.get(), analytics_.get()),
       versionGuard_(gateway_, versionInfoOf(inputs_.startup.appVersion)),
       securityGuard_(gateway_),
+      streams_(std::make_shared<MarketStreamHealthTracker>(*inputs_.loop)),
       recorder_([loop = inputs_.loop] { return loop->now(); }),
       sessionBackend_(gateway_),
       settingsRepository_(gateway_),
@@ -78,7 +79,7 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
       analytics_->logUserAction("network_recovery", AnalyticsFeature::system, details);
     };
   }
-  connectivity_ = std::make_unique<ConnectivityController>(*network_, streams_, positions_, recorder_, feedback_,
+  connectivity_ = std::make_unique<ConnectivityController>(*network_, *streams_, positions_, recorder_, feedback_,
                                                            *inputs_.loop, recovery);
   sessionTime_ = std::make_unique<UserSessionService>(
       sessionBackend_, inputs_.preferences ? &inputs_.preferences->store() : nullptr, *inputs_.loop);
@@ -97,7 +98,9 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
   }
   riskPolicy_ = std::make_unique<RiskPolicyService>(riskRepository_, auth_, saved);
   notifications_ = std::make_unique<NotificationService>(notificationRepository_, auth_);
-  riskGuard_ = std::make_unique<RiskControlService>(auth_, *riskPolicy_, positions_, strategies_, notificationRepository_,
+  strategyRepository_ = std::make_shared<StrategyByMarketRepository>(gateway_);
+  strategies_ = std::make_unique<OwnStrategiesControl>(*strategyRepository_, auth_, OwnStrategiesControl::unavailable());
+  riskGuard_ = std::make_unique<RiskControlService>(auth_, *riskPolicy_, positions_, *strategies_, notificationRepository_,
                                                     *inputs_.loop, &worker_);
   authListener_ = auth_.authStateChanges().listen([this](const AuthEvent& event) { onAuthEvent(event); });
   versionGuard_.start();
@@ -109,6 +112,7 @@ WindowServices::~WindowServices() {
   authListener_.close();
   restoredListener_.close();
   riskGuard_.reset();
+  strategies_.reset();
   notifications_.reset();
   riskPolicy_.reset();
   settings_.reset();

@@ -15,6 +15,7 @@
 #include "app/core/preferences/preferences.h"
 #include "app/window/startup.h"
 #include "app/features/authentication/application/auth_repository.h"
+#include "app/features/market_data/application/market_stream_health_tracker.h"
 #include "app/core/connectivity/connectivity_controller.h"
 #include "app/core/device/device_info_service.h"
 #include "app/core/guards/app_guards.h"
@@ -24,6 +25,8 @@
 #include "app/features/settings/application/risk_control_service.h"
 #include "app/features/settings/application/risk_policy.h"
 #include "app/features/settings/application/user_settings.h"
+#include "app/features/strategies/application/own_strategies_control.h"
+#include "app/features/strategies/data/strategy_repository.h"
 #include "app/core/state/provider_container.h"
 #include "domain/services/supabase_service.h"
 #include "domain/telemetry/analytics_service.h"
@@ -34,23 +37,7 @@ namespace zedevid {
 class HttpSender;
 class NetworkInterfaceMonitor;
 
-// Stand-ins until the market streams, the broker workspace and the strategy store come: no
-// streams, no positions, no totals, no strategies.
-class NoMarketStreams final : public MarketStreamHealthSource {
- public:
-  Broadcast<MarketStreamHealthEvent>& onHealthChanged() override { return events_; }
-  bool isHealthy() const override { return true; }
-  bool hasActiveSubscriptions() const override { return false; }
-  int maxReconnectAttempts() const override { return 0; }
-  std::optional<DateTime> lastDataReceivedAt() const override { return std::nullopt; }
-  void triggerFastReconnect() override {}
-  void pauseWatchdog() override {}
-  void resumeWatchdog() override {}
-
- private:
-  Broadcast<MarketStreamHealthEvent> events_;
-};
-
+// Stand-in until the broker workspace comes: no positions, no totals.
 class NoOpenPositions final : public OpenPositionsSource, public RiskInputs {
  public:
   int count() const override { return 0; }
@@ -62,12 +49,6 @@ class NoOpenPositions final : public OpenPositionsSource, public RiskInputs {
 
  private:
   Broadcast<int> changes_;
-};
-
-class NoStrategies final : public StrategyControl {
- public:
-  std::vector<RiskStrategy> strategies() const override { return {}; }
-  void pause(const std::string&, std::function<void(std::exception_ptr)> done) override { done(nullptr); }
 };
 
 // The account's own bookkeeping when the program comes back or goes away (the open and close
@@ -122,6 +103,10 @@ class WindowServices {
   NotificationService& notifications() { return *notifications_; }
   PushNotificationService& push() { return push_; }
   NotificationRepository& notificationRepository() { return notificationRepository_; }
+  // The user's own strategies; the container's strategy repository entry is this one.
+  const std::shared_ptr<StrategyByMarketRepository>& strategyRepository() { return strategyRepository_; }
+  // The window's live market streams, as the connectivity controller watches them.
+  const std::shared_ptr<MarketStreamHealthTracker>& streamHealth() const { return streams_; }
   // The state container's analytics entry; none without a backend.
   AnalyticsService* analytics() { return analytics_.get(); }
 
@@ -138,9 +123,11 @@ class WindowServices {
   AuthRepository auth_;
   AppVersionGuard versionGuard_;
   SecurityGuard securityGuard_;
-  NoMarketStreams streams_;
+  // Shared with the state container, whose feeds report to it.
+  std::shared_ptr<MarketStreamHealthTracker> streams_;
   NoOpenPositions positions_;
-  NoStrategies strategies_;
+  std::shared_ptr<StrategyByMarketRepository> strategyRepository_;
+  std::unique_ptr<OwnStrategiesControl> strategies_;
   SensoryFeedback feedback_;
   IncidentFlightRecorder recorder_;
   std::unique_ptr<NetworkConnectivityService> network_;

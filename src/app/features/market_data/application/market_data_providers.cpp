@@ -1,110 +1,94 @@
 #include "app/features/market_data/application/market_data_providers.h"
 
+#include <stdexcept>
+
 #include "app/core/state/core_providers.h"
-#include "app/features/data_management/application/data_management_providers.h"
-#include "app/features/market_data/application/multi_window_manager.h"
-#include "app/features/market_data/data/empty_market_streaming.h"
+#include "app/features/market_data/data/market_streaming_repository.h"
+#include "domain/core/text.h"
+#include "domain/logging/app_log.h"
 
 namespace zedevid {
 
-const AsyncProvider<std::vector<BrokerEnvKey>> linkedBrokersProvider(
-    "linkedBrokersProvider", [](Ref&, AsyncSink<std::vector<BrokerEnvKey>> sink) { sink.data({}); },
+const Provider<std::shared_ptr<MarketDataPlatform>> marketDataPlatformProvider(
+    "marketDataPlatformProvider",
+    [](Ref&) -> std::shared_ptr<MarketDataPlatform> {
+      throw std::logic_error("marketDataPlatformProvider has no platform: the window must provide it");
+    },
     Lifetime::keepAlive);
 
-LinkedBrokersGetter linkedBrokersGetter(ProviderContainer& container) {
-  return [&container](std::function<void(Outcome<std::vector<BrokerEnvKey>>)> done) {
-    using Keys = std::vector<BrokerEnvKey>;
-    auto answer = [done](const AsyncValue<Keys>& value) {
-      if (value.hasError()) {
-        done(Outcome<Keys>::failure(value.errorOrNull()));
-        return true;
-      }
-      if (value.isLoading()) return false;
-      done(Outcome<Keys>::success(value.valueOrNull() != nullptr ? *value.valueOrNull() : Keys{}));
-      return true;
-    };
-    if (answer(container.read(linkedBrokersProvider))) return;
-    // Still loading: answer at the first settled value.
-    auto held = std::make_shared<Subscription>();
-    *held = container.listen(linkedBrokersProvider, [held, answer](const AsyncValue<Keys>*, const AsyncValue<Keys>& next) {
-      if (held->active() && answer(next)) held->close();
-    });
-  };
+const Provider<std::shared_ptr<MarketStreamHealthTracker>> marketStreamHealthTrackerProvider(
+    "marketStreamHealthTrackerProvider",
+    [](Ref& ref) {
+      EventLoop* loop = ref.watch(eventLoopProvider);
+      if (loop == nullptr) throw std::logic_error("The stream health tracker needs the window's loop");
+      return std::make_shared<MarketStreamHealthTracker>(*loop);
+    },
+    Lifetime::keepAlive);
+
+const NotifierProvider<ActiveWorkspaceAccountNotifier> activeWorkspaceAccountProvider("activeWorkspaceAccountProvider",
+                                                                                      Lifetime::keepAlive);
+
+namespace {
+
+bool keyless(const std::string& id) {
+  for (const char* suffix : {"_readonly", "_sandbox", "_public"}) {
+    const std::string s = suffix;
+    if (id.size() >= s.size() && id.compare(id.size() - s.size(), s.size(), s) == 0) return true;
+  }
+  return false;
 }
 
-const Provider<std::shared_ptr<MarketRepository>> marketRepositoryProvider(
-    "marketRepositoryProvider",
-    [](Ref& ref) {
-      auto client = ref.read(historicalDataDownloaderServiceProvider);
-      auto repository = std::make_shared<MarketRepository>(
-          *client, [] { return true; }, linkedBrokersGetter(ref.container()));
-      // The client outlives the repository that calls it.
-      return std::shared_ptr<MarketRepository>(repository.get(), [repository, client](MarketRepository*) mutable {
-        repository.reset();
-        client.reset();
-      });
-    },
-    Lifetime::keepAlive);
+}  // namespace
 
-const Provider<std::shared_ptr<MarketService>> marketServiceProvider(
-    "marketServiceProvider",
-    [](Ref& ref) {
-      auto repository = ref.watch(marketRepositoryProvider);
-      auto service = std::make_shared<MarketService>(*repository);
-      return std::shared_ptr<MarketService>(service.get(), [service, repository](MarketService*) mutable {
-        service.reset();
-        repository.reset();
-      });
-    },
-    Lifetime::keepAlive);
+const Family<AsyncProvider<bool>, BrokerEnvKey> isBrokerReadOnlyProvider([](const BrokerEnvKey& key) {
+  return AsyncProvider<bool>("isBrokerReadOnlyProvider", [key](Ref& ref, AsyncSink<bool> sink) {
+    if (key.broker != SupportedBroker::binance && key.broker != SupportedBroker::bybit) return sink.data(false);
+    SupabaseService* gateway = ref.watch(supabaseServiceProvider);
+    const auto user = gateway != nullptr && gateway->isInitialized() ? gateway->repository().currentUser() : std::nullopt;
+    if (!user) return sink.data(true);
+    const auto query = SupabaseQuery()
+                           .withFilter({"user_id", FilterType::equals, user->id})
+                           .withFilter({"broker", FilterType::equals, std::string(enumName(key.broker))})
+                           .withFilter({"is_demo", FilterType::equals, key.isDemo});
+    gateway->select<std::string>(
+        [](const Json& row) { return row.value("id", std::string()); }, "broker_accounts", "id", query,
+        [sink](Outcome<std::vector<std::string>> ids) {
+          if (!ids) return sink.data(true);
+          bool readOnly = true;
+          for (const auto& id : ids.value()) readOnly = readOnly && keyless(id);
+          sink.data(readOnly);
+        });
+  });
+});
 
-const Family<NotifierProvider<SymbolSearchController>, SymbolSearchArgs> symbolSearchControllerProvider(
-    [](const SymbolSearchArgs& args) {
-      return NotifierProvider<SymbolSearchController>(
-          "symbolSearchControllerProvider", [args] { return std::make_unique<SymbolSearchController>(args); });
-    });
-
-const Provider<std::shared_ptr<IMarketStreamingRepository>> marketStreamingRepositoryProvider(
-    "marketStreamingRepositoryProvider",
-    [](Ref&) -> std::shared_ptr<IMarketStreamingRepository> { return std::make_shared<EmptyMarketStreamingRepository>(); },
-    Lifetime::keepAlive);
-
-const Family<Provider<std::shared_ptr<IMarketStreamingRepository>>, BrokerEnvKey> marketStreamingRepositoryFamily(
-    [](const BrokerEnvKey&) {
-      return Provider<std::shared_ptr<IMarketStreamingRepository>>(
+const Family<Provider<MarketStreamingRepositoryPtr>, BrokerEnvKey> marketStreamingRepositoryFamily(
+    [](const BrokerEnvKey& key) {
+      return Provider<MarketStreamingRepositoryPtr>(
           "marketStreamingRepositoryFamily",
-          [](Ref&) -> std::shared_ptr<IMarketStreamingRepository> { return std::make_shared<EmptyMarketStreamingRepository>(); },
+          [key](Ref& ref) -> MarketStreamingRepositoryPtr {
+            const auto readOnlyValue = ref.watch(isBrokerReadOnlyProvider(key));
+            const bool readOnly = readOnlyValue.hasValue()
+                                      ? *readOnlyValue.valueOrNull()
+                                      : (key.broker == SupportedBroker::binance || key.broker == SupportedBroker::bybit);
+            const auto platform = ref.watch(marketDataPlatformProvider);
+            SupabaseService* gateway = ref.watch(supabaseServiceProvider);
+            if (gateway == nullptr) throw std::logic_error("The streaming repository needs the backend gateway");
+            DirectFeedContext feeds;
+            feeds.network = platform->network;
+            feeds.loop = platform->loop;
+            feeds.tracker = ref.watch(marketStreamHealthTrackerProvider);
+            feeds.hosts = platform->hosts.streams;
+            return std::make_shared<MarketStreamingRepository>(key.broker, key.isDemo, readOnly, *gateway,
+                                                               std::move(feeds));
+          },
           Lifetime::keepAlive);
     });
 
-const Provider<std::shared_ptr<SubWindowIpcDispatcher>> subWindowIpcDispatcherProvider(
-    "subWindowIpcDispatcherProvider",
-    [](Ref& ref) {
-      EventLoop* loop = ref.read(eventLoopProvider);
-      if (loop == nullptr) throw std::logic_error("The dispatcher needs the window's loop");
-      return std::make_shared<SubWindowIpcDispatcher>(ref.read(windowHostProvider), *loop);
-    },
-    Lifetime::keepAlive);
-
-std::vector<Override> subWindowOverrides(const SubWindowStart& start) {
-  auto relay = [start](Ref& ref) -> std::shared_ptr<IMarketStreamingRepository> {
-    return std::make_shared<IpcMarketStreamingRepository>(start.windowId, start.mainWindowId,
-                                                          BrokerEnvKey{start.broker, start.isDemo},
-                                                          ref.read(windowHostProvider),
-                                                          ref.read(subWindowIpcDispatcherProvider));
-  };
-  std::vector<Override> overrides;
-  overrides.push_back(marketStreamingRepositoryProvider.overrideWith(relay));
-  overrides.push_back(marketStreamingRepositoryFamily.overrideWith([relay](const BrokerEnvKey&) {
-    return Provider<std::shared_ptr<IMarketStreamingRepository>>("marketStreamingRepositoryFamily", relay,
-                                                                 Lifetime::keepAlive);
-  }));
-  return overrides;
-}
-
-const Provider<std::shared_ptr<MarketsService>> marketsServiceProvider(
-    "marketsServiceProvider",
-    [](Ref&) -> std::shared_ptr<MarketsService> { return std::make_shared<RefusingMarketsService>(); },
-    Lifetime::keepAlive);
+const Provider<MarketStreamingRepositoryPtr> marketStreamingRepositoryProvider(
+    "marketStreamingRepositoryProvider", [](Ref& ref) {
+      const auto account = ref.watch(activeWorkspaceAccountProvider);
+      const BrokerEnvKey key = account ? account->key() : BrokerEnvKey{};
+      return ref.watch(marketStreamingRepositoryFamily(key));
+    });
 
 }  // namespace zedevid

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/market_data/application/market_search_providers.h"
 #include "domain/logging/app_log.h"
 
 namespace zedevid {

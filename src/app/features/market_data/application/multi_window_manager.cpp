@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/market_data/domain/window_messages.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/logging/app_log.h"
@@ -47,9 +48,9 @@ class SingleWindowHost final : public WindowHost {
   MethodHandler handler_;
 };
 
-Outcome<Json> none() { return Outcome<Json>::success(nullptr); }
+Outcome<Json> noReply() { return Outcome<Json>::success(nullptr); }
 
-void closeEntry(const SubWindowRegistryEntry& entry) {
+void closeRegistryEntry(const SubWindowRegistryEntry& entry) {
   if (entry.listener) entry.listener->close();
   if (entry.outbox) entry.outbox->queued.clear();
   if (entry.subscription) entry.subscription->close();
@@ -81,7 +82,7 @@ SubWindowRegistry MultiWindowManager::build(Ref& ref) {
   host_->setMethodHandler(windowId_, [this, alive](const std::string& sender, const std::string& name,
                                                    const Json& argument, WindowHost::Reply reply) {
     if (alive.expired()) {
-      reply(none());
+      reply(noReply());
       return;
     }
     handleCall(sender, name, argument, std::move(reply));
@@ -103,15 +104,15 @@ void MultiWindowManager::dispose(bool closeFeeds) {
   host_->cancelWindowsChanged(windowsListener_);
   host_->setMethodHandler(windowId_, {});
   if (closeFeeds && hasState()) {
-    for (const auto& [id, entry] : state()) closeEntry(entry);
+    for (const auto& [id, entry] : state()) closeRegistryEntry(entry);
   }
 }
 
-std::shared_ptr<IMarketStreamingRepository> MultiWindowManager::streaming() {
+MarketStreamingRepositoryPtr MultiWindowManager::streaming() {
   return container_->read(marketStreamingRepositoryProvider);
 }
 
-std::shared_ptr<IMarketStreamingRepository> MultiWindowManager::streamingFor(const Json& a) {
+MarketStreamingRepositoryPtr MultiWindowManager::streamingFor(const Json& a) {
   const auto broker = wm::textOf(a, "broker");
   const auto named = broker ? enumFromName<SupportedBroker>(*broker) : std::nullopt;
   if (!named) return streaming();
@@ -148,28 +149,28 @@ void MultiWindowManager::handleCall(const std::string& sender, const std::string
         AppLog::e(line, kMultiWindowManagerTag, errorText(error));
         reply(Outcome<Json>::failure(error));
       } else {
-        reply(none());
+        reply(noReply());
       }
     };
   };
   try {
     if (name == "subscribe_chart") {
       handleSubscribeChart(sender, wm::argumentMap(argument));
-      reply(none());
+      reply(noReply());
     } else if (name == "unsubscribe_chart") {
       handleUnsubscribeChart(sender);
-      reply(none());
+      reply(noReply());
     } else if (name == "update_indicator") {
       const Json& a = wm::argumentMap(argument);
       const auto it = a.find("indicator");
       if (it == a.end() || !it->is_object()) throw TypeError("\"indicator\" must be a map");
       const IndicatorSettings settings = IndicatorSettings::fromMap(*it);
       if (const auto entry = state().find(sender); entry != state().end()) entry->second.subscription->updateIndicator(settings);
-      reply(none());
+      reply(noReply());
     } else if (name == "update_indicators") {
       const auto list = wm::indicatorsOf(wm::listOf(wm::argumentMap(argument), "indicators", true));
       if (const auto entry = state().find(sender); entry != state().end()) entry->second.subscription->updateIndicators(list);
-      reply(none());
+      reply(noReply());
     } else if (name == "place_trade" || name == "place_otc_order") {
       placeTrade(sender, argument, std::move(reply));
     } else if (name == "launch_strategy_headless") {
@@ -201,13 +202,16 @@ void MultiWindowManager::handleCall(const std::string& sender, const std::string
       };
       const auto stop = level("stopPrice");
       const auto limit = level("limitPrice");
-      container_->read(marketsServiceProvider)->modifyPosition(dealId, stop, limit, passOn("IPC Modify Position failed"));
+      auto done = passOn("IPC Modify Position failed");
+      container_->read(marketsServiceProvider)
+          ->modifyPosition(dealId, UpdatePositionRequest(limit, stop),
+                           [done](Outcome<PositionResponse> answer) { done(answer.error()); });
     } else if (name == "sync_drawings") {
       syncDrawings(sender, wm::argumentMap(argument));
-      reply(none());
+      reply(noReply());
     } else {
       // "open_strategy_builder", "hide_strategy_panels" (no workspace screen yet) and unknown names.
-      reply(none());
+      reply(noReply());
     }
   } catch (...) {
     failed(std::current_exception());
@@ -219,7 +223,7 @@ void MultiWindowManager::handleSubscribeChart(const std::string& windowId, const
   const Resolution resolution = wm::resolutionOf(a);
   const CandleType candleType = wm::candleTypeOf(a, CandleType::bid);
   const auto indicators = wm::indicatorsOf(wm::listOf(a, "indicators", true));
-  if (const auto old = state().find(windowId); old != state().end()) closeEntry(old->second);
+  if (const auto old = state().find(windowId); old != state().end()) closeRegistryEntry(old->second);
   const std::string subscriptionId = wm::textOf(a, "subscriptionId").value_or("");
   auto subscription = streamingFor(a)->subscribeChartConsolidatedCandleData(candleType, epic, indicators, resolution);
   const std::weak_ptr<void> alive = aliveToken();
@@ -227,12 +231,21 @@ void MultiWindowManager::handleSubscribeChart(const std::string& windowId, const
     if (!subscriptionId.empty()) payload["subscriptionId"] = subscriptionId;
     return payload;
   };
-  auto listener = std::make_shared<Subscription>(subscription->stream().listen([this, alive, windowId, tagged](const ChartStreamEvent& event) {
+  ChartStreamListener relayed;
+  relayed.onEvent = [this, alive, windowId, tagged](const ChartStreamEvent& event) {
     if (alive.expired()) return;
     RelayOutbox::Call call{"new_candle", tagged(event.toJson()), std::nullopt};
     if (const auto* candle = event.as<NewCandleEvent>()) call.bar = candle->response.candle().openTime().millisecondsSinceEpoch();
     relay(windowId, std::move(call));
-  }));
+  };
+  // A feed that gives up says so in the sub-window too, instead of falling silent.
+  relayed.onError = [this, alive, windowId, tagged](const AppExceptionPtr& error) {
+    if (alive.expired()) return;
+    relay(windowId, RelayOutbox::Call{"new_candle",
+                                      tagged(ChartStreamEvent(ErrorStreamEvent{error ? error->toString() : "Unknown error"}).toJson()),
+                                      std::nullopt});
+  };
+  auto listener = std::make_shared<Subscription>(subscription->stream().listen(std::move(relayed)));
   // The sub-window hears of a reconnection before the first event after it.
   subscription->setOnReconnected([this, alive, windowId, tagged] {
     if (!alive.expired()) relay(windowId, RelayOutbox::Call{"reconnected", tagged(Json::object()), std::nullopt});
@@ -306,13 +319,13 @@ void MultiWindowManager::placeTrade(const std::string& sender, const Json& argum
       throw InvalidArgumentException();
     }
     const CreatePositionRequest request = wm::tradeRequestOf(a, epic);
-    container_->read(marketsServiceProvider)->createPosition(request, [reply](std::exception_ptr error) {
-      if (error) {
+    container_->read(marketsServiceProvider)->createPosition(request, [reply](Outcome<PositionResponse> answer) {
+      if (const auto error = answer.error()) {
         AppLog::e("IPC Place Trade failed", kMultiWindowManagerTag, errorText(error));
         reply(Outcome<Json>::failure(error));
         return;
       }
-      reply(none());
+      reply(noReply());
     });
   } catch (...) {
     fail(std::current_exception());
@@ -341,7 +354,7 @@ void MultiWindowManager::handleUnsubscribeChart(const std::string& windowId) {
   SubWindowRegistry next = state();
   next.erase(windowId);
   setState(std::move(next));
-  closeEntry(entry);
+  closeRegistryEntry(entry);
 }
 
 void MultiWindowManager::onWindowsChanged() {

@@ -24,7 +24,7 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/core/windows/window_host.h"
-#include "app/features/market_data/domain/market_streaming.h"
+#include "app/features/market_data/domain/market_streaming_repository.h"
 #include "domain/core/subscription.h"
 
 namespace zedevid {
@@ -46,7 +46,7 @@ struct RelayOutbox {
 struct SubWindowRegistryEntry {
   std::string windowId;
   std::string epic;
-  std::shared_ptr<ChartSubscription> subscription;
+  ChartSubscriptionPtr subscription;
   std::shared_ptr<Subscription> listener;
   std::shared_ptr<RelayOutbox> outbox;
   // The sub-window's name of the feed; what is relayed carries it.
@@ -88,9 +88,9 @@ class MultiWindowManager : public Notifier<SubWindowRegistry> {
   void syncDrawings(const std::string& senderId, const Json& argument);
   void relay(const std::string& windowId, RelayOutbox::Call call);
   void sendNext(const std::string& windowId);
-  std::shared_ptr<IMarketStreamingRepository> streaming();
+  MarketStreamingRepositoryPtr streaming();
   // The repository of the caller's broker account when the call names one.
-  std::shared_ptr<IMarketStreamingRepository> streamingFor(const Json& argument);
+  MarketStreamingRepositoryPtr streamingFor(const Json& argument);
 
   ProviderContainer* container_ = nullptr;
   std::shared_ptr<WindowHost> host_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/domain/default_symbols.h"
 #include "domain/core/text.h"
 #include "domain/logging/app_log.h"
@@ -11,9 +11,9 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::string_view kTag = "SymbolSearchController";
+constexpr std::string_view kSymbolSearchTag = "SymbolSearchController";
 
-int clampIndex(int index, std::size_t count) {
+int clampHighlight(int index, std::size_t count) {
   if (count == 0) return 0;
   return std::clamp(index, 0, static_cast<int>(count) - 1);
 }
@@ -69,7 +69,7 @@ void SymbolSearchController::onSearchChanged(const std::string& query) {
     return;
   }
   next.displayedItems = computeDisplayedItems(next.defaultSymbols, query, next.searchResults, next.selectedCategory);
-  next.selectedIndex = clampIndex(next.selectedIndex, next.displayedItems.size());
+  next.selectedIndex = clampHighlight(next.selectedIndex, next.displayedItems.size());
   next.latestQuery = query;
   next.isLoading = trimmed.size() >= kMinRemoteQuery;
   setState(std::move(next));
@@ -87,7 +87,7 @@ void SymbolSearchController::triggerSearch(const std::string& query) {
   args_.searchFunction(query, [this, alive, query](Outcome<std::vector<MarketData>> result) {
     if (alive.expired()) return;
     if (!result) {
-      AppLog::w("Symbol search failed for \"" + query + "\": " + errorText(result.error()), kTag);
+      AppLog::w("Symbol search failed for \"" + query + "\": " + errorText(result.error()), kSymbolSearchTag);
       SymbolSearchState next = state();
       next.isLoading = false;
       next.searchResults.clear();
@@ -123,14 +123,14 @@ void SymbolSearchController::onCategoryChanged(SymbolCategory category) {
 void SymbolSearchController::selectNext() {
   if (state().displayedItems.empty()) return;
   SymbolSearchState next = state();
-  next.selectedIndex = clampIndex(next.selectedIndex + 1, next.displayedItems.size());
+  next.selectedIndex = clampHighlight(next.selectedIndex + 1, next.displayedItems.size());
   setState(std::move(next));
 }
 
 void SymbolSearchController::selectPrevious() {
   if (state().displayedItems.empty()) return;
   SymbolSearchState next = state();
-  next.selectedIndex = clampIndex(next.selectedIndex - 1, next.displayedItems.size());
+  next.selectedIndex = clampHighlight(next.selectedIndex - 1, next.displayedItems.size());
   setState(std::move(next));
 }
 

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "app/core/state/provider_container.h"
-#include "app/features/market_data/domain/market_streaming.h"
 #include "app/features/market_data/domain/symbol_search_state.h"
 #include "domain/core/event_loop.h"
 

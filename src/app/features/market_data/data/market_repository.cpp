@@ -14,17 +14,17 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::string_view kRepositoryTag = "MarketRepository";
-constexpr std::string_view kServiceTag = "MarketService";
-constexpr Duration kSearchTimeout = seconds(5);
-constexpr Duration kTickerTimeout = seconds(3);
+constexpr std::string_view kMarketRepositoryTag = "MarketRepository";
+constexpr std::string_view kMarketServiceTag = "MarketService";
+constexpr Duration kMarketSearchTimeout = seconds(5);
+constexpr Duration kMarketTickerTimeout = seconds(3);
 
-struct Prices {
+struct QuotePrices {
   double bid = 0, offer = 0, high = 0, low = 0, netChange = 0, percentageChange = 0;
 };
 
 // "13:05:09" of the instant in UTC.
-std::string utcClock(const DateTime& now) {
+std::string marketUtcClock(const DateTime& now) {
   const CalendarFields f = now.toUtc().fields();
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", f.hour, f.minute, f.second);
@@ -32,7 +32,7 @@ std::string utcClock(const DateTime& now) {
 }
 
 // Every record of this service goes through the record's own reader.
-MarketData record(const std::string& epic, const std::string& name, std::string_view type, const Prices& p,
+MarketData marketRecord(const std::string& epic, const std::string& name, std::string_view type, const QuotePrices& p,
                   bool streaming, const std::string& updateTimeUtc, std::optional<SupportedBroker> broker,
                   const DateTime& now) {
   Json map = {{"bid", p.bid},
@@ -55,26 +55,26 @@ MarketData record(const std::string& epic, const std::string& name, std::string_
   return MarketData::fromMap(map, now);
 }
 
-MarketData listRow(const std::string& epic, const std::string& name, std::string_view type,
+MarketData marketListRow(const std::string& epic, const std::string& name, std::string_view type,
                    std::optional<SupportedBroker> broker, const DateTime& now) {
-  return record(epic, name, type, Prices{}, false, "00:00:00", broker, now);
+  return marketRecord(epic, name, type, QuotePrices{}, false, "00:00:00", broker, now);
 }
 
 // A value read as text and parsed as a number; missing or unparsable is 0.
-double numberAt(const Json& map, const char* key) {
+double tickerNumberAt(const Json& map, const char* key) {
   const auto it = map.find(key);
   if (it == map.end() || it->is_null()) return 0.0;
   const std::string text = it->is_string() ? it->get<std::string>() : encodeJson(*it);
   return tryParseDouble(text).value_or(0.0);
 }
 
-struct FixedRow {
+struct FixedMarketRow {
   const char* epic;
   const char* name;
   const char* type;
 };
 
-constexpr FixedRow kPopular[] = {
+constexpr FixedMarketRow kPopularFinanceSymbols[] = {
     {"EURUSD=X", "EUR/USD (Euro / US Dollar)", "CURRENCIES"},
     {"GBPUSD=X", "GBP/USD (British Pound / US Dollar)", "CURRENCIES"},
     {"USDJPY=X", "USD/JPY (US Dollar / Japanese Yen)", "CURRENCIES"},
@@ -95,18 +95,18 @@ constexpr FixedRow kPopular[] = {
     {"ETH-USD", "Ethereum USD", "CRYPTOCURRENCIES"},
 };
 
-constexpr FixedRow kTinkoff[] = {
+constexpr FixedMarketRow kTinkoffSearchRows[] = {
     {"SBER", "Sberbank (Сбербанк)", "SHARES"},       {"GAZP", "Gazprom (Газпром)", "SHARES"},
     {"LKOH", "Lukoil (Лукойл)", "SHARES"},           {"YDEX", "Yandex (Яндекс)", "SHARES"},
     {"MOEX", "Moscow Exchange (Мосбиржа)", "SHARES"}, {"VTBR", "VTB Bank (Банк ВТБ)", "SHARES"},
     {"ROSN", "Rosneft (Роснефть)", "SHARES"},        {"NVTK", "Novatek (Новатэк)", "SHARES"},
 };
 
-bool rowMatches(const FixedRow& row, const std::string& q) {
+bool fixedRowMatches(const FixedMarketRow& row, const std::string& q) {
   return q.empty() || contains(row.epic, q) || contains(toUpperAscii(row.name), q);
 }
 
-std::string_view financeType(const Json& quote) {
+std::string_view financeInstrumentType(const Json& quote) {
   const auto it = quote.find("quoteType");
   const std::string type = it != quote.end() && it->is_string() ? toUpperAscii(it->get<std::string>()) : "";
   if (type == "CURRENCY") return "CURRENCIES";
@@ -116,13 +116,13 @@ std::string_view financeType(const Json& quote) {
   return "SHARES";
 }
 
-std::optional<std::string> textAt(const Json& map, const char* key) {
+std::optional<std::string> quoteTextAt(const Json& map, const char* key) {
   const auto it = map.find(key);
   if (it == map.end() || !it->is_string() || it->get<std::string>().empty()) return std::nullopt;
   return it->get<std::string>();
 }
 
-std::string errorOf(const std::exception_ptr& error) { return errorText(error); }
+std::string marketErrorText(const std::exception_ptr& error) { return errorText(error); }
 
 }  // namespace
 
@@ -134,13 +134,13 @@ DateTime MarketRepository::now() const { return client_.loop().now(); }
 
 MarketList MarketRepository::popularSymbols(DateTime now) {
   MarketList out;
-  for (const FixedRow& row : kPopular) out.push_back(listRow(row.epic, row.name, row.type, std::nullopt, now));
+  for (const FixedMarketRow& row : kPopularFinanceSymbols) out.push_back(marketListRow(row.epic, row.name, row.type, std::nullopt, now));
   return out;
 }
 
 MarketList MarketRepository::tinkoffSearchList(DateTime now) {
   MarketList out;
-  for (const FixedRow& row : kTinkoff) out.push_back(listRow(row.epic, row.name, "SHARES", SupportedBroker::tinkoff, now));
+  for (const FixedMarketRow& row : kTinkoffSearchRows) out.push_back(marketListRow(row.epic, row.name, "SHARES", SupportedBroker::tinkoff, now));
   return out;
 }
 
@@ -181,8 +181,8 @@ void MarketRepository::searchMarkets(SupportedBroker broker, const std::string& 
     }
     MarketList out;
     if (broker == SupportedBroker::tinkoff) {
-      for (const FixedRow& row : kTinkoff) {
-        if (rowMatches(row, q)) out.push_back(listRow(row.epic, row.name, "SHARES", SupportedBroker::tinkoff, now()));
+      for (const FixedMarketRow& row : kTinkoffSearchRows) {
+        if (fixedRowMatches(row, q)) out.push_back(marketListRow(row.epic, row.name, "SHARES", SupportedBroker::tinkoff, now()));
       }
     }
     done(Outcome<MarketList>::success(std::move(out)));
@@ -201,7 +201,7 @@ void MarketRepository::searchExchange(SupportedBroker broker, const std::string&
   auto handle = [this, alive, broker, binance, name, q, done](Outcome<HistoricalDataDownloaderService::MarketListReply> reply) {
     if (alive.expired()) return;
     if (!reply) {
-      AppLog::d("Direct " + name + " API search failed: " + errorOf(reply.error()), kRepositoryTag);
+      AppLog::d("Direct " + name + " API search failed: " + marketErrorText(reply.error()), kMarketRepositoryTag);
       done(Outcome<MarketList>::success({}));
       return;
     }
@@ -231,19 +231,19 @@ void MarketRepository::searchExchange(SupportedBroker broker, const std::string&
         if (static_cast<int>(out.size()) >= kSearchLimit) break;
         const std::string symbol = element.at("symbol").get<std::string>();
         if (!q.empty() && !contains(symbol, q)) continue;
-        out.push_back(listRow(symbol, symbol, "CRYPTOCURRENCIES", broker, now()));
+        out.push_back(marketListRow(symbol, symbol, "CRYPTOCURRENCIES", broker, now()));
       }
-      AppLog::d("Direct " + name + " API search returned " + std::to_string(out.size()) + " items.", kRepositoryTag);
+      AppLog::d("Direct " + name + " API search returned " + std::to_string(out.size()) + " items.", kMarketRepositoryTag);
       done(Outcome<MarketList>::success(std::move(out)));
     } catch (const std::exception& error) {
-      AppLog::d("Direct " + name + " API search failed: " + std::string(error.what()), kRepositoryTag);
+      AppLog::d("Direct " + name + " API search failed: " + std::string(error.what()), kMarketRepositoryTag);
       done(Outcome<MarketList>::success({}));
     }
   };
   if (binance) {
-    client_.fetchBinanceExchangeInfo(kSearchTimeout, std::move(handle));
+    client_.fetchBinanceExchangeInfo(kMarketSearchTimeout, std::move(handle));
   } else {
-    client_.fetchBybitSpotInstruments(kSearchTimeout, std::move(handle));
+    client_.fetchBybitSpotInstruments(kMarketSearchTimeout, std::move(handle));
   }
 }
 
@@ -255,21 +255,21 @@ void MarketRepository::searchYahooFinanceMarkets(const std::string& query, std::
   }
   auto fallback = [this, q] {
     MarketList out;
-    for (const FixedRow& row : kPopular) {
+    for (const FixedMarketRow& row : kPopularFinanceSymbols) {
       if (contains(row.epic, q) || contains(toUpperAscii(row.name), q)) {
-        out.push_back(listRow(row.epic, row.name, row.type, std::nullopt, now()));
+        out.push_back(marketListRow(row.epic, row.name, row.type, std::nullopt, now()));
       }
     }
     return out;
   };
   const std::weak_ptr<int> alive = alive_;
-  client_.searchFinanceQuotes(q, kSearchLimit, kSearchTimeout,
+  client_.searchFinanceQuotes(q, kSearchLimit, kMarketSearchTimeout,
                               [this, alive, query, done, fallback](Outcome<HistoricalDataDownloaderService::MarketListReply> reply) {
                                 if (alive.expired()) return;
                                 if (!reply) {
-                                  AppLog::d("Yahoo Finance search failed for " + query + " (" + errorOf(reply.error()) +
+                                  AppLog::d("Yahoo Finance search failed for " + query + " (" + marketErrorText(reply.error()) +
                                                 "). Falling back to popular symbols.",
-                                            kRepositoryTag);
+                                            kMarketRepositoryTag);
                                   done(fallback());
                                   return;
                                 }
@@ -280,11 +280,11 @@ void MarketRepository::searchYahooFinanceMarkets(const std::string& query, std::
                                   if (quotes != body.end() && quotes->is_array()) {
                                     for (const Json& quote : *quotes) {
                                       if (!quote.is_object()) continue;
-                                      const auto symbol = textAt(quote, "symbol");
+                                      const auto symbol = quoteTextAt(quote, "symbol");
                                       if (!symbol) continue;
                                       const std::string name =
-                                          textAt(quote, "shortname").value_or(textAt(quote, "longname").value_or(*symbol));
-                                      out.push_back(listRow(*symbol, name + " (" + *symbol + ")", financeType(quote),
+                                          quoteTextAt(quote, "shortname").value_or(quoteTextAt(quote, "longname").value_or(*symbol));
+                                      out.push_back(marketListRow(*symbol, name + " (" + *symbol + ")", financeInstrumentType(quote),
                                                             std::nullopt, now()));
                                     }
                                   }
@@ -319,7 +319,7 @@ void MarketRepository::getMarketByEpic(SupportedBroker broker, const std::string
                                   : startsWith(epic, "^")          ? "INDICES"
                                   : endsWith(epic, "=F")           ? "COMMODITIES"
                                                                    : "SHARES";
-    done(listRow(epic, epic, type, std::nullopt, at));
+    done(marketListRow(epic, epic, type, std::nullopt, at));
     return;
   }
   const std::string e = mapEpic(broker, epic);
@@ -331,24 +331,24 @@ void MarketRepository::getMarketByEpic(SupportedBroker broker, const std::string
                                      broker == SupportedBroker::tradovate)
                                       ? "INDICES"
                                       : "SHARES";
-    return listRow(e, e == "PAXGUSDT" ? "Gold (Pax Gold)" : e, type, broker, now());
+    return marketListRow(e, e == "PAXGUSDT" ? "Gold (Pax Gold)" : e, type, broker, now());
   };
   const std::weak_ptr<int> alive = alive_;
   if (broker == SupportedBroker::binance) {
-    client_.fetchBinanceTicker24h(s, kTickerTimeout, [this, alive, e, done, localFallback](auto reply) {
+    client_.fetchBinanceTicker24h(s, kMarketTickerTimeout, [this, alive, e, done, localFallback](auto reply) {
       if (alive.expired()) return;
       if (!reply) {
-        AppLog::d("Direct Binance ticker fetch failed for " + e + " (" + errorOf(reply.error()) + "). Using local fallback.",
-                  kRepositoryTag);
+        AppLog::d("Direct Binance ticker fetch failed for " + e + " (" + marketErrorText(reply.error()) + "). Using local fallback.",
+                  kMarketRepositoryTag);
       } else if (reply.value().status == 200 && reply.value().body.is_object()) {
         const Json& b = reply.value().body;
-        Prices p;
-        p.bid = p.offer = numberAt(b, "lastPrice");
-        p.high = numberAt(b, "highPrice");
-        p.low = numberAt(b, "lowPrice");
-        p.netChange = numberAt(b, "priceChange");
-        p.percentageChange = numberAt(b, "priceChangePercent");
-        done(record(e, e, "CRYPTOCURRENCIES", p, true, utcClock(now()), SupportedBroker::binance, now()));
+        QuotePrices p;
+        p.bid = p.offer = tickerNumberAt(b, "lastPrice");
+        p.high = tickerNumberAt(b, "highPrice");
+        p.low = tickerNumberAt(b, "lowPrice");
+        p.netChange = tickerNumberAt(b, "priceChange");
+        p.percentageChange = tickerNumberAt(b, "priceChangePercent");
+        done(marketRecord(e, e, "CRYPTOCURRENCIES", p, true, marketUtcClock(now()), SupportedBroker::binance, now()));
         return;
       }
       done(localFallback());
@@ -356,11 +356,11 @@ void MarketRepository::getMarketByEpic(SupportedBroker broker, const std::string
     return;
   }
   if (broker == SupportedBroker::bybit) {
-    client_.fetchBybitSpotTicker(s, kTickerTimeout, [this, alive, e, done, localFallback](auto reply) {
+    client_.fetchBybitSpotTicker(s, kMarketTickerTimeout, [this, alive, e, done, localFallback](auto reply) {
       if (alive.expired()) return;
       if (!reply) {
-        AppLog::d("Direct Bybit ticker fetch failed for " + e + " (" + errorOf(reply.error()) + "). Using local fallback.",
-                  kRepositoryTag);
+        AppLog::d("Direct Bybit ticker fetch failed for " + e + " (" + marketErrorText(reply.error()) + "). Using local fallback.",
+                  kMarketRepositoryTag);
       } else if (reply.value().status == 200 && reply.value().body.is_object()) {
         const Json& b = reply.value().body;
         const auto result = b.find("result");
@@ -368,12 +368,12 @@ void MarketRepository::getMarketByEpic(SupportedBroker broker, const std::string
           const auto list = result->find("list");
           if (list != result->end() && list->is_array() && !list->empty() && list->front().is_object()) {
             const Json& t = list->front();
-            Prices p;
-            p.bid = p.offer = numberAt(t, "lastPrice");
-            p.high = numberAt(t, "highPrice24h");
-            p.low = numberAt(t, "lowPrice24h");
-            p.percentageChange = 100 * numberAt(t, "price24hPcnt");
-            done(record(e, e, "CRYPTOCURRENCIES", p, true, utcClock(now()), SupportedBroker::bybit, now()));
+            QuotePrices p;
+            p.bid = p.offer = tickerNumberAt(t, "lastPrice");
+            p.high = tickerNumberAt(t, "highPrice24h");
+            p.low = tickerNumberAt(t, "lowPrice24h");
+            p.percentageChange = 100 * tickerNumberAt(t, "price24hPcnt");
+            done(marketRecord(e, e, "CRYPTOCURRENCIES", p, true, marketUtcClock(now()), SupportedBroker::bybit, now()));
             return;
           }
         }
@@ -384,12 +384,12 @@ void MarketRepository::getMarketByEpic(SupportedBroker broker, const std::string
   }
   if (broker == SupportedBroker::tinkoff) {
     const double price = tinkoffReferencePrice(e);
-    Prices p;
+    QuotePrices p;
     p.bid = price;
     p.offer = price + 0.05;
     p.high = 1.01 * price;
     p.low = 0.99 * price;
-    done(record(e, e, "SHARES", p, true, utcClock(at), SupportedBroker::tinkoff, at));
+    done(marketRecord(e, e, "SHARES", p, true, marketUtcClock(at), SupportedBroker::tinkoff, at));
     return;
   }
   done(localFallback());
@@ -421,7 +421,7 @@ void MarketService::searchMarketsAcrossBrokers(const std::vector<SupportedBroker
         join->lists[i] = result.value();
       } else {
         AppLog::w("Failed to search markets for " + std::string(enumName(broker)) + ": " + errorText(result.error()),
-                  kServiceTag);
+                  kMarketServiceTag);
       }
       if (--join->pending > 0) return;
       MarketList all;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/features/market_data/domain/market_streaming.h"
+#include "app/features/market_data/domain/broker_env_key.h"
 #include "domain/history/historical_data_downloader_service.h"
 #include "domain/models/account/market_data_distributor.h"
 #include "domain/models/ig/market_data.h"

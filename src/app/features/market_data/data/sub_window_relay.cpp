@@ -8,8 +8,8 @@ namespace zedevid {
 
 namespace {
 
-constexpr std::string_view kDispatcherTag = "SubWindowIpcDispatcher";
-constexpr std::string_view kStreamingTag = "IpcMarketStreaming";
+constexpr std::string_view kIpcDispatcherTag = "SubWindowIpcDispatcher";
+constexpr std::string_view kIpcStreamingTag = "IpcMarketStreaming";
 
 // One relayed feed in the sub-window.
 class IpcChartSubscription final : public ChartSubscription, public std::enable_shared_from_this<IpcChartSubscription> {
@@ -37,7 +37,7 @@ class IpcChartSubscription final : public ChartSubscription, public std::enable_
     });
   }
 
-  Broadcast<ChartStreamEvent>& stream() override { return events_; }
+  ChartEventStream& stream() override { return events_; }
   void setOnReconnected(std::function<void()> callback) override { onReconnected_ = std::move(callback); }
   void updateIndicator(const IndicatorSettings& settings) override {
     send("update_indicator", Json{{"windowId", windowId_}, {"indicator", settings.toMap()}}, "Failed to update indicator via IPC");
@@ -47,14 +47,19 @@ class IpcChartSubscription final : public ChartSubscription, public std::enable_
     for (const auto& s : settings) list.push_back(s.toMap());
     send("update_indicators", Json{{"windowId", windowId_}, {"indicators", list}}, "Failed to update indicators via IPC");
   }
-  void close() override {
-    if (closed_) return;
-    closed_ = true;
-    dispatcher_->unregisterHandler("new_candle", candle_);
-    dispatcher_->unregisterHandler("indicators_updated", indicators_);
-    dispatcher_->unregisterHandler("reconnected", reconnected_);
-    events_.close();
+  // Nothing is sent: the main window's relay ends with the next subscription, the window's close
+  // or a failed delivery.
+  void close(std::function<void()> done = {}) override {
+    if (!closed_) {
+      closed_ = true;
+      dispatcher_->unregisterHandler("new_candle", candle_);
+      dispatcher_->unregisterHandler("indicators_updated", indicators_);
+      dispatcher_->unregisterHandler("reconnected", reconnected_);
+      events_.close();
+    }
+    if (done) done();
   }
+  ~IpcChartSubscription() override { close(); }
 
  private:
   // Calls without a subscription id are the window's in general; others name their feed.
@@ -70,15 +75,15 @@ class IpcChartSubscription final : public ChartSubscription, public std::enable_
       if (!mine(argument)) return;
       Json event = argument;
       event.erase("subscriptionId");
-      events_.emit(ChartStreamEvent::fromJson(event));
+      events_.add(ChartStreamEvent::fromJson(event));
     } catch (const std::exception& error) {
-      AppLog::w("Error parsing chart stream event via IPC", kStreamingTag, std::string(error.what()));
+      AppLog::w("Error parsing chart stream event via IPC", kIpcStreamingTag, std::string(error.what()));
     }
   }
 
   void send(const std::string& name, Json argument, std::string_view failure) {
     host_->invokeMethod(mainWindowId_, name, argument, [failure](Outcome<Json> answer) {
-      if (!answer) AppLog::w(failure, kStreamingTag, errorText(answer.error()));
+      if (!answer) AppLog::w(failure, kIpcStreamingTag, errorText(answer.error()));
     });
   }
 
@@ -87,7 +92,7 @@ class IpcChartSubscription final : public ChartSubscription, public std::enable_
   std::string windowId_;
   std::shared_ptr<WindowHost> host_;
   std::shared_ptr<SubWindowIpcDispatcher> dispatcher_;
-  Broadcast<ChartStreamEvent> events_;
+  ChartEventStream events_;
   std::function<void()> onReconnected_;
   std::uint64_t candle_ = 0, indicators_ = 0, reconnected_ = 0;
   bool closed_ = false;
@@ -137,7 +142,7 @@ void SubWindowIpcDispatcher::ensureInitialized() {
     });
     installed_ = true;
   } catch (const std::exception& error) {
-    AppLog::w(std::string("Failed to initialize SubWindowIpcDispatcher: ") + error.what(), kDispatcherTag);
+    AppLog::w(std::string("Failed to initialize SubWindowIpcDispatcher: ") + error.what(), kIpcDispatcherTag);
   }
 }
 
@@ -169,13 +174,13 @@ void SubWindowIpcDispatcher::runFrom(std::shared_ptr<std::vector<Registered>> li
     runFrom(list, index + 1, name, argument, reply);
   };
   step->timer = loop_.schedule(kHandlerTimeout, [name, next] {
-    AppLog::w("IPC handler for " + name + " timed out after 3s", kDispatcherTag);
+    AppLog::w("IPC handler for " + name + " timed out after 3s", kIpcDispatcherTag);
     next();
   });
   auto finish = [this, alive, step, name, next](std::exception_ptr error) {
     if (step->finished || alive.expired()) return;
     loop_.cancel(step->timer);
-    if (error) AppLog::w("Error in IPC handler for " + name + ": " + errorText(error), kDispatcherTag);
+    if (error) AppLog::w("Error in IPC handler for " + name + ": " + errorText(error), kIpcDispatcherTag);
     next();
   };
   try {
@@ -194,10 +199,15 @@ IpcMarketStreamingRepository::IpcMarketStreamingRepository(std::string windowId,
       host_(std::move(host)),
       dispatcher_(std::move(dispatcher)) {}
 
-std::shared_ptr<ChartSubscription> IpcMarketStreamingRepository::subscribeChartConsolidatedCandleData(
+Subscription IpcMarketStreamingRepository::subscribeTrade(TradeStreamListener listener) {
+  if (listener.onDone) listener.onDone();
+  return Subscription();
+}
+
+ChartSubscriptionPtr IpcMarketStreamingRepository::subscribeChartConsolidatedCandleData(
     CandleType candleType, const std::string& epic, const std::vector<IndicatorSettings>& indicators,
     Resolution resolution) {
-  const std::string subscriptionId = windowId_ + ":" + std::to_string(++lastSubscription_);
+  const std::string subscriptionId = windowId_ + ":" + std::to_string(dispatcher_->nextFeedNumber());
   Json list = Json::array();
   for (const auto& s : indicators) list.push_back(s.toMap());
   Json argument = {{"windowId", windowId_},
@@ -212,7 +222,7 @@ std::shared_ptr<ChartSubscription> IpcMarketStreamingRepository::subscribeChartC
   // Handlers first, then the request: a candle relayed at once finds its handler.
   subscription->initHandler();
   host_->invokeMethod(mainWindowId_, "subscribe_chart", argument, [](Outcome<Json> answer) {
-    if (!answer) AppLog::w("Failed to invoke subscribe_chart via IPC", kStreamingTag, errorText(answer.error()));
+    if (!answer) AppLog::w("Failed to invoke subscribe_chart via IPC", kIpcStreamingTag, errorText(answer.error()));
   });
   return subscription;
 }
@@ -220,7 +230,7 @@ std::shared_ptr<ChartSubscription> IpcMarketStreamingRepository::subscribeChartC
 void IpcMarketStreamingRepository::call(const std::string& name, Json argument, std::string_view failureLine, Done done) {
   host_->invokeMethod(mainWindowId_, name, argument, [failureLine, done](Outcome<Json> answer) {
     if (!answer) {
-      AppLog::w(failureLine, kStreamingTag, errorText(answer.error()));
+      AppLog::w(failureLine, kIpcStreamingTag, errorText(answer.error()));
       done(answer.error());
       return;
     }

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "app/core/windows/window_host.h"
-#include "app/features/market_data/domain/market_streaming.h"
+#include "app/features/market_data/domain/broker_env_key.h"
+#include "app/features/market_data/domain/market_streaming_repository.h"
 #include "domain/core/event_loop.h"
 
 namespace zedevid {
@@ -39,6 +40,8 @@ class SubWindowIpcDispatcher {
   void ensureInitialized();
   bool installed() const { return installed_; }
   std::size_t handlerCount(const std::string& name) const;
+  // Numbers the window's feeds, so that no two of them share a subscription id.
+  std::uint64_t nextFeedNumber() { return ++lastFeed_; }
 
  private:
   struct Registered {
@@ -53,6 +56,7 @@ class SubWindowIpcDispatcher {
   EventLoop& loop_;
   std::map<std::string, std::vector<Registered>> handlers_;
   std::uint64_t lastId_ = 0;
+  std::uint64_t lastFeed_ = 0;
   bool installed_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
@@ -62,15 +66,17 @@ class IpcMarketStreamingRepository final : public IMarketStreamingRepository {
   IpcMarketStreamingRepository(std::string windowId, std::string mainWindowId, BrokerEnvKey account,
                                std::shared_ptr<WindowHost> host, std::shared_ptr<SubWindowIpcDispatcher> dispatcher);
 
-  std::shared_ptr<ChartSubscription> subscribeChartConsolidatedCandleData(
-      CandleType candleType, const std::string& epic, const std::vector<IndicatorSettings>& indicators,
-      Resolution resolution) override;
+  ChartSubscriptionPtr subscribeChartConsolidatedCandleData(CandleType candleType, const std::string& epic,
+                                                            const std::vector<IndicatorSettings>& indicators,
+                                                            Resolution resolution) override;
+  // No trade stream crosses windows: the done handler runs at once.
+  Subscription subscribeTrade(TradeStreamListener listener) override;
   void launchStrategyHeadless(CandleType candleType, const std::string& epic, Resolution resolution,
                               const std::string& strategyId, const std::string& userId, Done done) override;
   void controlStrategy(StrategyControlAction action, const std::string& strategyId, Done done) override;
   void setTradingExecutionDisabled(bool disabled, Done done) override;
   // The main window keeps the switch: a sub-window never claims it is off.
-  bool getTradingExecutionDisabled() const override { return false; }
+  void getTradingExecutionDisabled(std::function<void(bool)> done) override { done(false); }
 
   const std::string& windowId() const { return windowId_; }
   const std::string& mainWindowId() const { return mainWindowId_; }
@@ -83,7 +89,6 @@ class IpcMarketStreamingRepository final : public IMarketStreamingRepository {
   BrokerEnvKey account_;
   std::shared_ptr<WindowHost> host_;
   std::shared_ptr<SubWindowIpcDispatcher> dispatcher_;
-  std::uint64_t lastSubscription_ = 0;
 };
 
 }  // namespace zedevid

@@ -8,17 +8,17 @@ namespace zedevid {
 
 namespace {
 
-std::string upper(std::string_view text) { return toUpperAscii(text); }
-std::string lower(std::string_view text) { return toLowerAscii(text); }
+std::string itemUpper(std::string_view text) { return toUpperAscii(text); }
+std::string itemLower(std::string_view text) { return toLowerAscii(text); }
 
-bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+bool itemTextHas(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-struct TypeRow {
+struct InstrumentTypeRow {
   SymbolCategory category;
   std::string_view typeLabel;
 };
 
-TypeRow rowOf(InstrumentType type) {
+InstrumentTypeRow instrumentTypeRow(InstrumentType type) {
   using T = InstrumentType;
   switch (type) {
     case T::BUNGEE_COMMODITIES:
@@ -105,17 +105,17 @@ bool matchesInstrumentType(SymbolCategory category, InstrumentType type) {
   return false;
 }
 
-std::string brokerLabelOf(SupportedBroker broker) { return upper(displayName(broker)); }
-std::string exchangeKeyOf(SupportedBroker broker) { return lower(enumName(broker)); }
+std::string brokerLabelOf(SupportedBroker broker) { return itemUpper(displayName(broker)); }
+std::string exchangeKeyOf(SupportedBroker broker) { return itemLower(enumName(broker)); }
 
 std::string SymbolSearchItem::iconTypeFromMarket(std::string_view symbol, std::string_view name, InstrumentType type) {
-  const std::string s = upper(symbol) + " " + upper(name);
-  if (has(s, "BTC") || has(s, "BITCOIN")) return "btc";
-  if (has(s, "GOLD") || has(s, "XAU")) return "gold";
-  if (has(s, "SILVER") || has(s, "XAG")) return "silver";
-  if (has(s, "SPX") || has(s, "S&P 500") || has(s, "US500")) return "sp500";
-  if (has(s, "SPCX") || has(s, "SPACE")) return "spacex";
-  if (has(s, "PLTR") || has(s, "PALANTIR")) return "palantir";
+  const std::string s = itemUpper(symbol) + " " + itemUpper(name);
+  if (itemTextHas(s, "BTC") || itemTextHas(s, "BITCOIN")) return "btc";
+  if (itemTextHas(s, "GOLD") || itemTextHas(s, "XAU")) return "gold";
+  if (itemTextHas(s, "SILVER") || itemTextHas(s, "XAG")) return "silver";
+  if (itemTextHas(s, "SPX") || itemTextHas(s, "S&P 500") || itemTextHas(s, "US500")) return "sp500";
+  if (itemTextHas(s, "SPCX") || itemTextHas(s, "SPACE")) return "spacex";
+  if (itemTextHas(s, "PLTR") || itemTextHas(s, "PALANTIR")) return "palantir";
   switch (type) {
     case InstrumentType::CRYPTOCURRENCIES:
       return "crypto";
@@ -133,11 +133,11 @@ std::string SymbolSearchItem::iconTypeFromMarket(std::string_view symbol, std::s
 SymbolSearchItem SymbolSearchItem::fromMarketData(const MarketData& market, SupportedBroker fallback) {
   const SupportedBroker broker = market.broker().value_or(fallback);
   std::string symbol = market.epic();
-  if (has(symbol, ".")) {
+  if (itemTextHas(symbol, ".")) {
     const auto parts = split(symbol, ".");
     if (parts.size() >= 3) symbol = std::string(parts[2]);
   }
-  const TypeRow row = rowOf(market.instrumentType());
+  const InstrumentTypeRow row = instrumentTypeRow(market.instrumentType());
   return SymbolSearchItem{symbol,
                           market.instrumentName(),
                           std::string(row.typeLabel),

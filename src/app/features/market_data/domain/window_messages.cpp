@@ -79,13 +79,13 @@ std::string_view controlActionName(StrategyControlAction action) {
 
 namespace {
 
-bool flagOf(const Json& map, const char* key) {
+bool tradeFlagOf(const Json& map, const char* key) {
   const auto it = map.find(key);
   if (it != map.end() && it->is_boolean()) return it->get<bool>();
   return toLowerAscii(textOf(map, key).value_or("")) == "true";
 }
 
-std::optional<NumberValue> numberOf(const Json& map, const char* key) {
+std::optional<NumberValue> tradeNumberOf(const Json& map, const char* key) {
   const auto text = textOf(map, key);
   if (!text) return std::nullopt;
   if (const auto whole = tryParseInt(*text)) return NumberValue::integer(*whole);
@@ -101,8 +101,8 @@ CreatePositionRequest tradeRequestOf(const Json& map, const std::string& epic) {
   f.currencyCode = textOf(map, "currencyCode").value_or(CurrencyInference::inferQuoteCurrency(epic));
   f.expiry = textOf(map, "expiry").value_or("-");
   f.direction = enumFromName<DealDirection>(toUpperAscii(textOf(map, "direction").value_or("BUY"))).value_or(DealDirection::BUY);
-  f.forceOpen = flagOf(map, "forceOpen");
-  f.guaranteedStop = flagOf(map, "guaranteedStop");
+  f.forceOpen = tradeFlagOf(map, "forceOpen");
+  f.guaranteedStop = tradeFlagOf(map, "guaranteedStop");
   f.orderType = enumFromName<OrderType>(toUpperAscii(textOf(map, "orderType").value_or("MARKET"))).value_or(OrderType::MARKET);
   const std::string sizeText = textOf(map, "size").value_or("1");
   NumberValue size = NumberValue::integer(1);
@@ -113,10 +113,10 @@ CreatePositionRequest tradeRequestOf(const Json& map, const std::string& epic) {
   }
   if (size.toDouble() <= 0 || size.toDouble() > 10000) throw InvalidArgumentException();
   f.size = size;
-  f.stopDistance = numberOf(map, "stopDistance");
-  f.stopLevel = numberOf(map, "stopLevel");
-  f.limitDistance = numberOf(map, "limitDistance");
-  f.limitLevel = numberOf(map, "limitLevel");
+  f.stopDistance = tradeNumberOf(map, "stopDistance");
+  f.stopLevel = tradeNumberOf(map, "stopLevel");
+  f.limitDistance = tradeNumberOf(map, "limitDistance");
+  f.limitLevel = tradeNumberOf(map, "limitLevel");
   f.dealReference = textOf(map, "dealReference");
   return CreatePositionRequest(std::move(f));
 }

@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/features/market_data/domain/market_streaming.h"
+#include "domain/candles/candle.h"
+#include "domain/candles/resolution.h"
 #include "domain/core/json.h"
+#include "domain/models/broker/supported_broker.h"
+#include "domain/models/ig/position_request.h"
+#include "domain/models/indicators/indicator_settings.h"
+#include "domain/models/strategy/strategy_status.h"
 
 namespace zedevid {
 

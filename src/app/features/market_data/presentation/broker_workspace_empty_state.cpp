@@ -8,6 +8,7 @@
 #include "app/core/widgets/page_registry.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/presentation/market_data_texts.h"
 #include "app/routing/route_table.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 namespace t = market_data_texts;
 
-std::string price(double value) {
+std::string candlePrice(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", value);
   return text;
@@ -102,9 +103,11 @@ void BrokerWorkspaceEmptyState::openMarket(const MarketData& market) {
   auto repository = container_.read(marketStreamingRepositoryFamily(BrokerEnvKey{*broker_, isDemo_}));
   subscription_ = repository->subscribeChartConsolidatedCandleData(CandleType::mid, market.epic(), {}, Resolution::MINUTE);
   feedChanges_ = feed_.onInfoChanged().listen([this](const FeedChangeType&) { showCandle(); });
-  events_ = subscription_->stream().listen([this](const ChartStreamEvent& event) {
+  ChartStreamListener listener;
+  listener.onEvent = [this](const ChartStreamEvent& event) {
     if (const auto* candle = event.as<NewCandleEvent>()) feed_.onNewCandle(candle->response.candle(), Resolution::MINUTE);
-  });
+  };
+  events_ = subscription_->stream().listen(std::move(listener));
   showCandle();
 }
 
@@ -123,11 +126,11 @@ void BrokerWorkspaceEmptyState::showCandle() {
   const CalendarFields f = last->openTime().toUtc().fields();
   char clock[16];
   std::snprintf(clock, sizeof clock, "%02d:%02d UTC", f.hour, f.minute);
-  live_->setText(qs(market_->epic() + " · " + clock + "\n" + std::string(t::kOpen.in(language)) + " " + price(last->open()) +
-                    "  " + std::string(t::kHigh.in(language)) + " " + price(last->high()) + "  " +
-                    std::string(t::kLow.in(language)) + " " + price(last->low()) + "  " +
-                    std::string(t::kClosePrice.in(language)) + " " + price(last->close()) + "  " +
-                    std::string(t::kVolume.in(language)) + " " + price(last->volume())));
+  live_->setText(qs(market_->epic() + " · " + clock + "\n" + std::string(t::kOpen.in(language)) + " " + candlePrice(last->open()) +
+                    "  " + std::string(t::kHigh.in(language)) + " " + candlePrice(last->high()) + "  " +
+                    std::string(t::kLow.in(language)) + " " + candlePrice(last->low()) + "  " +
+                    std::string(t::kClosePrice.in(language)) + " " + candlePrice(last->close()) + "  " +
+                    std::string(t::kVolume.in(language)) + " " + candlePrice(last->volume())));
 }
 
 void BrokerWorkspaceEmptyState::applyContext(const ScreenContext& context) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/core/widgets/screen.h"
+#include "app/features/market_data/domain/market_streaming_repository.h"
 #include "app/features/market_data/presentation/market_search_anchor.h"
 #include "domain/candles/candles_feed.h"
 
@@ -40,7 +41,7 @@ class BrokerWorkspaceEmptyState : public Screen {
   std::unique_ptr<MarketSearchAnchor> anchor_;
   std::shared_ptr<WorkspaceSearchCoordinator> coordinator_;
   std::optional<MarketData> market_;
-  std::shared_ptr<ChartSubscription> subscription_;
+  ChartSubscriptionPtr subscription_;
   Subscription events_;
   Subscription feedChanges_;
   Subscription anchorText_;

@@ -11,7 +11,7 @@
 
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
-#include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/presentation/market_data_texts.h"
 
 namespace zedevid {
@@ -20,12 +20,12 @@ namespace {
 
 namespace t = market_data_texts;
 
-QString rgba(Argb argb) {
+QString searchRgba(Argb argb) {
   const QColor c = toQColor(argb);
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+  return QStringLiteral("searchRgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
-bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+bool keyHas(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 // One result row: badge, symbol, description, type, broker, exchange badge.
 class SymbolSearchTile : public QFrame {
@@ -78,8 +78,8 @@ class SymbolSearchTile : public QFrame {
 
  private:
   void restyle() {
-    const QString fill = hovered_ || selected_ ? rgba(style_.surfaceContainerHighest) : QStringLiteral("transparent");
-    const QString frame = selected_ ? QStringLiteral("1px solid %1").arg(rgba(style_.primary)) : QStringLiteral("none");
+    const QString fill = hovered_ || selected_ ? searchRgba(style_.surfaceContainerHighest) : QStringLiteral("transparent");
+    const QString frame = selected_ ? QStringLiteral("1px solid %1").arg(searchRgba(style_.primary)) : QStringLiteral("none");
     setStyleSheet(QStringLiteral("SymbolSearchTile, QFrame#%1 { background: %2; border: %3; border-radius: 4px; }")
                       .arg(objectName(), fill, frame));
   }
@@ -141,17 +141,17 @@ ExchangeLogoBadge::ExchangeLogoBadge(std::string exchangeKey, const AppThemeStyl
 }
 
 QString ExchangeLogoBadge::content() const {
-  if (contains(key_, "ig")) return QStringLiteral("IG");
-  if (contains(key_, "binance")) return QStringLiteral("■");
-  if (contains(key_, "alpaca")) return QStringLiteral("A");
-  if (contains(key_, "oanda")) return QStringLiteral("◎");
-  if (contains(key_, "coinbase")) return QStringLiteral("▪");
-  if (contains(key_, "bybit")) return QStringLiteral("BY");
+  if (keyHas(key_, "ig")) return QStringLiteral("IG");
+  if (keyHas(key_, "binance")) return QStringLiteral("■");
+  if (keyHas(key_, "alpaca")) return QStringLiteral("A");
+  if (keyHas(key_, "oanda")) return QStringLiteral("◎");
+  if (keyHas(key_, "coinbase")) return QStringLiteral("▪");
+  if (keyHas(key_, "bybit")) return QStringLiteral("BY");
   return QStringLiteral("FX");
 }
 
 bool ExchangeLogoBadge::round() const {
-  return !(contains(key_, "ig") || contains(key_, "binance") || contains(key_, "alpaca") || contains(key_, "bybit"));
+  return !(keyHas(key_, "ig") || keyHas(key_, "binance") || keyHas(key_, "alpaca") || keyHas(key_, "bybit"));
 }
 
 void ExchangeLogoBadge::paintEvent(QPaintEvent*) {
@@ -159,15 +159,15 @@ void ExchangeLogoBadge::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   Argb fill = style_.info;
-  if (contains(key_, "ig")) {
+  if (keyHas(key_, "ig")) {
     fill = style_.error;
-  } else if (contains(key_, "binance") || contains(key_, "alpaca") || contains(key_, "bybit")) {
+  } else if (keyHas(key_, "binance") || keyHas(key_, "alpaca") || keyHas(key_, "bybit")) {
     fill = style_.warning;
-  } else if (contains(key_, "oanda") || contains(key_, "coinbase")) {
+  } else if (keyHas(key_, "oanda") || keyHas(key_, "coinbase")) {
     fill = style_.primary;
   }
   painter.setBrush(toQColor(fill));
-  const QRect box = contains(key_, "ig") ? rect() : QRect(1, 0, 16, 16);
+  const QRect box = keyHas(key_, "ig") ? rect() : QRect(1, 0, 16, 16);
   if (round()) {
     painter.drawEllipse(box);
   } else {
@@ -177,7 +177,7 @@ void ExchangeLogoBadge::paintEvent(QPaintEvent*) {
   font.setBold(true);
   font.setPointSize(6);
   painter.setFont(font);
-  painter.setPen(contains(key_, "alpaca") ? QColor(Qt::black) : toQColor(style_.onPrimary));
+  painter.setPen(keyHas(key_, "alpaca") ? QColor(Qt::black) : toQColor(style_.onPrimary));
   painter.drawText(box, Qt::AlignCenter, content());
 }
 
@@ -197,7 +197,7 @@ SymbolSearchDialog::SymbolSearchDialog(ProviderContainer& container, const Scree
   setMaximumSize(720, 580);
   resize(720, 580);
   setStyleSheet(QStringLiteral("QDialog#symbolSearchDialog { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                    .arg(rgba(style.surfaceContainerHigh), rgba(style.outlineVariant)));
+                    .arg(searchRgba(style.surfaceContainerHigh), searchRgba(style.outlineVariant)));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 16, 0, 0);
   column->setSpacing(0);
@@ -221,7 +221,7 @@ SymbolSearchDialog::SymbolSearchDialog(ProviderContainer& container, const Scree
   inputBox->setObjectName(QStringLiteral("symbolSearchInputBox"));
   inputBox->setFixedHeight(42);
   inputBox->setStyleSheet(QStringLiteral("QFrame#symbolSearchInputBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                              .arg(rgba(style.surfaceContainerLowest), rgba(style.outlineVariant)));
+                              .arg(searchRgba(style.surfaceContainerLowest), searchRgba(style.outlineVariant)));
   auto* inputRow = new QHBoxLayout(inputBox);
   inputRow->setContentsMargins(10, 0, 6, 0);
   inputRow->addWidget(new QLabel(QStringLiteral("⌕"), inputBox));
@@ -263,7 +263,7 @@ SymbolSearchDialog::SymbolSearchDialog(ProviderContainer& container, const Scree
   auto divider = [this, &style] {
     auto* line = new QFrame(this);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(style.borderSecondary)));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(searchRgba(style.borderSecondary)));
     return line;
   };
   column->addWidget(divider());
@@ -332,10 +332,10 @@ void SymbolSearchDialog::render(const SymbolSearchState& state) {
     const bool selected = static_cast<SymbolCategory>(i) == state.selectedCategory;
     chips_[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px; "
                                             "padding: 5px 14px; font-weight: %3; } QPushButton:hover { background: %4; }")
-                                 .arg(rgba(selected ? style.primary : style.surfaceContainerHigh),
-                                      rgba(selected ? style.onPrimary : style.onSurface),
+                                 .arg(searchRgba(selected ? style.primary : style.surfaceContainerHigh),
+                                      searchRgba(selected ? style.onPrimary : style.onSurface),
                                       selected ? QStringLiteral("bold") : QStringLiteral("normal"),
-                                      rgba(selected ? style.primary : style.surfaceContainerHighest)));
+                                      searchRgba(selected ? style.primary : style.surfaceContainerHighest)));
   }
   while (QLayoutItem* item = rows_->takeAt(0)) {
     if (QWidget* w = item->widget()) w->deleteLater();

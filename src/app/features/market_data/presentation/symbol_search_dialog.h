@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/core/state/provider_container.h"
+#include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/market_data/application/symbol_search_controller.h"
 

@@ -8,9 +8,11 @@
 #include <deque>
 
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/application/multi_window_manager.h"
-#include "app/features/market_data/data/empty_market_streaming.h"
+#include "app/features/strategies/application/strategies_providers.h"
 #include "domain/core/exceptions/app_exception.h"
+#include "domain/services/manual_event_loop.h"
 
 namespace zedevid {
 namespace {
@@ -50,21 +52,24 @@ struct StandInHost final : WindowHost {
 };
 
 struct RecordingFeed final : ChartSubscription {
-  Broadcast<ChartStreamEvent>& stream() override { return events; }
+  ChartEventStream& stream() override { return events; }
   void setOnReconnected(std::function<void()> c) override { onReconnected = std::move(c); }
   void updateIndicator(const IndicatorSettings&) override { ++indicatorUpdates; }
   void updateIndicators(const std::vector<IndicatorSettings>&) override { ++indicatorUpdates; }
-  void close() override { events.close(); }
-  Broadcast<ChartStreamEvent> events;
+  void close(std::function<void()> done = {}) override {
+    events.close();
+    if (done) done();
+  }
+  ChartEventStream events;
   std::function<void()> onReconnected;
   int indicatorUpdates = 0;
   std::string epic;
 };
 
 struct RecordingStreams final : IMarketStreamingRepository {
-  std::shared_ptr<ChartSubscription> subscribeChartConsolidatedCandleData(CandleType, const std::string& epic,
-                                                                          const std::vector<IndicatorSettings>&,
-                                                                          Resolution resolution) override {
+  ChartSubscriptionPtr subscribeChartConsolidatedCandleData(CandleType, const std::string& epic,
+                                                            const std::vector<IndicatorSettings>&,
+                                                            Resolution resolution) override {
     auto feed = std::make_shared<RecordingFeed>();
     feed->epic = epic;
     feeds.push_back(feed);
@@ -83,27 +88,25 @@ struct RecordingStreams final : IMarketStreamingRepository {
     switched.push_back(disabled);
     done(nullptr);
   }
-  bool getTradingExecutionDisabled() const override { return false; }
+  void getTradingExecutionDisabled(std::function<void(bool)> done) override { done(false); }
+  Subscription subscribeTrade(TradeStreamListener listener) override {
+    if (listener.onDone) listener.onDone();
+    return Subscription();
+  }
   std::vector<std::shared_ptr<RecordingFeed>> feeds;
   std::vector<Resolution> resolutions;
   std::vector<StrategyControlAction> actions;
   std::vector<bool> switched;
 };
 
-struct RecordingOrders final : MarketsService {
-  void createPosition(const CreatePositionRequest& request, Done done) override {
-    requests.push_back(request);
-    done(std::make_exception_ptr(PreconditionException()));
-  }
-  void modifyPosition(const std::string&, std::optional<double>, std::optional<double>, Done done) override { done(nullptr); }
-  std::vector<CreatePositionRequest> requests;
-};
 
 struct ManagerHarness {
   ManagerHarness()
       : container({windowHostProvider.overrideWithValue(host),
                    marketStreamingRepositoryProvider.overrideWithValue(streams),
-                   marketsServiceProvider.overrideWithValue(orders)}) {
+                   marketsRepositoryProvider.overrideWith([this](Ref&) {
+                     return std::make_shared<MarketsRepository>(gateway, ActiveBrokerSource{});
+                   })}) {
     container.read(multiWindowManagerProvider);
   }
   const SubWindowRegistry& registry() { return container.notifier(multiWindowManagerProvider).state(); }
@@ -113,7 +116,8 @@ struct ManagerHarness {
 
   std::shared_ptr<StandInHost> host = std::make_shared<StandInHost>();
   std::shared_ptr<RecordingStreams> streams = std::make_shared<RecordingStreams>();
-  std::shared_ptr<RecordingOrders> orders = std::make_shared<RecordingOrders>();
+  ManualEventLoop loop;
+  SupabaseService gateway{loop};
   ProviderContainer container;
 };
 
@@ -141,35 +145,20 @@ TEST(WindowMessages, PlaceTradeChecksTheSenderTheMarketAndTheSize) {
   EXPECT_TRUE(failsWith<PermissionException>(h.host->call("2", "place_trade", Json{{"windowId", "1"}, {"epic", "EURUSD"}})));
   EXPECT_TRUE(failsWith<PermissionException>(h.host->call("0", "place_trade", Json{{"epic", "EURUSD"}})));
   EXPECT_TRUE(failsWith<InvalidArgumentException>(h.host->call("1", "place_trade", Json{{"epic", "GBPUSD"}})));
-  EXPECT_TRUE(h.orders->requests.empty()) << "no order is attempted";
 
-  struct Size {
-    Json size;
-    bool passes;
-    double read;
-  };
-  const Size sizes[] = {{"0", false, 0},        {"-1", false, 0},     {"10000", true, 10000}, {"10000.5", false, 0},
-                        {"abc", true, 1},       {nullptr, true, 1},   {2.5, true, 2.5},       {-3, false, 0}};
-  for (const Size& s : sizes) {
-    Json order{{"epic", "EURUSD"}, {"direction", "sell"}, {"orderType", "limit"}, {"forceOpen", "TRUE"}};
-    if (!s.size.is_null()) order["size"] = s.size;
-    const std::size_t before = h.orders->requests.size();
+  // Sizes outside (0, 10000] are refused before the market operations; the others reach them,
+  // which refuse every direct order.
+  const std::pair<Json, bool> sizes[] = {{"0", false}, {"-1", false},  {"10000", true}, {"10000.5", false},
+                                         {"abc", true}, {nullptr, true}, {2.5, true},     {-3, false}};
+  for (const auto& [size, passes] : sizes) {
+    Json order{{"epic", "EURUSD"}};
+    if (!size.is_null()) order["size"] = size;
     const auto answer = h.host->call("1", "place_trade", order);
-    if (!s.passes) {
-      EXPECT_TRUE(failsWith<InvalidArgumentException>(answer)) << encodeJson(s.size);
-      EXPECT_EQ(h.orders->requests.size(), before);
-      continue;
+    if (passes) {
+      EXPECT_TRUE(failsWith<PreconditionException>(answer)) << encodeJson(size);
+    } else {
+      EXPECT_TRUE(failsWith<InvalidArgumentException>(answer)) << encodeJson(size);
     }
-    EXPECT_TRUE(failsWith<PreconditionException>(answer)) << "passing ends in the market operations' refusal";
-    ASSERT_EQ(h.orders->requests.size(), before + 1);
-    const auto& request = h.orders->requests.back();
-    EXPECT_DOUBLE_EQ(request.size().toDouble(), s.read) << encodeJson(s.size);
-    EXPECT_EQ(request.direction(), DealDirection::SELL);
-    EXPECT_EQ(request.orderType(), OrderType::LIMIT);
-    EXPECT_TRUE(request.forceOpen());
-    EXPECT_FALSE(request.guaranteedStop());
-    EXPECT_EQ(request.expiry(), "-");
-    EXPECT_EQ(request.currencyCode(), "USD");
   }
   // A window registered without a market may trade any.
   ManagerHarness any;
@@ -228,12 +217,12 @@ TEST(WindowMessages, ASlowSubWindowKeepsTheNewestUpdatePerBarQueued) {
   ManagerHarness h;
   h.subscribe("1", "BTCUSDT");
   auto& feed = *h.streams->feeds.back();
-  feed.events.emit(candleAt(0, 1.0));
+  feed.events.add(candleAt(0, 1.0));
   ASSERT_EQ(h.host->sent.size(), 1u) << "one call in flight";
-  for (double close : {2.0, 3.0, 4.0}) feed.events.emit(candleAt(0, close));
-  feed.events.emit(candleAt(1, 5.0));
+  for (double close : {2.0, 3.0, 4.0}) feed.events.add(candleAt(0, close));
+  feed.events.add(candleAt(1, 5.0));
   feed.onReconnected();
-  feed.events.emit(candleAt(1, 6.0));
+  feed.events.add(candleAt(1, 6.0));
   EXPECT_EQ(h.host->sent.size(), 1u);
   std::vector<std::string> delivered;
   while (!h.host->sent.empty()) {
@@ -246,7 +235,7 @@ TEST(WindowMessages, ASlowSubWindowKeepsTheNewestUpdatePerBarQueued) {
   EXPECT_EQ(delivered, (std::vector<std::string>{"1.0", "4.0", "5.0", "reconnected", "6.0"}))
       << "bar 0 once more with its newest close, bar 1, the reconnection before the event after it";
   // A failed delivery ends the window's relay.
-  feed.events.emit(candleAt(2, 7.0));
+  feed.events.add(candleAt(2, 7.0));
   ASSERT_EQ(h.host->sent.size(), 1u);
   h.host->sent.front().reply(Outcome<Json>::failure(std::make_exception_ptr(GeneralException("window gone"))));
   EXPECT_TRUE(h.registry().empty());
@@ -269,6 +258,38 @@ TEST(WindowMessages, DrawingsGoToTheOtherWindowsOfTheirMarket) {
   h.host->sent.clear();
   ASSERT_TRUE(h.host->call("1", "sync_drawings", Json{{"drawings", drawings}}));
   EXPECT_TRUE(h.host->sent.empty()) << "no market: nothing";
+}
+
+TEST(WindowMessages, ATradeRequestIsReadWithItsDefaults) {
+  struct Size {
+    Json size;
+    double read;
+  };
+  for (const Size& s : {Size{"10000", 10000}, Size{"abc", 1}, Size{nullptr, 1}, Size{2.5, 2.5}, Size{"0.5", 0.5}}) {
+    Json order{{"direction", "sell"}, {"orderType", "limit"}, {"forceOpen", "TRUE"}, {"guaranteedStop", true},
+               {"stopDistance", "12"}, {"limitLevel", "x"}, {"dealReference", "ref-1"}, {"level", 3}};
+    if (!s.size.is_null()) order["size"] = s.size;
+    const auto request = window_messages::tradeRequestOf(order, "EURUSD");
+    EXPECT_DOUBLE_EQ(request.size().toDouble(), s.read) << encodeJson(s.size);
+    EXPECT_EQ(request.direction(), DealDirection::SELL);
+    EXPECT_EQ(request.orderType(), OrderType::LIMIT);
+    EXPECT_TRUE(request.forceOpen());
+    EXPECT_TRUE(request.guaranteedStop());
+    EXPECT_EQ(request.expiry(), "-");
+    EXPECT_EQ(request.currencyCode(), "USD");
+    EXPECT_DOUBLE_EQ(request.stopDistance()->toDouble(), 12);
+    EXPECT_FALSE(request.limitLevel().has_value()) << "not a number: none";
+    EXPECT_EQ(request.dealReference(), "ref-1");
+    EXPECT_FALSE(request.level().has_value()) << "fields outside the list stay empty";
+  }
+  const auto plain = window_messages::tradeRequestOf(Json{{"direction", "hold"}, {"orderType", "other"}}, "GBPJPY");
+  EXPECT_EQ(plain.direction(), DealDirection::BUY);
+  EXPECT_EQ(plain.orderType(), OrderType::MARKET);
+  EXPECT_FALSE(plain.forceOpen());
+  EXPECT_EQ(plain.currencyCode(), "JPY");
+  for (const char* bad : {"0", "-1", "10000.5", "1e9"}) {
+    EXPECT_THROW(window_messages::tradeRequestOf(Json{{"size", bad}}, "EURUSD"), InvalidArgumentException) << bad;
+  }
 }
 
 TEST(SubWindowStart, StartArgumentsAreReadOrTheStartFails) {

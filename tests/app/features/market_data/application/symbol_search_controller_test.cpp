@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/domain/default_symbols.h"
 #include "domain/services/manual_event_loop.h"
 

@@ -77,7 +77,8 @@ TEST(MultiWindowManager, TheFirstFrameInstallsTheHandlerAndAWorkspaceWindowGetsI
                   {"isDemo", false},
                   {"profileId", "profile-9"}}));
   EXPECT_TRUE(sub->window().isVisible()) << "shown once created";
-  EXPECT_EQ(sub->router().location(), "/dashboard") << "no sign-in gate in a sub-window";
+  EXPECT_EQ(sub->router().location(), "/broker-workspace/interactiveBrokers?demo=false")
+      << "no sign-in gate in a sub-window: it opens on its account's workspace";
   EXPECT_EQ(program.windowIds(), (std::vector<std::string>{"0", "1"}));
   EXPECT_EQ(sub->container().read(windowHostProvider)->currentWindowId(), "1");
 }

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "app/core/theme/app_theme_style.h"
-#include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/presentation/market_search_anchor.h"
 #include "domain/services/manual_event_loop.h"
 
@@ -96,7 +96,7 @@ TEST(SymbolSearchDialog, TypingFiltersAndTheClearGlyphEmptiesTheInput) {
   auto& dialog = h.open();
   auto* clear = dialog.findChild<QPushButton*>(QStringLiteral("symbolSearchClear"));
   EXPECT_FALSE(clear->isVisible());
-  QTest::keyClicks(h.input(), "doge");
+  QTest::keyClicks(h.input(), QStringLiteral("doge"));
   EXPECT_TRUE(clear->isVisible());
   ASSERT_EQ(dialog.renderedState().displayedItems.size(), 1u);
   EXPECT_TRUE(dialog.findChild<QWidget*>(QStringLiteral("symbolSearchLoading"))->isVisible())
@@ -124,7 +124,7 @@ TEST(MarketSearchAnchor, EscapeKeepsTheControlsTextAndAPickWritesItsEpic) {
   QApplication::processEvents();
   auto* dialog = screen.window()->findChild<SymbolSearchDialog*>(QStringLiteral("symbolSearchDialog"));
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("symbolSearchInput"))->text(), "BNB") << "opens with the text";
+  EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("symbolSearchInput"))->text(), QStringLiteral("BNB")) << "opens with the text";
   QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("symbolSearchInput")), Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_EQ(anchor.controller().text(), "BNB");
@@ -146,17 +146,17 @@ TEST(MarketSearchAnchor, EscapeKeepsTheControlsTextAndAPickWritesItsEpic) {
 
 TEST(SymbolSearchBadges, FollowTheirKeys) {
   const AppThemeStyle& style = obsidianHybridStyle();
-  EXPECT_EQ(ExchangeLogoBadge("iggroup", style).content(), "IG");
-  EXPECT_EQ(ExchangeLogoBadge("coinbasepro", style).content(), "▪");
+  EXPECT_EQ(ExchangeLogoBadge("iggroup", style).content(), QStringLiteral("IG"));
+  EXPECT_EQ(ExchangeLogoBadge("coinbasepro", style).content(), QStringLiteral("▪"));
   EXPECT_TRUE(ExchangeLogoBadge("coinbasepro", style).round());
-  EXPECT_EQ(ExchangeLogoBadge("kraken", style).content(), "FX");
-  EXPECT_EQ(ExchangeLogoBadge("bybit", style).content(), "BY");
+  EXPECT_EQ(ExchangeLogoBadge("kraken", style).content(), QStringLiteral("FX"));
+  EXPECT_EQ(ExchangeLogoBadge("bybit", style).content(), QStringLiteral("BY"));
   EXPECT_FALSE(ExchangeLogoBadge("binance", style).round());
   EXPECT_EQ(AssetIconBadge("gold_bars", "OIL", style).content(), AssetIconBadge("gold", "GOLD", style).content());
   EXPECT_EQ(AssetIconBadge("gold_bars", "OIL", style).fill(), style.warning);
-  EXPECT_EQ(AssetIconBadge("index", "DAX", style).content(), "D");
+  EXPECT_EQ(AssetIconBadge("index", "DAX", style).content(), QStringLiteral("D"));
   EXPECT_EQ(AssetIconBadge("index", "DAX", style).fill(), style.primary);
-  EXPECT_EQ(AssetIconBadge("stock", "", style).content(), "S");
+  EXPECT_EQ(AssetIconBadge("stock", "", style).content(), QStringLiteral("S"));
 }
 
 }  // namespace

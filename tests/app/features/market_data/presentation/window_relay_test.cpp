@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/application/multi_window_manager.h"
 #include "app/window/app_main.h"
 #include "app/window/window_application.h"
@@ -27,19 +28,21 @@ struct RelayFolder {
 };
 
 struct MainFeed final : ChartSubscription {
-  Broadcast<ChartStreamEvent>& stream() override { return events; }
+  ChartEventStream& stream() override { return events; }
   void setOnReconnected(std::function<void()> c) override { reconnected = std::move(c); }
   void updateIndicator(const IndicatorSettings&) override {}
   void updateIndicators(const std::vector<IndicatorSettings>&) override {}
-  void close() override { events.close(); }
-  Broadcast<ChartStreamEvent> events;
+  void close(std::function<void()> done = {}) override {
+    events.close();
+    if (done) done();
+  }
+  ChartEventStream events;
   std::function<void()> reconnected;
 };
 
 struct MainStreams final : IMarketStreamingRepository {
-  std::shared_ptr<ChartSubscription> subscribeChartConsolidatedCandleData(CandleType, const std::string& epic,
-                                                                          const std::vector<IndicatorSettings>&,
-                                                                          Resolution) override {
+  ChartSubscriptionPtr subscribeChartConsolidatedCandleData(CandleType, const std::string& epic,
+                                                            const std::vector<IndicatorSettings>&, Resolution) override {
     feeds.push_back(std::make_shared<MainFeed>());
     epics.push_back(epic);
     return feeds.back();
@@ -50,7 +53,11 @@ struct MainStreams final : IMarketStreamingRepository {
   }
   void controlStrategy(StrategyControlAction, const std::string&, Done done) override { done(nullptr); }
   void setTradingExecutionDisabled(bool, Done done) override { done(nullptr); }
-  bool getTradingExecutionDisabled() const override { return false; }
+  void getTradingExecutionDisabled(std::function<void(bool)> done) override { done(false); }
+  Subscription subscribeTrade(TradeStreamListener listener) override {
+    if (listener.onDone) listener.onDone();
+    return Subscription();
+  }
   std::vector<std::shared_ptr<MainFeed>> feeds;
   std::vector<std::string> epics;
 };
@@ -65,7 +72,7 @@ struct TwoWindows {
     options.mainOverrides.push_back(marketStreamingRepositoryProvider.overrideWithValue(streams));
     // Whatever broker a sub-window names, the main window serves it from these streams.
     options.mainOverrides.push_back(marketStreamingRepositoryFamily.overrideWith([this](const BrokerEnvKey& key) {
-      return Provider<std::shared_ptr<IMarketStreamingRepository>>("streams", [this, key](Ref&) {
+      return Provider<MarketStreamingRepositoryPtr>("streams", [this, key](Ref&) {
         keys.push_back(key);
         return std::static_pointer_cast<IMarketStreamingRepository>(streams);
       });
@@ -78,7 +85,7 @@ struct TwoWindows {
     EXPECT_TRUE(opened && *opened);
   }
   WindowApplication& sub() { return *program->window("1"); }
-  const SubWindowRegistry& registry() { return program->mainWindow().container().read(multiWindowManagerProvider); }
+  SubWindowRegistry registry() { return program->mainWindow().container().read(multiWindowManagerProvider); }
 
   RelayFolder folder;
   std::shared_ptr<MainStreams> streams = std::make_shared<MainStreams>();
@@ -115,16 +122,16 @@ TEST(WindowRelay, ASubWindowFeedHearsItsOwnCandlesFromTheMainWindow) {
   auto relay = w.sub().container().read(marketStreamingRepositoryProvider);
   auto first = relay->subscribeChartConsolidatedCandleData(CandleType::mid, "BTCUSDT", {}, Resolution::MINUTE);
   std::vector<double> heardFirst;
-  auto firstListen = first->stream().listen([&](const ChartStreamEvent& e) {
+  auto firstListen = first->stream().listen(ChartStreamListener{[&](const ChartStreamEvent& e) {
     if (const auto* c = e.as<NewCandleEvent>()) heardFirst.push_back(c->response.candle().close());
-  });
+  }, {}, {}});
   pump([&] { return w.registry().count("1") == 1; });
   ASSERT_EQ(w.registry().count("1"), 1u);
   ASSERT_EQ(w.keys.size(), 1u);
   EXPECT_EQ(w.keys[0], (BrokerEnvKey{SupportedBroker::binance, false})) << "the feed follows the sub-window's account";
 
   const DateTime open = DateTime::utc(2024, 3, 1, 10);
-  w.streams->feeds[0]->events.emit(NewCandleEvent{CandleResponse(Candle(open, open.add(minutes(1)), 1, 2, 0.5, 1.5, 3))});
+  w.streams->feeds[0]->events.add(NewCandleEvent{CandleResponse(Candle(open, open.add(minutes(1)), 1, 2, 0.5, 1.5, 3))});
   pump([&] { return !heardFirst.empty(); });
   EXPECT_EQ(heardFirst, std::vector<double>{1.5});
 
@@ -133,15 +140,15 @@ TEST(WindowRelay, ASubWindowFeedHearsItsOwnCandlesFromTheMainWindow) {
   std::vector<double> heardSecond;
   bool reconnected = false;
   second->setOnReconnected([&] { reconnected = true; });
-  auto secondListen = second->stream().listen([&](const ChartStreamEvent& e) {
+  auto secondListen = second->stream().listen(ChartStreamListener{[&](const ChartStreamEvent& e) {
     if (const auto* c = e.as<NewCandleEvent>()) heardSecond.push_back(c->response.candle().close());
-  });
+  }, {}, {}});
   pump([&] { return w.streams->feeds.size() == 2; });
   ASSERT_EQ(w.streams->feeds.size(), 2u);
   EXPECT_TRUE(w.streams->feeds[0]->events.isClosed());
   EXPECT_EQ(w.registry().at("1").epic, "ETHUSDT");
   w.streams->feeds[1]->reconnected();
-  w.streams->feeds[1]->events.emit(NewCandleEvent{CandleResponse(Candle(open, open.add(minutes(1)), 1, 2, 0.5, 9.5, 3))});
+  w.streams->feeds[1]->events.add(NewCandleEvent{CandleResponse(Candle(open, open.add(minutes(1)), 1, 2, 0.5, 9.5, 3))});
   pump([&] { return !heardSecond.empty(); });
   EXPECT_TRUE(reconnected) << "the reconnection is forwarded";
   EXPECT_EQ(heardSecond, std::vector<double>{9.5});

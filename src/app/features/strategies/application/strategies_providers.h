@@ -1,0 +1,77 @@
+#pragma once
+
+// The strategy store's entries. Repositories and services are kept for the window's life; reads
+// (streams, per-id reads, popularity) are dropped with their last listener and read again at the
+// next. Per-user entries watch `strategyUserIdProvider`, which changes at every sign-in and
+// sign-out, so a list never outlives its user.
+//
+// Which strategy a market runs and what a strategy looks like right now: `activeStrategyIdProvider`
+// (per epic, the attached id or "none"), `strategyOverrideProvider` (per strategy id or epic, an
+// optimistic copy while an edit is saved), `fullStrategyProvider` (per id, the complete strategy)
+// and `activeStrategyByMarketProvider` (per epic, never empty: a placeholder "None" when nothing is
+// attached). The reason service invalidates the last two after every write of logic.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/state/provider_container.h"
+#include "app/features/strategies/application/markets_service.h"
+#include "app/features/strategies/application/strategy_reason_string_service.h"
+#include "app/features/strategies/data/markets_repository.h"
+#include "app/features/strategies/data/strategy_reason_repository.h"
+#include "app/features/strategies/data/strategy_repository.h"
+
+namespace zedevid {
+
+// A list of strategies as an entry holds it. Strategies have no equality, so every new list is
+// announced.
+struct StrategyList {
+  std::vector<StrategyByMarket> items;
+};
+
+// The signed-in user's id; none when signed out. Rebuilt when the user changes.
+extern const Provider<std::optional<std::string>> strategyUserIdProvider;
+
+extern const Provider<std::shared_ptr<StrategyByMarketRepository>> strategyByMarketRepositoryProvider;
+// The same repository under the name the stream, lock and lineage entries read it by.
+extern const Provider<std::shared_ptr<StrategyByMarketRepository>> myStrategyRepositoryProvider;
+// The user's strategies, live; an empty list when signed out.
+extern const AsyncProvider<StrategyList> myStrategiesStreamProvider;
+extern const Family<AsyncProvider<bool>, std::string> isStrategyLockedProvider;
+extern const Family<AsyncProvider<StrategyList>, std::string> strategyDescendantsProvider;
+extern const Family<AsyncProvider<StrategyList>, std::string> strategyAncestorsProvider;
+extern const AsyncProvider<std::map<std::string, std::int64_t>> indicatorPopularityProvider;
+
+extern const Provider<std::shared_ptr<ReasonStringRepository>> strategyReasonStringRepositoryProvider;
+extern const Provider<std::shared_ptr<ReasonStringService>> strategyReasonStringServiceProvider;
+// A strategy's stored logic, per strategy id; a failed read is its error.
+extern const Family<AsyncProvider<ReasonCompositeMap>, std::string> strategyByMarketInitPanelWidgetProvider;
+
+// The active broker workspace's broker; none until a workspace is active. The workspace overrides it.
+extern const Provider<ActiveBrokerSource> activeBrokerSourceProvider;
+extern const Provider<std::shared_ptr<MarketsRepository>> marketsRepositoryProvider;
+extern const Provider<std::shared_ptr<MarketsService>> marketsServiceProvider;
+
+// What a market runs and what a strategy looks like now.
+class ActiveStrategyIdNotifier : public Notifier<std::optional<std::string>> {
+ public:
+  std::optional<std::string> build(Ref&) override { return hasState() ? state() : std::nullopt; }
+};
+class StrategyOverrideNotifier : public Notifier<std::optional<StrategyByMarket>> {
+ public:
+  std::optional<StrategyByMarket> build(Ref&) override { return hasState() ? state() : std::nullopt; }
+  void setOverride(StrategyByMarket strategy) { setState(std::move(strategy)); }
+  void clearOverride() { setState(std::nullopt); }
+};
+extern const Family<NotifierProvider<ActiveStrategyIdNotifier>, std::string> activeStrategyIdProvider;
+extern const Family<NotifierProvider<StrategyOverrideNotifier>, std::string> strategyOverrideProvider;
+extern const Family<AsyncProvider<std::optional<StrategyByMarket>>, std::string> fullStrategyProvider;
+extern const Family<AsyncProvider<StrategyByMarket>, std::string> activeStrategyByMarketProvider;
+// The strategy a market shows when nothing is attached: id "none", named "None", markets [epic].
+StrategyByMarket placeholderStrategy(const std::string& epic);
+
+}  // namespace zedevid
