@@ -24,6 +24,7 @@
 #include "app/core/widgets/screen.h"
 #include "app/core/windows/window_host.h"
 #include "domain/core/json.h"
+#include "domain/history/historical_data_downloader_service.h"
 #include "domain/core/subscription.h"
 
 class QStackedWidget;
