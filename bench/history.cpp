@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "domain/history/candle_cache_csv.h"
 #include "domain/history/local_candle_cache_service.h"
@@ -129,6 +130,33 @@ void BM_Import1MRows(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_Import1MRows)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Rows read after one stray quote near the top of a broker file: each line's quotes are counted
+// once and the open record is bounded, so the rows cost what they cost without it.
+void BM_ImportRowsAfterAStrayQuote(benchmark::State& state) {
+  const auto rows = static_cast<std::size_t>(state.range(0));
+  std::string text = "Date,Open,High,Low,Close,Volume\n2024-04-30T00:00:00.000Z,\"1.5,1.6,1.4,1.55,10\n";
+  double price = 20000.0;
+  for (std::size_t i = 0; i < rows; ++i) {
+    const Candle c = minuteCandle(i, price);
+    appendCacheTimestamp(text, c.openTime());
+    for (const double v : {c.open(), c.high(), c.low(), c.close()}) {
+      text.push_back(',');
+      appendCacheNumber(text, v);
+    }
+    text += ",10\n";
+  }
+  const ImportColumnMapping mapping{{"update_time", "Date"}, {"bid_open", "Open"}, {"bid_high", "High"},
+                                    {"bid_low", "Low"},      {"bid_close", "Close"}, {"volume", "Volume"}};
+  for (auto _ : state) {
+    std::istringstream in(text);
+    std::size_t kept = 0;
+    MarketDataImportService::parseRows(in, mapping, true, [&kept](const ImportedPriceRow&) { ++kept; });
+    if (kept != rows) state.SkipWithError("rows lost after the stray quote");
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows));
+}
+BENCHMARK(BM_ImportRowsAfterAStrayQuote)->Arg(10'000)->Arg(80'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zedevid

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -35,7 +36,8 @@ const char* const kScript =
     "bgcolor(longCondition ? color.new(color.green, 90) : na)\n"
     "if longCondition\n    strategy.entry(\"Long\", strategy.long)\n"
     "if shortCondition\n    strategy.entry(\"Short\", strategy.short)\n"
-    "strategy.exit(\"XL\", \"Long\", loss = 150, profit = 300)\n";
+    "strategy.exit(\"XL\", \"Long\", stop = strategy.position_avg_price - 0.0150,\n"
+    "     limit = strategy.position_avg_price + 0.0300)\n";
 
 Json realisticStrategy() {
   const auto t = PineScriptTranspiler::buildStrategyMap(kScript, {"EURUSD", Resolution::MINUTE_15, "bench", "user"});
@@ -52,6 +54,30 @@ std::string longScript(int blocks) {
     s += "// ----\n\n\n";
   }
   s += "longCondition = ta.crossover(a0, a1)\nif longCondition\n    strategy.entry(\"L\", strategy.long)\n";
+  return s;
+}
+
+// A long script as traders paste them: inputs, indicator blocks with their plots and comments,
+// entries, closes and an exit over several lines; about `lines` lines, and one that translates.
+std::string twoThousandLineScript(int lines) {
+  std::string s =
+      "//@version=5\n"
+      "strategy(\"Long listing\", overlay = true, initial_capital = 25000,\n"
+      "     commission_type = strategy.commission.percent, commission_value = 0.05, slippage = 1)\n";
+  int i = 0;
+  while (static_cast<int>(std::count(s.begin(), s.end(), '\n')) < lines - 12) {
+    const std::string n = std::to_string(i++);
+    s += "// ---- block " + n + " ----\n";
+    s += "len" + n + " = input.int(" + std::to_string(5 + i % 60) + ", \"Length " + n + "\", minval = 1)\n";
+    s += "avg" + n + " = ta.ema(close, len" + n + ")\n";
+    s += "plot(avg" + n + ", \"Average " + n + "\",\n     color = color.new(color.blue, 40))\n";
+    s += "\n";
+  }
+  s += "fast = ta.ema(close, len0)\nslow = ta.sma(close, len1)\nr = ta.rsi(close, 14)\n";
+  s += "if(ta.crossover(fast, slow) and r < 70)\n    strategy.entry(\"L\", strategy.long)\n";
+  s += "if ta.crossunder(fast, slow)\n    strategy.entry(\"S\", strategy.short)\n";
+  s += "strategy.exit(\"XL\", \"L\",\n     stop = strategy.position_avg_price - 0.5,\n"
+       "     limit = strategy.position_avg_price + 1.0)\n";
   return s;
 }
 
@@ -117,6 +143,20 @@ void BM_TranspileLong(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.size()));
 }
 BENCHMARK(BM_TranspileLong)->Arg(1000)->Arg(8000);
+
+// The import of a 2,000-line script, the whole way from the pasted text to the strategy: at most 20 ms.
+void BM_ImportTwoThousandLineScript(benchmark::State& state) {
+  const std::string script = twoThousandLineScript(2000);
+  if (!PineScriptTranspiler::tryTranspile(script, {"TTRC", Resolution::DAY, "bench", "user"}).isSuccess()) {
+    state.SkipWithError("the script does not translate");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PineScriptTranspiler::tryTranspile(script, {"TTRC", Resolution::DAY, "bench", "user"}));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.size()));
+}
+BENCHMARK(BM_ImportTwoThousandLineScript)->Unit(benchmark::kMillisecond);
 
 void BM_TranspileHostile(benchmark::State& state) {
   const std::string script = hostileScript(static_cast<std::size_t>(state.range(0)));

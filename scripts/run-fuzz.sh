@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UBSan) and runs each briefly from
 # its seed corpus: run-fuzz.sh [seconds per target, default 20] [target names...]. Not part of CI.
+# FUZZ_JOBS bounds the build's parallel jobs (default: every core).
 # A finding stops the script with the fuzzer's report; the input that caused it is left in
 # build/fuzz/findings/.
 set -euo pipefail
@@ -8,8 +9,8 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh fuzz
 seconds=${1:-20}
 shift || true
-jobs=$(nproc)
-CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEDEVID_SANITIZE=ON \
+jobs=${FUZZ_JOBS:-$(nproc)}
+CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEDEVID_SANITIZE=ON \
   -DZEDEVID_BUILD_FUZZ=ON -DZEDEVID_BUILD_TESTS=OFF -DZEDEVID_BUILD_BENCH=OFF
 if (($# > 0)); then
   names=("$@")

@@ -290,7 +290,10 @@ TEST_F(GatewayBackend, StrategyReasonsEmbedAndALockedStrategyRefusesWrites) {
   // B reads the listing but cannot write A's reasons.
   EXPECT_FALSE(rpc(*b, "upsert_strategy_reasons_and_conditions", Json{{"p_strategy_id", sid}, {"p_reasons", Json::array()}}));
 
-  // B follows; a second follow is refused by the one-row rule; using it locks the strategy.
+  // B follows once A has published it; a second follow is refused by the one-row rule; using it
+  // locks the strategy.
+  EXPECT_FALSE(insert(*b, "strategy_followers", Json{{"user_id", idB}, {"strategy_id", sid}})) << "not published";
+  testing::pgExec(backend.db, "update public.strategies set is_published = true where id = $1", {sid});
   ASSERT_TRUE(insert(*b, "strategy_followers", Json{{"user_id", idB}, {"strategy_id", sid}}));
   auto again = insert(*b, "strategy_followers", Json{{"user_id", idB}, {"strategy_id", sid}});
   ASSERT_FALSE(again);

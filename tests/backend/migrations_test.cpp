@@ -53,7 +53,7 @@ const std::map<std::string, std::vector<std::string>> kTables{
                     "price_domain", "name", "properties", "rating", "followers_count", "active_copiers_count", "total_pnl",
                     "total_profit_pips", "ai_manager", "is_verified", "parent_id", "broker", "structural_hash",
                     "description", "name_en", "description_en", "source_language", "rank", "strategy_type", "asset_class",
-                    "timeframe", "market", "profit_factor", "win_rate", "drawdown", "active_days", "trades_count"}},
+                    "timeframe", "market", "profit_factor", "win_rate", "drawdown", "active_days", "trades_count", "is_published"}},
     {"strategy_reasons", {"id", "strategy_id", "reason", "category", "is_enable", "inverted_type", "deal_ticket_id",
                           "close_percentage", "move_to_breakeven_on_partial_close"}},
     {"composite_conditions", {"id", "reason_id", "expression_string", "name", "y_time", "always_occurred_on_x_periods",
@@ -89,7 +89,7 @@ const std::map<std::string, std::vector<std::string>> kTables{
 const std::vector<std::string> kProcedures{"is_strategy_locked", "upsert_strategy_reasons_and_conditions",
                                            "link_visitor_to_user", "record_session_start", "increment_user_time_spent",
                                            "delete_user_account", "get_indicator_popularity", "fetch_leaderboard_stats",
-                                           "audit_creator_community_impact"};
+                                           "audit_creator_community_impact", "save_strategy_with_reasons"};
 
 TEST(Migrations, ApplyTwiceToAnEmptyDatabaseAndHoldEveryTableRuleAndProcedure) {
   const auto backend = DevBackend::load();

@@ -143,6 +143,12 @@ WindowApplication::WindowApplication(Options options)
   inputs.client = options.client;
   inputs.monitor = monitor;
   inputs.probeSender = sender;
+  // The risk guard pauses through the runner control of the workspace on screen.
+  inputs.pauseStrategy = [this](const std::string& strategyId, std::function<void(std::exception_ptr)> done) {
+    if (!container_) return done(std::make_exception_ptr(UnavailableException()));
+    container_->read(marketStreamingRepositoryProvider)->controlStrategy(StrategyControlAction::pause, strategyId,
+                                                                         std::move(done));
+  };
   services_ = std::make_shared<WindowServices>(std::move(inputs));
   // The one client for outside services: request telemetry once the analytics service exists, and
   // every published failure logged where the crash telemetry of the window finds it.
@@ -216,6 +222,7 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(supabaseServiceProvider.overrideWithValue(&services_->gateway()));
   overrides.push_back(authRepositoryProvider.overrideWithValue(&services_->auth()));
   overrides.push_back(strategyByMarketRepositoryProvider.overrideWithValue(services_->strategyRepository()));
+  overrides.push_back(strategyAnalyticsProvider.overrideWithValue(services_->analytics()));
   overrides.push_back(accountServicesProvider.overrideWithValue(accounts_.get()));
   overrides.push_back(appVersionProvider.overrideWithValue(options.startup.appVersion));
   overrides.push_back(urlOpenerProvider.overrideWithValue(openExternal_));

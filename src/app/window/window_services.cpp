@@ -99,7 +99,7 @@ WindowServices::WindowServices(WindowServiceInputs inputs)
   riskPolicy_ = std::make_unique<RiskPolicyService>(riskRepository_, auth_, saved);
   notifications_ = std::make_unique<NotificationService>(notificationRepository_, auth_);
   strategyRepository_ = std::make_shared<StrategyByMarketRepository>(gateway_);
-  strategies_ = std::make_unique<OwnStrategiesControl>(*strategyRepository_, auth_, OwnStrategiesControl::unavailable());
+  strategies_ = std::make_unique<OwnStrategiesControl>(*strategyRepository_, auth_, inputs_.pauseStrategy ? inputs_.pauseStrategy : OwnStrategiesControl::unavailable());
   riskGuard_ = std::make_unique<RiskControlService>(auth_, *riskPolicy_, positions_, *strategies_, notificationRepository_,
                                                     *inputs_.loop, &worker_);
   authListener_ = auth_.authStateChanges().listen([this](const AuthEvent& event) { onAuthEvent(event); });

@@ -65,6 +65,8 @@ struct WindowServiceInputs {
   std::shared_ptr<SupabaseClient> client;  // none without a backend
   NetworkInterfaceMonitor* monitor = nullptr;
   HttpSender* probeSender = nullptr;
+  // Pauses a strategy on its runners (the risk guard's trip); without one every pause fails.
+  OwnStrategiesControl::Pause pauseStrategy;
 };
 
 class WindowServices {

@@ -112,7 +112,13 @@ class DateTime {
 
   constexpr DateTime add(Duration d) const { return DateTime(us_ + d.count(), utc_); }
   constexpr DateTime subtract(Duration d) const { return DateTime(us_ - d.count(), utc_); }
-  constexpr Duration difference(const DateTime& other) const { return Duration(us_ - other.us_); }
+  // Fails with a `RangeError` when the span does not fit in 64 bits of microseconds (about
+  // 292,000 years), as between instants read from the far ends of the calendar.
+  constexpr Duration difference(const DateTime& other) const {
+    std::int64_t span = 0;
+    if (__builtin_sub_overflow(us_, other.us_, &span)) throw RangeError("Time span out of range");
+    return Duration(span);
+  }
 
   constexpr bool isBefore(const DateTime& o) const { return us_ < o.us_; }
   constexpr bool isAfter(const DateTime& o) const { return us_ > o.us_; }

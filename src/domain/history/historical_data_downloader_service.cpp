@@ -16,6 +16,14 @@ namespace {
 
 constexpr std::string_view kTag = "HistoricalDownloader";
 constexpr std::size_t kMaxPage = 1000;
+constexpr std::int64_t kMaxSecondsFromEpoch = DateTime::kMaxMillisecondsFromEpoch / 1000;
+
+void logSkippedRows(const ParsedCandleReply& reply, std::string_view source) {
+  if (reply.rowsWithoutTime == 0) return;
+  AppLog::w("Skipped " + std::to_string(reply.rowsWithoutTime) + " " + std::string(source) +
+                " rows whose time could not be read",
+            kTag);
+}
 
 std::exception_ptr asFailure(const AppExceptionPtr& error) {
   try {
@@ -58,26 +66,41 @@ std::string timeKey(const std::optional<DateTime>& t) {
   return t ? std::to_string(t->millisecondsSinceEpoch()) : std::string("null");
 }
 
-std::vector<Candle> parseKlines(const Json& rows, Resolution resolution) {
-  std::vector<Candle> out;
+}  // namespace
+
+ParsedCandleReply parseKlineReply(const Json& rows, Resolution resolution) {
+  ParsedCandleReply out;
+  if (!rows.is_array()) return out;
   const Duration bar = resolutionDuration(resolution);
   for (const Json& row : rows) {
     if (!row.is_array() || row.size() < 6) continue;
-    const auto openTime = DateTime::fromMillisecondsSinceEpoch(jsonInteger(row[0]).value_or(0), true);
+    // A time that cannot be read or lies beyond the calendar is skipped and counted: a made-up
+    // time would put the bar anywhere in history.
+    const auto openMs = jsonInteger(row[0]);
+    const auto openTime = openMs ? DateTime::tryFromMillisecondsSinceEpoch(*openMs, true) : std::nullopt;
     std::optional<std::int64_t> closeMs;
     if (row.size() > 6) closeMs = jsonInteger(row[6]);
-    const DateTime closeTime = closeMs ? DateTime::fromMillisecondsSinceEpoch(*closeMs, true) : openTime.add(bar);
+    const auto givenClose = closeMs ? DateTime::tryFromMillisecondsSinceEpoch(*closeMs, true) : std::nullopt;
+    if (!openTime || (closeMs && !givenClose)) {
+      ++out.rowsWithoutTime;
+      continue;
+    }
+    DateTime closeTime = openTime->add(bar);
+    if (givenClose) {
+      // A close at or before the open would give a bar of no length: the exchange's own close instead.
+      closeTime = givenClose->isAfter(*openTime) ? *givenClose : openTime->add(bar).subtract(milliseconds(1));
+    }
     double v[5];
     for (std::size_t i = 0; i < 5; ++i) v[i] = jsonReal(row[i + 1]).value_or(0.0);
     if (!(v[0] > 0 && v[1] > 0 && v[2] > 0 && v[3] > 0)) continue;
-    out.emplace_back(openTime, closeTime, v[0], v[1], v[2], v[3], v[4]);
+    out.candles.emplace_back(*openTime, closeTime, v[0], v[1], v[2], v[3], v[4]);
   }
-  std::stable_sort(out.begin(), out.end(),
+  std::stable_sort(out.candles.begin(), out.candles.end(),
                    [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); });
   return out;
 }
 
-std::vector<Candle> parseChart(const Json& body, Resolution resolution) {
+ParsedCandleReply parseFinanceChartReply(const Json& body, Resolution resolution) {
   if (!body.is_object() || !body.contains("chart") || body["chart"].is_null() || !body["chart"].is_object() ||
       !body["chart"].contains("result") || body["chart"]["result"].is_null() || !body["chart"]["result"].is_array()) {
     throw InvalidArgumentException();
@@ -101,7 +124,7 @@ std::vector<Candle> parseChart(const Json& body, Resolution resolution) {
   const Json* close = column("close");
   const Json* volume = column("volume");
   const Duration bar = resolutionDuration(resolution);
-  std::vector<Candle> out;
+  ParsedCandleReply out;
   const Json& stamps = first["timestamp"];
   for (std::size_t i = 0; i < stamps.size(); ++i) {
     double p[4];
@@ -118,16 +141,18 @@ std::vector<Candle> parseChart(const Json& body, Resolution resolution) {
     if (missing) continue;
     double v = 100.0;
     if (volume != nullptr && i < volume->size() && (*volume)[i].is_number()) v = (*volume)[i].get<double>();
+    // Range-checked before the multiplication, which would overflow first.
     const auto seconds = jsonInteger(stamps[i]);
-    if (!seconds) continue;
+    if (!seconds || *seconds > kMaxSecondsFromEpoch || *seconds < -kMaxSecondsFromEpoch) {
+      ++out.rowsWithoutTime;
+      continue;
+    }
     const DateTime openTime = DateTime::fromMillisecondsSinceEpoch(*seconds * 1000, true);
     if (!(p[0] > 0 && p[1] > 0 && p[2] > 0 && p[3] > 0)) continue;
-    out.emplace_back(openTime, openTime.add(bar), p[0], p[1], p[2], p[3], v);
+    out.candles.emplace_back(openTime, openTime.add(bar), p[0], p[1], p[2], p[3], v);
   }
   return out;
 }
-
-}  // namespace
 
 std::optional<std::string> binanceInterval(Resolution r) {
   switch (r) {
@@ -346,6 +371,20 @@ void HistoricalDataDownloaderService::tryExchangeMirror(std::shared_ptr<Flight> 
   transport_.send(std::move(request), [this, alive, flight, key, index, query, resolution,
                                        mirror](Outcome<HttpResponse> outcome) mutable {
     if (alive.expired()) return;
+    // Whatever is thrown, the flight ends: a flight left open would hold every later identical request.
+    try {
+      onExchangeReply(flight, key, index, query, resolution, mirror, std::move(outcome));
+    } catch (...) {
+      finishFlight(key, flight, Outcome<Candles>::failure(std::current_exception()));
+    }
+  });
+}
+
+void HistoricalDataDownloaderService::onExchangeReply(const std::shared_ptr<Flight>& flight, const std::string& key,
+                                                      std::size_t index, const std::string& query,
+                                                      Resolution resolution, const std::string& mirror,
+                                                      Outcome<HttpResponse> outcome) {
+  {
     AppExceptionPtr error;
     if (outcome.ok()) {
       const HttpResponse& response = outcome.value();
@@ -357,7 +396,9 @@ void HistoricalDataDownloaderService::tryExchangeMirror(std::shared_ptr<Flight> 
         } catch (const std::exception&) {
         }
         if (body && body->is_array()) {
-          finishFlight(key, flight, Outcome<Candles>::success(parseKlines(*body, resolution)));
+          ParsedCandleReply reply = parseKlineReply(*body, resolution);
+          logSkippedRows(reply, "kline");
+          finishFlight(key, flight, Outcome<Candles>::success(std::move(reply.candles)));
           return;
         }
         // An error page or a JSON object: this mirror is not serving klines.
@@ -376,7 +417,7 @@ void HistoricalDataDownloaderService::tryExchangeMirror(std::shared_ptr<Flight> 
                   std::to_string(index + 1) + "/" + std::to_string(hosts_.exchangeMirrors.size()) + ")...",
               kTag);
     tryExchangeMirror(flight, key, index + 1, query, resolution, error);
-  });
+  }
 }
 
 struct HistoricalDataDownloaderService::DeepState {
@@ -446,65 +487,70 @@ void HistoricalDataDownloaderService::nextDeepPage(std::shared_ptr<DeepState> st
   fetchBinanceCandles(
       state->token, state->endTime, state->resolution, state->symbol,
       [this, state, batch, finalize](Outcome<Candles> page) {
-        if (state->finished) return;
-        if (!page.ok()) {
-          AppExceptionPtr error;
-          try {
-            std::rethrow_exception(page.error());
-          } catch (const AppException& e) {
-            error = std::shared_ptr<const AppException>(std::shared_ptr<void>(), &e);
-            if (is<HttpCancelException>(error) || state->token->isCancelled()) {
-              state->finish(loop_, Outcome<Candles>::failure(std::make_exception_ptr(HttpCancelException())));
-              return;
+        // A page that cannot be used (a failing audit) ends the download rather than leaving it open.
+        try {
+          if (state->finished) return;
+          if (!page.ok()) {
+            AppExceptionPtr error;
+            try {
+              std::rethrow_exception(page.error());
+            } catch (const AppException& e) {
+              error = std::shared_ptr<const AppException>(std::shared_ptr<void>(), &e);
+              if (is<HttpCancelException>(error) || state->token->isCancelled()) {
+                state->finish(loop_, Outcome<Candles>::failure(std::make_exception_ptr(HttpCancelException())));
+                return;
+              }
+              if (state->accumulated.empty()) {
+                state->finish(loop_, std::move(page));
+                return;
+              }
+              const std::string count = std::to_string(state->accumulated.size());
+              if (is<MarketDataRateLimitException>(error)) {
+                AppLog::w("Deep download reached rate limit (" + e.toString() + "). Returning " + count +
+                              " accumulated candles.",
+                          kTag);
+              } else {
+                AppLog::w("Deep download terminated early after " + count + " candles: " + e.toString(), kTag);
+              }
+            } catch (...) {
+              if (state->accumulated.empty()) {
+                state->finish(loop_, std::move(page));
+                return;
+              }
             }
-            if (state->accumulated.empty()) {
-              state->finish(loop_, std::move(page));
-              return;
-            }
-            const std::string count = std::to_string(state->accumulated.size());
-            if (is<MarketDataRateLimitException>(error)) {
-              AppLog::w("Deep download reached rate limit (" + e.toString() + "). Returning " + count +
-                            " accumulated candles.",
-                        kTag);
-            } else {
-              AppLog::w("Deep download terminated early after " + count + " candles: " + e.toString(), kTag);
-            }
-          } catch (...) {
-            if (state->accumulated.empty()) {
-              state->finish(loop_, std::move(page));
-              return;
-            }
+            finalize(state);
+            return;
           }
-          finalize(state);
-          return;
+          const Candles& candles = page.value();
+          if (candles.empty()) {
+            finalize(state);
+            return;
+          }
+          state->accumulated.insert(state->accumulated.end(), candles.begin(), candles.end());
+          const int have = static_cast<int>(state->accumulated.size());
+          if (state->onProgress) {
+            const double share = state->target > 0 ? static_cast<double>(have) / state->target : 1.0;
+            state->onProgress(std::clamp(share, 0.0, 1.0), have, state->target);
+          }
+          if (static_cast<int>(candles.size()) < batch) {
+            finalize(state);
+            return;
+          }
+          state->endTime = candles.front().openTime().subtract(milliseconds(1));
+          state->remaining -= static_cast<int>(candles.size());
+          if (state->remaining <= 0) {
+            finalize(state);
+            return;
+          }
+          const auto weight = interceptor_.lastWeight();
+          if (weight && *weight >= 1100) {
+            AppLog::w("High Binance weight (" + std::to_string(*weight) + "/1200). Applying 1500ms safety backpressure...",
+                      kTag);
+          }
+          state->timer = loop_.schedule(deepDownloadPause(weight), [this, state] { nextDeepPage(state); });
+        } catch (...) {
+          state->finish(loop_, Outcome<Candles>::failure(std::current_exception()));
         }
-        const Candles& candles = page.value();
-        if (candles.empty()) {
-          finalize(state);
-          return;
-        }
-        state->accumulated.insert(state->accumulated.end(), candles.begin(), candles.end());
-        const int have = static_cast<int>(state->accumulated.size());
-        if (state->onProgress) {
-          const double share = state->target > 0 ? static_cast<double>(have) / state->target : 1.0;
-          state->onProgress(std::clamp(share, 0.0, 1.0), have, state->target);
-        }
-        if (static_cast<int>(candles.size()) < batch) {
-          finalize(state);
-          return;
-        }
-        state->endTime = candles.front().openTime().subtract(milliseconds(1));
-        state->remaining -= static_cast<int>(candles.size());
-        if (state->remaining <= 0) {
-          finalize(state);
-          return;
-        }
-        const auto weight = interceptor_.lastWeight();
-        if (weight && *weight >= 1100) {
-          AppLog::w("High Binance weight (" + std::to_string(*weight) + "/1200). Applying 1500ms safety backpressure...",
-                    kTag);
-        }
-        state->timer = loop_.schedule(deepDownloadPause(weight), [this, state] { nextDeepPage(state); });
       },
       batch);
 }
@@ -551,6 +597,19 @@ void HistoricalDataDownloaderService::tryFinanceHost(std::shared_ptr<Flight> fli
   transport_.send(std::move(request), [this, alive, flight, key, index, target, resolution,
                                        host](Outcome<HttpResponse> outcome) mutable {
     if (alive.expired()) return;
+    try {
+      onFinanceReply(flight, key, index, target, resolution, host, std::move(outcome));
+    } catch (...) {
+      finishFlight(key, flight, Outcome<Candles>::failure(std::current_exception()));
+    }
+  });
+}
+
+void HistoricalDataDownloaderService::onFinanceReply(const std::shared_ptr<Flight>& flight, const std::string& key,
+                                                     std::size_t index, const std::string& target,
+                                                     Resolution resolution, const std::string& host,
+                                                     Outcome<HttpResponse> outcome) {
+  {
     AppExceptionPtr error;
     if (outcome.ok()) {
       const HttpResponse& response = outcome.value();
@@ -562,8 +621,9 @@ void HistoricalDataDownloaderService::tryFinanceHost(std::shared_ptr<Flight> fli
         }
         if (body) {
           try {
-            auto candles = parseChart(*body, resolution);
-            auto [clean, report] = MarketDataIntegrityAuditor::auditAndSanitize(candles, resolution, true);
+            const ParsedCandleReply reply = parseFinanceChartReply(*body, resolution);
+            logSkippedRows(reply, "chart");
+            auto [clean, report] = MarketDataIntegrityAuditor::auditAndSanitize(reply.candles, resolution, true);
             AppLog::i("Yahoo Finance audit report: " + report.toString(), kTag);
             finishFlight(key, flight, Outcome<Candles>::success(std::move(clean)));
           } catch (...) {
@@ -584,7 +644,7 @@ void HistoricalDataDownloaderService::tryFinanceHost(std::shared_ptr<Flight> fli
     }
     AppLog::w("Yahoo mirror [" + host + "] failed: " + error->toString() + ". Trying next mirror...", kTag);
     tryFinanceHost(flight, key, index + 1, target, resolution, error);
-  });
+  }
 }
 
 }  // namespace zedevid

@@ -31,6 +31,7 @@
 #include "domain/candles/candle.h"
 #include "domain/candles/resolution.h"
 #include "domain/core/exceptions/app_exception.h"
+#include "domain/core/json_fwd.h"
 #include "domain/history/cancel_token.h"
 #include "domain/core/event_loop.h"
 #include "domain/core/json.h"
@@ -58,6 +59,19 @@ std::optional<std::string> yahooInterval(Resolution resolution);
 Duration deepDownloadPause(std::optional<int> lastWeight);
 // The finance symbol as one path segment: percent-encoded, and never "." or "..".
 std::string encodeFinanceSymbolSegment(std::string_view symbol);
+
+// The candles of one reply, ascending for klines, and the rows skipped because their time could not
+// be read or lies beyond the calendar. A kline whose close is not after its open closes 1 ms before
+// the next bar would open.
+struct ParsedCandleReply {
+  std::vector<Candle> candles;
+  std::size_t rowsWithoutTime = 0;
+};
+// A kline page (a JSON list of rows); anything else gives no candles.
+ParsedCandleReply parseKlineReply(const Json& rows, Resolution resolution);
+// A finance chart body; `InvalidArgumentException` for a body of another shape or a price that is not
+// a number, `NotFoundException` for a chart without results.
+ParsedCandleReply parseFinanceChartReply(const Json& body, Resolution resolution);
 
 // Turns the replies and transport failures of the downloads into the system's errors and records
 // the exchange's request weight.
@@ -126,6 +140,12 @@ class HistoricalDataDownloaderService {
   void finishFlight(const std::string& key, const std::shared_ptr<Flight>& flight, Outcome<Candles> outcome);
   void tryExchangeMirror(std::shared_ptr<Flight> flight, std::string key, std::size_t index, std::string query,
                          Resolution resolution, AppExceptionPtr lastError);
+  void onExchangeReply(const std::shared_ptr<Flight>& flight, const std::string& key, std::size_t index,
+                       const std::string& query, Resolution resolution, const std::string& mirror,
+                       Outcome<HttpResponse> outcome);
+  void onFinanceReply(const std::shared_ptr<Flight>& flight, const std::string& key, std::size_t index,
+                      const std::string& target, Resolution resolution, const std::string& host,
+                      Outcome<HttpResponse> outcome);
   void tryFinanceHost(std::shared_ptr<Flight> flight, std::string key, std::size_t index, std::string target,
                       Resolution resolution, AppExceptionPtr lastError);
   struct DeepState;

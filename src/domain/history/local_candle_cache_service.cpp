@@ -324,7 +324,10 @@ std::optional<CachedDatasetMetadata> LocalCandleCacheService::getCachedMetadata(
     const double count = static_cast<double>(meta.candleCount);
     double expected = count;
     if (barMinutes >= 1) {
-      const std::int64_t spanMinutes = std::llabs(end->difference(*start).count()) / minutes(1).count();
+      // In whole minutes of each end: the span of a hand-edited file can exceed what microseconds hold.
+      const std::int64_t minute = minutes(1).count();
+      const std::int64_t spanMinutes =
+          std::llabs(end->microsecondsSinceEpoch() / minute - start->microsecondsSinceEpoch() / minute);
       expected = static_cast<double>(spanMinutes) / static_cast<double>(barMinutes);
     }
     meta.continuityScore = (count >= expected || expected <= 1) ? 100.0 : std::clamp(count / expected * 100.0, 0.0, 100.0);

@@ -100,35 +100,62 @@ void splitRecord(std::string_view record, char separator, std::vector<std::strin
   fields.resize(count);
 }
 
-// Logical records of a CSV stream: lines joined while a quote is open, "\r" dropped.
+// Logical records of a CSV stream: lines joined while a quote is open, "\r" dropped. Each line's
+// quotes are counted once. A quote still open after `kMaxImportRecordBytes` has lost its partner:
+// its line is a record of its own and the lines joined after it are read again as records, so one
+// stray quote costs one row, not the rest of the file.
 class RecordReader {
  public:
   explicit RecordReader(std::istream& in) : in_(in) {}
 
   bool next(std::string& record) {
     record.clear();
-    std::string& line = line_;
+    starts_.clear();
+    std::size_t quotes = 0;
     bool any = false;
-    while (std::getline(in_, line)) {
-      bytes_ += line.size() + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (first_) {
-        first_ = false;
-        if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    while (readLine()) {
+      if (any) {
+        record.push_back('\n');
+        starts_.push_back(record.size());
       }
-      if (!isUtf8(line)) throw UnknownException("The file is not UTF-8 text (near byte " + std::to_string(bytes_) + ")");
-      if (any) record.push_back('\n');
-      record += line;
+      record += line_;
       any = true;
-      if (std::count(record.begin(), record.end(), '"') % 2 == 0) return true;
+      quotes += static_cast<std::size_t>(std::count(line_.begin(), line_.end(), '"'));
+      if (quotes % 2 == 0) return true;
+      if (record.size() > kMaxImportRecordBytes) {
+        for (auto start = starts_.rbegin(); start != starts_.rend(); ++start) {
+          again_.push_front(record.substr(*start));
+          record.resize(*start - 1);
+        }
+        return true;
+      }
     }
     return any;
   }
   std::uintmax_t bytes() const { return bytes_; }
 
  private:
+  bool readLine() {
+    if (!again_.empty()) {
+      line_ = std::move(again_.front());
+      again_.pop_front();
+      return true;
+    }
+    if (!std::getline(in_, line_)) return false;
+    bytes_ += line_.size() + 1;
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    if (first_) {
+      first_ = false;
+      if (line_.rfind("\xEF\xBB\xBF", 0) == 0) line_.erase(0, 3);
+    }
+    if (!isUtf8(line_)) throw UnknownException("The file is not UTF-8 text (near byte " + std::to_string(bytes_) + ")");
+    return true;
+  }
+
   std::istream& in_;
   std::string line_;  // kept, with its capacity, from line to line
+  std::vector<std::size_t> starts_;  // where each joined line begins in the record
+  std::deque<std::string> again_;    // lines to read again after a stray quote
   std::uintmax_t bytes_ = 0;
   bool first_ = true;
 };

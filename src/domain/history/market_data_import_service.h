@@ -31,6 +31,10 @@
 
 namespace zedevid {
 
+// The longest record of joined lines (a quoted cell over several lines) an import reads; a quote
+// still open beyond it is taken for a stray one.
+inline constexpr std::size_t kMaxImportRecordBytes = 64 * 1024;
+
 // Field keys a column can feed, in their groups' order.
 inline constexpr std::string_view kImportTimeField = "update_time";
 inline constexpr std::array<std::string_view, 4> kImportBidFields{"bid_open", "bid_high", "bid_low", "bid_close"};

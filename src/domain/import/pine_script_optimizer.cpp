@@ -82,9 +82,41 @@ const Regex& defaultQtyRegex() {
   static const Regex r("default_qty_value\\s*=\\s*([0-9]+(?:\\.[0-9]+)?)", kCi);
   return r;
 }
+// An input's declaration up to its "(": an optional "var" and type keyword, the name and the call.
 const Regex& inputRegex() {
-  static const Regex r("^\\s*+([a-zA-Z_][a-zA-Z0-9_]*+)\\s*+=\\s*+input(?:\\.[a-zA-Z]++)?\\s*+\\(\\s*([^,\\)]+)", kCi);
+  static const Regex r(
+      "^\\s*+(?:(?:var|varip)\\s++)?(?:(?:int|float|bool|string|color)\\s++)?([a-zA-Z_][a-zA-Z0-9_]*+)\\s*+=\\s*+"
+      "input(?:\\.[a-zA-Z]++)?\\s*+\\(",
+      kCi);
   return r;
+}
+
+// The default an input call states: its "defval" argument wherever it stands, else its first
+// argument given by position ("input(title=..., defval=9)" defaults to 9, not to the title).
+std::optional<std::string> inputDefaultText(std::string_view line, std::size_t open) {
+  const std::size_t close = pine_text::closingParen(line, open);
+  if (close == std::string_view::npos) {
+    // An unclosed call (a stray quote): its text up to the first "," or ")".
+    // A call continued on the next lines: its defval on this line, else its first argument when
+    // that is no named one; else nothing is known of it here.
+    const std::string_view rest = line.substr(open + 1);
+    for (const std::string& a : pine_text::splitArguments(rest)) {
+      if (auto named = pine_text::namedArgument(a); named && named->name == "defval") return named->value;
+    }
+    const std::string_view first = trim(rest.substr(0, rest.find_first_of(",)")));
+    if (first.empty() || pine_text::namedArgument(first)) return std::nullopt;
+    return std::string(first);
+  }
+  const std::string_view args = line.substr(open + 1, close - open - 1);
+  std::optional<std::string> positional;
+  for (const std::string& a : pine_text::splitArguments(args)) {
+    if (auto named = pine_text::namedArgument(a)) {
+      if (named->name == "defval") return named->value;
+      continue;
+    }
+    if (!positional && !a.empty()) positional = a;
+  }
+  return positional;
 }
 
 // One line's assignment: its target names and the expression.
@@ -253,8 +285,10 @@ PineScriptMetadata PineScriptOptimizer::extractMetadata(std::string_view script)
   std::unordered_map<std::string, std::size_t> position;
   for (const std::string& line : split(script, "\n")) {
     if (auto m = inputRegex().firstMatch(line)) {
+      const std::optional<std::string> raw = inputDefaultText(line, m->end() - 1);
+      if (!raw) continue;
       std::string name(m->group(1));
-      Json value = inputDefault(trim(m->group(2)));
+      Json value = inputDefault(trim(*raw));
       const auto [it, added] = position.emplace(name, inputs.size());
       if (added) {
         inputs.Container::emplace_back(std::move(name), std::move(value));
@@ -266,16 +300,80 @@ PineScriptMetadata PineScriptOptimizer::extractMetadata(std::string_view script)
   return md;
 }
 
+namespace {
+
+// The line without its "//" comment (outside strings).
+std::string_view optimizerCodeOf(std::string_view line) {
+  char quote = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quote != 0) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == quote) {
+        quote = 0;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\'') quote = c;
+    if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') return line.substr(0, i);
+  }
+  return line;
+}
+
+bool isBranchStart(std::string_view lower) {
+  for (std::string_view word : {"if", "for", "while", "else if"}) {
+    if (startsWith(lower, word) && lower.size() > word.size() &&
+        (lower[word.size()] == ' ' || lower[word.size()] == '(' || lower[word.size()] == '\t')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::pair<std::vector<std::string>, std::int64_t> PineScriptOptimizer::pruneDeadCode(
     const std::vector<std::string>& lines) {
+  // A call or expression left open continues on the next lines: such a line belongs to the
+  // statement it continues, is kept or dropped with it, and its names count as that statement's.
+  std::vector<std::size_t> statementOf(lines.size());
+  std::vector<std::string> statement(lines.size());
+  {
+    int depth = 0;
+    std::optional<std::size_t> last;  // the statement the last code line belongs to
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string_view code = optimizerCodeOf(lines[i]);
+      // Pine also continues a statement on a line indented by spaces that are not a multiple of four.
+      std::size_t indent = 0;
+      for (const char c : code) {
+        if (c == ' ') {
+          ++indent;
+        } else if (c == '\t') {
+          indent += 4;
+        } else {
+          break;
+        }
+      }
+      const bool blank = trim(code).empty();
+      const bool continues = last && (depth > 0 || (!blank && indent % 4 != 0));
+      const std::size_t start = continues ? *last : i;
+      statementOf[i] = start;
+      statement[start] += code;
+      statement[start] += '\n';
+      if (!blank) last = start;
+      depth = continues ? depth + pine_text::openBrackets(code) : pine_text::openBrackets(code);
+    }
+  }
+
   std::unordered_set<std::string> used;
   bool anchors = false;
-  for (const std::string& line : lines) {
-    const std::string_view t = trim(line);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (statementOf[i] != i) continue;
+    const std::string_view t = trim(statement[i]);
     const std::string lower = toLowerAscii(t);
     if (contains(lower, "strategy.entry") || contains(lower, "strategy.exit") || contains(lower, "strategy.close") ||
-        contains(lower, "strategy.order") || startsWith(lower, "if ") || startsWith(lower, "for ") ||
-        startsWith(lower, "while ")) {
+        contains(lower, "strategy.order") || isBranchStart(lower)) {
       anchors = true;
       for (std::string_view token : pine_text::wordTokens(t)) used.emplace(token);
     }
@@ -288,8 +386,15 @@ std::pair<std::vector<std::string>, std::int64_t> PineScriptOptimizer::pruneDead
   parsed.reserve(lines.size());
   std::unordered_map<std::string, std::vector<std::size_t>> assignedBy;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    parsed.push_back(parseAssignment(lines[i]));
+    parsed.push_back(statementOf[i] == i ? parseAssignment(lines[i]) : std::nullopt);
     if (parsed.back()) {
+      // The expression runs on over the continuation lines.
+      const std::string_view whole = statement[i];
+      const std::size_t firstBreak = whole.find('\n');
+      if (firstBreak != std::string_view::npos && firstBreak + 1 < whole.size()) {
+        parsed.back()->expression += ' ';
+        parsed.back()->expression += whole.substr(firstBreak + 1);
+      }
       for (const std::string& target : parsed.back()->targets) assignedBy[target].push_back(i);
     }
   }
@@ -310,22 +415,29 @@ std::pair<std::vector<std::string>, std::int64_t> PineScriptOptimizer::pruneDead
   }
 
   std::vector<std::string> kept;
+  std::vector<bool> keptLine(lines.size(), false);
   std::int64_t dropped = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view t = trim(lines[i]);
-    bool keep = t.empty() || startsWith(t, "//") || startsWith(t, "@") || startsWith(t, "strategy(") || !parsed[i];
-    if (!keep) {
-      for (const std::string& target : parsed[i]->targets) {
-        if (used.count(target) > 0) {
-          keep = true;
-          break;
+    bool keep = false;
+    if (statementOf[i] != i) {
+      keep = keptLine[statementOf[i]];
+    } else {
+      const std::string_view t = trim(lines[i]);
+      keep = t.empty() || startsWith(t, "//") || startsWith(t, "@") || startsWith(t, "strategy(") || !parsed[i];
+      if (!keep) {
+        for (const std::string& target : parsed[i]->targets) {
+          if (used.count(target) > 0) {
+            keep = true;
+            break;
+          }
         }
       }
+      if (!keep) keep = contains(toLowerAscii(t), "strategy.");
     }
-    if (!keep) keep = contains(toLowerAscii(t), "strategy.");
+    keptLine[i] = keep;
     if (keep) {
       kept.push_back(lines[i]);
-    } else {
+    } else if (statementOf[i] == i) {
       ++dropped;
     }
   }

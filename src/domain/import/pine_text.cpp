@@ -1,5 +1,6 @@
 #include "domain/import/pine_text.h"
 
+#include <algorithm>
 #include <array>
 
 #include "domain/core/text.h"
@@ -96,6 +97,89 @@ std::optional<std::string_view> jsonFence(std::string_view text) {
   const std::size_t close = text.find("```", body);
   if (close == std::string_view::npos) return std::nullopt;
   return text.substr(body, close - body);
+}
+
+std::size_t closingParen(std::string_view text, std::size_t open) {
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t i = open; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != 0) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == quote) {
+        quote = 0;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\'') quote = c;
+    if (c == '(') ++depth;
+    if (c == ')' && --depth == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+int openBrackets(std::string_view text) {
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != 0) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == quote) {
+        quote = 0;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\'') quote = c;
+    if (c == '(' || c == '[') ++depth;
+    if (c == ')' || c == ']') --depth;
+  }
+  return depth;
+}
+
+std::vector<std::string> splitArguments(std::string_view args) {
+  std::vector<std::string> out;
+  int depth = 0;
+  char quote = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const char c = args[i];
+    if (quote != 0) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == quote) {
+        quote = 0;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\'') quote = c;
+    if (c == '(' || c == '[') ++depth;
+    if (c == ')' || c == ']') --depth;
+    if (c == ',' && depth == 0) {
+      out.emplace_back(trim(args.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  const std::string_view last = trim(args.substr(std::min(start, args.size())));
+  if (!last.empty() || !out.empty()) out.emplace_back(last);
+  return out;
+}
+
+std::optional<NamedArgument> namedArgument(std::string_view argument) {
+  argument = trim(argument);
+  std::size_t i = 0;
+  if (i >= argument.size() || !(isWordChar(argument[i]) && !(argument[i] >= '0' && argument[i] <= '9'))) {
+    return std::nullopt;
+  }
+  while (i < argument.size() && isWordChar(argument[i])) ++i;
+  const std::size_t nameEnd = i;
+  while (i < argument.size() && pineTextIsSpace(argument[i])) ++i;
+  if (i >= argument.size() || argument[i] != '=' || (i + 1 < argument.size() && argument[i + 1] == '=')) {
+    return std::nullopt;
+  }
+  return NamedArgument{std::string(argument.substr(0, nameEnd)), std::string(trim(argument.substr(i + 1)))};
 }
 
 }  // namespace zedevid::pine_text

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,5 +36,21 @@ std::optional<std::string_view> pineFence(std::string_view text);
 // The text after the first "```" (and a directly following "json") up to the next "```", as
 // "```(?:json)?\s*([\s\S]*?)\s*```" finds it, before trimming.
 std::optional<std::string_view> jsonFence(std::string_view text);
+
+// The index of the ")" that closes the "(" at `open` (strings skipped), or npos.
+std::size_t closingParen(std::string_view text, std::size_t open);
+
+// How far the brackets of `text` stay open at its end ("(" and "[" outside strings).
+int openBrackets(std::string_view text);
+
+// The arguments of a call, split at top-level commas, each trimmed.
+std::vector<std::string> splitArguments(std::string_view args);
+
+// "name = value" as a named argument (never "=="), or none.
+struct NamedArgument {
+  std::string name;
+  std::string value;
+};
+std::optional<NamedArgument> namedArgument(std::string_view argument);
 
 }  // namespace zedevid::pine_text

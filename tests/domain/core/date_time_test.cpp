@@ -156,6 +156,30 @@ TEST(DateTime, TimesBeyondTheRangeAreRefused) {
   EXPECT_THROW(DateTime::local(-999999), RangeError);
 }
 
+TEST(DateTime, ASpanBeyondSixtyFourBitsOfMicrosecondsIsRefused) {
+  const DateTime far = DateTime::utc(200000), early = DateTime::utc(-200000);
+  const DateTime last = DateTime::fromMillisecondsSinceEpoch(DateTime::kMaxMillisecondsFromEpoch, true);
+  const DateTime first = DateTime::fromMillisecondsSinceEpoch(-DateTime::kMaxMillisecondsFromEpoch, true);
+  const struct {
+    DateTime a, b;
+    std::optional<std::int64_t> days;  // absent: refused
+  } cases[] = {
+      {far, early, std::nullopt},
+      {early, far, std::nullopt},
+      {last, first, std::nullopt},
+      {far, DateTime::utc(1970), 72'328'972},  // 495 four-century cycles of 146,097 days, and 1970 to 2000
+      {DateTime::utc(1970), far, -72'328'972},
+      {last, DateTime(), 100'000'000},
+  };
+  for (const auto& c : cases) {
+    if (!c.days) {
+      EXPECT_THROW((void)c.a.difference(c.b), RangeError) << c.a.toString() << " - " << c.b.toString();
+      continue;
+    }
+    EXPECT_EQ(c.a.difference(c.b), zedevid::days(*c.days)) << c.a.toString() << " - " << c.b.toString();
+  }
+}
+
 TEST(DateTime, UtcReadingIgnoresTheMachinesZone) {
   const ScopedTimeZone zone("Asia/Tokyo");
   bool hasZone = true;

@@ -458,5 +458,74 @@ TEST(HistoricalDownload, FinanceChartRequestParsingAndItsTwoHosts) {
   }
 }
 
+// Rows of outside text that the parsers must skip (and count) or mend, with the smallest input of each.
+TEST(HistoricalDownload, KlineAndChartRowsWithTimesTheCalendarCannotHold) {
+  const std::int64_t t = DateTime::utc(2024, 5, 1).millisecondsSinceEpoch();
+  const std::int64_t hour = 3'600'000;
+  const auto row = [](Json open, Json close) {
+    Json r = Json::array({std::move(open), "1.5", "2", "1", "1.8", "3"});
+    if (!close.is_null()) r.push_back(std::move(close));
+    return r;
+  };
+  const struct {
+    const char* what;
+    Json rows;
+    std::size_t candles;
+    std::size_t withoutTime;
+    std::int64_t closeMs;  // of the first candle, when there is one
+  } klines[] = {
+      {"an open time beyond the calendar", Json::parse(R"([[17172000036799999,"","","","",""]])"), 0, 1, 0},
+      {"an open time before it", Json::array({row(-17172000036799999LL, nullptr)}), 0, 1, 0},
+      {"a close time beyond it", Json::array({row(t, 17172000036799999LL)}), 0, 1, 0},
+      {"an open time that is no number", Json::array({row("soon", t + hour - 1)}), 0, 1, 0},
+      {"a close at the open", Json::array({row(t, t)}), 1, 0, t + hour - 1},
+      {"a close before the open", Json::array({row(t, t - 5 * hour)}), 1, 0, t + hour - 1},
+      {"a close after the open", Json::array({row(t, t + 10)}), 1, 0, t + 10},
+      {"not a list", Json::object(), 0, 0, 0},
+  };
+  for (const auto& c : klines) {
+    const ParsedCandleReply reply = parseKlineReply(c.rows, Resolution::HOUR);
+    EXPECT_EQ(reply.candles.size(), c.candles) << c.what;
+    EXPECT_EQ(reply.rowsWithoutTime, c.withoutTime) << c.what;
+    if (!reply.candles.empty()) {
+      EXPECT_EQ(reply.candles[0].closeTime().millisecondsSinceEpoch(), c.closeMs) << c.what;
+      EXPECT_TRUE(reply.candles[0].closeTime().isAfter(reply.candles[0].openTime())) << c.what;
+    }
+  }
+
+  // Seconds whose milliseconds would overflow 64 bits, and the last second the calendar holds.
+  const std::int64_t last = DateTime::kMaxMillisecondsFromEpoch / 1000;
+  const struct {
+    const char* what;
+    std::vector<std::int64_t> seconds;
+    std::size_t candles;
+    std::size_t withoutTime;
+  } charts[] = {
+      {"overflowing seconds", {9223372036854776LL}, 0, 1},
+      {"overflowing negative seconds", {-9223372036854776LL}, 0, 1},
+      {"just beyond the calendar", {last + 1}, 0, 1},
+      {"the calendar's last second and a usual one", {last, t / 1000}, 2, 0},
+  };
+  for (const auto& c : charts) {
+    std::vector<Json> closes(c.seconds.size(), Json(1.08)), volumes(c.seconds.size(), Json(1));
+    const ParsedCandleReply reply = parseFinanceChartReply(decodeJson(chartBody(c.seconds, closes, volumes)), Resolution::DAY);
+    EXPECT_EQ(reply.candles.size(), c.candles) << c.what;
+    EXPECT_EQ(reply.rowsWithoutTime, c.withoutTime) << c.what;
+  }
+}
+
+TEST(HistoricalDownload, ARowTheCalendarCannotHoldEndsItsFlightAndLaterRequestsAreSent) {
+  DownloadHarness h;
+  for (int i = 0; i < 2; ++i) h.mirrors[0]->enqueue("GET", kKlines, {200, R"([[17172000036799999,"","","","",""]])"});
+  for (int i = 0; i < 2; ++i) {
+    Awaited r;
+    h.downloader->fetchBinanceCandles(nullptr, std::nullopt, Resolution::HOUR, "BTCUSDT", r.callback());
+    ASSERT_TRUE(h.drive([&] { return r.ready(); })) << "request " << i;
+    ASSERT_TRUE(r.outcome->ok()) << errorText(r.outcome->error());
+    EXPECT_TRUE(r.outcome->value().empty());
+  }
+  EXPECT_EQ(h.exchangeRequests(), 2u);
+}
+
 }  // namespace
 }  // namespace zedevid

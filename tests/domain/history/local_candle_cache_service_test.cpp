@@ -314,6 +314,35 @@ TEST_F(CacheTest, SavesAuditMergesAndDeletes) {
   EXPECT_FALSE(cache.loadBundle("binance", wanted, "ETHUSDT"));
 }
 
+// A hand-edited file whose first and last times lie at the far ends of the calendar: their span does
+// not fit in microseconds, yet the record is rebuilt with the file's own times.
+TEST_F(CacheTest, MetadataOfAFileSpanningTheWholeCalendarIsRebuilt) {
+  auto cache = service();
+  fs::create_directories(folder_);
+  const struct {
+    const char* first;
+    const char* last;
+    int firstYear, lastYear;
+  } cases[] = {
+      {"-200000-01-01T00:00:00Z", "+200000-01-01T00:00:00Z", -200000, 200000},
+      {"+200000-01-01T00:00:00Z", "-200000-01-01T00:00:00Z", 200000, -200000},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(folder_ / "binance_btcusdt_HOUR.csv", std::ios::binary)
+        << "timestamp,open,high,low,close,volume\n"
+        << c.first << ",1.0,2.0,0.5,1.5,3.0\n"
+        << c.last << ",1.0,2.0,0.5,1.5,3.0\n";
+    fs::remove(folder_ / "binance_btcusdt_HOUR.csv.meta.json");
+    const auto meta = cache.getCachedMetadata("binance", Resolution::HOUR, "BTCUSDT");
+    ASSERT_TRUE(meta) << c.first;
+    EXPECT_EQ(meta->candleCount, 2);
+    EXPECT_EQ(meta->startDate.toUtc().year(), c.firstYear);
+    EXPECT_EQ(meta->endDate.toUtc().year(), c.lastYear);
+    EXPECT_GE(meta->continuityScore, 0.0);
+    EXPECT_LT(meta->continuityScore, 1e-6);
+  }
+}
+
 TEST_F(CacheTest, MetadataIsRebuiltFromTheCsvFileWithoutAReadableSidecar) {
   auto cache = service();
   fs::create_directories(folder_);

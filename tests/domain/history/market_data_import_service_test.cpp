@@ -114,6 +114,63 @@ TEST(MarketDataImport, FilesThatCannotBeImported) {
   }
 }
 
+// `rows` minutes of one bid row each, from 2024-05-01 00:00.
+std::string minuteRows(int rows, int from = 0) {
+  std::string text;
+  for (int m = from; m < from + rows; ++m) {
+    text += DateTime::utc(2024, 5, 1).add(minutes(m)).toIso8601String() + ",1.5,1.6,1.4,1.55,10\n";
+  }
+  return text;
+}
+
+TEST(MarketDataImport, AStrayQuoteCostsItsOwnRowOnly) {
+  const std::string header = "Date,Open,High,Low,Close,Volume\n";
+  // Enough rows after the stray quote to pass the longest record an import joins.
+  const int after = static_cast<int>(kMaxImportRecordBytes / 40) + 10;
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t dataRows, kept, badPrices;
+    int lastMinute;
+  } cases[] = {
+      {"a stray quote, then rows past the longest record",
+       header + minuteRows(1) + "2024-04-30T00:00:00.000Z,\"1.5,1.6,1.4,1.55,10\n" + minuteRows(after, 1),
+       static_cast<std::size_t>(after) + 2, static_cast<std::size_t>(after) + 1, 1, after},
+      {"a stray quote on the last row", header + minuteRows(2) + "2024-04-30T00:00:00.000Z,\"1.5,1.6,1.4,1.55,10\n", 3,
+       2, 1, 1},
+      {"a quoted cell over two lines is one row",
+       header + minuteRows(1) + "2024-04-30T00:00:00.000Z,1.5,1.6,1.4,1.55,\"1\n0\"\n" + minuteRows(1, 1), 3, 3, 0, 1},
+      {"quotes in pairs on each line", header + "\"2024-04-30T00:00:00Z\",\"1.5\",1.6,1.4,1.55,10\n" + minuteRows(1), 2, 2,
+       0, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<ImportedPriceRow> rows;
+    const auto s = parse(c.text, kBidMapping, true, &rows);
+    EXPECT_EQ(s.dataRows, c.dataRows) << c.what;
+    EXPECT_EQ(s.rowsKept, c.kept) << c.what;
+    EXPECT_EQ(s.rowsWithBadPrices, c.badPrices) << c.what;
+    EXPECT_EQ(rows.size(), c.kept) << c.what;
+    // The last row of the file is read as itself.
+    ASSERT_FALSE(rows.empty()) << c.what;
+    EXPECT_EQ(rows.back().time, DateTime::utc(2024, 5, 1).add(minutes(c.lastMinute))) << c.what;
+  }
+}
+
+TEST(MarketDataImport, TheReadBytesKeepMovingPastAStrayQuote) {
+  std::string text = "Date,Open,High,Low,Close,Volume\n2024-04-30T00:00:00.000Z,\"1.5,1.6,1.4,1.55,10\n";
+  text += minuteRows(60'000);  // about 2.3 MiB
+  std::istringstream in(text);
+  std::vector<std::uintmax_t> reports;
+  const auto s = MarketDataImportService::parseRows(
+      in, kBidMapping, true, [](const ImportedPriceRow&) {}, [&](std::uintmax_t bytes) { reports.push_back(bytes); });
+  EXPECT_EQ(s.rowsKept, 60'000u);
+  ASSERT_GE(reports.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  // A report at each MiB read, not one for the whole file at its end.
+  EXPECT_LT(reports.front(), (1u << 20) + kMaxImportRecordBytes + 100);
+  EXPECT_EQ(reports.back(), text.size());
+}
+
 TEST(MarketDataImport, AnImportIsStoredAsTheMarketsOneMinuteDataset) {
   const fs::path folder = fs::temp_directory_path() / ("zedevid_import_test_" + std::to_string(::getpid()));
   fs::remove_all(folder);

@@ -21,19 +21,20 @@ namespace {
 
 const char* const kSeedScript =
     "//@version=5\n"
-    "strategy(\"Seed\", initial_capital=5000, pyramiding=2)\n"
+    "strategy(\"Seed\", initial_capital=5000, pyramiding=1)\n"
     "len = input.int(14)\n"
     "[m, s, h] = ta.macd(close, 12, 26, 9)\n"
     "r = ta.rsi(close, len)\n"
     "[b, u, l] = ta.bb(close, 20, 2)\n"
     "st = ta.supertrend(3, 10)\n"
     "v = ta.vwap(close)\n"
-    "longCondition = ta.crossover(m, s) and (r < 30) && close > st\n"
+    "longCondition = ta.crossover(m, s) and (r < 30) && close > b\n"
     "shortCondition = ta.crossunder(m, s) and r > 70\n"
     "plot(m,\n  color=color.red)\n"
     "if longCondition\n    strategy.entry(\"L\", strategy.long)\n"
     "if shortCondition\n    strategy.entry(\"S\", strategy.short)\n"
-    "strategy.exit(\"X\", \"L\", stop = 20, limit = 40)\n";
+    "strategy.exit(\"X\", \"L\", stop = strategy.position_avg_price - 20,\n"
+    "    limit = strategy.position_avg_price + 40)\n";
 
 const char* const kSeedJson =
     R"(Here you go ```json

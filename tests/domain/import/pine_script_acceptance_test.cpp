@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,7 +124,7 @@ std::vector<Case> cases() {
   out.push_back({"2 crossover inside brackets",
                  kHeader +
                      "a = ta.ema(close, 5)\nb = ta.ema(close, 20)\n"
-                     "if (ta.crossover(a, b) and strategy.position_size == 0) and a > b\n"
+                     "if (ta.crossover(a, b) and strategy.position_size <= 0) and a > b\n"
                      "    strategy.entry(\"L\", strategy.long)\n"
                      "if ta.crossunder(a, b)\n    strategy.close(\"L\")\n",
                  "",
@@ -170,23 +171,27 @@ std::vector<Case> cases() {
                    EXPECT_EQ(close->at("value").at(2).at("children").at("0").at("params").at("direction"), "BUY");
                  }});
 
-  // 5. Reversals become close reasons; exits at price levels are listed as not translated; exits
-  // counted in ticks are refused.
-  out.push_back({"5 reversal and an exit at price levels",
+  // 5. Reversals become close reasons; an exit at a level that moves with the price is refused;
+  // exits counted in ticks are refused.
+  out.push_back({"5 reversal",
                  kHeader +
                      "r = ta.rsi(close, 14)\n"
                      "if ta.crossover(r, 40)\n    strategy.entry(\"L\", strategy.long)\n"
-                     "if ta.crossunder(r, 60)\n    strategy.entry(\"S\", strategy.short)\n"
-                     "strategy.exit(\"XL\", \"L\", stop = close * 0.9, limit = close * 1.2)\n",
+                     "if ta.crossunder(r, 60)\n    strategy.entry(\"S\", strategy.short)\n",
                  "",
                  [](const Json& map, const PineScriptTranspileResult& result) {
                    const Json* reverse = reasonNamed(map, "PineScript Reverse Long");
                    ASSERT_NE(reverse, nullptr);
                    EXPECT_EQ(logicOf(*reverse).at("0").at("params").at("operator"), "crossunder");
                    ASSERT_NE(reasonNamed(map, "PineScript Reverse Short"), nullptr);
-                   ASSERT_EQ(result.untranslated().size(), 1u);
-                   EXPECT_NE(result.untranslated()[0].find("strategy.exit(\"XL\""), std::string::npos);
+                   EXPECT_TRUE(result.untranslated().empty());
                  }});
+  out.push_back({"5 an exit at price levels",
+                 kHeader +
+                     "r = ta.rsi(close, 14)\n"
+                     "if ta.crossover(r, 40)\n    strategy.entry(\"L\", strategy.long)\n"
+                     "strategy.exit(\"XL\", \"L\", stop = close * 0.9, limit = close * 1.2)\n",
+                 "\"close * 0.9\", which does not stay at a fixed distance", nullptr});
   out.push_back({"5 exit in ticks",
                  kHeader +
                      "fast = ta.ema(close, 9)\nif close > fast\n    strategy.entry(\"L\", strategy.long)\n"
@@ -275,6 +280,252 @@ TEST(PineScriptAcceptance, EachScriptTranslatesFaithfullyAndTradesOrIsRefused) {
     const int trades = tradesOnDailySeries(*result.strategy(), file);
     EXPECT_GT(trades, 0);
     RecordProperty("trades " + file, trades);
+  }
+}
+
+
+// ---- Faithful translations, traded against the counts of Pine's order rules ----
+
+// The closed trades Pine's order rules give for each case on the daily series, from the reference
+// model tests/fixtures/pine/reference_trades.py.
+std::map<std::string, int> referenceTrades() {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/tests/fixtures/pine/trades.csv");
+  std::map<std::string, int> out;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    const auto comma = line.rfind(',');
+    if (comma != std::string::npos) out[line.substr(0, comma)] = std::stoi(line.substr(comma + 1));
+  }
+  return out;
+}
+
+const Json& ticketOf(const Json& map, std::string_view id) {
+  for (const Json& t : map.at("properties").at("deal_tickets")) {
+    if (t.at("id") == id) return t;
+  }
+  static const Json none = Json::object();
+  return none;
+}
+
+void expectTicket(const Json& map, std::string_view id, std::string_view stop, double stopPips,
+                  std::string_view target, double targetPips, double size) {
+  const Json& t = ticketOf(map, id);
+  ASSERT_FALSE(t.empty()) << "no ticket " << id;
+  EXPECT_EQ(t.at("stop_loss_type"), stop);
+  EXPECT_EQ(t.at("fixed_stop_loss_pips"), stopPips);
+  EXPECT_EQ(t.at("take_profit_type"), target);
+  EXPECT_EQ(t.at("fixed_take_profit_pips"), targetPips);
+  EXPECT_EQ(t.at("contract_size"), size);
+}
+
+void expectCosts(const Json& map, double commission, std::string_view type, std::int64_t slippage) {
+  const Json& p = map.at("properties");
+  EXPECT_EQ(p.at("commission"), commission);
+  EXPECT_EQ(p.at("commission_type"), type);
+  EXPECT_EQ(p.at("slippage"), slippage);
+}
+
+std::vector<Case> faithfulCases() {
+  std::vector<Case> out;
+  const std::string ema = "fast = ta.ema(close, 12)\nslow = ta.ema(close, 26)\n";
+  const std::string longCross = "if(ta.crossover(fast, slow))\n    strategy.entry(\"L\", strategy.long)\n"
+                                "if(ta.crossunder(fast, slow))\n    strategy.close(\"L\")\n";
+
+  // No exits in the script: no stop, no target, and Pine's zero costs.
+  out.push_back({"cross reverses without exits",
+                 kHeader +
+                     "fast = ta.ema(close, 9)\nslow = ta.ema(close, 21)\n"
+                     "if ta.crossover(fast, slow)\n    strategy.entry(\"L\", strategy.long)\n"
+                     "if ta.crossunder(fast, slow)\n    strategy.entry(\"S\", strategy.short)\n",
+                 "",
+                 [](const Json& map, const PineScriptTranspileResult& result) {
+                   expectTicket(map, "default", "none", 0.0, "none", 0.0, 1.0);
+                   EXPECT_EQ(map.at("properties").at("deal_tickets").size(), 1u);
+                   expectCosts(map, 0.0, "percent", 0);
+                   EXPECT_NE(reasonNamed(map, "PineScript Reverse Long"), nullptr);
+                   EXPECT_NE(reasonNamed(map, "PineScript Reverse Short"), nullptr);
+                   EXPECT_TRUE(result.untranslated().empty());
+                 }});
+  // "if(" is a branch: the indicators it reads stay.
+  out.push_back({"if without a space", kHeader + ema + longCross, "",
+                 [](const Json& map, const PineScriptTranspileResult&) {
+                   EXPECT_EQ(map.at("indicator_settings").size(), 2u);
+                   EXPECT_EQ(inputOf(settingWithId(map, 101), "length"), "26");
+                   ASSERT_NE(reasonNamed(map, "PineScript Close 1"), nullptr);
+                   expectTicket(map, "default", "none", 0.0, "none", 0.0, 1.0);
+                 }});
+  // The declared costs, with their type; the slippage in ticks is said to become pips.
+  out.push_back({"declared costs",
+                 "//@version=5\nstrategy(\"Costs\", commission_type = strategy.commission.cash_per_order,\n"
+                 "     commission_value = 2.5, slippage = 3)\n" +
+                     ema + longCross,
+                 "",
+                 [](const Json& map, const PineScriptTranspileResult& result) {
+                   expectCosts(map, 2.5, "perOrder", 3);
+                   ASSERT_EQ(result.untranslated().size(), 1u);
+                   EXPECT_NE(result.untranslated()[0].find("slippage of 3 ticks"), std::string::npos);
+                   const StrategyProperties& p = result.strategy()->properties();
+                   EXPECT_EQ(p.commissionType(), CommissionType::perOrder);
+                   EXPECT_EQ(p.commission(), 2.5);
+                   EXPECT_EQ(p.slippage(), 3);
+                 }});
+  // A quantity given by position is the entry's size in contracts.
+  out.push_back({"positional quantity",
+                 "//@version=5\nstrategy(\"Qty\", default_qty_type = strategy.percent_of_equity, default_qty_value = 50)\n"
+                 "r = ta.rsi(close, 14)\n"
+                 "if ta.crossover(r, 30)\n    strategy.entry(\"L\", strategy.long, 10)\n"
+                 "if ta.crossunder(r, 70)\n    strategy.close(\"L\")\n",
+                 "",
+                 [](const Json& map, const PineScriptTranspileResult&) {
+                   expectTicket(map, "default", "none", 0.0, "none", 0.0, 10.0);
+                   EXPECT_EQ(map.at("properties").at("order_size_type"), "contracts");
+                 }});
+  // Levels at a fixed distance from the entry price, the only exit, in a call over three lines.
+  out.push_back({"price-level exits",
+                 kHeader +
+                     "fast = ta.ema(close, 10)\nslow = ta.ema(close, 30)\n"
+                     "if ta.crossover(fast, slow)\n    strategy.entry(\"L\", strategy.long)\n"
+                     "strategy.exit(\"X\", \"L\",\n     stop = strategy.position_avg_price - 1.5,\n"
+                     "     limit = strategy.position_avg_price + 3.0)\n",
+                 "",
+                 [](const Json& map, const PineScriptTranspileResult& result) {
+                   // The daily series' instrument counts whole units as pips.
+                   expectTicket(map, "default", "fixedPips", 1.5, "fixedPips", 3.0, 1.0);
+                   ASSERT_EQ(result.untranslated().size(), 1u);
+                   EXPECT_NE(result.untranslated()[0].find("fixed stop and target"), std::string::npos);
+                 }});
+  out.push_back({"inputs brackets switches and position tests",
+                 kHeader +
+                     "fastLen = input(title = \"Fast\", defval = 10)\n"
+                     "useLong = input.bool(true, \"Long entries\")\n"
+                     "fast = ta.ema(close, fastLen)\nslow = ta.sma(close, (20))\n"
+                     "if ta.crossover(fast, slow) and not na(slow) and useLong and strategy.position_size <= 0\n"
+                     "    strategy.entry(\"L\", strategy.long)\n"
+                     "if ta.crossunder(fast, slow)\n    strategy.entry(\"S\", strategy.short)\n",
+                 "",
+                 [](const Json& map, const PineScriptTranspileResult&) {
+                   EXPECT_EQ(inputOf(settingWithId(map, 100), "length"), "10");
+                   EXPECT_EQ(inputOf(settingWithId(map, 101), "length"), "20");
+                   EXPECT_EQ(logicOf(*reasonNamed(map, "PineScript Buy Signal")).size(), 1u);
+                   EXPECT_NE(reasonNamed(map, "PineScript Reverse Short"), nullptr);
+                 }});
+  // Entries that wait for a flat position never reverse one; each side has its own exits.
+  out.push_back({"entries wait for a flat position",
+                 kHeader +
+                     "fast = ta.sma(close, 10)\nslow = ta.sma(close, 40)\n"
+                     "if ta.crossover(fast, slow) and strategy.position_size == 0\n"
+                     "    strategy.entry(\"L\", strategy.long)\n"
+                     "if ta.crossunder(fast, slow) and strategy.position_size == 0\n"
+                     "    strategy.entry(\"S\", strategy.short)\n"
+                     "strategy.exit(\"XL\", \"L\", stop = strategy.position_avg_price - 2, "
+                     "limit = strategy.position_avg_price + 2)\n"
+                     "strategy.exit(\"XS\", \"S\", stop = strategy.position_avg_price + 3, "
+                     "limit = strategy.position_avg_price - 1)\n",
+                 "",
+                 [](const Json& map, const PineScriptTranspileResult&) {
+                   EXPECT_EQ(reasonNamed(map, "PineScript Reverse Long"), nullptr);
+                   EXPECT_EQ(reasonNamed(map, "PineScript Reverse Short"), nullptr);
+                   expectTicket(map, "default", "fixedPips", 2.0, "fixedPips", 2.0, 1.0);
+                   expectTicket(map, "short", "fixedPips", 3.0, "fixedPips", 1.0, 1.0);
+                   EXPECT_EQ(reasonNamed(map, "PineScript Sell Signal")->at("key").at("deal_ticket_id"), "short");
+                 }});
+  return out;
+}
+
+TEST(PineScriptAcceptance, TranslationsTradeAsPinesOrderRulesSay) {
+  const PineScriptTranspileOptions options{"TTRC", Resolution::DAY, std::nullopt, std::nullopt};
+  const std::map<std::string, int> reference = referenceTrades();
+  for (const Case& c : faithfulCases()) {
+    SCOPED_TRACE(c.label);
+    const PineScriptTranspileResult result = PineScriptTranspiler::tryTranspile(c.script, options);
+    ASSERT_TRUE(result.isSuccess()) << result.reason();
+    const auto built = PineScriptTranspiler::buildStrategyMap(c.script, options);
+    ASSERT_TRUE(built.map.has_value()) << built.reason;
+    c.check(*built.map, result);
+    const auto expected = reference.find(c.label);
+    ASSERT_NE(expected, reference.end()) << "no reference count";
+    std::string file(c.label);
+    for (char& ch : file) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    EXPECT_EQ(tradesOnDailySeries(*result.strategy(), file), expected->second);
+  }
+}
+
+// ---- Refusals: each construct gives its own reason ----
+
+struct Refused {
+  const char* label;
+  std::string script;
+  // A part of the reason that only this construct's reason holds.
+  std::string mark;
+};
+
+TEST(PineScriptAcceptance, EachRefusedConstructGivesItsOwnReason) {
+  const std::string ema = "fast = ta.ema(close, 9)\nslow = ta.ema(close, 21)\n";
+  const auto entryIf = [](const std::string& condition) {
+    return "if " + condition + "\n    strategy.entry(\"L\", strategy.long)\n";
+  };
+  const std::vector<Refused> cases{
+      {"supertrend", kHeader + "[st, dir] = ta.supertrend(3, 10)\n" + entryIf("close > st"), "ta.supertrend (\"st\")"},
+      {"supertrend direction", kHeader + "[st, dir] = ta.supertrend(3, 10)\n" + entryIf("dir < 0"),
+       "ta.supertrend (\"dir\")"},
+      {"session vwap", kHeader + "v = ta.vwap\n" + entryIf("close > v"), "ta.vwap (\"v\")"},
+      {"or", kHeader + ema + entryIf("close > fast or close > slow"), "with \"or\""},
+      {"ternary", kHeader + ema + entryIf("close > open ? close > fast : close > slow"), "operator \"?\""},
+      {"history reference", kHeader + ema + entryIf("close > fast[1]"), "earlier bar (\"fast[1]\")"},
+      {"state variable", kHeader + ema + "var bool armed = false\narmed := ta.crossover(fast, slow)\n" + entryIf("armed"),
+       "\"armed\" is a state variable"},
+      {"na test", kHeader + ema + entryIf("na(fast)"), "whether a value is missing"},
+      {"another symbol",
+       kHeader + ema + "htf = request.security(syminfo.tickerid, \"D\", close)\n" + entryIf("close > fast and htf > slow"),
+       "another symbol or timeframe"},
+      {"user function", kHeader + "f(x) => x * 2\n" + ema + entryIf("close > fast"), "its own functions"},
+      {"loop", kHeader + ema + "for i = 0 to 3\n    x = i\n" + entryIf("close > fast"), "a loop"},
+      {"array", kHeader + ema + "a = array.new_float(3)\n" + entryIf("close > fast and array.size(a) > 0"),
+       "arrays or matrices"},
+      {"several entries", kHeader + ema + entryIf("close > fast") + entryIf("close > slow"), "several entry orders"},
+      {"percentage stop",
+       kHeader + ema + entryIf("close > fast") +
+           "strategy.exit(\"X\", \"L\", stop = strategy.position_avg_price * 0.95)\n",
+       "percentage of the entry price"},
+      {"ticks", kHeader + ema + entryIf("close > fast") + "strategy.exit(\"X\", \"L\", loss = 100)\n", "in ticks"},
+      {"conditional exit",
+       kHeader + ema + entryIf("close > fast") +
+           "if close > slow\n    strategy.exit(\"X\", \"L\", stop = strategy.position_avg_price - 2)\n",
+       "placed only under a condition"},
+      {"pyramiding", "//@version=5\nstrategy(\"P\", pyramiding = 3)\n" + ema + entryIf("close > fast"),
+       "allows 3 entries in one direction"},
+      {"order that adds", kHeader + ema + "if close > fast\n    strategy.order(\"L\", strategy.long)\n",
+       "adds to the position"},
+      {"orders on close", "//@version=5\nstrategy(\"C\", process_orders_on_close = true)\n" + ema + entryIf("close > fast"),
+       "\"process_orders_on_close\""},
+      {"partial close",
+       kHeader + ema + entryIf("close > fast") + "if close < slow\n    strategy.close(\"L\", qty_percent = 50)\n",
+       "part of a position"},
+      {"entry needs a position", kHeader + ema + entryIf("close > fast and strategy.position_size > 0"),
+       "needs an open position"},
+      {"flat entry and a close",
+       kHeader + ema + entryIf("close > fast and strategy.position_size == 0") +
+           "if close < slow\n    strategy.close(\"L\")\n",
+       "waits for a flat position"},
+      {"limit entry", kHeader + ema + "if close > fast\n    strategy.entry(\"L\", strategy.long, limit = low)\n",
+       "entries are market orders"},
+  };
+  std::vector<std::string> reasons;
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(c.label);
+    const PineScriptTranspileResult r = PineScriptTranspiler::tryTranspile(c.script);
+    EXPECT_FALSE(r.isSuccess());
+    EXPECT_NE(r.reason().find(c.mark), std::string::npos) << r.reason();
+    reasons.push_back(r.reason());
+  }
+  // No reason speaks of a construct its script does not hold.
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    for (std::size_t j = 0; j < cases.size(); ++j) {
+      if (i == j || cases[i].mark == cases[j].mark) continue;
+      EXPECT_EQ(reasons[i].find(cases[j].mark), std::string::npos)
+          << cases[i].label << " gives \"" << reasons[i] << "\", which names " << cases[j].label;
+    }
   }
 }
 

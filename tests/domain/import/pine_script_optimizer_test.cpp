@@ -121,6 +121,48 @@ TEST(PineScriptOptimizer, PruningFollowsChainsAndKeepsEverythingWithoutAnchors) 
   EXPECT_EQ(std::count(keptTuple.begin(), keptTuple.end(), "len = 99"), 0);
 }
 
+TEST(PineScriptOptimizer, PruningKeepsWhatBranchesWithoutASpaceAndContinuedCallsRead) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> lines;
+    std::vector<std::string> dropped;
+  };
+  const Case cases[] = {
+      // "if(" is a branch like "if ": the averages it reads are used.
+      {"if(",
+       {"fast = ta.ema(close, 9)", "slow = ta.ema(close, 21)", "idle = 4", "if(ta.crossover(fast, slow))",
+        "    strategy.entry(\"L\", strategy.long)"},
+       {"idle = 4"}},
+      {"else if(",
+       {"fast = ta.ema(close, 9)", "if close > 0", "    x = 1", "else if(fast > close)",
+        "    strategy.entry(\"S\", strategy.short)"},
+       {"    x = 1"}},
+      // Named arguments on the continuation lines of a call are no assignments, and the names they
+      // read are used.
+      {"a call over three lines",
+       {"stopDistance = 1.5", "idle = 2", "strategy.exit(\"X\", \"L\",", "     stop = strategy.position_avg_price - stopDistance,",
+        "     limit = strategy.position_avg_price + 3)"},
+       {"idle = 2"}},
+      // An assignment continued on the next line keeps the names of its whole expression.
+      // So does a line indented by spaces that are not a multiple of four.
+      {"a wrapped line",
+       {"a = ta.ema(close, 5)", "b = ta.ema(close, 9)", "longCondition = close > a", "     and close > b", "",
+        "if longCondition", "    strategy.entry(\"L\", strategy.long)"},
+       {}},
+      {"an expression over two lines",
+       {"a = ta.ema(close, 5)", "b = ta.ema(close, 9)", "longCondition = ta.crossover(a,", "     b)",
+        "if longCondition", "    strategy.entry(\"L\", strategy.long)"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto [kept, pruned] = PineScriptOptimizer::pruneDeadCode(c.lines);
+    EXPECT_EQ(pruned, static_cast<std::int64_t>(c.dropped.size()));
+    EXPECT_EQ(kept.size(), c.lines.size() - c.dropped.size());
+    for (const std::string& d : c.dropped) EXPECT_EQ(std::count(kept.begin(), kept.end(), d), 0);
+  }
+}
+
 TEST(PineScriptOptimizer, ReadsInputsAndDefaults) {
   const PineScriptMetadata md = PineScriptOptimizer::extractMetadata(
       "len = input.int(14, \"Length\")\n"
@@ -129,8 +171,12 @@ TEST(PineScriptOptimizer, ReadsInputsAndDefaults) {
       "mult = input.float(2.5)\n"
       "name = input.string(\"abc\")\n"
       "q = input.string(\")\n"
-      "len = input.int(20)\n");
-  EXPECT_EQ(encodeJson(md.inputs), R"({"len":20,"src":"close","flag":true,"mult":2.5,"name":"abc","q":"\""})");
+      "len = input.int(20)\n"
+      "fast = input(title = \"Fast, quick\", defval = 9)\n"
+      "int slow = input.int(defval = 21, title = \"Slow\")\n");
+  // The default is the defval argument wherever it stands, never the title.
+  EXPECT_EQ(encodeJson(md.inputs),
+            R"({"len":20,"src":"close","flag":true,"mult":2.5,"name":"abc","q":"\"","fast":9,"slow":21})");
   EXPECT_EQ(md.version, 5);
   EXPECT_FALSE(md.strategyName.has_value());
   EXPECT_FALSE(md.initialCapital.has_value());

@@ -48,15 +48,16 @@ TEST(PineScriptTranspiler, TranslatesAMovingAverageCross) {
   EXPECT_EQ(s.indicatorSettings()[1].id, 101);
   EXPECT_EQ(s.indicatorSettings()[0].indicatorName, IndicatorName::exponentialMovingAverage);
   ASSERT_EQ(s.properties().dealTickets().size(), 1u);
-  EXPECT_EQ(s.properties().dealTickets()[0].stopLossType(), StopLossType::atrBands);
-  EXPECT_EQ(s.properties().dealTickets()[0].takeProfitType(), TakeProfitType::atrBands);
+  // No exits in the script: no stop and no target.
+  EXPECT_EQ(s.properties().dealTickets()[0].stopLossType(), StopLossType::none);
+  EXPECT_EQ(s.properties().dealTickets()[0].takeProfitType(), TakeProfitType::none);
 
   const Json map = mapOf(kEmaCross);
   EXPECT_EQ(encodeJson(map.at("properties")),
-            R"({"initial_capital":10000.0,"pyramiding":0,"commission":0.04,"commission_type":"percent","slippage":2,)"
+            R"({"initial_capital":1000000.0,"pyramiding":0,"commission":0.0,"commission_type":"percent","slippage":0,)"
             R"("order_size_type":"contracts","default_deal_ticket_id":"default","deal_tickets":[{"id":"default","name":"Default Ticket",)"
-            R"("contract_size":1.0,"stop_loss_type":"atrBands","fixed_stop_loss_pips":50.0,)"
-            R"("take_profit_type":"atrBands","fixed_take_profit_pips":75.0}]})");
+            R"("contract_size":1.0,"stop_loss_type":"none","fixed_stop_loss_pips":0.0,)"
+            R"("take_profit_type":"none","fixed_take_profit_pips":0.0}]})");
   EXPECT_EQ(logic(map, 0).at("expression_string"), "(0)");
   EXPECT_EQ(encodeJson(logic(map, 0).at("children")),
             R"({"0":{"name":"CompareValuesCondition","params":{"operator":"crossover","leftSourceType":"Indicator",)"
@@ -116,8 +117,8 @@ TEST(PineScriptTranspiler, TuplesInputsClausesAndDistances) {
   EXPECT_EQ(withInput.at("indicator_settings").at(0).at("inputIndicators").at(0).at("value"), "20");
   EXPECT_EQ(withInput.at("indicator_settings").at(1).at("inputIndicators").at(0).at("value"), "35");
   const Json& ticket = withInput.at("properties").at("deal_tickets").at(0);
-  EXPECT_EQ(ticket.at("stop_loss_type"), "atrBands");
-  EXPECT_EQ(ticket.at("take_profit_type"), "atrBands");
+  EXPECT_EQ(ticket.at("stop_loss_type"), "none");
+  EXPECT_EQ(ticket.at("take_profit_type"), "none");
   EXPECT_EQ(logic(withInput, 0).at("children").at("0").at("params").at("leftPriceField"), "close");
 
   const Json clauses = mapOf(
@@ -153,6 +154,43 @@ TEST(PineScriptTranspiler, DefaultsWithoutArguments) {
   EXPECT_EQ(map.at("max_consecutive_loss"), 3);
 }
 
+TEST(PineScriptTranspiler, StatementsContinuedOnIndentedLinesAreReadWhole) {
+  // A line indented by spaces that are not a multiple of four continues the one above; the input
+  // call over two lines has its default on the second.
+  const Json map = mapOf(
+      "slowLen = input.int(title = \"Slow\",\n     defval = 30)\n"
+      "fast = ta.ema(close, 9)\nslow = ta.ema(close, slowLen)\n"
+      "longCondition = ta.crossover(fast, slow)\n     and close > slow\n"
+      "if longCondition\n    strategy.entry(\"L\", strategy.long)\n");
+  const Json& children = logic(map, 0).at("children");
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children.at("1").at("params").at("operator"), "greaterThan");
+  EXPECT_EQ(map.at("indicator_settings").at(1).at("inputIndicators").at(0).at("value"), "30");
+}
+
+TEST(PineScriptTranspiler, ConditionsOnPricesAloneNeedNoIndicator) {
+  const PineScriptTranspileResult r = PineScriptTranspiler::tryTranspile(
+      "if close > open\n    strategy.entry(\"L\", strategy.long)\nif close < open\n    strategy.close(\"L\")\n");
+  ASSERT_TRUE(r.isSuccess()) << r.reason();
+  EXPECT_TRUE(r.strategy()->indicatorSettings().empty());
+  EXPECT_EQ(r.strategy()->strategyReasonStringAndCompositeList().size(), 2u);
+}
+
+TEST(PineScriptTranspiler, AnOrderUnderASwitchThatIsOffIsLeftOutAndSaidSo) {
+  const PineScriptTranspileResult r = PineScriptTranspiler::tryTranspile(
+      "useShort = input.bool(false, \"Shorts\")\n"
+      "fast = ta.ema(close, 9)\nslow = ta.ema(close, 21)\n"
+      "if ta.crossover(fast, slow)\n    strategy.entry(\"L\", strategy.long)\n"
+      "if ta.crossunder(fast, slow) and useShort\n    strategy.entry(\"S\", strategy.short)\n"
+      "if ta.crossunder(fast, slow)\n    strategy.close(\"L\")\n");
+  ASSERT_TRUE(r.isSuccess()) << r.reason();
+  for (const auto& [reason, composites] : r.strategy()->strategyReasonStringAndCompositeList()) {
+    EXPECT_NE(reason.category(), ReasonCategory::sell) << reason.reason();
+  }
+  ASSERT_EQ(r.untranslated().size(), 1u);
+  EXPECT_NE(r.untranslated()[0].find("\"useShort\" is off by default"), std::string::npos) << r.untranslated()[0];
+}
+
 TEST(PineScriptTranspiler, FallsBackWithAReasonAndNoStrategy) {
   struct Case {
     const char* label;
@@ -166,15 +204,19 @@ TEST(PineScriptTranspiler, FallsBackWithAReasonAndNoStrategy) {
       {"a condition that is not translated", "fast = ta.ema(close, 9)\nlongCondition = close > fast and close > hl2" + entry,
        "\"hl2\""},
       {"an unresolved length", "other = ta.sma(close, lengthX)\nlongCondition = close > other" + entry, "\"lengthX\""},
+      // The input's default is not the value of an expression that goes on past the call.
+      {"an input inside a larger expression",
+       "len = input.int(10) * 2\nother = ta.sma(close, len)\nlongCondition = close > other" + entry, "\"len\""},
       {"an exit in ticks", ema + entry + "strategy.exit(\"X\", \"L\", loss = 120, profit = 240)\n", "ticks"},
-      {"an or between clauses", ema + " or close > open" + entry, "cannot be translated"},
+      {"an or between clauses", ema + " or close > open" + entry, "with \"or\""},
       {"a short entry under else", ema + entry + "else\n    strategy.entry(\"S\", strategy.short)\n", "else"},
       {"a user function", "f(x) => x * 2\n" + ema + entry, "functions"},
       {"arrays", ema + " and array.size(a) > 0" + entry, "arrays"},
       {"another symbol", ema + " and close > request.security(syminfo.tickerid, \"D\", close)" + entry,
        "another symbol"},
       {"no order call", ema + "\nplot(fast)", "no orders"},
-      {"no known indicator", "k = ta.wma(close, 9)\nlongCondition = close > k" + entry, "indicators"},
+      {"no known indicator", "k = ta.wma(close, 9)\nlongCondition = close > k" + entry, "uses \"k\""},
+      {"a calendar value", "longCondition = month == 9" + entry, "uses \"month\""},
       {"no usable condition", "fast = ta.ema(close, 9)\nlongCondition = close > hl2 and hl2 > fast" + entry,
        "condition"},
       {"not a script at all", "hello there", "no orders"},

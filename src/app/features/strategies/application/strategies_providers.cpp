@@ -3,6 +3,7 @@
 #include "app/core/state/core_providers.h"
 #include "app/features/authentication/application/auth_repository.h"
 #include "app/features/authentication/application/authentication_providers.h"
+#include "app/features/market_data/application/market_data_providers.h"
 
 namespace zedevid {
 namespace {
@@ -106,7 +107,34 @@ const Family<AsyncProvider<ReasonCompositeMap>, std::string> strategyByMarketIni
     });
 
 const Provider<ActiveBrokerSource> activeBrokerSourceProvider(
-    "activeBrokerSourceProvider", [](Ref&) -> ActiveBrokerSource { return [] { return std::nullopt; }; },
+    "activeBrokerSourceProvider",
+    [](Ref& ref) -> ActiveBrokerSource {
+      ProviderContainer* container = &ref.container();
+      return [container]() -> std::optional<SupportedBroker> {
+        const auto account = container->read(activeWorkspaceAccountProvider);
+        if (!account) return std::nullopt;
+        return account->key().broker;
+      };
+    },
+    Lifetime::keepAlive);
+
+const Provider<AnalyticsService*> strategyAnalyticsProvider(
+    "strategyAnalyticsProvider", [](Ref&) -> AnalyticsService* { return nullptr; }, Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<StrategyByMarketService>> strategyByMarketServiceProvider(
+    "strategyByMarketServiceProvider",
+    [](Ref& ref) {
+      // Watched so that the service follows them, as the lifecycle callers expect.
+      ref.watch(marketsRepositoryProvider);
+      ref.watch(strategyReasonStringServiceProvider);
+      return std::make_shared<StrategyByMarketService>(ref.watch(strategyByMarketRepositoryProvider),
+                                                       ref.watch(marketStreamingRepositoryProvider),
+                                                       ref.watch(strategyAnalyticsProvider));
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<StrategyByMarketService>> myStrategyServiceProvider(
+    "myStrategyServiceProvider", [](Ref& ref) { return ref.watch(strategyByMarketServiceProvider); },
     Lifetime::keepAlive);
 
 const Provider<std::shared_ptr<MarketsRepository>> marketsRepositoryProvider(

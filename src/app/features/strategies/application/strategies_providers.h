@@ -20,6 +20,7 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/features/strategies/application/markets_service.h"
+#include "app/features/strategies/application/my_strategy_service.h"
 #include "app/features/strategies/application/strategy_reason_string_service.h"
 #include "app/features/strategies/data/markets_repository.h"
 #include "app/features/strategies/data/strategy_reason_repository.h"
@@ -51,10 +52,17 @@ extern const Provider<std::shared_ptr<ReasonStringService>> strategyReasonString
 // A strategy's stored logic, per strategy id; a failed read is its error.
 extern const Family<AsyncProvider<ReasonCompositeMap>, std::string> strategyByMarketInitPanelWidgetProvider;
 
-// The active broker workspace's broker; none until a workspace is active. The workspace overrides it.
+// The active broker workspace's broker, read when asked; none while no workspace is active.
 extern const Provider<ActiveBrokerSource> activeBrokerSourceProvider;
 extern const Provider<std::shared_ptr<MarketsRepository>> marketsRepositoryProvider;
 extern const Provider<std::shared_ptr<MarketsService>> marketsServiceProvider;
+
+// The window's analytics; none without a backend (the window gives it).
+extern const Provider<AnalyticsService*> strategyAnalyticsProvider;
+// The lifecycle service, rebuilt when the workspace on screen (and with it the streaming
+// repository) changes.
+extern const Provider<std::shared_ptr<StrategyByMarketService>> strategyByMarketServiceProvider;
+extern const Provider<std::shared_ptr<StrategyByMarketService>> myStrategyServiceProvider;
 
 // What a market runs and what a strategy looks like now.
 class ActiveStrategyIdNotifier : public Notifier<std::optional<std::string>> {

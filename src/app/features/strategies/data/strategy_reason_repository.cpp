@@ -16,8 +16,13 @@ void reasonFail(const Completion<T>& done, std::exception_ptr error) {
   done(Outcome<T>::failure(std::move(error)));
 }
 
+// In saved order; rows written one by one follow by creation.
 SupabaseQuery reasonEqualTo(const std::string& column, const std::string& value) {
-  return SupabaseQuery().withFilter(QueryFilter(column, FilterType::equals, value));
+  return SupabaseQuery()
+      .withFilter(QueryFilter(column, FilterType::equals, value))
+      .withOrder(QueryOrder("position"))
+      .withOrder(QueryOrder("created_at"))
+      .withOrder(QueryOrder("id"));
 }
 }  // namespace
 
@@ -159,7 +164,10 @@ void ReasonStringRepository::setCompositeConditionStringList(const std::string& 
   std::set<std::string> taken;
   auto stored = withStoredIds(composites, taken, ids_);
   Json rows = Json::array();
-  for (const auto& composite : stored) rows.push_back(compositeRow(composite, reasonId));
+  for (const auto& composite : stored) {
+    rows.push_back(compositeRow(composite, reasonId));
+    rows.back()["position"] = rows.size();
+  }
   checkStrategyUnlocked(gateway_, strategyId, kReasonRepositoryTag,
                         [this, stored = std::move(stored), rows = std::move(rows), done = std::move(done)](
                             std::exception_ptr locked) {

@@ -1,6 +1,8 @@
 #include "app/features/strategies/data/strategy_repository.h"
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/logging/app_log.h"
@@ -11,7 +13,31 @@ namespace {
 constexpr const char* kStrategyRepositoryTag = "MyStrategyRepository";
 
 Json strategyRowIdentity(const Json& row) { return row; }
-StrategyByMarket readStrategyRow(const Json& row) { return StrategyByMarket::fromMap(row); }
+// Nested rows come in no defined order: sorted as saved (position, then creation) before reading.
+void sortSavedRows(Json& rows) {
+  if (!rows.is_array()) return;
+  auto key = [](const Json& row) {
+    const Json* position = row.is_object() && row.contains("position") ? &row["position"] : nullptr;
+    const bool placed = position && position->is_number();
+    return std::make_tuple(!placed, placed ? position->get<double>() : 0.0,
+                           row.is_object() ? row.value("created_at", std::string()) : std::string(),
+                           row.is_object() ? row.value("id", std::string()) : std::string());
+  };
+  std::stable_sort(rows.begin(), rows.end(), [&](const Json& a, const Json& b) { return key(a) < key(b); });
+}
+
+StrategyByMarket readStrategyRow(const Json& row) {
+  if (!row.is_object() || !row.contains("strategy_reasons")) return StrategyByMarket::fromMap(row);
+  Json sorted = row;
+  Json& reasons = sorted["strategy_reasons"];
+  sortSavedRows(reasons);
+  if (reasons.is_array()) {
+    for (auto& reason : reasons) {
+      if (reason.is_object() && reason.contains("composite_conditions")) sortSavedRows(reason["composite_conditions"]);
+    }
+  }
+  return StrategyByMarket::fromMap(sorted);
+}
 
 template <typename T>
 void strategyFail(const Completion<T>& done, std::exception_ptr error) {
@@ -107,6 +133,8 @@ void StrategyByMarketRepository::createStrategyByMarket(const StrategyByMarket& 
   StrategyByMarketChanges identityChanges;
   // An id before the first attempt, so that a repeated save addresses the same row.
   if (strategy.id().empty()) identityChanges.id = ids_();
+  // The backend makes the signed-in user the author of a new row; the map names them too.
+  if (strategy.userId().empty()) identityChanges.userId = currentUserId().value_or("");
   const StrategyByMarket withId = strategy.copyWith(identityChanges);
   StrategyByMarketChanges hashed;
   hashed.structuralHash = StrategySimilarityService::computeStructuralHash(withId);

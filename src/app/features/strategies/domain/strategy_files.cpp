@@ -1,0 +1,338 @@
+#include "app/features/strategies/domain/strategy_files.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "domain/core/crypto.h"
+#include "domain/core/text.h"
+#include "domain/validation/strategy_validator.h"
+
+namespace zedevid {
+
+std::string toString(StrategyIntegrityStatus status) {
+  switch (status) {
+    case StrategyIntegrityStatus::verified: return "StrategyIntegrityStatus.verified";
+    case StrategyIntegrityStatus::tampered: return "StrategyIntegrityStatus.tampered";
+    case StrategyIntegrityStatus::legacyUnsigned: break;
+  }
+  return "StrategyIntegrityStatus.legacyUnsigned";
+}
+
+std::string toString(StrategyImportConflictMode mode) {
+  return mode == StrategyImportConflictMode::overwrite ? "StrategyImportConflictMode.overwrite"
+                                                       : "StrategyImportConflictMode.createAsNew";
+}
+
+namespace strategy_files {
+namespace {
+
+Json integrityBlock(const Json& hashed) {
+  Json block = Json::object();
+  block["algorithm"] = "sha256";
+  block["hash"] = "sha256:" + calculateSha256(canonicalText(hashed));
+  block["canonicalVersion"] = 1;
+  return block;
+}
+
+std::string stamp(DateTime now, bool withSeconds) {
+  const CalendarFields f = now.toLocal().fields();
+  char buffer[32];
+  if (withSeconds) {
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02d_%02d%02d%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02d_%02d%02d", f.year, f.month, f.day, f.hour, f.minute);
+  }
+  return buffer;
+}
+
+// Length in bytes of the UTF-8 sequence that starts with `lead`, and whether its code point lies
+// outside the Basic Multilingual Plane (two UTF-16 code units).
+std::size_t sequenceLength(unsigned char lead, bool& astral) {
+  astral = false;
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) {
+    astral = true;
+    return 4;
+  }
+  return 1;
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool isDroppedControl(unsigned char c) {
+  return (c <= 0x08) || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) || c == 0x7F;
+}
+
+std::string stripTags(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '<' && i + 1 < text.size() && (isAsciiLetter(text[i + 1]) || text[i + 1] == '/' || text[i + 1] == '!')) {
+      const std::size_t close = text.find('>', i + 1);
+      if (close != std::string_view::npos) {
+        i = close + 1;
+        continue;
+      }
+    }
+    out.push_back(c);
+    ++i;
+  }
+  return out;
+}
+
+StrategyByMarket::Fields fieldsOf(const StrategyByMarket& s) {
+  StrategyByMarket::Fields f;
+  f.id = s.id();
+  f.recommendedMarkets = s.recommendedMarkets();
+  f.resolutions = s.resolutions();
+  f.strategyReasonStringAndCompositeList = s.strategyReasonStringAndCompositeList();
+  f.indicatorSettings = s.indicatorSettings();
+  if (const auto* t = s.tradeSubscription()) f.tradeSubscription = *t;
+  if (const auto* m = s.marketDetail()) f.marketDetail = *m;
+  f.maxConsecutiveLoss = s.maxConsecutiveLoss();
+  f.contractSize = s.contractSize();
+  f.userId = s.userId();
+  f.triggerFunctions = s.triggerFunctions();
+  f.status = s.status();
+  f.priceDomain = s.priceDomain();
+  f.name = s.name();
+  f.properties = s.properties();
+  f.rating = s.rating();
+  f.followersCount = s.followersCount();
+  f.usingCount = s.usingCount();
+  f.totalPnl = s.totalPnl();
+  if (const auto* a = s.aiManager()) f.aiManager = *a;
+  f.isVerified = s.isVerified();
+  f.parentId = s.parentId();
+  f.broker = s.broker();
+  f.structuralHash = s.structuralHash();
+  return f;
+}
+
+// What every import writes alike: the user, stopped, the clamped values, and none of the
+// community figures, which only the backend sets.
+void applyImportRules(StrategyByMarket::Fields& f, const std::string& userId) {
+  f.userId = userId;
+  f.status = StrategyStatus::stopped;
+  if (!(f.contractSize.toDouble() > 0)) f.contractSize = NumberValue::real(1.0);
+  if (f.maxConsecutiveLoss < 0) f.maxConsecutiveLoss = 0;
+  f.rating = 0.0;
+  f.followersCount = 0;
+  f.usingCount = 0;
+  f.totalPnl = 0.0;
+  f.isVerified = false;
+}
+
+std::string labelOf(const Json& payload, std::size_t position) {
+  std::string label;
+  const auto found = payload.find("name");
+  if (found == payload.end() || found->is_null()) {
+    label = "Strategy #" + std::to_string(position);
+  } else if (found->is_string()) {
+    label = found->get<std::string>();
+  } else {
+    label = encodeJson(*found);
+  }
+  return sanitizeText(label, kNameLength);
+}
+
+StrategyImportPreview finish(StrategyImportPreview preview, const std::vector<const Json*>& payloads) {
+  if (payloads.empty() && preview.errors.empty()) preview.errors.push_back("No strategy data found in the selected file.");
+  std::size_t position = 0;
+  for (const Json* payload : payloads) {
+    ++position;
+    try {
+      const StrategyValidationResult checked = StrategyValidator::validate(*payload);
+      preview.strategies.push_back(StrategyByMarket::fromMap(checked.correctedStrategy));
+    } catch (const std::exception& e) {
+      preview.errors.push_back("Failed to parse strategy \"" + labelOf(*payload, position) + "\": " + e.what());
+    }
+  }
+  preview.isValid = preview.errors.empty() && !preview.strategies.empty();
+  return preview;
+}
+
+}  // namespace
+
+std::string calculateSha256(std::string_view text) { return sha256Hex(text); }
+
+std::string canonicalText(const Json& value) { return encodeJson(value); }
+
+Json buildBackupPayload(const std::vector<Json>& fullMaps, DateTime now) {
+  Json strategies = Json::array();
+  for (const auto& map : fullMaps) strategies.push_back(map);
+  Json integrity = integrityBlock(strategies);
+  Json payload = Json::object();
+  payload["$schema"] = std::string(kSiteAddress) + "/schemas/backup-v1.json";
+  payload["version"] = 1;
+  payload["exportedAt"] = now.toUtc().toIso8601String();
+  payload["clientVersion"] = kClientVersion;
+  payload["type"] = "strategy_backup";
+  payload["count"] = strategies.size();
+  payload["integrity"] = std::move(integrity);
+  payload["strategies"] = std::move(strategies);
+  return payload;
+}
+
+Json buildSinglePayload(const Json& fullMap, DateTime now) {
+  Json integrity = integrityBlock(fullMap);
+  Json payload = Json::object();
+  payload["$schema"] = std::string(kSiteAddress) + "/schemas/strategy-v1.json";
+  payload["version"] = 1;
+  payload["exportedAt"] = now.toUtc().toIso8601String();
+  payload["clientVersion"] = kClientVersion;
+  payload["type"] = "single_strategy";
+  payload["integrity"] = std::move(integrity);
+  payload["strategy"] = fullMap;
+  return payload;
+}
+
+std::string fileText(const Json& payload) { return encodeJson(payload, 2); }
+
+std::string backupFileName(DateTime now) { return "zedevid_backup_" + stamp(now, true) + ".json"; }
+
+std::string singleFileName(std::string_view strategyName, DateTime now) {
+  return "strategy_" + safeName(strategyName) + "_" + stamp(now, false) + ".json";
+}
+
+std::string safeName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  std::size_t i = 0;
+  while (i < name.size()) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    bool astral = false;
+    const std::size_t length = sequenceLength(c, astral);
+    if (length == 1 && (isAsciiLetter(name[i]) || (c >= '0' && c <= '9') || c == '_' || c == '-')) {
+      out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    } else {
+      out.append(astral ? 2 : 1, '_');
+    }
+    i += length;
+  }
+  return out.empty() ? "unnamed" : out;
+}
+
+std::string sanitizeText(std::string_view text, std::size_t maxLength) {
+  std::string stripped = stripTags(text);
+  std::string clean;
+  clean.reserve(stripped.size());
+  for (char c : stripped) {
+    if (!isDroppedControl(static_cast<unsigned char>(c))) clean.push_back(c);
+  }
+  std::string_view trimmed = trim(clean);
+  if (utf16Length(trimmed) > maxLength) trimmed = trim(utf16Prefix(trimmed, maxLength));
+  return std::string(trimmed);
+}
+
+StrategyImportPreview parseAndValidateJson(std::string_view bytes, const std::string& fileName) {
+  StrategyImportPreview preview;
+  preview.fileName = fileName;
+  Json root;
+  try {
+    root = decodeJson(bytes);
+  } catch (const std::exception& e) {
+    preview.errors.push_back(std::string("Malformed JSON syntax: ") + e.what());
+    return preview;
+  }
+
+  std::vector<const Json*> payloads;
+  if (root.is_array()) {
+    for (const auto& element : root) {
+      if (element.is_object()) payloads.push_back(&element);
+    }
+    return finish(std::move(preview), payloads);
+  }
+  if (!root.is_object()) {
+    preview.errors.push_back("Invalid JSON format: Expected a JSON object or array.");
+    return finish(std::move(preview), payloads);
+  }
+
+  if (const auto version = root.find("clientVersion"); version != root.end() && !version->is_null()) {
+    preview.clientVersion = version->is_string() ? version->get<std::string>() : encodeJson(*version);
+  }
+
+  const auto integrity = root.find("integrity");
+  if (integrity != root.end() && integrity->is_object()) {
+    const auto hash = integrity->find("hash");
+    if (hash != integrity->end() && hash->is_string() && startsWith(hash->get_ref<const std::string&>(), "sha256:")) {
+      const std::string expected = hash->get<std::string>().substr(7);
+      const Json* hashed = nullptr;
+      if (const auto one = root.find("strategy"); one != root.end() && !one->is_null()) {
+        hashed = &*one;
+      } else if (const auto all = root.find("strategies"); all != root.end() && !all->is_null()) {
+        hashed = &*all;
+      }
+      if (hashed != nullptr) {
+        preview.integrityStatus = calculateSha256(canonicalText(*hashed)) == expected ? StrategyIntegrityStatus::verified
+                                                                                       : StrategyIntegrityStatus::tampered;
+      }
+    }
+  }
+
+  const auto all = root.find("strategies");
+  const auto one = root.find("strategy");
+  if (all != root.end() && all->is_array()) {
+    if (all->empty()) preview.errors.push_back("Backup file contains no strategies.");
+    for (const auto& element : *all) {
+      if (element.is_object()) payloads.push_back(&element);
+    }
+  } else if (one != root.end() && one->is_object()) {
+    payloads.push_back(&*one);
+  } else if (root.contains("name") || root.contains("indicators") || root.contains("indicator_settings")) {
+    payloads.push_back(&root);
+  } else {
+    preview.errors.push_back("Unrecognized JSON structure: Missing strategy payload.");
+  }
+  return finish(std::move(preview), payloads);
+}
+
+std::string nameKey(std::string_view name) { return toLowerAscii(name); }
+
+std::string importedName(const StrategyByMarket& source) {
+  std::string name = sanitizeText(source.name(), kNameLength);
+  return name.empty() ? "Imported Strategy" : name;
+}
+
+StrategyByMarket importAsNew(const StrategyByMarket& source, const std::string& userId,
+                             const std::set<std::string>& takenNames, const std::function<std::string()>& newId) {
+  StrategyByMarket::Fields f = fieldsOf(source);
+  applyImportRules(f, userId);
+  f.id = newId();
+  f.name = importedName(source);
+  if (takenNames.count(nameKey(f.name)) > 0) f.name += " (Imported)";
+  ReasonCompositeMap reasons;
+  for (const auto& [reason, composites] : source.strategyReasonStringAndCompositeList()) {
+    std::string text = sanitizeText(reason.reason(), kReasonLength);
+    ReasonStringChanges reasonChanges;
+    reasonChanges.id = newId();
+    reasonChanges.reason = text.empty() ? std::string("Rule") : text;
+    ReasonString copy = reason.copyWith(reasonChanges);
+    ReasonCompositeMap::Composites copies;
+    copies.reserve(composites.size());
+    for (const auto& composite : composites) {
+      std::string name = sanitizeText(composite.name(), kNameLength);
+      CompositeConditionStringChanges changes;
+      changes.id = newId();
+      changes.name = name.empty() ? std::string("Condition") : name;
+      copies.push_back(composite.copyWith(changes));
+    }
+    reasons.set(std::move(copy), std::move(copies));
+  }
+  f.strategyReasonStringAndCompositeList = std::move(reasons);
+  return StrategyByMarket(std::move(f));
+}
+
+StrategyByMarket importOverwrite(const StrategyByMarket& source, const std::string& userId) {
+  StrategyByMarket::Fields f = fieldsOf(source);
+  applyImportRules(f, userId);
+  f.name = importedName(source);
+  return StrategyByMarket(std::move(f));
+}
+
+}  // namespace strategy_files
+}  // namespace zedevid

@@ -1,0 +1,279 @@
+// The strategy store's entries and guards against a loopback backend that answers from a script:
+// which strategy a market runs (attached id, override, placeholder), a lock check that fails
+// refusing the write, and orders that are never sent.
+
+#include <gtest/gtest.h>
+
+#include "app/core/state/core_providers.h"
+#include "app/features/strategies/application/strategies_providers.h"
+#include "domain/core/enum_traits.h"
+#include "domain/core/exceptions/app_exception.h"
+#include "support/backend/fault_server.h"
+#include "support/backend/gateway_harness.h"
+
+namespace zedevid {
+namespace {
+
+using testing::FaultReply;
+using testing::FaultServer;
+using testing::GatewayHarness;
+
+constexpr const char* kStrategies = "/rest/v1/strategies";
+constexpr const char* kReasons = "/rest/v1/strategy_reasons";
+constexpr const char* kLocked = "/rest/v1/rpc/is_strategy_locked";
+
+Json row(const std::string& id, const std::string& name, const std::vector<std::string>& markets) {
+  return Json{{"id", id},
+              {"name", name},
+              {"author_id", "someone"},
+              {"recommended_markets", markets},
+              {"indicator_settings", Json::object()},
+              {"status", "stopped"}};
+}
+
+class StrategyEntries : public ::testing::Test {
+ protected:
+  StrategyEntries() : harness(server.url()) {
+    server.route("GET", kStrategies, [this](const FaultServer::Request& r) -> FaultServer::Reply {
+      const auto id = r.query("id");
+      for (const auto& [key, value] : rows) {
+        if (id == "eq." + key) return {200, Json::array({value}).dump()};
+      }
+      return {200, "[]"};
+    });
+    server.route("GET", kReasons, [](const FaultServer::Request&) -> FaultServer::Reply { return {200, "[]"}; });
+    server.route("POST", kLocked, [](const FaultServer::Request&) -> FaultServer::Reply { return {200, "false"}; });
+    container = std::make_unique<ProviderContainer>(
+        std::vector<Override>{supabaseServiceProvider.overrideWithValue(&harness.gateway)});
+  }
+
+  // The entry's value once its reads are answered, kept alive by a listener.
+  template <typename P>
+  auto settle(const P& provider) {
+    listeners.push_back(container->listen(provider, [](const auto*, const auto&) {}));
+    harness.runToCompletion([&] { return !container->read(provider).isLoading(); });
+    return container->read(provider);
+  }
+
+  FaultServer server;
+  GatewayHarness harness;
+  std::map<std::string, Json> rows;
+  std::unique_ptr<ProviderContainer> container;
+  std::vector<Subscription> listeners;
+};
+
+TEST_F(StrategyEntries, AMarketWithoutAnAttachedStrategyRunsThePlaceholder) {
+  for (const std::string epic : {"none", "", "EURUSD"}) {
+    SCOPED_TRACE(epic);
+    // Known at once: nothing is read.
+    const auto value = container->read(activeStrategyByMarketProvider(epic));
+    ASSERT_TRUE(value.valueOrNull());
+    const StrategyByMarket& s = *value.valueOrNull();
+    EXPECT_EQ(s.id(), "none");
+    EXPECT_EQ(s.name(), "None");
+    EXPECT_EQ(s.userId(), "");
+    EXPECT_EQ(s.recommendedMarkets(), std::vector<std::string>{epic});
+    EXPECT_EQ(s.status(), StrategyStatus::stopped);
+    EXPECT_TRUE(s.strategyReasonStringAndCompositeList().empty());
+  }
+  container->notifier(activeStrategyIdProvider("GBPUSD")).setState("none");
+  EXPECT_EQ(container->read(activeStrategyByMarketProvider("GBPUSD")).valueOrNull()->id(), "none");
+  EXPECT_EQ(server.count("GET", kStrategies), 0u);
+}
+
+TEST_F(StrategyEntries, AnAttachedIdIsReadAndADeletedOneFallsBackToThePlaceholder) {
+  rows["s-1"] = row("s-1", "Trend", {"EURUSD", "GBPUSD"});
+  container->notifier(activeStrategyIdProvider("EURUSD")).setState("s-1");
+  container->notifier(activeStrategyIdProvider("GBPUSD")).setState("s-1");
+  EXPECT_EQ(settle(activeStrategyByMarketProvider("EURUSD")).valueOrNull()->name(), "Trend");
+  EXPECT_EQ(settle(activeStrategyByMarketProvider("GBPUSD")).valueOrNull()->name(), "Trend");
+
+  // Each market has its own entry: refreshing one leaves the other as it was.
+  rows["s-1"] = row("s-1", "Trend v2", {"EURUSD", "GBPUSD"});
+  container->invalidate(activeStrategyByMarketProvider("EURUSD"));
+  EXPECT_EQ(settle(activeStrategyByMarketProvider("EURUSD")).valueOrNull()->name(), "Trend v2");
+  EXPECT_EQ(container->read(activeStrategyByMarketProvider("GBPUSD")).valueOrNull()->name(), "Trend");
+
+  rows.clear();
+  container->invalidate(activeStrategyByMarketProvider("EURUSD"));
+  const auto gone = settle(activeStrategyByMarketProvider("EURUSD"));
+  EXPECT_EQ(gone.valueOrNull()->id(), "none");
+  EXPECT_EQ(gone.valueOrNull()->recommendedMarkets(), std::vector<std::string>{"EURUSD"});
+}
+
+TEST_F(StrategyEntries, AnOverrideWinsAtOnceAndClearingItReadsTheStoreAgain) {
+  rows["s-1"] = row("s-1", "Stored", {"EURUSD"});
+  EXPECT_EQ(settle(fullStrategyProvider("s-1")).valueOrNull()->value().name(), "Stored");
+  const std::size_t reads = server.count("GET", kStrategies);
+
+  StrategyByMarketChanges c;
+  c.name = "Optimistic";
+  const auto optimistic = StrategyByMarket::fromMap(row("s-1", "x", {"EURUSD"})).copyWith(c);
+  container->notifier(strategyOverrideProvider("s-1")).setOverride(optimistic);
+  EXPECT_EQ(container->read(fullStrategyProvider("s-1")).valueOrNull()->value().name(), "Optimistic");
+  // Under an epic the override holds even for "none" and an empty epic.
+  for (const std::string epic : {"none", "", "EURUSD"}) {
+    listeners.push_back(container->listen(strategyOverrideProvider(epic), [](const auto*, const auto&) {}));
+    container->notifier(strategyOverrideProvider(epic)).setOverride(optimistic);
+    EXPECT_EQ(container->read(activeStrategyByMarketProvider(epic)).valueOrNull()->name(), "Optimistic") << epic;
+  }
+  EXPECT_EQ(server.count("GET", kStrategies), reads);
+
+  container->notifier(strategyOverrideProvider("s-1")).clearOverride();
+  EXPECT_EQ(settle(fullStrategyProvider("s-1")).valueOrNull()->value().name(), "Stored");
+  EXPECT_GT(server.count("GET", kStrategies), reads);
+}
+
+TEST_F(StrategyEntries, ALockCheckThatFailsOrAnswersNoBooleanRefusesTheWrite) {
+  StrategyByMarketRepository repository(harness.gateway);
+  for (const FaultReply& reply : {FaultReply{500, R"({"message": "boom"})"}, FaultReply{200, R"("yes")"},
+                                  FaultReply{200, "true"}}) {
+    SCOPED_TRACE(reply.body);
+    // Every attempt of the check gets this reply.
+    for (int i = 0; i < 5; ++i) server.enqueue("POST", kLocked, reply);
+    std::optional<std::exception_ptr> result;
+    repository.updateStrategyByMarketByFields(Json{{"name", "x"}}, "s-1", [&](std::exception_ptr e) { result = e; });
+    harness.runToCompletion([&] { return result.has_value(); });
+    ASSERT_TRUE(result && *result);
+    EXPECT_THROW(std::rethrow_exception(*result), StrategyLockedException);
+    std::optional<Outcome<bool>> locked;
+    repository.isStrategyLocked("s-1", [&](Outcome<bool> r) { locked.emplace(std::move(r)); });
+    harness.runToCompletion([&] { return locked.has_value(); });
+    ASSERT_TRUE(locked && locked->ok());
+    EXPECT_TRUE(locked->value());
+  }
+  EXPECT_EQ(server.count("PATCH", kStrategies), 0u);
+}
+
+TEST_F(StrategyEntries, OrdersAreRefusedWithoutARequest) {
+  MarketsRepository markets(harness.gateway, [] { return std::nullopt; });
+  MarketsService service(markets);
+  std::optional<Outcome<PositionResponse>> answer;
+  service.createPosition(CreatePositionRequest(CreatePositionRequest::Fields{}),
+                         [&](Outcome<PositionResponse> r) { answer.emplace(std::move(r)); });
+  ASSERT_TRUE(answer && !answer->ok());
+  EXPECT_THROW(std::rethrow_exception(answer->error()), PreconditionException);
+  EXPECT_EQ(service.getMarketDetails("EURUSD").instrument().type(), InstrumentType::CURRENCIES);
+  MarketsRepository crypto(harness.gateway, [] { return SupportedBroker::binance; });
+  EXPECT_EQ(crypto.getMarketDetails("EURUSD").instrument().type(), InstrumentType::CRYPTOCURRENCIES);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+// The runner control of the workspace on screen, as the service sees it.
+class FakeStreaming final : public IMarketStreamingRepository {
+ public:
+  ChartSubscriptionPtr subscribeChartConsolidatedCandleData(CandleType, const std::string&,
+                                                            const std::vector<IndicatorSettings>&, Resolution) override {
+    return std::make_shared<EmptyChartSubscription>();
+  }
+  Subscription subscribeTrade(TradeStreamListener) override { return {}; }
+  void launchStrategyHeadless(CandleType type, const std::string& epic, Resolution resolution,
+                              const std::string& strategyId, const std::string& userId, Done done) override {
+    launches.push_back(Json{{"type", std::string(enumName(type))}, {"epic", epic},
+                            {"resolution", std::string(enumName(resolution))},
+                            {"strategy", strategyId}, {"user", userId}});
+    done(failure);
+  }
+  void controlStrategy(StrategyControlAction action, const std::string& strategyId, Done done) override {
+    controls.push_back(std::string(enumName(action)) + ":" + strategyId);
+    done(failure);
+  }
+  void setTradingExecutionDisabled(bool, Done done) override { done(nullptr); }
+  void getTradingExecutionDisabled(std::function<void(bool)> done) override { done(false); }
+
+  std::exception_ptr failure;
+  std::vector<Json> launches;
+  std::vector<std::string> controls;
+};
+
+class StrategyServiceLoopback : public StrategyEntries {
+ protected:
+  StrategyServiceLoopback()
+      : repository(std::make_shared<StrategyByMarketRepository>(harness.gateway)),
+        streaming(std::make_shared<FakeStreaming>()),
+        analytics(harness.gateway, nullptr, std::string("visitor-1"), std::string("1.0.0"), harness.logs.sink()),
+        service(repository, streaming, &analytics) {
+    server.route("POST", kActivity, [](const FaultServer::Request& r) -> FaultServer::Reply {
+      return {201, Json::array({Json::parse(r.body)}).dump()};
+    });
+    server.route("PATCH", kStrategies, [](const FaultServer::Request&) -> FaultServer::Reply {
+      return {200, Json::array({Json{{"id", "s-1"}}}).dump()};
+    });
+  }
+  Result<Unit> run(const std::function<void(ResultDone<Unit>)>& start) {
+    std::optional<Result<Unit>> result;
+    start([&](Result<Unit> r) { result.emplace(std::move(r)); });
+    harness.runToCompletion([&] { return result.has_value(); });
+    return result.value_or(Result<Unit>::failure(UnknownException("never completed")));
+  }
+  // The activity rows recorded so far, once `count` of them arrived.
+  std::vector<Json> events(std::size_t count) {
+    harness.runToCompletion([&] { return server.count("POST", kActivity) >= count; });
+    std::vector<Json> out;
+    for (const auto& r : server.requestsTo("POST", kActivity)) out.push_back(Json::parse(r.body));
+    return out;
+  }
+
+  static constexpr const char* kActivity = "/rest/v1/user_activity_logs";
+  std::shared_ptr<StrategyByMarketRepository> repository;
+  std::shared_ptr<FakeStreaming> streaming;
+  AnalyticsService analytics;
+  StrategyByMarketService service;
+};
+
+TEST_F(StrategyServiceLoopback, AnUpdateRecordsItsColumnsOnlyWhenItSucceeds) {
+  server.enqueue("POST", kLocked, FaultReply{200, "true"});
+  const auto locked = run([&](auto done) { service.updateStrategyByMarketByFields(Json{{"name", "x"}}, "s-1", done); });
+  ASSERT_TRUE(locked.isFailure());
+  EXPECT_EQ(locked.error()->typeName(), "StrategyLockedException");
+  const auto ok = run([&](auto done) {
+    service.updateStrategyByMarketByFields(Json{{"name", "x"}, {"properties", Json::object()}}, "s-1", done);
+  });
+  ASSERT_TRUE(ok.isSuccess());
+  const auto rows = events(1);
+  ASSERT_EQ(rows.size(), 1u) << "the refused update recorded nothing";
+  EXPECT_EQ(rows[0]["event_type"], "strategy_edited");
+  EXPECT_EQ(rows[0]["feature"], "strategies");
+  EXPECT_EQ(rows[0]["metadata"]["strategy_id"], "s-1");
+  EXPECT_EQ(rows[0]["metadata"]["fields_updated"], (Json{"name", "properties"}));
+}
+
+TEST_F(StrategyServiceLoopback, ABackendRowErrorKeepsItsOwnMember) {
+  server.enqueue("PATCH", kStrategies,
+                 FaultReply{409, R"({"code": "23505", "message": "duplicate key value violates unique constraint"})"});
+  const auto result = run([&](auto done) { service.updateStrategyByMarketByField("s-1", {"name", "x"}, done); });
+  ASSERT_TRUE(result.isFailure());
+  EXPECT_EQ(result.error()->typeName(), "UniqueViolationException");
+}
+
+TEST_F(StrategyServiceLoopback, ALaunchRunsAtTheFirstResolutionAndControlsRecordWhatTheyDid) {
+  const auto plain = StrategyByMarket::fromMap(row("s-1", "Trend", {"EURUSD", "GBPUSD"}));
+  ASSERT_TRUE(run([&](auto done) { service.launchStrategy(plain, "u-1", done); }).isSuccess());
+  StrategyByMarketChanges hourly;
+  hourly.resolutions = std::vector<Resolution>{Resolution::HOUR, Resolution::DAY};
+  ASSERT_TRUE(run([&](auto done) { service.launchStrategy(plain.copyWith(hourly), "u-1", done); }).isSuccess());
+  ASSERT_EQ(streaming->launches.size(), 2u);
+  EXPECT_EQ(streaming->launches[0],
+            (Json{{"type", "mid"}, {"epic", "EURUSD"}, {"resolution", "MINUTE"}, {"strategy", "s-1"}, {"user", "u-1"}}));
+  EXPECT_EQ(streaming->launches[1]["resolution"], "HOUR");
+
+  ASSERT_TRUE(run([&](auto done) { service.controlStrategy(StrategyControlAction::pause, "s-1", done); }).isSuccess());
+  streaming->failure = std::make_exception_ptr(UnavailableException());
+  const auto failed = run([&](auto done) { service.controlStrategy(StrategyControlAction::pause, "s-1", done); });
+  ASSERT_TRUE(failed.isFailure());
+  EXPECT_EQ(failed.error()->typeName(), "UnavailableException");
+  EXPECT_EQ(streaming->controls, (std::vector<std::string>{"pause:s-1", "pause:s-1"}));
+
+  const auto rows = events(4);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0]["event_type"], "strategy_activated");
+  EXPECT_EQ(rows[0]["metadata"]["strategy_name"], "Trend");
+  EXPECT_EQ(rows[0]["metadata"]["epic"], "EURUSD");
+  EXPECT_EQ(rows[2]["event_type"], "strategy_deactivated");
+  EXPECT_EQ(rows[2]["metadata"]["action"], "PAUSE");
+  EXPECT_EQ(rows[3]["event_type"], "strategy_deactivated");
+  EXPECT_EQ(rows[3]["metadata"]["status"], "failed");
+}
+
+}  // namespace
+}  // namespace zedevid

@@ -1,0 +1,264 @@
+// The strategy files: what the checksum covers and how it reads back, the file structures an
+// import accepts, the cleaned texts and file names, and the strategy an import writes.
+
+#include "app/features/strategies/domain/strategy_files.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <type_traits>
+
+#include "domain/core/json.h"
+
+namespace zedevid {
+namespace files_test {
+
+using namespace strategy_files;
+
+const DateTime kNow = DateTime::utc(2026, 1, 2, 3, 4, 5, 678);
+
+template <typename T>
+T renamed(const T& value, const std::string& text) {
+  if constexpr (std::is_same_v<T, ReasonString>) {
+    ReasonStringChanges changes;
+    changes.reason = text;
+    return value.copyWith(changes);
+  } else if constexpr (std::is_same_v<T, CompositeConditionString>) {
+    CompositeConditionStringChanges changes;
+    changes.name = text;
+    return value.copyWith(changes);
+  } else {
+    StrategyByMarketChanges changes;
+    changes.name = text;
+    return value.copyWith(changes);
+  }
+}
+
+StrategyByMarket strategyWithReasons(const std::string& id, const std::string& name) {
+  ReasonCompositeMap reasons;
+  reasons.set(ReasonString::newOne(ReasonCategory::buy, id + "-r1"),
+              {CompositeConditionString::newOne(id + "-c1"), CompositeConditionString::newOne(id + "-c2")});
+  reasons.set(renamed(ReasonString::newOne(ReasonCategory::sell, id + "-r2"), "<b></b>"),
+              {renamed(CompositeConditionString::newOne(id + "-c3"), "<i>x</i>")});
+  StrategyByMarketChanges changes;
+  changes.name = name;
+  changes.strategyReasonStringAndLogicalList = reasons;
+  changes.recommendedMarkets = std::vector<std::string>{"EURUSD"};
+  changes.rating = 4.5;
+  changes.followersCount = 12;
+  changes.totalPnl = 99.5;
+  changes.status = StrategyStatus::running;
+  return StrategyByMarket::createDefault(id, "author-1").copyWith(changes);
+}
+
+TEST(StrategyFiles, CanonicalTextFollowsTheNumberAndEscapeRules) {
+  const Json value = decodeJson(R"({"a":2.0,"b":1e-7,"c":1.5e21,"d":0.000001,"e":3,"f":-0.5,"g":1e21,"h":123456.789})");
+  EXPECT_EQ(canonicalText(value), R"({"a":2.0,"b":1e-7,"c":1.5e+21,"d":0.000001,"e":3,"f":-0.5,"g":1e+21,"h":123456.789})");
+  Json text = Json::object();
+  text["s"] = std::string("q\"b\\n\n\t\x01\x1f\x7f\b\f\r/\u00e9");
+  EXPECT_EQ(canonicalText(text), "{\"s\":\"q\\\"b\\\\n\\n\\t\\u0001\\u001f\x7f\\b\\f\\r/\u00e9\"}");
+  // Digests computed outside the program over the literal texts.
+  EXPECT_EQ(calculateSha256("[{\"name\":\"A\",\"x\":2.0}]"), "4743713b2e945a29ba5396488df46ab2a14e6381c22b675b08856584d713d3cc");
+  EXPECT_EQ(calculateSha256(canonicalText(decodeJson("{\"name\":\"\u00dcn\u00ef\",\"n\":1e-7}"))),
+            "a1c29ca99eccba27bb8df79f2cf2f298b63f6a589cc8df9490a0646062ea9523");
+}
+
+TEST(StrategyFiles, BackupLayoutAndChecksum) {
+  const Json payload = buildBackupPayload({decodeJson(R"({"name":"A","x":2.0})")}, kNow);
+  EXPECT_EQ(fileText(payload),
+            "{\n"
+            "  \"$schema\": \"https://zedevid.app/schemas/backup-v1.json\",\n"
+            "  \"version\": 1,\n"
+            "  \"exportedAt\": \"2026-01-02T03:04:05.678Z\",\n"
+            "  \"clientVersion\": \"1.0.0\",\n"
+            "  \"type\": \"strategy_backup\",\n"
+            "  \"count\": 1,\n"
+            "  \"integrity\": {\n"
+            "    \"algorithm\": \"sha256\",\n"
+            "    \"hash\": \"sha256:4743713b2e945a29ba5396488df46ab2a14e6381c22b675b08856584d713d3cc\",\n"
+            "    \"canonicalVersion\": 1\n"
+            "  },\n"
+            "  \"strategies\": [\n"
+            "    {\n"
+            "      \"name\": \"A\",\n"
+            "      \"x\": 2.0\n"
+            "    }\n"
+            "  ]\n"
+            "}");
+  const Json single = buildSinglePayload(decodeJson(R"({"name":"A"})"), kNow);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : single.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"$schema", "version", "exportedAt", "clientVersion", "type", "integrity", "strategy"}));
+  EXPECT_EQ(single["$schema"], "https://zedevid.app/schemas/strategy-v1.json");
+  EXPECT_EQ(single["type"], "single_strategy");
+}
+
+std::string exported(const std::vector<StrategyByMarket>& strategies) {
+  std::vector<Json> maps;
+  for (const auto& s : strategies) maps.push_back(s.toFullMap());
+  return fileText(buildBackupPayload(maps, kNow));
+}
+
+TEST(StrategyFiles, AnExportVerifiesAndAChangeIsSeen) {
+  const std::string file = exported({strategyWithReasons("s1", "Alpha"), strategyWithReasons("s2", "Beta")});
+  // Reading the file and writing its strategies again gives the text that was hashed.
+  const Json read = decodeJson(file);
+  EXPECT_EQ("sha256:" + calculateSha256(canonicalText(read["strategies"])), read["integrity"]["hash"]);
+
+  const auto verified = parseAndValidateJson(file, "f.json");
+  EXPECT_EQ(verified.integrityStatus, StrategyIntegrityStatus::verified);
+  EXPECT_TRUE(verified.isValid);
+  EXPECT_EQ(verified.clientVersion, std::optional<std::string>("1.0.0"));
+  ASSERT_EQ(verified.strategies.size(), 2u);
+  EXPECT_EQ(verified.strategies[0].name(), "Alpha");
+  EXPECT_EQ(verified.strategies[0].strategyReasonStringAndCompositeList().size(), 2u);
+  EXPECT_EQ(verified.fileName, "f.json");
+
+  std::string changed = file;
+  changed.replace(changed.find("\"Alpha\""), 7, "\"Alphb\"");
+  const auto tampered = parseAndValidateJson(changed, "f.json");
+  EXPECT_EQ(tampered.integrityStatus, StrategyIntegrityStatus::tampered);
+  EXPECT_EQ(tampered.strategies.size(), 2u) << "a tampered file is still offered";
+
+  Json upper = read;
+  std::string hash = upper["integrity"]["hash"].get<std::string>();
+  for (std::size_t i = 7; i < hash.size(); ++i) hash[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(hash[i])));
+  upper["integrity"]["hash"] = hash;
+  EXPECT_EQ(parseAndValidateJson(fileText(upper), "f").integrityStatus, StrategyIntegrityStatus::tampered);
+
+  Json unprefixed = read;
+  unprefixed["integrity"]["hash"] = hash.substr(7);
+  EXPECT_EQ(parseAndValidateJson(fileText(unprefixed), "f").integrityStatus, StrategyIntegrityStatus::legacyUnsigned);
+  Json noHash = read;
+  noHash["integrity"].erase("hash");
+  EXPECT_EQ(parseAndValidateJson(fileText(noHash), "f").integrityStatus, StrategyIntegrityStatus::legacyUnsigned);
+
+  const Json single = buildSinglePayload(strategyWithReasons("s3", "Gamma").toFullMap(), kNow);
+  EXPECT_EQ(parseAndValidateJson(fileText(single), "s").integrityStatus, StrategyIntegrityStatus::verified);
+}
+
+TEST(StrategyFiles, FileStructures) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> errors;
+    std::size_t strategies;
+    StrategyIntegrityStatus integrity;
+    std::optional<std::string> clientVersion;
+  };
+  const auto legacy = StrategyIntegrityStatus::legacyUnsigned;
+  for (const Case& c : std::vector<Case>{
+           {R"([{"name":"A"}, 5, "x", {"name":"B"}])", {}, 2, legacy, std::nullopt},
+           {R"({"indicator_settings":{}})", {}, 1, legacy, std::nullopt},
+           {R"({"name":null,"clientVersion":"0.9.1"})", {}, 1, legacy, "0.9.1"},
+           {R"({"strategy":{"name":"A"},"clientVersion":null})", {}, 1, legacy, std::nullopt},
+           {R"({"foo":1,"clientVersion":2})", {"Unrecognized JSON structure: Missing strategy payload."}, 0, legacy, "2"},
+           {R"({"strategies":[]})", {"Backup file contains no strategies."}, 0, legacy, std::nullopt},
+           {R"({"strategies":[1,2]})", {"No strategy data found in the selected file."}, 0, legacy, std::nullopt},
+           {R"([1,2])", {"No strategy data found in the selected file."}, 0, legacy, std::nullopt},
+           {R"("text")", {"Invalid JSON format: Expected a JSON object or array."}, 0, legacy, std::nullopt},
+           {R"({"strategies":[{"name":"A"}],"integrity":{"hash":"sha256:00"}})", {}, 1, StrategyIntegrityStatus::tampered,
+            std::nullopt},
+       }) {
+    const auto preview = parseAndValidateJson(c.text, "file.json");
+    EXPECT_EQ(preview.errors, c.errors) << c.text;
+    EXPECT_EQ(preview.strategies.size(), c.strategies) << c.text;
+    EXPECT_EQ(preview.integrityStatus, c.integrity) << c.text;
+    EXPECT_EQ(preview.clientVersion, c.clientVersion) << c.text;
+    EXPECT_EQ(preview.isValid, c.errors.empty() && c.strategies > 0) << c.text;
+  }
+  for (const std::string& broken : {std::string("{broken"), std::string("[\"\xff\"]"), std::string()}) {
+    const auto preview = parseAndValidateJson(broken, "b.json");
+    ASSERT_EQ(preview.errors.size(), 1u);
+    EXPECT_EQ(preview.errors[0].rfind("Malformed JSON syntax: ", 0), 0u) << preview.errors[0];
+    EXPECT_FALSE(preview.isValid);
+    EXPECT_EQ(preview.integrityStatus, legacy);
+  }
+}
+
+TEST(StrategyFiles, AStrategyThatFailsToReadIsNamedByItsLabel) {
+  const auto preview = parseAndValidateJson(R"({"strategies":[{"name":"Ok"},{"contract_size":"big"},{"name":"<b>Named</b>","rating":"x"}]})", "f");
+  ASSERT_EQ(preview.errors.size(), 2u);
+  EXPECT_EQ(preview.errors[0].rfind("Failed to parse strategy \"Strategy #2\": ", 0), 0u) << preview.errors[0];
+  EXPECT_EQ(preview.errors[1].rfind("Failed to parse strategy \"Named\": ", 0), 0u) << preview.errors[1];
+  EXPECT_EQ(preview.strategies.size(), 1u);
+  EXPECT_FALSE(preview.isValid);
+  EXPECT_EQ(toString(preview.integrityStatus), "StrategyIntegrityStatus.legacyUnsigned");
+  EXPECT_EQ(toString(StrategyImportConflictMode::overwrite), "StrategyImportConflictMode.overwrite");
+}
+
+TEST(StrategyFiles, SanitizedTexts) {
+  struct Case {
+    std::string in;
+    std::size_t max;
+    std::string out;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"<b>Alpha</b>\f", 80, "Alpha"},
+           {"  Trend\x01 <script>alert(1)</script>Rider\t", 80, "Trend alert(1)Rider"},
+           {"RSI < 30 and > 70", 80, "RSI < 30 and > 70"},
+           {"a<b", 80, "a<b"},
+           {"a <!-- note --> b", 80, "a  b"},
+           {"<i></i>", 80, ""},
+           {"line\nbreak\r", 80, "line\nbreak"},
+           {std::string(100, 'x'), 80, std::string(80, 'x')},
+           {std::string(79, 'x') + " y", 80, std::string(79, 'x')},
+           {"\xd0\x90\xd0\x91\xd0\x92", 2, "\xd0\x90\xd0\x91"},
+       }) {
+    EXPECT_EQ(sanitizeText(c.in, c.max), c.out) << c.in;
+  }
+}
+
+TEST(StrategyFiles, FileNames) {
+  EXPECT_EQ(backupFileName(kNow), "zedevid_backup_20260102_030405.json");
+  EXPECT_EQ(singleFileName("Trend Follow (EU)", kNow), "strategy_trend_follow__eu__20260102_0304.json");
+  EXPECT_EQ(safeName("\xd0\x90\xd0\xbb\xd1\x8c\xd1\x84\xd0\xb0"), "_____") << "five Cyrillic letters";
+  EXPECT_EQ(safeName("\xf0\x9f\x98\x80"), "__") << "one character of two UTF-16 code units";
+  EXPECT_EQ(safeName("AB-c_9"), "ab-c_9");
+  EXPECT_EQ(safeName(""), "unnamed");
+}
+
+TEST(StrategyFiles, AnImportAsNewGetsFreshIdsCleanTextsAndNoFigures) {
+  int next = 0;
+  const auto newId = [&next] { return "new-" + std::to_string(++next); };
+  StrategyByMarketChanges clamp;
+  clamp.contractSize = NumberValue::integer(0);
+  clamp.maxConsecutiveLoss = -3;
+  const StrategyByMarket source = strategyWithReasons("s1", "Alpha").copyWith(clamp);
+
+  const auto taken = importAsNew(source, "me", {"alpha"}, newId);
+  EXPECT_EQ(taken.name(), "Alpha (Imported)");
+  EXPECT_EQ(taken.id(), "new-1");
+  EXPECT_EQ(taken.userId(), "me");
+  EXPECT_EQ(taken.status(), StrategyStatus::stopped);
+  EXPECT_EQ(taken.contractSize().toDouble(), 1.0);
+  EXPECT_EQ(taken.maxConsecutiveLoss(), 0);
+  EXPECT_EQ(taken.rating(), 0.0);
+  EXPECT_EQ(taken.followersCount(), 0);
+  EXPECT_EQ(taken.totalPnl(), 0.0);
+  EXPECT_FALSE(taken.isVerified());
+  EXPECT_EQ(taken.recommendedMarkets(), std::vector<std::string>{"EURUSD"});
+  const auto& entries = taken.strategyReasonStringAndCompositeList().entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].first.id(), "new-2");
+  EXPECT_EQ(entries[0].first.reason(), "Nouvelle raison");
+  EXPECT_EQ(entries[0].second[0].id(), "new-3");
+  EXPECT_EQ(entries[0].second[1].id(), "new-4");
+  EXPECT_EQ(entries[1].first.reason(), "Rule") << "a reason text of markup only";
+  EXPECT_EQ(entries[1].first.category(), ReasonCategory::sell);
+  EXPECT_EQ(entries[1].second[0].name(), "x");
+
+  EXPECT_EQ(importAsNew(source, "me", {"beta"}, newId).name(), "Alpha");
+  const auto markup = renamed(source, "<b></b>");
+  EXPECT_EQ(importAsNew(markup, "me", {}, newId).name(), "Imported Strategy");
+
+  const auto over = importOverwrite(source, "me");
+  EXPECT_EQ(over.id(), "s1");
+  EXPECT_EQ(over.name(), "Alpha");
+  EXPECT_EQ(over.strategyReasonStringAndCompositeList().entries()[1].first.reason(), "<b></b>") << "texts as in the file";
+  EXPECT_EQ(over.status(), StrategyStatus::stopped);
+  EXPECT_EQ(over.contractSize().toDouble(), 1.0);
+  EXPECT_EQ(over.followersCount(), 0);
+}
+
+}  // namespace files_test
+}  // namespace zedevid
