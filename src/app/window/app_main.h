@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/features/market_data/application/market_data_providers.h"
+#include "app/core/state/provider_container.h"
 #include "app/window/startup.h"
+#include "app/features/market_data/application/market_data_providers.h"
+#include "domain/history/historical_data_downloader_service.h"
 #include "app/core/windows/window_host.h"
 
 namespace zedevid {
@@ -38,8 +40,11 @@ class Program {
     std::function<void(const std::string& url)> openExternal;
     // Where strategy files are saved and picked (the desktop's file dialogs when absent).
     std::shared_ptr<StrategyFileDialogs> strategyFiles;
-    // The exchanges' and market-data services' hosts of every window.
+    // The market-data services' hosts of every window (the real ones by default).
     MarketDataHosts marketData;
+    HistoricalDataHosts historyHosts;
+    // Replacements of the first window's providers (tests).
+    std::vector<Override> mainOverrides;
   };
   explicit Program(std::filesystem::path preferencesFile) : Program(std::move(preferencesFile), Options{}) {}
   Program(std::filesystem::path preferencesFile, Options options);

@@ -59,6 +59,7 @@
 #include "app/features/navigation/presentation/support_dialog.h"
 #include "app/features/authentication/presentation/start_screen.h"
 #include "app/features/market_data/application/multi_window_manager.h"
+#include "app/window/multi_window_app.h"
 #include "app/features/authentication/presentation/authentication_pages.h"
 #include "app/features/backtester/presentation/backtester_pages.h"
 #include "app/features/brokers/presentation/brokers_pages.h"
@@ -74,6 +75,7 @@
 #include "app/features/strategy_editor/presentation/strategy_editor_pages.h"
 #include "app/features/walkthrough/presentation/walkthrough_pages.h"
 #include "app/features/workspace/presentation/workspace_pages.h"
+#include "app/features/market_data/presentation/broker_workspace_empty_state.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/network_thread.h"
@@ -114,6 +116,9 @@ WindowApplication::WindowApplication(Options options)
       windowArguments_(options.windowArguments),
       preferences_(options.preferences),
       openExternal_(std::move(options.openExternal)) {
+  // A sub-window whose start cannot be read opens nothing.
+  std::optional<SubWindowSetup> subWindowSetup;
+  if (subWindow_) subWindowSetup = runMultiWindowApp(windowId_, windowArguments_);
   if (!openExternal_) openExternal_ = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
   NetworkInterfaceMonitor* monitor = options.monitor;
   if (monitor == nullptr) {
@@ -210,8 +215,9 @@ WindowApplication::WindowApplication(Options options)
   errorRegistration_->add(loop_.context());
 
   auto overrides = std::move(options.overrides);
+  if (subWindowSetup) overrides.insert(overrides.end(), subWindowSetup->overrides.begin(), subWindowSetup->overrides.end());
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
-  overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform()));
+  overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform(options.historyHosts)));
   overrides.push_back(strategyFileDialogsProvider.overrideWithValue(
       options.strategyFiles ? options.strategyFiles : strategyFileDialogs()));
   overrides.push_back(marketDataPlatformProvider.overrideWithValue(marketDataPlatform(options.marketData)));
@@ -320,7 +326,7 @@ WindowApplication::WindowApplication(Options options)
                      [this](Qt::ApplicationState state) { onApplicationState(state); });
   }
   installOnboardingHooks();
-  router_->go(subWindow_ ? std::string("/dashboard") : options.initialLocation);
+  router_->go(subWindowSetup ? subWindowSetup->initialLocation : options.initialLocation);
   watchOnboarding();
   // After the first frame: push messaging, the main window's manager of its sub-windows (which
   // installs its call handler), the market data, the account's and the session's accounting, the
@@ -378,11 +384,12 @@ std::shared_ptr<StrategyFileDialogs> WindowApplication::strategyFileDialogs() {
   return dialogs;
 }
 
-std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform() {
+std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform(const HistoricalDataHosts& hosts) {
   historyWorker_ = std::make_unique<ThreadWorker>();
   auto platform = std::make_shared<HistoryPlatform>();
   platform->loop = &loop_;
   platform->transport = transport_.get();
+  platform->hosts = hosts;
   platform->worker = historyWorker_.get();
   QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (support.isEmpty()) support = QDir::homePath() + QStringLiteral("/.local/share/Zedevid");
@@ -443,6 +450,8 @@ void WindowApplication::addPages() {
   registerStrategyEditorPages(pages);
   registerBrokersPages(pages);
   registerWorkspacePages(pages, subWindow_);
+  // The workspace route's market search and live panel, until the workspace screen comes.
+  registerMarketDataPages(pages, *container_);
   registerDataManagementPages(pages);
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
   registerNotificationsPages(pages, *container_);

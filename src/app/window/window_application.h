@@ -25,6 +25,7 @@
 #include "app/core/widgets/screen.h"
 #include "app/core/windows/window_host.h"
 #include "domain/core/json.h"
+#include "domain/history/historical_data_downloader_service.h"
 #include "domain/core/subscription.h"
 
 class QStackedWidget;
@@ -87,8 +88,10 @@ class WindowApplication {
     // The program's secret store, shared by its windows. Absent: the window opens one, the desktop
     // keychain or else the private file beside the preferences (a memory store without preferences).
     std::shared_ptr<SecureCredentialStore> secrets;
-    // The exchanges' and market-data services' hosts.
+    // The exchanges' and market-data services' hosts: their streams, and their REST and finance
+    // hosts (history and market search).
     MarketDataHosts marketData;
+    HistoricalDataHosts historyHosts;
   };
 
   explicit WindowApplication(Options options);
@@ -137,7 +140,7 @@ class WindowApplication {
   void onShellCreated();
   void addPages();
   SettingsTab::Tiles settingsTiles();
-  std::shared_ptr<HistoryPlatform> historyPlatform();
+  std::shared_ptr<HistoryPlatform> historyPlatform(const HistoricalDataHosts& hosts);
   std::shared_ptr<MarketDataPlatform> marketDataPlatform(const MarketDataHosts& hosts);
   std::shared_ptr<StrategyFileDialogs> strategyFileDialogs();
 

@@ -34,12 +34,13 @@ namespace zedevid::testing {
 
 struct ProgramRun {
   // The probe's fallback host is the backend itself: nothing leaves the machine.
+  // `configure` adjusts the program's options (the market-data hosts of the loopback fakes).
   ProgramRun(const DevBackend& backend, const std::shared_ptr<Preferences>& preferences,
-             std::shared_ptr<StrategyFileDialogs> strategyFiles = nullptr)
-      : ProgramRun(backend.url, backend.anonKey, preferences, loopbackProbe(backend.url), std::move(strategyFiles)) {}
+             const std::function<void(Program::Options&)>& configure = {})
+      : ProgramRun(backend.url, backend.anonKey, preferences, loopbackProbe(backend.url), configure) {}
   // A backend at `url` (up or not), with the connectivity probe's settings of the configuration.
   ProgramRun(const std::string& url, const std::string& anonKey, const std::shared_ptr<Preferences>& preferences,
-             ConnectivityProbeSettings probe = {}, std::shared_ptr<StrategyFileDialogs> strategyFiles = nullptr) {
+             ConnectivityProbeSettings probe = {}, const std::function<void(Program::Options&)>& configure = {}) {
     GatewayBackendConnector connector(loop);
     std::optional<BackendConnection> connection;
     connectBackend(loop, connector, url, anonKey, kBackendInitTimeout,
@@ -52,7 +53,7 @@ struct ProgramRun {
     options.startup.visitorId = loadOrCreateVisitorId(preferences.get());
     options.client = connection->client;
     options.openExternal = [this](const std::string& url) { opened.push_back(url); };
-    options.strategyFiles = std::move(strategyFiles);
+    if (configure) configure(options);
     program = std::make_unique<Program>(preferences, std::move(options));
     program->mainWindow().window().resize(1280, 800);
     program->mainWindow().window().show();

@@ -95,7 +95,7 @@ TEST(StrategyHubJourney, CreateExportImportDuplicateStayPrivateAndDelete) {
   Files files;
   std::vector<std::string> ids;
   {
-    ProgramRun run(*loaded, preferencesA, files.dialogs());
+    ProgramRun run(*loaded, preferencesA, [&](Program::Options& options) { options.strategyFiles = files.dialogs(); });
     run.signIn(a["user"]["email"].get<std::string>());
     ASSERT_TRUE(testing::reaches(run, "/dashboard"));
     StrategyHubScreen* hub = openHub(run);
@@ -143,7 +143,7 @@ TEST(StrategyHubJourney, CreateExportImportDuplicateStayPrivateAndDelete) {
     }
   }
   {
-    ProgramRun run(*loaded, preferencesA, files.dialogs());
+    ProgramRun run(*loaded, preferencesA, [&](Program::Options& options) { options.strategyFiles = files.dialogs(); });
     // The kept session signs A in again, on the last route.
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().location() == "/strategy-hub"; }, 20000));
     StrategyHubScreen* hub = openHub(run);
