@@ -252,7 +252,11 @@ std::optional<std::vector<Candle>> LocalCandleCacheService::loadLocked(const Pat
     CsvCandleParseOptions options;
     options.barLength = barLength;
     auto parsed = parseCsvCandles(bytes, options);
-    return std::move(parsed.candles);
+    // Rows edited out of order or twice: ascending, one candle per open time, as a save leaves them.
+    if (MarketDataIntegrityAuditor::auditClean(parsed.candles, resolution, false)) return std::move(parsed.candles);
+    auto clean = MarketDataIntegrityAuditor::auditAndSanitize(parsed.candles, resolution, false).first;
+    if (clean.empty()) return std::nullopt;
+    return clean;
   } catch (const CsvCandleParseException& error) {
     AppLog::w("Failed to load cached candles from " + paths.csv.string() + ": " + error.reason(), kLocalCandleCacheServiceTag);
   } catch (const std::exception& error) {

@@ -343,6 +343,36 @@ TEST_F(CacheTest, MetadataOfAFileSpanningTheWholeCalendarIsRebuilt) {
   }
 }
 
+// A hand-edited file read by the tolerant parser still loads as a dataset: ascending, one candle per
+// open time (the larger volume of two, as a save keeps).
+TEST_F(CacheTest, AHandEditedFileLoadsAscendingWithOneCandlePerOpenTime) {
+  auto cache = service();
+  fs::create_directories(folder_);
+  const std::string header = "timestamp,open,high,low,close,volume\n";
+  const std::string at0 = "2024-01-01T00:00:00.000Z,1.0,2.0,0.5,1.5,";
+  const std::string at1 = "2024-01-01T01:00:00.000Z,1.5,2.5,1.0,2.0,";
+  const struct {
+    const char* what;
+    std::string rows;
+    std::vector<double> volumes;  // of the loaded candles, in order
+  } cases[] = {
+      {"the same open time twice", at0 + ",volume\n" + at0 + "3.0\n" + at1 + "4.0\n", {3.0, 4.0}},
+      {"rows out of order", at1 + "4.0\n" + at0 + "3.0\n", {3.0, 4.0}},
+      {"in order", at0 + "3.0\n" + at1 + "4.0\n", {3.0, 4.0}},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(folder_ / "binance_btcusdt_HOUR.csv", std::ios::binary) << header << c.rows;
+    fs::remove(folder_ / "binance_btcusdt_HOUR.csv.meta.json");
+    const auto loaded = cache.loadDataset("binance", Resolution::HOUR, "BTCUSDT");
+    ASSERT_TRUE(loaded) << c.what;
+    std::vector<double> volumes;
+    for (const Candle& candle : *loaded) volumes.push_back(candle.volume());
+    EXPECT_EQ(volumes, c.volumes) << c.what;
+    ASSERT_EQ(loaded->size(), 2u) << c.what;
+    EXPECT_EQ(loaded->front().openTime(), DateTime::utc(2024, 1, 1)) << c.what;
+  }
+}
+
 TEST_F(CacheTest, MetadataIsRebuiltFromTheCsvFileWithoutAReadableSidecar) {
   auto cache = service();
   fs::create_directories(folder_);
