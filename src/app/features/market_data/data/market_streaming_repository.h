@@ -9,9 +9,10 @@
 // when no runner is on line (a session whose status is online or paused and whose heartbeat is
 // younger than 90 s). Control sends one command to every on-line session of the strategy, with the
 // signed-in user's id; control and the kill switch then wait for the runners' answer (the command
-// rows' status, polled every 300 ms) and fail when a runner reports failure or none answers within
-// the limit, marking the unanswered rows "timeout". Backend failures reach the caller as members of
-// the `AppException` family. A read-only account's kill switch writes nothing and completes.
+// rows' status, read again 300 ms after each answer) and fail when a runner reports failure or
+// none answers within the limit (10 s), marking the unanswered rows "timeout". Backend failures
+// reach the caller as members of the `AppException` family. A read-only account's kill switch
+// writes nothing and completes.
 //
 // Immutable; a pending operation keeps what it needs, so a rebuilt repository still completes it
 // (the gateway outlives every repository). The feeds it hands out belong to their callers. Loop thread only.
