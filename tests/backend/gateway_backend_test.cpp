@@ -257,8 +257,10 @@ TEST_F(GatewayBackend, SquattedIdsRunnerColumnsVisitorClaimsAndSessionCountersFo
 }
 
 TEST_F(GatewayBackend, StrategyReasonsEmbedAndALockedStrategyRefusesWrites) {
-  auto created = insert(*a, "strategies", Json{{"name", "Trend follower"}, {"epic", "BTCUSDT"}, {"rating", 5.0},
-                                               {"followers_count", 99}, {"is_verified", true}});
+  // The server's figures are refused to users outright; the row is written without them.
+  EXPECT_FALSE(insert(*a, "strategies", Json{{"name", "Trend follower"}, {"epic", "BTCUSDT"}, {"rating", 5.0},
+                                             {"followers_count", 99}, {"is_verified", true}}));
+  auto created = insert(*a, "strategies", Json{{"name", "Trend follower"}, {"epic", "BTCUSDT"}});
   ASSERT_TRUE(created) << describe(created);
   const Json strategy = created.value().at(0);
   const std::string sid = strategy["id"].get<std::string>();
