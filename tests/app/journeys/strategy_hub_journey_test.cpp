@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -43,8 +44,9 @@ struct Files {
 StrategyHubScreen* openHub(ProgramRun& run) {
   run.window().router().go("/strategy-hub");
   StrategyHubScreen* hub = nullptr;
-  QTest::qWaitFor([&] { return (hub = dynamic_cast<StrategyHubScreen*>(run.window().router().currentPage())) != nullptr; }, 20000);
-  return hub;
+  const bool shown =
+      QTest::qWaitFor([&] { return (hub = dynamic_cast<StrategyHubScreen*>(run.window().router().currentPage())) != nullptr; }, 20000);
+  return shown ? hub : nullptr;
 }
 
 std::vector<QWidget*> rowsOf(const QWidget& hub) {
@@ -130,6 +132,12 @@ TEST(StrategyHubJourney, CreateExportImportDuplicateStayPrivateAndDelete) {
   {
     auto preferencesB = std::make_shared<Preferences>(folder.path() / "b.json");
     ProgramRun other(*loaded, preferencesB);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          auto* page = other.window().router().currentPage();
+          return page != nullptr && page->findChild<QLineEdit*>(QStringLiteral("email")) != nullptr;
+        },
+        20000));
     other.signIn(b["user"]["email"].get<std::string>());
     ASSERT_TRUE(testing::reaches(other, "/dashboard"));
     ProviderContainer& container = other.window().container();

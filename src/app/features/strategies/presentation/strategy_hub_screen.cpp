@@ -265,7 +265,12 @@ void StrategyHubScreen::renderRows() {
   const StrategyHubState& s = controller_->state();
   while (rows_->count() > 1) {
     QLayoutItem* item = rows_->takeAt(0);
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      // A row may be the sender of the click that led here; it goes once the event is handled.
+      w->setProperty("deleted", true);
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   int index = 0;

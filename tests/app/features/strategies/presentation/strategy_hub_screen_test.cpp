@@ -84,7 +84,7 @@ struct HubFixture {
   std::vector<QWidget*> rows() const {
     std::vector<QWidget*> out;
     for (auto* w : screen->findChildren<QWidget*>(QStringLiteral("strategyRow"))) {
-      if (!w->property("strategyId").toString().isEmpty()) out.push_back(w);
+      if (!w->property("strategyId").toString().isEmpty() && !w->property("deleted").toBool()) out.push_back(w);
     }
     return out;
   }
