@@ -84,7 +84,13 @@ class Program::Host final : public WindowHost {
   void createWindow(const std::string& argumentsText, std::function<void(Outcome<std::string>)> done) override {
     if (alive_.expired()) return;
     const std::string id = std::to_string(program_.nextId_++);
-    program_.open(id, parseStartArguments({"multi_window", id, argumentsText}));
+    try {
+      program_.open(id, parseStartArguments({"multi_window", id, argumentsText}));
+    } catch (...) {
+      AppLog::w("A sub-window could not start", kProgramTag, errorText(std::current_exception()));
+      done(Outcome<std::string>::failure(std::current_exception()));
+      return;
+    }
     program_.windowsChanged();
     done(Outcome<std::string>::success(id));
   }
@@ -119,24 +125,58 @@ class Program::Host final : public WindowHost {
       reply(Outcome<Json>::failure(std::make_exception_ptr(GeneralException("No window " + windowId + " answers calls"))));
       return;
     }
+    // Windows share no memory: the argument and the reply cross as JSON text, and the receiver is
+    // told the sender's id by the host, never by the argument.
+    std::string argumentText;
+    try {
+      argumentText = encodeJson(argument);
+    } catch (...) {
+      reply(Outcome<Json>::failure(std::current_exception()));
+      return;
+    }
     // The call runs on the receiving window's loop, its reply on the caller's.
     WindowApplication* caller = program_.window(id_);
     EventLoop* replyLoop = caller != nullptr ? &caller->loop() : nullptr;
     const std::weak_ptr<int> alive = alive_;
     Program* program = &program_;
-    target->app->loop().post([program, alive, windowId, name, argument, replyLoop, reply = std::move(reply)]() mutable {
+    target->app->loop().post([program, alive, sender = id_, windowId, name, argumentText = std::move(argumentText),
+                              replyLoop, reply = std::move(reply)]() mutable {
       Slot* receiver = alive.expired() ? nullptr : program->slot(windowId);
       if (receiver == nullptr || !receiver->handler) {
         reply(Outcome<Json>::failure(std::make_exception_ptr(GeneralException("No window " + windowId + " answers calls"))));
         return;
       }
-      receiver->handler(name, argument, [alive, replyLoop, reply](Outcome<Json> answer) {
+      auto deliver = [alive, replyLoop, reply](Outcome<Json> answer) {
+        std::optional<std::string> text;
+        std::exception_ptr failure = answer.error();
+        if (answer) {
+          try {
+            text = encodeJson(answer.value());
+          } catch (...) {
+            failure = std::current_exception();
+          }
+        }
+        auto finish = [reply, text, failure] {
+          if (!text) {
+            reply(Outcome<Json>::failure(failure));
+            return;
+          }
+          reply(Outcome<Json>::success(decodeJson(*text)));
+        };
         if (replyLoop == nullptr || alive.expired()) {
-          reply(std::move(answer));
+          finish();
           return;
         }
-        replyLoop->post([reply, answer = std::move(answer)]() mutable { reply(std::move(answer)); });
-      });
+        replyLoop->post(std::move(finish));
+      };
+      Json decoded;
+      try {
+        decoded = decodeJson(argumentText);
+      } catch (...) {
+        deliver(Outcome<Json>::failure(std::current_exception()));
+        return;
+      }
+      receiver->handler(sender, name, decoded, std::move(deliver));
     });
   }
 
@@ -186,10 +226,14 @@ WindowApplication& Program::open(const std::string& id, const StartArguments& ar
   window.startup = options_.startup;
   window.client = options_.client;
   window.openExternal = options_.openExternal;
+  window.strategyFiles = options_.strategyFiles;
+  window.marketData = options_.marketData;
+  window.historyHosts = options_.historyHosts;
   window.subWindow = arguments.multiWindow;
   window.windowId = arguments.multiWindow ? arguments.windowId : id;
   window.windowArguments = arguments.windowArguments;
   window.windowHost = std::make_shared<Host>(*this, id);
+  if (windows_.empty()) window.overrides = options_.mainOverrides;
   // One secret store for all windows, chosen when the first opens.
   if (!secrets_ && preferences_) secrets_ = openCredentialStore(credentialFileBeside(preferences_->store().file()));
   window.secrets = secrets_;
@@ -306,6 +350,7 @@ int runApp(int argc, char** argv) {
   config.init(Environment::prod);
   options.startup.staging = config.isStaging();
   options.startup.probe = connectivityProbeSettings([&config](std::string_view key) { return config.get(key); });
+  options.marketData = marketDataHosts([&config](std::string_view key) { return config.get(key); });
   const auto& env = environment.value();
   const std::string url = env.count("SUPABASE_URL") != 0 ? env.at("SUPABASE_URL") : config.supabaseUrl();
   const std::string key = env.count("SUPABASE_ANON_KEY") != 0 ? env.at("SUPABASE_ANON_KEY") : config.supabaseAnonKey();
@@ -325,7 +370,18 @@ int runApp(int argc, char** argv) {
                                           : connection->client ? "not answering yet (its client waits for it)"
                                                                : "not available"),
               "Main");
-    Program program(preferences, std::move(options));
+    std::unique_ptr<Program> started;
+    try {
+      started = std::make_unique<Program>(preferences, std::move(options));
+    } catch (const std::exception& e) {
+      // A sub-window whose start arguments cannot be read, or name no known broker.
+      AppLog::e("The window could not start", kProgramTag, std::string(e.what()));
+      std::fprintf(stderr, "zedevid_app cannot start: %s\n", e.what());
+      ::close(signalPipe[0]);
+      ::close(signalPipe[1]);
+      return 1;
+    }
+    Program& program = *started;
     LinkInbox inbox([&program](const std::string& link) { program.mainWindow().openLink(link); });
     inbox.listen();
     if (startLink) QTimer::singleShot(0, &application, [&program, link = *startLink] { program.mainWindow().openLink(link); });

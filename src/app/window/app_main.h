@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/state/provider_container.h"
 #include "app/window/startup.h"
+#include "app/features/market_data/application/market_data_providers.h"
+#include "domain/history/historical_data_downloader_service.h"
 #include "app/core/windows/window_host.h"
 
 namespace zedevid {
@@ -21,6 +24,7 @@ namespace zedevid {
 class Preferences;
 class SecureCredentialStore;
 class WindowApplication;
+struct StrategyFileDialogs;
 
 // The program's windows over one shared preferences store; each window is an application of its own.
 // The program is also the windows' host: it opens sub-windows from their start arguments, gives
@@ -34,6 +38,13 @@ class Program {
     StartArguments arguments;
     // Opens web pages and mail links (the desktop's programs when absent).
     std::function<void(const std::string& url)> openExternal;
+    // Where strategy files are saved and picked (the desktop's file dialogs when absent).
+    std::shared_ptr<StrategyFileDialogs> strategyFiles;
+    // The market-data services' hosts of every window (the real ones by default).
+    MarketDataHosts marketData;
+    HistoricalDataHosts historyHosts;
+    // Replacements of the first window's providers (tests).
+    std::vector<Override> mainOverrides;
   };
   explicit Program(std::filesystem::path preferencesFile) : Program(std::move(preferencesFile), Options{}) {}
   Program(std::filesystem::path preferencesFile, Options options);

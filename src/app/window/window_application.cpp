@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QPointer>
 #include <QStandardPaths>
@@ -58,10 +59,13 @@
 #include "app/features/navigation/presentation/support_dialog.h"
 #include "app/features/authentication/presentation/start_screen.h"
 #include "app/features/market_data/application/multi_window_manager.h"
+#include "app/window/multi_window_app.h"
 #include "app/features/authentication/presentation/authentication_pages.h"
 #include "app/features/backtester/presentation/backtester_pages.h"
 #include "app/features/brokers/presentation/brokers_pages.h"
 #include "app/features/community/presentation/community_pages.h"
+#include "app/features/strategies/application/strategy_library_providers.h"
+#include "app/features/strategies/presentation/strategies_pages.h"
 #include "app/features/dashboard/presentation/dashboard_pages.h"
 #include "app/features/data_management/presentation/data_management_pages.h"
 #include "app/features/notifications/presentation/notifications_pages.h"
@@ -71,6 +75,7 @@
 #include "app/features/strategy_editor/presentation/strategy_editor_pages.h"
 #include "app/features/walkthrough/presentation/walkthrough_pages.h"
 #include "app/features/workspace/presentation/workspace_pages.h"
+#include "app/features/market_data/presentation/broker_workspace_empty_state.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/network_thread.h"
@@ -111,6 +116,9 @@ WindowApplication::WindowApplication(Options options)
       windowArguments_(options.windowArguments),
       preferences_(options.preferences),
       openExternal_(std::move(options.openExternal)) {
+  // A sub-window whose start cannot be read opens nothing.
+  std::optional<SubWindowSetup> subWindowSetup;
+  if (subWindow_) subWindowSetup = runMultiWindowApp(windowId_, windowArguments_);
   if (!openExternal_) openExternal_ = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
   NetworkInterfaceMonitor* monitor = options.monitor;
   if (monitor == nullptr) {
@@ -207,8 +215,11 @@ WindowApplication::WindowApplication(Options options)
   errorRegistration_->add(loop_.context());
 
   auto overrides = std::move(options.overrides);
+  if (subWindowSetup) overrides.insert(overrides.end(), subWindowSetup->overrides.begin(), subWindowSetup->overrides.end());
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
-  overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform()));
+  overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform(options.historyHosts)));
+  overrides.push_back(strategyFileDialogsProvider.overrideWithValue(
+      options.strategyFiles ? options.strategyFiles : strategyFileDialogs()));
   overrides.push_back(marketDataPlatformProvider.overrideWithValue(marketDataPlatform(options.marketData)));
   overrides.push_back(marketStreamHealthTrackerProvider.overrideWithValue(services_->streamHealth()));
   overrides.push_back(windowServicesProvider.overrideWithValue(services_));
@@ -315,15 +326,22 @@ WindowApplication::WindowApplication(Options options)
                      [this](Qt::ApplicationState state) { onApplicationState(state); });
   }
   installOnboardingHooks();
-  router_->go(subWindow_ ? std::string("/dashboard") : options.initialLocation);
+  router_->go(subWindowSetup ? subWindowSetup->initialLocation : options.initialLocation);
   watchOnboarding();
   // After the first frame: push messaging, the main window's manager of its sub-windows (which
-  // installs its call handler), the account's and the session's accounting, the risk guard.
+  // installs its call handler), the market data, the account's and the session's accounting, the
+  // risk guard.
   QTimer::singleShot(0, window_.get(), [this, services = std::weak_ptr<WindowServices>(services_)] {
     if (auto s = services.lock()) {
       s->start([this] {
         if (!subWindow_) {
           container_->read(multiWindowManagerProvider);
+          // The market data the workspaces, charts and sub-windows share: history, the chart rows
+          // and the streaming repository of the workspace on screen.
+          container_->read(candleServiceProvider);
+          container_->read(chartProfileRepositoryProvider);
+          container_->read(chartDrawingsRepositoryProvider);
+          container_->read(marketStreamingRepositoryProvider);
           followSystemStatus();
         }
       });
@@ -337,14 +355,41 @@ std::shared_ptr<MarketDataPlatform> WindowApplication::marketDataPlatform(const 
   platform->network = network_.get();
   platform->transport = transport_.get();
   platform->hosts = hosts;
+  platform->hosts.history.exchangeAndFinance.userAgent = "Zedevid/" + services_->startup().appVersion;
   return platform;
 }
 
-std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform() {
+std::shared_ptr<StrategyFileDialogs> WindowApplication::strategyFileDialogs() {
+  auto dialogs = std::make_shared<StrategyFileDialogs>();
+  dialogs->save = [this](const std::string& suggestedName, const std::string& bytes) {
+    const QString path = QFileDialog::getSaveFileName(window_.get(), QString(), qs(suggestedName), QStringLiteral("JSON (*.json)"));
+    if (path.isEmpty()) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      throw std::runtime_error("Cannot write the file: " + toStd(file.errorString()));
+    }
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+      throw std::runtime_error("Cannot write the file: " + toStd(file.errorString()));
+    }
+    return true;
+  };
+  dialogs->open = [this]() -> std::optional<PickedStrategyFile> {
+    const QString path = QFileDialog::getOpenFileName(window_.get(), QString(), QString(), QStringLiteral("JSON (*.json)"));
+    if (path.isEmpty()) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("Cannot read the file: " + toStd(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    return PickedStrategyFile{toStd(QFileInfo(path).fileName()), std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))};
+  };
+  return dialogs;
+}
+
+std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform(const HistoricalDataHosts& hosts) {
   historyWorker_ = std::make_unique<ThreadWorker>();
   auto platform = std::make_shared<HistoryPlatform>();
   platform->loop = &loop_;
   platform->transport = transport_.get();
+  platform->hosts = hosts;
   platform->worker = historyWorker_.get();
   QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (support.isEmpty()) support = QDir::homePath() + QStringLiteral("/.local/share/Zedevid");
@@ -398,12 +443,15 @@ void WindowApplication::addPages() {
   });
   registerDashboardPages(pages);
   registerCommunityPages(pages);
+  registerStrategiesPages(pages, *container_);
   registerBacktesterPages(pages);
   registerPortfolioPages(pages);
   registerRunnerPages(pages);
   registerStrategyEditorPages(pages);
   registerBrokersPages(pages);
   registerWorkspacePages(pages, subWindow_);
+  // The workspace route's market search and live panel, until the workspace screen comes.
+  registerMarketDataPages(pages, *container_);
   registerDataManagementPages(pages);
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
   registerNotificationsPages(pages, *container_);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/strategies/application/strategy_backup_service.h"
 #include "app/features/navigation/domain/root_gates.h"
 #include "app/window/startup.h"
 #include "app/core/state/provider_container.h"
@@ -24,6 +25,7 @@
 #include "app/core/widgets/screen.h"
 #include "app/core/windows/window_host.h"
 #include "domain/core/json.h"
+#include "domain/history/historical_data_downloader_service.h"
 #include "domain/core/subscription.h"
 
 class QStackedWidget;
@@ -74,6 +76,8 @@ class WindowApplication {
     HttpSender* probeSender = nullptr;
     // Opens web pages and mail links; the desktop's own programs when absent (tests record them).
     std::function<void(const std::string& url)> openExternal;
+    // Where strategy files are saved and picked; the desktop's file dialogs when absent.
+    std::shared_ptr<StrategyFileDialogs> strategyFiles;
     // A workspace sub-window: no gates, no routes of the main window.
     bool subWindow = false;
     std::string windowId;
@@ -84,8 +88,10 @@ class WindowApplication {
     // The program's secret store, shared by its windows. Absent: the window opens one, the desktop
     // keychain or else the private file beside the preferences (a memory store without preferences).
     std::shared_ptr<SecureCredentialStore> secrets;
-    // The exchanges' and market-data services' hosts.
+    // The exchanges' and market-data services' hosts: their streams, and their REST and finance
+    // hosts (history and market search).
     MarketDataHosts marketData;
+    HistoricalDataHosts historyHosts;
   };
 
   explicit WindowApplication(Options options);
@@ -134,8 +140,9 @@ class WindowApplication {
   void onShellCreated();
   void addPages();
   SettingsTab::Tiles settingsTiles();
-  std::shared_ptr<HistoryPlatform> historyPlatform();
+  std::shared_ptr<HistoryPlatform> historyPlatform(const HistoricalDataHosts& hosts);
   std::shared_ptr<MarketDataPlatform> marketDataPlatform(const MarketDataHosts& hosts);
+  std::shared_ptr<StrategyFileDialogs> strategyFileDialogs();
 
   QtEventLoop loop_;
   ProviderFailureLogger observer_;

@@ -232,7 +232,7 @@ TEST(MainWindowBackend, SignedInTheShellFollowsTheMainTourAndAWorkspaceWindowOpe
   EXPECT_TRUE(sub->isSubWindow());
   EXPECT_EQ(sub->windowArguments()["mainWindowId"], "0");
   EXPECT_EQ(sub->services().startup().backend, BackendStatus::connected);
-  EXPECT_EQ(sub->router().location(), "/dashboard");
+  EXPECT_EQ(sub->router().location(), "/broker-workspace/interactiveBrokers") << "the account's workspace";
   EXPECT_EQ(run.window().router().location(), "/settings") << "the main window stays where it was";
 }
 

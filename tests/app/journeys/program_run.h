@@ -20,6 +20,7 @@
 #include "app/core/preferences/preferences.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/settings/presentation/settings_tab.h"
+#include "app/features/strategies/application/strategy_backup_service.h"
 #include "app/window/app_main.h"
 #include "app/window/startup.h"
 #include "app/window/qt_event_loop.h"
@@ -33,11 +34,13 @@ namespace zedevid::testing {
 
 struct ProgramRun {
   // The probe's fallback host is the backend itself: nothing leaves the machine.
-  ProgramRun(const DevBackend& backend, const std::shared_ptr<Preferences>& preferences)
-      : ProgramRun(backend.url, backend.anonKey, preferences, loopbackProbe(backend.url)) {}
+  // `configure` adjusts the program's options (the market-data hosts of the loopback fakes).
+  ProgramRun(const DevBackend& backend, const std::shared_ptr<Preferences>& preferences,
+             const std::function<void(Program::Options&)>& configure = {})
+      : ProgramRun(backend.url, backend.anonKey, preferences, loopbackProbe(backend.url), configure) {}
   // A backend at `url` (up or not), with the connectivity probe's settings of the configuration.
   ProgramRun(const std::string& url, const std::string& anonKey, const std::shared_ptr<Preferences>& preferences,
-             ConnectivityProbeSettings probe = {}) {
+             ConnectivityProbeSettings probe = {}, const std::function<void(Program::Options&)>& configure = {}) {
     GatewayBackendConnector connector(loop);
     std::optional<BackendConnection> connection;
     connectBackend(loop, connector, url, anonKey, kBackendInitTimeout,
@@ -50,6 +53,7 @@ struct ProgramRun {
     options.startup.visitorId = loadOrCreateVisitorId(preferences.get());
     options.client = connection->client;
     options.openExternal = [this](const std::string& url) { opened.push_back(url); };
+    if (configure) configure(options);
     program = std::make_unique<Program>(preferences, std::move(options));
     program->mainWindow().window().resize(1280, 800);
     program->mainWindow().window().show();

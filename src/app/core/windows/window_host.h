@@ -4,7 +4,8 @@
 // this program with start arguments, gives each a text id (the main window is "0"), lists the open
 // windows and says when that list changes, and carries named calls with one JSON value from one
 // window to another, answered by the receiving window's handler or failing. Calls and replies
-// arrive on the receiving window's loop.
+// arrive on the receiving window's loop. The host tells the handler who sent the call: a window id
+// written into the argument proves nothing.
 
 #include <cstdint>
 #include <functional>
@@ -21,8 +22,9 @@ inline constexpr const char* kMainWindowId = "0";
 class WindowHost {
  public:
   using Reply = std::function<void(Outcome<Json>)>;
-  // Handles one incoming call; replies once with a value (null for none) or a failure.
-  using MethodHandler = std::function<void(const std::string& name, const Json& argument, Reply reply)>;
+  // Handles one incoming call from `senderId`; replies once with a value (null for none) or a failure.
+  using MethodHandler =
+      std::function<void(const std::string& senderId, const std::string& name, const Json& argument, Reply reply)>;
 
   virtual ~WindowHost() = default;
   // The id of the window whose logic asks.

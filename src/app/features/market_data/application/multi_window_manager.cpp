@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <exception>
-#include <set>
 
+#include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/market_data/domain/window_messages.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/logging/app_log.h"
 
@@ -13,23 +15,7 @@ namespace {
 
 constexpr std::string_view kMultiWindowManagerTag = "MultiWindowManager";
 
-// The calls whose effect lies in the market side (relayed feeds, orders, strategies, drawings).
-const std::set<std::string>& marketCalls() {
-  static const std::set<std::string> names{"subscribe_chart",        "update_indicator",     "update_indicators",
-                                           "place_trade",            "place_otc_order",      "launch_strategy_headless",
-                                           "control_strategy",       "open_strategy_builder", "hide_strategy_panels",
-                                           "sync_drawings",          "modify_position",
-                                           "set_trading_execution_disabled"};
-  return names;
-}
-
-// The call's window id: the text form of a non-null "windowId" of a map argument.
-std::optional<std::string> windowIdOf(const Json& argument) {
-  if (!argument.is_object()) return std::nullopt;
-  const auto it = argument.find("windowId");
-  if (it == argument.end() || it->is_null()) return std::nullopt;
-  return it->is_string() ? it->get<std::string>() : encodeJson(*it);
-}
+namespace wm = window_messages;
 
 // A host of one window: the main window, which cannot open others.
 class SingleWindowHost final : public WindowHost {
@@ -55,12 +41,20 @@ class SingleWindowHost final : public WindowHost {
       reply(Outcome<Json>::failure(std::make_exception_ptr(GeneralException("No window " + windowId))));
       return;
     }
-    handler_(name, argument, std::move(reply));
+    handler_(kMainWindowId, name, argument, std::move(reply));
   }
 
  private:
   MethodHandler handler_;
 };
+
+Outcome<Json> noReply() { return Outcome<Json>::success(nullptr); }
+
+void closeRegistryEntry(const SubWindowRegistryEntry& entry) {
+  if (entry.listener) entry.listener->close();
+  if (entry.outbox) entry.outbox->queued.clear();
+  if (entry.subscription) entry.subscription->close();
+}
 
 }  // namespace
 
@@ -81,15 +75,17 @@ const Provider<std::shared_ptr<WindowHost>> windowHostProvider(
 
 SubWindowRegistry MultiWindowManager::build(Ref& ref) {
   dispose(true);
+  container_ = &ref.container();
   host_ = ref.read(windowHostProvider);
   windowId_ = host_->currentWindowId();
   const std::weak_ptr<void> alive = aliveToken();
-  host_->setMethodHandler(windowId_, [this, alive](const std::string& name, const Json& argument, WindowHost::Reply reply) {
+  host_->setMethodHandler(windowId_, [this, alive](const std::string& sender, const std::string& name,
+                                                   const Json& argument, WindowHost::Reply reply) {
     if (alive.expired()) {
-      reply(Outcome<Json>::success(nullptr));
+      reply(noReply());
       return;
     }
-    handleCall(name, argument, std::move(reply));
+    handleCall(sender, name, argument, std::move(reply));
   });
   windowsListener_ = host_->onWindowsChanged([this, alive] {
     if (!alive.expired()) onWindowsChanged();
@@ -108,10 +104,21 @@ void MultiWindowManager::dispose(bool closeFeeds) {
   host_->cancelWindowsChanged(windowsListener_);
   host_->setMethodHandler(windowId_, {});
   if (closeFeeds && hasState()) {
-    for (const auto& [id, entry] : state()) {
-      if (entry.feed) entry.feed->close();
-    }
+    for (const auto& [id, entry] : state()) closeRegistryEntry(entry);
   }
+}
+
+MarketStreamingRepositoryPtr MultiWindowManager::streaming() {
+  return container_->read(marketStreamingRepositoryProvider);
+}
+
+MarketStreamingRepositoryPtr MultiWindowManager::streamingFor(const Json& a) {
+  const auto broker = wm::textOf(a, "broker");
+  const auto named = broker ? enumFromName<SupportedBroker>(*broker) : std::nullopt;
+  if (!named) return streaming();
+  const auto demo = a.find("isDemo");
+  const bool isDemo = demo == a.end() || !demo->is_boolean() || demo->get<bool>();
+  return container_->read(marketStreamingRepositoryFamily(BrokerEnvKey{*named, isDemo}));
 }
 
 void MultiWindowManager::openWorkspaceWindow(const std::string& brokerName, bool isDemo,
@@ -132,64 +139,222 @@ void MultiWindowManager::openWorkspaceWindow(const std::string& brokerName, bool
   });
 }
 
-void MultiWindowManager::handleCall(const std::string& name, const Json& argument, WindowHost::Reply reply) {
-  const auto windowId = windowIdOf(argument);
-  if (name == "unsubscribe_chart") {
-    if (windowId) handleUnsubscribeChart(*windowId);
-    reply(Outcome<Json>::success(nullptr));
-    return;
+void MultiWindowManager::handleCall(const std::string& sender, const std::string& name, const Json& argument,
+                                    WindowHost::Reply reply) {
+  // Guarded: a call that does not hold what its name requires fails before anything is done.
+  auto failed = [&reply](std::exception_ptr error) { reply(Outcome<Json>::failure(std::move(error))); };
+  auto passOn = [reply](std::string_view line) {
+    return [reply, line](std::exception_ptr error) {
+      if (error) {
+        AppLog::e(line, kMultiWindowManagerTag, errorText(error));
+        reply(Outcome<Json>::failure(error));
+      } else {
+        reply(noReply());
+      }
+    };
+  };
+  try {
+    if (name == "subscribe_chart") {
+      handleSubscribeChart(sender, wm::argumentMap(argument));
+      reply(noReply());
+    } else if (name == "unsubscribe_chart") {
+      handleUnsubscribeChart(sender);
+      reply(noReply());
+    } else if (name == "update_indicator") {
+      const Json& a = wm::argumentMap(argument);
+      const auto it = a.find("indicator");
+      if (it == a.end() || !it->is_object()) throw TypeError("\"indicator\" must be a map");
+      const IndicatorSettings settings = IndicatorSettings::fromMap(*it);
+      if (const auto entry = state().find(sender); entry != state().end()) entry->second.subscription->updateIndicator(settings);
+      reply(noReply());
+    } else if (name == "update_indicators") {
+      const auto list = wm::indicatorsOf(wm::listOf(wm::argumentMap(argument), "indicators", true));
+      if (const auto entry = state().find(sender); entry != state().end()) entry->second.subscription->updateIndicators(list);
+      reply(noReply());
+    } else if (name == "place_trade" || name == "place_otc_order") {
+      placeTrade(sender, argument, std::move(reply));
+    } else if (name == "launch_strategy_headless") {
+      const Json& a = wm::argumentMap(argument);
+      const std::string epic = wm::requiredText(a, "epic");
+      const Resolution resolution = wm::resolutionOf(a);
+      const std::string userId = wm::requiredText(a, "userId");
+      const CandleType candleType = wm::candleTypeOf(a, CandleType::bid);
+      const std::string strategyId = wm::requiredText(a, "strategyId");
+      streaming()->launchStrategyHeadless(candleType, epic, resolution, strategyId, userId,
+                                          passOn("IPC Headless strategy launch failed"));
+    } else if (name == "control_strategy") {
+      const Json& a = wm::argumentMap(argument);
+      const std::string strategyId = wm::requiredText(a, "strategyId");
+      streaming()->controlStrategy(wm::controlActionOf(a), strategyId, passOn("IPC Control strategy failed"));
+    } else if (name == "set_trading_execution_disabled") {
+      const Json& a = wm::argumentMap(argument);
+      const auto it = a.find("disabled");
+      if (it == a.end() || !it->is_boolean()) throw TypeError("\"disabled\" must be a boolean");
+      streaming()->setTradingExecutionDisabled(it->get<bool>(), passOn("IPC Toggle trading execution failed"));
+    } else if (name == "modify_position") {
+      const Json& a = wm::argumentMap(argument);
+      const std::string dealId = wm::textOf(a, "dealId").value_or("");
+      auto level = [&a](const char* key) -> std::optional<double> {
+        const auto it = a.find(key);
+        if (it == a.end() || it->is_null()) return std::nullopt;
+        if (!it->is_number()) throw TypeError(std::string("\"") + key + "\" must be a number");
+        return it->get<double>();
+      };
+      const auto stop = level("stopPrice");
+      const auto limit = level("limitPrice");
+      auto done = passOn("IPC Modify Position failed");
+      container_->read(marketsServiceProvider)
+          ->modifyPosition(dealId, UpdatePositionRequest(limit, stop),
+                           [done](Outcome<PositionResponse> answer) { done(answer.error()); });
+    } else if (name == "sync_drawings") {
+      syncDrawings(sender, wm::argumentMap(argument));
+      reply(noReply());
+    } else {
+      // "open_strategy_builder", "hide_strategy_panels" (no workspace screen yet) and unknown names.
+      reply(noReply());
+    }
+  } catch (...) {
+    failed(std::current_exception());
   }
-  if (marketCalls().count(name) == 0) {
-    reply(Outcome<Json>::success(nullptr));
-    return;
+}
+
+void MultiWindowManager::handleSubscribeChart(const std::string& windowId, const Json& a) {
+  const std::string epic = wm::requiredText(a, "epic");
+  const Resolution resolution = wm::resolutionOf(a);
+  const CandleType candleType = wm::candleTypeOf(a, CandleType::bid);
+  const auto indicators = wm::indicatorsOf(wm::listOf(a, "indicators", true));
+  if (const auto old = state().find(windowId); old != state().end()) closeRegistryEntry(old->second);
+  const std::string subscriptionId = wm::textOf(a, "subscriptionId").value_or("");
+  auto subscription = streamingFor(a)->subscribeChartConsolidatedCandleData(candleType, epic, indicators, resolution);
+  const std::weak_ptr<void> alive = aliveToken();
+  auto tagged = [subscriptionId](Json payload) {
+    if (!subscriptionId.empty()) payload["subscriptionId"] = subscriptionId;
+    return payload;
+  };
+  ChartStreamListener relayed;
+  relayed.onEvent = [this, alive, windowId, tagged](const ChartStreamEvent& event) {
+    if (alive.expired()) return;
+    RelayOutbox::Call call{"new_candle", tagged(event.toJson()), std::nullopt};
+    if (const auto* candle = event.as<NewCandleEvent>()) call.bar = candle->response.candle().openTime().millisecondsSinceEpoch();
+    relay(windowId, std::move(call));
+  };
+  // A feed that gives up says so in the sub-window too, instead of falling silent.
+  relayed.onError = [this, alive, windowId, tagged](const AppExceptionPtr& error) {
+    if (alive.expired()) return;
+    relay(windowId, RelayOutbox::Call{"new_candle",
+                                      tagged(ChartStreamEvent(ErrorStreamEvent{error ? error->toString() : "Unknown error"}).toJson()),
+                                      std::nullopt});
+  };
+  auto listener = std::make_shared<Subscription>(subscription->stream().listen(std::move(relayed)));
+  // The sub-window hears of a reconnection before the first event after it.
+  subscription->setOnReconnected([this, alive, windowId, tagged] {
+    if (!alive.expired()) relay(windowId, RelayOutbox::Call{"reconnected", tagged(Json::object()), std::nullopt});
+  });
+  SubWindowRegistry next = state();
+  next[windowId] =
+      SubWindowRegistryEntry{windowId, epic, subscription, listener, std::make_shared<RelayOutbox>(), subscriptionId};
+  setState(std::move(next));
+}
+
+void MultiWindowManager::relay(const std::string& windowId, RelayOutbox::Call call) {
+  const auto it = state().find(windowId);
+  if (it == state().end()) return;
+  RelayOutbox& outbox = *it->second.outbox;
+  // An update replaces a queued one of its bar, but never moves ahead of a queued call of another
+  // kind (a reconnection stays before the events that follow it).
+  if (call.bar) {
+    for (auto it = outbox.queued.rbegin(); it != outbox.queued.rend() && it->bar; ++it) {
+      if (it->bar == call.bar) {
+        it->argument = std::move(call.argument);
+        ++outbox.replaced;
+        return;
+      }
+    }
   }
-  if (name == "subscribe_chart" && requests_.subscribeChart) {
-    if (!windowId) {
-      reply(Outcome<Json>::success(nullptr));
+  outbox.queued.push_back(std::move(call));
+  sendNext(windowId);
+}
+
+void MultiWindowManager::sendNext(const std::string& windowId) {
+  const auto it = state().find(windowId);
+  if (it == state().end()) return;
+  auto outbox = it->second.outbox;
+  if (outbox->inFlight || outbox->queued.empty()) return;
+  RelayOutbox::Call call = std::move(outbox->queued.front());
+  outbox->queued.pop_front();
+  outbox->inFlight = true;
+  const std::weak_ptr<void> alive = aliveToken();
+  host_->invokeMethod(windowId, call.name, call.argument, [this, alive, windowId, outbox](Outcome<Json> answer) {
+    outbox->inFlight = false;
+    if (alive.expired()) return;
+    const auto current = state().find(windowId);
+    if (current == state().end() || current->second.outbox != outbox) return;
+    if (!answer) {
+      AppLog::w("Failed to send new candle to window " + windowId + " (likely closed)", kMultiWindowManagerTag,
+                errorText(answer.error()));
+      handleUnsubscribeChart(windowId);
       return;
     }
-    const std::weak_ptr<void> alive = aliveToken();
-    requests_.subscribeChart(*windowId, argument,
-                             [this, alive, id = *windowId, argument, reply](Outcome<std::shared_ptr<RelayedFeed>> feed) {
-                               if (!feed) {
-                                 reply(Outcome<Json>::failure(feed.error()));
-                                 return;
-                               }
-                               if (alive.expired()) {
-                                 if (feed.value()) feed.value()->close();
-                                 reply(Outcome<Json>::success(nullptr));
-                                 return;
-                               }
-                               SubWindowRegistry next = state();
-                               if (const auto old = next.find(id); old != next.end() && old->second.feed) {
-                                 old->second.feed->close();
-                               }
-                               const auto epic = argument.find("epic");
-                               next[id] = SubWindowRegistryEntry{
-                                   id, epic != argument.end() && epic->is_string() ? epic->get<std::string>() : "",
-                                   feed.value()};
-                               setState(std::move(next));
-                               reply(Outcome<Json>::success(nullptr));
-                             });
-    return;
+    ++outbox->delivered;
+    sendNext(windowId);
+  });
+}
+
+void MultiWindowManager::placeTrade(const std::string& sender, const Json& argument, WindowHost::Reply reply) {
+  auto fail = [&reply](std::exception_ptr error) {
+    AppLog::e("IPC Place Trade failed", kMultiWindowManagerTag, errorText(error));
+    reply(Outcome<Json>::failure(std::move(error)));
+  };
+  try {
+    const Json& a = wm::argumentMap(argument);
+    const auto entry = state().find(sender);
+    if (entry == state().end()) {
+      AppLog::w("Unauthorized IPC trade request from unregistered window: " + sender, kMultiWindowManagerTag);
+      throw PermissionException();
+    }
+    const std::string epic = wm::textOf(a, "epic").value_or("");
+    if (!entry->second.epic.empty() && entry->second.epic != epic) {
+      AppLog::w("IPC Trade epic mismatch: requested " + epic + " but window registered for " + entry->second.epic,
+                kMultiWindowManagerTag);
+      throw InvalidArgumentException();
+    }
+    const CreatePositionRequest request = wm::tradeRequestOf(a, epic);
+    container_->read(marketsServiceProvider)->createPosition(request, [reply](Outcome<PositionResponse> answer) {
+      if (const auto error = answer.error()) {
+        AppLog::e("IPC Place Trade failed", kMultiWindowManagerTag, errorText(error));
+        reply(Outcome<Json>::failure(error));
+        return;
+      }
+      reply(noReply());
+    });
+  } catch (...) {
+    fail(std::current_exception());
   }
-  if (name != "subscribe_chart" && requests_.handle) {
-    requests_.handle(name, argument, std::move(reply));
-    return;
+}
+
+void MultiWindowManager::syncDrawings(const std::string& sender, const Json& a) {
+  const std::string epic = wm::textOf(a, "epic").value_or("");
+  const Json drawings = wm::listOf(a, "drawings", false);
+  if (epic.empty()) return;
+  for (const auto& [id, entry] : state()) {
+    if (entry.epic != epic || id == sender) continue;
+    host_->invokeMethod(id, "drawings_updated", Json{{"epic", epic}, {"drawings", drawings}}, [id](Outcome<Json> answer) {
+      if (!answer) {
+        AppLog::d("Failed to notify sub-window " + id + " of updated drawings: " + errorText(answer.error()),
+                  kMultiWindowManagerTag);
+      }
+    });
   }
-  AppLog::w("Call \"" + name + "\" from window " + windowId.value_or("null") + " cannot be served by this build",
-            kMultiWindowManagerTag);
-  reply(Outcome<Json>::failure(
-      std::make_exception_ptr(GeneralException("The main window cannot serve \"" + name + "\" yet"))));
 }
 
 void MultiWindowManager::handleUnsubscribeChart(const std::string& windowId) {
   const auto it = state().find(windowId);
   if (it == state().end()) return;
-  if (it->second.feed) it->second.feed->close();
+  const SubWindowRegistryEntry entry = it->second;
   SubWindowRegistry next = state();
   next.erase(windowId);
   setState(std::move(next));
+  closeRegistryEntry(entry);
 }
 
 void MultiWindowManager::onWindowsChanged() {

@@ -1,16 +1,21 @@
 #pragma once
 
 // The main window's side of its workspace sub-windows: it opens them with their start arguments,
-// answers the calls they send and keeps the registry of the sub-windows that receive a relayed
-// market feed. The entry is created by the first read after the main window's first frame, which
-// installs the main window's call handler and its observer of the window list; disposing the
-// entry removes both and closes every relayed feed.
+// answers the calls they send, relays a live feed to each sub-window that subscribed (one feed per
+// window, on the main window's streaming repository), forwards drawing changes, and forgets a
+// window that closed. The entry is created by the first read after the main window's first frame,
+// which installs the call handler and the observer of the window list; disposing the entry removes
+// both and closes every relayed feed.
 //
-// What a call does in the market (relayed feeds, orders, strategy commands, drawings) belongs to
-// the market and streaming screens, which plug in through `Requests`; until they do, such calls
-// fail, so a sub-window never takes an order or a launch for done. Calls of unknown names are
-// answered with no value. Everything runs on the main window's loop.
+// Who sent a call is what the host says: a "windowId" in the argument is ignored. Orders,
+// strategy launches and controls are answered with the outcome of the market side, so a refusal
+// reaches the sub-window as a failed call; unknown names are answered with no value.
+//
+// A sub-window that reads slowly gets one call at a time: while a delivery waits for its reply,
+// later updates of the same bar replace the queued one, so at most the newest update per bar waits.
+// Everything runs on the main window's loop.
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,21 +24,36 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/core/windows/window_host.h"
+#include "app/features/market_data/domain/market_streaming_repository.h"
+#include "domain/core/subscription.h"
 
 namespace zedevid {
 
-// A live feed relayed to one sub-window; closing it ends the relay.
-class RelayedFeed {
- public:
-  virtual ~RelayedFeed() = default;
-  virtual void close() = 0;
+// What waits to be delivered to one sub-window.
+struct RelayOutbox {
+  struct Call {
+    std::string name;
+    Json argument;
+    // The open time of the candle a "new_candle" update carries.
+    std::optional<std::int64_t> bar;
+  };
+  std::deque<Call> queued;
+  bool inFlight = false;
+  std::size_t delivered = 0;
+  std::size_t replaced = 0;
 };
 
 struct SubWindowRegistryEntry {
   std::string windowId;
   std::string epic;
-  std::shared_ptr<RelayedFeed> feed;
-  bool operator==(const SubWindowRegistryEntry&) const = default;
+  ChartSubscriptionPtr subscription;
+  std::shared_ptr<Subscription> listener;
+  std::shared_ptr<RelayOutbox> outbox;
+  // The sub-window's name of the feed; what is relayed carries it.
+  std::string subscriptionId;
+  bool operator==(const SubWindowRegistryEntry& other) const {
+    return windowId == other.windowId && epic == other.epic && subscription == other.subscription;
+  }
 };
 
 using SubWindowRegistry = std::map<std::string, SubWindowRegistryEntry>;
@@ -49,36 +69,34 @@ extern const Provider<std::shared_ptr<WindowHost>> windowHostProvider;
 
 class MultiWindowManager : public Notifier<SubWindowRegistry> {
  public:
-  // The market side of the calls: subscribes a sub-window's feed ("subscribe_chart") or carries
-  // out any other call of the message table. Replies as the host's handlers do.
-  struct Requests {
-    std::function<void(const std::string& windowId, const Json& argument,
-                       std::function<void(Outcome<std::shared_ptr<RelayedFeed>>)>)>
-        subscribeChart;
-    std::function<void(const std::string& name, const Json& argument, WindowHost::Reply)> handle;
-  };
-
   SubWindowRegistry build(Ref& ref) override;
   ~MultiWindowManager() override;
-  void setRequests(Requests requests) { requests_ = std::move(requests); }
 
   // Creates the window hidden, then shows it; `done` gets the new window's id or the host's failure.
   void openWorkspaceWindow(const std::string& brokerName, bool isDemo, const std::optional<std::string>& profileId,
                            std::function<void(Outcome<std::string>)> done = {});
 
   // One incoming call, as the installed handler receives it.
-  void handleCall(const std::string& name, const Json& argument, WindowHost::Reply reply);
+  void handleCall(const std::string& senderId, const std::string& name, const Json& argument, WindowHost::Reply reply);
   void handleUnsubscribeChart(const std::string& windowId);
 
  private:
   void onWindowsChanged();
   void dispose(bool closeFeeds);
+  void handleSubscribeChart(const std::string& windowId, const Json& argument);
+  void placeTrade(const std::string& senderId, const Json& argument, WindowHost::Reply reply);
+  void syncDrawings(const std::string& senderId, const Json& argument);
+  void relay(const std::string& windowId, RelayOutbox::Call call);
+  void sendNext(const std::string& windowId);
+  MarketStreamingRepositoryPtr streaming();
+  // The repository of the caller's broker account when the call names one.
+  MarketStreamingRepositoryPtr streamingFor(const Json& argument);
 
+  ProviderContainer* container_ = nullptr;
   std::shared_ptr<WindowHost> host_;
   std::string windowId_;
   std::uint64_t windowsListener_ = 0;
   bool listening_ = false;
-  Requests requests_;
 };
 
 extern const NotifierProvider<MultiWindowManager> multiWindowManagerProvider;

@@ -28,12 +28,6 @@ struct Folder {
   ~Folder() { std::filesystem::remove_all(path); }
 };
 
-struct Feed final : RelayedFeed {
-  int* closed;
-  explicit Feed(int* counter) : closed(counter) {}
-  void close() override { ++*closed; }
-};
-
 // Sends one call to `windowId` and waits for its reply on the loop.
 Outcome<Json> call(WindowHost& host, const std::string& windowId, const std::string& name, const Json& argument) {
   std::optional<Outcome<Json>> reply;
@@ -83,7 +77,8 @@ TEST(MultiWindowManager, TheFirstFrameInstallsTheHandlerAndAWorkspaceWindowGetsI
                   {"isDemo", false},
                   {"profileId", "profile-9"}}));
   EXPECT_TRUE(sub->window().isVisible()) << "shown once created";
-  EXPECT_EQ(sub->router().location(), "/dashboard") << "no sign-in gate in a sub-window";
+  EXPECT_EQ(sub->router().location(), "/broker-workspace/interactiveBrokers?demo=false")
+      << "no sign-in gate in a sub-window: it opens on its account's workspace";
   EXPECT_EQ(program.windowIds(), (std::vector<std::string>{"0", "1"}));
   EXPECT_EQ(sub->container().read(windowHostProvider)->currentWindowId(), "1");
 }
@@ -96,35 +91,34 @@ TEST(MultiWindowManager, CallsAreAnsweredAndAClosedWindowLosesItsFeed) {
   MultiWindowManager& manager = main.container().notifier(multiWindowManagerProvider);
   auto host = main.container().read(windowHostProvider);
 
-  // Without the market side, a call that would act in the market fails; unknown names are ignored.
+  // An order from a window that never subscribed is refused; unknown names are ignored.
   const auto trade = call(*host, "0", "place_trade", Json{{"windowId", "1"}, {"epic", "EURUSD"}});
   EXPECT_FALSE(trade) << "an order that cannot be placed is never answered as done";
   const auto unknown = call(*host, "0", "no_such_call", Json{{"windowId", "1"}});
   ASSERT_TRUE(unknown);
   EXPECT_TRUE(unknown.value().is_null());
 
-  int closed = 0;
-  MultiWindowManager::Requests requests;
-  requests.subscribeChart = [&](const std::string&, const Json&,
-                                std::function<void(Outcome<std::shared_ptr<RelayedFeed>>)> done) {
-    done(Outcome<std::shared_ptr<RelayedFeed>>::success(std::make_shared<Feed>(&closed)));
-  };
-  manager.setRequests(requests);
   manager.openWorkspaceWindow("interactiveBrokers", true, std::nullopt);
-  ASSERT_TRUE(call(*host, "0", "subscribe_chart", Json{{"windowId", "1"}, {"epic", "EURUSD"}}));
+  auto subHost = program.window("1")->container().read(windowHostProvider);
+  const Json subscribe{{"epic", "EURUSD"}, {"indicators", Json::array()}};
+  ASSERT_TRUE(call(*subHost, "0", "subscribe_chart", subscribe));
   ASSERT_EQ(main.container().read(multiWindowManagerProvider).count("1"), 1u);
   EXPECT_EQ(main.container().read(multiWindowManagerProvider).at("1").epic, "EURUSD");
+  const auto first = main.container().read(multiWindowManagerProvider).at("1").subscription;
   // A second subscription of the same window replaces the first, whose feed closes.
-  ASSERT_TRUE(call(*host, "0", "subscribe_chart", Json{{"windowId", "1"}, {"epic", "GBPUSD"}}));
-  EXPECT_EQ(closed, 1);
+  Json second = subscribe;
+  second["epic"] = "GBPUSD";
+  ASSERT_TRUE(call(*subHost, "0", "subscribe_chart", second));
+  EXPECT_TRUE(first->stream().isClosed());
   EXPECT_EQ(main.container().read(multiWindowManagerProvider).at("1").epic, "GBPUSD");
+  const auto current = main.container().read(multiWindowManagerProvider).at("1").subscription;
 
   // The user closes the sub-window: the window list changes and its relay ends.
   program.window("1")->window().close();
   for (int i = 0; i < 10 && program.windowCount() > 1; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(program.windowCount(), 1u);
   EXPECT_TRUE(main.container().read(multiWindowManagerProvider).empty());
-  EXPECT_EQ(closed, 2);
+  EXPECT_TRUE(current->stream().isClosed());
 }
 
 }  // namespace

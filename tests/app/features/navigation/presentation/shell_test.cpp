@@ -515,7 +515,8 @@ TEST(Program, MultiWindowArgumentsOpenTheSubWindowInsteadOfTheRoot) {
   auto& window = program.mainWindow();
   EXPECT_TRUE(window.isSubWindow());
   EXPECT_TRUE(window.window().windowTitle().endsWith(QStringLiteral("42")));
-  EXPECT_EQ(window.router().location(), "/dashboard") << "no sign-in gate in a sub-window";
+  EXPECT_EQ(window.router().location(), "/broker-workspace/interactiveBrokers")
+      << "no sign-in gate in a sub-window: it opens on its account's workspace";
   Program root(folder.path() / "other.json", {});
   EXPECT_FALSE(root.mainWindow().isSubWindow());
   EXPECT_EQ(root.mainWindow().router().location(), "/login");

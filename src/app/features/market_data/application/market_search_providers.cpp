@@ -1,0 +1,91 @@
+#include "app/features/market_data/application/market_search_providers.h"
+
+#include "app/core/state/core_providers.h"
+#include "app/features/data_management/application/data_management_providers.h"
+#include "app/features/market_data/application/multi_window_manager.h"
+#include "app/features/market_data/application/market_data_providers.h"
+
+namespace zedevid {
+
+const AsyncProvider<std::vector<BrokerEnvKey>> linkedBrokersProvider(
+    "linkedBrokersProvider", [](Ref&, AsyncSink<std::vector<BrokerEnvKey>> sink) { sink.data({}); },
+    Lifetime::keepAlive);
+
+LinkedBrokersGetter linkedBrokersGetter(ProviderContainer& container) {
+  return [&container](std::function<void(Outcome<std::vector<BrokerEnvKey>>)> done) {
+    using Keys = std::vector<BrokerEnvKey>;
+    auto answer = [done](const AsyncValue<Keys>& value) {
+      if (value.hasError()) {
+        done(Outcome<Keys>::failure(value.errorOrNull()));
+        return true;
+      }
+      if (value.isLoading()) return false;
+      done(Outcome<Keys>::success(value.valueOrNull() != nullptr ? *value.valueOrNull() : Keys{}));
+      return true;
+    };
+    if (answer(container.read(linkedBrokersProvider))) return;
+    // Still loading: answer at the first settled value.
+    auto held = std::make_shared<Subscription>();
+    *held = container.listen(linkedBrokersProvider, [held, answer](const AsyncValue<Keys>*, const AsyncValue<Keys>& next) {
+      if (held->active() && answer(next)) held->close();
+    });
+  };
+}
+
+const Provider<std::shared_ptr<MarketRepository>> marketRepositoryProvider(
+    "marketRepositoryProvider",
+    [](Ref& ref) {
+      auto client = ref.read(historicalDataDownloaderServiceProvider);
+      auto repository = std::make_shared<MarketRepository>(
+          *client, [] { return true; }, linkedBrokersGetter(ref.container()));
+      // The client outlives the repository that calls it.
+      return std::shared_ptr<MarketRepository>(repository.get(), [repository, client](MarketRepository*) mutable {
+        repository.reset();
+        client.reset();
+      });
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<MarketService>> marketServiceProvider(
+    "marketServiceProvider",
+    [](Ref& ref) {
+      auto repository = ref.watch(marketRepositoryProvider);
+      auto service = std::make_shared<MarketService>(*repository);
+      return std::shared_ptr<MarketService>(service.get(), [service, repository](MarketService*) mutable {
+        service.reset();
+        repository.reset();
+      });
+    },
+    Lifetime::keepAlive);
+
+const Family<NotifierProvider<SymbolSearchController>, SymbolSearchArgs> symbolSearchControllerProvider(
+    [](const SymbolSearchArgs& args) {
+      return NotifierProvider<SymbolSearchController>(
+          "symbolSearchControllerProvider", [args] { return std::make_unique<SymbolSearchController>(args); });
+    });
+
+const Provider<std::shared_ptr<SubWindowIpcDispatcher>> subWindowIpcDispatcherProvider(
+    "subWindowIpcDispatcherProvider",
+    [](Ref& ref) {
+      EventLoop* loop = ref.read(eventLoopProvider);
+      if (loop == nullptr) throw std::logic_error("The dispatcher needs the window's loop");
+      return std::make_shared<SubWindowIpcDispatcher>(ref.read(windowHostProvider), *loop);
+    },
+    Lifetime::keepAlive);
+
+std::vector<Override> subWindowOverrides(const SubWindowStart& start) {
+  auto relay = [start](Ref& ref) -> MarketStreamingRepositoryPtr {
+    return std::make_shared<IpcMarketStreamingRepository>(start.windowId, start.mainWindowId,
+                                                          BrokerEnvKey{start.broker, start.isDemo},
+                                                          ref.read(windowHostProvider),
+                                                          ref.read(subWindowIpcDispatcherProvider));
+  };
+  std::vector<Override> overrides;
+  overrides.push_back(marketStreamingRepositoryProvider.overrideWith(relay));
+  overrides.push_back(marketStreamingRepositoryFamily.overrideWith([relay](const BrokerEnvKey&) {
+    return Provider<MarketStreamingRepositoryPtr>("marketStreamingRepositoryFamily", relay, Lifetime::keepAlive);
+  }));
+  return overrides;
+}
+
+}  // namespace zedevid

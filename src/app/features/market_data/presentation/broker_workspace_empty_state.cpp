@@ -1,0 +1,160 @@
+#include "app/features/market_data/presentation/broker_workspace_empty_state.h"
+
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "app/core/state/core_providers.h"
+#include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/page_registry.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/market_data/application/market_search_providers.h"
+#include "app/features/market_data/presentation/market_data_texts.h"
+#include "app/routing/route_table.h"
+
+namespace zedevid {
+
+namespace {
+
+namespace t = market_data_texts;
+
+std::string candlePrice(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+}  // namespace
+
+BrokerWorkspaceEmptyState::BrokerWorkspaceEmptyState(ProviderContainer& container, const std::string& brokerText,
+                                                     bool isDemo, QWidget* parent)
+    : Screen(parent),
+      container_(container),
+      brokerText_(brokerText),
+      broker_(enumFromName<SupportedBroker>(brokerText)),
+      isDemo_(isDemo) {
+  setObjectName(QStringLiteral("brokerWorkspaceEmptyState"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(32, 32, 32, 32);
+  column->setSpacing(16);
+  title_ = new QLabel(this);
+  title_->setObjectName(QStringLiteral("workspaceTitle"));
+  applyTextStyle(title_, TextStyle::headlineSmall);
+  column->addWidget(title_);
+  if (!broker_) {
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("workspaceError"));
+    error_->setWordWrap(true);
+    applyTextStyle(error_, TextStyle::errorText);
+    column->addWidget(error_);
+    hint_ = new QLabel(this);
+    applyTextStyle(hint_, TextStyle::labelMuted);
+    column->addWidget(hint_);
+    column->addStretch(1);
+    return;
+  }
+  hint_ = new QLabel(this);
+  applyTextStyle(hint_, TextStyle::labelMuted);
+  column->addWidget(hint_);
+  button_ = new QPushButton(this);
+  button_->setObjectName(QStringLiteral("marketSearchButton"));
+  button_->setMinimumWidth(260);
+  button_->setCursor(Qt::PointingHandCursor);
+  column->addWidget(button_, 0, Qt::AlignLeft);
+  live_ = new QLabel(this);
+  live_->setObjectName(QStringLiteral("liveCandle"));
+  live_->setMinimumHeight(56);
+  live_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  applyTextStyle(live_, TextStyle::monoSmallStrong);
+  column->addWidget(live_);
+  column->addStretch(1);
+
+  EventLoop* loop = container_.read(eventLoopProvider);
+  coordinator_ = std::make_shared<WorkspaceSearchCoordinator>(*loop);
+  const SupportedBroker broker = *broker_;
+  ProviderContainer* c = &container_;
+  MarketSearchAnchor::Config config;
+  config.broker = broker;
+  config.searchFunction = MarketSearchFunction(
+      [coordinator = coordinator_, broker, c](const std::string& query, MarketSearchFunction::Done done) {
+        performMarketSearchAction(broker, *coordinator, query, *c,
+                                  [done](MarketList markets) { done(Outcome<MarketList>::success(std::move(markets))); });
+      });
+  config.onSelected = [this](const MarketData& market) { openMarket(market); };
+  anchor_ = std::make_unique<MarketSearchAnchor>(container_, this, std::move(config));
+  anchorText_ = anchor_->controller().listen([this] { applyContext(context_); });
+  QObject::connect(button_, &QPushButton::clicked, this, [this] { anchor_->controller().openView(); });
+}
+
+BrokerWorkspaceEmptyState::~BrokerWorkspaceEmptyState() {
+  events_.close();
+  feedChanges_.close();
+  anchorText_.close();
+  if (subscription_) subscription_->close();
+}
+
+void BrokerWorkspaceEmptyState::openMarket(const MarketData& market) {
+  if (!broker_) return;
+  events_.close();
+  feedChanges_.close();
+  if (subscription_) subscription_->close();
+  feed_.clear();
+  market_ = market;
+  auto repository = container_.read(marketStreamingRepositoryFamily(BrokerEnvKey{*broker_, isDemo_}));
+  subscription_ = repository->subscribeChartConsolidatedCandleData(CandleType::mid, market.epic(), {}, Resolution::MINUTE);
+  feedChanges_ = feed_.onInfoChanged().listen([this](const FeedChangeType&) { showCandle(); });
+  ChartStreamListener listener;
+  listener.onEvent = [this](const ChartStreamEvent& event) {
+    if (const auto* candle = event.as<NewCandleEvent>()) feed_.onNewCandle(candle->response.candle(), Resolution::MINUTE);
+  };
+  events_ = subscription_->stream().listen(std::move(listener));
+  showCandle();
+}
+
+void BrokerWorkspaceEmptyState::showCandle() {
+  if (live_ == nullptr) return;
+  const Language language = context_.language;
+  if (!market_) {
+    live_->setText(qs(t::kNoLiveData.in(language)));
+    return;
+  }
+  const auto last = feed_.last();
+  if (!last) {
+    live_->setText(qs(market_->epic() + " · " + std::string(t::kWaitingForCandle.in(language))));
+    return;
+  }
+  const CalendarFields f = last->openTime().toUtc().fields();
+  char clock[16];
+  std::snprintf(clock, sizeof clock, "%02d:%02d UTC", f.hour, f.minute);
+  live_->setText(qs(market_->epic() + " · " + clock + "\n" + std::string(t::kOpen.in(language)) + " " + candlePrice(last->open()) +
+                    "  " + std::string(t::kHigh.in(language)) + " " + candlePrice(last->high()) + "  " +
+                    std::string(t::kLow.in(language)) + " " + candlePrice(last->low()) + "  " +
+                    std::string(t::kClosePrice.in(language)) + " " + candlePrice(last->close()) + "  " +
+                    std::string(t::kVolume.in(language)) + " " + candlePrice(last->volume())));
+}
+
+void BrokerWorkspaceEmptyState::applyContext(const ScreenContext& context) {
+  context_ = context;
+  const Language language = context.language;
+  if (!broker_) {
+    title_->setText(qs(t::kWorkspaceTitle.in(language)));
+    error_->setText(qs(std::string(t::kUnknownBroker.in(language)) + "\"" + brokerText_ + "\""));
+    hint_->setText(qs(t::kUnknownBrokerHelp.in(language)));
+    return;
+  }
+  anchor_->setContext(context);
+  title_->setText(qs(std::string(t::kWorkspaceTitle.in(language)) + " — " + std::string(displayName(*broker_))));
+  hint_->setText(qs(t::kWorkspaceEmpty.in(language)));
+  const std::string& text = anchor_->controller().text();
+  button_->setText(qs("⌕  " + (text.empty() ? std::string(t::kSearchMarkets.in(language)) : text)));
+  showCandle();
+}
+
+void registerMarketDataPages(PageRegistry& pages, ProviderContainer& container) {
+  pages.addPage("brokerWorkspace", [&container](const RouteMatch& match) -> QWidget* {
+    const bool isDemo = match.queryParameter("demo").value_or("true") != "false";
+    return new BrokerWorkspaceEmptyState(container, match.pathParameter("broker").value_or(""), isDemo);
+  });
+}
+
+}  // namespace zedevid

@@ -1,0 +1,60 @@
+#pragma once
+
+// The broker workspace before a market is open: its title, the "marketSearchButton" that opens
+// the symbol search over the workspace's broker and linked brokers, and the "liveCandle" panel,
+// which follows the newest candle of the picked market's live feed (a `CandlesFeed` filled from
+// the workspace account's streaming repository). A route whose broker names no broker shows a
+// localized error instead ("workspaceError").
+
+#include <QLabel>
+#include <QPushButton>
+#include <memory>
+#include <optional>
+
+#include "app/core/widgets/screen.h"
+#include "app/features/market_data/domain/market_streaming_repository.h"
+#include "app/features/market_data/presentation/market_search_anchor.h"
+#include "domain/candles/candles_feed.h"
+
+namespace zedevid {
+
+class BrokerWorkspaceEmptyState : public Screen {
+ public:
+  BrokerWorkspaceEmptyState(ProviderContainer& container, const std::string& brokerText, bool isDemo,
+                            QWidget* parent = nullptr);
+  ~BrokerWorkspaceEmptyState() override;
+  void applyContext(const ScreenContext& context) override;
+
+  const std::optional<SupportedBroker>& broker() const { return broker_; }
+  const CandlesFeed& feed() const { return feed_; }
+  // Opens the live feed of a market, as a pick in the dialog does.
+  void openMarket(const MarketData& market);
+
+ private:
+  void showCandle();
+
+  ProviderContainer& container_;
+  std::string brokerText_;
+  std::optional<SupportedBroker> broker_;
+  bool isDemo_;
+  ScreenContext context_;
+  std::unique_ptr<MarketSearchAnchor> anchor_;
+  std::shared_ptr<WorkspaceSearchCoordinator> coordinator_;
+  std::optional<MarketData> market_;
+  ChartSubscriptionPtr subscription_;
+  Subscription events_;
+  Subscription feedChanges_;
+  Subscription anchorText_;
+  CandlesFeed feed_{5000};
+  QLabel* title_ = nullptr;
+  QLabel* hint_ = nullptr;
+  QLabel* error_ = nullptr;
+  QPushButton* button_ = nullptr;
+  QLabel* live_ = nullptr;
+};
+
+// The workspace route's page (a later registration than the workspace's placeholder replaces it).
+class PageRegistry;
+void registerMarketDataPages(PageRegistry& pages, ProviderContainer& container);
+
+}  // namespace zedevid

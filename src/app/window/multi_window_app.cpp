@@ -1,0 +1,19 @@
+#include "app/window/multi_window_app.h"
+
+#include "app/features/market_data/application/market_search_providers.h"
+
+namespace zedevid {
+
+SubWindowSetup runMultiWindowApp(const std::string& windowId, const Json& arguments) {
+  SubWindowSetup setup;
+  setup.start = parseSubWindowStart(windowId, arguments);
+  setup.overrides = subWindowOverrides(setup.start);
+  // A workspace window opens on its account's workspace; a chart window has no screen of its own yet.
+  setup.initialLocation = setup.start.isWorkspace()
+                              ? "/broker-workspace/" + std::string(enumName(setup.start.broker)) +
+                                    (setup.start.isDemo ? "" : "?demo=false")
+                              : "/dashboard";
+  return setup;
+}
+
+}  // namespace zedevid
