@@ -247,3 +247,22 @@ $$;
 
 revoke execute on function public.save_strategy_with_reasons(jsonb, jsonb) from public, anon;
 grant execute on function public.save_strategy_with_reasons(jsonb, jsonb) to authenticated, service_role;
+
+-- How many strategies use each indicator, by the name their stored settings give it
+-- ("indicatorName"; older rows may say "indicator_name", "kind", "name" or "type").
+create or replace function public.get_indicator_popularity()
+returns table (indicator_name text, usage_count bigint)
+language sql stable security definer set search_path = public, pg_temp as $$
+  select name, count(distinct id)
+  from (
+    select s.id, coalesce(v ->> 'indicatorName', v ->> 'indicator_name', v ->> 'kind', v ->> 'name', v ->> 'type') as name
+    from public.strategies s,
+         lateral jsonb_array_elements(case jsonb_typeof(s.indicator_settings)
+                                        when 'object' then (select coalesce(jsonb_agg(x), '[]') from jsonb_each(s.indicator_settings) e(k, x))
+                                        when 'array' then s.indicator_settings
+                                        else '[]'::jsonb end) v
+  ) n
+  where name is not null
+  group by name
+  order by count(distinct id) desc, name
+$$;

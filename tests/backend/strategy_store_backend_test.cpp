@@ -156,6 +156,12 @@ TEST(StrategyStoreBackend, NestedLogicReadsBackEqualAndInOrderAndTheIndicatorRes
   EXPECT_EQ(stamp(*backend, stored.id()), after) << "settings in line are not written again";
   EXPECT_EQ(second->indicatorSettings().size(), first->indicatorSettings().size());
 
+  // The stored settings count for the indicator's popularity.
+  auto popular = ann.await<std::map<std::string, std::int64_t>>([&](auto done) { ann.repo->getIndicatorPopularity(done); });
+  ASSERT_TRUE(popular.ok());
+  ASSERT_TRUE(popular.value().contains("relativeStrengthIndex"));
+  EXPECT_GE(popular.value().at("relativeStrengthIndex"), 1);
+
   // Another trader reads a published strategy with the settings it needs and writes nothing.
   Trader bob(*backend, "store-rt-b");
   const auto shared = ann.save(strategy("Shared", threeReasons(randomIds())));

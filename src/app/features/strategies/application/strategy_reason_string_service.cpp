@@ -38,6 +38,10 @@ AppExceptionPtr strategyFailure(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const BackendException& e) {
+    // The backend's own lock refusal (a write that raced the client's check) reads as the lock.
+    if (e.postgrestError() && e.postgrestError()->hint == std::optional<std::string>("strategy_locked")) {
+      return std::make_shared<const StrategyLockedException>();
+    }
     return e.toAppException();
   } catch (const AppException& e) {
     // The thrown object lives as long as its exception_ptr; pointing into it keeps its own type.

@@ -24,8 +24,9 @@ class StrategyByMarketRepository;
 template <typename T>
 using ResultDone = std::function<void(Result<T>)>;
 
-// A backend failure as its member of the error family, another `AppException` as it is, any other
-// error as `UnknownException` carrying its text.
+// A backend failure as its member of the error family (the backend's lock refusal as
+// `StrategyLockedException`), another `AppException` as it is, any other error as `UnknownException`
+// carrying its text.
 AppExceptionPtr strategyFailure(const std::exception_ptr& error);
 
 class ReasonStringService {

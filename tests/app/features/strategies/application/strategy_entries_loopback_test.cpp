@@ -22,6 +22,20 @@ constexpr const char* kStrategies = "/rest/v1/strategies";
 constexpr const char* kReasons = "/rest/v1/strategy_reasons";
 constexpr const char* kLocked = "/rest/v1/rpc/is_strategy_locked";
 
+FaultServer::Reply answer(int status, std::string body) {
+  FaultServer::Reply r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
+}
+
+FaultReply scripted(int status, std::string body) {
+  FaultReply r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
+}
+
 Json row(const std::string& id, const std::string& name, const std::vector<std::string>& markets) {
   return Json{{"id", id},
               {"name", name},
@@ -37,12 +51,12 @@ class StrategyEntries : public ::testing::Test {
     server.route("GET", kStrategies, [this](const FaultServer::Request& r) -> FaultServer::Reply {
       const auto id = r.query("id");
       for (const auto& [key, value] : rows) {
-        if (id == "eq." + key) return {200, Json::array({value}).dump()};
+        if (id == "eq." + key) return answer(200, Json::array({value}).dump());
       }
-      return {200, "[]"};
+      return answer(200, "[]");
     });
-    server.route("GET", kReasons, [](const FaultServer::Request&) -> FaultServer::Reply { return {200, "[]"}; });
-    server.route("POST", kLocked, [](const FaultServer::Request&) -> FaultServer::Reply { return {200, "false"}; });
+    server.route("GET", kReasons, [](const FaultServer::Request&) -> FaultServer::Reply { return answer(200, "[]"); });
+    server.route("POST", kLocked, [](const FaultServer::Request&) -> FaultServer::Reply { return answer(200, "false"); });
     container = std::make_unique<ProviderContainer>(
         std::vector<Override>{supabaseServiceProvider.overrideWithValue(&harness.gateway)});
   }
@@ -126,8 +140,8 @@ TEST_F(StrategyEntries, AnOverrideWinsAtOnceAndClearingItReadsTheStoreAgain) {
 
 TEST_F(StrategyEntries, ALockCheckThatFailsOrAnswersNoBooleanRefusesTheWrite) {
   StrategyByMarketRepository repository(harness.gateway);
-  for (const FaultReply& reply : {FaultReply{500, R"({"message": "boom"})"}, FaultReply{200, R"("yes")"},
-                                  FaultReply{200, "true"}}) {
+  for (const FaultReply& reply : {scripted(500, R"({"message": "boom"})"), scripted(200, R"("yes")"),
+                                  scripted(200, "true")}) {
     SCOPED_TRACE(reply.body);
     // Every attempt of the check gets this reply.
     for (int i = 0; i < 5; ++i) server.enqueue("POST", kLocked, reply);
@@ -166,12 +180,12 @@ TEST(StrategyEntriesRefresh, AWriteOfLogicRebuildsTheMarketsOfTheStrategyItHadCa
   GatewayHarness harness(server.url());
   Json stored = row("s-1", "Trend", {"EURUSD"});
   server.route("GET", kStrategies, [&](const FaultServer::Request&) -> FaultServer::Reply {
-    return {200, Json::array({stored}).dump()};
+    return answer(200, Json::array({stored}).dump());
   });
-  server.route("GET", kReasons, [](const FaultServer::Request&) -> FaultServer::Reply { return {200, "[]"}; });
-  server.route("POST", kLocked, [](const FaultServer::Request&) -> FaultServer::Reply { return {200, "false"}; });
+  server.route("GET", kReasons, [](const FaultServer::Request&) -> FaultServer::Reply { return answer(200, "[]"); });
+  server.route("POST", kLocked, [](const FaultServer::Request&) -> FaultServer::Reply { return answer(200, "false"); });
   server.route("POST", kReasons, [](const FaultServer::Request& r) -> FaultServer::Reply {
-    return {201, Json::array({Json::parse(r.body)}).dump()};
+    return answer(201, Json::array({Json::parse(r.body)}).dump());
   });
   std::vector<std::string> rebuilt;
   ProviderContainer container({supabaseServiceProvider.overrideWithValue(&harness.gateway),
@@ -254,10 +268,10 @@ class StrategyServiceLoopback : public StrategyEntries {
         analytics(harness.gateway, nullptr, std::string("visitor-1"), std::string("1.0.0"), harness.logs.sink()),
         service(repository, streaming, &analytics) {
     server.route("POST", kActivity, [](const FaultServer::Request& r) -> FaultServer::Reply {
-      return {201, Json::array({Json::parse(r.body)}).dump()};
+      return answer(201, Json::array({Json::parse(r.body)}).dump());
     });
     server.route("PATCH", kStrategies, [](const FaultServer::Request&) -> FaultServer::Reply {
-      return {200, Json::array({Json{{"id", "s-1"}}}).dump()};
+      return answer(200, Json::array({Json{{"id", "s-1"}}}).dump());
     });
   }
   Result<Unit> run(const std::function<void(ResultDone<Unit>)>& start) {
@@ -282,7 +296,7 @@ class StrategyServiceLoopback : public StrategyEntries {
 };
 
 TEST_F(StrategyServiceLoopback, AnUpdateRecordsItsColumnsOnlyWhenItSucceeds) {
-  server.enqueue("POST", kLocked, FaultReply{200, "true"});
+  server.enqueue("POST", kLocked, scripted(200, "true"));
   const auto locked = run([&](auto done) { service.updateStrategyByMarketByFields(Json{{"name", "x"}}, "s-1", done); });
   ASSERT_TRUE(locked.isFailure());
   EXPECT_EQ(locked.error()->typeName(), "StrategyLockedException");
@@ -300,10 +314,16 @@ TEST_F(StrategyServiceLoopback, AnUpdateRecordsItsColumnsOnlyWhenItSucceeds) {
 
 TEST_F(StrategyServiceLoopback, ABackendRowErrorKeepsItsOwnMember) {
   server.enqueue("PATCH", kStrategies,
-                 FaultReply{409, R"({"code": "23505", "message": "duplicate key value violates unique constraint"})"});
+                 scripted(409, R"({"code": "23505", "message": "duplicate key value violates unique constraint"})"));
   const auto result = run([&](auto done) { service.updateStrategyByMarketByField("s-1", {"name", "x"}, done); });
   ASSERT_TRUE(result.isFailure());
   EXPECT_EQ(result.error()->typeName(), "UniqueViolationException");
+  // A write that raced the client's check meets the backend's lock.
+  server.enqueue("PATCH", kStrategies,
+                 scripted(400, R"({"code": "P0001", "message": "Strategy s-1 is locked", "hint": "strategy_locked"})"));
+  const auto raced = run([&](auto done) { service.updateStrategyByMarketByField("s-1", {"name", "x"}, done); });
+  ASSERT_TRUE(raced.isFailure());
+  EXPECT_EQ(raced.error()->typeName(), "StrategyLockedException");
 }
 
 TEST_F(StrategyServiceLoopback, ALaunchRunsAtTheFirstResolutionAndControlsRecordWhatTheyDid) {
