@@ -265,7 +265,7 @@ test('realtime: changes reach the callback of their binding, honour its filter, 
   bind(aliceChannel, 'INSERT', 'notifications', got.inserts);
   bind(aliceChannel, '*', 'notifications', got.own, `user_id=eq.${users.alice.id}`);
   bind(aliceChannel, '*', 'chart_profiles', got.other);
-  // Every signed-in user reads every strategy: only the filter keeps bob's out of `ownStrategies`.
+  // Every signed-in user reads every published strategy: only the filter keeps bob's out of `ownStrategies`.
   bind(aliceChannel, '*', 'strategies', got.strategies);
   bind(aliceChannel, '*', 'strategies', got.ownStrategies, `author_id=eq.${users.alice.id}`);
   await subscribed(aliceChannel);
@@ -282,7 +282,7 @@ test('realtime: changes reach the callback of their binding, honour its filter, 
   assert.equal((await bob.from('notifications').insert({ id: bobsId, user_id: users.bob.id, title: 'bob' })).error, null);
   const bobsStrategy = `compat-${randomUUID()}`;
   const alicesStrategy = `compat-${randomUUID()}`;
-  assert.equal((await bob.from('strategies').insert({ id: bobsStrategy, author_id: users.bob.id })).error, null);
+  assert.equal((await bob.from('strategies').insert({ id: bobsStrategy, author_id: users.bob.id, is_published: true })).error, null);
   assert.equal((await alice.from('strategies').insert({ id: alicesStrategy, author_id: users.alice.id })).error, null);
   await waitFor(() => got.bob.length >= 1 && got.strategies.length >= 2 && got.ownStrategies.length >= 1, 'the rest');
   // Changes of one table arrive in order, so anything wrongly sent for the rows above would be here by now.
