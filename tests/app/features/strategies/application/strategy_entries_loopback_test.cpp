@@ -37,12 +37,12 @@ class StrategyEntries : public ::testing::Test {
     server.route("GET", kStrategies, [this](const FaultServer::Request& r) -> FaultServer::Reply {
       const auto id = r.query("id");
       for (const auto& [key, value] : rows) {
-        if (id == "eq." + key) return {200, Json::array({value}).dump()};
+        if (id == "eq." + key) return {200, Json::array({value}).dump(), {}};
       }
-      return {200, "[]"};
+      return {200, "[]", {}};
     });
-    server.route("GET", kReasons, [](const FaultServer::Request&) -> FaultServer::Reply { return {200, "[]"}; });
-    server.route("POST", kLocked, [](const FaultServer::Request&) -> FaultServer::Reply { return {200, "false"}; });
+    server.route("GET", kReasons, [](const FaultServer::Request&) -> FaultServer::Reply { return {200, "[]", {}}; });
+    server.route("POST", kLocked, [](const FaultServer::Request&) -> FaultServer::Reply { return {200, "false", {}}; });
     container = std::make_unique<ProviderContainer>(
         std::vector<Override>{supabaseServiceProvider.overrideWithValue(&harness.gateway)});
   }
@@ -126,8 +126,8 @@ TEST_F(StrategyEntries, AnOverrideWinsAtOnceAndClearingItReadsTheStoreAgain) {
 
 TEST_F(StrategyEntries, ALockCheckThatFailsOrAnswersNoBooleanRefusesTheWrite) {
   StrategyByMarketRepository repository(harness.gateway);
-  for (const FaultReply& reply : {FaultReply{500, R"({"message": "boom"})"}, FaultReply{200, R"("yes")"},
-                                  FaultReply{200, "true"}}) {
+  for (const FaultReply& reply : {FaultReply{500, R"({"message": "boom"})", {}}, FaultReply{200, R"("yes")", {}},
+                                  FaultReply{200, "true", {}}}) {
     SCOPED_TRACE(reply.body);
     // Every attempt of the check gets this reply.
     for (int i = 0; i < 5; ++i) server.enqueue("POST", kLocked, reply);
@@ -194,10 +194,10 @@ class StrategyServiceLoopback : public StrategyEntries {
         analytics(harness.gateway, nullptr, std::string("visitor-1"), std::string("1.0.0"), harness.logs.sink()),
         service(repository, streaming, &analytics) {
     server.route("POST", kActivity, [](const FaultServer::Request& r) -> FaultServer::Reply {
-      return {201, Json::array({Json::parse(r.body)}).dump()};
+      return {201, Json::array({Json::parse(r.body)}).dump(), {}};
     });
     server.route("PATCH", kStrategies, [](const FaultServer::Request&) -> FaultServer::Reply {
-      return {200, Json::array({Json{{"id", "s-1"}}}).dump()};
+      return {200, Json::array({Json{{"id", "s-1"}}}).dump(), {}};
     });
   }
   Result<Unit> run(const std::function<void(ResultDone<Unit>)>& start) {
@@ -222,7 +222,7 @@ class StrategyServiceLoopback : public StrategyEntries {
 };
 
 TEST_F(StrategyServiceLoopback, AnUpdateRecordsItsColumnsOnlyWhenItSucceeds) {
-  server.enqueue("POST", kLocked, FaultReply{200, "true"});
+  server.enqueue("POST", kLocked, FaultReply{200, "true", {}});
   const auto locked = run([&](auto done) { service.updateStrategyByMarketByFields(Json{{"name", "x"}}, "s-1", done); });
   ASSERT_TRUE(locked.isFailure());
   EXPECT_EQ(locked.error()->typeName(), "StrategyLockedException");
@@ -240,7 +240,7 @@ TEST_F(StrategyServiceLoopback, AnUpdateRecordsItsColumnsOnlyWhenItSucceeds) {
 
 TEST_F(StrategyServiceLoopback, ABackendRowErrorKeepsItsOwnMember) {
   server.enqueue("PATCH", kStrategies,
-                 FaultReply{409, R"({"code": "23505", "message": "duplicate key value violates unique constraint"})"});
+                 FaultReply{409, R"({"code": "23505", "message": "duplicate key value violates unique constraint"})", {}});
   const auto result = run([&](auto done) { service.updateStrategyByMarketByField("s-1", {"name", "x"}, done); });
   ASSERT_TRUE(result.isFailure());
   EXPECT_EQ(result.error()->typeName(), "UniqueViolationException");
