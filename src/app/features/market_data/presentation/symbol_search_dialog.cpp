@@ -82,7 +82,9 @@ class SymbolSearchTile : public QFrame {
   void restyle() {
     const QString fill = hovered_ || selected_ ? searchRgba(style_.surfaceContainerHighest) : QStringLiteral("transparent");
     const QString frame = selected_ ? QStringLiteral("1px solid %1").arg(searchRgba(style_.primary)) : QStringLiteral("none");
-    setStyleSheet(QStringLiteral("SymbolSearchTile, QFrame#%1 { background: %2; border: %3; border-radius: 4px; }")
+    // The row's texts show the row's fill, not boxes of the window colour.
+    setStyleSheet(QStringLiteral("SymbolSearchTile, QFrame#%1 { background: %2; border: %3; border-radius: 4px; } "
+                                 "QLabel { background: transparent; border: none; }")
                       .arg(objectName(), fill, frame));
   }
 
