@@ -17,6 +17,7 @@
 #include "domain/candles/candles_feed.h"
 #include "domain/indicators/indicator.h"
 #include "domain/indicators/indicator_factory.h"
+#include "domain/models/indicators/defaults/default_inputs.h"
 
 namespace zedevid::bench {
 
@@ -45,8 +46,25 @@ inline const std::vector<Candle>& series() {
   return candles;
 }
 
+// The kind with the catalogue's default inputs (what a new chart indicator gets), `inputs` replacing
+// those of the same title: defaults are what is measured.
+inline std::vector<InputIndicator> catalogueInputs(IndicatorName name, const std::vector<InputIndicator>& inputs = {}) {
+  std::vector<InputIndicator> out = defaultInputsFor(name);
+  for (const InputIndicator& in : inputs) {
+    bool replaced = false;
+    for (InputIndicator& d : out) {
+      if (d.title() == in.title()) {
+        d = in;
+        replaced = true;
+      }
+    }
+    if (!replaced) out.push_back(in);
+  }
+  return out;
+}
+
 inline std::unique_ptr<Indicator> build(IndicatorName name, const std::vector<InputIndicator>& inputs = {}) {
-  return createIndicator(IndicatorSettings::createDefault(1, name, inputs))->copyWith();
+  return createIndicator(IndicatorSettings::createDefault(1, name, catalogueInputs(name, inputs)))->copyWith();
 }
 
 inline void historyPass(benchmark::State& state, IndicatorName name, const std::vector<InputIndicator>& inputs = {}) {

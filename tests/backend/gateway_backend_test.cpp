@@ -257,8 +257,12 @@ TEST_F(GatewayBackend, SquattedIdsRunnerColumnsVisitorClaimsAndSessionCountersFo
 }
 
 TEST_F(GatewayBackend, StrategyReasonsEmbedAndALockedStrategyRefusesWrites) {
-  auto created = insert(*a, "strategies", Json{{"name", "Trend follower"}, {"epic", "BTCUSDT"}, {"rating", 5.0},
-                                               {"followers_count", 99}, {"is_verified", true}});
+  // The figures are the backend's: a row that names them is refused, one without them starts at zero.
+  auto forged = insert(*a, "strategies", Json{{"name", "Trend follower"}, {"epic", "BTCUSDT"}, {"rating", 5.0},
+                                              {"followers_count", 99}, {"is_verified", true}});
+  ASSERT_FALSE(forged);
+  EXPECT_EQ(codeOf(forged.error()), "42501");
+  auto created = insert(*a, "strategies", Json{{"name", "Trend follower"}, {"epic", "BTCUSDT"}});
   ASSERT_TRUE(created) << describe(created);
   const Json strategy = created.value().at(0);
   const std::string sid = strategy["id"].get<std::string>();
@@ -290,8 +294,8 @@ TEST_F(GatewayBackend, StrategyReasonsEmbedAndALockedStrategyRefusesWrites) {
   // B reads the listing but cannot write A's reasons.
   EXPECT_FALSE(rpc(*b, "upsert_strategy_reasons_and_conditions", Json{{"p_strategy_id", sid}, {"p_reasons", Json::array()}}));
 
-  // B follows once A has published it; a second follow is refused by the one-row rule; using it
-  // locks the strategy.
+  // B follows once A has published it; a second follow is refused by the one-row rule; B using it
+  // locks nothing: the lock is the author's runner online.
   EXPECT_FALSE(insert(*b, "strategy_followers", Json{{"user_id", idB}, {"strategy_id", sid}})) << "not published";
   testing::pgExec(backend.db, "update public.strategies set is_published = true where id = $1", {sid});
   ASSERT_TRUE(insert(*b, "strategy_followers", Json{{"user_id", idB}, {"strategy_id", sid}}));
@@ -304,6 +308,13 @@ TEST_F(GatewayBackend, StrategyReasonsEmbedAndALockedStrategyRefusesWrites) {
   EXPECT_EQ(locked.value(), false);
   ASSERT_TRUE(upsert(*b, "strategy_followers", Json{{"user_id", idB}, {"strategy_id", sid}, {"is_using", true}},
                      "user_id,strategy_id"));
+  locked = rpc(*a, "is_strategy_locked", Json{{"p_strategy_id", sid}});
+  ASSERT_TRUE(locked);
+  EXPECT_EQ(locked.value(), false) << "a copier's use locks nothing";
+  testing::pgExec(backend.db,
+                  "insert into public.runner_sessions (id, user_id, strategy_id, status, last_heartbeat_at) "
+                  "values ($1 || '-runner', $2, $1, 'online', now())",
+                  {sid, idA});
   locked = rpc(*a, "is_strategy_locked", Json{{"p_strategy_id", sid}});
   ASSERT_TRUE(locked);
   EXPECT_EQ(locked.value(), true);
@@ -325,9 +336,8 @@ TEST_F(GatewayBackend, StrategyReasonsEmbedAndALockedStrategyRefusesWrites) {
   EXPECT_EQ(unchanged.value().at(0)["name"], "Trend follower");
   EXPECT_EQ(unchanged.value().at(0)["strategy_reasons"].size(), 2u);
 
-  // Once B stops using it, the author may edit again.
-  ASSERT_TRUE(remove(*b, "strategy_followers",
-                     SupabaseQuery().withFilter({"user_id", FilterType::equals, idB}).withFilter({"strategy_id", FilterType::equals, sid})));
+  // Once the author's runner goes offline, the author may edit again.
+  testing::pgExec(backend.db, "update public.runner_sessions set status = 'offline' where id = $1 || '-runner'", {sid});
   EXPECT_TRUE(update(*a, "strategies/" + sid, Json{{"name", "Renamed"}}));
 }
 

@@ -6,7 +6,11 @@
 
 #include <cctype>
 
+#include "app/core/state/core_providers.h"
 #include "app/core/state/provider_container.h"
+#include "app/features/authentication/application/auth_repository.h"
+#include "app/features/authentication/application/authentication_providers.h"
+#include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategies/application/strategy_reason_string_service.h"
 #include "app/features/strategies/data/markets_repository.h"
 #include "app/features/strategies/data/strategy_repository.h"
@@ -152,11 +156,28 @@ TEST(StrategyStoreBackend, NestedLogicReadsBackEqualAndInOrderAndTheIndicatorRes
   EXPECT_EQ(stamp(*backend, stored.id()), after) << "settings in line are not written again";
   EXPECT_EQ(second->indicatorSettings().size(), first->indicatorSettings().size());
 
+  // Another trader reads a published strategy with the settings it needs and writes nothing.
+  Trader bob(*backend, "store-rt-b");
+  const auto shared = ann.save(strategy("Shared", threeReasons(randomIds())));
+  ASSERT_EQ(ann.write([&](auto done) { ann.repo->setPublished(shared.id(), true, done); }), nullptr);
+  const std::string untouched = stamp(*backend, shared.id());
+  const auto seen = bob.full(shared.id());
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->strategyReasonStringAndCompositeList().size(), 3u);
+  EXPECT_EQ(stamp(*backend, shared.id()), untouched);
+  EXPECT_EQ(pgValue(backend->db, "select indicator_settings ? '7' from public.strategies where id = $1", {shared.id()}),
+            "f");
+  ASSERT_EQ(ann.write([&](auto done) { ann.repo->setPublished(shared.id(), false, done); }), nullptr);
+
   // The user's list carries the nested rows in the same order.
   auto mine = ann.await<std::vector<StrategyByMarket>>([&](auto done) { ann.repo->getMyStrategies(done); });
   ASSERT_TRUE(mine.ok());
-  ASSERT_EQ(mine.value().size(), 1u);
-  EXPECT_EQ(mine.value()[0].strategyReasonStringAndCompositeList().toPairList(), logic.toPairList());
+  ASSERT_EQ(mine.value().size(), 2u);
+  for (const auto& s : mine.value()) {
+    if (s.id() == stored.id()) {
+      EXPECT_EQ(s.strategyReasonStringAndCompositeList().toPairList(), logic.toPairList());
+    }
+  }
 
   // Saving again with one reason fewer deletes it, in the same transaction as the row.
   ReasonCompositeMap fewer;
@@ -533,6 +554,52 @@ TEST(StrategyStoreBackend, AStopOnlyChangeSendsANullLimitToEveryRunner) {
   });
   EXPECT_TRUE(is<UnauthenticatedException>(refused.error()));
   EXPECT_EQ(pgValue(backend->db, "select count(*) from public.runner_commands where user_id = $1", {ann.id}), "1");
+}
+
+TEST(StrategyStoreBackend, TheOwnStrategyStreamFollowsTheSignedInUser) {
+  auto backend = DevBackend::load();
+  if (!backend) GTEST_SKIP() << "the development backend is not running";
+  Trader ann(*backend, "store-stream-a");
+  Trader bob(*backend, "store-stream-b");
+  ann.save(strategy("Ann's"));
+  bob.save(strategy("Bob's"));
+
+  // Waits run the loop without stepping its clock: stepping it through the realtime heartbeat and
+  // join timers faster than the server answers would drop the socket.
+  auto harness = backend->gateway();
+  AuthRepository auth(harness->gateway);
+  ProviderContainer container({supabaseServiceProvider.overrideWithValue(&harness->gateway),
+                               authRepositoryProvider.overrideWithValue(&auth)});
+  std::vector<std::vector<std::string>> lists;
+  auto listener = container.listen(
+      myStrategiesStreamProvider,
+      [&](const auto*, const AsyncValue<StrategyList>& next) {
+        if (!next.valueOrNull() || next.isLoading()) return;
+        std::vector<std::string> names;
+        for (const auto& s : next.valueOrNull()->items) names.push_back(s.name());
+        lists.push_back(names);
+      },
+      true);
+  auto signIn = [&](const Trader& who) {
+    std::optional<std::exception_ptr> done;
+    auth.signInWithPassword(who.account["user"]["email"].get<std::string>(), "correct horse 1",
+                            [&](std::exception_ptr e) { done = e; });
+    harness->loop.runUntil([&] { return done.has_value(); });
+    ASSERT_EQ(*done, nullptr) << errorText(*done);
+  };
+  auto last = [&](const std::vector<std::string>& names) {
+    harness->loop.runUntil([&] { return !lists.empty() && lists.back() == names; });
+    EXPECT_EQ(lists.empty() ? std::vector<std::string>{"(none)"} : lists.back(), names);
+  };
+  last({});
+  signIn(ann);
+  last({"Ann's"});
+  std::optional<std::exception_ptr> out;
+  auth.signOut([&](std::exception_ptr e) { out = e; });
+  harness->loop.runUntil([&] { return out.has_value(); });
+  last({});
+  signIn(bob);
+  last({"Bob's"});
 }
 
 }  // namespace

@@ -226,6 +226,7 @@ WindowApplication& Program::open(const std::string& id, const StartArguments& ar
   window.startup = options_.startup;
   window.client = options_.client;
   window.openExternal = options_.openExternal;
+  window.strategyFiles = options_.strategyFiles;
   window.marketData = options_.marketData;
   window.historyHosts = options_.historyHosts;
   window.subWindow = arguments.multiWindow;
@@ -349,6 +350,7 @@ int runApp(int argc, char** argv) {
   config.init(Environment::prod);
   options.startup.staging = config.isStaging();
   options.startup.probe = connectivityProbeSettings([&config](std::string_view key) { return config.get(key); });
+  options.marketData = marketDataHosts([&config](std::string_view key) { return config.get(key); });
   const auto& env = environment.value();
   const std::string url = env.count("SUPABASE_URL") != 0 ? env.at("SUPABASE_URL") : config.supabaseUrl();
   const std::string key = env.count("SUPABASE_ANON_KEY") != 0 ? env.at("SUPABASE_ANON_KEY") : config.supabaseAnonKey();

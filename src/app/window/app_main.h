@@ -24,6 +24,7 @@ namespace zedevid {
 class Preferences;
 class SecureCredentialStore;
 class WindowApplication;
+struct StrategyFileDialogs;
 
 // The program's windows over one shared preferences store; each window is an application of its own.
 // The program is also the windows' host: it opens sub-windows from their start arguments, gives
@@ -37,6 +38,8 @@ class Program {
     StartArguments arguments;
     // Opens web pages and mail links (the desktop's programs when absent).
     std::function<void(const std::string& url)> openExternal;
+    // Where strategy files are saved and picked (the desktop's file dialogs when absent).
+    std::shared_ptr<StrategyFileDialogs> strategyFiles;
     // The market-data services' hosts of every window (the real ones by default).
     MarketDataHosts marketData;
     HistoricalDataHosts historyHosts;

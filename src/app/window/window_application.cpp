@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QPointer>
 #include <QStandardPaths>
@@ -63,6 +64,8 @@
 #include "app/features/backtester/presentation/backtester_pages.h"
 #include "app/features/brokers/presentation/brokers_pages.h"
 #include "app/features/community/presentation/community_pages.h"
+#include "app/features/strategies/application/strategy_library_providers.h"
+#include "app/features/strategies/presentation/strategies_pages.h"
 #include "app/features/dashboard/presentation/dashboard_pages.h"
 #include "app/features/data_management/presentation/data_management_pages.h"
 #include "app/features/notifications/presentation/notifications_pages.h"
@@ -215,6 +218,8 @@ WindowApplication::WindowApplication(Options options)
   if (subWindowSetup) overrides.insert(overrides.end(), subWindowSetup->overrides.begin(), subWindowSetup->overrides.end());
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
   overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform(options.historyHosts)));
+  overrides.push_back(strategyFileDialogsProvider.overrideWithValue(
+      options.strategyFiles ? options.strategyFiles : strategyFileDialogs()));
   overrides.push_back(marketDataPlatformProvider.overrideWithValue(marketDataPlatform(options.marketData)));
   overrides.push_back(marketStreamHealthTrackerProvider.overrideWithValue(services_->streamHealth()));
   overrides.push_back(windowServicesProvider.overrideWithValue(services_));
@@ -324,12 +329,19 @@ WindowApplication::WindowApplication(Options options)
   router_->go(subWindowSetup ? subWindowSetup->initialLocation : options.initialLocation);
   watchOnboarding();
   // After the first frame: push messaging, the main window's manager of its sub-windows (which
-  // installs its call handler), the account's and the session's accounting, the risk guard.
+  // installs its call handler), the market data, the account's and the session's accounting, the
+  // risk guard.
   QTimer::singleShot(0, window_.get(), [this, services = std::weak_ptr<WindowServices>(services_)] {
     if (auto s = services.lock()) {
       s->start([this] {
         if (!subWindow_) {
           container_->read(multiWindowManagerProvider);
+          // The market data the workspaces, charts and sub-windows share: history, the chart rows
+          // and the streaming repository of the workspace on screen.
+          container_->read(candleServiceProvider);
+          container_->read(chartProfileRepositoryProvider);
+          container_->read(chartDrawingsRepositoryProvider);
+          container_->read(marketStreamingRepositoryProvider);
           followSystemStatus();
         }
       });
@@ -343,7 +355,33 @@ std::shared_ptr<MarketDataPlatform> WindowApplication::marketDataPlatform(const 
   platform->network = network_.get();
   platform->transport = transport_.get();
   platform->hosts = hosts;
+  platform->hosts.history.exchangeAndFinance.userAgent = "Zedevid/" + services_->startup().appVersion;
   return platform;
+}
+
+std::shared_ptr<StrategyFileDialogs> WindowApplication::strategyFileDialogs() {
+  auto dialogs = std::make_shared<StrategyFileDialogs>();
+  dialogs->save = [this](const std::string& suggestedName, const std::string& bytes) {
+    const QString path = QFileDialog::getSaveFileName(window_.get(), QString(), qs(suggestedName), QStringLiteral("JSON (*.json)"));
+    if (path.isEmpty()) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      throw std::runtime_error("Cannot write the file: " + toStd(file.errorString()));
+    }
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+      throw std::runtime_error("Cannot write the file: " + toStd(file.errorString()));
+    }
+    return true;
+  };
+  dialogs->open = [this]() -> std::optional<PickedStrategyFile> {
+    const QString path = QFileDialog::getOpenFileName(window_.get(), QString(), QString(), QStringLiteral("JSON (*.json)"));
+    if (path.isEmpty()) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("Cannot read the file: " + toStd(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    return PickedStrategyFile{toStd(QFileInfo(path).fileName()), std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))};
+  };
+  return dialogs;
 }
 
 std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform(const HistoricalDataHosts& hosts) {
@@ -405,6 +443,7 @@ void WindowApplication::addPages() {
   });
   registerDashboardPages(pages);
   registerCommunityPages(pages);
+  registerStrategiesPages(pages, *container_);
   registerBacktesterPages(pages);
   registerPortfolioPages(pages);
   registerRunnerPages(pages);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/strategies/application/strategy_backup_service.h"
 #include "app/features/navigation/domain/root_gates.h"
 #include "app/window/startup.h"
 #include "app/core/state/provider_container.h"
@@ -75,6 +76,8 @@ class WindowApplication {
     HttpSender* probeSender = nullptr;
     // Opens web pages and mail links; the desktop's own programs when absent (tests record them).
     std::function<void(const std::string& url)> openExternal;
+    // Where strategy files are saved and picked; the desktop's file dialogs when absent.
+    std::shared_ptr<StrategyFileDialogs> strategyFiles;
     // A workspace sub-window: no gates, no routes of the main window.
     bool subWindow = false;
     std::string windowId;
@@ -139,6 +142,7 @@ class WindowApplication {
   SettingsTab::Tiles settingsTiles();
   std::shared_ptr<HistoryPlatform> historyPlatform(const HistoricalDataHosts& hosts);
   std::shared_ptr<MarketDataPlatform> marketDataPlatform(const MarketDataHosts& hosts);
+  std::shared_ptr<StrategyFileDialogs> strategyFileDialogs();
 
   QtEventLoop loop_;
   ProviderFailureLogger observer_;

@@ -6,13 +6,33 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace zedevid {
 
 int machineCores() {
+#ifdef __linux__
+  // The cores this process may run on (`taskset`, a container's CPU set), not all the machine's:
+  // more threads than those only take turns. A set sized for many processors, grown if too small.
+  for (int processors = 1024; processors <= (1 << 16); processors *= 4) {
+    cpu_set_t* set = CPU_ALLOC(static_cast<std::size_t>(processors));
+    if (set == nullptr) break;
+    const std::size_t size = CPU_ALLOC_SIZE(static_cast<std::size_t>(processors));
+    CPU_ZERO_S(size, set);
+    const bool read = sched_getaffinity(0, size, set) == 0;
+    const int count = read ? CPU_COUNT_S(size, set) : 0;
+    CPU_FREE(set);
+    if (read) return std::max(count, 1);
+    if (errno != EINVAL) break;
+  }
+#endif
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(cores);
 }

@@ -13,7 +13,7 @@ namespace zedevid {
 // A concurrency setting that stands for every core of the machine.
 inline constexpr int kAllCores = 0;
 
-// The machine's cores, at least 1.
+// The cores this process may run on (its affinity mask, as `taskset` sets it), at least 1.
 int machineCores();
 
 // `kAllCores` gives the machine's cores; other values are taken as they are, at least 1.

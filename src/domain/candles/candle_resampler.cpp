@@ -96,4 +96,20 @@ std::vector<Candle> CandleResampler::resample(std::span<const Candle> candles, R
   return out;
 }
 
+std::vector<Candle> CandleResampler::resampleWholeBuckets(std::span<const Candle> candles, Resolution resolution,
+                                                          bool isForexOrCfd, const DateTime& now) {
+  std::vector<Candle> buckets = resample(candles, resolution, isForexOrCfd);
+  if (buckets.empty()) return buckets;
+  const auto first = std::min_element(candles.begin(), candles.end(), earlier);
+  if (!first->openTime().isAtSameMomentAs(buckets.front().openTime())) buckets.erase(buckets.begin());
+  if (!buckets.empty()) {
+    // Half a bar past the last bucket's length lands inside the next bucket, also for months of 28 to 31 days.
+    const Duration length = resolutionDuration(resolution);
+    const DateTime next =
+        anchorCandleTime(resolution, buckets.back().openTime().add(length + length / 2), isForexOrCfd);
+    if (now.isBefore(next)) buckets.pop_back();
+  }
+  return buckets;
+}
+
 }  // namespace zedevid

@@ -19,6 +19,10 @@ class CandleResampler {
   // checked: a finer target re-anchors each candle on its own.
   static std::vector<Candle> resample(std::span<const Candle> candles, Resolution resolution,
                                       bool isForexOrCfd = false);
+  // The same, whole buckets only: without the first bucket when the input begins inside it, and
+  // without the last one while `now` has not reached its end.
+  static std::vector<Candle> resampleWholeBuckets(std::span<const Candle> candles, Resolution resolution,
+                                                  bool isForexOrCfd, const DateTime& now);
 };
 
 }  // namespace zedevid

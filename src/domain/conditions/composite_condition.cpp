@@ -25,8 +25,8 @@ struct Token {
   std::size_t position = 0;
 };
 
-// Words, parentheses and (for the strict check) stray characters, in order.
-std::vector<Token> tokenize(std::string_view expression, std::optional<Token>* stray = nullptr) {
+// Words and parentheses in order, as the engine reads them.
+std::vector<Token> tokenize(std::string_view expression) {
   std::vector<Token> tokens;
   std::size_t i = 0;
   while (i < expression.size()) {
@@ -41,7 +41,6 @@ std::vector<Token> tokenize(std::string_view expression, std::optional<Token>* s
       while (i < expression.size() && isWordChar(expression[i])) ++i;
       tokens.push_back({toUpperAscii(expression.substr(start, i - start)), start});
     } else {
-      if (stray != nullptr && !stray->has_value()) *stray = Token{std::string(1, c), i};
       ++i;
     }
   }
@@ -135,78 +134,94 @@ std::string CompiledExpression::toString() const {
 
 namespace {
 
-// Recursive descent over the tokens: expr := term {OR term}; term := factor {AND factor};
-// factor := key | "(" expr ")".
-class StrictParser {
- public:
-  StrictParser(const std::vector<Token>& tokens, const std::vector<std::string>& keys, std::size_t end)
-      : tokens_(tokens), keys_(keys), end_(end) {}
+// The strict reading's tokens: words (upper-cased), parentheses, and each run of other characters,
+// which is no operator (so "0 && 1" reads as three operands, the middle one "&&").
+std::vector<Token> strictTokens(std::string_view expression) {
+  std::vector<Token> tokens;
+  std::size_t i = 0;
+  while (i < expression.size()) {
+    const char c = expression[i];
+    const std::size_t start = i;
+    if (isBlank(c)) {
+      ++i;
+      continue;
+    }
+    if (c == '(' || c == ')') {
+      ++i;
+      tokens.push_back({std::string(1, c), start});
+      continue;
+    }
+    const bool word = isWordChar(c);
+    while (i < expression.size() && !isBlank(expression[i]) && expression[i] != '(' && expression[i] != ')' &&
+           isWordChar(expression[i]) == word) {
+      ++i;
+    }
+    std::string text(expression.substr(start, i - start));
+    tokens.push_back({word ? toUpperAscii(text) : std::move(text), start});
+  }
+  return tokens;
+}
 
-  std::optional<ExpressionError> run() {
-    if (tokens_.empty()) return ExpressionError{0, "The expression is empty"};
-    if (auto e = expr()) return e;
-    if (pos_ < tokens_.size()) {
-      const Token& t = tokens_[pos_];
-      if (t.text == ")") return fail(t, "Unmatched \")\"");
-      return fail(t, "Expected AND or OR before \"" + t.text + "\"");
-    }
-    return std::nullopt;
-  }
-
- private:
-  std::optional<ExpressionError> expr() {
-    if (auto e = term()) return e;
-    while (pos_ < tokens_.size() && tokens_[pos_].text == "OR") {
-      ++pos_;
-      if (auto e = term()) return e;
-    }
-    return std::nullopt;
-  }
-  std::optional<ExpressionError> term() {
-    if (auto e = factor()) return e;
-    while (pos_ < tokens_.size() && tokens_[pos_].text == "AND") {
-      ++pos_;
-      if (auto e = factor()) return e;
-    }
-    return std::nullopt;
-  }
-  std::optional<ExpressionError> factor() {
-    if (pos_ >= tokens_.size()) return ExpressionError{end_, "The expression ends where a condition is expected"};
-    const Token& t = tokens_[pos_];
-    if (t.text == "(") {
-      ++pos_;
-      if (auto e = expr()) return e;
-      if (pos_ >= tokens_.size() || tokens_[pos_].text != ")") {
-        return ExpressionError{t.position, "Unmatched \"(\""};
-      }
-      ++pos_;
-      return std::nullopt;
-    }
-    if (t.text == ")") return fail(t, "Expected a condition before \")\"");
-    if (t.text == "AND" || t.text == "OR") return fail(t, t.text + " needs a condition on each side");
-    if (std::find(keys_.begin(), keys_.end(), t.text) == keys_.end()) {
-      return fail(t, "\"" + t.text + "\" names no condition of this composite (only AND and OR combine them)");
-    }
-    ++pos_;
-    return std::nullopt;
-  }
-  static ExpressionError fail(const Token& t, std::string message) { return ExpressionError{t.position, std::move(message)}; }
-
-  const std::vector<Token>& tokens_;
-  const std::vector<std::string>& keys_;
-  std::size_t end_;
-  std::size_t pos_ = 0;
-};
+bool isOperatorText(std::string_view t) { return t == "AND" || t == "OR"; }
 
 }  // namespace
 
-std::optional<ExpressionError> checkExpression(std::string_view expression, const std::vector<std::string>& childKeys) {
-  std::optional<Token> stray;
-  const std::vector<Token> tokens = tokenize(expression, &stray);
-  if (stray) {
-    return ExpressionError{stray->position, "Unexpected character \"" + stray->text + "\" (use AND, OR and parentheses)"};
+std::optional<ExpressionError> checkExpression(std::string_view expression) {
+  const std::vector<Token> tokens = strictTokens(expression);
+  // The rules and messages of the editor's validator, so that what it accepts loads and the reverse.
+  if (tokens.empty()) return ExpressionError{0, "Incomplete Expression"};
+  const auto fail = [](const Token& t, std::string message) { return ExpressionError{t.position, std::move(message)}; };
+  if (isOperatorText(tokens.front().text)) {
+    return fail(tokens.front(), "Expression cannot start with operator '" + tokens.front().text + "'");
   }
-  return StrictParser(tokens, childKeys, expression.size()).run();
+  std::size_t open = 0;
+  std::size_t conditions = 0;
+  const Token* previous = nullptr;
+  for (const Token& t : tokens) {
+    const bool afterOperand = previous != nullptr && !isOperatorText(previous->text) && previous->text != "(";
+    if (t.text == "(") {
+      if (afterOperand) return fail(t, "Missing operator before '('");
+      ++open;
+    } else if (t.text == ")") {
+      if (open == 0) return fail(t, "Unexpected closing parenthesis ')'");
+      if (previous->text == "(") return fail(t, "Parentheses cannot be empty '()'");
+      if (isOperatorText(previous->text)) return fail(t, "Operator '" + previous->text + "' cannot precede ')'");
+      --open;
+    } else if (isOperatorText(t.text)) {
+      if (isOperatorText(previous->text)) return fail(t, "Consecutive operators '" + previous->text + " " + t.text + "'");
+      if (previous->text == "(") return fail(t, "Operator '" + t.text + "' cannot follow '('");
+    } else {
+      if (afterOperand) return fail(t, "Missing operator between conditions (e.g. AND / OR)");
+      ++conditions;
+    }
+    previous = &t;
+  }
+  const std::size_t end = expression.size();
+  if (conditions == 0) return ExpressionError{end, "Add at least one condition to the expression"};
+  if (isOperatorText(previous->text)) {
+    return ExpressionError{end, "Incomplete expression: ends with operator '" + previous->text + "'"};
+  }
+  if (open > 0) {
+    return ExpressionError{end, "Unbalanced parentheses: " + std::to_string(open) + " unclosed '('"};
+  }
+  // Well formed; what the engine reads must also be what is written.
+  for (const Token& t : tokens) {
+    if (t.text == "(" || t.text == ")" || isOperatorText(t.text)) continue;
+    if (!isWordChar(t.text.front())) {
+      return fail(t, "Unexpected character \"" + t.text.substr(0, 1) + "\" (use AND, OR and parentheses)");
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<ExpressionError> findUnknownOperand(std::string_view expression, const std::vector<std::string>& childKeys) {
+  for (const Token& t : tokenize(expression)) {
+    if (t.text == "(" || t.text == ")" || isOperatorText(t.text)) continue;
+    if (std::find(childKeys.begin(), childKeys.end(), t.text) == childKeys.end()) {
+      return ExpressionError{t.position, "\"" + t.text + "\" names no condition of this composite"};
+    }
+  }
+  return std::nullopt;
 }
 
 CompositeCondition::CompositeCondition(std::string id, std::string name, std::optional<std::string> expressionString,

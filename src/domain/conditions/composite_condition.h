@@ -31,9 +31,10 @@ class CompiledExpression {
     std::uint32_t child = 0;
   };
 
-  // Lenient reading, as stored strategies expect: words are upper-cased, characters other than
-  // letters, digits, "_" and parentheses separate words, unbalanced parentheses are ignored and any
-  // word that is not AND or OR is an operand (resolved against `childKeys`, upper-cased).
+  // Lenient reading: words are upper-cased, characters other than letters, digits, "_" and
+  // parentheses separate words, unbalanced parentheses are ignored and any word that is not AND or
+  // OR is an operand (resolved against `childKeys`, upper-cased). The strategy loader refuses what
+  // `checkExpression` finds malformed before anything is compiled.
   static CompiledExpression compile(std::string_view expression, const std::vector<std::string>& childKeys);
 
   const std::vector<Step>& steps() const { return steps_; }
@@ -56,10 +57,12 @@ struct ExpressionError {
   std::string message;
 };
 
-// The strict check of an expression text for the editor and the strategy loader: operands must be
-// among `childKeys`, operators need two operands, parentheses must balance, only AND, OR, keys,
-// parentheses and blanks may appear. None when the text is well formed.
-std::optional<ExpressionError> checkExpression(std::string_view expression, const std::vector<std::string>& childKeys);
+// The strict check of an expression text for the strategy loader, by the rules of the editor's
+// validator and with its messages: AND and OR between conditions, balanced parentheses, and nothing
+// else ("&&", "|" or "!" are no operators). None when the text is well formed; whether the operands
+// name children is `findUnknownOperand`'s question.
+std::optional<ExpressionError> checkExpression(std::string_view expression);
+std::optional<ExpressionError> findUnknownOperand(std::string_view expression, const std::vector<std::string>& childKeys);
 
 class CompositeCondition {
  public:

@@ -32,27 +32,37 @@ InputAtomicCondition indicatorStateInput(std::string title, InputType type, Cond
   return i;
 }
 
+// The indicator and the candle of its own feed that base candle `a` reads (`f` and `a` are moved
+// onto the indicator's timeframe), or null.
 template <typename K>
-const K* indicatorAt(const AtomicCondition& c, std::int64_t a) {
+const K* indicatorAt(const AtomicCondition& c, const CandlesFeed*& f, std::int64_t& a) {
   const K* k = findIndicatorOf<K>(c);
-  return k != nullptr && inHistory(*k, a) ? k : nullptr;
+  if (k == nullptr) return nullptr;
+  const auto at = indicatorCandleAt(*k, c, a);
+  if (!at) return nullptr;
+  f = at->feed;
+  a = at->index;
+  return k;
 }
 
 template <typename K, bool (K::*Query)(const CandlesFeed&, std::int64_t) const>
-bool onFeed(const AtomicCondition& c, const CandlesFeed& f, std::int64_t a) {
-  const K* k = indicatorAt<K>(c, a);
-  return k != nullptr && (k->*Query)(f, a);
+bool onFeed(const AtomicCondition& c, const CandlesFeed& base, std::int64_t a) {
+  const CandlesFeed* f = &base;
+  const K* k = indicatorAt<K>(c, f, a);
+  return k != nullptr && (k->*Query)(*f, a);
 }
 
 template <typename K, bool (K::*Query)(std::int64_t) const>
-bool atIndex(const AtomicCondition& c, const CandlesFeed&, std::int64_t a) {
-  const K* k = indicatorAt<K>(c, a);
+bool atIndex(const AtomicCondition& c, const CandlesFeed& base, std::int64_t a) {
+  const CandlesFeed* f = &base;
+  const K* k = indicatorAt<K>(c, f, a);
   return k != nullptr && (k->*Query)(a);
 }
 
 // The extreme of the asked wave against the threshold; only greaterThan and lessThan compare.
-bool rsiTippingPoint(const AtomicCondition& c, const CandlesFeed&, std::int64_t a) {
-  const auto* rsi = indicatorAt<RelativeStrengthIndex>(c, a);
+bool rsiTippingPoint(const AtomicCondition& c, const CandlesFeed& base, std::int64_t a) {
+  const CandlesFeed* f = &base;
+  const auto* rsi = indicatorAt<RelativeStrengthIndex>(c, f, a);
   const auto text = c.getInputValue<std::string>("operator");
   const auto threshold = c.getInputValue<double>("threshold");
   const auto waveNumber = c.getInputValue<std::int64_t>("waveNumber");
@@ -69,8 +79,10 @@ bool rsiTippingPoint(const AtomicCondition& c, const CandlesFeed&, std::int64_t 
 
 // Some candle from a + count down to a read the level and overlaps candle a's range.
 template <bool Overbought>
-bool reachedRsiLevel(const AtomicCondition& c, const CandlesFeed& f, std::int64_t a) {
-  const auto* rsi = indicatorAt<RelativeStrengthIndex>(c, a);
+bool reachedRsiLevel(const AtomicCondition& c, const CandlesFeed& base, std::int64_t a) {
+  const CandlesFeed* own = &base;
+  const auto* rsi = indicatorAt<RelativeStrengthIndex>(c, own, a);
+  const CandlesFeed& f = *own;
   const auto level = c.getInputValue<double>("value");
   const auto count = c.getInputValue<std::int64_t>("countLookingStartIndex");
   if (rsi == nullptr || !level || !count || *count < 0) return false;
@@ -85,11 +97,12 @@ bool reachedRsiLevel(const AtomicCondition& c, const CandlesFeed& f, std::int64_
   return false;
 }
 
-bool ceDurationLongerThan(const AtomicCondition& c, const CandlesFeed& f, std::int64_t a) {
-  const auto* ce = indicatorAt<ChandelierExitIndicator>(c, a);
+bool ceDurationLongerThan(const AtomicCondition& c, const CandlesFeed& base, std::int64_t a) {
+  const CandlesFeed* f = &base;
+  const auto* ce = indicatorAt<ChandelierExitIndicator>(c, f, a);
   const auto value = c.getInputValue<std::int64_t>("value");
   if (ce == nullptr || !value) return false;
-  return minutes(*value) < ce->getCurrentTrendDuration(f, a);
+  return minutes(*value) < ce->getCurrentTrendDuration(*f, a);
 }
 
 std::vector<InputAtomicCondition> noIndicatorStateInputs() { return {}; }

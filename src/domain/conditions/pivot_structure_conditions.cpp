@@ -162,9 +162,10 @@ std::vector<InputAtomicCondition> PivotStructureCondition::createDefaultInputs()
 
 bool PivotStructureCondition::performEvaluation(EvaluatingIds&, std::int64_t index, const Trade*) const {
   const auto* pivots = findIndicatorOf<PivotPointHighLowIndicator>(*this);
-  const CandlesFeed& f = feed();
-  if (pivots == nullptr || !inHistory(*pivots, index) || index >= static_cast<std::int64_t>(f.length())) return false;
-  return kind_->test(*pivots, f, index, *this);
+  if (pivots == nullptr) return false;
+  // The structure is asked on the indicator's own candles.
+  const auto at = indicatorCandleAt(*pivots, *this, index);
+  return at && kind_->test(*pivots, *at->feed, at->index, *this);
 }
 
 std::span<const std::string_view> pivotStructureConditionNames() { return kPivotStructureNames; }

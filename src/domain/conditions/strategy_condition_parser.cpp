@@ -109,25 +109,54 @@ CompositeCondition::Children StrategyConditionParser::stringToGroupedRawConditio
   return out;
 }
 
+void StrategyConditionParser::refuseUnbuildable(const CompositeConditionString& row) {
+  const auto refuse = [&row](std::string_view what) {
+    std::string message = "Composite \"";
+    message += row.name();
+    message += "\" ";
+    message += what;
+    AppLog::w(message, kStrategyConditionParserTag);
+    throw RuleRefused(message);
+  };
+  if (row.expressionString() && !row.expressionString()->empty()) {
+    if (auto error = checkExpression(*row.expressionString())) {
+      refuse("has a malformed expression \"" + *row.expressionString() + "\": " + error->message);
+    }
+  }
+  // "Every one of a negative number of candles" holds everywhere.
+  if (row.alwaysOccurredOnXPeriods() && row.period() && *row.period() < 0) {
+    refuse("must hold on every one of " + std::to_string(*row.period()) + " candles; a window cannot be negative.");
+  }
+  for (const auto& [key, child] : row.children()) {
+    if (child.alwaysOccurredOnXPeriods().value_or(false) && child.period() && *child.period() < 0) {
+      refuse("has the condition " + key + " (" + child.name() + ") hold on every one of " +
+             std::to_string(*child.period()) + " candles; a window cannot be negative.");
+    }
+  }
+}
+
+void StrategyConditionParser::refuseUnbuildable(const ReasonCompositeMap& rows) {
+  for (const auto& [reason, composites] : rows) {
+    for (const auto& c : composites) refuseUnbuildable(c);
+  }
+}
+
 std::unique_ptr<CompositeCondition> StrategyConditionParser::toCompositeCondition(const CompositeConditionString& row) {
-  auto children = stringToGroupedRawConditionsList(row.children());
+  refuseUnbuildable(row);
   std::vector<std::string> keys;
   for (const auto& [key, child] : row.children()) keys.push_back(key);
   if (row.expressionString() && !row.expressionString()->empty()) {
-    if (auto error = checkExpression(*row.expressionString(), keys)) {
+    if (auto unknown = findUnknownOperand(*row.expressionString(), keys)) {
       std::string message = "Composite \"";
       message += row.name();
-      message += "\" has a malformed expression \"";
-      message += *row.expressionString();
       message += "\": ";
-      message += error->message;
-      message += " (at character ";
-      message += std::to_string(error->position + 1);
-      message += ")";
+      message += unknown->message;
+      message += "; it reads as never met.";
       AppLog::w(message, kStrategyConditionParserTag);
       warnings_.push_back({row.name(), std::move(message)});
     }
   }
+  auto children = stringToGroupedRawConditionsList(row.children());
   if (row.previousIndex() && *row.previousIndex() < 0) {
     std::string message = "Composite \"";
     message += row.name();
@@ -318,6 +347,7 @@ void StrategyConditionParser::saveTriggerFunctions() {
 
 void StrategyConditionParser::addStrategyReasonString(std::vector<CompositeConditionString> composites,
                                                       const ReasonString& reason) {
+  for (const auto& c : composites) refuseUnbuildable(c);
   if (!reasonStrings_) reasonStrings_.emplace();
   reasonStrings_->set(reason, std::move(composites));
   initStrategies();
@@ -349,6 +379,7 @@ std::optional<ReasonCompositeMap> editReason(const ReasonCompositeMap& map, std:
 
 void StrategyConditionParser::addCompositeConditionString(const CompositeConditionString& composite,
                                                           std::string_view reasonId) {
+  refuseUnbuildable(composite);
   if (!reasonStrings_) return;
   auto edited = editReason(*reasonStrings_, reasonId, [&](auto& list) { list.push_back(composite); });
   if (!edited) return;
@@ -367,6 +398,7 @@ void StrategyConditionParser::removeCompositeConditionString(std::string_view co
 }
 
 void StrategyConditionParser::updateCompositeCondition(const CompositeConditionString& composite) {
+  refuseUnbuildable(composite);
   if (reasonStrings_) {
     ReasonCompositeMap out;
     for (const auto& [reason, composites] : *reasonStrings_) {
@@ -457,6 +489,7 @@ void StrategyConditionParser::removeStrategyReasonString(std::string_view reason
 }
 
 void StrategyConditionParser::addTriggerFunctionString(const TriggerFunctionString& triggerFunction) {
+  refuseUnbuildable(triggerFunction.strategyReasons());
   if (!triggerFunctionStrings_) triggerFunctionStrings_.emplace();
   triggerFunctionStrings_->push_back(triggerFunction);
   saveTriggerFunctions();
@@ -464,6 +497,7 @@ void StrategyConditionParser::addTriggerFunctionString(const TriggerFunctionStri
 }
 
 void StrategyConditionParser::updateTriggerFunctionString(const TriggerFunctionString& triggerFunction) {
+  refuseUnbuildable(triggerFunction.strategyReasons());
   if (!triggerFunctionStrings_) return;
   for (auto& t : *triggerFunctionStrings_) {
     if (t.id() == triggerFunction.id()) {
@@ -539,6 +573,7 @@ void StrategyConditionParser::updateReasonInTriggerFunctionString(const ReasonSt
 
 void StrategyConditionParser::addCompositeConditionToTriggerFunctionReasonString(
     const CompositeConditionString& composite, std::string_view reasonId, std::string_view triggerFunctionId) {
+  refuseUnbuildable(composite);
   TriggerFunctionString* t = findTrigger(triggerFunctionStrings_, triggerFunctionId);
   if (t == nullptr) return;
   auto edited = editReason(t->strategyReasons(), reasonId, [&](auto& list) { list.push_back(composite); });
@@ -550,6 +585,7 @@ void StrategyConditionParser::addCompositeConditionToTriggerFunctionReasonString
 
 void StrategyConditionParser::updateCompositeConditionInTriggerFunctionReasonString(
     const CompositeConditionString& composite, std::string_view reasonId, std::string_view triggerFunctionId) {
+  refuseUnbuildable(composite);
   TriggerFunctionString* t = findTrigger(triggerFunctionStrings_, triggerFunctionId);
   if (t == nullptr) return;
   bool replaced = false;

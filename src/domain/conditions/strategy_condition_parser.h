@@ -17,6 +17,7 @@
 #include "domain/conditions/atomic_condition_factory.h"
 #include "domain/conditions/composite_condition.h"
 #include "domain/conditions/reason.h"
+#include "domain/core/errors.h"
 #include "domain/models/engine/condition_met_at_last_candle.h"
 #include "domain/models/conditions/reason_composite_map.h"
 #include "domain/models/conditions/trigger_function_string.h"
@@ -32,6 +33,14 @@ struct TriggerFunction {
   std::vector<Reason> reasons;
   TriggerActionType actionType = TriggerActionType::wakeUpAi;
   std::optional<std::string> reasonId;
+};
+
+// A stored rule the engine does not build, so that its strategy does not load: a malformed
+// expression (with the editor validator's message) or a window that every candle would meet
+// because it counts a negative number of candles.
+class RuleRefused : public ArgumentError {
+ public:
+  using ArgumentError::ArgumentError;
 };
 
 class StrategyConditionParser {
@@ -60,6 +69,7 @@ class StrategyConditionParser {
   // ---- Live rule set ----
 
   // Rebuilds the live rule set from the rows, then asks the engine to re-simulate and announce.
+  // `RuleRefused` for a rule that cannot be built; the live rule set is then left as it was.
   void initStrategies();
   // As `initStrategies` without the engine's re-simulation (for engines that run it themselves).
   void rebuild();
@@ -71,6 +81,11 @@ class StrategyConditionParser {
   // Warnings of the last rebuild: unknown names and operators, unbuilt classes, look-ahead offsets,
   // malformed expressions.
   const std::vector<ConditionLoadWarning>& loadWarnings() const { return warnings_; }
+
+  // `RuleRefused` when the row is a rule the engine does not build (above); the edits that take
+  // composites ask first, so that a refused edit changes and saves nothing.
+  static void refuseUnbuildable(const CompositeConditionString& row);
+  static void refuseUnbuildable(const ReasonCompositeMap& rows);
 
   std::unique_ptr<AtomicCondition> getAtomicConditions(const AtomicConditionsString& row);
   CompositeCondition::Children stringToGroupedRawConditionsList(const ConditionChildren& children);

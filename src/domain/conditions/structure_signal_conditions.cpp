@@ -21,12 +21,15 @@ namespace {
 
 std::vector<IndicatorName> orderBlocks() { return {IndicatorName::orderBlockFinder}; }
 
+// Both families are asked on the finder's own candles.
 template <bool Bullish>
-bool rebounds(const AtomicCondition& c, const CandlesFeed& f, std::int64_t a) {
+bool rebounds(const AtomicCondition& c, const CandlesFeed&, std::int64_t a) {
   const auto* finder = findIndicatorOf<OrderBlockFinder>(c);
   if (finder == nullptr) return false;
-  return Bullish ? finder->priceReboundsFromLastBullishOrderBlock(f, a)
-                 : finder->priceReboundsFromLastBearishOrderBlock(f, a);
+  const auto at = indicatorCandleAt(*finder, c, a);
+  if (!at) return false;
+  return Bullish ? finder->priceReboundsFromLastBullishOrderBlock(*at->feed, at->index)
+                 : finder->priceReboundsFromLastBearishOrderBlock(*at->feed, at->index);
 }
 
 // Listed with no related kind, as the catalogue lists them.
@@ -36,7 +39,9 @@ template <bool Long>
 bool lastReversal(const AtomicCondition& c, const CandlesFeed&, std::int64_t a) {
   const auto* finder = findIndicatorOf<ReversalFinderIndicator>(c);
   if (finder == nullptr) return false;
-  return Long ? finder->lastReversalFinderIsLongSignal(a) : finder->lastReversalFinderIsShortSignal(a);
+  const auto at = indicatorCandleAt(*finder, c, a);
+  if (!at) return false;
+  return Long ? finder->lastReversalFinderIsLongSignal(at->index) : finder->lastReversalFinderIsShortSignal(at->index);
 }
 
 const StructureSignalKind kStructureSignalKinds[] = {

@@ -177,9 +177,16 @@ std::optional<std::int64_t> findAlignedIndex(bool useCache, const Candle& base, 
   }
   if (!found) return std::nullopt;
   if (useCache) {
-    // A closed base candle must not see a candle that was still forming when it closed.
-    if (other[*found].closeTime().isAfter(base.closeTime()) && *found + 1 < length) ++*found;
-    memo.storeAligned(feedKey, baseOpen, *found);
+    // A closed base candle must not see a candle that was still forming when it closed; in the other
+    // feed's first candle there is no older one, and so no value.
+    if (other[*found].closeTime().isAfter(base.closeTime())) {
+      if (*found + 1 < length) {
+        ++*found;
+      } else {
+        found.reset();
+      }
+    }
+    memo.storeAligned(feedKey, baseOpen, found.value_or(-1));
   }
   return found;
 }

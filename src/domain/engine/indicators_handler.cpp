@@ -357,7 +357,16 @@ void IndicatorsHandler::updateIndicatorsForFeed(CandlesFeed& feed, FeedChangeTyp
   const auto it = feedPartitions_.find(&feed);
   if (it != feedPartitions_.end()) {
     // A listener may rebuild the set while we walk it; walk a snapshot.
-    const std::vector<Indicator*> partition = it->second;
+    if (walkDepth_ == walkSnapshots_.size()) walkSnapshots_.emplace_back();
+    std::vector<Indicator*>& partition = walkSnapshots_[walkDepth_];
+    partition.assign(it->second.begin(), it->second.end());
+    struct Depth {
+      std::size_t& depth;
+      explicit Depth(std::size_t& d) : depth(d) { ++depth; }
+      ~Depth() { --depth; }
+      Depth(const Depth&) = delete;
+      Depth& operator=(const Depth&) = delete;
+    } depth(walkDepth_);
     for (Indicator* indicator : partition) {
       switch (change) {
         case FeedChangeType::onlyLastReplaced:

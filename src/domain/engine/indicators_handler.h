@@ -13,6 +13,7 @@
 // (it must not change the feeds). A single-thread arena computes them one after another.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -131,6 +132,10 @@ class IndicatorsHandler {
   std::map<IndicatorName, Indicator*> indicatorsByName_;
   std::int64_t nameCacheVersion_ = -1;
   std::map<const CandlesFeed*, std::vector<Indicator*>> feedPartitions_;
+  // The snapshots the per-change walks go over, one per nesting depth, kept so that a tick
+  // allocates nothing; a deque, so that a nested walk leaves the outer one's snapshot in place.
+  std::deque<std::vector<Indicator*>> walkSnapshots_;
+  std::size_t walkDepth_ = 0;
   std::int64_t version_ = 0;
 
   CandlesFeed* candlesFeed_ = nullptr;

@@ -27,7 +27,8 @@ constexpr std::string_view kTradeControllerTag = "TradeController";
 
 TradeController::TradeController(const StrategyByMarket* strategy, IntraBarCollisionPolicy intraBarCollisionPolicy)
     : intraBarCollisionPolicy_(intraBarCollisionPolicy),
-      ownFeed_(std::make_unique<CandlesFeed>()),
+      // Placeholders until `init` hands the caller's: the feed never holds a candle, so a slot will do.
+      ownFeed_(std::make_unique<CandlesFeed>(1)),
       ownHandler_(std::make_unique<IndicatorsHandler>()),
       feed_(ownFeed_.get()),
       handler_(ownHandler_.get()),

@@ -69,9 +69,12 @@ std::string timeKey(const std::optional<DateTime>& t) {
 }  // namespace
 
 ParsedCandleReply parseKlineReply(const Json& rows, Resolution resolution) {
+  return parseKlineReply(rows, resolutionDuration(resolution));
+}
+
+ParsedCandleReply parseKlineReply(const Json& rows, Duration bar) {
   ParsedCandleReply out;
   if (!rows.is_array()) return out;
-  const Duration bar = resolutionDuration(resolution);
   for (const Json& row : rows) {
     if (!row.is_array() || row.size() < 6) continue;
     // A time that cannot be read or lies beyond the calendar is skipped and counted: a made-up
@@ -101,6 +104,10 @@ ParsedCandleReply parseKlineReply(const Json& rows, Resolution resolution) {
 }
 
 ParsedCandleReply parseFinanceChartReply(const Json& body, Resolution resolution) {
+  return parseFinanceChartReply(body, resolutionDuration(resolution));
+}
+
+ParsedCandleReply parseFinanceChartReply(const Json& body, Duration bar) {
   if (!body.is_object() || !body.contains("chart") || body["chart"].is_null() || !body["chart"].is_object() ||
       !body["chart"].contains("result") || body["chart"]["result"].is_null() || !body["chart"]["result"].is_array()) {
     throw InvalidArgumentException();
@@ -123,7 +130,6 @@ ParsedCandleReply parseFinanceChartReply(const Json& body, Resolution resolution
   const Json* low = column("low");
   const Json* close = column("close");
   const Json* volume = column("volume");
-  const Duration bar = resolutionDuration(resolution);
   ParsedCandleReply out;
   const Json& stamps = first["timestamp"];
   for (std::size_t i = 0; i < stamps.size(); ++i) {
@@ -344,12 +350,12 @@ void HistoricalDataDownloaderService::fetchBinanceCandles(CancelTokenPtr token, 
   if (startTime) query += "&startTime=" + std::to_string(startTime->millisecondsSinceEpoch());
   if (endTime) query += "&endTime=" + std::to_string(endTime->millisecondsSinceEpoch());
   join(key, std::move(token), std::move(done), [this, key, query, resolution](std::shared_ptr<Flight> flight) {
-    tryExchangeMirror(std::move(flight), key, 0, query, resolution, nullptr);
+    tryExchangeMirror(std::move(flight), key, 0, query, resolutionDuration(resolution), nullptr);
   });
 }
 
 void HistoricalDataDownloaderService::tryExchangeMirror(std::shared_ptr<Flight> flight, std::string key,
-                                                        std::size_t index, std::string query, Resolution resolution,
+                                                        std::size_t index, std::string query, Duration bar,
                                                         AppExceptionPtr lastError) {
   if (flight->everyoneLeft()) {
     finishFlight(key, flight, Outcome<Candles>::failure(std::make_exception_ptr(HttpCancelException())));
@@ -364,16 +370,17 @@ void HistoricalDataDownloaderService::tryExchangeMirror(std::shared_ptr<Flight> 
   const std::string& mirror = hosts_.exchangeMirrors[index];
   HttpRequest request;
   request.url = mirror + "/api/v3/klines?" + query;
+  request.headers = {{"User-Agent", hosts_.userAgent}, {"Accept", "application/json"}};
   request.timeout = hosts_.requestTimeout;
   request.connectTimeout = hosts_.connectTimeout;
   ++requestsSent_;
   std::weak_ptr<int> alive = alive_;
-  transport_.send(std::move(request), [this, alive, flight, key, index, query, resolution,
+  transport_.send(std::move(request), [this, alive, flight, key, index, query, bar,
                                        mirror](Outcome<HttpResponse> outcome) mutable {
     if (alive.expired()) return;
     // Whatever is thrown, the flight ends: a flight left open would hold every later identical request.
     try {
-      onExchangeReply(flight, key, index, query, resolution, mirror, std::move(outcome));
+      onExchangeReply(flight, key, index, query, bar, mirror, std::move(outcome));
     } catch (...) {
       finishFlight(key, flight, Outcome<Candles>::failure(std::current_exception()));
     }
@@ -382,7 +389,7 @@ void HistoricalDataDownloaderService::tryExchangeMirror(std::shared_ptr<Flight> 
 
 void HistoricalDataDownloaderService::onExchangeReply(const std::shared_ptr<Flight>& flight, const std::string& key,
                                                       std::size_t index, const std::string& query,
-                                                      Resolution resolution, const std::string& mirror,
+                                                      Duration bar, const std::string& mirror,
                                                       Outcome<HttpResponse> outcome) {
   {
     AppExceptionPtr error;
@@ -396,7 +403,7 @@ void HistoricalDataDownloaderService::onExchangeReply(const std::shared_ptr<Flig
         } catch (const std::exception&) {
         }
         if (body && body->is_array()) {
-          ParsedCandleReply reply = parseKlineReply(*body, resolution);
+          ParsedCandleReply reply = parseKlineReply(*body, bar);
           logSkippedRows(reply, "kline");
           finishFlight(key, flight, Outcome<Candles>::success(std::move(reply.candles)));
           return;
@@ -416,7 +423,7 @@ void HistoricalDataDownloaderService::onExchangeReply(const std::shared_ptr<Flig
     AppLog::w("Binance mirror [" + mirror + "] failed with " + error->toString() + ". Trying next mirror (" +
                   std::to_string(index + 1) + "/" + std::to_string(hosts_.exchangeMirrors.size()) + ")...",
               kTag);
-    tryExchangeMirror(flight, key, index + 1, query, resolution, error);
+    tryExchangeMirror(flight, key, index + 1, query, bar, error);
   }
 }
 
@@ -568,12 +575,13 @@ void HistoricalDataDownloaderService::fetchYahooFinanceCandles(CancelTokenPtr to
   const std::string target = "/v8/finance/chart/" + encodeFinanceSymbolSegment(normalised) +
                              "?interval=" + percentEncode(*interval) + "&range=" + percentEncode(range);
   join(key, std::move(token), std::move(done), [this, key, target, resolution](std::shared_ptr<Flight> flight) {
-    tryFinanceHost(std::move(flight), key, 0, target, resolution, nullptr);
+    tryFinanceHost(std::move(flight), key, 0, target, resolution, resolutionDuration(resolution), nullptr);
   });
 }
 
 void HistoricalDataDownloaderService::tryFinanceHost(std::shared_ptr<Flight> flight, std::string key,
                                                      std::size_t index, std::string target, Resolution resolution,
+                                                     Duration bar,
                                                      AppExceptionPtr lastError) {
   if (flight->everyoneLeft()) {
     finishFlight(key, flight, Outcome<Candles>::failure(std::make_exception_ptr(HttpCancelException())));
@@ -588,17 +596,16 @@ void HistoricalDataDownloaderService::tryFinanceHost(std::shared_ptr<Flight> fli
   const std::string& host = hosts_.financeHosts[index];
   HttpRequest request;
   request.url = host + target;
-  request.headers = {{"User-Agent", "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko)"},
-                     {"Accept", "application/json"}};
+  request.headers = {{"User-Agent", hosts_.userAgent}, {"Accept", "application/json"}};
   request.timeout = hosts_.requestTimeout;
   request.connectTimeout = hosts_.connectTimeout;
   ++requestsSent_;
   std::weak_ptr<int> alive = alive_;
-  transport_.send(std::move(request), [this, alive, flight, key, index, target, resolution,
+  transport_.send(std::move(request), [this, alive, flight, key, index, target, resolution, bar,
                                        host](Outcome<HttpResponse> outcome) mutable {
     if (alive.expired()) return;
     try {
-      onFinanceReply(flight, key, index, target, resolution, host, std::move(outcome));
+      onFinanceReply(flight, key, index, target, resolution, bar, host, std::move(outcome));
     } catch (...) {
       finishFlight(key, flight, Outcome<Candles>::failure(std::current_exception()));
     }
@@ -607,7 +614,7 @@ void HistoricalDataDownloaderService::tryFinanceHost(std::shared_ptr<Flight> fli
 
 void HistoricalDataDownloaderService::onFinanceReply(const std::shared_ptr<Flight>& flight, const std::string& key,
                                                      std::size_t index, const std::string& target,
-                                                     Resolution resolution, const std::string& host,
+                                                     Resolution resolution, Duration bar, const std::string& host,
                                                      Outcome<HttpResponse> outcome) {
   {
     AppExceptionPtr error;
@@ -621,7 +628,7 @@ void HistoricalDataDownloaderService::onFinanceReply(const std::shared_ptr<Fligh
         }
         if (body) {
           try {
-            const ParsedCandleReply reply = parseFinanceChartReply(*body, resolution);
+            const ParsedCandleReply reply = parseFinanceChartReply(*body, bar);
             logSkippedRows(reply, "chart");
             auto [clean, report] = MarketDataIntegrityAuditor::auditAndSanitize(reply.candles, resolution, true);
             AppLog::i("Yahoo Finance audit report: " + report.toString(), kTag);
@@ -643,8 +650,52 @@ void HistoricalDataDownloaderService::onFinanceReply(const std::shared_ptr<Fligh
       return;
     }
     AppLog::w("Yahoo mirror [" + host + "] failed: " + error->toString() + ". Trying next mirror...", kTag);
-    tryFinanceHost(flight, key, index + 1, target, resolution, error);
+    tryFinanceHost(flight, key, index + 1, target, resolution, bar, error);
   }
+}
+
+void HistoricalDataDownloaderService::fetchBinanceKlinePage(CancelTokenPtr token, const KlinePageRequest& page,
+                                                            Completion done) {
+  std::string normalised;
+  for (const char c : page.symbol) {
+    if (std::isalnum(static_cast<unsigned char>(c))) normalised.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  const int limit = std::clamp(page.limit, 1, static_cast<int>(kMaxPage));
+  const std::string key = "binance:" + normalised + ":" + page.interval + ":" + std::to_string(limit) + ":" +
+                          timeKey(page.start) + ":" + timeKey(page.end);
+  std::string query = "symbol=" + normalised + "&interval=" + percentEncode(page.interval) + "&limit=" + std::to_string(limit);
+  if (page.start) query += "&startTime=" + std::to_string(page.start->millisecondsSinceEpoch());
+  if (page.end) query += "&endTime=" + std::to_string(page.end->millisecondsSinceEpoch());
+  const Duration bar = page.barLength;
+  join(key, std::move(token), std::move(done), [this, key, query, bar](std::shared_ptr<Flight> flight) {
+    tryExchangeMirror(std::move(flight), key, 0, query, bar, nullptr);
+  });
+}
+
+void HistoricalDataDownloaderService::fetchYahooFinancePeriod(CancelTokenPtr token, const SourceInterval& interval,
+                                                              DateTime from, DateTime to, const std::string& symbol,
+                                                              Completion done) {
+  // The bars are audited at their own length.
+  Resolution resolution = Resolution::MINUTE;
+  for (std::size_t i = 0; i < EnumTraits<Resolution>::names.size(); ++i) {
+    const auto r = static_cast<Resolution>(i);
+    if (resolutionDuration(r) == interval.length) resolution = r;
+  }
+  const std::string normalised = upper(std::string(trim(symbol)));
+  // Whole seconds covering the range: the start rounded down, the end rounded up.
+  const std::int64_t fromUs = from.microsecondsSinceEpoch();
+  const std::int64_t toUs = to.microsecondsSinceEpoch();
+  const std::int64_t period1 = fromUs >= 0 ? fromUs / 1'000'000 : -((-fromUs + 999'999) / 1'000'000);
+  const std::int64_t period2 = toUs >= 0 ? (toUs + 999'999) / 1'000'000 : -(-toUs / 1'000'000);
+  const std::string key = "yahoo:" + normalised + ":" + interval.name + ":" + std::to_string(period1) + "-" +
+                          std::to_string(period2);
+  const std::string target = "/v8/finance/chart/" + encodeFinanceSymbolSegment(normalised) + "?interval=" +
+                             percentEncode(interval.name) + "&period1=" + std::to_string(period1) +
+                             "&period2=" + std::to_string(period2);
+  const Duration bar = interval.length;
+  join(key, std::move(token), std::move(done), [this, key, target, resolution, bar](std::shared_ptr<Flight> flight) {
+    tryFinanceHost(std::move(flight), key, 0, target, resolution, bar, nullptr);
+  });
 }
 
 }  // namespace zedevid

@@ -33,6 +33,7 @@
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/core/json_fwd.h"
 #include "domain/history/cancel_token.h"
+#include "domain/history/market_data_intervals.h"
 #include "domain/core/event_loop.h"
 #include "domain/core/json.h"
 #include "domain/services/http_transport.h"
@@ -50,6 +51,8 @@ struct HistoricalDataHosts {
   std::string bybitHost = "https://api.bybit.com";
   Duration requestTimeout = seconds(20);
   Duration connectTimeout = seconds(10);
+  // Sent with every request: the program says who it is, never a browser's name.
+  std::string userAgent = "Zedevid";
 };
 
 // The exchange's and the finance service's names of a resolution; absent where they have none.
@@ -69,9 +72,11 @@ struct ParsedCandleReply {
 };
 // A kline page (a JSON list of rows); anything else gives no candles.
 ParsedCandleReply parseKlineReply(const Json& rows, Resolution resolution);
+ParsedCandleReply parseKlineReply(const Json& rows, Duration bar);
 // A finance chart body; `InvalidArgumentException` for a body of another shape or a price that is not
 // a number, `NotFoundException` for a chart without results.
 ParsedCandleReply parseFinanceChartReply(const Json& body, Resolution resolution);
+ParsedCandleReply parseFinanceChartReply(const Json& body, Duration bar);
 
 // Turns the replies and transport failures of the downloads into the system's errors and records
 // the exchange's request weight.
@@ -113,6 +118,13 @@ class HistoricalDataDownloaderService {
   void fetchYahooFinanceCandles(CancelTokenPtr token, const std::string& range, Resolution resolution,
                                 const std::string& symbol, Completion done);
 
+  // The chart-history profile, by the shared interval table: one page of klines at the interval the
+  // table names (bars close one interval after they open) ...
+  void fetchBinanceKlinePage(CancelTokenPtr token, const KlinePageRequest& page, Completion done);
+  // ... and the finance chart between two times ("period1" rounded down, "period2" up), audited as a
+  // range download is, at `interval` (bars close one interval after they open).
+  void fetchYahooFinancePeriod(CancelTokenPtr token, const SourceInterval& interval, DateTime from, DateTime to,
+                               const std::string& symbol, Completion done);
   // Market lists and quotes for the symbol search (market_lists.cpp): one GET to the first host of
   // the service, with the given time-out; the reply's status and its JSON body (null when the body
   // is not JSON). Transport failures and time-outs are the outcome's failure.
@@ -139,15 +151,15 @@ class HistoricalDataDownloaderService {
             const std::function<void(std::shared_ptr<Flight>)>& start);
   void finishFlight(const std::string& key, const std::shared_ptr<Flight>& flight, Outcome<Candles> outcome);
   void tryExchangeMirror(std::shared_ptr<Flight> flight, std::string key, std::size_t index, std::string query,
-                         Resolution resolution, AppExceptionPtr lastError);
+                         Duration bar, AppExceptionPtr lastError);
   void onExchangeReply(const std::shared_ptr<Flight>& flight, const std::string& key, std::size_t index,
-                       const std::string& query, Resolution resolution, const std::string& mirror,
+                       const std::string& query, Duration bar, const std::string& mirror,
                        Outcome<HttpResponse> outcome);
   void onFinanceReply(const std::shared_ptr<Flight>& flight, const std::string& key, std::size_t index,
-                      const std::string& target, Resolution resolution, const std::string& host,
+                      const std::string& target, Resolution resolution, Duration bar, const std::string& host,
                       Outcome<HttpResponse> outcome);
   void tryFinanceHost(std::shared_ptr<Flight> flight, std::string key, std::size_t index, std::string target,
-                      Resolution resolution, AppExceptionPtr lastError);
+                      Resolution resolution, Duration bar, AppExceptionPtr lastError);
   struct DeepState;
   void nextDeepPage(std::shared_ptr<DeepState> state);
   void getMarketList(std::string url, Duration timeout, MarketListCompletion done);

@@ -36,21 +36,7 @@ std::vector<Candle> closedBars(std::vector<Candle> candles, Resolution resolutio
 
 std::vector<Candle> resampleWholeBuckets(const std::vector<Candle>& candles, Resolution target, bool isForexOrCfd,
                                          const DateTime& now) {
-  if (candles.empty()) return {};
-  auto buckets = CandleResampler::resample(candles, target, isForexOrCfd);
-  if (buckets.empty()) return buckets;
-  const auto first = std::min_element(candles.begin(), candles.end(), [](const Candle& a, const Candle& b) {
-    return a.openTime().isBefore(b.openTime());
-  });
-  if (!first->openTime().isAtSameMomentAs(buckets.front().openTime())) buckets.erase(buckets.begin());
-  if (!buckets.empty()) {
-    // Half a bar past the last bucket's length lands inside the next bucket, also for months of 28 to 31 days.
-    const Duration length = resolutionDuration(target);
-    const DateTime next =
-        anchorCandleTime(target, buckets.back().openTime().add(length + length / 2), isForexOrCfd);
-    if (now.isBefore(next)) buckets.pop_back();
-  }
-  return buckets;
+  return CandleResampler::resampleWholeBuckets(candles, target, isForexOrCfd, now);
 }
 
 HistoricalDataSync::HistoricalDataSync(HistoricalDataDownloaderService& downloader, LocalCandleCacheService& cache)

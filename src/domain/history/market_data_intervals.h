@@ -31,4 +31,15 @@ struct SourceInterval {
 
 std::optional<SourceInterval> sourceInterval(MarketDataSource source, Resolution resolution);
 
+// One page of klines of an exchange's REST interface.
+struct KlinePageRequest {
+  std::string symbol;
+  std::string interval;  // the exchange's name ("60", "D")
+  Duration barLength;
+  int limit = 1000;  // clamped to 1..1000
+  std::optional<DateTime> start;
+  std::optional<DateTime> end;
+};
+
+
 }  // namespace zedevid

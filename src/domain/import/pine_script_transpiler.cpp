@@ -663,6 +663,10 @@ class ConditionTranslator {
   void operand(Json& params, std::string_view side, std::string_view text, std::string_view clause) const {
     const std::string s(side);
     if (const Extracted* e = findIndicator(indicators_, text)) {
+      if (names_.isUnstable(text)) {
+        refuseWith("The condition \"" + std::string(clause) + "\" reads \"" + std::string(text) +
+                   "\", a state variable (assigned more than once or inside a block), which the import cannot translate.");
+      }
       requireReproduced(*e, clause);
       params[s + "SourceType"] = "Indicator";
       params[s + "IndicatorId"] = std::to_string(e->id);
@@ -901,7 +905,6 @@ struct Orders {
   EntrySide buy;
   EntrySide sell;
   Json closes = Json::array();
-  bool anyExit = false;
 };
 
 // The distance from the entry price that a stop= or limit= level of strategy.exit keeps, in price
@@ -1017,6 +1020,11 @@ Orders translateOrders(const std::vector<CodeLine>& lines, const ConditionTransl
   int closeCount = 0;
   for (const OrderCall& call : calls) {
     if (call.kind == "close" || call.kind == "close_all") {
+      if (const auto it = call.named.find("immediately"); it != call.named.end() && it->second != "false") {
+        refuseWith("The order \"" + call.text +
+                   "\" closes at the close of its own bar, which the import cannot translate: closes fill at the "
+                   "next bar's open here.");
+      }
       for (const char* key : {"qty", "qty_percent"}) {
         if (call.named.count(key) > 0) {
           refuseWith("The order \"" + call.text + "\" closes part of a position, which the import cannot translate.");
@@ -1091,13 +1099,24 @@ Orders translateOrders(const std::vector<CodeLine>& lines, const ConditionTransl
         if (ticket.stopPips || ticket.targetPips) {
           refuseWith("The script has several exits for one entry (\"" + call.text + "\").");
         }
-        if (hasStop) ticket.stopPips = exitDistance(call, "stop", isLong, names) / pipSize;
-        if (hasLimit) ticket.targetPips = exitDistance(call, "limit", isLong, names) / pipSize;
-        o.anyExit = true;
+        std::string distances;
+        // Whole numbers without a decimal part: these are read, not parsed back.
+        const auto shown = [](double v) {
+          const std::string t = formatDouble(v);
+          return endsWith(t, ".0") ? t.substr(0, t.size() - 2) : t;
+        };
+        const auto priced = [&](std::string_view what, double distance) {
+          if (!distances.empty()) distances += ", ";
+          distances += std::string(what) + " " + shown(distance) + " (" + shown(distance / pipSize) +
+                       " pips at a pip of " + shown(pipSize) + ")";
+          return distance / pipSize;
+        };
+        if (hasStop) ticket.stopPips = priced("stop", exitDistance(call, "stop", isLong, names));
+        if (hasLimit) ticket.targetPips = priced("target", exitDistance(call, "limit", isLong, names));
+        untranslated.push_back("\"" + call.text + "\": its levels become the ticket's fixed distances from the entry, " +
+                               distances +
+                               "; they also guard the bar the entry fills in, where Pine places this order a bar later.");
       }
-      untranslated.push_back("\"" + call.text +
-                             "\": its levels become the ticket's fixed stop and target, which also guard the bar the "
-                             "entry fills in; Pine places this order from the bar after.");
     } else if (call.kind == "cancel" || call.kind == "cancel_all") {
       untranslated.push_back("\"" + call.text + "\": cancelling orders is not translated.");
     }
@@ -1246,6 +1265,15 @@ PineScriptTranspiler::MapOutcome buildMapOrRefuse(std::string_view script, const
   if (loopRegex().hasMatch(bare)) return refuse("The script uses a loop (for or while).");
   if (arrayRegex().hasMatch(bare)) return refuse("The script uses arrays or matrices.");
   if (securityRegex().hasMatch(bare)) return refuse("The script requests data of another symbol or timeframe.");
+  static const Regex otherRequest("\\brequest\\.[a-zA-Z_]++");
+  if (auto m = otherRequest.firstMatch(bare)) {
+    return refuse("The script requests outside data (\"" + std::string(m->group(0)) + "\"), which the import cannot translate.");
+  }
+  // Risk rules change what orders do (an entry against allowed directions only closes).
+  static const Regex riskRule("\\bstrategy\\.risk\\.[a-zA-Z_]++");
+  if (auto m = riskRule.firstMatch(bare)) {
+    return refuse("The script sets a risk rule (\"" + std::string(m->group(0)) + "\"), which the import cannot translate.");
+  }
   for (const CodeLine& line : lines) {
     if (functionDefRegex().hasMatch(line.bare)) return refuse("The script defines its own functions.");
   }

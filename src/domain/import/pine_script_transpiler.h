@@ -3,10 +3,13 @@
 // Translates a simple Pine Script strategy into a strategy of this system without an AI provider:
 // a fixed set of indicator definitions, each entry order's conditions (its enclosing "if" blocks
 // and its when= argument) as compare-values conditions, the close orders and reversals as close
-// reasons, and the declared order sizing. Anything the translation cannot carry over faithfully
-// gives a fallback with the reason, and the caller converts the script with the AI instead; a
-// fallback never carries a partial strategy. What a successful translation leaves out (exits at
-// price levels, cancellations, unused indicators) is listed in `untranslated`.
+// reasons, the declared sizing and an entry's own quantity, the declared costs (none unless the
+// script sets them) and exit levels at fixed distances from the entry as the ticket's stop and
+// target (none when the script has no exit). Anything the translation cannot carry over
+// faithfully gives a fallback whose reason names the construct, and the caller converts the script
+// with the AI instead; a fallback never carries a partial strategy. What a successful translation
+// does differently or leaves out (an order switched off by its input, slippage counted in pips,
+// cancellations, unused indicators) is listed in `untranslated`.
 
 #include <optional>
 #include <string>

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::string_view kIndicatorTag = "Indicator";
 
+thread_local std::uint64_t listEvaluationCount = 0;
+
 std::string withName(std::string_view prefix, IndicatorName name) {
   std::string out(prefix);
   out += enumName(name);
@@ -253,8 +255,11 @@ void Indicator::evaluateCalculator(const CandlesFeed& feed, PlotHistory& history
   }
 }
 
+std::uint64_t Indicator::listEvaluations() { return listEvaluationCount; }
+
 void Indicator::evaluateList(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, bool isNewCandle,
                              bool replace) {
+  ++listEvaluationCount;
   PlotList plots;
   {
     const PlotHistory::WriteScope scope(history, isNewCandle);

@@ -143,6 +143,9 @@ class Indicator {
   virtual void dispose();
   // Builds the rows again on their next use (their plots follow settings an input just changed).
   void invalidateRows() { rowIds_.clear(); }
+  // How many candles this thread has calculated as whole plot lists rather than as rows; the tests
+  // read it to hold every kind to the row path.
+  static std::uint64_t listEvaluations();
 
   // ---- Lookups (never fail on missing data: they answer nothing) ----
 

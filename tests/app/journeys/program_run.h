@@ -20,6 +20,7 @@
 #include "app/core/preferences/preferences.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/settings/presentation/settings_tab.h"
+#include "app/features/strategies/application/strategy_backup_service.h"
 #include "app/window/app_main.h"
 #include "app/window/startup.h"
 #include "app/window/qt_event_loop.h"

@@ -228,33 +228,59 @@ TEST_F(CompositeTest, EqualityAndHashFollowTheTenFields) {
   EXPECT_EQ(a->hash(), swapped.hash());
 }
 
+// The rules and messages of the editor's validator; symbols are no operators.
 TEST(ExpressionCheck, MalformedTextsGiveAClearErrorWithItsPosition) {
   struct Case {
     const char* text;
     std::size_t position;
     const char* message;
   } cases[] = {
-      {"", 0, "The expression is empty"},
-      {"0 AND", 5, "The expression ends where a condition is expected"},
-      {"AND 1", 0, "AND needs a condition on each side"},
-      {"0 OR OR 1", 5, "OR needs a condition on each side"},
-      {"(0 OR 1", 0, "Unmatched \"(\""},
-      {"0 OR 1)", 6, "Unmatched \")\""},
-      {"0 1", 2, "Expected AND or OR before \"1\""},
-      {"0 && 1", 2, "Unexpected character \"&\" (use AND, OR and parentheses)"},
-      {"0 AND 5", 6, "\"5\" names no condition of this composite (only AND and OR combine them)"},
-      {"NOT 0", 0, "\"NOT\" names no condition of this composite (only AND and OR combine them)"},
-      {"()", 1, "Expected a condition before \")\""},
+      {"", 0, "Incomplete Expression"},
+      {"  ", 0, "Incomplete Expression"},
+      {"0 AND", 5, "Incomplete expression: ends with operator 'AND'"},
+      {"0 or", 4, "Incomplete expression: ends with operator 'OR'"},
+      {"AND 1", 0, "Expression cannot start with operator 'AND'"},
+      {"and 1", 0, "Expression cannot start with operator 'AND'"},
+      {"0 OR OR 1", 5, "Consecutive operators 'OR OR'"},
+      {"(0 OR 1", 7, "Unbalanced parentheses: 1 unclosed '('"},
+      {"( ( 0", 5, "Unbalanced parentheses: 2 unclosed '('"},
+      {"0 AND (", 7, "Unbalanced parentheses: 1 unclosed '('"},
+      {"(", 1, "Add at least one condition to the expression"},
+      {"0 OR 1)", 6, "Unexpected closing parenthesis ')'"},
+      {") 0", 0, "Unexpected closing parenthesis ')'"},
+      {"0 1", 2, "Missing operator between conditions (e.g. AND / OR)"},
+      {"( 0 ) 1", 6, "Missing operator between conditions (e.g. AND / OR)"},
+      {"0 && 1", 2, "Missing operator between conditions (e.g. AND / OR)"},
+      {"0&&1", 1, "Missing operator between conditions (e.g. AND / OR)"},
+      {"0 & 1", 2, "Missing operator between conditions (e.g. AND / OR)"},
+      {"0 || 1", 2, "Missing operator between conditions (e.g. AND / OR)"},
+      {"0|1", 1, "Missing operator between conditions (e.g. AND / OR)"},
+      {"NOT 0", 4, "Missing operator between conditions (e.g. AND / OR)"},
+      {"0 ( 1 )", 2, "Missing operator before '('"},
+      {"( OR 0 )", 2, "Operator 'OR' cannot follow '('"},
+      {"( 0 AND )", 8, "Operator 'AND' cannot precede ')'"},
+      {"()", 1, "Parentheses cannot be empty '()'"},
+      {"&&", 0, "Unexpected character \"&\" (use AND, OR and parentheses)"},
+      {"0 AND !", 6, "Unexpected character \"!\" (use AND, OR and parentheses)"},
   };
   for (const auto& c : cases) {
-    const auto error = checkExpression(c.text, kKeys);
+    const auto error = checkExpression(c.text);
     ASSERT_TRUE(error.has_value()) << c.text;
     EXPECT_EQ(error->position, c.position) << c.text;
     EXPECT_EQ(error->message, c.message) << c.text;
   }
-  for (const char* good : {"0", "0 and 1", "(0 OR 1) AND (2 OR 3)", "((0))", " 0 OR 1 AND 2 "}) {
-    EXPECT_FALSE(checkExpression(good, kKeys).has_value()) << good;
+  for (const char* good : {"0", "0 AND 1", "0 and 1", "(0 OR 1) AND (2 OR 3)", "((0))", " 0 OR 1 AND 2 ", "0\tAND\n1",
+                           "0 AND 5"}) {
+    EXPECT_FALSE(checkExpression(good).has_value()) << good;
   }
+}
+
+TEST(ExpressionCheck, UnknownOperandsAreNamed) {
+  const auto unknown = findUnknownOperand("0 AND (1 OR 5)", kKeys);
+  ASSERT_TRUE(unknown.has_value());
+  EXPECT_EQ(unknown->position, 12u);
+  EXPECT_EQ(unknown->message, "\"5\" names no condition of this composite");
+  EXPECT_FALSE(findUnknownOperand("0 and (1 OR 3)", kKeys).has_value());
 }
 
 TEST(EvaluatingIdsTest, KeysSpillPastTheInlineStoreAndComeBackInOrder) {

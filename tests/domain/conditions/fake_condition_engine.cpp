@@ -92,7 +92,16 @@ void FakeConditionEngine::setIndicators(std::vector<IndicatorSettings> settings)
   indicators_.clear();
   for (const auto& s : settings_) {
     auto raw = createIndicator(s);
-    indicators_.push_back(calculateHistory(*raw, feed_));
+    // An indicator of another timeframe runs on that timeframe's feed, as the handler runs it.
+    const auto other = s.timeframe ? timeframeFeeds.find(*s.timeframe) : timeframeFeeds.end();
+    if (other != timeframeFeeds.end() && s.timeframe != ownResolution) {
+      auto computed = calculateHistory(*raw, *other->second);
+      computed->setBaseFeed(&feed_);
+      computed->setFeed(other->second);
+      indicators_.push_back(std::move(computed));
+    } else {
+      indicators_.push_back(calculateHistory(*raw, feed_));
+    }
   }
   memo_.clear();
 }

@@ -252,11 +252,9 @@ TEST(ReasonPlan, HeldPlansAnswerFromBlocksAsTheReasonsDo) {
                      compareRow(ema(1), ">", candle("low"), Json{{"previous_index", 2}, {"is_opposite", true}})},
                     Json{{"previous_index", 3}, {"is_opposite", true}})});
   add("crossunder, constant", {compositeRow("c-xuc", "0", {compareRow(candle("close"), "crossunder", constant(0.0))})});
-  add("expression short of an operand", {compositeRow("c-short", "0 AND", {compareRow(ema(1), ">", ema(2))})});
+  // Malformed expressions ("0 AND", "0 1") no longer load; an unknown operand still does.
   add("expression with an unknown operand",
       {compositeRow("c-unknown", "0 OR 7", {compareRow(ema(1), "<", ema(2))})});
-  add("two operands, no operator",
-      {compositeRow("c-pair", "0 1", {compareRow(ema(1), ">", ema(2)), compareRow(candle("close"), ">", ema(2))})});
   add("atom shifted past the history",
       {compositeRow("c-deep", "0", {compareRow(ema(1), ">", ema(2), Json{{"previous_index", 700}})})});
   map["strategy_reasons"] = Json::array();

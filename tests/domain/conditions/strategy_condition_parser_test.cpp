@@ -158,7 +158,125 @@ TEST(StrategyConditionParserTest, AValueWhenOperandOnItsOwnReasonDoesNotRecurse)
   }
 }
 
-TEST(StrategyConditionParserTest, MalformedExpressionsAndLookAheadAreReportedAtLoad) {
+// A malformed expression refuses the strategy with the editor validator's message instead of
+// dropping a condition; well-formed ones load and read as the engine reads them.
+TEST(StrategyConditionParserTest, MalformedExpressionsAreRefusedAtLoad) {
+  FakeConditionEngine engine(syntheticCandles(10));
+  const auto load = [&engine](const std::string& expression) {
+    ReasonCompositeMap rows;
+    rows.set(reasonRow("b", "Buy", ReasonCategory::buy),
+             {compositeRow("c", expression, {{"0", atomicRow("CandleIsBullish")}, {"1", atomicRow("CandleIsBearish")}},
+                           "Both")});
+    engine.setReasons(rows);
+  };
+  struct Refused {
+    const char* expression;
+    const char* message;
+  } refused[] = {
+      {"0 && 1", "Missing operator between conditions (e.g. AND / OR)"},
+      {"0 & 1", "Missing operator between conditions (e.g. AND / OR)"},
+      {"0 || 1", "Missing operator between conditions (e.g. AND / OR)"},
+      {"0 AND", "Incomplete expression: ends with operator 'AND'"},
+      {"(0 AND 1", "Unbalanced parentheses: 1 unclosed '('"},
+  };
+  for (const Refused& r : refused) {
+    try {
+      load(r.expression);
+      ADD_FAILURE() << r.expression << " was accepted";
+    } catch (const RuleRefused& e) {
+      EXPECT_EQ(e.what(), std::string("Composite \"Both\" has a malformed expression \"") + r.expression + "\": " +
+                              r.message)
+          << r.expression;
+    }
+  }
+  // The candle is bullish or bearish, never both: AND is never met, OR is met on every candle that
+  // moved; a refused load leaves the rule set that was there.
+  for (const char* accepted : {"0 AND 1", "0 and 1"}) {
+    load(accepted);
+    EXPECT_TRUE(engine.parser().loadWarnings().empty()) << accepted;
+    ASSERT_EQ(engine.parser().buyReasons().size(), 1u);
+    for (std::int64_t i = 0; i < 10; ++i) EXPECT_FALSE(engine.parser().buyReasons()[0].isMetAt(i)) << accepted;
+  }
+  load("0 OR 1");
+  EXPECT_THROW(load("0 OR"), RuleRefused);
+  ASSERT_EQ(engine.parser().buyReasons().size(), 1u);
+  int met = 0;
+  for (std::int64_t i = 0; i < 10; ++i) met += engine.parser().buyReasons()[0].isMetAt(i) ? 1 : 0;
+  EXPECT_GT(met, 5);
+}
+
+// "Every one of -2 candles" would hold everywhere: refused, in a composite and in a child. A negative
+// window of the at-least kind is never met and loads.
+TEST(StrategyConditionParserTest, ANegativeEveryCandleWindowIsRefusedAtLoad) {
+  FakeConditionEngine engine(syntheticCandles(10));
+  const auto load = [&engine](std::optional<std::int64_t> compositePeriod, bool compositeAlways,
+                              std::optional<std::int64_t> childPeriod, std::optional<bool> childAlways) {
+    AtomicConditionsString::Fields a;
+    a.name = "CandleIsBullish";
+    a.isOpposite = false;
+    a.period = childPeriod;
+    a.alwaysOccurredOnXPeriods = childAlways;
+    CompositeConditionString::Fields c;
+    c.id = "c";
+    c.name = "Window";
+    c.expressionString = "0";
+    c.children = {{"0", AtomicConditionsString(std::move(a))}};
+    c.period = compositePeriod;
+    c.alwaysOccurredOnXPeriods = compositeAlways;
+    ReasonCompositeMap rows;
+    rows.set(reasonRow("b", "Buy", ReasonCategory::buy), {CompositeConditionString(std::move(c))});
+    engine.setReasons(rows);
+  };
+  EXPECT_THROW(load(-2, true, std::nullopt, std::nullopt), RuleRefused);
+  EXPECT_THROW(load(std::nullopt, false, -3, true), RuleRefused);
+  try {
+    load(std::nullopt, false, -3, true);
+  } catch (const RuleRefused& e) {
+    EXPECT_EQ(std::string(e.what()), "Composite \"Window\" has the condition 0 (CandleIsBullish) hold on every one of -3 "
+                                     "candles; a window cannot be negative.");
+  }
+  for (const auto& [period, always] : {std::pair{-2, false}, std::pair{2, true}, std::pair{0, true}}) {
+    EXPECT_NO_THROW(load(period, always, period, always)) << period << " " << always;
+  }
+  load(-2, false, std::nullopt, std::nullopt);
+  for (std::int64_t i = 0; i < 10; ++i) EXPECT_FALSE(engine.parser().buyReasons()[0].isMetAt(i));
+}
+
+// An edit that would bring in a refused rule changes, rebuilds and saves nothing.
+TEST(StrategyConditionParserTest, ARefusedEditLeavesTheRowsAsTheyWere) {
+  FakeConditionEngine engine(syntheticCandles(10));
+  auto& parser = engine.parser();
+  ReasonCompositeMap rows;
+  rows.set(reasonRow("b", "Buy", ReasonCategory::buy),
+           {compositeRow("c", "0 OR 1", {{"0", atomicRow("CandleIsBullish")}, {"1", atomicRow("CandleIsBearish")}})});
+  parser.setReasonStrings(rows);
+  TriggerFunctionString::Fields tf;
+  tf.id = "t";
+  tf.name = "Trigger";
+  tf.strategyReasons = rows;
+  parser.setTriggerFunctionStrings(std::vector<TriggerFunctionString>{TriggerFunctionString(tf)});
+  parser.setByMarketId("s");
+  int saves = 0;
+  parser.setOnSaveTriggerFunctions([&](const std::string&, const std::vector<TriggerFunctionString>&) { ++saves; });
+  parser.initStrategies();
+  const std::string before = encodeJson(parser.reasonStrings()->toPairList());
+  const std::string triggerBefore = encodeJson(parser.triggerFunctionStrings()->at(0).strategyReasons().toPairList());
+
+  const CompositeConditionString malformed =
+      compositeRow("c", "0 && 1", {{"0", atomicRow("CandleIsBullish")}, {"1", atomicRow("CandleIsBearish")}});
+  EXPECT_THROW(parser.updateCompositeCondition(malformed), RuleRefused);
+  EXPECT_THROW(parser.addCompositeConditionString(malformed, "b"), RuleRefused);
+  EXPECT_THROW(parser.addStrategyReasonString({malformed}, reasonRow("s", "Sell", ReasonCategory::sell)), RuleRefused);
+  EXPECT_THROW(parser.updateCompositeConditionInTriggerFunctionReasonString(malformed, "b", "t"), RuleRefused);
+  EXPECT_EQ(encodeJson(parser.reasonStrings()->toPairList()), before);
+  ASSERT_EQ(parser.triggerFunctionStrings()->size(), 1u);
+  EXPECT_EQ(encodeJson(parser.triggerFunctionStrings()->at(0).strategyReasons().toPairList()), triggerBefore);
+  EXPECT_EQ(saves, 0);
+  ASSERT_EQ(parser.buyReasons().size(), 1u);
+  EXPECT_TRUE(parser.sellReasons().empty());
+}
+
+TEST(StrategyConditionParserTest, UnknownOperandsAndLookAheadAreReportedAtLoad) {
   FakeConditionEngine engine(syntheticCandles(10));
   ReasonCompositeMap rows;
   CompositeConditionString::Fields ahead;
@@ -168,15 +286,13 @@ TEST(StrategyConditionParserTest, MalformedExpressionsAndLookAheadAreReportedAtL
   ahead.children = {{"0", atomicRow("CandleIsBullish")}};
   ahead.previousIndex = -1;
   rows.set(reasonRow("b", "Buy", ReasonCategory::buy),
-           {compositeRow("c", "0 && 1", {{"0", atomicRow("CandleIsBullish")}, {"1", atomicRow("CandleIsBullish")}},
-                         "Ampersands"),
+           {compositeRow("c", "0 AND 5", {{"0", atomicRow("CandleIsBullish")}, {"1", atomicRow("CandleIsBullish")}},
+                         "Unknown"),
             CompositeConditionString(ahead)});
   engine.setReasons(rows);
   const auto& w = engine.parser().loadWarnings();
   ASSERT_EQ(w.size(), 2u);
-  EXPECT_EQ(w[0].message,
-            "Composite \"Ampersands\" has a malformed expression \"0 && 1\": Unexpected character \"&\" (use AND, OR "
-            "and parentheses) (at character 3)");
+  EXPECT_EQ(w[0].message, "Composite \"Unknown\": \"5\" names no condition of this composite; it reads as never met.");
   EXPECT_NE(w[1].message.find("previous index -1"), std::string::npos);
   for (std::int64_t i = 0; i < 10; ++i) EXPECT_FALSE(engine.parser().buyReasons()[0].isMetAt(i));
 }

@@ -119,6 +119,13 @@ TEST(ValueSourceValues, AHigherTimeframeCandleIsSeenOnlyOnceItHasClosed) {
   later.addAll(std::vector<Candle>{hourBars[1]});
   early.timeframeFeeds[Resolution::HOUR] = &later;
   EXPECT_EQ(source.getValue(7, nullptr, early), std::nullopt);
+  // Inside the hourly feed's first candle a closed candle has no closed hour to read: the 10:00 hour
+  // is the feed's oldest, and its close lay ahead of the 10:15 and 10:30 candles.
+  EXPECT_EQ(source.getValue(2, nullptr, early), std::nullopt);
+  EXPECT_EQ(source.getValue(1, nullptr, early), std::nullopt);
+  EXPECT_EQ(source.getValue(1, nullptr, early), std::nullopt);  // from the memo
+  // The forming candle still sees the forming hour.
+  EXPECT_EQ(source.getValue(0, nullptr, early), 100.0);
 }
 
 TEST(ValueSourceValues, TradeFigures) {

@@ -393,7 +393,9 @@ std::vector<Case> faithfulCases() {
                    // The daily series' instrument counts whole units as pips.
                    expectTicket(map, "default", "fixedPips", 1.5, "fixedPips", 3.0, 1.0);
                    ASSERT_EQ(result.untranslated().size(), 1u);
-                   EXPECT_NE(result.untranslated()[0].find("fixed stop and target"), std::string::npos);
+                   EXPECT_NE(result.untranslated()[0].find("stop 1.5 (1.5 pips at a pip of 1), target 3 (3 pips"),
+                             std::string::npos)
+                       << result.untranslated()[0];
                  }});
   out.push_back({"inputs brackets switches and position tests",
                  kHeader +
@@ -409,6 +411,26 @@ std::vector<Case> faithfulCases() {
                    EXPECT_EQ(inputOf(settingWithId(map, 101), "length"), "20");
                    EXPECT_EQ(logicOf(*reasonNamed(map, "PineScript Buy Signal")).size(), 1u);
                    EXPECT_NE(reasonNamed(map, "PineScript Reverse Short"), nullptr);
+                 }});
+  out.push_back({"macd reverses on its signal line",
+                 kHeader +
+                     "[m, s, h] = ta.macd(close, 12, 26, 9)\n"
+                     "if ta.crossover(m, s)\n    strategy.entry(\"L\", strategy.long)\n"
+                     "if ta.crossunder(m, s)\n    strategy.entry(\"S\", strategy.short)\n",
+                 "",
+                 [](const Json& map, const PineScriptTranspileResult&) {
+                   EXPECT_EQ(logicOf(*reasonNamed(map, "PineScript Buy Signal")).at("0").at("params").at("rightIndicatorCurve"),
+                             "Signal");
+                 }});
+  out.push_back({"bollinger bands",
+                 kHeader +
+                     "[basis, upper, lower] = ta.bb(close, 20, 2)\n"
+                     "if ta.crossover(close, lower)\n    strategy.entry(\"L\", strategy.long)\n"
+                     "if ta.crossunder(close, upper)\n    strategy.close(\"L\")\n",
+                 "",
+                 [](const Json& map, const PineScriptTranspileResult&) {
+                   EXPECT_EQ(logicOf(*reasonNamed(map, "PineScript Buy Signal")).at("0").at("params").at("rightIndicatorCurve"),
+                             "lower");
                  }});
   // Entries that wait for a flat position never reverse one; each side has its own exits.
   out.push_back({"entries wait for a flat position",
@@ -475,10 +497,21 @@ TEST(PineScriptAcceptance, EachRefusedConstructGivesItsOwnReason) {
       {"history reference", kHeader + ema + entryIf("close > fast[1]"), "earlier bar (\"fast[1]\")"},
       {"state variable", kHeader + ema + "var bool armed = false\narmed := ta.crossover(fast, slow)\n" + entryIf("armed"),
        "\"armed\" is a state variable"},
+      {"reassigned indicator",
+       kHeader + ema + "if close > open\n    fast := ta.sma(close, 9)\n" + entryIf("close > fast"),
+       "\"fast\", a state variable"},
+      {"immediate close",
+       kHeader + ema + entryIf("close > fast") + "if close < slow\n    strategy.close(\"L\", immediately = true)\n",
+       "close of its own bar"},
       {"na test", kHeader + ema + entryIf("na(fast)"), "whether a value is missing"},
       {"another symbol",
        kHeader + ema + "htf = request.security(syminfo.tickerid, \"D\", close)\n" + entryIf("close > fast and htf > slow"),
        "another symbol or timeframe"},
+      {"outside data",
+       kHeader + ema + "eps = request.earnings(syminfo.tickerid)\n" + entryIf("close > fast and eps > 0"),
+       "outside data (\"request.earnings\")"},
+      {"risk rule", kHeader + "strategy.risk.allow_entry_in(strategy.direction.long)\n" + ema + entryIf("close > fast"),
+       "risk rule (\"strategy.risk.allow_entry_in\")"},
       {"user function", kHeader + "f(x) => x * 2\n" + ema + entryIf("close > fast"), "its own functions"},
       {"loop", kHeader + ema + "for i = 0 to 3\n    x = i\n" + entryIf("close > fast"), "a loop"},
       {"array", kHeader + ema + "a = array.new_float(3)\n" + entryIf("close > fast and array.size(a) > 0"),

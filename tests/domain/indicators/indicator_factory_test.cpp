@@ -335,5 +335,44 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SharedHarness, ::testing::ValuesIn(harnessRuns()
   return std::string(enumName(info.param.kind->name)) + "_" + std::to_string(info.param.variant);
 });
 
+// The kind whose candles are not a few fixed lists (its targets are titled by a running number): it
+// calculates whole lists.
+const std::set<IndicatorName>& listKinds() {
+  static const std::set<IndicatorName> kinds{IndicatorName::twoPoleOscillator};
+  return kinds;
+}
+
+// Every other kind writes its history pass and its live ticks as rows: no plot list per candle.
+TEST_P(SharedHarness, WritesItsHistoryAndLiveTicksAsRows) {
+  const Built& b = *GetParam().kind;
+  if (listKinds().contains(b.name)) GTEST_SKIP() << "still calculates lists";
+  const std::vector<InputIndicator> inputs =
+      GetParam().variant == 0 ? std::vector<InputIndicator>{} : b.variants[GetParam().variant - 1];
+  const std::vector<Candle>& all = dailyComposite();
+  constexpr std::size_t kHistory = 600;
+  const std::vector<Candle> series(all.begin(), all.begin() + kHistory + 20);
+  CandlesFeed feed(kHistory + 100);
+  feed.addAll(std::span(series).first(kHistory));
+  auto indicator = engineBuild(b.name, inputs);
+  const std::uint64_t before = Indicator::listEvaluations();
+  indicator->initCurvesData(feed);
+  EXPECT_EQ(Indicator::listEvaluations() - before, 0u) << "history pass";
+  feed.onInfoChanged().subscribe([&](const FeedChangeType& c) { indicator->replaceOrUpdateLastCandle(feed, c); });
+  for (std::size_t bar = kHistory; bar < series.size(); ++bar) {
+    for (const Candle& tick : synthesiseTicks(series[bar], 4, bar)) feed.onNewCandle(tick, Resolution::DAY);
+  }
+  EXPECT_EQ(Indicator::listEvaluations() - before, 0u) << "live ticks";
+}
+
+// The counter sees a kind that calculates lists.
+TEST(IndicatorFactory, TheListCounterCountsEveryCandleOfAListKind) {
+  const std::vector<Candle> series(dailyComposite().begin(), dailyComposite().begin() + 300);
+  auto feed = feedOf(series);
+  auto indicator = engineBuild(*listKinds().begin());
+  const std::uint64_t before = Indicator::listEvaluations();
+  indicator->initCurvesData(*feed);
+  EXPECT_EQ(Indicator::listEvaluations() - before, series.size());
+}
+
 }  // namespace
 }  // namespace zedevid::testing

@@ -600,6 +600,12 @@ void FakeExchange::dropStreams() {
   }
 }
 
+void FakeExchange::pingStreams(const std::string& payload) {
+  for (const auto& socket : server_.sockets()) {
+    if (!socket->ended()) socket->ping(payload);
+  }
+}
+
 void FakeExchange::closeStreams(int code) {
   for (const auto& socket : server_.sockets()) {
     if (!socket->ended()) socket->close(code);

@@ -88,6 +88,9 @@ class FakeExchange {
   void dropStreams();
   // Ends every open stream connection with a close frame carrying `code`.
   void closeStreams(int code);
+  // A protocol ping on every open stream connection, as Binance's servers send them; the clients'
+  // pongs are counted on the sockets.
+  void pingStreams(const std::string& payload = "keepalive");
 
   struct Subscription {
     int connection = 0;

@@ -193,6 +193,10 @@ class FakeServerSocket final : public FakeServer::Socket, public std::enable_sha
     }
     if (events_.onOpen) events_.onOpen(*this);
     ws_->text(true);
+    ws_->control_callback([self = weak_from_this()](websocket::frame_type kind, beast::string_view) {
+      if (kind != websocket::frame_type::pong) return;
+      if (const auto socket = self.lock()) socket->notePong();
+    });
     ws_->async_accept(upgradeRequest_, [self = shared_from_this()](beast::error_code ec) {
       if (ec) {
         self->finished_ = true;
@@ -213,6 +217,13 @@ class FakeServerSocket final : public FakeServer::Socket, public std::enable_sha
   }
   void drop() override {
     post([](FakeServerSocket& s) { s.dropNow(); });
+  }
+  void ping(std::string payload) override {
+    post([payload = std::move(payload)](FakeServerSocket& s) mutable {
+      if (s.finished_ || s.closing_) return;
+      s.pings_.push_back(std::move(payload));
+      s.flush();
+    });
   }
 
   // I/O thread: ends the TCP connection without a close frame.
@@ -273,6 +284,7 @@ class FakeServerSocket final : public FakeServer::Socket, public std::enable_sha
   void flush() {
     if (!open_ || writing_ || finished_) return;
     if (!outbox_.empty()) return writeNext();
+    if (!pings_.empty()) return pingNext();
     if (pendingClose_) {
       const auto [code, reason] = *pendingClose_;
       pendingClose_.reset();
@@ -286,6 +298,16 @@ class FakeServerSocket final : public FakeServer::Socket, public std::enable_sha
     ws_->async_close(why, [self = shared_from_this()](beast::error_code) {});
   }
 
+  void pingNext() {
+    writing_ = true;
+    pingPayload_ = websocket::ping_data(pings_.front().substr(0, 125).c_str());
+    pings_.pop_front();
+    ws_->async_ping(pingPayload_, [self = shared_from_this()](beast::error_code ec) {
+      self->writing_ = false;
+      if (!ec) self->flush();
+    });
+  }
+
   void writeNext() {
     writing_ = true;
     ws_->async_write(asio::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
@@ -296,6 +318,8 @@ class FakeServerSocket final : public FakeServer::Socket, public std::enable_sha
   }
 
   std::optional<websocket::stream<beast::tcp_stream>> ws_;
+  std::deque<std::string> pings_;
+  websocket::ping_data pingPayload_;
   beast::flat_buffer buffer_;
   http::request<http::string_body> upgradeRequest_;
   FakeServer::Impl& server_;
@@ -483,6 +507,16 @@ bool FakeServer::Socket::ended() const {
 std::optional<int> FakeServer::Socket::clientCloseCode() const {
   std::lock_guard lock(mutex_);
   return clientCloseCode_;
+}
+
+void FakeServer::Socket::notePong() {
+  std::lock_guard lock(mutex_);
+  ++pongs_;
+}
+
+int FakeServer::Socket::pongCount() const {
+  std::lock_guard lock(mutex_);
+  return pongs_;
 }
 
 void FakeServer::Socket::noteReceived(std::string text) {

@@ -40,7 +40,7 @@ enum class Fault {
 struct FaultReply {
   int status = 200;
   std::string body = "[]";
-  HeaderList headers;
+  HeaderList headers{};
   Fault fault = Fault::none;
 };
 
@@ -65,7 +65,7 @@ class FakeServer {
     int status = 200;
     std::string body;
     // Content-Type is application/json unless named here.
-    HeaderList headers;
+    HeaderList headers{};
   };
   using Handler = std::function<Reply(const Request&)>;
 
@@ -84,6 +84,9 @@ class FakeServer {
     virtual void close(int code, std::string reason = {}) = 0;
     // Ends the TCP connection without a close frame: the client sees 1006.
     virtual void drop() = 0;
+    // A protocol ping frame, after the frames already queued; the client's pongs are counted.
+    virtual void ping(std::string payload = {}) = 0;
+    int pongCount() const;
 
     std::vector<std::string> received() const;
     // Whether the connection has ended (closed by either side, or dropped).
@@ -96,6 +99,7 @@ class FakeServer {
         : connection_(connection), path_(std::move(path)), target_(std::move(target)) {}
     void noteReceived(std::string text);
     void noteEnded(std::optional<int> clientCode);
+    void notePong();
 
    private:
     const int connection_;
@@ -105,6 +109,7 @@ class FakeServer {
     std::vector<std::string> received_;
     bool ended_ = false;
     std::optional<int> clientCloseCode_;
+    int pongs_ = 0;
   };
   using SocketPtr = std::shared_ptr<Socket>;
 

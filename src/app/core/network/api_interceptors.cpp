@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <utility>
+#include <vector>
 
 #include "domain/core/crypto.h"
 #include "domain/logging/app_log.h"
@@ -71,21 +72,44 @@ bool isSensitiveKey(std::string_view key) {
 }
 
 Json sanitizeData(const Json& value) {
-  if (value.is_object()) {
-    Json out = Json::object();
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      out[it.key()] = isSensitiveKey(it.key()) ? Json(std::string(kRedacted)) : sanitizeData(it.value());
+  // Without recursion: an error body nested thousands deep must not exhaust the stack. A list or
+  // map deeper than `kMaxRedactionDepth` is withheld whole, which also bounds what is written later.
+  struct Step {
+    const Json* from;
+    Json* to;
+    std::size_t depth;
+  };
+  Json out;
+  std::vector<Step> steps{{&value, &out, 0}};
+  while (!steps.empty()) {
+    const Step step = steps.back();
+    steps.pop_back();
+    const Json& from = *step.from;
+    Json& to = *step.to;
+    if ((from.is_object() || from.is_array()) && step.depth >= kMaxRedactionDepth) {
+      to = Json(std::string(kRedacted));
+    } else if (from.is_object()) {
+      // Every key first, then the children: a child's place must not move while others are added.
+      to = Json::object();
+      for (auto it = from.begin(); it != from.end(); ++it) {
+        to[it.key()] = isSensitiveKey(it.key()) ? Json(std::string(kRedacted)) : Json();
+      }
+      auto target = to.begin();
+      for (auto it = from.begin(); it != from.end(); ++it, ++target) {
+        if (!isSensitiveKey(it.key())) steps.push_back({&it.value(), &target.value(), step.depth + 1});
+      }
+    } else if (from.is_array()) {
+      to = Json::array();
+      to.get_ref<Json::array_t&>().resize(from.size());
+      for (std::size_t i = 0; i < from.size(); ++i) steps.push_back({&from[i], &to[i], step.depth + 1});
+    } else if (from.is_string()) {
+      // Free text can carry a secret too ("Bearer ...", "?token=...").
+      to = Json(SecretSanitizer::sanitizeString(from.get_ref<const std::string&>()));
+    } else {
+      to = from;
     }
-    return out;
   }
-  if (value.is_array()) {
-    Json out = Json::array();
-    for (const auto& item : value) out.push_back(sanitizeData(item));
-    return out;
-  }
-  // Free text can carry a secret too ("Bearer ...", "?token=...").
-  if (value.is_string()) return Json(SecretSanitizer::sanitizeString(value.get_ref<const std::string&>()));
-  return value;
+  return out;
 }
 
 std::optional<Json> safeExtractPayload(const std::optional<Json>& value) {

@@ -57,9 +57,11 @@ class AnalyticsApiTelemetry final : public ApiTelemetry {
 namespace api_redaction {
 inline constexpr std::string_view kRedacted = "[REDACTED]";
 inline constexpr std::size_t kMaxErrorBody = 4000;
+// Lists and maps nested deeper than this are redacted whole.
+inline constexpr std::size_t kMaxRedactionDepth = 64;
 // Lower case, letters and digits only, then a search for the sensitive names.
 bool isSensitiveKey(std::string_view key);
-// Maps by key at any depth, lists item by item; texts pass the free-text sanitizer.
+// Maps by key, lists item by item, down to `kMaxRedactionDepth`; texts pass the free-text sanitizer.
 Json sanitizeData(const Json& value);
 std::optional<Json> safeExtractPayload(const std::optional<Json>& value);
 // A JSON body is redacted (and cut when its text exceeds the limit); text is redacted and cut;

@@ -1,6 +1,8 @@
 #include "app/core/network/http_service.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 #include "domain/logging/app_log.h"
@@ -13,6 +15,8 @@ namespace zedevid {
 namespace {
 
 constexpr std::string_view kHttpServiceTag = "OVHttpService";
+// The longest wait a burst-limited reply may ask for; a longer one is read as this.
+constexpr double kMaxBurstWaitSeconds = 3600;
 
 std::exception_ptr asExceptionPtr(const AppExceptionPtr& error) {
   try {
@@ -351,7 +355,12 @@ AppExceptionPtr OVHttpService::handleError(const HttpTransportError& error, cons
           result = allowanceError(*error.response());
         } else if (parsed.is_object() && parsed.value("code", Json()) == Json("BURST_RATE_LIMIT_EXCEEDED")) {
           const auto wait = parsed.find("retry_after_seconds");
-          const int seconds = wait != parsed.end() && wait->is_number() ? static_cast<int>(wait->get<double>()) : 15;
+          // Checked before the conversion: a wait beyond what an int holds is undefined there.
+          int seconds = 15;
+          if (wait != parsed.end() && wait->is_number()) {
+            const double asked = wait->get<double>();
+            if (std::isfinite(asked)) seconds = static_cast<int>(std::clamp(asked, 0.0, kMaxBurstWaitSeconds));
+          }
           const auto text = parsed.find("error");
           std::string message = "Too many requests. Please wait a moment.";
           if (text != parsed.end() && !text->is_null()) message = text->is_string() ? text->get<std::string>() : text->dump();

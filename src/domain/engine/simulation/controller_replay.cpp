@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "domain/candles/candle_resampler.h"
 #include "domain/conditions/reason.h"
 #include "domain/engine/simulation/live_virtual_trading.h"
 #include "domain/engine/simulation/strategy_simulation_worker.h"
@@ -276,7 +277,6 @@ StrategySimulationResult simulatePayload(const StrategySimulationPayload& payloa
   }
 
   IndicatorsHandler handler;
-  handler.init(feed, std::vector<IndicatorSettings>(payload.strategy.indicatorSettings()), resolutionFeeds);
   TradeController controller(&payload.strategy);
   controller.setBroker(payload.broker ? payload.broker : payload.strategy.broker());
   controller.setQuoteCurrency(payload.quoteCurrency);
@@ -284,9 +284,8 @@ StrategySimulationResult simulatePayload(const StrategySimulationPayload& payloa
   controller.setExpiry(payload.expiry);
   controller.setEpic(payload.epic);
   controller.setSimulationMode(true);
-  controller.setHistoricalReplay(std::make_unique<SimulatorReplay>(costs != nullptr ? costs->clone() : nullptr));
-  controller.init(feed, handler);
-  if (controller.simulationRunCount() == 0) controller.generateHistoricalTrades();
+  replayStrategy(controller, handler, feed, resolutionFeeds,
+                 std::make_unique<SimulatorReplay>(costs != nullptr ? costs->clone() : nullptr));
 
   result.projectionTrades = copyTrades(controller.projectionTrades());
   result.closedTrades = copyTrades(controller.historicalClosedTrades());
@@ -301,6 +300,36 @@ StrategySimulationResult simulatePayload(const StrategySimulationPayload& payloa
 
 StrategySimulationResult simulateStrategyPayload(const StrategySimulationPayload& payload) {
   return simulatePayload(payload, nullptr);
+}
+
+void replayStrategy(TradeController& controller, IndicatorsHandler& handler, CandlesFeed& feed,
+                    const IndicatorsHandler::ResolutionFeeds& otherTimeframes, std::unique_ptr<SimulatorReplay> replay) {
+  replay->watch(handler);
+  // The feeds only: the controller's `init` builds and computes the indicators, once.
+  handler.init(feed, {}, otherTimeframes);
+  controller.setHistoricalReplay(std::move(replay));
+  controller.init(feed, handler);
+  if (controller.simulationRunCount() == 0) controller.generateHistoricalTrades();
+}
+
+std::vector<Resolution> otherTimeframesRead(const StrategyByMarket& strategy, Resolution base) {
+  // The strategy's own resolution is the one `base` stands for.
+  StrategyByMarketChanges onBase;
+  std::vector<Resolution> resolutions = strategy.resolutions();
+  if (resolutions.empty()) {
+    resolutions.push_back(base);
+  } else {
+    resolutions.front() = base;
+  }
+  onBase.resolutions = std::move(resolutions);
+  std::vector<Resolution> out = strategy.copyWith(onBase).allActiveResolutions();
+  std::erase(out, base);
+  return out;
+}
+
+std::vector<Candle> resampledTimeframe(std::span<const Candle> candles, Resolution timeframe, bool isForexOrCfd) {
+  if (candles.empty()) return {};
+  return CandleResampler::resampleWholeBuckets(candles, timeframe, isForexOrCfd, candles.back().closeTime());
 }
 
 }  // namespace zedevid

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,8 +102,24 @@ class SimulatorReplay final : public HistoricalReplay {
 
 // The work of one background replay, on whichever thread runs it: a private feed per timeframe
 // (sorted by open time, sized to its candles plus 100), handler and controller built from the
-// payload's copies, with the conservative intra-bar policy and no other-symbol feeds; one replay;
-// copies of its lists and its report, with the broker table cost model.
+// payload's copies, with the conservative intra-bar policy and no other-symbol feeds; one replay
+// (`replayStrategy`); copies of its lists and its report, with the broker table cost model.
 StrategySimulationResult simulateStrategyPayload(const StrategySimulationPayload& payload);
+
+// One replay of the controller's strategy over `feed`: the handler set up on it and on the feeds of
+// the other timeframes the strategy reads, `replay` installed, the controller initialised, which
+// replays. The background replay and the headless tool both run through here.
+void replayStrategy(TradeController& controller, IndicatorsHandler& handler, CandlesFeed& feed,
+                    const IndicatorsHandler::ResolutionFeeds& otherTimeframes, std::unique_ptr<SimulatorReplay> replay);
+
+// The timeframes other than `base` that `strategy` reads when `base` takes the place of its own
+// resolution: its further resolutions, its indicators' timeframes and those of its candle values,
+// in the strategy's order.
+std::vector<Resolution> otherTimeframesRead(const StrategyByMarket& strategy, Resolution base);
+
+// The candles of a coarser timeframe built from `candles` (oldest first) as a download derives them:
+// whole buckets only, none that the candles begin inside of or that is still forming at the close of
+// the newest candle.
+std::vector<Candle> resampledTimeframe(std::span<const Candle> candles, Resolution timeframe, bool isForexOrCfd);
 
 }  // namespace zedevid

@@ -10,6 +10,7 @@
 
 #include "domain/candles/candles_feed.h"
 #include "domain/candles/csv_candle_parser.h"
+#include "domain/conditions/strategy_condition_parser.h"
 #include "domain/core/file_view.h"
 #include "domain/core/json.h"
 #include "domain/core/number_text.h"
@@ -128,7 +129,9 @@ Arguments parseArguments(std::span<const std::string> args) {
 
 void printUsage(std::ostream& out) {
   out << kUsageLine << "\n\n"
-      << "Backtests a strategy over a candle file and prints the report's key figures.\n\n"
+      << "Backtests a strategy over a candle file and prints the report's key figures. The coarser\n"
+      << "timeframes the strategy reads (its indicators', its candle values') are built from the file's\n"
+      << "candles, whole bars only; a finer one refuses the run.\n\n"
       << "options:\n"
       << "  --set key=value   replace a setting (repeatable); the value is read as JSON when it reads,\n"
       << "                    else as text\n"
@@ -277,15 +280,36 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
 
     const CandleSpan span{candles.candles.size(), candles.candles.front().openTime(),
                           candles.candles.back().closeTime()};
+    // The file's resolution, else the strategy's.
+    const Resolution base = candles.resolution ? *candles.resolution
+                            : strategy.resolutions().empty() ? Resolution::MINUTE
+                                                             : strategy.resolutions().front();
+    // The other timeframes are the file's candles resampled, as a download derives them; a finer one
+    // cannot be made from the file.
+    std::vector<std::unique_ptr<CandlesFeed>> timeframeFeeds;
+    IndicatorsHandler::ResolutionFeeds otherTimeframes;
+    for (const Resolution timeframe : otherTimeframesRead(strategy, base)) {
+      if (resolutionDuration(timeframe) < resolutionDuration(base)) {
+        throw BadInput("the strategy reads " + std::string(enumName(timeframe)) + " candles, finer than the " +
+                       std::string(enumName(base)) + " candles of " + a.candlesPath);
+      }
+      std::vector<Candle> resampled = resampledTimeframe(candles.candles, timeframe, false);
+      auto other = std::make_unique<CandlesFeed>(resampled.size() + kSpareFeedCapacity);
+      other->addAll(resampled);
+      otherTimeframes[timeframe] = other.get();
+      timeframeFeeds.push_back(std::move(other));
+    }
     const std::size_t capacity = candles.candles.size() + kSpareFeedCapacity;
     CandlesFeed feed(std::move(candles.candles), capacity);
+    // The feeds and the handler outlive the controller, which lets go of them when it goes.
     IndicatorsHandler handler;
     TradeController controller(&strategy, a.intraBarPolicy);
-    if (candles.resolution) controller.setResolution(*candles.resolution);
-    auto replay = std::make_unique<SimulatorReplay>();
-    replay->watch(handler);
-    controller.setHistoricalReplay(std::move(replay));
-    controller.init(feed, handler);
+    controller.setResolution(base);
+    try {
+      replayStrategy(controller, handler, feed, otherTimeframes, std::make_unique<SimulatorReplay>());
+    } catch (const RuleRefused& e) {
+      throw BadInput("the strategy file " + a.strategyPath + " is not a valid strategy: " + e.what());
+    }
 
     printFigures(out, strategy, span, candles.warnings, controller);
     if (controller.lastReport()) {

@@ -211,6 +211,22 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
   // A stop, target or gap exit happens inside this bar and carries its time; an exit on a signal
   // fills at the next bar's open.
   const DateTime barTime = bar.openTime();
+  // An exit inside the bar pays the costs of the bar's own time: the step's time is the next bar's
+  // open, which at the file's end is the bar's close (a Friday's daily bar closes on Saturday), so a
+  // file cut there and a longer one would price the same exit apart. Found on the first such exit.
+  const SessionCosts* inBar = nullptr;
+  const auto inBarCosts = [&]() -> const SessionCosts& {
+    if (inBar == nullptr) {
+      const DateTime utcOpen = barTime.toUtc();
+      HourOfInstant h;
+      h.find(utcOpen.microsecondsSinceEpoch());
+      inBar = &costsAt(utcOpen, h.hourOfWeek);
+    }
+    return *inBar;
+  };
+  const auto inBarSpread = [&]() {
+    return bar.ask() && bar.bid() ? *bar.ask() - *bar.bid() : inBarCosts().defaultSpread;
+  };
 
   // Exits, newest trade first.
   for (std::size_t j = open.size(); j-- > 0;) {
@@ -234,6 +250,7 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
 
     std::optional<double> exitPrice;
     DateTime exitTime = barTime;
+    bool atNextOpen = false;  // a signal's exit, at the step's time
     double slippagePips = 0.0;
     std::string reason;
     const auto stopExit = [&](double level) {
@@ -280,6 +297,7 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
       } else {
         exitPrice = price;
         exitTime = stepTime;
+        atNextOpen = true;
         slippagePips = slip;
         reason = std::move(signal->reason);
       }
@@ -287,8 +305,9 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
 
     if (exitPrice) {
       const double quantity = t.quantity > 0.0 ? t.quantity : 1.0;
-      TradeFill fill{exitTime, *exitPrice, spread, pip,
-                     commission_.commission(profile, *exitPrice, quantity), slippagePips};
+      const BrokerCostProfile& exitProfile = atNextOpen ? profile : inBarCosts().profile;
+      TradeFill fill{exitTime, *exitPrice, atNextOpen ? spread : inBarSpread(), pip,
+                     commission_.commission(exitProfile, *exitPrice, quantity), slippagePips};
       const double last = t.close(fill, std::move(reason));
       st.capital += last - fill.commission;
       st.record.add(t.profit.value_or(0.0));
@@ -301,7 +320,9 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
     if (bar.low() < t.lowestPrice) t.lowestPrice = bar.low();
     t.updateMetrics(spread, t.quantity > 0.0 ? t.quantity : 1.0, bar.close(), pip);
     updateTrailingStop(t, ref, decisions);
-    if (partialTakeProfits_) st.capital += updatePartialTakeProfit(t, bar, barTime, spread, profile);
+    if (partialTakeProfits_) {
+      st.capital += updatePartialTakeProfit(t, bar, barTime, inBarSpread(), inBarCosts().profile);
+    }
   }
 
   // Financing, charged or credited once per change of the calendar day (UTC), on the trades still

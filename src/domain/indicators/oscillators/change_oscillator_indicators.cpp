@@ -70,15 +70,21 @@ void TSIIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList TSIIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool TSIIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                RowValues& out) {
   RollingTsi& tsi = *calculator_;
   tsi.add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
+  out.set(0, {tsi.tsi(), tsi.signal()});
+  return true;
+}
+
+PlotList TSIIndicator::rowPlots(std::uint32_t) const {
   const Settings& d = drawn_;
   PlotList plots;
   plots.reserve(2);
-  plots.emplace_back(PlotLine("TSI", tsi.tsi(), d.tsiColor, d.tsiStrokeWidth, PlotStyle::line, d.tsiIsVisible));
+  plots.emplace_back(PlotLine("TSI", std::nullopt, d.tsiColor, d.tsiStrokeWidth, PlotStyle::line, d.tsiIsVisible));
   plots.emplace_back(
-      PlotLine("Signal", tsi.signal(), d.signalColor, d.signalStrokeWidth, PlotStyle::line, d.signalIsVisible));
+      PlotLine("Signal", std::nullopt, d.signalColor, d.signalStrokeWidth, PlotStyle::line, d.signalIsVisible));
   return plots;
 }
 
@@ -121,13 +127,17 @@ void ChandeMOIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList ChandeMOIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
-  const std::optional<double> value =
-      calculator_->add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
+bool ChandeMOIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                     RowValues& out) {
+  out.set(0, {calculator_->add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)})});
+  return true;
+}
+
+PlotList ChandeMOIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);
-  plots.emplace_back(
-      PlotLine("Chande MO", value, drawn_.cmoColor, drawn_.cmoStrokeWidth, PlotStyle::line, drawn_.cmoIsVisible));
+  plots.emplace_back(PlotLine("Chande MO", std::nullopt, drawn_.cmoColor, drawn_.cmoStrokeWidth, PlotStyle::line,
+                              drawn_.cmoIsVisible));
   return plots;
 }
 
@@ -176,22 +186,29 @@ void FisherTransformIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList FisherTransformIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                             PlotHistory&) {
+// Rows: 0 neither above nor below its trigger (grey), 1 above (green), 2 below (red).
+bool FisherTransformIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                            PlotHistory&, RowValues& out) {
   // The candle being computed: a newer one would put the next bar's price into this bar's value.
   RollingFisherTransform& fisher = *calculator_;
   fisher.add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
   const std::optional<double> f = fisher.fisher();
   const std::optional<double> t = fisher.trigger();
-  SharedColor color = kGrey;
+  std::uint32_t row = 0;
   if (f && t) {
-    if (*f > *t) color = SharedColor(0xFF4CAF50);
-    if (*f < *t) color = SharedColor(0xFFFF5252);
+    if (*f > *t) row = 1;
+    if (*f < *t) row = 2;
   }
+  out.set(row, {f, t, std::nullopt});
+  return true;
+}
+
+PlotList FisherTransformIndicator::rowPlots(std::uint32_t row) const {
+  const SharedColor color = row == 1 ? SharedColor(0xFF4CAF50) : row == 2 ? SharedColor(0xFFFF5252) : kGrey;
   PlotList plots;
   plots.reserve(3);
-  plots.emplace_back(PlotLine("FisherTransform", f, color, 2.0));
-  plots.emplace_back(PlotLine("Signal", t, kGrey, 1.0));
+  plots.emplace_back(PlotLine("FisherTransform", std::nullopt, color, 2.0));
+  plots.emplace_back(PlotLine("Signal", std::nullopt, kGrey, 1.0));
   plots.emplace_back(
       PlotLine("Bar Color", std::nullopt, drawn_.colorBars ? color : SharedColor(), 1.0, PlotStyle::line, false));
   return plots;
@@ -239,15 +256,21 @@ void AroonIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList AroonIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool AroonIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                  RowValues& out) {
   const Candle& c = feed[index];
   RollingAroon& aroon = *calculator_;
   aroon.add(HighLowInput{c.high(), isNewCandle, c.low()});
+  out.set(0, {aroon.aroonUp(), aroon.aroonDown()});
+  return true;
+}
+
+PlotList AroonIndicator::rowPlots(std::uint32_t) const {
   const Settings& d = drawn_;
   PlotList plots;
   plots.reserve(2);
-  plots.emplace_back(PlotLine("Aroon Up", aroon.aroonUp(), d.aroonUpColor, d.aroonUpStrokeWidth));
-  plots.emplace_back(PlotLine("Aroon Down", aroon.aroonDown(), d.aroonDownColor, d.aroonDownStrokeWidth));
+  plots.emplace_back(PlotLine("Aroon Up", std::nullopt, d.aroonUpColor, d.aroonUpStrokeWidth));
+  plots.emplace_back(PlotLine("Aroon Down", std::nullopt, d.aroonDownColor, d.aroonDownStrokeWidth));
   return plots;
 }
 

@@ -21,15 +21,19 @@ constexpr CurveColors kDmiColors{SharedColor(0xFFF50057), SharedColor(0xFF2962FF
 
 // A candle with a price that is no number reaches the calculator as it is: it becomes a gap there
 // rather than a candle at 0.
-PlotList directionalPlots(RollingAdx& calculator, const CandlesFeed& feed, std::int64_t index, bool isNewCandle,
-                          const CurveColors& colors, SharedText plusTitle, SharedText minusTitle) {
+void addDirectional(RollingAdx& calculator, const CandlesFeed& feed, std::int64_t index, bool isNewCandle,
+                    Indicator::RowValues& out) {
   const Candle& c = feed[index];
   calculator.add(HighLowCloseInput{c.close(), c.high(), isNewCandle, c.low()});
+  out.set(0, {calculator.adx(), calculator.plusDi(), calculator.minusDi()});
+}
+
+PlotList directionalPlots(const CurveColors& colors, SharedText plusTitle, SharedText minusTitle) {
   PlotList plots;
   plots.reserve(3);
-  plots.emplace_back(PlotLine("ADX", calculator.adx(), colors.adx));
-  plots.emplace_back(PlotLine(std::move(plusTitle), calculator.plusDi(), colors.plusDi));
-  plots.emplace_back(PlotLine(std::move(minusTitle), calculator.minusDi(), colors.minusDi));
+  plots.emplace_back(PlotLine("ADX", std::nullopt, colors.adx));
+  plots.emplace_back(PlotLine(std::move(plusTitle), std::nullopt, colors.plusDi));
+  plots.emplace_back(PlotLine(std::move(minusTitle), std::nullopt, colors.minusDi));
   return plots;
 }
 
@@ -93,9 +97,14 @@ void AverageDirectionalIndex::resetState() {
   calculator_->clear();
 }
 
-PlotList AverageDirectionalIndex::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                            PlotHistory&) {
-  return directionalPlots(*calculator_, feed, index, isNewCandle, kAdxColors, "DIPlus", "DIMinus");
+bool AverageDirectionalIndex::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                           PlotHistory&, RowValues& out) {
+  addDirectional(*calculator_, feed, index, isNewCandle, out);
+  return true;
+}
+
+PlotList AverageDirectionalIndex::rowPlots(std::uint32_t) const {
+  return directionalPlots(kAdxColors, "DIPlus", "DIMinus");
 }
 
 // ---- DirectionalMovementIndex ----
@@ -138,9 +147,14 @@ void DirectionalMovementIndex::resetState() {
   calculator_->clear();
 }
 
-PlotList DirectionalMovementIndex::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                             PlotHistory&) {
-  return directionalPlots(*calculator_, feed, index, isNewCandle, kDmiColors, "DI Plus", "DI Minus");
+bool DirectionalMovementIndex::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                            PlotHistory&, RowValues& out) {
+  addDirectional(*calculator_, feed, index, isNewCandle, out);
+  return true;
+}
+
+PlotList DirectionalMovementIndex::rowPlots(std::uint32_t) const {
+  return directionalPlots(kDmiColors, "DI Plus", "DI Minus");
 }
 
 }  // namespace zedevid

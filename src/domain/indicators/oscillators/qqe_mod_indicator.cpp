@@ -217,7 +217,8 @@ bool QQEModIndicator::qqeBarIsBlue(std::int64_t index) const { return hasValue(i
 
 bool QQEModIndicator::qqeBarIsRed(std::int64_t index) const { return hasValue(index, "QQE Down"); }
 
-PlotList QQEModIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool QQEModIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                   RowValues& out) {
   // Both lines read the close; the "RSI Source" inputs are kept with the settings only.
   const double close = feed[index].close();
   RollingQQEMod& primary = calculator_->primary;
@@ -247,12 +248,19 @@ PlotList QQEModIndicator::calculate(std::int64_t index, bool isNewCandle, const 
       histo = s;
     }
   }
+  out.set(0, {line, histo, up, down});
+  return true;
+}
+
+PlotList QQEModIndicator::rowPlots(std::uint32_t) const {
+  const Settings& d = drawn_;
   PlotList plots;
   plots.reserve(4);
-  plots.emplace_back(PlotLine("QQE Line", line, d.qqeLineColor, d.qqeLineStrokeWidth, d.qqeLineStyle, d.qqeLineIsVisible));
-  plots.emplace_back(PlotLine("Histo", histo, d.histoColor, 1.0, d.histoStyle, d.histoIsVisible));
-  plots.emplace_back(PlotLine("QQE Up", up, d.qqeUpColor, 1.0, d.qqeUpStyle, d.qqeUpIsVisible));
-  plots.emplace_back(PlotLine("QQE Down", down, d.qqeDownColor, 1.0, d.qqeDownStyle, d.qqeDownIsVisible));
+  plots.emplace_back(
+      PlotLine("QQE Line", std::nullopt, d.qqeLineColor, d.qqeLineStrokeWidth, d.qqeLineStyle, d.qqeLineIsVisible));
+  plots.emplace_back(PlotLine("Histo", std::nullopt, d.histoColor, 1.0, d.histoStyle, d.histoIsVisible));
+  plots.emplace_back(PlotLine("QQE Up", std::nullopt, d.qqeUpColor, 1.0, d.qqeUpStyle, d.qqeUpIsVisible));
+  plots.emplace_back(PlotLine("QQE Down", std::nullopt, d.qqeDownColor, 1.0, d.qqeDownStyle, d.qqeDownIsVisible));
   return plots;
 }
 

@@ -83,7 +83,9 @@ class QQEModIndicator final : public IndicatorKind<QQEModIndicator, QQEModCalcul
   bool isQQeFirstRedBar(std::int64_t index) const { return qqeBarIsRed(index) && !qqeBarIsRed(index + 1); }
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;

@@ -60,14 +60,20 @@ void StochasticIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList StochasticIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool StochasticIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                       RowValues& out) {
   const Candle& c = feed[index];
   RollingStochastic& stochastic = *calculator_;
   stochastic.add(HighLowCloseInput{c.close(), c.high(), isNewCandle, c.low()});
+  out.set(0, {stochastic.k(), stochastic.d()});
+  return true;
+}
+
+PlotList StochasticIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(2);
-  plots.emplace_back(PlotLine("%K", stochastic.k(), SharedColor(0xFF2962FF), 0.0));
-  plots.emplace_back(PlotLine("%D", stochastic.d(), SharedColor(0xFFFF6D00), 0.0));
+  plots.emplace_back(PlotLine("%K", std::nullopt, SharedColor(0xFF2962FF), 0.0));
+  plots.emplace_back(PlotLine("%D", std::nullopt, SharedColor(0xFFFF6D00), 0.0));
   return plots;
 }
 
@@ -131,15 +137,20 @@ void StochasticRSIIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList StochasticRSIIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                           PlotHistory&) {
+bool StochasticRSIIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                          PlotHistory&, RowValues& out) {
   RollingStochasticRsi& stochastic = *calculator_;
   stochastic.add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
+  out.set(0, {stochastic.k(), stochastic.d()});
+  return true;
+}
+
+PlotList StochasticRSIIndicator::rowPlots(std::uint32_t) const {
   const Settings& d = drawn_;
   PlotList plots;
   plots.reserve(2);
-  plots.emplace_back(PlotLine("K", stochastic.k(), d.kColor, d.kStrokeWidth, PlotStyle::line, d.kIsVisible));
-  plots.emplace_back(PlotLine("D", stochastic.d(), d.dColor, d.dStrokeWidth, PlotStyle::line, d.dIsVisible));
+  plots.emplace_back(PlotLine("K", std::nullopt, d.kColor, d.kStrokeWidth, PlotStyle::line, d.kIsVisible));
+  plots.emplace_back(PlotLine("D", std::nullopt, d.dColor, d.dStrokeWidth, PlotStyle::line, d.dIsVisible));
   return plots;
 }
 
@@ -184,13 +195,18 @@ void WilliamsRIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList WilliamsRIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool WilliamsRIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                      RowValues& out) {
   const Candle& c = feed[index];
-  const std::optional<double> value =
-      calculator_->add(HighLowCloseInput{c.getSourceValue(drawn_.source), c.high(), isNewCandle, c.low()});
+  out.set(0, {calculator_->add(HighLowCloseInput{c.getSourceValue(drawn_.source), c.high(), isNewCandle, c.low()})});
+  return true;
+}
+
+PlotList WilliamsRIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);
-  plots.emplace_back(PlotLine("%R", value, drawn_.rColor, drawn_.rStrokeWidth, PlotStyle::line, drawn_.rIsVisible));
+  plots.emplace_back(
+      PlotLine("%R", std::nullopt, drawn_.rColor, drawn_.rStrokeWidth, PlotStyle::line, drawn_.rIsVisible));
   return plots;
 }
 

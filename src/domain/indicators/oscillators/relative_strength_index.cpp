@@ -12,6 +12,9 @@ namespace zedevid {
 
 namespace {
 
+// Segments a calculation has looked at, for the tests that hold a live tick to the newest ones.
+thread_local std::uint64_t segmentVisitCount = 0;
+
 constexpr SharedColor kBullish{0xFF4CAF50};
 constexpr SharedColor kBearish{0xFFFF0000};
 constexpr SharedColor kLabelText{0xFFFFFFFF};
@@ -153,7 +156,7 @@ const RelativeStrengthIndex::Bindings& RelativeStrengthIndex::inputBindings() {
                 k.settings_.calculateDivergence = *b;
                 if (!*b) {
                   k.segments_.clear();
-                  k.exposedStale_ = true;
+                  k.exposedValid_ = 0;
                 }
               }},
       bindWith<std::int64_t>("lookbackLeft", &P::lookbackLeft, &relativeStrengthIndexWholeNumber, repivot),
@@ -208,7 +211,7 @@ std::vector<std::string> RelativeStrengthIndex::availableCurveNames() const {
 void RelativeStrengthIndex::resetState() {
   Indicator::resetState();
   segments_.clear();
-  exposedStale_ = true;
+  exposedValid_ = 0;
   calculator_->rsi.clear();
   calculator_->smoothing.clear();
   calculator_->smoothingOpened = false;
@@ -238,16 +241,20 @@ std::vector<Fill> RelativeStrengthIndex::fills() const {
 }
 
 std::span<const PlotSegment> RelativeStrengthIndex::customSegments() const {
-  if (exposedStale_) {
-    exposed_.clear();
+  // Only the segments after the valid ones are built again: a live tick changes the newest few.
+  if (exposedValid_ != segments_.size() || exposed_.size() != segments_.size()) {
+    exposed_.erase(exposed_.begin() + static_cast<std::ptrdiff_t>(std::min(exposedValid_, exposed_.size())),
+                   exposed_.end());
     exposed_.reserve(segments_.size());
-    for (const Segment& s : segments_) {
+    for (std::size_t i = exposed_.size(); i < segments_.size(); ++i) {
+      ++segmentVisitCount;
+      const Segment& s = segments_[i];
       PlotSegment plot = s.plot;
       plot.startIndex = s.startSerial - oldestSerial_;
       plot.endIndex = s.endSerial - oldestSerial_;
       exposed_.push_back(std::move(plot));
     }
-    exposedStale_ = false;
+    exposedValid_ = segments_.size();
   }
   return exposed_;
 }
@@ -266,12 +273,14 @@ void RelativeStrengthIndex::overrideValueAt(std::int64_t index, const PlotValueO
 
 void RelativeStrengthIndex::shiftDrawings(std::int64_t count) {
   oldestSerial_ -= count;
-  exposedStale_ = true;
+  exposedValid_ = 0;
 }
 
 std::int64_t RelativeStrengthIndex::lookbackConfirmationOffset() const {
   return settings_.calculateDivergence ? settings_.lookbackRight : 0;
 }
+
+std::uint64_t RelativeStrengthIndex::segmentsVisited() { return segmentVisitCount; }
 
 // ---- Per candle ----
 
@@ -286,7 +295,7 @@ bool RelativeStrengthIndex::calculateRow(std::int64_t index, bool isNewCandle, c
   const std::int64_t oldest = newestSerial_ - (static_cast<std::int64_t>(feed.length()) - 1 - index);
   if (oldest != oldestSerial_) {
     oldestSerial_ = oldest;
-    exposedStale_ = true;
+    exposedValid_ = 0;
     // Segments that ended before the oldest candle are off the feed for good.
     const auto gone = std::find_if(segments_.begin(), segments_.end(),
                                    [oldest](const Segment& s) { return s.endSerial >= oldest; });
@@ -313,9 +322,14 @@ bool RelativeStrengthIndex::calculateRow(std::int64_t index, bool isNewCandle, c
   if (!isNewCandle) {
     // The candidate is tested again: drop what its earlier version added.
     const std::int64_t candidateSerial = newestSerial_ - p.lookbackRight;
-    const std::size_t before = segments_.size();
-    std::erase_if(segments_, [candidateSerial](const Segment& s) { return s.endSerial >= candidateSerial; });
-    if (segments_.size() != before) exposedStale_ = true;
+    // Segments are kept in the order of their ends: those of the candidate are the newest ones.
+    auto kept = segments_.end();
+    while (kept != segments_.begin() && std::prev(kept)->endSerial >= candidateSerial) {
+      ++segmentVisitCount;
+      --kept;
+    }
+    segments_.erase(kept, segments_.end());
+    exposedValid_ = std::min(exposedValid_, segments_.size());
   }
   if (rsi) testDivergence(index, isNewCandle, feed, history, *rsi);
   return true;
@@ -444,6 +458,7 @@ void RelativeStrengthIndex::addSegment(bool bullish, const CandlesFeed& feed, st
   const DateTime& endTime = feed[toIndex].openTime();
   // Segments are added in the order of their ends; a duplicate can only end at the same candle.
   for (auto it = segments_.rbegin(); it != segments_.rend() && it->endSerial >= endSerial; ++it) {
+    ++segmentVisitCount;
     if (!(it->plot.title == title)) continue;
     const bool sameTimes = it->plot.startTime == startTime && it->plot.endTime == endTime;
     const bool sameIndexes = it->startSerial == startSerial && it->endSerial == endSerial;
@@ -461,7 +476,6 @@ void RelativeStrengthIndex::addSegment(bool bullish, const CandlesFeed& feed, st
   s.startSerial = startSerial;
   s.endSerial = endSerial;
   segments_.push_back(std::move(s));
-  exposedStale_ = true;
 }
 
 // ---- Queries ----

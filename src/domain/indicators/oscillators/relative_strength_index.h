@@ -113,6 +113,8 @@ class RelativeStrengthIndex final
   void shiftDrawings(std::int64_t count) override;
   std::int64_t lookbackConfirmationOffset() const override;
 
+  // How many divergence segments this thread's calculations have looked at (for the tests).
+  static std::uint64_t segmentsVisited();
   bool supportsCustomSegments() const { return settings_.calculateDivergence || !segments_.empty(); }
   const Params& params() const { return settings_; }
 
@@ -191,9 +193,10 @@ class RelativeStrengthIndex final
   // oldest candle of the feed at that time; positions from the oldest follow from the two.
   std::int64_t newestSerial_ = -1;
   std::int64_t oldestSerial_ = 0;
-  // Segments as the chart reads them, rebuilt when the segments or the oldest candle change.
+  // Segments as the chart reads them; the first `exposedValid_` are current, the others are built
+  // again on the next read (all of them when the oldest candle changes).
   mutable std::vector<PlotSegment> exposed_;
-  mutable bool exposedStale_ = true;
+  mutable std::size_t exposedValid_ = 0;
 };
 
 }  // namespace zedevid

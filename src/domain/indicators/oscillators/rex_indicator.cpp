@@ -62,17 +62,22 @@ void RexIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList RexIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool RexIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                RowValues& out) {
   RollingRex& rex = *calculator_;
   const Candle& candle = feed[index];
   rex.add(RexInput{candle.close(), candle.high(), isNewCandle, candle.low(), candle.open()});
   // Both lines appear together, once the signal average has its first value.
   const std::optional<double> sig = rex.sig();
-  const std::optional<double> value = sig ? rex.rex() : std::nullopt;
+  out.set(0, {sig ? rex.rex() : std::nullopt, sig});
+  return true;
+}
+
+PlotList RexIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(2);
-  plots.emplace_back(PlotLine("REX", value, SharedColor(kRexColor), kRexWidth));
-  plots.emplace_back(PlotLine("Signal", sig, SharedColor(kSignalColor), kSignalWidth));
+  plots.emplace_back(PlotLine("REX", std::nullopt, SharedColor(kRexColor), kRexWidth));
+  plots.emplace_back(PlotLine("Signal", std::nullopt, SharedColor(kSignalColor), kSignalWidth));
   return plots;
 }
 

@@ -63,14 +63,20 @@ void SchaffTrendCycleIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList SchaffTrendCycleIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                              PlotHistory&) {
+// Rows: 0 rising, 1 falling.
+bool SchaffTrendCycleIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                             PlotHistory&, RowValues& out) {
   RollingSchaffTrendCycle& stc = *calculator_;
   stc.add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
   const SchaffTrendCycleOutput r = stc.currentValue();
+  out.set(r.isRising ? 0 : 1, {r.stc});
+  return true;
+}
+
+PlotList SchaffTrendCycleIndicator::rowPlots(std::uint32_t row) const {
   PlotList plots;
   plots.reserve(1);
-  plots.emplace_back(PlotLine("STC", r.stc, r.isRising ? drawn_.bullishColor : drawn_.bearishColor, 2.0));
+  plots.emplace_back(PlotLine("STC", std::nullopt, row == 0 ? drawn_.bullishColor : drawn_.bearishColor, 2.0));
   return plots;
 }
 

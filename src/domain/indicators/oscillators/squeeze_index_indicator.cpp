@@ -50,19 +50,31 @@ bool SqueezeIndexIndicator::squeezeIndexIsIncreasing(std::int64_t index) const {
   return now && before && earlier && *now > *before && *before > *earlier;
 }
 
-PlotList SqueezeIndexIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                          PlotHistory&) {
+// Rows: 0 no value, 1 above 80 (dashed), 2 above 40, 3 below.
+bool SqueezeIndexIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                         PlotHistory&, RowValues& out) {
   RollingSqueezeIndex& squeeze = *calculator_;
   squeeze.add(SqueezeIndexInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
   std::optional<double> psi = squeeze.currentValue();
   if (psi && std::isnan(*psi)) psi.reset();
+  std::uint32_t row = 0;
+  if (psi) row = *psi > 80.0 ? 1 : *psi > 40.0 ? 2 : 3;
+  out.set(row, {psi});
+  return true;
+}
+
+PlotList SqueezeIndexIndicator::rowPlots(std::uint32_t row) const {
   SharedColor color;
   DashPattern dash;
-  if (psi) {
-    color = *psi > 80.0 ? SharedColor(0xFFFF1100) : *psi > 40.0 ? SharedColor(0xFFFF5D00) : SharedColor(0xFFFFEB3B);
-    if (*psi > 80.0) dash = makeDashPattern({2.0, 4.0});
+  if (row == 1) {
+    color = SharedColor(0xFFFF1100);
+    dash = makeDashPattern({2.0, 4.0});
+  } else if (row == 2) {
+    color = SharedColor(0xFFFF5D00);
+  } else if (row == 3) {
+    color = SharedColor(0xFFFFEB3B);
   }
-  PlotLine line("PSI", psi, color, 2.0);
+  PlotLine line("PSI", std::nullopt, color, 2.0);
   line.dashArray = dash;
   PlotList plots;
   plots.reserve(1);

@@ -68,8 +68,10 @@ void SqueezeMomentumIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList SqueezeMomentumIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                             PlotHistory& history) {
+// Rows: the histogram's colour (0 growing positive, 1 falling positive, 2 growing negative, 3 falling
+// negative) times 3, plus the squeeze state's (0 on, 1 off, 2 none).
+bool SqueezeMomentumIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                            PlotHistory& history, RowValues& out) {
   const Candle& c = feed[index];
   std::optional<double> prevClose;
   if (index + 1 < static_cast<std::int64_t>(feed.length())) prevClose = feed[index + 1].close();
@@ -77,22 +79,29 @@ PlotList SqueezeMomentumIndicator::calculate(std::int64_t index, bool isNewCandl
   squeeze.add(SqueezeMomentumInput{c.close(), c.high(), isNewCandle, c.low(), c.open(), prevClose});
   const SqueezeMomentumOutput r = squeeze.currentValue();
   const std::optional<double> previous = previousMomentum(history, isNewCandle);
-  const Settings& d = drawn_;
   const double m = r.value.value_or(0.0);
-  SharedColor histogram;
+  std::uint32_t histogram = 0;
   if (m > 0) {
-    histogram = previous && m > *previous ? d.histGrowingPositiveColor : d.histFallingPositiveColor;
+    histogram = previous && m > *previous ? 0 : 1;
   } else {
-    histogram = previous && m < *previous ? d.histGrowingNegativeColor : d.histFallingNegativeColor;
+    histogram = previous && m < *previous ? 2 : 3;
   }
-  const SharedColor cross = r.sqzOn ? d.squeezeOnColor : r.sqzOff ? d.squeezeOffColor : d.noSqueezeColor;
-  PlotLine momentum("Squeeze Momentum", r.value, histogram, 4.0, PlotStyle::histogram);
+  const std::uint32_t cross = r.sqzOn ? 0 : r.sqzOff ? 1 : 2;
+  out.set(histogram * 3 + cross, {r.value, r.value ? std::optional<double>(0.0) : std::nullopt});
+  return true;
+}
+
+PlotList SqueezeMomentumIndicator::rowPlots(std::uint32_t row) const {
+  const Settings& d = drawn_;
+  const SharedColor histograms[] = {d.histGrowingPositiveColor, d.histFallingPositiveColor, d.histGrowingNegativeColor,
+                                    d.histFallingNegativeColor};
+  const SharedColor crosses[] = {d.squeezeOnColor, d.squeezeOffColor, d.noSqueezeColor};
+  PlotLine momentum("Squeeze Momentum", std::nullopt, histograms[(row / 3) % 4], 4.0, PlotStyle::histogram);
   momentum.barWidthRatio = 0.35;
   PlotList plots;
   plots.reserve(2);
   plots.emplace_back(std::move(momentum));
-  plots.emplace_back(
-      PlotLine("Squeeze State", r.value ? std::optional<double>(0.0) : std::nullopt, cross, 2.0, PlotStyle::cross));
+  plots.emplace_back(PlotLine("Squeeze State", std::nullopt, crosses[row % 3], 2.0, PlotStyle::cross));
   return plots;
 }
 

@@ -65,12 +65,18 @@ void StiffnessIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList StiffnessIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool StiffnessIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                      RowValues& out) {
   RollingStiffness& stiffness = *calculator_;
   stiffness.add(ValueInput{isNewCandle, feed[index].close()});
+  out.set(0, {stiffness.currentValue()});
+  return true;
+}
+
+PlotList StiffnessIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);
-  PlotLine line("Stiffness", stiffness.currentValue(), kStiffnessColor, 1.0, PlotStyle::histogram);
+  PlotLine line("Stiffness", std::nullopt, kStiffnessColor, 1.0, PlotStyle::histogram);
   line.barWidthRatio = 0.2;
   plots.emplace_back(std::move(line));
   return plots;

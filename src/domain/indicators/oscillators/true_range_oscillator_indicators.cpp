@@ -48,14 +48,20 @@ void VortexIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList VortexIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool VortexIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                   RowValues& out) {
   RollingVortex& vortex = *calculator_;
   vortex.add(FeedIndexInput{feed, index, isNewCandle});
+  out.set(0, {vortex.vip(), vortex.vim()});
+  return true;
+}
+
+PlotList VortexIndicator::rowPlots(std::uint32_t) const {
   const Settings& d = drawn_;
   PlotList plots;
   plots.reserve(2);
-  plots.emplace_back(PlotLine("VI+", vortex.vip(), d.vipColor, d.vipStrokeWidth, PlotStyle::line, d.vipIsVisible));
-  plots.emplace_back(PlotLine("VI-", vortex.vim(), d.vimColor, d.vimStrokeWidth, PlotStyle::line, d.vimIsVisible));
+  plots.emplace_back(PlotLine("VI+", std::nullopt, d.vipColor, d.vipStrokeWidth, PlotStyle::line, d.vipIsVisible));
+  plots.emplace_back(PlotLine("VI-", std::nullopt, d.vimColor, d.vimStrokeWidth, PlotStyle::line, d.vimIsVisible));
   return plots;
 }
 
@@ -112,12 +118,17 @@ void ChoppinessIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList ChoppinessIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
-  const std::optional<double> value = calculator_->add(FeedIndexInput{feed, index, isNewCandle});
+bool ChoppinessIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                       RowValues& out) {
+  out.set(0, {calculator_->add(FeedIndexInput{feed, index, isNewCandle})});
+  return true;
+}
+
+PlotList ChoppinessIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);
-  plots.emplace_back(
-      PlotLine("CHOP", value, drawn_.chopColor, drawn_.chopStrokeWidth, PlotStyle::line, drawn_.chopIsVisible));
+  plots.emplace_back(PlotLine("CHOP", std::nullopt, drawn_.chopColor, drawn_.chopStrokeWidth, PlotStyle::line,
+                              drawn_.chopIsVisible));
   return plots;
 }
 

@@ -58,26 +58,37 @@ void WaveTrendIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList WaveTrendIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+// Rows: 0 before the first value, 1 after.
+bool WaveTrendIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                      RowValues& out) {
   RollingWaveTrend& wave = *calculator_;
   wave.add(FeedIndexInput{feed, index, isNewCandle});
+  if (!wave.isReady()) {
+    out.set(0, {std::nullopt, std::nullopt});
+    return true;
+  }
+  const Settings& d = drawn_;
+  const std::optional<double> wt1 = wave.wt1();
+  const std::optional<double> wt2 = wave.wt2();
+  out.set(1, {d.obLevel2, d.osLevel2, wt1 && wt2 ? std::optional<double>(*wt1 - *wt2) : std::nullopt, wt1, wt2});
+  return true;
+}
+
+PlotList WaveTrendIndicator::rowPlots(std::uint32_t row) const {
   const Settings& d = drawn_;
   PlotList plots;
-  if (!wave.isReady()) {
+  if (row == 0) {
     plots.reserve(2);
     plots.emplace_back(PlotLine("WT1", std::nullopt, d.wt1Color));
     plots.emplace_back(PlotLine("WT2", std::nullopt, d.wt2Color));
     return plots;
   }
-  const std::optional<double> wt1 = wave.wt1();
-  const std::optional<double> wt2 = wave.wt2();
   plots.reserve(5);
-  plots.emplace_back(PlotDot("OB Level 2", d.obLevel2, SharedColor(0xFFFF0000), 1.5));
-  plots.emplace_back(PlotDot("OS Level 2", d.osLevel2, SharedColor(0xFF4CAF50), 1.5));
-  plots.emplace_back(PlotLine("WT Area Line", wt1 && wt2 ? std::optional<double>(*wt1 - *wt2) : std::nullopt,
-                              SharedColor(0xFF2196F3)));
-  plots.emplace_back(PlotLine("WT1", wt1, d.wt1Color));
-  plots.emplace_back(PlotDot("WT2", wt2, d.wt2Color, 1.5));
+  plots.emplace_back(PlotDot("OB Level 2", std::nullopt, SharedColor(0xFFFF0000), 1.5));
+  plots.emplace_back(PlotDot("OS Level 2", std::nullopt, SharedColor(0xFF4CAF50), 1.5));
+  plots.emplace_back(PlotLine("WT Area Line", std::nullopt, SharedColor(0xFF2196F3)));
+  plots.emplace_back(PlotLine("WT1", std::nullopt, d.wt1Color));
+  plots.emplace_back(PlotDot("WT2", std::nullopt, d.wt2Color, 1.5));
   return plots;
 }
 

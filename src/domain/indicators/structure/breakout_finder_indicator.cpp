@@ -255,18 +255,27 @@ void BreakoutFinderIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList BreakoutFinderIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                            PlotHistory&) {
+// Rows: bit 0 a breakout, bit 1 a breakdown (0: an empty list).
+bool BreakoutFinderIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                           PlotHistory&, RowValues& out) {
   RollingBreakoutFinder& c = *calculator_;
   c.calculate(index, feed, isNewCandle);
   const Candle& candle = feed[index];
+  out.use((c.isBreakout() ? 1U : 0U) | (c.isBreakdown() ? 2U : 0U));
+  std::size_t next = 0;
+  if (c.isBreakout()) out.setValue(next++, candle.low());
+  if (c.isBreakdown()) out.setValue(next, candle.high());
+  return true;
+}
+
+PlotList BreakoutFinderIndicator::rowPlots(std::uint32_t row) const {
   PlotList plots;
-  if (c.isBreakout()) {
-    plots.emplace_back(PlotShape("Breakout Signal", candle.low(), LabelShape::triangleUp, LabelPosition::belowBar,
+  if ((row & 1U) != 0) {
+    plots.emplace_back(PlotShape("Breakout Signal", std::nullopt, LabelShape::triangleUp, LabelPosition::belowBar,
                                  drawn_.breakoutColor, 6.0));
   }
-  if (c.isBreakdown()) {
-    plots.emplace_back(PlotShape("Breakdown Signal", candle.high(), LabelShape::triangleDown, LabelPosition::aboveBar,
+  if ((row & 2U) != 0) {
+    plots.emplace_back(PlotShape("Breakdown Signal", std::nullopt, LabelShape::triangleDown, LabelPosition::aboveBar,
                                  drawn_.breakdownColor, 6.0));
   }
   return plots;

@@ -100,21 +100,36 @@ void CandlesRatiosIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList CandlesRatiosIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                           PlotHistory&) {
+// Rows: 0 before the first value (an empty list); else 1 plus a bit per line drawn green (upper
+// wick, lower wick, bullish body, bearish body).
+bool CandlesRatiosIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                          PlotHistory&, RowValues& out) {
   RollingCandlesRatios& ratios = *calculator_;
   ratios.add(feed[index], isNewCandle);
-  PlotList plots;
   const auto v = ratios.currentValue();
-  if (!v) return plots;
-  const SharedColor green{0xFF4CAF50}, red{0xFFFF0000};
+  if (!v) {
+    out.use(0);
+    return true;
+  }
+  const std::uint32_t greens = (v->upperWickRatio > 0.5 ? 1U : 0U) | (v->lowerWickRatio > 0.5 ? 2U : 0U) |
+                               (v->bullishBodyRatio > v->bearishBodyRatio ? 4U : 0U) |
+                               (v->bullishBodyRatio < v->bearishBodyRatio ? 8U : 0U);
+  out.set(1 + greens, {v->upperWickRatio, v->lowerWickRatio, v->bullishBodyRatio, v->bearishBodyRatio});
+  return true;
+}
+
+PlotList CandlesRatiosIndicator::rowPlots(std::uint32_t row) const {
+  PlotList plots;
+  if (row == 0) return plots;
+  const std::uint32_t greens = row - 1;
+  const auto colorOf = [greens](std::uint32_t bit) {
+    return (greens & bit) != 0 ? SharedColor{0xFF4CAF50} : SharedColor{0xFFFF0000};
+  };
   plots.reserve(4);
-  plots.emplace_back(PlotLine("Upper Wick Ratio", v->upperWickRatio, v->upperWickRatio > 0.5 ? green : red));
-  plots.emplace_back(PlotLine("Lower Wick Ratio", v->lowerWickRatio, v->lowerWickRatio > 0.5 ? green : red));
-  plots.emplace_back(PlotLine("Bullish Body Ratio", v->bullishBodyRatio,
-                              v->bullishBodyRatio > v->bearishBodyRatio ? green : red));
-  plots.emplace_back(PlotLine("Bearish Body Ratio", v->bearishBodyRatio,
-                              v->bullishBodyRatio < v->bearishBodyRatio ? green : red));
+  plots.emplace_back(PlotLine("Upper Wick Ratio", std::nullopt, colorOf(1U)));
+  plots.emplace_back(PlotLine("Lower Wick Ratio", std::nullopt, colorOf(2U)));
+  plots.emplace_back(PlotLine("Bullish Body Ratio", std::nullopt, colorOf(4U)));
+  plots.emplace_back(PlotLine("Bearish Body Ratio", std::nullopt, colorOf(8U)));
   return plots;
 }
 

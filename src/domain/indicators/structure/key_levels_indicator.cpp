@@ -68,23 +68,33 @@ void KeyLevelsIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList KeyLevelsIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+// Rows: 0 levels of no type, 1 resistance, 2 support.
+bool KeyLevelsIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                      RowValues& out) {
   RollingKeyLevels& k = *calculator_;
   k.add(feed[index], isNewCandle);
   const KeyLevelsValue v = k.currentValue();
+  const std::uint32_t row = v.keyLevelType == KeyLevelType::upperResistance ? 1
+                            : v.keyLevelType == KeyLevelType::lowerSupport  ? 2
+                                                                            : 0;
+  out.set(row, {v.upperLevel, v.lowerLevel});
+  return true;
+}
+
+PlotList KeyLevelsIndicator::rowPlots(std::uint32_t row) const {
   SharedText upper("Upper Levels"), lower("Lower Levels");
-  if (v.keyLevelType == KeyLevelType::upperResistance) {
+  if (row == 1) {
     upper = SharedText("upperResistance");
     lower = SharedText("lowerResistance");
-  } else if (v.keyLevelType == KeyLevelType::lowerSupport) {
+  } else if (row == 2) {
     upper = SharedText("upperSupport");
     lower = SharedText("lowerSupport");
   }
   PlotList plots;
   plots.reserve(2);
   // No colour of their own: the curve style applies by title.
-  plots.emplace_back(PlotLine(upper, v.upperLevel, getDefaultCurveColor(upper), 1.0));
-  plots.emplace_back(PlotLine(lower, v.lowerLevel, getDefaultCurveColor(lower), 1.0));
+  plots.emplace_back(PlotLine(upper, std::nullopt, getDefaultCurveColor(upper), 1.0));
+  plots.emplace_back(PlotLine(lower, std::nullopt, getDefaultCurveColor(lower), 1.0));
   return plots;
 }
 

@@ -88,9 +88,14 @@ void MsbObIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList MsbObIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+// Draws boxes and segments only: every candle is the empty row.
+bool MsbObIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                  RowValues& out) {
   calculator_->calculate(index, feed, isNewCandle);
-  return {};
+  out.use(0);
+  return true;
 }
+
+PlotList MsbObIndicator::rowPlots(std::uint32_t) const { return {}; }
 
 }  // namespace zedevid

@@ -158,13 +158,11 @@ void OrderBlockFinder::resetState() {
   Indicator::resetState();
 }
 
-PlotList OrderBlockFinder::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool OrderBlockFinder::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                    RowValues& out) {
   RollingOrderBlockFinder& c = *calculator_;
   const Candle& candle = feed[index];
   c.add(candle, orderBlockFinderKeyOf(candle), isNewCandle);
-  const SharedColor bull = drawn_.bullColor;
-  const SharedColor bear = drawn_.bearColor;
-  const bool visible = drawnVisible_;
   const auto& bu = c.bullishOB();
   const auto& be = c.bearishOB();
   std::optional<double> buTriangle, beTriangle;
@@ -176,27 +174,37 @@ PlotList OrderBlockFinder::calculate(std::int64_t index, bool isNewCandle, const
     beTriangle = entry(be, "OB_bear_avg");
     if (!beTriangle) beTriangle = entry(be, "OB_bear_high");
   }
+  out.set(0, {entry(bu, "OB_bull_high"), entry(bu, "OB_bull_low"), buTriangle, entry(be, "OB_bear_high"),
+              entry(be, "OB_bear_low"), beTriangle, std::nullopt, std::nullopt});
+  if (bu) out.setData(0, PlotData(bu));
+  if (be) out.setData(1, PlotData(be));
+  return true;
+}
+
+PlotList OrderBlockFinder::rowPlots(std::uint32_t) const {
+  const SharedColor bull = drawn_.bullColor;
+  const SharedColor bear = drawn_.bearColor;
+  const bool visible = drawnVisible_;
   PlotList plots;
   plots.reserve(8);
-  plots.emplace_back(PlotLine("bullishOBHigh", entry(bu, "OB_bull_high"), bull, 1.0, PlotStyle::line, visible));
-  plots.emplace_back(PlotLine("bullishOBLow", entry(bu, "OB_bull_low"), bull, 1.0, PlotStyle::line, visible));
+  plots.emplace_back(PlotLine("bullishOBHigh", std::nullopt, bull, 1.0, PlotStyle::line, visible));
+  plots.emplace_back(PlotLine("bullishOBLow", std::nullopt, bull, 1.0, PlotStyle::line, visible));
   // The triangle's shape is its style here: a scatter point marked upwards or downwards.
-  PlotLine buMark("bullishOBTriangle", buTriangle, bull, 1.0, PlotStyle::scatter, visible);
+  PlotLine buMark("bullishOBTriangle", std::nullopt, bull, 1.0, PlotStyle::scatter, visible);
   buMark.data = PlotData(LabelShape::triangleUp);
   plots.emplace_back(std::move(buMark));
-  plots.emplace_back(PlotLine("bearishOBHigh", entry(be, "OB_bear_high"), bear, 1.0, PlotStyle::line, visible));
-  plots.emplace_back(PlotLine("bearishOBLow", entry(be, "OB_bear_low"), bear, 1.0, PlotStyle::line, visible));
-  PlotLine beMark("bearishOBTriangle", beTriangle, bear, 1.0, PlotStyle::scatter, visible);
+  plots.emplace_back(PlotLine("bearishOBHigh", std::nullopt, bear, 1.0, PlotStyle::line, visible));
+  plots.emplace_back(PlotLine("bearishOBLow", std::nullopt, bear, 1.0, PlotStyle::line, visible));
+  PlotLine beMark("bearishOBTriangle", std::nullopt, bear, 1.0, PlotStyle::scatter, visible);
   beMark.data = PlotData(LabelShape::triangleDown);
   plots.emplace_back(std::move(beMark));
-  PlotLine buMap("bullishOB", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false);
-  if (bu) buMap.data = PlotData(bu);
-  plots.emplace_back(std::move(buMap));
-  PlotLine beMap("bearishOB", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false);
-  if (be) beMap.data = PlotData(be);
-  plots.emplace_back(std::move(beMap));
+  plots.emplace_back(PlotLine("bullishOB", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false));
+  plots.emplace_back(PlotLine("bearishOB", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false));
   return plots;
 }
+
+// The two order blocks' maps come with each candle.
+std::uint32_t OrderBlockFinder::rowDataPerCandle(std::uint32_t) const { return (1U << 6) | (1U << 7); }
 
 const PlotDataMap* OrderBlockFinder::getLastBullishOrderBlockBelowCurrentIndex(const CandlesFeed& feed,
                                                                                std::int64_t index) const {

@@ -105,7 +105,10 @@ class OrderBlockFinder final
   bool priceReboundsFromLastBearishOrderBlock(const CandlesFeed& feed, std::int64_t index) const;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
+  std::uint32_t rowDataPerCandle(std::uint32_t row) const override;
 
  private:
   friend class Indicator;

@@ -65,10 +65,19 @@ std::optional<PinBarType> PinBarIndicator::pinBarTypeAt(std::int64_t index) cons
   return data ? data->asEnum<PinBarType>() : std::nullopt;
 }
 
-PlotList PinBarIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+// Rows: 0 no pin bar, else its type plus one.
+bool PinBarIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                   RowValues& out) {
   RollingPinBar& pins = *calculator_;
   pins.add(feed[index], isNewCandle);
   const auto type = pins.pinBarType();
+  out.set(type ? static_cast<std::uint32_t>(*type) + 1 : 0, {std::nullopt});
+  return true;
+}
+
+PlotList PinBarIndicator::rowPlots(std::uint32_t row) const {
+  std::optional<PinBarType> type;
+  if (row != 0) type = static_cast<PinBarType>(row - 1);
   SharedColor color{0xFF000000};
   if (type == PinBarType::bearish || type == PinBarType::inverseBearish) color = SharedColor{0xFFFF0000};
   if (type == PinBarType::bullish || type == PinBarType::inverseBullish) color = SharedColor{0xFF00FF00};

@@ -59,7 +59,9 @@ class PinBarIndicator final : public IndicatorKind<PinBarIndicator, RollingPinBa
   bool pinBarIsInverseBearish(std::int64_t index) const { return pinBarTypeAt(index) == PinBarType::inverseBearish; }
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;

@@ -107,41 +107,66 @@ void ReversalFinderIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList ReversalFinderIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                            PlotHistory&) {
+namespace {
+
+// Rows: a bit per label (0: an empty list).
+constexpr std::uint32_t kLong = 1;
+constexpr std::uint32_t kShort = 2;
+constexpr std::uint32_t kLongUp = 4;
+constexpr std::uint32_t kShortDown = 8;
+
+}  // namespace
+
+bool ReversalFinderIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                           PlotHistory&, RowValues& out) {
   ReversalFinderState& s = *calculator_;
   const Candle& candle = feed[index];
   if (isNewCandle) ++s.newestSerial;
   // A live update labels its candle afresh.
   if (!s.labels.empty() && s.labels.back().serial == s.newestSerial) s.labels.pop_back();
   s.finder.add(candle, isNewCandle);
-  PlotList plots;
-  if (!s.finder.isInitialized()) return plots;
+  if (!s.finder.isInitialized()) {
+    out.use(0);
+    return true;
+  }
   const ReversalFinderValue v = s.finder.currentValue();
   if (v.longSignal || v.shortSignal) s.labels.push_back({s.newestSerial, v.longSignal, v.shortSignal});
+  const bool longUp = v.longSignal && candle.open() < candle.close();
+  const bool shortDown = v.shortSignal && candle.open() > candle.close();
+  out.use((v.longSignal ? kLong : 0) | (v.shortSignal ? kShort : 0) | (longUp ? kLongUp : 0) |
+          (shortDown ? kShortDown : 0));
+  std::size_t next = 0;
+  if (v.longSignal) out.setValue(next++, candle.low());
+  if (v.shortSignal) out.setValue(next++, candle.high());
+  if (longUp) out.setValue(next++, candle.low());
+  if (shortDown) out.setValue(next, candle.high());
+  return true;
+}
+
+PlotList ReversalFinderIndicator::rowPlots(std::uint32_t row) const {
+  PlotList plots;
   const SharedColor yellow(0xFFFFEB3B);
-  const auto label = [](SharedText title, double value, LabelShape shape, LabelPosition at, SharedColor color,
+  const auto label = [](SharedText title, LabelShape shape, LabelPosition at, SharedColor color,
                         ReversalFinderSignal signal) {
-    PlotShape p(std::move(title), value, shape, at, color, 1.5);
+    PlotShape p(std::move(title), std::nullopt, shape, at, color, 1.5);
     p.data = PlotData(signal);
     return p;
   };
-  if (v.longSignal) {
-    plots.emplace_back(label("Long signal", candle.low(), LabelShape::labelUp, LabelPosition::belowBar, yellow,
-                             ReversalFinderSignal::longSignal));
+  if ((row & kLong) != 0) {
+    plots.emplace_back(
+        label("Long signal", LabelShape::labelUp, LabelPosition::belowBar, yellow, ReversalFinderSignal::longSignal));
   }
-  if (v.shortSignal) {
-    plots.emplace_back(label("Short signal", candle.high(), LabelShape::labelDown, LabelPosition::aboveBar, yellow,
+  if ((row & kShort) != 0) {
+    plots.emplace_back(label("Short signal", LabelShape::labelDown, LabelPosition::aboveBar, yellow,
                              ReversalFinderSignal::shortSignal));
   }
-  if (v.longSignal && candle.open() < candle.close()) {
-    plots.emplace_back(label("Long signal with up candle", candle.low(), LabelShape::labelUp, LabelPosition::belowBar,
+  if ((row & kLongUp) != 0) {
+    plots.emplace_back(label("Long signal with up candle", LabelShape::labelUp, LabelPosition::belowBar,
                              SharedColor(0xFF00FF03), ReversalFinderSignal::longSignalWithUpCandle));
   }
-  if (v.shortSignal && candle.open() > candle.close()) {
-    plots.emplace_back(label("Short signal with down candle", candle.high(), LabelShape::labelDown,
-                             LabelPosition::aboveBar, SharedColor(0xFFFF0000),
-                             ReversalFinderSignal::shortSignalWithDownCandle));
+  if ((row & kShortDown) != 0) {
+    plots.emplace_back(label("Short signal with down candle", LabelShape::labelDown, LabelPosition::aboveBar,
+                             SharedColor(0xFFFF0000), ReversalFinderSignal::shortSignalWithDownCandle));
   }
   return plots;
 }

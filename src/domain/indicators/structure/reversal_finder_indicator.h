@@ -107,7 +107,9 @@ class ReversalFinderIndicator final
   bool lastReversalFinderIsShortSignal(std::int64_t index) const { return lastLabelIs(index, false); }
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;

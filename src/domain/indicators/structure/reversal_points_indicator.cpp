@@ -173,19 +173,23 @@ void ReversalPoints::resetState() {
   Indicator::resetState();
 }
 
-PlotList ReversalPoints::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool ReversalPoints::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                  RowValues& out) {
   RollingReversalPoints& c = *calculator_;
   c.add(feed, index, isNewCandle);
   const Candle& candle = feed[index];
   const double range = candle.high() - candle.low();
+  out.use(0);
+  if (c.isBuySignal()) out.setValue(0, candle.low() - range * 0.1);
+  if (c.isSellSignal()) out.setValue(1, candle.high() + range * 0.1);
+  return true;
+}
+
+PlotList ReversalPoints::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(2);
-  plots.emplace_back(PlotDot("buyReversalPoints",
-                             c.isBuySignal() ? std::optional<double>(candle.low() - range * 0.1) : std::nullopt,
-                             SharedColor(0xFF4CAF50), 2.0));
-  plots.emplace_back(PlotDot("sellReversalPoints",
-                             c.isSellSignal() ? std::optional<double>(candle.high() + range * 0.1) : std::nullopt,
-                             SharedColor(0xFFFF0000), 2.0));
+  plots.emplace_back(PlotDot("buyReversalPoints", std::nullopt, SharedColor(0xFF4CAF50), 2.0));
+  plots.emplace_back(PlotDot("sellReversalPoints", std::nullopt, SharedColor(0xFFFF0000), 2.0));
   return plots;
 }
 

@@ -67,29 +67,54 @@ void AlphaTrendIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList AlphaTrendIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                        PlotHistory&) {
+namespace {
+
+// Rows: 0 before the first value (an empty list); else 1 plus these bits.
+constexpr std::uint32_t kAlphaBullish = 1;
+constexpr std::uint32_t kAlphaBuy = 2;
+constexpr std::uint32_t kAlphaSell = 4;
+
+}  // namespace
+
+bool AlphaTrendIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                       RowValues& out) {
   RollingAlphaTrend& at = *calculator_;
   at.add(FeedIndexInput{feed, index, isNewCandle});
-  PlotList plots;
-  if (!at.isInitialized()) return plots;
-  plots.reserve(3);
-  PlotLine line("AlphaTrend", unlessNaN(at.alphaTrend()), drawn_.line1Color, 3.0);
-  line.data = PlotData(SharedColor(at.isBullish() ? 0xFF00E60F : 0xFF80000B));
-  plots.emplace_back(std::move(line));
+  if (!at.isInitialized()) {
+    out.use(0);
+    return true;
+  }
+  const bool signals = drawn_.showSignals;
+  const bool buy = signals && at.isBuySignal();
+  const bool sell = signals && at.isSellSignal();
+  out.use(1 + ((at.isBullish() ? kAlphaBullish : 0) | (buy ? kAlphaBuy : 0) | (sell ? kAlphaSell : 0)));
   const std::optional<double> lag = unlessNaN(at.alphaTrendLag2());
-  plots.emplace_back(PlotLine("AlphaTrendLag2", lag, drawn_.line2Color, 3.0));
-  if (!drawn_.showSignals) return plots;
-  const auto label = [&](SharedText title, double factor, LabelShape shape, SharedColor color, SharedText text) {
-    PlotShape s(std::move(title), lag ? std::optional<double>(*lag * factor) : std::nullopt, shape,
-                LabelPosition::absolute, color, 2.0);
+  out.setAt(0, unlessNaN(at.alphaTrend()));
+  out.setAt(1, lag);
+  std::size_t next = 2;
+  if (buy) out.setAt(next++, lag ? std::optional<double>(*lag * 0.9999) : std::nullopt);
+  if (sell) out.setAt(next, lag ? std::optional<double>(*lag * 1.0001) : std::nullopt);
+  return true;
+}
+
+PlotList AlphaTrendIndicator::rowPlots(std::uint32_t row) const {
+  PlotList plots;
+  if (row == 0) return plots;
+  const std::uint32_t bits = row - 1;
+  plots.reserve(3);
+  PlotLine line("AlphaTrend", std::nullopt, drawn_.line1Color, 3.0);
+  line.data = PlotData(SharedColor((bits & kAlphaBullish) != 0 ? 0xFF00E60F : 0xFF80000B));
+  plots.emplace_back(std::move(line));
+  plots.emplace_back(PlotLine("AlphaTrendLag2", std::nullopt, drawn_.line2Color, 3.0));
+  const auto label = [](SharedText title, LabelShape shape, SharedColor color, SharedText text) {
+    PlotShape s(std::move(title), std::nullopt, shape, LabelPosition::absolute, color, 2.0);
     s.text = std::move(text);
     s.textColor = SharedColor(0xFFFFFFFF);
     return s;
   };
-  if (at.isBuySignal()) plots.emplace_back(label("Buy Label", 0.9999, LabelShape::labelUp, SharedColor(0xFF0022FC), "BUY"));
-  if (at.isSellSignal()) {
-    plots.emplace_back(label("Sell Label", 1.0001, LabelShape::labelDown, SharedColor(0xFF800000), "SELL"));
+  if ((bits & kAlphaBuy) != 0) plots.emplace_back(label("Buy Label", LabelShape::labelUp, SharedColor(0xFF0022FC), "BUY"));
+  if ((bits & kAlphaSell) != 0) {
+    plots.emplace_back(label("Sell Label", LabelShape::labelDown, SharedColor(0xFF800000), "SELL"));
   }
   return plots;
 }

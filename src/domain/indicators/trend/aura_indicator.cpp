@@ -64,43 +64,53 @@ void AuraIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList AuraIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+// Rows: the trend plus one (0 down, 1 none, 2 up), + 3 for a buy label, + 6 for a sell label.
+bool AuraIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                 RowValues& out) {
   RollingAuraV14& aura = *calculator_;
   aura.add(FeedIndexInput{feed, index, isNewCandle});
   const Candle& candle = feed[index];
   const int trend = aura.trend();
+  const bool buy = aura.isBuySignal();
+  const bool sell = aura.isSellSignal();
+  out.use(static_cast<std::uint32_t>(trend + 1) + (buy ? 3U : 0U) + (sell ? 6U : 0U));
+  out.setValue(0, candle.close());
+  if (trend == 1) {
+    out.setValue(1, candle.high());
+    out.setValue(2, candle.low());
+  } else if (trend == -1) {
+    out.setValue(1, candle.low());
+    out.setValue(2, candle.high());
+  }
+  std::size_t next = 4;
+  if (buy) out.setAt(next++, aura.trailingStop());
+  if (sell) out.setAt(next, aura.trailingStop());
+  return true;
+}
+
+PlotList AuraIndicator::rowPlots(std::uint32_t row) const {
+  const int trend = static_cast<int>(row % 3) - 1;
   PlotList plots;
   plots.reserve(5);
-  plots.emplace_back(PlotLine("midPricePlot", candle.close(), kNone, 1.0, PlotStyle::line, false));
-  std::optional<double> top;
-  std::optional<double> bottom;
-  SharedColor shade = kNone;
-  if (trend == 1) {
-    top = candle.high();
-    bottom = candle.low();
-    shade = SharedColor(0x1100FF00);
-  } else if (trend == -1) {
-    top = candle.low();
-    bottom = candle.high();
-    shade = SharedColor(0x11FF0000);
-  }
-  PlotLine bgTop("bgTop", top, kNone, 1.0, PlotStyle::line, false);
+  plots.emplace_back(PlotLine("midPricePlot", std::nullopt, kNone, 1.0, PlotStyle::line, false));
+  const SharedColor shade = trend == 1 ? SharedColor(0x1100FF00) : trend == -1 ? SharedColor(0x11FF0000) : kNone;
+  PlotLine bgTop("bgTop", std::nullopt, kNone, 1.0, PlotStyle::line, false);
   bgTop.data = PlotData(shade);
   plots.emplace_back(std::move(bgTop));
-  plots.emplace_back(PlotLine("bgBottom", bottom, kNone, 1.0, PlotStyle::line, false));
+  plots.emplace_back(PlotLine("bgBottom", std::nullopt, kNone, 1.0, PlotStyle::line, false));
   const SharedColor trendColor = trend == 1 ? SharedColor(0xFF4CAF50) : trend == -1 ? SharedColor(0xFFFF0000)
                                                                                     : SharedColor(0xFF9E9E9E);
   PlotLine line("Aura Trend", std::nullopt, trendColor, 1.0, PlotStyle::line, false);
   line.data = PlotData(trend);
   plots.emplace_back(std::move(line));
-  const auto label = [&](SharedText title, LabelShape shape, SharedColor color, SharedText text) {
-    PlotShape s(std::move(title), aura.trailingStop(), shape, LabelPosition::absolute, color, 2.0);
+  const auto label = [](SharedText title, LabelShape shape, SharedColor color, SharedText text) {
+    PlotShape s(std::move(title), std::nullopt, shape, LabelPosition::absolute, color, 2.0);
     s.text = std::move(text);
     s.textColor = SharedColor(0xFFFFFFFF);
     return s;
   };
-  if (aura.isBuySignal()) plots.emplace_back(label("BUY", LabelShape::labelUp, SharedColor(0xFF00FFBB), "BUY"));
-  if (aura.isSellSignal()) plots.emplace_back(label("SELL", LabelShape::labelDown, SharedColor(0xFFFF0055), "SELL"));
+  if ((row / 3) % 2 != 0) plots.emplace_back(label("BUY", LabelShape::labelUp, SharedColor(0xFF00FFBB), "BUY"));
+  if ((row / 6) % 2 != 0) plots.emplace_back(label("SELL", LabelShape::labelDown, SharedColor(0xFFFF0055), "SELL"));
   return plots;
 }
 

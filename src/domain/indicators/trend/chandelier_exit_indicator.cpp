@@ -62,8 +62,17 @@ void ChandelierExitIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList ChandelierExitIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                            PlotHistory&) {
+namespace {
+
+// Rows: bit 0 a buy, bit 1 the buy's marks, bit 2 the sell's marks.
+constexpr std::uint32_t kChandelierBuy = 1;
+constexpr std::uint32_t kChandelierBuyMarks = 2;
+constexpr std::uint32_t kChandelierSellMarks = 4;
+
+}  // namespace
+
+bool ChandelierExitIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                           PlotHistory&, RowValues& out) {
   RollingChandelierExit& ce = *calculator_;
   ce.add(FeedIndexInput{feed, index, isNewCandle});
   const Candle& candle = feed[index];
@@ -72,32 +81,51 @@ PlotList ChandelierExitIndicator::calculate(std::int64_t index, bool isNewCandle
   const bool sell = direction == -1 && ce.previousDirection() == 1;
   const std::optional<double> longStop = trailing_stop_marks::warmValue(ce.longStop());
   const std::optional<double> shortStop = trailing_stop_marks::warmValue(ce.shortStop());
-
-  PlotList plots;
-  plots.reserve(buy || sell ? 6 : 4);
-  plots.emplace_back(PlotLine("midPricePlot", (candle.open() + candle.high() + candle.low() + candle.close()) / 4,
-                              SharedColor(), 1.0, PlotStyle::line, false));
-  plots.emplace_back(PlotLine("Long Stop", direction == 1 ? longStop : std::nullopt, colors::green, kLineWidth));
-  plots.emplace_back(PlotLine("Short Stop", direction == -1 ? shortStop : std::nullopt, colors::red, kLineWidth));
-
-  PlotLine signal("Chandelier Exit Signal", static_cast<double>(direction), buy ? colors::green : colors::red, 0.0,
-                  PlotStyle::line, false);
-  const double atr = ce.atr();
-  signal.data = PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
-      {SharedText("atr"), std::isnan(atr) ? PlotData() : PlotData(atr)}, {SharedText("dir"), PlotData(std::int64_t{direction})}}));
-  plots.emplace_back(std::move(signal));
-
   // A stop that is still warming up has no marker.
-  if (buy && longStop) {
-    plots.emplace_back(marker("Long Stop Start", *longStop, LabelShape::circle, colors::green));
-    plots.emplace_back(label("Buy Label", "Buy", *longStop, LabelShape::labelUp, colors::green));
+  const bool buyMarks = buy && longStop;
+  const bool sellMarks = sell && shortStop;
+  out.use((buy ? kChandelierBuy : 0) | (buyMarks ? kChandelierBuyMarks : 0) | (sellMarks ? kChandelierSellMarks : 0));
+  out.setValue(0, (candle.open() + candle.high() + candle.low() + candle.close()) / 4);
+  out.setAt(1, direction == 1 ? longStop : std::nullopt);
+  out.setAt(2, direction == -1 ? shortStop : std::nullopt);
+  out.setValue(3, static_cast<double>(direction));
+  const double atr = ce.atr();
+  out.setData(0, PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
+                     {SharedText("atr"), std::isnan(atr) ? PlotData() : PlotData(atr)},
+                     {SharedText("dir"), PlotData(std::int64_t{direction})}})));
+  std::size_t next = 4;
+  if (buyMarks) {
+    out.setValue(next++, *longStop);
+    out.setValue(next++, *longStop);
   }
-  if (sell && shortStop) {
-    plots.emplace_back(marker("Short Stop Start", *shortStop, LabelShape::circle, colors::red));
-    plots.emplace_back(label("Sell Label", "Sell", *shortStop, LabelShape::labelDown, colors::red));
+  if (sellMarks) {
+    out.setValue(next++, *shortStop);
+    out.setValue(next, *shortStop);
+  }
+  return true;
+}
+
+PlotList ChandelierExitIndicator::rowPlots(std::uint32_t row) const {
+  PlotList plots;
+  plots.reserve(6);
+  plots.emplace_back(PlotLine("midPricePlot", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false));
+  plots.emplace_back(PlotLine("Long Stop", std::nullopt, colors::green, kLineWidth));
+  plots.emplace_back(PlotLine("Short Stop", std::nullopt, colors::red, kLineWidth));
+  plots.emplace_back(PlotLine("Chandelier Exit Signal", std::nullopt,
+                              (row & kChandelierBuy) != 0 ? colors::green : colors::red, 0.0, PlotStyle::line, false));
+  if ((row & kChandelierBuyMarks) != 0) {
+    plots.emplace_back(marker("Long Stop Start", 0.0, LabelShape::circle, colors::green));
+    plots.emplace_back(label("Buy Label", "Buy", 0.0, LabelShape::labelUp, colors::green));
+  }
+  if ((row & kChandelierSellMarks) != 0) {
+    plots.emplace_back(marker("Short Stop Start", 0.0, LabelShape::circle, colors::red));
+    plots.emplace_back(label("Sell Label", "Sell", 0.0, LabelShape::labelDown, colors::red));
   }
   return plots;
 }
+
+// The signal line's data (its "atr" and "dir") comes with each candle.
+std::uint32_t ChandelierExitIndicator::rowDataPerCandle(std::uint32_t) const { return 1U << 3; }
 
 double ChandelierExitIndicator::ceLongStopValue(std::int64_t index) const {
   return getValue(index, "Long Stop").value_or(0.0);

@@ -54,7 +54,10 @@ class ChandelierExitIndicator final : public IndicatorKind<ChandelierExitIndicat
   Duration getCurrentTrendDuration(const CandlesFeed& candlesFeed, std::int64_t index) const;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
+  std::uint32_t rowDataPerCandle(std::uint32_t row) const override;
 
  private:
   friend class Indicator;

@@ -72,44 +72,71 @@ void HalfTrendIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList HalfTrendIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+namespace {
+
+// Rows: 0 before the first value; else 1 plus these bits.
+constexpr std::uint32_t kHalfTrendUp = 1;
+constexpr std::uint32_t kHalfTrendBuy = 2;
+constexpr std::uint32_t kHalfTrendSell = 4;
+
+}  // namespace
+
+bool HalfTrendIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                      RowValues& out) {
   RollingHalfTrend& ht = *calculator_;
   ht.add(FeedIndexInput{feed, index, isNewCandle});
-  PlotList plots;
   if (!ht.isInitialized()) {
+    out.set(0, {std::nullopt});
+    return true;
+  }
+  const bool buy = ht.isBuySignal();
+  const bool sell = ht.isSellSignal();
+  out.use(1 + ((ht.trend() == 1 ? kHalfTrendUp : 0) | (buy ? kHalfTrendBuy : 0) | (sell ? kHalfTrendSell : 0)));
+  out.setAt(0, ht.ht());
+  if (drawn_.showChannels) {
+    out.setAt(1, ht.upperChannel());
+    out.setAt(2, ht.lowerChannel());
+  }
+  std::size_t next = 3;
+  if (drawn_.showArrows && buy) out.setAt(next++, ht.lowerChannel());
+  if (drawn_.showArrows && sell) out.setAt(next++, ht.upperChannel());
+  if (drawn_.showLabels && buy) out.setAt(next++, ht.lowerChannel());
+  if (drawn_.showLabels && sell) out.setAt(next, ht.upperChannel());
+  return true;
+}
+
+PlotList HalfTrendIndicator::rowPlots(std::uint32_t row) const {
+  PlotList plots;
+  if (row == 0) {
     plots.emplace_back(PlotLine("HalfTrend Line", std::nullopt, kHalfTrendIndicatorNone, 1.0));
     return plots;
   }
+  const std::uint32_t bits = row - 1;
+  const bool buy = (bits & kHalfTrendBuy) != 0;
+  const bool sell = (bits & kHalfTrendSell) != 0;
   plots.reserve(5);
-  plots.emplace_back(PlotLine("HalfTrend Line", ht.ht(), ht.trend() == 1 ? kRed : kBlue, 1.0));
+  plots.emplace_back(PlotLine("HalfTrend Line", std::nullopt, (bits & kHalfTrendUp) != 0 ? kRed : kBlue, 1.0));
   if (drawn_.showChannels) {
-    plots.emplace_back(PlotDot("ATR High", ht.upperChannel(), kRed, 1.5));
-    plots.emplace_back(PlotDot("ATR Low", ht.lowerChannel(), kBlue, 1.5));
+    plots.emplace_back(PlotDot("ATR High", std::nullopt, kRed, 1.5));
+    plots.emplace_back(PlotDot("ATR Low", std::nullopt, kBlue, 1.5));
   } else {
     // Still present, so that the fills find their plots.
     plots.emplace_back(PlotLine("ATR High", std::nullopt, kHalfTrendIndicatorNone, 1.0, PlotStyle::line, false));
     plots.emplace_back(PlotLine("ATR Low", std::nullopt, kHalfTrendIndicatorNone, 1.0, PlotStyle::line, false));
   }
-  const auto mark = [](SharedText title, std::optional<double> value, LabelShape shape, SharedColor color,
-                       std::optional<SharedText> text) {
-    PlotShape s(std::move(title), value, shape, LabelPosition::absolute, color, 1.5);
+  const auto mark = [](SharedText title, LabelShape shape, SharedColor color, std::optional<SharedText> text) {
+    PlotShape s(std::move(title), std::nullopt, shape, LabelPosition::absolute, color, 1.5);
     if (text) {
       s.text = std::move(*text);
       s.textColor = SharedColor(0xFFFFFFFF);
     }
     return s;
   };
-  if (drawn_.showArrows && ht.isBuySignal()) {
-    plots.emplace_back(mark("Arrow Up", ht.lowerChannel(), LabelShape::labelUp, kBlue, std::nullopt));
-  }
-  if (drawn_.showArrows && ht.isSellSignal()) {
-    plots.emplace_back(mark("Arrow Down", ht.upperChannel(), LabelShape::labelDown, kRed, std::nullopt));
-  }
-  if (drawn_.showLabels && ht.isBuySignal()) {
-    plots.emplace_back(mark("Buy Label", ht.lowerChannel(), LabelShape::labelUp, kBlue, SharedText("Buy")));
-  }
-  if (drawn_.showLabels && ht.isSellSignal()) {
-    plots.emplace_back(mark("Sell Label", ht.upperChannel(), LabelShape::labelDown, kRed, SharedText("Sell")));
+  if (drawn_.showArrows && buy) plots.emplace_back(mark("Arrow Up", LabelShape::labelUp, kBlue, std::nullopt));
+  if (drawn_.showArrows && sell) plots.emplace_back(mark("Arrow Down", LabelShape::labelDown, kRed, std::nullopt));
+  if (drawn_.showLabels && buy) plots.emplace_back(mark("Buy Label", LabelShape::labelUp, kBlue, SharedText("Buy")));
+  if (drawn_.showLabels && sell) {
+    plots.emplace_back(mark("Sell Label", LabelShape::labelDown, kRed, SharedText("Sell")));
   }
   return plots;
 }

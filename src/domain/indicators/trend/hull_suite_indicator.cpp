@@ -133,8 +133,9 @@ void HullSuiteIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList HullSuiteIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                       PlotHistory& history) {
+// Rows: 0 rising, 1 falling (coloured by trend), 2 neutral (one colour).
+bool HullSuiteIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                      PlotHistory& history, RowValues& out) {
   const Settings& d = drawn_;
   const double x = feed[index].getSourceValue(d.source);
   const double mhull = calculator_->addValue(isNewCandle, x).value_or(x);
@@ -142,12 +143,21 @@ PlotList HullSuiteIndicator::calculate(std::int64_t index, bool isNewCandle, con
   // entry on a live update.
   const std::optional<double> past = history.value(isNewCandle ? 1 : 2, history.curveOf("MHULL"));
   const double shull = past.value_or(mhull);
-  const SharedColor color = (d.switchColor ? (mhull > shull ? d.colorUp : d.colorDown) : d.colorNeutral).withOpacity(0.5);
+  const std::uint32_t row = d.switchColor ? (mhull > shull ? 0 : 1) : 2;
+  out.use(row);
+  out.setValue(0, mhull);
+  out.setValue(1, shull);
+  return true;
+}
+
+PlotList HullSuiteIndicator::rowPlots(std::uint32_t row) const {
+  const Settings& d = drawn_;
+  const SharedColor color = (row == 0 ? d.colorUp : row == 1 ? d.colorDown : d.colorNeutral).withOpacity(0.5);
   const auto width = static_cast<double>(d.thickness);
   PlotList plots;
   plots.reserve(2);
-  plots.emplace_back(PlotLine("MHULL", mhull, color, width));
-  plots.emplace_back(PlotLine("SHULL", shull, color, width, PlotStyle::line, d.visualSwitch));
+  plots.emplace_back(PlotLine("MHULL", std::nullopt, color, width));
+  plots.emplace_back(PlotLine("SHULL", std::nullopt, color, width, PlotStyle::line, d.visualSwitch));
   return plots;
 }
 

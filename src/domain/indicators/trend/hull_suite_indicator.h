@@ -55,7 +55,9 @@ class HullSuiteIndicator final : public IndicatorKind<HullSuiteIndicator, Smooth
   InputValue migrateInputValue(const std::string& title, const InputValue& value) const override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;

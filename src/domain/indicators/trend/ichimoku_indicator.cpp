@@ -132,21 +132,26 @@ InputValue IchimokuIndicator::migrateInputValue(const std::string& title, const 
   return SharedColor(*argb);
 }
 
-PlotList IchimokuIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool IchimokuIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                     RowValues& out) {
   RollingIchimoku& ichimoku = *calculator_;
   const Candle& c = feed[index];
   ichimoku.add(HighLowInput{c.high(), isNewCandle, c.low()});
+  out.set(0, {ichimoku.conversionLine(), ichimoku.baseLine(), ichimoku.leadingSpanA(), ichimoku.leadingSpanB(),
+              c.close()});
+  return true;
+}
+
+PlotList IchimokuIndicator::rowPlots(std::uint32_t) const {
   const Settings& d = drawn_;
   PlotList plots;
   plots.reserve(5);
   plots.emplace_back(
-      PlotLine("conversionLine", ichimoku.conversionLine(), d.conversionLineColor, d.conversionLineStrokeWidth));
-  plots.emplace_back(PlotLine("baseLine", ichimoku.baseLine(), d.baseLineColor, d.baseLineStrokeWidth));
-  plots.emplace_back(
-      PlotLine("leadingSpanA", ichimoku.leadingSpanA(), d.leadingSpanAColor, d.leadingSpanAStrokeWidth));
-  plots.emplace_back(
-      PlotLine("leadingSpanB", ichimoku.leadingSpanB(), d.leadingSpanBColor, d.leadingSpanBStrokeWidth));
-  plots.emplace_back(PlotLine("laggingSpan", c.close(), d.laggingSpanColor, d.laggingSpanStrokeWidth));
+      PlotLine("conversionLine", std::nullopt, d.conversionLineColor, d.conversionLineStrokeWidth));
+  plots.emplace_back(PlotLine("baseLine", std::nullopt, d.baseLineColor, d.baseLineStrokeWidth));
+  plots.emplace_back(PlotLine("leadingSpanA", std::nullopt, d.leadingSpanAColor, d.leadingSpanAStrokeWidth));
+  plots.emplace_back(PlotLine("leadingSpanB", std::nullopt, d.leadingSpanBColor, d.leadingSpanBStrokeWidth));
+  plots.emplace_back(PlotLine("laggingSpan", std::nullopt, d.laggingSpanColor, d.laggingSpanStrokeWidth));
   return plots;
 }
 

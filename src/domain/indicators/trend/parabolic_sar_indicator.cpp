@@ -46,21 +46,32 @@ void ParabolicSarIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList ParabolicSarIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                          PlotHistory&) {
+// Rows: 0 no SAR yet (an empty list), 1 bearish, 2 bullish.
+bool ParabolicSarIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                         RowValues& out) {
   RollingParabolicSar& sar = *calculator_;
   // A recompute from the oldest candle starts from scratch. Only a new candle there restarts: a
   // live update of the only candle of a feed is that candle again, and must not empty the state.
   if (isNewCandle && index == static_cast<std::int64_t>(feed.length()) - 1) sar.clear();
   const Candle& c = feed[index];
   sar.add(HighLowCloseInput{c.close(), c.high(), isNewCandle, c.low()});
-  if (!sar.sar()) return {};
+  if (!sar.sar()) {
+    out.use(0);
+    return true;
+  }
   const bool bullish = sar.isBullish().value_or(false);
+  out.set(bullish ? 2 : 1, {sar.sar(), bullish ? 1.0 : -1.0});
+  return true;
+}
+
+PlotList ParabolicSarIndicator::rowPlots(std::uint32_t row) const {
+  if (row == 0) return {};
+  const bool bullish = row == 2;
   PlotList plots;
   plots.reserve(2);
-  plots.emplace_back(PlotDot("SAR", sar.sar(), bullish ? drawn_.dotBullishColor : drawn_.dotBearishColor,
+  plots.emplace_back(PlotDot("SAR", std::nullopt, bullish ? drawn_.dotBullishColor : drawn_.dotBearishColor,
                              bullish ? drawn_.dotBullishWidth : drawn_.dotBearishWidth, drawn_.sarIsVisible));
-  plots.emplace_back(PlotLine("SAR Direction", bullish ? 1.0 : -1.0, SharedColor(), 0.0, PlotStyle::line, false));
+  plots.emplace_back(PlotLine("SAR Direction", std::nullopt, SharedColor(), 0.0, PlotStyle::line, false));
   return plots;
 }
 

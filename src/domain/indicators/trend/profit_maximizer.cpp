@@ -64,31 +64,49 @@ void ProfitMaximizer::resetState() {
   Indicator::resetState();
 }
 
-PlotList ProfitMaximizer::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+// Rows: 0 before the first value; else 1 + 1 for a PMax under its average (green) + 2 for a buy label
+// + 4 for a sell label.
+bool ProfitMaximizer::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                   RowValues& out) {
   RollingPM& pm = *calculator_;
   pm.add(FeedIndexInput{feed, index, isNewCandle});
+  if (!pm.isInitialized()) {
+    out.set(0, {std::nullopt, std::nullopt});
+    return true;
+  }
+  const std::optional<double> ma = pm.maVg();
+  const std::optional<double> pMax = pm.pMax();
+  const bool buy = pm.dir() == TradingSignal::buy && pm.committedDir() == TradingSignal::sell;
+  const bool sell = !buy && pm.dir() == TradingSignal::sell && pm.committedDir() == TradingSignal::buy;
+  out.use(1 + (ma && pMax && *ma > *pMax ? 1U : 0U) + (buy ? 2U : 0U) + (sell ? 4U : 0U));
+  out.setAt(0, ma);
+  out.setAt(1, pMax);
+  if (buy) out.setAt(2, pMax ? std::optional<double>(*pMax * 0.995) : std::nullopt);
+  if (sell) out.setAt(2, pMax ? std::optional<double>(*pMax * 1.005) : std::nullopt);
+  return true;
+}
+
+PlotList ProfitMaximizer::rowPlots(std::uint32_t row) const {
   PlotList plots;
   plots.reserve(3);
-  if (!pm.isInitialized()) {
+  if (row == 0) {
     plots.emplace_back(PlotLine("Moving Avg Line", std::nullopt, kAverage, 1.0));
     plots.emplace_back(PlotLine("PMax", std::nullopt, kProfitMaximizerRed, 1.0));
     return plots;
   }
-  const std::optional<double> ma = pm.maVg();
-  const std::optional<double> pMax = pm.pMax();
-  plots.emplace_back(PlotLine("Moving Avg Line", ma, kAverage, 1.0));
-  plots.emplace_back(PlotLine("PMax", pMax, ma && pMax && *ma > *pMax ? kGreen : kProfitMaximizerRed, 2.0));
-  const auto label = [&](SharedText title, double factor, LabelShape shape, SharedColor color, SharedText text) {
-    PlotShape s(std::move(title), pMax ? std::optional<double>(*pMax * factor) : std::nullopt, shape,
-                LabelPosition::absolute, color, 2.0);
+  const std::uint32_t bits = row - 1;
+  plots.emplace_back(PlotLine("Moving Avg Line", std::nullopt, kAverage, 1.0));
+  plots.emplace_back(PlotLine("PMax", std::nullopt, (bits & 1U) != 0 ? kGreen : kProfitMaximizerRed, 2.0));
+  const auto label = [](SharedText title, LabelShape shape, SharedColor color, SharedText text) {
+    PlotShape s(std::move(title), std::nullopt, shape, LabelPosition::absolute, color, 2.0);
     s.text = std::move(text);
     s.textColor = SharedColor(0xFFFFFFFF);
     return s;
   };
-  if (pm.dir() == TradingSignal::buy && pm.committedDir() == TradingSignal::sell) {
-    plots.emplace_back(label("Buy", 0.995, LabelShape::labelUp, kGreen, "Buy"));
-  } else if (pm.dir() == TradingSignal::sell && pm.committedDir() == TradingSignal::buy) {
-    plots.emplace_back(label("Sell", 1.005, LabelShape::labelDown, kProfitMaximizerRed, "Sell"));
+  if ((bits & 2U) != 0) {
+    plots.emplace_back(label("Buy", LabelShape::labelUp, kGreen, "Buy"));
+  } else if ((bits & 4U) != 0) {
+    plots.emplace_back(label("Sell", LabelShape::labelDown, kProfitMaximizerRed, "Sell"));
   }
   return plots;
 }

@@ -100,42 +100,84 @@ void RangeFilterIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList RangeFilterIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                         PlotHistory&) {
+namespace {
+
+// Rows: 0 before the first value (an empty list); else 1 + the line's colour (0 up, 1 down, 2
+// neither) + 3 for a buy label + 6 for a sell label + 12 times the bar's colour plus one (0 no bar
+// colour; then as the line's).
+constexpr std::uint32_t kRangeFilterBuy = 3;
+constexpr std::uint32_t kRangeFilterSell = 6;
+constexpr std::uint32_t kRangeFilterBar = 12;
+
+SharedColor rangeFilterColor(std::uint32_t c) {
+  return c == 0 ? kWhite : c == 1 ? kRangeFilterIndicatorBlue : kPaleBlue;
+}
+
+}  // namespace
+
+bool RangeFilterIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                        PlotHistory&, RowValues& out) {
   RollingRangeFilter& rf = *calculator_;
   const Candle& candle = feed[index];
   rf.add(ValueInput{isNewCandle, candle.close()});
-  PlotList plots;
   const std::optional<RangeFilterValue> v = rf.currentValue();
-  if (!v) return plots;
+  if (!v) {
+    out.use(0);
+    return true;
+  }
   const bool up = rf.upward() > 0.0;
   const bool down = rf.downward() > 0.0;
-  const SharedColor lineColor = up ? kWhite : down ? kRangeFilterIndicatorBlue : kPaleBlue;
-  plots.reserve(6);
-  plots.emplace_back(PlotLine("Range Filter", v->filter, lineColor, 2.0));
-  plots.emplace_back(PlotLine("High Target", v->highBand, SharedColor(0x4DFFFFFF), 1.0));
-  plots.emplace_back(PlotLine("Low Target", v->lowBand, SharedColor(0x4D2196F3), 1.0));
-  const auto label = [](SharedText title, double value, LabelShape shape, LabelPosition location, SharedColor color,
-                        SharedText text) {
-    PlotShape s(std::move(title), value, shape, location, color, 2.0);
-    s.text = std::move(text);
-    s.textColor = kWhite;
-    return s;
-  };
+  std::uint32_t row = 1 + (up ? 0 : down ? 1 : 2);
+  out.setValue(0, v->filter);
+  out.setValue(1, v->highBand);
+  out.setValue(2, v->lowBand);
+  std::size_t next = 3;
   if (v->buy) {
-    plots.emplace_back(
-        label("Buy Label", candle.low(), LabelShape::labelUp, LabelPosition::belowBar, SharedColor(0xFFAAAAAA), "Buy"));
+    row += kRangeFilterBuy;
+    out.setValue(next++, candle.low());
   }
   if (v->sell) {
-    plots.emplace_back(label("Sell Label", candle.high(), LabelShape::labelDown, LabelPosition::aboveBar, kRangeFilterIndicatorBlue, "Sell"));
+    row += kRangeFilterSell;
+    out.setValue(next++, candle.high());
   }
   if (drawn_.colorBars) {
     const double close = candle.close();
     const double prevClose = index + 1 < static_cast<std::int64_t>(feed.length()) ? feed[index + 1].close() : close;
-    const SharedColor bar = close > v->filter && close != prevClose && up     ? kWhite
-                            : close < v->filter && close != prevClose && down ? kRangeFilterIndicatorBlue
-                                                                              : kPaleBlue;
-    plots.emplace_back(PlotLine("Bar Color", std::nullopt, bar, 1.0, PlotStyle::line, false));
+    const std::uint32_t bar = close > v->filter && close != prevClose && up     ? 0
+                              : close < v->filter && close != prevClose && down ? 1
+                                                                                : 2;
+    row += kRangeFilterBar * (bar + 1);
+  }
+  out.use(row);
+  return true;
+}
+
+PlotList RangeFilterIndicator::rowPlots(std::uint32_t row) const {
+  PlotList plots;
+  if (row == 0) return plots;
+  const std::uint32_t r = row - 1;
+  plots.reserve(6);
+  plots.emplace_back(PlotLine("Range Filter", std::nullopt, rangeFilterColor(r % 3), 2.0));
+  plots.emplace_back(PlotLine("High Target", std::nullopt, SharedColor(0x4DFFFFFF), 1.0));
+  plots.emplace_back(PlotLine("Low Target", std::nullopt, SharedColor(0x4D2196F3), 1.0));
+  const auto label = [](SharedText title, LabelShape shape, LabelPosition location, SharedColor color,
+                        SharedText text) {
+    PlotShape s(std::move(title), std::nullopt, shape, location, color, 2.0);
+    s.text = std::move(text);
+    s.textColor = kWhite;
+    return s;
+  };
+  if ((r / kRangeFilterBuy) % 2 != 0) {
+    plots.emplace_back(
+        label("Buy Label", LabelShape::labelUp, LabelPosition::belowBar, SharedColor(0xFFAAAAAA), "Buy"));
+  }
+  if ((r / kRangeFilterSell) % 2 != 0) {
+    plots.emplace_back(
+        label("Sell Label", LabelShape::labelDown, LabelPosition::aboveBar, kRangeFilterIndicatorBlue, "Sell"));
+  }
+  const std::uint32_t bar = r / kRangeFilterBar;
+  if (bar != 0) {
+    plots.emplace_back(PlotLine("Bar Color", std::nullopt, rangeFilterColor(bar - 1), 1.0, PlotStyle::line, false));
   }
   return plots;
 }

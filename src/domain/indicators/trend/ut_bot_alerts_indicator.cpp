@@ -60,24 +60,33 @@ void UtBotAlertsIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList UtBotAlertsIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                         PlotHistory&) {
+// Rows: bit 0 a buy alert, bit 1 a sell alert (row 0: an empty list).
+bool UtBotAlertsIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                        RowValues& out) {
   RollingUtBotAlerts& ut = *calculator_;
   ut.add(FeedIndexInput{feed, index, isNewCandle});
-  PlotList plots;
-  if (!ut.isBuySignal() && !ut.isSellSignal()) return plots;
+  const std::uint32_t row = (ut.isBuySignal() ? 1U : 0U) | (ut.isSellSignal() ? 2U : 0U);
+  out.use(row);
   const double close = feed[index].close();
-  const auto alert = [close](SharedText title, LabelShape shape, LabelPosition location, SharedColor color,
-                             SharedText text) {
-    PlotShape s(std::move(title), close, shape, location, color, 2.0);
+  std::size_t next = 0;
+  if ((row & 1U) != 0) out.setValue(next++, close);
+  if ((row & 2U) != 0) out.setValue(next, close);
+  return true;
+}
+
+PlotList UtBotAlertsIndicator::rowPlots(std::uint32_t row) const {
+  PlotList plots;
+  const auto alert = [](SharedText title, LabelShape shape, LabelPosition location, SharedColor color,
+                        SharedText text) {
+    PlotShape s(std::move(title), std::nullopt, shape, location, color, 2.0);
     s.text = std::move(text);
     s.textColor = colors::white;
     return s;
   };
-  if (ut.isBuySignal()) {
+  if ((row & 1U) != 0) {
     plots.emplace_back(alert("Buy Label", LabelShape::labelUp, LabelPosition::belowBar, colors::green, "Buy"));
   }
-  if (ut.isSellSignal()) {
+  if ((row & 2U) != 0) {
     plots.emplace_back(alert("Sell Label", LabelShape::labelDown, LabelPosition::aboveBar, colors::red, "Sell"));
   }
   return plots;

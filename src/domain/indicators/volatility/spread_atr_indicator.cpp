@@ -64,28 +64,36 @@ void SpreadAtrIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList SpreadAtrIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+// Rows: 0 classless, else the body's class plus one; the line's data comes with each candle.
+bool SpreadAtrIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                      RowValues& out) {
   RollingSpreadAtr& calc = *calculator_;
   calc.add(FeedIndexInput{feed, index, isNewCandle});
   const SpreadAtrReading r = calc.currentValue();
-
-  PlotLine line("Spread", r.spreadBody, r.spreadBodyType ? classColor(*r.spreadBodyType) : kClasslessColor, 1.0,
-                PlotStyle::histogram, true);
+  out.use(r.spreadBodyType ? static_cast<std::uint32_t>(*r.spreadBodyType) + 1 : 0);
+  out.setAt(0, r.spreadBody);
   const auto optional = [](const auto& v) { return v ? PlotData(*v) : PlotData(); };
-  line.data = PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
-      {SharedText("spreadTotal"), PlotData(r.spreadTotal)},
-      {SharedText("spreadBody"), PlotData(r.spreadBody)},
-      {SharedText("spreadTotalType"), optional(r.spreadTotalType)},
-      {SharedText("spreadBodyType"), optional(r.spreadBodyType)},
-      {SharedText("spreadTotalIsAboveAverage"), r.atr ? PlotData(r.spreadTotal > *r.atr) : PlotData()},
-      {SharedText("spreadBodyIsAboveAverage"), r.atr ? PlotData(r.spreadBody > *r.atr) : PlotData()},
-      {SharedText("atr"), optional(r.atr)},
-  }));
+  out.setData(0, PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
+                     {SharedText("spreadTotal"), PlotData(r.spreadTotal)},
+                     {SharedText("spreadBody"), PlotData(r.spreadBody)},
+                     {SharedText("spreadTotalType"), optional(r.spreadTotalType)},
+                     {SharedText("spreadBodyType"), optional(r.spreadBodyType)},
+                     {SharedText("spreadTotalIsAboveAverage"), r.atr ? PlotData(r.spreadTotal > *r.atr) : PlotData()},
+                     {SharedText("spreadBodyIsAboveAverage"), r.atr ? PlotData(r.spreadBody > *r.atr) : PlotData()},
+                     {SharedText("atr"), optional(r.atr)},
+                 })));
+  return true;
+}
+
+PlotList SpreadAtrIndicator::rowPlots(std::uint32_t row) const {
+  const SharedColor color = row == 0 ? kClasslessColor : classColor(static_cast<SpreadBody>(row - 1));
   PlotList plots;
   plots.reserve(1);
-  plots.emplace_back(std::move(line));
+  plots.emplace_back(PlotLine("Spread", std::nullopt, color, 1.0, PlotStyle::histogram, true));
   return plots;
 }
+
+std::uint32_t SpreadAtrIndicator::rowDataPerCandle(std::uint32_t) const { return 1; }
 
 // ---- Queries ----
 

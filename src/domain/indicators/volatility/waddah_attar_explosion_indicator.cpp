@@ -131,30 +131,46 @@ void WaddahAttarExplosionIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList WaddahAttarExplosionIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                                  PlotHistory&) {
+// Rows: 0 before the first value; else 1 + 1 for a shrinking up block + 2 for a shrinking down block.
+bool WaddahAttarExplosionIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                                 PlotHistory&, RowValues& out) {
   RollingWaddahAttar& c = *calculator_;
   c.add(FeedIndexInput{feed, index, isNewCandle});
-  PlotList plots;
   if (!c.ready()) {
-    plots.emplace_back(PlotLine("UpTrend Block", std::nullopt, SharedColor(0x00000000)));
-    return plots;
+    out.set(0, {std::nullopt});
+    return true;
   }
-  plots.reserve(4);
   const double up = c.trendUp();
   const double down = c.trendDown();
   // Without a previous value a block compares with itself; a NaN takes the first colour too.
   const bool upGrows = !(up < c.prevTrendUp().value_or(up));
   const bool downGrows = !(down < c.prevTrendDown().value_or(down));
-  plots.emplace_back(PlotLine("UpTrend Block", up > 0 ? std::optional<double>(up) : std::nullopt,
-                              SharedColor(upGrows ? 0x8C008000 : 0x8C00FF00), 1.0, PlotStyle::histogram));
-  plots.emplace_back(PlotLine("DownTrend Block", down > 0 ? std::optional<double>(down) : std::nullopt,
-                              SharedColor(downGrows ? 0x8CFF0000 : 0x8CFFA500), 1.0, PlotStyle::histogram));
+  out.use(1 + (upGrows ? 0U : 1U) + (downGrows ? 0U : 2U));
+  if (up > 0) out.setValue(0, up);
+  if (down > 0) out.setValue(1, down);
+  std::size_t next = 2;
+  if (drawn_.showExplosionLine) out.setAt(next++, c.explosionLine());
+  if (drawn_.showDeadZoneLine) out.setAt(next, c.deadZoneLine());
+  return true;
+}
+
+PlotList WaddahAttarExplosionIndicator::rowPlots(std::uint32_t row) const {
+  PlotList plots;
+  if (row == 0) {
+    plots.emplace_back(PlotLine("UpTrend Block", std::nullopt, SharedColor(0x00000000)));
+    return plots;
+  }
+  const std::uint32_t bits = row - 1;
+  plots.reserve(4);
+  plots.emplace_back(PlotLine("UpTrend Block", std::nullopt, SharedColor((bits & 1U) == 0 ? 0x8C008000 : 0x8C00FF00),
+                              1.0, PlotStyle::histogram));
+  plots.emplace_back(PlotLine("DownTrend Block", std::nullopt,
+                              SharedColor((bits & 2U) == 0 ? 0x8CFF0000 : 0x8CFFA500), 1.0, PlotStyle::histogram));
   if (drawn_.showExplosionLine) {
-    plots.emplace_back(PlotLine("ExplosionLine", c.explosionLine(), SharedColor(0xFFA0522D)));
+    plots.emplace_back(PlotLine("ExplosionLine", std::nullopt, SharedColor(0xFFA0522D)));
   }
   if (drawn_.showDeadZoneLine) {
-    plots.emplace_back(PlotLine("DeadZoneLine", c.deadZoneLine(), SharedColor(0xFF2196F3), 1.0, PlotStyle::cross));
+    plots.emplace_back(PlotLine("DeadZoneLine", std::nullopt, SharedColor(0xFF2196F3), 1.0, PlotStyle::cross));
   }
   return plots;
 }

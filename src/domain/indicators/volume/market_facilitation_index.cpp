@@ -82,14 +82,22 @@ void MarketFacilitationIndex::resetState() {
   Indicator::resetState();
 }
 
-PlotList MarketFacilitationIndex::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                            PlotHistory&) {
+// Rows: the bar's class.
+bool MarketFacilitationIndex::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                           PlotHistory&, RowValues& out) {
   const Candle& candle = feed[index];
   RollingMfi& c = *calculator_;
   c.add(MfiInput{candle.high(), isNewCandle, candle.low(), candle.volume()});
-  PlotLine line("Market Facilitation Index", c.mfi(), marketFacilitationIndexColorOf(c.barColor()), 1.0, PlotStyle::histogram);
+  out.set(static_cast<std::uint32_t>(c.barColor()), {c.mfi()});
+  return true;
+}
+
+PlotList MarketFacilitationIndex::rowPlots(std::uint32_t row) const {
+  const auto barColor = static_cast<BarColorMFI>(row);
+  PlotLine line("Market Facilitation Index", std::nullopt, marketFacilitationIndexColorOf(barColor), 1.0,
+                PlotStyle::histogram);
   // The class travels with the plot: a colour input may restyle the bar, never the answer.
-  line.data = PlotData(c.barColor());
+  line.data = PlotData(barColor);
   PlotList plots;
   plots.reserve(1);
   plots.emplace_back(std::move(line));

@@ -182,13 +182,18 @@ void VolumeFlowIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList VolumeFlowIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                        PlotHistory&) {
+bool VolumeFlowIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                       RowValues& out) {
   calculator_->add(FeedIndexInput{feed, index, isNewCandle});
+  out.set(0, {calculator_->volumeFlow(), calculator_->volumeFlowSmooth()});
+  return true;
+}
+
+PlotList VolumeFlowIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(2);
-  plots.emplace_back(PlotLine("vfi", calculator_->volumeFlow(), SharedColor(0xFF4CAF50), 2.0));
-  plots.emplace_back(PlotLine("EMA", calculator_->volumeFlowSmooth(), SharedColor(0xFFFF9800), 1.0));
+  plots.emplace_back(PlotLine("vfi", std::nullopt, SharedColor(0xFF4CAF50), 2.0));
+  plots.emplace_back(PlotLine("EMA", std::nullopt, SharedColor(0xFFFF9800), 1.0));
   return plots;
 }
 

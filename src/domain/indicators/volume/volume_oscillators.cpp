@@ -216,12 +216,17 @@ void VolumeOscillatorIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList VolumeOscillatorIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                              PlotHistory&) {
+bool VolumeOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                             PlotHistory&, RowValues& out) {
   calculator_->add(VolumeInput{isNewCandle, feed[index].volume()});
+  out.set(0, {calculator_->currentValue()});
+  return true;
+}
+
+PlotList VolumeOscillatorIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);
-  plots.emplace_back(PlotLine("Volume Oscillator", calculator_->currentValue(), SharedColor(0xFF2196F3), 1.5));
+  plots.emplace_back(PlotLine("Volume Oscillator", std::nullopt, SharedColor(0xFF2196F3), 1.5));
   return plots;
 }
 
@@ -283,24 +288,33 @@ double volumeOscillatorsPreviousHistogram(const PlotHistory& history, bool isNew
   return history.value(at, history.curveAt(at, "Histogram")).value_or(0.0);
 }
 
-SharedColor histogramColor(std::optional<double> histogram, double previous) {
-  if (!histogram) return SharedColor(0xFF26A69A);
-  if (*histogram >= 0) return SharedColor(*histogram > previous ? 0xFF26A69A : 0xFFB2DFDB);
-  return SharedColor(*histogram > previous ? 0xFFFFCDD2 : 0xFFFF5252);
+// The histogram's colour, as a row: 0 rising above zero (also no value), 1 falling above zero, 2 rising
+// below, 3 falling below.
+std::uint32_t histogramRow(std::optional<double> histogram, double previous) {
+  if (!histogram) return 0;
+  if (*histogram >= 0) return *histogram > previous ? 0 : 1;
+  return *histogram > previous ? 2 : 3;
 }
 
 }  // namespace
 
-PlotList PercentageVolumeOscillatorIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                                        PlotHistory& history) {
+bool PercentageVolumeOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                                       PlotHistory& history, RowValues& out) {
   calculator_->add(VolumeInput{isNewCandle, feed[index].volume()});
   const PvoValue v = calculator_->currentValue();
+  out.set(histogramRow(v.histogram, volumeOscillatorsPreviousHistogram(history, isNewCandle)),
+          {v.histogram, v.pvo, v.signal});
+  return true;
+}
+
+PlotList PercentageVolumeOscillatorIndicator::rowPlots(std::uint32_t row) const {
+  static constexpr std::uint32_t kHistogramColors[] = {0xFF26A69A, 0xFFB2DFDB, 0xFFFFCDD2, 0xFFFF5252};
   PlotList plots;
   plots.reserve(3);
-  const SharedColor color = histogramColor(v.histogram, volumeOscillatorsPreviousHistogram(history, isNewCandle));
-  plots.emplace_back(PlotLine("Histogram", v.histogram, color, 1.0, PlotStyle::histogram));
-  plots.emplace_back(PlotLine("PVO", v.pvo, SharedColor(0xFF2196F3), 1.5));
-  plots.emplace_back(PlotLine("Signal line", v.signal, SharedColor(0xFFFF6D00), 1.5));
+  plots.emplace_back(PlotLine("Histogram", std::nullopt, SharedColor(kHistogramColors[row % 4]), 1.0,
+                              PlotStyle::histogram));
+  plots.emplace_back(PlotLine("PVO", std::nullopt, SharedColor(0xFF2196F3), 1.5));
+  plots.emplace_back(PlotLine("Signal line", std::nullopt, SharedColor(0xFFFF6D00), 1.5));
   return plots;
 }
 

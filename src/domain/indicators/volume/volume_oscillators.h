@@ -139,7 +139,9 @@ class VolumeOscillatorIndicator final
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;
@@ -174,7 +176,9 @@ class PercentageVolumeOscillatorIndicator final
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    Indicator::RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
 
  private:
   friend class Indicator;

@@ -40,11 +40,17 @@ void ChaikinMoneyFlow::resetState() {
   Indicator::resetState();
 }
 
-PlotList ChaikinMoneyFlow::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool ChaikinMoneyFlow::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                    RowValues& out) {
   calculator_->add(CandleInput{feed[index], isNewCandle});
+  out.set(0, {calculator_->currentValue()});
+  return true;
+}
+
+PlotList ChaikinMoneyFlow::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);
-  plots.emplace_back(PlotLine("CMF", calculator_->currentValue(), drawn_.color, drawn_.strokeWidth));
+  plots.emplace_back(PlotLine("CMF", std::nullopt, drawn_.color, drawn_.strokeWidth));
   return plots;
 }
 
@@ -92,12 +98,17 @@ void ChaikinOscillatorIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList ChaikinOscillatorIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                               PlotHistory&) {
+bool ChaikinOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                              PlotHistory&, RowValues& out) {
   calculator_->add(CandleInput{feed[index], isNewCandle});
+  out.set(0, {calculator_->currentValue()});
+  return true;
+}
+
+PlotList ChaikinOscillatorIndicator::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);
-  plots.emplace_back(PlotLine("Chaikin Oscillator", calculator_->currentValue(), drawn_.color, drawn_.strokeWidth));
+  plots.emplace_back(PlotLine("Chaikin Oscillator", std::nullopt, drawn_.color, drawn_.strokeWidth));
   return plots;
 }
 
@@ -132,15 +143,21 @@ void RollingVWAP::resetState() {
   Indicator::resetState();
 }
 
-PlotList RollingVWAP::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool RollingVWAP::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                               RowValues& out) {
   std::optional<double> value;
   if (drawn_.rvwapLength >= 1 && index >= 0 && index < static_cast<std::int64_t>(feed.length())) {
     calculator_->add(FeedIndexInput{feed, index, isNewCandle});
     value = calculator_->currentValue();
   }
+  out.set(0, {value});
+  return true;
+}
+
+PlotList RollingVWAP::rowPlots(std::uint32_t) const {
   PlotList plots;
   plots.reserve(1);
-  plots.emplace_back(PlotLine("VWAP", value, drawn_.rvwapColor, drawn_.rvwapStrokeWidth));
+  plots.emplace_back(PlotLine("VWAP", std::nullopt, drawn_.rvwapColor, drawn_.rvwapStrokeWidth));
   return plots;
 }
 
@@ -207,18 +224,24 @@ void OBVIndicator::resetState() {
   calculator_->clear();
 }
 
-PlotList OBVIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&) {
+bool OBVIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                RowValues& out) {
   const ObvResult& r = calculator_->add(FeedIndexInput{feed, index, isNewCandle});
+  out.set(0, {r.obv, r.smoothingMa, r.bbUpper, r.bbLower});
+  return true;
+}
+
+PlotList OBVIndicator::rowPlots(std::uint32_t) const {
   const Settings& s = drawn_;
   const bool bands = s.maType == kVolumePriceIndicatorsWithBands;
   PlotList plots;
   plots.reserve(4);
-  plots.emplace_back(PlotLine("OBV", r.obv, s.obvColor, s.obvStrokeWidth, PlotStyle::line, s.obvIsVisible));
-  plots.emplace_back(PlotLine("OBV-based MA", r.smoothingMa, s.maColor, s.maStrokeWidth, PlotStyle::line,
+  plots.emplace_back(PlotLine("OBV", std::nullopt, s.obvColor, s.obvStrokeWidth, PlotStyle::line, s.obvIsVisible));
+  plots.emplace_back(PlotLine("OBV-based MA", std::nullopt, s.maColor, s.maStrokeWidth, PlotStyle::line,
                               s.maIsVisible && s.maType != "None"));
-  plots.emplace_back(PlotLine("Upper Bollinger Band", r.bbUpper, s.bbUpperColor, s.bbUpperStrokeWidth,
+  plots.emplace_back(PlotLine("Upper Bollinger Band", std::nullopt, s.bbUpperColor, s.bbUpperStrokeWidth,
                               PlotStyle::line, s.bbUpperIsVisible && bands));
-  plots.emplace_back(PlotLine("Lower Bollinger Band", r.bbLower, s.bbLowerColor, s.bbLowerStrokeWidth,
+  plots.emplace_back(PlotLine("Lower Bollinger Band", std::nullopt, s.bbLowerColor, s.bbLowerStrokeWidth,
                               PlotStyle::line, s.bbLowerIsVisible && bands));
   return plots;
 }

@@ -209,14 +209,17 @@ void VolumeSpreadAnalysis::resetState() {
   Indicator::resetState();
 }
 
-PlotList VolumeSpreadAnalysis::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                         PlotHistory&) {
+// Rows: 0 before the averages have values (an empty list), 1 the signs' line, its map with each candle.
+bool VolumeSpreadAnalysis::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
+                                        RowValues& out) {
   RollingVolumeSpreadAnalysis& c = *calculator_;
   c.add(FeedIndexInput{feed, index, isNewCandle});
   const std::optional<double> m = c.currentVolumeMA();
   const std::optional<double> a = c.currentAtr();
-  PlotList plots;
-  if (!m || !a) return plots;
+  if (!m || !a) {
+    out.use(0);
+    return true;
+  }
   const Settings& s = drawn_;
   const double volume = feed[index].volume();
   const WyckoffVolume vc = volumeClass(volume, *m, s);
@@ -225,15 +228,22 @@ PlotList VolumeSpreadAnalysis::calculate(std::int64_t index, bool isNewCandle, c
   const bool aboveAverage = volume > *m;
   const auto strength = signOfStrength(aboveAverage, feed, index, pin, map, vc);
   const auto weakness = signOfWeakness(aboveAverage, feed, index, pin, map, vc);
-  PlotLine line("sign", std::nullopt, SharedColor());
-  line.data = PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
-      {SharedText("signOfStrength"), strength ? PlotData(*strength) : PlotData()},
-      {SharedText("signOfWeakness"), weakness ? PlotData(*weakness) : PlotData()},
-  }));
-  plots.reserve(1);
-  plots.emplace_back(std::move(line));
+  out.set(1, {std::nullopt});
+  out.setData(0, PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
+                     {SharedText("signOfStrength"), strength ? PlotData(*strength) : PlotData()},
+                     {SharedText("signOfWeakness"), weakness ? PlotData(*weakness) : PlotData()},
+                 })));
+  return true;
+}
+
+PlotList VolumeSpreadAnalysis::rowPlots(std::uint32_t row) const {
+  PlotList plots;
+  if (row == 0) return plots;
+  plots.emplace_back(PlotLine("sign", std::nullopt, SharedColor()));
   return plots;
 }
+
+std::uint32_t VolumeSpreadAnalysis::rowDataPerCandle(std::uint32_t) const { return 1; }
 
 std::optional<SignOfStrength> VolumeSpreadAnalysis::signOfStrengthAt(std::int64_t index) const {
   const PlotData* data = findData("sign", index);

@@ -134,32 +134,44 @@ void WyckoffVolumeIndicator::resetState() {
   Indicator::resetState();
 }
 
-PlotList WyckoffVolumeIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                           PlotHistory&) {
+// Rows: 0 warming up, else the volume's class plus one; the line's data comes with each candle.
+bool WyckoffVolumeIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                          PlotHistory&, RowValues& out) {
   RollingWyckoffVolume& c = *calculator_;
   c.add(WyckoffVolumeInput{feed[index], isNewCandle});
-  PlotList plots;
-  plots.reserve(1);
   const std::optional<WyckoffVolumeType> type = c.wyckoffVolumeType();
   if (!type) {
-    PlotLine warmUp("wyckoffVolumeType", std::nullopt, SharedColor());
-    warmUp.data = PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
-        {SharedText("wyckoffVolumeType"), PlotData()},
-        {SharedText("aboveAverageHighVolume"), PlotData()},
-        {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(noOpenTimes())},
-    }));
-    plots.emplace_back(std::move(warmUp));
-    return plots;
+    out.use(0);
+    out.setData(0, PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
+                       {SharedText("wyckoffVolumeType"), PlotData()},
+                       {SharedText("aboveAverageHighVolume"), PlotData()},
+                       {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(noOpenTimes())},
+                   })));
+    return true;
   }
-  PlotLine line("wyckoffVolumeType", c.volume(), classColor(*type), 1.0, PlotStyle::histogram);
-  line.data = PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
-      {SharedText("wyckoffVolumeType"), PlotData(*type)},
-      {SharedText("aboveAverageHighVolume"), PlotData(c.aboveAverageHighVolume())},
-      {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(c.openTimesOfUltraHighVolumes())},
-  }));
-  plots.emplace_back(std::move(line));
+  out.use(static_cast<std::uint32_t>(*type) + 1);
+  out.setAt(0, c.volume());
+  out.setData(0, PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
+                     {SharedText("wyckoffVolumeType"), PlotData(*type)},
+                     {SharedText("aboveAverageHighVolume"), PlotData(c.aboveAverageHighVolume())},
+                     {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(c.openTimesOfUltraHighVolumes())},
+                 })));
+  return true;
+}
+
+PlotList WyckoffVolumeIndicator::rowPlots(std::uint32_t row) const {
+  PlotList plots;
+  plots.reserve(1);
+  if (row == 0) {
+    plots.emplace_back(PlotLine("wyckoffVolumeType", std::nullopt, SharedColor()));
+  } else {
+    plots.emplace_back(PlotLine("wyckoffVolumeType", std::nullopt,
+                                classColor(static_cast<WyckoffVolumeType>(row - 1)), 1.0, PlotStyle::histogram));
+  }
   return plots;
 }
+
+std::uint32_t WyckoffVolumeIndicator::rowDataPerCandle(std::uint32_t) const { return 1; }
 
 // ---- Queries ----
 

@@ -246,6 +246,44 @@ TEST(ApiRedaction, SensitiveKeysAndErrorBodies) {
   EXPECT_NE(uri.find("q=btc"), std::string::npos);
 }
 
+// `depth` lists or maps, one in the other, around `inner`.
+std::string nested(std::size_t depth, bool maps, const std::string& inner) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += maps ? "{\"a\":" : "[";
+  text += inner;
+  for (std::size_t i = 0; i < depth; ++i) text += maps ? "}" : "]";
+  return text;
+}
+
+TEST(ApiRedaction, DeeplyNestedErrorBodiesAreRedactedWithinTheirDepthBound) {
+  const std::string secret = R"({"token":"tok-deep-secret","note":"ok"})";
+  const struct {
+    const char* what;
+    std::string body;
+    bool keepsNote;  // the inner map's harmless text survives
+  } cases[] = {
+      {"50,000 lists", nested(50'000, false, secret), false},
+      {"50,000 maps", nested(50'000, true, secret), false},
+      {"a secret just within the bound", nested(api_redaction::kMaxRedactionDepth - 1, true, secret), true},
+      {"a secret just past it", nested(api_redaction::kMaxRedactionDepth, true, secret), false},
+      {"a secret in a list in a map", R"({"items":[1,{"password":"pw-secret","note":"ok"}]})", true},
+  };
+  for (const auto& c : cases) {
+    HttpResponse response;
+    response.status = 500;
+    response.body = c.body;
+    const auto logged = api_redaction::safeExtractErrorResponse(response);
+    ASSERT_TRUE(logged) << c.what;
+    const std::string text = logged->is_string() ? logged->get<std::string>() : logged->dump();
+    EXPECT_EQ(text.find("secret"), std::string::npos) << c.what;
+    EXPECT_EQ(text.find("\"ok\"") != std::string::npos, c.keepsNote) << c.what << ": " << text.substr(0, 300);
+    EXPECT_LE(text.size(), api_redaction::kMaxErrorBody + 20) << c.what;
+  }
+  // The order of a map's keys is kept.
+  EXPECT_EQ(api_redaction::sanitizeData(Json::parse(R"({"z":1,"apiKey":"k","a":[true,null,"x"]})")).dump(),
+            R"({"z":1,"apiKey":"[REDACTED]","a":[true,null,"x"]})");
+}
+
 TEST_F(InterceptorFixture, BreakpointOfTheWindow) {
   struct Case {
     std::optional<double> width;

@@ -263,6 +263,29 @@ TEST_F(ClientFixture, ErrorMappingByStatusAndWhatIsPublished) {
   }
 }
 
+TEST_F(ClientFixture, ABurstLimitsWaitIsReadWithinItsRange) {
+  const struct {
+    const char* wait;
+    int seconds;
+  } cases[] = {{"30", 30}, {"2.9", 2}, {"1e300", 3600}, {"-1e300", 0}, {"-5", 0}, {"18446744073709551615", 3600},
+               {"3601", 3600}, {"\"20\"", 15}, {"null", 15}};
+  const std::string url = "https://api.example.com/v1/accounts";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wait);
+    auto r = std::make_shared<Result>();
+    client->post(url, std::nullopt, {}, [r](Outcome<HttpResponse> o) { r->outcome.emplace(std::move(o)); });
+    sender.reply(429, std::string(R"({"code":"BURST_RATE_LIMIT_EXCEEDED","retry_after_seconds":)") + c.wait + "}");
+    ASSERT_TRUE(r->done());
+    try {
+      std::rethrow_exception(r->outcome->error());
+    } catch (const AiBurstRateLimitException& e) {
+      EXPECT_EQ(e.waitSeconds(), c.seconds);
+    } catch (...) {
+      ADD_FAILURE() << r->errorType();
+    }
+  }
+}
+
 TEST_F(ClientFixture, BreakerOpensPerHostAndRefusesUntilTheProbe) {
   for (int i = 0; i < 4; ++i) {
     auto r = get();

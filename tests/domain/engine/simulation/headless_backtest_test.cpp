@@ -52,16 +52,34 @@ TEST(HeadlessBacktest, RefusesBadInputWithStatusTwoAndOneClearLine) {
   write(notJson, "{ this is not json");
   const auto badStrategy = scratch("bad_strategy.json");
   write(badStrategy, R"({"id": 7, "resolutions": "DAY"})");
+  // The example with "0 && 1" for its first rule, and with an indicator on hourly candles.
+  const std::string example = read(kStrategy);
+  const auto ampersands = scratch("ampersands.json");
+  std::string withAmpersands = example;
+  const auto expression = withAmpersands.find(R"("expression_string": "0")");
+  ASSERT_NE(expression, std::string::npos);
+  withAmpersands.replace(expression, 24, R"("expression_string": "0 && 0")");
+  write(ampersands, withAmpersands);
+  const auto hourly = scratch("hourly_indicator.json");
+  std::string withHourly = example;
+  const auto timeframe = withHourly.find(R"("timeframe": null)");
+  ASSERT_NE(timeframe, std::string::npos);
+  withHourly.replace(timeframe, 17, R"("timeframe": "HOUR")");
+  write(hourly, withHourly);
 
   const struct {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   } cases[] = {
       {{"/no/such/file.csv", kStrategy}, "cannot read the candle file /no/such/file.csv"},
       {{kCandles, "/no/such/strategy.json"}, "cannot read the strategy file"},
       {{notCsv.string(), kStrategy}, "cannot be read"},
       {{kCandles, notJson.string()}, "is not JSON"},
       {{kCandles, badStrategy.string()}, "is not a valid strategy"},
+      {{kCandles, ampersands.string()},
+       "is not a valid strategy: Composite \"Fast EMA crosses above slow EMA\" has a malformed expression \"0 && 0\": "
+       "Missing operator between conditions (e.g. AND / OR)"},
+      {{kCandles, hourly.string()}, "the strategy reads HOUR candles, finer than the DAY candles of " + kCandles},
       {{kCandles}, "usage: zedevid-backtest"},
       {{kCandles, kStrategy, "--set", "novalue"}, "--set needs key=value"},
       {{kCandles, kStrategy, "--set", "initial_captial=5000"}, "unknown --set key \"initial_captial\""},

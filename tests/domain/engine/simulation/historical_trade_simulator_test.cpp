@@ -272,6 +272,54 @@ TEST(HistoricalTradeSimulator, InBarExitsCarryTheirBarsTimeAndPayOnlyTheNightsTh
   }
 }
 
+// A target hit in the file's last bar, a Friday's daily bar that closes on Saturday, is priced at
+// that bar as it is when the file goes on to Monday: same spread, same net result. The broker
+// table prices the weekend and the weekday sessions apart.
+TEST(HistoricalTradeSimulator, AnExitInTheFilesLastBarPaysThatBarsCosts) {
+  const testing::Ohlc flat{1.1, 1.1005, 1.0995, 1.1};
+  const testing::Ohlc reaches{1.1, 1.1030, 1.0998, 1.102};
+  // Monday 1 January 2024 to Friday 5 January; the longer file adds Monday 8 January.
+  std::vector<Candle> toFriday = testing::dailyCandles({flat, flat, flat, flat, reaches});
+  ASSERT_EQ(toFriday.back().openTime().toUtc().fields().weekday, 5);
+  std::vector<Candle> toMonday = toFriday;
+  const DateTime monday = DateTime::utc(2024, 1, 8);
+  toMonday.emplace_back(monday, monday.add(days(1)), 1.102, 1.1025, 1.1015, 1.102, 1000.0);
+
+  SimulationSettings s = settingsWith(contractProperties());
+  s.epic = "EURUSD";
+  s.pipSize = 0.0001;
+  s.broker = SupportedBroker::igGroup;
+  BrokerExecutionCostModel model;
+  const auto spreadAt = [&](const DateTime& t) {
+    return model.getCostProfile(SupportedBroker::igGroup, "EURUSD", t.toUtc()).defaultSpread();
+  };
+  // Not vacuous: the Friday bar's close (Saturday) and the Monday open are priced apart.
+  ASSERT_NE(spreadAt(toFriday.back().closeTime()), spreadAt(monday));
+
+  std::vector<Trade> trades;
+  for (const auto* candles : {&toFriday, &toMonday}) {
+    HistoricalTradeSimulator sim(s, std::make_unique<BrokerExecutionCostModel>());
+    ScriptedDecisions d;
+    // Signalled on Wednesday, filled at Thursday's open; the target is 20 pips away.
+    d.buys[2] = entry("L", ProtectiveLevel::none(), ProtectiveLevel::away(0.0020));
+    const auto r = sim.run(*candles, d);
+    ASSERT_EQ(r.closedTrades.size(), 1u);
+    trades.push_back(r.closedTrades[0]);
+  }
+  const Trade& cut = trades[0];
+  const Trade& longer = trades[1];
+  EXPECT_EQ(*cut.closeReason, "TakeProfitReached");
+  EXPECT_EQ(cut.closeTime, toFriday.back().openTime());
+  EXPECT_EQ(cut.closeTime, longer.closeTime);
+  EXPECT_DOUBLE_EQ(*cut.closePrice, *longer.closePrice);
+  EXPECT_DOUBLE_EQ(cut.spreadCostPips, longer.spreadCostPips);
+  EXPECT_DOUBLE_EQ(cut.spreadCostCash, longer.spreadCostCash);
+  EXPECT_DOUBLE_EQ(cut.netProfit(), longer.netProfit());
+  // Half the entry bar's spread and half the Friday bar's, in pips.
+  const double expectedPips = (spreadAt(toFriday[3].openTime()) + spreadAt(toFriday.back().openTime())) / 2.0 / 0.0001;
+  EXPECT_NEAR(cut.spreadCostPips, expectedPips, 1e-9);
+}
+
 TEST(HistoricalTradeSimulator, ClosePercentageBooksThePartAndMovesTheStopToBreakeven) {
   const auto candles =
       dailyCandles({{100, 100.5, 99.5, 100}, {100, 100.8, 99.9, 100.5}, {100.6, 100.9, 100.4, 100.7}, {100.7, 101, 100.5, 100.8}});

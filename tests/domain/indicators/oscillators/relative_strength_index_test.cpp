@@ -45,6 +45,11 @@ std::vector<InputIndicator> inputsWith(std::initializer_list<std::pair<const cha
   return inputs;
 }
 
+// As the engine builds the kind from the catalogue's defaults.
+std::unique_ptr<RelativeStrengthIndex> engineBuildRsi() {
+  return RelativeStrengthIndex::make(1, defaultInputsFor(IndicatorName::relativeStrengthIndex));
+}
+
 std::unique_ptr<RelativeStrengthIndex> rsiWith(std::initializer_list<std::pair<const char*, InputValue>> changes = {}) {
   return RelativeStrengthIndex::make(1, inputsWith(changes));
 }
@@ -456,6 +461,58 @@ TEST(RelativeStrengthIndex, LiveUpdatesKeepOneSegmentAndRemoveABrokenDivergence)
     EXPECT_EQ(rsi->customSegments().size(), step.marked ? 1u : 0u);
   }
   feed->onInfoChanged().cancel(sub);
+}
+
+// A random walk of minute candles, the same for a seed.
+std::vector<Candle> randomWalk(std::size_t count, std::uint64_t seed) {
+  std::vector<Candle> out;
+  out.reserve(count);
+  std::uint64_t state = seed;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  double close = 100.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double open = close;
+    close = std::max(1.0, open * (1.0 + (next() - 0.5) * 0.02));
+    const double high = std::max(open, close) * (1.0 + next() * 0.005);
+    const double low = std::min(open, close) * (1.0 - next() * 0.005);
+    const DateTime t = DateTime::utc(2020, 1, 1).add(minutes(static_cast<std::int64_t>(i)));
+    out.emplace_back(t, t.add(minutes(1)), open, high, low, close, 100.0 + next() * 50.0);
+  }
+  return out;
+}
+
+// With the catalogue's defaults the kind marks divergences; a live tick (and the chart's read of the
+// segments after it) looks only at the segments of the candidate it tests again, however many the
+// history holds.
+TEST(RelativeStrengthIndex, ALiveTickLooksOnlyAtTheSegmentsItCanChange) {
+  for (const std::size_t length : {std::size_t{10'000}, std::size_t{100'000}}) {
+    constexpr std::size_t kLiveBars = 30;
+    const std::vector<Candle> candles = randomWalk(length + kLiveBars, 0x51ab + length);
+    CandlesFeed feed(length + kLiveBars + 10);
+    feed.addAll(std::span(candles).first(length));
+    auto rsi = engineBuildRsi();
+    rsi->initCurvesData(feed);
+    const std::size_t segments = rsi->customSegments().size();
+    EXPECT_GT(segments, length / 200) << "a history with many segments, over " << length;
+    const auto sub =
+        feed.onInfoChanged().subscribe([&](const FeedChangeType& c) { rsi->replaceOrUpdateLastCandle(feed, c); });
+    std::uint64_t most = 0;
+    for (std::size_t bar = length; bar < candles.size(); ++bar) {
+      for (const Candle& tick : testing::synthesiseTicks(candles[bar], 6, bar)) {
+        const std::uint64_t before = RelativeStrengthIndex::segmentsVisited();
+        feed.onNewCandle(tick, Resolution::MINUTE);
+        (void)rsi->customSegments();
+        most = std::max(most, RelativeStrengthIndex::segmentsVisited() - before);
+      }
+    }
+    feed.onInfoChanged().cancel(sub);
+    // Those ending at the candidate, removed, found again and exposed again.
+    EXPECT_LE(most, 6u) << "over " << length << " candles with " << segments << " segments";
+    EXPECT_GE(rsi->customSegments().size(), segments);
+  }
 }
 
 // A feed at its capacity drops its oldest candle on every new one: the RSI, the marks and the

@@ -65,6 +65,14 @@ void reply(int fd, bool ok) {
 
 }  // namespace
 
+std::optional<std::string> loopbackCallbackCode(std::string_view request) {
+  if (!request.starts_with("GET /callback")) return std::nullopt;
+  const auto values = queryOf(std::string(request.substr(0, request.find("\r\n"))));
+  const auto found = values.find("code");
+  if (found == values.end() || found->second.empty()) return std::nullopt;
+  return found->second;
+}
+
 std::string pkceChallenge(const std::string& verifier) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest);
@@ -151,12 +159,10 @@ void LoopbackOAuthSignIn::start(OAuthProvider provider, std::function<void(Resul
         if (n <= 0) break;
         request.append(buffer, static_cast<std::size_t>(n));
       }
-      const auto values = queryOf(request.substr(0, request.find("\r\n")));
-      const auto found = values.find("code");
-      const bool ok = request.rfind("GET /callback", 0) == 0 && found != values.end() && !found->second.empty();
-      reply(client, ok);
+      const auto callbackCode = loopbackCallbackCode(request);
+      reply(client, callbackCode.has_value());
       ::close(client);
-      if (ok) code = found->second;
+      if (callbackCode) code = *callbackCode;
     }
     ::close(server);
     loop_.post([this, alive, code, verifier] {

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/features/authentication/application/auth_controller.h"
@@ -28,6 +30,10 @@ struct PkcePair {
 PkcePair makePkcePair();
 // base64url without padding of SHA-256(verifier).
 std::string pkceChallenge(const std::string& verifier);
+
+// The authorisation code of the request a browser sends to the listener, from its request line
+// ("GET /callback?code=...&state=... HTTP/1.1"); absent for any other request or an empty code.
+std::optional<std::string> loopbackCallbackCode(std::string_view request);
 
 class LoopbackOAuthSignIn final : public OAuthSignIn {
  public:

@@ -6,7 +6,6 @@
 namespace zedevid {
 
 void registerCommunityPages(PageRegistry& pages) {
-  addTitledPlaceholder(pages, "strategyHub", navigation_texts::kStrategyHub);
   addTitledPlaceholder(pages, "discovery", navigation_texts::kStrategyHub);
 }
 

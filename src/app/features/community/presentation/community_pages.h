@@ -1,6 +1,7 @@
 #pragma once
 
-// The strategy library's routes (the hub branch and discovery); titled placeholders until their screens come.
+// The community explorer's route (discovery); a titled placeholder until its screen comes. The hub
+// branch's list is the strategies feature's page.
 
 #include "app/core/widgets/page_registry.h"
 

@@ -9,6 +9,32 @@
 
 namespace zedevid {
 
+namespace {
+
+std::vector<std::string> hostList(const std::string& text) {
+  std::vector<std::string> hosts;
+  for (std::size_t from = 0; from <= text.size();) {
+    const auto comma = std::min(text.find(',', from), text.size());
+    const std::string host(trim(text.substr(from, comma - from)));
+    if (!host.empty()) hosts.push_back(host);
+    from = comma + 1;
+  }
+  return hosts;
+}
+
+}  // namespace
+
+MarketDataHosts marketDataHosts(const std::function<std::string(std::string_view key)>& get) {
+  MarketDataHosts hosts;
+  if (auto v = get("BINANCE_STREAM_URL"); !v.empty()) hosts.streams.binance = v;
+  if (auto v = get("BYBIT_STREAM_URL"); !v.empty()) hosts.streams.bybit = v;
+  if (auto v = hostList(get("BINANCE_REST_URLS")); !v.empty()) hosts.history.exchangeAndFinance.exchangeMirrors = v;
+  if (auto v = hostList(get("FINANCE_CHART_URLS")); !v.empty()) hosts.history.exchangeAndFinance.financeHosts = v;
+  if (auto v = get("BYBIT_REST_URL"); !v.empty()) hosts.history.bybit.rest = v;
+  if (auto v = get("TBANK_REST_URL"); !v.empty()) hosts.history.tbank.rest = v;
+  return hosts;
+}
+
 const Provider<std::shared_ptr<MarketDataPlatform>> marketDataPlatformProvider(
     "marketDataPlatformProvider",
     [](Ref&) -> std::shared_ptr<MarketDataPlatform> {
@@ -24,6 +50,46 @@ const Provider<std::shared_ptr<MarketStreamHealthTracker>> marketStreamHealthTra
       return std::make_shared<MarketStreamHealthTracker>(*loop);
     },
     Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<CandleRepository>> candleRepositoryProvider(
+    "candleRepositoryProvider",
+    [](Ref& ref) {
+      const auto platform = ref.watch(marketDataPlatformProvider);
+      if (platform->loop == nullptr || platform->transport == nullptr) {
+        throw std::logic_error("Candle history needs the window's network transport, and this window has none");
+      }
+      return std::make_shared<CandleRepository>(*platform->loop, *platform->transport, platform->hosts.history);
+    },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<CandleService>> candleServiceProvider(
+    "candleServiceProvider",
+    [](Ref& ref) { return std::make_shared<CandleService>(ref.watch(candleRepositoryProvider)); }, Lifetime::keepAlive);
+
+namespace {
+SupabaseService& chartGateway(Ref& ref) {
+  SupabaseService* gateway = ref.watch(supabaseServiceProvider);
+  if (gateway == nullptr) throw std::logic_error("The chart repositories need the backend gateway");
+  return *gateway;
+}
+}  // namespace
+
+const Provider<std::shared_ptr<ChartProfileRepository>> chartProfileRepositoryProvider(
+    "chartProfileRepositoryProvider", [](Ref& ref) { return std::make_shared<ChartProfileRepository>(chartGateway(ref)); },
+    Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<ChartDrawingsRepository>> chartDrawingsRepositoryProvider(
+    "chartDrawingsRepositoryProvider", [](Ref& ref) { return std::make_shared<ChartDrawingsRepository>(chartGateway(ref)); },
+    Lifetime::keepAlive);
+
+const Family<AsyncProvider<std::optional<ChartProfile>>, BrokerEnvKey> latestChartProfileProvider([](const BrokerEnvKey& key) {
+  return AsyncProvider<std::optional<ChartProfile>>(
+      "latestChartProfileProvider", [key](Ref& ref, AsyncSink<std::optional<ChartProfile>> sink) {
+        ref.watch(chartProfileRepositoryProvider)->getLatestProfile(key.broker, key.isDemo, [sink](std::optional<ChartProfile> profile) {
+          sink.data(std::move(profile));
+        });
+      });
+});
 
 const NotifierProvider<ActiveWorkspaceAccountNotifier> activeWorkspaceAccountProvider("activeWorkspaceAccountProvider",
                                                                                       Lifetime::keepAlive);

@@ -85,6 +85,28 @@ std::string bybitStreamSymbol(const std::string& epic) {
   return out;
 }
 
+std::optional<Candle> binanceKlineCandle(const Json& message, Duration bar) {
+  const auto e = message.find("e");
+  if (e == message.end() || *e != "kline" || !message.contains("k")) return std::nullopt;
+  const Json& k = message["k"];
+  if (!k.is_object()) throw FormatException("\"k\" is not an object");
+  const DateTime open = klineTime(strictKlineMs(k, "t"));
+  klineTime(strictKlineMs(k, "T"));
+  return Candle(open, open.add(bar), klineDecimal(k, "o"), klineDecimal(k, "h"), klineDecimal(k, "l"),
+                klineDecimal(k, "c"), klineDecimal(k, "v"));
+}
+
+std::optional<Candle> decodeBinanceKlineFrame(const std::string& text, Duration bar) {
+  Json message;
+  try {
+    message = decodeJson(text);
+  } catch (const std::exception& e) {
+    throw FormatException(std::string("not JSON: ") + e.what());
+  }
+  if (!message.is_object()) throw FormatException("not a JSON object");
+  return binanceKlineCandle(message, bar);
+}
+
 Duration DirectChartSubscription::reconnectDelay(int attempt, double r) {
   const double base = std::pow(2.0, attempt);
   const double whole = std::floor(base + r * base * 0.5);
@@ -111,6 +133,13 @@ DirectChartSubscription::DirectChartSubscription(Exchange exchange, std::string 
 DirectChartSubscription::~DirectChartSubscription() { close(); }
 
 void DirectChartSubscription::start() {
+  // A feed that can never connect would only ever look silent to the tracker.
+  if (!interval_) {
+    AppLog::w(std::string("Direct ") + name() + " WebSocket has no interval for " + std::string(enumName(resolution_)) +
+                  "; no live data",
+              kStreamingTag);
+    return;
+  }
   if (auto tracker = context_.tracker.lock()) tracker->registerSubscription(trackerId_, [this] { forceReconnect(); });
   connect();
 }
@@ -123,10 +152,7 @@ std::string DirectChartSubscription::address() const {
 
 void DirectChartSubscription::connect() {
   if (disposed_) return;
-  if (!interval_) {
-    AppLog::w(std::string("Direct ") + name() + " WebSocket has no interval for this resolution; no live data", kStreamingTag);
-    return;
-  }
+  if (!interval_) return;
   if (context_.network == nullptr || context_.loop == nullptr) {
     AppLog::w(std::string("Direct ") + name() + " WebSocket has no network in this window; no live data", kStreamingTag);
     return;
@@ -281,15 +307,10 @@ void DirectChartSubscription::onMessage(std::uint64_t generation, const std::str
 }
 
 void DirectChartSubscription::handleBinance(const Json& message) {
-  const auto e = message.find("e");
-  if (e == message.end() || *e != "kline" || !message.contains("k")) return;
-  const Json& k = message["k"];
-  if (!k.is_object()) throw FormatException("\"k\" is not an object");
-  const DateTime open = klineTime(strictKlineMs(k, "t"));
-  klineTime(strictKlineMs(k, "T"));
+  const auto candle = binanceKlineCandle(message, interval_->length);
+  if (!candle) return;
   if (auto tracker = context_.tracker.lock()) tracker->notifyDataReceived(trackerId_);
-  emitCandle(Candle(open, open.add(interval_->length), klineDecimal(k, "o"), klineDecimal(k, "h"), klineDecimal(k, "l"),
-                    klineDecimal(k, "c"), klineDecimal(k, "v")));
+  emitCandle(*candle);
 }
 
 void DirectChartSubscription::handleBybit(const Json& message) {

@@ -140,4 +140,11 @@ class BybitDirectChartSubscription final : public DirectChartSubscription {
 // The Bybit topic symbol: "/", "-" and "_" removed, upper case.
 std::string bybitStreamSymbol(const std::string& epic);
 
+// The candle of a Binance kline message ("e" "kline" with "k"), opening at "t" and closing `bar`
+// later; none for other messages. A kline whose "t" or "T" is not an integer in range fails with a
+// `FormatException`.
+std::optional<Candle> binanceKlineCandle(const Json& message, Duration bar);
+// The same from the frame's text; text that is not a JSON object fails with a `FormatException`.
+std::optional<Candle> decodeBinanceKlineFrame(const std::string& text, Duration bar);
+
 }  // namespace zedevid

@@ -92,8 +92,8 @@ void onlineSessions(SupabaseService& gateway, const std::string& userId, const s
   });
 }
 
-// Waits until every command row is executed, failed or timed out; marks the unanswered ones "timeout"
-// at the limit.
+// Waits until every command row is executed, failed or timed out, reading the rows 300 ms after the
+// previous read answered; marks the unanswered ones "timeout" at the limit.
 struct CommandWait {
   SupabaseService* gateway = nullptr;
   std::vector<std::string> ids;
@@ -101,7 +101,6 @@ struct CommandWait {
   RunnerCommandWait settings;
   DateTime startedAt;
   Done done;
-  bool reading = false;
   bool finished = false;
 
   void finish(std::exception_ptr error) {
@@ -135,37 +134,32 @@ void pollCommands(const std::shared_ptr<CommandWait>& wait) {
           std::to_string(wait->settings.limit.count() / 1'000'000) + "s")));
       return;
     }
-    if (!wait->reading) {
-      wait->reading = true;
-      const auto query = SupabaseQuery().withFilter({"id", FilterType::inList, Json(wait->ids)});
-      wait->gateway->select<Json>(runnerRow, "runner_commands", query, [wait](Outcome<std::vector<Json>> rows) {
-        wait->reading = false;
-        if (wait->finished) return;
-        if (!rows) {
-          AppLog::d("Polling error for " + wait->what + ": " + describeRepositoryError(rows.error()), kRepositoryTag);
-          return;
+    const auto query = SupabaseQuery().withFilter({"id", FilterType::inList, Json(wait->ids)});
+    wait->gateway->select<Json>(runnerRow, "runner_commands", query, [wait](Outcome<std::vector<Json>> rows) {
+      if (wait->finished) return;
+      if (!rows) {
+        AppLog::d("Polling error for " + wait->what + ": " + describeRepositoryError(rows.error()), kRepositoryTag);
+        return pollCommands(wait);
+      }
+      std::size_t final = 0;
+      std::optional<std::string> failure;
+      for (const Json& row : rows.value()) {
+        const std::string status = row.value("status", "");
+        if (status == "executed") ++final;
+        if (status == "failed" || status == "timeout") {
+          ++final;
+          const auto message = row.find("error_message");
+          failure = message != row.end() && message->is_string() ? message->get<std::string>()
+                                                                  : "The runner reported " + status;
         }
-        std::size_t final = 0;
-        std::optional<std::string> failure;
-        for (const Json& row : rows.value()) {
-          const std::string status = row.value("status", "");
-          if (status == "executed") ++final;
-          if (status == "failed" || status == "timeout") {
-            ++final;
-            const auto message = row.find("error_message");
-            failure = message != row.end() && message->is_string() ? message->get<std::string>()
-                                                                    : "The runner reported " + status;
-          }
-        }
-        if (final < wait->ids.size()) return;
-        if (failure) {
-          wait->finish(std::make_exception_ptr(GeneralException(*failure)));
-        } else {
-          wait->finish(nullptr);
-        }
-      });
-    }
-    pollCommands(wait);
+      }
+      if (final < wait->ids.size()) return pollCommands(wait);
+      if (failure) {
+        wait->finish(std::make_exception_ptr(GeneralException(*failure)));
+      } else {
+        wait->finish(nullptr);
+      }
+    });
   });
 }
 

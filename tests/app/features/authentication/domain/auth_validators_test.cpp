@@ -1,8 +1,10 @@
-// The form rules as one table of addresses and one of passwords, and the panel chosen by a route.
+// The form rules as one table of addresses and one of passwords, the panel chosen by a route, and
+// what the sign-in's loopback listener takes from the one request it reads.
 
 #include <gtest/gtest.h>
 
 #include "app/features/authentication/application/auth_controller.h"
+#include "app/features/authentication/application/oauth_loopback.h"
 #include "app/features/authentication/domain/auth_validators.h"
 
 namespace zedevid {
@@ -101,6 +103,25 @@ TEST(AuthLinkShape, OnlyMailLinksAndTheirRedirectsPass) {
       {"", false},
   };
   for (const auto& [link, ok] : cases) EXPECT_EQ(isAuthLinkShape(link), ok) << link;
+}
+
+TEST(LoopbackCallback, TheCodeOfTheBrowsersRequestOnly) {
+  const struct {
+    const char* request;
+    std::optional<std::string> code;
+  } cases[] = {
+      {"GET /callback?code=abc&state=x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "abc"},
+      {"GET /callback?state=x&code=a%20b%2Bc HTTP/1.1\r\n", "a b+c"},
+      {"GET /callback?code=abc", "abc"},  // cut before the protocol
+      {"GET /callback?code= HTTP/1.1\r\n", std::nullopt},
+      {"GET /callback?state=x HTTP/1.1\r\n", std::nullopt},
+      {"GET /callback HTTP/1.1\r\n", std::nullopt},
+      {"POST /callback?code=abc HTTP/1.1\r\n", std::nullopt},
+      {"GET /other?code=abc HTTP/1.1\r\n", std::nullopt},
+      {"GET /callback HTTP/1.1\r\nReferer: /x?code=abc\r\n", std::nullopt},  // only the request line counts
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(loopbackCallbackCode(c.request), c.code) << c.request;
 }
 
 }  // namespace

@@ -159,6 +159,66 @@ TEST_F(StrategyEntries, OrdersAreRefusedWithoutARequest) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+// Which markets' strategy entries a write of logic rebuilds: those of the markets the cached strategy
+// recommends, read before the cache is dropped; without a cached strategy, those of the stored row.
+TEST(StrategyEntriesRefresh, AWriteOfLogicRebuildsTheMarketsOfTheStrategyItHadCached) {
+  FaultServer server;
+  GatewayHarness harness(server.url());
+  Json stored = row("s-1", "Trend", {"EURUSD"});
+  server.route("GET", kStrategies, [&](const FaultServer::Request&) -> FaultServer::Reply {
+    return {200, Json::array({stored}).dump()};
+  });
+  server.route("GET", kReasons, [](const FaultServer::Request&) -> FaultServer::Reply { return {200, "[]"}; });
+  server.route("POST", kLocked, [](const FaultServer::Request&) -> FaultServer::Reply { return {200, "false"}; });
+  server.route("POST", kReasons, [](const FaultServer::Request& r) -> FaultServer::Reply {
+    return {201, Json::array({Json::parse(r.body)}).dump()};
+  });
+  std::vector<std::string> rebuilt;
+  ProviderContainer container({supabaseServiceProvider.overrideWithValue(&harness.gateway),
+                               activeStrategyByMarketProvider.overrideWith([&](const std::string& epic) {
+                                 return AsyncProvider<StrategyByMarket>(
+                                     "activeStrategyByMarketProvider",
+                                     [&rebuilt, epic](Ref&, AsyncSink<StrategyByMarket> sink) {
+                                       rebuilt.push_back(epic);
+                                       sink.data(placeholderStrategy(epic));
+                                     },
+                                     Lifetime::keepAlive);
+                               })});
+  std::vector<Subscription> keep;
+  for (const std::string epic : {"EURUSD", "GBPUSD"}) {
+    keep.push_back(container.listen(activeStrategyByMarketProvider(epic), [](const auto*, const auto&) {}));
+  }
+  keep.push_back(container.listen(fullStrategyProvider("s-1"), [](const auto*, const auto&) {}));
+  harness.runToCompletion([&] { return !container.read(fullStrategyProvider("s-1")).isLoading(); });
+  rebuilt.clear();
+
+  auto service = container.read(strategyReasonStringServiceProvider);
+  auto write = [&] {
+    std::optional<Result<ReasonString>> result;
+    ReasonString::Fields f;
+    f.reason = "buy";
+    service->setReasonString("s-1", ReasonString(f), [&](Result<ReasonString> r) { result.emplace(std::move(r)); });
+    harness.runToCompletion([&] { return result.has_value() && !container.read(fullStrategyProvider("s-1")).isLoading(); });
+    ASSERT_TRUE(result && result->isSuccess());
+  };
+  stored = row("s-1", "Trend", {"GBPUSD", "EURUSD"});
+  write();
+  write();
+  EXPECT_EQ(rebuilt, (std::vector<std::string>{"EURUSD", "GBPUSD", "EURUSD"}));
+
+  // Nothing cached: the stored row names the markets, read in the background.
+  keep.pop_back();
+  harness.runToCompletion([&] { return !container.exists(fullStrategyProvider("s-1")); }, 2);
+  rebuilt.clear();
+  stored = row("s-1", "Trend", {"GBPUSD"});
+  std::optional<Result<ReasonString>> result;
+  ReasonString::Fields f;
+  f.reason = "sell";
+  service->setReasonString("s-1", ReasonString(f), [&](Result<ReasonString> r) { result.emplace(std::move(r)); });
+  harness.runToCompletion([&] { return !rebuilt.empty(); });
+  EXPECT_EQ(rebuilt, std::vector<std::string>{"GBPUSD"});
+}
+
 // The runner control of the workspace on screen, as the service sees it.
 class FakeStreaming final : public IMarketStreamingRepository {
  public:

@@ -1,0 +1,203 @@
+#include "app/features/strategies/application/strategy_hub_controller.h"
+
+#include "app/features/strategies/application/community_providers.h"
+#include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/strategies/application/strategy_library_providers.h"
+#include "domain/core/crypto.h"
+
+namespace zedevid {
+
+namespace {
+constexpr const char* kDefaultStrategyName = "New Strategy";
+}
+
+StrategyHubController::StrategyHubController(ProviderContainer& container) : container_(container) {
+  listSubscription_ = container_.listen(
+      myStrategiesStreamProvider,
+      [this](const AsyncValue<StrategyList>*, const AsyncValue<StrategyList>& next) {
+        state_.signedIn = container_.read(strategyUserIdProvider).has_value();
+        state_.loading = next.isLoading() && !next.hasValue();
+        state_.listError = next.hasError() ? next.errorOrNull() : nullptr;
+        if (const auto* list = next.valueOrNull()) state_.strategies = list->items;
+        if (state_.pendingDelete && find(*state_.pendingDelete) == nullptr) state_.pendingDelete.reset();
+        changed();
+        refreshPublished();
+      },
+      true);
+}
+
+StrategyHubController::~StrategyHubController() = default;
+
+const StrategyByMarket* StrategyHubController::find(const std::string& id) const {
+  for (const auto& s : state_.strategies) {
+    if (s.id() == id) return &s;
+  }
+  return nullptr;
+}
+
+void StrategyHubController::show(HubMessage message) {
+  state_.message = std::move(message);
+  changed();
+}
+
+void StrategyHubController::fail(std::exception_ptr error, std::string name) {
+  show(HubMessage{HubNotice::failed, std::move(error), std::move(name)});
+}
+
+void StrategyHubController::dismissMessage() {
+  state_.message.reset();
+  changed();
+}
+
+void StrategyHubController::refreshPublished() {
+  container_.read(strategyRepositoryProvider)->fetchOwnPublishedIds([this, alive = std::weak_ptr<int>(alive_)](std::set<std::string> ids) {
+    if (alive.expired() || ids == state_.publishedIds) return;
+    state_.publishedIds = std::move(ids);
+    changed();
+  });
+}
+
+void StrategyHubController::createStrategy(const std::string& name) {
+  const auto user = container_.read(strategyUserIdProvider);
+  if (!user) return fail(std::make_exception_ptr(UnauthenticatedException()));
+  StrategyByMarketChanges changes;
+  changes.name = name.empty() ? std::string(kDefaultStrategyName) : name;
+  const StrategyByMarket strategy = StrategyByMarket::createDefault(uuidV4(), *user).copyWith(changes);
+  container_.read(myStrategyRepositoryProvider)
+      ->createStrategyByMarket(strategy, [this, alive = std::weak_ptr<int>(alive_), name = strategy.name()](Outcome<StrategyByMarket> saved) {
+        if (alive.expired()) return;
+        if (!saved) return fail(saved.error(), name);
+        container_.notifier(selectedStrategyIdProvider).select(saved.value().id());
+        show(HubMessage{HubNotice::created, nullptr, name});
+      });
+}
+
+void StrategyHubController::exportStrategy(const std::string& id) {
+  const StrategyByMarket* strategy = find(id);
+  if (strategy == nullptr) return fail(std::make_exception_ptr(NotFoundException()));
+  container_.read(strategyBackupServiceProvider)
+      ->exportSingleStrategy(*strategy, [this, alive = std::weak_ptr<int>(alive_), name = strategy->name()](bool saved) {
+        if (!alive.expired()) show(HubMessage{saved ? HubNotice::exported : HubNotice::notExported, nullptr, name});
+      });
+}
+
+void StrategyHubController::backupAll() {
+  container_.read(strategyBackupServiceProvider)
+      ->exportAllStrategies(state_.strategies, [this, alive = std::weak_ptr<int>(alive_)](bool saved) {
+        if (!alive.expired()) show(HubMessage{saved ? HubNotice::backupSaved : HubNotice::notExported, nullptr, {}});
+      });
+}
+
+void StrategyHubController::importJson() {
+  const auto picked = container_.read(strategyBackupServiceProvider)->pickJsonFile();
+  if (picked) importFile(*picked);
+}
+
+void StrategyHubController::importFile(const PickedStrategyFile& file) {
+  // A fresh dialog state for every file.
+  importSubscription_ = Subscription();
+  importSubscription_ = container_.listen(
+      importStrategyControllerProvider,
+      [this](const ImportDialogState*, const ImportDialogState& next) {
+        state_.importState = next;
+        changed();
+      },
+      true);
+  state_.importStep = ImportStep{StrategyBackupService::parseAndValidateJson(file.bytes, file.name), false, std::nullopt};
+  state_.importState = container_.notifier(importStrategyControllerProvider).state();
+  changed();
+}
+
+void StrategyHubController::setConflictMode(StrategyImportConflictMode mode) {
+  if (state_.importStep) container_.notifier(importStrategyControllerProvider).setConflictMode(mode);
+}
+
+void StrategyHubController::confirmTampered(bool confirmed) {
+  if (!state_.importStep) return;
+  state_.importStep->tamperedConfirmed = confirmed;
+  changed();
+}
+
+void StrategyHubController::runImport() {
+  if (!state_.importStep || !state_.importStep->canImport() || state_.importState.isImporting) return;
+  const auto user = container_.read(strategyUserIdProvider);
+  if (!user) return fail(std::make_exception_ptr(UnauthenticatedException()));
+  container_.notifier(importStrategyControllerProvider)
+      .executeImport(*user, state_.importStep->preview,
+                     [this, alive = std::weak_ptr<int>(alive_)](std::optional<StrategyImportResult> result) {
+                       if (alive.expired() || !state_.importStep) return;
+                       if (!result) return changed();
+                       state_.importStep->result = *result;
+                       show(HubMessage{HubNotice::imported, nullptr, {}});
+                     });
+}
+
+void StrategyHubController::closeImport() {
+  state_.importStep.reset();
+  importSubscription_ = Subscription();
+  changed();
+}
+
+void StrategyHubController::duplicateStrategy(const std::string& id) {
+  const StrategyByMarket* source = find(id);
+  const std::string name = source ? source->name() : std::string();
+  container_.read(myStrategyRepositoryProvider)
+      ->duplicateStrategy(id, [this, alive = std::weak_ptr<int>(alive_), name](Outcome<StrategyByMarket> copy) {
+        if (alive.expired()) return;
+        if (!copy) return fail(copy.error(), name);
+        show(HubMessage{HubNotice::duplicated, nullptr, copy.value().name()});
+      });
+}
+
+void StrategyHubController::requestDelete(const std::string& id) {
+  if (find(id) == nullptr) return;
+  state_.pendingDelete = id;
+  changed();
+}
+
+void StrategyHubController::cancelDelete() {
+  state_.pendingDelete.reset();
+  changed();
+}
+
+void StrategyHubController::confirmDelete() {
+  if (!state_.pendingDelete) return;
+  const std::string id = *state_.pendingDelete;
+  const StrategyByMarket* strategy = find(id);
+  const std::string name = strategy ? strategy->name() : std::string();
+  state_.pendingDelete.reset();
+  changed();
+  container_.read(myStrategyRepositoryProvider)
+      ->deleteStrategyByMarket(id, [this, alive = std::weak_ptr<int>(alive_), name](std::exception_ptr error) {
+        if (alive.expired()) return;
+        if (error) return fail(error, name);
+        show(HubMessage{HubNotice::deleted, nullptr, name});
+      });
+}
+
+void StrategyHubController::setPublished(const std::string& id, bool published) {
+  const StrategyByMarket* strategy = find(id);
+  const std::string name = strategy ? strategy->name() : std::string();
+  container_.read(myStrategyRepositoryProvider)
+      ->setPublished(id, published, [this, alive = std::weak_ptr<int>(alive_), id, name, published](std::exception_ptr error) {
+        if (alive.expired()) return;
+        if (error) {
+          fail(error, name);
+          return refreshPublished();
+        }
+        if (published) {
+          state_.publishedIds.insert(id);
+        } else {
+          state_.publishedIds.erase(id);
+        }
+        show(HubMessage{published ? HubNotice::published : HubNotice::unpublished, nullptr, name});
+      });
+}
+
+const Provider<std::shared_ptr<StrategyHubController>> strategyHubControllerProvider(
+    "strategyHubControllerProvider",
+    // The list follows the store's stream, which follows the signed-in user.
+    [](Ref& ref) { return std::make_shared<StrategyHubController>(ref.container()); },
+    Lifetime::keepAlive);
+
+}  // namespace zedevid

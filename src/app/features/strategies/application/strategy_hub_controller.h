@@ -1,0 +1,98 @@
+#pragma once
+
+// The strategy hub's list of the user's own strategies and its actions: create, export one, back
+// up all, import a picked file through a preview (integrity, conflict mode, result), duplicate,
+// delete after a confirmation, and publish or withdraw from the community. Each action ends in
+// one message (success or the failure itself, which the screen words in the user's language); the
+// list follows the store's live stream. Loop thread only.
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/core/state/provider_container.h"
+#include "app/features/strategies/application/import_strategy_controller.h"
+#include "domain/core/broadcast.h"
+#include "domain/core/subscription.h"
+
+namespace zedevid {
+
+enum class HubNotice { created, exported, notExported, backupSaved, imported, duplicated, deleted, published, unpublished, failed };
+
+struct HubMessage {
+  HubNotice kind = HubNotice::failed;
+  std::exception_ptr failure;  // for `failed`
+  std::string name;            // the strategy concerned, when one is
+  bool isError() const { return kind == HubNotice::failed || kind == HubNotice::notExported; }
+};
+
+struct ImportStep {
+  StrategyImportPreview preview;
+  // A tampered file is imported only once the user says so.
+  bool tamperedConfirmed = false;
+  std::optional<StrategyImportResult> result;
+  bool canImport() const {
+    return preview.isValid && !result &&
+           (preview.integrityStatus != StrategyIntegrityStatus::tampered || tamperedConfirmed);
+  }
+};
+
+struct StrategyHubState {
+  bool signedIn = false;
+  bool loading = true;
+  std::vector<StrategyByMarket> strategies;
+  std::set<std::string> publishedIds;
+  std::exception_ptr listError;
+  std::optional<HubMessage> message;
+  std::optional<ImportStep> importStep;
+  ImportDialogState importState;
+  std::optional<std::string> pendingDelete;
+};
+
+class StrategyHubController {
+ public:
+  explicit StrategyHubController(ProviderContainer& container);
+  ~StrategyHubController();
+
+  const StrategyHubState& state() const { return state_; }
+  Broadcast<StrategyHubState>& onChanged() { return changes_; }
+
+  // An empty name is "New Strategy".
+  void createStrategy(const std::string& name);
+  void exportStrategy(const std::string& id);
+  void backupAll();
+  // Opens the import step for the picked file; nothing when the user picks none.
+  void importJson();
+  void importFile(const PickedStrategyFile& file);
+  void setConflictMode(StrategyImportConflictMode mode);
+  void confirmTampered(bool confirmed);
+  void runImport();
+  void closeImport();
+  void duplicateStrategy(const std::string& id);
+  void requestDelete(const std::string& id);
+  void confirmDelete();
+  void cancelDelete();
+  void setPublished(const std::string& id, bool published);
+  void dismissMessage();
+
+ private:
+  const StrategyByMarket* find(const std::string& id) const;
+  void show(HubMessage message);
+  void fail(std::exception_ptr error, std::string name = {});
+  void refreshPublished();
+  void changed() { changes_.emit(state_); }
+
+  ProviderContainer& container_;
+  StrategyHubState state_;
+  Broadcast<StrategyHubState> changes_;
+  Subscription listSubscription_;
+  Subscription importSubscription_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+extern const Provider<std::shared_ptr<StrategyHubController>> strategyHubControllerProvider;
+
+}  // namespace zedevid

@@ -1,0 +1,48 @@
+#pragma once
+
+// The exchange's v5 public market interface (Bybit): spot klines ("/v5/market/kline"), one page of
+// up to 1,000 bars per request. The host is a setting; tests point it at a loopback server.
+//
+// A page completes with its candles oldest first (the exchange answers newest first), each closing
+// one bar length after it opens, or with the failure: a transport failure, a status other than 200,
+// a reply that is not the expected JSON, or a refusal in the reply's "retCode". Loop thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/candles/candle.h"
+#include "domain/core/date_time.h"
+#include "domain/history/market_data_intervals.h"
+#include "domain/services/http_transport.h"
+#include "domain/services/outcome.h"
+
+namespace zedevid {
+
+struct BybitMarketHosts {
+  std::string rest = "https://api.bybit.com";
+  Duration requestTimeout = seconds(5);
+  Duration connectTimeout = seconds(5);
+};
+
+class BybitMarketClient {
+ public:
+  using Candles = std::vector<Candle>;
+  BybitMarketClient(HttpTransport& transport, BybitMarketHosts hosts = {});
+  ~BybitMarketClient();
+  BybitMarketClient(const BybitMarketClient&) = delete;
+  BybitMarketClient& operator=(const BybitMarketClient&) = delete;
+
+  void fetchKlines(const KlinePageRequest& request, std::function<void(Outcome<Candles>)> done);
+
+  const BybitMarketHosts& hosts() const { return hosts_; }
+
+ private:
+  HttpTransport& transport_;
+  BybitMarketHosts hosts_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace zedevid

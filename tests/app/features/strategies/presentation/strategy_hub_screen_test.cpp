@@ -1,0 +1,201 @@
+// The strategy hub's list tab on the offscreen platform over an in-memory own store: the rows and
+// their actions, the delete confirmation, the import step for a verified and for a tampered file
+// (which imports only once the user says so) and the texts in each language. With
+// ZEDEVID_SCREENSHOT_DIR set it saves the list, both import steps and the confirmation in each
+// language at 1280×720 and 1440×900 for people to look at.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <cstdlib>
+
+#include "app/core/state/core_providers.h"
+#include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/strategies/application/strategy_hub_controller.h"
+#include "app/features/strategies/application/strategy_library_providers.h"
+#include "app/features/strategies/presentation/strategy_hub_screen.h"
+#include "domain/core/json.h"
+#include "domain/services/manual_event_loop.h"
+
+namespace zedevid {
+namespace strategy_hub_screen_test {
+
+class HubMemoryStore final : public StrategyBackupStore {
+ public:
+  std::vector<StrategyByMarket> written;
+  void getFullStrategyByMarket(const std::string&, std::function<void(Outcome<std::optional<StrategyByMarket>>)> done) override {
+    done(Outcome<std::optional<StrategyByMarket>>::success(std::nullopt));
+  }
+  void getMyStrategies(std::function<void(Outcome<std::vector<StrategyByMarket>>)> done) override {
+    done(Outcome<std::vector<StrategyByMarket>>::success({}));
+  }
+  void isStrategyLocked(const std::string&, std::function<void(Outcome<bool>)> done) override { done(Outcome<bool>::success(false)); }
+  void createStrategyByMarket(const StrategyByMarket& s, std::function<void(std::exception_ptr)> done) override {
+    written.push_back(s);
+    done(nullptr);
+  }
+};
+
+StrategyByMarket listed(const std::string& id, const std::string& name, StrategyStatus status) {
+  StrategyByMarketChanges changes;
+  changes.name = name;
+  changes.status = status;
+  return StrategyByMarket::createDefault(id, "u1").copyWith(changes);
+}
+
+struct HubFixture {
+  ManualEventLoop loop{DateTime::utc(2026, 12, 17, 16, 0)};
+  SupabaseService gateway{loop};
+  std::shared_ptr<HubMemoryStore> store = std::make_shared<HubMemoryStore>();
+  std::vector<StrategyByMarket> strategies = {listed("s1", "Trend Follow (EU)", StrategyStatus::stopped),
+                                              listed("s2", "RSI Reversal", StrategyStatus::running),
+                                              listed("s3", "Breakout Hunter", StrategyStatus::paused)};
+  std::unique_ptr<ProviderContainer> container;
+  std::shared_ptr<StrategyHubController> controller;
+  std::unique_ptr<StrategyHubScreen> screen;
+
+  HubFixture() {
+    auto dialogs = std::make_shared<StrategyFileDialogs>();
+    dialogs->save = [](const std::string&, const std::string&) { return true; };
+    dialogs->open = [] { return std::optional<PickedStrategyFile>(); };
+    container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        eventLoopProvider.overrideWithValue(&loop),
+        supabaseServiceProvider.overrideWithValue(&gateway),
+        strategyUserIdProvider.overrideWithValue(std::optional<std::string>("u1")),
+        myStrategiesStreamProvider.overrideWithValue(StrategyList{strategies}),
+        strategyBackupStoreProvider.overrideWithValue(store),
+        strategyFileDialogsProvider.overrideWithValue(dialogs),
+    });
+    controller = container->read(strategyHubControllerProvider);
+    screen = std::make_unique<StrategyHubScreen>(controller);
+    screen->setStyleSheet(themeStyleSheet(obsidianHybridStyle()));
+    screen->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+    screen->resize(1280, 720);
+    screen->show();
+  }
+
+  std::vector<QWidget*> rows() const {
+    std::vector<QWidget*> out;
+    for (auto* w : screen->findChildren<QWidget*>(QStringLiteral("strategyRow"))) {
+      if (!w->property("strategyId").toString().isEmpty()) out.push_back(w);
+    }
+    return out;
+  }
+  QWidget* row(const std::string& id) const {
+    for (auto* w : rows()) {
+      if (w->property("strategyId").toString() == qs(id)) return w;
+    }
+    return nullptr;
+  }
+  template <typename T = QWidget>
+  T* child(const char* name) const {
+    return screen->findChild<T*>(QString::fromLatin1(name));
+  }
+  PickedStrategyFile exportedFile(bool tamper) const {
+    std::string text = strategy_files::fileText(strategy_files::buildSinglePayload(strategies[0].toFullMap(), loop.now()));
+    if (tamper) text.replace(text.find("Trend Follow (EU)"), 5, "Trand");
+    return PickedStrategyFile{"strategy_trend_follow__eu__20261217_1600.json", text};
+  }
+  void settle() {
+    loop.runPending();
+    QCoreApplication::processEvents();
+  }
+};
+
+void shoot(HubFixture& f, const std::string& shot) {
+  const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (dir == nullptr || *dir == '\0') return;
+  for (const auto language : {Language::en, Language::fr, Language::ru}) {
+    f.screen->applyContext(ScreenContext{language, &obsidianHybridStyle()});
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1440, 900}}) {
+      f.screen->resize(w, h);
+      f.settle();
+      const QString file = QStringLiteral("%1/hub_%2_%3_%4x%5.png")
+                               .arg(QString::fromUtf8(dir), qs(shot), qs(std::string(languageCode(language))))
+                               .arg(w)
+                               .arg(h);
+      EXPECT_TRUE(f.screen->grab().save(file)) << toStd(file);
+    }
+  }
+  f.screen->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+}
+
+TEST(StrategyHubScreen, RowsActionsAndTheDeleteConfirmation) {
+  HubFixture f;
+  f.settle();
+  ASSERT_EQ(f.rows().size(), 3u);
+  auto* first = f.row("s1");
+  ASSERT_NE(first, nullptr);
+  for (const char* name : {"exportStrategy", "duplicateStrategy", "deleteStrategy", "publishStrategy"}) {
+    EXPECT_NE(first->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+  }
+  EXPECT_EQ(f.row("s2")->findChild<QLabel*>(QStringLiteral("strategyStatus"))->text(), QStringLiteral("Running"));
+  EXPECT_TRUE(f.child<QPushButton>("createStrategy")->isEnabled());
+  EXPECT_TRUE(f.child<QPushButton>("backupJson")->isEnabled());
+  EXPECT_FALSE(f.child("deleteConfirmation")->isVisible());
+  shoot(f, "list");
+
+  QTest::mouseClick(f.row("s2")->findChild<QPushButton*>(QStringLiteral("deleteStrategy")), Qt::LeftButton);
+  f.settle();
+  ASSERT_TRUE(f.child("deleteConfirmation")->isVisible());
+  EXPECT_TRUE(f.child<QLabel>("deleteQuestion")->text().contains(QStringLiteral("\"RSI Reversal\"")));
+  shoot(f, "delete_confirmation");
+  f.screen->applyContext(ScreenContext{Language::ru, &obsidianHybridStyle()});
+  EXPECT_EQ(f.child<QLabel>("hubTitle")->text(), QStringLiteral("Мои стратегии"));
+  EXPECT_TRUE(f.child<QLabel>("deleteQuestion")->text().startsWith(QStringLiteral("Удалить эту стратегию?")));
+  QTest::mouseClick(f.child<QPushButton>("cancelDelete"), Qt::LeftButton);
+  f.settle();
+  EXPECT_FALSE(f.child("deleteConfirmation")->isVisible());
+  EXPECT_EQ(f.rows().size(), 3u) << "nothing is deleted without the confirmation";
+}
+
+TEST(StrategyHubScreen, TheImportStepShowsIntegrityModeAndResult) {
+  HubFixture f;
+  f.controller->importFile(f.exportedFile(false));
+  f.settle();
+  ASSERT_TRUE(f.child("importStep")->isVisible());
+  auto* integrity = f.child<QLabel>("importIntegrity");
+  EXPECT_EQ(integrity->property("integrity").toString(), QStringLiteral("StrategyIntegrityStatus.verified"));
+  EXPECT_FALSE(f.child("confirmTampered")->isVisible());
+  EXPECT_TRUE(f.child<QRadioButton>("conflictCreateAsNew")->isChecked());
+  EXPECT_TRUE(f.child<QPushButton>("runImport")->isEnabled());
+  shoot(f, "import_verified");
+  f.child<QRadioButton>("conflictOverwrite")->click();
+  f.settle();
+  EXPECT_EQ(f.controller->state().importState.conflictMode, StrategyImportConflictMode::overwrite);
+  f.child<QRadioButton>("conflictCreateAsNew")->click();
+  QTest::mouseClick(f.child<QPushButton>("runImport"), Qt::LeftButton);
+  f.settle();
+  ASSERT_EQ(f.store->written.size(), 1u);
+  EXPECT_EQ(f.store->written[0].name(), "Trend Follow (EU)") << "the hub's list is not the store's taken names here";
+  EXPECT_TRUE(f.child("importResult")->isVisible());
+  EXPECT_TRUE(f.child<QLabel>("importResult")->text().startsWith(QStringLiteral("Imported: 1")));
+  EXPECT_FALSE(f.child("runImport")->isVisible());
+  QTest::mouseClick(f.child<QPushButton>("closeImport"), Qt::LeftButton);
+  f.settle();
+  EXPECT_FALSE(f.child("importStep")->isVisible());
+
+  f.controller->importFile(f.exportedFile(true));
+  f.settle();
+  EXPECT_EQ(f.child<QLabel>("importIntegrity")->property("integrity").toString(), QStringLiteral("StrategyIntegrityStatus.tampered"));
+  EXPECT_TRUE(f.child("confirmTampered")->isVisible());
+  EXPECT_FALSE(f.child<QPushButton>("runImport")->isEnabled()) << "a changed file needs the user's word";
+  EXPECT_EQ(f.controller->state().importState.conflictMode, StrategyImportConflictMode::createAsNew) << "a new dialog starts afresh";
+  shoot(f, "import_tampered");
+  f.screen->applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
+  EXPECT_EQ(f.child<QLabel>("importIntegrity")->text(),
+            QStringLiteral("Échec du contrôle d'intégrité : le fichier a été modifié après son export."));
+  f.child<QCheckBox>("confirmTampered")->click();
+  f.settle();
+  EXPECT_TRUE(f.child<QPushButton>("runImport")->isEnabled());
+}
+
+}  // namespace strategy_hub_screen_test
+}  // namespace zedevid
