@@ -17,6 +17,8 @@
 namespace zedevid {
 
 namespace {
+// Wide enough for an eight-letter pair in bold, e.g. DOGEUSDT.
+constexpr int kSymbolColumnWidth = 96;
 
 namespace t = market_data_texts;
 
@@ -41,12 +43,12 @@ class SymbolSearchTile : public QFrame {
     row->setSpacing(10);
     row->addWidget(new AssetIconBadge(item.iconType, item.symbol, style, this));
     auto* symbol = new QLabel(qs(item.symbol), this);
-    symbol->setFixedWidth(78);
+    symbol->setFixedWidth(kSymbolColumnWidth);
     symbol->setObjectName(QStringLiteral("symbolRowSymbol"));
     QFont bold = symbol->font();
     bold.setBold(true);
     symbol->setFont(bold);
-    symbol->setText(symbol->fontMetrics().elidedText(qs(item.symbol), Qt::ElideRight, 78));
+    symbol->setText(symbol->fontMetrics().elidedText(qs(item.symbol), Qt::ElideRight, kSymbolColumnWidth));
     row->addWidget(symbol);
     auto* description = new QLabel(qs(item.description), this);
     description->setMinimumWidth(40);
@@ -80,7 +82,9 @@ class SymbolSearchTile : public QFrame {
   void restyle() {
     const QString fill = hovered_ || selected_ ? searchRgba(style_.surfaceContainerHighest) : QStringLiteral("transparent");
     const QString frame = selected_ ? QStringLiteral("1px solid %1").arg(searchRgba(style_.primary)) : QStringLiteral("none");
-    setStyleSheet(QStringLiteral("SymbolSearchTile, QFrame#%1 { background: %2; border: %3; border-radius: 4px; }")
+    // The row's texts show the row's fill, not boxes of the window colour.
+    setStyleSheet(QStringLiteral("SymbolSearchTile, QFrame#%1 { background: %2; border: %3; border-radius: 4px; } "
+                                 "QLabel { background: transparent; border: none; }")
                       .arg(objectName(), fill, frame));
   }
 
@@ -199,7 +203,8 @@ SymbolSearchDialog::SymbolSearchDialog(ProviderContainer& container, const Scree
   setStyleSheet(QStringLiteral("QDialog#symbolSearchDialog { background: %1; border: 1px solid %2; border-radius: 10px; }")
                     .arg(searchRgba(style.surfaceContainerHigh), searchRgba(style.outlineVariant)));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 16, 0, 0);
+  // One pixel inside the frame so the list and the footer never paint over its border.
+  column->setContentsMargins(1, 16, 1, 1);
   column->setSpacing(0);
 
   auto* header = new QHBoxLayout();
@@ -213,6 +218,8 @@ SymbolSearchDialog::SymbolSearchDialog(ProviderContainer& container, const Scree
   close->setToolTip(qs(t::kClose.in(language)));
   close->setFlat(true);
   close->setFixedSize(28, 28);
+  close->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 16px; }")
+                           .arg(searchRgba(style.onSurfaceVariant)));
   QObject::connect(close, &QPushButton::clicked, this, [this] { reject(); });
   header->addWidget(close);
   column->addLayout(header);
@@ -271,6 +278,7 @@ SymbolSearchDialog::SymbolSearchDialog(ProviderContainer& container, const Scree
   scroll_ = new QScrollArea(this);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   results_ = new QWidget(scroll_);
   rows_ = new QVBoxLayout(results_);
   rows_->setContentsMargins(12, 6, 12, 6);

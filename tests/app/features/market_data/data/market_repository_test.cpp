@@ -1,12 +1,14 @@
 // Market search against loopback stand-ins of the exchanges' and the finance service's public
 // interfaces (bodies shaped as their public API documents show them): the first 25 symbols of an
 // exchange, the fixed T-Bank list, the finance search with its popular-symbol fallback, linked
-// account checks, quotes, and the search across brokers.
+// account checks, quotes, the search across brokers, and the workspace's debounced search.
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
+#include "app/features/market_data/application/market_search_actions.h"
+#include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/data/market_repository.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/services/http_transport.h"
@@ -304,6 +306,53 @@ TEST(MarketRepository, TheKrakenDistributorSearchesBinance) {
   ASSERT_TRUE(out && *out);
   ASSERT_FALSE(out->value().empty());
   EXPECT_EQ(out->value().front().broker(), SupportedBroker::binance);
+}
+
+TEST(WorkspaceSearch, ShortQueriesAnswerAtOnceAndOnlyTheLastOfQuickQueriesSearches) {
+  MarketSearchHarness h;
+  h.exchange.route("GET", "/api/v3/exchangeInfo", [](const FakeServer::Request&) {
+    return FakeServer::Reply{200, R"({"symbols":[{"symbol":"BTCUSDT","status":"TRADING"},{"symbol":"ETHUSDT","status":"TRADING"}]})"};
+  });
+  h.exchange.route("GET", "/v5/market/instruments-info", [](const FakeServer::Request&) {
+    return FakeServer::Reply{200, R"({"result":{"list":[{"symbol":"BTCUSDC"},{"symbol":"ETHUSDC"}]}})"};
+  });
+  ProviderContainer container(
+      {marketServiceProvider.overrideWithValue(std::make_shared<MarketService>(*h.repository)),
+       linkedBrokersProvider.overrideWithValue(std::vector<BrokerEnvKey>{BrokerEnvKey{SupportedBroker::bybit, false}})},
+      nullptr, &h.loop);
+  WorkspaceSearchCoordinator coordinator(h.loop);
+  std::vector<std::optional<MarketList>> answers(4);
+  auto ask = [&](WorkspaceSearchCoordinator& c, std::size_t i, const std::string& query) {
+    performMarketSearchAction(SupportedBroker::binance, c, query, container,
+                              [&answers, i](MarketList markets) { answers[i] = std::move(markets); });
+  };
+  ask(coordinator, 0, "BT");
+  ASSERT_TRUE(answers[0]);
+  EXPECT_TRUE(answers[0]->empty()) << "too short: answered at once";
+  ask(coordinator, 1, "BTC");
+  h.loop.advance(milliseconds(300));
+  ask(coordinator, 2, "BTCU");
+  ASSERT_TRUE(answers[1]);
+  EXPECT_TRUE(answers[1]->empty()) << "a newer query replaces the waiting one";
+  h.loop.advance(milliseconds(499));
+  EXPECT_FALSE(answers[2]);
+  EXPECT_EQ(h.exchange.count("GET", "/api/v3/exchangeInfo"), 0u) << "still settling";
+  h.loop.advance(milliseconds(1));
+  h.loop.runUntil([&] { return answers[2].has_value(); });
+  ASSERT_TRUE(answers[2]);
+  EXPECT_EQ(marketEpics(*answers[2]), (std::vector<std::string>{"BTCUSDT", "BTCUSDC"}))
+      << "the workspace's broker first, then the linked one";
+  EXPECT_EQ(h.exchange.count("GET", "/api/v3/exchangeInfo"), 1u);
+
+  {
+    WorkspaceSearchCoordinator leaving(h.loop);
+    ask(leaving, 3, "ETH");
+  }
+  ASSERT_TRUE(answers[3]);
+  EXPECT_TRUE(answers[3]->empty()) << "a closed workspace answers its waiting search";
+  h.loop.advance(milliseconds(600));
+  h.loop.runPending();
+  EXPECT_EQ(h.exchange.count("GET", "/api/v3/exchangeInfo"), 1u) << "and never sends it";
 }
 
 }  // namespace
