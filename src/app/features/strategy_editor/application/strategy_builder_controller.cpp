@@ -86,15 +86,15 @@ BuilderStatus StrategyBuilderController::build(Ref& ref) {
 void StrategyBuilderController::start() { setState(BuilderStatus{BuilderStatus::Kind::loading, nullptr, {}}); }
 
 template <typename T>
-bool StrategyBuilderController::finish(const std::weak_ptr<void>& alive, const Result<T>& result,
-                                       const char* operation) {
+bool StrategyBuilderController::finish(StrategyBuilderController* self, const std::weak_ptr<void>& alive,
+                                       const Result<T>& result, const char* operation) {
   if (alive.expired()) return false;
   if (result.isSuccess()) {
-    setState(BuilderStatus{});
+    self->setState(BuilderStatus{});
   } else {
     AppExceptionPtr error = result.error();
     if (!error) error = std::make_shared<const GeneralException>();
-    setState(BuilderStatus{BuilderStatus::Kind::failed, std::move(error), operation});
+    self->setState(BuilderStatus{BuilderStatus::Kind::failed, std::move(error), operation});
   }
   return true;
 }
@@ -104,7 +104,7 @@ void StrategyBuilderController::renameStrategy(const std::string& newName, const
   start();
   store_->updateStrategyByMarketByField(strategyId, {"name", newName},
                                         [this, alive = aliveToken(), done = std::move(done)](Result<Unit> r) {
-                                          finish(alive, r, "renameStrategy");
+                                          finish(this, alive, r, "renameStrategy");
                                           answer(done, std::move(r));
                                         });
 }
@@ -112,7 +112,7 @@ void StrategyBuilderController::renameStrategy(const std::string& newName, const
 void StrategyBuilderController::deleteStrategy(const std::string& strategyId, BuilderDone<Unit> done) {
   start();
   store_->deleteStrategyByMarket(strategyId, [this, alive = aliveToken(), done = std::move(done)](Result<Unit> r) {
-    finish(alive, r, "deleteStrategy");
+    finish(this, alive, r, "deleteStrategy");
     answer(done, std::move(r));
   });
 }
@@ -121,7 +121,7 @@ void StrategyBuilderController::duplicateStrategy(const std::string& strategyId,
   start();
   store_->duplicateStrategy(strategyId,
                             [this, alive = aliveToken(), done = std::move(done)](Result<StrategyByMarket> r) {
-                              finish(alive, r, "duplicateStrategy");
+                              finish(this, alive, r, "duplicateStrategy");
                               answer(done, std::move(r));
                             });
 }
@@ -130,7 +130,7 @@ void StrategyBuilderController::controlStrategy(StrategyControlAction action, co
                                                 BuilderDone<Unit> done) {
   start();
   store_->controlStrategy(action, strategyId, [this, alive = aliveToken(), done = std::move(done)](Result<Unit> r) {
-    finish(alive, r, "controlStrategy");
+    finish(this, alive, r, "controlStrategy");
     answer(done, std::move(r));
   });
 }
@@ -143,7 +143,7 @@ void StrategyBuilderController::saveTriggerFunctions(const std::string& strategy
   for (const TriggerFunctionString& t : triggerFunctions) list.push_back(t.toMap());
   store_->updateStrategyByMarketByField(strategyId, {"trigger_functions", std::move(list)},
                                         [this, alive = aliveToken(), done = std::move(done)](Result<Unit> r) {
-                                          finish(alive, r, "saveTriggerFunctions");
+                                          finish(this, alive, r, "saveTriggerFunctions");
                                           answer(done, std::move(r));
                                         });
 }
@@ -158,7 +158,7 @@ void StrategyBuilderController::updateReasonField(const std::string& strategyId,
       [this, alive = aliveToken(), changed = std::move(changed), reasonId, engine = &engine, done = std::move(done),
        operation](Result<Unit> r) {
         if (!alive.expired() && r.isSuccess()) engine->updateStrategyReason(*changed, reasonId);
-        finish(alive, r, operation);
+        finish(this, alive, r, operation);
         answer(done, std::move(r));
       });
 }
@@ -201,7 +201,7 @@ void StrategyBuilderController::updateAllReasons(const std::string& strategyId, 
       strategyId, column,
       [this, alive = aliveToken(), strategyId, engine = &engine, done = std::move(done), operation](Result<Unit> r) {
         if (alive.expired() || r.isFailure()) {
-          finish(alive, r, operation);
+          finish(this, alive, r, operation);
           answer(done, std::move(r));
           return;
         }
@@ -212,7 +212,7 @@ void StrategyBuilderController::updateAllReasons(const std::string& strategyId, 
                 engine->initStrategies();
               }
               // The write went through; a failed read back leaves the engine as it was.
-              finish(alive, r, operation);
+              finish(this, alive, r, operation);
               answer(done, r);
             });
       });
@@ -257,7 +257,7 @@ void StrategyBuilderController::removeReason(const std::string& strategyId, cons
             engine->initStrategies();
           }
         }
-        finish(alive, r, "removeReason");
+        finish(this, alive, r, "removeReason");
         answer(done, std::move(r));
       });
 }
@@ -279,7 +279,7 @@ void StrategyBuilderController::addReasonToTriggerFunction(const std::string& st
                               engine->conditionParser().setTriggerFunctionStrings(triggers);
                               engine->initStrategies();
                             }
-                            finish(alive, r, "addReasonToTriggerFunction");
+                            finish(this, alive, r, "addReasonToTriggerFunction");
                             answer(done, std::move(r));
                           });
 }
@@ -296,7 +296,7 @@ void StrategyBuilderController::addCompositeConditionToTriggerFunction(
           engine->conditionParser().addCompositeConditionToTriggerFunctionReasonString(composite, reasonId,
                                                                                        triggerFunctionId);
         }
-        finish(alive, r, "addCompositeConditionToTriggerFunction");
+        finish(this, alive, r, "addCompositeConditionToTriggerFunction");
         answer(done, std::move(r));
       });
 }

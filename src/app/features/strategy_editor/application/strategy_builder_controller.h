@@ -111,8 +111,10 @@ class StrategyBuilderController : public Notifier<BuilderStatus> {
 
  private:
   void start();
+  // Records the outcome unless the entry is gone (then `self` is not touched).
   template <typename T>
-  bool finish(const std::weak_ptr<void>& alive, const Result<T>& result, const char* operation);
+  static bool finish(StrategyBuilderController* self, const std::weak_ptr<void>& alive, const Result<T>& result,
+                     const char* operation);
   void updateReasonField(const std::string& strategyId, BuilderColumn column, std::shared_ptr<Reason> changed,
                          const std::string& reasonId, TradeController& engine, BuilderDone<Unit> done,
                          const char* operation);
