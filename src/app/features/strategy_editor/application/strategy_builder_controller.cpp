@@ -61,7 +61,7 @@ class ServicesBuilderStore : public StrategyBuilderStore {
   std::shared_ptr<ReasonStringService> reasons_;
 };
 
-void answer(const auto& done, auto result) {
+void answerCaller(const auto& done, auto result) {
   if (done) done(std::move(result));
 }
 
@@ -105,7 +105,7 @@ void StrategyBuilderController::renameStrategy(const std::string& newName, const
   store_->updateStrategyByMarketByField(strategyId, {"name", newName},
                                         [this, alive = aliveToken(), done = std::move(done)](Result<Unit> r) {
                                           finish(this, alive, r, "renameStrategy");
-                                          answer(done, std::move(r));
+                                          answerCaller(done, std::move(r));
                                         });
 }
 
@@ -113,7 +113,7 @@ void StrategyBuilderController::deleteStrategy(const std::string& strategyId, Bu
   start();
   store_->deleteStrategyByMarket(strategyId, [this, alive = aliveToken(), done = std::move(done)](Result<Unit> r) {
     finish(this, alive, r, "deleteStrategy");
-    answer(done, std::move(r));
+    answerCaller(done, std::move(r));
   });
 }
 
@@ -122,7 +122,7 @@ void StrategyBuilderController::duplicateStrategy(const std::string& strategyId,
   store_->duplicateStrategy(strategyId,
                             [this, alive = aliveToken(), done = std::move(done)](Result<StrategyByMarket> r) {
                               finish(this, alive, r, "duplicateStrategy");
-                              answer(done, std::move(r));
+                              answerCaller(done, std::move(r));
                             });
 }
 
@@ -131,7 +131,7 @@ void StrategyBuilderController::controlStrategy(StrategyControlAction action, co
   start();
   store_->controlStrategy(action, strategyId, [this, alive = aliveToken(), done = std::move(done)](Result<Unit> r) {
     finish(this, alive, r, "controlStrategy");
-    answer(done, std::move(r));
+    answerCaller(done, std::move(r));
   });
 }
 
@@ -144,7 +144,7 @@ void StrategyBuilderController::saveTriggerFunctions(const std::string& strategy
   store_->updateStrategyByMarketByField(strategyId, {"trigger_functions", std::move(list)},
                                         [this, alive = aliveToken(), done = std::move(done)](Result<Unit> r) {
                                           finish(this, alive, r, "saveTriggerFunctions");
-                                          answer(done, std::move(r));
+                                          answerCaller(done, std::move(r));
                                         });
 }
 
@@ -159,7 +159,7 @@ void StrategyBuilderController::updateReasonField(const std::string& strategyId,
        operation](Result<Unit> r) {
         if (!alive.expired() && r.isSuccess()) engine->updateStrategyReason(*changed, reasonId);
         finish(this, alive, r, operation);
-        answer(done, std::move(r));
+        answerCaller(done, std::move(r));
       });
 }
 
@@ -202,7 +202,7 @@ void StrategyBuilderController::updateAllReasons(const std::string& strategyId, 
       [this, alive = aliveToken(), strategyId, engine = &engine, done = std::move(done), operation](Result<Unit> r) {
         if (alive.expired() || r.isFailure()) {
           finish(this, alive, r, operation);
-          answer(done, std::move(r));
+          answerCaller(done, std::move(r));
           return;
         }
         store_->getAllReasonStringAndLogicalList(
@@ -213,7 +213,7 @@ void StrategyBuilderController::updateAllReasons(const std::string& strategyId, 
               }
               // The write went through; a failed read back leaves the engine as it was.
               finish(this, alive, r, operation);
-              answer(done, r);
+              answerCaller(done, r);
             });
       });
 }
@@ -258,7 +258,7 @@ void StrategyBuilderController::removeReason(const std::string& strategyId, cons
           }
         }
         finish(this, alive, r, "removeReason");
-        answer(done, std::move(r));
+        answerCaller(done, std::move(r));
       });
 }
 
@@ -280,7 +280,7 @@ void StrategyBuilderController::addReasonToTriggerFunction(const std::string& st
                               engine->initStrategies();
                             }
                             finish(this, alive, r, "addReasonToTriggerFunction");
-                            answer(done, std::move(r));
+                            answerCaller(done, std::move(r));
                           });
 }
 
@@ -297,7 +297,7 @@ void StrategyBuilderController::addCompositeConditionToTriggerFunction(
                                                                                        triggerFunctionId);
         }
         finish(this, alive, r, "addCompositeConditionToTriggerFunction");
-        answer(done, std::move(r));
+        answerCaller(done, std::move(r));
       });
 }
 

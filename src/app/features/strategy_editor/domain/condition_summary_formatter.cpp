@@ -24,7 +24,7 @@ constexpr Tr kNoRules{"No rules defined", "Aucune règle définie", "Прави�
 constexpr Tr kAnd{"AND", "ET", "И"};
 constexpr Tr kOr{"OR", "OU", "ИЛИ"};
 constexpr Tr kNot{"NOT", "NON", "НЕ"};
-constexpr Tr kTimeSlot{"Time Slot", "Créneau horaire", "Временной слот"};
+constexpr Tr kSlotFallback{"Time Slot", "Créneau horaire", "Временной слот"};
 
 std::string jsonText(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
@@ -188,7 +188,7 @@ std::string ConditionSummaryFormatter::formatAtomic(const AtomicConditionsString
       const auto m2 = em != nullptr ? tryParseInt(*em) : std::optional<std::int64_t>(0);
       if (h1 && h2 && m1 && m2) return formatHourMinute(*h1, *m1) + " - " + formatHourMinute(*h2, *m2);
     }
-    return kTimeSlot.str(language);
+    return kSlotFallback.str(language);
   }
   if (name == "CandleXTimePassed") {
     std::string text = getLocalizedConditionName(name, &params, language);

@@ -28,9 +28,9 @@ TEST(ConditionPresentation, ConditionsOfferedPerTarget) {
     EXPECT_TRUE(contains(strategyWide, name)) << name;
   }
   EXPECT_EQ(getAvailableConditionsForTarget(target(IndicatorName::wyckoffVolumeIndicator)),
-            (std::vector<std::string>{"WyckoffVolumeIsVeryHighVolumeOrAbove", "WyckoffVolumeIsHighVolumeOrAbove",
-                                      "WyckoffVolumeIsLowVolumeOrBelow", "WyckoffVolumeIsAboveAverageHighVolume",
-                                      "ConsecutiveVolumesAreIncreasing", "ConsecutiveVolumesAreDecreasing"}));
+            (std::vector<std::string>{"ConsecutiveVolumesAreDecreasing", "ConsecutiveVolumesAreIncreasing",
+                                      "WyckoffVolumeIsAboveAverageHighVolume", "WyckoffVolumeIsHighVolumeOrAbove",
+                                      "WyckoffVolumeIsLowVolumeOrBelow", "WyckoffVolumeIsVeryHighVolumeOrAbove"}));
   EXPECT_EQ(getAvailableConditionsForTarget(target(IndicatorName::relativeStrengthIndex)).size(), 8u);
   EXPECT_EQ(getAvailableConditionsForTarget(target(IndicatorName::spreadAtrIndicator)).size(), 17u);
   EXPECT_TRUE(getAvailableConditionsForTarget(target(IndicatorName::macd)).empty());
