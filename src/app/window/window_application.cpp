@@ -447,7 +447,7 @@ void WindowApplication::addPages() {
   registerBacktesterPages(pages);
   registerPortfolioPages(pages);
   registerRunnerPages(pages);
-  registerStrategyEditorPages(pages);
+  registerStrategyEditorPages(pages, *container_);
   registerBrokersPages(pages);
   registerWorkspacePages(pages, subWindow_);
   // The workspace route's market search and live panel, until the workspace screen comes.

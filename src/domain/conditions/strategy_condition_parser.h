@@ -65,6 +65,7 @@ class StrategyConditionParser {
   }
   void setByMarketId(std::string id) { byMarketId_ = std::move(id); }
   void setOnSaveTriggerFunctions(SaveTriggerFunctions callback) { onSaveTriggerFunctions_ = std::move(callback); }
+  const SaveTriggerFunctions& onSaveTriggerFunctions() const { return onSaveTriggerFunctions_; }
 
   // ---- Live rule set ----
 

@@ -1,11 +1,13 @@
 #pragma once
 
-// The strategy editor's route; a titled placeholder until its screen comes.
+// The strategy editor's route; a titled page until its screen comes. The page takes the window's
+// builder controller, through which the editor writes a strategy.
 
+#include "app/core/state/provider_container.h"
 #include "app/core/widgets/page_registry.h"
 
 namespace zedevid {
 
-void registerStrategyEditorPages(PageRegistry& pages);
+void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container);
 
 }  // namespace zedevid

@@ -1,0 +1,336 @@
+#include "app/features/strategy_editor/application/strategy_builder_controller.h"
+
+#include <utility>
+
+#include "app/features/strategies/application/my_strategy_service.h"
+#include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/strategies/application/strategy_reason_string_service.h"
+#include "domain/conditions/reason.h"
+#include "domain/conditions/strategy_condition_parser.h"
+#include "domain/core/enum_traits.h"
+#include "domain/core/json.h"
+#include "domain/engine/trade_controller.h"
+
+namespace zedevid {
+
+namespace {
+
+// The strategy store's services behind the controller's calls.
+class ServicesBuilderStore : public StrategyBuilderStore {
+ public:
+  ServicesBuilderStore(std::shared_ptr<StrategyByMarketService> strategies, std::shared_ptr<ReasonStringService> reasons)
+      : strategies_(std::move(strategies)), reasons_(std::move(reasons)) {}
+
+  void updateStrategyByMarketByField(const std::string& strategyId, const BuilderColumn& column,
+                                     BuilderDone<Unit> done) override {
+    strategies_->updateStrategyByMarketByField(strategyId, column, std::move(done));
+  }
+  void deleteStrategyByMarket(const std::string& strategyId, BuilderDone<Unit> done) override {
+    strategies_->deleteStrategyByMarket(strategyId, std::move(done));
+  }
+  void duplicateStrategy(const std::string& strategyId, BuilderDone<StrategyByMarket> done) override {
+    strategies_->duplicateStrategy(strategyId, std::move(done));
+  }
+  void controlStrategy(StrategyControlAction action, const std::string& strategyId, BuilderDone<Unit> done) override {
+    strategies_->controlStrategy(action, strategyId, std::move(done));
+  }
+  void updateReasonString(const std::string& strategyId, const BuilderColumn& column, const std::string& reasonId,
+                          BuilderDone<Unit> done) override {
+    reasons_->updateReasonString(strategyId, column, reasonId, std::move(done));
+  }
+  void updateAllReasonString(const std::string& strategyId, const BuilderColumn& column, BuilderDone<Unit> done) override {
+    reasons_->updateAllReasonString(strategyId, column, std::move(done));
+  }
+  void getAllReasonStringAndLogicalList(const std::string& strategyId, BuilderDone<ReasonCompositeMap> done) override {
+    reasons_->getAllReasonStringAndLogicalList(strategyId, std::move(done));
+  }
+  void removeReasonString(const std::string& strategyId, const std::string& reasonId, BuilderDone<Unit> done) override {
+    reasons_->removeReasonString(strategyId, reasonId, std::move(done));
+  }
+  void setReasonString(const std::string& strategyId, const ReasonString& reason,
+                       BuilderDone<ReasonString> done) override {
+    reasons_->setReasonString(strategyId, reason, std::move(done));
+  }
+  void setCompositeConditionString(const std::string& strategyId, const CompositeConditionString& composite,
+                                   const std::string& reasonId, BuilderDone<CompositeConditionString> done) override {
+    reasons_->setCompositeConditionString(strategyId, composite, reasonId, std::move(done));
+  }
+
+ private:
+  std::shared_ptr<StrategyByMarketService> strategies_;
+  std::shared_ptr<ReasonStringService> reasons_;
+};
+
+void answerCaller(const auto& done, auto result) {
+  if (done) done(std::move(result));
+}
+
+}  // namespace
+
+const Provider<std::shared_ptr<StrategyBuilderStore>> strategyBuilderStoreProvider(
+    "strategyBuilderStoreProvider",
+    [](Ref& ref) -> std::shared_ptr<StrategyBuilderStore> {
+      return std::make_shared<ServicesBuilderStore>(ref.watch(strategyByMarketServiceProvider),
+                                                    ref.watch(strategyReasonStringServiceProvider));
+    },
+    Lifetime::keepAlive);
+
+const NotifierProvider<StrategyBuilderController> strategyBuilderControllerProvider("strategyBuilderControllerProvider",
+                                                                                     Lifetime::keepAlive);
+
+BuilderStatus StrategyBuilderController::build(Ref& ref) {
+  store_ = ref.watch(strategyBuilderStoreProvider);
+  return {};
+}
+
+void StrategyBuilderController::start() { setState(BuilderStatus{BuilderStatus::Kind::loading, nullptr, {}}); }
+
+template <typename T>
+bool StrategyBuilderController::finish(StrategyBuilderController* self, const std::weak_ptr<void>& alive,
+                                       const Result<T>& result, const char* operation) {
+  if (alive.expired()) return false;
+  if (result.isSuccess()) {
+    self->setState(BuilderStatus{});
+  } else {
+    AppExceptionPtr error = result.error();
+    if (!error) error = std::make_shared<const GeneralException>();
+    self->setState(BuilderStatus{BuilderStatus::Kind::failed, std::move(error), operation});
+  }
+  return true;
+}
+
+void StrategyBuilderController::renameStrategy(const std::string& newName, const std::string& strategyId,
+                                               BuilderDone<Unit> done) {
+  start();
+  store_->updateStrategyByMarketByField(strategyId, {"name", newName},
+                                        [this, alive = aliveToken(), done = std::move(done)](Result<Unit> r) {
+                                          finish(this, alive, r, "renameStrategy");
+                                          answerCaller(done, std::move(r));
+                                        });
+}
+
+void StrategyBuilderController::deleteStrategy(const std::string& strategyId, BuilderDone<Unit> done) {
+  start();
+  store_->deleteStrategyByMarket(strategyId, [this, alive = aliveToken(), done = std::move(done)](Result<Unit> r) {
+    finish(this, alive, r, "deleteStrategy");
+    answerCaller(done, std::move(r));
+  });
+}
+
+void StrategyBuilderController::duplicateStrategy(const std::string& strategyId, BuilderDone<StrategyByMarket> done) {
+  start();
+  store_->duplicateStrategy(strategyId,
+                            [this, alive = aliveToken(), done = std::move(done)](Result<StrategyByMarket> r) {
+                              finish(this, alive, r, "duplicateStrategy");
+                              answerCaller(done, std::move(r));
+                            });
+}
+
+void StrategyBuilderController::controlStrategy(StrategyControlAction action, const std::string& strategyId,
+                                                BuilderDone<Unit> done) {
+  start();
+  store_->controlStrategy(action, strategyId, [this, alive = aliveToken(), done = std::move(done)](Result<Unit> r) {
+    finish(this, alive, r, "controlStrategy");
+    answerCaller(done, std::move(r));
+  });
+}
+
+void StrategyBuilderController::saveTriggerFunctions(const std::string& strategyId,
+                                                     const std::vector<TriggerFunctionString>& triggerFunctions,
+                                                     BuilderDone<Unit> done) {
+  start();
+  Json list = Json::array();
+  for (const TriggerFunctionString& t : triggerFunctions) list.push_back(t.toMap());
+  store_->updateStrategyByMarketByField(strategyId, {"trigger_functions", std::move(list)},
+                                        [this, alive = aliveToken(), done = std::move(done)](Result<Unit> r) {
+                                          finish(this, alive, r, "saveTriggerFunctions");
+                                          answerCaller(done, std::move(r));
+                                        });
+}
+
+void StrategyBuilderController::updateReasonField(const std::string& strategyId, BuilderColumn column,
+                                                  std::shared_ptr<Reason> changed, const std::string& reasonId,
+                                                  TradeController& engine, BuilderDone<Unit> done,
+                                                  const char* operation) {
+  start();
+  store_->updateReasonString(
+      strategyId, column, reasonId,
+      [this, alive = aliveToken(), changed = std::move(changed), reasonId, engine = &engine, done = std::move(done),
+       operation](Result<Unit> r) {
+        if (!alive.expired() && r.isSuccess()) engine->updateStrategyReason(*changed, reasonId);
+        finish(this, alive, r, operation);
+        answerCaller(done, std::move(r));
+      });
+}
+
+void StrategyBuilderController::updateReasonEnable(const std::string& strategyId, bool enabled, const Reason& reason,
+                                                   const std::string& reasonId, TradeController& engine,
+                                                   BuilderDone<Unit> done) {
+  Reason::Changes changes;
+  changes.isEnable = enabled;
+  updateReasonField(strategyId, {"is_enable", enabled}, std::make_shared<Reason>(reason.copyWith(changes)), reasonId,
+                    engine, std::move(done), "updateReasonEnable");
+}
+
+void StrategyBuilderController::updateReasonInvertedType(const std::string& strategyId, InvertedType inverted,
+                                                         const Reason& reason, const std::string& reasonId,
+                                                         TradeController& engine, BuilderDone<Unit> done) {
+  Reason::Changes changes;
+  changes.invertedType = inverted;
+  updateReasonField(strategyId, {"inverted_type", std::string(enumName(inverted))},
+                    std::make_shared<Reason>(reason.copyWith(changes)), reasonId, engine, std::move(done),
+                    "updateReasonInvertedType");
+}
+
+void StrategyBuilderController::updateReasonDealTicketId(const std::string& strategyId,
+                                                         std::optional<std::string> dealTicketId, const Reason& reason,
+                                                         const std::string& reasonId, TradeController& engine,
+                                                         BuilderDone<Unit> done) {
+  Reason::Changes changes;
+  changes.dealTicketId.emplace(dealTicketId);
+  const Json value = dealTicketId ? Json(*dealTicketId) : Json(nullptr);
+  updateReasonField(strategyId, {"deal_ticket_id", value}, std::make_shared<Reason>(reason.copyWith(changes)),
+                    reasonId, engine, std::move(done), "updateReasonDealTicketId");
+}
+
+void StrategyBuilderController::updateAllReasons(const std::string& strategyId, BuilderColumn column,
+                                                 TradeController& engine, BuilderDone<Unit> done,
+                                                 const char* operation) {
+  start();
+  store_->updateAllReasonString(
+      strategyId, column,
+      [this, alive = aliveToken(), strategyId, engine = &engine, done = std::move(done), operation](Result<Unit> r) {
+        if (alive.expired() || r.isFailure()) {
+          finish(this, alive, r, operation);
+          answerCaller(done, std::move(r));
+          return;
+        }
+        store_->getAllReasonStringAndLogicalList(
+            strategyId, [this, alive, engine, done, operation, r](Result<ReasonCompositeMap> map) {
+              if (!alive.expired() && map.isSuccess()) {
+                engine->conditionParser().setReasonStrings(map.value());
+                engine->initStrategies();
+              }
+              // The write went through; a failed read back leaves the engine as it was.
+              finish(this, alive, r, operation);
+              answerCaller(done, r);
+            });
+      });
+}
+
+void StrategyBuilderController::updateAllReasonsEnable(const std::string& strategyId, bool enabled,
+                                                       TradeController& engine, BuilderDone<Unit> done) {
+  updateAllReasons(strategyId, {"is_enable", enabled}, engine, std::move(done), "updateAllReasonsEnable");
+}
+
+void StrategyBuilderController::updateAllReasonsInvertedType(const std::string& strategyId, InvertedType inverted,
+                                                             TradeController& engine, BuilderDone<Unit> done) {
+  updateAllReasons(strategyId, {"inverted_type", std::string(enumName(inverted))}, engine, std::move(done),
+                   "updateAllReasonsInvertedType");
+}
+
+void StrategyBuilderController::removeReason(const std::string& strategyId, const std::string& reasonId,
+                                             TradeController& engine, BuilderDone<Unit> done) {
+  start();
+  StrategyConditionParser& parser = engine.conditionParser();
+  auto reasons = parser.reasonStrings();
+  auto triggers = parser.triggerFunctionStrings();
+  // The engine's save of the trigger functions is held until the store confirms the removal.
+  using Held = std::pair<std::string, std::vector<TriggerFunctionString>>;
+  auto held = std::make_shared<std::optional<Held>>();
+  StrategyConditionParser::SaveTriggerFunctions save = parser.onSaveTriggerFunctions();
+  parser.setOnSaveTriggerFunctions(
+      [held](const std::string& id, const std::vector<TriggerFunctionString>& list) { *held = Held{id, list}; });
+  parser.removeStrategyReasonString(reasonId);
+  parser.setOnSaveTriggerFunctions(save);
+
+  store_->removeReasonString(
+      strategyId, reasonId,
+      [this, alive = aliveToken(), engine = &engine, reasons = std::move(reasons), triggers = std::move(triggers),
+       held, save = std::move(save), done = std::move(done)](Result<Unit> r) {
+        if (!alive.expired()) {
+          if (r.isSuccess()) {
+            if (*held && save) save((*held)->first, (*held)->second);
+          } else {
+            engine->conditionParser().setReasonStrings(reasons);
+            engine->conditionParser().setTriggerFunctionStrings(triggers);
+            engine->initStrategies();
+          }
+        }
+        finish(this, alive, r, "removeReason");
+        answerCaller(done, std::move(r));
+      });
+}
+
+void StrategyBuilderController::addReasonToTriggerFunction(const std::string& strategyId, const ReasonString& reason,
+                                                           TradeController& engine,
+                                                           const std::string& triggerFunctionId,
+                                                           BuilderDone<ReasonString> done) {
+  start();
+  StrategyConditionParser& parser = engine.conditionParser();
+  auto reasons = parser.reasonStrings();
+  auto triggers = parser.triggerFunctionStrings();
+  parser.addReasonToTriggerFunctionString(reason, triggerFunctionId);
+  store_->setReasonString(strategyId, reason,
+                          [this, alive = aliveToken(), engine = &engine, reasons = std::move(reasons),
+                           triggers = std::move(triggers), done = std::move(done)](Result<ReasonString> r) {
+                            if (!alive.expired() && r.isFailure()) {
+                              engine->conditionParser().setReasonStrings(reasons);
+                              engine->conditionParser().setTriggerFunctionStrings(triggers);
+                              engine->initStrategies();
+                            }
+                            finish(this, alive, r, "addReasonToTriggerFunction");
+                            answerCaller(done, std::move(r));
+                          });
+}
+
+void StrategyBuilderController::addCompositeConditionToTriggerFunction(
+    const std::string& strategyId, const CompositeConditionString& composite, const std::string& reasonId,
+    TradeController& engine, const std::string& triggerFunctionId, BuilderDone<CompositeConditionString> done) {
+  start();
+  store_->setCompositeConditionString(
+      strategyId, composite, reasonId,
+      [this, alive = aliveToken(), composite, reasonId, triggerFunctionId, engine = &engine,
+       done = std::move(done)](Result<CompositeConditionString> r) {
+        if (!alive.expired() && r.isSuccess()) {
+          engine->conditionParser().addCompositeConditionToTriggerFunctionReasonString(composite, reasonId,
+                                                                                       triggerFunctionId);
+        }
+        finish(this, alive, r, "addCompositeConditionToTriggerFunction");
+        answerCaller(done, std::move(r));
+      });
+}
+
+AllReasonUpdateState computeAllReasonsState(const TradeController& engine) {
+  std::vector<const Reason*> all;
+  for (const auto* list : {&engine.buyReasons(), &engine.sellReasons(), &engine.closeReasons()}) {
+    all.insert(all.end(), list->begin(), list->end());
+  }
+  AllReasonUpdateState state;
+  if (all.empty()) return state;
+  state.isEnableAll = true;
+  bool allInverted = true;
+  bool noneInverted = true;
+  for (const Reason* r : all) {
+    state.isEnableAll = state.isEnableAll && r->isEnable();
+    allInverted = allInverted && r->invertedType() == InvertedType::isInverted;
+    noneInverted = noneInverted && r->invertedType() == InvertedType::isNotInverted;
+  }
+  if (allInverted) state.invertedType = InvertedType::isInverted;
+  else if (noneInverted) state.invertedType = InvertedType::isNotInverted;
+  return state;
+}
+
+std::string localizedName(StrategyStatus status, Language language) {
+  switch (status) {
+    case StrategyStatus::running:
+      return Tr{"Running", "En cours d'exécution", "Запущено"}.str(language);
+    case StrategyStatus::paused:
+      return Tr{"Paused", "En pause", "Приостановлено"}.str(language);
+    case StrategyStatus::stopped:
+      break;
+  }
+  return Tr{"Stopped", "Arrêté", "Остановлено"}.str(language);
+}
+
+}  // namespace zedevid

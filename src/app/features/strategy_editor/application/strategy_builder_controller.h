@@ -1,0 +1,142 @@
+#pragma once
+
+// The one place where the editor changes a strategy of the signed-in user: rename, delete,
+// duplicate, control, trigger functions and the reasons' fields, removal and attachments. Each
+// operation writes through the strategy store and, where the editor holds a live engine, keeps that
+// engine in step: fields are stored first and reach the engine after the store confirms; a removal
+// or an attachment changes the engine first and is put back when the store refuses.
+//
+// One status shared by all operations: idle, loading, or failed. Every operation also answers the
+// store's result. When the entry is gone by the time the store answers, nothing changes any more.
+// Loop thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/l10n/language.h"
+#include "app/core/state/provider_container.h"
+#include "domain/core/json.h"
+#include "domain/core/exceptions/result.h"
+#include "domain/models/conditions/composite_condition_string.h"
+#include "domain/models/conditions/condition_enums.h"
+#include "domain/models/conditions/reason_composite_map.h"
+#include "domain/models/conditions/reason_string.h"
+#include "domain/models/conditions/trigger_function_string.h"
+#include "domain/models/strategy/strategy_by_market.h"
+#include "domain/models/strategy/strategy_status.h"
+
+namespace zedevid {
+
+class Reason;
+class TradeController;
+
+// One column of a row and its new value.
+using BuilderColumn = std::pair<std::string, Json>;
+
+template <typename T>
+using BuilderDone = std::function<void(Result<T>)>;
+
+// The store calls the controller makes; the program binds them to the strategy store's services.
+class StrategyBuilderStore {
+ public:
+  virtual ~StrategyBuilderStore() = default;
+  virtual void updateStrategyByMarketByField(const std::string& strategyId, const BuilderColumn& column,
+                                             BuilderDone<Unit> done) = 0;
+  virtual void deleteStrategyByMarket(const std::string& strategyId, BuilderDone<Unit> done) = 0;
+  virtual void duplicateStrategy(const std::string& strategyId, BuilderDone<StrategyByMarket> done) = 0;
+  virtual void controlStrategy(StrategyControlAction action, const std::string& strategyId, BuilderDone<Unit> done) = 0;
+  virtual void updateReasonString(const std::string& strategyId, const BuilderColumn& column, const std::string& reasonId,
+                                  BuilderDone<Unit> done) = 0;
+  virtual void updateAllReasonString(const std::string& strategyId, const BuilderColumn& column,
+                                     BuilderDone<Unit> done) = 0;
+  virtual void getAllReasonStringAndLogicalList(const std::string& strategyId, BuilderDone<ReasonCompositeMap> done) = 0;
+  virtual void removeReasonString(const std::string& strategyId, const std::string& reasonId,
+                                  BuilderDone<Unit> done) = 0;
+  virtual void setReasonString(const std::string& strategyId, const ReasonString& reason,
+                               BuilderDone<ReasonString> done) = 0;
+  virtual void setCompositeConditionString(const std::string& strategyId, const CompositeConditionString& composite,
+                                           const std::string& reasonId, BuilderDone<CompositeConditionString> done) = 0;
+};
+
+struct BuilderStatus {
+  enum class Kind { idle, loading, failed };
+  Kind kind = Kind::idle;
+  AppExceptionPtr error;
+  // The operation that recorded the failure.
+  std::string failedOperation;
+
+  bool isLoading() const { return kind == Kind::loading; }
+  bool operator==(const BuilderStatus&) const = default;
+};
+
+class StrategyBuilderController : public Notifier<BuilderStatus> {
+ public:
+  BuilderStatus build(Ref& ref) override;
+
+  void renameStrategy(const std::string& newName, const std::string& strategyId, BuilderDone<Unit> done);
+  void deleteStrategy(const std::string& strategyId, BuilderDone<Unit> done);
+  void duplicateStrategy(const std::string& strategyId, BuilderDone<StrategyByMarket> done);
+  void controlStrategy(StrategyControlAction action, const std::string& strategyId, BuilderDone<Unit> done);
+  // The column trigger_functions as each function's stored map, in order.
+  void saveTriggerFunctions(const std::string& strategyId, const std::vector<TriggerFunctionString>& triggerFunctions,
+                            BuilderDone<Unit> done);
+
+  // Stored first; the engine's reason changes only after the store confirms.
+  void updateReasonEnable(const std::string& strategyId, bool enabled, const Reason& reason,
+                          const std::string& reasonId, TradeController& engine, BuilderDone<Unit> done);
+  void updateReasonInvertedType(const std::string& strategyId, InvertedType inverted, const Reason& reason,
+                                const std::string& reasonId, TradeController& engine, BuilderDone<Unit> done);
+  void updateReasonDealTicketId(const std::string& strategyId, std::optional<std::string> dealTicketId,
+                                const Reason& reason, const std::string& reasonId, TradeController& engine,
+                                BuilderDone<Unit> done);
+  // Every reason; on success the engine reloads the reasons from the store.
+  void updateAllReasonsEnable(const std::string& strategyId, bool enabled, TradeController& engine,
+                              BuilderDone<Unit> done);
+  void updateAllReasonsInvertedType(const std::string& strategyId, InvertedType inverted, TradeController& engine,
+                                    BuilderDone<Unit> done);
+  // The engine drops the reason at once; its trigger functions are saved only after the store
+  // confirms the removal, and a refused removal puts the reason and its links back.
+  void removeReason(const std::string& strategyId, const std::string& reasonId, TradeController& engine,
+                    BuilderDone<Unit> done);
+  // Attached in the engine first, put back when the store refuses.
+  void addReasonToTriggerFunction(const std::string& strategyId, const ReasonString& reason, TradeController& engine,
+                                  const std::string& triggerFunctionId, BuilderDone<ReasonString> done);
+  void addCompositeConditionToTriggerFunction(const std::string& strategyId, const CompositeConditionString& composite,
+                                              const std::string& reasonId, TradeController& engine,
+                                              const std::string& triggerFunctionId,
+                                              BuilderDone<CompositeConditionString> done);
+
+ private:
+  void start();
+  // Records the outcome unless the entry is gone (then `self` is not touched).
+  template <typename T>
+  static bool finish(StrategyBuilderController* self, const std::weak_ptr<void>& alive, const Result<T>& result,
+                     const char* operation);
+  void updateReasonField(const std::string& strategyId, BuilderColumn column, std::shared_ptr<Reason> changed,
+                         const std::string& reasonId, TradeController& engine, BuilderDone<Unit> done,
+                         const char* operation);
+  void updateAllReasons(const std::string& strategyId, BuilderColumn column, TradeController& engine,
+                        BuilderDone<Unit> done, const char* operation);
+
+  std::shared_ptr<StrategyBuilderStore> store_;
+};
+
+extern const Provider<std::shared_ptr<StrategyBuilderStore>> strategyBuilderStoreProvider;
+// Kept alive for the window's life.
+extern const NotifierProvider<StrategyBuilderController> strategyBuilderControllerProvider;
+
+// The "all reasons" switches: every buy, sell and close reason enabled; their common inversion,
+// none when mixed or when there is no reason.
+struct AllReasonUpdateState {
+  bool isEnableAll = false;
+  std::optional<InvertedType> invertedType;
+  bool operator==(const AllReasonUpdateState&) const = default;
+};
+AllReasonUpdateState computeAllReasonsState(const TradeController& engine);
+
+std::string localizedName(StrategyStatus status, Language language);
+
+}  // namespace zedevid

@@ -1,0 +1,109 @@
+// Condition presentation: the conditions offered per indicator kind, the pick's starting row,
+// the frequency sentence, the ratio and direction readers and the small labels.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/features/strategy_editor/domain/condition_presentation.h"
+
+namespace zedevid {
+namespace condition_presentation_test {
+
+bool contains(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST(ConditionPresentation, ConditionsOfferedPerTarget) {
+  const auto target = [](IndicatorName name) { return std::optional<ConditionTarget>(ConditionTarget{3, name}); };
+  const auto pivots = getAvailableConditionsForTarget(target(IndicatorName::pivotPointHighLow));
+  EXPECT_EQ(pivots.size(), 73u);
+  EXPECT_TRUE(contains(pivots, "BearishRoleReversal"));
+  EXPECT_FALSE(contains(pivots, "BullishRoleReversal"));
+  const auto strategyWide = getAvailableConditionsForTarget(std::nullopt);
+  EXPECT_EQ(strategyWide.size(), 142u);
+  for (const char* name : {"BullishRoleReversal", "CompareValuesCondition", "RandomCondition"}) {
+    EXPECT_TRUE(contains(strategyWide, name)) << name;
+  }
+  EXPECT_EQ(getAvailableConditionsForTarget(target(IndicatorName::wyckoffVolumeIndicator)),
+            (std::vector<std::string>{"ConsecutiveVolumesAreDecreasing", "ConsecutiveVolumesAreIncreasing",
+                                      "WyckoffVolumeIsAboveAverageHighVolume", "WyckoffVolumeIsHighVolumeOrAbove",
+                                      "WyckoffVolumeIsLowVolumeOrBelow", "WyckoffVolumeIsVeryHighVolumeOrAbove"}));
+  EXPECT_EQ(getAvailableConditionsForTarget(target(IndicatorName::relativeStrengthIndex)).size(), 8u);
+  EXPECT_EQ(getAvailableConditionsForTarget(target(IndicatorName::spreadAtrIndicator)).size(), 17u);
+  EXPECT_TRUE(getAvailableConditionsForTarget(target(IndicatorName::macd)).empty());
+}
+
+TEST(ConditionPresentation, PickStartsFromTheTemplate) {
+  const AtomicConditionsString random =
+      buildAtomicConditionsStringForTarget("RandomCondition", ConditionTarget{7, IndicatorName::macd});
+  EXPECT_EQ(random.params(), (ConditionParams{{"ratio", "0.5"}, {"indicatorId", "7"}}));
+  EXPECT_EQ(buildAtomicConditionsStringForTarget("NoSuchCondition", std::nullopt).name(), "Unknown");
+}
+
+TEST(ConditionPresentation, FrequencySentences) {
+  struct Case {
+    double ratio;
+    const char* en;
+  };
+  const Case cases[] = {
+      {0.004, "Never triggers (0% chance)"},
+      {0.995, "Always triggers on every candle (100% chance)"},
+      {0.5, "~1 out of every 2 candles will trigger (Coin toss)"},
+      {0.005, "~1 out of every 100 candles will trigger"},
+      {0.25, "~1 out of every 4 candles will trigger"},
+      {0.3, "~3 out of every 10 candles will trigger"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(getFrequencyDescription(c.ratio, Language::en), c.en) << c.ratio;
+  EXPECT_EQ(getFrequencyDescription(0.3, Language::fr), "~3 bougies sur 10 se déclencheront");
+  EXPECT_EQ(getFrequencyDescription(0.3, Language::ru), "~3 из каждых 10 свечей сработают");
+}
+
+AtomicConditionsString cond(std::string name, ConditionParams params) {
+  AtomicConditionsString::Fields f;
+  f.name = std::move(name);
+  f.params = std::move(params);
+  return AtomicConditionsString(f);
+}
+
+TEST(ConditionPresentation, RatioAndDirectionReaders) {
+  EXPECT_EQ(resolveRatio(cond("RandomCondition", {{"ratio", "1.5"}})), 1.0);
+  EXPECT_EQ(resolveRatio(cond("RandomCondition", {{"ratio", "-2"}})), 0.0);
+  EXPECT_EQ(resolveRatio(cond("RandomCondition", {{"ratio", "abc"}})), 0.5);
+  EXPECT_EQ(resolveRatio(cond("RandomCondition", {{"ratio", "nan"}})), 0.5);
+  EXPECT_EQ(resolveRatio(cond("RandomCondition", {})), 0.5);
+  EXPECT_EQ(resolveCurrentDirection(cond("CurrentDealDirectionIsSell", {})), DealDirection::SELL);
+  EXPECT_EQ(resolveCurrentDirection(cond("CurrentDealDirectionIs", {{"direction", "DealDirection.BUY"}})),
+            DealDirection::BUY);
+  EXPECT_EQ(resolveCurrentDirection(cond("CurrentDealDirectionIs", {{"direction", "DealDirection.sell"}})),
+            DealDirection::NO_DEAL);
+  EXPECT_EQ(getLocalizedConditionName("CurrentDealDirectionIs", &*cond("x", {{"direction", "DealDirection.sell"}}).params(),
+                                      Language::en),
+            "Position: Sell (Short)");
+}
+
+TEST(ConditionPresentation, SmallLabels) {
+  EXPECT_EQ(formatHourMinute(7, 5), "07:05");
+  EXPECT_EQ(formatHourMinute(16, 30), "16:30");
+  EXPECT_EQ(formatCleanValue(50.0), "50");
+  EXPECT_EQ(formatCleanValue(0.25), "0.25");
+  EXPECT_EQ(formatCleanValue(-3.0), "-3");
+  EXPECT_EQ(formatCleanValue(std::numeric_limits<double>::infinity()), "∞");
+  EXPECT_EQ(getOccurrenceLabel(5, Language::ru), "5 times ago");
+  EXPECT_EQ(getOccurrenceLabel(2, Language::fr), "2 fois avant (2)");
+  EXPECT_EQ(toWeekdayName(0, Language::en), "");
+  EXPECT_EQ(toWeekdayName(8, Language::en), "");
+  EXPECT_EQ(toWeekdayName(7, Language::ru), "Воскресенье");
+  EXPECT_EQ(getCandlePropertyLabel("Close", Language::en), "CLOSE");
+  EXPECT_EQ(getCandlePropertyLabel("hl2", Language::fr), "HL2");
+  EXPECT_EQ(getCandlePropertyLabel("close", Language::fr), "CLÔTURE");
+  EXPECT_EQ(getTradePropertyLabel("stopLoss", Language::ru), "Стоп-лосс");
+  EXPECT_EQ(getTradePropertyLabel("other", Language::ru), "other");
+  EXPECT_EQ(getLocalizedConditionName("minified:5m", nullptr, Language::fr), "Temps écoulé");
+  EXPECT_EQ(getLocalizedConditionName("", nullptr, Language::fr), "");
+}
+
+}  // namespace condition_presentation_test
+}  // namespace zedevid
