@@ -41,6 +41,19 @@ struct Files {
   }
 };
 
+// A program started on a kept session signs it out and shows the sign-in page.
+void signOutKeptSession(ProgramRun& run) {
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const std::string at = run.window().router().location();
+        return !at.empty() && at != "/" && at != "/login";
+      },
+      20000))
+      << run.window().router().location();
+  run.window().services().auth().signOut();
+  ASSERT_TRUE(testing::reaches(run, "/login"));
+}
+
 StrategyHubScreen* openHub(ProgramRun& run) {
   run.window().router().go("/strategy-hub");
   StrategyHubScreen* hub = nullptr;
@@ -132,19 +145,16 @@ TEST(StrategyHubJourney, CreateExportImportDuplicateStayPrivateAndDelete) {
   {
     auto preferencesB = std::make_shared<Preferences>(folder.path() / "b.json");
     ProgramRun other(*loaded, preferencesB);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          auto* page = other.window().router().currentPage();
-          return page != nullptr && page->findChild<QLineEdit*>(QStringLiteral("email")) != nullptr;
-        },
-        20000));
+    // The program keeps one session, A's: A signs out, then B signs in.
+    signOutKeptSession(other);
     other.signIn(b["user"]["email"].get<std::string>());
     ASSERT_TRUE(testing::reaches(other, "/dashboard"));
     ProviderContainer& container = other.window().container();
     const auto publicList = userStrategiesProvider(StrategyFilter::publicFilter());
     auto listening = container.listen(publicList, [](const auto*, const auto&) {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !container.read(publicList).isLoading(); }, 20000));
-    const auto* listed = container.read(publicList).valueOrNull();
+    const auto state = container.read(publicList);
+    const auto* listed = state.valueOrNull();
     ASSERT_NE(listed, nullptr);
     for (const auto& s : *listed) {
       EXPECT_EQ(std::find(ids.begin(), ids.end(), s.id()), ids.end()) << "B sees A's private strategy " << s.name();
@@ -152,8 +162,11 @@ TEST(StrategyHubJourney, CreateExportImportDuplicateStayPrivateAndDelete) {
   }
   {
     ProgramRun run(*loaded, preferencesA, [&](Program::Options& options) { options.strategyFiles = files.dialogs(); });
-    // The kept session signs A in again, on the last route.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().location() == "/strategy-hub"; }, 20000));
+    // The kept session is now B's.
+    signOutKeptSession(run);
+    run.signIn(a["user"]["email"].get<std::string>());
+    // A comes back on the last route of A's preferences.
+    ASSERT_TRUE(testing::reaches(run, "/strategy-hub"));
     StrategyHubScreen* hub = openHub(run);
     ASSERT_NE(hub, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowsOf(*hub).size() == 3; }, 20000));

@@ -168,9 +168,11 @@ void StrategyHubController::confirmDelete() {
   state_.pendingDelete.reset();
   changed();
   container_.read(myStrategyRepositoryProvider)
-      ->deleteStrategyByMarket(id, [this, alive = std::weak_ptr<int>(alive_), name](std::exception_ptr error) {
+      ->deleteStrategyByMarket(id, [this, alive = std::weak_ptr<int>(alive_), id, name](std::exception_ptr error) {
         if (alive.expired()) return;
         if (error) return fail(error, name);
+        // The store confirmed it: the row goes now, whether or not a change of the list follows.
+        std::erase_if(state_.strategies, [&id](const StrategyByMarket& s) { return s.id() == id; });
         show(HubMessage{HubNotice::deleted, nullptr, name});
       });
 }
