@@ -304,21 +304,13 @@ namespace {
 
 // The line without its "//" comment (outside strings).
 std::string_view optimizerCodeOf(std::string_view line) {
-  char quote = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quote != 0) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == quote) {
-        quote = 0;
-      }
-      continue;
-    }
-    if (c == '"' || c == '\'') quote = c;
-    if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') return line.substr(0, i);
-  }
-  return line;
+  std::string_view code = line;
+  pine_text::forEachOutsideQuotes(line, [&](std::size_t i) {
+    if (line[i] != '/' || i + 1 >= line.size() || line[i + 1] != '/') return true;
+    code = line.substr(0, i);
+    return false;
+  });
+  return code;
 }
 
 bool isBranchStart(std::string_view lower) {

@@ -121,47 +121,29 @@ std::size_t closingParen(std::string_view text, std::size_t open) {
 
 int openBrackets(std::string_view text) {
   int depth = 0;
-  char quote = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  forEachOutsideQuotes(text, [&](std::size_t i) {
     const char c = text[i];
-    if (quote != 0) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == quote) {
-        quote = 0;
-      }
-      continue;
-    }
-    if (c == '"' || c == '\'') quote = c;
     if (c == '(' || c == '[') ++depth;
     if (c == ')' || c == ']') --depth;
-  }
+    return true;
+  });
   return depth;
 }
 
 std::vector<std::string> splitArguments(std::string_view args) {
   std::vector<std::string> out;
   int depth = 0;
-  char quote = 0;
   std::size_t start = 0;
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  forEachOutsideQuotes(args, [&](std::size_t i) {
     const char c = args[i];
-    if (quote != 0) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == quote) {
-        quote = 0;
-      }
-      continue;
-    }
-    if (c == '"' || c == '\'') quote = c;
     if (c == '(' || c == '[') ++depth;
     if (c == ')' || c == ']') --depth;
     if (c == ',' && depth == 0) {
       out.emplace_back(trim(args.substr(start, i - start)));
       start = i + 1;
     }
-  }
+    return true;
+  });
   const std::string_view last = trim(args.substr(std::min(start, args.size())));
   if (!last.empty() || !out.empty()) out.emplace_back(last);
   return out;

@@ -40,6 +40,29 @@ std::optional<std::string_view> jsonFence(std::string_view text);
 // The index of the ")" that closes the "(" at `open` (strings skipped), or npos.
 std::size_t closingParen(std::string_view text, std::size_t open);
 
+// Calls `visit(i)` for each character of `text` outside string literals ("…" or '…', a backslash escaping
+// inside one) and outside the quotes themselves; stops when `visit` returns false.
+template <typename Visit>
+void forEachOutsideQuotes(std::string_view text, Visit visit) {
+  char quote = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != 0) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == quote) {
+        quote = 0;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
+    if (!visit(i)) return;
+  }
+}
+
 // How far the brackets of `text` stay open at its end ("(" and "[" outside strings).
 int openBrackets(std::string_view text);
 
