@@ -159,6 +159,7 @@ class TradeController final : public TradeStateEngine {
   const IndicatorsHandler& indicatorsHandler() const { return *handler_; }
   const std::vector<IndicatorSettings>& strategyIndicatorSettings() const { return indicatorSettings_; }
   StrategyConditionParser& conditionParser() { return *parser_; }
+  const StrategyConditionParser& conditionParser() const { return *parser_; }
   // The newest candle; none when the feed is empty.
   std::optional<Candle> lastCandle() const { return feed_->last(); }
 
