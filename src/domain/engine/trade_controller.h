@@ -159,8 +159,10 @@ class TradeController final : public TradeStateEngine {
   CandlesFeed& feed() { return *feed_; }
   const CandlesFeed& candlesFeed() const override { return *feed_; }
   IndicatorsHandler& indicatorsHandler() { return *handler_; }
+  const IndicatorsHandler& indicatorsHandler() const { return *handler_; }
   const std::vector<IndicatorSettings>& strategyIndicatorSettings() const { return indicatorSettings_; }
   StrategyConditionParser& conditionParser() { return *parser_; }
+  const StrategyConditionParser& conditionParser() const { return *parser_; }
   // The newest candle; none when the feed is empty.
   std::optional<Candle> lastCandle() const { return feed_->last(); }
 
