@@ -129,6 +129,9 @@ class TradeController final : public TradeStateEngine {
   void setMinStepDistance(double step) { minStepDistance_ = step; }
   double minDealSize() const { return minDealSize_; }
   void setMinDealSize(double size) { minDealSize_ = size; }
+  // A backtest's first tradable moment: the bars before it warm the indicators up (no entries).
+  const std::optional<DateTime>& tradingStart() const { return tradingStart_; }
+  void setTradingStart(std::optional<DateTime> start) { tradingStart_ = start; }
   IntraBarCollisionPolicy intraBarCollisionPolicy() const { return intraBarCollisionPolicy_; }
   void setIntraBarCollisionPolicy(IntraBarCollisionPolicy policy) { intraBarCollisionPolicy_ = policy; }
   // Null without properties.
@@ -156,8 +159,10 @@ class TradeController final : public TradeStateEngine {
   CandlesFeed& feed() { return *feed_; }
   const CandlesFeed& candlesFeed() const override { return *feed_; }
   IndicatorsHandler& indicatorsHandler() { return *handler_; }
+  const IndicatorsHandler& indicatorsHandler() const { return *handler_; }
   const std::vector<IndicatorSettings>& strategyIndicatorSettings() const { return indicatorSettings_; }
   StrategyConditionParser& conditionParser() { return *parser_; }
+  const StrategyConditionParser& conditionParser() const { return *parser_; }
   // The newest candle; none when the feed is empty.
   std::optional<Candle> lastCandle() const { return feed_->last(); }
 
@@ -455,6 +460,7 @@ class TradeController final : public TradeStateEngine {
   double minStepDistance_ = 0.0001;
   double minDealSize_ = 0.0;
   std::optional<StrategyProperties> properties_;
+  std::optional<DateTime> tradingStart_;
   DealDirection dealDirection_ = DealDirection::NO_DEAL;
   bool isRunning_ = false;
   bool isEditMode_ = false;

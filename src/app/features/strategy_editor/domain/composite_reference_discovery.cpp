@@ -1,0 +1,385 @@
+#include "app/features/strategy_editor/domain/composite_reference_discovery.h"
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <unordered_set>
+
+#include "domain/conditions/atomic_condition.h"
+#include "domain/conditions/composite_condition.h"
+#include "domain/conditions/reason.h"
+#include "domain/conditions/strategy_condition_parser.h"
+#include "domain/core/enum_traits.h"
+#include "domain/core/text.h"
+#include "domain/engine/trade_controller.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr std::string_view kArrow = " \u2192 ";
+constexpr std::string_view kNamePlaceholder = "logicalStrategyName";
+
+bool isReferenceName(std::string_view name) {
+  return name == "CompositeConditionIsMet" || name == "LogicalStrategyIsMet" || name == "CompositeConditions";
+}
+
+std::string joinPath(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) out += kArrow;
+    out += names[i];
+  }
+  return out;
+}
+
+CompositeTargetItem targetItem(ReasonCategory category, std::string reasonId, std::string reasonKey,
+                               std::string reasonDisplayName, const std::string& name,
+                               std::int64_t childCount, std::string expression) {
+  CompositeTargetItem item;
+  item.category = category;
+  item.reasonId = std::move(reasonId);
+  item.reasonKey = std::move(reasonKey);
+  item.reasonDisplayName = std::move(reasonDisplayName);
+  item.logicalStrategyName = name;
+  item.condition = AtomicCondition::toUserFriendlyName(name);
+  item.childCount = childCount;
+  item.expressionString = std::move(expression);
+  return item;
+}
+
+}  // namespace
+
+std::string targetSelectionStatusText(TargetSelectionStatus status) {
+  switch (status) {
+    case TargetSelectionStatus::selectable:
+      return "TargetSelectionStatus.selectable";
+    case TargetSelectionStatus::directSelfReference:
+      return "TargetSelectionStatus.directSelfReference";
+    case TargetSelectionStatus::circularDependency:
+      return "TargetSelectionStatus.circularDependency";
+  }
+  return {};
+}
+
+bool CompositeTargetItem::operator<(const CompositeTargetItem& other) const {
+  if (category != other.category) return category < other.category;
+  const std::string a = toLowerAscii(reasonDisplayName), b = toLowerAscii(other.reasonDisplayName);
+  if (a != b) return a < b;
+  return toLowerAscii(condition) < toLowerAscii(other.condition);
+}
+
+bool CompositeTargetItem::operator==(const CompositeTargetItem& other) const {
+  return category == other.category && reasonKey == other.reasonKey &&
+         logicalStrategyName == other.logicalStrategyName && status == other.status && depth == other.depth;
+}
+
+std::string CompositeTargetItem::toString() const {
+  const std::string statusText = targetSelectionStatusText(status);
+  return "CompositeTargetItem(category: " + std::string(enumName(category)) + ", reason: " + reasonDisplayName +
+         ", condition: " + condition + " [" + logicalStrategyName + "], status: " +
+         statusText.substr(statusText.find('.') + 1) + ", depth: " + std::to_string(depth) + ")";
+}
+
+ConditionParams CompositeTargetItem::toParamsMap(bool isEnabled) const {
+  ConditionParams params;
+  params.set("category", std::string(enumName(category)));
+  params.set("reason", reasonKey);
+  if (!reasonId.empty()) params.set("reasonId", reasonId);
+  params.set("logicalStrategyName", logicalStrategyName);
+  params.set("isEnabled", isEnabled ? "true" : "false");
+  params.set("autoLabel", "Ref: " + condition);
+  return params;
+}
+
+bool CompositeTargetItem::matches(const std::optional<std::string>& wantedCategory, const std::string& name,
+                                  const std::optional<std::string>& reason,
+                                  const std::optional<std::string>& targetReasonId) const {
+  if (name.empty()) return false;
+  if (toLowerAscii(name) != toLowerAscii(logicalStrategyName)) return false;
+  if (wantedCategory && !wantedCategory->empty() && toLowerAscii(*wantedCategory) != enumName(category)) return false;
+  if (targetReasonId && !targetReasonId->empty() && *targetReasonId == reasonId) return true;
+  if (!reason || reason->empty() || *reason == "reason") return true;
+  return *reason == reasonKey || *reason == reasonDisplayName;
+}
+
+void CompositeReferenceGraph::recordName(const std::string& name) { displayNames[toLowerAscii(name)] = name; }
+
+void CompositeReferenceGraph::addEdge(const std::string& from, const std::optional<std::string>& to) {
+  if (!to || to->empty() || *to == kNamePlaceholder) return;
+  recordName(from);
+  recordName(*to);
+  auto& targets = edges[toLowerAscii(from)];
+  const std::string lowered = toLowerAscii(*to);
+  if (std::find(targets.begin(), targets.end(), lowered) == targets.end()) targets.push_back(lowered);
+}
+
+const std::string& CompositeReferenceGraph::display(const std::string& lowered) const {
+  const auto it = displayNames.find(lowered);
+  return it == displayNames.end() ? lowered : it->second;
+}
+
+CompositeReferenceGraph CompositeReferenceDiscoveryService::buildDependencyGraph(const TradeController& engine) {
+  CompositeReferenceGraph graph;
+  auto liveReason = [&](const Reason& reason) {
+    for (const auto& composite : reason.compositeConditions()) {
+      graph.recordName(composite->name());
+      for (const auto& [key, child] : composite->children()) {
+        if (child && isReferenceName(child->name())) {
+          graph.addEdge(composite->name(), child->getInputValue<std::string>("logicalStrategyName"));
+        }
+      }
+    }
+  };
+  for (const auto* list : {&engine.buyReasons(), &engine.sellReasons(), &engine.closeReasons()}) {
+    for (const Reason* reason : *list) liveReason(*reason);
+  }
+  for (const TriggerFunction& function : engine.conditionParser().triggerFunctions()) {
+    for (const Reason& reason : function.reasons) liveReason(reason);
+  }
+  auto storedMap = [&](const ReasonCompositeMap& map) {
+    for (const auto& [reason, composites] : map) {
+      for (const auto& composite : composites) {
+        graph.recordName(composite.name());
+        for (const auto& [key, child] : composite.children()) {
+          if (!isReferenceName(child.name()) || !child.params()) continue;
+          const std::string* target = child.params()->find("logicalStrategyName");
+          graph.addEdge(composite.name(), target ? std::optional<std::string>(*target) : std::nullopt);
+        }
+      }
+    }
+  };
+  const auto& parser = engine.conditionParser();
+  if (parser.reasonStrings()) storedMap(*parser.reasonStrings());
+  if (parser.triggerFunctionStrings()) {
+    for (const auto& function : *parser.triggerFunctionStrings()) storedMap(function.strategyReasons());
+  }
+  return graph;
+}
+
+std::optional<std::vector<std::string>> CompositeReferenceDiscoveryService::findShortestPath(
+    const CompositeReferenceGraph& graph, const std::string& fromName, const std::string& toName) {
+  const std::string from = toLowerAscii(fromName), to = toLowerAscii(toName);
+  if (from == to) return std::vector<std::string>{graph.display(from)};
+  std::deque<std::vector<std::string>> queue{{from}};
+  std::unordered_set<std::string> visited{from};
+  while (!queue.empty()) {
+    const std::vector<std::string> path = std::move(queue.front());
+    queue.pop_front();
+    const auto it = graph.edges.find(path.back());
+    if (it == graph.edges.end()) continue;
+    for (const std::string& next : it->second) {
+      if (next == to) {
+        std::vector<std::string> out;
+        for (const auto& node : path) out.push_back(graph.display(node));
+        out.push_back(graph.display(to));
+        return out;
+      }
+      if (visited.insert(next).second) {
+        auto longer = path;
+        longer.push_back(next);
+        queue.push_back(std::move(longer));
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::unordered_map<std::string, std::int64_t> CompositeReferenceDiscoveryService::computeDepths(
+    const CompositeReferenceGraph& graph) {
+  // Strongly connected components (Tarjan, without recursion); they complete sinks first, so every
+  // component that a component reaches already has its depth.
+  std::vector<std::string> names;
+  std::unordered_map<std::string, std::size_t> index;
+  auto nodeOf = [&](const std::string& name) {
+    auto [it, added] = index.emplace(name, names.size());
+    if (added) names.push_back(name);
+    return it->second;
+  };
+  for (const auto& [from, targets] : graph.edges) {
+    nodeOf(from);
+    for (const auto& to : targets) nodeOf(to);
+  }
+  const std::size_t n = names.size();
+  std::vector<std::vector<std::size_t>> adjacency(n);
+  for (const auto& [from, targets] : graph.edges) {
+    for (const auto& to : targets) adjacency[index.at(from)].push_back(index.at(to));
+  }
+  constexpr std::size_t kUnseen = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> order(n, kUnseen), low(n, 0), component(n, kUnseen);
+  std::vector<bool> onStack(n, false);
+  std::vector<std::size_t> stack;
+  std::vector<std::int64_t> componentDepth;
+  std::size_t counter = 0;
+  std::unordered_map<std::string, std::int64_t> depths;
+
+  for (std::size_t root = 0; root < n; ++root) {
+    if (order[root] != kUnseen) continue;
+    std::vector<std::pair<std::size_t, std::size_t>> frames{{root, 0}};  // node, next edge
+    order[root] = low[root] = counter++;
+    stack.push_back(root);
+    onStack[root] = true;
+    while (!frames.empty()) {
+      auto& [v, edge] = frames.back();
+      if (edge < adjacency[v].size()) {
+        const std::size_t w = adjacency[v][edge++];
+        if (order[w] == kUnseen) {
+          order[w] = low[w] = counter++;
+          stack.push_back(w);
+          onStack[w] = true;
+          frames.emplace_back(w, 0);
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      const std::size_t done = v;
+      frames.pop_back();
+      if (!frames.empty()) low[frames.back().first] = std::min(low[frames.back().first], low[done]);
+      if (low[done] != order[done]) continue;
+      // `done` roots a component: its members are on the stack above it.
+      const std::size_t id = componentDepth.size();
+      std::vector<std::size_t> members;
+      std::size_t w;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        onStack[w] = false;
+        component[w] = id;
+        members.push_back(w);
+      } while (w != done);
+      bool loop = members.size() > 1;
+      std::int64_t deepestExit = -1;
+      for (std::size_t m : members) {
+        for (std::size_t t : adjacency[m]) {
+          if (component[t] == id) {
+            loop = true;
+          } else {
+            deepestExit = std::max(deepestExit, componentDepth[component[t]]);
+          }
+        }
+      }
+      const std::int64_t depth = loop ? static_cast<std::int64_t>(members.size()) + std::max<std::int64_t>(deepestExit, 0)
+                                      : deepestExit + 1;
+      componentDepth.push_back(depth);
+      for (std::size_t m : members) depths[names[m]] = depth;
+    }
+  }
+  return depths;
+}
+
+std::vector<CompositeTargetItem> CompositeReferenceDiscoveryService::discoverTargets(const std::string& currentName,
+                                                                                     const TradeController& engine) const {
+  const CompositeReferenceGraph graph = buildDependencyGraph(engine);
+  const auto depths = computeDepths(graph);
+  std::vector<CompositeTargetItem> items;
+  std::unordered_set<std::string> listed;
+  auto listKey = [](ReasonCategory category, const std::string& reasonKey, const std::string& name) {
+    return std::string(enumName(category)) + '\x1f' + reasonKey + '\x1f' + toLowerAscii(name);
+  };
+  auto add = [&](CompositeTargetItem item) {
+    if (!listed.insert(listKey(item.category, item.reasonKey, item.logicalStrategyName)).second) return;
+    const std::string lowered = toLowerAscii(item.logicalStrategyName);
+    if (const auto it = graph.edges.find(lowered); it != graph.edges.end()) {
+      for (const auto& target : it->second) item.dependencies.push_back(graph.display(target));
+    }
+    if (const auto it = depths.find(lowered); it != depths.end()) item.depth = it->second;
+    items.push_back(std::move(item));
+  };
+  auto liveReasons = [&](const std::vector<const Reason*>& reasons, ReasonCategory category, bool skipInverted) {
+    for (const Reason* reason : reasons) {
+      if (skipInverted && reason->invertedType() == InvertedType::isInverted) continue;
+      for (const auto& c : reason->compositeConditions()) {
+        add(targetItem(category, reason->id(), reason->reason(), reason->reason(), c->name(),
+                       static_cast<std::int64_t>(c->children().size()), c->expressionString().value_or("")));
+      }
+    }
+  };
+  liveReasons(engine.buyReasons(), ReasonCategory::buy, true);
+  liveReasons(engine.sellReasons(), ReasonCategory::sell, true);
+  liveReasons(engine.closeReasons(), ReasonCategory::close, false);
+  const auto& parser = engine.conditionParser();
+  for (const TriggerFunction& function : parser.triggerFunctions()) {
+    const std::string display = function.name.empty() ? function.id : function.name;
+    for (const Reason& reason : function.reasons) {
+      for (const auto& c : reason.compositeConditions()) {
+        add(targetItem(ReasonCategory::trigger_function, reason.id(), function.id, display, c->name(),
+                       static_cast<std::int64_t>(c->children().size()), c->expressionString().value_or("")));
+      }
+    }
+  }
+  if (parser.reasonStrings()) {
+    for (const auto& [reason, composites] : *parser.reasonStrings()) {
+      if (reason.invertedType() == InvertedType::isInverted) continue;
+      for (const auto& c : composites) {
+        const std::string key = reason.category() == ReasonCategory::trigger_function ? reason.id() : reason.reason();
+        add(targetItem(reason.category(), reason.id(), key, reason.reason(), c.name(),
+                       static_cast<std::int64_t>(c.children().size()), c.expressionString().value_or("")));
+      }
+    }
+  }
+  if (parser.triggerFunctionStrings()) {
+    for (const auto& function : *parser.triggerFunctionStrings()) {
+      const std::string display = function.name().empty() ? function.id() : function.name();
+      for (const auto& [reason, composites] : function.strategyReasons()) {
+        for (const auto& c : composites) {
+          add(targetItem(ReasonCategory::trigger_function, reason.id(), function.id(), display, c.name(),
+                         static_cast<std::int64_t>(c.children().size()), c.expressionString().value_or("")));
+        }
+      }
+    }
+  }
+
+  // Distances to the edited composite over the reversed references, once: a shortest path from
+  // any item then follows, at each step, the first reference that keeps to a shortest path.
+  const std::string current = toLowerAscii(currentName);
+  std::unordered_map<std::string, std::vector<std::string>> reversed;
+  for (const auto& [from, targets] : graph.edges) {
+    for (const auto& to : targets) reversed[to].push_back(from);
+  }
+  std::unordered_map<std::string, std::size_t> distance{{current, 0}};
+  std::deque<std::string> queue{current};
+  while (!queue.empty()) {
+    const std::string node = queue.front();
+    queue.pop_front();
+    const auto it = reversed.find(node);
+    if (it == reversed.end()) continue;
+    for (const auto& from : it->second) {
+      if (distance.emplace(from, distance.at(node) + 1).second) queue.push_back(from);
+    }
+  }
+  for (auto& item : items) {
+    const std::string lowered = toLowerAscii(item.logicalStrategyName);
+    if (lowered == current) {
+      item.status = TargetSelectionStatus::directSelfReference;
+      item.cyclePath = currentName + std::string(kArrow) + item.logicalStrategyName;
+      continue;
+    }
+    const auto d = distance.find(lowered);
+    if (d == distance.end()) continue;
+    std::vector<std::string> path{graph.display(current), graph.display(lowered)};
+    std::string node = lowered;
+    for (std::size_t left = d->second; left > 0; --left) {
+      for (const auto& next : graph.edges.at(node)) {
+        const auto nd = distance.find(next);
+        if (nd != distance.end() && nd->second == left - 1) {
+          node = next;
+          break;
+        }
+      }
+      path.push_back(graph.display(node));
+    }
+    path.front() = currentName;
+    item.status = TargetSelectionStatus::circularDependency;
+    item.cyclePath = joinPath(path);
+  }
+  std::stable_sort(items.begin(), items.end());
+  return items;
+}
+
+const CompositeReferenceDiscoveryService& compositeReferenceDiscoveryService() {
+  static const CompositeReferenceDiscoveryService service;
+  return service;
+}
+
+}  // namespace zedevid
