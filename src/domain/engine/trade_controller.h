@@ -129,6 +129,9 @@ class TradeController final : public TradeStateEngine {
   void setMinStepDistance(double step) { minStepDistance_ = step; }
   double minDealSize() const { return minDealSize_; }
   void setMinDealSize(double size) { minDealSize_ = size; }
+  // A backtest's first tradable moment: the bars before it warm the indicators up (no entries).
+  const std::optional<DateTime>& tradingStart() const { return tradingStart_; }
+  void setTradingStart(std::optional<DateTime> start) { tradingStart_ = start; }
   IntraBarCollisionPolicy intraBarCollisionPolicy() const { return intraBarCollisionPolicy_; }
   void setIntraBarCollisionPolicy(IntraBarCollisionPolicy policy) { intraBarCollisionPolicy_ = policy; }
   // Null without properties.
@@ -457,6 +460,7 @@ class TradeController final : public TradeStateEngine {
   double minStepDistance_ = 0.0001;
   double minDealSize_ = 0.0;
   std::optional<StrategyProperties> properties_;
+  std::optional<DateTime> tradingStart_;
   DealDirection dealDirection_ = DealDirection::NO_DEAL;
   bool isRunning_ = false;
   bool isEditMode_ = false;

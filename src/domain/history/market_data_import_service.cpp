@@ -324,6 +324,7 @@ ImportParseSummary MarketDataImportService::parseRows(std::istream& input, const
     const auto time = timeText ? parseCsvCandleTime(*timeText, TimeZone::utc()) : std::nullopt;
     if (!time) {
       ++summary.rowsWithoutTime;
+      summary.noteSkipped(summary.dataRows);
       continue;
     }
     ImportedPriceRow row;
@@ -342,6 +343,7 @@ ImportParseSummary MarketDataImportService::parseRows(std::istream& input, const
     }
     if (!ok) {
       ++summary.rowsWithBadPrices;
+      summary.noteSkipped(summary.dataRows);
       continue;
     }
     const auto volumeText = cell(volumeColumn);

@@ -77,6 +77,13 @@ struct ImportParseSummary {
   std::size_t rowsWithoutTime = 0;   // no time cell, or one that does not read as a time
   std::size_t rowsWithBadPrices = 0; // a mapped price cell missing or refused
   std::size_t rowsWithoutVolume = 0; // kept with volume 0
+  // The first skipped rows by number (1 is the row after the header; blank lines are no rows), at
+  // most `kMaxNoted`.
+  static constexpr std::size_t kMaxNoted = 10;
+  std::vector<std::size_t> firstSkippedRows;
+  void noteSkipped(std::size_t row) {
+    if (firstSkippedRows.size() < kMaxNoted) firstSkippedRows.push_back(row);
+  }
 };
 
 struct MarketDataImportReport {

@@ -70,6 +70,8 @@ TEST(MarketDataImport, RowsBidAndOfferPricesAndWhatIsSkipped) {
   EXPECT_EQ(s.rowsWithoutTime, 1u);
   EXPECT_EQ(s.rowsWithBadPrices, 2u);
   EXPECT_EQ(s.rowsWithoutVolume, 1u);
+  // Rows are numbered from the one after the header; blank lines are no rows.
+  EXPECT_EQ(s.firstSkippedRows, (std::vector<std::size_t>{3, 4, 5}));
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].time, DateTime::utc(2024, 5, 1, 13));
   EXPECT_DOUBLE_EQ(rows[0].dayOpenMid(), (1.0850 + 1.0852) / 2);

@@ -169,6 +169,7 @@ SimulationSettings SimulatorReplay::settingsOf(const TradeController& c) const {
   s.minStepDistance = c.minStepDistance();
   s.intraBarCollisionPolicy = c.intraBarCollisionPolicy();
   s.exposureCheck = c.exposureCheck();
+  s.tradingStart = c.tradingStart();
   return s;
 }
 
@@ -179,7 +180,7 @@ namespace {
 bool sameSetup(const SimulationSettings& a, const SimulationSettings& b) {
   return a.properties == b.properties && a.broker == b.broker && a.epic == b.epic && a.expiry == b.expiry &&
          a.pipSize == b.pipSize && a.minDealSize == b.minDealSize && a.minStepDistance == b.minStepDistance &&
-         a.intraBarCollisionPolicy == b.intraBarCollisionPolicy;
+         a.intraBarCollisionPolicy == b.intraBarCollisionPolicy && a.tradingStart == b.tradingStart;
 }
 
 StrategySimulationResult simulatePayload(const StrategySimulationPayload& payload, const ExecutionCostModel* costs);

@@ -16,6 +16,7 @@
 #include "domain/core/number_text.h"
 #include "domain/core/time_zone.h"
 #include "domain/engine/indicators_handler.h"
+#include "domain/engine/simulation/backtest_run.h"
 #include "domain/engine/simulation/controller_replay.h"
 #include "domain/engine/trade_controller.h"
 #include "domain/logging/app_log.h"
@@ -40,7 +41,7 @@ constexpr std::string_view kIntraBarPolicyKey = "intra_bar_collision_policy";
 
 constexpr std::string_view kUsageLine =
     "usage: zedevid-backtest <candles.csv> <strategy.json> [--set key=value]... [--time-zone zone] "
-    "[--trades file.csv] [--audit file.json] [--debug] [--help]";
+    "[--from time] [--to time] [--trades file.csv] [--audit file.json] [--debug] [--help]";
 
 struct Arguments {
   bool help = false;
@@ -52,6 +53,8 @@ struct Arguments {
   bool debug = false;
   std::optional<std::string> tradesPath;
   std::optional<std::string> auditPath;
+  std::optional<DateTime> from;
+  std::optional<DateTime> to;
 };
 
 class BadInput : public std::exception {
@@ -70,6 +73,24 @@ std::string policyNames() {
     names += enumName(p);
   }
   return names;
+}
+
+// An ISO-8601 time, UTC unless it names a zone; a bare day is its first moment, or for the end
+// of a range its last (23:59:59.999).
+DateTime readTime(const std::string& option, const std::string& text, bool endOfDay) {
+  std::string iso = text;
+  const bool dayOnly = text.size() == 10 && text[4] == '-' && text[7] == '-';
+  if (dayOnly) iso += "T00:00:00";
+  const auto t = iso.find('T');
+  const bool zoned = t != std::string::npos && (iso.back() == 'Z' || iso.find('+', t) != std::string::npos ||
+                                                 iso.find('-', t) != std::string::npos);
+  if (!zoned) iso += 'Z';
+  try {
+    const DateTime time = DateTime::parse(iso);
+    return dayOnly && endOfDay ? time.add(days(1)).subtract(milliseconds(1)) : time;
+  } catch (const std::exception&) {
+    throw BadInput(option + " needs a time such as 2024-05-01 or 2024-05-01T13:45:00Z, got \"" + text + "\"");
+  }
 }
 
 IntraBarCollisionPolicy readPolicy(const std::string& value) {
@@ -109,6 +130,12 @@ Arguments parseArguments(std::span<const std::string> args) {
       const auto zone = TimeZone::named(name);
       if (!zone) throw BadInput("unknown time zone \"" + name + "\" (UTC, an offset such as +02:00, or a zone name)");
       a.timeZone = *zone;
+    } else if (arg == "--from") {
+      const std::string& text = value();
+      a.from = readTime(arg, text, false);
+    } else if (arg == "--to") {
+      const std::string& text = value();
+      a.to = readTime(arg, text, true);
     } else if (arg == "--debug") {
       a.debug = true;
     } else if (arg == "--trades") {
@@ -124,6 +151,7 @@ Arguments parseArguments(std::span<const std::string> args) {
   if (positional.size() != 2) throw BadInput(std::string(kUsageLine) + ". " + std::string(kGrossProfitNote));
   a.candlesPath = positional[0];
   a.strategyPath = positional[1];
+  if (a.from && a.to && a.from->isAfter(*a.to)) throw BadInput("--from is after --to");
   return a;
 }
 
@@ -137,6 +165,9 @@ void printUsage(std::ostream& out) {
       << "                    else as text\n"
       << "  --time-zone zone  the zone of candle times written without one: UTC (the default), an offset\n"
       << "                    such as +02:00, or a zone name such as Europe/Paris\n"
+      << "  --from time       test from this time on (ISO-8601, UTC unless zoned); up to 250 earlier\n"
+      << "                    candles warm the indicators up and trade nothing\n"
+      << "  --to time         test up to this time (a bare day: up to its last millisecond)\n"
       << "  --trades file     write the trade journal (CSV)\n"
       << "  --audit file      write the audit bundle (JSON)\n"
       << "  --debug           write debug log lines too (also ZEDEVID_LOG_LEVEL=debug)\n"
@@ -216,6 +247,13 @@ struct CandleSpan {
   DateTime end;
 };
 
+// The refusal's first letter lowered, as the tool's lines read.
+std::string refusalText(const BacktestRefusedException& e) {
+  std::string text = e.message().value_or(e.typeName());
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
 void printFigures(std::ostream& out, const StrategyByMarket& strategy, const CandleSpan& span,
                   const std::vector<std::string>& warnings, const TradeController& controller) {
   const auto& report = controller.lastReport();
@@ -278,39 +316,30 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
     }();
     const StrategyByMarket strategy = readStrategy(strategyText, a);
 
-    const CandleSpan span{candles.candles.size(), candles.candles.front().openTime(),
-                          candles.candles.back().closeTime()};
     // The file's resolution, else the strategy's.
     const Resolution base = candles.resolution ? *candles.resolution
                             : strategy.resolutions().empty() ? Resolution::MINUTE
                                                              : strategy.resolutions().front();
-    // The other timeframes are the file's candles resampled, as a download derives them; a finer one
-    // cannot be made from the file.
-    std::vector<std::unique_ptr<CandlesFeed>> timeframeFeeds;
-    IndicatorsHandler::ResolutionFeeds otherTimeframes;
-    for (const Resolution timeframe : otherTimeframesRead(strategy, base)) {
-      if (resolutionDuration(timeframe) < resolutionDuration(base)) {
-        throw BadInput("the strategy reads " + std::string(enumName(timeframe)) + " candles, finer than the " +
-                       std::string(enumName(base)) + " candles of " + a.candlesPath);
-      }
-      std::vector<Candle> resampled = resampledTimeframe(candles.candles, timeframe, false);
-      auto other = std::make_unique<CandlesFeed>(resampled.size() + kSpareFeedCapacity);
-      other->addAll(resampled);
-      otherTimeframes[timeframe] = other.get();
-      timeframeFeeds.push_back(std::move(other));
-    }
-    const std::size_t capacity = candles.candles.size() + kSpareFeedCapacity;
-    CandlesFeed feed(std::move(candles.candles), capacity);
-    // The feeds and the handler outlive the controller, which lets go of them when it goes.
-    IndicatorsHandler handler;
-    TradeController controller(&strategy, a.intraBarPolicy);
-    controller.setResolution(base);
+    BacktestRunInput input(strategy);
+    input.resolution = base;
+    input.fromFile = true;
+    input.sourceLabel = a.candlesPath;
+    input.intraBarCollisionPolicy = a.intraBarPolicy;
+    input.startDate = a.from ? *a.from : candles.candles.front().openTime();
+    input.endDate = a.to ? *a.to : candles.candles.back().openTime();
+    input.series[base] = std::move(candles.candles);
+    std::shared_ptr<const BacktestRun> run;
     try {
-      replayStrategy(controller, handler, feed, otherTimeframes, std::make_unique<SimulatorReplay>());
+      run = buildBacktestRun(std::move(input));
     } catch (const RuleRefused& e) {
       throw BadInput("the strategy file " + a.strategyPath + " is not a valid strategy: " + e.what());
+    } catch (const BacktestRefusedException& e) {
+      throw BadInput(refusalText(e));
+    } catch (const NotFoundException&) {
+      throw BadInput("fewer than two candles of " + a.candlesPath + " lie in the tested range");
     }
-
+    const TradeController& controller = run->controller();
+    const CandleSpan span{run->testedCandles(), run->testedRange().start, run->testedRange().end};
     printFigures(out, strategy, span, candles.warnings, controller);
     if (controller.lastReport()) {
       BacktestAuditMetadata meta;
@@ -336,7 +365,6 @@ int runHeadlessBacktest(std::span<const std::string> args, std::ostream& out, st
         out << "audit bundle: " << *a.auditPath << '\n';
       }
     }
-    controller.dispose();
     return kBacktestOk;
   } catch (const BadInput& e) {
     err << "zedevid-backtest: " << e.what() << '\n';

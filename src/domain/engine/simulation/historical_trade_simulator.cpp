@@ -343,6 +343,7 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
 
   // Entries. The permissions follow the entries of this bar, so with hedging off one bar never
   // opens both a long and a short. Most bars signal nothing: an entry is worked out aside.
+  if (settings_.tradingStart && bar.openTime().isBefore(*settings_.tradingStart)) return;
   for (std::size_t side = 0; side < 2; ++side) {
     const DealDirection direction = side == 0 ? DealDirection::BUY : DealDirection::SELL;
     auto signal = decisions.entrySignal(direction, ref);
@@ -439,10 +440,15 @@ std::optional<BacktestReport> HistoricalTradeSimulator::finish(State& st, const 
   // Long replays close tens of thousands of trades: their copies fault in fewer, larger pages.
   adviseHugePages(closed.data(), closed.capacity() * sizeof(Trade));
   for (const auto& t : *st.lists.closed) closed.push_back(*t);
+  // The tested candles begin at the trading start; the warm-up before it is not part of the test.
+  std::size_t first = 0;
+  if (settings_.tradingStart) {
+    while (first + 1 < candles.size() && candles[first].openTime().isBefore(*settings_.tradingStart)) ++first;
+  }
   BacktestRange range;
-  range.start = candles[0].openTime();
+  range.start = candles[first].openTime();
   range.end = newest.closeTime();
-  range.startPrice = candles[0].open();
+  range.startPrice = candles[first].open();
   range.endPrice = newest.close();
   return BacktestReport(initialCapital(), std::move(closed), range);
 }

@@ -59,6 +59,9 @@ struct SimulationSettings {
   double minStepDistance = 0.0;
   IntraBarCollisionPolicy intraBarCollisionPolicy = IntraBarCollisionPolicy::conservative;
   ExposureCheck exposureCheck;
+  // Bars opening before it only warm the indicators up: no entry is decided on them, and the
+  // report's range starts at the first bar opening at or after it.
+  std::optional<DateTime> tradingStart;
 };
 
 class HistoricalTradeSimulator {

@@ -1,0 +1,184 @@
+#include "app/features/backtester/application/backtest_service.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "domain/engine/simulation/controller_replay.h"
+#include "domain/logging/app_log.h"
+
+namespace zedevid {
+namespace {
+
+// The resolutions a live run fetches: the primary one, then what the strategy reads, no repeats.
+std::vector<Resolution> backtestNeededResolutions(const StrategyByMarket& strategy, Resolution primary) {
+  std::vector<Resolution> out{primary};
+  const auto add = [&](Resolution r) {
+    if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+  };
+  for (const Resolution r : strategy.allActiveResolutions()) add(r);
+  for (const Resolution r : otherTimeframesRead(strategy, primary)) add(r);
+  return out;
+}
+
+std::string backtestSeriesName(const std::string& epic, Resolution resolution) {
+  return epic + " " + std::string(enumName(resolution));
+}
+
+// Waits for a number of answers on the loop, then runs `then` once.
+struct BacktestGather {
+  std::size_t pending = 0;
+  std::function<void()> then;
+  void one() {
+    if (--pending == 0 && then) std::exchange(then, nullptr)();
+  }
+};
+
+}  // namespace
+
+AppExceptionPtr backtestErrorOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const AppException& e) {
+    // The thrown object lives as long as its exception_ptr: point into it, so it keeps its type.
+    auto owner = std::make_shared<const std::exception_ptr>(error);
+    return AppExceptionPtr(owner, &e);
+  } catch (const std::exception& e) {
+    return std::make_shared<const GeneralException>(std::string(e.what()));
+  } catch (...) {
+    return std::make_shared<const GeneralException>();
+  }
+}
+
+void BacktestService::runBacktest(BacktestRequest request, Done done, Progress progress) {
+  if (request.startDate.isAfter(request.endDate)) {
+    done(Result<BacktestOutcome>::failure(BacktestRefusedException(
+        BacktestRefusal::startAfterEnd, {}, "The start of the range is after its end")));
+    return;
+  }
+  BacktestRunInput input(request.strategy);
+  input.resolution = request.resolution;
+  input.broker = request.broker;
+  input.epic = request.epic;
+  input.expiry = request.expiry;
+  input.intraBarCollisionPolicy = request.intraBarCollisionPolicy;
+  input.startDate = request.startDate;
+  input.endDate = request.endDate;
+  input.generation = request.generation;
+  input.sourceLabel = request.datasetName;
+
+  const bool bundle = request.customResolutionCandles && !request.customResolutionCandles->empty();
+  const bool csv = request.csvCandles && !request.csvCandles->empty();
+  if (bundle || csv) {
+    input.fromFile = true;
+    std::vector<BacktestSeriesProvenance> sources;
+    const BacktestSeriesSource kind = bundle ? BacktestSeriesSource::bundle : BacktestSeriesSource::csvFile;
+    if (bundle) {
+      input.series = *request.customResolutionCandles;
+      // A bundle without the primary resolution serves its first series as the primary one.
+      if (!input.series.contains(request.resolution)) {
+        input.series[request.resolution] = input.series.begin()->second;
+        input.fileResolution = input.series.begin()->first;
+      }
+    } else {
+      input.series[request.resolution] = *request.csvCandles;
+      input.fileResolution = request.csvResolution;
+    }
+    for (const auto& [resolution, candles] : input.series) {
+      sources.push_back({backtestSeriesName(request.epic, resolution), kind, request.datasetName});
+    }
+    if (progress) progress(request.datasetName);
+    replay(std::move(input), std::move(sources), std::move(done));
+    return;
+  }
+
+  const std::int64_t budget = backtestCandleBudget(request.startDate, request.endDate, request.resolution);
+  const SupportedBroker fetchBroker = request.distributorBroker.value_or(request.broker);
+  const std::string provider = request.distributorId.value_or(std::string(enumName(fetchBroker)));
+  if (progress) progress(provider);
+
+  struct Live {
+    BacktestRunInput input;
+    std::vector<BacktestSeriesProvenance> sources;
+    std::optional<std::string> synthetic;
+    BacktestGather gather;
+  };
+  auto live = std::make_shared<Live>(Live{std::move(input), {}, {}, {}});
+  const std::vector<Resolution> resolutions = backtestNeededResolutions(request.strategy, request.resolution);
+  std::vector<std::string> others;
+  for (const std::string& symbol : request.strategy.allActiveSymbols()) {
+    if (symbol != request.epic && std::find(others.begin(), others.end(), symbol) == others.end()) {
+      others.push_back(symbol);
+    }
+  }
+  std::weak_ptr<int> alive = alive_;
+
+  // After the series of the market: the other symbols, then the replay.
+  auto afterMarket = [this, alive, live, others, request, budget, fetchBroker, provider, done]() mutable {
+    if (alive.expired()) return;
+    if (live->synthetic) {
+      done(Result<BacktestOutcome>::failure(BacktestRefusedException(
+          BacktestRefusal::syntheticSeries, *live->synthetic,
+          "No market-data source has " + *live->synthetic + ": the run does not trade made-up candles")));
+      return;
+    }
+    const auto finish = [this, alive, live, done] {
+      if (alive.expired()) return;
+      replay(std::move(live->input), std::move(live->sources), done);
+    };
+    if (others.empty()) {
+      finish();
+      return;
+    }
+    live->gather.pending = others.size();
+    live->gather.then = finish;
+    for (const std::string& symbol : others) {
+      BacktestHistoryRequest r{fetchBroker, symbol, budget, request.resolution, request.distributorId,
+                               backtestWarmUpStart(request.startDate, request.resolution), request.endDate};
+      fetch_(r, [live, symbol, provider, resolution = request.resolution](CandleHistory history) {
+        if (history.synthetic || history.candles.empty()) {
+          AppLog::w("Failed to fetch cross-asset candles for " + symbol + ": no source has them");
+        } else {
+          live->input.crossAssetSeries[symbol] = std::move(history.candles);
+          live->sources.push_back({backtestSeriesName(symbol, resolution), BacktestSeriesSource::exchange, provider});
+        }
+        live->gather.one();
+      });
+    }
+  };
+
+  live->gather.pending = resolutions.size();
+  live->gather.then = std::move(afterMarket);
+  for (const Resolution resolution : resolutions) {
+    BacktestHistoryRequest r{fetchBroker, request.epic, budget, resolution, request.distributorId,
+                             backtestWarmUpStart(request.startDate, resolution), request.endDate};
+    fetch_(r, [live, resolution, epic = request.epic, provider](CandleHistory history) {
+      if (history.synthetic) {
+        if (!live->synthetic) live->synthetic = backtestSeriesName(epic, resolution);
+      } else if (!history.candles.empty()) {
+        live->input.series[resolution] = std::move(history.candles);
+        live->sources.push_back({backtestSeriesName(epic, resolution), BacktestSeriesSource::exchange, provider});
+      }
+      live->gather.one();
+    });
+  }
+}
+
+void BacktestService::replay(BacktestRunInput input, std::vector<BacktestSeriesProvenance> sources, Done done) {
+  auto job = std::make_shared<BacktestRunInput>(std::move(input));
+  std::weak_ptr<int> alive = alive_;
+  EventLoop* loop = &loop_;
+  worker_.run([job, loop, alive, sources = std::move(sources), done = std::move(done)]() mutable {
+    std::optional<Result<BacktestOutcome>> outcome;
+    try {
+      outcome = Result<BacktestOutcome>::success(BacktestOutcome{buildBacktestRun(std::move(*job)), sources});
+    } catch (...) {
+      outcome = Result<BacktestOutcome>::failure(backtestErrorOf(std::current_exception()));
+    }
+    loop->post([alive, outcome = std::move(*outcome), done = std::move(done)]() mutable {
+      if (alive.expired()) return;
+      done(std::move(outcome));
+    });
+  });
+}
+
+}  // namespace zedevid

@@ -1,0 +1,504 @@
+#include "app/features/backtester/application/backtester_controller.h"
+
+#include <fstream>
+
+#include "domain/candles/csv_candle_parser.h"
+#include "domain/logging/app_log.h"
+#include "domain/report/backtest_export_service.h"
+
+namespace zedevid {
+namespace {
+
+constexpr std::string_view kBacktesterTag = "BacktesterController";
+constexpr const char* kBacktesterNoValidCandle = "Le fichier CSV ne contient aucune bougie valide.";
+constexpr const char* kBacktesterCannotParse = "Impossible d'analyser le fichier CSV. Vérifiez le format (Open, High, Low, Close, Date).";
+
+DateTime backtesterDayStart(DateTime t) {
+  const std::int64_t day = 86'400'000'000LL;
+  std::int64_t us = t.microsecondsSinceEpoch();
+  us -= ((us % day) + day) % day;
+  return DateTime::fromMicrosecondsSinceEpoch(us, true);
+}
+
+// The exchange a distributor's history comes from (Kraken, OKX and Coinbase Pro through Binance's).
+std::optional<SupportedBroker> backtesterDistributorBroker(const std::string& id) {
+  if (id == "binance" || id == "kraken" || id == "okx" || id == "coinbase_pro") return SupportedBroker::binance;
+  if (id == "bybit") return SupportedBroker::bybit;
+  return std::nullopt;
+}
+
+struct BacktesterParsedCsv {
+  std::vector<Candle> candles;
+  std::optional<Resolution> resolution;
+};
+
+}  // namespace
+
+BacktesterController::BacktesterController(EventLoop& loop, BackgroundWorker& worker,
+                                           std::shared_ptr<BacktestService> service, BacktesterPorts ports)
+    : loop_(loop), worker_(worker), service_(std::move(service)), ports_(std::move(ports)) {
+  const DateTime now = loop_.now().toUtc();
+  state_.endDate = backtesterDayStart(now).add(days(1)).subtract(milliseconds(1));
+  state_.startDate = backtesterDayStart(now).subtract(days(30));
+}
+
+BacktesterController::~BacktesterController() = default;
+
+std::uint64_t BacktesterController::addListener(Listener listener) {
+  listeners_[++nextListener_] = std::move(listener);
+  return nextListener_;
+}
+
+void BacktesterController::removeListener(std::uint64_t id) { listeners_.erase(id); }
+
+void BacktesterController::update(const std::function<void(BacktesterState&)>& change) {
+  change(state_);
+  // A listener may remove itself or others while it runs.
+  const auto copy = listeners_;
+  for (const auto& [id, listener] : copy) {
+    if (listeners_.contains(id)) listener(state_);
+  }
+}
+
+// ---- Setup ----
+
+void BacktesterController::refreshStrategies() {
+  if (!ports_.listStrategies) return;
+  update([](BacktesterState& s) { s.isFetchingStrategies = true; });
+  std::weak_ptr<int> alive = alive_;
+  ports_.listStrategies([this, alive](Result<std::vector<StrategyByMarket>> result) {
+    if (alive.expired()) return;
+    update([&](BacktesterState& s) {
+      s.isFetchingStrategies = false;
+      if (result) {
+        s.strategies = result.value();
+      } else {
+        AppLog::w("Failed to list strategies for the backtester: " + result.error()->toString(), kBacktesterTag);
+      }
+    });
+  });
+}
+
+void BacktesterController::selectStrategy(const std::string& id) {
+  const std::uint64_t generation = ++strategyGeneration_;
+  update([&](BacktesterState& s) {
+    s.selectedStrategyId = id;
+    s.strategyConfig.reset();
+    s.isFetchingConfig = true;
+  });
+  if (!ports_.loadStrategy) return;
+  std::weak_ptr<int> alive = alive_;
+  ports_.loadStrategy(id, [this, alive, generation](Result<std::optional<StrategyByMarket>> result) {
+    if (alive.expired() || generation != strategyGeneration_) return;
+    if (result && result.value()) {
+      applyStrategy(*result.value());
+      return;
+    }
+    if (!result) AppLog::w("Error loading strategy configuration: " + result.error()->toString(), kBacktesterTag);
+    update([](BacktesterState& s) { s.isFetchingConfig = false; });
+  });
+}
+
+void BacktesterController::applyStrategy(const StrategyByMarket& strategy) {
+  update([&](BacktesterState& s) {
+    s.strategyConfig = strategy;
+    s.isFetchingConfig = false;
+    if (!strategy.resolutions().empty()) s.selectedResolution = strategy.resolutions().front();
+    const StrategyProperties& p = strategy.properties();
+    s.initialCapital = p.initialCapital();
+    s.slippagePips = p.slippage();
+    s.commissionPerTrade = p.commission();
+    s.pyramiding = p.pyramiding() >= 1 ? p.pyramiding() : 1;
+    // The run takes the strategy's own size and multiplier until the tab overrides them.
+    s.orderSizeOverride.reset();
+    s.atrMultiplierOverride.reset();
+    const std::string symbol = strategy.epic();
+    if (!symbol.empty()) {
+      s.epic = symbol;
+      // The broker that serves the symbol, else the strategy's.
+      if (const auto detected = tryDetectFromEpic(symbol)) {
+        s.selectedBroker = *detected;
+      } else if (strategy.broker()) {
+        s.selectedBroker = *strategy.broker();
+      }
+    }
+  });
+}
+
+void BacktesterController::setStep(BacktesterStep step) {
+  update([&](BacktesterState& s) { s.step = step; });
+}
+void BacktesterController::setEpic(std::string epic) {
+  update([&](BacktesterState& s) { s.epic = std::move(epic); });
+}
+void BacktesterController::setBroker(SupportedBroker broker) {
+  update([&](BacktesterState& s) { s.selectedBroker = broker; });
+}
+void BacktesterController::setDistributor(std::string id, std::optional<SupportedBroker> broker) {
+  update([&](BacktesterState& s) {
+    s.distributorId = std::move(id);
+    if (broker && (!s.strategyConfig || !s.strategyConfig->broker())) s.selectedBroker = *broker;
+  });
+}
+void BacktesterController::setResolution(Resolution resolution) {
+  update([&](BacktesterState& s) { s.selectedResolution = resolution; });
+}
+void BacktesterController::setDateRange(DateTime startDay, DateTime endDay) {
+  update([&](BacktesterState& s) {
+    s.startDate = backtesterDayStart(startDay);
+    s.endDate = backtesterDayStart(endDay).add(days(1)).subtract(milliseconds(1));
+  });
+}
+void BacktesterController::setDataSourceMode(BacktestDataSourceMode mode) {
+  update([&](BacktesterState& s) { s.dataSourceMode = mode; });
+}
+void BacktesterController::setInitialCapital(double capital) {
+  update([&](BacktesterState& s) { s.initialCapital = capital; });
+}
+void BacktesterController::setSlippagePips(std::int64_t pips) {
+  update([&](BacktesterState& s) { s.slippagePips = pips; });
+}
+void BacktesterController::setCommissionPerTrade(double commission) {
+  update([&](BacktesterState& s) { s.commissionPerTrade = commission; });
+}
+void BacktesterController::setPyramiding(std::int64_t pyramiding) {
+  update([&](BacktesterState& s) { s.pyramiding = pyramiding >= 1 ? pyramiding : 1; });
+}
+void BacktesterController::setOrderSizeOverride(std::optional<double> size) {
+  update([&](BacktesterState& s) { s.orderSizeOverride = size; });
+}
+void BacktesterController::setAtrMultiplierOverride(std::optional<double> multiplier) {
+  update([&](BacktesterState& s) { s.atrMultiplierOverride = multiplier; });
+}
+void BacktesterController::setIntraBarCollisionPolicy(IntraBarCollisionPolicy policy) {
+  update([&](BacktesterState& s) { s.intraBarCollisionPolicy = policy; });
+}
+
+// ---- Data ----
+
+void BacktesterController::pickAndParseCsv() {
+  update([](BacktesterState& s) {
+    s.isParsingCsv = true;
+    s.csvError.reset();
+  });
+  const std::optional<std::filesystem::path> path = ports_.pickCsvFile ? ports_.pickCsvFile() : std::nullopt;
+  if (!path) {
+    update([](BacktesterState& s) { s.isParsingCsv = false; });
+    return;
+  }
+  loadCsvFile(*path);
+}
+
+void BacktesterController::loadCsvFile(const std::filesystem::path& path) {
+  const std::uint64_t generation = ++csvGeneration_;
+  update([](BacktesterState& s) {
+    s.isParsingCsv = true;
+    s.csvError.reset();
+  });
+  std::weak_ptr<int> alive = alive_;
+  EventLoop* loop = &loop_;
+  worker_.run([this, alive, loop, path, generation] {
+    std::optional<BacktesterParsedCsv> parsed;
+    std::string error;
+    try {
+      std::error_code ec;
+      const std::uintmax_t size = std::filesystem::file_size(path, ec);
+      if (ec) throw std::runtime_error(ec.message());
+      if (size > kMaxBacktestCsvBytes) {
+        error = "Le fichier CSV dépasse " + std::to_string(kMaxBacktestCsvBytes / (1024 * 1024)) + " Mo.";
+      } else {
+        std::ifstream in(path, std::ios::binary);
+        std::string text(static_cast<std::size_t>(size), '\0');
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        if (!in) throw std::runtime_error("cannot read " + path.string());
+        CsvCandleParseResult result = parseCsvCandles(text, CsvCandleParseOptions{});
+        parsed = BacktesterParsedCsv{std::move(result.candles), result.resolution};
+      }
+    } catch (const std::exception& e) {
+      AppLog::w(std::string("Failed to parse CSV file: ") + e.what(), kBacktesterTag);
+      error = kBacktesterCannotParse;
+    }
+    loop->post([this, alive, generation, path, parsed = std::move(parsed), error]() mutable {
+      // A later import has been started: this one's outcome is shown to nobody.
+      if (alive.expired() || generation != csvGeneration_) return;
+      if (!parsed) {
+        update([&](BacktesterState& s) {
+          s.isParsingCsv = false;
+          s.csvError = error;
+        });
+        return;
+      }
+      if (parsed->candles.empty()) {
+        update([](BacktesterState& s) {
+          s.isParsingCsv = false;
+          s.csvError = kBacktesterNoValidCandle;
+        });
+        return;
+      }
+      takeDataset(path.filename().string(), std::move(parsed->candles), parsed->resolution, nullptr);
+    });
+  });
+}
+
+void BacktesterController::takeDataset(std::string name, std::vector<Candle> candles,
+                                       std::optional<Resolution> resolution,
+                                       std::shared_ptr<const std::map<Resolution, std::vector<Candle>>> bundle) {
+  csvResolution_ = resolution;
+  auto shared = std::make_shared<const std::vector<Candle>>(std::move(candles));
+  update([&](BacktesterState& s) {
+    s.isParsingCsv = false;
+    s.isDownloadingData = false;
+    s.csvError.reset();
+    s.csvFileName = std::move(name);
+    s.csvCandles = shared;
+    s.customResolutionCandles = std::move(bundle);
+    s.csvStartDate = shared->front().openTime();
+    s.csvEndDate = shared->back().openTime();
+    s.startDate = shared->front().openTime();
+    s.endDate = shared->back().openTime();
+    s.dataSourceMode = BacktestDataSourceMode::csvImport;
+  });
+}
+
+void BacktesterController::injectDownloadedCandles(const std::string& sourceLabel, std::vector<Candle> primaryCandles,
+                                                   std::map<Resolution, std::vector<Candle>> customResolutionCandles,
+                                                   std::optional<Resolution> primaryResolution) {
+  if (primaryCandles.empty()) return;
+  ++csvGeneration_;
+  if (primaryResolution) state_.selectedResolution = *primaryResolution;
+  std::shared_ptr<const std::map<Resolution, std::vector<Candle>>> bundle;
+  if (!customResolutionCandles.empty()) {
+    bundle = std::make_shared<const std::map<Resolution, std::vector<Candle>>>(std::move(customResolutionCandles));
+  }
+  takeDataset(sourceLabel, std::move(primaryCandles), primaryResolution, std::move(bundle));
+}
+
+void BacktesterController::loadCustomDataset(const std::string& name) {
+  std::optional<std::vector<Candle>> candles;
+  std::string epic = name.starts_with("CUSTOM.") ? name : "CUSTOM." + name;
+  if (ports_.loadCustomDataset) candles = ports_.loadCustomDataset(epic);
+  if (!candles || candles->empty()) {
+    update([&](BacktesterState& s) { s.csvError = "No stored dataset " + epic; });
+    return;
+  }
+  ++csvGeneration_;
+  update([&](BacktesterState& s) { s.epic = epic; });
+  takeDataset(epic, std::move(*candles), Resolution::MINUTE, nullptr);
+}
+
+void BacktesterController::clearCsv() {
+  ++csvGeneration_;
+  csvResolution_.reset();
+  update([](BacktesterState& s) {
+    s.csvFileName.reset();
+    s.csvCandles.reset();
+    s.customResolutionCandles.reset();
+    s.csvStartDate.reset();
+    s.csvEndDate.reset();
+    s.isParsingCsv = false;
+  });
+}
+
+// ---- Run ----
+
+Result<Unit> BacktesterController::runBacktest() {
+  const DateTime now = loop_.now();
+  if (state_.isLoading ||
+      (lastRunStartedAt_ && now.difference(*lastRunStartedAt_) < seconds(1))) {
+    return Result<Unit>::failure(PreconditionException());
+  }
+  lastRunStartedAt_ = now;
+  if (!state_.selectedStrategyId || !state_.strategyConfig) return Result<Unit>::failure(InvalidArgumentException());
+  const bool csv = state_.isCsvMode();
+  if (csv && !state_.hasDataset()) return Result<Unit>::failure(InvalidArgumentException());
+  if (!csv && state_.epic.empty()) return Result<Unit>::failure(InvalidArgumentException());
+  if (!csv && state_.startDate.isAfter(state_.endDate)) return Result<Unit>::failure(InvalidArgumentException());
+
+  const std::uint64_t generation = ++runGeneration_;
+  const StrategyByMarket& definition = *state_.strategyConfig;
+  const StrategyProperties& own = definition.properties();
+
+  BacktestRunRecord record;
+  record.generation = generation;
+  record.strategyId = definition.id();
+  record.strategyName = definition.name();
+  record.resolution = state_.selectedResolution;
+  record.startDate = state_.startDate;
+  record.endDate = state_.endDate;
+  record.mode = state_.dataSourceMode;
+  record.initialCapital = state_.initialCapital;
+  record.slippagePips = state_.slippagePips;
+  record.commissionPerTrade = state_.commissionPerTrade;
+  record.pyramiding = state_.pyramiding;
+  record.orderSize = state_.orderSizeOverride.value_or(own.defaultOrderSize());
+  record.atrMultiplier = state_.atrMultiplierOverride.value_or(own.positionSizingAtrMultiplier().value_or(1.5));
+  record.intraBarCollisionPolicy = state_.intraBarCollisionPolicy;
+  record.baseCurrency = own.baseCurrency().empty() ? "USD" : own.baseCurrency();
+  if (csv) {
+    record.datasetName = state_.csvFileName.value_or("CSV Dataset");
+    record.epic = record.datasetName.starts_with("CUSTOM.") ? record.datasetName : "CUSTOM." + record.datasetName;
+    // A file has no broker of its own: the strategy's, else the one serving its symbol.
+    record.broker = definition.broker() ? *definition.broker() : detectFromEpic(definition.epic());
+  } else {
+    record.epic = state_.epic;
+    record.broker = state_.selectedBroker;
+    record.distributorId = state_.distributorId;
+  }
+
+  StrategyPropertiesChanges changes;
+  changes.initialCapital = record.initialCapital;
+  changes.defaultOrderSize = record.orderSize;
+  changes.pyramiding = record.pyramiding;
+  changes.commission = record.commissionPerTrade;
+  changes.slippage = record.slippagePips;
+  changes.positionSizingAtrMultiplier = record.atrMultiplier;
+  StrategyByMarketChanges strategyChanges;
+  strategyChanges.properties = own.copyWith(changes);
+  BacktestRequest request(definition.copyWith(strategyChanges));
+  request.epic = record.epic;
+  request.broker = record.broker;
+  request.resolution = record.resolution;
+  request.startDate = record.startDate;
+  request.endDate = record.endDate;
+  request.intraBarCollisionPolicy = record.intraBarCollisionPolicy;
+  request.generation = generation;
+  request.datasetName = record.datasetName;
+  if (csv) {
+    request.csvCandles = state_.csvCandles;
+    request.csvResolution = csvResolution_;
+    request.customResolutionCandles = state_.customResolutionCandles;
+  } else {
+    request.distributorId = state_.distributorId;
+    request.distributorBroker = backtesterDistributorBroker(state_.distributorId);
+  }
+
+  // Loading first, then the old run goes: a card reading it keeps its own share.
+  update([&](BacktesterState& s) {
+    s.isLoading = true;
+    s.loadingSource.reset();
+    s.backtestReport.reset();
+    s.errorMessage.reset();
+    s.successMessage.reset();
+    s.rangeNotice.reset();
+    s.runRecord = record;
+  });
+  run_.reset();
+
+  std::weak_ptr<int> alive = alive_;
+  service_->runBacktest(
+      std::move(request),
+      [this, alive, generation](Result<BacktestOutcome> outcome) {
+        if (alive.expired() || generation != runGeneration_) return;
+        if (!outcome) {
+          const AppExceptionPtr error = outcome.error();
+          AppLog::w("Backtest failed: " + error->toString(), kBacktesterTag);
+          update([&](BacktesterState& s) {
+            s.isLoading = false;
+            s.loadingSource.reset();
+            s.errorMessage = error->message().value_or(error->typeName());
+          });
+          return;
+        }
+        run_ = outcome.value().run;
+        const BacktestReport* report = run_->report();
+        const std::size_t trades = report != nullptr ? report->trades().size() : 0;
+        update([&](BacktesterState& s) {
+          s.isLoading = false;
+          s.loadingSource.reset();
+          s.backtestReport = report != nullptr ? std::shared_ptr<const BacktestReport>(run_, report) : nullptr;
+          s.activeResultsTab = BacktesterResultsTab::overview;
+          s.successMessage = "Backtest completed: " + std::to_string(trades) + " trades generated";
+          if (s.runRecord) {
+            s.runRecord->sources = outcome.value().sources;
+            s.runRecord->testedRange = run_->testedRange();
+            s.runRecord->capped = run_->capped();
+            if (run_->capped()) {
+              s.rangeNotice = run_->testedRange().start.toIso8601String().substr(0, 10) + " \u2192 " +
+                              run_->testedRange().end.toIso8601String().substr(0, 10);
+            }
+          }
+        });
+      },
+      [this, alive, generation](const std::string& source) {
+        if (alive.expired() || generation != runGeneration_) return;
+        update([&](BacktesterState& s) { s.loadingSource = source; });
+      });
+  return Result<Unit>::success(Unit{});
+}
+
+void BacktesterController::resetReport() {
+  update([](BacktesterState& s) {
+    s.backtestReport.reset();
+    s.activeResultsTab = BacktesterResultsTab::overview;
+  });
+}
+
+void BacktesterController::setActiveResultsTab(BacktesterResultsTab tab) {
+  update([&](BacktesterState& s) { s.activeResultsTab = tab; });
+}
+
+void BacktesterController::dismissMessages() {
+  update([](BacktesterState& s) {
+    s.errorMessage.reset();
+    s.successMessage.reset();
+  });
+}
+
+// ---- Exports ----
+
+bool BacktesterController::exportCurrentCandlesToCsv() {
+  if (!state_.hasDataset() || !ports_.saveFile) return false;
+  try {
+    return ports_
+        .saveFile(candlesToCsv(*state_.csvCandles), candleExportFileName(state_.csvFileName, state_.selectedResolution),
+                  "text/csv")
+        .has_value();
+  } catch (const std::exception& e) {
+    AppLog::w(std::string("Failed to export candles to CSV: ") + e.what(), kBacktesterTag);
+    return false;
+  }
+}
+
+bool BacktesterController::exportTradesJournalToCsv() {
+  if (!state_.backtestReport || state_.backtestReport->trades().empty() || !state_.runRecord) {
+    AppLog::w("No closed trades to export", kBacktesterTag);
+    return false;
+  }
+  if (!ports_.saveFile) return false;
+  try {
+    const BacktestRunRecord& record = *state_.runRecord;
+    const auto path =
+        ports_.saveFile(BacktestExportService::generateTradeJournalCsv(*state_.backtestReport),
+                        tradeJournalFileName(record.strategyName, record.resolution, loop_.now().toLocal()), "text/csv");
+    if (!path) return false;
+    update([](BacktesterState& s) { s.successMessage = "Trade journal successfully exported"; });
+    return true;
+  } catch (const std::exception& e) {
+    AppLog::e(std::string("Failed to export trade journal to CSV: ") + e.what(), kBacktesterTag);
+    update([&](BacktesterState& s) { s.errorMessage = std::string("Failed to export trade journal: ") + e.what(); });
+    return false;
+  }
+}
+
+bool BacktesterController::exportBacktestAuditBundleJson() {
+  if (!state_.backtestReport || !state_.runRecord) {
+    AppLog::w("No backtest report to export", kBacktesterTag);
+    return false;
+  }
+  if (!ports_.saveFile) return false;
+  try {
+    const BacktestRunRecord& record = *state_.runRecord;
+    const auto path = ports_.saveFile(
+        BacktestExportService::generateAuditBundleJson(*state_.backtestReport, record.auditMetadata()),
+        auditBundleFileName(record.strategyName, record.resolution, loop_.now().toLocal()), "application/json");
+    if (!path) return false;
+    update([](BacktesterState& s) { s.successMessage = "Institutional audit bundle successfully exported"; });
+    return true;
+  } catch (const std::exception& e) {
+    AppLog::e(std::string("Failed to export audit bundle: ") + e.what(), kBacktesterTag);
+    update([&](BacktesterState& s) { s.errorMessage = std::string("Failed to export audit bundle: ") + e.what(); });
+    return false;
+  }
+}
+
+}  // namespace zedevid

@@ -1,0 +1,135 @@
+#pragma once
+
+// The backtester tab's controller: it owns the tab's state, fills it from the user's choices in the
+// three setup steps, imports candles (a CSV file, a downloaded bundle, a stored custom dataset),
+// starts runs through `BacktestService`, and saves the imported candles, the trade journal and the
+// audit bundle through the platform's save dialog.
+//
+// Runs: one accepted start per second (on the loop's clock); each start takes a generation, and a
+// result arrives only when no later run has started. The finished run is shared: the controller
+// lets go of the previous one when the next starts (after `isLoading` is set), and a card still
+// reading it keeps it alive until it lets go too. CSV parses take generations the same way, so the
+// newest file stays whichever parse ends last.
+//
+// The run's inputs are frozen in a `BacktestRunRecord` when it starts; the header, the file names
+// and the exports read that, never the tab's later edits. Loop thread only.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/state/background_worker.h"
+#include "app/features/backtester/application/backtest_service.h"
+#include "app/features/backtester/domain/backtester_state.h"
+#include "domain/core/event_loop.h"
+#include "domain/core/exceptions/result.h"
+
+namespace zedevid {
+
+// The largest candle file the tab reads.
+inline constexpr std::uintmax_t kMaxBacktestCsvBytes = 256ull * 1024 * 1024;
+
+struct BacktesterPorts {
+  template <typename T>
+  using Answer = std::function<void(Result<T>)>;
+  // The user's own strategies, and one strategy's full definition (none when it does not exist).
+  std::function<void(Answer<std::vector<StrategyByMarket>>)> listStrategies;
+  std::function<void(const std::string& id, Answer<std::optional<StrategyByMarket>>)> loadStrategy;
+  // The open-file dialog for a "csv" file; nothing when the user chose nothing.
+  std::function<std::optional<std::filesystem::path>()> pickCsvFile;
+  // The save dialog: writes `bytes` where the user chooses, proposing `name`; the path, or nothing
+  // when the user cancelled. Throws when the file cannot be written.
+  std::function<std::optional<std::string>(const std::string& bytes, const std::string& name,
+                                           const std::string& contentType)>
+      saveFile;
+  // A stored one-minute custom dataset ("CUSTOM.<NAME>"), none when there is none.
+  std::function<std::optional<std::vector<Candle>>(const std::string& epic)> loadCustomDataset;
+};
+
+class BacktesterController {
+ public:
+  using Listener = std::function<void(const BacktesterState&)>;
+
+  BacktesterController(EventLoop& loop, BackgroundWorker& worker, std::shared_ptr<BacktestService> service,
+                       BacktesterPorts ports);
+  ~BacktesterController();
+  BacktesterController(const BacktesterController&) = delete;
+  BacktesterController& operator=(const BacktesterController&) = delete;
+
+  const BacktesterState& state() const { return state_; }
+  // Listeners hear every change; `removeListener` with the id `addListener` gave.
+  std::uint64_t addListener(Listener listener);
+  void removeListener(std::uint64_t id);
+  // The last finished run (null before the first and while a run loads).
+  std::shared_ptr<const BacktestRun> currentRun() const { return run_; }
+
+  // ---- Setup ----
+  void refreshStrategies();
+  void selectStrategy(const std::string& id);
+  void setStep(BacktesterStep step);
+  void setEpic(std::string epic);
+  void setBroker(SupportedBroker broker);
+  void setDistributor(std::string id, std::optional<SupportedBroker> broker);
+  void setResolution(Resolution resolution);
+  // The whole days from `startDay` to `endDay`: the end is the last millisecond of its day.
+  void setDateRange(DateTime startDay, DateTime endDay);
+  void setDataSourceMode(BacktestDataSourceMode mode);
+  void setInitialCapital(double capital);
+  void setSlippagePips(std::int64_t pips);
+  void setCommissionPerTrade(double commission);
+  void setPyramiding(std::int64_t pyramiding);
+  void setOrderSizeOverride(std::optional<double> size);
+  void setAtrMultiplierOverride(std::optional<double> multiplier);
+  void setIntraBarCollisionPolicy(IntraBarCollisionPolicy policy);
+
+  // ---- Data ----
+  void pickAndParseCsv();
+  // Reads the file on the worker (at most `kMaxBacktestCsvBytes`); the newest call's file stays.
+  void loadCsvFile(const std::filesystem::path& path);
+  void injectDownloadedCandles(const std::string& sourceLabel, std::vector<Candle> primaryCandles,
+                               std::map<Resolution, std::vector<Candle>> customResolutionCandles,
+                               std::optional<Resolution> primaryResolution);
+  // Loads the stored custom dataset "CUSTOM.<NAME>" (one-minute bars, resampled at the run).
+  void loadCustomDataset(const std::string& name);
+  void clearCsv();
+
+  // ---- Run and results ----
+  // Refusals answer at once without touching the state; an accepted start answers success, and the
+  // outcome reaches the state.
+  Result<Unit> runBacktest();
+  void resetReport();
+  void setActiveResultsTab(BacktesterResultsTab tab);
+  void dismissMessages();
+  // The answers say whether a file was saved.
+  bool exportCurrentCandlesToCsv();
+  bool exportTradesJournalToCsv();
+  bool exportBacktestAuditBundleJson();
+
+ private:
+  void update(const std::function<void(BacktesterState&)>& change);
+  void applyStrategy(const StrategyByMarket& strategy);
+  void takeDataset(std::string name, std::vector<Candle> candles, std::optional<Resolution> resolution,
+                   std::shared_ptr<const std::map<Resolution, std::vector<Candle>>> bundle);
+
+  EventLoop& loop_;
+  BackgroundWorker& worker_;
+  std::shared_ptr<BacktestService> service_;
+  BacktesterPorts ports_;
+  BacktesterState state_;
+  std::optional<Resolution> csvResolution_;
+  std::shared_ptr<const BacktestRun> run_;
+  std::optional<DateTime> lastRunStartedAt_;
+  std::uint64_t runGeneration_ = 0;
+  std::uint64_t csvGeneration_ = 0;
+  std::uint64_t strategyGeneration_ = 0;
+  std::map<std::uint64_t, Listener> listeners_;
+  std::uint64_t nextListener_ = 0;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace zedevid

@@ -1,0 +1,119 @@
+#include "app/features/backtester/domain/backtester_state.h"
+
+#include <cmath>
+
+#include "domain/core/number_text.h"
+#include "domain/history/candle_cache_csv.h"
+
+namespace zedevid {
+
+BacktestAuditMetadata BacktestRunRecord::auditMetadata() const {
+  BacktestAuditMetadata meta;
+  meta.strategyId = strategyId.empty() ? "custom" : strategyId;
+  meta.strategyName = strategyName.empty() ? "Custom Backtest" : strategyName;
+  meta.epic = epic.empty() ? "CUSTOM" : epic;
+  meta.resolution = std::string(enumName(resolution));
+  meta.broker = std::string(enumName(broker));
+  meta.startDate = testedRange ? testedRange->start : startDate;
+  meta.endDate = testedRange ? testedRange->end : endDate;
+  meta.slippagePips = slippagePips;
+  meta.commissionPerTrade = commissionPerTrade;
+  meta.intraBarCollisionPolicy = std::string(enumName(intraBarCollisionPolicy));
+  meta.pyramiding = pyramiding;
+  return meta;
+}
+
+std::string backtestResolutionCode(Resolution resolution) {
+  switch (resolution) {
+    case Resolution::SECOND: return "1s";
+    case Resolution::MINUTE: return "1m";
+    case Resolution::MINUTE_2: return "2m";
+    case Resolution::MINUTE_3: return "3m";
+    case Resolution::MINUTE_5: return "5m";
+    case Resolution::MINUTE_10: return "10m";
+    case Resolution::MINUTE_15: return "15m";
+    case Resolution::MINUTE_30: return "30m";
+    case Resolution::HOUR: return "1h";
+    case Resolution::HOUR_2: return "2h";
+    case Resolution::HOUR_3: return "3h";
+    case Resolution::HOUR_4: return "4h";
+    case Resolution::DAY: return "1d";
+    case Resolution::WEEK: return "1w";
+    case Resolution::MONTH: return "1M";
+  }
+  return "1m";
+}
+
+std::string safeFileName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (const char c : name) {
+    // One "_" per character: the continuation bytes of a UTF-8 sequence add nothing.
+    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    out += keep ? c : '_';
+  }
+  return out;
+}
+
+std::string exportTimeStamp(DateTime localTime) {
+  std::string iso = localTime.toIso8601String();
+  if (const auto dot = iso.find('.'); dot != std::string::npos) iso.resize(dot);
+  for (char& c : iso) {
+    if (c == ':') c = '-';
+  }
+  return iso;
+}
+
+std::string tradeJournalFileName(std::string_view strategyName, Resolution resolution, DateTime localTime) {
+  return safeFileName(strategyName.empty() ? "strategy" : strategyName) + "_trade_journal_" +
+         backtestResolutionCode(resolution) + "_" + exportTimeStamp(localTime) + ".csv";
+}
+
+std::string auditBundleFileName(std::string_view strategyName, Resolution resolution, DateTime localTime) {
+  return safeFileName(strategyName.empty() ? "strategy" : strategyName) + "_audit_bundle_" +
+         backtestResolutionCode(resolution) + "_" + exportTimeStamp(localTime) + ".json";
+}
+
+std::string candleExportFileName(const std::optional<std::string>& datasetName, Resolution resolution) {
+  return safeFileName(datasetName ? *datasetName : "candles") + "_" + backtestResolutionCode(resolution) + ".csv";
+}
+
+std::string candlesToCsv(const std::vector<Candle>& candles) { return writeCandleCacheCsv(candles); }
+
+BacktesterKpiGridState BacktesterKpiGridState::fromReport(const BacktestReport* report) {
+  BacktesterKpiGridState s;
+  const std::size_t trades = report != nullptr ? report->trades().size() : 0;
+  s.netPnl = report != nullptr ? report->netPnl() : 0.0;
+  const double capital = report != nullptr ? report->initialCapital() : 50'000.0;
+  s.netPnlPercent = capital > 0 ? s.netPnl / capital * 100.0 : 0.0;
+  s.winRatePercent = report != nullptr ? report->winRate() * 100.0 : 0.0;
+  s.winningTrades = report != nullptr ? report->profitableTradesCount() : 0;
+  s.losingTrades = report != nullptr ? report->losingTradesCount() : 0;
+  if (report == nullptr || trades == 0) {
+    s.profitFactorText = "0.00";
+  } else if (std::isinf(report->profitFactor())) {
+    s.profitFactorText = "\u221E";
+  } else {
+    s.profitFactorText = toStringAsFixed(report->profitFactor(), 2);
+  }
+  s.maxDrawdownPercent = report != nullptr ? std::abs(report->maxEquityDrawdownPercent()) : 0.0;
+  s.totalTrades = static_cast<std::int64_t>(trades);
+  s.isProfitable = s.netPnl >= 0;
+  if (report == nullptr || trades < 2) {
+    s.sharpeText = s.sortinoText = s.calmarText = "N/A";
+  } else {
+    s.sharpeText = toStringAsFixed(report->sharpeRatio(), 2);
+    s.sortinoText = report->formattedSortinoRatio();
+    s.calmarText = report->formattedCalmarRatio();
+  }
+  return s;
+}
+
+int kpiGridColumns(int width) {
+  if (width < 700) return 2;
+  if (width < 1100) return 3;
+  return 6;
+}
+
+}  // namespace zedevid

@@ -1,0 +1,158 @@
+#pragma once
+
+// The backtester tab's one state record and the pure rules around it: the record of a run frozen
+// when it starts (what the header, the file names and the exports read, never the tab's later
+// edits), the export file names, and the display values of the key figures grid. No Qt.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/candles/candle.h"
+#include "domain/candles/resolution.h"
+#include "domain/core/date_time.h"
+#include "domain/models/broker/supported_broker.h"
+#include "domain/models/engine/trade_enums.h"
+#include "domain/models/strategy/strategy_by_market.h"
+#include "domain/report/backtest_audit_metadata.h"
+#include "domain/report/backtest_report.h"
+
+namespace zedevid {
+
+class BacktestRun;
+
+enum class BacktestDataSourceMode { liveMarket, csvImport };
+enum class BacktesterResultsTab { overview, chart, monteCarlo, trades, robustness, optimization };
+// Where the candles of one series of a run came from.
+enum class BacktestSeriesSource { exchange, csvFile, bundle };
+
+// The three steps of the setup wizard.
+enum class BacktesterStep { strategy, data, properties };
+
+struct BacktestSeriesProvenance {
+  std::string series;  // "BTCUSDT HOUR"
+  BacktestSeriesSource source = BacktestSeriesSource::exchange;
+  // The provider that served it ("binance", a file name, a bundle's label).
+  std::string provider;
+  bool operator==(const BacktestSeriesProvenance&) const = default;
+};
+
+// Every input of a run, frozen at its start.
+struct BacktestRunRecord {
+  std::uint64_t generation = 0;
+  std::string strategyId;
+  std::string strategyName;
+  std::string epic;
+  Resolution resolution = Resolution::HOUR;
+  SupportedBroker broker = SupportedBroker::binance;
+  std::string distributorId;
+  DateTime startDate;
+  DateTime endDate;
+  BacktestDataSourceMode mode = BacktestDataSourceMode::liveMarket;
+  std::string datasetName;
+  double initialCapital = 10'000.0;
+  std::int64_t slippagePips = 1;
+  double commissionPerTrade = 0.0;
+  std::int64_t pyramiding = 1;
+  double orderSize = 1.0;
+  double atrMultiplier = 1.5;
+  IntraBarCollisionPolicy intraBarCollisionPolicy = IntraBarCollisionPolicy::conservative;
+  std::string baseCurrency = "USD";
+  std::vector<BacktestSeriesProvenance> sources;
+  // The range actually tested, once the run is done; the notice shows when it is shorter than asked.
+  std::optional<BacktestRange> testedRange;
+  bool capped = false;
+
+  // The audit bundle's metadata: the tested range when known, else the requested one.
+  BacktestAuditMetadata auditMetadata() const;
+};
+
+struct BacktesterState {
+  BacktesterStep step = BacktesterStep::strategy;
+  // The user's strategies (as listed) and the selected one's full definition.
+  std::vector<StrategyByMarket> strategies;
+  bool isFetchingStrategies = false;
+  std::optional<std::string> selectedStrategyId;
+  std::optional<StrategyByMarket> strategyConfig;
+  bool isFetchingConfig = false;
+
+  std::string epic;
+  SupportedBroker selectedBroker = SupportedBroker::binance;
+  std::string distributorId = "binance";
+  Resolution selectedResolution = Resolution::MINUTE_15;
+  DateTime startDate;
+  DateTime endDate;
+  BacktestDataSourceMode dataSourceMode = BacktestDataSourceMode::liveMarket;
+
+  // The imported dataset: a CSV file, a downloaded bundle or a stored custom dataset.
+  std::optional<std::string> csvFileName;
+  std::shared_ptr<const std::vector<Candle>> csvCandles;
+  std::shared_ptr<const std::map<Resolution, std::vector<Candle>>> customResolutionCandles;
+  std::optional<DateTime> csvStartDate;
+  std::optional<DateTime> csvEndDate;
+  bool isParsingCsv = false;
+  bool isDownloadingData = false;
+  std::optional<std::string> csvError;
+
+  // Execution settings of the properties step; absent overrides keep the strategy's values.
+  double initialCapital = 10'000.0;
+  std::int64_t slippagePips = 1;
+  double commissionPerTrade = 0.0;
+  std::int64_t pyramiding = 1;
+  std::optional<double> orderSizeOverride;
+  std::optional<double> atrMultiplierOverride;
+  IntraBarCollisionPolicy intraBarCollisionPolicy = IntraBarCollisionPolicy::conservative;
+
+  bool isLoading = false;
+  // What the loading view says: the source being read.
+  std::optional<std::string> loadingSource;
+  std::shared_ptr<const BacktestReport> backtestReport;
+  std::optional<BacktestRunRecord> runRecord;
+  std::optional<std::string> errorMessage;
+  std::optional<std::string> successMessage;
+  // The tested range differs from the requested one (the candle cap).
+  std::optional<std::string> rangeNotice;
+  BacktesterResultsTab activeResultsTab = BacktesterResultsTab::overview;
+
+  bool hasDataset() const { return csvCandles && !csvCandles->empty(); }
+  bool isCsvMode() const { return dataSourceMode == BacktestDataSourceMode::csvImport; }
+};
+
+// Export file names.
+std::string backtestResolutionCode(Resolution resolution);
+// Every character outside A-Z, a-z, 0-9, "_" and "-" becomes "_".
+std::string safeFileName(std::string_view name);
+// The local time as ISO-8601 with "-" for ":", cut before the fraction: 2024-05-01T13-45-12.
+std::string exportTimeStamp(DateTime localTime);
+std::string tradeJournalFileName(std::string_view strategyName, Resolution resolution, DateTime localTime);
+std::string auditBundleFileName(std::string_view strategyName, Resolution resolution, DateTime localTime);
+std::string candleExportFileName(const std::optional<std::string>& datasetName, Resolution resolution);
+// The candle CSV the history cache writes and reads.
+std::string candlesToCsv(const std::vector<Candle>& candles);
+
+// The key figures grid's display values of one report (none: as a report without trades on a
+// capital of 50,000).
+struct BacktesterKpiGridState {
+  double netPnl = 0;
+  double netPnlPercent = 0;
+  double winRatePercent = 0;
+  std::int64_t winningTrades = 0;
+  std::int64_t losingTrades = 0;
+  std::string profitFactorText;
+  double maxDrawdownPercent = 0;
+  std::int64_t totalTrades = 0;
+  bool isProfitable = true;
+  std::string sharpeText;
+  std::string sortinoText;
+  std::string calmarText;
+
+  static BacktesterKpiGridState fromReport(const BacktestReport* report);
+};
+// Columns of the grid at an available width: 2 below 700, 3 below 1100, else 6.
+int kpiGridColumns(int width);
+
+}  // namespace zedevid

@@ -1,0 +1,178 @@
+#include "domain/engine/simulation/backtest_run.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "domain/engine/simulation/controller_replay.h"
+#include "domain/models/broker/currency_inference.h"
+
+namespace zedevid {
+namespace {
+
+constexpr std::size_t kSpareFeedCapacity = 100;
+constexpr std::int64_t kBudgetMargin = 300;
+
+std::int64_t barMinutes(Resolution resolution) {
+  return std::max<std::int64_t>(
+      1, std::chrono::duration_cast<std::chrono::minutes>(resolutionDuration(resolution)).count());
+}
+
+std::int64_t rangeBars(DateTime start, DateTime end, Resolution primary) {
+  const std::int64_t minutes =
+      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::minutes>(end.difference(start)).count());
+  const std::int64_t per = barMinutes(primary);
+  return (minutes + per - 1) / per;
+}
+
+void sortByOpenTime(std::vector<Candle>& candles) {
+  if (std::is_sorted(candles.begin(), candles.end(),
+                     [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); })) {
+    return;
+  }
+  std::stable_sort(candles.begin(), candles.end(),
+                   [](const Candle& a, const Candle& b) { return a.openTime().isBefore(b.openTime()); });
+}
+
+std::unique_ptr<CandlesFeed> feedOf(std::vector<Candle> candles) {
+  const std::size_t capacity = candles.size() + kSpareFeedCapacity;
+  return std::make_unique<CandlesFeed>(std::move(candles), capacity);
+}
+
+}  // namespace
+
+BacktestRefusedException::BacktestRefusedException(BacktestRefusal refusal, std::string subject, std::string message)
+    : AppException("BacktestRefusedException", std::move(message)), refusal_(refusal), subject_(std::move(subject)) {}
+
+std::int64_t backtestCandleBudget(DateTime start, DateTime end, Resolution primary) {
+  const std::int64_t budget = rangeBars(start, end, primary) + kBudgetMargin;
+  return std::clamp(budget, kBacktestCandleFloor, kBacktestCandleCap);
+}
+
+bool backtestRangeCapped(DateTime start, DateTime end, Resolution primary) {
+  return rangeBars(start, end, primary) + kBudgetMargin > kBacktestCandleCap;
+}
+
+DateTime backtestWarmUpStart(DateTime start, Resolution resolution) {
+  return start.subtract(resolutionDuration(resolution) * kBacktestWarmUpBars);
+}
+
+std::vector<Candle> cutToBacktestRange(std::vector<Candle> candles, DateTime start, DateTime end) {
+  sortByOpenTime(candles);
+  const auto past = std::find_if(candles.begin(), candles.end(),
+                                 [&](const Candle& c) { return c.openTime().isAfter(end); });
+  candles.erase(past, candles.end());
+  const auto first = std::find_if(candles.begin(), candles.end(),
+                                  [&](const Candle& c) { return !c.openTime().isBefore(start); });
+  const std::int64_t before = first - candles.begin();
+  if (before > kBacktestWarmUpBars) candles.erase(candles.begin(), candles.begin() + (before - kBacktestWarmUpBars));
+  return candles;
+}
+
+BacktestRun::~BacktestRun() {
+  if (controller_) controller_->dispose();
+  controller_.reset();
+  handler_.reset();
+  while (!feeds_.empty()) feeds_.pop_back();
+}
+
+std::shared_ptr<const BacktestRun> buildBacktestRun(BacktestRunInput input) {
+  if (input.startDate.isAfter(input.endDate)) {
+    throw BacktestRefusedException(BacktestRefusal::startAfterEnd, {},
+                                   "The start " + input.startDate.toIso8601String() + " is after the end " +
+                                       input.endDate.toIso8601String());
+  }
+  const Resolution primary = input.resolution;
+  std::vector<Candle> primarySeries;
+  if (auto it = input.series.find(primary); it != input.series.end()) {
+    primarySeries = std::move(it->second);
+    input.series.erase(it);
+  }
+  sortByOpenTime(primarySeries);
+  if (input.fileResolution && *input.fileResolution != primary) {
+    const auto file = resolutionDuration(*input.fileResolution);
+    const auto run = resolutionDuration(primary);
+    if (file >= run || run.count() % file.count() != 0) {
+      const std::string pair = std::string(enumName(*input.fileResolution)) + " on " + std::string(enumName(primary));
+      throw BacktestRefusedException(BacktestRefusal::fileResolutionMismatch, pair,
+                                     "The " + std::string(enumName(*input.fileResolution)) + " candles of " +
+                                         input.sourceLabel + " cannot make " + std::string(enumName(primary)) +
+                                         " bars");
+    }
+    primarySeries = resampledTimeframe(primarySeries, primary, false);
+  }
+  const auto past = std::find_if(primarySeries.begin(), primarySeries.end(),
+                                 [&](const Candle& c) { return c.openTime().isAfter(input.endDate); });
+  primarySeries.erase(past, primarySeries.end());
+
+  // A file's coarser timeframes come from its own candles, warm-up included; a finer one it cannot give.
+  if (input.fromFile) {
+    for (const Resolution timeframe : otherTimeframesRead(input.strategy, primary)) {
+      const auto it = input.series.find(timeframe);
+      if (it != input.series.end() && !it->second.empty()) continue;
+      if (resolutionDuration(timeframe) < resolutionDuration(primary)) {
+        const std::string name(enumName(timeframe));
+        throw BacktestRefusedException(BacktestRefusal::finerTimeframeMissing, name,
+                                       "The strategy reads " + name + " candles, finer than the " +
+                                           std::string(enumName(primary)) + " candles of " + input.sourceLabel);
+      }
+      std::vector<Candle> resampled = resampledTimeframe(primarySeries, timeframe, false);
+      if (!resampled.empty()) input.series[timeframe] = std::move(resampled);
+    }
+  }
+
+  primarySeries = cutToBacktestRange(std::move(primarySeries), input.startDate, input.endDate);
+  const auto firstTested = std::find_if(primarySeries.begin(), primarySeries.end(),
+                                        [&](const Candle& c) { return !c.openTime().isBefore(input.startDate); });
+  const std::size_t warmUp = static_cast<std::size_t>(firstTested - primarySeries.begin());
+  const std::size_t tested = primarySeries.size() - warmUp;
+  if (tested == 0 && input.fromFile && !primarySeries.empty()) {
+    throw BacktestRefusedException(BacktestRefusal::noCandleInRange, input.sourceLabel,
+                                   "No candle of " + input.sourceLabel + " opens between " +
+                                       input.startDate.toIso8601String() + " and " + input.endDate.toIso8601String());
+  }
+  if (tested < 2) throw NotFoundException();
+
+  auto run = std::shared_ptr<BacktestRun>(new BacktestRun());
+  run->generation_ = input.generation;
+  run->warmUpCandles_ = warmUp;
+  run->testedCandles_ = tested;
+  run->testedRange_ = *BacktestRange::ofCandles(std::span<const Candle>(primarySeries).subspan(warmUp));
+  run->capped_ = backtestRangeCapped(input.startDate, input.endDate, primary);
+
+  run->feeds_.push_back(feedOf(std::move(primarySeries)));
+  CandlesFeed& feed = *run->feeds_.front();
+  IndicatorsHandler::ResolutionFeeds resolutionFeeds;
+  for (auto& [resolution, candles] : input.series) {
+    if (resolution == primary || candles.empty()) continue;
+    std::vector<Candle> cut = cutToBacktestRange(std::move(candles), input.startDate, input.endDate);
+    if (cut.empty()) continue;
+    run->feeds_.push_back(feedOf(std::move(cut)));
+    resolutionFeeds[resolution] = run->feeds_.back().get();
+  }
+
+  run->handler_ = std::make_unique<IndicatorsHandler>();
+  run->controller_ = std::make_unique<TradeController>(&input.strategy, input.intraBarCollisionPolicy);
+  TradeController& controller = *run->controller_;
+  if (input.broker) controller.setBroker(input.broker);
+  if (input.epic) {
+    controller.setQuoteCurrency(CurrencyInference::inferQuoteCurrency(*input.epic, controller.broker()));
+    controller.setPipSizeOverride(CurrencyInference::inferPipSize(*input.epic, controller.broker()));
+    controller.setEpic(*input.epic);
+  }
+  controller.setResolution(primary);
+  controller.setExpiry(input.expiry);
+  controller.setTradingStart(input.startDate);
+  for (auto& [symbol, candles] : input.crossAssetSeries) {
+    if (candles.empty()) continue;
+    std::vector<Candle> cut = cutToBacktestRange(std::move(candles), input.startDate, input.endDate);
+    if (cut.empty()) continue;
+    run->feeds_.push_back(feedOf(std::move(cut)));
+    CandlesFeed& asset = *run->feeds_.back();
+    controller.addAssetFeed(symbol, asset);
+    controller.addAssetFeed(symbol + "_" + std::string(enumName(primary)), asset);
+  }
+  replayStrategy(controller, *run->handler_, feed, resolutionFeeds, std::make_unique<SimulatorReplay>());
+  return run;
+}
+
+}  // namespace zedevid

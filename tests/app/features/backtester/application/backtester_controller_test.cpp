@@ -1,0 +1,361 @@
+#include "app/features/backtester/application/backtester_controller.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <set>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "domain/candles/csv_candle_parser.h"
+#include "domain/core/json.h"
+#include "domain/report/backtest_export_service.h"
+#include "domain/services/manual_event_loop.h"
+#include "support/candle_fixtures.h"
+
+namespace zedevid {
+namespace backtester_controller_test {
+namespace fs = std::filesystem;
+
+// Holds jobs until the test runs them, in any order.
+class QueuedWorker final : public BackgroundWorker {
+ public:
+  void run(Job job) override { jobs.push_back(std::move(job)); }
+  void runAll() {
+    while (!jobs.empty()) {
+      Job job = std::move(jobs.front());
+      jobs.pop_front();
+      job();
+    }
+  }
+  std::deque<Job> jobs;
+};
+
+StrategyByMarket example(const std::string& name = {}, const std::string& indicatorTimeframe = {}) {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string raw = text.str();
+  if (!indicatorTimeframe.empty()) {
+    const std::string from = R"("timeframe": null)";
+    for (auto at = raw.find(from); at != std::string::npos; at = raw.find(from, at)) {
+      raw.replace(at, from.size(), R"("timeframe": ")" + indicatorTimeframe + "\"");
+    }
+  }
+  Json map = decodeJson(raw);
+  if (!name.empty()) map["name"] = name;
+  return StrategyByMarket::fromMap(map);
+}
+
+// The exchange as the run sees it: every request recorded, answered from the daily series (or
+// flagged synthetic for the symbols listed).
+struct FakeExchange {
+  void fetch(const BacktestHistoryRequest& r, CandleRepository::Done done) {
+    requests.push_back(r);
+    CandleHistory history;
+    if (synthetic.contains(r.epic)) {
+      history.synthetic = true;
+      history.candles = {daily.begin(), daily.begin() + 10};
+    } else if (r.resolution == Resolution::DAY && !empty) {
+      for (const Candle& c : daily) {
+        if (!c.openTime().isBefore(r.from) && !c.openTime().isAfter(r.to)) history.candles.push_back(c);
+      }
+    }
+    done(std::move(history));
+  }
+  std::vector<Candle> daily = zedevid::testing::loadDailyComposite();
+  std::vector<BacktestHistoryRequest> requests;
+  std::set<std::string> synthetic;
+  bool empty = false;
+};
+
+struct Harness {
+  explicit Harness(StrategyByMarket strategy = example())
+      : service(std::make_shared<BacktestService>(
+            loop, worker, [this](const BacktestHistoryRequest& r, CandleRepository::Done d) { exchange.fetch(r, d); })) {
+    strategies.push_back(std::move(strategy));
+    BacktesterPorts ports;
+    ports.listStrategies = [this](BacktesterPorts::Answer<std::vector<StrategyByMarket>> answer) {
+      answer(Result<std::vector<StrategyByMarket>>::success(strategies));
+    };
+    ports.loadStrategy = [this](const std::string& id, BacktesterPorts::Answer<std::optional<StrategyByMarket>> answer) {
+      for (const auto& s : strategies) {
+        if (s.id() == id) return answer(Result<std::optional<StrategyByMarket>>::success(s));
+      }
+      answer(Result<std::optional<StrategyByMarket>>::success(std::nullopt));
+    };
+    ports.pickCsvFile = [this] { return picked; };
+    ports.saveFile = [this](const std::string& bytes, const std::string& name, const std::string& type)
+        -> std::optional<std::string> {
+      saved.push_back({bytes, name, type});
+      return "/saved/" + name;
+    };
+    controller = std::make_unique<BacktesterController>(loop, worker, service, std::move(ports));
+    controller->refreshStrategies();
+    controller->selectStrategy(strategies.front().id());
+  }
+  // Runs what the fetches and the worker queued until the loop is idle.
+  void settle() {
+    for (int i = 0; i < 10; ++i) {
+      worker.runAll();
+      loop.runPending();
+    }
+  }
+  void liveRange(DateTime start, DateTime end, Resolution resolution = Resolution::DAY) {
+    controller->setEpic("BTCUSDT");
+    controller->setResolution(resolution);
+    controller->setDateRange(start, end);
+  }
+
+  struct Saved {
+    std::string bytes, name, type;
+  };
+  ManualEventLoop loop{DateTime::utc(2024, 5, 1, 13, 45, 12)};
+  QueuedWorker worker;
+  FakeExchange exchange;
+  std::shared_ptr<BacktestService> service;
+  std::vector<StrategyByMarket> strategies;
+  std::unique_ptr<BacktesterController> controller;
+  std::optional<fs::path> picked;
+  std::vector<Saved> saved;
+};
+
+fs::path scratch(const std::string& name) {
+  return fs::temp_directory_path() / ("zedevid_backtester_" + std::to_string(::getpid()) + "_" + name);
+}
+
+TEST(BacktestService, FetchesEverySeriesFromItsWarmUpWithTheRangesBudget) {
+  const DateTime start = DateTime::utc(2024, 1, 1);
+  const struct {
+    Duration span;
+    Resolution resolution;
+    std::int64_t budget;
+  } cases[] = {
+      {Duration(0), Resolution::MINUTE_15, 5'000},
+      {days(30), Resolution::MINUTE, 43'500},
+      {days(365), Resolution::HOUR, 9'060},
+      {days(365), Resolution::MINUTE, 50'000},
+  };
+  for (const auto& c : cases) {
+    Harness h(example({}, "DAY"));
+    h.exchange.empty = true;
+    h.controller->setEpic("BTCUSDT");
+    h.controller->setResolution(c.resolution);
+    h.controller->setDateRange(start, start);
+    BacktestRequest request(h.strategies.front());
+    request.epic = "BTCUSDT";
+    request.resolution = c.resolution;
+    request.startDate = start;
+    request.endDate = start.add(c.span);
+    request.distributorId = "binance";
+    std::optional<Result<BacktestOutcome>> outcome;
+    h.service->runBacktest(request, [&](Result<BacktestOutcome> r) { outcome = std::move(r); });
+    h.settle();
+    // The market's series (the primary one first), then the other symbols the strategy names (its
+    // own home market here), all from 250 bars of their resolution before the start.
+    ASSERT_EQ(h.exchange.requests.size(), 3u) << enumName(c.resolution);
+    for (const auto& r : h.exchange.requests) {
+      EXPECT_EQ(r.count, c.budget) << enumName(c.resolution);
+      EXPECT_EQ(r.to, request.endDate);
+      EXPECT_EQ(r.from, start.subtract(resolutionDuration(r.resolution) * 250)) << enumName(r.resolution);
+      EXPECT_EQ(r.distributorId, "binance");
+    }
+    EXPECT_EQ(h.exchange.requests[0].resolution, c.resolution);
+    EXPECT_EQ(h.exchange.requests[1].resolution, Resolution::DAY);
+    EXPECT_EQ(h.exchange.requests[2].epic, h.strategies.front().epic());
+    EXPECT_EQ(h.exchange.requests[2].resolution, c.resolution);
+    // Nothing came back for the primary series.
+    ASSERT_TRUE(outcome);
+    ASSERT_FALSE(*outcome);
+    EXPECT_EQ(outcome->error()->typeName(), "NotFoundException");
+  }
+}
+
+TEST(BacktesterController, RunsLiveFromTheWarmUpAndTradesFromTheStartOnly) {
+  Harness h;
+  const DateTime start = h.exchange.daily[2'000].openTime();
+  h.liveRange(start, h.exchange.daily[3'000].openTime());
+  ASSERT_TRUE(h.controller->runBacktest());
+  EXPECT_TRUE(h.controller->state().isLoading);
+  h.settle();
+  const BacktesterState& s = h.controller->state();
+  ASSERT_FALSE(s.isLoading);
+  ASSERT_TRUE(s.backtestReport) << s.errorMessage.value_or("");
+  ASSERT_GE(h.exchange.requests.size(), 1u);
+  EXPECT_EQ(h.exchange.requests[0].epic, "BTCUSDT");
+  EXPECT_EQ(h.exchange.requests[0].from, start.subtract(days(250)));
+  const auto run = h.controller->currentRun();
+  // 250 days before the start hold fewer daily candles than 250: the series has no weekends.
+  const auto warmUp = std::count_if(h.exchange.daily.begin(), h.exchange.daily.end(), [&](const Candle& c) {
+    return !c.openTime().isBefore(start.subtract(days(250))) && c.openTime().isBefore(start);
+  });
+  EXPECT_EQ(run->warmUpCandles(), static_cast<std::size_t>(warmUp));
+  EXPECT_GT(warmUp, 150);
+  for (const Trade& t : s.backtestReport->trades()) EXPECT_FALSE(t.openTime.isBefore(start)) << t.id;
+  EXPECT_EQ(s.backtestReport->range()->start, start);
+  // The strategy's own order size, not a forced 1.0.
+  EXPECT_EQ(run->controller().properties()->defaultOrderSize(), 10.0);
+  EXPECT_EQ(s.runRecord->orderSize, 10.0);
+  EXPECT_EQ(s.runRecord->sources.front().provider, "binance");
+  EXPECT_EQ(*s.successMessage,
+            "Backtest completed: " + std::to_string(s.backtestReport->trades().size()) + " trades generated");
+}
+
+TEST(BacktesterController, RefusesASyntheticSeriesByName) {
+  Harness h;
+  h.exchange.synthetic.insert("BTCUSDT");
+  h.liveRange(h.exchange.daily[2'000].openTime(), h.exchange.daily[2'100].openTime());
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  EXPECT_FALSE(h.controller->state().backtestReport);
+  ASSERT_TRUE(h.controller->state().errorMessage);
+  EXPECT_NE(h.controller->state().errorMessage->find("BTCUSDT DAY"), std::string::npos)
+      << *h.controller->state().errorMessage;
+}
+
+TEST(BacktesterController, AcceptsOneStartPerSecondAndKeepsAReadersRunValid) {
+  Harness h;
+  h.liveRange(h.exchange.daily[2'000].openTime(), h.exchange.daily[2'400].openTime());
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  const std::shared_ptr<const BacktestRun> first = h.controller->currentRun();
+  ASSERT_TRUE(first);
+  const std::int64_t firstTrades = first->report()->totalTrades();
+
+  h.loop.advance(milliseconds(500));
+  const Result<Unit> early = h.controller->runBacktest();
+  ASSERT_FALSE(early);
+  EXPECT_EQ(early.error()->typeName(), "PreconditionException");
+  EXPECT_FALSE(h.controller->state().isLoading);
+  EXPECT_EQ(h.controller->currentRun(), first);
+
+  h.loop.advance(milliseconds(700));
+  h.controller->setDateRange(h.exchange.daily[2'100].openTime(), h.exchange.daily[2'400].openTime());
+  ASSERT_TRUE(h.controller->runBacktest());
+  // The controller let go of the first run; the reader still holds it, whole.
+  EXPECT_FALSE(h.controller->currentRun());
+  EXPECT_FALSE(h.controller->state().backtestReport);
+  h.settle();
+  ASSERT_TRUE(h.controller->currentRun());
+  EXPECT_NE(h.controller->currentRun(), first);
+  EXPECT_EQ(first->report()->totalTrades(), firstTrades);
+  EXPECT_EQ(first->testedCandles(), 401u);
+  EXPECT_EQ(first->primaryFeed().length(), first->testedCandles() + first->warmUpCandles());
+
+  // While a run loads, a start is refused however late it comes.
+  h.loop.advance(seconds(2));
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.loop.advance(seconds(2));
+  EXPECT_FALSE(h.controller->runBacktest());
+  h.settle();
+}
+
+TEST(BacktesterController, TheNewerImportStaysWhenTheOlderEndsLast) {
+  Harness h;
+  const auto older = scratch("older.csv");
+  const auto newer = scratch("newer.csv");
+  std::ofstream(older) << "time,open,high,low,close\n2024-01-01T00:00:00Z,1,2,0.5,1.5\n2024-01-02T00:00:00Z,1,2,0.5,1.5\n";
+  std::ofstream(newer) << "time,open,high,low,close\n2024-02-01T00:00:00Z,1,2,0.5,1.5\n2024-02-02T00:00:00Z,1,2,0.5,1.5\n";
+  h.controller->loadCsvFile(older);
+  h.controller->loadCsvFile(newer);
+  ASSERT_EQ(h.worker.jobs.size(), 2u);
+  // The newer parse ends first, the older one after it.
+  auto olderJob = std::move(h.worker.jobs.front());
+  h.worker.jobs.pop_front();
+  h.worker.runAll();
+  h.loop.runPending();
+  olderJob();
+  h.loop.runPending();
+  EXPECT_EQ(h.controller->state().csvFileName, newer.filename().string());
+  EXPECT_EQ(h.controller->state().csvStartDate, DateTime::utc(2024, 2, 1));
+  EXPECT_TRUE(h.controller->state().isCsvMode());
+  fs::remove(older);
+  fs::remove(newer);
+
+  // A file without a candle leaves the dataset and says why.
+  const auto bad = scratch("bad.csv");
+  std::ofstream(bad) << "hello\nworld\n";
+  h.controller->loadCsvFile(bad);
+  h.settle();
+  EXPECT_TRUE(h.controller->state().csvError);
+  EXPECT_EQ(h.controller->state().csvFileName, newer.filename().string());
+  fs::remove(bad);
+}
+
+TEST(BacktesterController, ExportsUnderSafeNamesFromTheRunRecord) {
+  Harness h(example("RSI / MACD #2"));
+  const auto& daily = h.exchange.daily;
+  h.controller->injectDownloadedCandles("Binance BTCUSDT 1d", {daily.begin() + 1'000, daily.begin() + 2'000}, {},
+                                        Resolution::DAY);
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  const BacktesterState& s = h.controller->state();
+  ASSERT_TRUE(s.backtestReport) << s.errorMessage.value_or("");
+  ASSERT_GT(s.backtestReport->trades().size(), 0u);
+
+  // A later change of the tab's resolution leaves the audit's.
+  h.controller->setResolution(Resolution::HOUR);
+  ASSERT_TRUE(h.controller->exportTradesJournalToCsv());
+  ASSERT_TRUE(h.controller->exportBacktestAuditBundleJson());
+  ASSERT_TRUE(h.controller->exportCurrentCandlesToCsv());
+  ASSERT_EQ(h.saved.size(), 3u);
+  EXPECT_EQ(h.saved[0].name, "RSI___MACD__2_trade_journal_1d_2024-05-01T13-45-12.csv");
+  EXPECT_EQ(h.saved[0].type, "text/csv");
+  EXPECT_EQ(h.saved[0].bytes, BacktestExportService::generateTradeJournalCsv(*s.backtestReport));
+  EXPECT_EQ(h.saved[1].name, "RSI___MACD__2_audit_bundle_1d_2024-05-01T13-45-12.json");
+  EXPECT_NE(h.saved[1].bytes.find("\"resolution\": \"DAY\""), std::string::npos) << h.saved[1].bytes.substr(0, 600);
+  EXPECT_EQ(h.saved[2].name, "Binance_BTCUSDT_1d_1h.csv");
+  // The candle file reads back to the candles it was written from.
+  const CsvCandleParseResult back = parseCsvCandles(h.saved[2].bytes, CsvCandleParseOptions{});
+  ASSERT_EQ(back.candles.size(), s.csvCandles->size());
+  for (std::size_t i = 0; i < back.candles.size(); ++i) {
+    ASSERT_EQ(back.candles[i].openTime(), (*s.csvCandles)[i].openTime()) << i;
+    ASSERT_EQ(back.candles[i].close(), (*s.csvCandles)[i].close()) << i;
+    ASSERT_EQ(back.candles[i].volume(), (*s.csvCandles)[i].volume()) << i;
+  }
+  EXPECT_EQ(*s.successMessage, "Institutional audit bundle successfully exported");
+}
+
+TEST(BacktesterController, ARunWithoutTradesHasAnAuditButNoJournal) {
+  Harness h;
+  const auto& daily = h.exchange.daily;
+  // Too short for the slow average: nothing crosses.
+  h.controller->injectDownloadedCandles("short", {daily.begin(), daily.begin() + 20}, {}, Resolution::DAY);
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  ASSERT_TRUE(h.controller->state().backtestReport) << h.controller->state().errorMessage.value_or("");
+  ASSERT_EQ(h.controller->state().backtestReport->trades().size(), 0u);
+  EXPECT_FALSE(h.controller->exportTradesJournalToCsv());
+  EXPECT_TRUE(h.controller->exportBacktestAuditBundleJson());
+  EXPECT_EQ(h.saved.size(), 1u);
+}
+
+TEST(BacktesterController, RefusesBeforeStartingWithoutWhatARunNeeds) {
+  Harness h;
+  // CSV mode without candles.
+  h.controller->setDataSourceMode(BacktestDataSourceMode::csvImport);
+  const Result<Unit> noData = h.controller->runBacktest();
+  ASSERT_FALSE(noData);
+  EXPECT_EQ(noData.error()->typeName(), "InvalidArgumentException");
+  EXPECT_FALSE(h.controller->state().isLoading);
+  // The refusal started the one-second window all the same.
+  h.controller->setDataSourceMode(BacktestDataSourceMode::liveMarket);
+  h.liveRange(h.exchange.daily[2'000].openTime(), h.exchange.daily[2'100].openTime());
+  EXPECT_EQ(h.controller->runBacktest().error()->typeName(), "PreconditionException");
+  h.loop.advance(seconds(1));
+  EXPECT_TRUE(h.controller->runBacktest());
+  h.settle();
+}
+
+TEST(BacktesterController, ThePeriodEndsAtTheLastMillisecondOfItsDay) {
+  Harness h;
+  h.controller->setDateRange(DateTime::utc(2024, 3, 1, 15), DateTime::utc(2024, 3, 5, 2));
+  EXPECT_EQ(h.controller->state().startDate, DateTime::utc(2024, 3, 1));
+  EXPECT_EQ(h.controller->state().endDate, DateTime::utc(2024, 3, 5, 23, 59, 59, 999));
+}
+
+}  // namespace backtester_controller_test
+}  // namespace zedevid
