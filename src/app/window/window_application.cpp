@@ -59,6 +59,7 @@
 #include "app/features/navigation/presentation/support_dialog.h"
 #include "app/features/authentication/presentation/start_screen.h"
 #include "app/features/market_data/application/multi_window_manager.h"
+#include "app/features/market_data/application/sub_window_chart_providers.h"
 #include "app/window/multi_window_app.h"
 #include "app/features/authentication/presentation/authentication_pages.h"
 #include "app/features/backtester/presentation/backtester_pages.h"
@@ -119,6 +120,7 @@ WindowApplication::WindowApplication(Options options)
   // A sub-window whose start cannot be read opens nothing.
   std::optional<SubWindowSetup> subWindowSetup;
   if (subWindow_) subWindowSetup = runMultiWindowApp(windowId_, windowArguments_);
+  chartWindow_ = subWindowSetup && !subWindowSetup->start.isWorkspace();
   if (!openExternal_) openExternal_ = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
   NetworkInterfaceMonitor* monitor = options.monitor;
   if (monitor == nullptr) {
@@ -343,6 +345,9 @@ WindowApplication::WindowApplication(Options options)
           container_->read(chartDrawingsRepositoryProvider);
           container_->read(marketStreamingRepositoryProvider);
           followSystemStatus();
+        } else if (chartWindow_) {
+          // A chart window builds its chart state from its arguments and the market's details.
+          container_->read(subWindowWorkspaceInitProvider(windowArguments_));
         }
       });
     }
@@ -355,7 +360,10 @@ std::shared_ptr<MarketDataPlatform> WindowApplication::marketDataPlatform(const 
   platform->network = network_.get();
   platform->transport = transport_.get();
   platform->hosts = hosts;
-  platform->hosts.history.exchangeAndFinance.userAgent = "Zedevid/" + services_->startup().appVersion;
+  // Every market-data request names the program and its version.
+  const std::string agent = "Zedevid/" + services_->startup().appVersion;
+  platform->hosts.history.exchangeAndFinance.userAgent = agent;
+  platform->hosts.history.bybit.userAgent = agent;
   return platform;
 }
 
@@ -390,6 +398,7 @@ std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform(const Histor
   platform->loop = &loop_;
   platform->transport = transport_.get();
   platform->hosts = hosts;
+  platform->hosts.userAgent = "Zedevid/" + services_->startup().appVersion;
   platform->worker = historyWorker_.get();
   QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (support.isEmpty()) support = QDir::homePath() + QStringLiteral("/.local/share/Zedevid");

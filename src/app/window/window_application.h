@@ -147,6 +147,8 @@ class WindowApplication {
   QtEventLoop loop_;
   ProviderFailureLogger observer_;
   bool subWindow_ = false;
+  // A sub-window that shows one chart rather than a workspace.
+  bool chartWindow_ = false;
   std::string windowId_;
   Json windowArguments_;
   std::unique_ptr<NetworkThread> network_;

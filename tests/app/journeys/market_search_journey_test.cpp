@@ -35,8 +35,8 @@ TEST(MarketSearchJourney, APickedMarketsNextKlineReachesTheLiveCandle) {
   ProgramRun run(*loaded, preferences, [&](Program::Options& options) {
     options.marketData.streams.binance = exchange.webSocketUrl();
     options.marketData.streams.bybit = exchange.webSocketUrl();
-    options.historyHosts.exchangeMirrors = {exchange.url()};
-    options.historyHosts.bybitHost = exchange.url();
+    options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
+    options.marketData.history.bybit.rest = exchange.url();
   });
   run.signIn(seeded["user"]["email"].get<std::string>());
   ASSERT_TRUE(testing::reaches(run, "/dashboard")) << run.window().router().location();
