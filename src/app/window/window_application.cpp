@@ -14,6 +14,8 @@
 
 #include "app/core/connectivity/service_status.h"
 #include "app/core/state/core_providers.h"
+#include "app/features/chart/application/volume_profile_service.h"
+#include "app/features/chart/presentation/chart_canvas.h"
 #include "app/features/data_management/application/data_management_providers.h"
 #include "app/window/window_services.h"
 #include "app/features/authentication/application/authentication_providers.h"
@@ -226,6 +228,8 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(marketStreamHealthTrackerProvider.overrideWithValue(services_->streamHealth()));
   overrides.push_back(windowServicesProvider.overrideWithValue(services_));
   overrides.push_back(eventLoopProvider.overrideWithValue(&loop_));
+  chartWorker_ = std::make_unique<ThreadWorker>();
+  overrides.push_back(chartWorkerProvider.overrideWithValue(chartWorker_.get()));
   overrides.push_back(supabaseServiceProvider.overrideWithValue(&services_->gateway()));
   overrides.push_back(authRepositoryProvider.overrideWithValue(&services_->auth()));
   overrides.push_back(strategyByMarketRepositoryProvider.overrideWithValue(services_->strategyRepository()));
@@ -459,8 +463,16 @@ void WindowApplication::addPages() {
   registerStrategyEditorPages(pages, *container_);
   registerBrokersPages(pages);
   registerWorkspacePages(pages, subWindow_);
-  // The workspace route's market search and live panel, until the workspace screen comes.
-  registerMarketDataPages(pages, *container_);
+  // The workspace route's market search and the chart of the picked market, until the workspace
+  // screen comes.
+  registerMarketDataPages(pages, *container_, [this](const MarketData& market, SupportedBroker broker, bool isDemo, QWidget* parent) -> Screen* {
+    ChartParams params;
+    params.broker = broker;
+    params.isDemo = isDemo;
+    params.epic = market.epic();
+    params.resolution = Resolution::MINUTE;
+    return createChartCanvas(*container_, params, parent);
+  });
   registerDataManagementPages(pages);
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
   registerNotificationsPages(pages, *container_);

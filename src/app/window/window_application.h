@@ -158,6 +158,8 @@ class WindowApplication {
   Subscription httpErrors_;
   std::unique_ptr<NetworkInterfaceMonitor> monitor_;
   std::unique_ptr<BackgroundWorker> historyWorker_;
+  // The chart engine's worker (volume profiles of long histories).
+  std::unique_ptr<BackgroundWorker> chartWorker_;
   std::shared_ptr<SecureCredentialStore> secrets_;
   std::shared_ptr<WindowServices> services_;
   std::unique_ptr<AccountServices> accounts_;
