@@ -64,6 +64,7 @@
 #include "app/features/market_data/application/sub_window_chart_providers.h"
 #include "app/window/multi_window_app.h"
 #include "app/features/authentication/presentation/authentication_pages.h"
+#include "app/features/backtester/application/backtester_providers.h"
 #include "app/features/backtester/presentation/backtester_pages.h"
 #include "app/features/brokers/presentation/brokers_pages.h"
 #include "app/features/community/presentation/community_pages.h"
@@ -222,6 +223,8 @@ WindowApplication::WindowApplication(Options options)
   if (subWindowSetup) overrides.insert(overrides.end(), subWindowSetup->overrides.begin(), subWindowSetup->overrides.end());
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
   overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform(options.historyHosts)));
+  overrides.push_back(backtesterPlatformProvider.overrideWithValue(
+      options.backtesterPlatform ? options.backtesterPlatform : backtesterPlatform()));
   overrides.push_back(strategyFileDialogsProvider.overrideWithValue(
       options.strategyFiles ? options.strategyFiles : strategyFileDialogs()));
   overrides.push_back(marketDataPlatformProvider.overrideWithValue(marketDataPlatform(options.marketData)));
@@ -415,6 +418,23 @@ std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform(const Histor
   return platform;
 }
 
+std::shared_ptr<BacktesterPlatform> WindowApplication::backtesterPlatform() {
+  auto platform = std::make_shared<BacktesterPlatform>();
+  platform->saveFile = [this](const std::string& bytes, const std::string& name,
+                              const std::string& contentType) -> std::optional<std::string> {
+    const QString filter = contentType == "application/json" ? QStringLiteral("JSON (*.json)") : QStringLiteral("CSV (*.csv)");
+    const QString path = QFileDialog::getSaveFileName(window_.get(), QString(), qs(name), filter);
+    if (path.isEmpty()) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+      throw std::runtime_error("Cannot write " + toStd(path) + ": " + toStd(file.errorString()));
+    }
+    return toStd(path);
+  };
+  return platform;
+}
+
 WindowApplication::~WindowApplication() {
   // The main window going away is the program's detach.
   if (!subWindow_ && services_) onLifecycle(LifecycleEvent::detach);
@@ -457,7 +477,7 @@ void WindowApplication::addPages() {
   registerDashboardPages(pages);
   registerCommunityPages(pages);
   registerStrategiesPages(pages, *container_);
-  registerBacktesterPages(pages);
+  registerBacktesterPages(pages, *container_);
   registerPortfolioPages(pages);
   registerRunnerPages(pages);
   registerStrategyEditorPages(pages, *container_);
@@ -473,7 +493,7 @@ void WindowApplication::addPages() {
     params.resolution = Resolution::MINUTE;
     return createChartCanvas(*container_, params, parent);
   });
-  registerDataManagementPages(pages);
+  registerDataManagementPages(pages, *container_, [this] { router_->go("/settings"); });
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
   registerNotificationsPages(pages, *container_);
   registerProfilePages(pages, *container_);

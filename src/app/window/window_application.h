@@ -36,6 +36,7 @@ class AccountServices;
 class BackgroundWorker;
 class HomeShell;
 struct HistoryPlatform;
+struct BacktesterPlatform;
 class HttpSender;
 class OVHttpService;
 class HttpTransport;
@@ -78,6 +79,8 @@ class WindowApplication {
     std::function<void(const std::string& url)> openExternal;
     // Where strategy files are saved and picked; the desktop's file dialogs when absent.
     std::shared_ptr<StrategyFileDialogs> strategyFiles;
+    // Where the backtester saves its exports; the desktop's save dialog when absent.
+    std::shared_ptr<BacktesterPlatform> backtesterPlatform;
     // A workspace sub-window: no gates, no routes of the main window.
     bool subWindow = false;
     std::string windowId;
@@ -141,6 +144,7 @@ class WindowApplication {
   void addPages();
   SettingsTab::Tiles settingsTiles();
   std::shared_ptr<HistoryPlatform> historyPlatform(const HistoricalDataHosts& hosts);
+  std::shared_ptr<BacktesterPlatform> backtesterPlatform();
   std::shared_ptr<MarketDataPlatform> marketDataPlatform(const MarketDataHosts& hosts);
   std::shared_ptr<StrategyFileDialogs> strategyFileDialogs();
 
