@@ -46,7 +46,7 @@ void saveIfAsked(const QImage& image, const std::string& name) {
 }
 
 TEST(ChartCanvas, PaintsCandlesInTheirColoursABarColourABackgroundRunAndTheLastPriceTag) {
-  Fixture f;
+  chart_testing::Fixture f;
   f.load(risingThenFalling());
   auto& chart = *f.controller->chart();
   chart.layout({0, 0, 868, 430});
@@ -95,7 +95,7 @@ TEST(ChartCanvas, PaintsCandlesInTheirColoursABarColourABackgroundRunAndTheLastP
 }
 
 TEST(ChartCanvas, ADividerDragReportsThePanelWeightsOnce) {
-  Fixture f;
+  chart_testing::Fixture f;
   f.load(risingThenFalling());
   ChartCanvas canvas(std::shared_ptr<ChartController>(f.controller.get(), [](ChartController*) {}));
   auto& chart = *f.controller->chart();
@@ -123,7 +123,7 @@ TEST(ChartCanvas, ADividerDragReportsThePanelWeightsOnce) {
 }
 
 TEST(ChartCanvas, ATrendLineIsDrawnDraggedDeletedUndoneAndRedone) {
-  Fixture f;
+  chart_testing::Fixture f;
   f.load(risingThenFalling());
   ChartCanvas canvas(std::shared_ptr<ChartController>(f.controller.get(), [](ChartController*) {}));
   canvas.resize(868, 430);
@@ -171,7 +171,7 @@ TEST(ChartCanvas, Screenshots) {
   const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
   if (dir == nullptr) GTEST_SKIP() << "ZEDEVID_SCREENSHOT_DIR is not set";
   for (const Language language : {Language::en, Language::fr, Language::ru}) {
-    Fixture f;
+    chart_testing::Fixture f;
     f.load(bars(kTen.subtract(minutes(999)), 1000));
     ChartCanvas canvas(std::shared_ptr<ChartController>(f.controller.get(), [](ChartController*) {}));
     canvas.setLanguage(language);
@@ -182,7 +182,7 @@ TEST(ChartCanvas, Screenshots) {
     QApplication::processEvents();
     canvas.grab().save(QString::fromStdString(std::string(dir) + "/chart-crosshair-" + std::string(languageCode(language)) + ".png"));
   }
-  Fixture f;
+  chart_testing::Fixture f;
   std::vector<Candle> many;
   double price = 100;
   const DateTime first = kTen.subtract(minutes(49'999));

@@ -55,7 +55,7 @@ struct StreamBannerFixture : ::testing::Test {
     auto feed = std::make_shared<BinanceDirectChartSubscription>("BTCUSDT", Resolution::MINUTE, c);
     listening = feed->stream().listen({[this](const ChartStreamEvent& e) {
       closes.push_back(e.as<NewCandleEvent>()->response.candle().close());
-    }});
+    }, {}, {}});
     return feed;
   }
   // The internet probes of the connectivity service answer at once.

@@ -58,7 +58,7 @@ struct SecureHostsFixture : ::testing::Test {
     c.random = [] { return 0.0; };
     auto f = std::make_shared<BinanceDirectChartSubscription>("BTCUSDT", Resolution::MINUTE, c);
     listening = f->stream().listen(
-        {[&closes](const ChartStreamEvent& e) { closes.push_back(e.as<NewCandleEvent>()->response.candle().close()); }});
+        {[&closes](const ChartStreamEvent& e) { closes.push_back(e.as<NewCandleEvent>()->response.candle().close()); }, {}, {}});
     return f;
   }
 };
