@@ -80,6 +80,8 @@ struct StreamBannerFixture : ::testing::Test {
 
 TEST_F(StreamBannerFixture, ASilentFeedShowsReconnectingAndRetryBringsItBack) {
   auto feed = openFeed();
+  // A candle sent before the feed subscribed would go nowhere.
+  ASSERT_TRUE(loop.runUntil([&] { return exchange.subscriptions().size() == 1; }));
   ASSERT_NO_FATAL_FAILURE(pushAndWait(100));
   EXPECT_FALSE(banner().visible);
 
