@@ -323,6 +323,11 @@ void Server::noteFailedSignIn(const std::string& address, std::int64_t now) {
 Response Server::authRefreshGrant(AuthCall& call) {
   const std::string token = call.text("refresh_token");
   query(call.conn, "begin");
+  // The user's row is locked before the token's, in the order an account deletion takes them; the other order
+  // deadlocks a refresh against a deletion of the same account.
+  query(call.conn, R"(select 1 from auth.users where id = (select user_id from auth.refresh_tokens where token = $1)
+      for no key update)",
+        {token});
   auto r = query(call.conn, R"(update auth.refresh_tokens set revoked = true, updated_at = now()
       where token = $1 and not revoked returning user_id::text, session_id::text)",
                     {token});
