@@ -40,7 +40,7 @@ Json StrategyBackupService::buildBackupPayload(const std::vector<StrategyByMarke
   std::vector<Json> maps;
   maps.reserve(strategies.size());
   for (const auto& s : strategies) maps.push_back(s.toFullMap());
-  return strategy_files::buildBackupPayload(maps, loop_.now());
+  return strategy_files::buildBackupPayload(std::move(maps), loop_.now());
 }
 
 Json StrategyBackupService::buildSingleStrategyPayload(const StrategyByMarket& strategy) const {
@@ -116,7 +116,7 @@ void StrategyBackupService::exportAllStrategies(const std::vector<StrategyByMark
     try {
       if (error) std::rethrow_exception(error);
       const DateTime now = loop_.now();
-      const std::string bytes = strategy_files::fileText(strategy_files::buildBackupPayload(*maps, now));
+      const std::string bytes = strategy_files::fileText(strategy_files::buildBackupPayload(std::move(*maps), now));
       done(dialogs_.save(strategy_files::backupFileName(now), bytes));
     } catch (...) {
       AppLog::e("Error exporting strategy backup: " + errorText(std::current_exception()), kStrategyBackupTag);
