@@ -24,15 +24,6 @@ bool isReferenceName(std::string_view name) {
   return name == "CompositeConditionIsMet" || name == "LogicalStrategyIsMet" || name == "CompositeConditions";
 }
 
-std::string joinPath(const std::vector<std::string>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i) out += kArrow;
-    out += names[i];
-  }
-  return out;
-}
-
 CompositeTargetItem targetItem(ReasonCategory category, std::string reasonId, std::string reasonKey,
                                std::string reasonDisplayName, const std::string& name,
                                std::int64_t childCount, std::string expression) {
@@ -330,22 +321,34 @@ std::vector<CompositeTargetItem> CompositeReferenceDiscoveryService::discoverTar
     }
   }
 
-  // Distances to the edited composite over the reversed references, once: a shortest path from
-  // any item then follows, at each step, the first reference that keeps to a shortest path.
+  // Distances to the edited composite over the reversed references, once; then, nearest first,
+  // each composite's path: its first reference (in the order found) that keeps to a shortest
+  // path, followed by that composite's path. Every item then takes its composite's path.
   const std::string current = toLowerAscii(currentName);
-  std::unordered_map<std::string, std::vector<std::string>> reversed;
+  std::unordered_map<std::string, std::vector<const std::string*>> reversed;
   for (const auto& [from, targets] : graph.edges) {
-    for (const auto& to : targets) reversed[to].push_back(from);
+    for (const auto& to : targets) reversed[to].push_back(&from);
   }
   std::unordered_map<std::string, std::size_t> distance{{current, 0}};
-  std::deque<std::string> queue{current};
-  while (!queue.empty()) {
-    const std::string node = queue.front();
-    queue.pop_front();
-    const auto it = reversed.find(node);
+  std::vector<std::string> nearestFirst{current};
+  for (std::size_t at = 0; at < nearestFirst.size(); ++at) {
+    const auto it = reversed.find(nearestFirst[at]);
     if (it == reversed.end()) continue;
-    for (const auto& from : it->second) {
-      if (distance.emplace(from, distance.at(node) + 1).second) queue.push_back(from);
+    const std::size_t next = distance.at(nearestFirst[at]) + 1;
+    for (const std::string* from : it->second) {
+      if (distance.emplace(*from, next).second) nearestFirst.push_back(*from);
+    }
+  }
+  std::unordered_map<std::string, std::string> pathFrom{{current, graph.display(current)}};
+  for (std::size_t at = 1; at < nearestFirst.size(); ++at) {
+    const std::string& node = nearestFirst[at];
+    const std::size_t d = distance.at(node);
+    for (const auto& next : graph.edges.at(node)) {
+      const auto nd = distance.find(next);
+      if (nd != distance.end() && nd->second + 1 == d) {
+        pathFrom.emplace(node, graph.display(node) + std::string(kArrow) + pathFrom.at(next));
+        break;
+      }
     }
   }
   for (auto& item : items) {
@@ -355,23 +358,10 @@ std::vector<CompositeTargetItem> CompositeReferenceDiscoveryService::discoverTar
       item.cyclePath = currentName + std::string(kArrow) + item.logicalStrategyName;
       continue;
     }
-    const auto d = distance.find(lowered);
-    if (d == distance.end()) continue;
-    std::vector<std::string> path{graph.display(current), graph.display(lowered)};
-    std::string node = lowered;
-    for (std::size_t left = d->second; left > 0; --left) {
-      for (const auto& next : graph.edges.at(node)) {
-        const auto nd = distance.find(next);
-        if (nd != distance.end() && nd->second == left - 1) {
-          node = next;
-          break;
-        }
-      }
-      path.push_back(graph.display(node));
-    }
-    path.front() = currentName;
+    const auto path = pathFrom.find(lowered);
+    if (path == pathFrom.end()) continue;
     item.status = TargetSelectionStatus::circularDependency;
-    item.cyclePath = joinPath(path);
+    item.cyclePath = currentName + std::string(kArrow) + path->second;
   }
   std::stable_sort(items.begin(), items.end());
   return items;
