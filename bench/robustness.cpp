@@ -1,7 +1,10 @@
 // Cost of the robustness analyses and how they scale with threads: Monte Carlo over 1,000 sequences
 // of 10,000 trades, and an optimiser grid of 100 combinations, each replaying 50,000 candles. Each
-// runs on one thread and on every core (wall-clock time); the figures are the same either way. The
-// optimiser's evaluations are real replays of the example strategy.
+// runs on 1, 2, 4 and 8 threads and on every core of the affinity mask (wall-clock time); the
+// figures are the same either way. A thread count beyond the mask's cores is skipped, as its
+// threads would share cores. The speed-up on n threads is the one-thread time over the n-thread
+// time; the goal is at least 0.9 × n. The optimiser's evaluations are real replays of the example
+// strategy.
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +29,17 @@ namespace {
 
 const DateTime kStart = DateTime::utc(2015, 1, 5);
 
-int threadsOf(const benchmark::State& state) { return state.range(0) == 0 ? machineCores() : 1; }
+// Argument 0: every core of the mask; else that many threads, when the mask has that many cores.
+int threadsOf(benchmark::State& state) {
+  const auto asked = static_cast<int>(state.range(0));
+  if (asked > machineCores()) state.SkipWithError("more threads than cores in the affinity mask");
+  return asked == 0 ? machineCores() : asked;
+}
+
+void threadCounts(benchmark::internal::Benchmark* b) {
+  b->ArgName("threads");
+  for (int n : {1, 2, 4, 8, 0}) b->Arg(n);
+}
 
 std::vector<double> syntheticPnls(std::size_t count) {
   std::vector<double> pnls;
@@ -52,7 +65,7 @@ void BM_MonteCarlo(benchmark::State& state) {
   state.counters["threads"] = config.concurrency;
   state.SetItemsProcessed(state.iterations() * 1'000 * 10'000);
 }
-BENCHMARK(BM_MonteCarlo)->ArgName("allCores")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonteCarlo)->Apply(threadCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Daily candles of a seeded random walk with a slow wave, so that the crossover strategy trades.
 std::vector<Candle> syntheticCandles(std::size_t count) {
@@ -97,7 +110,7 @@ void BM_OptimiserGrid(benchmark::State& state) {
   state.counters["threads"] = *options.maxConcurrency;
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(grid.size() * candles.size()));
 }
-BENCHMARK(BM_OptimiserGrid)->ArgName("allCores")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OptimiserGrid)->Apply(threadCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zedevid

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache lld pkg-config git ca-certificates tzdata python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libpcre2-dev libssl-dev libfmt-dev libtbb-dev
+  nlohmann-json3-dev libpcre2-dev libicu-dev libssl-dev libfmt-dev libtbb-dev
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev
   postgresql postgresql-15 libpq-dev
   qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core

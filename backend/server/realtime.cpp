@@ -246,8 +246,10 @@ std::string textOfChangeValue(const json& value) {
 }
 
 // A deleted row cannot be read again: a filter is judged on what the announcement holds (the key and
-// the owner), and passes when it names another column, as the hosted server does not filter deletes.
-bool deleteMatchesFilter(const std::string& filter, const json& key, const std::string& owner) {
+// the owner with its column), and passes when it names another column, as the hosted server does not
+// filter deletes.
+bool deleteMatchesFilter(const std::string& filter, const json& key, const std::optional<std::string>& owner,
+                         const std::string& ownerColumn) {
   const auto eq = filter.find('=');
   const auto dot = filter.find('.', eq);
   if (eq == std::string::npos || dot == std::string::npos) return true;
@@ -256,7 +258,7 @@ bool deleteMatchesFilter(const std::string& filter, const json& key, const std::
   const std::string value = filter.substr(dot + 1);
   std::optional<std::string> known;
   if (key.is_object() && key.contains(column)) known = textOfChangeValue(key[column]);
-  else if (column == "user_id" && !owner.empty()) known = owner;
+  else if (owner && column == ownerColumn) known = *owner;
   if (!known) return true;
   if (op == "eq") return *known == value;
   if (op == "neq") return *known != value;
@@ -278,10 +280,13 @@ bool deleteMatchesFilter(const std::string& filter, const json& key, const std::
 }  // namespace
 
 // Whether `caller` may see the deletion of a row of `table` whose change named `owner`. The row is
-// gone, so it cannot be read again: a row with an owner goes to that owner; an owner-less row goes
-// to the roles whose read rule on the table admits every row.
-bool Server::seesDeletion(const std::string& table, const std::optional<std::string>& owner, const Caller& caller) const {
+// gone, so it cannot be read again: a row with an owner goes to that owner, and a published strategy
+// to every signed-in user as well (all of them could read it); an owner-less row goes to the roles
+// whose read rule on the table admits every row.
+bool Server::seesDeletion(const std::string& table, const std::optional<std::string>& owner, bool published,
+                          const Caller& caller) const {
   if (caller.role == "service_role") return true;
+  if (published && caller.role == "authenticated") return true;
   if (owner) return *owner == caller.sub;
   const auto it = openReaders_.find(table);
   return it != openReaders_.end() && it->second.count(caller.role) > 0;
@@ -296,6 +301,8 @@ void Server::announce(const std::string& text) {
   const std::string table = optionalText(change, "table").value_or("");
   const std::string type = optionalText(change, "type").value_or("");
   const std::optional<std::string> owner = optionalText(change, "owner");
+  const std::string ownerColumn = optionalText(change, "owner_column").value_or("user_id");
+  const bool published = change.contains("published") && change["published"] == true;
   const json key = change.contains("key") && change["key"].is_object() ? change["key"] : json::object();
   const json commitTimestamp = change.contains("commit_timestamp") ? change["commit_timestamp"] : json();
   if (!schema_.tables.count(table) || (type != "INSERT" && type != "UPDATE" && type != "DELETE")) return;
@@ -361,9 +368,9 @@ void Server::announce(const std::string& text) {
     json old = json::object();
     std::map<std::string, bool> matches;
     if (type == "DELETE") {
-      if (!seesDeletion(table, owner, g.caller)) continue;
+      if (!seesDeletion(table, owner, published, g.caller)) continue;
       old = key;
-      for (const auto& f : g.filters) matches[f] = deleteMatchesFilter(f, key, owner.value_or(""));
+      for (const auto& f : g.filters) matches[f] = deleteMatchesFilter(f, key, owner, ownerColumn);
     } else {
       const auto& row = outcomes[gi];
       if (row.error || !row.value) continue;

@@ -254,7 +254,8 @@ class Server {
   void listen();
   // Passes one change announcement to the channels that may see it.
   void announce(const std::string& text);
-  bool seesDeletion(const std::string& table, const std::optional<std::string>& owner, const Caller& caller) const;
+  bool seesDeletion(const std::string& table, const std::optional<std::string>& owner, bool published,
+                    const Caller& caller) const;
   // Channels per user across all sockets; false when the user holds the most allowed.
   bool claimUserChannel(const std::string& sub);
   void releaseUserChannel(const std::string& sub);

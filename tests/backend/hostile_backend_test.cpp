@@ -163,6 +163,50 @@ TEST_F(HostileBackend, AListenerOnSystemConfigurationsSurvivesADelete) {
   expectHealthy();
 }
 
+// A deleted strategy cannot be read again: its deletion reaches its author (also through a filter on
+// the author's column), and every signed-in reader only when the strategy was published.
+TEST_F(HostileBackend, AStrategysDeletionReachesItsAuthorAndPublishedOnesEveryReader) {
+  const Json a = backend.signUp("rt-del-a");
+  const Json b = backend.signUp("rt-del-b");
+  const std::string aId = a["user"]["id"].get<std::string>();
+  RealtimeSocket author(backend.url, backend.anonKey);
+  RealtimeSocket reader(backend.url, backend.anonKey);
+  const std::string tokenA = a["access_token"].get<std::string>();
+  author.send(Json{{"topic", "realtime:own"}, {"event", "phx_join"}, {"ref", "1"}, {"join_ref", "1"},
+                   {"payload", {{"access_token", tokenA},
+                                {"config", {{"postgres_changes", Json::array({{{"event", "*"}, {"schema", "public"},
+                                                                                {"table", "strategies"},
+                                                                                {"filter", "author_id=eq." + aId}}})}}}}}});
+  ASSERT_EQ(author.reply("1")["payload"]["status"], "ok");
+  ASSERT_EQ(reader.join("realtime:all", "strategies", b["access_token"].get<std::string>(), "1")["payload"]["status"], "ok");
+
+  auto deletionOf = [](RealtimeSocket& socket, const std::string& id) {
+    return socket.next([&](const Json& m) {
+      return m.value("event", "") == "postgres_changes" && m["payload"]["data"]["type"] == "DELETE" &&
+             m["payload"]["data"]["old_record"]["id"] == id;
+    });
+  };
+  const auto make = [&](const std::string& name, bool published) {
+    return *testing::pgValue(backend.db,
+                             "insert into public.strategies (author_id, name, is_published) values ($1, $2, $3) returning id",
+                             {aId, name, published ? "true" : "false"});
+  };
+  const std::string hidden = make("Hidden", false);
+  const std::string shown = make("Shown", true);
+  testing::pgExec(backend.db, "delete from public.strategies where id = $1", {hidden});
+  testing::pgExec(backend.db, "delete from public.strategies where id = $1", {shown});
+
+  EXPECT_TRUE(deletionOf(author, hidden).is_object()) << "the author was not told of the deletion";
+  EXPECT_TRUE(deletionOf(author, shown).is_object());
+  // The reader's socket delivers in order: the published deletion comes, the hidden one never did.
+  const Json seen = reader.next([&](const Json& m) {
+    return m.value("event", "") == "postgres_changes" && m["payload"]["data"]["type"] == "DELETE";
+  });
+  ASSERT_TRUE(seen.is_object()) << "the published strategy's deletion did not reach the reader";
+  EXPECT_EQ(seen["payload"]["data"]["old_record"]["id"], shown) << "the reader learnt of a strategy it never saw";
+  expectHealthy();
+}
+
 TEST_F(HostileBackend, RealtimeChannelsAreCappedAndARefreshByAnotherUserClosesTheChannel) {
   const Json a = backend.signUp("rt-a");
   const Json b = backend.signUp("rt-b");

@@ -608,5 +608,37 @@ TEST(StrategyStoreBackend, TheOwnStrategyStreamFollowsTheSignedInUser) {
   last({"Bob's"});
 }
 
+// The own-strategy stream drops a strategy once the store deleted it, with no read of its own.
+TEST(StrategyStoreBackend, TheOwnStrategyStreamDropsADeletedStrategy) {
+  auto backend = DevBackend::load();
+  if (!backend) GTEST_SKIP() << "the development backend is not running";
+  Trader ann(*backend, "store-stream-del");
+  const auto kept = ann.save(strategy("Kept"));
+  const auto gone = ann.save(strategy("Gone"));
+
+  AuthRepository auth(ann.harness->gateway);
+  ProviderContainer container({supabaseServiceProvider.overrideWithValue(&ann.harness->gateway),
+                               authRepositoryProvider.overrideWithValue(&auth)});
+  std::vector<std::string> names;
+  auto listener = container.listen(
+      myStrategiesStreamProvider,
+      [&](const auto*, const AsyncValue<StrategyList>& next) {
+        if (!next.valueOrNull() || next.isLoading()) return;
+        names.clear();
+        for (const auto& s : next.valueOrNull()->items) names.push_back(s.name());
+        std::sort(names.begin(), names.end());
+      },
+      true);
+  // Waits run the loop without stepping its clock (see above).
+  ann.harness->loop.runUntil([&] { return names == std::vector<std::string>{"Gone", "Kept"}; });
+  ASSERT_EQ(names, (std::vector<std::string>{"Gone", "Kept"}));
+  const auto reads = [&] { return pgValue(backend->db, "select count(*) from public.strategies where id = $1", {gone.id()}); };
+  ASSERT_EQ(ann.write([&](auto done) { ann.repo->deleteStrategyByMarket(gone.id(), done); }), nullptr);
+  EXPECT_EQ(reads(), "0");
+  ann.harness->loop.runUntil([&] { return names == std::vector<std::string>{"Kept"}; });
+  EXPECT_EQ(names, std::vector<std::string>{"Kept"}) << "the stream kept the deleted strategy";
+  EXPECT_FALSE(kept.id().empty());
+}
+
 }  // namespace
 }  // namespace zedevid

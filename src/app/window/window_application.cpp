@@ -14,6 +14,8 @@
 
 #include "app/core/connectivity/service_status.h"
 #include "app/core/state/core_providers.h"
+#include "app/features/chart/application/volume_profile_service.h"
+#include "app/features/chart/presentation/chart_canvas.h"
 #include "app/features/data_management/application/data_management_providers.h"
 #include "app/window/window_services.h"
 #include "app/features/authentication/application/authentication_providers.h"
@@ -59,8 +61,10 @@
 #include "app/features/navigation/presentation/support_dialog.h"
 #include "app/features/authentication/presentation/start_screen.h"
 #include "app/features/market_data/application/multi_window_manager.h"
+#include "app/features/market_data/application/sub_window_chart_providers.h"
 #include "app/window/multi_window_app.h"
 #include "app/features/authentication/presentation/authentication_pages.h"
+#include "app/features/backtester/application/backtester_providers.h"
 #include "app/features/backtester/presentation/backtester_pages.h"
 #include "app/features/brokers/presentation/brokers_pages.h"
 #include "app/features/community/presentation/community_pages.h"
@@ -119,6 +123,7 @@ WindowApplication::WindowApplication(Options options)
   // A sub-window whose start cannot be read opens nothing.
   std::optional<SubWindowSetup> subWindowSetup;
   if (subWindow_) subWindowSetup = runMultiWindowApp(windowId_, windowArguments_);
+  chartWindow_ = subWindowSetup && !subWindowSetup->start.isWorkspace();
   if (!openExternal_) openExternal_ = [](const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); };
   NetworkInterfaceMonitor* monitor = options.monitor;
   if (monitor == nullptr) {
@@ -218,12 +223,16 @@ WindowApplication::WindowApplication(Options options)
   if (subWindowSetup) overrides.insert(overrides.end(), subWindowSetup->overrides.begin(), subWindowSetup->overrides.end());
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
   overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform(options.historyHosts)));
+  overrides.push_back(backtesterPlatformProvider.overrideWithValue(
+      options.backtesterPlatform ? options.backtesterPlatform : backtesterPlatform()));
   overrides.push_back(strategyFileDialogsProvider.overrideWithValue(
       options.strategyFiles ? options.strategyFiles : strategyFileDialogs()));
   overrides.push_back(marketDataPlatformProvider.overrideWithValue(marketDataPlatform(options.marketData)));
   overrides.push_back(marketStreamHealthTrackerProvider.overrideWithValue(services_->streamHealth()));
   overrides.push_back(windowServicesProvider.overrideWithValue(services_));
   overrides.push_back(eventLoopProvider.overrideWithValue(&loop_));
+  chartWorker_ = std::make_unique<ThreadWorker>();
+  overrides.push_back(chartWorkerProvider.overrideWithValue(chartWorker_.get()));
   overrides.push_back(supabaseServiceProvider.overrideWithValue(&services_->gateway()));
   overrides.push_back(authRepositoryProvider.overrideWithValue(&services_->auth()));
   overrides.push_back(strategyByMarketRepositoryProvider.overrideWithValue(services_->strategyRepository()));
@@ -343,6 +352,9 @@ WindowApplication::WindowApplication(Options options)
           container_->read(chartDrawingsRepositoryProvider);
           container_->read(marketStreamingRepositoryProvider);
           followSystemStatus();
+        } else if (chartWindow_) {
+          // A chart window builds its chart state from its arguments and the market's details.
+          container_->read(subWindowWorkspaceInitProvider(windowArguments_));
         }
       });
     }
@@ -355,7 +367,10 @@ std::shared_ptr<MarketDataPlatform> WindowApplication::marketDataPlatform(const 
   platform->network = network_.get();
   platform->transport = transport_.get();
   platform->hosts = hosts;
-  platform->hosts.history.exchangeAndFinance.userAgent = "Zedevid/" + services_->startup().appVersion;
+  // Every market-data request names the program and its version.
+  const std::string agent = "Zedevid/" + services_->startup().appVersion;
+  platform->hosts.history.exchangeAndFinance.userAgent = agent;
+  platform->hosts.history.bybit.userAgent = agent;
   return platform;
 }
 
@@ -390,6 +405,7 @@ std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform(const Histor
   platform->loop = &loop_;
   platform->transport = transport_.get();
   platform->hosts = hosts;
+  platform->hosts.userAgent = "Zedevid/" + services_->startup().appVersion;
   platform->worker = historyWorker_.get();
   QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (support.isEmpty()) support = QDir::homePath() + QStringLiteral("/.local/share/Zedevid");
@@ -398,6 +414,23 @@ std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform(const Histor
     const QString file = QFileDialog::getOpenFileName(window_.get(), QString(), QString(), QStringLiteral("CSV (*.csv)"));
     if (file.isEmpty()) return std::nullopt;
     return std::filesystem::path(toStd(file));
+  };
+  return platform;
+}
+
+std::shared_ptr<BacktesterPlatform> WindowApplication::backtesterPlatform() {
+  auto platform = std::make_shared<BacktesterPlatform>();
+  platform->saveFile = [this](const std::string& bytes, const std::string& name,
+                              const std::string& contentType) -> std::optional<std::string> {
+    const QString filter = contentType == "application/json" ? QStringLiteral("JSON (*.json)") : QStringLiteral("CSV (*.csv)");
+    const QString path = QFileDialog::getSaveFileName(window_.get(), QString(), qs(name), filter);
+    if (path.isEmpty()) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+      throw std::runtime_error("Cannot write " + toStd(path) + ": " + toStd(file.errorString()));
+    }
+    return toStd(path);
   };
   return platform;
 }
@@ -444,15 +477,23 @@ void WindowApplication::addPages() {
   registerDashboardPages(pages);
   registerCommunityPages(pages);
   registerStrategiesPages(pages, *container_);
-  registerBacktesterPages(pages);
+  registerBacktesterPages(pages, *container_);
   registerPortfolioPages(pages);
   registerRunnerPages(pages);
   registerStrategyEditorPages(pages, *container_);
   registerBrokersPages(pages);
   registerWorkspacePages(pages, subWindow_);
-  // The workspace route's market search and live panel, until the workspace screen comes.
-  registerMarketDataPages(pages, *container_);
-  registerDataManagementPages(pages);
+  // The workspace route's market search and the chart of the picked market, until the workspace
+  // screen comes.
+  registerMarketDataPages(pages, *container_, [this](const MarketData& market, SupportedBroker broker, bool isDemo, QWidget* parent) -> Screen* {
+    ChartParams params;
+    params.broker = broker;
+    params.isDemo = isDemo;
+    params.epic = market.epic();
+    params.resolution = Resolution::MINUTE;
+    return createChartCanvas(*container_, params, parent);
+  });
+  registerDataManagementPages(pages, *container_, [this] { router_->go("/settings"); });
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
   registerNotificationsPages(pages, *container_);
   registerProfilePages(pages, *container_);

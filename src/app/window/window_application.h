@@ -36,6 +36,7 @@ class AccountServices;
 class BackgroundWorker;
 class HomeShell;
 struct HistoryPlatform;
+struct BacktesterPlatform;
 class HttpSender;
 class OVHttpService;
 class HttpTransport;
@@ -78,6 +79,8 @@ class WindowApplication {
     std::function<void(const std::string& url)> openExternal;
     // Where strategy files are saved and picked; the desktop's file dialogs when absent.
     std::shared_ptr<StrategyFileDialogs> strategyFiles;
+    // Where the backtester saves its exports; the desktop's save dialog when absent.
+    std::shared_ptr<BacktesterPlatform> backtesterPlatform;
     // A workspace sub-window: no gates, no routes of the main window.
     bool subWindow = false;
     std::string windowId;
@@ -141,12 +144,15 @@ class WindowApplication {
   void addPages();
   SettingsTab::Tiles settingsTiles();
   std::shared_ptr<HistoryPlatform> historyPlatform(const HistoricalDataHosts& hosts);
+  std::shared_ptr<BacktesterPlatform> backtesterPlatform();
   std::shared_ptr<MarketDataPlatform> marketDataPlatform(const MarketDataHosts& hosts);
   std::shared_ptr<StrategyFileDialogs> strategyFileDialogs();
 
   QtEventLoop loop_;
   ProviderFailureLogger observer_;
   bool subWindow_ = false;
+  // A sub-window that shows one chart rather than a workspace.
+  bool chartWindow_ = false;
   std::string windowId_;
   Json windowArguments_;
   std::unique_ptr<NetworkThread> network_;
@@ -156,6 +162,8 @@ class WindowApplication {
   Subscription httpErrors_;
   std::unique_ptr<NetworkInterfaceMonitor> monitor_;
   std::unique_ptr<BackgroundWorker> historyWorker_;
+  // The chart engine's worker (volume profiles of long histories).
+  std::unique_ptr<BackgroundWorker> chartWorker_;
   std::shared_ptr<SecureCredentialStore> secrets_;
   std::shared_ptr<WindowServices> services_;
   std::unique_ptr<AccountServices> accounts_;

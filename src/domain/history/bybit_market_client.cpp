@@ -59,7 +59,7 @@ void BybitMarketClient::fetchKlines(const KlinePageRequest& page, std::function<
   if (page.end) query += "&end=" + std::to_string(page.end->millisecondsSinceEpoch());
   HttpRequest request;
   request.url = hosts_.rest + "/v5/market/kline?" + query;
-  request.headers = {{"Accept", "application/json"}};
+  request.headers = {{"User-Agent", hosts_.userAgent}, {"Accept", "application/json"}};
   request.timeout = hosts_.requestTimeout;
   request.connectTimeout = hosts_.connectTimeout;
   const Duration bar = page.barLength;
@@ -78,6 +78,16 @@ void BybitMarketClient::fetchKlines(const KlinePageRequest& page, std::function<
       done(Outcome<Candles>::failure(std::current_exception()));
     }
   });
+}
+
+void BybitMarketClient::fetchSpotInstruments(Duration timeout, MarketListCompletion done) {
+  getMarketList(transport_, hosts_.rest + "/v5/market/instruments-info?category=spot", hosts_.userAgent, timeout, alive_,
+                std::move(done));
+}
+
+void BybitMarketClient::fetchSpotTicker(const std::string& symbol, Duration timeout, MarketListCompletion done) {
+  getMarketList(transport_, hosts_.rest + "/v5/market/tickers?category=spot&symbol=" + percentEncode(symbol),
+                hosts_.userAgent, timeout, alive_, std::move(done));
 }
 
 }  // namespace zedevid

@@ -34,6 +34,7 @@
 #include "domain/core/json_fwd.h"
 #include "domain/history/cancel_token.h"
 #include "domain/history/market_data_intervals.h"
+#include "domain/history/market_list_reply.h"
 #include "domain/core/event_loop.h"
 #include "domain/core/json.h"
 #include "domain/services/http_transport.h"
@@ -47,8 +48,6 @@ struct HistoricalDataHosts {
                                            "https://api2.binance.com", "https://api3.binance.com",
                                            "https://data-api.binance.vision"};
   std::vector<std::string> financeHosts{"https://query1.finance.yahoo.com", "https://query2.finance.yahoo.com"};
-  // The second exchange's public REST host (API v5).
-  std::string bybitHost = "https://api.bybit.com";
   Duration requestTimeout = seconds(20);
   Duration connectTimeout = seconds(10);
   // Sent with every request: the program says who it is, never a browser's name.
@@ -126,17 +125,12 @@ class HistoricalDataDownloaderService {
   void fetchYahooFinancePeriod(CancelTokenPtr token, const SourceInterval& interval, DateTime from, DateTime to,
                                const std::string& symbol, Completion done);
   // Market lists and quotes for the symbol search (market_lists.cpp): one GET to the first host of
-  // the service, with the given time-out; the reply's status and its JSON body (null when the body
-  // is not JSON). Transport failures and time-outs are the outcome's failure.
-  struct MarketListReply {
-    int status = 0;
-    Json body;
-  };
-  using MarketListCompletion = std::function<void(Outcome<MarketListReply>)>;
+  // the service, with the given time-out (see market_list_reply.h). The second exchange's lists are
+  // its own client's.
+  using MarketListReply = zedevid::MarketListReply;
+  using MarketListCompletion = zedevid::MarketListCompletion;
   void fetchBinanceExchangeInfo(Duration timeout, MarketListCompletion done);
   void fetchBinanceTicker24h(const std::string& symbol, Duration timeout, MarketListCompletion done);
-  void fetchBybitSpotInstruments(Duration timeout, MarketListCompletion done);
-  void fetchBybitSpotTicker(const std::string& symbol, Duration timeout, MarketListCompletion done);
   void searchFinanceQuotes(const std::string& query, int quotesCount, Duration timeout, MarketListCompletion done);
 
   const HistoricalDataErrorInterceptor& interceptor() const { return interceptor_; }

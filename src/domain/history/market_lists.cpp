@@ -1,24 +1,22 @@
-// The symbol search's requests of the history client: the exchanges' symbol lists and 24-hour
-// tickers and the finance service's quote search. They share the client's hosts and transport, and
-// answer the raw status and body: what a reply means for a search is the caller's rule.
+// The symbol search's requests: the shared GET of a market list, and the history client's own lists
+// (Binance's symbols and 24-hour tickers, the finance service's quote search) on its hosts.
 
 #include <utility>
 
 #include "domain/history/historical_data_downloader_service.h"
+#include "domain/history/market_list_reply.h"
 #include "domain/services/url.h"
 
 namespace zedevid {
 
-void HistoricalDataDownloaderService::getMarketList(std::string url, Duration timeout, MarketListCompletion done) {
+void getMarketList(HttpTransport& transport, std::string url, const std::string& userAgent, Duration timeout,
+                   std::weak_ptr<int> alive, MarketListCompletion done) {
   HttpRequest request;
   request.url = std::move(url);
-  // An honest agent: the services' public interfaces need no browser's.
-  request.headers = {{"User-Agent", "Zedevid"}, {"Accept", "application/json"}};
+  request.headers = {{"User-Agent", userAgent}, {"Accept", "application/json"}};
   request.timeout = timeout;
   request.connectTimeout = timeout;
-  ++requestsSent_;
-  std::weak_ptr<int> alive = alive_;
-  transport_.send(std::move(request), [alive, done = std::move(done)](Outcome<HttpResponse> outcome) {
+  transport.send(std::move(request), [alive = std::move(alive), done = std::move(done)](Outcome<HttpResponse> outcome) {
     if (alive.expired()) return;
     if (!outcome.ok()) {
       done(Outcome<MarketListReply>::failure(outcome.error()));
@@ -35,6 +33,11 @@ void HistoricalDataDownloaderService::getMarketList(std::string url, Duration ti
   });
 }
 
+void HistoricalDataDownloaderService::getMarketList(std::string url, Duration timeout, MarketListCompletion done) {
+  ++requestsSent_;
+  zedevid::getMarketList(transport_, std::move(url), hosts_.userAgent, timeout, alive_, std::move(done));
+}
+
 void HistoricalDataDownloaderService::fetchBinanceExchangeInfo(Duration timeout, MarketListCompletion done) {
   getMarketList(hosts_.exchangeMirrors.front() + "/api/v3/exchangeInfo", timeout, std::move(done));
 }
@@ -42,16 +45,6 @@ void HistoricalDataDownloaderService::fetchBinanceExchangeInfo(Duration timeout,
 void HistoricalDataDownloaderService::fetchBinanceTicker24h(const std::string& symbol, Duration timeout,
                                                             MarketListCompletion done) {
   getMarketList(hosts_.exchangeMirrors.front() + "/api/v3/ticker/24hr?symbol=" + percentEncode(symbol), timeout,
-                std::move(done));
-}
-
-void HistoricalDataDownloaderService::fetchBybitSpotInstruments(Duration timeout, MarketListCompletion done) {
-  getMarketList(hosts_.bybitHost + "/v5/market/instruments-info?category=spot", timeout, std::move(done));
-}
-
-void HistoricalDataDownloaderService::fetchBybitSpotTicker(const std::string& symbol, Duration timeout,
-                                                           MarketListCompletion done) {
-  getMarketList(hosts_.bybitHost + "/v5/market/tickers?category=spot&symbol=" + percentEncode(symbol), timeout,
                 std::move(done));
 }
 

@@ -541,16 +541,19 @@ PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots, std::uint32_t data
   if (!row.direct) {
     row.plots = plots;
   } else {
-    for (RowId r = 0; r < rows_.size(); ++r) {
-      const Row& other = rows_[r];
-      if (!other.direct || other.layout != row.layout || other.dataPerCandle != row.dataPerCandle) continue;
+    const auto [from, to] = directRowsByLayout_.equal_range(row.layout);
+    for (auto it = from; it != to; ++it) {
+      const Row& other = rows_[it->second];
+      if (other.dataPerCandle != row.dataPerCandle) continue;
       bool same = true;
       for (std::size_t i = 0; i < row.cells.size() && same; ++i) same = other.cells[i].style == row.cells[i].style;
-      if (same) return r;
+      if (same) return it->second;
     }
   }
+  const auto id = static_cast<RowId>(rows_.size());
+  if (row.direct) directRowsByLayout_.emplace(row.layout, id);
   rows_.push_back(std::move(row));
-  return static_cast<RowId>(rows_.size() - 1);
+  return id;
 }
 
 PlotList PlotHistory::listOfRow(const Row& row, std::span<const std::uint64_t> values,
@@ -811,7 +814,13 @@ std::size_t PlotHistory::memoryBytes() const {
     bytes += sizeof(title) + sizeof(ids) + sizeof(void*) + ids.capacity() * sizeof(CurveId);
   }
   bytes += curvesByTitle_.bucket_count() * sizeof(void*);
-  for (const Row& r : rows_) bytes += sizeof(Row) + r.cells.capacity() * sizeof(RowCell) + r.plots.capacity() * sizeof(Plot);
+  for (const Row& r : rows_) {
+    bytes += sizeof(Row) + r.cells.capacity() * sizeof(RowCell) + r.plots.capacity() * sizeof(Plot) +
+             r.columnPlan.capacity() * sizeof(ColumnWrite) + r.styledPlan.capacity() * sizeof(StyledWrite) +
+             r.plan.capacity() * sizeof(CellPlan);
+  }
+  bytes += directRowsByLayout_.size() * (2 * sizeof(std::uint32_t) + sizeof(void*)) +
+           directRowsByLayout_.bucket_count() * sizeof(void*);
   for (const Curve& c : curves_) {
     bytes += sizeof(Curve) + c.values.capacity() * sizeof(std::uint64_t) +
              c.styles.size() * (sizeof(std::shared_ptr<const Plot>) + sizeof(Plot) + 2 * sizeof(void*)) +

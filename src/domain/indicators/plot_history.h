@@ -466,6 +466,9 @@ class PlotHistory {
   // Per slot; layout 0 is the empty list. Slots beyond the newest are not read before written.
   std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>> layoutOf_;
   std::vector<Row> rows_;
+  // The direct rows by layout: a kind that titles its lines by a running number registers a row for
+  // every number, so a new row is not compared with all the earlier ones.
+  std::unordered_multimap<std::uint32_t, RowId> directRowsByLayout_;
   bool hasVersions_ = false;
   // Whether some curve may hold kept plots (`whole`) or a data column, which releasing a candle
   // must drop; false from a clear until the first is written.

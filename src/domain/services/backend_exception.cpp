@@ -96,6 +96,14 @@ BackendException BackendException::realtime(BackendFailureKind kind, std::option
   return e;
 }
 
+BackendException BackendException::upgradeRefused(int httpStatus, std::string body, std::optional<Duration> retryAfter) {
+  BackendException e = realtime(BackendFailureKind::subscribeFailed, std::to_string(httpStatus),
+                                "WebSocket upgrade refused with HTTP status " + std::to_string(httpStatus) + ": " + body);
+  e.httpStatus_ = httpStatus;
+  e.retryAfter_ = retryAfter;
+  return e;
+}
+
 BackendException BackendException::invalidResponse(BackendService service, int httpStatus, std::string detail) {
   BackendException e("FormatException", "FormatException: " + detail, BackendFailureKind::invalidResponse, service);
   e.httpStatus_ = httpStatus;

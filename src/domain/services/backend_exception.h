@@ -56,6 +56,9 @@ class BackendException : public AppException {
   // A realtime channel failure (`subscribeFailed` or `channelError`); `code` is the backend's code
   // when the reply carries one ("InvalidJWTToken").
   static BackendException realtime(BackendFailureKind kind, std::optional<std::string> code, std::string reason);
+  // A WebSocket upgrade answered with `httpStatus` instead of 101 (a realtime `subscribeFailed`
+  // whose code is the status), with the wait a rate-limited answer asked for.
+  static BackendException upgradeRefused(int httpStatus, std::string body, std::optional<Duration> retryAfter);
   static BackendException invalidResponse(BackendService service, int httpStatus, std::string detail);
 
   [[noreturn]] void raise() const override { throw *this; }
@@ -70,7 +73,7 @@ class BackendException : public AppException {
   const std::optional<AuthError>& authError() const { return auth_; }
   // The reply body of an error reply, as received.
   const std::string& body() const { return body_; }
-  // The wait a 429 reply asked for, when it gave one.
+  // The wait a 429 reply (or refused upgrade) asked for, when it gave one.
   std::optional<Duration> retryAfter() const { return retryAfter_; }
   // The text for log lines: as `toString`, but a row error keeps only its message, code and hint,
   // with quoted values redacted (its details quote the row).

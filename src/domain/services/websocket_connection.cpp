@@ -188,9 +188,11 @@ class WsSession final : public WebSocketConnection::Session, public std::enable_
     if (ec) {
       const int status = static_cast<int>(response_.result_int());
       if (status != 0 && status != 101) {
-        return fail(std::make_exception_ptr(BackendException::realtime(
-            BackendFailureKind::subscribeFailed, std::to_string(status),
-            "WebSocket upgrade refused with HTTP status " + std::to_string(status) + ": " + response_.body())));
+        std::optional<Duration> retryAfter;
+        if (const auto header = response_.find(beast::http::field::retry_after); header != response_.end()) {
+          retryAfter = parseRetryAfter(std::string_view(header->value().data(), header->value().size()), DateTime::now());
+        }
+        return fail(std::make_exception_ptr(BackendException::upgradeRefused(status, response_.body(), retryAfter)));
       }
       const auto kind = ec == beast::error::timeout ? BackendFailureKind::connectionTimedOut
                                                     : BackendFailureKind::connectionClosed;

@@ -1,6 +1,7 @@
 // A trader signs in, opens the Binance workspace, searches BTC in the symbol search, picks BTCUSDT,
-// and the exchange's next kline (on the loopback fake, over its kline stream) reaches the
-// workspace's live candle panel; an unknown broker in the route shows the localized error.
+// and the workspace's chart loads the exchange's history and follows its next kline (on the
+// loopback fake, over its kline stream) up to the last-price tag; an unknown broker in the route
+// shows the localized error.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "app/features/chart/presentation/chart_canvas.h"
 #include "app/features/market_data/presentation/symbol_search_dialog.h"
 #include "program_run.h"
 #include "support/fakes/fake_exchange.h"
@@ -35,8 +37,8 @@ TEST(MarketSearchJourney, APickedMarketsNextKlineReachesTheLiveCandle) {
   ProgramRun run(*loaded, preferences, [&](Program::Options& options) {
     options.marketData.streams.binance = exchange.webSocketUrl();
     options.marketData.streams.bybit = exchange.webSocketUrl();
-    options.historyHosts.exchangeMirrors = {exchange.url()};
-    options.historyHosts.bybitHost = exchange.url();
+    options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
+    options.marketData.history.bybit.rest = exchange.url();
   });
   run.signIn(seeded["user"]["email"].get<std::string>());
   ASSERT_TRUE(testing::reaches(run, "/dashboard")) << run.window().router().location();
@@ -45,8 +47,6 @@ TEST(MarketSearchJourney, APickedMarketsNextKlineReachesTheLiveCandle) {
   ASSERT_TRUE(testing::reaches(run, "/broker-workspace/binance"));
   QWidget* page = run.window().router().currentPage();
   ASSERT_NE(page, nullptr);
-  auto* live = testing::shownChild<QLabel>(*page, "liveCandle");
-  ASSERT_NE(live, nullptr);
   testing::clickNamed(*page, "marketSearchButton");
 
   SymbolSearchDialog* dialog = nullptr;
@@ -80,12 +80,22 @@ TEST(MarketSearchJourney, APickedMarketsNextKlineReachesTheLiveCandle) {
     }
     return false;
   }, 20000));
+  auto* canvas = page->findChild<ChartCanvas*>(QStringLiteral("chartCanvas"));
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_TRUE(canvas->isVisible());
+  // The history of the fake exchange fills the chart before the live kline moves its last bar.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->controller().feed().length() >= 30; }, 20000))
+      << canvas->controller().feed().length();
   const FakeKline next{start.add(minutes(30)), 64100.0, 64250.5, 64010.25, 64222.75, 12.5};
   exchange.pushKline("BTCUSDT", minutes(1), next, false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return live->text().contains(QStringLiteral("64222.75")); }, 20000))
-      << toStd(live->text());
-  EXPECT_TRUE(live->text().contains(QStringLiteral("64250.50")));
-  EXPECT_TRUE(live->text().contains(QStringLiteral("BTCUSDT")));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto last = canvas->controller().feed().last();
+    return last && last->close() == 64222.75;
+  }, 20000));
+  EXPECT_DOUBLE_EQ(canvas->controller().feed().last()->high(), 64250.5);
+  EXPECT_DOUBLE_EQ(canvas->controller().lastPriceAxisMarker()->value, 64222.75);
+  EXPECT_EQ(canvas->controller().chart()->data().pointValue(canvas->controller().chart()->data().rowCount() - 1),
+            next.openTime.millisecondsSinceEpoch());
 
   // A broker the route does not know: the localized error, not an empty page.
   run.window().router().go("/broker-workspace/nyse");

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "domain/core/crypto.h"
+#include "domain/core/case_folding.h"
 #include "domain/core/text.h"
 
 namespace zedevid {
@@ -68,6 +69,30 @@ TEST(Text, TrimsUnicodeSpaceAndHandlesCase) {
   EXPECT_TRUE(containsIgnoreCaseAscii("Invalid Login Credentials", "login cred"));
   EXPECT_EQ(split("a,,b", ","), (std::vector<std::string>{"a", "", "b"}));
   EXPECT_EQ(replaceAll("aaa", "a", "bb"), "bbbbbb");
+}
+
+// Texts that differ only in letter case fold alike in every script; other differences stay.
+TEST(Text, FoldsCaseAcrossScripts) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"Alpha", "ALPHA", true},
+           {"\xd0\x90\xd0\xbb\xd1\x8c\xd1\x84\xd0\xb0", "\xd0\x90\xd0\x9b\xd0\xac\xd0\xa4\xd0\x90", true},  // Альфа, АЛЬФА
+           {"\xc3\x89lan", "\xc3\xa9LAN", true},                                   // Élan, éLAN
+           {"Stra\xc3\x9f" "e", "STRASSE", true},                                  // Straße folds to strasse
+           {"\xce\xa3\xce\xb9\xce\xb3\xce\xbc\xce\xb1", "\xcf\x83\xce\xb9\xce\xb3\xce\xbc\xce\xb1", true},  // Σιγμα, σιγμα
+           {"\xc3\x89lan", "Elan", false},                                         // an accent is no case
+           {"\xd0\x90", "A", false},                                               // Cyrillic А is not Latin A
+       }) {
+    EXPECT_EQ(foldCase(c.a) == foldCase(c.b), c.same) << c.a << " / " << c.b;
+  }
+  EXPECT_EQ(foldCase("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 RSI"), "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 rsi");
+  EXPECT_EQ(foldCase(""), "");
+  // Bytes that are no UTF-8 are kept, so two such names still compare by their bytes.
+  EXPECT_NE(foldCase("A\xff"), foldCase("A\xfe"));
 }
 
 }  // namespace

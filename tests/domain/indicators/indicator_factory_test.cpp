@@ -10,6 +10,7 @@
 
 #include "kind_test_support.h"
 #include "support/indicator_harness.h"
+#include "test_kinds.h"
 
 namespace zedevid::testing {
 namespace {
@@ -335,17 +336,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SharedHarness, ::testing::ValuesIn(harnessRuns()
   return std::string(enumName(info.param.kind->name)) + "_" + std::to_string(info.param.variant);
 });
 
-// The kind whose candles are not a few fixed lists (its targets are titled by a running number): it
-// calculates whole lists.
-const std::set<IndicatorName>& listKinds() {
-  static const std::set<IndicatorName> kinds{IndicatorName::twoPoleOscillator};
-  return kinds;
-}
-
-// Every other kind writes its history pass and its live ticks as rows: no plot list per candle.
+// Every kind writes its history pass and its live ticks as rows: no plot list per candle.
 TEST_P(SharedHarness, WritesItsHistoryAndLiveTicksAsRows) {
   const Built& b = *GetParam().kind;
-  if (listKinds().contains(b.name)) GTEST_SKIP() << "still calculates lists";
   const std::vector<InputIndicator> inputs =
       GetParam().variant == 0 ? std::vector<InputIndicator>{} : b.variants[GetParam().variant - 1];
   const std::vector<Candle>& all = dailyComposite();
@@ -364,11 +357,11 @@ TEST_P(SharedHarness, WritesItsHistoryAndLiveTicksAsRows) {
   EXPECT_EQ(Indicator::listEvaluations() - before, 0u) << "live ticks";
 }
 
-// The counter sees a kind that calculates lists.
+// The counter sees a kind that calculates lists (none of the catalogue's does any more).
 TEST(IndicatorFactory, TheListCounterCountsEveryCandleOfAListKind) {
   const std::vector<Candle> series(dailyComposite().begin(), dailyComposite().begin() + 300);
   auto feed = feedOf(series);
-  auto indicator = engineBuild(*listKinds().begin());
+  auto indicator = TestSmaIndicator::make(5);
   const std::uint64_t before = Indicator::listEvaluations();
   indicator->initCurvesData(*feed);
   EXPECT_EQ(Indicator::listEvaluations() - before, series.size());

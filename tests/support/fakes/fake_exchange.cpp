@@ -132,6 +132,7 @@ struct FakeExchange::State {
   int usedWeight = 0;
   std::map<int, Stream> streams;  // by connection
   std::vector<Subscription> subscriptions;
+  bool silent = false;
 
   // Locked by the caller.
   std::int64_t nowMs() const { return (now ? *now : DateTime::now()).millisecondsSinceEpoch(); }
@@ -263,7 +264,99 @@ struct FakeExchange::State {
     return {200, body.dump(), headers};
   }
 
+  // The newest close and the figures of the last day of a symbol's series at its shortest bar.
+  struct DayFigures {
+    double last = 0, open = 0, high = 0, low = 0, volume = 0;
+  };
+  std::optional<DayFigures> dayFigures(const std::string& symbol) const {
+    const std::vector<FakeKline>* bars = nullptr;
+    for (const auto& [key, klines] : series) {
+      if (key.first == symbol && !klines.empty()) {
+        bars = &klines;
+        break;
+      }
+    }
+    if (!bars) return std::nullopt;
+    const std::int64_t since = bars->back().openTime.millisecondsSinceEpoch() - 1440 * kExchangeMinuteMs;
+    DayFigures f;
+    f.last = bars->back().close;
+    bool first = true;
+    for (const auto& k : *bars) {
+      if (k.openTime.millisecondsSinceEpoch() <= since) continue;
+      if (first) {
+        f.open = k.open;
+        f.high = k.high;
+        f.low = k.low;
+        first = false;
+      }
+      f.high = std::max(f.high, k.high);
+      f.low = std::min(f.low, k.low);
+      f.volume += k.volume;
+    }
+    return f;
+  }
+
+  ExchangeReply binanceTicker(const ExchangeRequest& request) {
+    std::lock_guard lock(mutex);
+    HeaderList headers = weigh(2);
+    const auto symbol = request.query("symbol");
+    if (!symbol || symbol->empty()) return binanceError(-1102, mandatory("symbol"), headers);
+    const auto f = dayFigures(*symbol);
+    if (!f) return binanceError(-1121, "Invalid symbol.", headers);
+    const double change = f->last - f->open;
+    const ExchangeJson body = {{"symbol", *symbol},
+                               {"priceChange", exchangeFixed(change)},
+                               {"priceChangePercent", exchangeFixed(f->open != 0 ? 100 * change / f->open : 0)},
+                               {"lastPrice", exchangeFixed(f->last)},
+                               {"openPrice", exchangeFixed(f->open)},
+                               {"highPrice", exchangeFixed(f->high)},
+                               {"lowPrice", exchangeFixed(f->low)},
+                               {"volume", exchangeFixed(f->volume)},
+                               {"closeTime", nowMs()}};
+    return {200, body.dump(), headers};
+  }
+
   // ---- Bybit REST
+
+  ExchangeReply bybitInstruments(const ExchangeRequest& request) {
+    std::lock_guard lock(mutex);
+    const std::string category = request.query("category").value_or("");
+    if (category != "spot" && category != "linear" && category != "inverse") {
+      return bybitReply(10001, "params error: category is invalid", ExchangeJson::object());
+    }
+    std::set<std::string> known;
+    for (const auto& [key, klines] : series) known.insert(key.first);
+    ExchangeJson list = ExchangeJson::array();
+    for (const auto& symbol : known) {
+      const std::string base = exchangeBaseAsset(symbol);
+      list.push_back({{"symbol", symbol},
+                      {"baseCoin", base},
+                      {"quoteCoin", symbol.substr(base.size())},
+                      {"status", "Trading"},
+                      {"lotSizeFilter", {{"basePrecision", "0.000001"}, {"minOrderQty", "0.000048"}}},
+                      {"priceFilter", {{"tickSize", "0.01"}}}});
+    }
+    return bybitReply(0, "OK", {{"category", category}, {"list", list}});
+  }
+
+  ExchangeReply bybitTickers(const ExchangeRequest& request) {
+    std::lock_guard lock(mutex);
+    const std::string category = request.query("category").value_or("");
+    if (category != "spot" && category != "linear" && category != "inverse") {
+      return bybitReply(10001, "params error: category is invalid", ExchangeJson::object());
+    }
+    const auto symbol = request.query("symbol").value_or("");
+    const auto f = dayFigures(symbol);
+    if (!f) return bybitReply(10001, "Not supported symbols", ExchangeJson::object());
+    const ExchangeJson ticker = {{"symbol", symbol},
+                                 {"lastPrice", exchangeTrimmed(f->last)},
+                                 {"prevPrice24h", exchangeTrimmed(f->open)},
+                                 {"price24hPcnt", exchangeTrimmed(f->open != 0 ? (f->last - f->open) / f->open : 0)},
+                                 {"highPrice24h", exchangeTrimmed(f->high)},
+                                 {"lowPrice24h", exchangeTrimmed(f->low)},
+                                 {"volume24h", exchangeTrimmed(f->volume)}};
+    return bybitReply(0, "OK", {{"category", category}, {"list", ExchangeJson::array({ticker})}});
+  }
 
   ExchangeReply bybitReply(int code, const std::string& message, ExchangeJson result) const {
     const ExchangeJson body = {{"retCode", code},
@@ -347,7 +440,7 @@ struct FakeExchange::State {
     } else {
       reply = {{"error", {{"code", 2}, {"msg", "Invalid request: unknown method"}}}, {"id", id}};
     }
-    socket.send(reply.dump());
+    if (!silent) socket.send(reply.dump());
   }
 
   void bybitOpened(const FakeServer::Socket& socket) {
@@ -400,7 +493,7 @@ struct FakeExchange::State {
       reply["success"] = false;
       reply["ret_msg"] = "Invalid request: unknown op";
     }
-    socket.send(reply.dump());
+    if (!silent) socket.send(reply.dump());
   }
 };
 
@@ -412,7 +505,10 @@ FakeExchange::FakeExchange() : state_(std::make_unique<State>()) {
     std::lock_guard lock(s->mutex);
     return ExchangeReply{200, "{}", s->weigh(1)};
   });
+  server_.route("GET", kBinanceTicker, [s](const ExchangeRequest& r) { return s->binanceTicker(r); });
   server_.route("GET", kBybitKlines, [s](const ExchangeRequest& r) { return s->bybitKlines(r); });
+  server_.route("GET", kBybitInstruments, [s](const ExchangeRequest& r) { return s->bybitInstruments(r); });
+  server_.route("GET", kBybitTickers, [s](const ExchangeRequest& r) { return s->bybitTickers(r); });
   const FakeServer::SocketEvents binance{[s](FakeServer::Socket& socket) { s->binanceOpened(socket); },
                                          [s](FakeServer::Socket& socket, const std::string& text) {
                                            s->binanceMessage(socket, text);
@@ -525,6 +621,20 @@ void FakeExchange::refuseWithRateLimit(int count, int retryAfterSeconds) {
   }
 }
 
+void FakeExchange::refuseStreamsWithRateLimit(const std::string& path, int count, int retryAfterSeconds) {
+  const std::string body =
+      ExchangeJson{{"code", -1003}, {"msg", "Too many requests; current limit of IP is 300 connection attempts per 5 MINUTE."}}
+          .dump();
+  for (int i = 0; i < count; ++i) {
+    server_.script("GET", path, {429, body, {{"Retry-After", std::to_string(retryAfterSeconds)}}, Fault::none});
+  }
+}
+
+void FakeExchange::setStreamsSilent(bool silent) {
+  std::lock_guard lock(state_->mutex);
+  state_->silent = silent;
+}
+
 void FakeExchange::pushKline(const std::string& symbol, Duration bar, const FakeKline& kline, bool closed,
                              std::optional<DateTime> eventTime) {
   const std::int64_t barMs = exchangeBarMs(bar);
@@ -541,6 +651,7 @@ void FakeExchange::pushKline(const std::string& symbol, Duration bar, const Fake
     } else {
       klines.insert(at, kline);
     }
+    if (state_->silent) return;
     const std::int64_t event = eventTime ? eventTime->millisecondsSinceEpoch() : state_->nowMs();
     const auto binance = binanceInterval(bar);
     const auto bybit = bybitInterval(bar);

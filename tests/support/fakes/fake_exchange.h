@@ -3,17 +3,20 @@
 // A loopback stand-in for the public market data of two exchanges, as their public API documents
 // describe it, on one `FakeServer`:
 //
-//   Binance spot   GET /api/v3/klines, GET /api/v3/exchangeInfo, GET /api/v3/ping; kline streams at
-//                  /ws/<symbol>@kline_<interval>, /stream?streams=a/b (combined) and /ws with
-//                  SUBSCRIBE, UNSUBSCRIBE and LIST_SUBSCRIPTIONS messages.
-//   Bybit v5       GET /v5/market/kline; public streams at /v5/public/<category> with
+//   Binance spot   GET /api/v3/klines, GET /api/v3/exchangeInfo, GET /api/v3/ticker/24hr,
+//                  GET /api/v3/ping; kline streams at /ws/<symbol>@kline_<interval>,
+//                  /stream?streams=a/b (combined) and /ws with SUBSCRIBE, UNSUBSCRIBE and
+//                  LIST_SUBSCRIPTIONS messages.
+//   Bybit v5       GET /v5/market/kline, GET /v5/market/instruments-info, GET /v5/market/tickers;
+//                  public streams at /v5/public/<category> with
 //                  {"op":"subscribe","args":["kline.<interval>.<SYMBOL>"]} and {"op":"ping"}.
 //
 // Both serve the same candle series, which the test sets or generates per symbol and bar length.
 // Unknown symbols and intervals are refused the way the services refuse them (Binance: HTTP 400
 // with its error code; Bybit: HTTP 200 with retCode 10001). Binance answers carry the request weight
 // of the minute in "x-mbx-used-weight" and "x-mbx-used-weight-1m"; the fake never starts a new
-// minute by itself.
+// minute by itself. Symbol lists and tickers come from the series: a ticker's last price is the
+// newest close, its 24-hour figures those of the bars of the last day.
 //
 // Paging: a page holds the candles whose open time lies within startTime..endTime (Bybit: start..
 // end); with a start it is the first `limit` of them, otherwise the newest `limit`. Binance rows are
@@ -40,7 +43,10 @@ class FakeExchange {
  public:
   static constexpr const char* kBinanceKlines = "/api/v3/klines";
   static constexpr const char* kBinanceExchangeInfo = "/api/v3/exchangeInfo";
+  static constexpr const char* kBinanceTicker = "/api/v3/ticker/24hr";
   static constexpr const char* kBybitKlines = "/v5/market/kline";
+  static constexpr const char* kBybitInstruments = "/v5/market/instruments-info";
+  static constexpr const char* kBybitTickers = "/v5/market/tickers";
 
   FakeExchange();
   ~FakeExchange();
@@ -78,6 +84,14 @@ class FakeExchange {
   int usedWeight() const;
   // The next `count` kline requests on Binance get 429 with "Retry-After: <seconds>".
   void refuseWithRateLimit(int count, int retryAfterSeconds);
+  // The next `count` connection attempts to the stream at `path` ("/ws/btcusdt@kline_1m") are
+  // refused the same way, before any upgrade.
+  void refuseStreamsWithRateLimit(const std::string& path, int count, int retryAfterSeconds);
+
+  // A silent exchange keeps its stream connections open and sends nothing on them: no klines, no
+  // acknowledgements, no pongs to Bybit's pings (the protocol's own pongs still go). Subscriptions
+  // are still recorded.
+  void setStreamsSilent(bool silent);
 
   // A kline update to every subscriber of `symbol` and `bar` on both exchanges. It also replaces the
   // series' bar with that open time (or adds it), so the REST answers agree with the streams.

@@ -102,61 +102,145 @@ std::vector<Fill> TwoPoleOscillatorIndicator::fills() const {
 void TwoPoleOscillatorIndicator::resetState() {
   calculator_->clear();
   Indicator::resetState();
+  forgetRows();
 }
 
-const SharedText& TwoPoleOscillatorIndicator::titleOf(TargetTitle& title, const char* prefix, int id) {
-  if (title.id != id) {
-    title.id = id;
-    title.text = SharedText(numbered(prefix, id));
+namespace {
+
+// The marks of a row key.
+constexpr std::uint8_t kBuySignal = 1;
+constexpr std::uint8_t kSellSignal = 2;
+constexpr std::uint8_t kBuyBroken = 4;
+constexpr std::uint8_t kSellBroken = 8;
+constexpr std::uint8_t kRising = 16;  // the line above its value four candles before
+
+}  // namespace
+
+std::size_t TwoPoleOscillatorIndicator::RowKeyHash::operator()(const RowKey& k) const noexcept {
+  const auto buy = static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.buyId));
+  const auto sell = static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.sellId));
+  return std::hash<std::uint64_t>{}((buy << 32 | sell) * 0x9E3779B97F4A7C15ULL ^ k.marks);
+}
+
+void TwoPoleOscillatorIndicator::forgetRows() {
+  rowKeys_.clear();
+  rowByKey_.clear();
+  pairBuyId_ = kNoTarget;
+  pairSellId_ = kNoTarget;
+  pairRows_.fill(0);
+  // The numbers may now stand for other keys.
+  invalidateRows();
+}
+
+std::uint32_t TwoPoleOscillatorIndicator::rowOf(const RowKey& key) {
+  if (key.buyId != pairBuyId_ || key.sellId != pairSellId_) {
+    pairBuyId_ = key.buyId;
+    pairSellId_ = key.sellId;
+    pairRows_.fill(0);
   }
-  return title.text;
+  std::uint32_t& row = pairRows_[key.marks];
+  if (row == 0) {
+    const auto [it, added] = rowByKey_.try_emplace(key, static_cast<std::uint32_t>(rowKeys_.size() + 1));
+    if (added) rowKeys_.push_back(key);
+    row = it->second;
+  }
+  return row;
 }
 
-PlotList TwoPoleOscillatorIndicator::calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                               PlotHistory&) {
+// Positions in a row follow the list: the targets, the arrows, the breaks, the two lines, the dots.
+void TwoPoleOscillatorIndicator::addCandle(const Candle& c, bool isNewCandle, RowValues& out) {
   RollingTwoPoleOscillator& osc = *calculator_;
-  const Candle& c = feed[index];
   osc.add(HighLowCloseInput{c.close(), c.high(), isNewCandle, c.low()});
   const std::optional<double> twoP = osc.twoP();
-  if (!twoP) return {};
+  if (!twoP) {
+    out.use(0);
+    return;
+  }
   const std::optional<double> twoPP = osc.twoPP();
-  const SharedColor lineColor = twoPP && *twoP > *twoPP ? kBuyColor : kSellColor;
-  PlotList plots;
-  plots.reserve(8);
-  if (osc.buyTarget()) {
-    plots.emplace_back(
-        targetLine(titleOf(buyTitle_, "Buy Target ", *osc.buyTargetId()), *osc.buyTarget(), kBuyColor));
-  }
-  if (osc.sellTarget()) {
-    plots.emplace_back(
-        targetLine(titleOf(sellTitle_, "Sell Target ", *osc.sellTargetId()), *osc.sellTarget(), kSellColor));
-  }
+  const std::optional<double> buyTarget = osc.buyTarget();
+  const std::optional<double> sellTarget = osc.sellTarget();
+  RowKey key{buyTarget ? *osc.buyTargetId() : kNoTarget, sellTarget ? *osc.sellTargetId() : kNoTarget, 0};
+  std::size_t at = 0;
+  if (buyTarget) out.setValue(at++, *buyTarget);
+  if (sellTarget) out.setValue(at++, *sellTarget);
   if (osc.isBuySignal()) {
-    plots.emplace_back(priceMark("Buy Arrow", osc.buyTarget().value_or(c.low()), LabelShape::triangleUp, kBuyColor,
-                                 SharedText("▲"), 3.5));
+    key.marks |= kBuySignal;
+    out.setValue(at++, buyTarget.value_or(c.low()));
   }
   if (osc.isSellSignal()) {
-    plots.emplace_back(priceMark("Sell Arrow", osc.sellTarget().value_or(c.high()), LabelShape::triangleDown,
-                                 kSellColor, SharedText("▼"), 3.5));
+    key.marks |= kSellSignal;
+    out.setValue(at++, sellTarget.value_or(c.high()));
   }
   if (osc.buyTargetBroken()) {
-    plots.emplace_back(priceMark("Buy MSB", *osc.brokenBuyLevel(), LabelShape::xcross, kBuyColor, std::nullopt, 2.5));
+    key.marks |= kBuyBroken;
+    out.setValue(at++, *osc.brokenBuyLevel());
   }
   if (osc.sellTargetBroken()) {
-    plots.emplace_back(
-        priceMark("Sell MSB", *osc.brokenSellLevel(), LabelShape::xcross, kSellColor, std::nullopt, 2.5));
+    key.marks |= kSellBroken;
+    out.setValue(at++, *osc.brokenSellLevel());
   }
-  plots.emplace_back(PlotLine("TwoPP", twoPP, SharedColor(), 1.0, PlotStyle::line, false));
-  plots.emplace_back(PlotLine("Two-Pole Oscillator", twoP, lineColor, 2.0));
-  if (osc.isBuySignal()) {
-    plots.emplace_back(dot("Buy Dot Outer", *twoP, SharedColor(0x6655FFDA), 3.5));
-    plots.emplace_back(dot("Buy Dot Inner", *twoP, kBuyColor, 1.5));
+  out.setAt(at++, twoPP);
+  out.setValue(at++, *twoP);
+  if (twoPP && *twoP > *twoPP) key.marks |= kRising;
+  const int dots = (osc.isBuySignal() ? 2 : 0) + (osc.isSellSignal() ? 2 : 0);
+  for (int i = 0; i < dots; ++i) out.setValue(at++, *twoP);
+  out.use(rowOf(key));
+}
+
+bool TwoPoleOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                              PlotHistory&, RowValues& out) {
+  addCandle(feed[index], isNewCandle, out);
+  return true;
+}
+
+bool TwoPoleOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  const std::size_t length = feed.length();
+  if (length == 0) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
+  for (std::size_t n = 0; n < length; ++n) {
+    // Positions a candle does not set stay absent, as on a fresh row.
+    RowValues out;
+    addCandle(candles.next(), true, out);
+    rows.add(out.row(), out.bits(RowValues::kMaxPlots));
   }
-  if (osc.isSellSignal()) {
-    plots.emplace_back(dot("Sell Dot Outer", *twoP, SharedColor(0x668C5BFF), 3.5));
-    plots.emplace_back(dot("Sell Dot Inner", *twoP, kSellColor, 1.5));
+  return true;
+}
+
+PlotList TwoPoleOscillatorIndicator::rowPlots(std::uint32_t row) const {
+  if (row == 0 || row > rowKeys_.size()) return {};
+  const RowKey& key = rowKeys_[row - 1];
+  const auto marked = [&](std::uint8_t mark) { return (key.marks & mark) != 0; };
+  PlotList plots;
+  plots.reserve(12);
+  if (key.buyId != kNoTarget) {
+    plots.emplace_back(targetLine(SharedText(numbered("Buy Target ", key.buyId)), 0.0, kBuyColor));
+  }
+  if (key.sellId != kNoTarget) {
+    plots.emplace_back(targetLine(SharedText(numbered("Sell Target ", key.sellId)), 0.0, kSellColor));
+  }
+  if (marked(kBuySignal)) {
+    plots.emplace_back(priceMark("Buy Arrow", 0.0, LabelShape::triangleUp, kBuyColor, SharedText("▲"), 3.5));
+  }
+  if (marked(kSellSignal)) {
+    plots.emplace_back(priceMark("Sell Arrow", 0.0, LabelShape::triangleDown, kSellColor, SharedText("▼"), 3.5));
+  }
+  if (marked(kBuyBroken)) plots.emplace_back(priceMark("Buy MSB", 0.0, LabelShape::xcross, kBuyColor, std::nullopt, 2.5));
+  if (marked(kSellBroken)) {
+    plots.emplace_back(priceMark("Sell MSB", 0.0, LabelShape::xcross, kSellColor, std::nullopt, 2.5));
+  }
+  plots.emplace_back(PlotLine("TwoPP", std::nullopt, SharedColor(), 1.0, PlotStyle::line, false));
+  plots.emplace_back(PlotLine("Two-Pole Oscillator", std::nullopt, marked(kRising) ? kBuyColor : kSellColor, 2.0));
+  if (marked(kBuySignal)) {
+    plots.emplace_back(dot("Buy Dot Outer", 0.0, SharedColor(0x6655FFDA), 3.5));
+    plots.emplace_back(dot("Buy Dot Inner", 0.0, kBuyColor, 1.5));
+  }
+  if (marked(kSellSignal)) {
+    plots.emplace_back(dot("Sell Dot Outer", 0.0, SharedColor(0x668C5BFF), 3.5));
+    plots.emplace_back(dot("Sell Dot Inner", 0.0, kSellColor, 1.5));
   }
   return plots;
 }
+
+
 
 }  // namespace zedevid

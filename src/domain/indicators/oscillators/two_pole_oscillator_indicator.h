@@ -7,11 +7,13 @@
 // drawn for a candle before the line has a value. The "length" input is offered at 15 and changes
 // nothing: the filter's windows are fixed.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "domain/indicators/indicator_kind.h"
@@ -41,7 +43,10 @@ class TwoPoleOscillatorIndicator final
   void resetState() override;
 
  protected:
-  PlotList calculate(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history) override;
+  bool calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory& history,
+                    RowValues& out) override;
+  PlotList rowPlots(std::uint32_t row) const override;
+  bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
   friend class Indicator;
@@ -50,14 +55,29 @@ class TwoPoleOscillatorIndicator final
   TwoPoleOscillatorIndicator(const TwoPoleOscillatorIndicator&) = default;
   static const Bindings& inputBindings();
 
-  // The title of a target line, made once per target rather than once per candle.
-  struct TargetTitle {
-    std::optional<int> id;
-    SharedText text;
+  // A candle's list is fixed by its targets' numbers and which marks it draws: a row per such key
+  // (row 0 is the empty list before the line has a value). Keys are numbered as they first appear;
+  // the rows of the current pair of targets are kept at hand, as most candles use one of those.
+  struct RowKey {
+    int buyId;   // kNoTarget without one
+    int sellId;
+    std::uint8_t marks;
+    bool operator==(const RowKey&) const = default;
   };
-  static const SharedText& titleOf(TargetTitle& title, const char* prefix, int id);
-  TargetTitle buyTitle_;
-  TargetTitle sellTitle_;
+  struct RowKeyHash {
+    std::size_t operator()(const RowKey& k) const noexcept;
+  };
+  static constexpr int kNoTarget = -1;
+  static constexpr std::size_t kMarkCombinations = 32;
+  std::uint32_t rowOf(const RowKey& key);
+  // One candle into the calculator and its row.
+  void addCandle(const Candle& candle, bool isNewCandle, RowValues& out);
+  void forgetRows();
+  std::vector<RowKey> rowKeys_;  // row r's key at r - 1
+  std::unordered_map<RowKey, std::uint32_t, RowKeyHash> rowByKey_;
+  int pairBuyId_ = kNoTarget;
+  int pairSellId_ = kNoTarget;
+  std::array<std::uint32_t, kMarkCombinations> pairRows_{};  // 0 where not looked up yet
 };
 
 }  // namespace zedevid

@@ -90,9 +90,9 @@ bool ChandelierExitIndicator::calculateRow(std::int64_t index, bool isNewCandle,
   out.setAt(2, direction == -1 ? shortStop : std::nullopt);
   out.setValue(3, static_cast<double>(direction));
   const double atr = ce.atr();
-  out.setData(0, PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
-                     {SharedText("atr"), std::isnan(atr) ? PlotData() : PlotData(atr)},
-                     {SharedText("dir"), PlotData(std::int64_t{direction})}})));
+  out.setData(0, candleData_.make({
+      {SharedText("atr"), std::isnan(atr) ? PlotData() : PlotData(atr)},
+      {SharedText("dir"), PlotData(std::int64_t{direction})}}));
   std::size_t next = 4;
   if (buyMarks) {
     out.setValue(next++, *longStop);

@@ -13,6 +13,7 @@
 
 #include "domain/core/date_time.h"
 #include "domain/indicators/indicator_kind.h"
+#include "domain/indicators/reused_data_map.h"
 #include "domain/indicators/trend/rolling_chandelier_exit.h"
 #include "domain/models/indicators/smooth_type.h"
 
@@ -65,6 +66,8 @@ class ChandelierExitIndicator final : public IndicatorKind<ChandelierExitIndicat
   static const Bindings& inputBindings();
   ChandelierExitIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingChandelierExit> calculator);
   ChandelierExitIndicator(const ChandelierExitIndicator&) = default;
+  // The map each candle's line carries, refilled in place on live ticks.
+  ReusedDataMap candleData_;
 
   // The "dir" entry of the signal line's data map at `index`.
   std::optional<std::int64_t> directionAt(std::int64_t index) const;

@@ -73,15 +73,15 @@ bool SpreadAtrIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
   out.use(r.spreadBodyType ? static_cast<std::uint32_t>(*r.spreadBodyType) + 1 : 0);
   out.setAt(0, r.spreadBody);
   const auto optional = [](const auto& v) { return v ? PlotData(*v) : PlotData(); };
-  out.setData(0, PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
-                     {SharedText("spreadTotal"), PlotData(r.spreadTotal)},
-                     {SharedText("spreadBody"), PlotData(r.spreadBody)},
-                     {SharedText("spreadTotalType"), optional(r.spreadTotalType)},
-                     {SharedText("spreadBodyType"), optional(r.spreadBodyType)},
-                     {SharedText("spreadTotalIsAboveAverage"), r.atr ? PlotData(r.spreadTotal > *r.atr) : PlotData()},
-                     {SharedText("spreadBodyIsAboveAverage"), r.atr ? PlotData(r.spreadBody > *r.atr) : PlotData()},
-                     {SharedText("atr"), optional(r.atr)},
-                 })));
+  out.setData(0, candleData_.make({
+      {SharedText("spreadTotal"), PlotData(r.spreadTotal)},
+      {SharedText("spreadBody"), PlotData(r.spreadBody)},
+      {SharedText("spreadTotalType"), optional(r.spreadTotalType)},
+      {SharedText("spreadBodyType"), optional(r.spreadBodyType)},
+      {SharedText("spreadTotalIsAboveAverage"), r.atr ? PlotData(r.spreadTotal > *r.atr) : PlotData()},
+      {SharedText("spreadBodyIsAboveAverage"), r.atr ? PlotData(r.spreadBody > *r.atr) : PlotData()},
+      {SharedText("atr"), optional(r.atr)},
+  }));
   return true;
 }
 

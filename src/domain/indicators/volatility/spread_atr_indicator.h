@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "domain/indicators/indicator_kind.h"
+#include "domain/indicators/reused_data_map.h"
 #include "domain/indicators/volatility/rolling_spread_atr.h"
 #include "domain/indicators/volatility/spread_enums.h"
 
@@ -82,6 +83,8 @@ class SpreadAtrIndicator final : public IndicatorKind<SpreadAtrIndicator, Rollin
   static const Bindings& inputBindings();
   SpreadAtrIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingSpreadAtr> calculator);
   SpreadAtrIndicator(const SpreadAtrIndicator&) = default;
+  // The map each candle's line carries, refilled in place on live ticks.
+  ReusedDataMap candleData_;
 
   const PlotDataMap* dataAt(std::int64_t index) const;
   bool flagAt(std::int64_t index, std::string_view key) const;

@@ -229,10 +229,10 @@ bool VolumeSpreadAnalysis::calculateRow(std::int64_t index, bool isNewCandle, co
   const auto strength = signOfStrength(aboveAverage, feed, index, pin, map, vc);
   const auto weakness = signOfWeakness(aboveAverage, feed, index, pin, map, vc);
   out.set(1, {std::nullopt});
-  out.setData(0, PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
-                     {SharedText("signOfStrength"), strength ? PlotData(*strength) : PlotData()},
-                     {SharedText("signOfWeakness"), weakness ? PlotData(*weakness) : PlotData()},
-                 })));
+  out.setData(0, candleData_.make({
+      {SharedText("signOfStrength"), strength ? PlotData(*strength) : PlotData()},
+      {SharedText("signOfWeakness"), weakness ? PlotData(*weakness) : PlotData()},
+  }));
   return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include "domain/core/enum_traits.h"
 #include "domain/indicators/indicator_kind.h"
+#include "domain/indicators/reused_data_map.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
 
@@ -157,6 +158,8 @@ class VolumeSpreadAnalysis final
   static const Bindings& inputBindings();
   VolumeSpreadAnalysis(std::int64_t id, Settings settings, std::shared_ptr<RollingVolumeSpreadAnalysis> calculator);
   VolumeSpreadAnalysis(const VolumeSpreadAnalysis&) = default;
+  // The map each candle's line carries, refilled in place on live ticks.
+  ReusedDataMap candleData_;
 };
 
 }  // namespace zedevid

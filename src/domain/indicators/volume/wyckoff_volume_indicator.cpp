@@ -142,20 +142,20 @@ bool WyckoffVolumeIndicator::calculateRow(std::int64_t index, bool isNewCandle, 
   const std::optional<WyckoffVolumeType> type = c.wyckoffVolumeType();
   if (!type) {
     out.use(0);
-    out.setData(0, PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
-                       {SharedText("wyckoffVolumeType"), PlotData()},
-                       {SharedText("aboveAverageHighVolume"), PlotData()},
-                       {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(noOpenTimes())},
-                   })));
+    out.setData(0, candleData_.make({
+        {SharedText("wyckoffVolumeType"), PlotData()},
+        {SharedText("aboveAverageHighVolume"), PlotData()},
+        {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(noOpenTimes())},
+    }));
     return true;
   }
   out.use(static_cast<std::uint32_t>(*type) + 1);
   out.setAt(0, c.volume());
-  out.setData(0, PlotData(std::make_shared<const PlotDataMap>(PlotDataMap{
-                     {SharedText("wyckoffVolumeType"), PlotData(*type)},
-                     {SharedText("aboveAverageHighVolume"), PlotData(c.aboveAverageHighVolume())},
-                     {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(c.openTimesOfUltraHighVolumes())},
-                 })));
+  out.setData(0, candleData_.make({
+      {SharedText("wyckoffVolumeType"), PlotData(*type)},
+      {SharedText("aboveAverageHighVolume"), PlotData(c.aboveAverageHighVolume())},
+      {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(c.openTimesOfUltraHighVolumes())},
+  }));
   return true;
 }
 

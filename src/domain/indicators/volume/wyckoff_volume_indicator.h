@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "domain/indicators/indicator_kind.h"
+#include "domain/indicators/reused_data_map.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/volatility/spread_enums.h"
 #include "domain/indicators/volume/open_time_log.h"
@@ -129,6 +130,8 @@ class WyckoffVolumeIndicator final
   const PlotDataMap* dataAt(std::int64_t index) const;
   WyckoffVolumeIndicator(std::int64_t id, Settings settings, std::shared_ptr<RollingWyckoffVolume> calculator);
   WyckoffVolumeIndicator(const WyckoffVolumeIndicator&) = default;
+  // The map each candle's line carries, refilled in place on live ticks.
+  ReusedDataMap candleData_;
 };
 
 }  // namespace zedevid

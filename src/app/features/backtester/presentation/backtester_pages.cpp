@@ -1,12 +1,24 @@
-#include "app/routing/route_table.h"
-#include "app//features/backtester/presentation/backtester_pages.h"
+#include "app/features/backtester/presentation/backtester_pages.h"
 
-#include "app/features/navigation/domain/navigation_texts.h"
+#include "app/features/backtester/application/backtester_providers.h"
+#include "app/routing/route_table.h"
 
 namespace zedevid {
 
-void registerBacktesterPages(PageRegistry& pages) {
-  addTitledPlaceholder(pages, "backtester", navigation_texts::kBacktester);
+BacktesterRouteParams backtesterRouteParams(const RouteMatch& match) {
+  BacktesterRouteParams params;
+  params.strategyId = match.queryParameter("strategyId");
+  params.epic = match.queryParameter("epic");
+  if (const auto text = match.queryParameter("resolution")) {
+    params.resolution = enumFromName<Resolution>(*text).value_or(Resolution::HOUR);
+  }
+  return params;
+}
+
+void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container) {
+  pages.addPage("backtester", [&container](const RouteMatch& match) -> QWidget* {
+    return new BacktesterScreen(container.read(backtesterControllerProvider), backtesterRouteParams(match));
+  });
 }
 
 }  // namespace zedevid

@@ -1,11 +1,17 @@
 #pragma once
 
-// The backtester's route; a titled placeholder until its screen comes.
+// The backtester's route: "/backtester" with the optional query values strategyId, epic and
+// resolution (a text naming no resolution reads as HOUR).
 
+#include "app/core/state/provider_container.h"
 #include "app/core/widgets/page_registry.h"
+#include "app/features/backtester/presentation/backtester_screen.h"
 
 namespace zedevid {
 
-void registerBacktesterPages(PageRegistry& pages);
+struct RouteMatch;
+
+BacktesterRouteParams backtesterRouteParams(const RouteMatch& match);
+void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container);
 
 }  // namespace zedevid

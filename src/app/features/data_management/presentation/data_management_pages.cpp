@@ -1,12 +1,15 @@
-#include "app/routing/route_table.h"
-#include "app//features/data_management/presentation/data_management_pages.h"
+#include "app/features/data_management/presentation/data_management_pages.h"
 
-#include "app/features/navigation/domain/navigation_texts.h"
+#include "app/features/data_management/application/data_management_providers.h"
+#include "app/features/data_management/presentation/import_market_data_screen.h"
+#include "app/routing/route_table.h"
 
 namespace zedevid {
 
-void registerDataManagementPages(PageRegistry& pages) {
-  addTitledPlaceholder(pages, "importMarketData", navigation_texts::kImportMarketData);
+void registerDataManagementPages(PageRegistry& pages, ProviderContainer& container, std::function<void()> back) {
+  pages.addPage("importMarketData", [&container, back](const RouteMatch&) -> QWidget* {
+    return new ImportMarketDataScreen(container.read(marketDataImportControllerProvider), back);
+  });
 }
 
 }  // namespace zedevid

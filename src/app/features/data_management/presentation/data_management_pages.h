@@ -1,11 +1,15 @@
 #pragma once
 
-// The market-data import route; a titled placeholder until its screen comes.
+// The market-data import route ("/settings/import-market-data").
 
+#include <functional>
+
+#include "app/core/state/provider_container.h"
 #include "app/core/widgets/page_registry.h"
 
 namespace zedevid {
 
-void registerDataManagementPages(PageRegistry& pages);
+// `back` leaves the screen (after a clean import).
+void registerDataManagementPages(PageRegistry& pages, ProviderContainer& container, std::function<void()> back);
 
 }  // namespace zedevid

@@ -1,7 +1,8 @@
 #include "app/features/market_data/application/market_search_providers.h"
 
+#include <stdexcept>
+
 #include "app/core/state/core_providers.h"
-#include "app/features/data_management/application/data_management_providers.h"
 #include "app/features/market_data/application/multi_window_manager.h"
 #include "app/features/market_data/application/market_data_providers.h"
 
@@ -32,17 +33,39 @@ LinkedBrokersGetter linkedBrokersGetter(ProviderContainer& container) {
   };
 }
 
+namespace {
+
+// The search's own clients of the market-data services, on the hosts of the window's market data,
+// kept with the repository that calls them.
+struct MarketSearchClients {
+  MarketSearchClients(EventLoop& loop, HttpTransport& transport, const CandleHistoryHosts& hosts,
+                      std::function<bool()> isDemo, LinkedBrokersGetter linked)
+      : exchangeAndFinance(loop, transport, hosts.exchangeAndFinance),
+        bybit(transport, hosts.bybit),
+        repository(exchangeAndFinance, bybit, std::move(isDemo), std::move(linked)) {}
+  HistoricalDataDownloaderService exchangeAndFinance;
+  BybitMarketClient bybit;
+  MarketRepository repository;
+};
+
+}  // namespace
+
 const Provider<std::shared_ptr<MarketRepository>> marketRepositoryProvider(
     "marketRepositoryProvider",
     [](Ref& ref) {
-      auto client = ref.read(historicalDataDownloaderServiceProvider);
-      auto repository = std::make_shared<MarketRepository>(
-          *client, [] { return true; }, linkedBrokersGetter(ref.container()));
-      // The client outlives the repository that calls it.
-      return std::shared_ptr<MarketRepository>(repository.get(), [repository, client](MarketRepository*) mutable {
-        repository.reset();
-        client.reset();
-      });
+      const auto platform = ref.watch(marketDataPlatformProvider);
+      if (platform->loop == nullptr || platform->transport == nullptr) {
+        throw std::logic_error("Market search needs the window's network transport, and this window has none");
+      }
+      ProviderContainer& container = ref.container();
+      // The demo flag of the workspace on screen at the time of the call; demo without one.
+      auto isDemo = [&container] {
+        const auto account = container.read(activeWorkspaceAccountProvider);
+        return !account || account->isDemo.value_or(true);
+      };
+      auto clients = std::make_shared<MarketSearchClients>(*platform->loop, *platform->transport, platform->hosts.history,
+                                                           std::move(isDemo), linkedBrokersGetter(container));
+      return std::shared_ptr<MarketRepository>(clients, &clients->repository);
     },
     Lifetime::keepAlive);
 

@@ -9,6 +9,7 @@
 #include "domain/core/json.h"
 #include "domain/core/number_text.h"
 #include "domain/logging/app_log.h"
+#include "domain/services/backend_exception.h"
 
 namespace zedevid {
 
@@ -30,6 +31,18 @@ std::string describeFeedError(const std::exception_ptr& error) {
     return e.what();
   } catch (...) {
     return "unknown error";
+  }
+}
+
+// The wait a refused upgrade asked for (its Retry-After), when the failure is one.
+std::optional<Duration> requestedWait(const std::exception_ptr& error) {
+  if (!error) return std::nullopt;
+  try {
+    std::rethrow_exception(error);
+  } catch (const BackendException& e) {
+    return e.retryAfter();
+  } catch (...) {
+    return std::nullopt;
   }
 }
 
@@ -220,10 +233,10 @@ void DirectChartSubscription::onClosed(std::uint64_t generation, std::exception_
   } else {
     AppLog::i(std::string("Direct ") + name() + " WebSocket Closed.", kStreamingTag);
   }
-  handleReconnect();
+  handleReconnect(requestedWait(failure));
 }
 
-void DirectChartSubscription::handleReconnect() {
+void DirectChartSubscription::handleReconnect(std::optional<Duration> atLeast) {
   if (disposed_) return;
   reconnecting_ = true;
   if (exchange_ == Exchange::bybit) stopPing();
@@ -237,7 +250,10 @@ void DirectChartSubscription::handleReconnect() {
   }
   const int n = reconnectAttempts_;
   reconnectAttempts_ = n + 1;
-  const Duration delay = reconnectDelay(n, random_());
+  Duration delay = reconnectDelay(n, random_());
+  // A rate-limited refusal is not asked again before its wait: repeated early retries get the
+  // address banned.
+  if (atLeast && *atLeast > delay) delay = std::min(*atLeast, kMaxRequestedWait);
   if (reconnectTimer_) context_.loop->cancel(*reconnectTimer_);
   reconnectTimer_ = context_.loop->schedule(delay, [this] {
     reconnectTimer_.reset();

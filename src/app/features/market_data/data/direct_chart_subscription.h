@@ -6,7 +6,8 @@
 // layout and the 20 s application ping that only Bybit needs; the rest is shared here.
 //
 // Reconnection: a lost connection is retried after 1 s, 2 s, 4-5 s, 8-11 s, 16-23 s, 32-47 s and then
-// 60 s (whole seconds of 2^n plus up to half of it again, drawn from the feed's own generator). Any
+// 60 s (whole seconds of 2^n plus up to half of it again, drawn from the feed's own generator), or
+// later when a refused upgrade asked for a longer wait (Retry-After, up to an hour). Any
 // message resets the count; a 16th loss in a row gives up with one `StreamingSubscriptionException`
 // on the stream, which stays open until closed or revived by `forceReconnect` (the health tracker's
 // fast reconnect). Timers run on the window's loop, so a fake clock drives the whole schedule.
@@ -59,6 +60,8 @@ class DirectChartSubscription : public ChartSubscription {
  public:
   static constexpr int kMaxReconnectAttempts = 15;
   static constexpr Duration kBybitPingPeriod = seconds(20);
+  // The longest Retry-After of a refused upgrade that the next attempt waits for.
+  static constexpr Duration kMaxRequestedWait = seconds(3600);
 
   ~DirectChartSubscription() override;
   DirectChartSubscription(const DirectChartSubscription&) = delete;
@@ -95,7 +98,7 @@ class DirectChartSubscription : public ChartSubscription {
  private:
   struct Connection;
   void connect();
-  void handleReconnect();
+  void handleReconnect(std::optional<Duration> atLeast = std::nullopt);
   void onMessage(std::uint64_t generation, const std::string& text);
   void onClosed(std::uint64_t generation, std::exception_ptr failure);
   void dropConnection();

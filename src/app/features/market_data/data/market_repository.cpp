@@ -126,9 +126,9 @@ std::string marketErrorText(const std::exception_ptr& error) { return errorText(
 
 }  // namespace
 
-MarketRepository::MarketRepository(HistoricalDataDownloaderService& client, std::function<bool()> isDemoGetter,
-                                   LinkedBrokersGetter linkedBrokersGetter)
-    : client_(client), isDemoGetter_(std::move(isDemoGetter)), linkedBrokersGetter_(std::move(linkedBrokersGetter)) {}
+MarketRepository::MarketRepository(HistoricalDataDownloaderService& client, BybitMarketClient& bybit,
+                                   std::function<bool()> isDemoGetter, LinkedBrokersGetter linkedBrokersGetter)
+    : client_(client), bybit_(bybit), isDemoGetter_(std::move(isDemoGetter)), linkedBrokersGetter_(std::move(linkedBrokersGetter)) {}
 
 DateTime MarketRepository::now() const { return client_.loop().now(); }
 
@@ -198,7 +198,7 @@ void MarketRepository::searchExchange(SupportedBroker broker, const std::string&
   const bool binance = broker == SupportedBroker::binance;
   const std::string name = binance ? "Binance" : "Bybit";
   const std::weak_ptr<int> alive = alive_;
-  auto handle = [this, alive, broker, binance, name, q, done](Outcome<HistoricalDataDownloaderService::MarketListReply> reply) {
+  auto handle = [this, alive, broker, binance, name, q, done](Outcome<MarketListReply> reply) {
     if (alive.expired()) return;
     if (!reply) {
       AppLog::d("Direct " + name + " API search failed: " + marketErrorText(reply.error()), kMarketRepositoryTag);
@@ -243,7 +243,7 @@ void MarketRepository::searchExchange(SupportedBroker broker, const std::string&
   if (binance) {
     client_.fetchBinanceExchangeInfo(kMarketSearchTimeout, std::move(handle));
   } else {
-    client_.fetchBybitSpotInstruments(kMarketSearchTimeout, std::move(handle));
+    bybit_.fetchSpotInstruments(kMarketSearchTimeout, std::move(handle));
   }
 }
 
@@ -264,7 +264,7 @@ void MarketRepository::searchYahooFinanceMarkets(const std::string& query, std::
   };
   const std::weak_ptr<int> alive = alive_;
   client_.searchFinanceQuotes(q, kSearchLimit, kMarketSearchTimeout,
-                              [this, alive, query, done, fallback](Outcome<HistoricalDataDownloaderService::MarketListReply> reply) {
+                              [this, alive, query, done, fallback](Outcome<MarketListReply> reply) {
                                 if (alive.expired()) return;
                                 if (!reply) {
                                   AppLog::d("Yahoo Finance search failed for " + query + " (" + marketErrorText(reply.error()) +
@@ -356,7 +356,7 @@ void MarketRepository::getMarketByEpic(SupportedBroker broker, const std::string
     return;
   }
   if (broker == SupportedBroker::bybit) {
-    client_.fetchBybitSpotTicker(s, kMarketTickerTimeout, [this, alive, e, done, localFallback](auto reply) {
+    bybit_.fetchSpotTicker(s, kMarketTickerTimeout, [this, alive, e, done, localFallback](auto reply) {
       if (alive.expired()) return;
       if (!reply) {
         AppLog::d("Direct Bybit ticker fetch failed for " + e + " (" + marketErrorText(reply.error()) + "). Using local fallback.",

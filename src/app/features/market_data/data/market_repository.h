@@ -7,8 +7,9 @@
 // Failures never reach the screens as errors, except one: searching a broker that needs a linked
 // account and has none fails with `BrokerNotLinkedException` (and a failed lookup of the linked
 // accounts passes through). A failed request gives an empty list, a failed finance search the
-// built-in popular symbols, a failed quote a zero-price record. The requests go through the one
-// history client of these services. Loop thread only; calls are independent and never cancelled.
+// built-in popular symbols, a failed quote a zero-price record. The requests go through the clients
+// of these services: the history client for Binance and the finance search, the Bybit client for
+// Bybit. Loop thread only; calls are independent and never cancelled.
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/features/market_data/domain/broker_env_key.h"
+#include "domain/history/bybit_market_client.h"
 #include "domain/history/historical_data_downloader_service.h"
 #include "domain/models/account/market_data_distributor.h"
 #include "domain/models/ig/market_data.h"
@@ -31,7 +33,7 @@ class MarketRepository {
  public:
   static constexpr int kSearchLimit = 25;
 
-  MarketRepository(HistoricalDataDownloaderService& client, std::function<bool()> isDemoGetter,
+  MarketRepository(HistoricalDataDownloaderService& client, BybitMarketClient& bybit, std::function<bool()> isDemoGetter,
                    LinkedBrokersGetter linkedBrokersGetter);
 
   void searchMarkets(SupportedBroker broker, const std::string& query, MarketListDone done);
@@ -53,6 +55,7 @@ class MarketRepository {
   DateTime now() const;
 
   HistoricalDataDownloaderService& client_;
+  BybitMarketClient& bybit_;
   std::function<bool()> isDemoGetter_;
   LinkedBrokersGetter linkedBrokersGetter_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

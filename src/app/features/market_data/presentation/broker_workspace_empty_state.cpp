@@ -27,12 +27,13 @@ std::string candlePrice(double value) {
 }  // namespace
 
 BrokerWorkspaceEmptyState::BrokerWorkspaceEmptyState(ProviderContainer& container, const std::string& brokerText,
-                                                     bool isDemo, QWidget* parent)
+                                                     bool isDemo, QWidget* parent, MarketPanelFactory marketPanel)
     : Screen(parent),
       container_(container),
       brokerText_(brokerText),
       broker_(enumFromName<SupportedBroker>(brokerText)),
-      isDemo_(isDemo) {
+      isDemo_(isDemo),
+      marketPanel_(std::move(marketPanel)) {
   setObjectName(QStringLiteral("brokerWorkspaceEmptyState"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(32, 32, 32, 32);
@@ -68,6 +69,7 @@ BrokerWorkspaceEmptyState::BrokerWorkspaceEmptyState(ProviderContainer& containe
   applyTextStyle(live_, TextStyle::monoSmallStrong);
   column->addWidget(live_);
   column->addStretch(1);
+  if (marketPanel_) live_->hide();
 
   EventLoop* loop = container_.read(eventLoopProvider);
   coordinator_ = std::make_shared<WorkspaceSearchCoordinator>(*loop);
@@ -100,6 +102,22 @@ void BrokerWorkspaceEmptyState::openMarket(const MarketData& market) {
   if (subscription_) subscription_->close();
   feed_.clear();
   market_ = market;
+  if (marketPanel_) {
+    // The window's chart takes the panel's place and stretches over the rest of the page.
+    if (panel_ != nullptr) panel_->deleteLater();
+    panel_ = marketPanel_(market, *broker_, isDemo_, this);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(column->indexOf(live_), panel_, 1);
+    if (column->count() > 0) {
+      if (QLayoutItem* last = column->itemAt(column->count() - 1); last != nullptr && last->spacerItem() != nullptr) {
+        column->removeItem(last);
+        delete last;
+      }
+    }
+    panel_->applyContext(context_);
+    panel_->show();
+    return;
+  }
   auto repository = container_.read(marketStreamingRepositoryFamily(BrokerEnvKey{*broker_, isDemo_}));
   subscription_ = repository->subscribeChartConsolidatedCandleData(CandleType::mid, market.epic(), {}, Resolution::MINUTE);
   feedChanges_ = feed_.onInfoChanged().listen([this](const FeedChangeType&) { showCandle(); });
@@ -143,6 +161,7 @@ void BrokerWorkspaceEmptyState::applyContext(const ScreenContext& context) {
     return;
   }
   anchor_->setContext(context);
+  if (panel_ != nullptr) panel_->applyContext(context);
   title_->setText(qs(std::string(t::kWorkspaceTitle.in(language)) + " — " + std::string(displayName(*broker_))));
   hint_->setText(qs(t::kWorkspaceEmpty.in(language)));
   const std::string& text = anchor_->controller().text();
@@ -150,10 +169,10 @@ void BrokerWorkspaceEmptyState::applyContext(const ScreenContext& context) {
   showCandle();
 }
 
-void registerMarketDataPages(PageRegistry& pages, ProviderContainer& container) {
-  pages.addPage("brokerWorkspace", [&container](const RouteMatch& match) -> QWidget* {
+void registerMarketDataPages(PageRegistry& pages, ProviderContainer& container, MarketPanelFactory marketPanel) {
+  pages.addPage("brokerWorkspace", [&container, marketPanel](const RouteMatch& match) -> QWidget* {
     const bool isDemo = match.queryParameter("demo").value_or("true") != "false";
-    return new BrokerWorkspaceEmptyState(container, match.pathParameter("broker").value_or(""), isDemo);
+    return new BrokerWorkspaceEmptyState(container, match.pathParameter("broker").value_or(""), isDemo, nullptr, marketPanel);
   });
 }
 

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,10 +19,15 @@
 
 namespace zedevid {
 
+// Builds the panel that shows an opened market (the window's chart); without one the page shows
+// the newest candle as a line of text.
+using MarketPanelFactory =
+    std::function<Screen*(const MarketData& market, SupportedBroker broker, bool isDemo, QWidget* parent)>;
+
 class BrokerWorkspaceEmptyState : public Screen {
  public:
   BrokerWorkspaceEmptyState(ProviderContainer& container, const std::string& brokerText, bool isDemo,
-                            QWidget* parent = nullptr);
+                            QWidget* parent = nullptr, MarketPanelFactory marketPanel = {});
   ~BrokerWorkspaceEmptyState() override;
   void applyContext(const ScreenContext& context) override;
 
@@ -51,10 +57,12 @@ class BrokerWorkspaceEmptyState : public Screen {
   QLabel* error_ = nullptr;
   QPushButton* button_ = nullptr;
   QLabel* live_ = nullptr;
+  MarketPanelFactory marketPanel_;
+  Screen* panel_ = nullptr;
 };
 
 // The workspace route's page (a later registration than the workspace's placeholder replaces it).
 class PageRegistry;
-void registerMarketDataPages(PageRegistry& pages, ProviderContainer& container);
+void registerMarketDataPages(PageRegistry& pages, ProviderContainer& container, MarketPanelFactory marketPanel = {});
 
 }  // namespace zedevid

@@ -26,13 +26,29 @@ inline constexpr Tr kWaitingForCandle{"Waiting for the first candle…", "En att
                                       "Ожидание первой свечи…"};
 // Followed by the route's broker text.
 inline constexpr Tr kUnknownBroker{"Unknown broker: ", "Courtier inconnu : ", "Неизвестный брокер: "};
-inline constexpr Tr kUnknownBrokerHelp{"Open the workspace from a linked broker account.",
-                                       "Ouvrez l'espace de travail depuis un compte de courtier lié.",
-                                       "Откройте рабочее пространство из подключённого брокерского счёта."};
+// No broker account can be linked yet: the help names the brokers the workspace serves.
+inline constexpr Tr kUnknownBrokerHelp{"Open the workspace of a supported broker, such as binance or bybit.",
+                                       "Ouvrez l'espace de travail d'un courtier pris en charge, comme binance ou bybit.",
+                                       "Откройте рабочее пространство поддерживаемого брокера, например binance или bybit."};
 inline constexpr Tr kOpen{"O", "O", "О"};
 inline constexpr Tr kHigh{"H", "H", "М"};
 inline constexpr Tr kLow{"L", "B", "Н"};
 inline constexpr Tr kClosePrice{"C", "C", "З"};
 inline constexpr Tr kVolume{"Vol", "Vol", "Об"};
+
+// A chart sub-window: its title, its header's buttons and the notices of a forwarded order (the
+// failure is followed by the error's text).
+inline constexpr Tr kChartWindowTitle{"Zedevid - Chart Sub-Window", "Zedevid - Sous-fenêtre graphique",
+                                      "Zedevid — подокно графика"};
+inline constexpr Tr kWorkspaceWindowTitle{"Zedevid - Workspace", "Zedevid - Espace de travail",
+                                          "Zedevid — рабочее пространство"};
+inline constexpr Tr kIndicators{"Indicators", "Indicateurs", "Индикаторы"};
+inline constexpr Tr kSell{"SELL", "VENTE", "ПРОДАТЬ"};
+inline constexpr Tr kBuy{"BUY", "ACHAT", "КУПИТЬ"};
+inline constexpr Tr kOrderForwarded{"Order request sent to main window", "Demande d'ordre envoyée à la fenêtre principale",
+                                    "Запрос ордера отправлен в главное окно"};
+inline constexpr Tr kOrderNotForwarded{"Failed to forward order to main window: ",
+                                       "Échec du transfert de l'ordre vers la fenêtre principale : ",
+                                       "Не удалось переслать ордер в главное окно: "};
 
 }  // namespace zedevid::market_data_texts

@@ -96,6 +96,13 @@ void StrategyByMarketService::setPublished(const std::string& strategyId, bool p
   });
 }
 
+void StrategyByMarketService::fetchOwnPublishedIds(ResultDone<std::set<std::string>> done) {
+  repository_->getOwnPublishedIds([done = std::move(done)](Outcome<std::set<std::string>> ids) {
+    if (!ids) return done(Result<std::set<std::string>>::failure(strategyFailure(ids.error())));
+    done(Result<std::set<std::string>>::success(std::move(ids).value()));
+  });
+}
+
 void StrategyByMarketService::launchStrategy(const StrategyByMarket& strategy, const std::string& userId,
                                              ResultDone<Unit> done) {
   const Resolution resolution = strategy.resolutions().empty() ? Resolution::MINUTE : strategy.resolutions().front();

@@ -7,6 +7,7 @@
 // does not resume it: callers send the resume. Loop thread only.
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class StrategyByMarketService {
   void deleteStrategyByMarket(const std::string& strategyId, ResultDone<Unit> done);
   void duplicateStrategy(const std::string& strategyId, ResultDone<StrategyByMarket> done);
   void setPublished(const std::string& strategyId, bool published, ResultDone<Unit> done);
+  // Which of the user's strategies the community sees.
+  void fetchOwnPublishedIds(ResultDone<std::set<std::string>> done);
   // At the strategy's first resolution (MINUTE without one), mid candles, its primary market.
   void launchStrategy(const StrategyByMarket& strategy, const std::string& userId, ResultDone<Unit> done);
   void controlStrategy(StrategyControlAction action, const std::string& strategyId, ResultDone<Unit> done);

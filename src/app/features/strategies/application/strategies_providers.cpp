@@ -1,6 +1,8 @@
 #include "app/features/strategies/application/strategies_providers.h"
 
 #include "app/core/state/core_providers.h"
+#include "app/features/ai/application/ai_providers.h"
+#include "domain/core/exceptions/app_exception.h"
 #include "app/features/authentication/application/auth_repository.h"
 #include "app/features/authentication/application/authentication_providers.h"
 #include "app/features/market_data/application/market_data_providers.h"
@@ -188,6 +190,34 @@ const Family<AsyncProvider<StrategyByMarket>, std::string> activeStrategyByMarke
           }
         }
         sink.data(placeholderStrategy(epic));
+      },
+      Lifetime::keepAlive);
+});
+
+const Provider<AsyncValue<StrategyList>> activeStrategiesProvider(
+    "activeStrategiesProvider", [](Ref& ref) { return ref.watch(myStrategiesStreamProvider); }, Lifetime::keepAlive);
+
+const Family<Provider<AsyncValue<OfflineStrategyInit>>, std::string> offlineStrategyInitProvider([](const std::string& id) {
+  return Provider<AsyncValue<OfflineStrategyInit>>("offlineStrategyInitProvider", [id](Ref& ref) {
+    using Init = AsyncValue<OfflineStrategyInit>;
+    const auto strategy = ref.watch(fullStrategyProvider(id));
+    const auto logic = ref.watch(strategyByMarketInitPanelWidgetProvider(id));
+    if (strategy.isLoading() || logic.isLoading()) return Init::loading();
+    if (strategy.hasError()) return Init::error(strategy.errorOrNull());
+    if (logic.hasError()) return Init::error(logic.errorOrNull());
+    const auto* found = strategy.valueOrNull();
+    if (found == nullptr || !found->has_value() || logic.valueOrNull() == nullptr) {
+      return Init::error(std::make_exception_ptr(GeneralException("Strategy details not found")));
+    }
+    return Init::data(OfflineStrategyInit{**found, *logic.valueOrNull()});
+  });
+});
+
+const Family<AsyncProvider<std::vector<AiStrategyLog>>, std::string> aiLogsProvider([](const std::string& id) {
+  return AsyncProvider<std::vector<AiStrategyLog>>(
+      "aiLogsProvider",
+      [id](Ref& ref, AsyncSink<std::vector<AiStrategyLog>> sink) {
+        ref.watch(aiStrategyRepositoryProvider)->fetchAiLogs(id, [sink](auto r) { completeStrategySink(sink, std::move(r)); });
       },
       Lifetime::keepAlive);
 });

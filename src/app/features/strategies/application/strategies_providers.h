@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/core/state/provider_container.h"
+#include "app/features/ai/domain/ai_strategy_log.h"
 #include "app/features/strategies/application/markets_service.h"
 #include "app/features/strategies/application/my_strategy_service.h"
 #include "app/features/strategies/application/strategy_reason_string_service.h"
@@ -81,5 +82,22 @@ extern const Family<AsyncProvider<std::optional<StrategyByMarket>>, std::string>
 extern const Family<AsyncProvider<StrategyByMarket>, std::string> activeStrategyByMarketProvider;
 // The strategy a market shows when nothing is attached: id "none", named "None", markets [epic].
 StrategyByMarket placeholderStrategy(const std::string& epic);
+
+// The user's strategies as the strategies area reads them: loading and failure as the stream has
+// them, else its list. Kept for the window's life.
+extern const Provider<AsyncValue<StrategyList>> activeStrategiesProvider;
+
+// What the editor starts from without a connection: the full strategy and its stored logic.
+struct OfflineStrategyInit {
+  StrategyByMarket strategy;
+  ReasonCompositeMap logic;
+};
+// Per strategy id: loading while either source loads, the strategy's failure before the logic's,
+// and "Strategy details not found" when the strategy is absent.
+extern const Family<Provider<AsyncValue<OfflineStrategyInit>>, std::string> offlineStrategyInitProvider;
+
+// The AI manager's newest logs of a strategy, read once per id and kept; a failed read is the
+// entry's error.
+extern const Family<AsyncProvider<std::vector<AiStrategyLog>>, std::string> aiLogsProvider;
 
 }  // namespace zedevid

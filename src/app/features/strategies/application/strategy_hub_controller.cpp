@@ -9,11 +9,20 @@ namespace zedevid {
 
 namespace {
 constexpr const char* kDefaultStrategyName = "New Strategy";
+
+std::exception_ptr asExceptionPtr(const AppExceptionPtr& error) {
+  try {
+    error->raise();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
 }
+}  // namespace
 
 StrategyHubController::StrategyHubController(ProviderContainer& container) : container_(container) {
   listSubscription_ = container_.listen(
-      myStrategiesStreamProvider,
+      activeStrategiesProvider,
       [this](const AsyncValue<StrategyList>*, const AsyncValue<StrategyList>& next) {
         state_.signedIn = container_.read(strategyUserIdProvider).has_value();
         state_.loading = next.isLoading() && !next.hasValue();
@@ -50,11 +59,13 @@ void StrategyHubController::dismissMessage() {
 }
 
 void StrategyHubController::refreshPublished() {
-  container_.read(strategyRepositoryProvider)->fetchOwnPublishedIds([this, alive = std::weak_ptr<int>(alive_)](std::set<std::string> ids) {
-    if (alive.expired() || ids == state_.publishedIds) return;
-    state_.publishedIds = std::move(ids);
-    changed();
-  });
+  // A failed read keeps the marks as they are: the list itself shows the store's failures.
+  container_.read(myStrategyServiceProvider)
+      ->fetchOwnPublishedIds([this, alive = std::weak_ptr<int>(alive_)](Result<std::set<std::string>> ids) {
+        if (alive.expired() || !ids || ids.value() == state_.publishedIds) return;
+        state_.publishedIds = std::move(ids).value();
+        changed();
+      });
 }
 
 void StrategyHubController::createStrategy(const std::string& name) {
@@ -63,10 +74,10 @@ void StrategyHubController::createStrategy(const std::string& name) {
   StrategyByMarketChanges changes;
   changes.name = name.empty() ? std::string(kDefaultStrategyName) : name;
   const StrategyByMarket strategy = StrategyByMarket::createDefault(uuidV4(), *user).copyWith(changes);
-  container_.read(myStrategyRepositoryProvider)
-      ->createStrategyByMarket(strategy, [this, alive = std::weak_ptr<int>(alive_), name = strategy.name()](Outcome<StrategyByMarket> saved) {
+  container_.read(myStrategyServiceProvider)
+      ->createStrategyByMarket(strategy, [this, alive = std::weak_ptr<int>(alive_), name = strategy.name()](Result<StrategyByMarket> saved) {
         if (alive.expired()) return;
-        if (!saved) return fail(saved.error(), name);
+        if (!saved) return fail(asExceptionPtr(saved.error()), name);
         container_.notifier(selectedStrategyIdProvider).select(saved.value().id());
         show(HubMessage{HubNotice::created, nullptr, name});
       });
@@ -141,10 +152,10 @@ void StrategyHubController::closeImport() {
 void StrategyHubController::duplicateStrategy(const std::string& id) {
   const StrategyByMarket* source = find(id);
   const std::string name = source ? source->name() : std::string();
-  container_.read(myStrategyRepositoryProvider)
-      ->duplicateStrategy(id, [this, alive = std::weak_ptr<int>(alive_), name](Outcome<StrategyByMarket> copy) {
+  container_.read(myStrategyServiceProvider)
+      ->duplicateStrategy(id, [this, alive = std::weak_ptr<int>(alive_), name](Result<StrategyByMarket> copy) {
         if (alive.expired()) return;
-        if (!copy) return fail(copy.error(), name);
+        if (!copy) return fail(asExceptionPtr(copy.error()), name);
         show(HubMessage{HubNotice::duplicated, nullptr, copy.value().name()});
       });
 }
@@ -167,10 +178,10 @@ void StrategyHubController::confirmDelete() {
   const std::string name = strategy ? strategy->name() : std::string();
   state_.pendingDelete.reset();
   changed();
-  container_.read(myStrategyRepositoryProvider)
-      ->deleteStrategyByMarket(id, [this, alive = std::weak_ptr<int>(alive_), id, name](std::exception_ptr error) {
+  container_.read(myStrategyServiceProvider)
+      ->deleteStrategyByMarket(id, [this, alive = std::weak_ptr<int>(alive_), id, name](Result<Unit> deleted) {
         if (alive.expired()) return;
-        if (error) return fail(error, name);
+        if (!deleted) return fail(asExceptionPtr(deleted.error()), name);
         // The store confirmed it: the row goes now, whether or not a change of the list follows.
         std::erase_if(state_.strategies, [&id](const StrategyByMarket& s) { return s.id() == id; });
         show(HubMessage{HubNotice::deleted, nullptr, name});
@@ -180,11 +191,11 @@ void StrategyHubController::confirmDelete() {
 void StrategyHubController::setPublished(const std::string& id, bool published) {
   const StrategyByMarket* strategy = find(id);
   const std::string name = strategy ? strategy->name() : std::string();
-  container_.read(myStrategyRepositoryProvider)
-      ->setPublished(id, published, [this, alive = std::weak_ptr<int>(alive_), id, name, published](std::exception_ptr error) {
+  container_.read(myStrategyServiceProvider)
+      ->setPublished(id, published, [this, alive = std::weak_ptr<int>(alive_), id, name, published](Result<Unit> stored) {
         if (alive.expired()) return;
-        if (error) {
-          fail(error, name);
+        if (!stored) {
+          fail(asExceptionPtr(stored.error()), name);
           return refreshPublished();
         }
         if (published) {

@@ -2,7 +2,8 @@
 
 // The strategy hub's list of the user's own strategies and its actions: create, export one, back
 // up all, import a picked file through a preview (integrity, conflict mode, result), duplicate,
-// delete after a confirmation, and publish or withdraw from the community. Each action ends in
+// delete after a confirmation, and publish or withdraw from the community. Writes go through the
+// lifecycle service (its checks, failure mapping and analytics). Each action ends in
 // one message (success or the failure itself, which the screen words in the user's language); the
 // list follows the store's live stream. Loop thread only.
 

@@ -112,22 +112,6 @@ void StrategyRepository::fetchFollowedDeals(const std::vector<std::string>& stra
                                });
 }
 
-void StrategyRepository::fetchOwnPublishedIds(std::function<void(std::set<std::string>)> done) {
-  const auto user = currentUserId();
-  if (!user) return done({});
-  const SupabaseQuery query = SupabaseQuery()
-                                  .withFilter({"author_id", FilterType::equals, *user})
-                                  .withFilter({"is_published", FilterType::equals, true});
-  gateway_.select<std::string>([](const Json& row) { return row.at("id").get<std::string>(); }, "strategies", "id", query,
-                               [done = std::move(done)](Outcome<std::vector<std::string>> ids) {
-                                 if (!ids) {
-                                   logCommunityFailure("Error fetching published strategies", ids.error());
-                                   return done({});
-                                 }
-                                 done(std::set<std::string>(ids.value().begin(), ids.value().end()));
-                               });
-}
-
 void StrategyRepository::followStrategy(const std::string& strategyId, Done done) {
   const auto user = currentUserId();
   if (!user) return done(nullptr);

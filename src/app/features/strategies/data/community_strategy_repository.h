@@ -10,7 +10,6 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -37,9 +36,6 @@ class StrategyRepository {
   void fetchFollowedStrategies(Strategies done);
   // Newest first.
   void fetchFollowedDeals(const std::vector<std::string>& strategyIds, std::function<void(std::vector<DealHistory>)> done);
-
-  // The ids of the signed-in user's strategies that the community sees; empty on failure.
-  void fetchOwnPublishedIds(std::function<void(std::set<std::string>)> done);
 
   void followStrategy(const std::string& strategyId, Done done);
   void unfollowStrategy(const std::string& strategyId, Done done);

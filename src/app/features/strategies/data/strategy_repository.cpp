@@ -181,6 +181,17 @@ void StrategyByMarketRepository::setPublished(const std::string& strategyId, boo
                         });
 }
 
+void StrategyByMarketRepository::getOwnPublishedIds(Completion<std::set<std::string>> done) {
+  const auto user = currentUserId();
+  if (!user) return done(Outcome<std::set<std::string>>::success({}));
+  const SupabaseQuery query = strategyEqualTo("author_id", *user).withFilter({"is_published", FilterType::equals, true});
+  gateway_.select<std::string>([](const Json& row) { return row.at("id").get<std::string>(); }, "strategies", "id", query,
+                               [done = std::move(done)](Outcome<std::vector<std::string>> ids) {
+                                 if (!ids) return strategyFail(done, ids.error());
+                                 done(Outcome<std::set<std::string>>::success({ids.value().begin(), ids.value().end()}));
+                               });
+}
+
 void StrategyByMarketRepository::isStrategyLocked(const std::string& strategyId, Completion<bool> done) {
   checkStrategyUnlocked(gateway_, strategyId, kStrategyRepositoryTag, [done = std::move(done)](std::exception_ptr locked) {
     done(Outcome<bool>::success(locked != nullptr));

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ class StrategyByMarketRepository {
   void updateStrategyByMarketByField(const std::string& strategyId, const ColumnValue& entry, WriteDone done);
   // Shows the strategy to the community, or hides it again.
   void setPublished(const std::string& strategyId, bool published, WriteDone done);
+  // The ids of the user's strategies that the community sees; signed out: none.
+  void getOwnPublishedIds(Completion<std::set<std::string>> done);
   // True while the author's runner runs the strategy. A check that fails answers true.
   void isStrategyLocked(const std::string& strategyId, Completion<bool> done);
   // No row deleted (none, or another user's) fails with `PermissionException`.

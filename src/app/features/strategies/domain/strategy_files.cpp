@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "domain/core/case_folding.h"
 #include "domain/core/crypto.h"
 #include "domain/core/text.h"
 #include "domain/validation/strategy_validator.h"
@@ -291,7 +292,7 @@ StrategyImportPreview parseAndValidateJson(std::string_view bytes, const std::st
   return finish(std::move(preview), payloads);
 }
 
-std::string nameKey(std::string_view name) { return toLowerAscii(name); }
+std::string nameKey(std::string_view name) { return foldCase(name); }
 
 std::string importedName(const StrategyByMarket& source) {
   std::string name = sanitizeText(source.name(), kNameLength);

@@ -83,7 +83,7 @@ std::string sanitizeText(std::string_view text, std::size_t maxLength);
 StrategyImportPreview parseAndValidateJson(std::string_view bytes, const std::string& fileName);
 
 // The strategy an import writes as a new one: fresh ids for it, its reasons and composites,
-// cleaned texts, " (Imported)" when the name is taken (`takenNames` lower case), the clamped
+// cleaned texts, " (Imported)" when the name is taken (`takenNames` as `nameKey` gives them), the clamped
 // contract size and loss count, stopped, unpublished figures at zero.
 StrategyByMarket importAsNew(const StrategyByMarket& source, const std::string& userId,
                              const std::set<std::string>& takenNames, const std::function<std::string()>& newId);
@@ -92,7 +92,7 @@ StrategyByMarket importAsNew(const StrategyByMarket& source, const std::string& 
 StrategyByMarket importOverwrite(const StrategyByMarket& source, const std::string& userId);
 // The name an import saves under, before any suffix: cleaned, or "Imported Strategy".
 std::string importedName(const StrategyByMarket& source);
-// Lower case for the taken-name comparison.
+// The taken-name key: Unicode case folding, so "Альфа" takes "АЛЬФА" and "Élan" takes "éLAN".
 std::string nameKey(std::string_view name);
 
 }  // namespace strategy_files

@@ -1,6 +1,7 @@
 // The direct exchange feeds against the loopback exchange, with every timer on the test's clock:
 // addresses and handshakes, kline decoding, the reconnect schedule, fast reconnect, closing, the
-// health reports and the bars of resolutions the exchanges do not stream.
+// health reports, a silent exchange, a rate-limited refusal and the bars of resolutions the
+// exchanges do not stream.
 
 #include "app/features/market_data/data/direct_chart_subscription.h"
 
@@ -212,6 +213,64 @@ TEST_F(FeedFixture, ForceReconnectOnAHealthyFeedReplacesItsConnection) {
   loop.runUntil([] { return false; }, std::chrono::milliseconds(50));
   EXPECT_EQ(r.candles.size(), 1u);
   EXPECT_EQ(r.order, (std::vector<std::string>{"reconnected", "candle"}));
+}
+
+TEST_F(FeedFixture, ASilentExchangeLeavesTheFeedStaleUntilAFastReconnect) {
+  FeedRecord r;
+  Subscription s;
+  auto feed = open<BinanceDirectChartSubscription>("BTCUSDT", Resolution::MINUTE, r, s);
+  ASSERT_TRUE(waitSubscriptions(1));
+  exchange.pushKline("BTCUSDT", minutes(1), kline(kFeedStart, 100), false);
+  ASSERT_TRUE(waitCandles(r, 1));
+
+  exchange.setStreamsSilent(true);
+  exchange.pushKline("BTCUSDT", minutes(1), kline(kFeedStart, 101), false);
+  loop.advance(seconds(25));
+  EXPECT_TRUE(tracker->isHealthy()) << "25 s of silence is still fresh";
+  loop.advance(seconds(5));
+  EXPECT_FALSE(tracker->isHealthy());
+  EXPECT_EQ(tracker->maxReconnectAttempts(), 1);
+  EXPECT_TRUE(feed->isConnected()) << "silence alone never drops the connection";
+  EXPECT_FALSE(feed->hasPendingReconnect());
+  EXPECT_EQ(r.candles.size(), 1u);
+  EXPECT_EQ(exchange.server().upgrades().size(), 1u);
+
+  // The connectivity monitor's fast reconnect replaces the silent connection.
+  exchange.setStreamsSilent(false);
+  tracker->triggerFastReconnect();
+  ASSERT_TRUE(waitSubscriptions(2));
+  exchange.pushKline("BTCUSDT", minutes(1), kline(kFeedStart, 102), false);
+  ASSERT_TRUE(waitCandles(r, 2));
+  EXPECT_DOUBLE_EQ(r.candles.back().close(), 102);
+  EXPECT_EQ(r.order, (std::vector<std::string>{"candle", "reconnected", "candle"}));
+  EXPECT_TRUE(tracker->isHealthy());
+}
+
+TEST_F(FeedFixture, ARateLimitedRefusalIsNotAskedAgainBeforeItsWait) {
+  tracker->pauseWatchdog();
+  const std::string path = "/ws/btcusdt@kline_1m";
+  exchange.refuseStreamsWithRateLimit(path, 2, 30);
+  jitter = 0.0;
+  FeedRecord r;
+  Subscription s;
+  auto feed = open<BinanceDirectChartSubscription>("BTCUSDT", Resolution::MINUTE, r, s);
+  for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+    ASSERT_TRUE(loop.runUntil([&] { return feed->hasPendingReconnect(); })) << attempt;
+    EXPECT_EQ(*loop.nextTimerDelay(), seconds(30)) << "the exchange's Retry-After, not the schedule's " << attempt << " s";
+    EXPECT_FALSE(tracker->isHealthy());
+    EXPECT_EQ(tracker->maxReconnectAttempts(), static_cast<int>(attempt));
+    loop.advance(seconds(29));
+    loop.runUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(exchange.server().count("GET", path), attempt) << "nothing sent before the wait is over";
+    loop.advance(seconds(1));
+    ASSERT_TRUE(loop.runUntil([&] { return exchange.server().count("GET", path) == attempt + 1; }));
+  }
+  ASSERT_TRUE(waitSubscriptions(1));
+  exchange.pushKline("BTCUSDT", minutes(1), kline(kFeedStart, 100), false);
+  ASSERT_TRUE(waitCandles(r, 1));
+  EXPECT_EQ(r.order, (std::vector<std::string>{"reconnected", "candle"}));
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_TRUE(tracker->isHealthy());
 }
 
 TEST_F(FeedFixture, HourThreeCombinesHourlyUpdatesIntoThreeHourBars) {

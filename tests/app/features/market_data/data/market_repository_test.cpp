@@ -28,15 +28,21 @@ std::string fakeExchangeInfo(int count) {
   return encodeJson(Json{{"timezone", "UTC"}, {"symbols", symbols}});
 }
 
+constexpr const char* kAgent = "Zedevid/9.9.9";
+
 struct MarketSearchHarness {
   explicit MarketSearchHarness(std::vector<BrokerEnvKey> linked = {}) : linked_(std::move(linked)) {
     HistoricalDataHosts hosts;
     hosts.exchangeMirrors = {exchange.url()};
-    hosts.bybitHost = exchange.url();
     hosts.financeHosts = {finance.url()};
+    hosts.userAgent = kAgent;
     client = std::make_unique<HistoricalDataDownloaderService>(loop, transport, hosts);
+    BybitMarketHosts bybitHosts;
+    bybitHosts.rest = exchange.url();
+    bybitHosts.userAgent = kAgent;
+    bybit = std::make_unique<BybitMarketClient>(transport, bybitHosts);
     repository = std::make_unique<MarketRepository>(
-        *client, [this] { return isDemo; },
+        *client, *bybit, [this] { return isDemo; },
         [this](std::function<void(Outcome<std::vector<BrokerEnvKey>>)> done) {
           if (lookupFails) {
             done(Outcome<std::vector<BrokerEnvKey>>::failure(std::make_exception_ptr(UnavailableException())));
@@ -71,6 +77,7 @@ struct MarketSearchHarness {
   ManualEventLoop loop{DateTime::utc(2024, 6, 1, 13, 5, 9)};
   HttpTransport transport{network, loop};
   std::unique_ptr<HistoricalDataDownloaderService> client;
+  std::unique_ptr<BybitMarketClient> bybit;
   std::unique_ptr<MarketRepository> repository;
   bool isDemo = false;
   bool lookupFails = false;
@@ -112,6 +119,14 @@ TEST(MarketRepository, AnEmptyQueryGivesTheFirst25SymbolsOfEitherExchange) {
   ASSERT_EQ(bybit.value().size(), 25u);
   EXPECT_EQ(bybit.value()[3].epic(), "BY3USDT");
   EXPECT_EQ(bybit.value()[3].broker(), SupportedBroker::bybit);
+
+  // Both exchanges' lists name the program as their agent, whichever client asks.
+  for (const auto& path : {"/api/v3/exchangeInfo", "/v5/market/instruments-info"}) {
+    const auto sent = h.exchange.requestsTo("GET", path);
+    ASSERT_EQ(sent.size(), 1u) << path;
+    EXPECT_EQ(sent[0].header("User-Agent"), kAgent) << path;
+    EXPECT_EQ(sent[0].header("Accept"), "application/json") << path;
+  }
 
   // The query is trimmed and upper-cased before it filters, in the exchange's order.
   const auto eth = h.search(SupportedBroker::binance, " ethb ");
@@ -221,7 +236,7 @@ TEST(MarketRepository, AnUnreachableFinanceServiceStillFindsApple) {
   HistoricalDataHosts hosts;
   hosts.financeHosts = {"http://127.0.0.1:1"};
   h.client = std::make_unique<HistoricalDataDownloaderService>(h.loop, h.transport, hosts);
-  h.repository = std::make_unique<MarketRepository>(*h.client, [] { return true; }, LinkedBrokersGetter{});
+  h.repository = std::make_unique<MarketRepository>(*h.client, *h.bybit, [] { return true; }, LinkedBrokersGetter{});
   EXPECT_EQ(marketEpics(h.financeSearch("apple")), std::vector<std::string>{"AAPL"});
   // An answer without quotes falls back the same way.
   MarketSearchHarness served;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/core/state/core_providers.h"
+#include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/strategies/application/strategy_hub_controller.h"
 #include "domain/core/enum_traits.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "support/backend/fault_server.h"
@@ -353,6 +355,189 @@ TEST_F(StrategyServiceLoopback, ALaunchRunsAtTheFirstResolutionAndControlsRecord
   EXPECT_EQ(rows[2]["metadata"]["action"], "PAUSE");
   EXPECT_EQ(rows[3]["event_type"], "strategy_deactivated");
   EXPECT_EQ(rows[3]["metadata"]["status"], "failed");
+}
+
+// The editor's offline start-up data from its two sources: loading while either loads, the
+// strategy's failure first, "Strategy details not found" when the strategy is absent.
+TEST(StrategiesTabEntries, OfflineStartUpDataFollowsBothSourcesInOrder) {
+  enum class Source { loading, data, absent, failed };
+  struct Case {
+    const char* name;
+    Source strategy;
+    Source logic;
+    const char* expected;  // "loading", "data", or the failure's text
+  };
+  const auto strategyFailure = std::make_exception_ptr(UnavailableException());
+  const auto logicFailure = std::make_exception_ptr(PermissionException());
+  for (const Case& c : std::initializer_list<Case>{
+           {"both loaded", Source::data, Source::data, "data"},
+           {"logic still loading", Source::data, Source::loading, "loading"},
+           {"strategy still loading", Source::loading, Source::failed, "loading"},
+           {"both failed", Source::failed, Source::failed, "UnavailableException"},
+           {"logic failed", Source::data, Source::failed, "PermissionException"},
+           {"strategy absent", Source::absent, Source::data, "Strategy details not found"},
+       }) {
+    SCOPED_TRACE(c.name);
+    ReasonCompositeMap logic;
+    logic.set(ReasonString::newOne(ReasonCategory::buy, "r-1"), {});
+    ProviderContainer container(std::vector<Override>{
+        fullStrategyProvider.overrideWith([&](const std::string& id) {
+          return AsyncProvider<std::optional<StrategyByMarket>>(
+              "fullStrategyProvider", [&, id](Ref&, AsyncSink<std::optional<StrategyByMarket>> sink) {
+                if (c.strategy == Source::data) sink.data(StrategyByMarket::fromMap(row(id, "Trend", {"EURUSD"})));
+                if (c.strategy == Source::absent) sink.data(std::nullopt);
+                if (c.strategy == Source::failed) sink.error(strategyFailure);
+              });
+        }),
+        strategyByMarketInitPanelWidgetProvider.overrideWith([&](const std::string&) {
+          return AsyncProvider<ReasonCompositeMap>("strategyByMarketInitPanelWidgetProvider",
+                                                   [&](Ref&, AsyncSink<ReasonCompositeMap> sink) {
+                                                     if (c.logic == Source::data) sink.data(logic);
+                                                     if (c.logic == Source::failed) sink.error(logicFailure);
+                                                   });
+        }),
+    });
+    const auto value = container.read(offlineStrategyInitProvider("s-1"));
+    if (std::string(c.expected) == "loading") {
+      EXPECT_TRUE(value.isLoading());
+    } else if (std::string(c.expected) == "data") {
+      ASSERT_NE(value.valueOrNull(), nullptr);
+      EXPECT_EQ(value.valueOrNull()->strategy.id(), "s-1");
+      ASSERT_EQ(value.valueOrNull()->logic.entries().size(), 1u);
+      EXPECT_EQ(value.valueOrNull()->logic.entries()[0].first.id(), "r-1");
+    } else {
+      ASSERT_TRUE(value.hasError());
+      EXPECT_EQ(errorText(value.errorOrNull()), c.expected);
+    }
+  }
+}
+
+TEST(StrategiesTabEntries, TheUserStrategiesCarryTheStreamsStates) {
+  std::optional<AsyncSink<StrategyList>> stream;
+  ProviderContainer container(std::vector<Override>{
+      myStrategiesStreamProvider.overrideWith([&](Ref&, AsyncSink<StrategyList> sink) { stream.emplace(sink); }),
+  });
+  std::vector<std::string> seen;
+  auto listener = container.listen(
+      activeStrategiesProvider,
+      [&](const auto*, const AsyncValue<StrategyList>& next) {
+        if (next.isLoading()) return seen.push_back("loading");
+        if (next.hasError()) return seen.push_back("error");
+        std::string names;
+        for (const auto& s : next.valueOrNull()->items) names += s.name() + ";";
+        seen.push_back(names);
+      },
+      true);
+  ASSERT_TRUE(stream.has_value());
+  stream->data(StrategyList{{StrategyByMarket::fromMap(row("a", "A", {})), StrategyByMarket::fromMap(row("b", "B", {}))}});
+  stream->error(std::make_exception_ptr(UnavailableException()));
+  EXPECT_EQ(seen, (std::vector<std::string>{"loading", "A;B;", "error"}));
+}
+
+// The AI manager's logs of a strategy: none for "none" or no id without a request; the newest 50
+// rows, read once per id; a failed read is the entry's error.
+TEST_F(StrategyEntries, AiLogsAreReadOncePerStrategyAndAFailedReadIsTheError) {
+  constexpr const char* kLogs = "/rest/v1/ai_strategy_logs";
+  server.route("GET", kLogs, [](const FaultServer::Request& r) -> FaultServer::Reply {
+    if (r.query("strategy_id") == "eq.broken") return answer(500, R"({"message": "boom"})");
+    return answer(200, Json::array({Json{{"id", "l-2"}, {"strategy_id", "s-1"}, {"created_at", "2026-12-17T10:00:00Z"},
+                                         {"ai_response", R"({"summary": "from the response", "isApproved": false})"},
+                                         {"execution_duration_ms", 12.9}},
+                                    Json{{"id", "l-1"}, {"strategy_id", "s-1"}, {"ai_response", "not json"},
+                                         {"summary", "own"}}})
+                           .dump());
+  });
+  for (const std::string id : {"none", ""}) {
+    const auto empty = settle(aiLogsProvider(id));
+    ASSERT_NE(empty.valueOrNull(), nullptr);
+    EXPECT_TRUE(empty.valueOrNull()->empty());
+  }
+  EXPECT_EQ(server.count("GET", kLogs), 0u);
+
+  const auto logs = settle(aiLogsProvider("s-1"));
+  ASSERT_NE(logs.valueOrNull(), nullptr) << errorText(logs.errorOrNull());
+  ASSERT_EQ(logs.valueOrNull()->size(), 2u);
+  const auto& newest = logs.valueOrNull()->at(0);
+  EXPECT_EQ(newest.summary, "from the response");
+  EXPECT_EQ(newest.isApproved, false);
+  EXPECT_EQ(newest.executionDurationMs, 12);
+  const auto& oldest = logs.valueOrNull()->at(1);
+  EXPECT_FALSE(oldest.aiResponse.has_value()) << "a response text that is no JSON is none";
+  EXPECT_EQ(oldest.summary, "own");
+  const auto request = server.requestsTo("GET", kLogs).at(0);
+  EXPECT_EQ(request.query("strategy_id"), "eq.s-1");
+  EXPECT_TRUE(request.query("order").value_or("").starts_with("created_at.desc")) << request.target;
+  EXPECT_EQ(request.query("limit"), "50");
+
+  // Kept: another reader gets the same logs without a request.
+  listeners.clear();
+  EXPECT_EQ(settle(aiLogsProvider("s-1")).valueOrNull()->size(), 2u);
+  EXPECT_EQ(server.count("GET", kLogs), 1u);
+
+  EXPECT_TRUE(settle(aiLogsProvider("broken")).hasError());
+  EXPECT_THROW(AiStrategyLog::fromMap(Json{{"execution_duration_ms", "12"}}, harness.loop.now()), std::invalid_argument)
+      << "a number key holding a text makes the row unreadable";
+  EXPECT_EQ(AiStrategyLog::fromMap(Json{{"id", "x"}}, DateTime::utc(2026, 1, 2)).createdAt, DateTime::utc(2026, 1, 2));
+}
+
+// The hub writes through the lifecycle service: a refused delete keeps the row and records nothing;
+// a confirmed one drops the row and records its event; publishing marks the row.
+TEST_F(StrategyServiceLoopback, TheHubWritesThroughTheServiceAndRecordsWhatItDid) {
+  server.route("DELETE", kStrategies, [](const FaultServer::Request&) -> FaultServer::Reply {
+    return answer(200, Json::array({Json{{"id", "s-1"}}}).dump());
+  });
+  ProviderContainer hubContainer(std::vector<Override>{
+      supabaseServiceProvider.overrideWithValue(&harness.gateway),
+      strategyUserIdProvider.overrideWithValue(std::optional<std::string>("u-1")),
+      strategyByMarketRepositoryProvider.overrideWithValue(repository),
+      strategyAnalyticsProvider.overrideWithValue(&analytics),
+      marketStreamingRepositoryProvider.overrideWithValue(MarketStreamingRepositoryPtr(streaming)),
+      myStrategiesStreamProvider.overrideWithValue(
+          StrategyList{{StrategyByMarket::fromMap(row("s-1", "Trend", {"EURUSD"})),
+                        StrategyByMarket::fromMap(row("s-2", "Range", {"GBPUSD"}))}}),
+  });
+  const auto hub = hubContainer.read(strategyHubControllerProvider);
+  auto settled = [&](const std::function<bool()>& until) { harness.runToCompletion(until); };
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& s : hub->state().strategies) out.push_back(s.name());
+    return out;
+  };
+
+  server.enqueue("POST", kLocked, scripted(200, "true"));
+  hub->requestDelete("s-1");
+  hub->confirmDelete();
+  settled([&] { return hub->state().message.has_value(); });
+  ASSERT_EQ(hub->state().message->kind, HubNotice::failed);
+  try {
+    std::rethrow_exception(hub->state().message->failure);
+  } catch (const StrategyLockedException&) {
+  } catch (...) {
+    ADD_FAILURE() << "the locked delete did not fail as locked";
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"Trend", "Range"}));
+  EXPECT_EQ(server.count("DELETE", kStrategies), 0u);
+
+  hub->dismissMessage();
+  hub->requestDelete("s-1");
+  hub->confirmDelete();
+  settled([&] { return hub->state().message.has_value(); });
+  EXPECT_EQ(hub->state().message->kind, HubNotice::deleted);
+  EXPECT_EQ(names(), std::vector<std::string>{"Range"});
+
+  server.route("PATCH", kStrategies, [](const FaultServer::Request&) -> FaultServer::Reply {
+    return answer(200, Json::array({Json{{"id", "s-2"}}}).dump());
+  });
+  hub->dismissMessage();
+  hub->setPublished("s-2", true);
+  settled([&] { return hub->state().message.has_value(); });
+  EXPECT_EQ(hub->state().message->kind, HubNotice::published);
+  EXPECT_EQ(hub->state().publishedIds, std::set<std::string>{"s-2"});
+
+  const auto rows = events(1);
+  ASSERT_EQ(rows.size(), 1u) << "only the confirmed delete records an event";
+  EXPECT_EQ(rows[0]["event_type"], "strategy_deleted");
+  EXPECT_EQ(rows[0]["metadata"]["strategy_id"], "s-1");
 }
 
 }  // namespace

@@ -248,6 +248,18 @@ TEST(StrategyFiles, AnImportAsNewGetsFreshIdsCleanTextsAndNoFigures) {
   EXPECT_EQ(entries[1].second[0].name(), "x");
 
   EXPECT_EQ(importAsNew(source, "me", {"beta"}, newId).name(), "Alpha");
+  // A name is taken whatever the letter case, in any script.
+  const std::set<std::string> owned{nameKey("\xd0\x90\xd0\x9b\xd0\xac\xd0\xa4\xd0\x90"), nameKey("\xc3\x89lan"),
+                                    nameKey("ALPHA")};
+  for (const auto& [file, saved] : std::vector<std::pair<std::string, std::string>>{
+           {"\xd0\x90\xd0\xbb\xd1\x8c\xd1\x84\xd0\xb0", "\xd0\x90\xd0\xbb\xd1\x8c\xd1\x84\xd0\xb0 (Imported)"},  // Альфа
+           {"\xc3\xa9LAN", "\xc3\xa9LAN (Imported)"},
+           {"alpha", "alpha (Imported)"},
+           {"Elan", "Elan"},
+           {"\xd0\x91\xd0\xb5\xd1\x82\xd0\xb0", "\xd0\x91\xd0\xb5\xd1\x82\xd0\xb0"},  // Бета
+       }) {
+    EXPECT_EQ(importAsNew(renamed(source, file), "me", owned, newId).name(), saved) << file;
+  }
   const auto markup = renamed(source, "<b></b>");
   EXPECT_EQ(importAsNew(markup, "me", {}, newId).name(), "Imported Strategy");
 

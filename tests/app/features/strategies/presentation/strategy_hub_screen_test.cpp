@@ -17,6 +17,7 @@
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategies/application/strategy_hub_controller.h"
 #include "app/features/strategies/application/strategy_library_providers.h"
@@ -72,6 +73,8 @@ struct HubFixture {
         myStrategiesStreamProvider.overrideWithValue(StrategyList{strategies}),
         strategyBackupStoreProvider.overrideWithValue(store),
         strategyFileDialogsProvider.overrideWithValue(dialogs),
+        // The hub launches and controls nothing: its lifecycle service needs no runner control.
+        marketStreamingRepositoryProvider.overrideWithValue(MarketStreamingRepositoryPtr()),
     });
     controller = container->read(strategyHubControllerProvider);
     screen = std::make_unique<StrategyHubScreen>(controller);

@@ -39,7 +39,7 @@ IndicatorSettings indicator(std::int64_t id, IndicatorName name) {
 const AtomicConditionsString readsSeven = atomic("RsiAbove", {{"indicatorId", "7"}});
 const AtomicConditionsString readsNothing = atomic("CandleIsBullish", {});
 
-struct StrategySpec {
+struct StrategyShape {
   std::vector<IndicatorSettings> indicators{indicator(7, IndicatorName::relativeStrengthIndex),
                                             indicator(8, IndicatorName::macd)};
   std::vector<std::pair<std::string, AtomicConditionsString>> reasons;
@@ -47,21 +47,21 @@ struct StrategySpec {
   std::optional<DealTicketSettings> ticket;
 };
 
-StrategyByMarket strategy(const StrategySpec& spec, std::string id = "s1") {
+StrategyByMarket strategy(const StrategyShape& shape, std::string id = "s1") {
   StrategyByMarket::Fields f;
   f.id = std::move(id);
   f.recommendedMarkets = {"EURUSD"};
-  f.indicatorSettings = spec.indicators;
-  for (const auto& [rid, child] : spec.reasons) f.strategyReasonStringAndCompositeList.set(reason(rid), {composite("c" + rid, child)});
-  if (!spec.triggerEntries.empty()) {
+  f.indicatorSettings = shape.indicators;
+  for (const auto& [rid, child] : shape.reasons) f.strategyReasonStringAndCompositeList.set(reason(rid), {composite("c" + rid, child)});
+  if (!shape.triggerEntries.empty()) {
     TriggerFunctionString::Fields t;
     t.id = "t1";
     t.name = "Trigger";
-    for (const auto& [rid, child] : spec.triggerEntries) t.strategyReasons.set(reason(rid), {composite("c" + rid, child)});
+    for (const auto& [rid, child] : shape.triggerEntries) t.strategyReasons.set(reason(rid), {composite("c" + rid, child)});
     f.triggerFunctions.push_back(TriggerFunctionString(t));
   }
   StrategyProperties::Fields p;
-  p.dealTickets = {spec.ticket.value_or(DealTicketSettings(DealTicketSettings::Fields{
+  p.dealTickets = {shape.ticket.value_or(DealTicketSettings(DealTicketSettings::Fields{
       "default", "Default", 1.0, 1.5, StopLossType::fixedPips, 50.0, TakeProfitType::riskReward, 75.0, false}))};
   f.properties = StrategyProperties(p);
   return StrategyByMarket(f);
@@ -154,10 +154,10 @@ TEST(IndicatorDeletionGuard, DealTicketsBlockTheLastIndicatorOfTheirKind) {
   };
   for (const auto& c : cases) {
     Fixture f;
-    StrategySpec spec;
-    spec.indicators = {indicator(1, c.kind), indicator(2, IndicatorName::macd)};
-    spec.ticket = DealTicketSettings(DealTicketSettings::Fields{"t", "T", 1.0, 1.5, c.stop, 50.0, c.take, 75.0, false});
-    EXPECT_EQ(f.remove(indicator(1, c.kind), strategy(spec)), !c.blocks) << enumName(c.kind);
+    StrategyShape shape;
+    shape.indicators = {indicator(1, c.kind), indicator(2, IndicatorName::macd)};
+    shape.ticket = DealTicketSettings(DealTicketSettings::Fields{"t", "T", 1.0, 1.5, c.stop, 50.0, c.take, 75.0, false});
+    EXPECT_EQ(f.remove(indicator(1, c.kind), strategy(shape)), !c.blocks) << enumName(c.kind);
     if (c.blocks) {
       EXPECT_TRUE(f.store->calls.empty());
       ASSERT_EQ(f.screen->seen.size(), 1u);
@@ -167,11 +167,11 @@ TEST(IndicatorDeletionGuard, DealTicketsBlockTheLastIndicatorOfTheirKind) {
   }
   // Another ATR Bands indicator remains: the ticket keeps what it needs.
   Fixture f;
-  StrategySpec spec;
-  spec.indicators = {indicator(1, IndicatorName::atrBands), indicator(2, IndicatorName::atrBands)};
-  spec.ticket = DealTicketSettings(DealTicketSettings::Fields{"t", "T", 1.0, 1.5, StopLossType::atrBands, 50.0,
+  StrategyShape shape;
+  shape.indicators = {indicator(1, IndicatorName::atrBands), indicator(2, IndicatorName::atrBands)};
+  shape.ticket = DealTicketSettings(DealTicketSettings::Fields{"t", "T", 1.0, 1.5, StopLossType::atrBands, 50.0,
                                                               TakeProfitType::none, 75.0, false});
-  EXPECT_EQ(f.remove(indicator(1, IndicatorName::atrBands), strategy(spec)), true);
+  EXPECT_EQ(f.remove(indicator(1, IndicatorName::atrBands), strategy(shape)), true);
   EXPECT_EQ(f.store->calls, (std::vector<std::string>{"read s1", "write indicator_settings"}));
   EXPECT_EQ(f.store->written[0], (Json{{"2", indicator(2, IndicatorName::atrBands).toMap()}}));
   EXPECT_EQ(f.screen->seen, std::vector<std::string>{"ok: " + std::string(displayName(IndicatorName::atrBands)) + " removed successfully"});
@@ -205,11 +205,11 @@ TEST(IndicatorDeletionGuard, WhichAtomicConditionsReadTheIndicator) {
 
 TEST(IndicatorDeletionGuard, CancelWritesNothing) {
   Fixture f;
-  StrategySpec spec;
-  spec.reasons = {{"r1", readsSeven}};
+  StrategyShape shape;
+  shape.reasons = {{"r1", readsSeven}};
   f.screen->confirmAnswer = false;
   f.screen->lang = Language::fr;
-  EXPECT_EQ(f.remove(indicator(7, IndicatorName::relativeStrengthIndex), strategy(spec)), false);
+  EXPECT_EQ(f.remove(indicator(7, IndicatorName::relativeStrengthIndex), strategy(shape)), false);
   EXPECT_TRUE(f.store->calls.empty());
   EXPECT_EQ(f.screen->seen, std::vector<std::string>{"Supprimer l'indicateur en cours d'utilisation"});
   EXPECT_TRUE(f.overridesCleared());
@@ -217,14 +217,14 @@ TEST(IndicatorDeletionGuard, CancelWritesNothing) {
 
 TEST(IndicatorDeletionGuard, RemovesFromTheFreshReadAndWritesTheIndicatorListLast) {
   Fixture f;
-  StrategySpec spec;
-  spec.reasons = {{"r1", readsSeven}, {"r2", readsNothing}};
-  spec.triggerEntries = {{"r1", readsSeven}, {"tr", readsSeven}, {"keep", readsNothing}};
-  StrategySpec later = spec;  // a rule written while the dialog was open
+  StrategyShape shape;
+  shape.reasons = {{"r1", readsSeven}, {"r2", readsNothing}};
+  shape.triggerEntries = {{"r1", readsSeven}, {"tr", readsSeven}, {"keep", readsNothing}};
+  StrategyShape later = shape;  // a rule written while the dialog was open
   later.reasons.push_back({"r3", atomic("CompareValuesCondition", {{"leftSourceType", "indicator"}, {"leftIndicatorId", "7"}})});
   f.store->fresh = strategy(later);
   std::optional<StrategyByMarket> shownMeanwhile;
-  EXPECT_EQ(f.remove(indicator(7, IndicatorName::relativeStrengthIndex), strategy(spec)), true);
+  EXPECT_EQ(f.remove(indicator(7, IndicatorName::relativeStrengthIndex), strategy(shape)), true);
   EXPECT_EQ(f.store->calls, (std::vector<std::string>{"read s1", "remove r1", "remove r3", "write trigger_functions",
                                                       "write indicator_settings"}));
   const Json& functions = f.store->written[0];
@@ -239,12 +239,12 @@ TEST(IndicatorDeletionGuard, RemovesFromTheFreshReadAndWritesTheIndicatorListLas
 
 TEST(IndicatorDeletionGuard, AFailedRemovalKeepsTheIndicatorAndEveryLink) {
   Fixture f;
-  StrategySpec spec;
-  spec.reasons = {{"r1", readsSeven}, {"r2", readsSeven}};
-  spec.triggerEntries = {{"tr", readsSeven}};
+  StrategyShape shape;
+  shape.reasons = {{"r1", readsSeven}, {"r2", readsSeven}};
+  shape.triggerEntries = {{"tr", readsSeven}};
   f.store->refusedReasons = {"r1"};
   f.screen->lang = Language::ru;
-  EXPECT_EQ(f.remove(indicator(7, IndicatorName::relativeStrengthIndex), strategy(spec)), false);
+  EXPECT_EQ(f.remove(indicator(7, IndicatorName::relativeStrengthIndex), strategy(shape)), false);
   EXPECT_EQ(f.store->calls, (std::vector<std::string>{"read s1", "remove r1"}));
   EXPECT_TRUE(f.overridesCleared());
   ASSERT_FALSE(f.screen->seen.empty());

@@ -1,0 +1,230 @@
+// The chart engine's costs on long histories: a live candle on a 50,000-bar chart (rows and
+// markers updated), painting 2,000 visible bars with ten curves and 50,000 bars zoomed out into a
+// 1920x1080 image, a full reassembly, a 5,000-bar page prepended onto 45,000, and the memory of a
+// 50,000-bar chart with ten curves. Runs on the offscreen platform.
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+
+#include "app/features/chart/application/chart_controller.h"
+#include "app/features/chart/presentation/chart_canvas.h"
+#include "domain/services/manual_event_loop.h"
+
+namespace zedevid {
+namespace {
+
+const DateTime kStart = DateTime::utc(2020, 1, 1);
+
+std::vector<Candle> series(int count, DateTime first) {
+  std::vector<Candle> out;
+  out.reserve(static_cast<std::size_t>(count));
+  double price = 100;
+  for (int i = 0; i < count; ++i) {
+    const double next = price * (1 + 0.002 * std::sin(i * 0.37) + 0.001 * std::cos(i * 1.3));
+    const DateTime open = first.add(minutes(i));
+    out.emplace_back(open, open.add(minutes(1)), price, std::max(price, next) * 1.001, std::min(price, next) * 0.999, next, 10);
+    price = next;
+  }
+  return out;
+}
+
+class InstantHistory final : public ChartHistorySource {
+ public:
+  void fetchHistory(SupportedBroker, const std::string&, int, Resolution, std::optional<DateTime>, std::optional<DateTime>,
+                    Done done) override {
+    pending.push_back(std::move(done));
+  }
+  void answer(std::vector<Candle> candles) {
+    auto done = std::move(pending.front());
+    pending.pop_front();
+    ChartHistoryResult r;
+    r.candles = std::move(candles);
+    done(std::move(r));
+  }
+  std::deque<Done> pending;
+};
+
+class PushFeed final : public ChartSubscription {
+ public:
+  ChartEventStream& stream() override { return stream_; }
+  void setOnReconnected(std::function<void()>) override {}
+  void close(std::function<void()> done = {}) override {
+    if (done) done();
+  }
+  void updateIndicator(const IndicatorSettings&) override {}
+  void updateIndicators(const std::vector<IndicatorSettings>&) override {}
+  ChartEventStream stream_;
+};
+
+class PushStreaming final : public IMarketStreamingRepository {
+ public:
+  ChartSubscriptionPtr subscribeChartConsolidatedCandleData(CandleType, const std::string&, const std::vector<IndicatorSettings>&,
+                                                            Resolution) override {
+    feed = std::make_shared<PushFeed>();
+    return feed;
+  }
+  Subscription subscribeTrade(TradeStreamListener) override { return {}; }
+  void launchStrategyHeadless(CandleType, const std::string&, Resolution, const std::string&, const std::string&, Done) override {}
+  void controlStrategy(StrategyControlAction, const std::string&, Done) override {}
+  void setTradingExecutionDisabled(bool, Done) override {}
+  void getTradingExecutionDisabled(std::function<void(bool)>) override {}
+  std::shared_ptr<PushFeed> feed;
+};
+
+struct LoadedChart {
+  explicit LoadedChart(int bars) {
+    ChartParams params;
+    params.epic = "BTCUSDT";
+    ChartController::Platform platform;
+    platform.loop = &loop;
+    platform.history = history;
+    platform.streaming = streaming;
+    controller = std::make_unique<ChartController>(params, platform);
+    controller->start();
+    candles = series(bars, kStart);
+    history->answer(candles);
+    controller->chart()->layout({0, 0, 1920, 1080});
+  }
+  ManualEventLoop loop{kStart};
+  std::shared_ptr<InstantHistory> history = std::make_shared<InstantHistory>();
+  std::shared_ptr<PushStreaming> streaming = std::make_shared<PushStreaming>();
+  std::unique_ptr<ChartController> controller;
+  std::vector<Candle> candles;
+};
+
+// A chart of `bars` rows with OHLC and ten curves, as the engine lays out a main panel with ten
+// indicator lines.
+std::shared_ptr<chart::Chart> tenCurveChart(int bars) {
+  std::vector<chart::SeriesProperty> props = {{"open", "Open", 2}, {"high", "High", 2}, {"low", "Low", 2},
+                                              {"close", "Close", 2}, {"volume", "Volume", 0}};
+  for (int c = 0; c < 10; ++c) props.push_back({std::to_string(c) + "_EMA", "EMA", 2});
+  auto data = std::make_shared<chart::ChartDataSource>(props);
+  std::vector<chart::DataRow> rows;
+  const auto candles = series(bars, kStart);
+  for (std::size_t i = 0; i < candles.size(); ++i) {
+    const Candle& k = candles[i];
+    chart::DataRow row{k.openTime().millisecondsSinceEpoch(), {k.open(), k.high(), k.low(), k.close(), k.volume()}};
+    for (int c = 0; c < 10; ++c) row.values.push_back(k.close() * (1 + 0.001 * (c - 5)));
+    rows.push_back(std::move(row));
+  }
+  data->setRows(rows);
+  auto chart = std::make_shared<chart::Chart>(data, std::make_shared<chart::AnnotationList>());
+  chart::Panel main;
+  main.id = "panel_main";
+  main.timeAxis = true;
+  main.valueViewport.setStrategy(std::make_shared<chart::MarginAutoScale>(std::vector<std::string>{"open", "high", "low", "close"}, 0.1, 0.1));
+  chart::Graph grid;
+  grid.id = "grid";
+  grid.kind = chart::GraphKind::grid;
+  grid.layer = 0;
+  main.graphs.push_back(grid);
+  chart::Graph candleGraph;
+  candleGraph.id = "candles";
+  candleGraph.kind = chart::GraphKind::candles;
+  candleGraph.seriesKeys = {"open", "high", "low", "close"};
+  main.graphs.push_back(candleGraph);
+  for (int c = 0; c < 10; ++c) {
+    chart::Graph line;
+    line.id = std::to_string(c) + "_EMA";
+    line.kind = chart::GraphKind::line;
+    line.seriesKeys = {line.id};
+    line.stroke = chart::StrokeStyle{0xFF000000u | (0x202020u * static_cast<std::uint32_t>(c + 1)), 1.5, {}};
+    main.graphs.push_back(line);
+  }
+  auto marker = std::make_shared<chart::ValueAxisMarker>();
+  marker->value = candles.back().close();
+  main.overlayAxisMarker = marker;
+  chart->panels().push_back(std::move(main));
+  chart->setTimeLabelFormatter([](std::int64_t ms, bool) {
+    return chart::formatFixed(static_cast<double>(ms % 86'400'000) / 3'600'000.0, 2);
+  });
+  chart->layout({0, 0, 1920, 1080});
+  return chart;
+}
+
+void BM_LiveCandleOnFiftyThousandBars(benchmark::State& state) {
+  LoadedChart chart(50'000);
+  const Candle newest = chart.candles.back();
+  double close = newest.close();
+  for (auto _ : state) {
+    close *= 1.0001;
+    const Candle tick(newest.openTime(), newest.closeTime(), newest.open(), std::max(newest.high(), close),
+                      std::min(newest.low(), close), close, 12);
+    chart.streaming->feed->stream_.add(ChartStreamEvent(NewCandleEvent{CandleResponse(tick)}));
+    chart.loop.runPending();
+  }
+  state.counters["rows"] = static_cast<double>(chart.controller->chart()->data().rowCount());
+}
+BENCHMARK(BM_LiveCandleOnFiftyThousandBars)->Unit(benchmark::kMicrosecond);
+
+void paintBench(benchmark::State& state, double visibleBars) {
+  auto chart = tenCurveChart(50'000);
+  chart->pointViewport().setRange({50'000 - visibleBars, 50'000 + 5}, false);
+  chart->autoScale();
+  QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+  std::size_t drawn = 0;
+  for (auto _ : state) {
+    QPainter painter(&image);
+    drawn = ChartCanvas::paintInto(painter, *chart).barsDrawn;
+  }
+  state.counters["bars_or_columns_drawn"] = static_cast<double>(drawn);
+}
+
+void BM_PaintTwoThousandBarsTenCurves(benchmark::State& state) { paintBench(state, 2'000); }
+BENCHMARK(BM_PaintTwoThousandBarsTenCurves)->Unit(benchmark::kMillisecond);
+
+void BM_PaintFiftyThousandBarsZoomedOut(benchmark::State& state) { paintBench(state, 50'000); }
+BENCHMARK(BM_PaintFiftyThousandBarsZoomedOut)->Unit(benchmark::kMillisecond);
+
+void BM_ReassemblyFiftyThousandBars(benchmark::State& state) {
+  LoadedChart chart(50'000);
+  for (auto _ : state) benchmark::DoNotOptimize(chart.controller->assembleForMeasurement());
+}
+BENCHMARK(BM_ReassemblyFiftyThousandBars)->Unit(benchmark::kMillisecond);
+
+void BM_PrependFiveThousandOntoFortyFiveThousand(benchmark::State& state) {
+  const auto older = series(5'000, kStart.subtract(minutes(5'000)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto chart = std::make_unique<LoadedChart>(45'000);
+    chart->controller->chart()->pointViewport().setRange({0, 200});  // near the oldest bar: asks for a page
+    state.ResumeTiming();
+    chart->history->answer(older);
+    benchmark::DoNotOptimize(chart->controller->chart()->data().rowCount());
+    state.PauseTiming();
+    chart.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PrependFiveThousandOntoFortyFiveThousand)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_MemoryOfAFiftyThousandBarTenCurveChart(benchmark::State& state) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto chart = tenCurveChart(50'000);
+    const auto& d = chart->data();
+    bytes = d.rowCount() * (d.seriesCount() * sizeof(double) + sizeof(std::int64_t));
+    benchmark::DoNotOptimize(chart);
+  }
+  state.counters["row_store_bytes"] = static_cast<double>(bytes);
+  state.counters["feed_bytes"] = static_cast<double>(50'000 * sizeof(Candle));
+}
+BENCHMARK(BM_MemoryOfAFiftyThousandBarTenCurveChart)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace zedevid
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

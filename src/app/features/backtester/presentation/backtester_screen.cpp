@@ -1,0 +1,574 @@
+#include "app/features/backtester/presentation/backtester_screen.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "app/core/errors/exception_text.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/core/widgets/role_widgets.h"
+#include "app/features/backtester/presentation/backtester_kpi_grid.h"
+#include "app/features/backtester/presentation/backtester_texts.h"
+#include "domain/engine/simulation/backtest_run.h"
+
+namespace zedevid {
+
+namespace texts = backtester_texts;
+
+namespace {
+
+QPushButton* backtesterButton(const char* name, QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setObjectName(QString::fromLatin1(name));
+  return button;
+}
+
+QFrame* backtesterPanel(const char* name, QWidget* parent) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(QString::fromLatin1(name));
+  frame->setFrameShape(QFrame::StyledPanel);
+  return frame;
+}
+
+// The live sources the tab offers: id, label, the broker whose history they read.
+struct BacktesterDistributor {
+  const char* id;
+  const char* label;
+};
+constexpr BacktesterDistributor kBacktesterDistributors[] = {{"binance", "Binance"}, {"bybit", "Bybit"},        {"kraken", "Kraken"},
+                                         {"okx", "OKX"},         {"coinbase_pro", "Coinbase Pro"},
+                                         {"yahoo_finance", "Yahoo Finance"}};
+
+QDate backtesterDateOf(DateTime t) {
+  const DateTime u = t.toUtc();
+  return QDate(u.year(), u.month(), u.day());
+}
+DateTime backtesterDayOf(const QDate& d) { return DateTime::utc(d.year(), d.month(), d.day()); }
+
+QString backtesterDayText(DateTime t) { return qs(t.toUtc().toIso8601String().substr(0, 10)); }
+
+}  // namespace
+
+BacktesterScreen::BacktesterScreen(std::shared_ptr<BacktesterController> controller, BacktesterRouteParams route,
+                                   QWidget* parent)
+    : Screen(parent), controller_(std::move(controller)), route_(std::move(route)) {
+  setObjectName(QStringLiteral("backtester"));
+  auto* outer = new QVBoxLayout(this);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* body = new QWidget(scroll);
+  scroll->setWidget(body);
+  outer->addWidget(scroll);
+  auto* layout = new QVBoxLayout(body);
+
+  title_ = roleLabel(TextStyle::headlineMedium, QStringLiteral("backtesterTitle"), body);
+  layout->addWidget(title_);
+  messageBar_ = backtesterPanel("backtestMessageBar", body);
+  auto* bar = new QHBoxLayout(messageBar_);
+  message_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("backtestMessage"), messageBar_);
+  message_->setWordWrap(true);
+  dismiss_ = linkButton("dismissBacktestMessage", messageBar_);
+  bar->addWidget(message_, 1);
+  bar->addWidget(dismiss_);
+  layout->addWidget(messageBar_);
+
+  pages_ = new QStackedWidget(body);
+  layout->addWidget(pages_, 1);
+
+  // Setup.
+  setup_ = new QWidget(pages_);
+  setup_->setObjectName(QStringLiteral("backtesterSetup"));
+  auto* setupLayout = new QVBoxLayout(setup_);
+  auto* stepRow = new QHBoxLayout();
+  const char* stepNames[] = {"stepStrategy", "stepData", "stepProperties"};
+  for (int i = 0; i < 3; ++i) {
+    stepButtons_[i] = backtesterButton(stepNames[i], setup_);
+    stepButtons_[i]->setCheckable(true);
+    stepRow->addWidget(stepButtons_[i]);
+    connect(stepButtons_[i], &QPushButton::clicked, this,
+            [this, i] { controller_->setStep(static_cast<BacktesterStep>(i)); });
+  }
+  setupLayout->addLayout(stepRow);
+  steps_ = new QStackedWidget(setup_);
+  steps_->addWidget(buildStrategyStep());
+  steps_->addWidget(buildDataStep());
+  steps_->addWidget(buildPropertiesStep());
+  setupLayout->addWidget(steps_);
+  run_ = primaryButton("runBacktest", setup_);
+  run_->setMinimumHeight(54);
+  setupLayout->addWidget(run_);
+  setupLayout->addStretch(1);
+  pages_->addWidget(setup_);
+
+  // Loading.
+  auto* loading = new QWidget(pages_);
+  loading->setObjectName(QStringLiteral("backtestLoading"));
+  auto* loadingLayout = new QVBoxLayout(loading);
+  loadingLayout->addStretch(1);
+  loadingText_ = roleLabel(TextStyle::titleMedium, QStringLiteral("backtestLoadingText"), loading);
+  loadingText_->setAlignment(Qt::AlignCenter);
+  loadingText_->setWordWrap(true);
+  loadingBar_ = new QProgressBar(loading);
+  loadingBar_->setObjectName(QStringLiteral("backtestLoadingBar"));
+  loadingBar_->setRange(0, 0);
+  loadingLayout->addWidget(loadingText_);
+  loadingLayout->addWidget(loadingBar_);
+  loadingLayout->addStretch(1);
+  pages_->addWidget(loading);
+
+  pages_->addWidget(buildResults());
+
+  connect(dismiss_, &QPushButton::clicked, this, [this] {
+    refusal_.reset();
+    controller_->dismissMessages();
+  });
+  connect(run_, &QPushButton::clicked, this, [this] { run(); });
+  listener_ = controller_->addListener([this](const BacktesterState&) { render(); });
+  controller_->refreshStrategies();
+  render();
+  // The route's values after the first frame, never while one is drawn.
+  QTimer::singleShot(0, this, [this] { applyRoute(route_); });
+}
+
+BacktesterScreen::~BacktesterScreen() { controller_->removeListener(listener_); }
+
+QWidget* BacktesterScreen::buildStrategyStep() {
+  auto* page = backtesterPanel("strategyStep", steps_);
+  auto* l = new QVBoxLayout(page);
+  strategyLabel_ = roleLabel(TextStyle::titleSmall, QStringLiteral("strategyLabel"), page);
+  strategyPicker_ = new QComboBox(page);
+  strategyPicker_->setObjectName(QStringLiteral("strategyPicker"));
+  strategyInfo_ = roleLabel(TextStyle::bodySmall, QStringLiteral("strategyInfo"), page);
+  l->addWidget(strategyLabel_);
+  l->addWidget(strategyPicker_);
+  l->addWidget(strategyInfo_);
+  connect(strategyPicker_, &QComboBox::activated, this, [this](int index) {
+    if (rendering_ || index < 0) return;
+    controller_->selectStrategy(toStd(strategyPicker_->itemData(index).toString()));
+  });
+  return page;
+}
+
+QWidget* BacktesterScreen::buildDataStep() {
+  auto* page = backtesterPanel("dataStep", steps_);
+  auto* l = new QVBoxLayout(page);
+  auto* modes = new QHBoxLayout();
+  modeLive_ = new QRadioButton(page);
+  modeLive_->setObjectName(QStringLiteral("modeLive"));
+  modeCsv_ = new QRadioButton(page);
+  modeCsv_->setObjectName(QStringLiteral("modeCsv"));
+  modes->addWidget(modeLive_);
+  modes->addWidget(modeCsv_);
+  modes->addStretch(1);
+  l->addLayout(modes);
+
+  auto* grid = new QGridLayout();
+  symbolLabel_ = roleLabel(TextStyle::labelMuted, QStringLiteral("symbolLabel"), page);
+  epicField_ = new QLineEdit(page);
+  epicField_->setObjectName(QStringLiteral("epicField"));
+  distributorLabel_ = roleLabel(TextStyle::labelMuted, QStringLiteral("distributorLabel"), page);
+  distributorPicker_ = new QComboBox(page);
+  distributorPicker_->setObjectName(QStringLiteral("distributorPicker"));
+  for (const BacktesterDistributor& d : kBacktesterDistributors) distributorPicker_->addItem(QString::fromLatin1(d.label), QString::fromLatin1(d.id));
+  resolutionLabel_ = roleLabel(TextStyle::labelMuted, QStringLiteral("resolutionLabel"), page);
+  resolutionPicker_ = new QComboBox(page);
+  resolutionPicker_->setObjectName(QStringLiteral("resolutionPicker"));
+  for (const Resolution r : enumValues<Resolution>()) resolutionPicker_->addItem(qs(enumName(r)), static_cast<int>(r));
+  fromLabel_ = roleLabel(TextStyle::labelMuted, QStringLiteral("fromLabel"), page);
+  startDate_ = new QDateEdit(page);
+  startDate_->setObjectName(QStringLiteral("startDate"));
+  startDate_->setCalendarPopup(true);
+  startDate_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  toLabel_ = roleLabel(TextStyle::labelMuted, QStringLiteral("toLabel"), page);
+  endDate_ = new QDateEdit(page);
+  endDate_->setObjectName(QStringLiteral("endDate"));
+  endDate_->setCalendarPopup(true);
+  endDate_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  grid->addWidget(symbolLabel_, 0, 0);
+  grid->addWidget(epicField_, 0, 1);
+  grid->addWidget(distributorLabel_, 0, 2);
+  grid->addWidget(distributorPicker_, 0, 3);
+  grid->addWidget(resolutionLabel_, 1, 0);
+  grid->addWidget(resolutionPicker_, 1, 1);
+  grid->addWidget(fromLabel_, 2, 0);
+  grid->addWidget(startDate_, 2, 1);
+  grid->addWidget(toLabel_, 2, 2);
+  grid->addWidget(endDate_, 2, 3);
+  l->addLayout(grid);
+
+  csvSection_ = backtesterPanel("csvSection", page);
+  auto* csv = new QVBoxLayout(csvSection_);
+  auto* csvRow = new QHBoxLayout();
+  importCsv_ = backtesterButton("importCsvFile", csvSection_);
+  exportCandles_ = backtesterButton("exportCandles", csvSection_);
+  csvRow->addWidget(importCsv_);
+  csvRow->addWidget(exportCandles_);
+  csvRow->addStretch(1);
+  csv->addLayout(csvRow);
+  datasetInfo_ = roleLabel(TextStyle::bodySmall, QStringLiteral("csvDatasetInfo"), csvSection_);
+  csvError_ = roleLabel(TextStyle::errorText, QStringLiteral("csvError"), csvSection_);
+  csvError_->setWordWrap(true);
+  csv->addWidget(datasetInfo_);
+  csv->addWidget(csvError_);
+  auto* storedRow = new QHBoxLayout();
+  storedLabel_ = roleLabel(TextStyle::labelMuted, QStringLiteral("storedDatasetLabel"), csvSection_);
+  storedName_ = new QLineEdit(csvSection_);
+  storedName_->setObjectName(QStringLiteral("customDatasetName"));
+  loadStored_ = backtesterButton("loadCustomDataset", csvSection_);
+  storedRow->addWidget(storedLabel_);
+  storedRow->addWidget(storedName_, 1);
+  storedRow->addWidget(loadStored_);
+  csv->addLayout(storedRow);
+  l->addWidget(csvSection_);
+
+  connect(modeLive_, &QRadioButton::toggled, this, [this](bool on) {
+    if (!rendering_ && on) controller_->setDataSourceMode(BacktestDataSourceMode::liveMarket);
+  });
+  connect(modeCsv_, &QRadioButton::toggled, this, [this](bool on) {
+    if (!rendering_ && on) controller_->setDataSourceMode(BacktestDataSourceMode::csvImport);
+  });
+  connect(epicField_, &QLineEdit::editingFinished, this, [this] {
+    if (!rendering_) controller_->setEpic(toStd(epicField_->text().trimmed().toUpper()));
+  });
+  connect(distributorPicker_, &QComboBox::activated, this, [this](int index) {
+    if (rendering_) return;
+    const std::string id = toStd(distributorPicker_->itemData(index).toString());
+    std::optional<SupportedBroker> broker;
+    if (id == "bybit") broker = SupportedBroker::bybit;
+    if (id == "binance" || id == "kraken" || id == "okx" || id == "coinbase_pro") broker = SupportedBroker::binance;
+    controller_->setDistributor(id, broker);
+  });
+  connect(resolutionPicker_, &QComboBox::activated, this, [this](int index) {
+    if (!rendering_) controller_->setResolution(static_cast<Resolution>(resolutionPicker_->itemData(index).toInt()));
+  });
+  const auto dates = [this] {
+    if (!rendering_) controller_->setDateRange(backtesterDayOf(startDate_->date()), backtesterDayOf(endDate_->date()));
+  };
+  connect(startDate_, &QDateEdit::editingFinished, this, dates);
+  connect(endDate_, &QDateEdit::editingFinished, this, dates);
+  connect(importCsv_, &QPushButton::clicked, this, [this] { controller_->pickAndParseCsv(); });
+  connect(exportCandles_, &QPushButton::clicked, this, [this] { controller_->exportCurrentCandlesToCsv(); });
+  connect(loadStored_, &QPushButton::clicked, this,
+          [this] { controller_->loadCustomDataset(toStd(storedName_->text().trimmed().toUpper())); });
+  return page;
+}
+
+QWidget* BacktesterScreen::buildPropertiesStep() {
+  auto* page = backtesterPanel("propertiesStep", steps_);
+  auto* grid = new QGridLayout(page);
+  const auto label = [page](const char* name) { return roleLabel(TextStyle::labelMuted, QString::fromLatin1(name), page); };
+  const auto number = [page](const char* name, double max, int decimals) {
+    auto* box = new QDoubleSpinBox(page);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(0, max);
+    box->setDecimals(decimals);
+    return box;
+  };
+  const auto count = [page](const char* name, int max) {
+    auto* box = new QSpinBox(page);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(0, max);
+    return box;
+  };
+  capitalLabel_ = label("capitalLabel");
+  capital_ = number("initialCapital", 1e12, 2);
+  slippageLabel_ = label("slippageLabel");
+  slippage_ = count("slippagePips", 10'000);
+  commissionLabel_ = label("commissionLabel");
+  commission_ = number("commissionPerTrade", 1e6, 2);
+  pyramidingLabel_ = label("pyramidingLabel");
+  pyramiding_ = count("pyramiding", 100);
+  pyramiding_->setMinimum(1);
+  orderSizeLabel_ = label("orderSizeLabel");
+  orderSize_ = number("orderSize", 1e9, 2);
+  atrLabel_ = label("atrLabel");
+  atr_ = number("atrMultiplier", 100, 2);
+  policyLabel_ = label("policyLabel");
+  policy_ = new QComboBox(page);
+  policy_->setObjectName(QStringLiteral("intraBarPolicy"));
+  for (int i = 0; i < 4; ++i) policy_->addItem(QString(), i);
+  QWidget* rows[][2] = {{capitalLabel_, capital_},   {slippageLabel_, slippage_}, {commissionLabel_, commission_},
+                        {pyramidingLabel_, pyramiding_}, {orderSizeLabel_, orderSize_}, {atrLabel_, atr_},
+                        {policyLabel_, policy_}};
+  int row = 0;
+  for (auto& pair : rows) {
+    grid->addWidget(pair[0], row, 0);
+    grid->addWidget(pair[1], row, 1);
+    ++row;
+  }
+  connect(capital_, &QDoubleSpinBox::editingFinished, this, [this] {
+    if (!rendering_) controller_->setInitialCapital(capital_->value());
+  });
+  connect(slippage_, &QSpinBox::editingFinished, this, [this] {
+    if (!rendering_) controller_->setSlippagePips(slippage_->value());
+  });
+  connect(commission_, &QDoubleSpinBox::editingFinished, this, [this] {
+    if (!rendering_) controller_->setCommissionPerTrade(commission_->value());
+  });
+  connect(pyramiding_, &QSpinBox::editingFinished, this, [this] {
+    if (!rendering_) controller_->setPyramiding(pyramiding_->value());
+  });
+  connect(orderSize_, &QDoubleSpinBox::editingFinished, this, [this] {
+    if (!rendering_) controller_->setOrderSizeOverride(orderSize_->value());
+  });
+  connect(atr_, &QDoubleSpinBox::editingFinished, this, [this] {
+    if (!rendering_) controller_->setAtrMultiplierOverride(atr_->value());
+  });
+  connect(policy_, &QComboBox::activated, this, [this](int index) {
+    if (!rendering_) controller_->setIntraBarCollisionPolicy(static_cast<IntraBarCollisionPolicy>(index));
+  });
+  return page;
+}
+
+QWidget* BacktesterScreen::buildResults() {
+  auto* page = new QWidget(pages_);
+  page->setObjectName(QStringLiteral("resultsShell"));
+  auto* l = new QVBoxLayout(page);
+  auto* head = new QHBoxLayout();
+  resultsHeader_ = roleLabel(TextStyle::titleMedium, QStringLiteral("resultsHeader"), page);
+  resultsHeader_->setWordWrap(true);
+  newSetup_ = backtesterButton("editSetup", page);
+  exportJournal_ = backtesterButton("exportJournal", page);
+  exportAudit_ = backtesterButton("exportAudit", page);
+  head->addWidget(resultsHeader_, 1);
+  head->addWidget(newSetup_);
+  head->addWidget(exportJournal_);
+  head->addWidget(exportAudit_);
+  l->addLayout(head);
+  rangeNotice_ = roleLabel(TextStyle::warningText, QStringLiteral("rangeNotice"), page);
+  l->addWidget(rangeNotice_);
+  auto* tabs = new QHBoxLayout();
+  const char* tabNames[] = {"tabOverview", "tabChart", "tabMonteCarlo", "tabTrades", "tabRobustness", "tabOptimization"};
+  for (int i = 0; i < 6; ++i) {
+    resultTabs_[i] = backtesterButton(tabNames[i], page);
+    resultTabs_[i]->setCheckable(true);
+    tabs->addWidget(resultTabs_[i]);
+    connect(resultTabs_[i], &QPushButton::clicked, this,
+            [this, i] { controller_->setActiveResultsTab(static_cast<BacktesterResultsTab>(i)); });
+  }
+  tabs->addStretch(1);
+  l->addLayout(tabs);
+  resultPages_ = new QStackedWidget(page);
+  kpiGrid_ = new BacktesterKpiGrid(resultPages_);
+  resultPages_->addWidget(kpiGrid_);
+  tabLater_ = roleLabel(TextStyle::labelMuted, QStringLiteral("resultTabLater"), resultPages_);
+  tabLater_->setAlignment(Qt::AlignCenter);
+  resultPages_->addWidget(tabLater_);
+  l->addWidget(resultPages_);
+  l->addStretch(1);
+  connect(newSetup_, &QPushButton::clicked, this, [this] { controller_->resetReport(); });
+  connect(exportJournal_, &QPushButton::clicked, this, [this] { controller_->exportTradesJournalToCsv(); });
+  connect(exportAudit_, &QPushButton::clicked, this, [this] { controller_->exportBacktestAuditBundleJson(); });
+  return page;
+}
+
+void BacktesterScreen::applyContext(const ScreenContext& context) {
+  language_ = context.language;
+  kpiGrid_->setLanguage(language_);
+  render();
+}
+
+void BacktesterScreen::applyRoute(const BacktesterRouteParams& route) {
+  route_ = route;
+  if (appliedRoute_ && appliedRoute_->strategyId == route.strategyId && appliedRoute_->epic == route.epic &&
+      appliedRoute_->resolution == route.resolution) {
+    return;
+  }
+  appliedRoute_ = route;
+  if (route.strategyId) {
+    pendingRouteEpic_ = route.epic;
+    controller_->selectStrategy(*route.strategyId);
+  }
+  if (route.epic && !controller_->state().isFetchingConfig) {
+    pendingRouteEpic_.reset();
+    controller_->setEpic(*route.epic);
+  }
+  if (route.resolution) controller_->setResolution(*route.resolution);
+}
+
+QString BacktesterScreen::runError(const AppExceptionPtr& error) const {
+  if (error && (error->typeName() == "PreconditionException")) return qs(texts::kRefusedSoon.in(language_));
+  if (error && (error->typeName() == "InvalidArgumentException")) return qs(texts::kRefusedNeeds.in(language_));
+  return qs(texts::kFailed.in(language_)) + qs(getExceptionString(error.get(), language_));
+}
+
+void BacktesterScreen::run() {
+  const Result<Unit> started = controller_->runBacktest();
+  if (!started) {
+    refusal_ = runError(started.error());
+  } else {
+    refusal_.reset();
+  }
+  render();
+}
+
+void BacktesterScreen::render() {
+  rendering_ = true;
+  const Language l = language_;
+  const BacktesterState& s = controller_->state();
+  title_->setText(qs(texts::kBannerTitle.in(l)));
+  dismiss_->setText(qs(texts::kDismiss.in(l)));
+
+  // The message bar: a refused click, else the run's failure or success.
+  std::optional<QString> text = refusal_;
+  bool isError = refusal_.has_value();
+  if (!text && s.errorMessage) {
+    text = qs(texts::kFailed.in(l)) + qs(*s.errorMessage);
+    isError = true;
+  } else if (!text && s.successMessage) {
+    text = qs(*s.successMessage);
+  }
+  messageBar_->setVisible(text.has_value());
+  if (text) {
+    message_->setText(*text);
+    message_->setProperty("isError", isError);
+    message_->setStyleSheet(isError ? QStringLiteral("color: #c62828;") : QStringLiteral("color: #2e7d32;"));
+  }
+
+  pages_->setCurrentIndex(s.isLoading ? 1 : s.backtestReport ? 2 : 0);
+
+  // Steps.
+  const Tr stepTexts[] = {texts::kStepStrategy, texts::kStepData, texts::kStepProperties};
+  for (int i = 0; i < 3; ++i) {
+    stepButtons_[i]->setText(qs(stepTexts[i].in(l)));
+    stepButtons_[i]->setChecked(static_cast<int>(s.step) == i);
+  }
+  steps_->setCurrentIndex(static_cast<int>(s.step));
+
+  strategyLabel_->setText(qs(texts::kChooseStrategy.in(l)));
+  strategyPicker_->clear();
+  int selected = -1;
+  for (const StrategyByMarket& strategy : s.strategies) {
+    if (s.selectedStrategyId && strategy.id() == *s.selectedStrategyId) selected = strategyPicker_->count();
+    strategyPicker_->addItem(qs(strategy.name()), qs(strategy.id()));
+  }
+  strategyPicker_->setCurrentIndex(selected);
+  if (s.isFetchingConfig) {
+    strategyInfo_->setText(qs(texts::kLoadingStrategy.in(l)));
+  } else if (s.strategies.empty() && !s.isFetchingStrategies) {
+    strategyInfo_->setText(qs(texts::kNoStrategies.in(l)));
+  } else if (s.strategyConfig) {
+    std::string info = s.strategyConfig->epic();
+    if (!s.strategyConfig->resolutions().empty()) info += " · " + std::string(enumName(s.strategyConfig->resolutions().front()));
+    strategyInfo_->setText(qs(info));
+  } else {
+    strategyInfo_->clear();
+  }
+
+  modeLive_->setText(qs(texts::kLiveMarket.in(l)));
+  modeCsv_->setText(qs(texts::kCsvImport.in(l)));
+  modeLive_->setChecked(!s.isCsvMode());
+  modeCsv_->setChecked(s.isCsvMode());
+  symbolLabel_->setText(qs(texts::kSymbol.in(l)));
+  if (!epicField_->hasFocus()) epicField_->setText(qs(s.epic));
+  distributorLabel_->setText(qs(texts::kDistributor.in(l)));
+  distributorPicker_->setCurrentIndex(distributorPicker_->findData(qs(s.distributorId)));
+  for (QWidget* w : std::initializer_list<QWidget*>{symbolLabel_, epicField_, distributorLabel_, distributorPicker_}) {
+    w->setVisible(!s.isCsvMode());
+  }
+  csvSection_->setVisible(s.isCsvMode());
+  resolutionLabel_->setText(qs(texts::kResolution.in(l)));
+  resolutionPicker_->setCurrentIndex(resolutionPicker_->findData(static_cast<int>(s.selectedResolution)));
+  fromLabel_->setText(qs(texts::kFrom.in(l)));
+  toLabel_->setText(qs(texts::kTo.in(l)));
+  startDate_->setDate(backtesterDateOf(s.startDate));
+  endDate_->setDate(backtesterDateOf(s.endDate));
+  importCsv_->setText(qs((s.hasDataset() ? texts::kChangeFile : texts::kImportCsv).in(l)));
+  importCsv_->setEnabled(!s.isParsingCsv);
+  exportCandles_->setText(qs(texts::kExportCandles.in(l)));
+  exportCandles_->setEnabled(s.hasDataset());
+  storedLabel_->setText(qs(texts::kStoredDataset.in(l)));
+  loadStored_->setText(qs(texts::kLoadDataset.in(l)));
+  if (s.isParsingCsv) {
+    datasetInfo_->setText(qs(texts::kParsing.in(l)));
+  } else if (s.hasDataset()) {
+    datasetInfo_->setText(qs(s.csvFileName.value_or("")) + QStringLiteral(" · ") + QString::number(s.csvCandles->size()) +
+                          qs(texts::kDatasetCandles.in(l)) + backtesterDayText(*s.csvStartDate) + QStringLiteral(" → ") +
+                          backtesterDayText(*s.csvEndDate));
+  } else {
+    datasetInfo_->setText(qs(texts::kNoDataset.in(l)));
+  }
+  csvError_->setVisible(s.csvError.has_value());
+  csvError_->setText(qs(s.csvError.value_or("")));
+
+  // Properties: the values the run will use, the strategy's own until the tab overrides them.
+  capitalLabel_->setText(qs(texts::kInitialCapital.in(l)));
+  slippageLabel_->setText(qs(texts::kSlippage.in(l)));
+  commissionLabel_->setText(qs(texts::kCommission.in(l)));
+  pyramidingLabel_->setText(qs(texts::kPyramiding.in(l)));
+  policyLabel_->setText(qs(texts::kIntraBar.in(l)));
+  const StrategyProperties* own = s.strategyConfig ? &s.strategyConfig->properties() : nullptr;
+  const double ownSize = own != nullptr ? own->defaultOrderSize() : 1.0;
+  const double ownAtr = own != nullptr ? own->positionSizingAtrMultiplier().value_or(1.5) : 1.5;
+  orderSizeLabel_->setText(qs(texts::kOrderSize.in(l)) + (s.orderSizeOverride ? QString() : qs(texts::kStrategyValue.in(l))));
+  atrLabel_->setText(qs(texts::kAtrMultiplier.in(l)) + (s.atrMultiplierOverride ? QString() : qs(texts::kStrategyValue.in(l))));
+  if (!capital_->hasFocus()) capital_->setValue(s.initialCapital);
+  if (!slippage_->hasFocus()) slippage_->setValue(static_cast<int>(s.slippagePips));
+  if (!commission_->hasFocus()) commission_->setValue(s.commissionPerTrade);
+  if (!pyramiding_->hasFocus()) pyramiding_->setValue(static_cast<int>(s.pyramiding));
+  if (!orderSize_->hasFocus()) orderSize_->setValue(s.orderSizeOverride.value_or(ownSize));
+  if (!atr_->hasFocus()) atr_->setValue(s.atrMultiplierOverride.value_or(ownAtr));
+  for (int i = 0; i < 4; ++i) policy_->setItemText(i, qs(texts::kPolicies[i].in(l)));
+  policy_->setCurrentIndex(static_cast<int>(s.intraBarCollisionPolicy));
+
+  // Run rule: a strategy, a ready data source, no run loading.
+  const bool ready = s.isCsvMode() ? s.hasDataset() : !s.epic.empty();
+  run_->setText(qs(texts::kRun.in(l)));
+  run_->setEnabled(s.selectedStrategyId.has_value() && s.strategyConfig.has_value() && ready && !s.isLoading);
+
+  // Loading view: names the source.
+  QString source;
+  if (s.loadingSource) {
+    source = qs(*s.loadingSource);
+  } else if (s.isCsvMode()) {
+    source = s.csvFileName ? qs(*s.csvFileName) : qs(texts::kSourceNoFile.in(l));
+  } else {
+    source = s.epic.empty() ? qs(texts::kSourceNoMarket.in(l)) : qs(s.epic);
+  }
+  loadingText_->setText(qs(texts::kLoadingTitle.in(l)) + QStringLiteral("\n") + qs(texts::kLoadingLine.in(l)) + source);
+
+  // Results.
+  if (s.runRecord) {
+    const BacktestRunRecord& r = *s.runRecord;
+    const DateTime from = r.testedRange ? r.testedRange->start : r.startDate;
+    const DateTime to = r.testedRange ? r.testedRange->end : r.endDate;
+    resultsHeader_->setText(qs(r.strategyName) + QStringLiteral(" · ") + qs(r.epic) + QStringLiteral(" · ") +
+                            qs(enumName(r.resolution)) + QStringLiteral(" · ") + backtesterDayText(from) + QStringLiteral(" → ") +
+                            backtesterDayText(to));
+  }
+  rangeNotice_->setVisible(s.rangeNotice.has_value());
+  rangeNotice_->setText(qs(texts::kCapped.in(l)) + qs(s.rangeNotice.value_or("")));
+  newSetup_->setText(qs(texts::kNewSetup.in(l)));
+  exportJournal_->setText(qs(texts::kExportJournal.in(l)));
+  exportJournal_->setEnabled(s.backtestReport && !s.backtestReport->trades().empty());
+  exportAudit_->setText(qs(texts::kExportAudit.in(l)));
+  for (int i = 0; i < 6; ++i) {
+    resultTabs_[i]->setText(qs(texts::kResultTabs[i].in(l)));
+    resultTabs_[i]->setChecked(static_cast<int>(s.activeResultsTab) == i);
+  }
+  resultPages_->setCurrentIndex(s.activeResultsTab == BacktesterResultsTab::overview ? 0 : 1);
+  tabLater_->setText(qs(texts::kTabLater.in(l)));
+  kpiGrid_->setReport(s.backtestReport.get(), s.runRecord ? s.runRecord->baseCurrency : "USD");
+  rendering_ = false;
+  if (pendingRouteEpic_ && !s.isFetchingConfig) {
+    const std::string epic = *std::exchange(pendingRouteEpic_, std::nullopt);
+    controller_->setEpic(epic);
+  }
+}
+
+}  // namespace zedevid

@@ -1,0 +1,133 @@
+#pragma once
+
+// The backtester tab: the three setup steps (strategy, market data, properties), the run action
+// with its message bar, the loading view while a run replays, and the results shell (header,
+// result tabs, exports, key figures). Renders the controller's state and sends its intents.
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/core/l10n/language.h"
+#include "app/core/widgets/screen.h"
+#include "app/features/backtester/application/backtester_controller.h"
+
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+
+namespace zedevid {
+
+class BacktesterKpiGrid;
+
+// What the route asks for: a strategy, a symbol and a resolution, each optional.
+struct BacktesterRouteParams {
+  std::optional<std::string> strategyId;
+  std::optional<std::string> epic;
+  std::optional<Resolution> resolution;
+};
+
+class BacktesterScreen : public Screen {
+ public:
+  BacktesterScreen(std::shared_ptr<BacktesterController> controller, BacktesterRouteParams route,
+                   QWidget* parent = nullptr);
+  ~BacktesterScreen() override;
+  void applyContext(const ScreenContext& context) override;
+  // The route's values, applied once after the first frame and again whenever they change.
+  void applyRoute(const BacktesterRouteParams& route);
+
+ private:
+  QWidget* buildStrategyStep();
+  QWidget* buildDataStep();
+  QWidget* buildPropertiesStep();
+  QWidget* buildResults();
+  void render();
+  void run();
+  QString runError(const AppExceptionPtr& error) const;
+
+  std::shared_ptr<BacktesterController> controller_;
+  BacktesterRouteParams route_;
+  std::optional<BacktesterRouteParams> appliedRoute_;
+  // The route's symbol, given again once its strategy has loaded (the strategy brings its own).
+  std::optional<std::string> pendingRouteEpic_;
+  std::uint64_t listener_ = 0;
+  Language language_ = Language::en;
+  bool rendering_ = false;
+
+  QLabel* title_;
+  QFrame* messageBar_;
+  QLabel* message_;
+  QPushButton* dismiss_;
+  QStackedWidget* pages_;  // setup, loading, results
+  QWidget* setup_;
+  QPushButton* stepButtons_[3];
+  QStackedWidget* steps_;
+  // Strategy step.
+  QLabel* strategyLabel_;
+  QComboBox* strategyPicker_;
+  QLabel* strategyInfo_;
+  // Data step.
+  QRadioButton* modeLive_;
+  QRadioButton* modeCsv_;
+  QLabel* symbolLabel_;
+  QLineEdit* epicField_;
+  QLabel* distributorLabel_;
+  QComboBox* distributorPicker_;
+  QLabel* resolutionLabel_;
+  QComboBox* resolutionPicker_;
+  QLabel* fromLabel_;
+  QDateEdit* startDate_;
+  QLabel* toLabel_;
+  QDateEdit* endDate_;
+  QFrame* csvSection_;
+  QPushButton* importCsv_;
+  QLabel* datasetInfo_;
+  QLabel* csvError_;
+  QLabel* storedLabel_;
+  QLineEdit* storedName_;
+  QPushButton* loadStored_;
+  QPushButton* exportCandles_;
+  // Properties step.
+  QLabel* capitalLabel_;
+  QDoubleSpinBox* capital_;
+  QLabel* slippageLabel_;
+  QSpinBox* slippage_;
+  QLabel* commissionLabel_;
+  QDoubleSpinBox* commission_;
+  QLabel* pyramidingLabel_;
+  QSpinBox* pyramiding_;
+  QLabel* orderSizeLabel_;
+  QDoubleSpinBox* orderSize_;
+  QLabel* atrLabel_;
+  QDoubleSpinBox* atr_;
+  QLabel* policyLabel_;
+  QComboBox* policy_;
+  QPushButton* run_;
+  // Loading view.
+  QLabel* loadingText_;
+  QProgressBar* loadingBar_;
+  // Results.
+  QLabel* resultsHeader_;
+  QLabel* rangeNotice_;
+  QPushButton* newSetup_;
+  QPushButton* exportJournal_;
+  QPushButton* exportAudit_;
+  QPushButton* resultTabs_[6];
+  QStackedWidget* resultPages_;
+  QLabel* tabLater_;
+  BacktesterKpiGrid* kpiGrid_;
+  // The message the last refused click left.
+  std::optional<QString> refusal_;
+};
+
+}  // namespace zedevid

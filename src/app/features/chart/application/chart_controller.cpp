@@ -1,0 +1,860 @@
+#include "app/features/chart/application/chart_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/features/chart/domain/bar_end.h"
+#include "app/features/chart/domain/chart_drawing_json.h"
+#include "app/features/chart/domain/chart_formats.h"
+#include "app/features/market_data/application/market_data_providers.h"
+#include "domain/logging/app_log.h"
+
+namespace zedevid {
+
+namespace {
+
+constexpr std::string_view kChartControllerTag = "ChartController";
+constexpr std::string_view kChartPaginationTag = "ChartPaginationMixin";
+constexpr int kChartRepairPage = 500;
+constexpr int kChartHistoryPage = 1000;
+
+}  // namespace
+
+std::string_view drawingResolutionCode(Resolution r) {
+  switch (r) {
+    case Resolution::DAY: return "DAY";
+    case Resolution::HOUR: return "HOUR";
+    case Resolution::HOUR_2: return "2HOUR";
+    case Resolution::HOUR_3: return "3HOUR";
+    case Resolution::HOUR_4: return "4HOUR";
+    case Resolution::MINUTE: return "1MINUTE";
+    case Resolution::MINUTE_2: return "2MINUTE";
+    case Resolution::MINUTE_3: return "3MINUTE";
+    case Resolution::MINUTE_5: return "5MINUTE";
+    case Resolution::MINUTE_10: return "10MINUTE";
+    case Resolution::MINUTE_15: return "15MINUTE";
+    case Resolution::MINUTE_30: return "30MINUTE";
+    case Resolution::SECOND: return "SECOND";
+    case Resolution::WEEK: return "WEEK";
+    case Resolution::MONTH: return "MONTH";
+  }
+  return "1MINUTE";
+}
+
+void RepositoryDrawingsStore::load(const std::string& epic,
+                                   std::function<void(std::optional<std::vector<Json>>, std::string)> done) {
+  repository_->getDrawings(epic, [done = std::move(done)](Outcome<std::optional<ChartDrawing>> row) {
+    if (!row) return done(std::nullopt, errorText(row.error()));
+    done(row.value() ? row.value()->drawings() : std::vector<Json>{}, "");
+  });
+}
+
+void RepositoryDrawingsStore::save(const std::vector<Json>& drawings, const std::string& epic, const std::string& resolutionCode,
+                                   std::function<void(bool)> done) {
+  repository_->saveDrawings(drawings, epic, [done = std::move(done)](std::optional<ChartDrawing> saved) { done(saved.has_value()); },
+                            resolutionCode);
+}
+
+std::size_t chartFeedCapacity(SupportedBroker broker) {
+  const auto retention = maxHistoricalCandlesRetention(broker);
+  return retention ? static_cast<std::size_t>(*retention) : CandlesFeed::kDefaultCapacity;
+}
+
+void CandleServiceHistorySource::fetchHistory(SupportedBroker broker, const std::string& epic, int count,
+                                              Resolution resolution, std::optional<DateTime> from,
+                                              std::optional<DateTime> to, Done done) {
+  CandleService::Range range;
+  range.from = from;
+  range.to = to;
+  service_->fetchHistory(
+      broker, epic, count, resolution,
+      [done = std::move(done)](CandleHistory history) {
+        ChartHistoryResult result;
+        result.candles = std::move(history.candles);
+        result.synthetic = history.synthetic;
+        done(std::move(result));
+      },
+      range);
+}
+
+ChartController::ChartController(ChartParams params, Platform platform)
+    : params_(std::move(params)), platform_(std::move(platform)), feed_(chartFeedCapacity(params_.broker)) {
+  lastPriceAxisMarker_ = std::make_shared<chart::ValueAxisMarker>();
+  lastPriceAxisMarker_->id = "last-price";
+  lastPriceAxisMarker_->background = 0xFF2962FF;
+  lastPriceAxisMarker_->textArgb = 0xFFFFFFFF;
+  lastPriceLine_ = std::make_shared<chart::OverlayLineMarker>();
+  lastPriceLine_->id = "last-price-line";
+  lastPriceLine_->stroke = chart::StrokeStyle{0xFF2962FF, 1.0, {4, 4}};
+  countdownMarker_ = std::make_shared<chart::ValueAxisMarker>();
+  countdownMarker_->id = "countdown";
+  countdownMarker_->bold = false;
+  if (platform_.countdown) {
+    countdownSubscription_ = platform_.countdown->onChanged().listen([this](const Duration& d) { updateCountdownMarker(d); });
+  }
+}
+
+void ChartController::updateCountdownMarker(Duration remaining) {
+  if (isDisposed_) return;
+  // The window's countdown follows the active chart; another resolution's bar says nothing here.
+  const bool mine = platform_.countdown && platform_.countdown->resolution() == workingResolution();
+  const auto label = mine ? countdownLabel(remaining) : std::nullopt;
+  const std::optional<std::int64_t> secondsLeft = label ? std::optional<std::int64_t>(remaining.count() / 1'000'000) : std::nullopt;
+  if (secondsLeft == lastCountdownSeconds_) return;
+  lastCountdownSeconds_ = secondsLeft;
+  countdownMarker_->text = label;
+  updateMarkers();
+  scheduleCoalescedRepaint();
+}
+
+void ChartController::tellCountdown(bool forceRestart) {
+  if (!platform_.countdown) return;
+  const auto last = feed_.last();
+  platform_.loop->post([this, alive = std::weak_ptr<bool>(alive_), forceRestart,
+                        open = last ? std::optional<DateTime>(last->openTime()) : std::nullopt] {
+    if (alive.expired() || isDisposed_) return;
+    platform_.countdown->setDuration(params_.epic, std::nullopt, workingResolution(), open, forceRestart);
+  });
+}
+
+ChartController::~ChartController() { dispose(); }
+
+bool ChartController::isCandleValid(const Candle& c) {
+  const double o = c.open(), h = c.high(), l = c.low(), cl = c.close();
+  for (const double v : {o, h, l, cl}) {
+    if (!std::isfinite(v) || v <= 0) return false;
+  }
+  return h >= l && l <= o && o <= h && l <= cl && cl <= h;
+}
+
+std::int64_t ChartController::gapThresholdSeconds(Resolution resolution) {
+  const double bar = static_cast<double>(resolutionDuration(resolution).count()) / 1e6;
+  return static_cast<std::int64_t>(std::llround(1.5 * bar));
+}
+
+// ---- First load and disposal ----
+
+void ChartController::start() {
+  std::weak_ptr<bool> alive = alive_;
+  platform_.history->fetchHistory(
+      params_.broker, params_.epic, kChartHistoryPage, params_.resolution, params_.startDate, params_.endDate,
+      [this, alive](ChartHistoryResult result) {
+        if (alive.expired() || isDisposed_) return;
+        if (result.error) {
+          AppLog::w("Error fetching primary history for " + params_.epic + ": " + *result.error, kChartControllerTag);
+          result.candles.clear();
+        }
+        if (result.synthetic) {
+          // Made-up prices are never shown as the market's: the chart waits for live candles.
+          dataState_ = DataState::noData;
+          result.candles.clear();
+        } else {
+          dataState_ = DataState::ready;
+        }
+        std::vector<Candle> valid;
+        valid.reserve(result.candles.size());
+        for (const Candle& c : result.candles) {
+          if (isCandleValid(c)) valid.push_back(c);
+        }
+        feed_.addAll(valid);
+        updateMarkers();
+        auto chart = createChartFromFeed();
+        chart->layout(chart->area());
+        setInitialRange(*chart);
+        feedSubscription_ = feed_.onInfoChanged().listen([this](const FeedChangeType& change) { onFeedChanged(change); });
+        isInitialized_ = true;
+        lastSeenCandleOpenTime_ = feed_.last() ? std::optional<DateTime>(feed_.last()->openTime()) : std::nullopt;
+        tellCountdown(false);
+        publish(std::move(chart));
+        loadDrawings();
+        subscribeToChartStream();
+      });
+}
+
+void ChartController::dispose() {
+  if (isDisposed_) return;
+  isDisposed_ = true;
+  pendingEvents_.clear();
+  countdownSubscription_.close();
+  feedSubscription_.close();
+  viewportSubscription_.close();
+  closeStream();
+  feed_.dispose();
+  if (chart_) chart_->detach();
+  // A save still waiting is made now, with the list as it stood, before the list is emptied.
+  if (saveDrawingsTimer_) {
+    platform_.loop->cancel(*saveDrawingsTimer_);
+    saveDrawingsTimer_.reset();
+    saveDrawingsNow(*annotations_);
+  }
+  chart_.reset();
+  annotations_->clear();
+  undoStack_.clear();
+  redoStack_.clear();
+  *alive_ = false;
+}
+
+// ---- Live stream ----
+
+void ChartController::subscribeToChartStream() {
+  closeStream();
+  if (!platform_.streaming) return;
+  chartSubscription_ =
+      platform_.streaming->subscribeChartConsolidatedCandleData(params_.candleType, params_.epic, params_.indicators,
+                                                                workingResolution());
+  chartSubscription_->setOnReconnected([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.expired()) syncGapOnReconnect();
+  });
+  hasLiveFeed_ = !chartSubscription_->stream().isClosed();
+  ChartStreamListener listener;
+  listener.onEvent = [this](const ChartStreamEvent& event) { onStreamEvent(event); };
+  listener.onDone = [this] { hasLiveFeed_ = false; };
+  streamSubscription_ = chartSubscription_->stream().listen(std::move(listener));
+}
+
+void ChartController::closeStream() {
+  streamSubscription_.close();
+  if (chartSubscription_) chartSubscription_->close();
+  chartSubscription_.reset();
+}
+
+void ChartController::onStreamEvent(const ChartStreamEvent& event) {
+  if (!isInitialized_ || isDisposed_) return;
+  // One event at a time: while a repair (or the events queued behind it) runs, later ones wait.
+  if (isFetchingGap_ || isProcessing_) {
+    pendingEvents_.push_back(event);
+    return;
+  }
+  isProcessing_ = true;
+  processEvent(event, [this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired()) return;
+    drainPendingEvents();
+  });
+}
+
+void ChartController::drainPendingEvents() {
+  if (isDisposed_ || pendingEvents_.empty()) {
+    isProcessing_ = false;
+    return;
+  }
+  ChartStreamEvent next = std::move(pendingEvents_.front());
+  pendingEvents_.pop_front();
+  processEvent(next, [this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired()) return;
+    drainPendingEvents();
+  });
+}
+
+void ChartController::processEvent(const ChartStreamEvent& event, std::function<void()> done) {
+  const auto* newCandle = event.as<NewCandleEvent>();
+  if (newCandle == nullptr || isDisposed_) return done();
+  const Candle& candle = newCandle->response.candle();
+  if (!isCandleValid(candle)) return done();
+  if (const auto last = feed_.last()) {
+    const std::int64_t gap =
+        candle.openTime().difference(last->openTime()).count() / 1'000'000;  // whole seconds, toward zero
+    if (gap > gapThresholdSeconds(workingResolution())) {
+      AppLog::w("Inline gap detected on new candle: " + last->openTime().toIso8601String() + " -> " +
+                    candle.openTime().toIso8601String() + ". Fetching gap candles...",
+                kChartControllerTag);
+      isFetchingGap_ = true;
+      fetchInlineGap(last->openTime(), candle.openTime(),
+                     [this, candle, done = std::move(done), alive = std::weak_ptr<bool>(alive_)] {
+                       if (alive.expired()) return;
+                       isFetchingGap_ = false;
+                       if (!isDisposed_) applyCandle(candle);
+                       done();
+                     });
+      return;
+    }
+  }
+  applyCandle(candle);
+  done();
+}
+
+void ChartController::applyCandle(const Candle& candle) {
+  isApplyingLiveCandle_ = true;
+  if (dataSource_) dataSource_->suspendNotifications();
+  try {
+    feed_.onNewCandle(candle, workingResolution());
+    syncLiveCandleToDataSource();
+  } catch (...) {
+    if (dataSource_) dataSource_->resumeNotifications();
+    isApplyingLiveCandle_ = false;
+    throw;
+  }
+  if (dataSource_) dataSource_->resumeNotifications();
+  isApplyingLiveCandle_ = false;
+  if (dataState_ == DataState::noData && feed_.isNotEmpty()) dataState_ = DataState::ready;
+  updateMarkers();
+  scheduleCoalescedRepaint();
+}
+
+bool ChartController::mergeRepairCandles(std::vector<Candle> candles, const DateTime& from,
+                                         const std::optional<DateTime>& to) {
+  std::vector<Candle> kept;
+  for (Candle& c : candles) {
+    if (c.openTime().isBefore(from)) continue;
+    if (to && !c.openTime().isBefore(*to)) continue;
+    if (!isCandleValid(c)) continue;
+    kept.push_back(std::move(c));
+  }
+  if (kept.empty()) return false;
+  feed_.mergeCandles(kept);
+  return true;
+}
+
+void ChartController::fetchInlineGap(DateTime from, DateTime to, std::function<void()> done) {
+  // Pages of 500 from the newest bar we have until the hole is closed or a page comes back short.
+  struct Repair {
+    DateTime from;
+    DateTime to;
+    bool merged = false;
+    std::function<void()> done;
+  };
+  auto repair = std::make_shared<Repair>(Repair{from, to, false, std::move(done)});
+  // Each page's request holds the next step; the step itself holds only a weak reference, so an
+  // unanswered request leaves nothing behind.
+  auto page = std::make_shared<std::function<void()>>();
+  std::weak_ptr<bool> alive = alive_;
+  *page = [this, repair, weakPage = std::weak_ptr<std::function<void()>>(page), alive] {
+    auto page = weakPage.lock();
+    if (!page) return;
+    platform_.history->fetchHistory(
+        params_.broker, params_.epic, kChartRepairPage, workingResolution(), repair->from,
+        repair->to.subtract(seconds(1)), [this, repair, page, alive](ChartHistoryResult result) {
+          if (alive.expired()) return;
+          auto finish = [this, repair] {
+            if (repair->merged && !isDisposed_) reconfigureChart();
+            auto done = std::move(repair->done);
+            done();
+          };
+          if (isDisposed_) return finish();
+          if (result.error) {
+            AppLog::w("Inline gap fetch error: " + *result.error, kChartControllerTag);
+            return finish();
+          }
+          // Made-up candles would close the hole with fiction: keep it open.
+          if (result.synthetic || result.candles.empty()) return finish();
+          const std::size_t count = result.candles.size();
+          const DateTime newest = result.candles.back().openTime();
+          AppLog::d("Inline gap: Found " + std::to_string(count) + " missing candles. Merging into feed.", kChartControllerTag);
+          if (mergeRepairCandles(std::move(result.candles), repair->from, repair->to)) repair->merged = true;
+          const bool caughtUp = count < static_cast<std::size_t>(kChartRepairPage) ||
+                                !newest.add(resolutionDuration(workingResolution())).isBefore(repair->to);
+          if (caughtUp || !newest.isAfter(repair->from)) return finish();
+          repair->from = newest;
+          (*page)();
+        });
+  };
+  (*page)();
+}
+
+void ChartController::syncGapOnReconnect() {
+  AppLog::i("WebSocket reconnected! Syncing missing candle gap...", kChartControllerTag);
+  const auto last = feed_.last();
+  if (isDisposed_ || !isInitialized_ || !last) return;
+  const DateTime from = last->openTime();
+  platform_.history->fetchHistory(params_.broker, params_.epic, kChartRepairPage, workingResolution(), from, std::nullopt,
+                                  [this, from, alive = std::weak_ptr<bool>(alive_)](ChartHistoryResult result) {
+                                    if (alive.expired() || isDisposed_) return;
+                                    if (result.error) {
+                                      AppLog::w("Reconnection gap sync error: " + *result.error, kChartControllerTag);
+                                      return;
+                                    }
+                                    if (result.synthetic) return;
+                                    const std::size_t count = result.candles.size();
+                                    if (mergeRepairCandles(std::move(result.candles), from, std::nullopt)) {
+                                      AppLog::d("Reconnection gap sync: Found " + std::to_string(count) +
+                                                    " missing candles. Merging to feed.",
+                                                kChartControllerTag);
+                                      reconfigureChart();
+                                    }
+                                  });
+}
+
+// ---- Feed changes into rows ----
+
+chart::DataRow ChartController::mapIndexToData(std::int64_t i) const {
+  chart::DataRow row;
+  row.values.assign(5, chart::kNaN);
+  const auto n = static_cast<std::int64_t>(feed_.length());
+  if (i >= 0 && i < n) {
+    const Candle& c = feed_[i];
+    row.pointValue = c.openTime().millisecondsSinceEpoch();
+    row.values = {c.open(), c.high(), c.low(), c.close(), c.volume()};
+  } else if (i < 0) {
+    if (n > 0) {
+      const Candle& newest = feed_[0];
+      row.pointValue = newest.openTime().millisecondsSinceEpoch() +
+                       newest.closeTime().difference(newest.openTime()).count() / 1000 * (-i);
+    } else {
+      row.pointValue = platform_.loop->now().millisecondsSinceEpoch();
+    }
+  }
+  return row;
+}
+
+void ChartController::syncLiveCandleToDataSource() {
+  if (!dataSource_ || dataSource_->rowCount() == 0 || isDisposed_) return;
+  const auto rows = static_cast<std::int64_t>(dataSource_->rowCount());
+  const auto n = static_cast<std::int64_t>(feed_.length());
+  rowUpdateBuffer_.clear();
+  const int span = maxCurveOffset_ + std::max(0, 2) - minCurveOffset_;
+  for (int i = 0; i <= span; ++i) {
+    const std::int64_t r = rows - 1 - i;
+    if (r < 0) continue;
+    const std::int64_t feedIndex = i - maxCurveOffset_;
+    if (feedIndex >= n) continue;
+    rowUpdateBuffer_.emplace(static_cast<std::size_t>(r), mapIndexToData(feedIndex));
+  }
+  dataSource_->updateRows(rowUpdateBuffer_);
+  rowUpdateBuffer_.clear();
+}
+
+void ChartController::onFeedChanged(FeedChangeType change) {
+  if (isDisposed_ || !isInitialized_ || !chart_ || chart_->isDetached()) return;
+  if (change != FeedChangeType::prependedMany && !isApplyingLiveCandle_) scheduleCoalescedRepaint();
+  const auto newest = feed_.last();
+  const std::optional<DateTime> newestOpen = newest ? std::optional<DateTime>(newest->openTime()) : std::nullopt;
+  const bool moved = newestOpen.has_value() != lastSeenCandleOpenTime_.has_value() ||
+                     (newestOpen && !newestOpen->isAtSameMomentAs(*lastSeenCandleOpenTime_));
+  if (change == FeedChangeType::appendedOne || moved) {
+    lastSeenCandleOpenTime_ = newestOpen;
+    tellCountdown(change == FeedChangeType::appendedOne);
+  }
+  auto& viewport = chart_->pointViewport();
+  switch (change) {
+    case FeedChangeType::none:
+      return;
+    case FeedChangeType::onlyLastReplaced:
+      syncLiveCandleToDataSource();
+      return;
+    case FeedChangeType::appendedOne: {
+      dataSource_->appendRow(mapIndexToData(-maxCurveOffset_));
+      syncLiveCandleToDataSource();
+      const auto rows = static_cast<double>(dataSource_->rowCount());
+      if (viewport.range()) {
+        if (viewport.range()->end >= rows - maxCurveOffset_ - 6) viewport.shiftBy(1, false);
+        viewport.setLargestEndPoint(rows - 1 + 5);
+      }
+      return;
+    }
+    case FeedChangeType::appendedMany: {
+      const auto real = static_cast<std::int64_t>(dataSource_->rowCount()) - maxCurveOffset_;
+      const std::int64_t k = static_cast<std::int64_t>(feed_.length()) - real;
+      if (k <= 0) return;
+      const bool follow = viewport.range() && viewport.range()->end >= static_cast<double>(real) - 6;
+      for (std::int64_t j = k - 1; j >= 0; --j) dataSource_->appendRow(mapIndexToData(j));
+      syncLiveCandleToDataSource();
+      if (viewport.range()) {
+        if (follow) viewport.shiftBy(static_cast<double>(k), false);
+        viewport.setLargestEndPoint(static_cast<double>(dataSource_->rowCount()) - 1 + 5);
+      }
+      return;
+    }
+    case FeedChangeType::prependedMany: {
+      const auto n = static_cast<double>(feed_.lastChangeCount());
+      const double oldLast = static_cast<double>(dataSource_->rowCount()) - 1;
+      const bool follow = dataSource_->rowCount() > 0 && viewport.range() && viewport.range()->end >= oldLast - 6;
+      std::vector<chart::DataRow> rows;
+      rows.reserve(feed_.length() + static_cast<std::size_t>(maxCurveOffset_));
+      for (auto i = static_cast<std::int64_t>(feed_.length()) - 1; i >= -maxCurveOffset_; --i) rows.push_back(mapIndexToData(i));
+      const double newLast = static_cast<double>(rows.size()) - 1;
+      if (viewport.range()) {
+        const double width = viewport.range()->width();
+        viewport.setLargestEndPoint(newLast + 5);
+        if (follow) {
+          viewport.setRange({newLast + 5 - width, newLast + 5}, false);
+        } else {
+          viewport.shiftBy(n, false);
+        }
+      }
+      // Drawings, and every snapshot undo or redo may bring back, stay on their bars.
+      auto shift = [n](chart::AnnotationList& list) {
+        for (auto& a : list) {
+          for (auto& p : a.anchors) p.point += n;
+        }
+      };
+      shift(*annotations_);
+      for (auto& s : undoStack_) shift(s);
+      for (auto& s : redoStack_) shift(s);
+      dataSource_->setRows(rows);
+      updateMarkers();
+      ++repaintCount_;
+      chart_->repaint();
+      if (viewport.range()) viewport.onChanged().emit(*viewport.range());
+      return;
+    }
+  }
+}
+
+void ChartController::scheduleCoalescedRepaint() {
+  if (repaintScheduled_ || isDisposed_ || !chart_ || chart_->isDetached()) return;
+  repaintScheduled_ = true;
+  platform_.loop->post([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired()) return;
+    repaintScheduled_ = false;
+    if (isDisposed_ || !chart_ || chart_->isDetached()) return;
+    updateMarkers();
+    ++repaintCount_;
+    chart_->repaint();
+  });
+}
+
+void ChartController::updateMarkers() {
+  const auto last = feed_.last();
+  if (!last) return;
+  const bool up = last->close() >= last->open();
+  const std::uint32_t colour = up ? 0xFF10B981 : 0xFFEF4444;
+  lastPriceAxisMarker_->value = last->close();
+  lastPriceAxisMarker_->background = colour;
+  lastPriceAxisMarker_->textArgb = chart::tabTextColor(colour);
+  lastPriceLine_->value = last->close();
+  lastPriceLine_->stroke.argb = colour;
+  countdownMarker_->value = countdownMarker_->text ? last->close() : chart::kNaN;
+  countdownMarker_->background = colour;
+  countdownMarker_->textArgb = lastPriceAxisMarker_->textArgb;
+}
+
+// ---- Assembly ----
+
+std::shared_ptr<chart::Chart> ChartController::createChartFromFeed() {
+  ++assemblyCount_;
+  const auto last = feed_.last();
+  const int precision = chart::pricePrecision(params_.epic, last ? std::optional<double>(last->close()) : std::nullopt);
+  std::vector<chart::SeriesProperty> series = {{"open", "Open", precision},
+                                               {"high", "High", precision},
+                                               {"low", "Low", precision},
+                                               {"close", "Close", precision},
+                                               {"volume", "Volume", 0}};
+  dataSource_ = std::make_shared<chart::ChartDataSource>(std::move(series), feed_.capacity() + static_cast<std::size_t>(maxCurveOffset_));
+  std::vector<chart::DataRow> rows;
+  rows.reserve(feed_.length());
+  for (auto i = static_cast<std::int64_t>(feed_.length()) - 1; i >= -maxCurveOffset_; --i) rows.push_back(mapIndexToData(i));
+  if (feed_.isEmpty()) rows.clear();
+  dataSource_->setRows(rows);
+
+  auto chart = std::make_shared<chart::Chart>(dataSource_, annotations_);
+  chart::Panel main;
+  main.id = "panel_main";
+  main.weight = 1.0;
+  main.timeAxis = true;
+  main.valueAxisWidth = chart::valueAxisWidthFor(precision);
+  main.valueViewport.setPrecision(precision);
+  main.valueViewport.setStrategy(std::make_shared<chart::MarginAutoScale>(
+      std::vector<std::string>{"open", "high", "low", "close"}, 0.1, 0.1));
+  chart::Graph grid;
+  grid.id = "grid";
+  grid.kind = chart::GraphKind::grid;
+  grid.layer = 0;
+  chart::Graph candles;
+  candles.id = "candles";
+  candles.kind = chart::GraphKind::candles;
+  candles.seriesKeys = {"open", "high", "low", "close"};
+  main.graphs = {grid, candles};
+  main.overlayAxisMarker = lastPriceAxisMarker_;
+  main.axisMarkers.push_back(countdownMarker_);
+  main.overlayMarkers = {lastPriceLine_};
+  chart->panels().push_back(std::move(main));
+  chart->setTimeLabelFormatter([this](std::int64_t ms, bool crosshair) { return formatPointAxisTime(ms, crosshair); });
+  chart->setOnPanelsResized([this](const std::vector<double>& weights) {
+    if (onPanelsResized_) onPanelsResized_(weights);
+  });
+
+  auto& viewport = chart->pointViewport();
+  const double largestEnd = feed_.isEmpty() ? chart::kUnbounded
+                                            : static_cast<double>(feed_.length()) + maxCurveOffset_ - 1 + 5;
+  viewport.setLargestEndPoint(largestEnd);
+  const chart::Rect area = chart_ ? chart_->area() : chart::Rect{0, 0, 500, 500};
+  chart->layout(area);
+  if (chart_ && chart_->pointViewport().range() && (feed_.isEmpty() || chart_->data().rowCount() > 0) &&
+      chart_->pointViewport().range()->end > 5) {
+    viewport.setRange(*chart_->pointViewport().range(), false);
+  } else if (feed_.isNotEmpty()) {
+    const double width = std::max((area.width > 0 ? area.width : 1000) - chart->panels()[0].valueAxisWidth, 200.0);
+    viewport.setRange({std::max(0.0, largestEnd - width / 10), largestEnd}, false);
+  }
+  return chart;
+}
+
+void ChartController::setInitialRange(chart::Chart& chart) const {
+  const auto rows = chart.data().rowCount();
+  if (rows == 0 || chart.panels().empty()) return;
+  const double w = chart.panels()[0].graphArea.width;
+  if (w <= 0) return;
+  auto& viewport = chart.pointViewport();
+  const double lastRow = static_cast<double>(rows) - 1;
+  if (!viewport.range() || (viewport.range()->end <= 5 && lastRow > 10)) {
+    const double end = std::isfinite(viewport.largestEndPoint()) ? viewport.largestEndPoint() : lastRow + 5;
+    viewport.setRange({std::max(0.0, end - w / 10), end}, false);
+  }
+  chart.autoScale();
+}
+
+void ChartController::reconfigureChart() {
+  if (isDisposed_) return;
+  auto old = chart_;
+  auto next = createChartFromFeed();
+  if (old) {
+    const auto& oldRange = old->pointViewport().range();
+    auto& viewport = next->pointViewport();
+    const double newLast = static_cast<double>(next->data().rowCount()) - 1;
+    const bool dataArrived = old->data().rowCount() == 0 && next->data().rowCount() > 0;
+    if ((!oldRange || dataArrived || oldRange->end <= 5) && next->data().rowCount() > 0) {
+      const double end = std::isfinite(viewport.largestEndPoint()) ? viewport.largestEndPoint() : newLast + 5;
+      const double w = next->panels()[0].graphArea.width;
+      const double bars = w > 0 ? w / 10 : 100;
+      viewport.setRange({std::max(0.0, end - bars), end}, false);
+    } else if (oldRange) {
+      const double width = oldRange->width();
+      const double oldLast = static_cast<double>(old->data().rowCount()) - 1;
+      if (oldRange->end >= oldLast - 6 && newLast > oldLast) {
+        viewport.setRange({newLast + 5 - width, newLast + 5}, false);
+      } else {
+        viewport.setRange(*oldRange, false);
+      }
+      viewport.setAutoScale(old->pointViewport().autoScale());
+    }
+    // Value scales by panel id.
+    for (const auto& oldPanel : old->panels()) {
+      if (auto* p = next->panel(oldPanel.id)) {
+        if (oldPanel.valueViewport.range()) p->valueViewport.setRange(*oldPanel.valueViewport.range());
+        p->valueViewport.setAutoScale(oldPanel.valueViewport.autoScale());
+      }
+    }
+    old->detach();
+  }
+  next->layout(old ? old->area() : next->area());
+  next->autoScale();
+  publish(std::move(next));
+}
+
+void ChartController::publish(std::shared_ptr<chart::Chart> chart) {
+  viewportSubscription_ = chart->pointViewport().onChanged().listen([this](const chart::PointRange&) { checkPaginationScroll(); });
+  chart_ = std::move(chart);
+  chartChanged_.emit(true);
+}
+
+std::string ChartController::formatPointAxisTime(std::int64_t ms, bool crosshair) const {
+  const Language language = language_;
+  const CalendarFields label = DateTime::fromMillisecondsSinceEpoch(ms, true).toLocal().fields();
+  if (crosshair) return chart::formatTimeLabel(label, chart::TimeLabelFormat::fullTime, language);
+  chart::TimeLabelFormat format = chart::TimeLabelFormat::hourMin;
+  if (chart_ && chart_->pointViewport().range() && dataSource_ && dataSource_->rowCount() > 0) {
+    const auto& range = *chart_->pointViewport().range();
+    const auto rows = static_cast<std::int64_t>(dataSource_->rowCount());
+    const auto first = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(range.start)), 0, rows - 1);
+    const auto last = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::ceil(range.end)), 0, rows - 1);
+    format = chart::tickLabelFormat(dataSource_->pointValue(static_cast<std::size_t>(last)) -
+                                        dataSource_->pointValue(static_cast<std::size_t>(first)),
+                                    label);
+  }
+  return chart::formatTimeLabel(label, format, language);
+}
+
+// ---- Pagination and viewport commands ----
+
+void ChartController::checkPaginationScroll() {
+  if (!chart_ || feed_.isEmpty() || isFetchingOlder_ || historyExhausted_ || isDisposed_) return;
+  const auto& range = chart_->pointViewport().range();
+  const double start = range ? range->start : 0;
+  if (start <= 50) fetchOlderHistory();
+}
+
+void ChartController::fetchOlderHistory() {
+  const auto oldest = feed_.first();
+  if (!oldest) return;
+  isFetchingOlder_ = true;
+  if (dataSource_) dataSource_->setLoading(true);
+  const DateTime oldestTime = oldest->openTime();
+  platform_.history->fetchHistory(
+      params_.broker, params_.epic, kChartHistoryPage, params_.resolution, std::nullopt, oldestTime,
+      [this, oldestTime, alive = std::weak_ptr<bool>(alive_)](ChartHistoryResult result) {
+        if (alive.expired()) return;
+        auto finish = [this] {
+          isFetchingOlder_ = false;
+          if (dataSource_) dataSource_->setLoading(false);
+          if (!historyExhausted_ && !isDisposed_ && chart_) {
+            const auto& range = chart_->pointViewport().range();
+            if (!range || range->start <= 50) {
+              platform_.loop->post([this, alive = std::weak_ptr<bool>(alive_)] {
+                if (!alive.expired()) checkPaginationScroll();
+              });
+            }
+          }
+        };
+        if (isDisposed_) return finish();
+        if (result.error) {
+          AppLog::w("Error fetching older history: " + *result.error, kChartPaginationTag);
+          historyExhausted_ = true;
+          return finish();
+        }
+        // A made-up page is no history: stop rather than show it.
+        if (result.synthetic || result.candles.empty()) {
+          historyExhausted_ = true;
+          return finish();
+        }
+        std::vector<Candle> older;
+        for (auto it = result.candles.rbegin(); it != result.candles.rend(); ++it) {
+          if (it->openTime().isBefore(oldestTime) && isCandleValid(*it)) older.push_back(*it);
+        }
+        if (older.empty()) {
+          historyExhausted_ = true;
+          return finish();
+        }
+        const std::size_t before = feed_.length();
+        feed_.insertOldest(older);
+        if (feed_.length() == before) historyExhausted_ = true;
+        finish();
+      });
+}
+
+void ChartController::resetSize() {
+  if (!chart_ || feed_.isEmpty()) return;
+  const auto n = static_cast<double>(feed_.length());
+  chart_->pointViewport().setRange({n > 50 ? n - 50 : 0, n}, true);
+  chart_->resetAutoScale();
+  chart_->repaint();
+}
+
+void ChartController::jumpToTime(const DateTime& time) {
+  if (!chart_ || feed_.isEmpty() || !dataSource_) return;
+  const auto times = dataSource_->pointValues();
+  const std::int64_t ms = time.millisecondsSinceEpoch();
+  const auto it = std::find(times.begin(), times.end(), ms);
+  if (it == times.end()) return;
+  const double i = static_cast<double>(it - times.begin());
+  const auto& range = chart_->pointViewport().range();
+  const double half = range ? range->width() / 2 : 50;
+  double start = i - half, end = i + half;
+  const auto rows = static_cast<double>(times.size());
+  if (start < 0) {
+    end += -start;
+    start = 0;
+  }
+  if (end > rows) {
+    start -= end - rows;
+    end = rows;
+    if (start < 0) start = 0;
+  }
+  chart_->pointViewport().setRange({start, end}, true);
+  chart_->resetAutoScale();
+  chart_->repaint();
+}
+
+// ---- Drawings ----
+
+void ChartController::beginAnnotationEdit() {
+  undoStack_.push_back(*annotations_);
+  while (undoStack_.size() > kMaxUndoSnapshots) undoStack_.pop_front();
+  redoStack_.clear();
+}
+
+void ChartController::addAnnotation(chart::Annotation annotation) {
+  if (isDisposed_) return;
+  beginAnnotationEdit();
+  auto taken = [this](const std::string& id) {
+    return std::any_of(annotations_->begin(), annotations_->end(), [&](const chart::Annotation& a) { return a.id == id; });
+  };
+  if (annotation.id.empty() || taken(annotation.id)) {
+    do {
+      annotation.id = "drawing_" + std::to_string(++lastAnnotationId_);
+    } while (taken(annotation.id));
+  }
+  annotations_->push_back(std::move(annotation));
+  if (chart_) chart_->repaint();
+  scheduleSaveDrawings();
+}
+
+void ChartController::removeAnnotation(const std::string& id) {
+  const auto it = std::find_if(annotations_->begin(), annotations_->end(), [&](const chart::Annotation& a) { return a.id == id; });
+  if (it == annotations_->end()) return;
+  beginAnnotationEdit();
+  annotations_->erase(std::find_if(annotations_->begin(), annotations_->end(), [&](const chart::Annotation& a) { return a.id == id; }));
+  if (chart_) chart_->repaint();
+  scheduleSaveDrawings();
+}
+
+bool ChartController::undo() {
+  if (undoStack_.empty()) return false;
+  redoStack_.push_back(*annotations_);
+  *annotations_ = std::move(undoStack_.back());
+  undoStack_.pop_back();
+  if (chart_) chart_->repaint();
+  scheduleSaveDrawings();
+  return true;
+}
+
+bool ChartController::redo() {
+  if (redoStack_.empty()) return false;
+  undoStack_.push_back(*annotations_);
+  *annotations_ = std::move(redoStack_.back());
+  redoStack_.pop_back();
+  if (chart_) chart_->repaint();
+  scheduleSaveDrawings();
+  return true;
+}
+
+void ChartController::scheduleSaveDrawings() {
+  if (isDisposed_ || !platform_.drawings) return;
+  if (saveDrawingsTimer_) platform_.loop->cancel(*saveDrawingsTimer_);
+  saveDrawingsTimer_ = platform_.loop->schedule(kSaveDrawingsDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired()) return;
+    saveDrawingsTimer_.reset();
+    if (!isDisposed_) saveDrawingsNow(*annotations_);
+  });
+}
+
+std::optional<DateTime> ChartController::timeForPoint(double point) const {
+  if (!dataSource_ || dataSource_->rowCount() == 0) return std::nullopt;
+  const auto row = static_cast<std::int64_t>(std::llround(point));
+  if (row < 0 || row >= static_cast<std::int64_t>(dataSource_->rowCount())) return std::nullopt;
+  return DateTime::fromMillisecondsSinceEpoch(dataSource_->pointValue(static_cast<std::size_t>(row)), true);
+}
+
+void ChartController::saveDrawingsNow(const chart::AnnotationList& list) {
+  if (!platform_.drawings) return;
+  chart::AnnotationList stamped = list;
+  for (auto& a : stamped) {
+    for (auto& p : a.anchors) {
+      if (!p.time) p.time = timeForPoint(p.point);
+    }
+  }
+  platform_.drawings->save(chart::serializeAnnotations(stamped), params_.epic, std::string(drawingResolutionCode(params_.resolution)),
+                           [](bool saved) {
+                             if (!saved) AppLog::w("Failed to save chart drawings", "ChartAnnotationsMixin");
+                           });
+}
+
+void ChartController::loadDrawings() {
+  if (!platform_.drawings) return;
+  platform_.drawings->load(params_.epic, [this, alive = std::weak_ptr<bool>(alive_)](std::optional<std::vector<Json>> maps,
+                                                                                     std::string error) {
+    if (alive.expired() || isDisposed_) return;
+    if (!maps) {
+      AppLog::w("Error loading chart drawings: " + error, "ChartAnnotationsMixin");
+      return;
+    }
+    // Into a list of its own first: entries that do not read are skipped, the rest replace the old.
+    chart::AnnotationList loaded = chart::deserializeAnnotations(*maps, platform_.loop->now().millisecondsSinceEpoch());
+    const auto times = dataSource_ ? dataSource_->pointValues() : std::span<const std::int64_t>();
+    const std::int64_t barMs = resolutionDuration(params_.resolution).count() / 1000;
+    for (auto& a : loaded) {
+      for (auto& p : a.anchors) {
+        // The bar time wins over the stored point: the history may have moved since the save.
+        if (p.time && !times.empty()) {
+          p.point = chart::pointForTime(times, p.time->millisecondsSinceEpoch(), barMs) + (p.point - std::round(p.point));
+        }
+      }
+    }
+    *annotations_ = std::move(loaded);
+    if (chart_) chart_->repaint();
+  });
+}
+
+void ChartController::setOnPanelsResized(std::function<void(const std::vector<double>&)> callback) {
+  onPanelsResized_ = std::move(callback);
+}
+
+}  // namespace zedevid

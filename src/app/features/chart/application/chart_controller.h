@@ -1,0 +1,203 @@
+#pragma once
+
+// One chart's engine: it loads the market's history into the chart's candle feed, keeps the feed
+// live from the market stream, repairs holes, pages older history in as the user scrolls back, and
+// assembles the chart object a canvas paints (panels, rows, candles, last-price markers), swapping
+// in a complete new chart whenever the structure changes while live candles only rewrite the
+// newest rows.
+//
+// Live candles: an invalid candle (non-finite or non-positive prices, high below low, open or close
+// outside the range) is dropped; a candle opening more than 1.5 bars after the newest one first
+// fetches the hole (pages of 500 until caught up) while later events wait in arrival order; a
+// repair that fails still lets the waiting events through. Made-up (synthetic) history is never
+// merged: the hole stays. Feed changes coalesce into one repaint posted to the loop.
+//
+// Ownership: the controller owns its feed, its subscription and every chart it assembles; a canvas
+// holds the current chart through `chart()` and hears `onChartChanged`. Loop thread only; every
+// asynchronous continuation checks whether the controller was disposed meanwhile.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/core/l10n/language.h"
+#include "app/features/chart/application/chart_drawings_store.h"
+#include "app/features/chart/application/chart_history_source.h"
+#include "app/features/chart/application/chart_params.h"
+#include "app/features/chart/application/countdown_controller.h"
+#include "app/features/chart/domain/chart_model.h"
+#include "app/features/market_data/domain/market_streaming_repository.h"
+#include "domain/candles/candles_feed.h"
+#include "domain/core/event_loop.h"
+
+namespace zedevid {
+
+class ChartController {
+ public:
+  struct Platform {
+    EventLoop* loop = nullptr;
+    std::shared_ptr<ChartHistorySource> history;
+    MarketStreamingRepositoryPtr streaming;
+    // The window's countdown of the current bar; none in tests that do not look at it.
+    std::shared_ptr<CountdownController> countdown;
+    // Where the market's drawings are kept; none keeps them in memory only.
+    std::shared_ptr<ChartDrawingsStore> drawings;
+  };
+
+  static constexpr Duration kSaveDrawingsDelay = milliseconds(500);
+
+  // What the chart can show: its first load is running, it has candles (or is waiting for live
+  // ones), or no source had the market's history.
+  enum class DataState { loading, ready, noData };
+
+  ChartController(ChartParams params, Platform platform);
+  ~ChartController();
+  ChartController(const ChartController&) = delete;
+  ChartController& operator=(const ChartController&) = delete;
+
+  // The first load: history, first chart, live stream. Called once by the entry that made it.
+  void start();
+  void dispose();
+
+  const ChartParams& params() const { return params_; }
+  const std::shared_ptr<chart::Chart>& chart() const { return chart_; }
+  // A new chart was published (the first one, or a reassembly).
+  Broadcast<bool>& onChartChanged() { return chartChanged_; }
+  DataState dataState() const { return dataState_; }
+  // False when the market has no live feed (the subscription ended at once).
+  bool hasLiveFeed() const { return hasLiveFeed_; }
+  const CandlesFeed& feed() const { return feed_; }
+  bool isInitialized() const { return isInitialized_; }
+  bool isDisposed() const { return isDisposed_; }
+
+  // Shows the newest 50 bars and rescales every panel.
+  void resetSize();
+  // Centres the view on the bar that opened at `time` (compared as instants); nothing when no
+  // bar opened then.
+  void jumpToTime(const DateTime& time);
+  void setOnPanelsResized(std::function<void(const std::vector<double>&)> callback);
+  // The language of day and month names on the time axis (the screen's, switched live).
+  void setLanguage(Language language) { language_ = language; }
+
+  // Drawings. Each edit keeps one snapshot of the list before it for undo (a whole drag is one
+  // edit, opened by `beginAnnotationEdit`); at most 50 are kept and a new edit clears redo.
+  static constexpr std::size_t kMaxUndoSnapshots = 50;
+  const chart::AnnotationList& annotations() const { return *annotations_; }
+  chart::AnnotationList& editableAnnotations() { return *annotations_; }
+  void beginAnnotationEdit();
+  // A drag or another edit through `editableAnnotations` ended: the save waits 500 ms for quiet.
+  void finishAnnotationEdit() { scheduleSaveDrawings(); }
+  void scheduleSaveDrawings();
+  // Adds a drawing; one without an id gets one no other drawing has.
+  void addAnnotation(chart::Annotation annotation);
+  void removeAnnotation(const std::string& id);
+  bool undo();
+  bool redo();
+  bool canUndo() const { return !undoStack_.empty(); }
+  bool canRedo() const { return !redoStack_.empty(); }
+  bool hasAnnotations() const { return !annotations_->empty(); }
+  std::size_t undoDepth() const { return undoStack_.size(); }
+
+  // Feeds one live event as the stream would (the stream listener calls it).
+  void onStreamEvent(const ChartStreamEvent& event);
+
+  static bool isCandleValid(const Candle& candle);
+  // The gap threshold in whole seconds: 1.5 bars, rounded half away from zero.
+  static std::int64_t gapThresholdSeconds(Resolution resolution);
+
+  // For tests and benchmarks: how often the chart was repainted and reassembled.
+  int repaintCount() const { return repaintCount_; }
+  int assemblyCount() const { return assemblyCount_; }
+  bool isFetchingOlder() const { return isFetchingOlder_; }
+  bool historyExhausted() const { return historyExhausted_; }
+  std::size_t pendingEventCount() const { return pendingEvents_.size(); }
+  // The last-price markers shared by every chart this controller assembles.
+  const std::shared_ptr<chart::ValueAxisMarker>& lastPriceAxisMarker() const { return lastPriceAxisMarker_; }
+  const std::shared_ptr<chart::OverlayLineMarker>& lastPriceLine() const { return lastPriceLine_; }
+  // The time left in the current bar, as a tag under the last price; absent text when none.
+  const std::shared_ptr<chart::ValueAxisMarker>& countdownMarker() const { return countdownMarker_; }
+  // Builds a chart from the feed without publishing it (benchmarks measure the assembly).
+  std::shared_ptr<chart::Chart> assembleForMeasurement() { return createChartFromFeed(); }
+
+ private:
+  void subscribeToChartStream();
+  void closeStream();
+  void processEvent(const ChartStreamEvent& event, std::function<void()> done);
+  void applyCandle(const Candle& candle);
+  void drainPendingEvents();
+  void fetchInlineGap(DateTime from, DateTime to, std::function<void()> done);
+  void syncGapOnReconnect();
+  bool mergeRepairCandles(std::vector<Candle> candles, const DateTime& from, const std::optional<DateTime>& to);
+
+  void onFeedChanged(FeedChangeType change);
+  void syncLiveCandleToDataSource();
+  chart::DataRow mapIndexToData(std::int64_t feedIndex) const;
+  void scheduleCoalescedRepaint();
+  void updateMarkers();
+  void updateCountdownMarker(Duration remaining);
+  void tellCountdown(bool forceRestart);
+
+  std::shared_ptr<chart::Chart> createChartFromFeed();
+  void reconfigureChart();
+  void publish(std::shared_ptr<chart::Chart> chart);
+  void setInitialRange(chart::Chart& chart) const;
+  std::string formatPointAxisTime(std::int64_t ms, bool crosshair) const;
+
+  void loadDrawings();
+  void saveDrawingsNow(const chart::AnnotationList& list);
+  std::optional<DateTime> timeForPoint(double point) const;
+
+  void checkPaginationScroll();
+  void fetchOlderHistory();
+
+  Resolution workingResolution() const { return params_.resolution; }
+
+  ChartParams params_;
+  Platform platform_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  CandlesFeed feed_;
+  std::shared_ptr<chart::Chart> chart_;
+  std::shared_ptr<chart::ChartDataSource> dataSource_;
+  std::shared_ptr<chart::AnnotationList> annotations_ = std::make_shared<chart::AnnotationList>();
+  std::deque<chart::AnnotationList> undoStack_;
+  std::deque<chart::AnnotationList> redoStack_;
+  std::int64_t lastAnnotationId_ = 0;
+  std::optional<TimerId> saveDrawingsTimer_;
+  std::shared_ptr<chart::ValueAxisMarker> lastPriceAxisMarker_;
+  std::shared_ptr<chart::OverlayLineMarker> lastPriceLine_;
+  std::shared_ptr<chart::ValueAxisMarker> countdownMarker_;
+  Subscription countdownSubscription_;
+  std::optional<std::int64_t> lastCountdownSeconds_;
+  std::optional<DateTime> lastSeenCandleOpenTime_;
+  std::function<void(const std::vector<double>&)> onPanelsResized_;
+  Broadcast<bool> chartChanged_;
+
+  Subscription feedSubscription_;
+  Subscription viewportSubscription_;
+  ChartSubscriptionPtr chartSubscription_;
+  Subscription streamSubscription_;
+  std::deque<ChartStreamEvent> pendingEvents_;
+  std::map<std::size_t, chart::DataRow> rowUpdateBuffer_;
+
+  Language language_ = Language::en;
+  DataState dataState_ = DataState::loading;
+  bool hasLiveFeed_ = true;
+  bool isInitialized_ = false;
+  bool isDisposed_ = false;
+  bool isFetchingGap_ = false;
+  bool isProcessing_ = false;
+  bool isApplyingLiveCandle_ = false;
+  bool repaintScheduled_ = false;
+  bool isFetchingOlder_ = false;
+  bool historyExhausted_ = false;
+  int maxCurveOffset_ = 0;
+  int minCurveOffset_ = 0;
+  int repaintCount_ = 0;
+  int assemblyCount_ = 0;
+};
+
+}  // namespace zedevid

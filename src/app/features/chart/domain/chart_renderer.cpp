@@ -1,0 +1,509 @@
+#include "app/features/chart/domain/chart_renderer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numeric>
+
+namespace zedevid::chart {
+
+double FixedWidthTextMeasurer::width(std::string_view text, const TextStyle& style) const {
+  std::size_t codePoints = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++codePoints;
+  }
+  return static_cast<double>(codePoints) * style.size * 0.6;
+}
+
+std::string formatFixed(double value, int decimals) {
+  if (!std::isfinite(value)) return "";
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, std::max(decimals, 0));
+  std::string text(buffer, result.ptr);
+  if (text == "-0" || text.rfind("-0.", 0) == 0) {
+    if (text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  }
+  return text;
+}
+
+std::vector<double> stackTags(std::span<const double> wanted, double h, double top, double bottom) {
+  std::vector<std::size_t> order(wanted.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return wanted[a] < wanted[b]; });
+  std::vector<double> placed(wanted.size());
+  double floor = top + h / 2;
+  for (const std::size_t i : order) {
+    const double y = std::max(wanted[i], floor);
+    placed[i] = y;
+    floor = y + h;
+  }
+  // Past the bottom: push the run back up, keeping the spacing.
+  double ceiling = bottom - h / 2;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (placed[*it] <= ceiling) break;
+    placed[*it] = ceiling;
+    ceiling -= h;
+  }
+  return placed;
+}
+
+namespace {
+
+struct View {
+  const Chart& chart;
+  const Panel& panel;
+  PointRange points;
+  ValueRange values;
+  std::int64_t fromRow;
+  std::int64_t toRow;
+  double x(double point) const { return pointToX(point, points, panel.graphArea.left, panel.graphArea.width); }
+  double y(double value) const { return valueToY(value, values, panel.graphArea.top, panel.graphArea.height); }
+  double barPx() const { return barWidth(points, panel.graphArea.width); }
+};
+
+std::uint32_t withAlpha(std::uint32_t argb, std::uint32_t alpha) { return (argb & 0x00FFFFFFu) | (alpha << 24); }
+
+void paintGrid(const View& v, ChartRenderer& r, std::uint32_t colour) {
+  const StrokeStyle s{colour, 1.0, {}};
+  const Rect& g = v.panel.graphArea;
+  for (const double tick : niceTicks(v.values.min, v.values.max, std::max(1, static_cast<int>(g.height / 50)))) {
+    const double y = std::round(v.y(tick)) + 0.5;
+    r.line({g.left, y}, {g.right(), y}, s);
+  }
+  const double step = std::max(1.0, niceStep(v.points.width(), std::max(1, static_cast<int>(g.width / 100))));
+  for (double p = std::ceil(v.points.start / step) * step; p <= v.points.end; p += step) {
+    const double x = std::round(v.x(p)) + 0.5;
+    r.line({x, g.top}, {x, g.bottom()}, s);
+  }
+}
+
+std::size_t paintCandles(const View& v, const Graph& graph, ChartRenderer& r, const ChartTheme& theme) {
+  const ChartDataSource& d = v.chart.data();
+  if (graph.seriesKeys.size() < 4) return 0;
+  std::size_t k[4];
+  for (int i = 0; i < 4; ++i) {
+    const auto idx = d.seriesIndex(graph.seriesKeys[static_cast<std::size_t>(i)]);
+    if (!idx) return 0;
+    k[i] = *idx;
+  }
+  const double px = v.barPx();
+  const std::int64_t first = d.firstPointIndex();
+  if (px < 1.0) {
+    // Bars under a pixel merge per pixel column (first open, highest high, lowest low, last close),
+    // so 50,000 bars cost one line per column.
+    const auto buckets = aggregateBars(v.fromRow, v.toRow, v.points, v.panel.graphArea.left, v.panel.graphArea.width,
+                                       [&](std::int64_t row, double& o, double& h, double& l, double& c) {
+                                         const auto rr = static_cast<std::size_t>(row);
+                                         o = d.value(rr, k[0]);
+                                         h = d.value(rr, k[1]);
+                                         l = d.value(rr, k[2]);
+                                         c = d.value(rr, k[3]);
+                                       });
+    for (const BarBucket& b : buckets) {
+      const double x = std::floor(v.x(static_cast<double>(b.firstRow))) + 0.5;
+      const std::uint32_t colour = b.close >= b.open ? theme.bullish : theme.bearish;
+      const double top = v.y(b.high);
+      const double bottom = std::max(v.y(b.low), top + 1);
+      r.line({x, top}, {x, bottom}, StrokeStyle{colour, 1.0, {}});
+    }
+    return buckets.size();
+  }
+  std::size_t drawn = 0;
+  const double body = std::max(1.0, std::floor(px * 0.7));
+  for (std::int64_t row = v.fromRow; row <= v.toRow; ++row) {
+    const auto rr = static_cast<std::size_t>(row);
+    const double o = d.value(rr, k[0]), h = d.value(rr, k[1]), l = d.value(rr, k[2]), c = d.value(rr, k[3]);
+    if (std::isnan(o) || std::isnan(h) || std::isnan(l) || std::isnan(c)) continue;
+    std::uint32_t fill = c >= o ? theme.bullish : theme.bearish;
+    std::uint32_t stroke = fill;
+    if (graph.candleStyle) {
+      if (const auto style = graph.candleStyle(first + row)) {
+        fill = style->fill;
+        stroke = style->stroke;
+      }
+    }
+    const double cx = std::round(v.x(static_cast<double>(row)));
+    r.line({cx + 0.5, v.y(h)}, {cx + 0.5, v.y(l)}, StrokeStyle{stroke, 1.0, {}});
+    const double top = std::round(v.y(std::max(o, c)));
+    const double bottom = std::max(std::round(v.y(std::min(o, c))), top + 1);
+    r.fillRect(Rect{cx - std::floor(body / 2), top, body, bottom - top}, fill);
+    ++drawn;
+  }
+  return drawn;
+}
+
+void paintLine(const View& v, const Graph& graph, ChartRenderer& r) {
+  const ChartDataSource& d = v.chart.data();
+  if (graph.seriesKeys.empty()) return;
+  const auto idx = d.seriesIndex(graph.seriesKeys[0]);
+  if (!idx) return;
+  const std::int64_t first = d.firstPointIndex();
+  std::vector<Point2> run;
+  auto flush = [&] {
+    if (run.size() >= 2) r.polyline(run, graph.stroke);
+    run.clear();
+  };
+  const bool merge = v.barPx() < 1.0;
+  double lastColumn = -1e300;
+  for (std::int64_t row = v.fromRow; row <= v.toRow; ++row) {
+    const double value = d.value(static_cast<std::size_t>(row), *idx);
+    if (std::isnan(value)) {
+      flush();
+      continue;
+    }
+    const Point2 p{v.x(static_cast<double>(row)), v.y(value)};
+    if (graph.lineStyle && !run.empty()) {
+      if (const auto style = graph.lineStyle(first + row)) {
+        r.line(run.back(), p, *style);
+        run.assign(1, p);
+        continue;
+      }
+    }
+    if (merge && std::floor(p.x) == lastColumn && run.size() >= 2) {
+      run.back() = p;  // the newest value of the column; the column's range is covered by its neighbours
+      continue;
+    }
+    lastColumn = std::floor(p.x);
+    run.push_back(p);
+  }
+  flush();
+}
+
+void paintArea(const View& v, const Graph& graph, ChartRenderer& r) {
+  const ChartDataSource& d = v.chart.data();
+  const std::int64_t first = d.firstPointIndex();
+  const Rect& g = v.panel.graphArea;
+  if (graph.backgroundColor) {
+    const double px = v.barPx();
+    for (std::int64_t row = v.fromRow; row <= v.toRow; ++row) {
+      const auto colour = graph.backgroundColor(first + row);
+      if (!colour) continue;
+      const double x = v.x(static_cast<double>(row) - 0.5);
+      r.fillRect(Rect{std::floor(x), g.top, std::max(1.0, std::ceil(px)), g.height}, *colour);
+    }
+    return;
+  }
+  if (graph.seriesKeys.empty()) return;
+  const auto upper = d.seriesIndex(graph.seriesKeys[0]);
+  const auto lower = graph.seriesKeys.size() > 1 ? d.seriesIndex(graph.seriesKeys[1]) : std::nullopt;
+  if (!upper) return;
+  for (std::int64_t row = v.fromRow; row < v.toRow; ++row) {
+    const auto a = static_cast<std::size_t>(row);
+    const double u0 = d.value(a, *upper), u1 = d.value(a + 1, *upper);
+    const double l0 = lower ? d.value(a, *lower) : graph.baseValue, l1 = lower ? d.value(a + 1, *lower) : graph.baseValue;
+    if (std::isnan(u0) || std::isnan(u1) || std::isnan(l0) || std::isnan(l1)) continue;
+    const double x0 = v.x(static_cast<double>(row)), x1 = v.x(static_cast<double>(row + 1));
+    const double d0 = u0 - l0, d1 = u1 - l1;
+    if ((d0 > 0 && d1 < 0) || (d0 < 0 && d1 > 0)) {
+      // The series cross between the bars: split there, each side in its own colour.
+      const double t = d0 / (d0 - d1);
+      const double xc = x0 + (x1 - x0) * t;
+      const double yc = v.y(u0 + (u1 - u0) * t);
+      const Point2 left[3] = {{x0, v.y(u0)}, {xc, yc}, {x0, v.y(l0)}};
+      const Point2 right[3] = {{xc, yc}, {x1, v.y(u1)}, {x1, v.y(l1)}};
+      r.fillPolygon(left, d0 > 0 ? graph.fill : graph.fillBelow);
+      r.fillPolygon(right, d1 > 0 ? graph.fill : graph.fillBelow);
+      continue;
+    }
+    const Point2 quad[4] = {{x0, v.y(u0)}, {x1, v.y(u1)}, {x1, v.y(l1)}, {x0, v.y(l0)}};
+    r.fillPolygon(quad, d0 > 0 || d1 > 0 ? graph.fill : graph.fillBelow);
+  }
+}
+
+void paintHistogram(const View& v, const Graph& graph, ChartRenderer& r) {
+  const ChartDataSource& d = v.chart.data();
+  if (graph.seriesKeys.empty()) return;
+  const auto idx = d.seriesIndex(graph.seriesKeys[0]);
+  if (!idx) return;
+  const std::int64_t first = d.firstPointIndex();
+  const double w = std::max(1.0, v.barPx() * graph.barWidthFraction);
+  const double base = v.y(graph.baseValue);
+  for (std::int64_t row = v.fromRow; row <= v.toRow; ++row) {
+    const double value = d.value(static_cast<std::size_t>(row), *idx);
+    if (std::isnan(value)) continue;
+    std::uint32_t colour = graph.fill != 0 ? graph.fill : graph.stroke.argb;
+    if (graph.barColor) {
+      if (const auto c = graph.barColor(first + row)) colour = *c;
+    }
+    const double y = v.y(value);
+    const double x = v.x(static_cast<double>(row));
+    r.fillRect(Rect{x - w / 2, std::min(y, base), w, std::max(1.0, std::abs(base - y))}, colour);
+  }
+}
+
+void paintShape(const View& v, const ShapeAt& s, ChartRenderer& r, const TextMeasurer& m) {
+  const double x = v.x(s.point);
+  const double y = v.y(s.value);
+  const double h = s.size / 2;
+  const StrokeStyle stroke{s.argb, 2.0, {}};
+  switch (s.type) {
+    case ShapeType::arrowUp:
+    case ShapeType::triangleUp: {
+      const Point2 tri[3] = {{x, y}, {x - h, y + s.size}, {x + h, y + s.size}};
+      r.fillPolygon(tri, s.argb);
+      break;
+    }
+    case ShapeType::arrowDown:
+    case ShapeType::triangleDown: {
+      const Point2 tri[3] = {{x, y}, {x - h, y - s.size}, {x + h, y - s.size}};
+      r.fillPolygon(tri, s.argb);
+      break;
+    }
+    case ShapeType::plus:
+      r.line({x - h, y}, {x + h, y}, stroke);
+      r.line({x, y - h}, {x, y + h}, stroke);
+      break;
+    case ShapeType::cross:
+      r.line({x - h, y - h}, {x + h, y + h}, stroke);
+      r.line({x - h, y + h}, {x + h, y - h}, stroke);
+      break;
+    case ShapeType::circle:
+      r.fillRect(Rect{x - h, y - h, s.size, s.size}, s.argb);
+      break;
+    case ShapeType::label:
+      break;
+  }
+  if (!s.text.empty()) {
+    const TextStyle ts{s.textArgb, 9, true};
+    const double w = m.width(s.text, ts) + 6;
+    const double th = m.height(ts) + 2;
+    const bool below = s.type == ShapeType::arrowUp || s.type == ShapeType::triangleUp;
+    const Rect box{x - w / 2, below ? y + s.size + 2 : y - s.size - 2 - th, w, th};
+    r.fillRect(box, s.argb);
+    r.text({box.left + 3, box.top + 1}, s.text, ts);
+  }
+}
+
+void paintAnnotations(const View& v, ChartRenderer& r, const TextMeasurer& m) {
+  const Chart& chart = v.chart;
+  const Rect& g = v.panel.graphArea;
+  for (const Annotation& a : chart.annotations()) {
+    if (a.panelId != v.panel.id || a.anchors.empty()) continue;
+    const bool selected = chart.selectedAnnotation() && *chart.selectedAnnotation() == a.id;
+    StrokeStyle s = a.stroke;
+    const Point2 p0{v.x(a.anchors[0].point), v.y(a.anchors[0].value)};
+    const Point2 p1 = a.anchors.size() > 1 ? Point2{v.x(a.anchors[1].point), v.y(a.anchors[1].value)} : p0;
+    switch (a.kind) {
+      case AnnotationKind::horizontalLine:
+        r.line({g.left, p0.y}, {g.right(), p0.y}, s);
+        break;
+      case AnnotationKind::trendLine:
+      case AnnotationKind::regressionChannel:
+        r.line(p0, p1, s);
+        break;
+      case AnnotationKind::rectangle:
+      case AnnotationKind::measure: {
+        const Rect box{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::abs(p1.x - p0.x), std::abs(p1.y - p0.y)};
+        r.fillRect(box, withAlpha(s.argb, 0x33));
+        r.strokeRect(box, s);
+        if (a.kind == AnnotationKind::measure && a.anchors.size() > 1) {
+          const double from = a.anchors[0].value;
+          const double change = a.anchors[1].value - from;
+          const std::string label = formatFixed(change, v.panel.valueViewport.precision()) +
+                                    (from != 0 ? " (" + formatFixed(change / from * 100, 2) + "%)" : std::string());
+          r.text({box.left + 4, box.top + 4}, label, TextStyle{0xFFFFFFFF, 10, true});
+        }
+        break;
+      }
+      case AnnotationKind::fibonacciRetracement: {
+        static constexpr double kLevels[] = {0, 0.236, 0.382, 0.5, 0.618, 0.786, 1};
+        for (const double level : kLevels) {
+          const double value = a.anchors[0].value + (a.anchors.size() > 1 ? a.anchors[1].value - a.anchors[0].value : 0) * level;
+          const double y = v.y(value);
+          r.line({std::min(p0.x, p1.x), y}, {std::max(p0.x, p1.x), y}, s);
+          const TextStyle ts{s.argb, 9, false};
+          r.text({std::max(p0.x, p1.x) + 4, y - m.height(ts) / 2},
+                 formatFixed(level, 3) + " (" + formatFixed(value, v.panel.valueViewport.precision()) + ")", ts);
+        }
+        break;
+      }
+    }
+    if (selected) {
+      for (const Point2& p : {p0, p1}) r.strokeRect(Rect{p.x - 4, p.y - 4, 8, 8}, StrokeStyle{chart.theme().selection, 1.0, {}});
+    }
+  }
+}
+
+std::vector<PlacedTag> paintValueAxis(const View& v, ChartRenderer& r, const TextMeasurer& m) {
+  const Panel& p = v.panel;
+  const ChartTheme& theme = v.chart.theme();
+  const Rect axis{p.graphArea.right(), p.area.top, p.valueAxisWidth, p.area.height};
+  r.fillRect(axis, theme.background);
+  const TextStyle labelStyle{theme.axisText, 10, false};
+  const int precision = p.valueViewport.precision();
+  const double lh = m.height(labelStyle);
+  for (const double tick : niceTicks(v.values.min, v.values.max, std::max(1, static_cast<int>(p.graphArea.height / 50)))) {
+    const double y = v.y(tick);
+    if (y < axis.top + lh / 2 || y > axis.bottom() - lh / 2) continue;
+    r.text({axis.left + 6, y - lh / 2}, formatFixed(tick, precision) + p.valueSuffix, labelStyle);
+  }
+  // Tags: the curve and level markers, then the overlay marker last so it is drawn on top.
+  std::vector<const ValueAxisMarker*> markers;
+  for (const auto& marker : p.axisMarkers) {
+    if (marker && std::isfinite(marker->value)) markers.push_back(marker.get());
+  }
+  if (p.overlayAxisMarker && std::isfinite(p.overlayAxisMarker->value)) markers.push_back(p.overlayAxisMarker.get());
+  std::vector<double> wanted;
+  double tagHeight = 0;
+  for (const auto* marker : markers) {
+    wanted.push_back(v.y(marker->value));
+    tagHeight = std::max(tagHeight, m.height(TextStyle{marker->textArgb, marker->fontSize, marker->bold}) + 4);
+  }
+  const auto centres = stackTags(wanted, tagHeight, axis.top, axis.bottom());
+  std::vector<PlacedTag> placed;
+  for (std::size_t i = 0; i < markers.size(); ++i) {
+    const ValueAxisMarker& marker = *markers[i];
+    const TextStyle ts{marker.textArgb, marker.fontSize, marker.bold};
+    const std::string text = marker.text.value_or(formatFixed(marker.value, precision));
+    const Rect box{axis.left + 1, centres[i] - tagHeight / 2, axis.width - 2, tagHeight};
+    if ((marker.background >> 24) != 0) r.fillRect(box, marker.background);
+    r.text({box.left + 4, box.top + 2}, text, ts);
+    placed.push_back({marker.id, box});
+  }
+  return placed;
+}
+
+void paintTimeAxis(const Chart& chart, const Panel& p, const PointRange& points, ChartRenderer& r, const TextMeasurer& m) {
+  const ChartTheme& theme = chart.theme();
+  const Rect axis{p.area.left, p.area.bottom(), p.area.width, Chart::kTimeAxisHeight};
+  r.fillRect(axis, theme.background);
+  r.line({axis.left, axis.top + 0.5}, {axis.right(), axis.top + 0.5}, StrokeStyle{theme.divider, 1.0, {}});
+  const ChartDataSource& d = chart.data();
+  if (d.rowCount() == 0 || !chart.timeLabelFormatter()) return;
+  const TextStyle ts{theme.axisText, 10, false};
+  const double step = std::max(1.0, niceStep(points.width(), std::max(1, static_cast<int>(p.graphArea.width / 100))));
+  for (double pt = std::ceil(std::max(points.start, 0.0) / step) * step; pt <= points.end; pt += step) {
+    const auto row = static_cast<std::size_t>(pt);
+    if (row >= d.rowCount()) break;
+    const std::string label = chart.timeLabelFormatter()(d.pointValue(row), false);
+    const double x = pointToX(pt, points, p.graphArea.left, p.graphArea.width);
+    const double w = m.width(label, ts);
+    if (x - w / 2 < axis.left || x + w / 2 > p.graphArea.right()) continue;
+    r.text({x - w / 2, axis.top + 8}, label, ts);
+  }
+}
+
+}  // namespace
+
+PaintResult paintChart(const Chart& chart, ChartRenderer& renderer, const TextMeasurer& measurer) {
+  chart.runPreRender();
+  PaintResult result;
+  const ChartTheme& theme = chart.theme();
+  renderer.setClip(std::nullopt);
+  renderer.fillRect(chart.area(), theme.background);
+  const auto& range = chart.pointViewport().range();
+  const ChartDataSource& d = chart.data();
+  for (std::size_t i = 0; i < chart.panels().size(); ++i) {
+    const Panel& p = chart.panels()[i];
+    if (i > 0) {
+      renderer.fillRect(Rect{p.area.left, p.area.top - Chart::kDividerHeight, p.area.width, Chart::kDividerHeight},
+                        theme.divider);
+    }
+    const auto& values = p.valueViewport.range();
+    if (!range || !values || p.graphArea.width <= 0 || p.graphArea.height <= 0) {
+      result.tagsByPanel.emplace_back();
+      if (p.timeAxis && range) paintTimeAxis(chart, p, *range, renderer, measurer);
+      continue;
+    }
+    const std::int64_t rows = static_cast<std::int64_t>(d.rowCount());
+    const View v{chart,
+                 p,
+                 *range,
+                 *values,
+                 std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(range->start)) - 1),
+                 std::min<std::int64_t>(rows - 1, static_cast<std::int64_t>(std::ceil(range->end)) + 1)};
+    renderer.setClip(p.graphArea);
+    std::vector<const Graph*> graphs;
+    for (const Graph& g : p.graphs) {
+      if (g.visible) graphs.push_back(&g);
+    }
+    std::stable_sort(graphs.begin(), graphs.end(), [](const Graph* a, const Graph* b) { return a->layer < b->layer; });
+    for (const Graph* g : graphs) {
+      switch (g->kind) {
+        case GraphKind::grid:
+          paintGrid(v, renderer, theme.grid);
+          break;
+        case GraphKind::candles: {
+          const std::size_t n = v.fromRow <= v.toRow ? paintCandles(v, *g, renderer, theme) : 0;
+          if (i == 0) result.barsDrawn += n;
+          break;
+        }
+        case GraphKind::line:
+          if (v.fromRow <= v.toRow) paintLine(v, *g, renderer);
+          break;
+        case GraphKind::area:
+          if (v.fromRow <= v.toRow) paintArea(v, *g, renderer);
+          break;
+        case GraphKind::histogram:
+          if (v.fromRow <= v.toRow) paintHistogram(v, *g, renderer);
+          break;
+        case GraphKind::shapes:
+          for (const ShapeAt& s : g->shapes) {
+            if (s.point >= range->start - 1 && s.point <= range->end + 1) paintShape(v, s, renderer, measurer);
+          }
+          break;
+        case GraphKind::segments:
+          for (const SegmentAt& s : g->segments) {
+            renderer.line({v.x(s.point1), v.y(s.value1)}, {v.x(s.point2), v.y(s.value2)}, s.stroke);
+          }
+          break;
+        case GraphKind::boxes:
+          for (const BoxAt& b : g->boxes) {
+            const Rect box{std::min(v.x(b.point1), v.x(b.point2)), std::min(v.y(b.value1), v.y(b.value2)),
+                           std::abs(v.x(b.point2) - v.x(b.point1)), std::abs(v.y(b.value2) - v.y(b.value1))};
+            if ((b.fill >> 24) != 0) renderer.fillRect(box, b.fill);
+            renderer.strokeRect(box, b.border);
+          }
+          break;
+        case GraphKind::hlines:
+          for (const HLineConfig& h : g->hlines) {
+            const double y = v.y(h.level);
+            renderer.line({p.graphArea.left, y}, {p.graphArea.right(), y}, h.stroke);
+          }
+          break;
+      }
+    }
+    for (const auto& marker : p.overlayMarkers) {
+      if (!marker || !std::isfinite(marker->value)) continue;
+      const double y = std::round(v.y(marker->value)) + 0.5;
+      renderer.line({p.graphArea.left, y}, {p.graphArea.right(), y}, marker->stroke);
+    }
+    paintAnnotations(v, renderer, measurer);
+    if (chart.crosshair && p.graphArea.contains(chart.crosshair->first, p.graphArea.top)) {
+      const StrokeStyle cs{theme.crosshair, 1.0, {4, 4}};
+      renderer.line({chart.crosshair->first, p.graphArea.top}, {chart.crosshair->first, p.graphArea.bottom()}, cs);
+      if (p.graphArea.contains(chart.crosshair->first, chart.crosshair->second)) {
+        renderer.line({p.graphArea.left, chart.crosshair->second}, {p.graphArea.right(), chart.crosshair->second}, cs);
+      }
+    }
+    renderer.setClip(std::nullopt);
+    result.tagsByPanel.push_back(paintValueAxis(v, renderer, measurer));
+    if (chart.crosshair && p.graphArea.contains(chart.crosshair->first, chart.crosshair->second)) {
+      const TextStyle ts{0xFFFFFFFF, 10, false};
+      const std::string label = formatFixed(yToValue(chart.crosshair->second, *values, p.graphArea.top, p.graphArea.height),
+                                            p.valueViewport.precision());
+      const double h = measurer.height(ts) + 4;
+      const Rect box{p.graphArea.right() + 1, chart.crosshair->second - h / 2, p.valueAxisWidth - 2, h};
+      renderer.fillRect(box, 0xFF363A45);
+      renderer.text({box.left + 4, box.top + 2}, label, ts);
+    }
+    if (p.timeAxis) {
+      paintTimeAxis(chart, p, *range, renderer, measurer);
+      if (chart.crosshair && chart.timeLabelFormatter()) {
+        const double pt = std::round(xToPoint(chart.crosshair->first, *range, p.graphArea.left, p.graphArea.width));
+        if (pt >= 0 && pt < static_cast<double>(d.rowCount()) && chart.crosshair->first >= p.graphArea.left &&
+            chart.crosshair->first < p.graphArea.right()) {
+          const TextStyle ts{0xFFFFFFFF, 10, false};
+          const std::string label = chart.timeLabelFormatter()(d.pointValue(static_cast<std::size_t>(pt)), true);
+          const double w = measurer.width(label, ts) + 8;
+          const Rect box{chart.crosshair->first - w / 2, p.area.bottom() + 4, w, measurer.height(ts) + 6};
+          renderer.fillRect(box, 0xFF363A45);
+          renderer.text({box.left + 4, box.top + 3}, label, ts);
+        }
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace zedevid::chart

@@ -1,0 +1,79 @@
+#pragma once
+
+// The narrow drawing surface a chart is painted through, and the text measuring it relies on. The
+// canvas implements both over QPainter; tests record the calls and measure text as fixed-width, so
+// label placement and stacking are checked without fonts. `paintChart` is the one painter: it draws
+// only the rows in view (bars sharing a pixel column merged), grids on round ticks, markers with
+// overlapping axis tags stacked, the drawings and the crosshair.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/features/chart/domain/chart_model.h"
+
+namespace zedevid::chart {
+
+struct Point2 {
+  double x = 0;
+  double y = 0;
+};
+
+struct TextStyle {
+  std::uint32_t argb = 0xFFFFFFFF;
+  double size = 10;
+  bool bold = false;
+};
+
+class TextMeasurer {
+ public:
+  virtual ~TextMeasurer() = default;
+  virtual double width(std::string_view text, const TextStyle& style) const = 0;
+  virtual double height(const TextStyle& style) const = 0;
+};
+
+// Every character (UTF-8 code point) as wide as 0.6 of the size, lines 1.25 of the size.
+class FixedWidthTextMeasurer final : public TextMeasurer {
+ public:
+  double width(std::string_view text, const TextStyle& style) const override;
+  double height(const TextStyle& style) const override { return style.size * 1.25; }
+};
+
+class ChartRenderer {
+ public:
+  virtual ~ChartRenderer() = default;
+  virtual void fillRect(const Rect& rect, std::uint32_t argb) = 0;
+  virtual void strokeRect(const Rect& rect, const StrokeStyle& stroke) = 0;
+  virtual void line(Point2 a, Point2 b, const StrokeStyle& stroke) = 0;
+  virtual void polyline(std::span<const Point2> points, const StrokeStyle& stroke) = 0;
+  virtual void fillPolygon(std::span<const Point2> points, std::uint32_t argb) = 0;
+  // `topLeft` is the corner of the text's box (width and height as the measurer gives them).
+  virtual void text(Point2 topLeft, std::string_view text, const TextStyle& style) = 0;
+  virtual void setClip(std::optional<Rect> clip) = 0;
+};
+
+// A number at a fixed count of decimals with a decimal point, whatever the process locale says.
+std::string formatFixed(double value, int decimals);
+
+// Where the painter put each value-axis tag of a panel (for the canvas's tests and hit tests).
+struct PlacedTag {
+  std::string id;
+  Rect box;
+};
+
+struct PaintResult {
+  std::vector<std::vector<PlacedTag>> tagsByPanel;
+  std::size_t barsDrawn = 0;  // candles or buckets of the main candle graph
+};
+
+// Paints the whole chart into `area` as last laid out. Runs the chart's pre-render hook first.
+PaintResult paintChart(const Chart& chart, ChartRenderer& renderer, const TextMeasurer& measurer);
+
+// Places tags of height `h` at their wanted centres (ascending order of the result follows the
+// input's order by centre): overlapping tags are pushed down, and up again when they run past
+// `bottom`. Returns the centres.
+std::vector<double> stackTags(std::span<const double> wanted, double h, double top, double bottom);
+
+}  // namespace zedevid::chart

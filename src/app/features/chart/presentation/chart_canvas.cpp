@@ -1,0 +1,378 @@
+#include "app/features/chart/presentation/chart_canvas.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "app/core/widgets/qt_text.h"
+#include "app/features/chart/application/chart_providers.h"
+#include "app/features/chart/presentation/chart_texts.h"
+
+namespace zedevid {
+
+namespace {
+
+QColor colourOf(std::uint32_t argb) {
+  return QColor(static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF), static_cast<int>(argb & 0xFF),
+                static_cast<int>(argb >> 24));
+}
+
+QFont chartFont(const chart::TextStyle& style) {
+  QFont font;
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.size * 1.2))));
+  font.setBold(style.bold);
+  return font;
+}
+
+}  // namespace
+
+// ---- Renderer ----
+
+struct QPainterChartRenderer::Cache {
+  // Pens by colour, width and dash pattern: a paint of 2,000 bars uses a handful of pens.
+  std::map<std::tuple<std::uint32_t, double, std::vector<double>>, QPen> pens;
+  std::unordered_map<std::uint32_t, QBrush> brushes;
+  std::map<std::pair<int, bool>, QFont> fonts;
+};
+
+QPainterChartRenderer::QPainterChartRenderer(QPainter& painter) : painter_(painter), cache_(std::make_unique<Cache>()) {}
+QPainterChartRenderer::~QPainterChartRenderer() = default;
+
+void QPainterChartRenderer::usePen(const chart::StrokeStyle& stroke) {
+  auto key = std::make_tuple(stroke.argb, stroke.width, stroke.dash);
+  auto it = cache_->pens.find(key);
+  if (it == cache_->pens.end()) {
+    QPen pen(colourOf(stroke.argb));
+    pen.setWidthF(stroke.width);
+    pen.setCapStyle(Qt::FlatCap);
+    if (!stroke.dash.empty()) {
+      QList<qreal> pattern;
+      for (const double d : stroke.dash) pattern.push_back(d / std::max(stroke.width, 1.0));
+      pen.setDashPattern(pattern);
+    }
+    it = cache_->pens.emplace(std::move(key), pen).first;
+  }
+  painter_.setPen(it->second);
+  painter_.setBrush(Qt::NoBrush);
+}
+
+void QPainterChartRenderer::fillRect(const chart::Rect& r, std::uint32_t argb) {
+  auto it = cache_->brushes.find(argb);
+  if (it == cache_->brushes.end()) it = cache_->brushes.emplace(argb, QBrush(colourOf(argb))).first;
+  painter_.fillRect(QRectF(r.left, r.top, r.width, r.height), it->second);
+}
+
+void QPainterChartRenderer::strokeRect(const chart::Rect& r, const chart::StrokeStyle& stroke) {
+  usePen(stroke);
+  painter_.drawRect(QRectF(r.left, r.top, r.width, r.height));
+}
+
+void QPainterChartRenderer::line(chart::Point2 a, chart::Point2 b, const chart::StrokeStyle& stroke) {
+  usePen(stroke);
+  painter_.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
+}
+
+void QPainterChartRenderer::polyline(std::span<const chart::Point2> points, const chart::StrokeStyle& stroke) {
+  usePen(stroke);
+  QVarLengthArray<QPointF, 512> qt;
+  for (const auto& p : points) qt.push_back(QPointF(p.x, p.y));
+  painter_.drawPolyline(qt.data(), static_cast<int>(qt.size()));
+}
+
+void QPainterChartRenderer::fillPolygon(std::span<const chart::Point2> points, std::uint32_t argb) {
+  painter_.setPen(Qt::NoPen);
+  painter_.setBrush(colourOf(argb));
+  QVarLengthArray<QPointF, 8> qt;
+  for (const auto& p : points) qt.push_back(QPointF(p.x, p.y));
+  painter_.drawPolygon(qt.data(), static_cast<int>(qt.size()));
+}
+
+void QPainterChartRenderer::text(chart::Point2 topLeft, std::string_view text, const chart::TextStyle& style) {
+  const auto key = std::make_pair(static_cast<int>(std::lround(style.size * 10)), style.bold);
+  auto it = cache_->fonts.find(key);
+  if (it == cache_->fonts.end()) it = cache_->fonts.emplace(key, chartFont(style)).first;
+  painter_.setFont(it->second);
+  painter_.setPen(colourOf(style.argb));
+  const QFontMetricsF metrics(it->second);
+  painter_.drawText(QPointF(topLeft.x, topLeft.y + metrics.ascent()), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void QPainterChartRenderer::setClip(std::optional<chart::Rect> clip) {
+  if (!clip) {
+    painter_.setClipping(false);
+    return;
+  }
+  painter_.setClipRect(QRectF(clip->left, clip->top, clip->width, clip->height));
+}
+
+// ---- Measurer ----
+
+struct QtTextMeasurer::Cache {
+  std::map<std::pair<int, bool>, QFontMetricsF> metrics;
+  const QFontMetricsF& of(const chart::TextStyle& style) {
+    const auto key = std::make_pair(static_cast<int>(std::lround(style.size * 10)), style.bold);
+    auto it = metrics.find(key);
+    if (it == metrics.end()) it = metrics.emplace(key, QFontMetricsF(chartFont(style))).first;
+    return it->second;
+  }
+};
+
+QtTextMeasurer::QtTextMeasurer() : cache_(std::make_unique<Cache>()) {}
+QtTextMeasurer::~QtTextMeasurer() = default;
+
+double QtTextMeasurer::width(std::string_view text, const chart::TextStyle& style) const {
+  return cache_->of(style).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+double QtTextMeasurer::height(const chart::TextStyle& style) const { return cache_->of(style).height(); }
+
+// ---- Canvas ----
+
+ChartCanvas::ChartCanvas(std::shared_ptr<ChartController> controller, QWidget* parent, Subscription keepAlive)
+    : Screen(parent), controller_(std::move(controller)), keepAlive_(std::move(keepAlive)) {
+  setObjectName(QStringLiteral("chartCanvas"));
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(320, 240);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  chartChanged_ = controller_->onChartChanged().listen([this](bool) { followChart(); });
+  followChart();
+}
+
+ChartCanvas::~ChartCanvas() = default;
+
+void ChartCanvas::setLanguage(Language language) {
+  language_ = language;
+  controller_->setLanguage(language);
+  update();
+}
+
+void ChartCanvas::followChart() {
+  repaints_.close();
+  if (const auto& chart = controller_->chart()) {
+    repaints_ = chart->onRepaint().listen([this](bool) { update(); });
+    layoutChart();
+  }
+  update();
+}
+
+void ChartCanvas::layoutChart() {
+  const auto& chart = controller_->chart();
+  if (!chart) return;
+  const bool first = !chart->isLaidOut() || chart->area().width <= 0 || chart->area() == chart::Rect{0, 0, 500, 500};
+  chart->layout(chart::Rect{0, 0, static_cast<double>(width()), static_cast<double>(height())});
+  if (first && chart->data().rowCount() > 0 && chart->pointViewport().range()) {
+    // The first real size: newest bars at ten pixels each, five empty slots on the right.
+    const double end = chart->pointViewport().range()->end;
+    chart->pointViewport().setRange({std::max(0.0, end - chart->panels().front().graphArea.width / 10), end}, false);
+  }
+  chart->autoScale();
+}
+
+chart::PaintResult ChartCanvas::paintInto(QPainter& painter, const chart::Chart& chart) {
+  QPainterChartRenderer renderer(painter);
+  static thread_local QtTextMeasurer measurer;
+  return chart::paintChart(chart, renderer, measurer);
+}
+
+void ChartCanvas::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const auto& chart = controller_->chart();
+  const chart::ChartTheme theme;
+  if (!chart) {
+    painter.fillRect(rect(), colourOf(theme.background));
+    painter.setPen(colourOf(theme.axisText));
+    painter.drawText(rect(), Qt::AlignCenter, qs(chart_texts::kLoading.in(language_)));
+    return;
+  }
+  chart->autoScale();
+  paintInto(painter, *chart);
+  painter.setClipping(false);
+  painter.setPen(colourOf(theme.axisText));
+  if (controller_->dataState() == ChartController::DataState::noData && controller_->feed().isEmpty()) {
+    painter.drawText(rect(), Qt::AlignCenter, qs(chart_texts::kNoData.in(language_)));
+  }
+  if (!controller_->hasLiveFeed()) {
+    painter.drawText(QRectF(12, 8, width() - 100, 20), Qt::AlignLeft | Qt::AlignVCenter, qs(chart_texts::kNoLiveData.in(language_)));
+  }
+}
+
+void ChartCanvas::resizeEvent(QResizeEvent*) { layoutChart(); }
+
+std::optional<chart::AnchorPoint> ChartCanvas::anchorAt(double x, double y, std::string* panelId) const {
+  const auto& chart = controller_->chart();
+  if (!chart) return std::nullopt;
+  const auto hover = chart->hoverAt(x, y);
+  if (!hover || std::isnan(hover->value)) return std::nullopt;
+  if (panelId) *panelId = chart->panels()[hover->panel].id;
+  return chart::AnchorPoint{hover->point, hover->value};
+}
+
+void ChartCanvas::mousePressEvent(QMouseEvent* event) {
+  const auto& chart = controller_->chart();
+  if (!chart || event->button() != Qt::LeftButton) return;
+  setFocus();
+  const QPointF at = event->position();
+  pressAt_ = lastAt_ = at;
+  if (const auto divider = chart->dividerAt(at.y())) {
+    drag_ = Drag::divider;
+    dividerIndex_ = *divider;
+    return;
+  }
+  if (tool_ != Tool::none) {
+    std::string panelId;
+    const auto anchor = anchorAt(at.x(), at.y(), &panelId);
+    if (!anchor) return;
+    static constexpr chart::AnnotationKind kinds[] = {chart::AnnotationKind::trendLine, chart::AnnotationKind::trendLine,
+                                                      chart::AnnotationKind::horizontalLine, chart::AnnotationKind::rectangle,
+                                                      chart::AnnotationKind::fibonacciRetracement, chart::AnnotationKind::measure};
+    const auto kind = kinds[static_cast<int>(tool_)];
+    if (chart::anchorCount(kind) == 1) {
+      controller_->addAnnotation(chart::Annotation{"", kind, panelId, {*anchor}, {}});
+      tool_ = Tool::none;
+      return;
+    }
+    if (!pendingDrawing_) {
+      pendingDrawing_ = chart::Annotation{"", kind, panelId, {*anchor, *anchor}, {}};
+      drag_ = Drag::drawing;
+      return;
+    }
+    pendingDrawing_->anchors[1] = *anchor;
+    controller_->addAnnotation(*pendingDrawing_);
+    pendingDrawing_.reset();
+    tool_ = Tool::none;
+    drag_ = Drag::none;
+    return;
+  }
+  if (const auto hit = chart->annotationAt(at.x(), at.y())) {
+    chart->setSelectedAnnotation(chart->annotations()[*hit].id);
+    drag_ = Drag::annotation;
+    draggedAnnotation_ = hit;
+    dragStartAnchor_ = anchorAt(at.x(), at.y(), nullptr);
+    dragOriginalAnchors_ = chart->annotations()[*hit].anchors;
+    controller_->beginAnnotationEdit();
+    update();
+    return;
+  }
+  chart->setSelectedAnnotation(std::nullopt);
+  drag_ = Drag::pan;
+  update();
+}
+
+void ChartCanvas::mouseMoveEvent(QMouseEvent* event) {
+  const auto& chart = controller_->chart();
+  if (!chart) return;
+  const QPointF at = event->position();
+  chart->crosshair = std::make_pair(at.x(), at.y());
+  switch (drag_) {
+    case Drag::pan: {
+      auto& viewport = chart->pointViewport();
+      if (viewport.range()) {
+        viewport.setRange(chart::panByPixels(*viewport.range(), at.x() - lastAt_.x(), viewport.graphWidth()));
+        chart->autoScale();
+      }
+      break;
+    }
+    case Drag::divider:
+      chart->dragDivider(dividerIndex_, at.y() - lastAt_.y());
+      break;
+    case Drag::annotation:
+      if (draggedAnnotation_ && dragStartAnchor_ && *draggedAnnotation_ < chart->annotations().size()) {
+        if (const auto now = anchorAt(at.x(), at.y(), nullptr)) {
+          auto& anchors = chart->annotations()[*draggedAnnotation_].anchors;
+          for (std::size_t i = 0; i < anchors.size() && i < dragOriginalAnchors_.size(); ++i) {
+            anchors[i].point = dragOriginalAnchors_[i].point + now->point - dragStartAnchor_->point;
+            anchors[i].value = dragOriginalAnchors_[i].value + now->value - dragStartAnchor_->value;
+          }
+        }
+      }
+      break;
+    case Drag::drawing:
+    case Drag::none:
+      if (pendingDrawing_) {
+        if (const auto now = anchorAt(at.x(), at.y(), nullptr)) pendingDrawing_->anchors[1] = *now;
+      }
+      break;
+  }
+  lastAt_ = at;
+  update();
+}
+
+void ChartCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  const auto& chart = controller_->chart();
+  if (!chart || event->button() != Qt::LeftButton) return;
+  if (drag_ == Drag::divider) chart->finishDividerDrag();
+  if (drag_ == Drag::drawing && pendingDrawing_) {
+    // A press-drag-release draws at once; a click leaves the second anchor to the next click.
+    const QPointF d = event->position() - pressAt_;
+    if (std::hypot(d.x(), d.y()) > 4) {
+      if (const auto end = anchorAt(event->position().x(), event->position().y(), nullptr)) pendingDrawing_->anchors[1] = *end;
+      controller_->addAnnotation(*pendingDrawing_);
+      pendingDrawing_.reset();
+      tool_ = Tool::none;
+    }
+  }
+  drag_ = Drag::none;
+  draggedAnnotation_.reset();
+  update();
+}
+
+void ChartCanvas::wheelEvent(QWheelEvent* event) {
+  const auto& chart = controller_->chart();
+  if (!chart || !chart->pointViewport().range() || chart->panels().empty()) return;
+  const double steps = event->angleDelta().y() / 120.0;
+  if (steps == 0) return;
+  const auto& g = chart->panels().front().graphArea;
+  auto& viewport = chart->pointViewport();
+  const double anchor = chart::xToPoint(event->position().x(), *viewport.range(), g.left, g.width);
+  viewport.setRange(chart::zoomAround(*viewport.range(), anchor, std::pow(0.9, steps)));
+  chart->autoScale();
+  update();
+  event->accept();
+}
+
+void ChartCanvas::keyPressEvent(QKeyEvent* event) {
+  const auto& chart = controller_->chart();
+  if (!chart) return Screen::keyPressEvent(event);
+  const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+  const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+  if (event->key() == Qt::Key_Z && ctrl) {
+    shift ? controller_->redo() : controller_->undo();
+    update();
+    return;
+  }
+  if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && chart->selectedAnnotation()) {
+    controller_->removeAnnotation(*chart->selectedAnnotation());
+    chart->setSelectedAnnotation(std::nullopt);
+    update();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    pendingDrawing_.reset();
+    tool_ = Tool::none;
+    update();
+    return;
+  }
+  Screen::keyPressEvent(event);
+}
+
+ChartCanvas* createChartCanvas(ProviderContainer& container, const ChartParams& params, QWidget* parent) {
+  Subscription keepAlive = container.listen(chartControllerProvider(params),
+                                            [](const std::shared_ptr<ChartController>*, const std::shared_ptr<ChartController>&) {});
+  auto controller = container.read(chartControllerProvider(params));
+  return new ChartCanvas(std::move(controller), parent, std::move(keepAlive));
+}
+
+void ChartCanvas::leaveEvent(QEvent*) {
+  if (const auto& chart = controller_->chart()) chart->crosshair.reset();
+  update();
+}
+
+}  // namespace zedevid

@@ -1,0 +1,109 @@
+#pragma once
+
+// The financial chart on screen: paints the controller's current chart through QPainter (pens
+// cached per colour, width and dash; only the rows in view), and turns the pointer into chart
+// operations: a drag pans, the wheel zooms around the pointer, a drag on a divider resizes the
+// panels (reported once per drag), and with a drawing tool set, two clicks draw; a drawing is
+// selected and dragged by its outline, Delete removes it, Ctrl+Z and Ctrl+Shift+Z undo and redo.
+// It shows "No data" for a market without history and "No live data" for one without a feed.
+// Owns nothing of the chart: the controller does, and the canvas follows its published charts.
+
+#include <memory>
+#include <optional>
+
+#include "app/core/state/provider_container.h"
+#include "app/core/widgets/screen.h"
+#include "app/features/chart/application/chart_controller.h"
+#include "app/features/chart/domain/chart_renderer.h"
+
+class QPainter;
+
+namespace zedevid {
+
+// The renderer over one QPainter, for one paint.
+class QPainterChartRenderer final : public chart::ChartRenderer {
+ public:
+  explicit QPainterChartRenderer(QPainter& painter);
+  ~QPainterChartRenderer() override;
+  void fillRect(const chart::Rect& rect, std::uint32_t argb) override;
+  void strokeRect(const chart::Rect& rect, const chart::StrokeStyle& stroke) override;
+  void line(chart::Point2 a, chart::Point2 b, const chart::StrokeStyle& stroke) override;
+  void polyline(std::span<const chart::Point2> points, const chart::StrokeStyle& stroke) override;
+  void fillPolygon(std::span<const chart::Point2> points, std::uint32_t argb) override;
+  void text(chart::Point2 topLeft, std::string_view text, const chart::TextStyle& style) override;
+  void setClip(std::optional<chart::Rect> clip) override;
+
+ private:
+  struct Cache;
+  void usePen(const chart::StrokeStyle& stroke);
+  QPainter& painter_;
+  std::unique_ptr<Cache> cache_;
+};
+
+// Text extents from the application font.
+class QtTextMeasurer final : public chart::TextMeasurer {
+ public:
+  QtTextMeasurer();
+  ~QtTextMeasurer() override;
+  double width(std::string_view text, const chart::TextStyle& style) const override;
+  double height(const chart::TextStyle& style) const override;
+
+ private:
+  struct Cache;
+  std::unique_ptr<Cache> cache_;
+};
+
+class ChartCanvas : public Screen {
+ public:
+  enum class Tool { none, trendLine, horizontalLine, rectangle, fibonacciRetracement, measure };
+
+  // `keepAlive` holds the controller's entry for as long as the canvas is shown.
+  ChartCanvas(std::shared_ptr<ChartController> controller, QWidget* parent = nullptr, Subscription keepAlive = {});
+  ~ChartCanvas() override;
+
+  ChartController& controller() { return *controller_; }
+  // The drawing tool the next clicks use; toolbars set it.
+  void setTool(Tool tool) { tool_ = tool; }
+  Tool tool() const { return tool_; }
+  void setLanguage(Language language);
+  void applyContext(const ScreenContext& context) override { setLanguage(context.language); }
+  // Paints the chart into an image of this size (for benchmarks and screenshots).
+  static chart::PaintResult paintInto(QPainter& painter, const chart::Chart& chart);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void followChart();
+  void layoutChart();
+  std::optional<chart::AnchorPoint> anchorAt(double x, double y, std::string* panelId) const;
+
+  std::shared_ptr<ChartController> controller_;
+  Subscription keepAlive_;
+  Subscription chartChanged_;
+  Subscription repaints_;
+  Language language_ = Language::en;
+  Tool tool_ = Tool::none;
+  enum class Drag { none, pan, divider, annotation, drawing };
+  Drag drag_ = Drag::none;
+  QPointF pressAt_;
+  QPointF lastAt_;
+  std::size_t dividerIndex_ = 0;
+  std::optional<std::size_t> draggedAnnotation_;
+  std::optional<chart::AnchorPoint> dragStartAnchor_;
+  std::vector<chart::AnchorPoint> dragOriginalAnchors_;
+  std::optional<chart::Annotation> pendingDrawing_;
+};
+
+// The chart of one key as the window's composition root builds it: the canvas over the entry's
+// controller, keeping the entry alive while shown.
+ChartCanvas* createChartCanvas(ProviderContainer& container, const ChartParams& params, QWidget* parent = nullptr);
+
+}  // namespace zedevid

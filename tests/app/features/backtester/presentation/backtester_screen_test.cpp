@@ -1,0 +1,296 @@
+// The backtester tab on the offscreen platform over a fake exchange and a worker the test runs by
+// hand: the run rule, the route applied once after the first frame, the loading view, the results
+// shell with its key figures and exports, and the key figures grid's columns and values. With
+// ZEDEVID_SCREENSHOT_DIR set it saves the steps, the loading view and the results in each language,
+// and the import screen's report.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/features/backtester/presentation/backtester_kpi_grid.h"
+#include "app/features/backtester/presentation/backtester_screen.h"
+#include "app/features/data_management/presentation/import_market_data_screen.h"
+#include "domain/core/json.h"
+#include "domain/history/local_candle_cache_service.h"
+#include "domain/services/manual_event_loop.h"
+#include "support/candle_fixtures.h"
+
+namespace zedevid {
+namespace backtester_screen_test {
+
+class HeldWorker final : public BackgroundWorker {
+ public:
+  void run(Job job) override { jobs.push_back(std::move(job)); }
+  void runAll() {
+    while (!jobs.empty()) {
+      Job job = std::move(jobs.front());
+      jobs.pop_front();
+      job();
+    }
+  }
+  std::deque<Job> jobs;
+};
+
+StrategyByMarket example() {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  return StrategyByMarket::fromMap(decodeJson(text.str()));
+}
+
+struct Fixture {
+  Fixture() {
+    service = std::make_shared<BacktestService>(loop, worker, [this](const BacktestHistoryRequest& r, CandleRepository::Done done) {
+      CandleHistory history;
+      for (const Candle& c : daily) {
+        if (!c.openTime().isBefore(r.from) && !c.openTime().isAfter(r.to)) history.candles.push_back(c);
+      }
+      done(std::move(history));
+    });
+    BacktesterPorts ports;
+    ports.listStrategies = [this](BacktesterPorts::Answer<std::vector<StrategyByMarket>> answer) {
+      answer(Result<std::vector<StrategyByMarket>>::success({strategy}));
+    };
+    ports.loadStrategy = [this](const std::string&, BacktesterPorts::Answer<std::optional<StrategyByMarket>> answer) {
+      ++loads;
+      answer(Result<std::optional<StrategyByMarket>>::success(strategy));
+    };
+    ports.saveFile = [this](const std::string&, const std::string& name, const std::string&) -> std::optional<std::string> {
+      saved.push_back(name);
+      return name;
+    };
+    controller = std::make_shared<BacktesterController>(loop, worker, service, std::move(ports));
+  }
+  BacktesterScreen* open(BacktesterRouteParams route) {
+    screen = std::make_unique<BacktesterScreen>(controller, std::move(route));
+    screen->resize(1280, 900);
+    screen->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+    screen->show();
+    settle();
+    return screen.get();
+  }
+  void settle() {
+    QCoreApplication::processEvents();
+    loop.runPending();
+    QCoreApplication::processEvents();
+  }
+  void finishRun() {
+    for (int i = 0; i < 5; ++i) {
+      worker.runAll();
+      settle();
+    }
+  }
+  template <typename T>
+  T* find(const char* name) const {
+    return screen->findChild<T*>(QString::fromLatin1(name));
+  }
+
+  ManualEventLoop loop{DateTime::utc(2024, 5, 1, 13, 45, 12)};
+  HeldWorker worker;
+  std::vector<Candle> daily = testing::loadDailyComposite();
+  StrategyByMarket strategy = example();
+  std::shared_ptr<BacktestService> service;
+  std::shared_ptr<BacktesterController> controller;
+  std::unique_ptr<BacktesterScreen> screen;
+  int loads = 0;
+  std::vector<std::string> saved;
+};
+
+void shoot(QWidget& widget, const std::string& shot, const std::function<void(Language)>& apply) {
+  const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (dir == nullptr || *dir == '\0') return;
+  for (const auto language : {Language::en, Language::fr, Language::ru}) {
+    apply(language);
+    widget.resize(1280, 900);
+    QCoreApplication::processEvents();
+    const QString file = QStringLiteral("%1/backtester_%2_%3.png")
+                             .arg(QString::fromUtf8(dir), qs(shot), qs(std::string(languageCode(language))));
+    EXPECT_TRUE(widget.grab().save(file)) << toStd(file);
+  }
+  apply(Language::en);
+}
+
+TEST(BacktesterScreen, RunRuleRouteLoadingAndResults) {
+  applyApplicationTheme(obsidianHybridStyle());
+  Fixture f;
+  BacktesterScreen* screen = f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
+  auto* run = f.find<QPushButton>("runBacktest");
+  ASSERT_NE(run, nullptr);
+  // The route came after the first frame: the strategy, the symbol, then its resolution.
+  EXPECT_EQ(f.loads, 1);
+  EXPECT_EQ(f.find<QComboBox>("strategyPicker")->currentText(), qs(f.strategy.name()));
+  EXPECT_EQ(f.controller->state().epic, "BTCUSDT");
+  EXPECT_EQ(f.controller->state().selectedResolution, Resolution::DAY);
+  EXPECT_TRUE(run->isEnabled());
+  // The same route again changes nothing.
+  screen->applyRoute({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
+  EXPECT_EQ(f.loads, 1);
+
+  // CSV mode without a dataset: disabled; live mode with a symbol: enabled.
+  f.controller->setDataSourceMode(BacktestDataSourceMode::csvImport);
+  EXPECT_FALSE(run->isEnabled());
+  f.controller->setDataSourceMode(BacktestDataSourceMode::liveMarket);
+  f.controller->setDateRange(f.daily[2'000].openTime(), f.daily[3'000].openTime());
+  EXPECT_TRUE(run->isEnabled());
+  shoot(*screen, "step_strategy", [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
+  f.controller->setStep(BacktesterStep::data);
+  shoot(*screen, "step_data", [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
+  f.controller->setStep(BacktesterStep::properties);
+  shoot(*screen, "step_properties", [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
+
+  QTest::mouseClick(run, Qt::LeftButton);
+  f.settle();
+  auto* loading = f.find<QWidget>("backtestLoading");
+  ASSERT_NE(loading, nullptr);
+  EXPECT_TRUE(loading->isVisible());
+  EXPECT_FALSE(run->isEnabled());
+  EXPECT_TRUE(f.find<QLabel>("backtestLoadingText")->text().contains(QStringLiteral("binance")))
+      << toStd(f.find<QLabel>("backtestLoadingText")->text());
+  shoot(*screen, "loading", [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
+
+  f.finishRun();
+  const BacktesterState& s = f.controller->state();
+  ASSERT_TRUE(s.backtestReport) << s.errorMessage.value_or("");
+  EXPECT_TRUE(f.find<QWidget>("resultsShell")->isVisible());
+  EXPECT_TRUE(f.find<QWidget>("backtestMessageBar")->isVisible());
+  const auto value = [&](const char* tile) {
+    return f.find<QWidget>(tile)->findChild<QLabel*>(QStringLiteral("kpiValue"))->text();
+  };
+  EXPECT_EQ(value("kpiTotalTrades"), QString::number(s.backtestReport->totalTrades()));
+  EXPECT_TRUE(f.find<QLabel>("resultsHeader")->text().contains(QStringLiteral("BTCUSDT")));
+  shoot(*screen, "results", [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
+
+  QTest::mouseClick(f.find<QPushButton>("exportJournal"), Qt::LeftButton);
+  QTest::mouseClick(f.find<QPushButton>("exportAudit"), Qt::LeftButton);
+  ASSERT_EQ(f.saved.size(), 2u);
+  EXPECT_EQ(f.saved[0], "EMA_9_21_cross_trade_journal_1d_2024-05-01T13-45-12.csv") << f.saved[0];
+
+  // A click within a second of the last start is refused in the message bar.
+  QTest::mouseClick(f.find<QPushButton>("editSetup"), Qt::LeftButton);
+  f.settle();
+  QTest::mouseClick(run, Qt::LeftButton);
+  EXPECT_TRUE(f.find<QLabel>("backtestMessage")->text().startsWith(QStringLiteral("A backtest has just started")))
+      << toStd(f.find<QLabel>("backtestMessage")->text());
+}
+
+Trade closedWith(int i, double profit) {
+  const DateTime open = DateTime::utc(2024, 1, 1 + i);
+  Trade t("T" + std::to_string(i), "T" + std::to_string(i), "EURUSD", "-", 1.1, DealDirection::BUY, 1.0, open, "Entry",
+          TradeType::projection, 0.0, 0.0);
+  t.closePrice = 1.1;
+  t.closeTime = open.add(hours(4));
+  t.profit = profit;
+  t.status = TradeStatus::closed;
+  return t;
+}
+
+TEST(BacktesterKpiGrid, ColumnsAndValuesByReport) {
+  BacktesterKpiGrid grid;
+  grid.show();
+  const std::pair<int, int> widths[] = {{699, 2}, {700, 3}, {1099, 3}, {1100, 6}};
+  for (const auto& [width, columns] : widths) {
+    grid.resize(width, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columns(), columns) << width;
+  }
+  const auto value = [&](const char* tile, const char* part = "kpiValue") {
+    return toStd(grid.findChild<QWidget*>(QString::fromLatin1(tile))->findChild<QLabel*>(QString::fromLatin1(part))->text());
+  };
+  const BacktestReport none(10'000, {});
+  grid.setReport(&none);
+  EXPECT_EQ(value("kpiNetProfit"), "+0.00 USD");
+  EXPECT_EQ(value("kpiNetProfit", "kpiSubtitle"), "\u25B2 +0.0%");
+  EXPECT_EQ(value("kpiWinRate"), "0.0%");
+  EXPECT_EQ(value("kpiWinRate", "kpiSubtitle"), "0 Wins / 0 Losses");
+  EXPECT_EQ(value("kpiProfitFactor"), "0.00");
+  EXPECT_EQ(value("kpiSharpe"), "N/A");
+  EXPECT_EQ(value("kpiSharpe", "kpiSubtitle"), "Sortino: N/A");
+  EXPECT_EQ(value("kpiMaxDrawdown"), "-0.0%");
+  EXPECT_EQ(value("kpiMaxDrawdown", "kpiSubtitle"), "Calmar: N/A");
+  EXPECT_EQ(value("kpiTotalTrades"), "0");
+
+  const BacktestReport one(10'000, {closedWith(0, 120)});
+  grid.setReport(&one, "EUR");
+  EXPECT_EQ(value("kpiProfitFactor"), "\u221E");
+  EXPECT_EQ(value("kpiSharpe"), "N/A");
+  EXPECT_EQ(value("kpiNetProfit").substr(0, 1), "+");
+  EXPECT_NE(value("kpiNetProfit").find(" EUR"), std::string::npos);
+
+  const BacktestReport withZero(10'000, {closedWith(0, 120), closedWith(1, 0), closedWith(2, -40)});
+  grid.setReport(&withZero);
+  EXPECT_EQ(value("kpiWinRate", "kpiSubtitle"), "1 Wins / 2 Losses");
+  EXPECT_EQ(value("kpiTotalTrades"), "3");
+  EXPECT_NE(value("kpiSharpe"), "N/A");
+  grid.setLanguage(Language::fr);
+  EXPECT_EQ(value("kpiWinRate", "kpiSubtitle"), "1 Gagnants / 2 Perdants");
+  EXPECT_EQ(value("kpiNetProfit", "kpiTitle"), "Profit Net");
+}
+
+TEST(ImportMarketDataScreen, ShowsTheReportOfAnImportThatSkippedRows) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("zedevid_import_screen_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "cache");
+  ManualEventLoop loop{DateTime::utc(2024, 6, 1, 12)};
+  LocalCandleCacheService cache(folder / "cache", nullptr, [&] { return loop.now(); });
+  HeldWorker worker;
+  const fs::path file = folder / "minutes.csv";
+  std::ofstream(file) << "Date,Open,High,Low,Close,Volume\n"
+                         "2024-05-31T10:00:00Z,1.1000,1.1010,1.0990,1.1005,250\n"
+                         "2024-05-31T10:01:00Z,\"1,234.5\",1.1020,1.1000,1.1015,3\n"
+                         ",1.1005,1.1020,1.1000,1.1015,3\n"
+                         "2024-05-31T10:03:00Z,abc,1.1020,1.1000,1.1015,3\n"
+                         "2024-05-31T10:04:00Z,1.1015,1.1016,1.1001,1.1002,12\n";
+  auto controller = std::make_shared<MarketDataImportController>(
+      loop, worker, std::make_shared<MarketDataImportService>(cache), [&]() -> std::optional<fs::path> { return file; });
+  int closed = 0;
+  ImportMarketDataScreen screen(controller, [&] { ++closed; });
+  screen.applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+  screen.resize(900, 900);
+  screen.show();
+  auto* import = screen.findChild<QPushButton*>(QStringLiteral("importData"));
+  EXPECT_FALSE(import->isEnabled());
+  QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("importFileCard")), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(screen.findChild<QWidget*>(QStringLiteral("csvColumnMapping"))->isVisible());
+  screen.findChild<QLineEdit*>(QStringLiteral("importMarketName"))->setText(QStringLiteral("eurtest"));
+  QTest::mouseClick(import, Qt::LeftButton);
+  for (int i = 0; i < 5; ++i) {
+    worker.runAll();
+    loop.runPending();
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(controller->state().lastReport) << (controller->state().lastError ? controller->state().lastError->toString() : "");
+  EXPECT_EQ(closed, 0);
+  const QString report = screen.findChild<QLabel*>(QStringLiteral("importReportText"))->text();
+  EXPECT_TRUE(report.contains(QStringLiteral("CUSTOM.EURTEST"))) << toStd(report);
+  EXPECT_TRUE(report.contains(QStringLiteral("Candles stored: 2"))) << toStd(report);
+  EXPECT_TRUE(report.contains(QStringLiteral("Rows without a readable time: 1"))) << toStd(report);
+  EXPECT_TRUE(report.contains(QStringLiteral("Rows with a missing or bad price: 2"))) << toStd(report);
+  EXPECT_TRUE(report.contains(QStringLiteral("First skipped rows: 2, 3, 4"))) << toStd(report);
+  // The stored dataset loads in the backtester as CUSTOM.EURTEST.
+  const auto stored = cache.loadDataset(kImportProvider, Resolution::MINUTE, "CUSTOM.EURTEST");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->size(), 2u);
+  shoot(screen, "import_report", [&](Language l) { screen.applyContext({l, &obsidianHybridStyle()}); });
+  fs::remove_all(folder);
+}
+
+}  // namespace backtester_screen_test
+}  // namespace zedevid

@@ -1,0 +1,311 @@
+// One chart's engine over a scripted history source and a scripted live feed, on the fake clock:
+// the first load, the gap rule and its repair (pages, failures, made-up candles), invalid candles,
+// coalesced repaints, the rows after the feed drops its oldest bar, and history pagination.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/features/chart/chart_fakes.h"
+
+namespace zedevid {
+namespace {
+
+using namespace chart_testing;
+
+TEST(ChartController, TheFirstLoadShowsTheNewestBarsAtTenPixelsWithFiveEmptySlots) {
+  Fixture f;
+  ASSERT_EQ(f.history->requests.size(), 1u);
+  EXPECT_EQ(f.history->requests[0].count, 1000);
+  EXPECT_EQ(f.controller->dataState(), ChartController::DataState::loading);
+  f.history->answer(bars(kTen.subtract(minutes(300)), 300));
+  EXPECT_EQ(f.controller->dataState(), ChartController::DataState::ready);
+  const auto& chart = *f.controller->chart();
+  EXPECT_EQ(chart.data().rowCount(), 300u);
+  ASSERT_TRUE(chart.pointViewport().range());
+  // 500 - 68 pixels of graph at 10 pixels per bar, ending five slots after the last row.
+  EXPECT_DOUBLE_EQ(chart.pointViewport().range()->end, 304);
+  EXPECT_DOUBLE_EQ(chart.pointViewport().range()->start, 304 - 43.2);
+  EXPECT_DOUBLE_EQ(f.controller->lastPriceAxisMarker()->value, 100 + 299 * 0.1);
+  ASSERT_EQ(f.streaming->resolutions.size(), 1u);
+  // Made-up history is not shown: the chart says "No data" and keeps an empty feed.
+  Fixture flagged;
+  flagged.history->answer(bars(kTen.subtract(minutes(10)), 10), true);
+  EXPECT_EQ(flagged.controller->dataState(), ChartController::DataState::noData);
+  EXPECT_TRUE(flagged.controller->feed().isEmpty());
+  EXPECT_EQ(flagged.controller->chart()->data().rowCount(), 0u);
+}
+
+TEST(ChartController, FeedCapacityFollowsTheBrokersRetention) {
+  EXPECT_EQ(chartFeedCapacity(SupportedBroker::igGroup), 10'000u);
+  EXPECT_EQ(chartFeedCapacity(SupportedBroker::binance), 50'000u);
+  Fixture ig(Resolution::MINUTE, SupportedBroker::igGroup);
+  EXPECT_EQ(ig.controller->feed().capacity(), 10'000u);
+}
+
+TEST(ChartController, TheGapRuleAsksForTheMissingBarsOnlyPastOneAndAHalfBars) {
+  struct Case {
+    Resolution resolution;
+    Duration after;
+    bool gap;
+  };
+  const Case cases[] = {{Resolution::MINUTE, seconds(90), false}, {Resolution::MINUTE, seconds(120), true},
+                        {Resolution::SECOND, seconds(2), false},  {Resolution::SECOND, seconds(3), true},
+                        {Resolution::HOUR, seconds(5400), false}, {Resolution::HOUR, seconds(5401), true}};
+  for (const Case& c : cases) {
+    Fixture f(c.resolution);
+    const DateTime newest = kTen;
+    f.load(bars(newest.subtract(resolutionDuration(c.resolution) * 9), 10, c.resolution));
+    f.streaming->last->push(bar(newest.add(c.after), 200, c.resolution));
+    EXPECT_EQ(f.history->requests.size(), c.gap ? 1u : 0u) << enumName(c.resolution) << " " << c.after.count();
+    if (!c.gap) {
+      EXPECT_DOUBLE_EQ(f.controller->feed().last()->close(), 200);
+      continue;
+    }
+    const auto& r = f.history->requests.front();
+    EXPECT_EQ(r.count, 500);
+    EXPECT_TRUE(r.from->isAtSameMomentAs(newest));
+    EXPECT_TRUE(r.to->isAtSameMomentAs(newest.add(c.after).subtract(seconds(1))));
+  }
+  EXPECT_EQ(ChartController::gapThresholdSeconds(Resolution::MINUTE), 90);
+  EXPECT_EQ(ChartController::gapThresholdSeconds(Resolution::SECOND), 2);
+}
+
+TEST(ChartController, InvalidLiveCandlesChangeNothing) {
+  Fixture f;
+  f.load(bars(kTen.subtract(minutes(9)), 10));
+  const auto before = f.closes();
+  const DateTime next = kTen.add(minutes(1));
+  const double nan = std::nan("");
+  const Candle invalid[] = {
+      Candle(next, next.add(minutes(1)), 100, 99, 101, 100, 1),   // high below low
+      Candle(next, next.add(minutes(1)), 100, 101, 99, 0, 1),     // close 0
+      Candle(next, next.add(minutes(1)), nan, 101, 99, 100, 1),   // NaN
+      Candle(next, next.add(minutes(1)), 102, 101, 99, 100, 1),   // open above high
+      Candle(next, next.add(minutes(1)), 100, INFINITY, 99, 100, 1),
+  };
+  for (const Candle& c : invalid) {
+    EXPECT_FALSE(ChartController::isCandleValid(c));
+    f.streaming->last->push(c);
+  }
+  f.loop.runPending();
+  EXPECT_EQ(f.closes(), before);
+  EXPECT_EQ(f.controller->repaintCount(), 0);
+}
+
+TEST(ChartController, EventsQueuedDuringAFailedRepairAreAppliedInOrderAfterIt) {
+  Fixture f;
+  f.load(bars(kTen.subtract(minutes(9)), 10));
+  f.streaming->last->push(bar(kTen.add(minutes(3)), 300));  // a gap: the repair starts
+  f.streaming->last->push(bar(kTen.add(minutes(4)), 301));
+  f.streaming->last->push(bar(kTen.add(minutes(4)), 302));  // replaces the one before
+  f.streaming->last->push(bar(kTen.add(minutes(5)), 303));
+  EXPECT_EQ(f.controller->pendingEventCount(), 3u);
+  EXPECT_DOUBLE_EQ(f.controller->feed().last()->close(), 100.9);
+  f.history->fail("timeout");
+  EXPECT_EQ(f.controller->pendingEventCount(), 0u);
+  const auto closes = f.closes();
+  ASSERT_EQ(closes.size(), 13u);
+  EXPECT_DOUBLE_EQ(closes[10], 300);
+  EXPECT_DOUBLE_EQ(closes[11], 302);
+  EXPECT_DOUBLE_EQ(closes[12], 303);
+  // The gap stays a gap: nothing was made up to fill it.
+  EXPECT_TRUE(f.controller->feed()[2].openTime().isAtSameMomentAs(kTen.add(minutes(3))));
+}
+
+TEST(ChartController, ARepairPagesUntilALongHoleIsClosedAndNeverMergesMadeUpCandles) {
+  Fixture f;
+  f.load(bars(kTen.subtract(minutes(9)), 10));
+  const DateTime live = kTen.add(minutes(1301));  // 1,300 bars missing
+  f.streaming->last->push(bar(live, 500));
+  const auto missing = bars(kTen.add(minutes(1)), 1300);
+  // Pages of 500 from the newest bar held: 10:00 .. (500 bars incl. 10:00), then on from the last page's end.
+  for (int page = 0; page < 3; ++page) {
+    ASSERT_EQ(f.history->requests.size(), 1u) << page;
+    const DateTime from = *f.history->requests.front().from;
+    std::vector<Candle> answer;
+    for (const Candle& c : missing) {
+      if (!c.openTime().isBefore(from) && answer.size() < 500) answer.push_back(c);
+    }
+    f.history->answer(answer);
+  }
+  EXPECT_TRUE(f.history->requests.empty());
+  EXPECT_EQ(f.controller->feed().length(), 10u + 1300u + 1u);
+  EXPECT_DOUBLE_EQ(f.controller->feed().last()->close(), 500);
+  EXPECT_EQ(f.controller->chart()->data().rowCount(), 1311u);
+  EXPECT_EQ(f.controller->pendingEventCount(), 0u);
+
+  Fixture made;
+  made.load(bars(kTen.subtract(minutes(9)), 10));
+  made.streaming->last->push(bar(kTen.add(minutes(5)), 400));
+  made.history->answer(bars(kTen.add(minutes(1)), 4), /*synthetic=*/true);
+  EXPECT_EQ(made.controller->feed().length(), 11u);  // the live candle, not the four made-up ones
+}
+
+TEST(ChartController, TwoFeedChangesInOneTurnRepaintOnceAndRewriteOnlyTheNewestRows) {
+  Fixture f;
+  f.load(bars(kTen.subtract(minutes(9)), 10));
+  const int assemblies = f.controller->assemblyCount();
+  f.streaming->last->push(bar(kTen, 150));                  // replaces the newest bar
+  f.streaming->last->push(bar(kTen.add(minutes(1)), 151));  // appends one
+  EXPECT_EQ(f.controller->repaintCount(), 0);
+  f.loop.runPending();
+  EXPECT_EQ(f.controller->repaintCount(), 1);
+  EXPECT_EQ(f.controller->assemblyCount(), assemblies);
+  const auto& data = f.controller->chart()->data();
+  ASSERT_EQ(data.rowCount(), 11u);
+  EXPECT_DOUBLE_EQ(data.value(9, 3), 150);
+  EXPECT_DOUBLE_EQ(data.value(10, 3), 151);
+  EXPECT_EQ(data.pointValue(10), kTen.add(minutes(1)).millisecondsSinceEpoch());
+  EXPECT_DOUBLE_EQ(f.controller->lastPriceAxisMarker()->value, 151);
+  EXPECT_DOUBLE_EQ(f.controller->lastPriceLine()->value, 151);
+}
+
+TEST(ChartController, RowsKeepMatchingTheFeedAfterItDropsItsOldestBar) {
+  Fixture f(Resolution::MINUTE, SupportedBroker::igGroup);  // 10,000 bars
+  f.load(bars(kTen.subtract(minutes(9999)), 10'000));
+  for (int i = 1; i <= 3; ++i) f.streaming->last->push(bar(kTen.add(minutes(i)), 1000 + i));
+  f.loop.runPending();
+  const auto& data = f.controller->chart()->data();
+  const auto& feed = f.controller->feed();
+  ASSERT_EQ(feed.length(), 10'000u);
+  ASSERT_EQ(data.rowCount(), 10'000u);
+  EXPECT_EQ(data.firstPointIndex(), 3);
+  for (const std::size_t r : {std::size_t{0}, std::size_t{5000}, std::size_t{9999}}) {
+    EXPECT_EQ(data.pointValue(r), feed[static_cast<std::int64_t>(feed.length() - 1 - r)].openTime().millisecondsSinceEpoch());
+  }
+  EXPECT_EQ(data.rowOfPoint(10'002), std::optional<std::size_t>(9999));
+}
+
+TEST(ChartController, OlderHistoryLoadsNearTheOldestBarKeepsTheViewAndStopsWhenNothingOlderComes) {
+  Fixture f;
+  f.load(bars(kTen.subtract(minutes(999)), 1000));
+  auto& viewport = f.controller->chart()->pointViewport();
+  viewport.setRange({50.5, 150.5});
+  EXPECT_TRUE(f.history->requests.empty());
+  viewport.setRange({50.0, 150.0});
+  ASSERT_EQ(f.history->requests.size(), 1u);
+  EXPECT_TRUE(f.history->requests.front().to->isAtSameMomentAs(kTen.subtract(minutes(999))));
+  EXPECT_TRUE(f.controller->isFetchingOlder());
+  viewport.setRange({40.0, 140.0});  // a second scroll while the page is out asks nothing more
+  EXPECT_EQ(f.history->requests.size(), 1u);
+  f.history->answer(bars(kTen.subtract(minutes(1999)), 1000));
+  EXPECT_EQ(f.controller->feed().length(), 2000u);
+  // The same bars stay in view, shifted by the thousand inserted in front.
+  EXPECT_DOUBLE_EQ(viewport.range()->start, 1040);
+  EXPECT_DOUBLE_EQ(viewport.range()->end, 1140);
+  EXPECT_EQ(f.controller->chart()->data().rowCount(), 2000u);
+  f.loop.runPending();
+  EXPECT_TRUE(f.history->requests.empty());  // no longer near the oldest bar
+  // A service that ignores `to` and echoes the newest bars: nothing older, pagination ends.
+  viewport.setRange({0, 100});
+  ASSERT_EQ(f.history->requests.size(), 1u);
+  f.history->answer(bars(kTen.subtract(minutes(999)), 1000));
+  EXPECT_TRUE(f.controller->historyExhausted());
+  EXPECT_EQ(f.controller->feed().length(), 2000u);
+  f.loop.runPending();
+  viewport.setRange({0, 90});
+  EXPECT_TRUE(f.history->requests.empty());
+}
+
+TEST(ChartController, PaginationOfAFullFeedStopsAtItsCapacity) {
+  Fixture f(Resolution::MINUTE, SupportedBroker::igGroup);
+  f.load(bars(kTen.subtract(minutes(9999)), 10'000));
+  f.controller->chart()->pointViewport().setRange({0, 100});
+  ASSERT_EQ(f.history->requests.size(), 1u);
+  f.history->answer(bars(kTen.subtract(minutes(10999)), 1000));
+  EXPECT_TRUE(f.controller->historyExhausted());
+  EXPECT_EQ(f.controller->feed().length(), 10'000u);
+}
+
+TEST(ChartController, ViewportCommandsShowTheNewestFiftyBarsOrCentreOnABar) {
+  Fixture f;
+  f.load(bars(kTen.subtract(minutes(499)), 500));
+  f.controller->resetSize();
+  auto& viewport = f.controller->chart()->pointViewport();
+  EXPECT_EQ(*viewport.range(), (chart::PointRange{450, 500}));
+  f.controller->jumpToTime(kTen.subtract(minutes(499)).add(minutes(10)).toLocal());  // the same instant, local
+  EXPECT_EQ(*viewport.range(), (chart::PointRange{0, 50}));  // near the start: keeps the width from 0
+  f.controller->jumpToTime(kTen.add(seconds(30)));  // not a bar time
+  EXPECT_EQ(*viewport.range(), (chart::PointRange{0, 50}));
+  f.controller->jumpToTime(kTen.subtract(minutes(249)));
+  EXPECT_EQ(*viewport.range(), (chart::PointRange{225, 275}));
+}
+
+TEST(ChartController, DrawingsKeepOneSnapshotPerEditAtMostFiftyAndFollowPrependedBars) {
+  Fixture f;
+  f.load(bars(kTen.subtract(minutes(999)), 1000));
+  chart::Annotation line{"", chart::AnnotationKind::trendLine, "panel_main", {{900, 101}, {950, 102}}, {}};
+  for (int i = 0; i < 51; ++i) f.controller->addAnnotation(line);
+  EXPECT_EQ(f.controller->undoDepth(), 50u);  // the oldest of 51 snapshots is dropped
+  // Ids are unique, also for a drawing that arrives with one already taken.
+  line.id = f.controller->annotations()[0].id;
+  f.controller->addAnnotation(line);
+  std::set<std::string> ids;
+  for (const auto& a : f.controller->annotations()) ids.insert(a.id);
+  EXPECT_EQ(ids.size(), 52u);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(f.controller->undo());
+  ASSERT_TRUE(f.controller->canRedo());
+  // A page of older bars: the drawings and every snapshot undo or redo brings back move with their bars.
+  f.controller->chart()->pointViewport().setRange({0, 100});
+  f.history->answer(bars(kTen.subtract(minutes(1999)), 1000));
+  EXPECT_DOUBLE_EQ(f.controller->annotations()[0].anchors[0].point, 1900);
+  ASSERT_TRUE(f.controller->redo());
+  EXPECT_DOUBLE_EQ(f.controller->annotations().back().anchors[1].point, 1950);
+  ASSERT_TRUE(f.controller->undo());
+  ASSERT_TRUE(f.controller->undo());
+  EXPECT_DOUBLE_EQ(f.controller->annotations().back().anchors[0].point, 1900);
+  // Removing a drawing that is not there is no edit.
+  const std::size_t depth = f.controller->undoDepth();
+  f.controller->removeAnnotation("nope");
+  EXPECT_EQ(f.controller->undoDepth(), depth);
+}
+
+TEST(ChartController, DrawingsLoadOnTheirBarsAndSaveOnceAfterHalfASecondOfQuiet) {
+  Fixture f;
+  // Stored from a chart whose rows were different: the bar time puts the line back on its bar.
+  const DateTime barTime = kTen.subtract(minutes(20));
+  f.drawings->stored = {
+      Json{{"type", "trendLine"}, {"id", "TrendLine_1"}, {"start_point", 3.25}, {"start_price", 100},
+           {"start_timestamp", barTime.toIso8601String()}, {"end_point", 9}, {"end_price", 101}, {"end_timestamp", nullptr}},
+      Json("broken"),
+  };
+  f.load(bars(kTen.subtract(minutes(99)), 100));
+  ASSERT_EQ(f.controller->annotations().size(), 1u);
+  EXPECT_DOUBLE_EQ(f.controller->annotations()[0].anchors[0].point, 79.25);  // row of 09:40, fraction kept
+  EXPECT_DOUBLE_EQ(f.controller->annotations()[0].anchors[1].point, 9);
+  // Ten drags within 500 ms: one save, 500 ms after the last.
+  for (int i = 0; i < 10; ++i) {
+    if (i > 0) f.loop.advance(milliseconds(40));
+    f.controller->beginAnnotationEdit();
+    f.controller->editableAnnotations()[0].anchors[1].point += 1;
+    f.controller->finishAnnotationEdit();
+  }
+  EXPECT_TRUE(f.drawings->saves.empty());
+  f.loop.advance(milliseconds(499));
+  EXPECT_TRUE(f.drawings->saves.empty());
+  f.loop.advance(milliseconds(1));
+  ASSERT_EQ(f.drawings->saves.size(), 1u);
+  EXPECT_EQ(f.drawings->epics[0], "BTCUSDT/1MINUTE");
+  const Json& saved = f.drawings->saves[0][0];
+  EXPECT_DOUBLE_EQ(saved["end_point"].get<double>(), 19);
+  // An anchor without a time is stored with its bar's time.
+  EXPECT_EQ(saved["end_timestamp"], kTen.subtract(minutes(80)).toIso8601String());
+  // An edit 100 ms before the chart goes is still saved, with the list as it was.
+  f.controller->addAnnotation(chart::Annotation{"", chart::AnnotationKind::horizontalLine, "panel_main", {{0, 105}}, {}});
+  f.loop.advance(milliseconds(400));
+  f.controller->dispose();
+  ASSERT_EQ(f.drawings->saves.size(), 2u);
+  EXPECT_EQ(f.drawings->saves[1].size(), 2u);
+  f.loop.advance(seconds(1));
+  EXPECT_EQ(f.drawings->saves.size(), 2u);
+}
+
+}  // namespace
+}  // namespace zedevid
