@@ -31,7 +31,7 @@ std::optional<Item> pickTemplate(QWidget* parent, Language language, std::vector
   dialog.setObjectName("templatesDialog");
   dialog.setWindowTitle(qs(title));
   auto* column = new QVBoxLayout(&dialog);
-  auto* heading = new QLabel("<b>" + qs(title).toHtmlEscaped() + "</b><br>" + qs(subtitle).toHtmlEscaped(), &dialog);
+  auto* heading = new QLabel(QStringLiteral("<b>%1</b><br>%2").arg(qs(title).toHtmlEscaped(), qs(subtitle).toHtmlEscaped()), &dialog);
   heading->setWordWrap(true);
   column->addWidget(heading);
   auto* scroll = new QScrollArea(&dialog);
@@ -45,9 +45,10 @@ std::optional<Item> pickTemplate(QWidget* parent, Language language, std::vector
   for (std::size_t i = 0; i < items.size(); ++i) {
     auto* card = new QPushButton(list);
     card->setObjectName(QStringLiteral("templateCard_%1").arg(i));
-    card->setText(qs(items[i].title) + "\n" + qs(items[i].description) + "   \u2192 " + qs(template_texts::applyTemplate(language)));
+    card->setText(QStringLiteral("%1\n%2   \u2192 %3")
+                      .arg(qs(items[i].title), qs(items[i].description), qs(template_texts::applyTemplate(language))));
     card->setToolTip(qs(items[i].description));
-    card->setStyleSheet("text-align: left; padding: 10px;");
+    card->setStyleSheet(QStringLiteral("text-align: left; padding: 10px;"));
     QObject::connect(card, &QPushButton::clicked, &dialog, [&, i] {
       picked = items[i];
       dialog.accept();

@@ -148,7 +148,7 @@ class LogicTokenButton : public QPushButton {
       setDown(false);
       auto* drag = new QDrag(this);
       auto* mime = new QMimeData;
-      mime->setData(kLogicTokenMime, QByteArray::fromStdString(token_));
+      mime->setData(QLatin1String(kLogicTokenMime), QByteArray::fromStdString(token_));
       drag->setMimeData(mime);
       drag->setPixmap(grab().scaledToWidth(100));
       drag->exec(Qt::CopyAction);
@@ -180,7 +180,7 @@ class LogicExpressionArea : public QFrame {
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override {
-    if (event->mimeData()->hasFormat(kLogicTokenMime) || event->mimeData()->hasFormat(kLogicBlockMime)) {
+    if (event->mimeData()->hasFormat(QLatin1String(kLogicTokenMime)) || event->mimeData()->hasFormat(QLatin1String(kLogicBlockMime))) {
       event->acceptProposedAction();
       setHighlighted(true);
     }
@@ -188,10 +188,10 @@ class LogicExpressionArea : public QFrame {
   void dragLeaveEvent(QDragLeaveEvent*) override { setHighlighted(false); }
   void dropEvent(QDropEvent* event) override {
     setHighlighted(false);
-    if (event->mimeData()->hasFormat(kLogicTokenMime)) {
+    if (event->mimeData()->hasFormat(QLatin1String(kLogicTokenMime))) {
       event->acceptProposedAction();
-      owner_->appendToken(event->mimeData()->data(kLogicTokenMime).toStdString());
-    } else if (event->mimeData()->hasFormat(kLogicBlockMime)) {
+      owner_->appendToken(event->mimeData()->data(QLatin1String(kLogicTokenMime)).toStdString());
+    } else if (event->mimeData()->hasFormat(QLatin1String(kLogicBlockMime))) {
       event->acceptProposedAction();  // inside the area: the block stays where it was
     }
   }
@@ -223,13 +223,14 @@ class LogicBlockWidget : public QFrame {
     const bool atomic = block.type() == BlockType::atomicCondition;
     const bool inverted = atomic && block.condition()->isOpposite().value_or(false);
     const bool logical = !atomic && (block.operatorValue() == "AND" || block.operatorValue() == "OR");
-    QString stripe = "transparent";
+    QString stripe = QStringLiteral("transparent");
     if (style) {
-      stripe = atomic ? cssColor(inverted ? style->error : style->primary) : logical ? cssColor(style->secondary) : "transparent";
-      if (inverted) close->setStyleSheet("color: " + cssColor(style->error) + ";");
+      if (atomic) stripe = cssColor(inverted ? style->error : style->primary);
+      else if (logical) stripe = cssColor(style->secondary);
+      if (inverted) close->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(style->error)));
     }
-    baseStyle_ = "#" + objectName() + " { border: 1px solid rgba(128,128,128,90); border-left: 4px solid " + stripe +
-                 "; border-radius: 6px; }";
+    baseStyle_ = QStringLiteral("#%1 { border: 1px solid rgba(128,128,128,90); border-left: 4px solid %2; border-radius: 6px; }")
+                     .arg(objectName(), stripe);
     setStyleSheet(baseStyle_);
     connect(text_, &QPushButton::clicked, this, [this] { owner_->tapBlock(id_); });
     connect(close, &QToolButton::clicked, this, [this] { owner_->model_.deleteBlock(id_), owner_->render(); });
@@ -251,16 +252,16 @@ class LogicBlockWidget : public QFrame {
     return QFrame::eventFilter(watched, event);
   }
   void dragEnterEvent(QDragEnterEvent* event) override {
-    if (!event->mimeData()->hasFormat(kLogicBlockMime)) return;
-    if (event->mimeData()->data(kLogicBlockMime).toStdString() == id_) return;  // itself: the area decides
+    if (!event->mimeData()->hasFormat(QLatin1String(kLogicBlockMime))) return;
+    if (event->mimeData()->data(QLatin1String(kLogicBlockMime)).toStdString() == id_) return;  // itself: the area decides
     event->acceptProposedAction();
-    setStyleSheet(baseStyle_ + "#" + objectName() + " { border-color: palette(highlight); }");
+    setStyleSheet(baseStyle_ + QStringLiteral("#%1 { border-color: palette(highlight); }").arg(objectName()));
   }
   void dragLeaveEvent(QDragLeaveEvent*) override { setStyleSheet(baseStyle_); }
   void dropEvent(QDropEvent* event) override {
     setStyleSheet(baseStyle_);
-    if (!event->mimeData()->hasFormat(kLogicBlockMime)) return;
-    const std::string dragged = event->mimeData()->data(kLogicBlockMime).toStdString();
+    if (!event->mimeData()->hasFormat(QLatin1String(kLogicBlockMime))) return;
+    const std::string dragged = event->mimeData()->data(QLatin1String(kLogicBlockMime)).toStdString();
     event->acceptProposedAction();
     LogicBuilderWidget* owner = owner_;
     const std::string target = id_;
@@ -458,21 +459,21 @@ void LogicBuilderWidget::applyTemplate() {
 void LogicBuilderWidget::startBlockDrag(const std::string& blockId, QWidget* source) {
   auto* drag = new QDrag(source);
   auto* mime = new QMimeData;
-  mime->setData(kLogicBlockMime, QByteArray::fromStdString(blockId));
+  mime->setData(QLatin1String(kLogicBlockMime), QByteArray::fromStdString(blockId));
   drag->setMimeData(mime);
   drag->setPixmap(source->grab());
   drag->exec(Qt::MoveAction);
 }
 
 void LogicBuilderWidget::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasFormat(kLogicBlockMime)) event->acceptProposedAction();
+  if (event->mimeData()->hasFormat(QLatin1String(kLogicBlockMime))) event->acceptProposedAction();
 }
 
 void LogicBuilderWidget::dropEvent(QDropEvent* event) {
   // Inside the builder, outside the expression area: the block goes.
-  if (!event->mimeData()->hasFormat(kLogicBlockMime)) return;
+  if (!event->mimeData()->hasFormat(QLatin1String(kLogicBlockMime))) return;
   event->acceptProposedAction();
-  const std::string id = event->mimeData()->data(kLogicBlockMime).toStdString();
+  const std::string id = event->mimeData()->data(QLatin1String(kLogicBlockMime)).toStdString();
   QMetaObject::invokeMethod(this, [this, id] {
     model_.deleteBlock(id);
     render();
@@ -540,14 +541,17 @@ void LogicBuilderWidget::renderTexts() {
   if (const AppThemeStyle* s = context_.style) {
     const QString frame = status == ExpressionValidationStatus::empty   ? cssColor(s->outlineVariant)
                           : status == ExpressionValidationStatus::valid ? cssColor(s->primary)
-                                                                        : QStringLiteral("#f97316");
-    preview_->setStyleSheet("#logicBuilderPreview { border: 1px solid " + frame + "; border-radius: 8px; }");
-    badge_->setStyleSheet("color: " + (status == ExpressionValidationStatus::valid ? cssColor(s->success) : QStringLiteral("#f97316")) + ";");
+                                                                        : cssColor(s->warning);
+    preview_->setStyleSheet(QStringLiteral("#logicBuilderPreview { border: 1px solid %1; border-radius: 8px; }").arg(frame));
+    badge_->setStyleSheet(QStringLiteral("color: %1;").arg(status == ExpressionValidationStatus::valid ? cssColor(s->success)
+                                                                                                       : cssColor(s->warning)));
     const bool target = area_->property("dropTarget").toBool();
-    area_->setStyleSheet("#logicBuilderExpression { border: 1px " + QString(target ? "solid " + cssColor(s->primary) : "dashed " + cssColor(s->outlineVariant)) +
-                         "; border-radius: 8px; }");
-    del_->setStyleSheet("color: " + cssColor(s->error) + ";");
-    clearAll_->setStyleSheet("color: " + cssColor(s->error) + ";");
+    area_->setStyleSheet(QStringLiteral("#logicBuilderExpression { border: 1px %1 %2; border-radius: 8px; %3}")
+                             .arg(target ? QStringLiteral("solid") : QStringLiteral("dashed"),
+                                  cssColor(target ? s->primary : s->outlineVariant),
+                                  target ? QStringLiteral("background: rgba(99,102,241,30); ") : QString()));
+    del_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(s->error)));
+    clearAll_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(s->error)));
   }
 }
 

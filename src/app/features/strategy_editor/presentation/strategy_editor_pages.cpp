@@ -4,6 +4,7 @@
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
 #include "app/features/strategy_editor/domain/composite_reference_discovery.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
+#include "app/routing/route_table.h"
 
 namespace zedevid {
 
@@ -14,11 +15,7 @@ void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& contain
     container.notifier(strategyBuilderControllerProvider);
     container.read(indicatorDeletionGuardProvider);
     compositeReferenceDiscoveryService();
-    std::string strategyId;
-    for (const auto& [key, value] : match.location.query) {
-      if (key == "strategyId") strategyId = value;
-    }
-    return new StrategyForgeScreen(container, strategyId);
+    return new StrategyForgeScreen(container, match.queryParameter("strategyId").value_or(""));
   });
 }
 

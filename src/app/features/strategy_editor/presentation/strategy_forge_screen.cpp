@@ -117,7 +117,7 @@ void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
 void StrategyForgeScreen::showMessage(const std::string& text, bool error) {
   message_->setText(qs(text));
   message_->setProperty("error", error);
-  message_->setStyleSheet(error ? "color: #ef4444;" : "color: #22c55e;");
+  message_->setStyleSheet(error ? QStringLiteral("color: #ef4444;") : QStringLiteral("color: #22c55e;"));
   message_->show();
 }
 
@@ -222,22 +222,25 @@ void StrategyForgeScreen::render() {
     card->setObjectName(QStringLiteral("reasonCard_%1").arg(r));
     card->setFrameShape(QFrame::StyledPanel);
     auto* cardColumn = new QVBoxLayout(card);
-    auto* name = new QLabel("<b>" + qs(reason.reason()).toHtmlEscaped() + "</b>  (" + qs(enumName(reason.category())) + ")", card);
+    auto* name = new QLabel(QStringLiteral("<b>") + qs(reason.reason()).toHtmlEscaped() + QStringLiteral("</b>  (") +
+                                qs(enumName(reason.category())) + QStringLiteral(")"),
+                            card);
     cardColumn->addWidget(name);
     int c = 0;
     for (const auto& composite : composites) {
       const std::string summary = ConditionSummaryFormatter::formatComposite(composite, l);
       auto* tile = new QPushButton(card);
       tile->setObjectName(QStringLiteral("compositeCard_%1_%2").arg(r).arg(c++));
-      tile->setText((summary.empty() || summary == composite.name() ? QString() : qs(summary) + "\n") + qs(composite.name()));
-      tile->setStyleSheet("text-align: left; padding: 8px;");
+      tile->setText((summary.empty() || summary == composite.name() ? QString() : qs(summary) + QStringLiteral("\n")) +
+                    qs(composite.name()));
+      tile->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
       const std::string reasonId = reason.id(), compositeId = composite.id();
       connect(tile, &QPushButton::clicked, this, [this, reasonId, compositeId] { editComposite(reasonId, compositeId); });
       cardColumn->addWidget(tile);
     }
     auto* controls = new QHBoxLayout;
     auto* add = new QPushButton(adding_ ? forgeText(l, "Adding Condition...", "Ajout de la condition...", "Добавление условия...")
-                                        : "+ " + forgeText(l, "Add Composite Condition", "Ajouter une condition composite",
+                                        : QStringLiteral("+ ") + forgeText(l, "Add Composite Condition", "Ajouter une condition composite",
                                                            "Добавить составное условие"),
                                 card);
     add->setObjectName(QStringLiteral("addComposite_%1").arg(r));

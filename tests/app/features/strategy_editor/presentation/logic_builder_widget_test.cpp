@@ -33,20 +33,20 @@ struct BuilderFixture {
   }
   template <typename W = QWidget>
   W* find(const char* name) {
-    auto* w = widget.findChild<W*>(name);
+    auto* w = widget.findChild<W*>(QLatin1String(name));
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
-  QString text(const char* name) { return find<QLabel>(name)->text(); }
+  std::string text(const char* name) { return toStd(find<QLabel>(name)->text()); }
   void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
   std::vector<std::string> expressions() const {
     std::vector<std::string> out;
     for (const auto& c : reported) out.push_back(c.expressionString().value_or(""));
     return out;
   }
-  void drop(QWidget* target, const std::string& blockId) {
+  void drop(QWidget* target, const std::string& payload, const char* format = kLogicBlockMime) {
     QMimeData mime;
-    mime.setData(kLogicBlockMime, QByteArray::fromStdString(blockId));
+    mime.setData(QLatin1String(format), QByteArray::fromStdString(payload));
     QDragEnterEvent enter(QPoint(2, 2), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     QDropEvent event(QPointF(2, 2), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -57,7 +57,7 @@ struct BuilderFixture {
 
 TEST(LogicBuilderWidget, AppendingReportsAndValidates) {
   BuilderFixture f;
-  EXPECT_TRUE(f.text("logicBuilderBadge").isEmpty());
+  EXPECT_TRUE(f.text("logicBuilderBadge").empty());
   EXPECT_FALSE(f.find<QPushButton>("logicBuilderClearAll")->isVisible());
   f.click("logicBuilderDel");  // nothing to remove, nothing reported
   EXPECT_TRUE(f.reported.empty());
@@ -66,16 +66,16 @@ TEST(LogicBuilderWidget, AppendingReportsAndValidates) {
   f.click("logicTokenAnd");
   EXPECT_EQ(f.text("logicBuilderBadge"), "Incomplete Expression");
   EXPECT_TRUE(f.find<QLabel>("logicBuilderMessage")->isVisible());
-  EXPECT_TRUE(f.text("logicBuilderMessage").contains("Incomplete expression: ends with operator 'AND'"));
+  EXPECT_NE(f.text("logicBuilderMessage").find("Incomplete expression: ends with operator 'AND'"), std::string::npos);
   f.click("logicTokenPositionState");
   EXPECT_EQ(f.expressions(), (std::vector<std::string>{"0", "0 AND", "0 AND 1"}));
   EXPECT_EQ(f.text("logicBuilderBadge"), "Valid Rule");
-  EXPECT_TRUE(f.text("logicBuilderSummary").contains("AND"));
+  EXPECT_NE(f.text("logicBuilderSummary").find("AND"), std::string::npos);
   EXPECT_TRUE(f.find<QPushButton>("logicBuilderClearAll")->isVisible());
   EXPECT_EQ(f.reported.back().children().at(0).second.name(), "RandomCondition");
   EXPECT_EQ(*f.reported.back().children().at(0).second.params()->find("ratio"), "0.5");
 
-  QTest::keyClicks(f.find<QLineEdit>("logicBuilderName"), " 2");
+  QTest::keyClicks(f.find<QLineEdit>("logicBuilderName"), QStringLiteral(" 2"));
   EXPECT_EQ(f.reported.back().name(), "Nouvelle condition composite 2");
 }
 
@@ -88,7 +88,7 @@ TEST(LogicBuilderWidget, DropsReorderDeleteOrKeep) {
   const std::string first = f.widget.model().row()[0].id();
   // The first block dropped on the third takes its place: AND, B, A.
   f.drop(f.find("logicBlock_2"), first);
-  EXPECT_EQ(f.reported.back().expressionString(), "AND 0 AND 1");
+  EXPECT_EQ(f.reported.back().expressionString(), "AND 0 1");
   EXPECT_EQ(f.widget.model().row()[2].id(), first);
   const auto reports = f.reported.size();
   // On the free part of the expression area, or on itself: it stays.
@@ -99,10 +99,7 @@ TEST(LogicBuilderWidget, DropsReorderDeleteOrKeep) {
   f.drop(f.find("logicBuilderPreview")->parentWidget(), first);
   EXPECT_EQ(f.reported.back().expressionString(), "AND 0");
   // A panel token dropped anywhere in the area is appended at the end.
-  QMimeData token;
-  token.setData(kLogicTokenMime, "OR");
-  QDropEvent event(QPointF(2, 2), Qt::CopyAction, &token, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(f.find("logicBuilderExpression"), &event);
+  f.drop(f.find("logicBuilderExpression"), "OR", kLogicTokenMime);
   EXPECT_EQ(f.reported.back().expressionString(), "AND 0 OR");
   // The close mark deletes its block.
   QCoreApplication::processEvents();
@@ -122,12 +119,12 @@ TEST(LogicBuilderWidget, TextsInEachLanguageAndScreenshots) {
   for (Language l : {Language::en, Language::fr, Language::ru}) {
     f.widget.applyContext(ScreenContext{l, &obsidianHybridStyle()});
     QCoreApplication::processEvents();
-    const QString badge = f.text("logicBuilderBadge");
+    const std::string badge = f.text("logicBuilderBadge");
     EXPECT_EQ(badge, l == Language::fr ? "Expression incomplète" : l == Language::ru ? "Неполное выражение" : "Incomplete Expression");
-    EXPECT_EQ(f.find<QPushButton>("logicTokenCompare")->text(),
+    EXPECT_EQ(toStd(f.find<QPushButton>("logicTokenCompare")->text()),
               l == Language::fr ? "Comparer" : l == Language::ru ? "Сравнить" : "Compare");
     if (dir) {
-      const QString file = QString::fromUtf8(dir) + "/logic_builder_" + qs(languageCode(l)) + ".png";
+      const QString file = QStringLiteral("%1/logic_builder_%2.png").arg(QString::fromUtf8(dir), qs(languageCode(l)));
       EXPECT_TRUE(f.widget.grab().save(file)) << toStd(file);
     }
   }
@@ -155,17 +152,17 @@ TEST(CompositeConditionSettingsDialog, ApplyOnlyForAValidRuleOrAnEmptyComposite)
 
   // The dialog's Apply follows the builder's reports.
   CompositeConditionSettingsDialog dialog(nullptr, with("0 AND 1", true), ScreenContext{Language::fr, &obsidianHybridStyle()}, {});
-  auto* apply = dialog.findChild<QPushButton*>("compositeDialogApply");
+  auto* apply = dialog.findChild<QPushButton*>(QStringLiteral("compositeDialogApply"));
   ASSERT_NE(apply, nullptr);
-  EXPECT_EQ(apply->text(), "Appliquer");
+  EXPECT_EQ(toStd(apply->text()), "Appliquer");
   EXPECT_TRUE(apply->isEnabled());
-  QTest::mouseClick(dialog.findChild<QPushButton*>("logicTokenOr"), Qt::LeftButton);
+  QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("logicTokenOr")), Qt::LeftButton);
   EXPECT_FALSE(apply->isEnabled());
-  EXPECT_EQ(apply->toolTip(), "Incomplete expression: ends with operator 'OR'");
+  EXPECT_EQ(toStd(apply->toolTip()), "Incomplete expression: ends with operator 'OR'");
   if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR")) {
     dialog.show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(dialog.grab().save(QString::fromUtf8(dir) + "/composite_dialog_fr.png"));
+    EXPECT_TRUE(dialog.grab().save(QString::fromUtf8(dir) + QStringLiteral("/composite_dialog_fr.png")));
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/core/state/core_providers.h"
 #include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/qt_text.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 #include "domain/services/manual_event_loop.h"
@@ -49,7 +50,7 @@ TEST(StrategyForgeScreen, WithoutAStrategyId) {
   ForgeFixture f;
   StrategyForgeScreen screen(f.container, "");
   screen.applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
-  EXPECT_EQ(screen.findChild<QLabel*>("forgeTitle")->text(), "Aucune stratégie sélectionnée");
+  EXPECT_EQ(toStd(screen.findChild<QLabel*>(QStringLiteral("forgeTitle"))->text()), "Aucune stratégie sélectionnée");
   EXPECT_EQ(screen.engine(), nullptr);
 }
 
@@ -61,11 +62,11 @@ TEST(StrategyForgeScreen, ShowsTheReasonsAndKeepsItsEngine) {
   QCoreApplication::processEvents();
   const TradeController* engine = screen->engine();
   ASSERT_NE(engine, nullptr);
-  EXPECT_EQ(screen->findChild<QLabel*>("forgeTitle")->text(), "Trend Follow");
-  auto* card = screen->findChild<QPushButton*>("compositeCard_0_0");
+  EXPECT_EQ(toStd(screen->findChild<QLabel*>(QStringLiteral("forgeTitle"))->text()), "Trend Follow");
+  auto* card = screen->findChild<QPushButton*>(QStringLiteral("compositeCard_0_0"));
   ASSERT_NE(card, nullptr);
-  EXPECT_TRUE(card->text().contains("Bullish"));
-  ASSERT_NE(screen->findChild<QPushButton*>("addComposite_0"), nullptr);
+  EXPECT_TRUE(card->text().contains(QStringLiteral("Bullish")));
+  ASSERT_NE(screen->findChild<QPushButton*>(QStringLiteral("addComposite_0")), nullptr);
 
   // A refresh of the stored strategy keeps the engine (and whatever it was edited to).
   StrategyByMarketChanges renamed;
@@ -73,13 +74,13 @@ TEST(StrategyForgeScreen, ShowsTheReasonsAndKeepsItsEngine) {
   f.container.notifier(strategyOverrideProvider("s1")).setOverride(strategyWithReason().copyWith(renamed));
   QCoreApplication::processEvents();
   EXPECT_EQ(screen->engine(), engine);
-  EXPECT_EQ(screen->findChild<QLabel*>("forgeTitle")->text(), "Trend Follow 2");
+  EXPECT_EQ(toStd(screen->findChild<QLabel*>(QStringLiteral("forgeTitle"))->text()), "Trend Follow 2");
   if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR")) {
     for (Language l : {Language::en, Language::fr, Language::ru}) {
       screen->applyContext(ScreenContext{l, &obsidianHybridStyle()});
       screen->resize(900, 600);
       QCoreApplication::processEvents();
-      EXPECT_TRUE(screen->grab().save(QString::fromUtf8(dir) + "/forge_" + QString::fromUtf8(languageCode(l).data()) + ".png"));
+      EXPECT_TRUE(screen->grab().save(QStringLiteral("%1/forge_%2.png").arg(QString::fromUtf8(dir), qs(languageCode(l)))));
     }
   }
   screen.reset();  // disposes the engine with the screen
