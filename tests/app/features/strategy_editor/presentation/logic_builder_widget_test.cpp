@@ -124,8 +124,13 @@ TEST(LogicBuilderWidget, TextsInEachLanguageAndScreenshots) {
     EXPECT_EQ(toStd(f.find<QPushButton>("logicTokenCompare")->text()),
               l == Language::fr ? "Comparer" : l == Language::ru ? "Сравнить" : "Compare");
     if (dir) {
+      // As the program shows it: inside the composite dialog, under the window's theme.
+      applyApplicationTheme(obsidianHybridStyle());
+      CompositeConditionSettingsDialog dialog(nullptr, f.widget.model().composite(), ScreenContext{l, &obsidianHybridStyle()}, {});
+      dialog.show();
+      QCoreApplication::processEvents();
       const QString file = QStringLiteral("%1/logic_builder_%2.png").arg(QString::fromUtf8(dir), qs(languageCode(l)));
-      EXPECT_TRUE(f.widget.grab().save(file)) << toStd(file);
+      EXPECT_TRUE(dialog.grab().save(file)) << toStd(file);
     }
   }
 }
