@@ -510,7 +510,7 @@ QWidget* BacktesterResultTabs::drawdownCard(const Inputs& in, QWidget* parent) {
   auto* chart = new QChart();
   auto* x = valueAxis(0, state.maxX, false);
   x->setGridLineVisible(false);
-  auto* y = valueAxis(state.lowerBound(), 0.5, true, QStringLiteral("%d%%"));
+  auto* y = valueAxis(state.lowerBound(), 0.5, true, QStringLiteral("%.0f%%"));
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   auto* upper = lineOf(state.points, QColor(QString::fromLatin1(kWarning)), 1.5);
@@ -1114,7 +1114,7 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const OptimizationLeaderboardRow& row = rows[r];
-    const QString cells[] = {QString::fromLatin1(r == 0 ? "\u2605 #" : "#") + QString::number(row.rank), qs(row.parameters),
+    const QString cells[] = {qs(r == 0 ? "\u2605 #" : "#") + QString::number(row.rank), qs(row.parameters),
                              qs(row.score), qs(row.sharpe), qs(row.maxDrawdown), qs(row.netPnl), qs(row.winRate)};
     for (int c = 0; c < 7; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
