@@ -313,12 +313,21 @@ BacktesterResultTabs::BacktesterResultTabs(BacktesterKpiGrid* kpiGrid, Backteste
     pages_[i] = new QVBoxLayout();
     outer->addLayout(pages_[i]);
     outer->addStretch(1);
+    page->setSizePolicy(QSizePolicy::Preferred, i == 0 ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     addWidget(page);
   }
 }
 
 void BacktesterResultTabs::render(const BacktesterState& s, Language language) {
-  setCurrentIndex(static_cast<int>(s.activeResultsTab));
+  const int current = static_cast<int>(s.activeResultsTab);
+  if (currentIndex() != current) {
+    // The stack takes the height of the page it shows, not of its tallest page.
+    for (int i = 0; i < count(); ++i) {
+      widget(i)->setSizePolicy(QSizePolicy::Preferred, i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    setCurrentIndex(current);
+    updateGeometry();
+  }
   Inputs in;
   in.report = s.backtestReport;
   in.monteCarlo = s.monteCarloResult;

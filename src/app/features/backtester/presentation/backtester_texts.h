@@ -76,8 +76,6 @@ inline constexpr Tr kResultTabs[] = {{"Overview & KPIs", "Synthèse & KPIs", "О
                                      {"Trade Journal", "Journal des Trades", "Журнал сделок"},
                                      {"Walk-Forward", "Walk-Forward", "Walk-Forward"},
                                      {"Optimization", "Optimisation", "Оптимизация"}};
-inline constexpr Tr kTabLater{"This view comes with the detailed results.", "Cette vue arrive avec les résultats détaillés.",
-                              "Этот раздел появится с подробными результатами."};
 
 // Key figures.
 inline constexpr Tr kNetProfit{"Net Profit", "Profit Net", "Чистая прибыль"};
