@@ -301,8 +301,10 @@ void showTradeJournalDialog(QWidget* parent, const std::vector<Trade>& trades, c
 // ---- Tabs ----
 
 BacktesterResultTabs::BacktesterResultTabs(BacktesterKpiGrid* kpiGrid, BacktesterResultActions actions, QWidget* parent)
-    : QStackedWidget(parent), kpiGrid_(kpiGrid), actions_(std::move(actions)) {
+    : QWidget(parent), kpiGrid_(kpiGrid), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("resultPages"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
   const char* names[] = {"overviewPage", "chartPage", "monteCarloPage", "tradesPage", "robustnessPage", "optimizationPage"};
   for (int i = 0; i < 6; ++i) {
     auto* page = new QWidget(this);
@@ -313,20 +315,17 @@ BacktesterResultTabs::BacktesterResultTabs(BacktesterKpiGrid* kpiGrid, Backteste
     pages_[i] = new QVBoxLayout();
     outer->addLayout(pages_[i]);
     outer->addStretch(1);
-    page->setSizePolicy(QSizePolicy::Preferred, i == 0 ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-    addWidget(page);
+    pageWidgets_[i] = page;
+    column->addWidget(page);
+    page->setVisible(i == 0);
   }
 }
 
 void BacktesterResultTabs::render(const BacktesterState& s, Language language) {
   const int current = static_cast<int>(s.activeResultsTab);
-  if (currentIndex() != current) {
-    // The stack takes the height of the page it shows, not of its tallest page.
-    for (int i = 0; i < count(); ++i) {
-      widget(i)->setSizePolicy(QSizePolicy::Preferred, i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-    }
-    setCurrentIndex(current);
-    updateGeometry();
+  if (current_ != current) {
+    current_ = current;
+    for (int i = 0; i < 6; ++i) pageWidgets_[i]->setVisible(i == current);
   }
   Inputs in;
   in.report = s.backtestReport;

@@ -5,7 +5,7 @@
 // only when that data changes; the card's display values come from the pure states of the
 // feature's domain.
 
-#include <QStackedWidget>
+#include <QWidget>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -40,7 +40,8 @@ void showTradeDetailsDialog(QWidget* parent, const Trade& trade, int number, con
 void showTradeJournalDialog(QWidget* parent, const std::vector<Trade>& trades, const std::string& currency,
                             Language language, std::function<void()> exportCsv);
 
-class BacktesterResultTabs : public QStackedWidget {
+// The pages stack in one column with only the current one shown, so the body is as tall as that page.
+class BacktesterResultTabs : public QWidget {
  public:
   BacktesterResultTabs(BacktesterKpiGrid* kpiGrid, BacktesterResultActions actions, QWidget* parent = nullptr);
   // Shows the state's tab and refreshes the cards whose data changed.
@@ -81,9 +82,13 @@ class BacktesterResultTabs : public QStackedWidget {
   QWidget* rulesCard(const BacktesterState& s, const Inputs& in, QWidget* parent);
   QWidget* tradeLogCard(const Inputs& in, QWidget* parent);
 
+  QWidget* widget(int i) const { return pageWidgets_[i]; }
+
   BacktesterKpiGrid* kpiGrid_;
   BacktesterResultActions actions_;
+  QWidget* pageWidgets_[6];
   QVBoxLayout* pages_[6];
+  int current_ = -1;
   std::optional<Inputs> shown_;
   // The equity card's benchmark toggle, per report.
   const BacktestReport* benchmarkFor_ = nullptr;
