@@ -195,6 +195,45 @@ std::optional<double> readFiniteNumber(std::string_view text) {
   return value;
 }
 
+std::optional<double> readTypedNumber(std::string_view text, Language language) {
+  std::string local(trim(text));
+  if (language != Language::en) {
+    const auto comma = local.find(',');
+    if (comma != std::string::npos && local.find('.') == std::string::npos && local.find(',', comma + 1) == std::string::npos) {
+      local[comma] = '.';
+    }
+  }
+  if (local.find(',') != std::string::npos) return std::nullopt;
+  return readFiniteNumber(local);
+}
+
+std::optional<std::int64_t> readTypedWholeNumber(std::string_view text) {
+  const std::string_view t = trim(text);
+  std::size_t at = t.starts_with('-') ? 1 : 0;
+  if (at == t.size() || t.size() - at > 18) return std::nullopt;
+  for (std::size_t i = at; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return std::nullopt;
+  }
+  return std::stoll(std::string(t));
+}
+
+std::string enterNumberText(Language language) {
+  return language == Language::fr ? "Saisissez un nombre" : language == Language::ru ? "Введите число" : "Enter a number";
+}
+
+std::string enterWholeNumberText(Language language) {
+  return language == Language::fr   ? "Saisissez un nombre entier"
+         : language == Language::ru ? "Введите целое число"
+                                    : "Enter a whole number";
+}
+
+std::string enterValueFromToText(double min, double max, Language language) {
+  const std::string a = formatCleanValue(min), b = formatCleanValue(max);
+  if (language == Language::fr) return "Saisissez une valeur de " + a + " à " + b;
+  if (language == Language::ru) return "Введите значение от " + a + " до " + b;
+  return "Enter a value from " + a + " to " + b;
+}
+
 std::int64_t ratioPercent(double ratio) {
   const double p = std::round(ratio * 100.0);
   if (!std::isfinite(p) || std::fabs(p) > 9.0e18) return 50;

@@ -38,6 +38,15 @@ std::string getFrequencyDescription(double ratio, Language language);
 
 // A finite decimal number: optional sign and exponent; "", "inf", "nan" and hex fail.
 std::optional<double> readFiniteNumber(std::string_view text);
+// The reader of every number field: as above, and in French and Russian a decimal comma reads as
+// the point ("1,5" is 1.5); in English a comma fails.
+std::optional<double> readTypedNumber(std::string_view text, Language language);
+// A whole number typed into a field: digits with an optional minus sign, nothing else.
+std::optional<std::int64_t> readTypedWholeNumber(std::string_view text);
+// The messages of refused number fields.
+std::string enterNumberText(Language language);
+std::string enterWholeNumberText(Language language);
+std::string enterValueFromToText(double min, double max, Language language);
 // The chance as a percentage, rounded half away from zero.
 std::int64_t ratioPercent(double ratio);
 
