@@ -147,14 +147,19 @@ CompareValuesDialog::CompareValuesDialog(ProviderContainer& container, const Tra
     : QDialog(parent), container_(container), engine_(engine), language_(language),
       provider_(compareValuesControllerProvider({std::make_shared<const AtomicConditionsString>(condition), engine})) {
   setObjectName("compareValuesDialog");
+  // The chosen type chip and operator stand out; narrow chips keep their whole label readable.
+  setStyleSheet(QStringLiteral("QPushButton:checked { border: 2px solid palette(highlight); background: rgba(99,102,241,60); }"
+                               "QPushButton[typeChip=\"true\"] { padding: 4px 2px; font-size: 12px; }"));
   const Language l = language;
   setWindowTitle(cvText(l, "Compare Values", "Comparer les valeurs", "Сравнение значений"));
   auto* outer = new QVBoxLayout(this);
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* content = new QWidget;
   content->setObjectName("compareValuesContent");
+  content->setFixedWidth(580);
   auto* column = new QVBoxLayout(content);
   auto* title = new QLabel(QStringLiteral("<b>%1</b><br>%2").arg(
                                windowTitle().toHtmlEscaped(),
@@ -210,7 +215,7 @@ CompareValuesDialog::CompareValuesDialog(ProviderContainer& container, const Tra
   actions->addWidget(cancel);
   actions->addWidget(save_);
   outer->addLayout(actions);
-  resize(620, 760);
+  resize(630, 760);
 
   // The entry lives while the dialog watches it; each change redraws the preview.
   watching_ = container_.listen(
@@ -236,6 +241,7 @@ void CompareValuesDialog::renderPreview() {
   row->addWidget(tag(qs(compareOperatorSymbol(s.op)), tags_, QStringLiteral("compareTagOperator"), true));
   if (!hidesTarget(s.op)) row->addWidget(tag(qs(s.source2Label), tags_, QStringLiteral("compareTagSource2"), false));
   row->addStretch();
+  for (auto* label : tags_->findChildren<QLabel*>()) label->show();
   sentence_->setText(qs(s.humanSentence));
   name_->setPlaceholderText(qs(s.autoLabel));
 }
@@ -261,12 +267,14 @@ void CompareValuesDialog::renderSides() {
   auto* crossings = new QHBoxLayout;
   for (const auto& spec : kOperatorButtons) {
     const QString label = cvText(l, spec.en, spec.fr, spec.ru);
-    auto* button = new QPushButton(QStringLiteral("%1  %2").arg(QString::fromUtf8(spec.symbol), label), picker);
+    auto* button = new QPushButton(QStringLiteral("%1\n%2").arg(QString::fromUtf8(spec.symbol), label), picker);
+    // Equally wide whatever the label: a long one is cut, the tooltip has it whole.
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    button->setMinimumHeight(48);
     button->setObjectName(QString::fromLatin1(spec.objectName));
     button->setToolTip(QStringLiteral("%1 - %2").arg(QString::fromUtf8(spec.symbol), label));
     button->setCheckable(true);
     button->setChecked(s.op == spec.op);
-    button->setMinimumWidth(60);
     const CompareOperator op = spec.op;
     connect(button, &QPushButton::clicked, this, [this, op] {
       controller().updateOperator(op);
@@ -279,6 +287,9 @@ void CompareValuesDialog::renderSides() {
   pickerColumn->addLayout(crossings);
   sidesColumn_->addWidget(picker);
   if (!hidesTarget(s.op)) sidesColumn_->addWidget(sourceEditor(2, *s.source2));
+  for (int i = 0; i < sidesColumn_->count(); ++i) {
+    if (auto* w = sidesColumn_->itemAt(i)->widget()) w->show();
+  }
 }
 
 void CompareValuesDialog::report(int side, const ValueSource& source, bool redraw) {
@@ -304,6 +315,9 @@ QWidget* CompareValuesDialog::sourceEditor(int side, const ValueSource& source) 
   for (const auto& type : kSourceTypes) {
     auto* chip = new QPushButton(cvText(l, type.en, type.fr, type.ru), panel);
     chip->setObjectName(prefix + QStringLiteral("Type") + QString::fromLatin1(type.key));
+    chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    chip->setProperty("typeChip", true);
+    chip->setToolTip(chip->text());
     chip->setCheckable(true);
     chip->setChecked(current == type.key);
     const std::string key = type.key;
