@@ -68,8 +68,8 @@ const std::map<std::string, std::vector<std::string>> kTables{
                         "broker", "created_at", "updated_at"}},
     {"chart_drawings", {"id", "user_id", "market_epic", "resolution", "drawings", "created_at", "updated_at"}},
     {"broker_accounts", {"id", "user_id", "name", "type", "balance", "equity", "available", "profit_loss", "currency",
-                         "is_demo", "broker"}},
-    {"app_user_keys", {"user_id", "provider", "api_key", "created_at", "updated_at"}},
+                         "is_demo", "broker", "access_mode", "synced_at"}},
+    {"app_user_keys", {"user_id", "provider", "mode", "secret", "created_at", "updated_at"}},
     {"runner_sessions", {"id", "user_id", "strategy_id", "runner_token", "broker", "broker_env", "status",
                          "last_heartbeat_at", "latency_ms", "ip_country", "runner_version", "deployment_mode",
                          "error_message", "cloud_provider", "cloud_instance_id", "server_ip", "datacenter_region",
@@ -89,7 +89,8 @@ const std::map<std::string, std::vector<std::string>> kTables{
 const std::vector<std::string> kProcedures{"is_strategy_locked", "upsert_strategy_reasons_and_conditions",
                                            "link_visitor_to_user", "record_session_start", "increment_user_time_spent",
                                            "delete_user_account", "get_indicator_popularity", "fetch_leaderboard_stats",
-                                           "audit_creator_community_impact", "save_strategy_with_reasons"};
+                                           "audit_creator_community_impact", "save_strategy_with_reasons",
+                                           "link_broker_account", "unlink_broker_account"};
 
 TEST(Migrations, ApplyTwiceToAnEmptyDatabaseAndHoldEveryTableRuleAndProcedure) {
   const auto backend = DevBackend::load();
