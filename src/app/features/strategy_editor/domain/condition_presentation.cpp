@@ -234,6 +234,33 @@ std::string enterValueFromToText(double min, double max, Language language) {
   return "Enter a value from " + a + " to " + b;
 }
 
+std::vector<AdvancedBadge> advancedBadges(std::optional<bool> isOpposite, std::optional<std::int64_t> previousIndex,
+                                          std::optional<std::int64_t> period, std::optional<std::int64_t> yTime,
+                                          std::optional<bool> alwaysOccurredOnXPeriods, Language language) {
+  const auto pick = [language](std::string en, std::string fr, std::string ru) {
+    return language == Language::fr ? fr : language == Language::ru ? ru : en;
+  };
+  std::vector<AdvancedBadge> out;
+  const std::int64_t shift = previousIndex.value_or(0), window = period.value_or(0), times = yTime.value_or(0);
+  if (isOpposite.value_or(false)) out.push_back({"inverted", pick("Inverted (NOT)", "Inversé (NON)", "Инвертировано (НЕ)")});
+  if (shift >= 1) {
+    const std::string n = std::to_string(shift);
+    out.push_back({"shifted", pick("Shifted: " + n + " bar(s) ago", "Décalé de : " + n + " bougie(s)", "Смещение: " + n + " бар назад")});
+  }
+  if (window >= 1) {
+    const std::string n = std::to_string(window);
+    out.push_back({"window", pick("Lookback: " + n + " candles", "Historique : " + n + " bougies", "Окно анализа: " + n + " свечей")});
+  }
+  if (alwaysOccurredOnXPeriods.value_or(false)) {
+    out.push_back({"allCandles", pick("True on all window candles", "Vrai sur toutes les bougies de la fenêtre",
+                                      "Истинно на всех свечах окна")});
+  } else if (times >= 1 && window >= 1) {
+    const std::string n = std::to_string(times);
+    out.push_back({"atLeast", pick("At least " + n + "x in window", "Au moins " + n + "x dans la fenêtre", "Не менее " + n + " раз в окне")});
+  }
+  return out;
+}
+
 std::int64_t ratioPercent(double ratio) {
   const double p = std::round(ratio * 100.0);
   if (!std::isfinite(p) || std::fabs(p) > 9.0e18) return 50;

@@ -55,6 +55,17 @@ double resolveRatio(const AtomicConditionsString& condition);
 // The direction the deal-direction editor shows as selected.
 DealDirection resolveCurrentDirection(const AtomicConditionsString& condition);
 
+// The chips that summarise a condition's five advanced fields, in their order; none when nothing is
+// set. Kinds: "inverted", "shifted", "window", "allCandles", "atLeast".
+struct AdvancedBadge {
+  std::string kind;
+  std::string text;
+  bool operator==(const AdvancedBadge&) const = default;
+};
+std::vector<AdvancedBadge> advancedBadges(std::optional<bool> isOpposite, std::optional<std::int64_t> previousIndex,
+                                          std::optional<std::int64_t> period, std::optional<std::int64_t> yTime,
+                                          std::optional<bool> alwaysOccurredOnXPeriods, Language language);
+
 // The indicator a catalogue condition reads, when it is one of the per-indicator conditions.
 std::optional<IndicatorName> conditionIndicator(std::string_view conditionName);
 

@@ -14,6 +14,7 @@
 #include "app/features/strategy_editor/application/indicator_source_fields.h"
 #include "app/features/strategy_editor/application/value_when_source_controller.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
+#include "app/features/strategy_editor/presentation/base_parameters_dialog.h"
 #include "domain/candles/resolution.h"
 #include "domain/conditions/compare_operator.h"
 #include "domain/conditions/reason.h"
@@ -200,6 +201,24 @@ CompareValuesDialog::CompareValuesDialog(ProviderContainer& container, const Tra
   sidesColumn_ = new QVBoxLayout(sides_);
   sidesColumn_->setContentsMargins(0, 0, 0, 0);
   column->addWidget(sides_);
+  auto* divider = new QFrame(content);
+  divider->setFrameShape(QFrame::HLine);
+  column->addWidget(divider);
+  auto* advancedRow = new QHBoxLayout;
+  auto* advanced = new QPushButton(QStringLiteral("\u2699 ") + cvText(l, "Advanced Properties", "Propriétés avancées", "Расширенные свойства"),
+                                   content);
+  advanced->setObjectName("compareAdvanced");
+  advanced->setFlat(true);
+  connect(advanced, &QPushButton::clicked, this, [this] {
+    // The record as it stands at the tap; nothing changes on Cancel.
+    if (auto result = showBaseParametersDialog(this, BaseConditionParameters::of(*state().currentCondition), language_)) {
+      controller().updateAdvancedParameters(*result);
+    }
+  });
+  advancedRow->addWidget(advanced);
+  badges_ = new ConditionAdvancedBadges(content);
+  advancedRow->addWidget(badges_, 1);
+  column->addLayout(advancedRow);
   column->addStretch();
   scroll->setWidget(content);
   outer->addWidget(scroll);
@@ -244,6 +263,7 @@ void CompareValuesDialog::renderPreview() {
   for (auto* label : tags_->findChildren<QLabel*>()) label->show();
   sentence_->setText(qs(s.humanSentence));
   name_->setPlaceholderText(qs(s.autoLabel));
+  if (badges_) badges_->showFor(BaseConditionParameters::of(*s.currentCondition), language_);
 }
 
 void CompareValuesDialog::renderSides() {

@@ -20,6 +20,8 @@ class QVBoxLayout;
 
 namespace zedevid {
 
+class ConditionAdvancedBadges;
+
 class CompareValuesDialog : public QDialog {
  public:
   CompareValuesDialog(ProviderContainer& container, const TradeController* engine, const AtomicConditionsString& condition,
@@ -49,6 +51,7 @@ class CompareValuesDialog : public QDialog {
   QWidget* sides_;
   QVBoxLayout* sidesColumn_;
   QPushButton* save_;
+  ConditionAdvancedBadges* badges_ = nullptr;
   std::string shownKinds_;
 };
 
