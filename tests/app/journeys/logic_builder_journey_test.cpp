@@ -1,12 +1,14 @@
 // The logic builder against the development backend: a trader creates a strategy in the hub, opens
-// it in the editor, adds a composite condition to its buy reason, builds "Random AND Position State"
-// in the composite dialog and applies it. The composite row is checked in the database after each
+// it in the editor, adds a composite condition to its buy reason, builds "Random AND Position State
+// AND Close crosses above 30" in the composite dialog (the last through the compare dialog) and
+// applies it. The composite row is checked in the database after each
 // save, and a second program run shows the saved rule.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -36,14 +38,15 @@ StrategyForgeScreen* openForge(ProgramRun& run, const std::string& strategyId) {
   return shown ? forge : nullptr;
 }
 
-// Runs `drive` on the composite dialog once it is open; the click that opens it waits in the
+// Runs `drive` on the dialog named `name` once it is open; the click that opens it waits in the
 // dialog's own loop meanwhile.
-void whenDialogOpens(std::function<void(QWidget&)> drive, bool& driven) {
+void whenDialogOpens(std::function<void(QWidget&)> drive, bool& driven,
+                     const QString& name = QStringLiteral("compositeConditionDialog")) {
   auto* poll = new QTimer;
   poll->setInterval(20);
-  QObject::connect(poll, &QTimer::timeout, [poll, drive = std::move(drive), &driven] {
+  QObject::connect(poll, &QTimer::timeout, [poll, drive = std::move(drive), &driven, name] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal->objectName() != QStringLiteral("compositeConditionDialog")) return;
+    if (modal == nullptr || modal->objectName() != name) return;
     poll->stop();
     poll->deleteLater();
     driven = true;
@@ -69,7 +72,8 @@ TEST(LogicBuilderJourney, BuildsARuleInTheCompositeDialogAndSavesIt) {
   std::string strategyId, reasonId;
   const std::string composites =
       "select name, coalesce(expression_string, ''), coalesce(children->'0'->>'name', ''),"
-      " coalesce(children->'1'->>'name', ''), coalesce(children->'1'->'params'->>'direction', '')"
+      " coalesce(children->'1'->>'name', ''), coalesce(children->'1'->'params'->>'direction', ''),"
+      " coalesce(children->'2'->'params'->>'operator', ''), coalesce(children->'2'->'params'->>'autoLabel', '')"
       " from public.composite_conditions where reason_id = $1";
   {
     ProgramRun run(*loaded, preferences);
@@ -94,10 +98,10 @@ TEST(LogicBuilderJourney, BuildsARuleInTheCompositeDialogAndSavesIt) {
     StrategyForgeScreen* forge = openForge(run, strategyId);
     ASSERT_NE(forge, nullptr);
     testing::clickNamed(*forge, "addComposite_0");
-    EXPECT_TRUE(testing::rowsBecome(db, composites, {reasonId}, {{"Nouvelle condition composite", "", "", "", ""}}));
+    EXPECT_TRUE(testing::rowsBecome(db, composites, {reasonId}, {{"Nouvelle condition composite", "", "", "", "", "", ""}}));
     ASSERT_NE(testing::shownChild<QPushButton>(*forge, "compositeCard_0_0"), nullptr);
 
-    bool driven = false;
+    bool driven = false, compared = false, valueShown = false;
     std::string badge, summary, applyTip;
     whenDialogOpens(
         [&](QWidget& dialog) {
@@ -105,6 +109,26 @@ TEST(LogicBuilderJourney, BuildsARuleInTheCompositeDialogAndSavesIt) {
           click(dialog, "logicTokenAnd");
           applyTip = toStd(dialog.findChild<QPushButton*>(QStringLiteral("compositeDialogApply"))->toolTip());
           click(dialog, "logicTokenPositionState");
+          // A compare block, then its dialog: Close crosses above 30.
+          click(dialog, "logicTokenAnd");
+          click(dialog, "logicTokenCompare");
+          whenDialogOpens(
+              [&](QWidget& compare) {
+                click(compare, "compareOpCrossover");
+                // The target may start on the strategy's first indicator: a fixed number instead.
+                click(compare, "compareSide2TypeStatic");
+                QCoreApplication::processEvents();
+                auto* value = compare.findChild<QLineEdit*>(QStringLiteral("compareSide2Value"));
+                valueShown = value != nullptr;
+                if (value != nullptr) {
+                  value->setText(QStringLiteral("30"));
+                  Q_EMIT value->textEdited(value->text());
+                }
+                // Never left open: a missing field fails below, not by hanging here.
+                click(compare, valueShown ? "compareSave" : "compareCancel");
+              },
+              compared, QStringLiteral("compareValuesDialog"));
+          click(dialog, "logicBlockText_4");
           badge = toStd(dialog.findChild<QLabel*>(QStringLiteral("logicBuilderBadge"))->text());
           summary = toStd(dialog.findChild<QLabel*>(QStringLiteral("logicBuilderSummary"))->text());
           click(dialog, "compositeDialogApply");
@@ -112,12 +136,15 @@ TEST(LogicBuilderJourney, BuildsARuleInTheCompositeDialogAndSavesIt) {
         driven);
     testing::clickNamed(*forge, "compositeCard_0_0");
     ASSERT_TRUE(driven);
+    EXPECT_TRUE(compared);
+    EXPECT_TRUE(valueShown);
     EXPECT_EQ(applyTip, "Incomplete expression: ends with operator 'AND'");
     EXPECT_EQ(badge, "Valid Rule");
     EXPECT_NE(summary.find("AND"), std::string::npos) << summary;
     EXPECT_TRUE(testing::rowsBecome(
         db, composites, {reasonId},
-        {{"Nouvelle condition composite", "0 AND 1", "RandomCondition", "CurrentDealDirectionIs", "BUY"}}));
+        {{"Nouvelle condition composite", "0 AND 1 AND 2", "RandomCondition", "CurrentDealDirectionIs", "BUY",
+          "crossover", "Close \u2197 30"}}));
     auto* message = testing::shownChild<QLabel>(*forge, "forgeMessage");
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(toStd(message->text()), "Condition updated successfully");

@@ -162,13 +162,13 @@ StrategyByMarket placeholderStrategy(const std::string& epic) {
 const Family<NotifierProvider<ActiveStrategyIdNotifier>, std::string> activeStrategyIdProvider(
     [](const std::string&) { return NotifierProvider<ActiveStrategyIdNotifier>("activeStrategyIdProvider", Lifetime::keepAlive); });
 
-const Family<NotifierProvider<StrategyOverrideNotifier>, std::string> strategyOverrideProvider(
-    [](const std::string&) { return NotifierProvider<StrategyOverrideNotifier>("strategyOverrideProvider"); });
+const Family<NotifierProvider<StrategyOverrideNotifier>, StrategyOverrideKey> strategyOverrideProvider(
+    [](const StrategyOverrideKey&) { return NotifierProvider<StrategyOverrideNotifier>("strategyOverrideProvider"); });
 
 const Family<AsyncProvider<std::optional<StrategyByMarket>>, std::string> fullStrategyProvider([](const std::string& id) {
   return AsyncProvider<std::optional<StrategyByMarket>>(
       "fullStrategyProvider", [id](Ref& ref, AsyncSink<std::optional<StrategyByMarket>> sink) {
-        if (auto override = ref.watch(strategyOverrideProvider(id))) return sink.data(std::move(override));
+        if (auto override = ref.watch(strategyOverrideProvider(StrategyOverrideKey::ofId(id)))) return sink.data(std::move(override));
         ref.watch(myStrategyRepositoryProvider)->getFullStrategyByMarket(id, [sink](auto r) { completeStrategySink(sink, std::move(r)); });
       });
 });
@@ -177,7 +177,7 @@ const Family<AsyncProvider<StrategyByMarket>, std::string> activeStrategyByMarke
   return AsyncProvider<StrategyByMarket>(
       "activeStrategyByMarketProvider",
       [epic](Ref& ref, AsyncSink<StrategyByMarket> sink) {
-        if (auto override = ref.watch(strategyOverrideProvider(epic))) return sink.data(std::move(*override));
+        if (auto override = ref.watch(strategyOverrideProvider(StrategyOverrideKey::ofEpic(epic)))) return sink.data(std::move(*override));
         if (!epic.empty() && epic != "none") {
           const auto id = ref.watch(activeStrategyIdProvider(epic));
           if (id && *id != "none") {

@@ -77,7 +77,17 @@ class StrategyOverrideNotifier : public Notifier<std::optional<StrategyByMarket>
   void clearOverride() { setState(std::nullopt); }
 };
 extern const Family<NotifierProvider<ActiveStrategyIdNotifier>, std::string> activeStrategyIdProvider;
-extern const Family<NotifierProvider<StrategyOverrideNotifier>, std::string> strategyOverrideProvider;
+// Whose optimistic copy an entry holds: a strategy's, by id, or a market's, by epic. The tag keeps a
+// strategy id and an epic of the same text (both "none", say) apart.
+struct StrategyOverrideKey {
+  enum class Kind { strategyId, epic };
+  Kind kind = Kind::strategyId;
+  std::string value;
+  static StrategyOverrideKey ofId(std::string id) { return {Kind::strategyId, std::move(id)}; }
+  static StrategyOverrideKey ofEpic(std::string epic) { return {Kind::epic, std::move(epic)}; }
+  bool operator==(const StrategyOverrideKey&) const = default;
+};
+extern const Family<NotifierProvider<StrategyOverrideNotifier>, StrategyOverrideKey> strategyOverrideProvider;
 extern const Family<AsyncProvider<std::optional<StrategyByMarket>>, std::string> fullStrategyProvider;
 extern const Family<AsyncProvider<StrategyByMarket>, std::string> activeStrategyByMarketProvider;
 // The strategy a market shows when nothing is attached: id "none", named "None", markets [epic].

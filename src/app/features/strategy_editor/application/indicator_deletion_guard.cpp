@@ -291,8 +291,8 @@ void IndicatorDeletionGuard::remove(std::shared_ptr<Run> run) {
       if (s.id != run->settings.id) remaining.push_back(s);
     }
     const StrategyByMarket optimistic = withIndicators(*run->fresh, remaining);
-    container_.notifier(strategyOverrideProvider(run->strategyId)).setOverride(optimistic);
-    if (!run->epic.empty()) container_.notifier(strategyOverrideProvider(run->epic)).setOverride(optimistic);
+    container_.notifier(strategyOverrideProvider(StrategyOverrideKey::ofId(run->strategyId))).setOverride(optimistic);
+    if (!run->epic.empty()) container_.notifier(strategyOverrideProvider(StrategyOverrideKey::ofEpic(run->epic))).setOverride(optimistic);
     run->overridden = true;
   }
 
@@ -315,8 +315,8 @@ void IndicatorDeletionGuard::remove(std::shared_ptr<Run> run) {
         run->strategyId, {"indicator_settings", std::move(column)}, [this, run, alive](Result<Unit> written) {
           if (alive.expired()) return run->answer(false);
           if (written.isFailure()) return fail(run, written.error());
-          container_.notifier(strategyOverrideProvider(run->strategyId)).clearOverride();
-          if (!run->epic.empty()) container_.notifier(strategyOverrideProvider(run->epic)).clearOverride();
+          container_.notifier(strategyOverrideProvider(StrategyOverrideKey::ofId(run->strategyId))).clearOverride();
+          if (!run->epic.empty()) container_.notifier(strategyOverrideProvider(StrategyOverrideKey::ofEpic(run->epic))).clearOverride();
           container_.invalidate(activeStrategyByMarketProvider(run->epic));
           container_.invalidate(fullStrategyProvider(run->strategyId));
           container_.invalidate(strategyByMarketInitPanelWidgetProvider(run->strategyId));
@@ -353,8 +353,8 @@ void IndicatorDeletionGuard::remove(std::shared_ptr<Run> run) {
 }
 
 void IndicatorDeletionGuard::fail(std::shared_ptr<Run> run, const AppExceptionPtr& error) {
-  container_.notifier(strategyOverrideProvider(run->strategyId)).clearOverride();
-  if (!run->epic.empty()) container_.notifier(strategyOverrideProvider(run->epic)).clearOverride();
+  container_.notifier(strategyOverrideProvider(StrategyOverrideKey::ofId(run->strategyId))).clearOverride();
+  if (!run->epic.empty()) container_.notifier(strategyOverrideProvider(StrategyOverrideKey::ofEpic(run->epic))).clearOverride();
   const AppExceptionPtr shown = error ? error : std::make_shared<const GeneralException>();
   AppLog::e(std::string("Guard Exception: Error processing deletion: ") + shown->toString(), kGuardTag,
             shown->toString(), currentStackTrace());

@@ -195,6 +195,72 @@ std::optional<double> readFiniteNumber(std::string_view text) {
   return value;
 }
 
+std::optional<double> readTypedNumber(std::string_view text, Language language) {
+  std::string local(trim(text));
+  if (language != Language::en) {
+    const auto comma = local.find(',');
+    if (comma != std::string::npos && local.find('.') == std::string::npos && local.find(',', comma + 1) == std::string::npos) {
+      local[comma] = '.';
+    }
+  }
+  if (local.find(',') != std::string::npos) return std::nullopt;
+  return readFiniteNumber(local);
+}
+
+std::optional<std::int64_t> readTypedWholeNumber(std::string_view text) {
+  const std::string_view t = trim(text);
+  std::size_t at = t.starts_with('-') ? 1 : 0;
+  if (at == t.size() || t.size() - at > 18) return std::nullopt;
+  for (std::size_t i = at; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return std::nullopt;
+  }
+  return std::stoll(std::string(t));
+}
+
+std::string enterNumberText(Language language) {
+  return language == Language::fr ? "Saisissez un nombre" : language == Language::ru ? "Введите число" : "Enter a number";
+}
+
+std::string enterWholeNumberText(Language language) {
+  return language == Language::fr   ? "Saisissez un nombre entier"
+         : language == Language::ru ? "Введите целое число"
+                                    : "Enter a whole number";
+}
+
+std::string enterValueFromToText(double min, double max, Language language) {
+  const std::string a = formatCleanValue(min), b = formatCleanValue(max);
+  if (language == Language::fr) return "Saisissez une valeur de " + a + " à " + b;
+  if (language == Language::ru) return "Введите значение от " + a + " до " + b;
+  return "Enter a value from " + a + " to " + b;
+}
+
+std::vector<AdvancedBadge> advancedBadges(std::optional<bool> isOpposite, std::optional<std::int64_t> previousIndex,
+                                          std::optional<std::int64_t> period, std::optional<std::int64_t> yTime,
+                                          std::optional<bool> alwaysOccurredOnXPeriods, Language language) {
+  const auto pick = [language](std::string en, std::string fr, std::string ru) {
+    return language == Language::fr ? fr : language == Language::ru ? ru : en;
+  };
+  std::vector<AdvancedBadge> out;
+  const std::int64_t shift = previousIndex.value_or(0), window = period.value_or(0), times = yTime.value_or(0);
+  if (isOpposite.value_or(false)) out.push_back({"inverted", pick("Inverted (NOT)", "Inversé (NON)", "Инвертировано (НЕ)")});
+  if (shift >= 1) {
+    const std::string n = std::to_string(shift);
+    out.push_back({"shifted", pick("Shifted: " + n + " bar(s) ago", "Décalé de : " + n + " bougie(s)", "Смещение: " + n + " бар назад")});
+  }
+  if (window >= 1) {
+    const std::string n = std::to_string(window);
+    out.push_back({"window", pick("Lookback: " + n + " candles", "Historique : " + n + " bougies", "Окно анализа: " + n + " свечей")});
+  }
+  if (alwaysOccurredOnXPeriods.value_or(false)) {
+    out.push_back({"allCandles", pick("True on all window candles", "Vrai sur toutes les bougies de la fenêtre",
+                                      "Истинно на всех свечах окна")});
+  } else if (times >= 1 && window >= 1) {
+    const std::string n = std::to_string(times);
+    out.push_back({"atLeast", pick("At least " + n + "x in window", "Au moins " + n + "x dans la fenêtre", "Не менее " + n + " раз в окне")});
+  }
+  return out;
+}
+
 std::int64_t ratioPercent(double ratio) {
   const double p = std::round(ratio * 100.0);
   if (!std::isfinite(p) || std::fabs(p) > 9.0e18) return 50;

@@ -38,6 +38,15 @@ std::string getFrequencyDescription(double ratio, Language language);
 
 // A finite decimal number: optional sign and exponent; "", "inf", "nan" and hex fail.
 std::optional<double> readFiniteNumber(std::string_view text);
+// The reader of every number field: as above, and in French and Russian a decimal comma reads as
+// the point ("1,5" is 1.5); in English a comma fails.
+std::optional<double> readTypedNumber(std::string_view text, Language language);
+// A whole number typed into a field: digits with an optional minus sign, nothing else.
+std::optional<std::int64_t> readTypedWholeNumber(std::string_view text);
+// The messages of refused number fields.
+std::string enterNumberText(Language language);
+std::string enterWholeNumberText(Language language);
+std::string enterValueFromToText(double min, double max, Language language);
 // The chance as a percentage, rounded half away from zero.
 std::int64_t ratioPercent(double ratio);
 
@@ -45,6 +54,17 @@ std::int64_t ratioPercent(double ratio);
 double resolveRatio(const AtomicConditionsString& condition);
 // The direction the deal-direction editor shows as selected.
 DealDirection resolveCurrentDirection(const AtomicConditionsString& condition);
+
+// The chips that summarise a condition's five advanced fields, in their order; none when nothing is
+// set. Kinds: "inverted", "shifted", "window", "allCandles", "atLeast".
+struct AdvancedBadge {
+  std::string kind;
+  std::string text;
+  bool operator==(const AdvancedBadge&) const = default;
+};
+std::vector<AdvancedBadge> advancedBadges(std::optional<bool> isOpposite, std::optional<std::int64_t> previousIndex,
+                                          std::optional<std::int64_t> period, std::optional<std::int64_t> yTime,
+                                          std::optional<bool> alwaysOccurredOnXPeriods, Language language);
 
 // The indicator a catalogue condition reads, when it is one of the per-indicator conditions.
 std::optional<IndicatorName> conditionIndicator(std::string_view conditionName);

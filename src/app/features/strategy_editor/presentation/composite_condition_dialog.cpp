@@ -13,6 +13,8 @@
 
 #include "app/core/widgets/qt_text.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
+#include "app/features/strategy_editor/presentation/base_parameters_dialog.h"
+#include "app/features/strategy_editor/presentation/condition_selection_dialog.h"
 #include "domain/core/text.h"
 
 namespace zedevid {
@@ -92,6 +94,14 @@ CompositeConditionSettingsDialog::CompositeConditionSettingsDialog(const TradeCo
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   if (!dialogs.pickTemplate) dialogs.pickTemplate = pickCompositeTemplate;
+  if (!dialogs.editSettings) {
+    dialogs.editSettings = [l](QWidget* owner, const CompositeConditionString& c) {
+      return CompositeParametersDialog::edit(owner, c, l);
+    };
+  }
+  if (!dialogs.selectCondition) {
+    dialogs.selectCondition = [engine, l](QWidget* owner) { return ConditionSelectionDialog::pick(owner, engine, l); };
+  }
   builder_ = new LogicBuilderWidget(engine, composite, [this](const CompositeConditionString& c) {
     current_ = c;
     refreshApply();

@@ -15,6 +15,7 @@
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
 #include "app/features/strategy_editor/domain/condition_summary_formatter.h"
+#include "app/features/strategy_editor/presentation/compare_values_dialog.h"
 #include "app/features/strategy_editor/presentation/composite_condition_dialog.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/strategy_condition_parser.h"
@@ -131,7 +132,11 @@ void StrategyForgeScreen::editComposite(const std::string& reasonId, const std::
     for (const auto& [reason, composites] : snapshot) {
       for (const auto& c : composites) {
         if (reason.id() == reasonId && c.id() == compositeId) {
-          result = CompositeConditionSettingsDialog::edit(this, engine_.get(), c, context_, {});
+          LogicBuilderDialogs dialogs;
+          dialogs.editCompare = [this](QWidget* owner, const AtomicConditionsString& condition) {
+            return CompareValuesDialog::edit(owner, container_, engine_.get(), condition, context_.language);
+          };
+          result = CompositeConditionSettingsDialog::edit(this, engine_.get(), c, context_, std::move(dialogs));
         }
       }
     }

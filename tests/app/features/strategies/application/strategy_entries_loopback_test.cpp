@@ -125,17 +125,20 @@ TEST_F(StrategyEntries, AnOverrideWinsAtOnceAndClearingItReadsTheStoreAgain) {
   StrategyByMarketChanges c;
   c.name = "Optimistic";
   const auto optimistic = StrategyByMarket::fromMap(row("s-1", "x", {"EURUSD"})).copyWith(c);
-  container->notifier(strategyOverrideProvider("s-1")).setOverride(optimistic);
+  container->notifier(strategyOverrideProvider(StrategyOverrideKey::ofId("s-1"))).setOverride(optimistic);
   EXPECT_EQ(container->read(fullStrategyProvider("s-1")).valueOrNull()->value().name(), "Optimistic");
   // Under an epic the override holds even for "none" and an empty epic.
   for (const std::string epic : {"none", "", "EURUSD"}) {
-    listeners.push_back(container->listen(strategyOverrideProvider(epic), [](const auto*, const auto&) {}));
-    container->notifier(strategyOverrideProvider(epic)).setOverride(optimistic);
+    listeners.push_back(container->listen(strategyOverrideProvider(StrategyOverrideKey::ofEpic(epic)), [](const auto*, const auto&) {}));
+    container->notifier(strategyOverrideProvider(StrategyOverrideKey::ofEpic(epic))).setOverride(optimistic);
     EXPECT_EQ(container->read(activeStrategyByMarketProvider(epic)).valueOrNull()->name(), "Optimistic") << epic;
   }
+  // A market's copy is no strategy's: epic "none" and strategy id "none" never meet.
+  EXPECT_EQ(container->read(strategyOverrideProvider(StrategyOverrideKey::ofId("none"))), std::nullopt);
+  EXPECT_EQ(container->read(strategyOverrideProvider(StrategyOverrideKey::ofId("EURUSD"))), std::nullopt);
   EXPECT_EQ(server.count("GET", kStrategies), reads);
 
-  container->notifier(strategyOverrideProvider("s-1")).clearOverride();
+  container->notifier(strategyOverrideProvider(StrategyOverrideKey::ofId("s-1"))).clearOverride();
   EXPECT_EQ(settle(fullStrategyProvider("s-1")).valueOrNull()->value().name(), "Stored");
   EXPECT_GT(server.count("GET", kStrategies), reads);
 }

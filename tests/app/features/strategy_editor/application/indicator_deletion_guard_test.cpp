@@ -126,7 +126,7 @@ struct Fixture {
     return answer;
   }
   bool overridesCleared() {
-    return !container.read(strategyOverrideProvider("s1")) && !container.read(strategyOverrideProvider("EURUSD"));
+    return !container.read(strategyOverrideProvider(StrategyOverrideKey::ofId("s1"))) && !container.read(strategyOverrideProvider(StrategyOverrideKey::ofEpic("EURUSD")));
   }
 };
 

@@ -107,3 +107,34 @@ TEST(ConditionPresentation, SmallLabels) {
 
 }  // namespace condition_presentation_test
 }  // namespace zedevid
+
+namespace zedevid {
+namespace condition_presentation_test {
+
+TEST(ConditionPresentation, TypedNumbersReadTheSameInEveryField) {
+  struct Case {
+    const char* text;
+    std::optional<double> en, fr;
+  };
+  const Case cases[] = {
+      {"1.5", 1.5, 1.5},        {"1,5", std::nullopt, 1.5}, {"-2e3", -2000.0, -2000.0},
+      {" 7 ", 7.0, 7.0},        {"", std::nullopt, std::nullopt}, {"abc", std::nullopt, std::nullopt},
+      {"inf", std::nullopt, std::nullopt}, {"nan", std::nullopt, std::nullopt}, {"0x10", std::nullopt, std::nullopt},
+      {"1,5,0", std::nullopt, std::nullopt}, {"1.5,0", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readTypedNumber(c.text, Language::en), c.en) << c.text;
+    EXPECT_EQ(readTypedNumber(c.text, Language::fr), c.fr) << c.text;
+    EXPECT_EQ(readTypedNumber(c.text, Language::ru), c.fr) << c.text;
+  }
+  EXPECT_EQ(readTypedWholeNumber("42"), 42);
+  EXPECT_EQ(readTypedWholeNumber("-3"), -3);
+  for (const char* bad : {"", "-", "4.0", "1e2", "0x10", "12a", "+5"}) EXPECT_EQ(readTypedWholeNumber(bad), std::nullopt) << bad;
+  EXPECT_EQ(enterValueFromToText(1, 100000, Language::en), "Enter a value from 1 to 100000");
+  EXPECT_EQ(enterValueFromToText(0, 2.5, Language::fr), "Saisissez une valeur de 0 à 2.5");
+  EXPECT_EQ(enterNumberText(Language::ru), "Введите число");
+  EXPECT_EQ(enterWholeNumberText(Language::fr), "Saisissez un nombre entier");
+}
+
+}  // namespace condition_presentation_test
+}  // namespace zedevid

@@ -56,7 +56,7 @@ TEST(StrategyForgeScreen, WithoutAStrategyId) {
 
 TEST(StrategyForgeScreen, ShowsTheReasonsAndKeepsItsEngine) {
   ForgeFixture f;
-  f.container.notifier(strategyOverrideProvider("s1")).setOverride(strategyWithReason());
+  f.container.notifier(strategyOverrideProvider(StrategyOverrideKey::ofId("s1"))).setOverride(strategyWithReason());
   auto screen = std::make_unique<StrategyForgeScreen>(f.container, "s1");
   screen->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
   QCoreApplication::processEvents();
@@ -71,7 +71,7 @@ TEST(StrategyForgeScreen, ShowsTheReasonsAndKeepsItsEngine) {
   // A refresh of the stored strategy keeps the engine (and whatever it was edited to).
   StrategyByMarketChanges renamed;
   renamed.name = "Trend Follow 2";
-  f.container.notifier(strategyOverrideProvider("s1")).setOverride(strategyWithReason().copyWith(renamed));
+  f.container.notifier(strategyOverrideProvider(StrategyOverrideKey::ofId("s1"))).setOverride(strategyWithReason().copyWith(renamed));
   QCoreApplication::processEvents();
   EXPECT_EQ(screen->engine(), engine);
   EXPECT_EQ(toStd(screen->findChild<QLabel*>(QStringLiteral("forgeTitle"))->text()), "Trend Follow 2");

@@ -1,0 +1,538 @@
+#include "app/features/strategy_editor/presentation/compare_values_dialog.h"
+
+#include <QComboBox>
+#include <algorithm>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/core/widgets/qt_text.h"
+#include "app/features/strategy_editor/application/indicator_source_fields.h"
+#include "app/features/strategy_editor/application/value_when_source_controller.h"
+#include "app/features/strategy_editor/domain/condition_presentation.h"
+#include "app/features/strategy_editor/presentation/base_parameters_dialog.h"
+#include "domain/candles/resolution.h"
+#include "domain/conditions/compare_operator.h"
+#include "domain/conditions/reason.h"
+#include "domain/core/enum_traits.h"
+#include "domain/core/text.h"
+#include "domain/engine/indicators_handler.h"
+#include "domain/engine/trade_controller.h"
+#include "domain/indicators/indicator.h"
+
+namespace zedevid {
+
+namespace {
+
+QString cvText(Language l, const char* en, const char* fr, const char* ru) {
+  return QString::fromUtf8(l == Language::fr ? fr : l == Language::ru ? ru : en);
+}
+
+struct OperatorButtonSpec {
+  const char* symbol;
+  const char* en;
+  const char* fr;
+  const char* ru;
+  CompareOperator op;
+  const char* objectName;
+};
+constexpr OperatorButtonSpec kOperatorButtons[] = {
+    {">", "Greater Than", "Supérieur à", "Больше чем", CompareOperator::greaterThan, "compareOpGreater"},
+    {"<", "Less Than", "Inférieur à", "Меньше чем", CompareOperator::lessThan, "compareOpLess"},
+    {">=", "Greater or Equal", "Supérieur ou égal", "Больше или равно", CompareOperator::greaterThanOrEqual, "compareOpGreaterOrEqual"},
+    {"<=", "Less or Equal", "Inférieur ou égal", "Меньше или равно", CompareOperator::lessThanOrEqual, "compareOpLessOrEqual"},
+    {"==", "Equal To", "Égal à", "Равно", CompareOperator::equal, "compareOpEqual"},
+    {"\u2197", "Crosses Above", "Croise au-dessus", "Пересекает снизу вверх", CompareOperator::crossover, "compareOpCrossover"},
+    {"\u2198", "Crosses Below", "Croise en dessous", "Пересекает сверху вниз", CompareOperator::crossunder, "compareOpCrossunder"},
+};
+
+struct SourceTypeSpec {
+  const char* key;
+  const char* en;
+  const char* fr;
+  const char* ru;
+};
+constexpr SourceTypeSpec kSourceTypes[] = {
+    {"Candle", "Market Price", "Prix du marché", "Рыночная цена"},
+    {"Indicator", "Indicator", "Indicateur", "Индикатор"},
+    {"Static", "Fixed Number", "Nombre fixe", "Фиксированное число"},
+    {"Trade", "Open Trade", "Position ouverte", "Открытая сделка"},
+    {"ValueWhen", "ValueWhen", "ValueWhen", "ValueWhen"},
+};
+
+std::string sourceKey(const ValueSource& source) {
+  if (dynamic_cast<const CandleValueSource*>(&source)) return "Candle";
+  if (dynamic_cast<const IndicatorValueSource*>(&source)) return "Indicator";
+  if (dynamic_cast<const TradeValueSource*>(&source)) return "Trade";
+  if (dynamic_cast<const ValueWhenSource*>(&source)) return "ValueWhen";
+  return "Static";
+}
+
+bool hidesTarget(CompareOperator op) { return op == CompareOperator::isNull || op == CompareOperator::isNotNull; }
+
+QLabel* tag(const QString& text, QWidget* parent, const QString& objectName, bool emphasised) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(objectName);
+  label->setStyleSheet(emphasised ? QStringLiteral("padding: 3px 8px; border-radius: 8px; background: rgba(249,115,22,60); font-weight: 600;")
+                                  : QStringLiteral("padding: 3px 8px; border-radius: 8px; background: rgba(128,128,128,50);"));
+  return label;
+}
+
+// The shift of a candle or indicator read: three fixed entries and a custom one with its field.
+QWidget* shiftSelector(std::int64_t offset, Language l, std::function<void(std::int64_t)> changed, QWidget* parent,
+                       const QString& objectName) {
+  auto* box = new QWidget(parent);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* list = new QComboBox(box);
+  list->setObjectName(objectName);
+  list->addItem(cvText(l, "Current Candle (Live)", "Bougie actuelle (en direct)", "Текущая свеча (в реальном времени)"));
+  list->addItem(cvText(l, "Previous Candle (Closed)", "Bougie précédente (clôturée)", "Предыдущая свеча (закрытая)"));
+  list->addItem(cvText(l, "2 Candles Ago", "Il y a 2 bougies", "2 свечи назад"));
+  const bool fixed = offset >= 0 && offset <= 2;
+  const QString shiftLabel = cvText(l, "Candle Offset (Shift Back)", "Décalage de bougie (recul)", "Смещение свечи (сдвиг назад)");
+  list->addItem(fixed ? cvText(l, "Custom Shift...", "Décalage personnalisé...", "Пользовательское смещение...")
+                      : shiftLabel + QStringLiteral(": ") + QString::number(offset));
+  list->setCurrentIndex(fixed ? static_cast<int>(offset) : 3);
+  QObject::connect(list, qOverload<int>(&QComboBox::activated), box, [offset, changed](int index) {
+    if (index < 3) return changed(index);
+    if (offset <= 2) changed(3);
+  });
+  row->addWidget(list, 1);
+  if (!fixed) {
+    auto* custom = new QLineEdit(QString::number(offset), box);
+    custom->setObjectName(objectName + QStringLiteral("Custom"));
+    custom->setToolTip(shiftLabel);
+    custom->setMaximumWidth(80);
+    QObject::connect(custom, &QLineEdit::textEdited, box, [changed](const QString& text) {
+      const auto value = readTypedWholeNumber(toStd(text));
+      if (value && *value >= 0) changed(*value);
+    });
+    row->addWidget(custom);
+  }
+  return box;
+}
+
+}  // namespace
+
+std::unique_ptr<ValueSource> CompareValuesDialog::defaultSourceOf(const std::string& key, const TradeController* engine) {
+  if (key == "Static") return std::make_unique<StaticValueSource>(0.0);
+  if (key == "Candle") return std::make_unique<CandleValueSource>("close", 0);
+  if (key == "Trade") return std::make_unique<TradeValueSource>("takeProfit");
+  if (key == "ValueWhen") {
+    std::string condition;
+    if (engine && !engine->buyReasons().empty()) condition = engine->buyReasons().front()->reason();
+    else if (engine && !engine->sellReasons().empty()) condition = engine->sellReasons().front()->reason();
+    return std::make_unique<ValueWhenSource>(std::make_unique<CandleValueSource>("close", 0), condition, 0, 100);
+  }
+  if (key == "Indicator") {
+    if (engine) {
+      const auto view = engine->indicatorsHandler().view();
+      if (!view.empty()) {
+        const auto curves = view.front()->availableCurveNames();
+        return std::make_unique<IndicatorValueSource>(view.front()->name(), view.front()->id(),
+                                                      curves.empty() ? "value" : curves.front(), 0);
+      }
+    }
+    return std::make_unique<IndicatorValueSource>(IndicatorName::macd, 0, "macd", 0);
+  }
+  return nullptr;
+}
+
+CompareValuesDialog::CompareValuesDialog(ProviderContainer& container, const TradeController* engine,
+                                         const AtomicConditionsString& condition, Language language, QWidget* parent)
+    : QDialog(parent), container_(container), engine_(engine), language_(language),
+      provider_(compareValuesControllerProvider({std::make_shared<const AtomicConditionsString>(condition), engine})) {
+  setObjectName("compareValuesDialog");
+  // The chosen type chip and operator stand out; narrow chips keep their whole label readable.
+  setStyleSheet(QStringLiteral("QPushButton:checked { border: 2px solid palette(highlight); background: rgba(99,102,241,60); }"
+                               "QPushButton[typeChip=\"true\"] { padding: 4px 2px; font-size: 12px; }"));
+  const Language l = language;
+  setWindowTitle(cvText(l, "Compare Values", "Comparer les valeurs", "Сравнение значений"));
+  auto* outer = new QVBoxLayout(this);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content = new QWidget;
+  content->setObjectName("compareValuesContent");
+  content->setFixedWidth(580);
+  auto* column = new QVBoxLayout(content);
+  auto* title = new QLabel(QStringLiteral("<b>%1</b><br>%2").arg(
+                               windowTitle().toHtmlEscaped(),
+                               cvText(l, "Trigger when market price, indicators, or values cross or reach a threshold.",
+                                      "Se déclenche lorsque le prix du marché, les indicateurs ou les valeurs croisent ou atteignent un seuil.",
+                                      "Срабатывает, когда рыночная цена, индикаторы или значения пересекают либо достигают порогового уровня.")
+                                   .toHtmlEscaped()),
+                           content);
+  title->setWordWrap(true);
+  column->addWidget(title);
+
+  auto* preview = new QFrame(content);
+  preview->setObjectName("comparePreview");
+  preview->setStyleSheet(QStringLiteral("#comparePreview { border: 1px solid rgba(128,128,128,90); border-radius: 8px; }"));
+  auto* previewColumn = new QVBoxLayout(preview);
+  previewColumn->addWidget(new QLabel(cvText(l, "Live Rule Preview", "Aperçu de la règle en direct",
+                                             "Предпросмотр правила в реальном времени"),
+                                      preview));
+  tags_ = new QWidget(preview);
+  new QHBoxLayout(tags_);
+  tags_->layout()->setContentsMargins(0, 0, 0, 0);
+  previewColumn->addWidget(tags_);
+  sentence_ = new QLabel(preview);
+  sentence_->setObjectName("compareSentence");
+  sentence_->setWordWrap(true);
+  previewColumn->addWidget(sentence_);
+  column->addWidget(preview);
+
+  column->addWidget(new QLabel(cvText(l, "Condition Name", "Nom de la condition", "Название условия"), content));
+  name_ = new QLineEdit(qs(condition.customLabel().value_or("")), content);
+  name_->setObjectName("compareName");
+  connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    controller().updateCustomLabel(toStd(text));
+  });
+  column->addWidget(name_);
+
+  sides_ = new QWidget(content);
+  sidesColumn_ = new QVBoxLayout(sides_);
+  sidesColumn_->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(sides_);
+  auto* divider = new QFrame(content);
+  divider->setFrameShape(QFrame::HLine);
+  column->addWidget(divider);
+  auto* advancedRow = new QHBoxLayout;
+  auto* advanced = new QPushButton(QStringLiteral("\u2699 ") + cvText(l, "Advanced Properties", "Propriétés avancées", "Расширенные свойства"),
+                                   content);
+  advanced->setObjectName("compareAdvanced");
+  advanced->setFlat(true);
+  connect(advanced, &QPushButton::clicked, this, [this] {
+    // The record as it stands at the tap; nothing changes on Cancel.
+    if (auto result = showBaseParametersDialog(this, BaseConditionParameters::of(*state().currentCondition), language_)) {
+      controller().updateAdvancedParameters(*result);
+    }
+  });
+  advancedRow->addWidget(advanced);
+  badges_ = new ConditionAdvancedBadges(content);
+  advancedRow->addWidget(badges_, 1);
+  column->addLayout(advancedRow);
+  column->addStretch();
+  scroll->setWidget(content);
+  outer->addWidget(scroll);
+
+  auto* actions = new QHBoxLayout;
+  actions->addStretch();
+  auto* cancel = new QPushButton(cvText(l, "Cancel", "Annuler", "Отмена"), this);
+  cancel->setObjectName("compareCancel");
+  save_ = new QPushButton(cvText(l, "Save", "Enregistrer", "Сохранить"), this);
+  save_->setObjectName("compareSave");
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(save_, &QPushButton::clicked, this, &QDialog::accept);
+  actions->addWidget(cancel);
+  actions->addWidget(save_);
+  outer->addLayout(actions);
+  resize(630, 760);
+
+  // The entry lives while the dialog watches it; each change redraws the preview.
+  watching_ = container_.listen(
+      provider_, [this](const CompareValuesState*, const CompareValuesState&) { renderPreview(); }, false);
+  renderPreview();
+  renderSides();
+}
+
+const CompareValuesState& CompareValuesDialog::state() const {
+  return container_.notifier(provider_).state();
+}
+
+CompareValuesController& CompareValuesDialog::controller() { return container_.notifier(provider_); }
+
+void CompareValuesDialog::renderPreview() {
+  const CompareValuesState& s = state();
+  auto* row = static_cast<QHBoxLayout*>(tags_->layout());
+  while (auto* item = row->takeAt(0)) {
+    delete item->widget();  // tags send nothing: gone at once
+    delete item;
+  }
+  row->addWidget(tag(qs(s.source1Label), tags_, QStringLiteral("compareTagSource1"), false));
+  row->addWidget(tag(qs(compareOperatorSymbol(s.op)), tags_, QStringLiteral("compareTagOperator"), true));
+  if (!hidesTarget(s.op)) row->addWidget(tag(qs(s.source2Label), tags_, QStringLiteral("compareTagSource2"), false));
+  row->addStretch();
+  for (auto* label : tags_->findChildren<QLabel*>()) label->show();
+  sentence_->setText(qs(s.humanSentence));
+  name_->setPlaceholderText(qs(s.autoLabel));
+  if (badges_) badges_->showFor(BaseConditionParameters::of(*s.currentCondition), language_);
+}
+
+void CompareValuesDialog::renderSides() {
+  const CompareValuesState& s = state();
+  while (auto* item = sidesColumn_->takeAt(0)) {
+    if (auto* w = item->widget()) {
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+  const Language l = language_;
+  sidesColumn_->addWidget(sourceEditor(1, *s.source1));
+
+  auto* picker = new QFrame(sides_);
+  picker->setObjectName("compareOperatorPicker");
+  auto* pickerColumn = new QVBoxLayout(picker);
+  pickerColumn->addWidget(new QLabel(cvText(l, "Comparison Operator", "Opérateur de comparaison", "Оператор сравнения"), picker));
+  // Two rows of equally wide buttons: the five comparisons, then the two crossings.
+  auto* comparisons = new QHBoxLayout;
+  auto* crossings = new QHBoxLayout;
+  for (const auto& spec : kOperatorButtons) {
+    const QString label = cvText(l, spec.en, spec.fr, spec.ru);
+    auto* button = new QPushButton(QStringLiteral("%1\n%2").arg(QString::fromUtf8(spec.symbol), label), picker);
+    // Equally wide whatever the label: a long one is cut, the tooltip has it whole.
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    button->setMinimumHeight(48);
+    button->setObjectName(QString::fromLatin1(spec.objectName));
+    button->setToolTip(QStringLiteral("%1 - %2").arg(QString::fromUtf8(spec.symbol), label));
+    button->setCheckable(true);
+    button->setChecked(s.op == spec.op);
+    const CompareOperator op = spec.op;
+    connect(button, &QPushButton::clicked, this, [this, op] {
+      controller().updateOperator(op);
+      QMetaObject::invokeMethod(this, [this] { renderSides(); }, Qt::QueuedConnection);
+    });
+    const bool crossing = op == CompareOperator::crossover || op == CompareOperator::crossunder;
+    (crossing ? crossings : comparisons)->addWidget(button, 1);
+  }
+  pickerColumn->addLayout(comparisons);
+  pickerColumn->addLayout(crossings);
+  sidesColumn_->addWidget(picker);
+  if (!hidesTarget(s.op)) sidesColumn_->addWidget(sourceEditor(2, *s.source2));
+  for (int i = 0; i < sidesColumn_->count(); ++i) {
+    if (auto* w = sidesColumn_->itemAt(i)->widget()) w->show();
+  }
+}
+
+void CompareValuesDialog::report(int side, const ValueSource& source, bool redraw) {
+  if (side == 1) controller().updateSource1(source);
+  else controller().updateSource2(source);
+  if (redraw) QMetaObject::invokeMethod(this, [this] { renderSides(); }, Qt::QueuedConnection);
+}
+
+QWidget* CompareValuesDialog::sourceEditor(int side, const ValueSource& source) {
+  const Language l = language_;
+  const QString prefix = QStringLiteral("compareSide%1").arg(side);
+  auto* panel = new QFrame(sides_);
+  panel->setObjectName(prefix);
+  panel->setStyleSheet(QStringLiteral("#%1 { border: 1px solid rgba(128,128,128,90); border-radius: 8px; }").arg(prefix));
+  auto* column = new QVBoxLayout(panel);
+  column->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(
+                                   side == 1 ? cvText(l, "First Value (Measured)", "Première valeur (mesurée)", "Первое значение (измеряемое)")
+                                             : cvText(l, "Compare Against (Target)", "Comparer à (cible)", "Сравнить с (целевое)")),
+                               panel));
+  // The source types, as chips: every tap gives a fresh source of that kind.
+  auto* chips = new QHBoxLayout;
+  const std::string current = sourceKey(source);
+  for (const auto& type : kSourceTypes) {
+    auto* chip = new QPushButton(cvText(l, type.en, type.fr, type.ru), panel);
+    chip->setObjectName(prefix + QStringLiteral("Type") + QString::fromLatin1(type.key));
+    chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    chip->setProperty("typeChip", true);
+    chip->setToolTip(chip->text());
+    chip->setCheckable(true);
+    chip->setChecked(current == type.key);
+    const std::string key = type.key;
+    connect(chip, &QPushButton::clicked, this, [this, side, key] {
+      if (auto fresh = defaultSourceOf(key, engine_)) report(side, *fresh, true);
+    });
+    chips->addWidget(chip);
+  }
+  column->addLayout(chips);
+
+  auto labelled = [&](const QString& text, QWidget* field) {
+    column->addWidget(new QLabel(text, panel));
+    column->addWidget(field);
+  };
+  if (const auto* fixed = dynamic_cast<const StaticValueSource*>(&source)) {
+    auto* value = new QLineEdit(qs(formatCleanValue(fixed->value())), panel);
+    value->setObjectName(prefix + QStringLiteral("Value"));
+    value->setPlaceholderText(QStringLiteral("0.0"));
+    auto* fault = new QLabel(panel);
+    fault->setObjectName(prefix + QStringLiteral("ValueError"));
+    fault->hide();
+    connect(value, &QLineEdit::textEdited, this, [this, side, fault, l](const QString& text) {
+      // Read as every number field reads; bad text keeps the last valid value and blocks Save.
+      const auto number = readTypedNumber(toStd(text), l);
+      fault->setVisible(!number);
+      fault->setText(qs(enterNumberText(l)));
+      save_->setEnabled(number.has_value());
+      if (number) report(side, StaticValueSource(*number), false);
+    });
+    labelled(cvText(l, "Value", "Valeur", "Значение"), value);
+    column->addWidget(fault);
+    auto* presets = new QHBoxLayout;
+    presets->addWidget(new QLabel(cvText(l, "Quick Presets", "Préréglages rapides", "Быстрые пресеты"), panel));
+    for (double preset : {0.0, 20.0, 30.0, 50.0, 70.0, 80.0, 100.0}) {
+      auto* chip = new QPushButton(qs(formatCleanValue(preset)), panel);
+      chip->setObjectName(prefix + QStringLiteral("Preset") + qs(formatCleanValue(preset)));
+      chip->setCheckable(true);
+      chip->setChecked(fixed->value() == preset);
+      connect(chip, &QPushButton::clicked, this, [this, side, preset] {
+        save_->setEnabled(true);
+        report(side, StaticValueSource(preset), true);
+      });
+      presets->addWidget(chip);
+    }
+    column->addLayout(presets);
+  } else if (const auto* candle = dynamic_cast<const CandleValueSource*>(&source)) {
+    const CandleValueSource given = *candle;
+    auto* property = new QComboBox(panel);
+    property->setObjectName(prefix + QStringLiteral("CandleProperty"));
+    const std::vector<std::string> properties{"close", "open", "high", "low", "volume"};
+    for (const auto& p : properties) property->addItem(qs(getCandlePropertyLabel(p, l)), qs(p));
+    property->setCurrentIndex(property->findData(qs(toLowerAscii(given.property()))));
+    connect(property, qOverload<int>(&QComboBox::activated), this, [this, side, given, property](int) {
+      report(side, CandleValueSource(toStd(property->currentData().toString()), given.offset(), given.timeframe(), given.symbol()), true);
+    });
+    labelled(cvText(l, "Property", "Propriété", "Свойство"), property);
+    auto* timeframe = new QComboBox(panel);
+    timeframe->setObjectName(prefix + QStringLiteral("CandleTimeframe"));
+    timeframe->addItem(cvText(l, "Default (Chart)", "Par défaut (Graphique)", "По умолчанию (График)"));
+    for (std::size_t i = 0; i < enumCount<Resolution>(); ++i) {
+      timeframe->addItem(qs(enumName(static_cast<Resolution>(i))));
+    }
+    timeframe->setCurrentIndex(given.timeframe() ? static_cast<int>(*given.timeframe()) + 1 : 0);
+    connect(timeframe, qOverload<int>(&QComboBox::activated), this, [this, side, given](int index) {
+      std::optional<Resolution> chosen;
+      if (index > 0) chosen = static_cast<Resolution>(index - 1);
+      report(side, CandleValueSource(given.property(), given.offset(), chosen, given.symbol()), true);
+    });
+    labelled(cvText(l, "Timeframe", "Unité de temps", "Таймфрейм"), timeframe);
+    labelled(cvText(l, "Candle Timing", "Timing de bougie", "Тайминг свечи"),
+             shiftSelector(given.offset(), l,
+                           [this, side, given](std::int64_t offset) {
+                             report(side, CandleValueSource(given.property(), offset, given.timeframe(), given.symbol()), true);
+                           },
+                           panel, prefix + QStringLiteral("CandleShift")));
+    auto* symbol = new QLineEdit(qs(given.symbol().value_or("")), panel);
+    symbol->setObjectName(prefix + QStringLiteral("CandleSymbol"));
+    symbol->setPlaceholderText(cvText(l, "Default (Chart)", "Par défaut (Graphique)", "По умолчанию (График)"));
+    connect(symbol, &QLineEdit::textEdited, this, [this, side, given](const QString& text) {
+      const std::string trimmed = toStd(text.trimmed());
+      report(side,
+             CandleValueSource(given.property(), given.offset(), given.timeframe(),
+                               trimmed.empty() ? std::nullopt : std::optional<std::string>(trimmed)),
+             false);
+    });
+    labelled(cvText(l, "Asset Name / Symbol", "Nom de l'actif / Symbole", "Название актива / Тикер"), symbol);
+  } else if (const auto* trade = dynamic_cast<const TradeValueSource*>(&source)) {
+    auto* property = new QComboBox(panel);
+    property->setObjectName(prefix + QStringLiteral("TradeProperty"));
+    for (const char* p : {"takeProfit", "stopLoss", "entryPrice", "currentRiskReward"}) {
+      property->addItem(qs(getTradePropertyLabel(p, l)), QString::fromLatin1(p));
+    }
+    property->setCurrentIndex(property->findData(qs(trade->property())));
+    connect(property, qOverload<int>(&QComboBox::activated), this, [this, side, property](int) {
+      report(side, TradeValueSource(toStd(property->currentData().toString())), true);
+    });
+    labelled(cvText(l, "Trade Property", "Propriété de transaction", "Свойство сделки"), property);
+  } else if (const auto* indicator = dynamic_cast<const IndicatorValueSource*>(&source)) {
+    std::vector<const Indicator*> indicators;
+    if (engine_) {
+      const auto view = engine_->indicatorsHandler().view();
+      indicators.assign(view.begin(), view.end());
+    }
+    if (indicators.empty()) {
+      auto* notice = new QLabel(cvText(l, "No active indicators. Add one to build technical triggers.",
+                                       "Aucun indicateur actif. Ajoutez-en un pour créer des déclencheurs techniques.",
+                                       "Нет активных индикаторов. Добавьте хотя бы один для создания технических триггеров."),
+                                panel);
+      notice->setObjectName(prefix + QStringLiteral("NoIndicators"));
+      notice->setWordWrap(true);
+      notice->setStyleSheet(QStringLiteral("color: #f97316; border: 1px solid #f97316; border-radius: 6px; padding: 6px;"));
+      column->addWidget(notice);
+    } else {
+      auto fields = std::make_shared<IndicatorSourceFieldsController>(indicators, *indicator);
+      const auto& st = fields->state();
+      auto* list = new QComboBox(panel);
+      list->setObjectName(prefix + QStringLiteral("Indicator"));
+      for (const auto& option : st.options) {
+        list->addItem(qs(option.label) + (option.isMissing ? QStringLiteral(" ") + cvText(l, "(Not on chart)", "(Pas sur le graphique)", "(Нет на графике)")
+                                                           : QString()),
+                      QVariant::fromValue<qlonglong>(option.indicatorId));
+      }
+      list->setCurrentIndex(list->findData(QVariant::fromValue<qlonglong>(
+          st.selectedIndicator ? st.selectedIndicator->id() : indicator->indicatorId())));
+      connect(list, qOverload<int>(&QComboBox::activated), this, [this, side, fields, list](int) {
+        report(side, fields->selectIndicator(list->currentData().toLongLong()), true);
+      });
+      labelled(cvText(l, "Indicator", "Indicateur", "Индикатор"), list);
+      auto* curve = new QComboBox(panel);
+      curve->setObjectName(prefix + QStringLiteral("Curve"));
+      for (const auto& name : st.curveNames) curve->addItem(qs(name));
+      curve->setCurrentText(qs(st.selectedCurve));
+      connect(curve, qOverload<int>(&QComboBox::activated), this, [this, side, fields, curve](int) {
+        report(side, fields->selectCurve(toStd(curve->currentText())), true);
+      });
+      labelled(cvText(l, "Curve Name", "Nom de la courbe", "Название кривой"), curve);
+      labelled(cvText(l, "Candle Timing", "Timing de bougie", "Тайминг свечи"),
+               shiftSelector(indicator->offset(), l,
+                             [this, side, fields](std::int64_t offset) { report(side, fields->selectOffset(offset), true); },
+                             panel, prefix + QStringLiteral("IndicatorShift")));
+    }
+  } else if (const auto* when = dynamic_cast<const ValueWhenSource*>(&source)) {
+    const ValueWhenSource given = *when;
+    std::vector<std::string> conditions{given.conditionName()};
+    if (engine_) conditions = valueWhenAvailableConditions(*engine_, given.conditionName());
+    auto* condition = new QComboBox(panel);
+    condition->setObjectName(prefix + QStringLiteral("WhenCondition"));
+    for (const auto& name : conditions) condition->addItem(qs(getLocalizedConditionName(name, nullptr, l)), qs(name));
+    condition->setCurrentIndex(condition->findData(qs(given.conditionName())));
+    connect(condition, qOverload<int>(&QComboBox::activated), this, [this, side, given, condition](int) {
+      ValueWhenSource::Changes changes;
+      changes.conditionName = toStd(condition->currentData().toString());
+      report(side, given.copyWith(std::move(changes)), true);
+    });
+    labelled(cvText(l, "Condition", "Condition", "Условие"), condition);
+    auto* occurrence = new QComboBox(panel);
+    occurrence->setObjectName(prefix + QStringLiteral("WhenOccurrence"));
+    for (int i = 0; i < 10; ++i) occurrence->addItem(qs(getOccurrenceLabel(i, l)));
+    occurrence->setCurrentIndex(static_cast<int>(std::clamp<std::int64_t>(given.occurrence(), 0, 9)));
+    connect(occurrence, qOverload<int>(&QComboBox::activated), this, [this, side, given](int index) {
+      ValueWhenSource::Changes changes;
+      changes.occurrence = index;
+      report(side, given.copyWith(std::move(changes)), true);
+    });
+    labelled(cvText(l, "Occurrence", "Occurrence", "Вхождение"), occurrence);
+    auto* lookback = new QLineEdit(QString::number(given.maxLookback()), panel);
+    lookback->setObjectName(prefix + QStringLiteral("WhenMaxBars"));
+    auto* fault = new QLabel(panel);
+    fault->setObjectName(prefix + QStringLiteral("WhenMaxBarsError"));
+    fault->hide();
+    connect(lookback, &QLineEdit::textEdited, this, [this, side, given, fault, l](const QString& text) {
+      // At least one bar back, at most what a feed keeps.
+      const auto value = readTypedWholeNumber(toStd(text));
+      const bool valid = value && *value >= 1 && *value <= 100000;
+      fault->setVisible(!valid);
+      fault->setText(qs(value ? enterValueFromToText(1, 100000, l) : enterWholeNumberText(l)));
+      save_->setEnabled(valid);
+      if (!valid) return;
+      ValueWhenSource::Changes changes;
+      changes.maxLookback = *value;
+      report(side, given.copyWith(std::move(changes)), false);
+    });
+    labelled(cvText(l, "Max Bars", "Barres max.", "Макс. баров"), lookback);
+    column->addWidget(fault);
+  }
+  return panel;
+}
+
+std::optional<AtomicConditionsString> CompareValuesDialog::edit(QWidget* parent, ProviderContainer& container,
+                                                                const TradeController* engine,
+                                                                const AtomicConditionsString& condition,
+                                                                Language language) {
+  CompareValuesDialog dialog(container, engine, condition, language, parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.controller().buildResult();
+}
+
+}  // namespace zedevid

@@ -1,0 +1,158 @@
+// The compare-values dialog offscreen, driven by object names: the preview tags follow the operator,
+// a null test hides the target, bad numbers are refused with a message and block Save, the name
+// field clears the custom label, and a fresh ValueWhen side needs a reason to name. With
+// ZEDEVID_SCREENSHOT_DIR set it saves the dialog in each language.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+
+#include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/features/strategy_editor/domain/condition_presentation.h"
+#include "app/features/strategy_editor/presentation/compare_values_dialog.h"
+#include "domain/engine/trade_controller.h"
+
+namespace zedevid {
+namespace compare_values_dialog_test {
+
+AtomicConditionsString compareRow(ConditionParams params) {
+  AtomicConditionsString::Fields f;
+  f.name = "CompareValuesCondition";
+  f.params = std::move(params);
+  return AtomicConditionsString(std::move(f));
+}
+
+struct DialogFixture {
+  explicit DialogFixture(ConditionParams params = {}, Language language = Language::en)
+      : dialog(container, &engine, compareRow(std::move(params)), language) {
+    dialog.show();
+    QCoreApplication::processEvents();
+  }
+  template <typename W = QWidget>
+  W* find(const QString& name) {
+    return dialog.findChild<W*>(name);
+  }
+  std::string tagText(const char* name) {
+    auto* label = find<QLabel>(QLatin1String(name));
+    return label ? toStd(label->text()) : std::string("<none>");
+  }
+  void click(const QString& name) {
+    auto* button = find<QPushButton>(name);
+    ASSERT_NE(button, nullptr) << toStd(name);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+  }
+  TradeController engine;
+  ProviderContainer container;
+  CompareValuesDialog dialog;
+};
+
+TEST(CompareValuesDialog, TheOperatorDrivesThePreviewAndTheTarget) {
+  DialogFixture f;
+  EXPECT_EQ(f.tagText("compareTagSource1"), "Close");
+  EXPECT_EQ(f.tagText("compareTagOperator"), ">");
+  EXPECT_EQ(f.tagText("compareTagSource2"), "0");
+  EXPECT_TRUE(f.find<QPushButton>(QStringLiteral("compareOpGreater"))->isChecked());
+  f.click(QStringLiteral("compareOpCrossover"));
+  EXPECT_EQ(f.tagText("compareTagOperator"), "crossover");
+  EXPECT_EQ(f.dialog.state().op, CompareOperator::crossover);
+  EXPECT_NE(f.find(QStringLiteral("compareSide1")), nullptr);
+  EXPECT_NE(f.find(QStringLiteral("compareSide2")), nullptr);
+  EXPECT_EQ(toStd(f.find<QPushButton>(QStringLiteral("compareOpCrossover"))->toolTip()), "\u2197 - Crosses Above");
+
+  // A stored null test: two tags, no target editor, no operator chosen; Save keeps it.
+  DialogFixture null({{"operator", "isNull"}});
+  EXPECT_EQ(null.tagText("compareTagOperator"), "isNull");
+  EXPECT_EQ(null.tagText("compareTagSource2"), "<none>");
+  EXPECT_EQ(null.find(QStringLiteral("compareSide2")), nullptr);
+  for (auto* button : null.find<QWidget>(QStringLiteral("compareOperatorPicker"))->findChildren<QPushButton*>()) {
+    EXPECT_FALSE(button->isChecked()) << toStd(button->objectName());
+  }
+  EXPECT_EQ(*null.dialog.controller().buildResult().params()->find("operator"), "isNull");
+}
+
+TEST(CompareValuesDialog, BadNumbersAreRefusedAndKeepTheLastValue) {
+  DialogFixture f;
+  auto* value = f.find<QLineEdit>(QStringLiteral("compareSide2Value"));
+  ASSERT_NE(value, nullptr);
+  auto* save = f.find<QPushButton>(QStringLiteral("compareSave"));
+  // The whole text at once, as a paste would give it.
+  auto type = [&](const char* text) {
+    value->setText(QString::fromUtf8(text));
+    Q_EMIT value->textEdited(value->text());
+  };
+  type("12.5");
+  EXPECT_EQ(*f.dialog.state().source2, StaticValueSource(12.5));
+  for (const char* bad : {"", "abc", "inf", "nan", "0x10", "1,5"}) {
+    SCOPED_TRACE(bad);
+    type(bad);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(f.find<QLabel>(QStringLiteral("compareSide2ValueError"))->isVisible());
+    EXPECT_EQ(toStd(f.find<QLabel>(QStringLiteral("compareSide2ValueError"))->text()), "Enter a number");
+    EXPECT_EQ(*f.dialog.state().source2, StaticValueSource(12.5));
+  }
+  type("-1e2");
+  EXPECT_TRUE(save->isEnabled());
+  EXPECT_EQ(*f.dialog.state().source2, StaticValueSource(-100.0));
+  f.click(QStringLiteral("compareSide2Preset70"));
+  EXPECT_EQ(*f.dialog.state().source2, StaticValueSource(70.0));
+  EXPECT_EQ(f.tagText("compareTagSource2"), "70");
+  // A decimal comma is the point in French and Russian; the messages follow the language.
+  for (Language l : {Language::fr, Language::ru}) {
+    DialogFixture local({}, l);
+    auto* field = local.find<QLineEdit>(QStringLiteral("compareSide2Value"));
+    field->selectAll();
+    field->del();
+    QTest::keyClicks(field, QStringLiteral("1,5"));
+    EXPECT_EQ(*local.dialog.state().source2, StaticValueSource(1.5));
+    QTest::keyClicks(field, QStringLiteral("x"));
+    EXPECT_EQ(toStd(local.find<QLabel>(QStringLiteral("compareSide2ValueError"))->text()), enterNumberText(l));
+    EXPECT_EQ(*local.dialog.state().source2, StaticValueSource(1.5));
+  }
+}
+
+TEST(CompareValuesDialog, NameTypesAndCancel) {
+  DialogFixture f;
+  auto* name = f.find<QLineEdit>(QStringLiteral("compareName"));
+  QTest::keyClicks(name, QStringLiteral("Breakout"));
+  EXPECT_EQ(f.dialog.state().currentCondition->customLabel(), std::optional<std::string>("Breakout"));
+  name->selectAll();
+  QTest::keyClick(name, Qt::Key_Delete);
+  EXPECT_EQ(f.dialog.state().currentCondition->customLabel(), std::nullopt);
+  EXPECT_EQ(toStd(name->placeholderText()), f.dialog.state().autoLabel);
+
+  // Each type chip gives a fresh source of its kind; ValueWhen without reasons names none.
+  f.click(QStringLiteral("compareSide1TypeValueWhen"));
+  const auto* when = dynamic_cast<const ValueWhenSource*>(f.dialog.state().source1.get());
+  ASSERT_NE(when, nullptr);
+  EXPECT_EQ(when->conditionName(), "");
+  EXPECT_EQ(when->maxLookback(), 100);
+  f.click(QStringLiteral("compareSide1TypeIndicator"));
+  EXPECT_EQ(*f.dialog.state().source1, IndicatorValueSource(IndicatorName::macd, 0, "macd", 0));
+  EXPECT_NE(f.find(QStringLiteral("compareSide1NoIndicators")), nullptr);
+  f.click(QStringLiteral("compareSide1TypeTrade"));
+  EXPECT_EQ(*f.dialog.state().source1, TradeValueSource("takeProfit"));
+
+  f.click(QStringLiteral("compareCancel"));
+  EXPECT_EQ(f.dialog.result(), QDialog::Rejected);
+}
+
+TEST(CompareValuesDialog, Screenshots) {
+  const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (!dir) GTEST_SKIP() << "pictures only with ZEDEVID_SCREENSHOT_DIR";
+  applyApplicationTheme(obsidianHybridStyle());
+  for (Language l : {Language::en, Language::fr, Language::ru}) {
+    DialogFixture f({}, l);
+    f.click(QStringLiteral("compareOpCrossover"));
+    EXPECT_TRUE(f.dialog.grab().save(QStringLiteral("%1/compare_%2.png").arg(QString::fromUtf8(dir), qs(languageCode(l)))));
+  }
+}
+
+}  // namespace compare_values_dialog_test
+}  // namespace zedevid
