@@ -1,12 +1,33 @@
-#include "app/routing/route_table.h"
-#include "app//features/brokers/presentation/brokers_pages.h"
+#include "app/features/brokers/presentation/brokers_pages.h"
 
-#include "app/features/navigation/domain/navigation_texts.h"
+#include "app/core/l10n/language.h"
+#include "app/core/state/core_providers.h"
+#include "app/features/brokers/application/broker_providers.h"
+#include "app/routing/route_table.h"
+#include "domain/core/enum_traits.h"
 
 namespace zedevid {
 
-void registerBrokersPages(PageRegistry& pages) {
-  addTitledPlaceholder(pages, "brokerIntegration", navigation_texts::kConnectBroker);
+BrokerIntegrationParams brokerIntegrationParams(const RouteMatch& match) {
+  BrokerIntegrationParams params;
+  if (const auto broker = match.queryParameter("broker")) {
+    params.broker = enumFromName<SupportedBroker>(*broker).value_or(SupportedBroker::interactiveBrokers);
+  }
+  if (const auto demo = match.queryParameter("isDemo")) params.isDemo = *demo == "true";
+  return params;
+}
+
+void registerBrokersPages(PageRegistry& pages, ProviderContainer& container, BrokersNavigation navigation) {
+  pages.addPage("brokerIntegration", [&container, navigation](const RouteMatch& match) -> QWidget* {
+    BrokerFormDeps deps;
+    deps.controller = container.read(brokerConnectionControllerProvider).get();
+    deps.disclaimer = container.read(liveDisclaimerPortsProvider);
+    deps.openUrl = container.read(urlOpenerProvider);
+    const auto locale = container.read(systemLocaleProvider);
+    deps.systemLanguageCode = locale ? localeLanguageCode(*locale) : std::string("en");
+    return new BrokerIntegrationScreen(container.read(brokerIntegrationControllerProvider), std::move(deps), navigation,
+                                       brokerIntegrationParams(match));
+  });
 }
 
 }  // namespace zedevid

@@ -1,0 +1,498 @@
+#include "app/features/brokers/presentation/broker_connection_form.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/core/errors/exception_text.h"
+#include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/modal_overlay.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/core/widgets/role_widgets.h"
+#include "app/features/brokers/presentation/brokers_texts.h"
+
+namespace zedevid {
+namespace {
+
+namespace t = brokers_texts;
+
+QString brokerRgba(Argb argb, double opacity) {
+  const QColor c = toQColor(argb);
+  return QStringLiteral("brokerRgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
+}
+
+const AppThemeStyle& brokerStyleOf(const ScreenContext& context) {
+  return context.style != nullptr ? *context.style : obsidianHybridStyle();
+}
+
+void brokerStylePanel(QFrame* panel, const AppThemeStyle& s) {
+  panel->setStyleSheet(QStringLiteral("QFrame#modalPanel { background: %1; border: 1px solid %2; border-radius: 16px; }"
+                                      "QFrame#notice { background: %3; border: 1px solid %4; border-radius: 10px; }"
+                                      "QPushButton[selected=\"true\"] { border: 2px solid %5; background: %6; }")
+                           .arg(brokerRgba(s.surface, 1.0), brokerRgba(s.outlineVariant, 0.40), brokerRgba(s.warning, 0.10),
+                                brokerRgba(s.warning, 0.45), brokerRgba(s.primary, 1.0), brokerRgba(s.primary, 0.18)));
+}
+
+QFrame* brokerNotice(const Tr& title, const Tr& text, const char* name, Language l, QWidget* parent) {
+  auto* box = new QFrame(parent);
+  box->setObjectName(QStringLiteral("notice"));
+  auto* column = new QVBoxLayout(box);
+  auto* head = roleLabel(TextStyle::warningText, (std::string(name) + "Title").c_str(), box);
+  head->setText(QStringLiteral("⚠ ") + qs(title.in(l)));
+  auto* body = roleLabel(TextStyle::bodySmall, name, box);
+  body->setText(qs(text.in(l)));
+  column->addWidget(head);
+  column->addWidget(body);
+  return box;
+}
+
+QString brokerRequiredText(const QString& label, Language l) {
+  if (l == Language::ru) return QStringLiteral("Поле «") + label + QStringLiteral("» обязательно для заполнения");
+  return label + qs(t::kRequired.in(l));
+}
+
+}  // namespace
+
+BrokerConnectionForm::BrokerConnectionForm(SupportedBroker broker, bool startsInDemo, BrokerFormDeps deps,
+                                           ScreenContext context, QWidget* overlayHost, QWidget* parent)
+    : QWidget(parent),
+      broker_(broker),
+      deps_(std::move(deps)),
+      context_(context),
+      overlayHost_(overlayHost),
+      config_(BrokerFieldConfig::configure(broker, context.language, deps_.systemLanguageCode)),
+      isDemo_(startsInDemo) {
+  setObjectName(QStringLiteral("brokerConnectionForm"));
+  const Language l = context_.language;
+  auto* column = new QVBoxLayout(this);
+  column->setSpacing(10);
+
+  auto* header = new QHBoxLayout();
+  auto* titles = new QVBoxLayout();
+  auto* title = roleLabel(TextStyle::titleLarge, "brokerFormTitle", this);
+  title->setText(qs(t::kLink.in(l)) + qs(config_.brokerName));
+  auto* subtitle = roleLabel(TextStyle::bodySmall, "brokerFormSubtitle", this);
+  subtitle->setText(qs(t::kSubtitle.in(l)));
+  titles->addWidget(title);
+  titles->addWidget(subtitle);
+  header->addLayout(titles, 1);
+  auto* close = linkButton("closeConnection", this);
+  close->setText(QStringLiteral("✕"));
+  header->addWidget(close, 0, Qt::AlignTop);
+  column->addLayout(header);
+
+  auto* modes = new QHBoxLayout();
+  demoButton_ = new QPushButton(qs(t::kModeDemo.in(l)), this);
+  demoButton_->setObjectName(QStringLiteral("modeDemo"));
+  liveButton_ = new QPushButton(qs(t::kModeLive.in(l)), this);
+  liveButton_->setObjectName(QStringLiteral("modeLive"));
+  modes->addWidget(demoButton_);
+  modes->addWidget(liveButton_);
+  column->addLayout(modes);
+
+  column->addWidget(brokerNotice(t::kSecurityTitle, t::kSecurityText, "securityBanner", l, this));
+
+  auto* help = new QHBoxLayout();
+  auto* guide = linkButton("brokerGuideButton", this);
+  guide->setText(qs(t::kGuide.in(l)));
+  auto* helpLink = linkButton("brokerHelpLink", this);
+  helpLink->setText(qs(config_.helpLinkLabel));
+  help->addWidget(guide);
+  help->addStretch(1);
+  help->addWidget(helpLink);
+  column->addLayout(help);
+
+  auto* fields = new QVBoxLayout();
+  column->addLayout(fields);
+  identifier_ = addField("brokerIdentifier", config_.identifierLabel, config_.identifierHint, false, false);
+  fields->addWidget(identifier_.edit->parentWidget());
+  if (config_.showPassword) {
+    password_ = addField("brokerPassword", config_.passwordLabel, config_.passwordHint, config_.obscurePassword,
+                         config_.passwordVisibilityToggle);
+    fields->addWidget(password_.edit->parentWidget());
+  }
+  if (config_.showApiKey) {
+    apiKey_ = addField("brokerApiKey", config_.apiKeyLabel, config_.apiKeyHint, config_.obscureApiKey,
+                       config_.apiKeyVisibilityToggle);
+    fields->addWidget(apiKey_.edit->parentWidget());
+  }
+
+  chartOnlyPanel_ = new QWidget(this);
+  chartOnlyPanel_->setObjectName(QStringLiteral("chartOnlyPanel"));
+  auto* chartColumn = new QVBoxLayout(chartOnlyPanel_);
+  chartColumn->setContentsMargins(0, 0, 0, 0);
+  chartOnly_ = linkButton("chartOnlyButton", chartOnlyPanel_);
+  chartOnly_->setText(QStringLiteral("👁 ") + qs(t::kChartOnly.in(l)));
+  auto* chartText = roleLabel(TextStyle::bodySmall, "chartOnlyText", chartOnlyPanel_);
+  chartText->setText(qs(t::kChartOnlyText.in(l)));
+  chartText->setAlignment(Qt::AlignHCenter);
+  chartColumn->addWidget(chartOnly_);
+  chartColumn->addWidget(chartText);
+  column->addWidget(chartOnlyPanel_);
+
+  message_ = roleLabel(TextStyle::bodyMedium, "connectionMessage", this);
+  message_->hide();
+  column->addWidget(message_);
+
+  auto* line = new QFrame(this);
+  line->setFrameShape(QFrame::HLine);
+  column->addWidget(line);
+  auto* encryption = roleLabel(TextStyle::captionText, "encryptionLine", this);
+  encryption->setText(QStringLiteral("🛡 ") + qs(t::kEncryption.in(l)));
+  column->addWidget(encryption);
+  auto* footer = new QHBoxLayout();
+  footer->addStretch(1);
+  cancel_ = new QPushButton(qs(t::kCancel.in(l)), this);
+  cancel_->setObjectName(QStringLiteral("cancelConnection"));
+  connect_ = primaryButton("connectAccount", this);
+  connect_->setMinimumHeight(40);
+  footer->addWidget(cancel_);
+  footer->addWidget(connect_);
+  column->addLayout(footer);
+
+  const auto closeForm = [this] {
+    if (onClose) onClose(std::nullopt);
+  };
+  QObject::connect(close, &QPushButton::clicked, this, closeForm);
+  QObject::connect(cancel_, &QPushButton::clicked, this, closeForm);
+  QObject::connect(demoButton_, &QPushButton::clicked, this, [this] { setDemo(true); });
+  QObject::connect(liveButton_, &QPushButton::clicked, this, [this] { setDemo(false); });
+  QObject::connect(connect_, &QPushButton::clicked, this, [this] { connectPressed(); });
+  QObject::connect(chartOnly_, &QPushButton::clicked, this, [this] {
+    message_->hide();
+    deps_.controller->connectReadOnly(broker_, isDemo_);
+  });
+  QObject::connect(helpLink, &QPushButton::clicked, this, [this] {
+    if (deps_.openUrl) deps_.openUrl(config_.helpUrl);
+  });
+  QObject::connect(guide, &QPushButton::clicked, this, [this] { showGuide(); });
+
+  // Outcomes of attempts made while this form is shown; an outcome already there when it opened
+  // says nothing.
+  listener_ = deps_.controller->onChanged().listen([this](const auto& change) {
+    const auto& [previous, next] = change;
+    renderLoading();
+    const Language lang = context_.language;
+    if (next.phase == BrokerConnectionState::Phase::error) {
+      showMessage(qs(next.error ? getExceptionString(*next.error, lang) : unexpectedErrorText(lang)), TextStyle::errorText);
+    } else if (next.phase == BrokerConnectionState::Phase::success && previous.isLoading()) {
+      const QString text = qs((next.isReadOnly ? t::kConnectedChartOnly : t::kConnected).in(lang));
+      QTimer::singleShot(0, this, [this, text] {
+        if (onClose) onClose(text);
+      });
+    }
+  });
+  identifier_.edit->setFocus();
+  setDemo(isDemo_);
+  renderLoading();
+}
+
+BrokerConnectionForm::SecretField BrokerConnectionForm::addField(const char* name, const std::string& label,
+                                                                 const std::string& hint, bool masked, bool toggle) {
+  SecretField f;
+  f.label = qs(label);
+  auto* box = new QWidget(this);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  auto* caption = roleLabel(TextStyle::labelMedium, (std::string(name) + "Label").c_str(), box);
+  caption->setText(f.label);
+  auto* row = new QHBoxLayout();
+  f.edit = new QLineEdit(box);
+  f.edit->setObjectName(QString::fromLatin1(name));
+  f.edit->setPlaceholderText(qs(hint));
+  // No completion, prediction or spell checking of credentials.
+  f.edit->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+  if (masked) f.edit->setEchoMode(QLineEdit::Password);
+  row->addWidget(f.edit, 1);
+  if (toggle) {
+    f.toggle = linkButton((std::string(name) + "Toggle").c_str(), box);
+    f.toggle->setText(QStringLiteral("👁"));
+    f.toggle->setToolTip(qs(t::kShowSecret.in(context_.language)));
+    QLineEdit* edit = f.edit;
+    QPushButton* button = f.toggle;
+    const Language l = context_.language;
+    QObject::connect(f.toggle, &QPushButton::clicked, box, [edit, button, l] {
+      const bool hidden = edit->echoMode() == QLineEdit::Password;
+      edit->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+      button->setToolTip(qs((hidden ? t::kHideSecret : t::kShowSecret).in(l)));
+    });
+    row->addWidget(f.toggle);
+  }
+  column->addWidget(caption);
+  column->addLayout(row);
+  f.error = roleLabel(TextStyle::errorText, (std::string(name) + "Error").c_str(), box);
+  f.error->hide();
+  column->addWidget(f.error);
+  return f;
+}
+
+bool BrokerConnectionForm::validate() {
+  bool ok = true;
+  for (SecretField* f : {&identifier_, &password_, &apiKey_}) {
+    if (f->edit == nullptr) continue;
+    const bool blank = f->edit->text().trimmed().isEmpty();
+    f->error->setText(blank ? brokerRequiredText(f->label, context_.language) : QString());
+    f->error->setVisible(blank);
+    ok = ok && !blank;
+  }
+  return ok;
+}
+
+void BrokerConnectionForm::connectPressed() {
+  message_->hide();
+  if (!validate()) return;
+  if (isDemo_) return startConnection();
+  QPointer<BrokerConnectionForm> self(this);
+  showDisclaimer([self](bool accepted) {
+    if (!self) return;
+    if (!accepted) {
+      self->showMessage(qs(t::kLiveCancelled.in(self->context_.language)), TextStyle::warningText);
+      return;
+    }
+    self->startConnection();
+  });
+}
+
+void BrokerConnectionForm::startConnection() {
+  const auto text = [](const SecretField& f) { return f.edit != nullptr ? toStd(f.edit->text()) : std::string(); };
+  deps_.controller->connectBroker(text(apiKey_), broker_, text(identifier_), isDemo_, text(password_));
+}
+
+void BrokerConnectionForm::setDemo(bool demo) {
+  isDemo_ = demo;
+  demoButton_->setProperty("selected", demo);
+  liveButton_->setProperty("selected", !demo);
+  for (QPushButton* b : {demoButton_, liveButton_}) {
+    b->style()->unpolish(b);
+    b->style()->polish(b);
+  }
+  chartOnlyPanel_->setVisible(demo && (broker_ == SupportedBroker::binance || broker_ == SupportedBroker::bybit));
+}
+
+void BrokerConnectionForm::renderLoading() {
+  const bool loading = deps_.controller->state().isLoading();
+  cancel_->setEnabled(!loading);
+  connect_->setEnabled(!loading);
+  chartOnly_->setEnabled(!loading);
+  connect_->setText(loading ? QStringLiteral("…") : qs(t::kConnectAccount.in(context_.language)));
+}
+
+void BrokerConnectionForm::showMessage(const QString& text, TextStyle style) {
+  applyTextStyle(message_, style);
+  message_->setText(text);
+  message_->show();
+}
+
+void BrokerConnectionForm::showDisclaimer(std::function<void(bool)> answered) {
+  showLiveTradingDisclaimer(overlayHost_, deps_.disclaimer, context_, std::move(answered));
+}
+
+void BrokerConnectionForm::showGuide() {
+  const Language l = context_.language;
+  auto* overlay = new ModalOverlay(overlayHost_, ModalOverlay::Placement::centredDialog, 540);
+  overlay->setObjectName(QStringLiteral("brokerGuideLayer"));
+  brokerStylePanel(overlay->panel(), brokerStyleOf(context_));
+  auto* panel = overlay->panel();
+  auto* content = overlay->content();
+  auto* title = roleLabel(TextStyle::titleLarge, "guideTitle", panel);
+  title->setText(l == Language::en ? qs(config_.brokerName) + qs(t::kGuideTitle.in(l))
+                                   : qs(t::kGuideTitle.in(l)) + qs(config_.brokerName));
+  content->addWidget(title);
+  content->addWidget(brokerNotice(t::kSafetyTitle, t::kSafetyText, "guideSafety", l, panel));
+  int n = 1;
+  for (const auto& step : config_.setupSteps) {
+    auto* label = roleLabel(TextStyle::bodyMedium, "guideStep", panel);
+    label->setText(QStringLiteral("%1.  ").arg(n++) + qs(step));
+    content->addWidget(label);
+  }
+  if (config_.setupNote) {
+    auto* note = roleLabel(TextStyle::bodySmall, "guideNote", panel);
+    note->setText(QStringLiteral("ⓘ ") + qs(*config_.setupNote));
+    content->addWidget(note);
+  }
+  auto* buttons = new QHBoxLayout();
+  auto* open = new QPushButton(panel);
+  open->setObjectName(QStringLiteral("guideOpenManagement"));
+  const QString management =
+      l == Language::en ? QStringLiteral("Open ") + qs(config_.brokerName) + QStringLiteral(" API Management")
+      : l == Language::fr ? QStringLiteral("Ouvrir la gestion des clés API de ") + qs(config_.brokerName)
+                          : QStringLiteral("Открыть панель управления API ") + qs(config_.brokerName);
+  open->setText(management);
+  auto* gotIt = primaryButton("guideGotIt", panel);
+  gotIt->setMinimumHeight(40);
+  gotIt->setText(qs(t::kGotIt.in(l)));
+  buttons->addWidget(open);
+  buttons->addWidget(gotIt);
+  content->addLayout(buttons);
+  QPointer<ModalOverlay> guard(overlay);
+  QObject::connect(open, &QPushButton::clicked, overlay, [this] {
+    if (deps_.openUrl) deps_.openUrl(config_.helpUrl);
+  });
+  QObject::connect(gotIt, &QPushButton::clicked, overlay, [guard] {
+    if (guard) guard->dismiss();
+  });
+  overlay->open();
+}
+
+ModalOverlay* showBrokerConnectionForm(QWidget* host, SupportedBroker broker, bool startsInDemo, BrokerFormDeps deps,
+                                       const ScreenContext& context, std::function<void(std::optional<QString>)> closed) {
+  auto* overlay = new ModalOverlay(host, ModalOverlay::Placement::centredDialog, 540);
+  overlay->setObjectName(QStringLiteral("brokerConnectionLayer"));
+  brokerStylePanel(overlay->panel(), brokerStyleOf(context));
+  auto* scroll = new QScrollArea(overlay->panel());
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setMinimumHeight(std::min(640, std::max(360, host->height() - 80)));
+  auto* form = new BrokerConnectionForm(broker, startsInDemo, std::move(deps), context, host, scroll);
+  scroll->setWidget(form);
+  overlay->content()->addWidget(scroll);
+  auto result = std::make_shared<std::optional<QString>>();
+  auto shared = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(closed));
+  overlay->setOnClosed([result, shared] {
+    if (*shared) (*shared)(*result);
+  });
+  QPointer<ModalOverlay> guard(overlay);
+  form->onClose = [guard, result](std::optional<QString> message) {
+    *result = std::move(message);
+    QTimer::singleShot(0, guard.data(), [guard] {
+      if (guard) guard->dismiss();
+    });
+  };
+  overlay->open();
+  return overlay;
+}
+
+ModalOverlay* showLiveTradingDisclaimer(QWidget* host, std::shared_ptr<LiveDisclaimerPorts> ports,
+                                        const ScreenContext& context, std::function<void(bool)> answered) {
+  const Language l = context.language;
+  auto* overlay = new ModalOverlay(host, ModalOverlay::Placement::centredDialog, 500);
+  overlay->setObjectName(QStringLiteral("liveDisclaimerLayer"));
+  overlay->setDismissOnBarrier(false);
+  brokerStylePanel(overlay->panel(), brokerStyleOf(context));
+  QFrame* panel = overlay->panel();
+  auto* content = overlay->content();
+  auto* title = roleLabel(TextStyle::titleLarge, "disclaimerTitle", panel);
+  title->setText(QStringLiteral("⚠ ") + qs(t::kDisclaimerTitle.in(l)));
+  content->addWidget(title);
+  auto* scroll = new QScrollArea(panel);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setMinimumHeight(std::min(420, std::max(240, host->height() - 260)));
+  auto* document = new QWidget(scroll);
+  document->setObjectName(QStringLiteral("disclaimerDocument"));
+  auto* column = new QVBoxLayout(document);
+  auto* status = roleLabel(TextStyle::bodyMedium, "disclaimerStatus", document);
+  status->setText(QStringLiteral("…"));
+  column->addWidget(status);
+  auto* sections = new QWidget(document);
+  sections->setObjectName(QStringLiteral("disclaimerSections"));
+  auto* sectionColumn = new QVBoxLayout(sections);
+  sectionColumn->setContentsMargins(0, 0, 0, 0);
+  auto* intro = roleLabel(TextStyle::bodyMedium, "disclaimerIntro", sections);
+  intro->setText(qs(t::kDisclaimerIntro.in(l)));
+  sectionColumn->addWidget(intro);
+  for (const auto& s : t::kSections) {
+    auto* head = roleLabel(TextStyle::titleSmall, "disclaimerSectionTitle", sections);
+    head->setText(qs(s.title.in(l)));
+    auto* body = roleLabel(TextStyle::bodySmall, "disclaimerSectionBody", sections);
+    body->setText(qs(s.body.in(l)));
+    sectionColumn->addWidget(head);
+    sectionColumn->addWidget(body);
+    sectionColumn->addSpacing(8);
+  }
+  sections->hide();
+  column->addWidget(sections);
+  column->addStretch(1);
+  scroll->setWidget(document);
+  content->addWidget(scroll);
+  auto* box = new QCheckBox(qs(t::kDisclaimerAccept.in(l)), panel);
+  box->setObjectName(QStringLiteral("disclaimerAcceptBox"));
+  box->setEnabled(false);
+  content->addWidget(box);
+  auto* message = roleLabel(TextStyle::errorText, "disclaimerMessage", panel);
+  message->hide();
+  content->addWidget(message);
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(qs(t::kCancel.in(l)), panel);
+  cancel->setObjectName(QStringLiteral("disclaimerCancel"));
+  auto* accept = primaryButton("disclaimerAccept", panel);
+  accept->setMinimumHeight(40);
+  accept->setText(qs(t::kAcknowledge.in(l)));
+  accept->setEnabled(false);
+  buttons->addWidget(cancel);
+  buttons->addWidget(accept);
+  content->addLayout(buttons);
+
+  struct Flow {
+    bool loaded = false;
+    bool writing = false;
+    bool result = false;
+  };
+  auto flow = std::make_shared<Flow>();
+  auto shared = std::make_shared<std::function<void(bool)>>(std::move(answered));
+  overlay->setOnClosed([flow, shared] {
+    if (*shared) (*shared)(flow->result);
+  });
+  QPointer<ModalOverlay> guard(overlay);
+  const auto render = [flow, box, accept, cancel, l] {
+    box->setEnabled(flow->loaded && !flow->writing);
+    accept->setEnabled(flow->loaded && !flow->writing && box->isChecked());
+    cancel->setEnabled(!flow->writing);
+    accept->setText(flow->writing ? QStringLiteral("…") : qs(t::kAcknowledge.in(l)));
+  };
+  QObject::connect(box, &QCheckBox::toggled, overlay, [render](bool) { render(); });
+  QObject::connect(cancel, &QPushButton::clicked, overlay, [guard, flow] {
+    flow->result = false;
+    if (guard) guard->dismiss();
+  });
+  QObject::connect(accept, &QPushButton::clicked, overlay, [guard, flow, ports, message, render, l] {
+    message->hide();
+    if (!ports->signedIn()) {
+      message->setText(qs(t::kNotLoggedIn.in(l)));
+      message->show();
+      return;
+    }
+    flow->writing = true;
+    render();
+    ports->accept([guard, flow, message, render, l](AppExceptionPtr error) {
+      if (!guard) return;
+      flow->writing = false;
+      if (error) {
+        message->setText(qs(t::kAcceptFailed.in(l)) + qs(getExceptionString(*error, l)));
+        message->show();
+        render();
+        return;
+      }
+      flow->result = true;
+      guard->dismiss();
+    });
+  });
+  ports->loadDocument([guard, flow, status, sections, render, l](AppExceptionPtr error) {
+    if (!guard) return;
+    if (error) {
+      status->setText(QStringLiteral("⛔ ") + qs(t::kLoadFailed.in(l)) + QStringLiteral("\n") +
+                      qs(getExceptionString(*error, l)));
+      applyTextStyle(status, TextStyle::errorText);
+      return;
+    }
+    flow->loaded = true;
+    status->hide();
+    sections->show();
+    render();
+  });
+  overlay->open();
+  return overlay;
+}
+
+}  // namespace zedevid
