@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -35,6 +36,11 @@ const AppThemeStyle& brokerStyleOf(const ScreenContext& context) {
 }
 
 void brokerStylePanel(QFrame* panel, const AppThemeStyle& s) {
+  // Opaque, whatever lies under the layer.
+  panel->setAttribute(Qt::WA_StyledBackground, true);
+  QPalette palette = panel->palette();
+  palette.setColor(QPalette::Window, toQColor(s.surface));
+  panel->setPalette(palette);
   panel->setStyleSheet(QStringLiteral("QFrame#modalPanel { background: %1; border: 1px solid %2; border-radius: 16px; }"
                                       "QFrame#notice { background: %3; border: 1px solid %4; border-radius: 10px; }"
                                       "QPushButton[selected=\"true\"] { border: 2px solid %5; background: %6; }")
@@ -54,6 +60,10 @@ QFrame* brokerNotice(const Tr& title, const Tr& text, const char* name, Language
   column->addWidget(body);
   return box;
 }
+
+// Button texts show "&" as written instead of taking it for a shortcut mark.
+QString buttonText(const std::string& text) { return qs(text).replace(QStringLiteral("&"), QStringLiteral("&&")); }
+QString buttonText(std::string_view text) { return buttonText(std::string(text)); }
 
 QString brokerRequiredText(const QString& label, Language l) {
   if (l == Language::ru) return QStringLiteral("Поле «") + label + QStringLiteral("» обязательно для заполнения");
@@ -103,9 +113,9 @@ BrokerConnectionForm::BrokerConnectionForm(SupportedBroker broker, bool startsIn
 
   auto* help = new QHBoxLayout();
   auto* guide = linkButton("brokerGuideButton", this);
-  guide->setText(qs(t::kGuide.in(l)));
+  guide->setText(buttonText(t::kGuide.in(l)));
   auto* helpLink = linkButton("brokerHelpLink", this);
-  helpLink->setText(qs(config_.helpLinkLabel));
+  helpLink->setText(buttonText(config_.helpLinkLabel));
   help->addWidget(guide);
   help->addStretch(1);
   help->addWidget(helpLink);
@@ -131,7 +141,7 @@ BrokerConnectionForm::BrokerConnectionForm(SupportedBroker broker, bool startsIn
   auto* chartColumn = new QVBoxLayout(chartOnlyPanel_);
   chartColumn->setContentsMargins(0, 0, 0, 0);
   chartOnly_ = linkButton("chartOnlyButton", chartOnlyPanel_);
-  chartOnly_->setText(QStringLiteral("👁 ") + qs(t::kChartOnly.in(l)));
+  chartOnly_->setText(buttonText(t::kChartOnly.in(l)));
   auto* chartText = roleLabel(TextStyle::bodySmall, "chartOnlyText", chartOnlyPanel_);
   chartText->setText(qs(t::kChartOnlyText.in(l)));
   chartText->setAlignment(Qt::AlignHCenter);
@@ -147,7 +157,7 @@ BrokerConnectionForm::BrokerConnectionForm(SupportedBroker broker, bool startsIn
   line->setFrameShape(QFrame::HLine);
   column->addWidget(line);
   auto* encryption = roleLabel(TextStyle::captionText, "encryptionLine", this);
-  encryption->setText(QStringLiteral("🛡 ") + qs(t::kEncryption.in(l)));
+  encryption->setText(QStringLiteral("✓ ") + qs(t::kEncryption.in(l)));
   column->addWidget(encryption);
   auto* footer = new QHBoxLayout();
   footer->addStretch(1);
@@ -216,7 +226,7 @@ BrokerConnectionForm::SecretField BrokerConnectionForm::addField(const char* nam
   row->addWidget(f.edit, 1);
   if (toggle) {
     f.toggle = linkButton((std::string(name) + "Toggle").c_str(), box);
-    f.toggle->setText(QStringLiteral("👁"));
+    f.toggle->setText(QStringLiteral("◉"));
     f.toggle->setToolTip(qs(t::kShowSecret.in(context_.language)));
     QLineEdit* edit = f.edit;
     QPushButton* button = f.toggle;
@@ -323,11 +333,11 @@ void BrokerConnectionForm::showGuide() {
   auto* buttons = new QHBoxLayout();
   auto* open = new QPushButton(panel);
   open->setObjectName(QStringLiteral("guideOpenManagement"));
-  const QString management =
+  QString management =
       l == Language::en ? QStringLiteral("Open ") + qs(config_.brokerName) + QStringLiteral(" API Management")
       : l == Language::fr ? QStringLiteral("Ouvrir la gestion des clés API de ") + qs(config_.brokerName)
                           : QStringLiteral("Открыть панель управления API ") + qs(config_.brokerName);
-  open->setText(management);
+  open->setText(management.replace(QStringLiteral("&"), QStringLiteral("&&")));
   auto* gotIt = primaryButton("guideGotIt", panel);
   gotIt->setMinimumHeight(40);
   gotIt->setText(qs(t::kGotIt.in(l)));
@@ -415,10 +425,15 @@ ModalOverlay* showLiveTradingDisclaimer(QWidget* host, std::shared_ptr<LiveDiscl
   column->addStretch(1);
   scroll->setWidget(document);
   content->addWidget(scroll);
-  auto* box = new QCheckBox(qs(t::kDisclaimerAccept.in(l)), panel);
+  auto* statement = new QHBoxLayout();
+  auto* box = new QCheckBox(panel);
   box->setObjectName(QStringLiteral("disclaimerAcceptBox"));
   box->setEnabled(false);
-  content->addWidget(box);
+  auto* statementText = roleLabel(TextStyle::bodyMedium, "disclaimerAcceptText", panel);
+  statementText->setText(qs(t::kDisclaimerAccept.in(l)));
+  statement->addWidget(box, 0, Qt::AlignTop);
+  statement->addWidget(statementText, 1);
+  content->addLayout(statement);
   auto* message = roleLabel(TextStyle::errorText, "disclaimerMessage", panel);
   message->hide();
   content->addWidget(message);
@@ -428,7 +443,7 @@ ModalOverlay* showLiveTradingDisclaimer(QWidget* host, std::shared_ptr<LiveDiscl
   cancel->setObjectName(QStringLiteral("disclaimerCancel"));
   auto* accept = primaryButton("disclaimerAccept", panel);
   accept->setMinimumHeight(40);
-  accept->setText(qs(t::kAcknowledge.in(l)));
+  accept->setText(buttonText(t::kAcknowledge.in(l)));
   accept->setEnabled(false);
   buttons->addWidget(cancel);
   buttons->addWidget(accept);
@@ -449,7 +464,7 @@ ModalOverlay* showLiveTradingDisclaimer(QWidget* host, std::shared_ptr<LiveDiscl
     box->setEnabled(flow->loaded && !flow->writing);
     accept->setEnabled(flow->loaded && !flow->writing && box->isChecked());
     cancel->setEnabled(!flow->writing);
-    accept->setText(flow->writing ? QStringLiteral("…") : qs(t::kAcknowledge.in(l)));
+    accept->setText(flow->writing ? QStringLiteral("…") : buttonText(t::kAcknowledge.in(l)));
   };
   QObject::connect(box, &QCheckBox::toggled, overlay, [render](bool) { render(); });
   QObject::connect(cancel, &QPushButton::clicked, overlay, [guard, flow] {

@@ -59,7 +59,10 @@ BrokerIntegrationScreen::BrokerIntegrationScreen(std::shared_ptr<BrokerIntegrati
   outer->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout();
   bar->setContentsMargins(16, 8, 16, 8);
+  // The shell's own back control leads back; this bar carries the page's title and a way to the
+  // dashboard when the page was opened on its own.
   back_ = linkButton("brokerBack", this);
+  back_->hide();
   topTitle_ = roleLabel(TextStyle::titleLarge, "brokerTopBarTitle", this);
   bar->addWidget(back_);
   bar->addWidget(topTitle_, 1);
@@ -69,6 +72,7 @@ BrokerIntegrationScreen::BrokerIntegrationScreen(std::shared_ptr<BrokerIntegrati
   scroll->setObjectName(QStringLiteral("brokerScroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* page = new QWidget(scroll);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(24, 16, 24, 24);
@@ -91,9 +95,30 @@ BrokerIntegrationScreen::BrokerIntegrationScreen(std::shared_ptr<BrokerIntegrati
   for (const auto& entry : brokerListing()) {
     auto* card = new QPushButton(catalogueGrid_);
     card->setObjectName(QStringLiteral("availableBroker_") + qs(std::string(enumName(entry.broker))));
-    card->setMinimumHeight(150);
-    card->setMaximumHeight(150);
+    card->setFixedHeight(150);
+    card->setMinimumWidth(0);
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     card->setCursor(Qt::PointingHandCursor);
+    // The name on one line and the description on up to two, wrapped inside the card.
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(16, 12, 16, 12);
+    auto* badge = roleLabel(TextStyle::badgeInfo, "availableBrokerBadge", card);
+    auto* name = roleLabel(TextStyle::titleMedium, "availableBrokerName", card);
+    name->setWordWrap(false);
+    auto* desc = roleLabel(TextStyle::bodySmall, "availableBrokerDescription", card);
+    for (QLabel* label : {badge, name, desc}) {
+      label->setAttribute(Qt::WA_TransparentForMouseEvents);
+      label->setMinimumWidth(0);
+      label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    const bool gateway = entry.broker == SupportedBroker::interactiveBrokers || entry.broker == SupportedBroker::futuMoomoo;
+    badge->setVisible(gateway);
+    name->setText(qs(std::string(entry.name)));
+    desc->setText(qs(std::string(entry.desc)));
+    inner->addWidget(badge, 0, Qt::AlignRight);
+    inner->addWidget(name);
+    inner->addWidget(desc);
+    inner->addStretch(1);
     const SupportedBroker broker = entry.broker;
     connect(card, &QPushButton::clicked, this, [this, broker] { openForm(broker, controller_->formStartsInDemo(broker)); });
     catalogue_.push_back(card);
@@ -154,14 +179,8 @@ void BrokerIntegrationScreen::renderStatic() {
   connectedText_->setText(qs(t::kConnectedText.in(l)));
   newTitle_->setText(qs(t::kNewTitle.in(l)));
   newText_->setText(qs(t::kNewText.in(l)));
-  std::size_t i = 0;
-  for (const auto& entry : brokerListing()) {
-    const bool gateway = entry.broker == SupportedBroker::interactiveBrokers || entry.broker == SupportedBroker::futuMoomoo;
-    QString text = qs(std::string(entry.name)) + QStringLiteral("\n") + qs(std::string(entry.desc));
-    if (gateway) text = QStringLiteral("[") + qs(t::kGatewayRequired.in(l)) + QStringLiteral("]  ") + text;
-    catalogue_[i]->setText(text);
-    catalogue_[i]->setToolTip(qs(std::string(entry.desc)));
-    ++i;
+  for (auto* card : catalogue_) {
+    if (auto* badge = card->findChild<QLabel*>(QStringLiteral("availableBrokerBadge"))) badge->setText(qs(t::kGatewayRequired.in(l)));
   }
 }
 
@@ -174,6 +193,11 @@ void BrokerIntegrationScreen::layoutGrids() {
   }
   for (std::size_t i = 0; i < cards_.size(); ++i) {
     linkedLayout_->addWidget(cards_[i], static_cast<int>(i) / n, static_cast<int>(i) % n);
+  }
+  // Columns of equal width, also while the linked grid has fewer cards than columns.
+  for (int c = 0; c < 3; ++c) {
+    catalogueLayout_->setColumnStretch(c, c < n ? 1 : 0);
+    linkedLayout_->setColumnStretch(c, c < n ? 1 : 0);
   }
 }
 
@@ -196,7 +220,7 @@ void BrokerIntegrationScreen::render() {
     applyTextStyle(linkedStatus_, TextStyle::bodyMedium);
     linkedStatus_->show();
   } else if (cards->empty()) {
-    linkedStatus_->setText(QStringLiteral("⛓ ") + qs(t::kEmptyTitle.in(l)) + QStringLiteral("\n") + qs(t::kEmptyText.in(l)));
+    linkedStatus_->setText(qs(t::kEmptyTitle.in(l)) + QStringLiteral("\n") + qs(t::kEmptyText.in(l)));
     applyTextStyle(linkedStatus_, TextStyle::bodyMedium);
     linkedStatus_->show();
   } else {
@@ -214,6 +238,8 @@ QFrame* BrokerIntegrationScreen::makeCard(const BrokerCard& card) {
   auto* frame = new QFrame(linkedGrid_);
   frame->setObjectName(QStringLiteral("brokerCard_") + brokerKeyName(card.key));
   frame->setMinimumHeight(width() >= 768 ? 275 : 330);
+  frame->setMinimumWidth(0);
+  frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 14px; background: %3; }")
                            .arg(frame->objectName(), cardRgba(s.outlineVariant, 0.5), cardRgba(s.surface, 1.0)));
   auto* column = new QVBoxLayout(frame);
@@ -226,7 +252,7 @@ QFrame* BrokerIntegrationScreen::makeCard(const BrokerCard& card) {
   badge->setWordWrap(false);
   badge->setText(qs((card.readOnly ? t::kMarketData : card.key.isDemo ? t::kDemo : t::kLive).in(l)));
   auto* unlink = linkButton("cardUnlink", frame);
-  unlink->setText(QStringLiteral("⛓✕"));
+  unlink->setText(QStringLiteral("✕"));
   unlink->setToolTip(qs(t::kUnlinkBroker.in(l)));
   header->addWidget(name);
   header->addWidget(badge);
@@ -271,6 +297,8 @@ QFrame* BrokerIntegrationScreen::makeCard(const BrokerCard& card) {
     label->setWordWrap(false);
     label->setText(items[i].label);
     auto* value = roleLabel(items[i].style, items[i].name, frame);
+    value->setMinimumWidth(0);
+    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     value->setText(items[i].value);
     cell->addWidget(label);
     cell->addWidget(value);
