@@ -99,6 +99,7 @@ BENCHMARK(BM_RunButtonToResult)->Unit(benchmark::kMillisecond)->UseRealTime()->R
 void BM_BuildAndReplay(benchmark::State& state) {
   const StrategyByMarket strategy = exampleStrategy();
   const std::vector<Candle> candles = dailyWalk(kCandles);
+  std::int64_t trades = 0;
   for (auto _ : state) {
     BacktestRunInput input(strategy);
     input.resolution = Resolution::DAY;
@@ -108,7 +109,9 @@ void BM_BuildAndReplay(benchmark::State& state) {
     input.series[Resolution::DAY] = candles;
     auto run = buildBacktestRun(std::move(input));
     benchmark::DoNotOptimize(run->report());
+    trades = run->report() ? run->report()->totalTrades() : -1;
   }
+  state.counters["trades"] = static_cast<double>(trades);
   state.counters["candlesPerSecond"] =
       benchmark::Counter(static_cast<double>(kCandles) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["peakMB"] = peakMegabytes();

@@ -91,7 +91,7 @@ void BM_BackupPayloadCanonicalTextAndSha256(benchmark::State& state) {
     std::vector<Json> maps;
     maps.reserve(all.size());
     for (const auto& s : all) maps.push_back(s.toFullMap());
-    const Json payload = strategy_files::buildBackupPayload(maps, DateTime::utc(2026, 1, 1));
+    const Json payload = strategy_files::buildBackupPayload(std::move(maps), DateTime::utc(2026, 1, 1));
     bytes = static_cast<std::int64_t>(strategy_files::canonicalText(payload["strategies"]).size());
     benchmark::DoNotOptimize(payload);
   }
@@ -104,7 +104,7 @@ BENCHMARK(BM_BackupPayloadCanonicalTextAndSha256)->Unit(benchmark::kMillisecond)
 void BM_ParseVerifyValidate(benchmark::State& state) {
   std::vector<Json> maps;
   for (const auto& s : strategies()) maps.push_back(s.toFullMap());
-  const std::string file = strategy_files::fileText(strategy_files::buildBackupPayload(maps, DateTime::utc(2026, 1, 1)));
+  const std::string file = strategy_files::fileText(strategy_files::buildBackupPayload(std::move(maps), DateTime::utc(2026, 1, 1)));
   for (auto _ : state) {
     const auto preview = strategy_files::parseAndValidateJson(file, "backup.json");
     if (preview.integrityStatus != StrategyIntegrityStatus::verified || preview.strategies.size() != kStrategies) {

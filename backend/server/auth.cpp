@@ -221,6 +221,8 @@ Response Server::authSignUp(AuthCall& call) {
   const std::string token = randomHex(20);
   const std::string hashed = call.withoutConnection([&] { return hasher_.hash(password); });
   if (hashed.empty()) return jsonReply(call.req, 500, authError(500, "unexpected_failure", "Could not hash the password"));
+  // The account and its confirmation mail appear together: a reader never sees one without the other.
+  query(call.conn, "begin");
   auto r = query(call.conn, R"(insert into auth.users (email, encrypted_password, raw_user_meta_data, email_confirmed_at,
       confirmation_token, confirmation_sent_at)
       values (lower($1), $2, $3::jsonb, case when $4 = 'auto' then now() end,
@@ -228,6 +230,7 @@ Response Server::authSignUp(AuthCall& call) {
       returning id::text)",
                     {email, hashed, data.dump(), config_.confirmEmail ? "confirm" : "auto", token});
   if (r.error) {
+    query(call.conn, "rollback");
     if (r.error->sqlState == "23505") {
       return jsonReply(call.req, 422,
                        authError(422, "email_exists", "A user with this email address has already been registered"));
@@ -241,9 +244,17 @@ Response Server::authSignUp(AuthCall& call) {
     if (redirect.empty()) redirect = call.param("redirect_to");
     const std::string link = config_.appUrl + "/auth/v1/verify?token=" + token + "&type=signup" +
                              (redirect.empty() ? "" : "&redirect_to=" + percentEncodeAuth(allowedRedirect(redirect)));
-    query(call.conn, "insert into auth.outbox (kind, email, link) values ('signup', lower($1), $2)", {email, link});
+    const auto mailed =
+        query(call.conn, "insert into auth.outbox (kind, email, link) values ('signup', lower($1), $2)", {email, link});
+    if (mailed.error) {
+      query(call.conn, "rollback");
+      logLine("sign-up mail failed: " + mailed.error->sqlState + " " + mailed.error->message);
+      return jsonReply(call.req, 500, authError(500, "unexpected_failure", "Error sending confirmation mail"));
+    }
+    query(call.conn, "commit");
     return jsonReply(call.req, 200, userJson(call.conn, id));
   }
+  query(call.conn, "commit");
   return jsonReply(call.req, 200, sessionFor(call.conn, id, std::nullopt, std::nullopt));
 }
 
@@ -312,6 +323,11 @@ void Server::noteFailedSignIn(const std::string& address, std::int64_t now) {
 Response Server::authRefreshGrant(AuthCall& call) {
   const std::string token = call.text("refresh_token");
   query(call.conn, "begin");
+  // The user's row is locked before the token's, in the order an account deletion takes them; the other order
+  // deadlocks a refresh against a deletion of the same account.
+  query(call.conn, R"(select 1 from auth.users where id = (select user_id from auth.refresh_tokens where token = $1)
+      for no key update)",
+        {token});
   auto r = query(call.conn, R"(update auth.refresh_tokens set revoked = true, updated_at = now()
       where token = $1 and not revoked returning user_id::text, session_id::text)",
                     {token});

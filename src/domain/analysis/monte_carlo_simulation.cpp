@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <mutex>
 
 namespace zedevid {
 namespace {
@@ -85,6 +86,8 @@ MonteCarloResult MonteCarloSimulation::runWithPnls(const MonteCarloConfig& confi
   std::vector<double> maxDrawdowns(sims);
   std::vector<double> finalEquities(sims);
 
+  std::mutex progressMutex;
+  int done = 0;
   parallelFor(sims, config.concurrency, [&](std::size_t s) {
     RandomStream random(config.seed, s);
     std::vector<double> order;
@@ -105,12 +108,17 @@ MonteCarloResult MonteCarloSimulation::runWithPnls(const MonteCarloConfig& confi
     }
     maxDrawdowns[s] = maxDrawdown;
     finalEquities[s] = equity;
+    if (config.onProgress) {
+      std::lock_guard lock(progressMutex);
+      config.onProgress(++done);
+    }
   });
 
   std::size_t ruined = 0;
   for (double dd : maxDrawdowns) {
     if (dd >= config.ruinDrawdownPercent) ++ruined;
   }
+  const auto above = std::count_if(finalEquities.begin(), finalEquities.end(), [&](double e) { return e > capital; });
   std::sort(maxDrawdowns.begin(), maxDrawdowns.end());
   std::sort(finalEquities.begin(), finalEquities.end());
 
@@ -118,6 +126,7 @@ MonteCarloResult MonteCarloSimulation::runWithPnls(const MonteCarloConfig& confi
   result.simulations = config.simulations;
   result.drawdown95Percent = getPercentile(maxDrawdowns, 0.95);
   result.ruinProbability = static_cast<double>(ruined) / static_cast<double>(sims);
+  result.profitProbability = static_cast<double>(above) / static_cast<double>(sims);
   result.finalEquityP5 = getPercentile(finalEquities, 0.05);
   result.finalEquityMedian = getPercentile(finalEquities, 0.5);
   result.equityPathP5.resize(points);

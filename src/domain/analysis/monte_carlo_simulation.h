@@ -10,6 +10,7 @@
 // of threads.
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <span>
 #include <vector>
@@ -38,6 +39,9 @@ struct MonteCarloConfig {
   std::uint64_t seed = kDefaultAnalysisSeed;
   // One worker, as the screens run it; `kAllCores` spreads the sequences over every core.
   int concurrency = 1;
+  // Sequences done so far, from any worker thread; calls never overlap and the count rises by one
+  // each time, up to `simulations`.
+  std::function<void(int done)> onProgress;
 };
 
 struct MonteCarloResult {
@@ -49,6 +53,8 @@ struct MonteCarloResult {
   double ruinProbability = 0.0;
   double finalEquityP5 = 0.0;
   double finalEquityMedian = 0.0;
+  // Share of sequences whose final equity ends above the initial capital, between 0 and 1.
+  double profitProbability = 0.0;
   // One value per checkpoint; the first is the start, at the initial capital.
   std::vector<double> equityPathP5;
   std::vector<double> equityPathMedian;

@@ -32,12 +32,39 @@ std::string storedKey(const std::string& name) {
 StrategyReplayEvaluator::StrategyReplayEvaluator(StrategyByMarket strategy, ReplayMarket market)
     : strategy_(std::move(strategy)), market_(market) {}
 
+StrategyReplayEvaluator::StrategyReplayEvaluator(std::shared_ptr<const BacktestRunInput> run)
+    : strategy_(run->strategy), run_(std::move(run)) {}
+
+const DealTicketSettings* defaultDealTicketOf(const StrategyProperties& properties) {
+  const std::vector<DealTicketSettings>& tickets = properties.dealTickets();
+  for (const DealTicketSettings& t : tickets) {
+    if (t.id() == properties.defaultDealTicketId()) return &t;
+  }
+  return tickets.empty() ? nullptr : &tickets.front();
+}
+
 StrategyByMarket StrategyReplayEvaluator::withParameters(const StrategyByMarket& strategy,
                                                          const ParameterMap& parameters) {
   if (parameters.empty()) return strategy;
   Json map = strategy.properties().toMap();
+  std::vector<DealTicketSettings> tickets = strategy.properties().dealTickets();
+  const DealTicketSettings* ticket = defaultDealTicketOf(strategy.properties());
+  const auto ticketIndex = ticket != nullptr ? static_cast<std::size_t>(ticket - strategy.properties().dealTickets().data()) : 0;
+  bool ticketChanged = false;
   for (const auto& [name, value] : parameters) {
     const std::string key = storedKey(name);
+    if (key == "fixed_stop_loss_pips" || key == "risk_reward_ratio") {
+      if (ticket == nullptr) throw ArgumentError("Strategy parameter " + name + " needs a deal ticket");
+      DealTicketSettingsChanges changes;
+      if (key == "fixed_stop_loss_pips") {
+        changes.fixedStopLossPips = value;
+      } else {
+        changes.riskRewardRatio = value;
+      }
+      tickets[ticketIndex] = tickets[ticketIndex].copyWith(changes);
+      ticketChanged = true;
+      continue;
+    }
     const auto it = map.find(key);
     // Texts, lists and the deal tickets are not parameters; optional numbers are stored as null.
     const bool numeric = it != map.end() && (it->is_number() || it->is_null());
@@ -53,8 +80,14 @@ StrategyByMarket StrategyReplayEvaluator::withParameters(const StrategyByMarket&
       *it = value;
     }
   }
+  StrategyProperties properties = StrategyProperties::fromMap(map);
+  if (ticketChanged) {
+    StrategyPropertiesChanges ticketChanges;
+    ticketChanges.dealTickets = std::move(tickets);
+    properties = properties.copyWith(ticketChanges);
+  }
   StrategyByMarketChanges changes;
-  changes.properties = StrategyProperties::fromMap(map);
+  changes.properties = std::move(properties);
   return strategy.copyWith(changes);
 }
 
@@ -62,6 +95,39 @@ BacktestReport StrategyReplayEvaluator::operator()(const ParameterMap& parameter
                                                    std::span<const Candle> candles) const {
   const StrategyByMarket copy = withParameters(strategy_, parameters);
   const std::optional<BacktestRange> range = BacktestRange::ofCandles(candles);
+  if (run_) {
+    if (candles.size() < 2) return BacktestReport(copy.properties().initialCapital(), {}, range);
+    const DateTime first = candles.front().openTime();
+    const DateTime last = candles.back().openTime();
+    const DateTime sliceEnd = candles.back().closeTime();
+    BacktestRunInput input(copy);
+    input.resolution = run_->resolution;
+    for (const auto& [resolution, series] : run_->series) {
+      input.series[resolution] = cutToBacktestRange(series, first, last);
+    }
+    for (const auto& [symbol, series] : run_->crossAssetSeries) {
+      input.crossAssetSeries[symbol] = cutToBacktestRange(series, first, last);
+    }
+    input.fromFile = run_->fromFile;
+    input.sourceLabel = run_->sourceLabel;
+    input.fileResolution = run_->fileResolution;
+    input.broker = run_->broker;
+    input.epic = run_->epic;
+    input.expiry = run_->expiry;
+    input.intraBarCollisionPolicy = run_->intraBarCollisionPolicy;
+    input.startDate = first;
+    input.endDate = last;
+    const std::shared_ptr<const BacktestRun> replay = buildBacktestRun(std::move(input));
+    std::vector<Trade> inside;
+    double capital = copy.properties().initialCapital();
+    if (const BacktestReport* report = replay->report()) {
+      capital = report->initialCapital();
+      for (const Trade& t : report->trades()) {
+        if (!t.openTime.isBefore(first) && t.closeTime && !t.closeTime->isAfter(sliceEnd)) inside.push_back(t);
+      }
+    }
+    return BacktestReport(capital, std::move(inside), range);
+  }
   if (candles.empty()) return BacktestReport(copy.properties().initialCapital(), {}, range);
 
   CandlesFeed feed(candles.size() + 1);

@@ -132,6 +132,10 @@ class TradeController final : public TradeStateEngine {
   // A backtest's first tradable moment: the bars before it warm the indicators up (no entries).
   const std::optional<DateTime>& tradingStart() const { return tradingStart_; }
   void setTradingStart(std::optional<DateTime> start) { tradingStart_ = start; }
+  // Whether the strategy trades: a chart sets it from the strategy's status, the editor's switch
+  // directly (then announces it with `notify`).
+  bool tradingActive() const { return tradingActive_; }
+  void setTradingActive(bool active) { tradingActive_ = active; }
   IntraBarCollisionPolicy intraBarCollisionPolicy() const { return intraBarCollisionPolicy_; }
   void setIntraBarCollisionPolicy(IntraBarCollisionPolicy policy) { intraBarCollisionPolicy_ = policy; }
   // Null without properties.
@@ -461,6 +465,7 @@ class TradeController final : public TradeStateEngine {
   double minDealSize_ = 0.0;
   std::optional<StrategyProperties> properties_;
   std::optional<DateTime> tradingStart_;
+  bool tradingActive_ = false;
   DealDirection dealDirection_ = DealDirection::NO_DEAL;
   bool isRunning_ = false;
   bool isEditMode_ = false;

@@ -190,6 +190,21 @@ TEST(MonteCarloSimulation, TheSeedAloneDecidesTheResultWhateverTheThreads) {
   }
 }
 
+TEST(MonteCarloSimulation, CountsEverySequenceAndTheShareEndingAboveTheCapital) {
+  // One trade of +10 and one of -30, drawn twice: the sequences end at +20, -20, -20 or -60, so a
+  // quarter of them (on average) end above the capital.
+  MonteCarloConfig c = config(MonteCarloMethod::bootstrap, kAllCores);
+  std::vector<int> seen;
+  c.onProgress = [&](int done) { seen.push_back(done); };
+  const MonteCarloResult r = MonteCarloSimulation::runWithPnls(c, std::vector<double>{10.0, -30.0}, 100.0);
+  ASSERT_EQ(seen.size(), 1000u);
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], static_cast<int>(i + 1));
+  EXPECT_NEAR(r.profitProbability, 0.25, 0.05);
+  // Winners only always end above it; losers only never do.
+  EXPECT_EQ(MonteCarloSimulation::runWithPnls(config(), std::vector<double>{5.0, 7.0}, 100.0).profitProbability, 1.0);
+  EXPECT_EQ(MonteCarloSimulation::runWithPnls(config(), std::vector<double>{-5.0}, 100.0).profitProbability, 0.0);
+}
+
 TEST(MonteCarloSimulation, ReportRunsUseNetResultsOnAWorker) {
   testing::TradeSpec s;
   s.openTime = DateTime::utc(2024, 1, 1);

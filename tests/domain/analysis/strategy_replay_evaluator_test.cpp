@@ -51,6 +51,42 @@ TEST(StrategyReplayEvaluator, ParametersSetTheCopysProperties) {
   }
 }
 
+TEST(StrategyReplayEvaluator, TicketKeysSetTheDefaultTicketOnly) {
+  const StrategyByMarket original = emaCross();
+  const StrategyByMarket changed =
+      StrategyReplayEvaluator::withParameters(original, {{"risk_reward_ratio", 3.5}, {"fixedStopLossPips", 20.0}});
+  const DealTicketSettings* ticket = defaultDealTicketOf(changed.properties());
+  ASSERT_TRUE(ticket);
+  EXPECT_EQ(ticket->id(), "atr-ticket");
+  EXPECT_EQ(ticket->riskRewardRatio(), 3.5);
+  EXPECT_EQ(ticket->fixedStopLossPips(), 20.0);
+  EXPECT_EQ(ticket->contractSize(), defaultDealTicketOf(original.properties())->contractSize());
+  EXPECT_EQ(defaultDealTicketOf(original.properties())->riskRewardRatio(), 2.0);
+}
+
+TEST(StrategyReplayEvaluator, AReplayOfARunTradesFromTheSlicesFirstBarAfterItsWarmUp) {
+  // The run's input as the workbench keeps it: the whole series, warm-up included.
+  auto run = std::make_shared<BacktestRunInput>(emaCross());
+  run->resolution = Resolution::DAY;
+  run->series[Resolution::DAY] = std::vector<Candle>(history().begin() + 500, history().begin() + 2'000);
+  run->startDate = history()[750].openTime();
+  run->endDate = history()[1'999].openTime();
+  const StrategyReplayEvaluator evaluate(run);
+  const auto candles = slice(1'200, 300);
+  const BacktestReport r = evaluate({}, candles);
+  ASSERT_GT(r.totalTrades(), 0);
+  for (const Trade& t : r.trades()) {
+    EXPECT_FALSE(t.openTime.isBefore(candles.front().openTime()));
+    ASSERT_TRUE(t.closeTime);
+    EXPECT_FALSE(t.closeTime->isAfter(candles.back().closeTime()));
+  }
+  // Warmed up on the bars before the slice, it trades from the first bar on, unlike a cold replay
+  // of the slice alone, whose indicators need bars of the slice to warm up.
+  const BacktestReport cold = StrategyReplayEvaluator(emaCross())({}, candles);
+  EXPECT_LE(r.trades().front().openTime.microsecondsSinceEpoch(), cold.trades().front().openTime.microsecondsSinceEpoch());
+  EXPECT_EQ(evaluate({}, slice(1'200, 1)).totalTrades(), 0);
+}
+
 TEST(StrategyReplayEvaluator, ReplaysTheStrategyOverTheSliceOnly) {
   const StrategyReplayEvaluator evaluate(emaCross());
   const auto candles = slice(1'000, 400);

@@ -24,6 +24,19 @@ TEST(Json, EncodesInKeyOrderWithTheSystemsNumberText) {
             "{\n  \"a\": [\n    1,\n    {\n      \"b\": []\n    }\n  ]\n}");
 }
 
+// Strings are escaped as the library's own writer escapes them (its reference form), whatever
+// runs of plain characters and escapes they mix.
+TEST(Json, StringsEscapeAsTheReferenceWriterDoes) {
+  const std::string cases[] = {"", "plain", "\"", "\\", "a\"", "\"a", "ends\n", "\x01\x1f\x7f",
+                               "tab\there\r\n\b\f", "é中\"mixed\\\u00e9", std::string(300, 'x') + "\n" + std::string(5, 'y'),
+                               std::string("nul\0inside", 11)};
+  for (const auto& text : cases) {
+    EXPECT_EQ(encodeJson(Json(text)), Json(text).dump()) << Json(text).dump();
+    const Json key = Json::object({{text, 1}});
+    EXPECT_EQ(encodeJson(key), key.dump());
+  }
+}
+
 TEST(Json, KeepsIntegersAndRealsApart) {
   const Json j = decodeJson(R"({"i": 1, "r": 1.0, "big": 18446744073709551615})");
   EXPECT_TRUE(j["i"].is_number_integer());

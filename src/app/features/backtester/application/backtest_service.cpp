@@ -170,7 +170,8 @@ void BacktestService::replay(BacktestRunInput input, std::vector<BacktestSeriesP
   worker_.run([job, loop, alive, sources = std::move(sources), done = std::move(done)]() mutable {
     std::optional<Result<BacktestOutcome>> outcome;
     try {
-      outcome = Result<BacktestOutcome>::success(BacktestOutcome{buildBacktestRun(std::move(*job)), sources});
+      auto kept = std::make_shared<const BacktestRunInput>(*job);
+      outcome = Result<BacktestOutcome>::success(BacktestOutcome{buildBacktestRun(std::move(*job)), sources, kept});
     } catch (...) {
       outcome = Result<BacktestOutcome>::failure(backtestErrorOf(std::current_exception()));
     }

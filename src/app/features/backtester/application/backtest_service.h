@@ -63,6 +63,9 @@ struct BacktestRequest {
 struct BacktestOutcome {
   std::shared_ptr<const BacktestRun> run;
   std::vector<BacktestSeriesProvenance> sources;
+  // What the run replayed (its strategy, market and every series): the robustness analyses replay
+  // slices of it.
+  std::shared_ptr<const BacktestRunInput> input;
 };
 
 // The error of a failed run as the family's own member; anything else as a `GeneralException`.

@@ -2,7 +2,10 @@
 
 #include <fstream>
 
+#include "app/features/backtester/domain/backtest_robustness.h"
+#include "domain/analysis/strategy_replay_evaluator.h"
 #include "domain/candles/csv_candle_parser.h"
+#include "domain/core/number_text.h"
 #include "domain/logging/app_log.h"
 #include "domain/report/backtest_export_service.h"
 
@@ -112,6 +115,7 @@ void BacktesterController::applyStrategy(const StrategyByMarket& strategy) {
     // The run takes the strategy's own size and multiplier until the tab overrides them.
     s.orderSizeOverride.reset();
     s.atrMultiplierOverride.reset();
+    s.parameterOverrides.reset();
     const std::string symbol = strategy.epic();
     if (!symbol.empty()) {
       s.epic = symbol;
@@ -354,7 +358,16 @@ Result<Unit> BacktesterController::runBacktest() {
   changes.positionSizingAtrMultiplier = record.atrMultiplier;
   StrategyByMarketChanges strategyChanges;
   strategyChanges.properties = own.copyWith(changes);
-  BacktestRequest request(definition.copyWith(strategyChanges));
+  StrategyByMarket runStrategy = definition.copyWith(strategyChanges);
+  if (state_.parameterOverrides) {
+    try {
+      runStrategy = StrategyReplayEvaluator::withParameters(runStrategy, *state_.parameterOverrides);
+    } catch (const std::exception& e) {
+      AppLog::w(std::string("Adopted parameters left out: ") + e.what(), kBacktesterTag);
+    }
+    record.pyramiding = runStrategy.properties().pyramiding();
+  }
+  BacktestRequest request(std::move(runStrategy));
   request.epic = record.epic;
   request.broker = record.broker;
   request.resolution = record.resolution;
@@ -381,8 +394,22 @@ Result<Unit> BacktesterController::runBacktest() {
     s.successMessage.reset();
     s.rangeNotice.reset();
     s.runRecord = record;
+    s.isRunningMonteCarlo = false;
+    s.monteCarloDone = 0;
+    s.monteCarloResult.reset();
+    s.isRunningWalkForward = false;
+    s.walkForwardResult.reset();
+    s.isRunningOptimization = false;
+    s.optimizationProgress = 0.0;
+    s.optimizationProgressMessage.reset();
+    s.optimizationResult.reset();
+    s.isRunningCrisisTest = false;
+    s.macroCrisisReport.reset();
+    s.isRunningPortfolio = false;
+    s.portfolioReport.reset();
   });
   run_.reset();
+  runInput_.reset();
 
   std::weak_ptr<int> alive = alive_;
   service_->runBacktest(
@@ -400,6 +427,7 @@ Result<Unit> BacktesterController::runBacktest() {
           return;
         }
         run_ = outcome.value().run;
+        runInput_ = outcome.value().input;
         const BacktestReport* report = run_->report();
         const std::size_t trades = report != nullptr ? report->trades().size() : 0;
         update([&](BacktesterState& s) {
@@ -488,8 +516,10 @@ bool BacktesterController::exportBacktestAuditBundleJson() {
   if (!ports_.saveFile) return false;
   try {
     const BacktestRunRecord& record = *state_.runRecord;
+    BacktestAuditMetadata metadata = record.auditMetadata();
+    if (state_.monteCarloResult) metadata.monteCarloProfitProbability = state_.monteCarloResult->profitProbability * 100.0;
     const auto path = ports_.saveFile(
-        BacktestExportService::generateAuditBundleJson(*state_.backtestReport, record.auditMetadata()),
+        BacktestExportService::generateAuditBundleJson(*state_.backtestReport, metadata),
         auditBundleFileName(record.strategyName, record.resolution, loop_.now().toLocal()), "application/json");
     if (!path) return false;
     update([](BacktesterState& s) { s.successMessage = "Institutional audit bundle successfully exported"; });
@@ -499,6 +529,255 @@ bool BacktesterController::exportBacktestAuditBundleJson() {
     update([&](BacktesterState& s) { s.errorMessage = std::string("Failed to export audit bundle: ") + e.what(); });
     return false;
   }
+}
+
+// ---- Robustness ----
+
+namespace {
+
+std::string backtesterErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+bool backtesterHasTrades(const BacktesterState& s) { return s.backtestReport && !s.backtestReport->trades().empty(); }
+
+}  // namespace
+
+std::vector<Candle> BacktesterController::analysisCandles() const {
+  if (!run_) return {};
+  std::vector<Candle> all = run_->primaryFeed().candles();
+  const DateTime start = run_->testedRange().start;
+  std::erase_if(all, [&](const Candle& c) { return c.openTime().isBefore(start); });
+  return all;
+}
+
+bool BacktesterController::runMonteCarloStressTest() {
+  if (!backtesterHasTrades(state_) || state_.isRunningMonteCarlo) return false;
+  const std::uint64_t generation = runGeneration_;
+  const double capital = state_.backtestReport->initialCapital();
+  std::vector<double> pnls = MonteCarloSimulation::netResultsOf(state_.backtestReport->trades());
+  update([](BacktesterState& s) {
+    s.isRunningMonteCarlo = true;
+    s.monteCarloDone = 0;
+  });
+  std::weak_ptr<int> alive = alive_;
+  EventLoop* loop = &loop_;
+  worker_.run([this, alive, loop, generation, capital, pnls = std::move(pnls)] {
+    MonteCarloConfig config;
+    config.concurrency = kAllCores;
+    const int total = config.simulations;
+    // Every 25th sequence and the last one reach the loop.
+    config.onProgress = [this, alive, loop, generation, total](int done) {
+      if (done % 25 != 0 && done != total) return;
+      loop->post([this, alive, generation, done] {
+        if (alive.expired() || generation != runGeneration_ || !state_.isRunningMonteCarlo) return;
+        update([&](BacktesterState& s) { s.monteCarloDone = std::max(s.monteCarloDone, done); });
+      });
+    };
+    std::shared_ptr<const MonteCarloResult> result;
+    std::string error;
+    try {
+      result = std::make_shared<const MonteCarloResult>(MonteCarloSimulation::runWithPnls(config, pnls, capital));
+    } catch (...) {
+      error = backtesterErrorText(std::current_exception());
+    }
+    loop->post([this, alive, generation, result, error] {
+      // A newer run started meanwhile: this result belongs to nobody on screen.
+      if (alive.expired() || generation != runGeneration_) return;
+      if (!result) AppLog::e("Failed to run Monte Carlo simulation: " + error, kBacktesterTag);
+      update([&](BacktesterState& s) {
+        s.isRunningMonteCarlo = false;
+        if (result) {
+          s.monteCarloResult = result;
+        } else {
+          s.errorMessage = "Monte Carlo simulation failed: " + error;
+        }
+      });
+    });
+  });
+  return true;
+}
+
+bool BacktesterController::runWalkForwardAnalysis() {
+  if (!backtesterHasTrades(state_) || state_.isRunningWalkForward || !runInput_) return false;
+  std::vector<Candle> candles = analysisCandles();
+  if (candles.size() < WalkForwardAnalyzer::kMinimumCandles) {
+    update([](BacktesterState& s) {
+      s.errorMessage = "Insufficient historical candles to run Walk-Forward Analysis (minimum 50 required).";
+    });
+    return false;
+  }
+  const std::uint64_t generation = runGeneration_;
+  std::vector<ParameterMap> grid = backtestWalkForwardGrid(runInput_->strategy);
+  update([](BacktesterState& s) {
+    s.isRunningWalkForward = true;
+    s.errorMessage.reset();
+  });
+  std::weak_ptr<int> alive = alive_;
+  EventLoop* loop = &loop_;
+  worker_.run([this, alive, loop, generation, input = runInput_, candles = std::move(candles), grid = std::move(grid)] {
+    std::shared_ptr<const WalkForwardAnalysisResult> result;
+    std::string error;
+    try {
+      WalkForwardOptions options;
+      options.maxConcurrency = 8;
+      result = std::make_shared<const WalkForwardAnalysisResult>(
+          WalkForwardAnalyzer::analyze(candles, StrategyReplayEvaluator(input), grid, options));
+    } catch (...) {
+      error = backtesterErrorText(std::current_exception());
+    }
+    loop->post([this, alive, generation, result, error] {
+      if (alive.expired() || generation != runGeneration_) return;
+      if (!result) AppLog::e("Walk-Forward Analysis failed: " + error, kBacktesterTag);
+      update([&](BacktesterState& s) {
+        s.isRunningWalkForward = false;
+        if (result) {
+          s.walkForwardResult = result;
+        } else {
+          s.errorMessage = "Walk-Forward Analysis failed: " + error;
+        }
+      });
+    });
+  });
+  return true;
+}
+
+bool BacktesterController::runStrategyOptimization(OptimizationObjective objective) {
+  if (!backtesterHasTrades(state_) || state_.isRunningOptimization || !runInput_) return false;
+  std::vector<Candle> candles = analysisCandles();
+  if (candles.size() < 20) {
+    update([](BacktesterState& s) { s.errorMessage = "Historical candles required to run Strategy Optimization."; });
+    return false;
+  }
+  const std::uint64_t generation = runGeneration_;
+  std::vector<ParameterMap> grid = backtestSweepGrid(runInput_->strategy);
+  const bool pyramidingOnly = !sweptTicketParameter(runInput_->strategy).has_value();
+  update([&](BacktesterState& s) {
+    s.isRunningOptimization = true;
+    s.optimizationProgress = 0.0;
+    s.optimizationProgressMessage = "Initializing parameter grid search...";
+    s.sweepsPyramidingOnly = pyramidingOnly;
+    s.errorMessage.reset();
+  });
+  std::weak_ptr<int> alive = alive_;
+  EventLoop* loop = &loop_;
+  worker_.run([this, alive, loop, generation, objective, input = runInput_, candles = std::move(candles),
+               grid = std::move(grid)] {
+    std::shared_ptr<const OptimizationResult> result;
+    std::string error;
+    try {
+      OptimizeOptions options;
+      options.maxConcurrency = 8;
+      options.onProgress = [this, alive, loop, generation](std::size_t done, std::size_t total) {
+        loop->post([this, alive, generation, done, total] {
+          if (alive.expired() || generation != runGeneration_ || !state_.isRunningOptimization) return;
+          update([&](BacktesterState& s) {
+            s.optimizationProgress = total < 1 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+            s.optimizationProgressMessage =
+                "Simulating candidate " + std::to_string(done) + " of " + std::to_string(total) + "...";
+          });
+        });
+      };
+      result = std::make_shared<const OptimizationResult>(
+          StrategyOptimizer::optimize(candles, StrategyReplayEvaluator(input), objective, grid, options));
+    } catch (...) {
+      error = backtesterErrorText(std::current_exception());
+    }
+    loop->post([this, alive, generation, result, error] {
+      if (alive.expired() || generation != runGeneration_) return;
+      if (!result) AppLog::e("Strategy Optimization failed: " + error, kBacktesterTag);
+      update([&](BacktesterState& s) {
+        s.isRunningOptimization = false;
+        if (result) {
+          s.optimizationResult = result;
+          s.optimizationProgress = 1.0;
+          s.optimizationProgressMessage =
+              "Optimization complete (" + std::to_string(result->candidateCount()) + " configurations evaluated).";
+        } else {
+          s.errorMessage = "Optimization sweep failed: " + error;
+        }
+      });
+    });
+  });
+  return true;
+}
+
+void BacktesterController::applyOptimizedParameters(const OptimizationCandidate& candidate) {
+  update([&](BacktesterState& s) {
+    s.parameterOverrides = candidate.parameters;
+    for (const auto& [key, value] : candidate.parameters) {
+      if (key == "pyramiding") s.pyramiding = std::max<std::int64_t>(1, static_cast<std::int64_t>(value));
+    }
+    s.successMessage = "Successfully adopted optimal parameters from Candidate #" + std::to_string(candidate.rank) +
+                       " (" + toStringAsFixed(candidate.objectiveScore, 2) + " score).";
+  });
+}
+
+bool BacktesterController::runCrisisStressTest(std::optional<MacroCrisisScenario> scenario) {
+  if (!backtesterHasTrades(state_) || state_.isRunningCrisisTest) return false;
+  const MacroCrisisScenario chosen = scenario.value_or(state_.selectedCrisisScenario);
+  update([&](BacktesterState& s) {
+    s.isRunningCrisisTest = true;
+    s.selectedCrisisScenario = chosen;
+    s.errorMessage.reset();
+  });
+  const std::shared_ptr<const BacktestReport> held = state_.backtestReport;
+  const BacktestReport& report = *held;
+  try {
+    CrisisRunContext context;
+    context.range = report.range();
+    auto result = std::make_shared<const MacroCrisisReport>(MacroCrisisStressTester::evaluateCrisis(
+        chosen, report.trades(), state_.initialCapital, report.maxEquityDrawdownPercent(), report.sharpeRatio(),
+        context));
+    update([&](BacktesterState& s) {
+      s.isRunningCrisisTest = false;
+      s.macroCrisisReport = std::move(result);
+    });
+  } catch (const std::exception& e) {
+    AppLog::e(std::string("Macro Crisis Stress Test failed: ") + e.what(), kBacktesterTag);
+    update([&](BacktesterState& s) {
+      s.isRunningCrisisTest = false;
+      s.errorMessage = std::string("Crisis Stress Test failed: ") + e.what();
+    });
+  }
+  return true;
+}
+
+void BacktesterController::setSelectedCrisisScenario(const MacroCrisisScenario& scenario) {
+  update([&](BacktesterState& s) { s.selectedCrisisScenario = scenario; });
+}
+
+bool BacktesterController::runPortfolioBacktest() {
+  if (!state_.backtestReport || state_.isRunningPortfolio) return false;
+  update([](BacktesterState& s) {
+    s.isRunningPortfolio = true;
+    s.errorMessage.reset();
+  });
+  const std::string epic = state_.runRecord && !state_.runRecord->epic.empty() ? state_.runRecord->epic : "EURUSD";
+  try {
+    // The run's own market, weighted 1; a basket run brings one report per asset.
+    SymbolMap<BacktestReport> reports{{epic, *state_.backtestReport}};
+    SymbolMap<double> weights{{epic, 1.0}};
+    auto result = std::make_shared<const PortfolioBacktestReport>(
+        PortfolioBacktester::aggregate(reports, weights, state_.initialCapital));
+    update([&](BacktesterState& s) {
+      s.isRunningPortfolio = false;
+      s.portfolioReport = std::move(result);
+    });
+  } catch (const std::exception& e) {
+    AppLog::e(std::string("Portfolio Backtest failed: ") + e.what(), kBacktesterTag);
+    update([&](BacktesterState& s) {
+      s.isRunningPortfolio = false;
+      s.errorMessage = std::string("Portfolio simulation failed: ") + e.what();
+    });
+  }
+  return true;
 }
 
 }  // namespace zedevid

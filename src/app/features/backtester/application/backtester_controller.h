@@ -110,6 +110,24 @@ class BacktesterController {
   bool exportTradesJournalToCsv();
   bool exportBacktestAuditBundleJson();
 
+  // ---- Robustness ----
+  // Monte Carlo, walk-forward and the sweep run on the worker and post their progress and results
+  // to the loop; the crisis test and the basket run in place. Each answers false when it refuses:
+  // no report with trades, too few candles, or the same analysis already running. A failure ends in
+  // `errorMessage`, and the previous result of that analysis stays.
+  bool runMonteCarloStressTest();
+  bool runWalkForwardAnalysis();
+  bool runStrategyOptimization(OptimizationObjective objective = OptimizationObjective::sharpeRatio);
+  // Keeps the candidate's parameters for the next run's copy of the strategy.
+  void applyOptimizedParameters(const OptimizationCandidate& candidate);
+  bool runCrisisStressTest(std::optional<MacroCrisisScenario> scenario = std::nullopt);
+  void setSelectedCrisisScenario(const MacroCrisisScenario& scenario);
+  bool runPortfolioBacktest();
+  // The tested candles of the last run, oldest first (the analyses' candles).
+  std::vector<Candle> analysisCandles() const;
+  // What the last run replayed; null before the first.
+  std::shared_ptr<const BacktestRunInput> currentRunInput() const { return runInput_; }
+
  private:
   void update(const std::function<void(BacktesterState&)>& change);
   void applyStrategy(const StrategyByMarket& strategy);
@@ -123,6 +141,7 @@ class BacktesterController {
   BacktesterState state_;
   std::optional<Resolution> csvResolution_;
   std::shared_ptr<const BacktestRun> run_;
+  std::shared_ptr<const BacktestRunInput> runInput_;
   std::optional<DateTime> lastRunStartedAt_;
   std::uint64_t runGeneration_ = 0;
   std::uint64_t csvGeneration_ = 0;

@@ -15,6 +15,12 @@
 #include "domain/candles/candle.h"
 #include "domain/candles/resolution.h"
 #include "domain/core/date_time.h"
+#include "domain/analysis/macro_crisis_stress_tester.h"
+#include "domain/analysis/monte_carlo_simulation.h"
+#include "domain/analysis/parameter_grid.h"
+#include "domain/analysis/portfolio_backtester.h"
+#include "domain/analysis/strategy_optimizer.h"
+#include "domain/analysis/walk_forward_analyzer.h"
 #include "domain/models/broker/supported_broker.h"
 #include "domain/models/engine/trade_enums.h"
 #include "domain/models/strategy/strategy_by_market.h"
@@ -117,6 +123,27 @@ struct BacktesterState {
   // The tested range differs from the requested one (the candle cap).
   std::optional<std::string> rangeNotice;
   BacktesterResultsTab activeResultsTab = BacktesterResultsTab::overview;
+
+  // Robustness analyses of the shown run: a new run clears them, and a result arriving for an
+  // older run is dropped.
+  bool isRunningMonteCarlo = false;
+  int monteCarloDone = 0;
+  std::shared_ptr<const MonteCarloResult> monteCarloResult;
+  bool isRunningWalkForward = false;
+  std::shared_ptr<const WalkForwardAnalysisResult> walkForwardResult;
+  bool isRunningOptimization = false;
+  double optimizationProgress = 0.0;
+  std::optional<std::string> optimizationProgressMessage;
+  std::shared_ptr<const OptimizationResult> optimizationResult;
+  // The sweep has no stop or target to vary: it sweeps pyramiding alone.
+  bool sweepsPyramidingOnly = false;
+  bool isRunningCrisisTest = false;
+  std::shared_ptr<const MacroCrisisReport> macroCrisisReport;
+  MacroCrisisScenario selectedCrisisScenario = MacroCrisisScenario::flashCrash2010();
+  bool isRunningPortfolio = false;
+  std::shared_ptr<const PortfolioBacktestReport> portfolioReport;
+  // A sweep candidate adopted for the next run's copy of the strategy (never saved to it).
+  std::optional<ParameterMap> parameterOverrides;
 
   bool hasDataset() const { return csvCandles && !csvCandles->empty(); }
   bool isCsvMode() const { return dataSourceMode == BacktestDataSourceMode::csvImport; }

@@ -81,6 +81,19 @@ void QPainterChartRenderer::line(chart::Point2 a, chart::Point2 b, const chart::
 
 void QPainterChartRenderer::polyline(std::span<const chart::Point2> points, const chart::StrokeStyle& stroke) {
   usePen(stroke);
+  if (points.size() < 2) return;
+  // The raster engine strokes a wide polyline by filling its whole outline, at a cost that grows much
+  // faster than the number of points (a second for ten 2,000-point curves); a solid line is drawn as
+  // its segments, which the engine rasterises one by one. A dashed line stays one polyline, so that
+  // its dashes run on.
+  if (stroke.dash.empty()) {
+    QVarLengthArray<QLineF, 512> segments;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      segments.push_back(QLineF(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y));
+    }
+    painter_.drawLines(segments.data(), static_cast<int>(segments.size()));
+    return;
+  }
   QVarLengthArray<QPointF, 512> qt;
   for (const auto& p : points) qt.push_back(QPointF(p.x, p.y));
   painter_.drawPolyline(qt.data(), static_cast<int>(qt.size()));

@@ -1,5 +1,8 @@
 #include "app/features/strategies/application/strategy_backup_service.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <set>
 
 #include "domain/logging/app_log.h"
@@ -37,28 +40,72 @@ Json StrategyBackupService::buildBackupPayload(const std::vector<StrategyByMarke
   std::vector<Json> maps;
   maps.reserve(strategies.size());
   for (const auto& s : strategies) maps.push_back(s.toFullMap());
-  return strategy_files::buildBackupPayload(maps, loop_.now());
+  return strategy_files::buildBackupPayload(std::move(maps), loop_.now());
 }
 
 Json StrategyBackupService::buildSingleStrategyPayload(const StrategyByMarket& strategy) const {
   return strategy_files::buildSinglePayload(strategy.toFullMap(), loop_.now());
 }
 
+// A few strategies are read at once (each read is a few round trips); the maps keep the given order.
 void StrategyBackupService::readFull(std::shared_ptr<std::vector<StrategyByMarket>> given, std::size_t index,
                                      std::shared_ptr<std::vector<Json>> maps, std::function<void(std::exception_ptr)> done) {
-  if (index == given->size()) return done(nullptr);
-  store_->getFullStrategyByMarket(
-      (*given)[index].id(), [this, given, index, maps, done](Outcome<std::optional<StrategyByMarket>> full) {
-        if (!full) return done(full.error());
+  constexpr std::size_t kReadsAtOnce = 4;
+  struct Reads {
+    std::shared_ptr<std::vector<StrategyByMarket>> given;
+    std::vector<std::optional<Json>> read;
+    std::shared_ptr<std::vector<Json>> maps;
+    std::size_t next = 0;
+    std::size_t inFlight = 0;
+    std::size_t finished = 0;
+    std::function<void(std::exception_ptr)> done;
+    std::function<void()> launch;
+  };
+  auto reads = std::make_shared<Reads>();
+  reads->given = std::move(given);
+  reads->read.resize(reads->given->size() - std::min(index, reads->given->size()));
+  reads->maps = std::move(maps);
+  reads->next = 0;
+  reads->done = std::move(done);
+  if (reads->read.empty()) return reads->done(nullptr);
+  const std::size_t offset = index;
+  auto fail = [](const std::shared_ptr<Reads>& r, std::exception_ptr error) {
+    auto finished = std::move(r->done);
+    r->done = nullptr;
+    r->launch = nullptr;
+    finished(error);
+  };
+  reads->launch = [this, weak = std::weak_ptr<Reads>(reads), offset, fail] {
+    auto r = weak.lock();
+    if (!r) return;
+    while (r->done && r->inFlight < kReadsAtOnce && r->next < r->read.size()) {
+      const std::size_t i = r->next++;
+      ++r->inFlight;
+      const std::string id = (*r->given)[offset + i].id();
+      store_->getFullStrategyByMarket(id, [r, i, offset, fail](Outcome<std::optional<StrategyByMarket>> full) {
+        --r->inFlight;
+        if (!r->done) return;  // an earlier read failed the export
+        if (!full) return fail(r, full.error());
         // A strategy the store no longer finds is written as given.
-        const StrategyByMarket& strategy = full.value() ? *full.value() : (*given)[index];
+        const StrategyByMarket& strategy = full.value() ? *full.value() : (*r->given)[offset + i];
         try {
-          maps->push_back(strategy.toFullMap());
+          r->read[i] = strategy.toFullMap();
         } catch (...) {
-          return done(std::current_exception());
+          return fail(r, std::current_exception());
         }
-        readFull(given, index + 1, maps, done);
+        if (++r->finished < r->read.size()) {
+          if (r->launch) r->launch();
+          return;
+        }
+        for (auto& m : r->read) r->maps->push_back(std::move(*m));
+        auto finished = std::move(r->done);
+        r->done = nullptr;
+        r->launch = nullptr;
+        finished(nullptr);
       });
+    }
+  };
+  reads->launch();
 }
 
 void StrategyBackupService::exportAllStrategies(const std::vector<StrategyByMarket>& strategies,
@@ -69,7 +116,7 @@ void StrategyBackupService::exportAllStrategies(const std::vector<StrategyByMark
     try {
       if (error) std::rethrow_exception(error);
       const DateTime now = loop_.now();
-      const std::string bytes = strategy_files::fileText(strategy_files::buildBackupPayload(*maps, now));
+      const std::string bytes = strategy_files::fileText(strategy_files::buildBackupPayload(std::move(*maps), now));
       done(dialogs_.save(strategy_files::backupFileName(now), bytes));
     } catch (...) {
       AppLog::e("Error exporting strategy backup: " + errorText(std::current_exception()), kStrategyBackupTag);

@@ -1,6 +1,8 @@
 #include "app/features/strategies/data/strategy_reason_repository.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/logging/app_log.h"
@@ -59,38 +61,37 @@ void ReasonStringRepository::getReasonStringWithCompositeConditionStringMap(cons
                                                                             Completion<ReasonCompositeMap> done) {
   getReasonString(strategyId, [this, done = std::move(done)](Outcome<std::vector<ReasonString>> reasons) {
     if (!reasons) return reasonFail(done, reasons.error());
-    struct Walk {
+    // Every reason's composites are asked for at once and put back in the reasons' order: a strategy
+    // reads in two round trips whatever its number of reasons.
+    struct Gather {
       std::vector<ReasonString> reasons;
-      std::size_t next = 0;
-      ReasonCompositeMap map;
+      std::vector<std::optional<std::vector<CompositeConditionString>>> composites;
+      std::size_t pending = 0;
       Completion<ReasonCompositeMap> done;
-      std::function<void()> step;
     };
-    auto walk = std::make_shared<Walk>();
-    walk->reasons = std::move(reasons).value();
-    walk->done = done;
-    walk->step = [this, weak = std::weak_ptr<Walk>(walk)] {
-      auto w = weak.lock();
-      if (!w) return;
-      if (w->next == w->reasons.size()) {
-        auto finished = std::move(w->done);
-        auto map = std::move(w->map);
-        w->step = nullptr;
-        return finished(Outcome<ReasonCompositeMap>::success(std::move(map)));
-      }
-      const ReasonString& reason = w->reasons[w->next];
-      getCompositeConditionStringList(reason.id(), [w](Outcome<std::vector<CompositeConditionString>> composites) {
+    auto gather = std::make_shared<Gather>();
+    gather->reasons = std::move(reasons).value();
+    gather->composites.resize(gather->reasons.size());
+    gather->pending = gather->reasons.size();
+    gather->done = done;
+    if (gather->reasons.empty()) return done(Outcome<ReasonCompositeMap>::success(ReasonCompositeMap{}));
+    for (std::size_t i = 0; i < gather->reasons.size(); ++i) {
+      getCompositeConditionStringList(gather->reasons[i].id(), [gather, i](Outcome<std::vector<CompositeConditionString>> composites) {
+        if (!gather->done) return;  // an earlier answer failed the read
         if (!composites) {
-          auto finished = std::move(w->done);
-          w->step = nullptr;
+          auto finished = std::move(gather->done);
+          gather->done = nullptr;
           return reasonFail(finished, composites.error());
         }
-        w->map.set(w->reasons[w->next], std::move(composites).value());
-        ++w->next;
-        w->step();
+        gather->composites[i] = std::move(composites).value();
+        if (--gather->pending > 0) return;
+        ReasonCompositeMap map;
+        for (std::size_t k = 0; k < gather->reasons.size(); ++k) map.set(gather->reasons[k], std::move(*gather->composites[k]));
+        auto finished = std::move(gather->done);
+        gather->done = nullptr;
+        finished(Outcome<ReasonCompositeMap>::success(std::move(map)));
       });
-    };
-    walk->step();
+    }
   });
 }
 

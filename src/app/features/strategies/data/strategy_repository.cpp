@@ -99,12 +99,19 @@ void StrategyByMarketRepository::getStrategyByMarket(const std::string& strategy
 void StrategyByMarketRepository::getFullStrategyByMarket(const std::string& strategyId,
                                                          Completion<std::optional<StrategyByMarket>> done) {
   using Answer = Outcome<std::optional<StrategyByMarket>>;
-  getStrategyByMarket(strategyId, [this, strategyId, done = std::move(done)](Answer row) {
-    if (!row) return done(row);
-    if (!row.value()) return done(Answer::success(std::nullopt));
-    const StrategyByMarket stored = *row.value();
-    reasons_.getReasonStringWithCompositeConditionStringMap(
-        strategyId, [this, strategyId, stored, done](Outcome<ReasonCompositeMap> reasons) {
+  struct Read {
+    StrategyByMarket strategy;
+    bool withReasons = false;
+  };
+  auto read = [](const Json& row) {
+    return Read{readStrategyRow(row), row.is_object() && row.contains("strategy_reasons")};
+  };
+  gateway_.select<Read>(read, SupabasePaths::strategyByMarket(strategyId), kStrategyFullColumns, std::nullopt,
+                        [this, strategyId, done = std::move(done)](Outcome<std::vector<Read>> rows) {
+    if (!rows) return strategyFail(done, rows.error());
+    if (rows.value().empty()) return done(Answer::success(std::nullopt));
+    const StrategyByMarket stored = rows.value().front().strategy;
+    auto complete = [this, strategyId, stored, done](Outcome<ReasonCompositeMap> reasons) {
           if (!reasons) return strategyFail(done, reasons.error());
           StrategyByMarketChanges withReasons;
           withReasons.strategyReasonStringAndLogicalList = std::move(reasons).value();
@@ -124,7 +131,13 @@ void StrategyByMarketRepository::getFullStrategyByMarket(const std::string& stra
                                           }
                                           done(Answer::success(answer));
                                         });
-        });
+    };
+    // The row carries its reasons and their conditions in saved order; only a server that does not
+    // embed them is asked again.
+    if (rows.value().front().withReasons) {
+      return complete(Outcome<ReasonCompositeMap>::success(stored.strategyReasonStringAndCompositeList()));
+    }
+    reasons_.getReasonStringWithCompositeConditionStringMap(strategyId, std::move(complete));
   });
 }
 

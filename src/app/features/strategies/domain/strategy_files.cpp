@@ -163,9 +163,11 @@ std::string calculateSha256(std::string_view text) { return sha256Hex(text); }
 
 std::string canonicalText(const Json& value) { return encodeJson(value); }
 
-Json buildBackupPayload(const std::vector<Json>& fullMaps, DateTime now) {
+Json buildBackupPayload(std::vector<Json> fullMaps, DateTime now) {
+  // A backup's maps are large: moved in, never copied.
   Json strategies = Json::array();
-  for (const auto& map : fullMaps) strategies.push_back(map);
+  strategies.get_ref<Json::array_t&>().reserve(fullMaps.size());
+  for (auto& map : fullMaps) strategies.push_back(std::move(map));
   Json integrity = integrityBlock(strategies);
   Json payload = Json::object();
   payload["$schema"] = std::string(kSiteAddress) + "/schemas/backup-v1.json";

@@ -60,7 +60,7 @@ std::string calculateSha256(std::string_view text);
 std::string canonicalText(const Json& value);
 
 // The two file objects, members in their stored order; `fullMaps` are `toFullMap` forms.
-Json buildBackupPayload(const std::vector<Json>& fullMaps, DateTime now);
+Json buildBackupPayload(std::vector<Json> fullMaps, DateTime now);
 Json buildSinglePayload(const Json& fullMap, DateTime now);
 // The file's bytes: the object with two-space indentation.
 std::string fileText(const Json& payload);

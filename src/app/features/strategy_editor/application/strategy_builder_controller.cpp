@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "app/features/strategies/application/my_strategy_service.h"
+#include "domain/core/crypto.h"
+#include "app/features/strategies/application/community_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategies/application/strategy_reason_string_service.h"
 #include "domain/conditions/reason.h"
@@ -33,6 +35,12 @@ class ServicesBuilderStore : public StrategyBuilderStore {
   }
   void controlStrategy(StrategyControlAction action, const std::string& strategyId, BuilderDone<Unit> done) override {
     strategies_->controlStrategy(action, strategyId, std::move(done));
+  }
+  void createStrategyByMarket(const StrategyByMarket& strategy, BuilderDone<StrategyByMarket> done) override {
+    strategies_->createStrategyByMarket(strategy, std::move(done));
+  }
+  void launchStrategy(const StrategyByMarket& strategy, const std::string& userId, BuilderDone<Unit> done) override {
+    strategies_->launchStrategy(strategy, userId, std::move(done));
   }
   void updateReasonString(const std::string& strategyId, const BuilderColumn& column, const std::string& reasonId,
                           BuilderDone<Unit> done) override {
@@ -80,10 +88,14 @@ const NotifierProvider<StrategyBuilderController> strategyBuilderControllerProvi
 
 BuilderStatus StrategyBuilderController::build(Ref& ref) {
   store_ = ref.watch(strategyBuilderStoreProvider);
+  container_ = &ref.container();
   return {};
 }
 
-void StrategyBuilderController::start() { setState(BuilderStatus{BuilderStatus::Kind::loading, nullptr, {}}); }
+void StrategyBuilderController::start() {
+  ++running_;
+  setState(BuilderStatus{BuilderStatus::Kind::loading, nullptr, {}});
+}
 
 template <typename T>
 bool StrategyBuilderController::finish(StrategyBuilderController* self, const std::weak_ptr<void>& alive,
@@ -96,7 +108,87 @@ bool StrategyBuilderController::finish(StrategyBuilderController* self, const st
     if (!error) error = std::make_shared<const GeneralException>();
     self->setState(BuilderStatus{BuilderStatus::Kind::failed, std::move(error), operation});
   }
+  if (self->running_ > 0) --self->running_;
+  // Once nothing runs, the oldest waiting toggle goes (it starts an operation itself, so the
+  // others wait for it in turn).
+  if (self->running_ == 0 && !self->waitingToggles_.empty()) {
+    auto next = std::move(self->waitingToggles_.front());
+    self->waitingToggles_.pop_front();
+    next();
+  }
   return true;
+}
+
+void StrategyBuilderController::createDefaultStrategyAndOpenForge(const std::string& name,
+                                                                  BuilderDone<StrategyByMarket> done) {
+  start();
+  try {
+    const std::string author = container_->read(strategyUserIdProvider).value_or("");
+    StrategyByMarketChanges changes;
+    changes.name = name;
+    changes.recommendedMarkets = std::vector<std::string>{"EURUSD"};
+    changes.resolutions = std::vector<Resolution>{Resolution::MINUTE};
+    const StrategyByMarket strategy = StrategyByMarket::createDefault(uuidV4(), author).copyWith(changes);
+    store_->createStrategyByMarket(
+        strategy, [this, alive = aliveToken(), done = std::move(done)](Result<StrategyByMarket> r) {
+          if (!alive.expired() && r.isSuccess()) container_->notifier(selectedStrategyIdProvider).select(r.value().id());
+          finish(this, alive, r, "createDefaultStrategyAndOpenForge");
+          answerCaller(done, std::move(r));
+        });
+  } catch (...) {
+    AppExceptionPtr error;
+    try {
+      throw;
+    } catch (const AppException& e) {
+      // Used as thrown: the pointer shares the life of the caught object.
+      error = AppExceptionPtr(std::make_shared<const std::exception_ptr>(std::current_exception()), &e);
+    } catch (const std::exception& e) {
+      error = std::make_shared<const GeneralException>(std::string(e.what()));
+    } catch (...) {
+      error = std::make_shared<const GeneralException>();
+    }
+    auto result = Result<StrategyByMarket>::failure(error);
+    finish(this, aliveToken(), result, "createDefaultStrategyAndOpenForge");
+    answerCaller(done, std::move(result));
+  }
+}
+
+void StrategyBuilderController::launchStrategy(const StrategyByMarket& strategy, const std::string& userId,
+                                               BuilderDone<Unit> done) {
+  start();
+  store_->launchStrategy(strategy, userId, [this, alive = aliveToken(), done = std::move(done)](Result<Unit> r) {
+    finish(this, alive, r, "launchStrategy");
+    answerCaller(done, std::move(r));
+  });
+}
+
+void StrategyBuilderController::toggleTradingActive(bool requested, const std::string& strategyId,
+                                                    TradeController& engine, BuilderDone<bool> done) {
+  if (running_ > 0) {
+    waitingToggles_.push_back([this, requested, strategyId, engine = &engine, done = std::move(done)]() mutable {
+      toggleTradingActive(requested, strategyId, *engine, std::move(done));
+    });
+    return;
+  }
+  start();
+  const bool found = engine.tradingActive();
+  if (!requested && found) {
+    engine.setTradingActive(false);
+    engine.notify();
+  }
+  store_->controlStrategy(
+      requested ? StrategyControlAction::resume : StrategyControlAction::pause, strategyId,
+      [this, alive = aliveToken(), requested, found, engine = &engine, done = std::move(done)](Result<Unit> r) {
+        if (alive.expired()) return answerCaller(done, Result<bool>::success(requested));
+        if (engine->tradingActive() != (r.isSuccess() ? requested : found)) {
+          engine->setTradingActive(r.isSuccess() ? requested : found);
+          engine->notify();
+        }
+        // The flag is set before the status announces the end, so a waiting toggle reads it.
+        const Result<bool> answer = r.isSuccess() ? Result<bool>::success(requested) : Result<bool>::failure(r.error());
+        finish(this, alive, r, "toggleTradingActive");
+        answerCaller(done, answer);
+      });
 }
 
 void StrategyBuilderController::renameStrategy(const std::string& newName, const std::string& strategyId,

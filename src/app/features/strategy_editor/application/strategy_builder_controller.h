@@ -10,6 +10,7 @@
 // store's result. When the entry is gone by the time the store answers, nothing changes any more.
 // Loop thread only.
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,8 @@ class StrategyBuilderStore {
   virtual void deleteStrategyByMarket(const std::string& strategyId, BuilderDone<Unit> done) = 0;
   virtual void duplicateStrategy(const std::string& strategyId, BuilderDone<StrategyByMarket> done) = 0;
   virtual void controlStrategy(StrategyControlAction action, const std::string& strategyId, BuilderDone<Unit> done) = 0;
+  virtual void createStrategyByMarket(const StrategyByMarket& strategy, BuilderDone<StrategyByMarket> done) = 0;
+  virtual void launchStrategy(const StrategyByMarket& strategy, const std::string& userId, BuilderDone<Unit> done) = 0;
   virtual void updateReasonString(const std::string& strategyId, const BuilderColumn& column, const std::string& reasonId,
                                   BuilderDone<Unit> done) = 0;
   virtual void updateAllReasonString(const std::string& strategyId, const BuilderColumn& column,
@@ -76,6 +79,15 @@ class StrategyBuilderController : public Notifier<BuilderStatus> {
  public:
   BuilderStatus build(Ref& ref) override;
 
+  // A default strategy of the signed-in user (markets EURUSD, one-minute bars) under `name`; on
+  // success it becomes the selected strategy and the caller opens the editor on it.
+  void createDefaultStrategyAndOpenForge(const std::string& name, BuilderDone<StrategyByMarket> done);
+  void launchStrategy(const StrategyByMarket& strategy, const std::string& userId, BuilderDone<Unit> done);
+  // Switches the engine's trading. A toggle asked while any operation runs waits for them, then
+  // runs; none is dropped. A pause reaches the engine at once, a resume only once the store (and
+  // with it the runner) confirms; a refusal puts back the flag the toggle found. Answers the flag.
+  void toggleTradingActive(bool requested, const std::string& strategyId, TradeController& engine,
+                           BuilderDone<bool> done);
   void renameStrategy(const std::string& newName, const std::string& strategyId, BuilderDone<Unit> done);
   void deleteStrategy(const std::string& strategyId, BuilderDone<Unit> done);
   void duplicateStrategy(const std::string& strategyId, BuilderDone<StrategyByMarket> done);
@@ -122,6 +134,10 @@ class StrategyBuilderController : public Notifier<BuilderStatus> {
                         BuilderDone<Unit> done, const char* operation);
 
   std::shared_ptr<StrategyBuilderStore> store_;
+  ProviderContainer* container_ = nullptr;
+  // Operations awaiting the store, and the toggles waiting for them to end.
+  int running_ = 0;
+  std::deque<std::function<void()>> waitingToggles_;
 };
 
 extern const Provider<std::shared_ptr<StrategyBuilderStore>> strategyBuilderStoreProvider;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The strategy editor's route; a titled page until its screen comes. The page takes the window's
+// The strategy editor's route: the forge screen of the strategy the route names. The page takes the window's
 // builder controller, through which the editor writes a strategy.
 
 #include "app/core/state/provider_container.h"

@@ -10,8 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+
 #include "domain/candles/csv_candle_parser.h"
 #include "domain/core/json.h"
+#include "domain/analysis/strategy_replay_evaluator.h"
 #include "domain/report/backtest_export_service.h"
 #include "domain/services/manual_event_loop.h"
 #include "support/candle_fixtures.h"
@@ -355,6 +357,234 @@ TEST(BacktesterController, ThePeriodEndsAtTheLastMillisecondOfItsDay) {
   h.controller->setDateRange(DateTime::utc(2024, 3, 1, 15), DateTime::utc(2024, 3, 5, 2));
   EXPECT_EQ(h.controller->state().startDate, DateTime::utc(2024, 3, 1));
   EXPECT_EQ(h.controller->state().endDate, DateTime::utc(2024, 3, 5, 23, 59, 59, 999));
+}
+
+// ema_cross with a fixed-pip stop on its ticket instead of ATR bands, so the stop distance decides
+// where trades end.
+StrategyByMarket fixedPipExample(double stop = 300.0) {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Json map = decodeJson(text.str());
+  Json& ticket = map["properties"]["deal_tickets"][0];
+  ticket["stop_loss_type"] = "fixedPips";
+  ticket["fixed_stop_loss_pips"] = stop;
+  ticket["take_profit_type"] = "fixedPips";
+  ticket["fixed_take_profit_pips"] = 2 * stop;
+  return StrategyByMarket::fromMap(map);
+}
+
+// The key of a trade that outlives copies: its open time and its net result.
+std::vector<std::pair<std::int64_t, double>> tradeKeys(const std::vector<Trade>& trades) {
+  std::vector<std::pair<std::int64_t, double>> keys;
+  for (const Trade& t : trades) keys.emplace_back(t.openTime.microsecondsSinceEpoch(), t.netProfit());
+  return keys;
+}
+
+TEST(BacktesterRobustness, MonteCarloRunsOnTheWorkerWithProgressAndMatchesTheSeededDomainResult) {
+  Harness h;
+  h.liveRange(h.exchange.daily[2'000].openTime(), h.exchange.daily[3'000].openTime());
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  const auto report = h.controller->state().backtestReport;
+  ASSERT_TRUE(report && report->trades().size() > 5);
+
+  std::vector<int> progress;
+  h.controller->addListener([&](const BacktesterState& s) {
+    if (s.isRunningMonteCarlo && (progress.empty() || progress.back() != s.monteCarloDone)) progress.push_back(s.monteCarloDone);
+  });
+  ASSERT_TRUE(h.controller->runMonteCarloStressTest());
+  EXPECT_TRUE(h.controller->state().isRunningMonteCarlo);
+  // A second start of a running analysis is refused; nothing ran on the loop's thread yet.
+  EXPECT_FALSE(h.controller->runMonteCarloStressTest());
+  EXPECT_EQ(h.worker.jobs.size(), 1u);
+  EXPECT_FALSE(h.controller->state().monteCarloResult);
+  h.settle();
+  const BacktesterState& s = h.controller->state();
+  ASSERT_TRUE(s.monteCarloResult);
+  EXPECT_FALSE(s.isRunningMonteCarlo);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 1000);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+
+  // The same seed on one thread and on eight gives the domain's own result.
+  const std::vector<double> pnls = MonteCarloSimulation::netResultsOf(report->trades());
+  for (const int threads : {1, 8}) {
+    MonteCarloConfig config;
+    config.concurrency = threads;
+    const MonteCarloResult expected = MonteCarloSimulation::runWithPnls(config, pnls, report->initialCapital());
+    EXPECT_EQ(s.monteCarloResult->equityPathMedian, expected.equityPathMedian) << threads;
+    EXPECT_EQ(s.monteCarloResult->ruinProbability, expected.ruinProbability);
+    EXPECT_EQ(s.monteCarloResult->finalEquityP5, expected.finalEquityP5);
+    EXPECT_EQ(s.monteCarloResult->profitProbability, expected.profitProbability);
+  }
+  EXPECT_GT(s.monteCarloResult->profitProbability, 0.0);
+
+  // The audit bundle carries the share of sequences that ended above the capital.
+  ASSERT_TRUE(h.controller->exportBacktestAuditBundleJson());
+  const Json audit = decodeJson(h.saved.back().bytes);
+  EXPECT_NE(h.saved.back().bytes.find("monteCarloProfitProbability"), std::string::npos);
+}
+
+TEST(BacktesterRobustness, ALateResultOfAnOlderRunStoresNothing) {
+  Harness h;
+  h.liveRange(h.exchange.daily[2'000].openTime(), h.exchange.daily[2'600].openTime());
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  const std::shared_ptr<const BacktestRun> first = h.controller->currentRun();
+  ASSERT_TRUE(h.controller->runMonteCarloStressTest());
+  ASSERT_TRUE(h.controller->runWalkForwardAnalysis());
+  ASSERT_EQ(h.worker.jobs.size(), 2u);
+  // A new run starts before the two analyses end: it clears their flags, and their results go
+  // nowhere when they arrive.
+  h.loop.advance(seconds(2));
+  ASSERT_TRUE(h.controller->runBacktest());
+  EXPECT_FALSE(h.controller->state().isRunningMonteCarlo);
+  EXPECT_FALSE(h.controller->state().isRunningWalkForward);
+  h.settle();
+  const BacktesterState& s = h.controller->state();
+  ASSERT_TRUE(s.backtestReport);
+  EXPECT_FALSE(s.monteCarloResult);
+  EXPECT_FALSE(s.walkForwardResult);
+  EXPECT_NE(h.controller->currentRun(), first);
+  // The old run, still held here, is whole.
+  EXPECT_GT(first->primaryFeed().length(), 0u);
+}
+
+TEST(BacktesterRobustness, WalkForwardReplaysEachSliceAndCountsATradeOnce) {
+  // On these six years a 100-pip stop and its neighbours win in different windows.
+  Harness h(fixedPipExample(100.0));
+  h.liveRange(h.exchange.daily[3'000].openTime(), h.exchange.daily[4'500].openTime());
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  const auto report = h.controller->state().backtestReport;
+  ASSERT_TRUE(report && !report->trades().empty());
+  ASSERT_TRUE(h.controller->runWalkForwardAnalysis());
+  EXPECT_FALSE(h.controller->runWalkForwardAnalysis());
+  h.settle();
+  const BacktesterState& s = h.controller->state();
+  ASSERT_TRUE(s.walkForwardResult) << s.errorMessage.value_or("");
+  const WalkForwardAnalysisResult& wf = *s.walkForwardResult;
+  ASSERT_EQ(wf.windows.size(), 5u);
+  std::set<double> stops;
+  std::set<std::int64_t> oosOpens;
+  std::size_t oosTrades = 0;
+  for (const WalkForwardWindowResult& w : wf.windows) {
+    ASSERT_EQ(w.bestCandidate.parameters.size(), 1u);
+    EXPECT_EQ(w.bestCandidate.parameters[0].first, "fixed_stop_loss_pips");
+    stops.insert(w.bestCandidate.parameters[0].second);
+    const auto first = w.outOfSampleReport.range()->start;
+    const auto last = w.outOfSampleReport.range()->end;
+    for (const Trade& t : w.outOfSampleReport.trades()) {
+      // Inside the slice it was replayed over, from open to close.
+      EXPECT_FALSE(t.openTime.isBefore(first));
+      ASSERT_TRUE(t.closeTime);
+      EXPECT_FALSE(t.closeTime->isAfter(last));
+      oosOpens.insert(t.openTime.microsecondsSinceEpoch());
+      ++oosTrades;
+    }
+  }
+  // The stop distance matters on this history: the windows do not all pick the same one.
+  EXPECT_GT(stops.size(), 1u);
+  // No trade counts twice, and the combined report holds the replayed trades, not the run's.
+  EXPECT_EQ(oosOpens.size(), oosTrades);
+  EXPECT_EQ(wf.combinedOosReport.trades().size(), oosTrades);
+  EXPECT_NE(tradeKeys(wf.combinedOosReport.trades()), tradeKeys(report->trades()));
+
+  // 49 tested candles are too few.
+  Harness few(fixedPipExample());
+  few.liveRange(few.exchange.daily[2'000].openTime(), few.exchange.daily[2'048].openTime());
+  ASSERT_TRUE(few.controller->runBacktest());
+  few.settle();
+  ASSERT_EQ(few.controller->analysisCandles().size(), 49u);
+  if (few.controller->state().backtestReport && !few.controller->state().backtestReport->trades().empty()) {
+    EXPECT_FALSE(few.controller->runWalkForwardAnalysis());
+    EXPECT_EQ(few.controller->state().errorMessage,
+              "Insufficient historical candles to run Walk-Forward Analysis (minimum 50 required).");
+    EXPECT_FALSE(few.controller->state().isRunningWalkForward);
+  }
+}
+
+TEST(BacktesterRobustness, TheSweepReplaysTwelveCandidatesAndAnAdoptedOneChangesTheNextRun) {
+  Harness h(fixedPipExample());
+  h.liveRange(h.exchange.daily[2'000].openTime(), h.exchange.daily[3'000].openTime());
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  const auto report = h.controller->state().backtestReport;
+  ASSERT_TRUE(report && report->trades().size() > 3);
+  std::vector<std::string> messages;
+  h.controller->addListener([&](const BacktesterState& s) {
+    if (s.optimizationProgressMessage && (messages.empty() || messages.back() != *s.optimizationProgressMessage)) {
+      messages.push_back(*s.optimizationProgressMessage);
+    }
+  });
+  ASSERT_TRUE(h.controller->runStrategyOptimization(OptimizationObjective::netPnl));
+  EXPECT_FALSE(h.controller->runStrategyOptimization());
+  h.settle();
+  const BacktesterState& s = h.controller->state();
+  ASSERT_TRUE(s.optimizationResult) << s.errorMessage.value_or("");
+  ASSERT_EQ(s.optimizationResult->candidateCount(), 12u);
+  EXPECT_FALSE(s.sweepsPyramidingOnly);
+  ASSERT_GE(messages.size(), 3u);
+  EXPECT_EQ(messages.front(), "Initializing parameter grid search...");
+  EXPECT_EQ(messages[1], "Simulating candidate 1 of 12...");
+  EXPECT_EQ(messages[messages.size() - 2], "Simulating candidate 12 of 12...");
+  EXPECT_EQ(messages.back(), "Optimization complete (12 configurations evaluated).");
+
+  // The candidate with the run's own parameters replays the run's own trades.
+  const OptimizationCandidate* own = nullptr;
+  const OptimizationCandidate* other = nullptr;
+  for (const OptimizationCandidate& c : s.optimizationResult->candidates) {
+    const ParameterMap expected{{"pyramiding", 1.0}, {"fixed_stop_loss_pips", 300.0}};
+    if (c.parameters == expected) own = &c;
+    if (!other && c.parameters[1].second != 300.0 && tradeKeys(c.report.trades()) != tradeKeys(report->trades())) {
+      other = &c;
+    }
+  }
+  ASSERT_TRUE(own);
+  EXPECT_EQ(tradeKeys(own->report.trades()), tradeKeys(report->trades()));
+  // Fewer than 30 trades rank after those with enough (every candidate here has few or enough alike).
+  ASSERT_TRUE(other) << "no candidate with another stop traded differently";
+
+  // Adopted, the candidate's stop is the next run's; the strategy itself keeps its own.
+  const OptimizationCandidate adopted = *other;
+  other = &adopted;
+  h.controller->applyOptimizedParameters(*other);
+  EXPECT_EQ(*h.controller->state().parameterOverrides, other->parameters);
+  EXPECT_NE(h.controller->state().successMessage->find("Candidate #" + std::to_string(other->rank)), std::string::npos);
+  EXPECT_EQ(defaultDealTicketOf(h.controller->state().strategyConfig->properties())->fixedStopLossPips(), 300.0);
+  h.loop.advance(seconds(2));
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  const auto next = h.controller->state().backtestReport;
+  ASSERT_TRUE(next);
+  EXPECT_NE(tradeKeys(next->trades()), tradeKeys(report->trades()));
+  EXPECT_EQ(tradeKeys(next->trades()), tradeKeys(other->report.trades()));
+  EXPECT_FALSE(h.controller->state().optimizationResult);
+}
+
+TEST(BacktesterRobustness, CrisisAndBasketRunInPlaceOnTheShownRun) {
+  Harness h;
+  h.liveRange(h.exchange.daily[2'000].openTime(), h.exchange.daily[2'600].openTime());
+  // Nothing to test before a run.
+  EXPECT_FALSE(h.controller->runCrisisStressTest());
+  EXPECT_FALSE(h.controller->runPortfolioBacktest());
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  ASSERT_TRUE(h.controller->state().backtestReport);
+  ASSERT_TRUE(h.controller->runCrisisStressTest(MacroCrisisScenario::chfDepeg2015()));
+  const BacktesterState& s = h.controller->state();
+  ASSERT_TRUE(s.macroCrisisReport);
+  EXPECT_EQ(s.selectedCrisisScenario.id, "chf_depeg_2015");
+  EXPECT_EQ(s.macroCrisisReport->scenario.id, "chf_depeg_2015");
+  // Choosing another scenario keeps the report of the one it was made with.
+  h.controller->setSelectedCrisisScenario(MacroCrisisScenario::covidCrash2020());
+  EXPECT_EQ(s.macroCrisisReport->scenario.id, "chf_depeg_2015");
+  h.controller->setInitialCapital(20'000);
+  ASSERT_TRUE(h.controller->runPortfolioBacktest());
+  ASSERT_TRUE(s.portfolioReport);
+  EXPECT_EQ(s.portfolioReport->initialCapital, 20'000);
+  EXPECT_EQ(s.portfolioReport->correlationMatrix.size(), 1u);
 }
 
 }  // namespace backtester_controller_test

@@ -6,7 +6,10 @@
 
 #include <deque>
 
+#include "app/features/strategies/application/community_providers.h"
+#include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
+#include "domain/core/enum_traits.h"
 #include "domain/conditions/reason.h"
 #include "domain/conditions/strategy_condition_parser.h"
 #include "domain/engine/trade_controller.h"
@@ -45,9 +48,17 @@ class RecordingStore : public StrategyBuilderStore {
     park("deleteStrategyByMarket " + id, std::move(done), Unit{});
   }
   void duplicateStrategy(const std::string&, BuilderDone<StrategyByMarket>) override { calls.push_back("duplicate"); }
-  void controlStrategy(StrategyControlAction, const std::string& id, BuilderDone<Unit> done) override {
-    park("controlStrategy " + id, std::move(done), Unit{});
+  void controlStrategy(StrategyControlAction action, const std::string& id, BuilderDone<Unit> done) override {
+    park("controlStrategy " + std::string(enumName(action)) + " " + id, std::move(done), Unit{});
   }
+  void createStrategyByMarket(const StrategyByMarket& s, BuilderDone<StrategyByMarket> done) override {
+    created.push_back(s);
+    park("createStrategyByMarket " + s.name(), std::move(done), s);
+  }
+  void launchStrategy(const StrategyByMarket& s, const std::string& userId, BuilderDone<Unit> done) override {
+    park("launchStrategy " + s.id() + " " + userId, std::move(done), Unit{});
+  }
+  std::vector<StrategyByMarket> created;
   void updateReasonString(const std::string& id, const BuilderColumn& c, const std::string& reasonId,
                           BuilderDone<Unit> done) override {
     park("updateReasonString " + id + " " + c.first + "=" + c.second.dump() + " " + reasonId, std::move(done), Unit{});
@@ -98,7 +109,8 @@ class BuilderController : public ::testing::Test {
  protected:
   BuilderController() {
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
-        strategyBuilderStoreProvider.overrideWithValue(std::static_pointer_cast<StrategyBuilderStore>(store))});
+        strategyBuilderStoreProvider.overrideWithValue(std::static_pointer_cast<StrategyBuilderStore>(store)),
+        strategyUserIdProvider.overrideWithValue(std::optional<std::string>("u1"))});
     ReasonCompositeMap map;
     map.set(reasonRow("b1", ReasonCategory::buy), {randomComposite("c1")});
     map.set(reasonRow("s1", ReasonCategory::sell), {randomComposite("c2")});
@@ -238,6 +250,87 @@ TEST_F(BuilderController, ALateAnswerAfterDisposalChangesNothing) {
   EXPECT_TRUE(result->isSuccess());
   EXPECT_TRUE(engine.buyReasons().front()->isEnable());
   EXPECT_EQ(reasonIds(), std::vector<std::string>{"b1"});  // no rollback either
+}
+
+TEST_F(BuilderController, TogglePausesAtOnceResumesOnConfirmationAndRestoresWhatItFound) {
+  struct Case {
+    bool found, requested, storeOk;
+    bool flagWhileWaiting, flagAfter;
+    const char* call;
+  };
+  const Case cases[] = {
+      {true, false, true, false, false, "controlStrategy pause s"},
+      {true, false, false, false, true, "controlStrategy pause s"},  // a refused pause keeps trading
+      {false, true, true, false, true, "controlStrategy resume s"},
+      {false, true, false, false, false, "controlStrategy resume s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + (c.storeOk ? " ok" : " refused"));
+    engine.setTradingActive(c.found);
+    store->calls.clear();
+    int announced = 0;
+    auto listening = engine.onChange().listen([&](const ControllerChanged&) { ++announced; });
+    std::optional<Result<bool>> answer;
+    controller().toggleTradingActive(c.requested, "s", engine, [&](Result<bool> r) { answer = std::move(r); });
+    EXPECT_EQ(store->calls, std::vector<std::string>{c.call});
+    EXPECT_EQ(engine.tradingActive(), c.flagWhileWaiting);
+    EXPECT_EQ(status(), Kind::loading);
+    store->answer(c.storeOk);
+    EXPECT_EQ(engine.tradingActive(), c.flagAfter);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->isSuccess(), c.storeOk);
+    if (c.storeOk) {
+      EXPECT_EQ(answer->value(), c.requested);
+    }
+    EXPECT_EQ(status(), c.storeOk ? Kind::idle : Kind::failed);
+    // Each change of the flag is announced, and only a change.
+    EXPECT_EQ(announced, int(c.found != c.flagWhileWaiting) + int(c.flagWhileWaiting != c.flagAfter));
+  }
+}
+
+TEST_F(BuilderController, ATogglePendingBehindAnotherOperationWaitsAndIsNeverDropped) {
+  engine.setTradingActive(true);
+  std::vector<bool> answers;
+  controller().renameStrategy("Mine", "s", {});
+  controller().toggleTradingActive(false, "s", engine, [&](Result<bool> r) { answers.push_back(r.value()); });
+  controller().toggleTradingActive(true, "s", engine, [&](Result<bool> r) { answers.push_back(r.value()); });
+  EXPECT_EQ(store->calls, std::vector<std::string>{"updateStrategyByMarketByField s name=\"Mine\""});
+  EXPECT_TRUE(engine.tradingActive());  // nothing reaches the engine before its turn
+  store->answer(true);
+  ASSERT_EQ(store->calls.size(), 2u);
+  EXPECT_EQ(store->calls[1], "controlStrategy pause s");
+  EXPECT_FALSE(engine.tradingActive());
+  store->answer(true);
+  ASSERT_EQ(store->calls.size(), 3u);
+  EXPECT_EQ(store->calls[2], "controlStrategy resume s");
+  store->answer(true);
+  EXPECT_TRUE(engine.tradingActive());
+  EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+  EXPECT_EQ(status(), Kind::idle);
+}
+
+TEST_F(BuilderController, CreatesTheDefaultStrategyAndSelectsIt) {
+  std::optional<Result<StrategyByMarket>> answer;
+  controller().createDefaultStrategyAndOpenForge("New Strategy", [&](Result<StrategyByMarket> r) { answer = std::move(r); });
+  ASSERT_EQ(store->created.size(), 1u);
+  const StrategyByMarket made = store->created.front();
+  EXPECT_EQ(made.name(), "New Strategy");
+  EXPECT_EQ(made.userId(), "u1");
+  EXPECT_EQ(made.recommendedMarkets(), std::vector<std::string>{"EURUSD"});
+  EXPECT_EQ(made.resolutions(), std::vector<Resolution>{Resolution::MINUTE});
+  EXPECT_EQ(made.id().size(), 36u);
+  EXPECT_EQ(container->read(selectedStrategyIdProvider), std::nullopt);  // only once stored
+  store->answer(true);
+  ASSERT_TRUE(answer && answer->isSuccess());
+  EXPECT_EQ(container->read(selectedStrategyIdProvider), std::optional<std::string>(made.id()));
+
+  controller().createDefaultStrategyAndOpenForge("Other", {});
+  store->answer(false);
+  EXPECT_EQ(container->read(selectedStrategyIdProvider), std::optional<std::string>(made.id()));
+  EXPECT_EQ(status(), Kind::failed);
+
+  controller().launchStrategy(made, "u1", {});
+  EXPECT_EQ(store->calls.back(), "launchStrategy " + made.id() + " u1");
 }
 
 TEST(BuilderPresentation, AllReasonsStateAndStatusNames) {
