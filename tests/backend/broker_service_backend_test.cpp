@@ -182,5 +182,41 @@ TEST_F(BrokerServiceBackend, AChartOnlyLinkStoresNoKeyAndReadsAsMarketData) {
   EXPECT_EQ(rows->value()[0].name, "Bybit (DEMO)");
 }
 
+TEST_F(BrokerServiceBackend, AnAccountIsConnectedByItsRowOrAnOnlineRunnerByTheBackendsClock) {
+  MemoryCredentialStore secrets;
+  Linker fay(backend, "service-connected", &secrets);
+  const auto connected = [&](BrokerEnvKey key) {
+    std::optional<Result<bool>> answer;
+    fay.service->isBrokerConnected(key, [&](Result<bool> r) { answer.emplace(std::move(r)); });
+    fay.harness->runToCompletion([&] { return answer.has_value(); });
+    return answer && answer->isSuccess() && answer->value();
+  };
+  EXPECT_TRUE(connected({SupportedBroker::binance, true})) << "the public demo needs nothing";
+  EXPECT_FALSE(connected({SupportedBroker::kraken, false}));
+  const auto runner = [&](const std::string& status, const std::string& age) {
+    testing::pgExec(backend.db, "delete from public.runner_sessions where user_id = $1", {fay.id});
+    testing::pgExec(backend.db,
+                    "insert into public.runner_sessions (user_id, broker, broker_env, status, last_heartbeat_at) "
+                    "values ($1, 'kraken', 'live', $2, now() - $3::interval)",
+                    {fay.id, status, age});
+  };
+  struct Case {
+    const char* status;
+    const char* age;
+    bool online;
+  };
+  for (const Case& c : {Case{"online", "5 seconds", true}, Case{"paused", "80 seconds", true},
+                        Case{"online", "10 minutes", false}, Case{"error", "1 second", false}}) {
+    SCOPED_TRACE(std::string(c.status) + " " + c.age);
+    runner(c.status, c.age);
+    EXPECT_EQ(connected({SupportedBroker::kraken, false}), c.online);
+    EXPECT_FALSE(connected({SupportedBroker::kraken, true})) << "the other mode's runner does not count";
+  }
+  testing::pgExec(backend.db, "delete from public.runner_sessions where user_id = $1", {fay.id});
+  fay.controller->connectBroker("", SupportedBroker::kraken, "k", false, "s");
+  fay.settle();
+  EXPECT_TRUE(connected({SupportedBroker::kraken, false})) << "a linked row";
+}
+
 }  // namespace
 }  // namespace zedevid

@@ -484,6 +484,7 @@ void WindowApplication::addPages() {
   registerStrategyEditorPages(pages, *container_);
   BrokersNavigation brokers;
   brokers.go = [this](const std::string& location) { router_->go(location); };
+  brokers.push = [this](const std::string& location) { router_->push(location); };
   brokers.back = [this] {
     if (router_->canPop()) {
       router_->pop();

@@ -83,6 +83,8 @@ TEST(BrokerLinkJourney, LinkLiveThroughTheDisclosureThenDemoThenUnlinkDemo) {
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(testing::visibleChild<QPushButton>(*form, "modeLive")->property("selected").toBool());
   EXPECT_EQ(testing::visibleChild(*form, "chartOnlyPanel"), nullptr) << "chart-only is for demo mode";
+  // Without a desktop keychain here, the line names the owner-only file the copy goes to.
+  EXPECT_TRUE(testing::visibleChild<QLabel>(*form, "encryptionLine")->text().contains(QStringLiteral("owner-only permissions (0600)")));
   testing::typeInto(*form, "brokerIdentifier", "  bin-live-key ");
   testing::typeInto(*form, "brokerPassword", "bin-live-secret");
   testing::clickNamed(*form, "connectAccount");

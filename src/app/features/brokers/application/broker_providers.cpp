@@ -6,6 +6,7 @@
 #include "app/features/authentication/application/authentication_providers.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/market_data/application/market_search_providers.h"
+#include "app/features/strategies/application/strategies_providers.h"
 
 namespace zedevid {
 
@@ -30,7 +31,9 @@ const Provider<std::shared_ptr<BrokerService>> brokerServiceProvider(
     [](Ref& ref) {
       auto repository = ref.watch(brokerRepositoryProvider);
       AccountServices* accounts = ref.watch(accountServicesProvider);
-      auto service = std::make_shared<BrokerService>(*repository, accounts != nullptr ? &accounts->secrets() : nullptr);
+      AnalyticsService* analytics = ref.watch(strategyAnalyticsProvider);
+      auto service = std::make_shared<BrokerService>(*repository, accounts != nullptr ? &accounts->secrets() : nullptr,
+                                                     analytics);
       // The service refers to the repository: keep it as long.
       return std::shared_ptr<BrokerService>(service.get(), [service, repository](BrokerService*) mutable {
         service.reset();

@@ -47,8 +47,26 @@ bool BrokerService::removeCopy(const std::string& userId, SupportedBroker broker
   }
 }
 
+void BrokerService::record(bool link, SupportedBroker broker, bool isDemo, const AppExceptionPtr& failure) {
+  if (analytics_ == nullptr) return;
+  const std::string name(enumName(broker));
+  if (!failure) {
+    analytics_->logEvent(link ? AnalyticsEventType::brokerConnected : AnalyticsEventType::brokerDisconnected,
+                         AnalyticsFeature::broker, std::nullopt, Json{{"broker", name}, {"is_demo", isDemo}});
+    return;
+  }
+  UserActionDetails details;
+  details.status = UserActionStatus::failed;
+  details.errorDetails = Json{{"error", failure->toString()}, {"broker", name}};
+  analytics_->logUserAction(link ? "broker_connected" : "broker_disconnected", AnalyticsFeature::broker, std::move(details));
+}
+
 void BrokerService::linkBroker(SupportedBroker broker, bool isDemo, const BrokerCredential& credential, bool chartOnly,
-                               Done done) {
+                               Done finished) {
+  Done done = [this, broker, isDemo, finished](Result<Unit> result) {
+    record(true, broker, isDemo, result ? nullptr : result.error());
+    finished(std::move(result));
+  };
   const auto user = repository_.currentUserId();
   if (!user) return done(Result<Unit>::failure(UnauthenticatedException()));
   const BrokerCredential roles = credential.trimmed();
@@ -89,7 +107,11 @@ void BrokerService::syncBrokerAccounts(SupportedBroker broker, bool isDemo, Done
   });
 }
 
-void BrokerService::unlinkBroker(SupportedBroker broker, bool isDemo, Done done) {
+void BrokerService::unlinkBroker(SupportedBroker broker, bool isDemo, Done finished) {
+  Done done = [this, broker, isDemo, finished](Result<Unit> result) {
+    record(false, broker, isDemo, result ? nullptr : result.error());
+    finished(std::move(result));
+  };
   const auto user = repository_.currentUserId();
   if (!user) return done(Result<Unit>::success({}));
   repository_.unlink(broker, isDemo, [this, userId = *user, broker, isDemo, done](Outcome<int> removed) {

@@ -11,6 +11,7 @@
 #include "app/core/preferences/secure_credential_store.h"
 #include "app/features/brokers/data/broker_repository.h"
 #include "domain/core/exceptions/result.h"
+#include "domain/telemetry/analytics_service.h"
 
 namespace zedevid {
 
@@ -20,8 +21,9 @@ AppExceptionPtr brokerErrorOf(const std::exception_ptr& error);
 class BrokerService {
  public:
   using Done = std::function<void(Result<Unit>)>;
-  BrokerService(BrokerRepository& repository, SecureCredentialStore* secrets)
-      : repository_(repository), secrets_(secrets) {}
+  // Without `analytics` nothing is recorded.
+  BrokerService(BrokerRepository& repository, SecureCredentialStore* secrets, AnalyticsService* analytics = nullptr)
+      : repository_(repository), secrets_(secrets), analytics_(analytics) {}
 
   BrokerRepository& repository() { return repository_; }
 
@@ -41,9 +43,12 @@ class BrokerService {
  private:
   // Removes the desktop copy; false when the store failed.
   bool removeCopy(const std::string& userId, SupportedBroker broker, bool isDemo);
+  // The event of a finished link or unlink, or the failed user action.
+  void record(bool link, SupportedBroker broker, bool isDemo, const AppExceptionPtr& failure);
 
   BrokerRepository& repository_;
   SecureCredentialStore* secrets_;
+  AnalyticsService* analytics_;
 };
 
 }  // namespace zedevid

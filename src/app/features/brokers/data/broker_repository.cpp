@@ -1,6 +1,5 @@
 #include "app/features/brokers/data/broker_repository.h"
 
-#include "app/features/runner/domain/runner_session.h"
 #include "domain/core/enum_traits.h"
 #include "domain/core/json.h"
 
@@ -47,22 +46,10 @@ void BrokerRepository::unlink(SupportedBroker broker, bool isDemo, Completion<in
 }
 
 void BrokerRepository::hasOnlineRunner(SupportedBroker broker, bool isDemo, std::function<void(bool)> done) {
-  const auto user = currentUserId();
-  if (!user) return done(false);
-  const auto query = SupabaseQuery()
-                         .withFilter({"user_id", FilterType::equals, *user})
-                         .withFilter({"broker", FilterType::equals, std::string(enumName(broker))})
-                         .withFilter({"broker_env", FilterType::equals, isDemo ? "demo" : "live"});
-  SupabaseService* gateway = &gateway_;
-  gateway_.select<Json>([](const Json& row) { return row; }, "runner_sessions", "*", query,
-                        [gateway, done](Outcome<std::vector<Json>> rows) {
-                          if (!rows) return done(false);
-                          const DateTime now = gateway->eventLoop().now();
-                          for (const auto& row : rows.value()) {
-                            if (RunnerSession::fromMap(row, now).isActuallyOnline(now)) return done(true);
-                          }
-                          done(false);
-                        });
+  if (!currentUserId()) return done(false);
+  // The backend judges the heartbeat's age by its own clock.
+  gateway_.rpcScalar<bool>("has_online_runner", Json{{"p_broker", std::string(enumName(broker))}, {"p_is_demo", isDemo}},
+                           [done](Outcome<bool> online) { done(online && online.value()); });
 }
 
 }  // namespace zedevid

@@ -31,7 +31,7 @@ class BrokerRepository {
             Completion<LinkedBrokerAccount> done);
   // Removes that mode's row and key; answers how many rows went.
   void unlink(SupportedBroker broker, bool isDemo, Completion<int> done);
-  // Whether a runner of the user for that broker and mode is online now (the gateway's clock).
+  // Whether a runner of the user for that broker and mode is online now (the backend's clock).
   void hasOnlineRunner(SupportedBroker broker, bool isDemo, std::function<void(bool)> done);
 
  private:

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/core/errors/exception_text.h"
 #include "app/core/theme/app_theme_style.h"
@@ -121,6 +122,55 @@ BrokerConnectionForm::BrokerConnectionForm(SupportedBroker broker, bool startsIn
   help->addWidget(helpLink);
   column->addLayout(help);
 
+  if (broker_ == SupportedBroker::interactiveBrokers) {
+    // The gateway guide, open at first; its header folds it.
+    auto* guideBox = new QFrame(this);
+    guideBox->setObjectName(QStringLiteral("ibSetupInstructions"));
+    guideBox->setFrameShape(QFrame::StyledPanel);
+    auto* guideColumn = new QVBoxLayout(guideBox);
+    auto* toggle = linkButton("ibInstructionsToggle", guideBox);
+    auto* steps = new QWidget(guideBox);
+    steps->setObjectName(QStringLiteral("ibInstructionSteps"));
+    auto* stepColumn = new QVBoxLayout(steps);
+    stepColumn->setContentsMargins(0, 0, 0, 0);
+    static constexpr std::pair<Tr, Tr> kIbSteps[] = {
+        {{"Select Environment", "Choisir l'environnement", "Выберите среду"},
+         {"Choose \"Demo / Paper\" for simulated trading, or \"Live Trading\" for real funds.",
+          "Choisissez « Démo / Papier » pour le trading simulé, ou « Trading réel » pour des fonds réels.",
+          "Выберите «Демо / Бумажный» для симуляции или «Реальная торговля» для реальных средств."}},
+        {{"Enter Credentials", "Saisir les identifiants", "Введите учетные данные"},
+         {"Input your Interactive Brokers username and password in the fields below. Your credentials are encrypted securely.",
+          "Saisissez votre nom d'utilisateur et votre mot de passe Interactive Brokers ci-dessous. Vos identifiants sont chiffrés.",
+          "Введите имя пользователя и пароль Interactive Brokers в полях ниже. Ваши учетные данные шифруются."}},
+        {{"Server-Side Connection", "Connexion côté serveur", "Подключение на сервере"},
+         {"Our secure cloud servers automatically deploy and log into a dedicated headless IB Gateway instance for your account to maintain a 24/7 background connection.",
+          "Nos serveurs cloud sécurisés déploient et connectent automatiquement une instance IB Gateway dédiée à votre compte pour maintenir une connexion 24/7.",
+          "Наши защищённые облачные серверы автоматически разворачивают выделенный IB Gateway для вашего счёта и поддерживают подключение 24/7."}},
+        {{"Local Developer Fallback", "Solution locale pour développeurs", "Локальный вариант для разработчиков"},
+         {"Note: If running in a local developer environment, ensure your desktop IB Gateway client is open on your computer, with ActiveX & sockets enabled on port 4002 (Paper) or 7496 (Live).",
+          "Remarque : en environnement de développement local, gardez le client IB Gateway ouvert sur votre ordinateur, avec ActiveX et les sockets activés sur le port 4002 (Papier) ou 7496 (Réel).",
+          "Примечание: в локальной среде разработки держите IB Gateway открытым на компьютере, с включёнными ActiveX и сокетами на порту 4002 (Paper) или 7496 (Live)."}},
+    };
+    int number = 1;
+    for (const auto& [stepTitle, stepText] : kIbSteps) {
+      auto* line = roleLabel(TextStyle::bodySmall, "ibInstructionStep", steps);
+      line->setText(QStringLiteral("<b>%1. ").arg(number++) + qs(stepTitle.in(l)).toHtmlEscaped() + QStringLiteral("</b><br>") +
+                    qs(stepText.in(l)).toHtmlEscaped());
+      stepColumn->addWidget(line);
+    }
+    const QString heading = buttonText(Tr{"Connection Guide & Setup Instructions", "Guide de connexion et instructions",
+                                          "Руководство по подключению и настройке"}
+                                           .in(l));
+    toggle->setText(heading + QStringLiteral("  ▾"));
+    QObject::connect(toggle, &QPushButton::clicked, guideBox, [toggle, steps, heading] {
+      steps->setVisible(steps->isHidden());
+      toggle->setText(heading + (steps->isHidden() ? QStringLiteral("  ▸") : QStringLiteral("  ▾")));
+    });
+    guideColumn->addWidget(toggle, 0, Qt::AlignLeft);
+    guideColumn->addWidget(steps);
+    column->addWidget(guideBox);
+  }
+
   auto* fields = new QVBoxLayout();
   column->addLayout(fields);
   identifier_ = addField("brokerIdentifier", config_.identifierLabel, config_.identifierHint, false, false);
@@ -157,7 +207,10 @@ BrokerConnectionForm::BrokerConnectionForm(SupportedBroker broker, bool startsIn
   line->setFrameShape(QFrame::HLine);
   column->addWidget(line);
   auto* encryption = roleLabel(TextStyle::captionText, "encryptionLine", this);
-  encryption->setText(QStringLiteral("✓ ") + qs(t::kEncryption.in(l)));
+  const Tr& stored = deps_.secretStore == CredentialStoreKind::desktopKeychain ? t::kEncryptionKeychain
+                     : deps_.secretStore == CredentialStoreKind::privateFile   ? t::kEncryptionFile
+                                                                               : t::kEncryptionMemory;
+  encryption->setText(QStringLiteral("✓ ") + qs(stored.in(l)));
   column->addWidget(encryption);
   auto* footer = new QHBoxLayout();
   footer->addStretch(1);
@@ -269,6 +322,7 @@ void BrokerConnectionForm::connectPressed() {
       self->showMessage(qs(t::kLiveCancelled.in(self->context_.language)), TextStyle::warningText);
       return;
     }
+    self->showMessage(qs(t::kAcknowledged.in(self->context_.language)), TextStyle::valuePositive);
     self->startConnection();
   });
 }
@@ -304,7 +358,16 @@ void BrokerConnectionForm::showMessage(const QString& text, TextStyle style) {
 }
 
 void BrokerConnectionForm::showDisclaimer(std::function<void(bool)> answered) {
-  showLiveTradingDisclaimer(overlayHost_, deps_.disclaimer, context_, std::move(answered));
+  // The disclosure stands alone: the form's layer steps aside until it is answered.
+  QPointer<QWidget> formLayer;
+  for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+    if (dynamic_cast<ModalOverlay*>(w) != nullptr) formLayer = w;
+  }
+  if (formLayer) formLayer->hide();
+  showLiveTradingDisclaimer(overlayHost_, deps_.disclaimer, context_, [formLayer, answered](bool accepted) {
+    if (formLayer) formLayer->show();
+    if (answered) answered(accepted);
+  });
 }
 
 void BrokerConnectionForm::showGuide() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/core/preferences/secure_credential_store.h"
 #include "app/core/theme/text_styles.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/brokers/application/broker_providers.h"
@@ -27,6 +28,8 @@ struct BrokerFormDeps {
   BrokerConnectionController* controller = nullptr;
   std::shared_ptr<LiveDisclaimerPorts> disclaimer;
   std::function<void(const std::string& url)> openUrl;
+  // Where this computer keeps its copy of the key, as the encryption line tells.
+  CredentialStoreKind secretStore = CredentialStoreKind::memory;
   // The operating system's language code, for the help pages.
   std::string systemLanguageCode = "en";
 };

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/core/errors/exception_text.h"
 #include "app/core/theme/app_theme_style.h"
@@ -127,6 +128,21 @@ BrokerIntegrationScreen::BrokerIntegrationScreen(std::shared_ptr<BrokerIntegrati
   column->addWidget(connectedText_);
   column->addWidget(linkedStatus_);
   column->addWidget(linkedGrid_);
+  if (params_.accountsSection) {
+    connectCard_ = new QFrame(page);
+    connectCard_->setObjectName(QStringLiteral("connectBrokerCard"));
+    connectCard_->setFrameShape(QFrame::StyledPanel);
+    auto* connectColumn = new QVBoxLayout(connectCard_);
+    connectCardText_ = roleLabel(TextStyle::bodyMedium, "connectBrokerText", connectCard_);
+    connectCardButton_ = primaryButton("connectBrokerButton", connectCard_);
+    connectCardButton_->setMinimumHeight(40);
+    connectColumn->addWidget(connectCardText_, 0, Qt::AlignHCenter);
+    connectColumn->addWidget(connectCardButton_, 0, Qt::AlignHCenter);
+    column->addWidget(connectCard_);
+    connect(connectCardButton_, &QPushButton::clicked, this, [this] {
+      if (navigation_.push) navigation_.push("/broker-integration");
+    });
+  }
   column->addSpacing(16);
   column->addWidget(newTitle_);
   column->addWidget(newText_);
@@ -140,8 +156,23 @@ BrokerIntegrationScreen::BrokerIntegrationScreen(std::shared_ptr<BrokerIntegrati
   outer->addWidget(message_);
 
   connect(back_, &QPushButton::clicked, this, [this] {
-    if (navigation_.back) navigation_.back();
+    if (params_.accountsSection) {
+      if (navigation_.go) navigation_.go("/broker-integration");
+    } else if (navigation_.back) {
+      navigation_.back();
+    }
   });
+  if (params_.accountsSection) {
+    // The section: its title, "Link New Broker" beside it, the cards and the connect card.
+    back_->setObjectName(QStringLiteral("linkNewBroker"));
+    back_->show();
+    bar->removeWidget(back_);
+    bar->addWidget(back_);
+    for (QWidget* w : {static_cast<QWidget*>(connectedTitle_), static_cast<QWidget*>(connectedText_),
+                       static_cast<QWidget*>(newTitle_), static_cast<QWidget*>(newText_), catalogueGrid_}) {
+      w->hide();
+    }
+  }
   subscription_ = controller_->onChanged().listen([this](const BrokerIntegrationState&) { render(); });
   renderStatic();
   render();
@@ -155,7 +186,7 @@ void BrokerIntegrationScreen::applyContext(const ScreenContext& context) {
 
 void BrokerIntegrationScreen::showEvent(QShowEvent* event) {
   Screen::showEvent(event);
-  if (autoOpened_ || !params_.broker) return;
+  if (autoOpened_ || !params_.broker || params_.accountsSection) return;
   autoOpened_ = true;
   // After the first frame, once: the form asked for by the route.
   QPointer<BrokerIntegrationScreen> self(this);
@@ -173,8 +204,15 @@ void BrokerIntegrationScreen::resizeEvent(QResizeEvent* event) {
 
 void BrokerIntegrationScreen::renderStatic() {
   const Language l = context_.language;
-  back_->setText(QStringLiteral("← ") + qs(t::kBack.in(l)));
-  topTitle_->setText(qs(t::kTopBar.in(l)));
+  if (params_.accountsSection) {
+    back_->setText(qs(t::kLinkNew.in(l)));
+    topTitle_->setText(qs(t::kLinkedTitle.in(l)));
+    connectCardText_->setText(QStringLiteral("⛓ ") + qs(t::kConnectCardText.in(l)));
+    connectCardButton_->setText(qs(t::kConnectBroker.in(l)));
+  } else {
+    back_->setText(QStringLiteral("← ") + qs(t::kBack.in(l)));
+    topTitle_->setText(qs(t::kTopBar.in(l)));
+  }
   connectedTitle_->setText(qs(t::kConnectedTitle.in(l)));
   connectedText_->setText(qs(t::kConnectedText.in(l)));
   newTitle_->setText(qs(t::kNewTitle.in(l)));
@@ -205,6 +243,8 @@ void BrokerIntegrationScreen::render() {
   const Language l = context_.language;
   for (auto* card : cards_) {
     linkedLayout_->removeWidget(card);
+    // Hidden at once: a card waiting for its deletion would still be drawn under the new ones.
+    card->hide();
     card->deleteLater();
   }
   cards_.clear();
@@ -289,14 +329,18 @@ QFrame* BrokerIntegrationScreen::makeCard(const BrokerCard& card) {
               !pl ? TextStyle::valueNeutral : *pl >= 0 ? TextStyle::valuePositive : TextStyle::valueNegative}};
   }
   const int cellWidth = (width() - 48 - 24 * (std::max(columns(), 1) - 1)) / std::max(columns(), 1);
-  const int perRow = cellWidth >= 340 ? 4 : 2;
+  // "Not synchronised" needs the width of two figures per row.
+  const bool unread = std::any_of(items.begin(), items.end(),
+                                  [&](const Item& item) { return item.value == qs(t::kNotSynchronised.in(l)); });
+  const int perRow = cellWidth >= 340 && !unread ? 4 : 2;
   auto* figures = new QGridLayout();
   for (std::size_t i = 0; i < items.size(); ++i) {
     auto* cell = new QVBoxLayout();
     auto* label = roleLabel(TextStyle::labelSmall, (std::string(items[i].name) + "Label").c_str(), frame);
     label->setWordWrap(false);
     label->setText(items[i].label);
-    auto* value = roleLabel(items[i].style, items[i].name, frame);
+    const bool missing = items[i].value == qs(t::kNotSynchronised.in(l));
+    auto* value = roleLabel(missing ? TextStyle::labelMuted : items[i].style, items[i].name, frame);
     value->setMinimumWidth(0);
     value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     value->setText(items[i].value);

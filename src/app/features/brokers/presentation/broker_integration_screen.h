@@ -23,6 +23,8 @@ namespace zedevid {
 
 struct BrokersNavigation {
   std::function<void(const std::string& location)> go;
+  // On top of the current page (the back control returns).
+  std::function<void(const std::string& location)> push;
   // Back to the previous page, else to the dashboard.
   std::function<void()> back;
   // A workspace window for the account; `failed` gets the host's refusal.
@@ -33,6 +35,8 @@ struct BrokerIntegrationParams {
   // The form opens by itself for this broker, in this mode (demo when not given).
   std::optional<SupportedBroker> broker;
   std::optional<bool> isDemo;
+  // Only the linked accounts with the ways to link more: the dashboard's section.
+  bool accountsSection = false;
 };
 
 class BrokerIntegrationScreen : public Screen {
@@ -76,6 +80,9 @@ class BrokerIntegrationScreen : public Screen {
   QWidget* catalogueGrid_;
   QGridLayout* catalogueLayout_;
   QLabel* message_;
+  QFrame* connectCard_ = nullptr;
+  QLabel* connectCardText_ = nullptr;
+  QPushButton* connectCardButton_ = nullptr;
   std::vector<QFrame*> cards_;
   std::vector<QPushButton*> catalogue_;
   int shownColumns_ = 0;

@@ -24,6 +24,14 @@ inline constexpr Tr kEmptyText{
 inline constexpr Tr kGatewayRequired{"Gateway required", "Passerelle requise", "Нужен шлюз"};
 inline constexpr Tr kBack{"Back", "Retour", "Назад"};
 
+// The dashboard's section of linked accounts.
+inline constexpr Tr kLinkedTitle{"Linked Broker Accounts", "Comptes courtiers liés", "Привязанные брокерские счета"};
+inline constexpr Tr kLinkNew{"Link New Broker", "Lier un nouveau courtier", "Привязать нового брокера"};
+inline constexpr Tr kConnectCardText{"Link your broker account to view live data.",
+                                     "Liez votre compte de courtage pour voir les données en direct.",
+                                     "Привяжите брокерский счёт, чтобы видеть данные в реальном времени."};
+inline constexpr Tr kConnectBroker{"Connect Broker", "Connecter un courtier", "Подключить брокера"};
+
 // The account cards.
 inline constexpr Tr kDemo{"DEMO", "DÉMO", "ДЕМО"};
 inline constexpr Tr kLive{"LIVE", "RÉEL", "РЕАЛЬНЫЙ"};
@@ -81,11 +89,20 @@ inline constexpr Tr kChartOnlyText{
     "No API keys required. You will be able to view live streams and history candles, but trading and strategy builder will be disabled.",
     "Aucune clé API requise. Vous verrez les flux en direct et l'historique des bougies, mais le trading et le constructeur de stratégies seront désactivés.",
     "API-ключи не нужны. Вы сможете смотреть потоки и историю свечей, но торговля и конструктор стратегий будут отключены."};
-// Where the key really goes (the backend encrypts it; the desktop keeps its copy in the secret store).
-inline constexpr Tr kEncryption{
+// Where the key really goes: encrypted in the backend for the runner, and the desktop's copy in the
+// store this machine has.
+inline constexpr Tr kEncryptionKeychain{
     "Keys are encrypted at rest (AES-256) in the backend for your runner; this computer keeps its copy in the system keychain.",
     "Les clés sont chiffrées au repos (AES-256) dans le backend pour votre runner ; cet ordinateur garde sa copie dans le trousseau du système.",
     "Ключи хранятся зашифрованными (AES-256) в бэкенде для вашего раннера; копия на этом компьютере — в системной связке ключей."};
+inline constexpr Tr kEncryptionFile{
+    "Keys are encrypted at rest (AES-256) in the backend for your runner; this computer keeps its copy in a file with owner-only permissions (0600).",
+    "Les clés sont chiffrées au repos (AES-256) dans le backend pour votre runner ; cet ordinateur garde sa copie dans un fichier aux permissions réservées au propriétaire (0600).",
+    "Ключи хранятся зашифрованными (AES-256) в бэкенде для вашего раннера; копия на этом компьютере — в файле с правами только для владельца (0600)."};
+inline constexpr Tr kEncryptionMemory{
+    "Keys are encrypted at rest (AES-256) in the backend for your runner; this computer keeps its copy in memory only, until the program ends.",
+    "Les clés sont chiffrées au repos (AES-256) dans le backend pour votre runner ; cet ordinateur ne garde sa copie qu'en mémoire, jusqu'à la fermeture du programme.",
+    "Ключи хранятся зашифрованными (AES-256) в бэкенде для вашего раннера; копия на этом компьютере — только в памяти, до закрытия программы."};
 inline constexpr Tr kConnectAccount{"Connect Account", "Connecter le compte", "Подключить аккаунт"};
 inline constexpr Tr kLiveCancelled{
     "Live connection cancelled: Risk disclosure terms must be acknowledged.",

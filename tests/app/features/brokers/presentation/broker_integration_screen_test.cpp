@@ -25,7 +25,7 @@ namespace zedevid {
 namespace {
 
 struct SignedOutBrokers {
-  explicit SignedOutBrokers(AppExceptionPtr documentFailure = nullptr)
+  explicit SignedOutBrokers(AppExceptionPtr documentFailure = nullptr, bool section = false)
       : gateway(loop),
         repository(gateway, [] { return std::optional<std::string>(); }),
         service(repository, &secrets),
@@ -39,7 +39,12 @@ struct SignedOutBrokers {
       answer(nullptr);
     };
     host.resize(1280, 860);
-    screen = new BrokerIntegrationScreen(controller, deps(), {}, {}, &host);
+    BrokersNavigation navigation;
+    navigation.go = [this](const std::string& to) { visits.push_back("go " + to); };
+    navigation.push = [this](const std::string& to) { visits.push_back("push " + to); };
+    BrokerIntegrationParams params;
+    params.accountsSection = section;
+    screen = new BrokerIntegrationScreen(controller, deps(), navigation, params, &host);
     screen->resize(host.size());
     host.show();
     context(Language::en);
@@ -88,6 +93,7 @@ struct SignedOutBrokers {
   BrokerIntegrationScreen* screen = nullptr;
   Language language = Language::en;
   std::vector<std::string> opened;
+  std::vector<std::string> visits;
   int accepts = 0;
 };
 
@@ -129,6 +135,23 @@ TEST(BrokerIntegrationScreen, SignedOutThePublicDemosStandInAndTheCataloguePicks
     b.context(l);
     shoot(b.host, "broker_integration_" + std::string(languageCode(l)));
   }
+}
+
+TEST(BrokerIntegrationScreen, TheDashboardSectionShowsTheCardsAndLeadsToTheIntegrationScreen) {
+  SignedOutBrokers b(nullptr, true);
+  QCoreApplication::processEvents();
+  EXPECT_NE(b.screen->findChild<QFrame*>(QStringLiteral("brokerCard_binance_true")), nullptr);
+  EXPECT_TRUE(b.screen->findChild<QWidget*>(QStringLiteral("availableBrokers"))->isHidden());
+  EXPECT_EQ(b.screen->findChild<QLabel*>(QStringLiteral("brokerTopBarTitle"))->text(), QStringLiteral("Linked Broker Accounts"));
+  QTest::mouseClick(b.screen->findChild<QPushButton*>(QStringLiteral("linkNewBroker")), Qt::LeftButton);
+  QTest::mouseClick(b.screen->findChild<QPushButton*>(QStringLiteral("connectBrokerButton")), Qt::LeftButton);
+  // "Same Window" opens the account's workspace here.
+  QTest::mouseClick(b.screen->findChild<QFrame*>(QStringLiteral("brokerCard_bybit_true"))
+                        ->findChild<QPushButton*>(QStringLiteral("cardSameWindow")),
+                    Qt::LeftButton);
+  EXPECT_EQ(b.visits, (std::vector<std::string>{"go /broker-integration", "push /broker-integration",
+                                                "go /broker-workspace/bybit?isDemo=true"}));
+  shoot(b.host, "broker_dashboard_section_en");
 }
 
 TEST(BrokerIntegrationScreen, EveryShownFieldIsRequiredAndABlankFormSendsNothing) {
