@@ -452,8 +452,17 @@ ModalOverlay* showLiveTradingDisclaimer(QWidget* host, std::shared_ptr<LiveDiscl
   overlay->setObjectName(QStringLiteral("liveDisclaimerLayer"));
   overlay->setDismissOnBarrier(false);
   brokerStylePanel(overlay->panel(), brokerStyleOf(context));
-  QFrame* panel = overlay->panel();
-  auto* content = overlay->content();
+  // An opaque body of its own: the layer's panel lets what lies under it show through.
+  auto* panel = new QFrame(overlay->panel());
+  panel->setObjectName(QStringLiteral("disclaimerBody"));
+  panel->setAttribute(Qt::WA_StyledBackground, true);
+  panel->setStyleSheet(QStringLiteral("QFrame#disclaimerBody { background: %1; border-radius: 12px; }")
+                           .arg(brokerRgba(brokerStyleOf(context).surface, 1.0)));
+  overlay->content()->setContentsMargins(0, 0, 0, 0);
+  overlay->content()->addWidget(panel);
+  auto* content = new QVBoxLayout(panel);
+  content->setContentsMargins(20, 20, 20, 20);
+  content->setSpacing(12);
   auto* title = roleLabel(TextStyle::titleLarge, "disclaimerTitle", panel);
   title->setText(QStringLiteral("⚠ ") + qs(t::kDisclaimerTitle.in(l)));
   content->addWidget(title);
