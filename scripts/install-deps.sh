@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libpcre2-dev libicu-dev libssl-dev libfmt-dev libtbb-dev
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev
   postgresql postgresql-15 libpq-dev
-  qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-dejavu-core
   fonts-inter fonts-jetbrains-mono fonts-manrope
   xvfb xauth imagemagick
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus nodejs

@@ -229,6 +229,7 @@ WindowApplication& Program::open(const std::string& id, const StartArguments& ar
   window.strategyFiles = options_.strategyFiles;
   window.marketData = options_.marketData;
   window.historyHosts = options_.historyHosts;
+  window.pickCandleFile = options_.pickCandleFile;
   window.subWindow = arguments.multiWindow;
   window.windowId = arguments.multiWindow ? arguments.windowId : id;
   window.windowArguments = arguments.windowArguments;

@@ -43,6 +43,8 @@ class Program {
     // The market-data services' hosts of every window (the real ones by default).
     MarketDataHosts marketData;
     HistoricalDataHosts historyHosts;
+    // Picks a candle file to import (the desktop's open dialog when absent).
+    std::function<std::optional<std::filesystem::path>()> pickCandleFile;
     // Replacements of the first window's providers (tests).
     std::vector<Override> mainOverrides;
   };

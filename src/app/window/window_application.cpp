@@ -223,7 +223,7 @@ WindowApplication::WindowApplication(Options options)
   auto overrides = std::move(options.overrides);
   if (subWindowSetup) overrides.insert(overrides.end(), subWindowSetup->overrides.begin(), subWindowSetup->overrides.end());
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
-  overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform(options.historyHosts)));
+  overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform(options.historyHosts, options.pickCandleFile)));
   overrides.push_back(backtesterPlatformProvider.overrideWithValue(
       options.backtesterPlatform ? options.backtesterPlatform : backtesterPlatform()));
   overrides.push_back(strategyFileDialogsProvider.overrideWithValue(
@@ -400,7 +400,8 @@ std::shared_ptr<StrategyFileDialogs> WindowApplication::strategyFileDialogs() {
   return dialogs;
 }
 
-std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform(const HistoricalDataHosts& hosts) {
+std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform(
+    const HistoricalDataHosts& hosts, std::function<std::optional<std::filesystem::path>()> pick) {
   historyWorker_ = std::make_unique<ThreadWorker>();
   auto platform = std::make_shared<HistoryPlatform>();
   platform->loop = &loop_;
@@ -411,6 +412,10 @@ std::shared_ptr<HistoryPlatform> WindowApplication::historyPlatform(const Histor
   QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (support.isEmpty()) support = QDir::homePath() + QStringLiteral("/.local/share/Zedevid");
   platform->cacheFolder = std::filesystem::path(toStd(support)) / "zedevid_cache" / "data_candles";
+  if (pick) {
+    platform->pickFile = std::move(pick);
+    return platform;
+  }
   platform->pickFile = [this]() -> std::optional<std::filesystem::path> {
     const QString file = QFileDialog::getOpenFileName(window_.get(), QString(), QString(), QStringLiteral("CSV (*.csv)"));
     if (file.isEmpty()) return std::nullopt;

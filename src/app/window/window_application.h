@@ -95,6 +95,8 @@ class WindowApplication {
     // hosts (history and market search).
     MarketDataHosts marketData;
     HistoricalDataHosts historyHosts;
+    // Picks a candle file to import (the desktop's open dialog when absent).
+    std::function<std::optional<std::filesystem::path>()> pickCandleFile;
   };
 
   explicit WindowApplication(Options options);
@@ -143,7 +145,8 @@ class WindowApplication {
   void onShellCreated();
   void addPages();
   SettingsTab::Tiles settingsTiles();
-  std::shared_ptr<HistoryPlatform> historyPlatform(const HistoricalDataHosts& hosts);
+  std::shared_ptr<HistoryPlatform> historyPlatform(const HistoricalDataHosts& hosts,
+                                                   std::function<std::optional<std::filesystem::path>()> pick);
   std::shared_ptr<BacktesterPlatform> backtesterPlatform();
   std::shared_ptr<MarketDataPlatform> marketDataPlatform(const MarketDataHosts& hosts);
   std::shared_ptr<StrategyFileDialogs> strategyFileDialogs();

@@ -22,6 +22,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
+#include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_texts.h"
 #include "domain/engine/simulation/backtest_run.h"
 
@@ -363,12 +364,17 @@ QWidget* BacktesterScreen::buildResults() {
   }
   tabs->addStretch(1);
   l->addLayout(tabs);
-  resultPages_ = new QStackedWidget(page);
-  kpiGrid_ = new BacktesterKpiGrid(resultPages_);
-  resultPages_->addWidget(kpiGrid_);
-  tabLater_ = roleLabel(TextStyle::labelMuted, QStringLiteral("resultTabLater"), resultPages_);
-  tabLater_->setAlignment(Qt::AlignCenter);
-  resultPages_->addWidget(tabLater_);
+  kpiGrid_ = new BacktesterKpiGrid(page);
+  BacktesterResultActions actions;
+  actions.runMonteCarlo = [this] { controller_->runMonteCarloStressTest(); };
+  actions.runWalkForward = [this] { controller_->runWalkForwardAnalysis(); };
+  actions.runCrisisTest = [this] { controller_->runCrisisStressTest(); };
+  actions.runBasket = [this] { controller_->runPortfolioBacktest(); };
+  actions.exportJournal = [this] { controller_->exportTradesJournalToCsv(); };
+  actions.runSweep = [this](OptimizationObjective objective) { controller_->runStrategyOptimization(objective); };
+  actions.applyCandidate = [this](const OptimizationCandidate& c) { controller_->applyOptimizedParameters(c); };
+  actions.selectScenario = [this](const MacroCrisisScenario& sc) { controller_->setSelectedCrisisScenario(sc); };
+  resultPages_ = new BacktesterResultTabs(kpiGrid_, std::move(actions), page);
   l->addWidget(resultPages_);
   l->addStretch(1);
   connect(newSetup_, &QPushButton::clicked, this, [this] { controller_->resetReport(); });
@@ -558,12 +564,12 @@ void BacktesterScreen::render() {
   exportJournal_->setEnabled(s.backtestReport && !s.backtestReport->trades().empty());
   exportAudit_->setText(qs(texts::kExportAudit.in(l)));
   for (int i = 0; i < 6; ++i) {
-    resultTabs_[i]->setText(qs(texts::kResultTabs[i].in(l)));
+    // "&" would mark a shortcut letter.
+    resultTabs_[i]->setText(qs(texts::kResultTabs[i].in(l)).replace(QLatin1Char('&'), QStringLiteral("&&")));
     resultTabs_[i]->setChecked(static_cast<int>(s.activeResultsTab) == i);
   }
-  resultPages_->setCurrentIndex(s.activeResultsTab == BacktesterResultsTab::overview ? 0 : 1);
-  tabLater_->setText(qs(texts::kTabLater.in(l)));
   kpiGrid_->setReport(s.backtestReport.get(), s.runRecord ? s.runRecord->baseCurrency : "USD");
+  resultPages_->render(s, l);
   rendering_ = false;
   if (pendingRouteEpic_ && !s.isFetchingConfig) {
     const std::string epic = *std::exchange(pendingRouteEpic_, std::nullopt);

@@ -29,6 +29,7 @@ class QStackedWidget;
 namespace zedevid {
 
 class BacktesterKpiGrid;
+class BacktesterResultTabs;
 
 // What the route asks for: a strategy, a symbol and a resolution, each optional.
 struct BacktesterRouteParams {
@@ -123,8 +124,7 @@ class BacktesterScreen : public Screen {
   QPushButton* exportJournal_;
   QPushButton* exportAudit_;
   QPushButton* resultTabs_[6];
-  QStackedWidget* resultPages_;
-  QLabel* tabLater_;
+  BacktesterResultTabs* resultPages_;
   BacktesterKpiGrid* kpiGrid_;
   // The message the last refused click left.
   std::optional<QString> refusal_;

@@ -70,11 +70,12 @@ inline constexpr Tr kCapped{"Capped at 50,000 candles: tested ", "Limité à 50 
 inline constexpr Tr kNewSetup{"Edit setup", "Modifier la configuration", "Изменить настройку"};
 inline constexpr Tr kExportJournal{"Journal CSV", "Journal CSV", "Журнал CSV"};
 inline constexpr Tr kExportAudit{"Audit JSON", "Audit JSON", "Аудит JSON"};
-inline constexpr Tr kResultTabs[] = {{"Overview", "Vue d'ensemble", "Обзор"},      {"Chart", "Graphique", "График"},
-                                     {"Monte Carlo", "Monte Carlo", "Монте-Карло"}, {"Trades", "Trades", "Сделки"},
-                                     {"Robustness", "Robustesse", "Устойчивость"},  {"Optimization", "Optimisation", "Оптимизация"}};
-inline constexpr Tr kTabLater{"This view comes with the detailed results.", "Cette vue arrive avec les résultats détaillés.",
-                              "Этот раздел появится с подробными результатами."};
+inline constexpr Tr kResultTabs[] = {{"Overview & KPIs", "Synthèse & KPIs", "Обзор и KPI"},
+                                     {"Chart & Orders", "Graphique & Ordres", "График и ордера"},
+                                     {"Robustness & Monte Carlo", "Robustesse & Monte Carlo", "Устойчивость и Монте-Карло"},
+                                     {"Trade Journal", "Journal des Trades", "Журнал сделок"},
+                                     {"Walk-Forward", "Walk-Forward", "Walk-Forward"},
+                                     {"Optimization", "Optimisation", "Оптимизация"}};
 
 // Key figures.
 inline constexpr Tr kNetProfit{"Net Profit", "Profit Net", "Чистая прибыль"};

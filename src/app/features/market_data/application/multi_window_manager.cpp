@@ -261,14 +261,16 @@ void MultiWindowManager::relay(const std::string& windowId, RelayOutbox::Call ca
   if (it == state().end()) return;
   RelayOutbox& outbox = *it->second.outbox;
   // An update replaces a queued one of its bar, but never moves ahead of a queued call of another
-  // kind (a reconnection stays before the events that follow it).
+  // kind (a reconnection stays before the events that follow it). Bars queue oldest first, so the
+  // search ends at the first older bar: a backlog of new bars costs one step each, not the backlog.
   if (call.bar) {
     for (auto it = outbox.queued.rbegin(); it != outbox.queued.rend() && it->bar; ++it) {
-      if (it->bar == call.bar) {
+      if (*it->bar == *call.bar) {
         it->argument = std::move(call.argument);
         ++outbox.replaced;
         return;
       }
+      if (*it->bar < *call.bar) break;
     }
   }
   outbox.queued.push_back(std::move(call));

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "domain/core/json.h"
 
 #include "domain/report/report_fixtures.h"
 
@@ -347,6 +351,41 @@ TEST(OptimizationLeaderboard, FormatsRowsAndTintsTiles) {
   const auto offered = supportedOptimizationObjectives();
   EXPECT_EQ(offered.size(), 7u);
   EXPECT_EQ(std::count(offered.begin(), offered.end(), OptimizationObjective::custom), 0);
+}
+
+TEST(BacktesterRulesTexts, NameTheIndicatorsTheReasonsAndTheDefaultTicketsExits) {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Json map = decodeJson(text.str());
+  const StrategyByMarket ema = StrategyByMarket::fromMap(map);
+  EXPECT_EQ(formatExitConditions(ema), "Stop Loss = ATR Bands\nTake Profit = 2.0x Risk-Reward");
+  const std::string entry = formatEntryConditions(ema, Language::en);
+  EXPECT_EQ(entry.rfind("// Active Indicators: ", 0), 0u) << entry;
+  EXPECT_EQ(entry.find("Exponential Moving Average"), entry.rfind("Exponential Moving Average")) << "each kind once: " << entry;
+
+  Json& ticket = map["properties"]["deal_tickets"][0];
+  ticket["stop_loss_type"] = "fixedPips";
+  ticket["fixed_stop_loss_pips"] = 20.0;
+  ticket["risk_reward_ratio"] = 2.5;
+  map["properties"]["partial_tp_percent"] = 50.0;
+  map["properties"]["partial_tp_pips"] = 15.0;
+  EXPECT_EQ(formatExitConditions(StrategyByMarket::fromMap(map)),
+            "Stop Loss = 20.0 Pips\nTake Profit = 2.5x Risk-Reward\nPartial TP = 50.0% @ 15.0 Pips");
+  map["properties"]["partial_tp_pips"] = nullptr;
+  map["properties"]["is_trailing_stop_enabled"] = true;
+  map["properties"]["trailing_stop_distance"] = 12.0;
+  ticket["take_profit_type"] = "none";
+  EXPECT_EQ(formatExitConditions(StrategyByMarket::fromMap(map)), "Trailing Stop = 12.0 Pips\nTake Profit = 2.0x Dynamic R:R");
+
+  // Without indicators and composites: the default text of the language.
+  map["indicator_settings"] = Json::array();
+  map["strategy_reasons"] = Json::array();
+  const StrategyByMarket bare = StrategyByMarket::fromMap(map);
+  EXPECT_EQ(formatEntryConditions(bare, Language::fr), "Conditions de signal de marché par défaut.");
+  map["properties"]["deal_tickets"] = Json::array();
+  map["properties"]["is_trailing_stop_enabled"] = false;
+  EXPECT_EQ(formatExitConditions(StrategyByMarket::fromMap(map)), "Stop Loss = ATR Bands\nTake Profit = ATR Bands");
 }
 
 }  // namespace backtester_result_cards_test

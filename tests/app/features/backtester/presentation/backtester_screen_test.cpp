@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
 #include <deque>
@@ -89,6 +90,8 @@ struct Fixture {
     QCoreApplication::processEvents();
     loop.runPending();
     QCoreApplication::processEvents();
+    // Rebuilt cards let their old widgets go.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   void finishRun() {
     for (int i = 0; i < 5; ++i) {
@@ -96,9 +99,15 @@ struct Fixture {
       settle();
     }
   }
+  // The visible one first: a rebuilt card's old widgets wait hidden for their deferred deletion.
   template <typename T>
   T* find(const char* name) const {
-    return screen->findChild<T*>(QString::fromLatin1(name));
+    QCoreApplication::processEvents();
+    const auto all = screen->findChildren<T*>(QString::fromLatin1(name));
+    for (T* w : all) {
+      if (w->isVisible()) return w;
+    }
+    return all.isEmpty() ? nullptr : all.front();
   }
 
   ManualEventLoop loop{DateTime::utc(2024, 5, 1, 13, 45, 12)};
@@ -124,6 +133,7 @@ void shoot(QWidget& widget, const std::string& shot, const std::function<void(La
     EXPECT_TRUE(widget.grab().save(file)) << toStd(file);
   }
   apply(Language::en);
+  QCoreApplication::processEvents();
 }
 
 TEST(BacktesterScreen, RunRuleRouteLoadingAndResults) {
@@ -187,6 +197,106 @@ TEST(BacktesterScreen, RunRuleRouteLoadingAndResults) {
   QTest::mouseClick(run, Qt::LeftButton);
   EXPECT_TRUE(f.find<QLabel>("backtestMessage")->text().startsWith(QStringLiteral("A backtest has just started")))
       << toStd(f.find<QLabel>("backtestMessage")->text());
+}
+
+TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
+  applyApplicationTheme(obsidianHybridStyle());
+  Fixture f;
+  BacktesterScreen* screen = f.open({f.strategy.id(), std::string("BTCUSDT"), Resolution::DAY});
+  f.controller->setDateRange(f.daily[2'000].openTime(), f.daily[3'000].openTime());
+  QTest::mouseClick(f.find<QPushButton>("runBacktest"), Qt::LeftButton);
+  f.finishRun();
+  const BacktesterState& s = f.controller->state();
+  ASSERT_TRUE(s.backtestReport && s.backtestReport->trades().size() > 5) << s.errorMessage.value_or("");
+  const auto shown = [&](const char* name) {
+    auto* w = f.find<QWidget>(name);
+    return w != nullptr && w->isVisible();
+  };
+  const auto tab = [&](const char* name) {
+    QTest::mouseClick(f.find<QPushButton>(name), Qt::LeftButton);
+    f.settle();
+  };
+  const auto shootAll = [&](const std::string& shot) {
+    shoot(*screen, shot, [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
+  };
+
+  // Overview: the key figures, both charts, the statistics, the rules and the newest five trades.
+  for (const char* card : {"kpiGrid", "equityChart", "drawdownChart", "advancedStatsCard", "rulesCard", "tradeLogCard"}) {
+    EXPECT_TRUE(shown(card)) << card;
+  }
+  EXPECT_EQ(f.find<QLabel>("equityNetPnl")->text(), qs(s.backtestReport->formattedNetPnl()));
+  EXPECT_TRUE(f.find<QLabel>("exitText")->text().contains(QStringLiteral("2.0x Risk-Reward")));
+  const auto visibleCount = [&](const char* name) {
+    int n = 0;
+    for (QWidget* w : screen->findChildren<QWidget*>(QString::fromLatin1(name))) n += w->isVisible() ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(visibleCount("tradeLogRow"), 5);
+  shootAll("tab_overview");
+  QTest::mouseClick(f.find<QPushButton>("benchmarkToggle"), Qt::LeftButton);
+  f.settle();
+  EXPECT_EQ(visibleCount("benchmarkPill"), 4);
+  shootAll("tab_overview_benchmark");
+
+  tab("tabChart");
+  EXPECT_TRUE(shown("chartLater"));
+
+  // Monte Carlo: idle, running on the held worker, then the result.
+  tab("tabMonteCarlo");
+  ASSERT_TRUE(shown("runMonteCarlo"));
+  shootAll("tab_montecarlo_idle");
+  QTest::mouseClick(f.find<QPushButton>("runMonteCarlo"), Qt::LeftButton);
+  f.settle();
+  EXPECT_TRUE(s.isRunningMonteCarlo);
+  EXPECT_TRUE(shown("monteCarloProgress"));
+  f.finishRun();
+  ASSERT_TRUE(s.monteCarloResult);
+  EXPECT_TRUE(shown("fanChart"));
+  EXPECT_TRUE(shown("relaunchMonteCarlo"));
+  shootAll("tab_montecarlo");
+
+  tab("tabTrades");
+  EXPECT_TRUE(shown("viewAllTrades"));
+  shootAll("tab_trades");
+
+  // Walk-forward, crisis and basket.
+  tab("tabRobustness");
+  QTest::mouseClick(f.find<QPushButton>("runWalkForward"), Qt::LeftButton);
+  f.settle();
+  EXPECT_FALSE(f.find<QPushButton>("runWalkForward")->isEnabled());
+  f.finishRun();
+  ASSERT_TRUE(s.walkForwardResult) << s.errorMessage.value_or("");
+  EXPECT_TRUE(shown("certificationBanner"));
+  EXPECT_EQ(f.find<QTableWidget>("walkForwardTable")->rowCount(), 5);
+  QTest::mouseClick(f.find<QPushButton>("runCrisisTest"), Qt::LeftButton);
+  f.settle();
+  ASSERT_TRUE(s.macroCrisisReport);
+  EXPECT_TRUE(shown("crisisOutcome"));
+  QTest::mouseClick(f.find<QPushButton>("runBasket"), Qt::LeftButton);
+  f.settle();
+  ASSERT_TRUE(s.portfolioReport);
+  EXPECT_EQ(f.find<QTableWidget>("correlationMatrix")->rowCount(), 1);
+  shootAll("tab_robustness");
+
+  // The sweep: custom is never offered; twelve rows, each with its own apply button.
+  tab("tabOptimization");
+  auto* objective = f.find<QComboBox>("sweepObjective");
+  EXPECT_EQ(objective->count(), 7);
+  EXPECT_EQ(objective->findText(QStringLiteral("Custom Score")), -1);
+  shootAll("tab_optimization_idle");
+  QTest::mouseClick(f.find<QPushButton>("runSweep"), Qt::LeftButton);
+  f.finishRun();
+  ASSERT_TRUE(s.optimizationResult) << s.errorMessage.value_or("");
+  auto* board = f.find<QTableWidget>("leaderboard");
+  ASSERT_EQ(board->rowCount(), 12);
+  shootAll("tab_optimization");
+  auto* apply = qobject_cast<QPushButton*>(board->cellWidget(3, 7));
+  ASSERT_NE(apply, nullptr);
+  QTest::mouseClick(apply, Qt::LeftButton);
+  f.settle();
+  ASSERT_TRUE(s.parameterOverrides);
+  EXPECT_EQ(*s.parameterOverrides, s.optimizationResult->candidates[3].parameters);
+  EXPECT_TRUE(shown("adoptedParameters"));
 }
 
 Trade closedWith(int i, double profit) {

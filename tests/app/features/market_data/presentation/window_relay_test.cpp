@@ -176,6 +176,42 @@ TEST(WindowRelay, ASubWindowFeedHearsItsOwnCandlesFromTheMainWindow) {
   EXPECT_TRUE(w.streams->feeds[1]->events.isClosed());
 }
 
+// Candles pushed faster than the sub-window answers wait in the main window's queue: an update of a
+// queued bar replaces it there (the sub-window hears the bar's newest state once), a new bar queues
+// behind, and the bars reach the sub-window in the order they first came.
+TEST(WindowRelay, ABacklogMergesUpdatesOfAQueuedBarAndKeepsTheOrder) {
+  TwoWindows w;
+  auto relay = w.sub().container().read(marketStreamingRepositoryProvider);
+  auto feed = relay->subscribeChartConsolidatedCandleData(CandleType::mid, "BTCUSDT", {}, Resolution::MINUTE);
+  std::vector<std::pair<std::int64_t, double>> heard;
+  auto listening = feed->stream().listen(ChartStreamListener{[&](const ChartStreamEvent& e) {
+    if (const auto* c = e.as<NewCandleEvent>()) {
+      heard.emplace_back(c->response.candle().openTime().millisecondsSinceEpoch(), c->response.candle().close());
+    }
+  }, {}, {}});
+  pump([&] { return w.streams->feeds.size() == 1; });
+  ASSERT_EQ(w.streams->feeds.size(), 1u);
+  const DateTime t0 = DateTime::utc(2024, 3, 1, 10);
+  auto push = [&](int minute, double close) {
+    const DateTime open = t0.add(minutes(minute));
+    w.streams->feeds[0]->events.add(
+        NewCandleEvent{CandleResponse(Candle(open, open.add(minutes(1)), 1, 10, 0.5, close, 3))});
+  };
+  // All pushed before the loop runs: the first is in flight, the rest wait.
+  push(0, 1.0);
+  push(1, 2.0);
+  push(1, 2.5);
+  push(2, 3.0);
+  push(1, 2.75);  // still queued behind bar 2: replaced where it waits
+  push(3, 4.0);
+  push(2, 3.5);
+  push(3, 4.5);
+  pump([&] { return heard.size() >= 4; });
+  const auto ms = [&](int minute) { return t0.add(minutes(minute)).millisecondsSinceEpoch(); };
+  const std::vector<std::pair<std::int64_t, double>> expected{{ms(0), 1.0}, {ms(1), 2.75}, {ms(2), 3.5}, {ms(3), 4.5}};
+  EXPECT_EQ(heard, expected);
+}
+
 TEST(WindowRelay, AnUnknownBrokerInStartArgumentsFailsTheStart) {
   RelayFolder folder;
   Program program(folder.path / "preferences.json");

@@ -1,0 +1,102 @@
+#pragma once
+
+// The body of the backtest results: one page per results tab. Each card is handed its data (a
+// report, an analysis result, the account currency) and the operations it may start, and rebuilds
+// only when that data changes; the card's display values come from the pure states of the
+// feature's domain.
+
+#include <QWidget>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/core/l10n/language.h"
+#include "app/features/backtester/domain/backtester_result_cards.h"
+#include "app/features/backtester/domain/backtester_state.h"
+
+class QFrame;
+class QVBoxLayout;
+
+namespace zedevid {
+
+class BacktesterKpiGrid;
+
+struct BacktesterResultActions {
+  std::function<void()> runMonteCarlo;
+  std::function<void()> runWalkForward;
+  std::function<void()> runCrisisTest;
+  std::function<void()> runBasket;
+  std::function<void()> exportJournal;
+  std::function<void(OptimizationObjective)> runSweep;
+  std::function<void(const OptimizationCandidate&)> applyCandidate;
+  std::function<void(const MacroCrisisScenario&)> selectScenario;
+};
+
+// Opens the details of one trade (its number as shown) over `parent`.
+void showTradeDetailsDialog(QWidget* parent, const Trade& trade, int number, const std::string& currency,
+                            Language language);
+// Opens the full journal of `trades` over `parent`.
+void showTradeJournalDialog(QWidget* parent, const std::vector<Trade>& trades, const std::string& currency,
+                            Language language, std::function<void()> exportCsv);
+
+// The pages stack in one column with only the current one shown, so the body is as tall as that page.
+class BacktesterResultTabs : public QWidget {
+ public:
+  BacktesterResultTabs(BacktesterKpiGrid* kpiGrid, BacktesterResultActions actions, QWidget* parent = nullptr);
+  // Shows the state's tab and refreshes the cards whose data changed.
+  void render(const BacktesterState& state, Language language);
+
+ private:
+  struct Inputs {
+    std::shared_ptr<const BacktestReport> report;
+    std::shared_ptr<const MonteCarloResult> monteCarlo;
+    bool monteCarloRunning = false;
+    int monteCarloDone = 0;
+    std::shared_ptr<const WalkForwardAnalysisResult> walkForward;
+    bool walkForwardRunning = false;
+    std::shared_ptr<const MacroCrisisReport> crisis;
+    bool crisisRunning = false;
+    std::string scenarioId;
+    std::shared_ptr<const PortfolioBacktestReport> basket;
+    bool basketRunning = false;
+    std::shared_ptr<const OptimizationResult> sweep;
+    bool sweepRunning = false;
+    double sweepProgress = 0.0;
+    std::optional<std::string> sweepMessage;
+    bool sweepPyramidingOnly = false;
+    std::optional<ParameterMap> overrides;
+    std::optional<std::string> strategyId;
+    Language language = Language::en;
+    std::string currency;
+  };
+
+  void buildOverview(const BacktesterState& s, const Inputs& in);
+  void buildMonteCarlo(const Inputs& in);
+  void buildTrades(const Inputs& in);
+  void buildRobustness(const Inputs& in);
+  void buildOptimization(const Inputs& in);
+  QWidget* equityCard(const Inputs& in, QWidget* parent);
+  QWidget* drawdownCard(const Inputs& in, QWidget* parent);
+  QWidget* statsCard(const Inputs& in, QWidget* parent);
+  QWidget* rulesCard(const BacktesterState& s, const Inputs& in, QWidget* parent);
+  QWidget* tradeLogCard(const Inputs& in, QWidget* parent);
+
+  QWidget* widget(int i) const { return pageWidgets_[i]; }
+
+  BacktesterKpiGrid* kpiGrid_;
+  BacktesterResultActions actions_;
+  QWidget* pageWidgets_[6];
+  QVBoxLayout* pages_[6];
+  int current_ = -1;
+  std::optional<Inputs> shown_;
+  // The equity card's benchmark toggle, per report.
+  const BacktestReport* benchmarkFor_ = nullptr;
+  bool showBenchmark_ = false;
+  OptimizationObjective objective_ = OptimizationObjective::sharpeRatio;
+  // The rules of the shown run's strategy, kept for rebuilds that do not see the state.
+  QString rulesEntry_;
+  QString rulesExit_;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,241 @@
+// The backtester from the user's side: the real program against the development backend. A user
+// imports a strategy with a fixed-pip stop, imports a candle file, runs a backtest, opens every
+// result tab, runs Monte Carlo, walk-forward and the sweep, adopts a candidate with another stop,
+// runs again and gets other trades, then filters the trade journal and opens a trade's details.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+
+#include "app/features/strategies/domain/strategy_files.h"
+#include "domain/core/json.h"
+#include "program_run.h"
+#include "support/backend/pg_connection.h"
+
+namespace zedevid {
+namespace backtester_journey_test {
+
+using testing::DevBackend;
+using testing::ProgramRun;
+using testing::TempFolder;
+
+// ema_cross with a fixed 100-pip stop and a 200-pip target.
+Json fixedPipStrategy() {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Json map = decodeJson(text.str());
+  Json& ticket = map["properties"]["deal_tickets"][0];
+  ticket["stop_loss_type"] = "fixedPips";
+  ticket["fixed_stop_loss_pips"] = 100.0;
+  ticket["take_profit_type"] = "fixedPips";
+  ticket["fixed_take_profit_pips"] = 200.0;
+  map["name"] = "Journey EMA";
+  return map;
+}
+
+// Rows 3,000 to 4,500 of the daily composite series, with its header.
+std::filesystem::path writeCandles(const std::filesystem::path& folder) {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/data/daily-composite.csv");
+  const std::filesystem::path out = folder / "composite.csv";
+  std::ofstream file(out);
+  std::string line;
+  for (int row = 0; std::getline(in, line); ++row) {
+    if (row == 0 || (row > 3'000 && row <= 4'500)) file << line << "\n";
+  }
+  return out;
+}
+
+// The text of the shown message bar.
+QString messageOf(QWidget& page) {
+  auto* label = testing::visibleChild<QLabel>(page, "backtestMessage");
+  return label != nullptr ? label->text() : QString();
+}
+
+// Runs `inside` on the next modal dialog named `name` once it opens, then closes it.
+void whenDialogOpens(const char* name, std::function<void(QWidget&)> inside, bool& ran) {
+  QTimer::singleShot(0, [name, inside = std::move(inside), &ran] {
+    QWidget* dialog = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+              dialog = QApplication::activeModalWidget();
+              return dialog != nullptr && dialog->objectName() == QLatin1String(name);
+            },
+            20000)) {
+      return;
+    }
+    inside(*dialog);
+    ran = true;
+    dialog->close();
+  });
+}
+
+TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json user = loaded->signUp("backtester-journey", Json{{"has_seen_walkthrough", true}});
+  const std::string userId = user["user"]["id"].get<std::string>();
+  testing::PgConnection db(loaded->db);
+  TempFolder folder("zedevid-backtester-journey");
+  const std::filesystem::path candles = writeCandles(folder.path());
+  auto dialogs = std::make_shared<StrategyFileDialogs>();
+  dialogs->save = [](const std::string&, const std::string&) { return true; };
+  const Json full = StrategyByMarket::fromMap(fixedPipStrategy()).toFullMap();
+  dialogs->open = [full]() -> std::optional<PickedStrategyFile> {
+    return PickedStrategyFile{"journey.json", strategy_files::fileText(strategy_files::buildSinglePayload(full, DateTime::now()))};
+  };
+  auto preferences = std::make_shared<Preferences>(folder.path() / "prefs.json");
+  ProgramRun run(*loaded, preferences, [&](Program::Options& options) {
+    options.strategyFiles = dialogs;
+    options.pickCandleFile = [candles]() -> std::optional<std::filesystem::path> { return candles; };
+  });
+  run.signIn(user["user"]["email"].get<std::string>());
+  ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+
+  // The strategy, imported through the hub.
+  run.window().router().go("/strategy-hub");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().currentPage() != nullptr; }, 20000));
+  QWidget* hub = run.window().router().currentPage();
+  ASSERT_NE(testing::shownChild(*hub, "importJson"), nullptr);
+  testing::clickNamed(*hub, "importJson");
+  ASSERT_NE(testing::shownChild(*hub, "runImport"), nullptr);
+  testing::clickNamed(*hub, "runImport");
+  std::string strategyId;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto rows = db.rows("select id from public.strategies where author_id = $1", {userId});
+        if (rows.empty()) return false;
+        strategyId = rows.front().front();
+        return true;
+      },
+      20000));
+
+  // The backtester on the imported file.
+  run.window().router().go("/backtester?strategyId=" + strategyId + "&resolution=DAY");
+  QWidget* page = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        page = run.window().router().currentPage();
+        return page != nullptr && page->objectName() == QLatin1String("backtester");
+      },
+      20000));
+  testing::clickNamed(*page, "stepData");
+  auto* csvMode = testing::shownChild<QRadioButton>(*page, "modeCsv");
+  ASSERT_NE(csvMode, nullptr);
+  QTest::mouseClick(csvMode, Qt::LeftButton);
+  auto* import = testing::shownChild<QPushButton>(*page, "importCsvFile");
+  ASSERT_NE(import, nullptr);
+  QTest::mouseClick(import, Qt::LeftButton);
+  testing::clickNamed(*page, "stepProperties");
+  auto* runButton = testing::shownChild<QPushButton>(*page, "runBacktest");
+  ASSERT_NE(runButton, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return runButton->isEnabled(); }, 20000));
+  QTest::mouseClick(runButton, Qt::LeftButton);
+  ASSERT_NE(testing::shownChild(*page, "resultsShell"), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return messageOf(*page).startsWith(QStringLiteral("Backtest completed")); }, 60000))
+      << toStd(messageOf(*page));
+  const QString firstRun = messageOf(*page);
+  auto* firstNet = testing::shownChild<QLabel>(*page, "equityNetPnl");
+  ASSERT_NE(firstNet, nullptr);
+  const QString firstNetText = firstNet->text();
+
+  // Every tab opens on its own card.
+  const std::pair<const char*, const char*> tabs[] = {
+      {"tabOverview", "equityChart"},      {"tabChart", "chartLater"},       {"tabMonteCarlo", "monteCarloCard"},
+      {"tabTrades", "tradeLogCard"},       {"tabRobustness", "momentsCard"}, {"tabOptimization", "optimizationStudio"}};
+  for (const auto& [tab, card] : tabs) {
+    testing::clickNamed(*page, tab);
+    EXPECT_NE(testing::shownChild(*page, card), nullptr) << tab;
+  }
+
+  // Monte Carlo on the worker threads, with progress, to its result.
+  testing::clickNamed(*page, "tabMonteCarlo");
+  ASSERT_NE(testing::shownChild(*page, "runMonteCarlo"), nullptr);
+  testing::clickNamed(*page, "runMonteCarlo");
+  ASSERT_NE(testing::shownChild(*page, "fanChart"), nullptr);
+  EXPECT_NE(testing::shownChild(*page, "relaunchMonteCarlo"), nullptr);
+
+  // Walk-forward and the sweep complete.
+  testing::clickNamed(*page, "tabRobustness");
+  testing::clickNamed(*page, "runWalkForward");
+  ASSERT_NE(testing::shownChild(*page, "certificationBanner"), nullptr) << toStd(messageOf(*page));
+  auto* windows = testing::shownChild<QTableWidget>(*page, "walkForwardTable");
+  ASSERT_NE(windows, nullptr);
+  EXPECT_EQ(windows->rowCount(), 5);
+  testing::clickNamed(*page, "tabOptimization");
+  testing::clickNamed(*page, "runSweep");
+  auto* board = testing::shownChild<QTableWidget>(*page, "leaderboard");
+  ASSERT_NE(board, nullptr) << toStd(messageOf(*page));
+  ASSERT_EQ(board->rowCount(), 12);
+
+  // A candidate with another stop, adopted and run.
+  int row = -1;
+  for (int r = 0; r < board->rowCount() && row < 0; ++r) {
+    if (!board->item(r, 1)->text().contains(QStringLiteral("fixed_stop_loss_pips: 100.0"))) row = r;
+  }
+  ASSERT_GE(row, 0);
+  auto* apply = qobject_cast<QPushButton*>(board->cellWidget(row, 7));
+  ASSERT_NE(apply, nullptr);
+  QTest::mouseClick(apply, Qt::LeftButton);
+  ASSERT_NE(testing::shownChild(*page, "adoptedParameters"), nullptr);
+  testing::clickNamed(*page, "editSetup");
+  runButton = testing::shownChild<QPushButton>(*page, "runBacktest");
+  ASSERT_NE(runButton, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return runButton->isEnabled(); }, 20000));
+  QTest::mouseClick(runButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        auto* net = testing::visibleChild<QLabel>(*page, "equityNetPnl");
+        return net != nullptr && messageOf(*page).startsWith(QStringLiteral("Backtest completed")) && net->text() != firstNetText;
+      },
+      60000))
+      << "the adopted stop changed nothing: " << toStd(firstRun) << " / " << toStd(messageOf(*page));
+
+  // The journal's chips filter, and a row opens its details.
+  testing::clickNamed(*page, "tabTrades");
+  ASSERT_NE(testing::shownChild(*page, "viewAllTrades"), nullptr);
+  bool journalChecked = false;
+  whenDialogOpens(
+      "tradeJournalDialog",
+      [](QWidget& dialog) {
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("journalList"));
+        const int all = list->count();
+        for (const char* chip : {"journalFilterWins", "journalFilterLosses", "journalFilterLongs", "journalFilterShorts"}) {
+          auto* b = dialog.findChild<QPushButton*>(QString::fromLatin1(chip));
+          QTest::mouseClick(b, Qt::LeftButton);
+          // "Wins (n)": the list holds n rows, numbered in the log's order.
+          const QString label = b->text();
+          const int n = label.mid(label.lastIndexOf(QLatin1Char('(')) + 1).chopped(1).toInt();
+          EXPECT_EQ(list->isVisible() ? list->count() : 0, n) << toStd(label);
+          int last = 0;
+          for (int i = 0; i < list->count(); ++i) {
+            const int number = list->item(i)->text().mid(1).section(QLatin1Char(' '), 0, 0).toInt();
+            EXPECT_GT(number, last);
+            last = number;
+          }
+        }
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("journalFilterAll")), Qt::LeftButton);
+        EXPECT_EQ(list->count(), all);
+      },
+      journalChecked);
+  testing::clickNamed(*page, "viewAllTrades");
+  EXPECT_TRUE(journalChecked);
+  bool detailsChecked = false;
+  whenDialogOpens(
+      "tradeDetailsDialog",
+      [](QWidget& dialog) { EXPECT_EQ(dialog.findChildren<QLabel*>(QStringLiteral("detailValue")).size(), 16); }, detailsChecked);
+  auto* first = testing::shownChild<QPushButton>(*page, "tradeLogRow");
+  ASSERT_NE(first, nullptr);
+  QTest::mouseClick(first, Qt::LeftButton);
+  EXPECT_TRUE(detailsChecked);
+}
+
+}  // namespace backtester_journey_test
+}  // namespace zedevid
