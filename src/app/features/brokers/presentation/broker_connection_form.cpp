@@ -25,7 +25,7 @@
 namespace zedevid {
 namespace {
 
-namespace t = brokers_texts;
+namespace bt = brokers_texts;
 
 QString brokerRgba(Argb argb, double opacity) {
   const QColor c = toQColor(argb);
@@ -68,7 +68,7 @@ QString buttonText(std::string_view text) { return buttonText(std::string(text))
 
 QString brokerRequiredText(const QString& label, Language l) {
   if (l == Language::ru) return QStringLiteral("Поле «") + label + QStringLiteral("» обязательно для заполнения");
-  return label + qs(t::kRequired.in(l));
+  return label + qs(bt::kRequired.in(l));
 }
 
 }  // namespace
@@ -90,9 +90,9 @@ BrokerConnectionForm::BrokerConnectionForm(SupportedBroker broker, bool startsIn
   auto* header = new QHBoxLayout();
   auto* titles = new QVBoxLayout();
   auto* title = roleLabel(TextStyle::titleLarge, "brokerFormTitle", this);
-  title->setText(qs(t::kLink.in(l)) + qs(config_.brokerName));
+  title->setText(qs(bt::kLink.in(l)) + qs(config_.brokerName));
   auto* subtitle = roleLabel(TextStyle::bodySmall, "brokerFormSubtitle", this);
-  subtitle->setText(qs(t::kSubtitle.in(l)));
+  subtitle->setText(qs(bt::kSubtitle.in(l)));
   titles->addWidget(title);
   titles->addWidget(subtitle);
   header->addLayout(titles, 1);
@@ -102,19 +102,19 @@ BrokerConnectionForm::BrokerConnectionForm(SupportedBroker broker, bool startsIn
   column->addLayout(header);
 
   auto* modes = new QHBoxLayout();
-  demoButton_ = new QPushButton(qs(t::kModeDemo.in(l)), this);
+  demoButton_ = new QPushButton(qs(bt::kModeDemo.in(l)), this);
   demoButton_->setObjectName(QStringLiteral("modeDemo"));
-  liveButton_ = new QPushButton(qs(t::kModeLive.in(l)), this);
+  liveButton_ = new QPushButton(qs(bt::kModeLive.in(l)), this);
   liveButton_->setObjectName(QStringLiteral("modeLive"));
   modes->addWidget(demoButton_);
   modes->addWidget(liveButton_);
   column->addLayout(modes);
 
-  column->addWidget(brokerNotice(t::kSecurityTitle, t::kSecurityText, "securityBanner", l, this));
+  column->addWidget(brokerNotice(bt::kSecurityTitle, bt::kSecurityText, "securityBanner", l, this));
 
   auto* help = new QHBoxLayout();
   auto* guide = linkButton("brokerGuideButton", this);
-  guide->setText(buttonText(t::kGuide.in(l)));
+  guide->setText(buttonText(bt::kGuide.in(l)));
   auto* helpLink = linkButton("brokerHelpLink", this);
   helpLink->setText(buttonText(config_.helpLinkLabel));
   help->addWidget(guide);
@@ -191,9 +191,9 @@ BrokerConnectionForm::BrokerConnectionForm(SupportedBroker broker, bool startsIn
   auto* chartColumn = new QVBoxLayout(chartOnlyPanel_);
   chartColumn->setContentsMargins(0, 0, 0, 0);
   chartOnly_ = linkButton("chartOnlyButton", chartOnlyPanel_);
-  chartOnly_->setText(buttonText(t::kChartOnly.in(l)));
+  chartOnly_->setText(buttonText(bt::kChartOnly.in(l)));
   auto* chartText = roleLabel(TextStyle::bodySmall, "chartOnlyText", chartOnlyPanel_);
-  chartText->setText(qs(t::kChartOnlyText.in(l)));
+  chartText->setText(qs(bt::kChartOnlyText.in(l)));
   chartText->setAlignment(Qt::AlignHCenter);
   chartColumn->addWidget(chartOnly_);
   chartColumn->addWidget(chartText);
@@ -207,14 +207,14 @@ BrokerConnectionForm::BrokerConnectionForm(SupportedBroker broker, bool startsIn
   line->setFrameShape(QFrame::HLine);
   column->addWidget(line);
   auto* encryption = roleLabel(TextStyle::captionText, "encryptionLine", this);
-  const Tr& stored = deps_.secretStore == CredentialStoreKind::desktopKeychain ? t::kEncryptionKeychain
-                     : deps_.secretStore == CredentialStoreKind::privateFile   ? t::kEncryptionFile
-                                                                               : t::kEncryptionMemory;
+  const Tr& stored = deps_.secretStore == CredentialStoreKind::desktopKeychain ? bt::kEncryptionKeychain
+                     : deps_.secretStore == CredentialStoreKind::privateFile   ? bt::kEncryptionFile
+                                                                               : bt::kEncryptionMemory;
   encryption->setText(QStringLiteral("✓ ") + qs(stored.in(l)));
   column->addWidget(encryption);
   auto* footer = new QHBoxLayout();
   footer->addStretch(1);
-  cancel_ = new QPushButton(qs(t::kCancel.in(l)), this);
+  cancel_ = new QPushButton(qs(bt::kCancel.in(l)), this);
   cancel_->setObjectName(QStringLiteral("cancelConnection"));
   connect_ = primaryButton("connectAccount", this);
   connect_->setMinimumHeight(40);
@@ -248,7 +248,7 @@ BrokerConnectionForm::BrokerConnectionForm(SupportedBroker broker, bool startsIn
     if (next.phase == BrokerConnectionState::Phase::error) {
       showMessage(qs(next.error ? getExceptionString(*next.error, lang) : unexpectedErrorText(lang)), TextStyle::errorText);
     } else if (next.phase == BrokerConnectionState::Phase::success && previous.isLoading()) {
-      const QString text = qs((next.isReadOnly ? t::kConnectedChartOnly : t::kConnected).in(lang));
+      const QString text = qs((next.isReadOnly ? bt::kConnectedChartOnly : bt::kConnected).in(lang));
       QTimer::singleShot(0, this, [this, text] {
         if (onClose) onClose(text);
       });
@@ -280,14 +280,14 @@ BrokerConnectionForm::SecretField BrokerConnectionForm::addField(const char* nam
   if (toggle) {
     f.toggle = linkButton((std::string(name) + "Toggle").c_str(), box);
     f.toggle->setText(QStringLiteral("◉"));
-    f.toggle->setToolTip(qs(t::kShowSecret.in(context_.language)));
+    f.toggle->setToolTip(qs(bt::kShowSecret.in(context_.language)));
     QLineEdit* edit = f.edit;
     QPushButton* button = f.toggle;
     const Language l = context_.language;
     QObject::connect(f.toggle, &QPushButton::clicked, box, [edit, button, l] {
       const bool hidden = edit->echoMode() == QLineEdit::Password;
       edit->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-      button->setToolTip(qs((hidden ? t::kHideSecret : t::kShowSecret).in(l)));
+      button->setToolTip(qs((hidden ? bt::kHideSecret : bt::kShowSecret).in(l)));
     });
     row->addWidget(f.toggle);
   }
@@ -319,10 +319,10 @@ void BrokerConnectionForm::connectPressed() {
   showDisclaimer([self](bool accepted) {
     if (!self) return;
     if (!accepted) {
-      self->showMessage(qs(t::kLiveCancelled.in(self->context_.language)), TextStyle::warningText);
+      self->showMessage(qs(bt::kLiveCancelled.in(self->context_.language)), TextStyle::warningText);
       return;
     }
-    self->showMessage(qs(t::kAcknowledged.in(self->context_.language)), TextStyle::valuePositive);
+    self->showMessage(qs(bt::kAcknowledged.in(self->context_.language)), TextStyle::valuePositive);
     self->startConnection();
   });
 }
@@ -348,7 +348,7 @@ void BrokerConnectionForm::renderLoading() {
   cancel_->setEnabled(!loading);
   connect_->setEnabled(!loading);
   chartOnly_->setEnabled(!loading);
-  connect_->setText(loading ? QStringLiteral("…") : qs(t::kConnectAccount.in(context_.language)));
+  connect_->setText(loading ? QStringLiteral("…") : qs(bt::kConnectAccount.in(context_.language)));
 }
 
 void BrokerConnectionForm::showMessage(const QString& text, TextStyle style) {
@@ -378,10 +378,10 @@ void BrokerConnectionForm::showGuide() {
   auto* panel = overlay->panel();
   auto* content = overlay->content();
   auto* title = roleLabel(TextStyle::titleLarge, "guideTitle", panel);
-  title->setText(l == Language::en ? qs(config_.brokerName) + qs(t::kGuideTitle.in(l))
-                                   : qs(t::kGuideTitle.in(l)) + qs(config_.brokerName));
+  title->setText(l == Language::en ? qs(config_.brokerName) + qs(bt::kGuideTitle.in(l))
+                                   : qs(bt::kGuideTitle.in(l)) + qs(config_.brokerName));
   content->addWidget(title);
-  content->addWidget(brokerNotice(t::kSafetyTitle, t::kSafetyText, "guideSafety", l, panel));
+  content->addWidget(brokerNotice(bt::kSafetyTitle, bt::kSafetyText, "guideSafety", l, panel));
   int n = 1;
   for (const auto& step : config_.setupSteps) {
     auto* label = roleLabel(TextStyle::bodyMedium, "guideStep", panel);
@@ -403,7 +403,7 @@ void BrokerConnectionForm::showGuide() {
   open->setText(management.replace(QStringLiteral("&"), QStringLiteral("&&")));
   auto* gotIt = primaryButton("guideGotIt", panel);
   gotIt->setMinimumHeight(40);
-  gotIt->setText(qs(t::kGotIt.in(l)));
+  gotIt->setText(qs(bt::kGotIt.in(l)));
   buttons->addWidget(open);
   buttons->addWidget(gotIt);
   content->addLayout(buttons);
@@ -464,7 +464,7 @@ ModalOverlay* showLiveTradingDisclaimer(QWidget* host, std::shared_ptr<LiveDiscl
   content->setContentsMargins(20, 20, 20, 20);
   content->setSpacing(12);
   auto* title = roleLabel(TextStyle::titleLarge, "disclaimerTitle", panel);
-  title->setText(QStringLiteral("⚠ ") + qs(t::kDisclaimerTitle.in(l)));
+  title->setText(QStringLiteral("⚠ ") + qs(bt::kDisclaimerTitle.in(l)));
   content->addWidget(title);
   auto* scroll = new QScrollArea(panel);
   scroll->setWidgetResizable(true);
@@ -481,9 +481,9 @@ ModalOverlay* showLiveTradingDisclaimer(QWidget* host, std::shared_ptr<LiveDiscl
   auto* sectionColumn = new QVBoxLayout(sections);
   sectionColumn->setContentsMargins(0, 0, 0, 0);
   auto* intro = roleLabel(TextStyle::bodyMedium, "disclaimerIntro", sections);
-  intro->setText(qs(t::kDisclaimerIntro.in(l)));
+  intro->setText(qs(bt::kDisclaimerIntro.in(l)));
   sectionColumn->addWidget(intro);
-  for (const auto& s : t::kSections) {
+  for (const auto& s : bt::kSections) {
     auto* head = roleLabel(TextStyle::titleSmall, "disclaimerSectionTitle", sections);
     head->setText(qs(s.title.in(l)));
     auto* body = roleLabel(TextStyle::bodySmall, "disclaimerSectionBody", sections);
@@ -502,7 +502,7 @@ ModalOverlay* showLiveTradingDisclaimer(QWidget* host, std::shared_ptr<LiveDiscl
   box->setObjectName(QStringLiteral("disclaimerAcceptBox"));
   box->setEnabled(false);
   auto* statementText = roleLabel(TextStyle::bodyMedium, "disclaimerAcceptText", panel);
-  statementText->setText(qs(t::kDisclaimerAccept.in(l)));
+  statementText->setText(qs(bt::kDisclaimerAccept.in(l)));
   statement->addWidget(box, 0, Qt::AlignTop);
   statement->addWidget(statementText, 1);
   content->addLayout(statement);
@@ -511,11 +511,11 @@ ModalOverlay* showLiveTradingDisclaimer(QWidget* host, std::shared_ptr<LiveDiscl
   content->addWidget(message);
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  auto* cancel = new QPushButton(qs(t::kCancel.in(l)), panel);
+  auto* cancel = new QPushButton(qs(bt::kCancel.in(l)), panel);
   cancel->setObjectName(QStringLiteral("disclaimerCancel"));
   auto* accept = primaryButton("disclaimerAccept", panel);
   accept->setMinimumHeight(40);
-  accept->setText(buttonText(t::kAcknowledge.in(l)));
+  accept->setText(buttonText(bt::kAcknowledge.in(l)));
   accept->setEnabled(false);
   buttons->addWidget(cancel);
   buttons->addWidget(accept);
@@ -536,7 +536,7 @@ ModalOverlay* showLiveTradingDisclaimer(QWidget* host, std::shared_ptr<LiveDiscl
     box->setEnabled(flow->loaded && !flow->writing);
     accept->setEnabled(flow->loaded && !flow->writing && box->isChecked());
     cancel->setEnabled(!flow->writing);
-    accept->setText(flow->writing ? QStringLiteral("…") : buttonText(t::kAcknowledge.in(l)));
+    accept->setText(flow->writing ? QStringLiteral("…") : buttonText(bt::kAcknowledge.in(l)));
   };
   QObject::connect(box, &QCheckBox::toggled, overlay, [render](bool) { render(); });
   QObject::connect(cancel, &QPushButton::clicked, overlay, [guard, flow] {
@@ -546,7 +546,7 @@ ModalOverlay* showLiveTradingDisclaimer(QWidget* host, std::shared_ptr<LiveDiscl
   QObject::connect(accept, &QPushButton::clicked, overlay, [guard, flow, ports, message, render, l] {
     message->hide();
     if (!ports->signedIn()) {
-      message->setText(qs(t::kNotLoggedIn.in(l)));
+      message->setText(qs(bt::kNotLoggedIn.in(l)));
       message->show();
       return;
     }
@@ -556,7 +556,7 @@ ModalOverlay* showLiveTradingDisclaimer(QWidget* host, std::shared_ptr<LiveDiscl
       if (!guard) return;
       flow->writing = false;
       if (error) {
-        message->setText(qs(t::kAcceptFailed.in(l)) + qs(getExceptionString(*error, l)));
+        message->setText(qs(bt::kAcceptFailed.in(l)) + qs(getExceptionString(*error, l)));
         message->show();
         render();
         return;
@@ -568,7 +568,7 @@ ModalOverlay* showLiveTradingDisclaimer(QWidget* host, std::shared_ptr<LiveDiscl
   ports->loadDocument([guard, flow, status, sections, render, l](AppExceptionPtr error) {
     if (!guard) return;
     if (error) {
-      status->setText(QStringLiteral("⛔ ") + qs(t::kLoadFailed.in(l)) + QStringLiteral("\n") +
+      status->setText(QStringLiteral("⛔ ") + qs(bt::kLoadFailed.in(l)) + QStringLiteral("\n") +
                       qs(getExceptionString(*error, l)));
       applyTextStyle(status, TextStyle::errorText);
       return;

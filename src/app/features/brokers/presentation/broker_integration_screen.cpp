@@ -24,7 +24,7 @@
 namespace zedevid {
 namespace {
 
-namespace t = brokers_texts;
+namespace bt = brokers_texts;
 
 QString cardRgba(Argb argb, double opacity) {
   const QColor c = toQColor(argb);
@@ -40,7 +40,7 @@ QString brokerKeyName(const BrokerEnvKey& key) {
 }
 
 QString brokerFigureText(const std::optional<double>& value, bool signedValue, Language l) {
-  if (!value) return qs(t::kNotSynchronised.in(l));
+  if (!value) return qs(bt::kNotSynchronised.in(l));
   const QString text = qs(toStringAsFixed(*value, 2));
   return signedValue && *value >= 0 ? QStringLiteral("+") + text : text;
 }
@@ -205,20 +205,20 @@ void BrokerIntegrationScreen::resizeEvent(QResizeEvent* event) {
 void BrokerIntegrationScreen::renderStatic() {
   const Language l = context_.language;
   if (params_.accountsSection) {
-    back_->setText(qs(t::kLinkNew.in(l)));
-    topTitle_->setText(qs(t::kLinkedTitle.in(l)));
-    connectCardText_->setText(QStringLiteral("⛓ ") + qs(t::kConnectCardText.in(l)));
-    connectCardButton_->setText(qs(t::kConnectBroker.in(l)));
+    back_->setText(qs(bt::kLinkNew.in(l)));
+    topTitle_->setText(qs(bt::kLinkedTitle.in(l)));
+    connectCardText_->setText(QStringLiteral("⛓ ") + qs(bt::kConnectCardText.in(l)));
+    connectCardButton_->setText(qs(bt::kConnectBroker.in(l)));
   } else {
-    back_->setText(QStringLiteral("← ") + qs(t::kBack.in(l)));
-    topTitle_->setText(qs(t::kTopBar.in(l)));
+    back_->setText(QStringLiteral("← ") + qs(bt::kBack.in(l)));
+    topTitle_->setText(qs(bt::kTopBar.in(l)));
   }
-  connectedTitle_->setText(qs(t::kConnectedTitle.in(l)));
-  connectedText_->setText(qs(t::kConnectedText.in(l)));
-  newTitle_->setText(qs(t::kNewTitle.in(l)));
-  newText_->setText(qs(t::kNewText.in(l)));
+  connectedTitle_->setText(qs(bt::kConnectedTitle.in(l)));
+  connectedText_->setText(qs(bt::kConnectedText.in(l)));
+  newTitle_->setText(qs(bt::kNewTitle.in(l)));
+  newText_->setText(qs(bt::kNewText.in(l)));
   for (auto* card : catalogue_) {
-    if (auto* badge = card->findChild<QLabel*>(QStringLiteral("availableBrokerBadge"))) badge->setText(qs(t::kGatewayRequired.in(l)));
+    if (auto* badge = card->findChild<QLabel*>(QStringLiteral("availableBrokerBadge"))) badge->setText(qs(bt::kGatewayRequired.in(l)));
   }
 }
 
@@ -260,7 +260,7 @@ void BrokerIntegrationScreen::render() {
     applyTextStyle(linkedStatus_, TextStyle::bodyMedium);
     linkedStatus_->show();
   } else if (cards->empty()) {
-    linkedStatus_->setText(qs(t::kEmptyTitle.in(l)) + QStringLiteral("\n") + qs(t::kEmptyText.in(l)));
+    linkedStatus_->setText(qs(bt::kEmptyTitle.in(l)) + QStringLiteral("\n") + qs(bt::kEmptyText.in(l)));
     applyTextStyle(linkedStatus_, TextStyle::bodyMedium);
     linkedStatus_->show();
   } else {
@@ -290,10 +290,10 @@ QFrame* BrokerIntegrationScreen::makeCard(const BrokerCard& card) {
                                                                                   : TextStyle::badgeSuccess,
                           "cardBadge", frame);
   badge->setWordWrap(false);
-  badge->setText(qs((card.readOnly ? t::kMarketData : card.key.isDemo ? t::kDemo : t::kLive).in(l)));
+  badge->setText(qs((card.readOnly ? bt::kMarketData : card.key.isDemo ? bt::kDemo : bt::kLive).in(l)));
   auto* unlink = linkButton("cardUnlink", frame);
   unlink->setText(QStringLiteral("✕"));
-  unlink->setToolTip(qs(t::kUnlinkBroker.in(l)));
+  unlink->setToolTip(qs(bt::kUnlinkBroker.in(l)));
   header->addWidget(name);
   header->addWidget(badge);
   header->addStretch(1);
@@ -301,7 +301,7 @@ QFrame* BrokerIntegrationScreen::makeCard(const BrokerCard& card) {
   column->addLayout(header);
   if (card.readOnly) {
     auto* note = roleLabel(TextStyle::captionText, "cardReadOnlyNote", frame);
-    note->setText(qs(t::kReadOnlyNote.in(l)));
+    note->setText(qs(bt::kReadOnlyNote.in(l)));
     column->addWidget(note);
   }
   struct Item {
@@ -313,25 +313,25 @@ QFrame* BrokerIntegrationScreen::makeCard(const BrokerCard& card) {
   std::vector<Item> items;
   if (card.readOnly) {
     QString market = qs(std::string(displayName(card.key.broker))).toUpper() + QStringLiteral(" SPOT");
-    items = {{"figureMarket", qs(t::kMarket.in(l)), market, TextStyle::valueNeutral},
-             {"figureAvailability", qs(t::kAvailability.in(l)), qs(t::kLive247.in(l)), TextStyle::valueNeutral},
-             {"figureExecution", qs(t::kExecution.in(l)), qs(t::kMarketData.in(l)), TextStyle::valueNeutral},
-             {"figureHistory", qs(t::kHistory.in(l)), qs(t::kFree.in(l)), TextStyle::valueNeutral}};
+    items = {{"figureMarket", qs(bt::kMarket.in(l)), market, TextStyle::valueNeutral},
+             {"figureAvailability", qs(bt::kAvailability.in(l)), qs(bt::kLive247.in(l)), TextStyle::valueNeutral},
+             {"figureExecution", qs(bt::kExecution.in(l)), qs(bt::kMarketData.in(l)), TextStyle::valueNeutral},
+             {"figureHistory", qs(bt::kHistory.in(l)), qs(bt::kFree.in(l)), TextStyle::valueNeutral}};
   } else {
     const LinkedBrokerAccount* a = card.account ? &*card.account : nullptr;
     const bool synced = a != nullptr && a->synchronised();
     const auto value = [&](const std::optional<double>& v) { return synced ? v : std::nullopt; };
     const auto pl = a != nullptr ? value(a->profitLoss) : std::nullopt;
-    items = {{"figureBalance", qs(t::kBalance.in(l)), brokerFigureText(a ? value(a->balance) : std::nullopt, false, l), TextStyle::valueNeutral},
-             {"figureEquity", qs(t::kEquity.in(l)), brokerFigureText(a ? value(a->equity) : std::nullopt, false, l), TextStyle::valueNeutral},
-             {"figureAvailable", qs(t::kAvailable.in(l)), brokerFigureText(a ? value(a->available) : std::nullopt, false, l), TextStyle::valueNeutral},
+    items = {{"figureBalance", qs(bt::kBalance.in(l)), brokerFigureText(a ? value(a->balance) : std::nullopt, false, l), TextStyle::valueNeutral},
+             {"figureEquity", qs(bt::kEquity.in(l)), brokerFigureText(a ? value(a->equity) : std::nullopt, false, l), TextStyle::valueNeutral},
+             {"figureAvailable", qs(bt::kAvailable.in(l)), brokerFigureText(a ? value(a->available) : std::nullopt, false, l), TextStyle::valueNeutral},
              {"figureProfitLoss", QStringLiteral("P&L"), brokerFigureText(pl, true, l),
               !pl ? TextStyle::valueNeutral : *pl >= 0 ? TextStyle::valuePositive : TextStyle::valueNegative}};
   }
   const int cellWidth = (width() - 48 - 24 * (std::max(columns(), 1) - 1)) / std::max(columns(), 1);
   // "Not synchronised" needs the width of two figures per row.
   const bool unread = std::any_of(items.begin(), items.end(),
-                                  [&](const Item& item) { return item.value == qs(t::kNotSynchronised.in(l)); });
+                                  [&](const Item& item) { return item.value == qs(bt::kNotSynchronised.in(l)); });
   const int perRow = cellWidth >= 340 && !unread ? 4 : 2;
   auto* figures = new QGridLayout();
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -339,7 +339,7 @@ QFrame* BrokerIntegrationScreen::makeCard(const BrokerCard& card) {
     auto* label = roleLabel(TextStyle::labelSmall, (std::string(items[i].name) + "Label").c_str(), frame);
     label->setWordWrap(false);
     label->setText(items[i].label);
-    const bool missing = items[i].value == qs(t::kNotSynchronised.in(l));
+    const bool missing = items[i].value == qs(bt::kNotSynchronised.in(l));
     auto* value = roleLabel(missing ? TextStyle::labelMuted : items[i].style, items[i].name, frame);
     value->setMinimumWidth(0);
     value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -351,9 +351,9 @@ QFrame* BrokerIntegrationScreen::makeCard(const BrokerCard& card) {
   column->addLayout(figures);
   column->addStretch(1);
   auto* buttons = new QHBoxLayout();
-  auto* same = new QPushButton(qs(t::kSameWindow.in(l)), frame);
+  auto* same = new QPushButton(qs(bt::kSameWindow.in(l)), frame);
   same->setObjectName(QStringLiteral("cardSameWindow"));
-  auto* fresh = new QPushButton(qs(t::kNewWindow.in(l)), frame);
+  auto* fresh = new QPushButton(qs(bt::kNewWindow.in(l)), frame);
   fresh->setObjectName(QStringLiteral("cardNewWindow"));
   buttons->addWidget(same);
   buttons->addWidget(fresh);
@@ -369,7 +369,7 @@ QFrame* BrokerIntegrationScreen::makeCard(const BrokerCard& card) {
     if (!navigation_.openWindow) return;
     QPointer<BrokerIntegrationScreen> self(this);
     navigation_.openWindow(key.broker, key.isDemo, [self](const std::string& failure) {
-      if (self) self->showMessage(qs(t::kOpenWindowFailed.in(self->context_.language)) + qs(failure), TextStyle::errorText);
+      if (self) self->showMessage(qs(bt::kOpenWindowFailed.in(self->context_.language)) + qs(failure), TextStyle::errorText);
     });
   });
   connect(unlink, &QPushButton::clicked, frame, [this, key] { askUnlink(key); });
@@ -379,20 +379,20 @@ QFrame* BrokerIntegrationScreen::makeCard(const BrokerCard& card) {
 void BrokerIntegrationScreen::askUnlink(const BrokerEnvKey& key) {
   const Language l = context_.language;
   const QString name = qs(std::string(displayName(key.broker)));
-  const QString mode = qs((key.isDemo ? t::kDemo : t::kLive).in(l));
+  const QString mode = qs((key.isDemo ? bt::kDemo : bt::kLive).in(l));
   auto* overlay = new ModalOverlay(window(), ModalOverlay::Placement::centredDialog, 420);
   overlay->setObjectName(QStringLiteral("unlinkBrokerLayer"));
   overlay->panel()->setStyleSheet(QStringLiteral("QFrame#modalPanel { background: %1; border-radius: 16px; }")
                                       .arg(cardRgba(cardStyleOf(context_).surface, 1.0)));
   auto* title = roleLabel(TextStyle::titleLarge, "unlinkTitle", overlay->panel());
-  title->setText(qs(t::kUnlinkTitle.in(l)) + name);
+  title->setText(qs(bt::kUnlinkTitle.in(l)) + name);
   auto* text = roleLabel(TextStyle::bodyMedium, "unlinkText", overlay->panel());
-  text->setText(qs(t::kUnlinkAsk1.in(l)) + name + QStringLiteral(" (") + mode + QStringLiteral(")") + qs(t::kUnlinkAsk2.in(l)));
+  text->setText(qs(bt::kUnlinkAsk1.in(l)) + name + QStringLiteral(" (") + mode + QStringLiteral(")") + qs(bt::kUnlinkAsk2.in(l)));
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  auto* cancel = new QPushButton(qs(t::kCancel.in(l)), overlay->panel());
+  auto* cancel = new QPushButton(qs(bt::kCancel.in(l)), overlay->panel());
   cancel->setObjectName(QStringLiteral("unlinkCancel"));
-  auto* confirm = new QPushButton(qs(t::kUnlink.in(l)), overlay->panel());
+  auto* confirm = new QPushButton(qs(bt::kUnlink.in(l)), overlay->panel());
   confirm->setObjectName(QStringLiteral("unlinkConfirm"));
   confirm->setStyleSheet(QStringLiteral("color: %1;").arg(cardRgba(cardStyleOf(context_).error, 1.0)));
   buttons->addWidget(cancel);
@@ -412,9 +412,9 @@ void BrokerIntegrationScreen::askUnlink(const BrokerEnvKey& key) {
       if (!self) return;
       const Language lang = self->context_.language;
       if (result) {
-        self->showMessage(qs(t::kUnlinked1.in(lang)) + name + qs(t::kUnlinked2.in(lang)), TextStyle::valuePositive);
+        self->showMessage(qs(bt::kUnlinked1.in(lang)) + name + qs(bt::kUnlinked2.in(lang)), TextStyle::valuePositive);
       } else {
-        self->showMessage(qs(t::kUnlinkFailed1.in(lang)) + name + QStringLiteral(": ") +
+        self->showMessage(qs(bt::kUnlinkFailed1.in(lang)) + name + QStringLiteral(": ") +
                               qs(getExceptionString(*result.error(), lang)),
                           TextStyle::errorText);
       }
