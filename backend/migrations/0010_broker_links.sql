@@ -207,6 +207,19 @@ begin
 end
 $$;
 
+-- Whether a runner of the caller for the broker and mode is online by the backend's clock: status
+-- online or paused with a heartbeat less than 90 whole seconds old.
+create or replace function public.has_online_runner(p_broker text, p_is_demo boolean) returns boolean
+language sql stable security invoker set search_path = public, pg_temp as $$
+  select exists (
+    select 1 from public.runner_sessions r
+    where r.user_id = auth.uid() and r.broker = p_broker
+      and r.broker_env = case when p_is_demo then 'demo' else 'live' end
+      and lower(r.status) in ('online', 'paused')
+      and r.last_heartbeat_at is not null
+      and trunc(extract(epoch from (now() - r.last_heartbeat_at))) < 90)
+$$;
+
 -- The clear credential, for the backend's own runner services only.
 create or replace function zedevid_private.broker_credential(p_user uuid, p_provider text, p_mode text) returns jsonb
 language sql stable security definer set search_path = public, extensions, pg_temp as $$
@@ -222,6 +235,7 @@ begin
   if exists (select 1 from pg_roles where rolname = 'authenticated') then
     execute 'grant execute on function public.link_broker_account(text, boolean, text, text, text, text) to authenticated';
     execute 'grant execute on function public.unlink_broker_account(text, boolean) to authenticated';
+    execute 'grant execute on function public.has_online_runner(text, boolean) to authenticated';
     execute 'revoke all on function zedevid_private.broker_credential(uuid, text, text) from anon, authenticated';
     execute 'grant execute on function zedevid_private.broker_credential(uuid, text, text) to service_role';
   end if;

@@ -103,22 +103,27 @@ class GatewayBackend : public ::testing::Test {
 };
 
 TEST_F(GatewayBackend, OwnersOnlyRowsCannotBeReadOrChangedByAnotherUser) {
-  const std::string accountId = idA + "_binance_demo";
+  // Account rows are written by the link procedure, with an id the server makes and no figures.
+  auto linked = rpc(*a, "link_broker_account",
+                    Json{{"p_broker", "binance"}, {"p_is_demo", true}, {"p_access_mode", "trade"},
+                         {"p_identifier", "key"}, {"p_secret", "secret"}, {"p_extra", ""}});
+  ASSERT_TRUE(linked) << describe(linked);
+  ASSERT_TRUE(linked.value().is_array() && linked.value().size() == 1u) << linked.value().dump();
+  const std::string accountId = linked.value()[0]["id"].get<std::string>();
+  EXPECT_TRUE(linked.value()[0]["balance"].is_null());
   const Json account{{"id", accountId}, {"user_id", idA}, {"name", "Binance (DEMO)"}, {"type", "CFD"},
                      {"balance", 10000.0}, {"equity", 10000.0}, {"available", 10000.0}, {"profit_loss", 0.0},
                      {"currency", "USD"}, {"is_demo", true}, {"broker", "binance"}};
-  auto stored = upsert(*a, "broker_accounts", account);
-  ASSERT_TRUE(stored) << describe(stored);
-  ASSERT_EQ(stored.value().size(), 1u);
-  EXPECT_EQ(stored.value()[0]["balance"], 10000.0);
+  // Not even the owner writes a row or its figures directly.
+  EXPECT_FALSE(upsert(*a, "broker_accounts", account));
 
   // B asks with A's id as filter and by row id: the rule, not the filter, decides.
   auto seen = select(*b, "broker_accounts", "*", SupabaseQuery().withFilter({"user_id", FilterType::equals, idA}));
   ASSERT_TRUE(seen);
   EXPECT_TRUE(seen.value().empty());
   auto changed = update(*b, "broker_accounts/" + accountId, Json{{"balance", 1.0}});
-  ASSERT_TRUE(changed);
-  EXPECT_TRUE(changed.value().empty());
+  // B may be refused outright or match no row; either way nothing of A's changes.
+  EXPECT_TRUE(!changed || changed.value().empty());
   auto deleted = remove(*b, "broker_accounts/" + accountId);
   ASSERT_TRUE(deleted);
   EXPECT_TRUE(deleted.value().empty());
@@ -135,7 +140,7 @@ TEST_F(GatewayBackend, OwnersOnlyRowsCannotBeReadOrChangedByAnotherUser) {
   auto mine = select(*a, "broker_accounts/" + accountId);
   ASSERT_TRUE(mine);
   ASSERT_EQ(mine.value().size(), 1u);
-  EXPECT_EQ(mine.value()[0]["balance"], 10000.0);
+  EXPECT_TRUE(mine.value()[0]["balance"].is_null());
   EXPECT_EQ(mine.value()[0]["user_id"], idA);
 
   // The profile row exists from sign-up; its suspension flag is the backend's.
@@ -179,7 +184,8 @@ TEST_F(GatewayBackend, SquattedIdsRunnerColumnsVisitorClaimsAndSessionCountersFo
       {"B takes A's broker account id", false, [&](GatewayHarness& h) { return insert(h, "broker_accounts", accountOf(idA + "_binance_live", idB)).ok(); }, false},
       {"B takes an id named by nobody", false, [&](GatewayHarness& h) { return insert(h, "chart_drawings", drawingOf("BTCUSDT", idB)).ok(); }, false},
       {"A saves the drawing under its own id", true, [&](GatewayHarness& h) { return upsert(h, "chart_drawings", drawingOf(idA + "_BTCUSDT", idA)).ok(); }, true},
-      {"A saves the account under its own id", true, [&](GatewayHarness& h) { return upsert(h, "broker_accounts", accountOf(idA + "_binance_live", idA)).ok(); }, true},
+      // Account rows come from the link procedure only, whatever their id.
+      {"A writes an account row itself", true, [&](GatewayHarness& h) { return upsert(h, "broker_accounts", accountOf(idA + "_binance_live", idA)).ok(); }, false},
       {"A writes a command already done", true,
        [&](GatewayHarness& h) {
          return insert(h, "runner_commands", Json{{"user_id", idA}, {"runner_token", "all"}, {"command", "PAUSE"}, {"status", "executed"}}).ok();

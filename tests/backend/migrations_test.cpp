@@ -90,7 +90,7 @@ const std::vector<std::string> kProcedures{"is_strategy_locked", "upsert_strateg
                                            "link_visitor_to_user", "record_session_start", "increment_user_time_spent",
                                            "delete_user_account", "get_indicator_popularity", "fetch_leaderboard_stats",
                                            "audit_creator_community_impact", "save_strategy_with_reasons",
-                                           "link_broker_account", "unlink_broker_account"};
+                                           "link_broker_account", "unlink_broker_account", "has_online_runner"};
 
 TEST(Migrations, ApplyTwiceToAnEmptyDatabaseAndHoldEveryTableRuleAndProcedure) {
   const auto backend = DevBackend::load();

@@ -67,6 +67,7 @@
 #include "app/features/backtester/application/backtester_providers.h"
 #include "app/features/backtester/presentation/backtester_pages.h"
 #include "app/features/brokers/presentation/brokers_pages.h"
+#include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/community/presentation/community_pages.h"
 #include "app/features/strategies/application/strategy_library_providers.h"
 #include "app/features/strategies/presentation/strategies_pages.h"
@@ -486,7 +487,24 @@ void WindowApplication::addPages() {
   registerPortfolioPages(pages);
   registerRunnerPages(pages);
   registerStrategyEditorPages(pages, *container_);
-  registerBrokersPages(pages);
+  BrokersNavigation brokers;
+  brokers.go = [this](const std::string& location) { router_->go(location); };
+  brokers.push = [this](const std::string& location) { router_->push(location); };
+  brokers.back = [this] {
+    if (router_->canPop()) {
+      router_->pop();
+    } else {
+      router_->go("/dashboard");
+    }
+  };
+  brokers.openWindow = [this](SupportedBroker broker, bool isDemo, std::function<void(std::string)> failed) {
+    container_->notifier(multiWindowManagerProvider)
+        .openWorkspaceWindow(std::string(enumName(broker)), isDemo, std::nullopt,
+                             [failed](Outcome<std::string> opened) {
+                               if (!opened && failed) failed(errorText(opened.error()));
+                             });
+  };
+  registerBrokersPages(pages, *container_, std::move(brokers));
   registerWorkspacePages(pages, subWindow_);
   // The workspace route's market search and the chart of the picked market, until the workspace
   // screen comes.
@@ -534,6 +552,8 @@ void WindowApplication::followSystemStatus() {
   statusUser_ = user;
   // The platform status streams the signed-in user's runner sessions: a new one per account.
   container_->invalidate(systemStatusProvider);
+  // The linked broker accounts are the new user's.
+  container_->invalidate(linkedBrokersProvider);
   if (user) container_->read(systemStatusProvider);
 }
 

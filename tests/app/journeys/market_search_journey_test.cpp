@@ -59,7 +59,7 @@ TEST(MarketSearchJourney, APickedMarketsNextKlineReachesTheLiveCandle) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return exchange.server().count("GET", FakeExchange::kBinanceExchangeInfo) > 0; }, 20000));
   ASSERT_TRUE(QTest::qWaitFor([&] {
     const auto& state = dialog->renderedState();
-    return !state.isLoading && state.displayedItems.size() == 2;
+    return !state.isLoading && state.displayedItems.size() == 4;  // both linked public demos (Binance, Bybit) answer
   }, 20000)) << dialog->renderedState().displayedItems.size();
   int row = -1;
   for (std::size_t i = 0; i < dialog->renderedState().displayedItems.size(); ++i) {

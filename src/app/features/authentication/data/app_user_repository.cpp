@@ -281,7 +281,7 @@ void AppUserRepository::trackDevice(const std::string& userId, const Json& info,
 }
 
 void AppUserRepository::acceptDisclaimer(const std::string& userId, Done done) {
-  updateRow(userId, Json{{"disclaimer_accepted", true}, {"disclaimer_accepted_at", clock_().toLocal().toIso8601String()}},
+  updateRow(userId, Json{{"disclaimer_accepted", true}, {"disclaimer_accepted_at", clock_().toUtc().toIso8601String()}},
             std::move(done));
 }
 

@@ -1,12 +1,43 @@
-#include "app/routing/route_table.h"
-#include "app//features/brokers/presentation/brokers_pages.h"
+#include "app/features/brokers/presentation/brokers_pages.h"
 
-#include "app/features/navigation/domain/navigation_texts.h"
+#include "app/core/l10n/language.h"
+#include "app/core/state/core_providers.h"
+#include "app/features/authentication/application/account_services.h"
+#include "app/features/authentication/application/authentication_providers.h"
+#include "app/features/brokers/application/broker_providers.h"
+#include "app/routing/route_table.h"
+#include "domain/core/enum_traits.h"
 
 namespace zedevid {
 
-void registerBrokersPages(PageRegistry& pages) {
-  addTitledPlaceholder(pages, "brokerIntegration", navigation_texts::kConnectBroker);
+BrokerIntegrationParams brokerIntegrationParams(const RouteMatch& match) {
+  BrokerIntegrationParams params;
+  if (const auto broker = match.queryParameter("broker")) {
+    params.broker = enumFromName<SupportedBroker>(*broker).value_or(SupportedBroker::interactiveBrokers);
+  }
+  if (const auto demo = match.queryParameter("isDemo")) params.isDemo = *demo == "true";
+  return params;
+}
+
+void registerBrokersPages(PageRegistry& pages, ProviderContainer& container, BrokersNavigation navigation) {
+  const auto screen = [&container, navigation](BrokerIntegrationParams params) -> QWidget* {
+    BrokerFormDeps deps;
+    deps.controller = container.read(brokerConnectionControllerProvider).get();
+    deps.disclaimer = container.read(liveDisclaimerPortsProvider);
+    deps.openUrl = container.read(urlOpenerProvider);
+    if (AccountServices* accounts = container.read(accountServicesProvider)) deps.secretStore = accounts->secrets().kind();
+    const auto locale = container.read(systemLocaleProvider);
+    deps.systemLanguageCode = locale ? localeLanguageCode(*locale) : std::string("en");
+    return new BrokerIntegrationScreen(container.read(brokerIntegrationControllerProvider), std::move(deps), navigation,
+                                       params);
+  };
+  pages.addPage("brokerIntegration", [screen](const RouteMatch& match) { return screen(brokerIntegrationParams(match)); });
+  // The dashboard shows the linked accounts until its own screen is built around them.
+  pages.addPage("dashboard", [screen](const RouteMatch&) {
+    BrokerIntegrationParams params;
+    params.accountsSection = true;
+    return screen(params);
+  });
 }
 
 }  // namespace zedevid

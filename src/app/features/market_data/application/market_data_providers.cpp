@@ -116,8 +116,14 @@ const Family<AsyncProvider<bool>, BrokerEnvKey> isBrokerReadOnlyProvider([](cons
                            .withFilter({"user_id", FilterType::equals, user->id})
                            .withFilter({"broker", FilterType::equals, std::string(enumName(key.broker))})
                            .withFilter({"is_demo", FilterType::equals, key.isDemo});
+    // A chart-only row (or one whose access this program does not know) holds no key either.
     gateway->select<std::string>(
-        [](const Json& row) { return row.value("id", std::string()); }, "broker_accounts", "id", query,
+        [](const Json& row) {
+          const auto access = row.find("access_mode");
+          const bool trades = access == row.end() || (access->is_string() && access->get<std::string>() == "trade");
+          return trades ? row.value("id", std::string()) : std::string("_readonly");
+        },
+        "broker_accounts", "id,access_mode", query,
         [sink](Outcome<std::vector<std::string>> ids) {
           if (!ids) return sink.data(true);
           bool readOnly = true;

@@ -8,10 +8,6 @@
 
 namespace zedevid {
 
-const AsyncProvider<std::vector<BrokerEnvKey>> linkedBrokersProvider(
-    "linkedBrokersProvider", [](Ref&, AsyncSink<std::vector<BrokerEnvKey>> sink) { sink.data({}); },
-    Lifetime::keepAlive);
-
 LinkedBrokersGetter linkedBrokersGetter(ProviderContainer& container) {
   return [&container](std::function<void(Outcome<std::vector<BrokerEnvKey>>)> done) {
     using Keys = std::vector<BrokerEnvKey>;

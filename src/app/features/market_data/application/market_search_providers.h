@@ -16,7 +16,7 @@
 
 namespace zedevid {
 
-// The user's linked broker accounts; none until the broker connections provide them.
+// The user's linked broker accounts (defined by the broker connections).
 extern const AsyncProvider<std::vector<BrokerEnvKey>> linkedBrokersProvider;
 // The linked accounts once loaded (a failed load is the failure).
 LinkedBrokersGetter linkedBrokersGetter(ProviderContainer& container);

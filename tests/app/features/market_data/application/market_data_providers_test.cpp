@@ -31,7 +31,7 @@ struct ProvidersFixture : ::testing::Test {
   SupabaseService gateway{loop};  // no backend: every account reads as it does while loading
   ProviderContainer container{std::vector<Override>{
       eventLoopProvider.overrideWithValue(&loop), supabaseServiceProvider.overrideWithValue(&gateway),
-      marketDataPlatformProvider.overrideWithValue(std::make_shared<MarketDataPlatform>(MarketDataPlatform{&loop}))}};
+      marketDataPlatformProvider.overrideWithValue(std::make_shared<MarketDataPlatform>(MarketDataPlatform{&loop, nullptr, nullptr, {}}))}};
 
   std::shared_ptr<MarketStreamingRepository> repository() {
     return std::dynamic_pointer_cast<MarketStreamingRepository>(container.read(marketStreamingRepositoryProvider));

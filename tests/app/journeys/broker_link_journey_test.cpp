@@ -1,0 +1,169 @@
+// Linking broker accounts in the main window against the development backend: Binance live through
+// the risk disclosure, then Binance demo (a blank secret is refused under its field and stores
+// nothing). The cards read "Not synchronised", the backend holds one encrypted key per mode and the
+// desktop its own copies; unlinking demo leaves live and its key for the runner.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+
+#include "app/core/widgets/modal_overlay.h"
+#include "app/features/authentication/application/account_services.h"
+#include "app/features/brokers/presentation/broker_integration_screen.h"
+#include "program_run.h"
+
+namespace zedevid {
+namespace {
+
+using testing::DevBackend;
+
+void brokerPicture(QWidget* window, const char* name) {
+  const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (folder == nullptr || *folder == '\0') return;
+  QCoreApplication::processEvents();
+  window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + QString::fromLatin1(name));
+}
+
+// The open layer of a name, once it is shown.
+ModalOverlay* brokerLayer(testing::ProgramRun& run, const char* name) {
+  ModalOverlay* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        for (auto* l : run.window().window().findChildren<ModalOverlay*>(QString::fromLatin1(name))) {
+          if (!l->dismissed() && l->isVisible()) found = l;
+        }
+        return found != nullptr;
+      },
+      20000);
+  return found;
+}
+
+bool brokerLayerGone(testing::ProgramRun& run, const char* name) {
+  return QTest::qWaitFor(
+      [&] {
+        for (auto* l : run.window().window().findChildren<ModalOverlay*>(QString::fromLatin1(name))) {
+          if (!l->dismissed()) return false;
+        }
+        return true;
+      },
+      20000);
+}
+
+TEST(BrokerLinkJourney, LinkLiveThroughTheDisclosureThenDemoThenUnlinkDemo) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json seeded = loaded->signUp("broker-link", Json{{"has_seen_walkthrough", true}});
+  const std::string id = seeded["user"]["id"].get<std::string>();
+  testing::TempFolder folder("zedevid-broker-link");
+  auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
+  testing::ProgramRun run(*loaded, preferences);
+  run.signIn(seeded["user"]["email"].get<std::string>());
+  ASSERT_TRUE(testing::reaches(run, "/dashboard")) << run.window().router().location();
+  testing::PgConnection db(loaded->db);
+
+  run.window().router().go("/broker-integration");
+  ASSERT_TRUE(testing::reaches(run, "/broker-integration"));
+  QWidget* page = run.window().router().currentPage();
+  ASSERT_NE(dynamic_cast<BrokerIntegrationScreen*>(page), nullptr);
+  // Without links the public demos stand in, as market data.
+  auto* binanceDemo = testing::shownChild<QFrame>(*page, "brokerCard_binance_true");
+  ASSERT_NE(binanceDemo, nullptr);
+  EXPECT_EQ(binanceDemo->findChild<QLabel*>(QStringLiteral("cardBadge"))->text(), QStringLiteral("MARKET DATA"));
+  ASSERT_NE(testing::shownChild<QFrame>(*page, "brokerCard_bybit_true"), nullptr);
+  brokerPicture(&run.window().window(), "broker-integration.png");
+
+  // Binance's demo is there already: its card opens the live form, which asks for the disclosure.
+  testing::clickNamed(*page, "availableBroker_binance");
+  ModalOverlay* form = brokerLayer(run, "brokerConnectionLayer");
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(testing::visibleChild<QPushButton>(*form, "modeLive")->property("selected").toBool());
+  EXPECT_EQ(testing::visibleChild(*form, "chartOnlyPanel"), nullptr) << "chart-only is for demo mode";
+  // Without a desktop keychain here, the line names the owner-only file the copy goes to.
+  EXPECT_TRUE(testing::visibleChild<QLabel>(*form, "encryptionLine")->text().contains(QStringLiteral("owner-only permissions (0600)")));
+  testing::typeInto(*form, "brokerIdentifier", "  bin-live-key ");
+  testing::typeInto(*form, "brokerPassword", "bin-live-secret");
+  testing::clickNamed(*form, "connectAccount");
+  ModalOverlay* disclosure = brokerLayer(run, "liveDisclaimerLayer");
+  ASSERT_NE(disclosure, nullptr);
+  auto* accept = disclosure->findChild<QPushButton*>(QStringLiteral("disclaimerAccept"));
+  auto* box = disclosure->findChild<QCheckBox*>(QStringLiteral("disclaimerAcceptBox"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->isEnabled(); }, 20000)) << "the stored disclosure loads";
+  EXPECT_FALSE(accept->isEnabled());
+  box->setChecked(true);
+  EXPECT_TRUE(accept->isEnabled());
+  brokerPicture(&run.window().window(), "broker-disclaimer.png");
+  QTest::mouseClick(accept, Qt::LeftButton);
+  ASSERT_TRUE(brokerLayerGone(run, "brokerConnectionLayer")) << "the form closes once linked";
+  auto* message = testing::shownChild<QLabel>(*page, "brokerMessage");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->text(), QStringLiteral("Connected successfully!"));
+  EXPECT_TRUE(testing::rowsBecome(db, "select disclaimer_accepted::text from public.app_users where id = $1", {id}, {{"true"}}));
+  EXPECT_TRUE(testing::rowsBecome(db,
+                                  "select broker, is_demo::text, access_mode, coalesce(balance::text, 'null') from public.broker_accounts"
+                                  " where user_id = $1",
+                                  {id}, {{"binance", "false", "trade", "null"}}));
+  EXPECT_TRUE(testing::rowsBecome(
+      db, "select mode, (position('bin-live-secret' in encode(secret, 'escape')) = 0)::text from public.app_user_keys where user_id = $1",
+      {id}, {{"live", "true"}}));
+
+  // Now demo: a blank secret is refused under its field and nothing more is stored.
+  auto* liveCard = testing::shownChild<QFrame>(*page, "brokerCard_binance_false");
+  ASSERT_NE(liveCard, nullptr);
+  EXPECT_EQ(liveCard->findChild<QLabel*>(QStringLiteral("figureBalance"))->text(), QStringLiteral("Not synchronised"));
+  EXPECT_EQ(liveCard->findChild<QLabel*>(QStringLiteral("cardBadge"))->text(), QStringLiteral("LIVE"));
+  brokerPicture(&run.window().window(), "broker-cards.png");
+  testing::clickNamed(*page, "availableBroker_binance");
+  form = brokerLayer(run, "brokerConnectionLayer");
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(testing::visibleChild<QPushButton>(*form, "modeDemo")->property("selected").toBool());
+  ASSERT_NE(testing::visibleChild(*form, "chartOnlyPanel"), nullptr);
+  testing::typeInto(*form, "brokerIdentifier", "bin-demo-key");
+  testing::clickNamed(*form, "connectAccount");
+  auto* error = testing::shownChild<QLabel>(*form, "brokerPasswordError");
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->text(), QStringLiteral("API Secret is required"));
+  EXPECT_EQ(db.value("select count(*) from public.broker_accounts where user_id = $1", {id}), "1");
+  testing::typeInto(*form, "brokerPassword", "bin-demo-secret");
+  testing::clickNamed(*form, "connectAccount");
+  ASSERT_TRUE(brokerLayerGone(run, "brokerConnectionLayer"));
+  EXPECT_TRUE(testing::rowsBecome(db, "select mode from public.app_user_keys where user_id = $1 order by mode", {id},
+                                  {{"demo"}, {"live"}}));
+  SecureCredentialStore& secrets = run.window().accounts().secrets();
+  EXPECT_TRUE(secrets.read(userSecretKey(id, "broker_credential_binance_demo")).has_value());
+  EXPECT_TRUE(secrets.read(userSecretKey(id, "broker_credential_binance_live")).has_value());
+
+  // Unlink demo: live's row and key stay for the runner.
+  auto* demoCard = testing::shownChild<QFrame>(*page, "brokerCard_binance_true");
+  ASSERT_NE(demoCard, nullptr);
+  EXPECT_EQ(demoCard->findChild<QLabel*>(QStringLiteral("figureEquity"))->text(), QStringLiteral("Not synchronised"));
+  QTest::mouseClick(demoCard->findChild<QPushButton*>(QStringLiteral("cardUnlink")), Qt::LeftButton);
+  ModalOverlay* ask = brokerLayer(run, "unlinkBrokerLayer");
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->findChild<QLabel*>(QStringLiteral("unlinkText"))->text(),
+            QStringLiteral("Are you sure you want to unlink your Binance (DEMO) account? This will delete your stored credentials."));
+  QTest::mouseClick(ask->findChild<QPushButton*>(QStringLiteral("unlinkConfirm")), Qt::LeftButton);
+  EXPECT_TRUE(testing::rowsBecome(db, "select is_demo::text from public.broker_accounts where user_id = $1", {id}, {{"false"}}));
+  EXPECT_TRUE(testing::rowsBecome(db, "select mode from public.app_user_keys where user_id = $1", {id}, {{"live"}}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !secrets.read(userSecretKey(id, "broker_credential_binance_demo")); }, 20000));
+  EXPECT_TRUE(secrets.read(userSecretKey(id, "broker_credential_binance_live")).has_value());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing::visibleChild<QFrame>(*page, "brokerCard_binance_true") == nullptr; }, 20000));
+  EXPECT_NE(testing::shownChild<QFrame>(*page, "brokerCard_binance_false"), nullptr);
+
+  // The IG live form, for a look.
+  run.window().router().go("/broker-integration?broker=igGroup&isDemo=false");
+  form = brokerLayer(run, "brokerConnectionLayer");
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(testing::visibleChild<QPushButton>(*form, "modeLive")->property("selected").toBool());
+  ASSERT_NE(testing::visibleChild<QLineEdit>(*form, "brokerApiKey"), nullptr);
+  EXPECT_EQ(testing::visibleChild<QLineEdit>(*form, "brokerApiKey")->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(testing::visibleChild<QLineEdit>(*form, "brokerPassword")->echoMode(), QLineEdit::Password);
+  brokerPicture(&run.window().window(), "broker-ig-live-form.png");
+}
+
+}  // namespace
+}  // namespace zedevid
