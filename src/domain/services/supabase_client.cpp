@@ -483,17 +483,22 @@ void SupabaseClient::sendAuth(HttpRequest r, std::function<void(Outcome<Json>, i
 }
 
 void SupabaseClient::requestSession(const std::string& grant, const Json& body,
-                                    std::function<void(Outcome<AuthSession>)> done) {
+                                    std::function<void(Outcome<AuthSession>)> done,
+                                    std::optional<std::uint64_t> userChangesAtSend) {
   HttpRequest r = baseRequest("POST", "/auth/v1/token?grant_type=" + grant);
   r.headers.back().second = "Bearer " + options_.anonKey;
   r.headers.emplace_back("Content-Type", "application/json");
   r.body = encodeJson(body);
-  sendAuth(std::move(r), [this, done = std::move(done)](Outcome<Json> reply, int status) {
+  sendAuth(std::move(r), [this, userChangesAtSend, done = std::move(done)](Outcome<Json> reply, int status) {
     if (!reply) return done(Outcome<AuthSession>::failure(reply.error()));
     AuthSession s = AuthSession::fromJson(reply.value(), loop_.now());
     if (s.accessToken.empty()) {
       return done(failed<AuthSession>(
           BackendException::invalidResponse(BackendService::auth, status, "session reply without an access token")));
+    }
+    // The server read the user before an update that answered first: its copy is older.
+    if (userChangesAtSend && *userChangesAtSend != userChanges_ && session_ && session_->user.id == s.user.id) {
+      s.user = session_->user;
     }
     setSession(s);
     done(Outcome<AuthSession>::success(std::move(s)));
@@ -565,6 +570,7 @@ void SupabaseClient::updateUser(const Json& attributes, std::function<void(Outco
     AuthUser user = userFromJson(reply.value());
     if (session_ && session_->user.id == user.id) {
       session_->user = user;
+      ++userChanges_;
       sessionChanged();
     }
     done(Outcome<AuthUser>::success(std::move(user)));
@@ -650,7 +656,7 @@ void SupabaseClient::refreshSession(std::function<void(Outcome<AuthSession>)> do
   refreshWaiters_.push_back(std::move(done));
   if (refreshWaiters_.size() > 1) return;
   requestSession("refresh_token", Json{{"refresh_token", session_->refreshToken}},
-                 [this](Outcome<AuthSession> outcome) { finishRefresh(std::move(outcome)); });
+                 [this](Outcome<AuthSession> outcome) { finishRefresh(std::move(outcome)); }, userChanges_);
 }
 
 void SupabaseClient::finishRefresh(Outcome<AuthSession> outcome) {

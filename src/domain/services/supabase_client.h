@@ -167,7 +167,10 @@ class SupabaseClient {
   void finishRefresh(Outcome<AuthSession> outcome);
   // Sends an auth request and hands its decoded body on; an error reply becomes the auth failure.
   void sendAuth(HttpRequest request, std::function<void(Outcome<Json> body, int status)> done);
-  void requestSession(const std::string& grant, const Json& body, std::function<void(Outcome<AuthSession>)> done);
+  // `userChangesAtSend`: for a refresh, the count of user updates when it was sent; a user updated
+  // while it was on the way is kept instead of the reply's older copy.
+  void requestSession(const std::string& grant, const Json& body, std::function<void(Outcome<AuthSession>)> done,
+                      std::optional<std::uint64_t> userChangesAtSend = std::nullopt);
 
   EventLoop& loop_;
   SupabaseClientOptions options_;
@@ -179,6 +182,7 @@ class SupabaseClient {
   std::optional<AuthSession> session_;
   std::function<void(const AuthSession*)> sessionObserver_;
   std::vector<std::function<void(Outcome<AuthSession>)>> refreshWaiters_;
+  std::uint64_t userChanges_ = 0;
   bool closed_ = false;
   std::shared_ptr<int> alive_;
 

@@ -1,8 +1,12 @@
 // The token endpoint's reply is outside text: whatever JSON it holds, the session reader answers
-// without throwing, and every caller waiting on a refresh hears back.
+// without throwing, and every caller waiting on a refresh hears back. A refresh that the server
+// answered with the user as it was before an update does not undo that update.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,6 +79,61 @@ TEST(SessionReply, EveryRefreshWaiterHearsOfAReplyThatIsNoSession) {
     }
     EXPECT_EQ(h.client->currentSession()->accessToken, "old") << body;
   }
+}
+
+// The refresh is sent, then the user is updated; the server answers the update first and the
+// refresh (which read the user before the update) after it.
+TEST(SessionReply, ARefreshAnsweredAfterAUserUpdateKeepsTheUpdatedUser) {
+  FakeBackend backend;
+  GatewayHarness h(backend.url());
+  AuthSession session;
+  session.accessToken = "old";
+  session.refreshToken = "refresh-1";
+  session.user.id = "u1";
+  session.user.raw = decodeJson(R"({"id":"u1","user_metadata":{}})");
+  h.client->setSession(session);
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  backend.setHandler("POST", "/auth/v1/token", [&](const auto&) {
+    std::unique_lock lock(m);
+    cv.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+    return Reply{200, R"({"access_token":"new","refresh_token":"refresh-2","expires_in":3600,
+                          "user":{"id":"u1","user_metadata":{}}})"};
+  });
+  backend.setHandler("PUT", "/auth/v1/user", [&](const auto&) {
+    return Reply{200, R"({"id":"u1","user_metadata":{"has_seen_walkthrough":true}})"};
+  });
+  std::optional<Outcome<AuthSession>> refreshed;
+  h.client->refreshSession([&](Outcome<AuthSession> o) { refreshed.emplace(std::move(o)); });
+  std::optional<Outcome<AuthUser>> updated;
+  h.client->updateUser(Json{{"data", Json{{"has_seen_walkthrough", true}}}},
+                       [&](Outcome<AuthUser> o) { updated.emplace(std::move(o)); });
+  h.runToCompletion([&] { return updated.has_value(); });
+  ASSERT_TRUE(updated && *updated);
+  {
+    std::lock_guard lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  h.runToCompletion([&] { return refreshed.has_value(); });
+  ASSERT_TRUE(refreshed && *refreshed);
+  const auto now = h.client->currentSession();
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->accessToken, "new") << "the refresh's tokens are taken";
+  EXPECT_EQ(now->user.raw["user_metadata"].value("has_seen_walkthrough", false), true)
+      << "the user as the update left it";
+
+  // With no update on the way, a refresh's user is the server's.
+  backend.setHandler("POST", "/auth/v1/token", [&](const auto&) {
+    return Reply{200, R"({"access_token":"newer","refresh_token":"refresh-3","expires_in":3600,
+                          "user":{"id":"u1","user_metadata":{"plan":"pro"}}})"};
+  });
+  refreshed.reset();
+  h.client->refreshSession([&](Outcome<AuthSession> o) { refreshed.emplace(std::move(o)); });
+  h.runToCompletion([&] { return refreshed.has_value(); });
+  ASSERT_TRUE(refreshed && *refreshed);
+  EXPECT_EQ(h.client->currentSession()->user.raw["user_metadata"].value("plan", ""), "pro");
 }
 
 }  // namespace
