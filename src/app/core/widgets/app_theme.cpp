@@ -173,6 +173,9 @@ QString themeStyleSheet(const AppThemeStyle& s) {
                "QPushButton[kind=\"link\"], QPushButton:flat { background: transparent; color: %9; border: none; }\n")
                .arg(c(raised), c(s.onSurface), c(s.borderSecondary), text, c(s.primary), c(s.textMuted),
                     c(filledButtonColor(s)), c(s.onPrimary), c(s.primary));
+  // A filled button that cannot be pressed must not look as if it could.
+  sheet += QStringLiteral("QPushButton[kind=\"primary\"]:disabled { background: %1; color: %2; }\n")
+               .arg(c(s.surfaceContainerHighest), c(s.textMuted));
   sheet += QStringLiteral(
                // List tiles that lead elsewhere: plain rows, not filled buttons.
                "QPushButton[role=\"settingsTile\"], QPushButton[role=\"supportTile\"] { background: transparent;"
