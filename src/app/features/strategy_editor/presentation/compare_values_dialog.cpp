@@ -285,17 +285,17 @@ void CompareValuesDialog::renderSides() {
   // Two rows of equally wide buttons: the five comparisons, then the two crossings.
   auto* comparisons = new QHBoxLayout;
   auto* crossings = new QHBoxLayout;
-  for (const auto& spec : kOperatorButtons) {
-    const QString label = cvText(l, spec.en, spec.fr, spec.ru);
-    auto* button = new QPushButton(QStringLiteral("%1\n%2").arg(QString::fromUtf8(spec.symbol), label), picker);
+  for (const auto& entry : kOperatorButtons) {
+    const QString label = cvText(l, entry.en, entry.fr, entry.ru);
+    auto* button = new QPushButton(QStringLiteral("%1\n%2").arg(QString::fromUtf8(entry.symbol), label), picker);
     // Equally wide whatever the label: a long one is cut, the tooltip has it whole.
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     button->setMinimumHeight(48);
-    button->setObjectName(QString::fromLatin1(spec.objectName));
-    button->setToolTip(QStringLiteral("%1 - %2").arg(QString::fromUtf8(spec.symbol), label));
+    button->setObjectName(QString::fromLatin1(entry.objectName));
+    button->setToolTip(QStringLiteral("%1 - %2").arg(QString::fromUtf8(entry.symbol), label));
     button->setCheckable(true);
-    button->setChecked(s.op == spec.op);
-    const CompareOperator op = spec.op;
+    button->setChecked(s.op == entry.op);
+    const CompareOperator op = entry.op;
     connect(button, &QPushButton::clicked, this, [this, op] {
       controller().updateOperator(op);
       QMetaObject::invokeMethod(this, [this] { renderSides(); }, Qt::QueuedConnection);
