@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/features/chart/presentation/chart_canvas.h"
 
@@ -201,6 +202,72 @@ TEST(ChartZoomedOutPaint, ABarColourOfTheNewestBarsColoursTheirColumnAndATranslu
   EXPECT_EQ(qAlpha(blended), 255);
   EXPECT_GT(qRed(blended), 0x80);
   EXPECT_LT(qRed(blended), 0xA0);
+}
+
+// Pictures for people to look at: 2,000 and 50,000 bars with ten curves on a 1920x1080 image.
+TEST(ChartZoomedOutPaint, Screenshots) {
+  const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "ZEDEVID_SCREENSHOT_DIR is not set";
+  constexpr int bars = 50'000;
+  std::vector<chart::SeriesProperty> props = {{"open", "Open", 2}, {"high", "High", 2}, {"low", "Low", 2}, {"close", "Close", 2}};
+  for (int c = 0; c < 10; ++c) props.push_back({std::to_string(c) + "_EMA", "EMA", 2});
+  auto data = std::make_shared<chart::ChartDataSource>(props);
+  std::vector<chart::DataRow> rows;
+  double price = 100;
+  std::vector<double> ema(10, price);
+  for (int i = 0; i < bars; ++i) {
+    const double next = price * (1 + 0.003 * std::sin(i * 0.01) + 0.002 * std::sin(i * 0.37));
+    chart::DataRow row{i * 60'000LL, {price, std::max(price, next) * 1.001, std::min(price, next) * 0.999, next}};
+    for (int c = 0; c < 10; ++c) {
+      const double k = 2.0 / (5.0 * (c + 1) + 1);
+      ema[static_cast<std::size_t>(c)] += k * (next - ema[static_cast<std::size_t>(c)]);
+      row.values.push_back(ema[static_cast<std::size_t>(c)]);
+    }
+    rows.push_back(std::move(row));
+    price = next;
+  }
+  data->setRows(rows);
+  chart::Chart chart(data, std::make_shared<chart::AnnotationList>());
+  chart::Panel main;
+  main.id = "panel_main";
+  main.timeAxis = true;
+  main.valueViewport.setStrategy(
+      std::make_shared<chart::MarginAutoScale>(std::vector<std::string>{"open", "high", "low", "close"}, 0.1, 0.1));
+  chart::Graph grid;
+  grid.id = "grid";
+  grid.kind = chart::GraphKind::grid;
+  grid.layer = 0;
+  main.graphs.push_back(grid);
+  chart::Graph candles;
+  candles.id = "candles";
+  candles.kind = chart::GraphKind::candles;
+  candles.seriesKeys = {"open", "high", "low", "close"};
+  main.graphs.push_back(candles);
+  static constexpr std::uint32_t kColours[] = {0xFFFFEB3B, 0xFFFF9800, 0xFFE91E63, 0xFF9C27B0, 0xFF3F51B5,
+                                               0xFF03A9F4, 0xFF009688, 0xFF8BC34A, 0xFFCDDC39, 0xFFFFFFFF};
+  for (int c = 0; c < 10; ++c) {
+    chart::Graph line;
+    line.id = std::to_string(c) + "_EMA";
+    line.kind = chart::GraphKind::line;
+    line.seriesKeys = {line.id};
+    line.stroke = chart::StrokeStyle{kColours[c], 1.5, {}};
+    main.graphs.push_back(line);
+  }
+  auto marker = std::make_shared<chart::ValueAxisMarker>();
+  marker->value = price;
+  main.overlayAxisMarker = marker;
+  chart.panels().push_back(std::move(main));
+  chart.setTimeLabelFormatter([](std::int64_t ms, bool) { return chart::formatFixed(static_cast<double>(ms % 86'400'000) / 3'600'000.0, 2); });
+  chart.layout({0, 0, 1920, 1080});
+  for (const int visible : {2'000, 50'000}) {
+    chart.pointViewport().setRange({static_cast<double>(bars - visible), bars + 5.0}, false);
+    chart.autoScale();
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    ChartCanvas::paintInto(painter, chart);
+    painter.end();
+    image.save(QString::fromStdString(std::string(dir) + "/chart-" + std::to_string(visible) + "-bars-ten-curves.png"));
+  }
 }
 
 }  // namespace
