@@ -1,7 +1,7 @@
 // The chart engine's costs on long histories: a live candle on a 50,000-bar chart (rows and
 // markers updated), painting 2,000 visible bars with ten curves and 50,000 bars zoomed out into a
-// 1920x1080 image, a full reassembly, a 5,000-bar page prepended onto 45,000, and the memory of a
-// 50,000-bar chart with ten curves. Runs on the offscreen platform.
+// 1920x1080 image, a full reassembly, a 5,000-bar page prepended onto 45,000, the volume profile of
+// 50,000 candles, and the memory of a 50,000-bar chart with ten curves. Runs on the offscreen platform.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include <deque>
 
 #include "app/features/chart/application/chart_controller.h"
+#include "app/features/chart/domain/volume_profile_calculator.h"
 #include "app/features/chart/presentation/chart_canvas.h"
 #include "domain/services/manual_event_loop.h"
 
@@ -203,6 +204,12 @@ void BM_PrependFiveThousandOntoFortyFiveThousand(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PrependFiveThousandOntoFortyFiveThousand)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_VolumeProfileOfFiftyThousandCandles(benchmark::State& state) {
+  const auto candles = series(50'000, kStart);
+  for (auto _ : state) benchmark::DoNotOptimize(VolumeProfileCalculator::calculate(candles));
+}
+BENCHMARK(BM_VolumeProfileOfFiftyThousandCandles)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryOfAFiftyThousandBarTenCurveChart(benchmark::State& state) {
   std::size_t bytes = 0;
