@@ -116,7 +116,7 @@ class RecordingDrawingsStore final : public ChartDrawingsStore {
 };
 
 struct Fixture {
-  // `replay` gives the window a bar replay on the fixture's clock.
+  // `withReplay` gives the window a bar replay and a bar countdown on the fixture's clock.
   explicit Fixture(Resolution resolution = Resolution::MINUTE, SupportedBroker broker = SupportedBroker::binance,
                    bool withReplay = false) {
     ChartParams params;
@@ -131,6 +131,8 @@ struct Fixture {
     if (withReplay) {
       replay = std::make_shared<ReplayController>(loop);
       platform.replay = replay;
+      countdown = std::make_shared<CountdownController>(loop);
+      platform.countdown = countdown;
     }
     controller = std::make_unique<ChartController>(params, platform);
     controller->start();
@@ -151,6 +153,7 @@ struct Fixture {
   std::shared_ptr<ScriptedStreaming> streaming = std::make_shared<ScriptedStreaming>();
   std::shared_ptr<RecordingDrawingsStore> drawings = std::make_shared<RecordingDrawingsStore>();
   std::shared_ptr<ReplayController> replay;
+  std::shared_ptr<CountdownController> countdown;
   std::unique_ptr<ChartController> controller;
 };
 

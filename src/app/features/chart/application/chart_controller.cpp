@@ -97,8 +97,9 @@ ChartController::ChartController(ChartParams params, Platform platform)
 
 void ChartController::updateCountdownMarker(Duration remaining) {
   if (isDisposed_) return;
-  // The window's countdown follows the active chart; another resolution's bar says nothing here.
-  const bool mine = platform_.countdown && platform_.countdown->resolution() == workingResolution();
+  // The window's countdown follows the active chart; another resolution's bar, or a replayed one,
+  // says nothing here.
+  const bool mine = platform_.countdown && platform_.countdown->resolution() == workingResolution() && !isReplayActive();
   const auto label = mine ? countdownLabel(remaining) : std::nullopt;
   const std::optional<std::int64_t> secondsLeft = label ? std::optional<std::int64_t>(remaining.count() / 1'000'000) : std::nullopt;
   if (secondsLeft == lastCountdownSeconds_) return;
@@ -737,6 +738,12 @@ void ChartController::showCandles(std::span<const Candle> candles) {
   feed_.addAll(candles);
   isRebuildingForReplay_ = false;
   lastSeenCandleOpenTime_ = feed_.last() ? std::optional<DateTime>(feed_.last()->openTime()) : std::nullopt;
+  if (isReplayActive()) {
+    countdownMarker_->text.reset();
+    lastCountdownSeconds_.reset();
+  } else {
+    tellCountdown(true);
+  }
   updateMarkers();
   reconfigureChart();
 }

@@ -2,7 +2,7 @@
 // clamped to the history), steps and the end show more of the kept history, a new start bar counts
 // from it, live candles meanwhile go into it (a newer one appended, one of the same bar replacing
 // it), playback at tenX for a second adds ten bars, and the exit restores every candle with the live
-// ones; the other chart is neither sliced nor rebuilt.
+// ones; the countdown is hidden meanwhile; the other chart is neither sliced nor rebuilt.
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,10 @@ TEST(ChartReplay, SlicesTheChartItStartedOnKeepsLiveCandlesAsideAndRestoresEvery
   const int otherAssemblies = other.assemblyCount();
 
   ChartController& c = *f.controller;
+  EXPECT_TRUE(c.countdownMarker()->text.has_value());
   const int assemblies = c.assemblyCount();
   c.startReplayAtBarIndex(0);
+  EXPECT_FALSE(c.countdownMarker()->text.has_value());  // no countdown while replaying
   EXPECT_EQ(c.assemblyCount(), assemblies + 1);  // the start applies its slice once
   EXPECT_EQ(c.feed().length(), 1u);
   EXPECT_EQ(c.chart()->data().rowCount(), 1u);
@@ -78,6 +80,7 @@ TEST(ChartReplay, SlicesTheChartItStartedOnKeepsLiveCandlesAsideAndRestoresEvery
   EXPECT_EQ(c.feed().length(), 911u);
   EXPECT_EQ(f.closes(), closesOf(history, 911));
   EXPECT_EQ(f.replay->state().currentCandleTime, std::optional<DateTime>(history[910].openTime()));
+  EXPECT_FALSE(c.countdownMarker()->text.has_value());
 
   f.replay->exitReplay();
   EXPECT_FALSE(c.isReplayActive());
@@ -86,6 +89,8 @@ TEST(ChartReplay, SlicesTheChartItStartedOnKeepsLiveCandlesAsideAndRestoresEvery
   EXPECT_EQ(c.feed().last()->close(), 301);
   EXPECT_EQ(c.chart()->data().rowCount(), 1001u);
   EXPECT_EQ(c.replayCandleCount(), 0u);
+  f.loop.runPending();
+  EXPECT_TRUE(c.countdownMarker()->text.has_value());  // back with the live bar
   EXPECT_FALSE(f.replay->state().isPlaying);
   // The other chart was never sliced nor rebuilt.
   EXPECT_EQ(other.feed().length(), 300u);
