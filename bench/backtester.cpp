@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "bench_inputs.h"
 #include "app/core/state/background_worker.h"
 #include "app/features/backtester/application/backtester_controller.h"
 #include "domain/core/json.h"
@@ -25,32 +26,6 @@ namespace {
 
 constexpr std::size_t kCandles = 50'000;
 
-std::vector<Candle> dailyWalk(std::size_t count) {
-  std::mt19937_64 rng(11);
-  std::normal_distribution<double> move(0.0, 0.012);
-  std::vector<Candle> out;
-  out.reserve(count);
-  DateTime t = DateTime::utc(1880, 1, 1);
-  double price = 100.0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const double open = price;
-    const double close = open * std::exp(move(rng));
-    const double high = std::max(open, close) * (1.0 + std::abs(move(rng)) * 0.4);
-    const double low = std::min(open, close) * (1.0 - std::abs(move(rng)) * 0.4);
-    out.emplace_back(t, t.add(days(1)), open, high, low, close, 1000.0);
-    t = t.add(days(1));
-    price = close;
-  }
-  return out;
-}
-
-StrategyByMarket exampleStrategy() {
-  std::ifstream in(std::string(ZEDEVID_SOURCE_ROOT) + "/examples/strategies/ema_cross.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  return StrategyByMarket::fromMap(decodeJson(text.str()));
-}
-
 double peakMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -61,7 +36,7 @@ double peakMegabytes() {
 void BM_RunButtonToResult(benchmark::State& state) {
   ManualEventLoop loop;
   ThreadWorker worker;
-  const StrategyByMarket strategy = exampleStrategy();
+  const StrategyByMarket strategy = bench_inputs::exampleStrategy();
   auto service = std::make_shared<BacktestService>(loop, worker, [](const BacktestHistoryRequest&, CandleRepository::Done done) {
     done(CandleHistory{});
   });
@@ -71,7 +46,7 @@ void BM_RunButtonToResult(benchmark::State& state) {
   };
   BacktesterController controller(loop, worker, service, std::move(ports));
   controller.selectStrategy(strategy.id());
-  controller.injectDownloadedCandles("walk.csv", dailyWalk(kCandles), {}, Resolution::DAY);
+  controller.injectDownloadedCandles("walk.csv", bench_inputs::dailyWalk(kCandles, DateTime::utc(1880, 1, 1)), {}, Resolution::DAY);
   double longestGap = 0;
   std::int64_t trades = 0;
   for (auto _ : state) {
@@ -97,8 +72,8 @@ BENCHMARK(BM_RunButtonToResult)->Unit(benchmark::kMillisecond)->UseRealTime()->R
 
 // The replay alone (feeds, indicators, controller and the replay over the same candles).
 void BM_BuildAndReplay(benchmark::State& state) {
-  const StrategyByMarket strategy = exampleStrategy();
-  const std::vector<Candle> candles = dailyWalk(kCandles);
+  const StrategyByMarket strategy = bench_inputs::exampleStrategy();
+  const std::vector<Candle> candles = bench_inputs::dailyWalk(kCandles, DateTime::utc(1880, 1, 1));
   std::int64_t trades = 0;
   for (auto _ : state) {
     BacktestRunInput input(strategy);

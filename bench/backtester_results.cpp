@@ -26,6 +26,7 @@
 #include <random>
 #include <sstream>
 
+#include "bench_inputs.h"
 #include "app/core/state/background_worker.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
@@ -48,31 +49,7 @@ using Clock = std::chrono::steady_clock;
 inline double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 namespace {
 
-std::vector<Candle> dailyWalk(std::size_t count) {
-  std::mt19937_64 rng(11);
-  std::normal_distribution<double> move(0.0, 0.012);
-  std::vector<Candle> out;
-  out.reserve(count);
-  DateTime t = DateTime::utc(1950, 1, 1);
-  double price = 100.0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const double open = price;
-    const double close = open * std::exp(move(rng));
-    const double high = std::max(open, close) * (1.0 + std::abs(move(rng)) * 0.4);
-    const double low = std::min(open, close) * (1.0 - std::abs(move(rng)) * 0.4);
-    out.emplace_back(t, t.add(days(1)), open, high, low, close, 1000.0);
-    t = t.add(days(1));
-    price = close;
-  }
-  return out;
-}
-
-StrategyByMarket exampleStrategy() {
-  std::ifstream in(std::string(ZEDEVID_SOURCE_ROOT) + "/examples/strategies/ema_cross.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  return StrategyByMarket::fromMap(decodeJson(text.str()));
-}
+const DateTime kWalkStart = DateTime::utc(1950, 1, 1);
 
 // Trades of the example strategy over the first `count` candles of the walk.
 std::int64_t tradesOver(const StrategyByMarket& strategy, const std::vector<Candle>& walk, std::size_t count) {
@@ -167,7 +144,7 @@ struct ShownTab {
 
   QtEventLoop loop;
   ThreadWorker worker;
-  StrategyByMarket strategy = exampleStrategy();
+  StrategyByMarket strategy = bench_inputs::exampleStrategy();
   std::shared_ptr<BacktestService> service;
   std::shared_ptr<BacktesterController> controller;
   std::unique_ptr<BacktesterScreen> screen;
@@ -244,8 +221,8 @@ BENCHMARK(BM_EquityCardPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Rep
 // ---- Monte Carlo ----
 
 void BM_MonteCarloActionToState(benchmark::State& state) {
-  const StrategyByMarket strategy = exampleStrategy();
-  const std::vector<Candle> walk = dailyWalk(60'000);
+  const StrategyByMarket strategy = bench_inputs::exampleStrategy();
+  const std::vector<Candle> walk = bench_inputs::dailyWalk(60'000, kWalkStart);
   const std::size_t count = candlesForTrades(strategy, walk, 1'000);
   ShownTab tab(std::vector<Candle>(walk.begin(), walk.begin() + static_cast<std::ptrdiff_t>(count)));
   if (!tab.ran || tab.trades() < 1) {
@@ -297,7 +274,7 @@ constexpr std::size_t kSweepCandles = 10'000;
 
 // The controller's own grid (pyramiding × the ticket's swept value), action to state.
 void BM_SweepActionToState(benchmark::State& state) {
-  ShownTab tab(dailyWalk(kSweepCandles));
+  ShownTab tab(bench_inputs::dailyWalk(kSweepCandles, kWalkStart));
   if (!tab.ran || tab.trades() < 1) {
     state.SkipWithError("the run gave no report");
     return;
@@ -330,7 +307,7 @@ BENCHMARK(BM_SweepActionToState)->Unit(benchmark::kMillisecond)->UseManualTime()
 // 100 combinations (pyramiding 1–4 × 25 risk/reward targets) through the evaluator the controller
 // builds from the run, on the worker, each candidate's progress posted to the window loop.
 void BM_Sweep100OffTheWindow(benchmark::State& state) {
-  ShownTab tab(dailyWalk(kSweepCandles));
+  ShownTab tab(bench_inputs::dailyWalk(kSweepCandles, kWalkStart));
   const auto input = tab.controller->currentRunInput();
   if (!tab.ran || !input) {
     state.SkipWithError("the run gave no report");
