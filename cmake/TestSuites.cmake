@@ -6,6 +6,9 @@
 # Like gtest_discover_tests(... DISCOVERY_MODE PRE_TEST), the suites are listed when ctest starts,
 # again only after the program was rebuilt.
 set(ZEDEVID_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TestSuitesAdd.cmake")
+# The longest entries' seconds from an earlier run: a first run (a fresh clone has no cost data of its own)
+# starts them first instead of leaving one alone at the end.
+set(ZEDEVID_TEST_COSTS_FILE "${PROJECT_SOURCE_DIR}/tests/run-costs.txt")
 
 # zedevid_add_test_suites(<target> [WORKING_DIRECTORY dir] [ENVIRONMENT vars...] [FIXTURES_REQUIRED names...]
 #                         [RESOURCE_LOCK name [LOCKED_SUITES regex]] [EXCLUDED_SUITES regex])
@@ -30,6 +33,7 @@ function(zedevid_add_test_suites target)
     "set(zedevid_suites_lock [==[${arg_RESOURCE_LOCK}]==])\n"
     "set(zedevid_suites_locked [==[${arg_LOCKED_SUITES}]==])\n"
     "set(zedevid_suites_excluded [==[${arg_EXCLUDED_SUITES}]==])\n"
+    "set(zedevid_suites_costs_file [==[${ZEDEVID_TEST_COSTS_FILE}]==])\n"
     "include([==[${ZEDEVID_TEST_SUITES_SCRIPT}]==])\n")
   file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

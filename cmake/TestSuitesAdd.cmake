@@ -7,7 +7,8 @@ endif()
 
 if(NOT EXISTS "${zedevid_suites_list_file}"
    OR "${zedevid_suites_program}" IS_NEWER_THAN "${zedevid_suites_list_file}"
-   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${zedevid_suites_list_file}")
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${zedevid_suites_list_file}"
+   OR "${zedevid_suites_costs_file}" IS_NEWER_THAN "${zedevid_suites_list_file}")
   execute_process(COMMAND "${zedevid_suites_program}" --gtest_list_tests
     WORKING_DIRECTORY "${zedevid_suites_working_directory}"
     TIMEOUT 60
@@ -90,6 +91,15 @@ if(NOT EXISTS "${zedevid_suites_list_file}"
     endforeach()
   endforeach()
 
+  # "<entry> <seconds>" lines; a line starting with # is a comment.
+  if(EXISTS "${zedevid_suites_costs_file}")
+    file(STRINGS "${zedevid_suites_costs_file}" cost_lines REGEX "^[^#]")
+    foreach(cost_line IN LISTS cost_lines)
+      if(cost_line MATCHES "^([^ ]+) ([0-9.]+)$")
+        set("cost_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+      endif()
+    endforeach()
+  endif()
   foreach(entry IN LISTS entries)
     set(name "${entry_name_${entry}}")
     set(suite "${entry_suite_${entry}}")
@@ -108,6 +118,9 @@ if(NOT EXISTS "${zedevid_suites_list_file}"
       if(NOT zedevid_suites_locked OR suite MATCHES "${zedevid_suites_locked}")
         string(APPEND out " RESOURCE_LOCK [==[${zedevid_suites_lock}]==]")
       endif()
+    endif()
+    if(DEFINED "cost_${name}")
+      string(APPEND out " COST ${cost_${name}}")
     endif()
     if(NOT enabled_${suite})
       string(APPEND out " DISABLED TRUE")

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "domain/core/exceptions/caught_exception.h"
 #include "domain/core/exceptions/result.h"
+
+#include <stdexcept>
 
 namespace zedevid {
 namespace {
@@ -37,6 +40,29 @@ TEST(Result, HoldsAValueOrRethrowsTheMemberType) {
   EXPECT_TRUE(bad.isFailure());
   EXPECT_EQ(bad.error()->typeName(), "StrategyLockedException");
   EXPECT_THROW((void)bad.value(), StrategyLockedException);
+}
+
+// A caught member stays the thrown object (its own type and fields); anything else takes the caller's fallback.
+TEST(CaughtException, KeepsTheMemberAndFallsBackForTheRest) {
+  const auto member = appExceptionOf<GeneralException>(std::make_exception_ptr(CircuitBreakerOpenException("svc")));
+  ASSERT_NE(dynamic_cast<const CircuitBreakerOpenException*>(member.get()), nullptr);
+  EXPECT_EQ(member->toString(), CircuitBreakerOpenException("svc").toString());
+  EXPECT_THROW(member->raise(), CircuitBreakerOpenException);
+
+  const auto plain = appExceptionOf<UnknownException>(std::make_exception_ptr(std::runtime_error("disk gone")));
+  EXPECT_EQ(plain->typeName(), "UnknownException");
+  EXPECT_EQ(plain->message(), "disk gone");
+  const auto general = appExceptionOf<GeneralException>(std::make_exception_ptr(std::runtime_error("disk gone")));
+  EXPECT_EQ(general->toString(), "disk gone");
+
+  const auto odd = appExceptionOf<GeneralException>(std::make_exception_ptr(42));
+  EXPECT_EQ(odd->typeName(), "GeneralException");
+  EXPECT_EQ(odd->message(), std::nullopt);
+  EXPECT_EQ(appExceptionOf<GeneralException>(nullptr)->typeName(), "GeneralException");
+
+  EXPECT_EQ(caughtAppException(std::make_exception_ptr(std::runtime_error("x"))), nullptr);
+  EXPECT_EQ(caughtAppException(nullptr), nullptr);
+  EXPECT_NE(caughtAppException(std::make_exception_ptr(StrategyLockedException())), nullptr);
 }
 
 }  // namespace

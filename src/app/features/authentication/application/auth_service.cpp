@@ -6,6 +6,7 @@
 #include "app/core/device/device_info_service.h"
 #include "domain/core/json.h"
 #include "domain/core/text.h"
+#include "domain/core/exceptions/caught_exception.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/backend_exception.h"
 #include "domain/storage/preferences_store.h"
@@ -45,17 +46,6 @@ Texts textsOf(AuthOperation operation) {
       break;
   }
   return {"", "", ""};
-}
-
-AppExceptionPtr asAppException(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const AppException& e) {
-    auto owner = std::make_shared<const std::exception_ptr>(error);
-    return AppExceptionPtr(owner, &e);
-  } catch (...) {
-    return nullptr;
-  }
 }
 
 AppExceptionPtr localized(AuthOperation operation, const std::string& provider, AppExceptionPtr cause,
@@ -111,7 +101,7 @@ AppExceptionPtr mapAuthFailure(const std::exception_ptr& error, AuthOperation op
     if (e.service() == BackendService::rest) return localized(operation, provider, e.toAppException());
     return e.toAppException();
   } catch (const AppException&) {
-    return asAppException(error);
+    return caughtAppException(error);
   } catch (const std::exception& e) {
     return localized(operation, provider, nullptr, std::string(e.what()));
   } catch (...) {
@@ -265,7 +255,7 @@ void AuthService::deleteAccount(const std::optional<std::string>& password, Then
     } catch (const BackendException& e) {
       return e.toAppException();
     } catch (const AppException&) {
-      return asAppException(error);
+      return caughtAppException(error);
     } catch (const std::exception& e) {
       AppLog::e(std::string("Delete account failed: ") + e.what(), kAuthServiceTag);
       return localized(AuthOperation::deletion, "", nullptr, std::string(e.what()));

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "domain/engine/simulation/controller_replay.h"
+#include "domain/core/exceptions/caught_exception.h"
 #include "domain/logging/app_log.h"
 
 namespace zedevid {
@@ -35,19 +36,7 @@ struct BacktestGather {
 
 }  // namespace
 
-AppExceptionPtr backtestErrorOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const AppException& e) {
-    // The thrown object lives as long as its exception_ptr: point into it, so it keeps its type.
-    auto owner = std::make_shared<const std::exception_ptr>(error);
-    return AppExceptionPtr(owner, &e);
-  } catch (const std::exception& e) {
-    return std::make_shared<const GeneralException>(std::string(e.what()));
-  } catch (...) {
-    return std::make_shared<const GeneralException>();
-  }
-}
+AppExceptionPtr backtestErrorOf(const std::exception_ptr& error) { return appExceptionOf<GeneralException>(error); }
 
 void BacktestService::runBacktest(BacktestRequest request, Done done, Progress progress) {
   if (request.startDate.isAfter(request.endDate)) {

@@ -1,6 +1,7 @@
 #include "app/features/brokers/application/broker_service.h"
 
 #include "domain/core/enum_traits.h"
+#include "domain/core/exceptions/caught_exception.h"
 #include "domain/core/json.h"
 #include "domain/logging/app_log.h"
 
@@ -19,18 +20,7 @@ AppExceptionPtr brokerPersistFailure(const std::string& detail) {
 
 }  // namespace
 
-AppExceptionPtr brokerErrorOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const AppException& e) {
-    auto owner = std::make_shared<const std::exception_ptr>(error);
-    return AppExceptionPtr(owner, &e);
-  } catch (const std::exception& e) {
-    return std::make_shared<const UnknownException>(std::string(e.what()));
-  } catch (...) {
-    return std::make_shared<const UnknownException>();
-  }
-}
+AppExceptionPtr brokerErrorOf(const std::exception_ptr& error) { return appExceptionOf<UnknownException>(error); }
 
 std::string BrokerService::secretName(SupportedBroker broker, bool isDemo) {
   return "broker_credential_" + std::string(enumName(broker)) + (isDemo ? "_demo" : "_live");

@@ -220,6 +220,16 @@ void BrokerIntegrationScreen::renderStatic() {
   for (auto* card : catalogue_) {
     if (auto* badge = card->findChild<QLabel*>(QStringLiteral("availableBrokerBadge"))) badge->setText(qs(bt::kGatewayRequired.in(l)));
   }
+  for (std::size_t i = 0; i < catalogue_.size() && i < brokerListing().size(); ++i) {
+    auto* desc = catalogue_[i]->findChild<QLabel*>(QStringLiteral("availableBrokerDescription"));
+    if (!desc) continue;
+    const BrokerListingEntry& entry = brokerListing()[i];
+    QString text = qs(std::string(entry.desc));
+    for (const auto& translated : bt::kBrokerDescriptions) {
+      if (translated.broker == entry.broker) text = qs(std::string(translated.text.in(l)));
+    }
+    desc->setText(text);
+  }
 }
 
 void BrokerIntegrationScreen::layoutGrids() {

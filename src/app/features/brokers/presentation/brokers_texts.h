@@ -3,6 +3,7 @@
 // The texts of the broker connection screens in English, French and Russian.
 
 #include "app/core/l10n/language.h"
+#include "domain/models/broker/supported_broker.h"
 
 namespace zedevid::brokers_texts {
 
@@ -193,6 +194,94 @@ inline constexpr DisclaimerSection kSections[] = {
      {"To the extent the law allows, you indemnify and hold harmless Zedevid, its creators, developers, contributors and service providers against claims, losses and costs (trading losses, margin calls and legal fees included) arising from your use of the software.",
       "Dans la mesure permise par la loi, vous indemnisez et dégagez de toute responsabilité Zedevid, ses créateurs, développeurs, contributeurs et prestataires contre toute réclamation, perte et coût (pertes de trading, appels de marge et frais juridiques compris) liés à votre usage du logiciel.",
       "В пределах, допускаемых законом, вы освобождаете Zedevid, его создателей, разработчиков, участников и поставщиков услуг от претензий, убытков и расходов (включая торговые убытки, маржин-коллы и судебные издержки), возникших из использования программы."}},
+};
+
+// The catalogue cards' descriptions, by broker; the English ones are the listing's own.
+struct BrokerDescriptionText {
+  SupportedBroker broker;
+  Tr text;
+};
+inline constexpr BrokerDescriptionText kBrokerDescriptions[] = {
+    {SupportedBroker::alpaca,
+     {"Developer-first algorithmic trading for stocks and crypto (100% Cloud Direct).",
+      "Trading algorithmique pensé pour les développeurs, actions et crypto (100 % Cloud Direct).",
+      "Алгоритмическая торговля акциями и криптовалютой для разработчиков (100% Cloud Direct)."}},
+    {SupportedBroker::tradier,
+     {"Option and stock trading through a direct developer REST API.",
+      "Trading d'options et d'actions via une API REST directe pour développeurs.",
+      "Торговля опционами и акциями через прямой REST API для разработчиков."}},
+    {SupportedBroker::binance,
+     {"Spot and futures cryptocurrency exchange integration.",
+      "Intégration de la bourse crypto, au comptant et à terme.",
+      "Интеграция с криптобиржей: спот и фьючерсы."}},
+    {SupportedBroker::bybit,
+     {"V5 Unified crypto derivatives trading platform.",
+      "Plateforme unifiée V5 de trading de dérivés crypto.",
+      "Единая платформа V5 для торговли криптодеривативами."}},
+    {SupportedBroker::igGroup,
+     {"Contracts for difference (CFDs) and forex trading.",
+      "Trading de contrats sur différence (CFD) et de forex.",
+      "Торговля контрактами на разницу (CFD) и форексом."}},
+    {SupportedBroker::coinbasePro,
+     {"Advanced Trade API v3 for cryptocurrency trading.",
+      "API Advanced Trade v3 pour le trading de cryptomonnaies.",
+      "Advanced Trade API v3 для торговли криптовалютой."}},
+    {SupportedBroker::kraken,
+     {"Secure digital asset and cryptocurrency exchange.",
+      "Bourse sécurisée d'actifs numériques et de cryptomonnaies.",
+      "Надёжная биржа цифровых активов и криптовалют."}},
+    {SupportedBroker::okx,
+     {"Leading crypto futures and spot trading platform.",
+      "Plateforme majeure de trading crypto à terme et au comptant.",
+      "Ведущая платформа криптофьючерсов и спотовой торговли."}},
+    {SupportedBroker::oanda,
+     {"Retail FX and CFD broker with tight spreads.",
+      "Courtier forex et CFD pour particuliers aux spreads serrés.",
+      "Розничный брокер форекс и CFD с узкими спредами."}},
+    {SupportedBroker::tradovate,
+     {"Cloud-based futures trading platform and tools.",
+      "Plateforme et outils de trading de contrats à terme dans le cloud.",
+      "Облачная платформа и инструменты для торговли фьючерсами."}},
+    {SupportedBroker::saxoBank,
+     {"Multi-asset trading and investment services.",
+      "Services de trading et d'investissement multi-actifs.",
+      "Мультиактивная торговля и инвестиционные услуги."}},
+    {SupportedBroker::ctrader,
+     {"Premium charting and manual/algorithmic trading.",
+      "Graphiques avancés et trading manuel ou algorithmique.",
+      "Продвинутые графики, ручная и алгоритмическая торговля."}},
+    {SupportedBroker::deribit,
+     {"Bitcoin and Ethereum options and futures.",
+      "Options et contrats à terme sur Bitcoin et Ethereum.",
+      "Опционы и фьючерсы на биткоин и эфир."}},
+    {SupportedBroker::kucoin,
+     {"Global crypto exchange for options, spot, and margins.",
+      "Bourse crypto mondiale : options, comptant et marge.",
+      "Глобальная криптобиржа: опционы, спот и маржинальная торговля."}},
+    {SupportedBroker::fxcm,
+     {"Retail FX and CFD broker with automated trading API.",
+      "Courtier forex et CFD pour particuliers avec API de trading automatisé.",
+      "Розничный брокер форекс и CFD с API для автоматической торговли."}},
+    {SupportedBroker::zerodha,
+     {"India's leading stock broker with Kite API.",
+      "Premier courtier en actions d'Inde, avec l'API Kite.",
+      "Ведущий фондовый брокер Индии с Kite API."}},
+    {SupportedBroker::rithmic,
+     {"High-performance futures trading API.",
+      "API haute performance de trading de contrats à terme.",
+      "Высокопроизводительный API для торговли фьючерсами."}},
+    {SupportedBroker::cqg,
+     {"Professional-grade Web API futures and options.",
+      "API Web professionnelle pour contrats à terme et options.",
+      "Профессиональный Web API для фьючерсов и опционов."}},
+    {SupportedBroker::interactiveBrokers,
+     {"Requires IB Gateway or TWS running on the server. For US equities, Alpaca is preferred.",
+      "Nécessite IB Gateway ou TWS en marche sur le serveur. Pour les actions américaines, préférez Alpaca.",
+      "Нужен запущенный на сервере IB Gateway или TWS. Для акций США лучше Alpaca."}},
+    {SupportedBroker::futuMoomoo,
+     {"Requires FutuOpenD daemon running on the server (Advanced users).",
+      "Nécessite le service FutuOpenD en marche sur le serveur (utilisateurs avancés).",
+      "Нужен запущенный на сервере демон FutuOpenD (для опытных пользователей)."}},
 };
 
 }  // namespace zedevid::brokers_texts

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "domain/core/text.h"
+#include "domain/core/exceptions/caught_exception.h"
 #include "domain/logging/app_log.h"
 
 namespace zedevid {
@@ -13,21 +14,6 @@ namespace {
 
 constexpr std::string_view kMarketDataImportControllerTag = "MarketDataImportController";
 constexpr std::size_t kHeaderBytes = 2048;
-
-AppExceptionPtr marketDataImportControllerAsAppException(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const AppException& e) {
-    // The thrown object lives as long as its exception_ptr: keep that alive and point into it, so
-    // the error keeps its own type.
-    auto owner = std::make_shared<const std::exception_ptr>(error);
-    return AppExceptionPtr(owner, &e);
-  } catch (const std::exception& e) {
-    return std::make_shared<const UnknownException>(std::string(e.what()));
-  } catch (...) {
-    return std::make_shared<const UnknownException>();
-  }
-}
 
 }  // namespace
 
@@ -139,7 +125,7 @@ void MarketDataImportController::importData(const std::string& name, ImportAnswe
       if (!in) throw UnknownException("The file " + file.name + " can no longer be read.");
       report = service->importCsv(mapping, epic, in, progress, useBidForOffer, file.size);
     } catch (...) {
-      error = marketDataImportControllerAsAppException(std::current_exception());
+      error = appExceptionOf<UnknownException>(std::current_exception());
       AppLog::w("The import of " + file.name + " failed: " + error->toString(), kMarketDataImportControllerTag);
     }
     loop.post([finish = std::move(finish), report = std::move(report), error]() mutable {

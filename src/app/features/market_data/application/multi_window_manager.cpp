@@ -227,28 +227,27 @@ void MultiWindowManager::handleSubscribeChart(const std::string& windowId, const
   const std::string subscriptionId = wm::textOf(a, "subscriptionId").value_or("");
   auto subscription = streamingFor(a)->subscribeChartConsolidatedCandleData(candleType, epic, indicators, resolution);
   const std::weak_ptr<void> alive = aliveToken();
-  auto tagged = [subscriptionId](Json payload) {
-    if (!subscriptionId.empty()) payload["subscriptionId"] = subscriptionId;
-    return payload;
-  };
   ChartStreamListener relayed;
-  relayed.onEvent = [this, alive, windowId, tagged](const ChartStreamEvent& event) {
+  relayed.onEvent = [this, alive, windowId](const ChartStreamEvent& event) {
     if (alive.expired()) return;
-    RelayOutbox::Call call{"new_candle", tagged(event.toJson()), std::nullopt};
+    RelayOutbox::Call call{"new_candle", event.toJson(), std::nullopt};
     if (const auto* candle = event.as<NewCandleEvent>()) call.bar = candle->response.candle().openTime().millisecondsSinceEpoch();
     relay(windowId, std::move(call));
   };
   // A feed that gives up says so in the sub-window too, instead of falling silent.
-  relayed.onError = [this, alive, windowId, tagged](const AppExceptionPtr& error) {
+  relayed.onError = [this, alive, windowId](const AppExceptionPtr& error) {
     if (alive.expired()) return;
     relay(windowId, RelayOutbox::Call{"new_candle",
-                                      tagged(ChartStreamEvent(ErrorStreamEvent{error ? error->toString() : "Unknown error"}).toJson()),
+                                      ChartStreamEvent(ErrorStreamEvent{error ? error->toString() : "Unknown error"}).toJson(),
                                       std::nullopt});
   };
   auto listener = std::make_shared<Subscription>(subscription->stream().listen(std::move(relayed)));
   // The sub-window hears of a reconnection before the first event after it.
-  subscription->setOnReconnected([this, alive, windowId, tagged] {
-    if (!alive.expired()) relay(windowId, RelayOutbox::Call{"reconnected", tagged(Json::object()), std::nullopt});
+  subscription->setOnReconnected([this, alive, windowId, subscriptionId] {
+    if (alive.expired()) return;
+    Json argument = Json::object();
+    if (!subscriptionId.empty()) argument["subscriptionId"] = subscriptionId;
+    relay(windowId, RelayOutbox::Call{"reconnected", std::move(argument), std::nullopt});
   });
   SubWindowRegistry next = state();
   next[windowId] =
@@ -282,11 +281,30 @@ void MultiWindowManager::sendNext(const std::string& windowId) {
   if (it == state().end()) return;
   auto outbox = it->second.outbox;
   if (outbox->inFlight || outbox->queued.empty()) return;
-  RelayOutbox::Call call = std::move(outbox->queued.front());
-  outbox->queued.pop_front();
+  RelayOutbox::Call call;
+  std::size_t events = 0;
+  if (outbox->queued.front().name == "new_candle") {
+    // The backlog of events up to the next call of another kind, as one delivery.
+    Json list = Json::array();
+    auto& items = list.get_ref<Json::array_t&>();
+    items.reserve(std::min(outbox->queued.size(), RelayOutbox::kMaxBatch));
+    while (!outbox->queued.empty() && outbox->queued.front().name == "new_candle" &&
+           items.size() < RelayOutbox::kMaxBatch) {
+      items.push_back(std::move(outbox->queued.front().argument));
+      outbox->queued.pop_front();
+    }
+    events = items.size();
+    call.name = "new_candle";
+    call.argument = Json::object();
+    if (!it->second.subscriptionId.empty()) call.argument["subscriptionId"] = it->second.subscriptionId;
+    call.argument["events"] = std::move(list);
+  } else {
+    call = std::move(outbox->queued.front());
+    outbox->queued.pop_front();
+  }
   outbox->inFlight = true;
   const std::weak_ptr<void> alive = aliveToken();
-  host_->invokeMethod(windowId, call.name, call.argument, [this, alive, windowId, outbox](Outcome<Json> answer) {
+  host_->invokeMethod(windowId, call.name, call.argument, [this, alive, windowId, outbox, events](Outcome<Json> answer) {
     outbox->inFlight = false;
     if (alive.expired()) return;
     const auto current = state().find(windowId);
@@ -298,6 +316,7 @@ void MultiWindowManager::sendNext(const std::string& windowId) {
       return;
     }
     ++outbox->delivered;
+    outbox->eventsDelivered += events;
     sendNext(windowId);
   });
 }

@@ -13,6 +13,9 @@
 //
 // A sub-window that reads slowly gets one call at a time: while a delivery waits for its reply,
 // later updates of the same bar replace the queued one, so at most the newest update per bar waits.
+// The next delivery carries the whole backlog of queued events as one "new_candle" call,
+// {"subscriptionId", "events": [...]}, oldest first, up to kMaxBatch events; a queued
+// "reconnected" ends a batch and goes on its own, so it still comes before the event after it.
 // Everything runs on the main window's loop.
 
 #include <deque>
@@ -31,15 +34,20 @@ namespace zedevid {
 
 // What waits to be delivered to one sub-window.
 struct RelayOutbox {
+  // Events a single delivery carries at most.
+  static constexpr std::size_t kMaxBatch = 512;
   struct Call {
     std::string name;
+    // A "new_candle" call holds one event, untagged: its batch carries the subscription id.
     Json argument;
     // The open time of the candle a "new_candle" update carries.
     std::optional<std::int64_t> bar;
   };
   std::deque<Call> queued;
   bool inFlight = false;
+  // Deliveries answered, events they carried, and updates merged into a queued one.
   std::size_t delivered = 0;
+  std::size_t eventsDelivered = 0;
   std::size_t replaced = 0;
 };
 

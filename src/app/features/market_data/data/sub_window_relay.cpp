@@ -69,12 +69,34 @@ class IpcChartSubscription final : public ChartSubscription, public std::enable_
     return it == argument.end() || (it->is_string() && it->get<std::string>() == subscriptionId_);
   }
 
+  // One event, or a batch {"events": [...]} heard in its order; a malformed event is skipped
+  // without losing the ones around it.
   void handleCandleEvent(const Json& argument) {
-    try {
-      if (!argument.is_object()) throw TypeError("A chart stream event must be a map");
-      if (!mine(argument)) return;
+    if (!argument.is_object()) {
+      AppLog::w("Error parsing chart stream event via IPC", kIpcStreamingTag, "A chart stream event must be a map");
+      return;
+    }
+    if (!mine(argument)) return;
+    const auto batch = argument.find("events");
+    if (batch == argument.end()) {
       Json event = argument;
       event.erase("subscriptionId");
+      addEvent(event);
+      return;
+    }
+    if (!batch->is_array()) {
+      AppLog::w("Error parsing chart stream event via IPC", kIpcStreamingTag, "\"events\" must be a list");
+      return;
+    }
+    for (const Json& event : *batch) {
+      if (closed_) return;  // a listener closed the feed
+      addEvent(event);
+    }
+  }
+
+  void addEvent(const Json& event) {
+    try {
+      if (!event.is_object()) throw TypeError("A chart stream event must be a map");
       events_.add(ChartStreamEvent::fromJson(event));
     } catch (const std::exception& error) {
       AppLog::w("Error parsing chart stream event via IPC", kIpcStreamingTag, std::string(error.what()));
@@ -152,14 +174,14 @@ void SubWindowIpcDispatcher::onMethodCall(const std::string& name, const Json& a
     reply(Outcome<Json>::success(nullptr));
     return;
   }
-  // A copy: handlers added or removed meanwhile do not change this call.
-  runFrom(std::make_shared<std::vector<Registered>>(it->second), 0, name, argument, std::move(reply));
+  // A copy of the list: handlers added or removed meanwhile do not change this call.
+  auto call = std::make_shared<Call>(Call{it->second, name, &argument, std::nullopt, std::move(reply)});
+  runFrom(call, 0);
 }
 
-void SubWindowIpcDispatcher::runFrom(std::shared_ptr<std::vector<Registered>> list, std::size_t index, std::string name,
-                                     Json argument, WindowHost::Reply reply) {
-  if (index >= list->size()) {
-    reply(Outcome<Json>::success(nullptr));
+void SubWindowIpcDispatcher::runFrom(const std::shared_ptr<Call>& call, std::size_t index) {
+  if (index >= call->handlers.size()) {
+    call->reply(Outcome<Json>::success(nullptr));
     return;
   }
   struct Step {
@@ -168,26 +190,33 @@ void SubWindowIpcDispatcher::runFrom(std::shared_ptr<std::vector<Registered>> li
   };
   auto step = std::make_shared<Step>();
   const std::weak_ptr<int> alive = alive_;
-  auto next = [this, alive, step, list, index, name, argument, reply] {
+  auto next = [this, alive, step, call, index] {
     if (step->finished || alive.expired()) return;
     step->finished = true;
-    runFrom(list, index + 1, name, argument, reply);
+    runFrom(call, index + 1);
   };
-  step->timer = loop_.schedule(kHandlerTimeout, [name, next] {
-    AppLog::w("IPC handler for " + name + " timed out after 3s", kIpcDispatcherTag);
-    next();
-  });
-  auto finish = [this, alive, step, name, next](std::exception_ptr error) {
+  auto finish = [this, alive, step, call, next](std::exception_ptr error) {
     if (step->finished || alive.expired()) return;
-    loop_.cancel(step->timer);
-    if (error) AppLog::w("Error in IPC handler for " + name + ": " + errorText(error), kIpcDispatcherTag);
+    if (step->timer != 0) loop_.cancel(step->timer);
+    if (error) AppLog::w("Error in IPC handler for " + call->name + ": " + errorText(error), kIpcDispatcherTag);
     next();
   };
   try {
-    (*(*list)[index].handler)(argument, finish);
+    (*call->handlers[index].handler)(*call->argument, finish);
   } catch (...) {
     finish(std::current_exception());
   }
+  // A handler that answered at once needs no timer, and the handlers after it still read the
+  // caller's argument; one that answers later gets its 3 s, and the argument is kept for the rest.
+  if (step->finished || alive.expired()) return;
+  if (!call->kept) {
+    call->kept = *call->argument;
+    call->argument = &*call->kept;
+  }
+  step->timer = loop_.schedule(kHandlerTimeout, [call, next] {
+    AppLog::w("IPC handler for " + call->name + " timed out after 3s", kIpcDispatcherTag);
+    next();
+  });
 }
 
 IpcMarketStreamingRepository::IpcMarketStreamingRepository(std::string windowId, std::string mainWindowId,

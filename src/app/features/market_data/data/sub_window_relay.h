@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,17 @@ class SubWindowIpcDispatcher {
     std::uint64_t id;
     std::shared_ptr<const Handler> handler;
   };
+  // One incoming call on its way through the handlers. Handlers that answer at once read the
+  // caller's argument; the first that answers later makes the call keep a copy of it.
+  struct Call {
+    std::vector<Registered> handlers;
+    std::string name;
+    const Json* argument;
+    std::optional<Json> kept;
+    WindowHost::Reply reply;
+  };
   void onMethodCall(const std::string& name, const Json& argument, WindowHost::Reply reply);
-  void runFrom(std::shared_ptr<std::vector<Registered>> list, std::size_t index, std::string name, Json argument,
-               WindowHost::Reply reply);
+  void runFrom(const std::shared_ptr<Call>& call, std::size_t index);
 
   std::shared_ptr<WindowHost> host_;
   EventLoop& loop_;

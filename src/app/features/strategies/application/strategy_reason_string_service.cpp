@@ -5,6 +5,7 @@
 #include "app/core/state/provider_container.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategies/data/strategy_repository.h"
+#include "domain/core/exceptions/caught_exception.h"
 #include "domain/logging/app_log.h"
 #include "domain/services/backend_exception.h"
 
@@ -36,22 +37,16 @@ void reasonServiceInTurn(std::shared_ptr<const std::vector<T>> items,
 
 AppExceptionPtr strategyFailure(const std::exception_ptr& error) {
   try {
-    std::rethrow_exception(error);
+    if (error) std::rethrow_exception(error);
   } catch (const BackendException& e) {
     // The backend's own lock refusal (a write that raced the client's check) reads as the lock.
     if (e.postgrestError() && e.postgrestError()->hint == std::optional<std::string>("strategy_locked")) {
       return std::make_shared<const StrategyLockedException>();
     }
     return e.toAppException();
-  } catch (const AppException& e) {
-    // The thrown object lives as long as its exception_ptr; pointing into it keeps its own type.
-    auto owner = std::make_shared<const std::exception_ptr>(error);
-    return AppExceptionPtr(owner, &e);
-  } catch (const std::exception& e) {
-    return std::make_shared<const UnknownException>(std::string(e.what()));
   } catch (...) {
-    return std::make_shared<const UnknownException>();
   }
+  return appExceptionOf<UnknownException>(error);
 }
 
 void ReasonStringService::getReasonString(const std::string& strategyId, ResultDone<std::vector<ReasonString>> done) {

@@ -10,6 +10,7 @@
 #include "domain/conditions/reason.h"
 #include "domain/conditions/strategy_condition_parser.h"
 #include "domain/core/enum_traits.h"
+#include "domain/core/exceptions/caught_exception.h"
 #include "domain/core/json.h"
 #include "domain/engine/trade_controller.h"
 
@@ -136,17 +137,7 @@ void StrategyBuilderController::createDefaultStrategyAndOpenForge(const std::str
           answerCaller(done, std::move(r));
         });
   } catch (...) {
-    AppExceptionPtr error;
-    try {
-      throw;
-    } catch (const AppException& e) {
-      // Used as thrown: the pointer shares the life of the caught object.
-      error = AppExceptionPtr(std::make_shared<const std::exception_ptr>(std::current_exception()), &e);
-    } catch (const std::exception& e) {
-      error = std::make_shared<const GeneralException>(std::string(e.what()));
-    } catch (...) {
-      error = std::make_shared<const GeneralException>();
-    }
+    const AppExceptionPtr error = appExceptionOf<GeneralException>(std::current_exception());
     auto result = Result<StrategyByMarket>::failure(error);
     finish(this, aliveToken(), result, "createDefaultStrategyAndOpenForge");
     answerCaller(done, std::move(result));

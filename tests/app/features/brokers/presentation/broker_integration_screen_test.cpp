@@ -14,6 +14,8 @@
 #include <cstdlib>
 
 #include "app/core/errors/exception_text.h"
+#include "domain/core/enum_traits.h"
+#include "domain/models/broker/supported_broker.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/modal_overlay.h"
@@ -133,6 +135,19 @@ TEST(BrokerIntegrationScreen, SignedOutThePublicDemosStandInAndTheCataloguePicks
   for (Language l : {Language::en, Language::fr, Language::ru}) {
     b.closeAll();
     b.context(l);
+    // Every catalogue card reads in the screen's language; English keeps the listing's own words.
+    for (const auto& entry : brokerListing()) {
+      const auto* card = b.screen->findChild<QPushButton*>(QStringLiteral("availableBroker_") + qs(std::string(enumName(entry.broker))));
+      ASSERT_NE(card, nullptr);
+      const QString shown = card->findChild<QLabel*>(QStringLiteral("availableBrokerDescription"))->text();
+      const QString english = qs(std::string(entry.desc));
+      EXPECT_FALSE(shown.isEmpty());
+      if (l == Language::en) {
+        EXPECT_EQ(shown, english);
+      } else {
+        EXPECT_NE(shown, english) << enumName(entry.broker) << " in " << languageCode(l);
+      }
+    }
     shoot(b.host, "broker_integration_" + std::string(languageCode(l)));
   }
 }

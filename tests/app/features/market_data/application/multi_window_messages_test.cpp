@@ -225,15 +225,23 @@ TEST(WindowMessages, ASlowSubWindowKeepsTheNewestUpdatePerBarQueued) {
   feed.events.add(candleAt(1, 6.0));
   EXPECT_EQ(h.host->sent.size(), 1u);
   std::vector<std::string> delivered;
+  std::vector<std::size_t> batches;
   while (!h.host->sent.empty()) {
     auto sent = std::move(h.host->sent.front());
     h.host->sent.pop_front();
     EXPECT_EQ(sent.windowId, "1");
-    delivered.push_back(sent.name == "new_candle" ? encodeJson(sent.argument["candle"]["close"]) : sent.name);
+    if (sent.name == "new_candle") {
+      const Json& events = sent.argument.at("events");
+      batches.push_back(events.size());
+      for (const Json& event : events) delivered.push_back(encodeJson(event.at("candle").at("close")));
+    } else {
+      delivered.push_back(sent.name);
+    }
     sent.reply(Outcome<Json>::success(nullptr));
   }
   EXPECT_EQ(delivered, (std::vector<std::string>{"1.0", "4.0", "5.0", "reconnected", "6.0"}))
       << "bar 0 once more with its newest close, bar 1, the reconnection before the event after it";
+  EXPECT_EQ(batches, (std::vector<std::size_t>{1, 2, 1})) << "the backlog before the reconnection goes as one call";
   // A failed delivery ends the window's relay.
   feed.events.add(candleAt(2, 7.0));
   ASSERT_EQ(h.host->sent.size(), 1u);

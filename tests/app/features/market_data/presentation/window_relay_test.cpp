@@ -212,6 +212,110 @@ TEST(WindowRelay, ABacklogMergesUpdatesOfAQueuedBarAndKeepsTheOrder) {
   EXPECT_EQ(heard, expected);
 }
 
+// A backlog longer than one delivery holds crosses as a few batched calls: the sub-window hears every
+// bar once, in the order they first came, each with its newest update; a reconnection splits the
+// backlog, comes before the first event after it, and an update after it is not merged into a bar
+// queued before it.
+TEST(WindowRelay, ABatchedBacklogKeepsOrderMergesPerBarAndSplitsAtAReconnection) {
+  TwoWindows w;
+  auto relay = w.sub().container().read(marketStreamingRepositoryProvider);
+  auto feed = relay->subscribeChartConsolidatedCandleData(CandleType::mid, "BTCUSDT", {}, Resolution::MINUTE);
+  const DateTime t0 = DateTime::utc(2024, 3, 1, 10);
+  std::vector<std::string> heard;
+  feed->setOnReconnected([&] { heard.push_back("reconnected"); });
+  auto listening = feed->stream().listen(ChartStreamListener{[&](const ChartStreamEvent& e) {
+    if (const auto* c = e.as<NewCandleEvent>()) {
+      const auto minute = (c->response.candle().openTime().millisecondsSinceEpoch() - t0.millisecondsSinceEpoch()) / 60'000;
+      heard.push_back(std::to_string(minute) + "=" + encodeJson(Json(c->response.candle().close())));
+    }
+  }, {}, {}});
+  pump([&] { return w.streams->feeds.size() == 1; });
+  ASSERT_EQ(w.streams->feeds.size(), 1u);
+  auto& source = *w.streams->feeds[0];
+  auto push = [&](int minute, double close) {
+    const DateTime open = t0.add(minutes(minute));
+    source.events.add(NewCandleEvent{CandleResponse(Candle(open, open.add(minutes(1)), 1, 2000, 0.5, close, 3))});
+  };
+  const int beforeBars = 700, afterBars = 600;  // each more than one delivery carries
+  ASSERT_GT(static_cast<std::size_t>(beforeBars), RelayOutbox::kMaxBatch);
+  std::vector<std::string> expected;
+  auto expect = [&](int minute, double close) { expected.push_back(std::to_string(minute) + "=" + encodeJson(Json(close))); };
+  // All pushed before the loop runs: bar 0 is in flight, the rest wait.
+  for (int m = 0; m <= beforeBars; ++m) push(m, m);
+  push(5, 5.5);
+  push(beforeBars, beforeBars + 0.5);
+  source.reconnected();
+  push(beforeBars, beforeBars + 0.75);  // after the reconnection: heard after it, not merged back
+  for (int m = beforeBars + 1; m <= beforeBars + afterBars; ++m) push(m, m);
+  push(beforeBars + 300, beforeBars + 300.5);
+  for (int m = 0; m <= beforeBars; ++m) expect(m, m == 5 ? 5.5 : m == beforeBars ? beforeBars + 0.5 : m);
+  expected.push_back("reconnected");
+  expect(beforeBars, beforeBars + 0.75);
+  for (int m = beforeBars + 1; m <= beforeBars + afterBars; ++m) expect(m, m == beforeBars + 300 ? m + 0.5 : m);
+  const auto outbox = w.registry().at("1").outbox;
+  pump([&] { return heard.size() >= expected.size() && !outbox->inFlight; });
+  EXPECT_EQ(heard, expected);
+  const auto batches = [](std::size_t events) { return (events + RelayOutbox::kMaxBatch - 1) / RelayOutbox::kMaxBatch; };
+  EXPECT_EQ(outbox->replaced, 3u);
+  EXPECT_EQ(outbox->eventsDelivered, expected.size() - 1);
+  EXPECT_EQ(outbox->delivered, 1 + batches(beforeBars) + 1 + batches(afterBars + 1))
+      << "bar 0 alone, the backlog before the reconnection, the reconnection, the backlog after it";
+}
+
+// What the sub-window makes of a batch as it arrives: a malformed event is skipped without its
+// neighbours, and a batch of another subscription is not heard.
+TEST(WindowRelay, ASubWindowHearsTheEventsOfItsOwnBatchesInOrder) {
+  TwoWindows w;
+  auto relay = w.sub().container().read(marketStreamingRepositoryProvider);
+  auto feed = relay->subscribeChartConsolidatedCandleData(CandleType::mid, "BTCUSDT", {}, Resolution::MINUTE);
+  std::vector<double> closes;
+  std::vector<std::string> errors;
+  auto listening = feed->stream().listen(ChartStreamListener{[&](const ChartStreamEvent& e) {
+    if (const auto* c = e.as<NewCandleEvent>()) closes.push_back(c->response.candle().close());
+    if (const auto* f = e.as<ErrorStreamEvent>()) errors.push_back(f->message);
+  }, {}, {}});
+  pump([&] { return w.registry().count("1") == 1; });
+  ASSERT_EQ(w.registry().count("1"), 1u);
+  const std::string mine = w.registry().at("1").subscriptionId;
+  const DateTime open = DateTime::utc(2024, 3, 1, 10);
+  auto candle = [&](double close) {
+    return ChartStreamEvent(NewCandleEvent{CandleResponse(Candle(open, open.add(minutes(1)), 1, 9, 0.5, close, 3))}).toJson();
+  };
+  struct Case {
+    std::string name;
+    Json argument;
+    std::vector<double> closes;
+    std::vector<std::string> errors;
+  };
+  const std::vector<Case> cases{
+      {"a batch in order", Json{{"subscriptionId", mine}, {"events", Json::array({candle(1), candle(2), candle(3)})}},
+       {1, 2, 3}, {}},
+      {"malformed events skipped",
+       Json{{"subscriptionId", mine},
+            {"events", Json::array({candle(4), Json("x"), Json{{"type", "new_candle"}}, candle(5),
+                                    ChartStreamEvent(ErrorStreamEvent{"gone"}).toJson()})}},
+       {4, 5}, {"gone"}},
+      {"another subscription's batch", Json{{"subscriptionId", mine + "9"}, {"events", Json::array({candle(6)})}}, {}, {}},
+      {"events not a list", Json{{"subscriptionId", mine}, {"events", candle(7)}}, {}, {}},
+      {"a single event still heard", [&] {
+         Json one = candle(8);
+         one["subscriptionId"] = mine;
+         return one;
+       }(), {8}, {}},
+  };
+  auto host = w.program->mainWindow().container().read(windowHostProvider);
+  for (const Case& c : cases) {
+    closes.clear();
+    errors.clear();
+    std::optional<Outcome<Json>> reply;
+    host->invokeMethod("1", "new_candle", c.argument, [&](Outcome<Json> r) { reply.emplace(std::move(r)); });
+    pump([&] { return reply.has_value(); });
+    ASSERT_TRUE(reply && *reply) << c.name;
+    EXPECT_EQ(closes, c.closes) << c.name;
+    EXPECT_EQ(errors, c.errors) << c.name;
+  }
+}
+
 TEST(WindowRelay, AnUnknownBrokerInStartArgumentsFailsTheStart) {
   RelayFolder folder;
   Program program(folder.path / "preferences.json");
