@@ -1,7 +1,8 @@
 // The chart engine's costs on long histories: a live candle on a 50,000-bar chart (rows and
 // markers updated), painting 2,000 visible bars with ten curves and 50,000 bars zoomed out into a
-// 1920x1080 image, a full reassembly, a 5,000-bar page prepended onto 45,000, and the memory of a
-// 50,000-bar chart with ten curves. Runs on the offscreen platform.
+// 1920x1080 image, a full reassembly, a 5,000-bar page prepended onto 45,000, a forward replay step
+// at tenX on 50,000 candles, the volume profile of 50,000 candles, and the memory of a 50,000-bar
+// chart with ten curves. Runs on the offscreen platform.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <deque>
 
 #include "app/features/chart/application/chart_controller.h"
+#include "app/features/chart/domain/volume_profile_calculator.h"
 #include "app/features/chart/presentation/chart_canvas.h"
 #include "domain/services/manual_event_loop.h"
 
@@ -85,6 +87,7 @@ struct LoadedChart {
     platform.loop = &loop;
     platform.history = history;
     platform.streaming = streaming;
+    platform.replay = replay;
     controller = std::make_unique<ChartController>(params, platform);
     controller->start();
     candles = series(bars, kStart);
@@ -94,6 +97,7 @@ struct LoadedChart {
   ManualEventLoop loop{kStart};
   std::shared_ptr<InstantHistory> history = std::make_shared<InstantHistory>();
   std::shared_ptr<PushStreaming> streaming = std::make_shared<PushStreaming>();
+  std::shared_ptr<ReplayController> replay = std::make_shared<ReplayController>(loop);
   std::unique_ptr<ChartController> controller;
   std::vector<Candle> candles;
 };
@@ -203,6 +207,31 @@ void BM_PrependFiveThousandOntoFortyFiveThousand(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PrependFiveThousandOntoFortyFiveThousand)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Replay from 1,000 bars before the end of 50,000, one step per tenX tick.
+void BM_ReplayForwardStepAtTenX(benchmark::State& state) {
+  LoadedChart chart(50'000);
+  chart.replay->setSpeed(ReplaySpeed::tenX);
+  chart.controller->startReplayAtBarIndex(49'000);
+  chart.replay->play();
+  for (auto _ : state) {
+    if (chart.replay->state().currentStepIndex >= 49'998) {
+      state.PauseTiming();
+      chart.controller->startReplayAtBarIndex(49'000);
+      chart.replay->play();
+      state.ResumeTiming();
+    }
+    chart.loop.advance(replayInterval(ReplaySpeed::tenX));
+  }
+  state.counters["rows"] = static_cast<double>(chart.controller->chart()->data().rowCount());
+}
+BENCHMARK(BM_ReplayForwardStepAtTenX)->Unit(benchmark::kMillisecond);
+
+void BM_VolumeProfileOfFiftyThousandCandles(benchmark::State& state) {
+  const auto candles = series(50'000, kStart);
+  for (auto _ : state) benchmark::DoNotOptimize(VolumeProfileCalculator::calculate(candles));
+}
+BENCHMARK(BM_VolumeProfileOfFiftyThousandCandles)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryOfAFiftyThousandBarTenCurveChart(benchmark::State& state) {
   std::size_t bytes = 0;

@@ -183,9 +183,16 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
   ASSERT_GE(row, 0);
   auto* apply = qobject_cast<QPushButton*>(board->cellWidget(row, 7));
   ASSERT_NE(apply, nullptr);
+  // The leaderboard is rebuilt by the click.
+  const QString adoptedText = board->item(row, 1)->text();
   QTest::mouseClick(apply, Qt::LeftButton);
   ASSERT_NE(testing::shownChild(*page, "adoptedParameters"), nullptr);
   testing::clickNamed(*page, "editSetup");
+  // The properties card names what the next run takes from the sweep.
+  testing::clickNamed(*page, "stepProperties");
+  auto* adopted = testing::shownChild<QLabel>(*page, "adoptedOnProperties");
+  ASSERT_NE(adopted, nullptr);
+  EXPECT_TRUE(adopted->text().startsWith(adoptedText)) << toStd(adopted->text()) << " / " << toStd(adoptedText);
   runButton = testing::shownChild<QPushButton>(*page, "runBacktest");
   ASSERT_NE(runButton, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return runButton->isEnabled(); }, 20000));

@@ -41,6 +41,7 @@ Trade::Trade(std::string id, std::string dealReference, std::string epic, std::s
       openReason(std::move(openReason)),
       tradeType(tradeType),
       stopLossPrice(stopLossPrice),
+      initialStopLossPrice(stopLossPrice),
       takeProfitPrice(takeProfitPrice),
       highestPrice(entryPrice),
       lowestPrice(entryPrice),

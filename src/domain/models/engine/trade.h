@@ -89,7 +89,11 @@ class Trade {
   std::optional<double> minRRR;
   std::optional<double> maxProfit;
   std::optional<double> minProfit;
+  // The stop now: a trailing stop or a move to break-even shifts it while the trade runs.
   std::optional<double> stopLossPrice;
+  // The stop the trade opened with, never moved. Kept in memory only: a trade read back from a
+  // stored row takes the stored (last) stop here.
+  std::optional<double> initialStopLossPrice;
   std::optional<double> takeProfitPrice;
   double highestPrice;
   double lowestPrice;

@@ -116,7 +116,9 @@ class RecordingDrawingsStore final : public ChartDrawingsStore {
 };
 
 struct Fixture {
-  explicit Fixture(Resolution resolution = Resolution::MINUTE, SupportedBroker broker = SupportedBroker::binance) {
+  // `withReplay` gives the window a bar replay and a bar countdown on the fixture's clock.
+  explicit Fixture(Resolution resolution = Resolution::MINUTE, SupportedBroker broker = SupportedBroker::binance,
+                   bool withReplay = false) {
     ChartParams params;
     params.broker = broker;
     params.epic = "BTCUSDT";
@@ -126,6 +128,12 @@ struct Fixture {
     platform.history = history;
     platform.streaming = streaming;
     platform.drawings = drawings;
+    if (withReplay) {
+      replay = std::make_shared<ReplayController>(loop);
+      platform.replay = replay;
+      countdown = std::make_shared<CountdownController>(loop);
+      platform.countdown = countdown;
+    }
     controller = std::make_unique<ChartController>(params, platform);
     controller->start();
   }
@@ -144,6 +152,8 @@ struct Fixture {
   std::shared_ptr<ScriptedHistory> history = std::make_shared<ScriptedHistory>();
   std::shared_ptr<ScriptedStreaming> streaming = std::make_shared<ScriptedStreaming>();
   std::shared_ptr<RecordingDrawingsStore> drawings = std::make_shared<RecordingDrawingsStore>();
+  std::shared_ptr<ReplayController> replay;
+  std::shared_ptr<CountdownController> countdown;
   std::unique_ptr<ChartController> controller;
 };
 

@@ -339,6 +339,9 @@ TEST(HistoricalTradeSimulator, ClosePercentageBooksThePartAndMovesTheStopToBreak
   EXPECT_NEAR(t.quantity, 0.5, 1e-12);
   EXPECT_NEAR(t.commissionPaid, 2.0, 1e-12);
   EXPECT_DOUBLE_EQ(*t.stopLossPrice, t.entryPrice);
+  // The stop it opened with stays as it was.
+  ASSERT_TRUE(t.initialStopLossPrice);
+  EXPECT_NEAR(*t.initialStopLossPrice, t.entryPrice - 1.0, 1e-9);
 }
 
 TEST(HistoricalTradeSimulator, TrailingStopFollowsTheBestPriceAndNeverLoosens) {
@@ -355,6 +358,11 @@ TEST(HistoricalTradeSimulator, TrailingStopFollowsTheBestPriceAndNeverLoosens) {
   ASSERT_EQ(r.closedTrades.size(), 1u);
   EXPECT_EQ(*r.closedTrades[0].closeReason, "StopLossReached");
   EXPECT_NEAR(*r.closedTrades[0].closePrice, 101.0, 1e-9);
+  // The trade keeps the stop it opened with beside the one that trailed.
+  const Trade& t = r.closedTrades[0];
+  EXPECT_NEAR(*t.stopLossPrice, 101.0, 1e-9);
+  ASSERT_TRUE(t.initialStopLossPrice);
+  EXPECT_NEAR(*t.initialStopLossPrice, t.entryPrice - 2.0, 1e-9);
 }
 
 // A scripted strategy over a random walk, to compare whole runs.

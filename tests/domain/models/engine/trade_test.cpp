@@ -105,6 +105,7 @@ TEST(Trade, TrailingStopNeverLoosens) {
     Trade t = makeTrade(c.direction, 1.1, 1.0, c.stop);
     t.updateTrailingStopPrice(c.offered);
     EXPECT_EQ(t.stopLossPrice, c.expected) << enumName(c.direction) << " offered " << c.offered;
+    EXPECT_EQ(t.initialStopLossPrice, c.stop) << "the opening stop never moves";
   }
 }
 

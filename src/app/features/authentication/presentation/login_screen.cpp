@@ -964,6 +964,11 @@ LoginScreen::LoginScreen(AuthScreensState& state, std::optional<std::string> vie
   formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   formScroll->setWidget(formSide_);
   row->addWidget(formScroll, 2);
+  // A resizable scroll area sizes its widget by its minimum size, which leaves out the height that
+  // wrapped labels need at that width: a title on two lines (French) was squeezed to one and cut.
+  formScroll_ = formScroll;
+  formScroll->viewport()->installEventFilter(this);
+  formSide_->installEventFilter(this);
   viewListener_ = state_.view().listen([this](const std::pair<AuthView, AuthView>& change) { showView(change.second); });
   recoveryListener_ = state_.isPasswordRecovery().listen([this](const std::pair<bool, bool>& change) {
     if (change.second && !change.first) state_.view().set(AuthView::updatePassword);
@@ -1038,6 +1043,21 @@ bool LoginScreen::brandingShown() const { return branding_->isVisibleTo(this); }
 void LoginScreen::layoutForWidth() {
   branding_->setVisible(isDesktop());
   if (current_) current_->applyHeader(isDesktop());
+}
+
+void LoginScreen::fitFormHeight() {
+  QLayout* layout = formSide_->layout();
+  const int width = formScroll_->viewport()->width();
+  const int wanted = layout->hasHeightForWidth() ? layout->heightForWidth(width) : layout->minimumSize().height();
+  if (formSide_->minimumHeight() != wanted) formSide_->setMinimumHeight(wanted);
+}
+
+bool LoginScreen::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == formScroll_->viewport() && event->type() == QEvent::Resize) ||
+      (watched == formSide_ && event->type() == QEvent::LayoutRequest)) {
+    fitFormHeight();
+  }
+  return Screen::eventFilter(watched, event);
 }
 
 void LoginScreen::resizeEvent(QResizeEvent* event) {

@@ -23,6 +23,8 @@ class QHBoxLayout;
 
 class QTimer;
 
+class QScrollArea;
+
 namespace zedevid {
 
 // A text input in a glowing frame: error, focused and idle looks; a password input has an eye
@@ -87,6 +89,7 @@ class LoginScreen : public Screen {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class Panel;
@@ -98,6 +101,8 @@ class LoginScreen : public Screen {
 
   void showView(AuthView view);
   void layoutForWidth();
+  // The form's height at the scroll area's width, wrapped lines included.
+  void fitFormHeight();
   bool isDesktop() const { return width() >= 1024; }
 
   AuthScreensState& state_;
@@ -107,6 +112,7 @@ class LoginScreen : public Screen {
   ScreenContext context_;
   QWidget* branding_;
   QWidget* formSide_;
+  QScrollArea* formScroll_ = nullptr;
   Screen* choices_ = nullptr;
   QWidget* panel_ = nullptr;
   Panel* current_ = nullptr;

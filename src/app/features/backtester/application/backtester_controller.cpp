@@ -1,8 +1,11 @@
 #include "app/features/backtester/application/backtester_controller.h"
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 
 #include "app/features/backtester/domain/backtest_robustness.h"
+#include "domain/analysis/analysis_concurrency.h"
 #include "domain/analysis/strategy_replay_evaluator.h"
 #include "domain/candles/csv_candle_parser.h"
 #include "domain/core/number_text.h"
@@ -547,6 +550,10 @@ std::string backtesterErrorText(const std::exception_ptr& error) {
 
 bool backtesterHasTrades(const BacktesterState& s) { return s.backtestReport && !s.backtestReport->trades().empty(); }
 
+// Replays of walk-forward and the sweep: at most 8 at once, and one core left to the window's
+// thread, which otherwise waits behind them for its turn.
+int backtesterReplayThreads() { return std::clamp(machineCores() - 1, 1, 8); }
+
 }  // namespace
 
 std::vector<Candle> BacktesterController::analysisCandles() const {
@@ -572,10 +579,15 @@ bool BacktesterController::runMonteCarloStressTest() {
     MonteCarloConfig config;
     config.concurrency = kAllCores;
     const int total = config.simulations;
-    // Every 25th sequence and the last one reach the loop.
-    config.onProgress = [this, alive, loop, generation, total](int done) {
+    // Every 25th sequence and the last one reach the loop, but only one step waits there at a time:
+    // the sequences run far faster than the window renders a step, and a queue of steps held the
+    // result back behind them.
+    auto waiting = std::make_shared<std::atomic<bool>>(false);
+    config.onProgress = [this, alive, loop, generation, total, waiting](int done) {
       if (done % 25 != 0 && done != total) return;
-      loop->post([this, alive, generation, done] {
+      if (waiting->exchange(true) && done != total) return;
+      loop->post([this, alive, generation, done, waiting] {
+        waiting->store(false);
         if (alive.expired() || generation != runGeneration_ || !state_.isRunningMonteCarlo) return;
         update([&](BacktesterState& s) { s.monteCarloDone = std::max(s.monteCarloDone, done); });
       });
@@ -626,7 +638,7 @@ bool BacktesterController::runWalkForwardAnalysis() {
     std::string error;
     try {
       WalkForwardOptions options;
-      options.maxConcurrency = 8;
+      options.maxConcurrency = backtesterReplayThreads();
       result = std::make_shared<const WalkForwardAnalysisResult>(
           WalkForwardAnalyzer::analyze(candles, StrategyReplayEvaluator(input), grid, options));
     } catch (...) {
@@ -673,9 +685,13 @@ bool BacktesterController::runStrategyOptimization(OptimizationObjective objecti
     std::string error;
     try {
       OptimizeOptions options;
-      options.maxConcurrency = 8;
-      options.onProgress = [this, alive, loop, generation](std::size_t done, std::size_t total) {
-        loop->post([this, alive, generation, done, total] {
+      options.maxConcurrency = backtesterReplayThreads();
+      // One step waits on the loop at a time (the last always goes), as for Monte Carlo.
+      auto waiting = std::make_shared<std::atomic<bool>>(false);
+      options.onProgress = [this, alive, loop, generation, waiting](std::size_t done, std::size_t total) {
+        if (waiting->exchange(true) && done != total) return;
+        loop->post([this, alive, generation, done, total, waiting] {
+          waiting->store(false);
           if (alive.expired() || generation != runGeneration_ || !state_.isRunningOptimization) return;
           update([&](BacktesterState& s) {
             s.optimizationProgress = total < 1 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);

@@ -118,6 +118,10 @@ QWidget* badge(const QString& label, const QString& value, const QString& note, 
   return tile;
 }
 
+QString monteCarloCountText(int done, Language l) {
+  return QString::number(done) + textOf(ct::kMcSequences, l) + QStringLiteral(" · ") + textOf(ct::kMcRunningDetail, l);
+}
+
 QChartView* chartView(QChart* chart, int height, QWidget* parent, const char* name) {
   chart->legend()->hide();
   chart->setBackgroundVisible(false);
@@ -199,7 +203,8 @@ void showTradeDetailsDialog(QWidget* parent, const Trade& t, int number, const s
       {stamp(t.openTime), nullptr},
       {t.closeTime ? stamp(*t.closeTime) : QStringLiteral("-"), nullptr},
       {qs(formatTradeDuration(held, l)), nullptr},
-      {price(t.stopLossPrice, textOf(ct::kNone, l)), nullptr},
+      // The stop the trade opened with: a trailing stop has moved `stopLossPrice` by its close.
+      {price(t.initialStopLossPrice, textOf(ct::kNone, l)), nullptr},
       {price(t.takeProfitPrice, textOf(ct::kNone, l)), nullptr},
       {favourable > 0 ? QStringLiteral("+") + qs(toStringAsFixed(favourable, 5)) : QStringLiteral("+0.00"), kSuccess},
       {adverse > 0 ? QStringLiteral("-") + qs(toStringAsFixed(adverse, 5)) : QStringLiteral("-0.00"), kError},
@@ -359,18 +364,26 @@ void BacktesterResultTabs::render(const BacktesterState& s, Language language) {
     pages_[1]->addWidget(later);
     buildTrades(in);
   }
-  if (base || old.monteCarlo != in.monteCarlo || old.monteCarloRunning != in.monteCarloRunning ||
-      old.monteCarloDone != in.monteCarloDone) {
+  // Progress alone moves the running card's bar and count in place: rebuilding the card on each
+  // step kept the window's loop busy for as long as the analysis took.
+  if (base || old.monteCarlo != in.monteCarlo || old.monteCarloRunning != in.monteCarloRunning) {
     buildMonteCarlo(in);
+  } else if (old.monteCarloDone != in.monteCarloDone && monteCarloBar_ && monteCarloCount_) {
+    monteCarloBar_->setValue(in.monteCarloDone);
+    monteCarloCount_->setText(monteCarloCountText(in.monteCarloDone, language));
   }
   if (base || old.walkForward != in.walkForward || old.walkForwardRunning != in.walkForwardRunning ||
       old.crisis != in.crisis || old.crisisRunning != in.crisisRunning || old.scenarioId != in.scenarioId ||
       old.basket != in.basket || old.basketRunning != in.basketRunning) {
     buildRobustness(in);
   }
-  if (base || old.sweep != in.sweep || old.sweepRunning != in.sweepRunning || old.sweepProgress != in.sweepProgress ||
-      old.sweepMessage != in.sweepMessage || old.overrides != in.overrides) {
+  if (base || old.sweep != in.sweep || old.sweepRunning != in.sweepRunning || old.overrides != in.overrides ||
+      old.sweepPyramidingOnly != in.sweepPyramidingOnly) {
     buildOptimization(in);
+  } else if ((old.sweepProgress != in.sweepProgress || old.sweepMessage != in.sweepMessage) && sweepBar_ && sweepMessage_) {
+    sweepBar_->setRange(0, in.sweepProgress > 0 ? 1000 : 0);
+    sweepBar_->setValue(static_cast<int>(in.sweepProgress * 1000));
+    sweepMessage_->setText(in.sweepMessage ? qs(*in.sweepMessage) : textOf(ct::kEvaluating, language));
   }
   shown_ = in;
 }
@@ -452,9 +465,12 @@ QWidget* BacktesterResultTabs::equityCard(const Inputs& in, QWidget* parent) {
   dates->setLineVisible(false);
   dates->setLabelsColor(QColor(148, 163, 184));
   const int every = std::max(1, static_cast<int>(state.maxX / 5));
+  // The axis keys its labels by text, so equal dates are told apart by invisible marks: one more per
+  // label, never one per trade (thousands of them made every paint shape long strings).
+  int shownLabels = 0;
   for (int i = 0; i <= static_cast<int>(state.maxX); i += every) {
     const std::string label = state.getDateLabel(i);
-    if (!label.empty()) dates->append(qs(label) + QString(i, QChar(0x200B)), i);
+    if (!label.empty()) dates->append(qs(label) + QString(shownLabels++, QChar(0x200B)), i);
   }
   chart->addAxis(dates, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
@@ -710,6 +726,8 @@ void BacktesterResultTabs::buildTrades(const Inputs& in) {
 
 void BacktesterResultTabs::buildMonteCarlo(const Inputs& in) {
   clearLayout(pages_[2]);
+  monteCarloBar_ = nullptr;
+  monteCarloCount_ = nullptr;
   if (!in.report) return;
   const Language l = in.language;
   QWidget* page = widget(2);
@@ -735,9 +753,12 @@ void BacktesterResultTabs::buildMonteCarlo(const Inputs& in) {
     bar->setValue(in.monteCarloDone);
     l0->addWidget(bar);
     l0->addWidget(textLabel(textOf(ct::kMcRunning, l), TextStyle::bodyMedium, frame, "monteCarloRunning"));
-    l0->addWidget(textLabel(QString::number(in.monteCarloDone) + textOf(ct::kMcSequences, l) + QStringLiteral(" · ") +
-                                textOf(ct::kMcRunningDetail, l),
-                            TextStyle::bodySmall, frame, "monteCarloDone"));
+    QLabel* count = textLabel(monteCarloCountText(in.monteCarloDone, l), TextStyle::bodySmall, frame, "monteCarloDone");
+    // One line: a progress step then changes no layout, only the label.
+    count->setWordWrap(false);
+    l0->addWidget(count);
+    monteCarloBar_ = bar;
+    monteCarloCount_ = count;
   } else if (hasResult) {
     std::vector<QWidget*> boxes;
     for (const MonteCarloMetricBox& b : monteCarloMetricBoxes(*in.monteCarlo, in.currency)) {
@@ -1053,6 +1074,8 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
 
 void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   clearLayout(pages_[5]);
+  sweepBar_ = nullptr;
+  sweepMessage_ = nullptr;
   if (!in.report) return;
   const Language l = in.language;
   QWidget* page = widget(5);
@@ -1091,8 +1114,12 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
     bar->setRange(0, in.sweepProgress > 0 ? 1000 : 0);
     bar->setValue(static_cast<int>(in.sweepProgress * 1000));
     l0->addWidget(bar);
-    l0->addWidget(textLabel(in.sweepMessage ? qs(*in.sweepMessage) : textOf(ct::kEvaluating, l), TextStyle::bodySmall, frame,
-                            "sweepMessage"));
+    QLabel* message = textLabel(in.sweepMessage ? qs(*in.sweepMessage) : textOf(ct::kEvaluating, l), TextStyle::bodySmall,
+                                frame, "sweepMessage");
+    message->setWordWrap(false);
+    l0->addWidget(message);
+    sweepBar_ = bar;
+    sweepMessage_ = message;
   }
   const bool hasCandidates = in.sweep && !in.sweep->candidates.empty();
   if (!hasCandidates) {

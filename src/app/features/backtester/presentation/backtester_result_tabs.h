@@ -5,6 +5,9 @@
 // only when that data changes; the card's display values come from the pure states of the
 // feature's domain.
 
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 #include <QWidget>
 #include <QString>
 #include <functional>
@@ -94,6 +97,11 @@ class BacktesterResultTabs : public QWidget {
   const BacktestReport* benchmarkFor_ = nullptr;
   bool showBenchmark_ = false;
   OptimizationObjective objective_ = OptimizationObjective::sharpeRatio;
+  // The running analyses' progress widgets, moved in place between rebuilds of their cards.
+  QPointer<QProgressBar> monteCarloBar_;
+  QPointer<QLabel> monteCarloCount_;
+  QPointer<QProgressBar> sweepBar_;
+  QPointer<QLabel> sweepMessage_;
   // The rules of the shown run's strategy, kept for rebuilds that do not see the state.
   QString rulesEntry_;
   QString rulesExit_;

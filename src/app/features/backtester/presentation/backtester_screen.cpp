@@ -24,6 +24,7 @@
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_texts.h"
+#include "domain/analysis/parameter_grid.h"
 #include "domain/engine/simulation/backtest_run.h"
 
 namespace zedevid {
@@ -303,9 +304,12 @@ QWidget* BacktesterScreen::buildPropertiesStep() {
   policy_ = new QComboBox(page);
   policy_->setObjectName(QStringLiteral("intraBarPolicy"));
   for (int i = 0; i < 4; ++i) policy_->addItem(QString(), i);
+  adoptedLabel_ = label("adoptedLabel");
+  adopted_ = roleLabel(TextStyle::labelMedium, QStringLiteral("adoptedOnProperties"), page);
+  adopted_->setWordWrap(true);
   QWidget* rows[][2] = {{capitalLabel_, capital_},   {slippageLabel_, slippage_}, {commissionLabel_, commission_},
                         {pyramidingLabel_, pyramiding_}, {orderSizeLabel_, orderSize_}, {atrLabel_, atr_},
-                        {policyLabel_, policy_}};
+                        {policyLabel_, policy_},     {adoptedLabel_, adopted_}};
   int row = 0;
   for (auto& pair : rows) {
     grid->addWidget(pair[0], row, 0);
@@ -442,8 +446,10 @@ void BacktesterScreen::render() {
   messageBar_->setVisible(text.has_value());
   if (text) {
     message_->setText(*text);
-    message_->setProperty("isError", isError);
-    message_->setStyleSheet(isError ? QStringLiteral("color: #c62828;") : QStringLiteral("color: #2e7d32;"));
+    if (message_->property("isError") != QVariant(isError) || message_->styleSheet().isEmpty()) {
+      message_->setProperty("isError", isError);
+      message_->setStyleSheet(isError ? QStringLiteral("color: #c62828;") : QStringLiteral("color: #2e7d32;"));
+    }
   }
 
   pages_->setCurrentIndex(s.isLoading ? 1 : s.backtestReport ? 2 : 0);
@@ -531,6 +537,12 @@ void BacktesterScreen::render() {
   if (!atr_->hasFocus()) atr_->setValue(s.atrMultiplierOverride.value_or(ownAtr));
   for (int i = 0; i < 4; ++i) policy_->setItemText(i, qs(texts::kPolicies[i].in(l)));
   policy_->setCurrentIndex(static_cast<int>(s.intraBarCollisionPolicy));
+  // What "Apply" on a sweep candidate keeps for the next run's copy of the strategy.
+  adoptedLabel_->setText(qs(texts::kAdoptedParameters.in(l)));
+  adopted_->setText(s.parameterOverrides ? qs(parameterMapLabel(*s.parameterOverrides, ", ")) + qs(texts::kAdoptedNote.in(l))
+                                         : QString());
+  adoptedLabel_->setVisible(s.parameterOverrides.has_value());
+  adopted_->setVisible(s.parameterOverrides.has_value());
 
   // Run rule: a strategy, a ready data source, no run loading.
   const bool ready = s.isCsvMode() ? s.hasDataset() : !s.epic.empty();
@@ -568,7 +580,17 @@ void BacktesterScreen::render() {
     resultTabs_[i]->setText(qs(texts::kResultTabs[i].in(l)).replace(QLatin1Char('&'), QStringLiteral("&&")));
     resultTabs_[i]->setChecked(static_cast<int>(s.activeResultsTab) == i);
   }
-  kpiGrid_->setReport(s.backtestReport.get(), s.runRecord ? s.runRecord->baseCurrency : "USD");
+  // The figures are worked out again only for another report: every progress step of an analysis
+  // renders the screen.
+  const std::string currency = s.runRecord ? s.runRecord->baseCurrency : "USD";
+  if (!kpiShown_ || kpiReport_.lock() != s.backtestReport || kpiHadReport_ != (s.backtestReport != nullptr) ||
+      kpiCurrency_ != currency) {
+    kpiGrid_->setReport(s.backtestReport.get(), currency);
+    kpiShown_ = true;
+    kpiReport_ = s.backtestReport;
+    kpiHadReport_ = s.backtestReport != nullptr;
+    kpiCurrency_ = currency;
+  }
   resultPages_->render(s, l);
   rendering_ = false;
   if (pendingRouteEpic_ && !s.isFetchingConfig) {

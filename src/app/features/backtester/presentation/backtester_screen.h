@@ -113,6 +113,8 @@ class BacktesterScreen : public Screen {
   QDoubleSpinBox* atr_;
   QLabel* policyLabel_;
   QComboBox* policy_;
+  QLabel* adoptedLabel_;
+  QLabel* adopted_;
   QPushButton* run_;
   // Loading view.
   QLabel* loadingText_;
@@ -126,6 +128,11 @@ class BacktesterScreen : public Screen {
   QPushButton* resultTabs_[6];
   BacktesterResultTabs* resultPages_;
   BacktesterKpiGrid* kpiGrid_;
+  // What the key figures show.
+  bool kpiShown_ = false;
+  std::weak_ptr<const BacktestReport> kpiReport_;
+  bool kpiHadReport_ = false;
+  std::string kpiCurrency_;
   // The message the last refused click left.
   std::optional<QString> refusal_;
 };

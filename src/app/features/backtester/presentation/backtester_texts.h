@@ -39,6 +39,10 @@ inline constexpr Tr kPyramiding{"Pyramiding", "Pyramidage", "Пирамидин�
 inline constexpr Tr kOrderSize{"Order size", "Taille d'ordre", "Размер ордера"};
 inline constexpr Tr kAtrMultiplier{"ATR multiplier", "Multiplicateur ATR", "Множитель ATR"};
 inline constexpr Tr kStrategyValue{" (strategy's)", " (de la stratégie)", " (из стратегии)"};
+inline constexpr Tr kAdoptedParameters{"Adopted from the sweep", "Adopté de l'optimisation", "Принято из оптимизации"};
+inline constexpr Tr kAdoptedNote{" (next run only, not saved to the strategy)",
+                                 " (prochain test seulement, non enregistré dans la stratégie)",
+                                 " (только для следующего теста, в стратегию не сохраняется)"};
 inline constexpr Tr kIntraBar{"Stop and target in one bar", "Stop et objectif dans une barre", "Стоп и цель в одном баре"};
 // In the order of the policies.
 inline constexpr Tr kPolicies[] = {{"Conservative (stop first)", "Prudent (stop d'abord)", "Консервативно (сначала стоп)"},

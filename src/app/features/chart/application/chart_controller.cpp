@@ -92,12 +92,14 @@ ChartController::ChartController(ChartParams params, Platform platform)
   if (platform_.countdown) {
     countdownSubscription_ = platform_.countdown->onChanged().listen([this](const Duration& d) { updateCountdownMarker(d); });
   }
+  setupReplayMode();
 }
 
 void ChartController::updateCountdownMarker(Duration remaining) {
   if (isDisposed_) return;
-  // The window's countdown follows the active chart; another resolution's bar says nothing here.
-  const bool mine = platform_.countdown && platform_.countdown->resolution() == workingResolution();
+  // The window's countdown follows the active chart; another resolution's bar, or a replayed one,
+  // says nothing here.
+  const bool mine = platform_.countdown && platform_.countdown->resolution() == workingResolution() && !isReplayActive();
   const auto label = mine ? countdownLabel(remaining) : std::nullopt;
   const std::optional<std::int64_t> secondsLeft = label ? std::optional<std::int64_t>(remaining.count() / 1'000'000) : std::nullopt;
   if (secondsLeft == lastCountdownSeconds_) return;
@@ -176,6 +178,7 @@ void ChartController::dispose() {
   isDisposed_ = true;
   pendingEvents_.clear();
   countdownSubscription_.close();
+  replaySubscription_.close();
   feedSubscription_.close();
   viewportSubscription_.close();
   closeStream();
@@ -250,6 +253,10 @@ void ChartController::processEvent(const ChartStreamEvent& event, std::function<
   if (newCandle == nullptr || isDisposed_) return done();
   const Candle& candle = newCandle->response.candle();
   if (!isCandleValid(candle)) return done();
+  if (isReplayActive()) {
+    keepLiveCandleForReplay(candle);
+    return done();
+  }
   if (const auto last = feed_.last()) {
     const std::int64_t gap =
         candle.openTime().difference(last->openTime()).count() / 1'000'000;  // whole seconds, toward zero
@@ -413,7 +420,7 @@ void ChartController::syncLiveCandleToDataSource() {
 }
 
 void ChartController::onFeedChanged(FeedChangeType change) {
-  if (isDisposed_ || !isInitialized_ || !chart_ || chart_->isDetached()) return;
+  if (isDisposed_ || !isInitialized_ || !chart_ || chart_->isDetached() || isRebuildingForReplay_) return;
   if (change != FeedChangeType::prependedMany && !isApplyingLiveCandle_) scheduleCoalescedRepaint();
   const auto newest = feed_.last();
   const std::optional<DateTime> newestOpen = newest ? std::optional<DateTime>(newest->openTime()) : std::nullopt;
@@ -609,7 +616,10 @@ void ChartController::reconfigureChart() {
     } else if (oldRange) {
       const double width = oldRange->width();
       const double oldLast = static_cast<double>(old->data().rowCount()) - 1;
-      if (oldRange->end >= oldLast - 6 && newLast > oldLast) {
+      if (isReplayActive() && next->data().rowCount() > 0) {
+        // Replaying: the view keeps its width and ends just after the slice's newest bar.
+        viewport.setRange({newLast + 5 - width, newLast + 5}, false);
+      } else if (oldRange->end >= oldLast - 6 && newLast > oldLast) {
         viewport.setRange({newLast + 5 - width, newLast + 5}, false);
       } else {
         viewport.setRange(*oldRange, false);
@@ -654,6 +664,98 @@ std::string ChartController::formatPointAxisTime(std::int64_t ms, bool crosshair
 }
 
 // ---- Pagination and viewport commands ----
+
+// ---- Bar replay ----
+
+void ChartController::setupReplayMode() {
+  if (!platform_.replay) return;
+  const std::weak_ptr<bool> alive = alive_;
+  platform_.replay->registerCallbacks(
+      [this, alive] {
+        if (!alive.expired() && !isDisposed_) onReplayExit();
+      },
+      [this, alive](std::int64_t step) {
+        if (!alive.expired() && !isDisposed_) onReplayStep(step);
+      });
+  // Every chart of the window listens, so the chart replay was started on follows the steps
+  // whichever chart holds the callbacks.
+  replaySubscription_ = platform_.replay->onChanged().listen([this](const ReplayChange& change) {
+    if (isDisposed_) return;
+    if (change.previous.isActive && !change.current.isActive) {
+      onReplayExit();
+    } else if (change.current.isActive && change.current.totalCandlesCount > 0 &&
+               change.current.currentStepIndex != change.previous.currentStepIndex) {
+      onReplayStep(change.current.currentStepIndex);
+    }
+  });
+}
+
+bool ChartController::isReplayActive() const {
+  return replayStarted_ || (platform_.replay && platform_.replay->state().isActive);
+}
+
+void ChartController::startReplayAtBarIndex(std::int64_t index) {
+  if (isDisposed_ || !platform_.replay || feed_.isEmpty()) return;
+  // A new start bar during a replay counts from the history kept at the first start.
+  if (replayCandles_.empty()) replayCandles_ = feed_.candles();
+  const auto count = static_cast<std::int64_t>(replayCandles_.size());
+  const std::int64_t k = std::clamp<std::int64_t>(index, 0, count - 1);
+  replayStarted_ = true;
+  lastReplayStep_.reset();
+  platform_.replay->initializeReplay(k, replayCandles_[static_cast<std::size_t>(k)].openTime(), count);
+  if (lastReplayStep_ != k) applyReplaySlice(k);
+}
+
+void ChartController::onReplayStep(std::int64_t step) {
+  if (!replayStarted_ || replayCandles_.empty() || lastReplayStep_ == step) return;
+  applyReplaySlice(step);
+}
+
+void ChartController::applyReplaySlice(std::int64_t step) {
+  lastReplayStep_ = step;
+  const auto count = static_cast<std::int64_t>(replayCandles_.size());
+  const auto k = static_cast<std::size_t>(std::clamp<std::int64_t>(step, 0, count - 1));
+  showCandles(std::span<const Candle>(replayCandles_).first(k + 1));
+  if (platform_.replay) platform_.replay->updateCurrentTime(replayCandles_[k].openTime());
+}
+
+void ChartController::onReplayExit() {
+  const bool started = replayStarted_;
+  replayStarted_ = false;
+  lastReplayStep_.reset();
+  if (!started || replayCandles_.empty()) {
+    replayCandles_.clear();
+    return;
+  }
+  const std::vector<Candle> full = std::move(replayCandles_);
+  replayCandles_.clear();
+  showCandles(full);
+}
+
+void ChartController::showCandles(std::span<const Candle> candles) {
+  isRebuildingForReplay_ = true;
+  feed_.clear();
+  feed_.addAll(candles);
+  isRebuildingForReplay_ = false;
+  lastSeenCandleOpenTime_ = feed_.last() ? std::optional<DateTime>(feed_.last()->openTime()) : std::nullopt;
+  if (isReplayActive()) {
+    countdownMarker_->text.reset();
+    lastCountdownSeconds_.reset();
+  } else {
+    tellCountdown(true);
+  }
+  updateMarkers();
+  reconfigureChart();
+}
+
+void ChartController::keepLiveCandleForReplay(const Candle& candle) {
+  if (replayCandles_.empty()) replayCandles_ = feed_.candles();
+  if (replayCandles_.empty() || replayCandles_.back().openTime().isBefore(candle.openTime())) {
+    replayCandles_.push_back(candle);
+  } else if (replayCandles_.back().openTime().isAtSameMomentAs(candle.openTime())) {
+    replayCandles_.back() = candle;
+  }
+}
 
 void ChartController::checkPaginationScroll() {
   if (!chart_ || feed_.isEmpty() || isFetchingOlder_ || historyExhausted_ || isDisposed_) return;

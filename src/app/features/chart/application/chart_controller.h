@@ -21,13 +21,16 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/core/l10n/language.h"
 #include "app/features/chart/application/chart_drawings_store.h"
 #include "app/features/chart/application/chart_history_source.h"
 #include "app/features/chart/application/chart_params.h"
 #include "app/features/chart/application/countdown_controller.h"
+#include "app/features/chart/application/replay_controller.h"
 #include "app/features/chart/domain/chart_model.h"
 #include "app/features/market_data/domain/market_streaming_repository.h"
 #include "domain/candles/candles_feed.h"
@@ -45,6 +48,8 @@ class ChartController {
     std::shared_ptr<CountdownController> countdown;
     // Where the market's drawings are kept; none keeps them in memory only.
     std::shared_ptr<ChartDrawingsStore> drawings;
+    // The window's bar replay; none in tests that do not replay.
+    std::shared_ptr<ReplayController> replay;
   };
 
   static constexpr Duration kSaveDrawingsDelay = milliseconds(500);
@@ -101,6 +106,14 @@ class ChartController {
   bool hasAnnotations() const { return !annotations_->empty(); }
   std::size_t undoDepth() const { return undoStack_.size(); }
 
+  // Bar replay. Started on this chart at a bar (rounded and clamped to the rows), the chart keeps
+  // the full history aside and shows candles 0 .. k at step k; live candles meanwhile go into the
+  // kept history, so the exit restores it with them. A chart of the window on which replay was not
+  // started is neither sliced nor rebuilt.
+  void startReplayAtBarIndex(std::int64_t index);
+  bool isReplayActive() const;
+  std::size_t replayCandleCount() const { return replayCandles_.size(); }
+
   // Feeds one live event as the stream would (the stream listener calls it).
   void onStreamEvent(const ChartStreamEvent& event);
 
@@ -150,6 +163,13 @@ class ChartController {
   void saveDrawingsNow(const chart::AnnotationList& list);
   std::optional<DateTime> timeForPoint(double point) const;
 
+  void setupReplayMode();
+  void onReplayStep(std::int64_t step);
+  void applyReplaySlice(std::int64_t step);
+  void onReplayExit();
+  void showCandles(std::span<const Candle> candles);
+  void keepLiveCandleForReplay(const Candle& candle);
+
   void checkPaginationScroll();
   void fetchOlderHistory();
 
@@ -182,6 +202,11 @@ class ChartController {
   Subscription streamSubscription_;
   std::deque<ChartStreamEvent> pendingEvents_;
   std::map<std::size_t, chart::DataRow> rowUpdateBuffer_;
+  Subscription replaySubscription_;
+  std::vector<Candle> replayCandles_;  // the full history while replaying, oldest first
+  bool replayStarted_ = false;
+  bool isRebuildingForReplay_ = false;
+  std::optional<std::int64_t> lastReplayStep_;
 
   Language language_ = Language::en;
   DataState dataState_ = DataState::loading;

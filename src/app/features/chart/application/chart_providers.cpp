@@ -32,6 +32,7 @@ const Family<Provider<std::shared_ptr<ChartController>>, ChartParams> chartContr
             platform.streaming = ref.read(marketStreamingRepositoryFamily(BrokerEnvKey{params.broker, params.isDemo}));
             platform.countdown = ref.read(countDownControllerProvider);
             platform.drawings = ref.read(chartDrawingsStoreProvider);
+            platform.replay = ref.read(chartReplayProvider);
             auto controller = std::make_shared<ChartController>(params, std::move(platform));
             ref.onDispose([weak = std::weak_ptr<ChartController>(controller)] {
               if (auto c = weak.lock()) c->dispose();

@@ -77,6 +77,165 @@ void paintGrid(const View& v, ChartRenderer& r, std::uint32_t colour) {
   }
 }
 
+// The pixels a non-antialiased stroke of `width` covers in pixel column `column` between ys `a`
+// and `b`: those whose centres lie inside it, as the raster engine fills such a stroke; at least one.
+// Far-off ends are pulled in to just outside `area`, which the clip cuts anyway.
+Rect columnSpan(double column, double a, double b, double width, const Rect& area) {
+  const double half = std::max(width, 1.0) / 2;
+  const double lowest = area.top - half - 2, highest = area.bottom() + half + 2;
+  const double top = std::clamp(std::min(a, b), lowest, highest);
+  const double bottom = std::clamp(std::max(a, b), lowest, highest);
+  const double y0 = std::ceil(top - half - 0.5);
+  const double y1 = std::max(std::ceil(bottom + half - 0.5), y0 + 1);
+  const double x0 = std::ceil(column - half);
+  const double x1 = std::max(std::ceil(column + half), x0 + 1);
+  return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// Rects gathered by colour and handed to the renderer one batch per colour. Its storage outlives a
+// paint, so frames after the first allocate nothing.
+class RectBatches {
+ public:
+  void add(std::uint32_t argb, const Rect& rect) {
+    if (last_ < used_ && batches_[last_].argb == argb) {
+      batches_[last_].rects.push_back(rect);
+      return;
+    }
+    for (last_ = 0; last_ < used_ && batches_[last_].argb != argb; ++last_) {
+    }
+    if (last_ == used_) {
+      if (used_ == batches_.size()) batches_.emplace_back();
+      batches_[used_].argb = argb;
+      batches_[used_].rects.clear();
+      ++used_;
+    }
+    batches_[last_].rects.push_back(rect);
+  }
+  void flush(ChartRenderer& r) {
+    for (std::size_t i = 0; i < used_; ++i) r.fillRects(batches_[i].rects, batches_[i].argb);
+    used_ = 0;
+    last_ = 0;
+  }
+
+ private:
+  struct Batch {
+    std::uint32_t argb = 0;
+    std::vector<Rect> rects;
+  };
+  std::vector<Batch> batches_;
+  std::size_t used_ = 0;
+  std::size_t last_ = 0;
+};
+
+// One curve's values in one pixel column when bars are under a pixel wide.
+struct ColumnEnvelope {
+  double column = 0;  // the pixel column's left edge
+  double first = 0;
+  double last = 0;
+  double low = 0;
+  double high = 0;
+  bool joined = false;  // the line runs on from the previous column (no gap between)
+};
+
+// The zoomed-out curves of a panel, reduced per pixel column in one pass over the rows in view.
+struct CurveColumns {
+  std::vector<std::size_t> series;
+  std::vector<std::vector<ColumnEnvelope>> columns;  // by position in `series`
+  std::vector<char> gap;
+  const std::vector<ColumnEnvelope>* of(std::size_t seriesIndex) const {
+    for (std::size_t i = 0; i < series.size(); ++i) {
+      if (series[i] == seriesIndex) return &columns[i];
+    }
+    return nullptr;
+  }
+};
+
+// Buffers reused from one paint to the next (paints run on one thread at a time).
+struct Scratch {
+  RectBatches wicks;
+  RectBatches bodies;
+  std::vector<Rect> rects;
+  CurveColumns curves;
+};
+
+Scratch& scratch() {
+  thread_local Scratch s;
+  return s;
+}
+
+// A line graph the column reduction draws: solid, one colour (per-bar line styles and dashes need
+// the bars one by one).
+std::optional<std::size_t> reducibleSeries(const ChartDataSource& d, const Graph& g) {
+  if (!g.visible || g.kind != GraphKind::line || g.lineStyle || !g.stroke.dash.empty() || g.seriesKeys.empty()) {
+    return std::nullopt;
+  }
+  return d.seriesIndex(g.seriesKeys[0]);
+}
+
+void reduceCurves(const View& v, std::span<const Graph* const> graphs, CurveColumns& out) {
+  const ChartDataSource& d = v.chart.data();
+  out.series.clear();
+  for (const Graph* g : graphs) {
+    const auto idx = reducibleSeries(d, *g);
+    if (idx && std::find(out.series.begin(), out.series.end(), *idx) == out.series.end()) out.series.push_back(*idx);
+  }
+  const std::size_t n = out.series.size();
+  if (out.columns.size() < n) out.columns.resize(n);
+  const auto expected = static_cast<std::size_t>(v.panel.graphArea.width) + 4;
+  for (std::size_t i = 0; i < n; ++i) {
+    out.columns[i].clear();
+    out.columns[i].reserve(expected);
+  }
+  out.gap.assign(n, 0);
+  for (std::int64_t row = v.fromRow; row <= v.toRow; ++row) {
+    const double column = std::floor(v.x(static_cast<double>(row)));
+    const auto values = d.row(static_cast<std::size_t>(row));
+    for (std::size_t i = 0; i < n; ++i) {
+      const double value = values[out.series[i]];
+      auto& cols = out.columns[i];
+      if (std::isnan(value)) {
+        out.gap[i] = 1;
+        continue;
+      }
+      if (cols.empty() || cols.back().column != column) {
+        const bool joined = !cols.empty() && out.gap[i] == 0 && cols.back().column == column - 1;
+        cols.push_back(ColumnEnvelope{column, value, value, value, value, joined});
+      } else {
+        ColumnEnvelope& e = cols.back();
+        e.last = value;
+        if (value < e.low) e.low = value;
+        if (value > e.high) e.high = value;
+      }
+      out.gap[i] = 0;
+    }
+  }
+}
+
+// A reduced curve: each column from its lowest to its highest value, stretched to halfway towards
+// its neighbours' ends, which is what the one-pixel segments between columns would cover.
+void paintCurveColumns(const View& v, const Graph& graph, const std::vector<ColumnEnvelope>& cols, ChartRenderer& r) {
+  auto& rects = scratch().rects;
+  rects.clear();
+  const double w = std::max(1.0, graph.stroke.width);
+  for (std::size_t j = 0; j < cols.size(); ++j) {
+    const ColumnEnvelope& e = cols[j];
+    double top = std::min(v.y(e.high), v.y(e.low));
+    double bottom = std::max(v.y(e.high), v.y(e.low));
+    if (e.joined) {
+      const double mid = (v.y(cols[j - 1].last) + v.y(e.first)) / 2;
+      top = std::min(top, mid);
+      bottom = std::max(bottom, mid);
+    }
+    if (j + 1 < cols.size() && cols[j + 1].joined) {
+      const double mid = (v.y(e.last) + v.y(cols[j + 1].first)) / 2;
+      top = std::min(top, mid);
+      bottom = std::max(bottom, mid);
+    }
+    rects.push_back(columnSpan(e.column, top, bottom, w, v.panel.graphArea));
+  }
+  r.fillRects(rects, graph.stroke.argb);
+}
+
 std::size_t paintCandles(const View& v, const Graph& graph, ChartRenderer& r, const ChartTheme& theme) {
   const ChartDataSource& d = v.chart.data();
   if (graph.seriesKeys.size() < 4) return 0;
@@ -88,31 +247,36 @@ std::size_t paintCandles(const View& v, const Graph& graph, ChartRenderer& r, co
   }
   const double px = v.barPx();
   const std::int64_t first = d.firstPointIndex();
+  const Rect& g = v.panel.graphArea;
+  Scratch& s = scratch();
   if (px < 1.0) {
     // Bars under a pixel merge per pixel column (first open, highest high, lowest low, last close),
-    // so 50,000 bars cost one line per column.
-    const auto buckets = aggregateBars(v.fromRow, v.toRow, v.points, v.panel.graphArea.left, v.panel.graphArea.width,
+    // so 50,000 bars cost one rect per column, in the colour of the bucket's direction or, when the
+    // graph colours bars, of its newest bar.
+    const auto buckets = aggregateBars(v.fromRow, v.toRow, v.points, g.left, g.width,
                                        [&](std::int64_t row, double& o, double& h, double& l, double& c) {
-                                         const auto rr = static_cast<std::size_t>(row);
-                                         o = d.value(rr, k[0]);
-                                         h = d.value(rr, k[1]);
-                                         l = d.value(rr, k[2]);
-                                         c = d.value(rr, k[3]);
+                                         const auto values = d.row(static_cast<std::size_t>(row));
+                                         o = values[k[0]];
+                                         h = values[k[1]];
+                                         l = values[k[2]];
+                                         c = values[k[3]];
                                        });
     for (const BarBucket& b : buckets) {
-      const double x = std::floor(v.x(static_cast<double>(b.firstRow))) + 0.5;
-      const std::uint32_t colour = b.close >= b.open ? theme.bullish : theme.bearish;
-      const double top = v.y(b.high);
-      const double bottom = std::max(v.y(b.low), top + 1);
-      r.line({x, top}, {x, bottom}, StrokeStyle{colour, 1.0, {}});
+      std::uint32_t colour = b.close >= b.open ? theme.bullish : theme.bearish;
+      if (graph.candleStyle) {
+        if (const auto style = graph.candleStyle(first + b.lastRow)) colour = style->fill;
+      }
+      const double column = std::floor(v.x(static_cast<double>(b.firstRow)));
+      s.wicks.add(colour, columnSpan(column, v.y(b.high), v.y(b.low), 1.0, g));
     }
+    s.wicks.flush(r);
     return buckets.size();
   }
   std::size_t drawn = 0;
   const double body = std::max(1.0, std::floor(px * 0.7));
   for (std::int64_t row = v.fromRow; row <= v.toRow; ++row) {
-    const auto rr = static_cast<std::size_t>(row);
-    const double o = d.value(rr, k[0]), h = d.value(rr, k[1]), l = d.value(rr, k[2]), c = d.value(rr, k[3]);
+    const auto values = d.row(static_cast<std::size_t>(row));
+    const double o = values[k[0]], h = values[k[1]], l = values[k[2]], c = values[k[3]];
     if (std::isnan(o) || std::isnan(h) || std::isnan(l) || std::isnan(c)) continue;
     std::uint32_t fill = c >= o ? theme.bullish : theme.bearish;
     std::uint32_t stroke = fill;
@@ -123,12 +287,15 @@ std::size_t paintCandles(const View& v, const Graph& graph, ChartRenderer& r, co
       }
     }
     const double cx = std::round(v.x(static_cast<double>(row)));
-    r.line({cx + 0.5, v.y(h)}, {cx + 0.5, v.y(l)}, StrokeStyle{stroke, 1.0, {}});
+    s.wicks.add(stroke, columnSpan(cx, v.y(h), v.y(l), 1.0, g));
     const double top = std::round(v.y(std::max(o, c)));
     const double bottom = std::max(std::round(v.y(std::min(o, c))), top + 1);
-    r.fillRect(Rect{cx - std::floor(body / 2), top, body, bottom - top}, fill);
+    s.bodies.add(fill, Rect{cx - std::floor(body / 2), top, body, bottom - top});
     ++drawn;
   }
+  // Wicks first, bodies over them; bars never overlap, so batching keeps the picture.
+  s.wicks.flush(r);
+  s.bodies.flush(r);
   return drawn;
 }
 
@@ -137,6 +304,9 @@ void paintLine(const View& v, const Graph& graph, ChartRenderer& r) {
   if (graph.seriesKeys.empty()) return;
   const auto idx = d.seriesIndex(graph.seriesKeys[0]);
   if (!idx) return;
+  if (v.barPx() < 1.0 && reducibleSeries(d, graph)) {
+    if (const auto* cols = scratch().curves.of(*idx)) return paintCurveColumns(v, graph, *cols, r);
+  }
   const std::int64_t first = d.firstPointIndex();
   std::vector<Point2> run;
   auto flush = [&] {
@@ -418,6 +588,11 @@ PaintResult paintChart(const Chart& chart, ChartRenderer& renderer, const TextMe
       if (g.visible) graphs.push_back(&g);
     }
     std::stable_sort(graphs.begin(), graphs.end(), [](const Graph* a, const Graph* b) { return a->layer < b->layer; });
+    if (v.fromRow <= v.toRow && v.barPx() < 1.0) {
+      reduceCurves(v, graphs, scratch().curves);
+    } else {
+      scratch().curves.series.clear();
+    }
     for (const Graph* g : graphs) {
       switch (g->kind) {
         case GraphKind::grid:

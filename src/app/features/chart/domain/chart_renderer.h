@@ -3,8 +3,10 @@
 // The narrow drawing surface a chart is painted through, and the text measuring it relies on. The
 // canvas implements both over QPainter; tests record the calls and measure text as fixed-width, so
 // label placement and stacking are checked without fonts. `paintChart` is the one painter: it draws
-// only the rows in view (bars sharing a pixel column merged), grids on round ticks, markers with
-// overlapping axis tags stacked, the drawings and the crosshair.
+// only the rows in view, grids on round ticks, markers with overlapping axis tags stacked, the
+// drawings and the crosshair. Zoomed out (bars under a pixel), each pixel column is reduced first:
+// the bars to one OHLC bucket, each curve to its first, last, lowest and highest value, so a paint
+// costs the graph's width rather than its bar count and a spike inside a column stays visible.
 
 #include <cstdint>
 #include <optional>
@@ -45,6 +47,11 @@ class ChartRenderer {
  public:
   virtual ~ChartRenderer() = default;
   virtual void fillRect(const Rect& rect, std::uint32_t argb) = 0;
+  // Rects of one colour at once: a paint hands its candle bodies, wicks and zoomed-out curve
+  // columns over in a few such batches.
+  virtual void fillRects(std::span<const Rect> rects, std::uint32_t argb) {
+    for (const Rect& r : rects) fillRect(r, argb);
+  }
   virtual void strokeRect(const Rect& rect, const StrokeStyle& stroke) = 0;
   virtual void line(Point2 a, Point2 b, const StrokeStyle& stroke) = 0;
   virtual void polyline(std::span<const Point2> points, const StrokeStyle& stroke) = 0;

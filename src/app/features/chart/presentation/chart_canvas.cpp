@@ -1,11 +1,13 @@
 #include "app/features/chart/presentation/chart_canvas.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -39,10 +41,35 @@ struct QPainterChartRenderer::Cache {
   // Pens by colour, width and dash pattern: a paint of 2,000 bars uses a handful of pens.
   std::map<std::tuple<std::uint32_t, double, std::vector<double>>, QPen> pens;
   std::unordered_map<std::uint32_t, QBrush> brushes;
-  std::map<std::pair<int, bool>, QFont> fonts;
+  struct Font {
+    QFont font;
+    double ascent = 0;
+  };
+  std::map<std::pair<int, bool>, Font> fonts;
+  // A 32-bit image under the painter: opaque rect batches are written into its rows (see fillRects).
+  QImage* image = nullptr;
+  std::optional<chart::Rect> clip;
 };
 
-QPainterChartRenderer::QPainterChartRenderer(QPainter& painter) : painter_(painter), cache_(std::make_unique<Cache>()) {}
+namespace {
+
+// The device pixels the raster engine fills for a rect without antialiasing: its edges rounded.
+QRect deviceRect(const QTransform& t, const chart::Rect& r) {
+  const QRectF m = t.mapRect(QRectF(r.left, r.top, r.width, r.height));
+  const int x0 = qRound(m.left()), y0 = qRound(m.top());
+  return QRect(QPoint(x0, y0), QPoint(qRound(m.right()) - 1, qRound(m.bottom()) - 1));
+}
+
+}  // namespace
+
+QPainterChartRenderer::QPainterChartRenderer(QPainter& painter) : painter_(painter), cache_(std::make_unique<Cache>()) {
+  QPaintDevice* device = painter.device();
+  if (device != nullptr && device->devType() == QInternal::Image) {
+    auto* image = static_cast<QImage*>(device);
+    const auto f = image->format();
+    if (f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_ARGB32 || f == QImage::Format_RGB32) cache_->image = image;
+  }
+}
 QPainterChartRenderer::~QPainterChartRenderer() = default;
 
 void QPainterChartRenderer::usePen(const chart::StrokeStyle& stroke) {
@@ -63,10 +90,41 @@ void QPainterChartRenderer::usePen(const chart::StrokeStyle& stroke) {
   painter_.setBrush(Qt::NoBrush);
 }
 
-void QPainterChartRenderer::fillRect(const chart::Rect& r, std::uint32_t argb) {
+const QBrush& QPainterChartRenderer::brush(std::uint32_t argb) {
   auto it = cache_->brushes.find(argb);
   if (it == cache_->brushes.end()) it = cache_->brushes.emplace(argb, QBrush(colourOf(argb))).first;
-  painter_.fillRect(QRectF(r.left, r.top, r.width, r.height), it->second);
+  return it->second;
+}
+
+void QPainterChartRenderer::fillRect(const chart::Rect& r, std::uint32_t argb) {
+  painter_.fillRect(QRectF(r.left, r.top, r.width, r.height), brush(argb));
+}
+
+void QPainterChartRenderer::fillRects(std::span<const chart::Rect> rects, std::uint32_t argb) {
+  // The batches are mostly one pixel wide (wicks, zoomed-out bars and curve columns), which the
+  // raster engine fills one scanline call per pixel. Painting an image, an opaque colour over the
+  // default composition is what the engine would store anyway, so it is written straight into the
+  // rows: the same pixels for a tenth of the time.
+  const QTransform t = painter_.deviceTransform();
+  if (cache_->image != nullptr && (argb >> 24) == 0xFF && painter_.compositionMode() == QPainter::CompositionMode_SourceOver &&
+      painter_.opacity() == 1.0 && t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0) {
+    QImage& image = *cache_->image;
+    QRect bounds = image.rect();
+    if (cache_->clip) bounds &= deviceRect(t, *cache_->clip);
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (const chart::Rect& r : rects) {
+      const QRect d = deviceRect(t, r) & bounds;
+      if (d.isEmpty()) continue;
+      for (int y = d.top(); y <= d.bottom(); ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(bits + y * stride);
+        std::fill(line + d.left(), line + d.right() + 1, argb);
+      }
+    }
+    return;
+  }
+  const QBrush& b = brush(argb);
+  for (const chart::Rect& r : rects) painter_.fillRect(QRectF(r.left, r.top, r.width, r.height), b);
 }
 
 void QPainterChartRenderer::strokeRect(const chart::Rect& r, const chart::StrokeStyle& stroke) {
@@ -110,14 +168,18 @@ void QPainterChartRenderer::fillPolygon(std::span<const chart::Point2> points, s
 void QPainterChartRenderer::text(chart::Point2 topLeft, std::string_view text, const chart::TextStyle& style) {
   const auto key = std::make_pair(static_cast<int>(std::lround(style.size * 10)), style.bold);
   auto it = cache_->fonts.find(key);
-  if (it == cache_->fonts.end()) it = cache_->fonts.emplace(key, chartFont(style)).first;
-  painter_.setFont(it->second);
+  if (it == cache_->fonts.end()) {
+    const QFont font = chartFont(style);
+    it = cache_->fonts.emplace(key, Cache::Font{font, QFontMetricsF(font).ascent()}).first;
+  }
+  painter_.setFont(it->second.font);
   painter_.setPen(colourOf(style.argb));
-  const QFontMetricsF metrics(it->second);
-  painter_.drawText(QPointF(topLeft.x, topLeft.y + metrics.ascent()), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  painter_.drawText(QPointF(topLeft.x, topLeft.y + it->second.ascent),
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void QPainterChartRenderer::setClip(std::optional<chart::Rect> clip) {
+  cache_->clip = clip;
   if (!clip) {
     painter_.setClipping(false);
     return;
@@ -196,13 +258,28 @@ chart::PaintResult ChartCanvas::paintInto(QPainter& painter, const chart::Chart&
 }
 
 void ChartCanvas::paintEvent(QPaintEvent*) {
+  // The chart is painted into a frame kept between paints, then shown in one copy: painting an
+  // image lets the renderer write its rect batches straight into the rows.
+  const qreal dpr = devicePixelRatioF();
+  const QSize pixels(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
+  if (frame_.size() != pixels) frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  frame_.setDevicePixelRatio(dpr);
+  {
+    QPainter painter(&frame_);
+    paintFrame(painter);
+  }
   QPainter painter(this);
+  painter.drawImage(QPointF(0, 0), frame_);
+}
+
+void ChartCanvas::paintFrame(QPainter& painter) {
   const auto& chart = controller_->chart();
   const chart::ChartTheme theme;
+  const QRectF area(0, 0, width(), height());
   if (!chart) {
-    painter.fillRect(rect(), colourOf(theme.background));
+    painter.fillRect(area, colourOf(theme.background));
     painter.setPen(colourOf(theme.axisText));
-    painter.drawText(rect(), Qt::AlignCenter, qs(chart_texts::kLoading.in(language_)));
+    painter.drawText(area, Qt::AlignCenter, qs(chart_texts::kLoading.in(language_)));
     return;
   }
   chart->autoScale();
@@ -210,7 +287,7 @@ void ChartCanvas::paintEvent(QPaintEvent*) {
   painter.setClipping(false);
   painter.setPen(colourOf(theme.axisText));
   if (controller_->dataState() == ChartController::DataState::noData && controller_->feed().isEmpty()) {
-    painter.drawText(rect(), Qt::AlignCenter, qs(chart_texts::kNoData.in(language_)));
+    painter.drawText(area, Qt::AlignCenter, qs(chart_texts::kNoData.in(language_)));
   }
   if (!controller_->hasLiveFeed()) {
     painter.drawText(QRectF(12, 8, width() - 100, 20), Qt::AlignLeft | Qt::AlignVCenter, qs(chart_texts::kNoLiveData.in(language_)));

@@ -8,6 +8,7 @@
 // It shows "No data" for a market without history and "No live data" for one without a feed.
 // Owns nothing of the chart: the controller does, and the canvas follows its published charts.
 
+#include <QImage>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,7 @@
 #include "app/features/chart/application/chart_controller.h"
 #include "app/features/chart/domain/chart_renderer.h"
 
+class QBrush;
 class QPainter;
 
 namespace zedevid {
@@ -26,6 +28,7 @@ class QPainterChartRenderer final : public chart::ChartRenderer {
   explicit QPainterChartRenderer(QPainter& painter);
   ~QPainterChartRenderer() override;
   void fillRect(const chart::Rect& rect, std::uint32_t argb) override;
+  void fillRects(std::span<const chart::Rect> rects, std::uint32_t argb) override;
   void strokeRect(const chart::Rect& rect, const chart::StrokeStyle& stroke) override;
   void line(chart::Point2 a, chart::Point2 b, const chart::StrokeStyle& stroke) override;
   void polyline(std::span<const chart::Point2> points, const chart::StrokeStyle& stroke) override;
@@ -36,6 +39,7 @@ class QPainterChartRenderer final : public chart::ChartRenderer {
  private:
   struct Cache;
   void usePen(const chart::StrokeStyle& stroke);
+  const QBrush& brush(std::uint32_t argb);
   QPainter& painter_;
   std::unique_ptr<Cache> cache_;
 };
@@ -82,6 +86,7 @@ class ChartCanvas : public Screen {
 
  private:
   void followChart();
+  void paintFrame(QPainter& painter);
   void layoutChart();
   std::optional<chart::AnchorPoint> anchorAt(double x, double y, std::string* panelId) const;
 
@@ -100,6 +105,7 @@ class ChartCanvas : public Screen {
   std::optional<chart::AnchorPoint> dragStartAnchor_;
   std::vector<chart::AnchorPoint> dragOriginalAnchors_;
   std::optional<chart::Annotation> pendingDrawing_;
+  QImage frame_;
 };
 
 // The chart of one key as the window's composition root builds it: the canvas over the entry's

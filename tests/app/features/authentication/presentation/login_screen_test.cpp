@@ -13,6 +13,7 @@
 #include "app/features/authentication/application/account_services.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/features/authentication/presentation/login_screen.h"
+#include "app/features/authentication/presentation/start_screen.h"
 #include "app/core/widgets/qt_text.h"
 #include "domain/services/manual_event_loop.h"
 #include "domain/services/supabase_service.h"
@@ -201,6 +202,28 @@ TEST(LoginScreen, NewPasswordRulesAndCancelLeavesTheRecovery) {
   click(p, "cancelRecovery");
   EXPECT_EQ(s->panel()->objectName(), QStringLiteral("loginPanel"));
   EXPECT_EQ(f.routes, (std::vector<std::string>{"login"}));
+}
+
+// A window shorter than the form and its choices scrolls them: no wrapped line is squeezed away (the French
+// title takes two lines at these widths).
+TEST(LoginScreen, AShortWindowScrollsTheFormAndKeepsEveryWrappedLine) {
+  LoginScreenFixture f;
+  for (int width : {1100, 1280}) {
+    for (Language language : {Language::en, Language::fr, Language::ru}) {
+      auto s = f.screen(std::nullopt, width, language);
+      s->addChoices(new StartScreen({}, s.get()));
+      s->resize(width, 720);
+      for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+      int checked = 0;
+      for (auto* label : s->panel()->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(s.get()) || !label->wordWrap() || label->text().isEmpty()) continue;
+        ++checked;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+            << label->objectName().toStdString() << " at " << width << " in " << languageCode(language);
+      }
+      EXPECT_GE(checked, 2) << width;
+    }
+  }
 }
 
 TEST(LoginScreen, WideWindowsShowTheBrandingPanelAndTheTitle) {

@@ -406,6 +406,9 @@ TEST(BacktesterRobustness, MonteCarloRunsOnTheWorkerWithProgressAndMatchesTheSee
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), 1000);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  // One step waits on the loop at a time: every sequence ran before the loop did, so it heard the
+  // start, the first step and the last, not forty steps queued ahead of the result.
+  EXPECT_EQ(progress, (std::vector<int>{0, 25, 1000}));
 
   // The same seed on one thread and on eight gives the domain's own result.
   const std::vector<double> pnls = MonteCarloSimulation::netResultsOf(report->trades());
@@ -530,6 +533,7 @@ TEST(BacktesterRobustness, TheSweepReplaysTwelveCandidatesAndAnAdoptedOneChanges
   EXPECT_EQ(messages[1], "Simulating candidate 1 of 12...");
   EXPECT_EQ(messages[messages.size() - 2], "Simulating candidate 12 of 12...");
   EXPECT_EQ(messages.back(), "Optimization complete (12 configurations evaluated).");
+  EXPECT_EQ(messages.size(), 4u);
 
   // The candidate with the run's own parameters replays the run's own trades.
   const OptimizationCandidate* own = nullptr;

@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -25,8 +26,10 @@
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
+#include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_screen.h"
 #include "app/features/data_management/presentation/import_market_data_screen.h"
+#include "domain/analysis/parameter_grid.h"
 #include "domain/core/json.h"
 #include "domain/history/local_candle_cache_service.h"
 #include "domain/services/manual_event_loop.h"
@@ -297,6 +300,19 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   ASSERT_TRUE(s.parameterOverrides);
   EXPECT_EQ(*s.parameterOverrides, s.optimizationResult->candidates[3].parameters);
   EXPECT_TRUE(shown("adoptedParameters"));
+
+  // The properties card names the adopted parameters for the next run, and a strategy chosen again
+  // drops them.
+  EXPECT_FALSE(shown("adoptedOnProperties"));
+  tab("editSetup");
+  tab("stepProperties");
+  ASSERT_TRUE(shown("adoptedOnProperties"));
+  const std::string adopted = toStd(f.find<QLabel>("adoptedOnProperties")->text());
+  EXPECT_EQ(adopted.rfind(parameterMapLabel(*s.parameterOverrides, ", "), 0), 0u) << adopted;
+  shootAll("step_properties_adopted");
+  f.controller->selectStrategy(f.strategy.id());
+  f.settle();
+  EXPECT_FALSE(shown("adoptedOnProperties"));
 }
 
 Trade closedWith(int i, double profit) {
@@ -400,6 +416,41 @@ TEST(ImportMarketDataScreen, ShowsTheReportOfAnImportThatSkippedRows) {
   EXPECT_EQ(stored->size(), 2u);
   shoot(screen, "import_report", [&](Language l) { screen.applyContext({l, &obsidianHybridStyle()}); });
   fs::remove_all(folder);
+}
+
+// The details' stop row shows the stop the trade opened with, not where a trailing stop or a move
+// to break-even left it, and "None" in each language for a trade opened without one.
+TEST(TradeDetailsDialog, InitialStopLossIsTheStopTheTradeOpenedWith) {
+  const DateTime open = DateTime::utc(2024, 3, 4, 9);
+  Trade trailed("T1", "T1", "EURUSD", "-", 1.1, DealDirection::BUY, 1.0, open, "Entry", TradeType::projection, 0.0, 0.0,
+                1.0950, 1.1100);
+  trailed.updateTrailingStopPrice(1.0990);
+  trailed.closePrice = 1.0990;
+  trailed.closeTime = open.add(hours(3));
+  trailed.status = TradeStatus::closed;
+  Trade breakEven("T2", "T2", "EURUSD", "-", 1.1, DealDirection::SELL, 1.0, open, "Entry", TradeType::projection);
+  breakEven.stopLossPrice = 1.1;  // a stop set later, as a move to break-even does
+  const struct {
+    const Trade* trade;
+    Language language;
+    const char* shown;
+  } cases[] = {{&trailed, Language::en, "1.09500"},
+               {&breakEven, Language::en, "None"},
+               {&breakEven, Language::fr, "Aucun"},
+               {&breakEven, Language::ru, "Нет"}};
+  for (const auto& c : cases) {
+    QString seen;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      const auto values = dialog->findChildren<QLabel*>(QStringLiteral("detailValue"));
+      ASSERT_EQ(values.size(), 16);
+      seen = values[5]->text();
+      dialog->close();
+    });
+    showTradeDetailsDialog(nullptr, *c.trade, 1, "USD", c.language);
+    EXPECT_EQ(toStd(seen), c.shown);
+  }
 }
 
 }  // namespace backtester_screen_test

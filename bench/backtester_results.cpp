@@ -1,0 +1,385 @@
+// The backtest results as the window drives them, on the offscreen platform with the whole
+// backtester tab shown:
+// - the equity card on a 50,000-trade report: its display state (`fromReport`, with the reduction
+//   to 500 points) and one paint of its chart into an image;
+// - Monte Carlo of 1,000 sequences over a run of 1,000 trades, from the action on the controller
+//   to the result in the state (the tab rendered), with the window loop's longest gap meanwhile;
+// - the sweep on 10,000 candles of the example strategy: the controller's own grid from the action
+//   to the state, and 100 combinations through the same replay evaluator, run off the window's
+//   thread with one progress post per candidate, as the controller runs its grid.
+// The window loop's gap is the longest time between two ticks of a 1 ms timer on Qt's loop.
+// Run it pinned (taskset): the analyses spread over the cores of the affinity mask.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+#include <QtCharts/QChartView>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "app/core/state/background_worker.h"
+#include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/app_theme.h"
+#include "app/features/backtester/application/backtester_controller.h"
+#include "app/features/backtester/domain/backtester_result_cards.h"
+#include "app/features/backtester/presentation/backtester_kpi_grid.h"
+#include "app/features/backtester/presentation/backtester_result_tabs.h"
+#include "app/features/backtester/presentation/backtester_screen.h"
+#include "domain/analysis/analysis_concurrency.h"
+#include "app/window/qt_event_loop.h"
+#include "domain/analysis/monte_carlo_simulation.h"
+#include "domain/analysis/strategy_optimizer.h"
+#include "domain/analysis/strategy_replay_evaluator.h"
+#include "domain/core/json.h"
+#include "domain/engine/simulation/backtest_run.h"
+
+namespace zedevid {
+using Clock = std::chrono::steady_clock;
+
+inline double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+namespace {
+
+std::vector<Candle> dailyWalk(std::size_t count) {
+  std::mt19937_64 rng(11);
+  std::normal_distribution<double> move(0.0, 0.012);
+  std::vector<Candle> out;
+  out.reserve(count);
+  DateTime t = DateTime::utc(1950, 1, 1);
+  double price = 100.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double open = price;
+    const double close = open * std::exp(move(rng));
+    const double high = std::max(open, close) * (1.0 + std::abs(move(rng)) * 0.4);
+    const double low = std::min(open, close) * (1.0 - std::abs(move(rng)) * 0.4);
+    out.emplace_back(t, t.add(days(1)), open, high, low, close, 1000.0);
+    t = t.add(days(1));
+    price = close;
+  }
+  return out;
+}
+
+StrategyByMarket exampleStrategy() {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_ROOT) + "/examples/strategies/ema_cross.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  return StrategyByMarket::fromMap(decodeJson(text.str()));
+}
+
+// Trades of the example strategy over the first `count` candles of the walk.
+std::int64_t tradesOver(const StrategyByMarket& strategy, const std::vector<Candle>& walk, std::size_t count) {
+  BacktestRunInput input(strategy);
+  input.resolution = Resolution::DAY;
+  input.fromFile = true;
+  input.startDate = walk.front().openTime();
+  input.endDate = walk[count - 1].openTime();
+  input.series[Resolution::DAY] = std::vector<Candle>(walk.begin(), walk.begin() + static_cast<std::ptrdiff_t>(count));
+  auto run = buildBacktestRun(std::move(input));
+  return run->report() ? run->report()->totalTrades() : 0;
+}
+
+// The fewest candles of the walk on which the example strategy closes `trades` trades.
+std::size_t candlesForTrades(const StrategyByMarket& strategy, const std::vector<Candle>& walk, std::int64_t trades) {
+  std::size_t lo = 300, hi = walk.size();
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (tradesOver(strategy, walk, mid) >= trades) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+struct Gaps {
+  // While the analysis ran, and over the whole, the shown result's render and paint included.
+  double meanwhile = 0;
+  double overall = 0;
+  void take(const Gaps& g) {
+    meanwhile = std::max(meanwhile, g.meanwhile);
+    overall = std::max(overall, g.overall);
+  }
+};
+
+// Runs Qt's loop until `done` holds and a few ticks more (the new widgets paint), ticking a 1 ms
+// timer; answers the longest gaps between ticks.
+Gaps pumpUntil(const std::function<bool()>& done) {
+  QEventLoop wait;
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  tick.setInterval(1);
+  Gaps gaps;
+  int after = 0;
+  auto last = Clock::now();
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const double gap = msSince(last);
+    last = Clock::now();
+    gaps.overall = std::max(gaps.overall, gap);
+    if (after == 0 && !done()) {
+      gaps.meanwhile = std::max(gaps.meanwhile, gap);
+      return;
+    }
+    if (++after > 5) wait.quit();
+  });
+  tick.start();
+  wait.exec();
+  return gaps;
+}
+
+// The backtester tab of one window after a run of the example strategy over `candles`.
+struct ShownTab {
+  explicit ShownTab(std::vector<Candle> candles) {
+    service = std::make_shared<BacktestService>(loop, worker, [](const BacktestHistoryRequest&, CandleRepository::Done done) {
+      done(CandleHistory{});
+    });
+    BacktesterPorts ports;
+    ports.loadStrategy = [this](const std::string&, BacktesterPorts::Answer<std::optional<StrategyByMarket>> answer) {
+      answer(Result<std::optional<StrategyByMarket>>::success(strategy));
+    };
+    controller = std::make_shared<BacktesterController>(loop, worker, service, std::move(ports));
+    // Heard before the screen renders, so a time taken here is the state's, not the screen's.
+    controller->addListener([this](const BacktesterState& s) {
+      if (onState) onState(s);
+    });
+    screen = std::make_unique<BacktesterScreen>(controller, BacktesterRouteParams{});
+    screen->resize(1280, 900);
+    screen->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+    screen->show();
+    controller->selectStrategy(strategy.id());
+    controller->injectDownloadedCandles("walk.csv", std::move(candles), {}, Resolution::DAY);
+    ran = static_cast<bool>(controller->runBacktest());
+    pumpUntil([this] { return !controller->state().isLoading; });
+    QCoreApplication::processEvents();
+  }
+  std::int64_t trades() const {
+    const auto& report = controller->state().backtestReport;
+    return report ? report->totalTrades() : -1;
+  }
+
+  QtEventLoop loop;
+  ThreadWorker worker;
+  StrategyByMarket strategy = exampleStrategy();
+  std::shared_ptr<BacktestService> service;
+  std::shared_ptr<BacktesterController> controller;
+  std::unique_ptr<BacktesterScreen> screen;
+  bool ran = false;
+  std::function<void(const BacktesterState&)> onState;
+};
+
+// ---- Equity card ----
+
+std::shared_ptr<const BacktestReport> reportOf(std::size_t count) {
+  std::mt19937_64 rng(5);
+  std::normal_distribution<double> result(4.0, 60.0);
+  std::vector<Trade> trades;
+  trades.reserve(count);
+  const DateTime first = DateTime::utc(2000, 1, 3);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string id = "T" + std::to_string(i + 1);
+    const DateTime open = first.add(hours(static_cast<std::int64_t>(i) * 6));
+    Trade t(id, id, "EURUSD", "-", 1.1, i % 3 == 0 ? DealDirection::SELL : DealDirection::BUY, 1.0, open, "Entry",
+            TradeType::projection, 1.5, 0.0);
+    t.closePrice = 1.1;
+    t.closeTime = open.add(hours(4));
+    t.profit = result(rng);
+    t.profitPips = *t.profit / 10.0;
+    t.status = TradeStatus::closed;
+    trades.push_back(std::move(t));
+  }
+  return std::make_shared<const BacktestReport>(100'000, std::move(trades));
+}
+
+void BM_EquityCardFromReport(benchmark::State& state) {
+  const auto report = reportOf(50'000);
+  std::size_t points = 0;
+  for (auto _ : state) {
+    const auto card = BacktesterEquityChartState::fromReport(report.get());
+    points = card.equityPoints.size();
+    benchmark::DoNotOptimize(card);
+  }
+  state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_EquityCardFromReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+// One paint of the shown equity chart (1,200 × 240) into an image.
+void BM_EquityCardPaint(benchmark::State& state) {
+  BacktesterState shown;
+  shown.backtestReport = reportOf(50'000);
+  auto* grid = new BacktesterKpiGrid();
+  BacktesterResultTabs tabs(grid, BacktesterResultActions{});
+  tabs.resize(1280, 900);
+  tabs.render(shown, Language::en);
+  tabs.show();
+  QCoreApplication::processEvents();
+  auto* view = tabs.findChild<QChartView*>(QStringLiteral("equityChart"));
+  if (view == nullptr) {
+    state.SkipWithError("no equity chart");
+    return;
+  }
+  view->resize(1200, 240);
+  QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    view->render(&painter);
+    painter.end();
+    benchmark::DoNotOptimize(image.bits());
+  }
+  // To look at what was painted.
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+    image.save(QString::fromUtf8(dir) + QStringLiteral("/bench_equity_card.png"));
+  }
+}
+BENCHMARK(BM_EquityCardPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+// ---- Monte Carlo ----
+
+void BM_MonteCarloActionToState(benchmark::State& state) {
+  const StrategyByMarket strategy = exampleStrategy();
+  const std::vector<Candle> walk = dailyWalk(60'000);
+  const std::size_t count = candlesForTrades(strategy, walk, 1'000);
+  ShownTab tab(std::vector<Candle>(walk.begin(), walk.begin() + static_cast<std::ptrdiff_t>(count)));
+  if (!tab.ran || tab.trades() < 1) {
+    state.SkipWithError("the run gave no report");
+    return;
+  }
+  tab.controller->setActiveResultsTab(BacktesterResultsTab::monteCarlo);
+  QCoreApplication::processEvents();
+  Gaps gaps;
+  std::shared_ptr<const MonteCarloResult> before;
+  for (auto _ : state) {
+    before = tab.controller->state().monteCarloResult;
+    const auto start = Clock::now();
+    if (!tab.controller->runMonteCarloStressTest()) state.SkipWithError("the start was refused");
+    double took = 0;
+    tab.onState = [&](const BacktesterState& s) {
+      if (took == 0 && s.monteCarloResult && s.monteCarloResult != before) took = msSince(start);
+    };
+    gaps.take(pumpUntil([&] { return took > 0; }));
+    tab.onState = nullptr;
+    state.SetIterationTime(took / 1000.0);
+  }
+  state.counters["trades"] = static_cast<double>(tab.trades());
+  state.counters["sequences"] = tab.controller->state().monteCarloResult
+                                    ? static_cast<double>(tab.controller->state().monteCarloResult->simulations)
+                                    : 0;
+  state.counters["cores"] = machineCores();
+  state.counters["gapMeanwhileMs"] = gaps.meanwhile;
+  state.counters["gapOverallMs"] = gaps.overall;
+}
+BENCHMARK(BM_MonteCarloActionToState)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The same sequences on the worker alone: the share of the action's time the simulation takes.
+void BM_MonteCarloSimulationAlone(benchmark::State& state) {
+  std::mt19937_64 rng(3);
+  std::normal_distribution<double> result(5.0, 80.0);
+  std::vector<double> pnls(1'000);
+  for (double& p : pnls) p = result(rng);
+  MonteCarloConfig config;
+  config.concurrency = kAllCores;
+  for (auto _ : state) benchmark::DoNotOptimize(MonteCarloSimulation::runWithPnls(config, pnls, 10'000));
+  state.counters["cores"] = machineCores();
+}
+BENCHMARK(BM_MonteCarloSimulationAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+// ---- Sweep ----
+
+constexpr std::size_t kSweepCandles = 10'000;
+
+// The controller's own grid (pyramiding × the ticket's swept value), action to state.
+void BM_SweepActionToState(benchmark::State& state) {
+  ShownTab tab(dailyWalk(kSweepCandles));
+  if (!tab.ran || tab.trades() < 1) {
+    state.SkipWithError("the run gave no report");
+    return;
+  }
+  tab.controller->setActiveResultsTab(BacktesterResultsTab::optimization);
+  QCoreApplication::processEvents();
+  Gaps gaps;
+  std::size_t candidates = 0;
+  for (auto _ : state) {
+    const auto before = tab.controller->state().optimizationResult;
+    const auto start = Clock::now();
+    if (!tab.controller->runStrategyOptimization()) state.SkipWithError("the start was refused");
+    double took = 0;
+    tab.onState = [&](const BacktesterState& s) {
+      if (took == 0 && s.optimizationResult && s.optimizationResult != before) took = msSince(start);
+    };
+    gaps.take(pumpUntil([&] { return took > 0 || tab.controller->state().errorMessage; }));
+    tab.onState = nullptr;
+    if (took == 0) state.SkipWithError("the sweep failed");
+    candidates = tab.controller->state().optimizationResult ? tab.controller->state().optimizationResult->candidateCount() : 0;
+    state.SetIterationTime(took / 1000.0);
+  }
+  state.counters["candidates"] = static_cast<double>(candidates);
+  state.counters["trades"] = static_cast<double>(tab.trades());
+  state.counters["gapMeanwhileMs"] = gaps.meanwhile;
+  state.counters["gapOverallMs"] = gaps.overall;
+}
+BENCHMARK(BM_SweepActionToState)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(2)->ReportAggregatesOnly(true);
+
+// 100 combinations (pyramiding 1–4 × 25 risk/reward targets) through the evaluator the controller
+// builds from the run, on the worker, each candidate's progress posted to the window loop.
+void BM_Sweep100OffTheWindow(benchmark::State& state) {
+  ShownTab tab(dailyWalk(kSweepCandles));
+  const auto input = tab.controller->currentRunInput();
+  if (!tab.ran || !input) {
+    state.SkipWithError("the run gave no report");
+    return;
+  }
+  std::vector<ParameterMap> grid;
+  for (int pyramiding = 1; pyramiding <= 4; ++pyramiding) {
+    for (int k = 0; k < 25; ++k) grid.push_back({{"pyramiding", pyramiding}, {"risk_reward_ratio", 0.5 + 0.125 * k}});
+  }
+  const std::vector<Candle> candles = tab.controller->analysisCandles();
+  Gaps gaps;
+  std::size_t candidates = 0;
+  for (auto _ : state) {
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::size_t progressSeen = 0;
+    std::size_t evaluated = 0;
+    const auto start = Clock::now();
+    double took = 0;
+    tab.worker.run([&, finished] {
+      OptimizeOptions options;
+      options.maxConcurrency = 8;
+      options.onProgress = [&](std::size_t, std::size_t) { tab.loop.post([&] { ++progressSeen; }); };
+      const OptimizationResult result =
+          StrategyOptimizer::optimize(candles, StrategyReplayEvaluator(input), OptimizationObjective::sharpeRatio, grid, options);
+      tab.loop.post([&, n = result.candidateCount()] {
+        evaluated = n;
+        took = msSince(start);
+      });
+    });
+    gaps.take(pumpUntil([&] { return took > 0; }));
+    candidates = evaluated;
+    state.SetIterationTime(took / 1000.0);
+  }
+  state.counters["candidates"] = static_cast<double>(candidates);
+  state.counters["candles"] = static_cast<double>(candles.size());
+  state.counters["gapMeanwhileMs"] = gaps.meanwhile;
+  state.counters["gapOverallMs"] = gaps.overall;
+}
+BENCHMARK(BM_Sweep100OffTheWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(2)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace zedevid
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  zedevid::applyApplicationTheme(zedevid::obsidianHybridStyle());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

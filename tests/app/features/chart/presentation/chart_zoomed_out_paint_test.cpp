@@ -1,0 +1,274 @@
+// A chart zoomed out to ten bars per pixel column, painted by the canvas's renderer (which reduces
+// each column to one bucket per graph) against a plain painter drawing every bar and every curve
+// point one by one: per column, the painted extent of the bars and of a curve agree within a pixel,
+// so a spike bar's high, a curve's one-bar spike and a curve's gap survive the reduction; a bar
+// colour of the newest bars colours their column; a translucent curve is blended, not stored.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/features/chart/presentation/chart_canvas.h"
+
+namespace zedevid {
+namespace {
+
+constexpr int kBars = 4'000;
+constexpr int kPerColumn = 10;
+constexpr int kSpikeBar = 2'505;     // its high far above every other bar
+constexpr int kCurveSpike = 1'234;   // one bar of the curve far below its neighbours
+constexpr int kGapFrom = 3'000;      // curve rows without a value (columns 300 .. 304)
+constexpr int kGapTo = 3'049;
+constexpr std::uint32_t kCurveColour = 0xFF42A5F5;
+const chart::ChartTheme kTheme;
+
+struct Fixture {
+  Fixture() {
+    data = std::make_shared<chart::ChartDataSource>(
+        std::vector<chart::SeriesProperty>{{"open", "Open", 2}, {"high", "High", 2}, {"low", "Low", 2}, {"close", "Close", 2},
+                                           {"curve", "EMA", 2}});
+    std::vector<chart::DataRow> rows;
+    double close = 100;
+    for (int i = 0; i < kBars; ++i) {
+      const double open = close;
+      close = 100 + 5 * std::sin(i * 0.003) + 0.5 * std::sin(i * 0.7);
+      const double high = i == kSpikeBar ? 118 : std::max(open, close) + 0.2;
+      double curve = 92 + 4 * std::sin(i * 0.002) + 0.3 * std::sin(i * 1.1);
+      if (i == kCurveSpike) curve -= 5;
+      if (i >= kGapFrom && i <= kGapTo) curve = chart::kNaN;
+      rows.push_back({i * 60'000LL, {open, high, std::min(open, close) - 0.2, close, curve}});
+    }
+    data->setRows(rows);
+    chart = std::make_shared<chart::Chart>(data, std::make_shared<chart::AnnotationList>());
+    chart::Panel main;
+    main.id = "panel_main";
+    chart::Graph candles;
+    candles.id = "candles";
+    candles.kind = chart::GraphKind::candles;
+    candles.seriesKeys = {"open", "high", "low", "close"};
+    main.graphs.push_back(candles);
+    chart::Graph curve;
+    curve.id = "0_EMA";
+    curve.kind = chart::GraphKind::line;
+    curve.seriesKeys = {"curve"};
+    curve.stroke = chart::StrokeStyle{kCurveColour, 1.0, {}};
+    main.graphs.push_back(curve);
+    main.valueViewport.setAutoScale(false);
+    main.valueViewport.setRange({85, 120});
+    chart->panels().push_back(std::move(main));
+    chart->layout({0, 0, 468, 300});
+    // Bar i centred at x = (i + 0.5) / 10: bars 10k .. 10k + 9 share pixel column k.
+    chart->pointViewport().setRange({-0.5, kBars - 0.5}, false);
+  }
+  chart::Panel& panel() { return chart->panels()[0]; }
+  chart::Graph& candles() { return panel().graphs[0]; }
+  chart::Graph& curve() { return panel().graphs[1]; }
+  double y(double value) const {
+    const auto& p = chart->panels()[0];
+    return chart::valueToY(value, *p.valueViewport.range(), p.graphArea.top, p.graphArea.height);
+  }
+  double column(int row) const {
+    return std::floor(chart::pointToX(row, *chart->pointViewport().range(), 0, chart->panels()[0].graphArea.width));
+  }
+
+  std::shared_ptr<chart::ChartDataSource> data;
+  std::shared_ptr<chart::Chart> chart;
+};
+
+QImage blank() {
+  QImage image(468, 300, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor::fromRgba(kTheme.background));
+  return image;
+}
+
+QImage painted(const Fixture& f) {
+  QImage image = blank();
+  QPainter painter(&image);
+  ChartCanvas::paintInto(painter, *f.chart);
+  return image;
+}
+
+// Every visible bar as its own one-pixel high-low line, or the curve as one polyline through every
+// value, in the bar's pixel column.
+QImage drawnBarByBar(const Fixture& f, bool bars) {
+  QImage image = blank();
+  QPainter painter(&image);
+  const auto& g = f.chart->panels()[0].graphArea;
+  painter.setClipRect(QRectF(g.left, g.top, g.width, g.height));
+  QPolygonF run;
+  auto flush = [&] {
+    if (run.size() >= 2) painter.drawPolyline(run);
+    run.clear();
+  };
+  painter.setPen(QPen(QColor::fromRgba(bars ? kTheme.bullish : kCurveColour), 0));
+  for (int i = 0; i < kBars; ++i) {
+    const double x = f.column(i) + 0.5;
+    if (bars) {
+      painter.drawLine(QPointF(x, f.y(f.data->value(i, 1))), QPointF(x, f.y(f.data->value(i, 2))));
+      continue;
+    }
+    const double v = f.data->value(i, 4);
+    if (std::isnan(v)) {
+      flush();
+      continue;
+    }
+    run.push_back(QPointF(x, f.y(v)));
+  }
+  flush();
+  return image;
+}
+
+struct Extent {
+  int top = -1;
+  int bottom = -1;
+  bool empty() const { return top < 0; }
+};
+
+Extent extentOf(const QImage& image, int x, int height) {
+  Extent e;
+  for (int y = 0; y < height; ++y) {
+    if (image.pixel(x, y) == kTheme.background) continue;
+    if (e.top < 0) e.top = y;
+    e.bottom = y;
+  }
+  return e;
+}
+
+void saveIfAsked(const QImage& image, const std::string& name) {
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR")) image.save(QString::fromStdString(std::string(dir) + "/" + name));
+}
+
+TEST(ChartZoomedOutPaint, EachColumnCoversWhatItsBarsAndCurvePointsCoverDrawnOneByOne) {
+  Fixture f;
+  const int height = static_cast<int>(f.panel().graphArea.height);
+  for (const bool bars : {true, false}) {
+    f.candles().visible = bars;
+    f.curve().visible = !bars;
+    const QImage reduced = painted(f);
+    const QImage reference = drawnBarByBar(f, bars);
+    saveIfAsked(reduced, std::string("chart-zoomed-out-") + (bars ? "bars" : "curve") + ".png");
+    int compared = 0;
+    for (int x = 0; x < 400; ++x) {
+      const Extent want = extentOf(reference, x, height);
+      const Extent got = extentOf(reduced, x, height);
+      ASSERT_EQ(got.empty(), want.empty()) << (bars ? "bars" : "curve") << " column " << x;
+      if (want.empty()) continue;
+      EXPECT_NEAR(got.top, want.top, 1) << (bars ? "bars" : "curve") << " column " << x;
+      EXPECT_NEAR(got.bottom, want.bottom, 1) << (bars ? "bars" : "curve") << " column " << x;
+      ++compared;
+    }
+    EXPECT_EQ(compared, bars ? 400 : 395);  // the curve's gap leaves columns 300 .. 304 empty
+    if (bars) {
+      // The spike bar's column reaches its high.
+      const int column = static_cast<int>(f.column(kSpikeBar));
+      EXPECT_NEAR(extentOf(reduced, column, height).top, f.y(118), 1);
+      EXPECT_GT(extentOf(reduced, column + 1, height).top, f.y(110));
+    } else {
+      const int column = static_cast<int>(f.column(kCurveSpike));
+      EXPECT_NEAR(extentOf(reduced, column, height).bottom, f.y(f.data->value(kCurveSpike, 4)), 1);
+    }
+  }
+}
+
+TEST(ChartZoomedOutPaint, ABarColourOfTheNewestBarsColoursTheirColumnAndATranslucentCurveIsBlended) {
+  Fixture f;
+  f.candles().candleStyle = [](std::int64_t point) -> std::optional<chart::CandleStyle> {
+    if (point >= kBars - kPerColumn) return chart::CandleStyle{0xFFFFEB3B, 0xFFFFEB3B, 1.0};
+    return std::nullopt;
+  };
+  f.curve().stroke.argb = 0x80FFFFFF;
+  const QImage image = painted(f);
+  const int height = static_cast<int>(f.panel().graphArea.height);
+  const int last = static_cast<int>(f.column(kBars - 1));
+  ASSERT_EQ(last, 399);
+  const Extent newest = extentOf(image, last, height);
+  ASSERT_FALSE(newest.empty());
+  EXPECT_EQ(image.pixel(last, (newest.top + newest.bottom) / 2), 0xFFFFEB3Bu);
+  const Extent before = extentOf(image, last - 1, height);
+  const QRgb beforeColour = image.pixel(last - 1, (before.top + before.bottom) / 2);
+  EXPECT_TRUE(beforeColour == kTheme.bullish || beforeColour == kTheme.bearish) << std::hex << beforeColour;
+  // Half white over the background: neither the stored colour nor the background.
+  const int x = 50;
+  const int y = static_cast<int>(std::lround(f.y(f.data->value(x * kPerColumn + 5, 4))));
+  const QRgb blended = image.pixel(x, y);
+  EXPECT_NE(blended, kTheme.background);
+  EXPECT_NE(blended, 0x80FFFFFFu);
+  EXPECT_EQ(qAlpha(blended), 255);
+  EXPECT_GT(qRed(blended), 0x80);
+  EXPECT_LT(qRed(blended), 0xA0);
+}
+
+// Pictures for people to look at: 2,000 and 50,000 bars with ten curves on a 1920x1080 image.
+TEST(ChartZoomedOutPaint, Screenshots) {
+  const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "ZEDEVID_SCREENSHOT_DIR is not set";
+  constexpr int bars = 50'000;
+  std::vector<chart::SeriesProperty> props = {{"open", "Open", 2}, {"high", "High", 2}, {"low", "Low", 2}, {"close", "Close", 2}};
+  for (int c = 0; c < 10; ++c) props.push_back({std::to_string(c) + "_EMA", "EMA", 2});
+  auto data = std::make_shared<chart::ChartDataSource>(props);
+  std::vector<chart::DataRow> rows;
+  double price = 100;
+  std::vector<double> ema(10, price);
+  for (int i = 0; i < bars; ++i) {
+    const double next = price * (1 + 0.003 * std::sin(i * 0.01) + 0.002 * std::sin(i * 0.37));
+    chart::DataRow row{i * 60'000LL, {price, std::max(price, next) * 1.001, std::min(price, next) * 0.999, next}};
+    for (int c = 0; c < 10; ++c) {
+      const double k = 2.0 / (5.0 * (c + 1) + 1);
+      ema[static_cast<std::size_t>(c)] += k * (next - ema[static_cast<std::size_t>(c)]);
+      row.values.push_back(ema[static_cast<std::size_t>(c)]);
+    }
+    rows.push_back(std::move(row));
+    price = next;
+  }
+  data->setRows(rows);
+  chart::Chart chart(data, std::make_shared<chart::AnnotationList>());
+  chart::Panel main;
+  main.id = "panel_main";
+  main.timeAxis = true;
+  main.valueViewport.setStrategy(
+      std::make_shared<chart::MarginAutoScale>(std::vector<std::string>{"open", "high", "low", "close"}, 0.1, 0.1));
+  chart::Graph grid;
+  grid.id = "grid";
+  grid.kind = chart::GraphKind::grid;
+  grid.layer = 0;
+  main.graphs.push_back(grid);
+  chart::Graph candles;
+  candles.id = "candles";
+  candles.kind = chart::GraphKind::candles;
+  candles.seriesKeys = {"open", "high", "low", "close"};
+  main.graphs.push_back(candles);
+  static constexpr std::uint32_t kColours[] = {0xFFFFEB3B, 0xFFFF9800, 0xFFE91E63, 0xFF9C27B0, 0xFF3F51B5,
+                                               0xFF03A9F4, 0xFF009688, 0xFF8BC34A, 0xFFCDDC39, 0xFFFFFFFF};
+  for (int c = 0; c < 10; ++c) {
+    chart::Graph line;
+    line.id = std::to_string(c) + "_EMA";
+    line.kind = chart::GraphKind::line;
+    line.seriesKeys = {line.id};
+    line.stroke = chart::StrokeStyle{kColours[c], 1.5, {}};
+    main.graphs.push_back(line);
+  }
+  auto marker = std::make_shared<chart::ValueAxisMarker>();
+  marker->value = price;
+  main.overlayAxisMarker = marker;
+  chart.panels().push_back(std::move(main));
+  chart.setTimeLabelFormatter([](std::int64_t ms, bool) { return chart::formatFixed(static_cast<double>(ms % 86'400'000) / 3'600'000.0, 2); });
+  chart.layout({0, 0, 1920, 1080});
+  for (const int visible : {2'000, 50'000}) {
+    chart.pointViewport().setRange({static_cast<double>(bars - visible), bars + 5.0}, false);
+    chart.autoScale();
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    ChartCanvas::paintInto(painter, chart);
+    painter.end();
+    image.save(QString::fromStdString(std::string(dir) + "/chart-" + std::to_string(visible) + "-bars-ten-curves.png"));
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
