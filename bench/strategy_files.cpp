@@ -1,7 +1,7 @@
 // Cost of the strategy backup file: 500 strategies of 10 reasons × 3 composites with 20 indicator
-// settings turned into the backup object, its canonical text and SHA-256 (bytes per second over the
-// canonical text, on one core), and the same file parsed, verified and validated back into
-// strategies. Peak memory is the process's high-water mark after the runs.
+// settings turned into the backup file (its head, the canonical text, its SHA-256 and the indented
+// text; bytes per second over the canonical text, on one core), and the same file parsed, verified
+// and validated back into strategies. Peak memory is the process's high-water mark after the runs.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -86,25 +86,22 @@ void reportPeakMemory(benchmark::State& state) {
 
 void BM_BackupPayloadCanonicalTextAndSha256(benchmark::State& state) {
   const auto& all = strategies();
-  std::int64_t bytes = 0;
+  const auto bytes = static_cast<std::int64_t>(strategy_files::strategiesCanonicalText(all).size());
+  std::size_t fileBytes = 0;
   for (auto _ : state) {
-    std::vector<Json> maps;
-    maps.reserve(all.size());
-    for (const auto& s : all) maps.push_back(s.toFullMap());
-    const Json payload = strategy_files::buildBackupPayload(std::move(maps), DateTime::utc(2026, 1, 1));
-    bytes = static_cast<std::int64_t>(strategy_files::canonicalText(payload["strategies"]).size());
-    benchmark::DoNotOptimize(payload);
+    const std::string file = strategy_files::backupFileText(all, DateTime::utc(2026, 1, 1));
+    fileBytes = file.size();
+    benchmark::DoNotOptimize(file.data());
   }
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["canonical_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["file_MB"] = static_cast<double>(fileBytes) / 1e6;
   reportPeakMemory(state);
 }
 BENCHMARK(BM_BackupPayloadCanonicalTextAndSha256)->Unit(benchmark::kMillisecond);
 
 void BM_ParseVerifyValidate(benchmark::State& state) {
-  std::vector<Json> maps;
-  for (const auto& s : strategies()) maps.push_back(s.toFullMap());
-  const std::string file = strategy_files::fileText(strategy_files::buildBackupPayload(std::move(maps), DateTime::utc(2026, 1, 1)));
+  const std::string file = strategy_files::backupFileText(strategies(), DateTime::utc(2026, 1, 1));
   for (auto _ : state) {
     const auto preview = strategy_files::parseAndValidateJson(file, "backup.json");
     if (preview.integrityStatus != StrategyIntegrityStatus::verified || preview.strategies.size() != kStrategies) {

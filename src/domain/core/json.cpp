@@ -1,6 +1,10 @@
 #include "domain/core/json.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "domain/core/errors.h"
 #include "domain/core/number_text.h"
@@ -8,14 +12,61 @@
 namespace zedevid {
 namespace {
 
-void appendEscaped(std::string& out, const std::string& s) {
+// Characters a text writes escaped: the quotation mark, the backslash and the control characters.
+constexpr bool escaped(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// Where the writer's bytes go: a text, or a count of them.
+struct SizeCounter {
+  std::size_t size = 0;
+  void push_back(char) { ++size; }
+  void append(const char*, std::size_t n) { size += n; }
+  void append(std::size_t n, char) { size += n; }
+  SizeCounter& operator+=(std::string_view text) {
+    size += text.size();
+    return *this;
+  }
+};
+
+// A text handed on in parts once it holds a few kilobytes.
+class PieceSink {
+ public:
+  explicit PieceSink(const std::function<void(std::string_view)>& piece) : piece_(piece) { buffer_.reserve(2 * kPiece); }
+  void push_back(char c) {
+    buffer_.push_back(c);
+    if (buffer_.size() >= kPiece) flush();
+  }
+  void append(const char* data, std::size_t n) {
+    buffer_.append(data, n);
+    if (buffer_.size() >= kPiece) flush();
+  }
+  void append(std::size_t n, char c) {
+    buffer_.append(n, c);
+    if (buffer_.size() >= kPiece) flush();
+  }
+  PieceSink& operator+=(std::string_view text) {
+    append(text.data(), text.size());
+    return *this;
+  }
+  void flush() {
+    if (!buffer_.empty()) piece_(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 64 * 1024;
+  const std::function<void(std::string_view)>& piece_;
+  std::string buffer_;
+};
+
+template <typename Out>
+void appendEscaped(Out& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   std::size_t plain = 0;  // start of the run of characters written as they are
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s, plain, i - plain);
+    if (!escaped(c)) continue;
+    out.append(s.data() + plain, i - plain);
     plain = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
@@ -31,33 +82,43 @@ void appendEscaped(std::string& out, const std::string& s) {
         out.push_back(kHex[c & 0xF]);
     }
   }
-  out.append(s, plain, s.size() - plain);
+  out.append(s.data() + plain, s.size() - plain);
   out.push_back('"');
 }
 
-void newline(std::string& out, int indent, int depth) {
+template <typename Out, typename Int>
+void appendInteger(Out& out, Int value) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+template <typename Out>
+void appendReal(Out& out, double d) {
+  if (!std::isfinite(d)) throw FormatException("Converting object to an encodable object failed: " + formatDouble(d));
+  out += formatDouble(d);
+}
+
+template <typename Out>
+void newline(Out& out, int indent, int depth) {
   out.push_back('\n');
   out.append(static_cast<std::size_t>(indent * depth), ' ');
 }
 
-void write(std::string& out, const Json& v, int indent, int depth) {
+template <typename Out>
+void write(Out& out, const Json& v, int indent, int depth) {
   switch (v.type()) {
     case Json::value_t::null: out += "null"; break;
     case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
-    case Json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); break;
-    case Json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); break;
-    case Json::value_t::number_float: {
-      const double d = v.get<double>();
-      if (!std::isfinite(d)) throw FormatException("Converting object to an encodable object failed: " + formatDouble(d));
-      out += formatDouble(d);
-      break;
-    }
+    case Json::value_t::number_integer: appendInteger(out, v.get<std::int64_t>()); break;
+    case Json::value_t::number_unsigned: appendInteger(out, v.get<std::uint64_t>()); break;
+    case Json::value_t::number_float: appendReal(out, v.get<double>()); break;
     case Json::value_t::string: appendEscaped(out, v.get_ref<const std::string&>()); break;
     case Json::value_t::array: {
       out.push_back('[');
       if (!v.empty()) {
         bool first = true;
-        for (const auto& e : v) {
+        for (const auto& e : v.get_ref<const Json::array_t&>()) {
           if (!first) out.push_back(',');
           first = false;
           if (indent >= 0) newline(out, indent, depth + 1);
@@ -72,7 +133,7 @@ void write(std::string& out, const Json& v, int indent, int depth) {
       out.push_back('{');
       if (!v.empty()) {
         bool first = true;
-        for (const auto& [key, e] : v.items()) {
+        for (const auto& [key, e] : v.get_ref<const Json::object_t&>()) {
           if (!first) out.push_back(',');
           first = false;
           if (indent >= 0) newline(out, indent, depth + 1);
@@ -92,6 +153,79 @@ void write(std::string& out, const Json& v, int indent, int depth) {
 }
 
 }  // namespace
+
+void appendJson(std::string& out, const Json& value) { write(out, value, -1, 0); }
+
+void encodeJsonInPieces(const Json& value, const std::function<void(std::string_view)>& piece) {
+  PieceSink sink(piece);
+  write(sink, value, -1, 0);
+  sink.flush();
+}
+
+std::size_t encodedJsonSize(const Json& value) {
+  SizeCounter counter;
+  write(counter, value, -1, 0);
+  return counter.size;
+}
+
+void JsonTextWriter::separate() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (needComma_) out_.push_back(',');
+  if (indent_ >= 0 && open_ > 0) newline(out_, indent_, depth_);
+}
+
+void JsonTextWriter::open(char c) {
+  separate();
+  out_.push_back(c);
+  ++depth_;
+  ++open_;
+  needComma_ = false;
+}
+
+void JsonTextWriter::close(char c) {
+  --depth_;
+  --open_;
+  // Something was written inside: the closing bracket goes on a line of its own.
+  if (indent_ >= 0 && needComma_) newline(out_, indent_, depth_);
+  out_.push_back(c);
+  needComma_ = true;
+}
+
+void JsonTextWriter::key(std::string_view name) {
+  separate();
+  appendEscaped(out_, name);
+  out_.push_back(':');
+  if (indent_ >= 0) out_.push_back(' ');
+  needComma_ = false;
+  afterKey_ = true;
+}
+
+void JsonTextWriter::integer(std::int64_t v) {
+  separate();
+  appendInteger(out_, v);
+  needComma_ = true;
+}
+
+void JsonTextWriter::real(double v) {
+  separate();
+  appendReal(out_, v);
+  needComma_ = true;
+}
+
+void JsonTextWriter::string(std::string_view v) {
+  separate();
+  appendEscaped(out_, v);
+  needComma_ = true;
+}
+
+void JsonTextWriter::value(const Json& v) {
+  separate();
+  write(out_, v, indent_, depth_);
+  needComma_ = true;
+}
 
 std::string encodeJson(const Json& value, int indent) {
   std::string out;
@@ -128,12 +262,94 @@ void checkNesting(std::string_view text) {
   }
 }
 
+// Builds the value as the library's own reader does (a repeated key keeps its first place and its
+// last value), but collects each map's members and each list's elements first and gives the value
+// its exact room at the end: a member list that grows copies every member written so far.
+class DomBuilder {
+ public:
+  Json take() { return std::move(root_); }
+
+  bool null() { return add(Json(nullptr)); }
+  bool boolean(bool v) { return add(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return add(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return add(Json(v)); }
+  bool number_float(Json::number_float_t v, const Json::string_t&) { return add(Json(v)); }
+  bool string(Json::string_t& v) { return add(Json(std::move(v))); }
+  // JSON text holds no binary values.
+  bool binary(Json::binary_t&) { return false; }
+
+  bool start_object(std::size_t) { return open(true); }
+  bool key(Json::string_t& k) {
+    frames_[depth_ - 1].keys.push_back(std::move(k));
+    return true;
+  }
+  bool end_object() {
+    Frame& f = frames_[--depth_];
+    Json value(Json::value_t::object);
+    auto& members = value.get_ref<Json::object_t&>();
+    members.reserve(f.values.size());
+    for (std::size_t i = 0; i < f.values.size(); ++i) {
+      auto same = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == f.keys[i]; });
+      if (same != members.end()) {
+        same->second = std::move(f.values[i]);
+      } else {
+        members.emplace_back(std::move(f.keys[i]), std::move(f.values[i]));
+      }
+    }
+    f.keys.clear();
+    f.values.clear();
+    return add(std::move(value));
+  }
+  bool start_array(std::size_t) { return open(false); }
+  bool end_array() {
+    Frame& f = frames_[--depth_];
+    Json value(Json::value_t::array);
+    auto& elements = value.get_ref<Json::array_t&>();
+    elements.reserve(f.values.size());
+    std::move(f.values.begin(), f.values.end(), std::back_inserter(elements));
+    f.values.clear();
+    return add(std::move(value));
+  }
+
+  template <typename Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& ex) {
+    throw ex;
+  }
+
+ private:
+  // One open map or list; the frames stay for the next value at their depth, with their room.
+  struct Frame {
+    std::vector<std::string> keys;
+    std::vector<Json> values;
+  };
+
+  bool open(bool) {
+    if (depth_ == frames_.size()) frames_.emplace_back();
+    ++depth_;
+    return true;
+  }
+  bool add(Json value) {
+    if (depth_ == 0) {
+      root_ = std::move(value);
+    } else {
+      frames_[depth_ - 1].values.push_back(std::move(value));
+    }
+    return true;
+  }
+
+  std::vector<Frame> frames_;
+  std::size_t depth_ = 0;
+  Json root_;
+};
+
 }  // namespace
 
 Json decodeJson(std::string_view text) {
   checkNesting(text);
   try {
-    return Json::parse(text.begin(), text.end());
+    DomBuilder builder;
+    Json::sax_parse(text.begin(), text.end(), &builder);
+    return builder.take();
   } catch (const nlohmann::json::exception& e) {
     // Parse errors, and numbers out of range ("1e999").
     throw FormatException(e.what());

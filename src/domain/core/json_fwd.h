@@ -7,4 +7,5 @@
 
 namespace zedevid {
 using Json = nlohmann::ordered_json;
+class JsonTextWriter;
 }

@@ -33,6 +33,7 @@
 #include "domain/core/date_time.h"
 #include "domain/core/enum_traits.h"
 #include "domain/core/errors.h"
+#include "domain/core/json.h"
 #include "domain/core/json_fwd.h"
 #include "domain/core/map_reader.h"
 #include "domain/models/number_value.h"
@@ -142,6 +143,52 @@ Json writePlain(const T& value) {
     return out;
   } else {
     return Json(value);
+  }
+}
+
+// Whether `writePlain` gives null for the value.
+template <typename T>
+bool writesNull(const T& value) {
+  if constexpr (detail::IsOptional<T>::value) {
+    return !value || writesNull(*value);
+  } else if constexpr (std::is_same_v<T, Json>) {
+    return value.is_null();
+  } else {
+    return false;
+  }
+}
+
+// The compact text of `writePlain(value)`, written without building it.
+template <typename T>
+void writePlainText(JsonTextWriter& out, const T& value) {
+  if constexpr (detail::IsOptional<T>::value) {
+    if (value) {
+      writePlainText(out, *value);
+    } else {
+      out.null();
+    }
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    out.string(value);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    out.boolean(value);
+  } else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, int>) {
+    out.integer(value);
+  } else if constexpr (std::is_same_v<T, double>) {
+    out.real(value);
+  } else if constexpr (std::is_same_v<T, Json>) {
+    out.value(value);
+  } else if constexpr (std::is_same_v<T, DateTime>) {
+    out.string(value.toIso8601String());
+  } else if constexpr (HasEnumTraits<T>) {
+    out.string(enumName(value));
+  } else if constexpr (Record<T> && requires { value.writeJson(out); }) {
+    value.writeJson(out);
+  } else if constexpr (detail::IsVector<T>::value) {
+    out.beginArray();
+    for (const auto& e : value) writePlainText(out, e);
+    out.endArray();
+  } else {
+    out.value(writePlain(value));
   }
 }
 
@@ -258,6 +305,21 @@ struct Field {
     if (options.omitNull && value.is_null()) return;
     map[std::string(key)] = std::move(value);
   }
+  // The same entry as `writeInto`, as text.
+  void writeText(JsonTextWriter& out, const Owner& owner, bool omitNulls) const {
+    const bool omit = omitNulls || options.omitNull;
+    if constexpr (std::is_same_v<Write, Plain>) {
+      const M& value = owner.*member;
+      if (omit && writesNull(value)) return;
+      out.key(key);
+      writePlainText(out, value);
+    } else {
+      const Json value = write(owner.*member);
+      if (omit && value.is_null()) return;
+      out.key(key);
+      out.value(value);
+    }
+  }
 
  private:
   template <typename V>
@@ -297,9 +359,17 @@ class RecordFields {
   }
   Json write(const Owner& owner) const {
     Json map = Json::object();
+    reserveJson(map, sizeof...(F));
     std::apply([&](const auto&... f) { (f.writeInto(map, owner), ...); }, fields_);
     if (omitNulls_) eraseNullEntries(map);
     return map;
+  }
+  // The compact text of `write(owner)`, written without building the map. The keys of a list
+  // are distinct, so no entry replaces another.
+  void writeText(JsonTextWriter& out, const Owner& owner) const {
+    out.beginObject();
+    std::apply([&](const auto&... f) { (f.writeText(out, owner, omitNulls_), ...); }, fields_);
+    out.endObject();
   }
   std::string text(const Owner& owner) const {
     RecordText out(name_, open_, close_);

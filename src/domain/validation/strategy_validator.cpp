@@ -561,21 +561,21 @@ void Walk::triggerReasonEntry(Json& entry) {
 
 }  // namespace
 
-StrategyValidationResult StrategyValidator::validate(const Json& strategy) {
+StrategyValidationResult StrategyValidator::validate(Json strategy) {
   if (!strategy.is_object()) {
     throw TypeError(fmt::format("A strategy must be a map, got {}", jsonKindName(strategy)));
   }
   input_limits::checkValueDepth("The strategy map", strategy);
-  std::string encoded;
+  std::size_t encodedSize = 0;
   try {
-    encoded = encodeJson(strategy);
+    encodedSize = encodedJsonSize(strategy);
   } catch (const FormatException& e) {
     throw TypeError(std::string("The strategy map cannot be written as JSON: ") + e.what());
   }
-  input_limits::checkSize("The strategy map", encoded.size(), input_limits::kStrategyMapBytes);
-  // The encoded form only proves that the map can be written; a plain copy equals its read-back
+  input_limits::checkSize("The strategy map", encodedSize, input_limits::kStrategyMapBytes);
+  // The encoding only proves that the map can be written; the map itself equals its read-back
   // and avoids re-reading wide maps key by key.
-  Json copy = strategy;
+  Json copy = std::move(strategy);
   Walk walk;
 
   if (const auto settings = copy.find("indicator_settings"); settings != copy.end()) {

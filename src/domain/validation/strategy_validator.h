@@ -24,8 +24,8 @@ class StrategyValidator {
   // The input is never changed. A reason entry whose "key" is not a map or whose "value" is not a
   // list, an input that is not a map or that holds a value JSON cannot carry, fail with a
   // `TypeError`; a map larger than 8 MiB encoded or nested deeper than 128 levels fails with an
-  // `InputLimitError`.
-  static StrategyValidationResult validate(const Json& strategy);
+  // `InputLimitError`. Taken by value: a caller done with its map moves it in and saves the copy.
+  static StrategyValidationResult validate(Json strategy);
 };
 
 }  // namespace zedevid

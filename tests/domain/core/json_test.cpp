@@ -37,6 +37,89 @@ TEST(Json, StringsEscapeAsTheReferenceWriterDoes) {
   }
 }
 
+// The member-by-member writer gives `encodeJson`'s bytes, compact and indented, at the top or
+// inside a larger value.
+TEST(Json, TheWriterWritesWhatTheEncoderWrites) {
+  const Json inner = decodeJson(R"({"n":[1,{"m":null}],"e":[],"o":{}})");
+  const auto describe = [&](JsonTextWriter& w) {
+    w.beginObject();
+    w.key("z \"q\"");
+    w.beginArray();
+    w.integer(-3);
+    w.real(2.0);
+    w.real(-0.0);
+    w.real(1e21);
+    w.null();
+    w.boolean(false);
+    w.beginObject();
+    w.endObject();
+    w.beginArray();
+    w.endArray();
+    w.beginArray();
+    w.string("");
+    w.endArray();
+    w.endArray();
+    w.key("a");
+    w.string("t\n\u00e9");
+    w.key("v");
+    w.value(inner);
+    w.key("w");
+    w.beginObject();
+    w.key("k");
+    w.value(Json::array());
+    w.endObject();
+    w.endObject();
+  };
+  Json expected = Json::object();
+  expected["z \"q\""] = Json::array({-3, 2.0, -0.0, 1e21, nullptr, false, Json::object(), Json::array(), Json::array({""})});
+  expected["a"] = "t\n\u00e9";
+  expected["v"] = inner;
+  expected["w"] = Json::object({{"k", Json::array()}});
+  for (int indent : {-1, 0, 2}) {
+    std::string written;
+    JsonTextWriter w(written, indent);
+    describe(w);
+    EXPECT_EQ(written, encodeJson(expected, indent)) << "indent " << indent;
+  }
+  // Inside a larger value: the text that goes after its key.
+  Json outer = Json::object();
+  outer["x"] = Json::array({expected});
+  const std::string whole = encodeJson(outer, 2);
+  std::string inside;
+  JsonTextWriter w(inside, 2, 1);
+  w.beginArray();
+  describe(w);
+  w.endArray();
+  EXPECT_EQ("{\n  \"x\": " + inside + "\n}", whole);
+
+  std::string scalars;
+  JsonTextWriter top(scalars);
+  top.string("s");
+  EXPECT_EQ(scalars, "\"s\"");
+  EXPECT_THROW(JsonTextWriter(scalars).real(std::numeric_limits<double>::infinity()), FormatException);
+}
+
+// The size the validator checks and the pieces the verifier hashes are the encoder's text.
+TEST(Json, SizeAndPiecesAreTheEncodedText) {
+  Json big = Json::array();
+  for (int i = 0; i < 10000; ++i) big.push_back(Json::object({{"k\u00e9\n" + std::to_string(i), {1.5, -0.0, nullptr, "x\x01"}}}));
+  for (const Json& value : {Json(nullptr), Json("a\"b"), decodeJson(R"({"a":[1,2.0,{"b":{}}]})"), big}) {
+    const std::string text = encodeJson(value);
+    EXPECT_EQ(encodedJsonSize(value), text.size());
+    std::string joined;
+    std::size_t pieces = 0;
+    encodeJsonInPieces(value, [&](std::string_view piece) {
+      joined.append(piece);
+      ++pieces;
+    });
+    EXPECT_EQ(joined, text);
+    if (text.size() > 200'000) {
+      EXPECT_GT(pieces, 1u);
+    }
+  }
+  EXPECT_THROW(encodedJsonSize(Json(std::numeric_limits<double>::quiet_NaN())), FormatException);
+}
+
 TEST(Json, KeepsIntegersAndRealsApart) {
   const Json j = decodeJson(R"({"i": 1, "r": 1.0, "big": 18446744073709551615})");
   EXPECT_TRUE(j["i"].is_number_integer());

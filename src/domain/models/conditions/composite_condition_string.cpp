@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/core/json.h"
 #include "domain/core/map_reader.h"
 #include "domain/models/record_codec.h"
 #include "domain/models/record_fields.h"
@@ -40,6 +41,7 @@ ConditionChildren readChildren(const MapReader& r, std::string_view key) {
 }
 Json childrenJson(const ConditionChildren& children) {
   Json out = Json::object();
+  reserveJson(out, children.size());
   for (const auto& [key, child] : children) out[key] = child.toMap();
   return out;
 }
@@ -80,6 +82,7 @@ CompositeConditionString CompositeConditionString::fromMap(const Json& map) {
 }
 
 Json CompositeConditionString::toMap() const { return kComposite.write(f_); }
+void CompositeConditionString::writeJson(JsonTextWriter& out) const { kComposite.writeText(out, f_); }
 
 CompositeConditionString CompositeConditionString::copyWith(const CompositeConditionStringChanges& c) const {
   Fields f = f_;

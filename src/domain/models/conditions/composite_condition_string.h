@@ -69,6 +69,8 @@ class CompositeConditionString {
   static CompositeConditionString fromMap(const Json& map);
   // All nine keys, in the stored order.
   Json toMap() const;
+  // The compact text of `toMap`, written without building the map.
+  void writeJson(JsonTextWriter& out) const;
   CompositeConditionString copyWith(const CompositeConditionStringChanges& changes) const;
 
   std::string toString() const;

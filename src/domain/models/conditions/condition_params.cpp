@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/core/json.h"
 #include "domain/models/record_codec.h"
 
 namespace zedevid {
@@ -31,6 +32,7 @@ const std::string* ConditionParams::find(std::string_view key) const {
 
 Json ConditionParams::toJson() const {
   Json out = Json::object();
+  reserveJson(out, entries_.size());
   for (const auto& [key, value] : entries_) out[key] = value;
   return out;
 }

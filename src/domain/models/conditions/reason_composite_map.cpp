@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/core/json.h"
+
 namespace zedevid {
 
 void ReasonCompositeMap::set(ReasonString reason, Composites composites) {
@@ -23,15 +25,33 @@ const ReasonCompositeMap::Composites* ReasonCompositeMap::find(const ReasonStrin
 
 Json ReasonCompositeMap::toPairList() const {
   Json list = Json::array();
+  reserveJson(list, entries_.size());
   for (const auto& [reason, composites] : entries_) {
     Json pair = Json::object();
+    reserveJson(pair, 2);
     pair["key"] = reason.toMap();
     Json value = Json::array();
+    reserveJson(value, composites.size());
     for (const auto& composite : composites) value.push_back(composite.toMap());
     pair["value"] = std::move(value);
     list.push_back(std::move(pair));
   }
   return list;
+}
+
+void ReasonCompositeMap::writePairList(JsonTextWriter& out) const {
+  out.beginArray();
+  for (const auto& [reason, composites] : entries_) {
+    out.beginObject();
+    out.key("key");
+    reason.writeJson(out);
+    out.key("value");
+    out.beginArray();
+    for (const auto& composite : composites) composite.writeJson(out);
+    out.endArray();
+    out.endObject();
+  }
+  out.endArray();
 }
 
 ReasonCompositeMap::Composites readCompositeList(const Json* value) {

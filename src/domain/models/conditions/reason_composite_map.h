@@ -34,6 +34,8 @@ class ReasonCompositeMap {
   // The form in which reasons travel with their composites: one {"key": reason map, "value": list of
   // composite maps} per reason, in order.
   Json toPairList() const;
+  // The compact text of `toPairList`, written without building the list.
+  void writePairList(JsonTextWriter& out) const;
 
  private:
   std::vector<Entry> entries_;

@@ -47,6 +47,7 @@ const auto kReason = record::recordFieldsInParentheses<ReasonStringFields>(
 
 ReasonString ReasonString::fromMap(const Json& map) { return ReasonString(kReason.read(map)); }
 Json ReasonString::toMap() const { return kReason.write(f_); }
+void ReasonString::writeJson(JsonTextWriter& out) const { kReason.writeText(out, f_); }
 
 ReasonString ReasonString::copyWith(const ReasonStringChanges& c) const {
   Fields f = f_;

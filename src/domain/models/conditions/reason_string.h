@@ -54,6 +54,8 @@ class ReasonString {
   static ReasonString fromMap(const Json& map);
   // All eight keys, in the stored order.
   Json toMap() const;
+  // The compact text of `toMap`, written without building the map.
+  void writeJson(JsonTextWriter& out) const;
   // Category, deal ticket and close settings always stay.
   ReasonString copyWith(const ReasonStringChanges& changes) const;
 

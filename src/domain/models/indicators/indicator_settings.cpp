@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "domain/core/errors.h"
+#include "domain/core/json.h"
 #include "domain/core/number_text.h"
 #include "domain/core/text.h"
 #include "domain/models/indicators/defaults/default_inputs.h"
@@ -110,14 +111,46 @@ IndicatorSettings IndicatorSettings::createDefault(std::int64_t id, IndicatorNam
 
 Json IndicatorSettings::toMap() const {
   Json out = Json::object();
+  reserveJson(out, 5);
   out["id"] = id;
   out["indicatorName"] = std::string(enumName(indicatorName));
   out["isVisible"] = isVisible;
   out["timeframe"] = timeframe ? Json(std::string(enumName(*timeframe))) : Json(nullptr);
   Json inputs = Json::object();
+  reserveJson(inputs, inputIndicators.size());
   for (const InputIndicator& input : inputIndicators) inputs[input.title()] = input.toMap();
   out["inputIndicators"] = std::move(inputs);
   return out;
+}
+
+void IndicatorSettings::writeJson(JsonTextWriter& out) const {
+  // A map keeps one entry per title, the first one's place with the last one's value.
+  for (std::size_t i = 0; i < inputIndicators.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (inputIndicators[i].title() == inputIndicators[j].title()) return out.value(toMap());
+    }
+  }
+  out.beginObject();
+  out.key("id");
+  out.integer(id);
+  out.key("indicatorName");
+  out.string(enumName(indicatorName));
+  out.key("isVisible");
+  out.boolean(isVisible);
+  out.key("timeframe");
+  if (timeframe) {
+    out.string(enumName(*timeframe));
+  } else {
+    out.null();
+  }
+  out.key("inputIndicators");
+  out.beginObject();
+  for (const InputIndicator& input : inputIndicators) {
+    out.key(input.title());
+    input.writeJson(out);
+  }
+  out.endObject();
+  out.endObject();
 }
 
 IndicatorSettings IndicatorSettings::fromMap(const Json& map) {

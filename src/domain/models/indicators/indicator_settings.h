@@ -32,6 +32,8 @@ class IndicatorSettings {
   // Keys "id", "indicatorName", "isVisible", "timeframe", "inputIndicators" (an object keyed by
   // input title, in list order; a repeated title keeps its first place and the later input).
   Json toMap() const;
+  // The compact text of `toMap`, written without building the map.
+  void writeJson(JsonTextWriter& out) const;
   // Lenient: an unknown kind reads as macd, an unreadable id as 100, an unknown timeframe as none.
   // Fails with a `TypeError` when the visibility is not a boolean or an input fails to read.
   static IndicatorSettings fromMap(const Json& map);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "domain/core/errors.h"
+#include "domain/core/json.h"
 #include "domain/core/number_text.h"
 #include "domain/core/text.h"
 
@@ -330,6 +331,7 @@ void InputIndicator::updateValue(const InputValue& newValue) {
 
 Json InputIndicator::toMap() const {
   Json out = Json::object();
+  reserveJson(out, 9);
   out["title"] = title_;
   out["group"] = group_ ? Json(*group_) : Json(nullptr);
   out["type"] = std::string(enumName(type_));
@@ -339,12 +341,83 @@ Json InputIndicator::toMap() const {
   out["step"] = step_ ? Json(*step_) : Json(nullptr);
   if (options_) {
     Json list = Json::array();
+    reserveJson(list, options_->size());
     for (const InputValue& o : *options_) list.push_back(inputValueToJson(o));
     out["options"] = std::move(list);
   } else {
     out["options"] = nullptr;
   }
   return out;
+}
+
+namespace {
+
+void writeInputValue(JsonTextWriter& out, const InputValue& value) {
+  std::visit(
+      [&out](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          out.null();
+        } else if constexpr (std::is_same_v<T, SharedColor>) {
+          out.integer(static_cast<std::int64_t>(v.value));
+        } else if constexpr (std::is_enum_v<T>) {
+          out.string(enumName(v));
+        } else if constexpr (std::is_same_v<T, bool>) {
+          out.boolean(v);
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          out.integer(v);
+        } else if constexpr (std::is_same_v<T, double>) {
+          out.real(v);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          out.string(v);
+        } else if constexpr (std::is_same_v<T, Json>) {
+          out.value(v);
+        } else {
+          out.value(Json(v));
+        }
+      },
+      value);
+}
+
+void writeBound(JsonTextWriter& out, const std::optional<double>& bound) {
+  if (bound) {
+    out.real(*bound);
+  } else {
+    out.null();
+  }
+}
+
+}  // namespace
+
+void InputIndicator::writeJson(JsonTextWriter& out) const {
+  out.beginObject();
+  out.key("title");
+  out.string(title_);
+  out.key("group");
+  if (group_) {
+    out.string(*group_);
+  } else {
+    out.null();
+  }
+  out.key("type");
+  out.string(enumName(type_));
+  out.key("value");
+  writeInputValue(out, value_);
+  out.key("minVal");
+  writeBound(out, minVal_);
+  out.key("maxVal");
+  writeBound(out, maxVal_);
+  out.key("step");
+  writeBound(out, step_);
+  out.key("options");
+  if (options_) {
+    out.beginArray();
+    for (const InputValue& o : *options_) writeInputValue(out, o);
+    out.endArray();
+  } else {
+    out.null();
+  }
+  out.endObject();
 }
 
 InputIndicator InputIndicator::fromMap(const Json& map) {

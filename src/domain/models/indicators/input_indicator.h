@@ -140,6 +140,8 @@ class InputIndicator {
 
   // All eight keys, absent fields as null.
   Json toMap() const;
+  // The compact text of `toMap`, written without building the map.
+  void writeJson(JsonTextWriter& out) const;
   // The lenient reader of stored forms; fails with a `TypeError` on non-numeric bounds or step, on
   // options that are not a list, and on an unknown name of a case-sensitive enumeration.
   static InputIndicator fromMap(const Json& map);

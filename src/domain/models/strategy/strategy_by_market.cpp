@@ -224,8 +224,10 @@ StrategyByMarket StrategyByMarket::fromMap(const Json& map) {
   return StrategyByMarket(std::move(f));
 }
 
+// `writeFullJson` writes this map's text directly: a new key goes in both.
 Json StrategyByMarket::toMap() const {
   Json m = Json::object();
+  reserveJson(m, 32);
   if (!s_.id.empty()) m["id"] = s_.id;
   m["recommended_markets"] = *recommendedMarkets_;
   m["epic"] = epic();
@@ -233,6 +235,7 @@ Json StrategyByMarket::toMap() const {
   for (Resolution resolution : *resolutions_) resolutions.push_back(enumName(resolution));
   m["resolutions"] = std::move(resolutions);
   Json settings = Json::object();
+  reserveJson(settings, indicatorSettings_->size());
   for (const auto& setting : *indicatorSettings_) settings[std::to_string(setting.id)] = setting.toMap();
   m["indicator_settings"] = std::move(settings);
   m["trade_subscription"] = tradeSubscription_ ? tradeSubscription_->toMap() : Json(nullptr);
@@ -241,6 +244,7 @@ Json StrategyByMarket::toMap() const {
   m["contract_size"] = s_.contractSize.toJson();
   m["author_id"] = s_.userId;
   Json triggers = Json::array();
+  reserveJson(triggers, triggerFunctions_->size());
   for (const auto& trigger : *triggerFunctions_) triggers.push_back(trigger.toMap());
   m["trigger_functions"] = std::move(triggers);
   m["status"] = enumName(s_.status);
@@ -264,6 +268,84 @@ Json StrategyByMarket::toFullMap() const {
   Json m = toMap();
   m["strategy_reasons"] = reasons_->toPairList();
   return m;
+}
+
+// Keep in step with `toMap` and `toFullMap`: the backup's checksum covers this text, and a test
+// holds it equal to the map's.
+void StrategyByMarket::writeFullJson(JsonTextWriter& out) const {
+  const auto text = [&out](std::string_view key, std::string_view value) {
+    out.key(key);
+    out.string(value);
+  };
+  out.beginObject();
+  if (!s_.id.empty()) text("id", s_.id);
+  out.key("recommended_markets");
+  out.beginArray();
+  for (const auto& market : *recommendedMarkets_) out.string(market);
+  out.endArray();
+  text("epic", epic());
+  out.key("resolutions");
+  out.beginArray();
+  for (Resolution resolution : *resolutions_) out.string(enumName(resolution));
+  out.endArray();
+  out.key("indicator_settings");
+  const auto& settings = *indicatorSettings_;
+  bool repeatedId = false;  // a map keeps one entry per id: the map's own text then
+  for (std::size_t i = 0; i < settings.size() && !repeatedId; ++i) {
+    for (std::size_t j = 0; j < i && !repeatedId; ++j) repeatedId = settings[i].id == settings[j].id;
+  }
+  if (repeatedId) {
+    Json map = Json::object();
+    for (const auto& setting : settings) map[std::to_string(setting.id)] = setting.toMap();
+    out.value(map);
+  } else {
+    out.beginObject();
+    for (const auto& setting : settings) {
+      out.key(std::to_string(setting.id));
+      setting.writeJson(out);
+    }
+    out.endObject();
+  }
+  out.key("trade_subscription");
+  out.value(tradeSubscription_ ? tradeSubscription_->toMap() : Json(nullptr));
+  out.key("market_detail");
+  out.value(marketDetail_ ? marketDetail_->toMap() : Json(nullptr));
+  out.key("max_consecutive_loss");
+  out.integer(s_.maxConsecutiveLoss);
+  out.key("contract_size");
+  out.value(s_.contractSize.toJson());
+  text("author_id", s_.userId);
+  out.key("trigger_functions");
+  out.beginArray();
+  for (const auto& trigger : *triggerFunctions_) out.value(trigger.toMap());
+  out.endArray();
+  text("status", enumName(s_.status));
+  text("price_domain", enumName(s_.priceDomain));
+  text("name", s_.name);
+  out.key("properties");
+  out.value(properties_->toMap());
+  out.key("rating");
+  out.real(s_.rating);
+  out.key("followers_count");
+  out.integer(s_.followersCount);
+  out.key("active_copiers_count");
+  out.integer(s_.usingCount);
+  out.key("total_pnl");
+  out.real(s_.totalPnl);
+  out.key("total_profit_pips");
+  out.real(s_.totalPnl);
+  if (aiManager_) {
+    out.key("ai_manager");
+    out.value(aiManager_->toMap());
+  }
+  out.key("is_verified");
+  out.boolean(s_.isVerified);
+  if (s_.parentId) text("parent_id", *s_.parentId);
+  if (s_.broker) text("broker", enumName(*s_.broker));
+  if (s_.structuralHash) text("structural_hash", *s_.structuralHash);
+  out.key("strategy_reasons");
+  reasons_->writePairList(out);
+  out.endObject();
 }
 
 StrategyByMarket StrategyByMarket::copyWith(const StrategyByMarketChanges& c) const {

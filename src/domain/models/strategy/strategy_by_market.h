@@ -127,6 +127,8 @@ class StrategyByMarket {
   Json toMap() const;
   // `toMap` plus "strategy_reasons" as reason/composites pairs: the export and backup form.
   Json toFullMap() const;
+  // The compact text of `toFullMap`, byte for byte, written without building the map.
+  void writeFullJson(JsonTextWriter& out) const;
   // The result passes through the constructor; trade subscription, market detail, trigger
   // functions, price domain, copiers, AI manager and verified badge always carry over.
   StrategyByMarket copyWith(const StrategyByMarketChanges& changes) const;

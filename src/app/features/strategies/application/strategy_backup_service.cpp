@@ -47,14 +47,15 @@ Json StrategyBackupService::buildSingleStrategyPayload(const StrategyByMarket& s
   return strategy_files::buildSinglePayload(strategy.toFullMap(), loop_.now());
 }
 
-// A few strategies are read at once (each read is a few round trips); the maps keep the given order.
+// A few strategies are read at once (each read is a few round trips); the results keep the given order.
 void StrategyBackupService::readFull(std::shared_ptr<std::vector<StrategyByMarket>> given, std::size_t index,
-                                     std::shared_ptr<std::vector<Json>> maps, std::function<void(std::exception_ptr)> done) {
+                                     std::shared_ptr<std::vector<StrategyByMarket>> full,
+                                     std::function<void(std::exception_ptr)> done) {
   constexpr std::size_t kReadsAtOnce = 4;
   struct Reads {
     std::shared_ptr<std::vector<StrategyByMarket>> given;
-    std::vector<std::optional<Json>> read;
-    std::shared_ptr<std::vector<Json>> maps;
+    std::vector<std::optional<StrategyByMarket>> read;
+    std::shared_ptr<std::vector<StrategyByMarket>> full;
     std::size_t next = 0;
     std::size_t inFlight = 0;
     std::size_t finished = 0;
@@ -64,7 +65,7 @@ void StrategyBackupService::readFull(std::shared_ptr<std::vector<StrategyByMarke
   auto reads = std::make_shared<Reads>();
   reads->given = std::move(given);
   reads->read.resize(reads->given->size() - std::min(index, reads->given->size()));
-  reads->maps = std::move(maps);
+  reads->full = std::move(full);
   reads->next = 0;
   reads->done = std::move(done);
   if (reads->read.empty()) return reads->done(nullptr);
@@ -87,17 +88,12 @@ void StrategyBackupService::readFull(std::shared_ptr<std::vector<StrategyByMarke
         if (!r->done) return;  // an earlier read failed the export
         if (!full) return fail(r, full.error());
         // A strategy the store no longer finds is written as given.
-        const StrategyByMarket& strategy = full.value() ? *full.value() : (*r->given)[offset + i];
-        try {
-          r->read[i] = strategy.toFullMap();
-        } catch (...) {
-          return fail(r, std::current_exception());
-        }
+        r->read[i] = full.value() ? *full.value() : (*r->given)[offset + i];
         if (++r->finished < r->read.size()) {
           if (r->launch) r->launch();
           return;
         }
-        for (auto& m : r->read) r->maps->push_back(std::move(*m));
+        for (auto& s : r->read) r->full->push_back(std::move(*s));
         auto finished = std::move(r->done);
         r->done = nullptr;
         r->launch = nullptr;
@@ -111,12 +107,12 @@ void StrategyBackupService::readFull(std::shared_ptr<std::vector<StrategyByMarke
 void StrategyBackupService::exportAllStrategies(const std::vector<StrategyByMarket>& strategies,
                                                 std::function<void(bool)> done) {
   auto given = std::make_shared<std::vector<StrategyByMarket>>(strategies);
-  auto maps = std::make_shared<std::vector<Json>>();
-  readFull(given, 0, maps, [this, maps, done](std::exception_ptr error) {
+  auto full = std::make_shared<std::vector<StrategyByMarket>>();
+  readFull(given, 0, full, [this, full, done](std::exception_ptr error) {
     try {
       if (error) std::rethrow_exception(error);
       const DateTime now = loop_.now();
-      const std::string bytes = strategy_files::fileText(strategy_files::buildBackupPayload(std::move(*maps), now));
+      const std::string bytes = strategy_files::backupFileText(*full, now);
       done(dialogs_.save(strategy_files::backupFileName(now), bytes));
     } catch (...) {
       AppLog::e("Error exporting strategy backup: " + errorText(std::current_exception()), kStrategyBackupTag);
@@ -127,12 +123,12 @@ void StrategyBackupService::exportAllStrategies(const std::vector<StrategyByMark
 
 void StrategyBackupService::exportSingleStrategy(const StrategyByMarket& strategy, std::function<void(bool)> done) {
   auto given = std::make_shared<std::vector<StrategyByMarket>>(std::vector<StrategyByMarket>{strategy});
-  auto maps = std::make_shared<std::vector<Json>>();
-  readFull(given, 0, maps, [this, maps, name = strategy.name(), done](std::exception_ptr error) {
+  auto full = std::make_shared<std::vector<StrategyByMarket>>();
+  readFull(given, 0, full, [this, full, name = strategy.name(), done](std::exception_ptr error) {
     try {
       if (error) std::rethrow_exception(error);
       const DateTime now = loop_.now();
-      const std::string bytes = strategy_files::fileText(strategy_files::buildSinglePayload(maps->front(), now));
+      const std::string bytes = strategy_files::singleFileText(full->front(), now);
       done(dialogs_.save(strategy_files::singleFileName(name, now), bytes));
     } catch (...) {
       AppLog::e("Error exporting single strategy: " + errorText(std::current_exception()), kStrategyBackupTag);

@@ -65,7 +65,7 @@ class StrategyBackupService {
  private:
   struct ImportRun;
   void readFull(std::shared_ptr<std::vector<StrategyByMarket>> given, std::size_t index,
-                std::shared_ptr<std::vector<Json>> maps, std::function<void(std::exception_ptr)> done);
+                std::shared_ptr<std::vector<StrategyByMarket>> full, std::function<void(std::exception_ptr)> done);
   void importNext(const std::shared_ptr<ImportRun>& run);
   void save(const std::shared_ptr<ImportRun>& run, const StrategyByMarket& source, StrategyByMarket prepared);
 

@@ -5,6 +5,7 @@
 
 #include "domain/core/case_folding.h"
 #include "domain/core/crypto.h"
+#include "domain/core/memory_hint.h"
 #include "domain/core/text.h"
 #include "domain/validation/strategy_validator.h"
 
@@ -27,12 +28,93 @@ std::string toString(StrategyImportConflictMode mode) {
 namespace strategy_files {
 namespace {
 
-Json integrityBlock(const Json& hashed) {
+Json integrityBlock(const std::string& sha256) {
   Json block = Json::object();
   block["algorithm"] = "sha256";
-  block["hash"] = "sha256:" + calculateSha256(canonicalText(hashed));
+  block["hash"] = "sha256:" + sha256;
   block["canonicalVersion"] = 1;
   return block;
+}
+
+// The file object's members before the strategies, which come last.
+Json backupHead(std::size_t count, const std::string& sha256, DateTime now) {
+  Json payload = Json::object();
+  payload["$schema"] = std::string(kSiteAddress) + "/schemas/backup-v1.json";
+  payload["version"] = 1;
+  payload["exportedAt"] = now.toUtc().toIso8601String();
+  payload["clientVersion"] = kClientVersion;
+  payload["type"] = "strategy_backup";
+  payload["count"] = count;
+  payload["integrity"] = integrityBlock(sha256);
+  return payload;
+}
+
+Json singleHead(const std::string& sha256, DateTime now) {
+  Json payload = Json::object();
+  payload["$schema"] = std::string(kSiteAddress) + "/schemas/strategy-v1.json";
+  payload["version"] = 1;
+  payload["exportedAt"] = now.toUtc().toIso8601String();
+  payload["clientVersion"] = kClientVersion;
+  payload["type"] = "single_strategy";
+  payload["integrity"] = integrityBlock(sha256);
+  return payload;
+}
+
+// The SHA-256 of the canonical text of the strategies' list (or of the one strategy), written a
+// strategy at a time and never held whole.
+template <typename Write>
+std::string canonicalSha256(Write write) {
+  Sha256 digest;
+  std::string piece;
+  JsonTextWriter writer(piece);
+  write(writer, [&] {
+    digest.update(piece);
+    piece.clear();
+  });
+  digest.update(piece);
+  return digest.finishHex();
+}
+
+// `fileText` of `head` with `key` and the value `write` gives added last.
+template <typename Write>
+std::string withLastMember(const Json& head, std::string_view key, std::size_t count, Write write) {
+  std::string out = encodeJson(head, 2);
+  out.resize(out.size() - 2);  // the closing "\n}"
+  out += ",\n  ";
+  appendJson(out, Json(key));
+  out += ": ";
+  JsonTextWriter writer(out, 2, 1);
+  const std::size_t start = out.size();
+  write(writer, [&, first = true]() mutable {
+    // Room for the rest at the first one's size, so the text is not copied as it grows.
+    if (first && count > 1) {
+      const std::size_t each = out.size() - start;
+      out.reserve(start + each * count + each / 8 + 16);
+      adviseHugePages(out.data(), out.capacity());
+    }
+    first = false;
+  });
+  out += "\n}";
+  return out;
+}
+
+// Writes the list of the strategies' full maps, calling `done` after each.
+auto listOf(const std::vector<StrategyByMarket>& strategies) {
+  return [&strategies](JsonTextWriter& writer, auto done) {
+    writer.beginArray();
+    for (const auto& strategy : strategies) {
+      strategy.writeFullJson(writer);
+      done();
+    }
+    writer.endArray();
+  };
+}
+
+auto oneOf(const StrategyByMarket& strategy) {
+  return [&strategy](JsonTextWriter& writer, auto done) {
+    strategy.writeFullJson(writer);
+    done();
+  };
 }
 
 std::string stamp(DateTime now, bool withSeconds) {
@@ -141,16 +223,18 @@ std::string labelOf(const Json& payload, std::size_t position) {
   return sanitizeText(label, kNameLength);
 }
 
-StrategyImportPreview finish(StrategyImportPreview preview, const std::vector<const Json*>& payloads) {
+// The payloads are moved into the validator: the file's map is not read again.
+StrategyImportPreview finish(StrategyImportPreview preview, const std::vector<Json*>& payloads) {
   if (payloads.empty() && preview.errors.empty()) preview.errors.push_back("No strategy data found in the selected file.");
   std::size_t position = 0;
-  for (const Json* payload : payloads) {
+  for (Json* payload : payloads) {
     ++position;
+    std::string label = labelOf(*payload, position);
     try {
-      const StrategyValidationResult checked = StrategyValidator::validate(*payload);
+      const StrategyValidationResult checked = StrategyValidator::validate(std::move(*payload));
       preview.strategies.push_back(StrategyByMarket::fromMap(checked.correctedStrategy));
     } catch (const std::exception& e) {
-      preview.errors.push_back("Failed to parse strategy \"" + labelOf(*payload, position) + "\": " + e.what());
+      preview.errors.push_back("Failed to parse strategy \"" + label + "\": " + e.what());
     }
   }
   preview.isValid = preview.errors.empty() && !preview.strategies.empty();
@@ -163,38 +247,48 @@ std::string calculateSha256(std::string_view text) { return sha256Hex(text); }
 
 std::string canonicalText(const Json& value) { return encodeJson(value); }
 
+std::string strategiesCanonicalText(const std::vector<StrategyByMarket>& strategies) {
+  std::string out;
+  JsonTextWriter writer(out);
+  listOf(strategies)(writer, [] {});
+  return out;
+}
+
+std::string strategyCanonicalText(const StrategyByMarket& strategy) {
+  std::string out;
+  JsonTextWriter writer(out);
+  oneOf(strategy)(writer, [] {});
+  return out;
+}
+
 Json buildBackupPayload(std::vector<Json> fullMaps, DateTime now) {
   // A backup's maps are large: moved in, never copied.
   Json strategies = Json::array();
   strategies.get_ref<Json::array_t&>().reserve(fullMaps.size());
   for (auto& map : fullMaps) strategies.push_back(std::move(map));
-  Json integrity = integrityBlock(strategies);
-  Json payload = Json::object();
-  payload["$schema"] = std::string(kSiteAddress) + "/schemas/backup-v1.json";
-  payload["version"] = 1;
-  payload["exportedAt"] = now.toUtc().toIso8601String();
-  payload["clientVersion"] = kClientVersion;
-  payload["type"] = "strategy_backup";
-  payload["count"] = strategies.size();
-  payload["integrity"] = std::move(integrity);
+  Json payload = backupHead(strategies.size(), calculateSha256(canonicalText(strategies)), now);
   payload["strategies"] = std::move(strategies);
   return payload;
 }
 
 Json buildSinglePayload(const Json& fullMap, DateTime now) {
-  Json integrity = integrityBlock(fullMap);
-  Json payload = Json::object();
-  payload["$schema"] = std::string(kSiteAddress) + "/schemas/strategy-v1.json";
-  payload["version"] = 1;
-  payload["exportedAt"] = now.toUtc().toIso8601String();
-  payload["clientVersion"] = kClientVersion;
-  payload["type"] = "single_strategy";
-  payload["integrity"] = std::move(integrity);
+  Json payload = singleHead(calculateSha256(canonicalText(fullMap)), now);
   payload["strategy"] = fullMap;
   return payload;
 }
 
 std::string fileText(const Json& payload) { return encodeJson(payload, 2); }
+
+// Two passes over the models: the checksum in the head comes first, so the canonical text is
+// hashed as it is written, then the file is written indented.
+std::string backupFileText(const std::vector<StrategyByMarket>& strategies, DateTime now) {
+  const Json head = backupHead(strategies.size(), canonicalSha256(listOf(strategies)), now);
+  return withLastMember(head, "strategies", strategies.size(), listOf(strategies));
+}
+
+std::string singleFileText(const StrategyByMarket& strategy, DateTime now) {
+  return withLastMember(singleHead(canonicalSha256(oneOf(strategy)), now), "strategy", 1, oneOf(strategy));
+}
 
 std::string backupFileName(DateTime now) { return "zedevid_backup_" + stamp(now, true) + ".json"; }
 
@@ -243,9 +337,9 @@ StrategyImportPreview parseAndValidateJson(std::string_view bytes, const std::st
     return preview;
   }
 
-  std::vector<const Json*> payloads;
+  std::vector<Json*> payloads;
   if (root.is_array()) {
-    for (const auto& element : root) {
+    for (auto& element : root) {
       if (element.is_object()) payloads.push_back(&element);
     }
     return finish(std::move(preview), payloads);
@@ -271,8 +365,11 @@ StrategyImportPreview parseAndValidateJson(std::string_view bytes, const std::st
         hashed = &*all;
       }
       if (hashed != nullptr) {
-        preview.integrityStatus = calculateSha256(canonicalText(*hashed)) == expected ? StrategyIntegrityStatus::verified
-                                                                                       : StrategyIntegrityStatus::tampered;
+        // Hashed as it is written, never held whole.
+        Sha256 digest;
+        encodeJsonInPieces(*hashed, [&digest](std::string_view piece) { digest.update(piece); });
+        preview.integrityStatus =
+            digest.finishHex() == expected ? StrategyIntegrityStatus::verified : StrategyIntegrityStatus::tampered;
       }
     }
   }
@@ -281,7 +378,7 @@ StrategyImportPreview parseAndValidateJson(std::string_view bytes, const std::st
   const auto one = root.find("strategy");
   if (all != root.end() && all->is_array()) {
     if (all->empty()) preview.errors.push_back("Backup file contains no strategies.");
-    for (const auto& element : *all) {
+    for (auto& element : *all) {
       if (element.is_object()) payloads.push_back(&element);
     }
   } else if (one != root.end() && one->is_object()) {

@@ -59,11 +59,19 @@ std::string calculateSha256(std::string_view text);
 // The compact text the checksum covers.
 std::string canonicalText(const Json& value);
 
+// The canonical text of the strategies' `toFullMap` forms (a list of them, or the one map), byte for
+// byte, written straight from the models.
+std::string strategiesCanonicalText(const std::vector<StrategyByMarket>& strategies);
+std::string strategyCanonicalText(const StrategyByMarket& strategy);
+
 // The two file objects, members in their stored order; `fullMaps` are `toFullMap` forms.
 Json buildBackupPayload(std::vector<Json> fullMaps, DateTime now);
 Json buildSinglePayload(const Json& fullMap, DateTime now);
 // The file's bytes: the object with two-space indentation.
 std::string fileText(const Json& payload);
+// The bytes `fileText` gives for the file of the strategies' full maps, without building them.
+std::string backupFileText(const std::vector<StrategyByMarket>& strategies, DateTime now);
+std::string singleFileText(const StrategyByMarket& strategy, DateTime now);
 
 // "zedevid_backup_yyyyMMdd_HHmmss.json" and "strategy_<safe name>_yyyyMMdd_HHmm.json", in the
 // local time of `now`.

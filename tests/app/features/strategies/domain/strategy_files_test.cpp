@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <type_traits>
 
+#include "domain/core/errors.h"
 #include "domain/core/json.h"
 
 namespace zedevid {
@@ -135,6 +137,145 @@ TEST(StrategyFiles, AnExportVerifiesAndAChangeIsSeen) {
 
   const Json single = buildSinglePayload(strategyWithReasons("s3", "Gamma").toFullMap(), kNow);
   EXPECT_EQ(parseAndValidateJson(fileText(single), "s").integrityStatus, StrategyIntegrityStatus::verified);
+}
+
+// A strategy read from a stored map with the values whose text is easy to get wrong: escapes and
+// characters beyond ASCII, nulls, empty lists and maps, whole and tiny and huge reals, negative
+// zero, keys in no sorted order, and two settings (and two inputs) a map holds only once.
+StrategyByMarket richStrategy() {
+  return StrategyByMarket::fromMap(decodeJson(R"({
+    "id": "rich-\u00e9\u65e5",
+    "name": "Quote \" back \\ tab \t line \n bell \u0007 \u00c5ngstr\u00f6m \ud83d\ude00",
+    "recommended_markets": ["EURUSD", "\u0416\u0416"],
+    "resolutions": ["HOUR", "MINUTE"],
+    "indicator_settings": {
+      "z": {"id": 9, "indicatorName": "atrBands", "isVisible": false, "timeframe": "HOUR",
+            "inputIndicators": {
+              "b": {"title": "period", "group": null, "type": "integer", "value": -9007199254740993,
+                    "minVal": -0.0, "maxVal": 1.5e21, "step": 1e-7, "options": []},
+              "a": {"title": "multiplier", "group": "G \"1\"", "type": "double", "value": -0.0,
+                    "minVal": 0.000001, "maxVal": 1e300, "step": 2.0, "options": [1, 2.5, null, true, "x\u0001"]},
+              "c": {"title": "raw", "group": "", "type": "string", "value": {"k": [1, {"n": null}], "e": {}},
+                    "minVal": null, "maxVal": null, "step": null, "options": null},
+              "d": {"title": "list", "type": "string", "value": [3, -4], "options": [[1], {"a": 1}]}
+            }},
+      "y": {"id": 2, "indicatorName": "relativeStrengthIndex", "inputIndicators": {}},
+      "x": {"id": 3, "indicatorName": "relativeStrengthIndex"}
+    },
+    "max_consecutive_loss": 7,
+    "contract_size": 0.1,
+    "author_id": "author-\u00fc",
+    "status": "running",
+    "price_domain": "ask",
+    "rating": 1e-7,
+    "followers_count": 3,
+    "active_copiers_count": 4,
+    "total_pnl": -123456.789,
+    "is_verified": true,
+    "parent_id": "parent \"p\"",
+    "broker": "binance",
+    "structural_hash": "abc",
+    "ai_manager": {"is_enabled": true, "system_prompt": "Be \"careful\"\n"},
+    "trigger_functions": [{"id": "t1", "name": "T", "actionType": "openPosition", "params": {"b": 1, "a": null},
+                           "strategy_reasons": [{"key": {"id": "tr", "reason": "R"}, "value": []}]}],
+    "strategy_reasons": [
+      {"key": {"id": "r1", "reason": "Buy \u00e9 \"now\"", "category": "buy", "deal_ticket_id": "d",
+               "close_percentage": 12.5},
+       "value": [{"id": "c1", "name": "Empty", "children": {}},
+                 {"id": "c2", "name": "Two", "period": 3, "y_time": 2,
+                  "children": {"1": {"name": "CompareValuesCondition",
+                                     "params": {"source1": "{\"a\":1}", "operator": "<", "z": "\u00ff"}},
+                               "0": {"name": "CrossCondition", "params": {}, "custom_label": "L\u0000"}}}]},
+      {"key": {"id": "r2", "reason": "No composites", "category": "close"}, "value": []}
+    ]
+  })"));
+}
+
+// The same setting id twice: the map keeps one entry for it.
+StrategyByMarket repeatedSettings() {
+  return StrategyByMarket::fromMap(decodeJson(R"({
+    "id": "rep", "name": "Repeated",
+    "indicator_settings": {
+      "1": {"id": 4, "indicatorName": "atrBands", "inputIndicators": {"a": {"title": "t", "type": "integer", "value": 1}}},
+      "2": {"id": 5, "indicatorName": "atrBands",
+            "inputIndicators": {"a": {"title": "t", "type": "integer", "value": 1},
+                                "b": {"title": "u", "type": "integer", "value": 2},
+                                "c": {"title": "t", "type": "integer", "value": 3}}},
+      "3": {"id": 4, "indicatorName": "relativeStrengthIndex"}
+    }
+  })"));
+}
+
+StrategyByMarket defaultSettings() {
+  std::vector<IndicatorSettings> settings;
+  std::int64_t id = 0;
+  for (const auto name : {IndicatorName::relativeStrengthIndex, IndicatorName::atrBands}) {
+    settings.push_back(IndicatorSettings::createDefault(++id, name, IndicatorSettings::getIndicatorSettingsByIndicatorName(name)));
+  }
+  StrategyByMarketChanges changes;
+  changes.indicatorSettings = settings;
+  return strategyWithReasons("d1", "Defaults").copyWith(changes);
+}
+
+// The text written straight from the models is the map's text, byte for byte: the checksum of a
+// backup covers it, and the reader checks it against the map it reads back.
+TEST(StrategyFiles, DirectTextIsTheMapsText) {
+  const std::string controls = std::string("ctl ") + '\0' + "\x01\x1f\x7f \\ \" \b\f\r\n\t / \u00e9\u4e2d\U0001F600";
+  const struct {
+    const char* label;
+    StrategyByMarket strategy;
+  } cases[] = {
+      {"default, no id", StrategyByMarket::createDefault("", "")},
+      {"reasons and composites", strategyWithReasons("s1", "Alpha")},
+      {"escaped texts", renamed(strategyWithReasons(controls, controls), controls)},
+      {"default indicator settings", defaultSettings()},
+      {"stored map with odd values", richStrategy()},
+      {"a setting id and an input title twice", repeatedSettings()},
+  };
+  std::vector<StrategyByMarket> all;
+  std::vector<Json> maps;
+  for (const auto& c : cases) {
+    EXPECT_EQ(strategyCanonicalText(c.strategy), canonicalText(c.strategy.toFullMap())) << c.label;
+    EXPECT_EQ(singleFileText(c.strategy, kNow), fileText(buildSinglePayload(c.strategy.toFullMap(), kNow))) << c.label;
+    all.push_back(c.strategy);
+    maps.push_back(c.strategy.toFullMap());
+  }
+  EXPECT_EQ(strategiesCanonicalText(all), canonicalText(Json(maps)));
+  const std::string file = backupFileText(all, kNow);
+  EXPECT_EQ(file, fileText(buildBackupPayload(maps, kNow)));
+  EXPECT_EQ(backupFileText({}, kNow), fileText(buildBackupPayload({}, kNow)));
+  // The odd values reached the text.
+  const std::string rich = strategyCanonicalText(richStrategy());
+  for (const char* part : {"\"minVal\":-0.0", "\"maxVal\":1.5e+21", "\"step\":1e-7", "\\u0000", "\"children\":{}", "[3,-4]",
+                           "\"value\":[]", "-9007199254740993", "\"timeframe\":\"HOUR\""}) {
+    EXPECT_NE(rich.find(part), std::string::npos) << part;
+  }
+
+  const auto verified = parseAndValidateJson(file, "all.json");
+  EXPECT_EQ(verified.integrityStatus, StrategyIntegrityStatus::verified);
+  EXPECT_EQ(verified.strategies.size(), all.size());
+  // One character of one text changed, inside an escape-heavy name.
+  std::string changed = file;
+  const std::size_t at = changed.find("ngstr\u00f6m");
+  ASSERT_NE(at, std::string::npos);
+  changed[at + 1] = 'h';
+  const auto tampered = parseAndValidateJson(changed, "all.json");
+  EXPECT_EQ(tampered.integrityStatus, StrategyIntegrityStatus::tampered);
+  // Or a member dropped.
+  std::string dropped = file;
+  const std::string member = "\"is_verified\": true,\n";
+  ASSERT_NE(dropped.find(member), std::string::npos);
+  dropped.erase(dropped.find(member), member.size());
+  EXPECT_EQ(parseAndValidateJson(dropped, "all.json").integrityStatus, StrategyIntegrityStatus::tampered);
+}
+
+TEST(StrategyFiles, NonFiniteNumbersFailTheDirectTextAsTheyFailTheMaps) {
+  StrategyByMarketChanges changes;
+  changes.rating = std::numeric_limits<double>::infinity();
+  const StrategyByMarket strategy = strategyWithReasons("n1", "Inf").copyWith(changes);
+  EXPECT_THROW(canonicalText(strategy.toFullMap()), FormatException);
+  EXPECT_THROW(strategyCanonicalText(strategy), FormatException);
+  EXPECT_THROW(backupFileText({strategy}, kNow), FormatException);
 }
 
 TEST(StrategyFiles, FileStructures) {
