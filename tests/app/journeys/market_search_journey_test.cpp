@@ -72,6 +72,10 @@ TEST(MarketSearchJourney, APickedMarketsNextKlineReachesTheLiveCandle) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 20000));
   auto* button = testing::shownChild<QPushButton>(*page, "marketSearchButton");
   EXPECT_TRUE(button->text().contains(QStringLiteral("BTCUSDT"))) << toStd(button->text());
+  for (const auto* label : page->findChildren<QLabel*>()) {
+    EXPECT_FALSE(label->isVisible() && label->text() == QStringLiteral("Choose a market to start"))
+        << "the invitation goes once a market is chosen";
+  }
 
   // The feed subscribes to the exchange's one-minute klines; the next kline reaches the panel.
   ASSERT_TRUE(QTest::qWaitFor([&] {

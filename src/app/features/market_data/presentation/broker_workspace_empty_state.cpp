@@ -102,6 +102,8 @@ void BrokerWorkspaceEmptyState::openMarket(const MarketData& market) {
   if (subscription_) subscription_->close();
   feed_.clear();
   market_ = market;
+  // The invitation to choose a market is done with once one is chosen.
+  hint_->hide();
   if (marketPanel_) {
     // The window's chart takes the panel's place and stretches over the rest of the page.
     if (panel_ != nullptr) panel_->deleteLater();
