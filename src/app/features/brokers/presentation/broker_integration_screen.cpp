@@ -226,7 +226,8 @@ void BrokerIntegrationScreen::renderStatic() {
     const BrokerListingEntry& entry = brokerListing()[i];
     QString text = qs(std::string(entry.desc));
     for (const auto& translated : bt::kBrokerDescriptions) {
-      if (translated.broker == entry.broker) text = qs(std::string(translated.text.in(l)));
+      if (translated.broker != entry.broker || l == Language::en) continue;
+      text = qs(std::string(l == Language::fr ? translated.fr : translated.ru));
     }
     desc->setText(text);
   }
