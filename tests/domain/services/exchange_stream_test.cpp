@@ -62,6 +62,11 @@ class ExchangeStream : public ::testing::Test {
   bool waitMessages(StreamClient& client, std::size_t n) {
     return loop.runUntil([&] { return client.messages.size() >= n; });
   }
+  // The client's handshake can end before the exchange has attached the stream: a kline pushed in
+  // between would reach nobody.
+  bool waitSubscriptions(std::size_t n) {
+    return loop.runUntil([&] { return exchange.subscriptions().size() >= n; });
+  }
   bool waitClosed(StreamClient& client) {
     return loop.runUntil([&] { return client.closedCode.has_value(); });
   }
@@ -80,6 +85,7 @@ TEST_F(ExchangeStream, BinanceKlinesReachTheirSubscriberAndANewConnectionAfterAD
   StreamClient first;
   first.connect(network, loop, exchange.binanceStreamUrl("BTCUSDT", minutes(1)));
   ASSERT_TRUE(loop.runUntil([&] { return first.open; }));
+  ASSERT_TRUE(waitSubscriptions(1));
 
   const DateTime event = kFirst.add(minutes(10)).add(seconds(30));
   exchange.pushKline("BTCUSDT", minutes(1), bar(10, 101.25), false, event);
@@ -113,6 +119,7 @@ TEST_F(ExchangeStream, BinanceKlinesReachTheirSubscriberAndANewConnectionAfterAD
   StreamClient second;
   second.connect(network, loop, exchange.binanceStreamUrl("BTCUSDT", minutes(1)));
   ASSERT_TRUE(loop.runUntil([&] { return second.open; }));
+  ASSERT_TRUE(waitSubscriptions(2));
   exchange.pushKline("BTCUSDT", minutes(1), bar(11, 102.0), false, event.add(minutes(1)));
   ASSERT_TRUE(waitMessages(second, 1));
   EXPECT_EQ(second.messages[0]["k"]["t"], kFirst.add(minutes(11)).millisecondsSinceEpoch());
