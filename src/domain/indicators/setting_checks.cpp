@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "domain/core/number_text.h"
 #include "domain/logging/app_log.h"
@@ -23,7 +27,41 @@ std::string numberText(double v, InputType type) {
   return formatDouble(v);
 }
 
+// What each check held its input to; kinds are built on worker threads too.
+struct Ranges {
+  std::mutex mutex;
+  std::map<std::pair<std::string, std::string>, CheckedRange, std::less<>> byInput;
+};
+Ranges& ranges() {
+  static Ranges r;
+  return r;
+}
+
+std::optional<CheckedRange> find(std::string_view label, std::string_view title) {
+  auto& r = ranges();
+  const std::lock_guard lock(r.mutex);
+  const auto it = r.byInput.find(std::make_pair(std::string(label), std::string(title)));
+  if (it == r.byInput.end()) return std::nullopt;
+  return it->second;
+}
+
+constexpr double kOpen = std::numeric_limits<double>::infinity();
+
 }  // namespace
+
+void recordRange(std::string_view kind, std::string_view title, double least, double most) {
+  auto& r = ranges();
+  const std::lock_guard lock(r.mutex);
+  r.byInput.insert_or_assign(std::make_pair(std::string(kind), std::string(title)), CheckedRange{least, most});
+}
+
+std::optional<CheckedRange> checkedRange(IndicatorName kind, std::string_view title) {
+  // Checks name their kind by value name, by display name or by abbreviation.
+  if (auto r = find(enumName(kind), title)) return r;
+  const std::string_view display = displayName(kind);
+  if (auto r = find(display.substr(0, display.find(" (")), title)) return r;
+  return find(abbreviation(kind), title);
+}
 
 void warnOutOfRange(std::string_view kind, std::string_view title, std::string_view given, std::string_view taken) {
   std::string message("Input '");
@@ -39,6 +77,7 @@ void warnOutOfRange(std::string_view kind, std::string_view title, std::string_v
 }
 
 int atLeast(int value, int least, IndicatorName kind, std::string_view title) {
+  recordRange(enumName(kind), title, least, kOpen);
   if (value >= least) return value;
   warn(kind, title, std::to_string(value), std::to_string(least));
   return least;
@@ -47,6 +86,7 @@ int atLeast(int value, int least, IndicatorName kind, std::string_view title) {
 int checkedLength(int value, IndicatorName kind, std::string_view title) { return atLeast(value, 1, kind, title); }
 
 int within(int value, int least, int most, IndicatorName kind, std::string_view title) {
+  recordRange(enumName(kind), title, least, most);
   if (value < least) {
     warn(kind, title, std::to_string(value), std::to_string(least));
     return least;
@@ -59,6 +99,7 @@ int within(int value, int least, int most, IndicatorName kind, std::string_view 
 }
 
 double atLeast(double value, double least, IndicatorName kind, std::string_view title) {
+  recordRange(enumName(kind), title, least, kOpen);
   if (value >= least) return value;
   warn(kind, title, formatDouble(value), formatDouble(least));
   return least;

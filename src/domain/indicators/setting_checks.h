@@ -6,6 +6,7 @@
 // range and a warning names the kind, the input and the value. Used by the factories and by the
 // input callbacks alike, so the settings shown are the settings computed.
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,17 @@
 #include "domain/models/indicators/input_indicator.h"
 
 namespace zedevid::setting_checks {
+
+// The range a kind's checks hold an input to, by the kind and the input's title: least and most
+// (infinite when open). Known once the kind has been built or an input of it edited; absent for an
+// input no check reads.
+struct CheckedRange {
+  double least;
+  double most;
+};
+std::optional<CheckedRange> checkedRange(IndicatorName kind, std::string_view title);
+// Notes a check's range; `kind` is the kind's value name, display name or abbreviation.
+void recordRange(std::string_view kind, std::string_view title, double least, double most);
 
 // The one load warning for an input out of range: `given` was stored, `taken` is what is computed.
 void warnOutOfRange(std::string_view kind, std::string_view title, std::string_view given, std::string_view taken);

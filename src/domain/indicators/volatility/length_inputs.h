@@ -5,6 +5,7 @@
 // the input, so a damaged setting is visible in the log rather than silently replaced.
 
 #include <climits>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 namespace zedevid {
 
 inline int checkedLength(std::string_view kind, std::string_view title, int value, int min = 1, int max = INT_MAX) {
+  setting_checks::recordRange(kind, title, min, max == INT_MAX ? std::numeric_limits<double>::infinity() : max);
   if (value >= min && value <= max) return value;
   const int taken = value < min ? min : max;
   setting_checks::warnOutOfRange(kind, title, std::to_string(value), std::to_string(taken));

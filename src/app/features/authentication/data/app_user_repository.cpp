@@ -287,19 +287,37 @@ void AppUserRepository::acceptDisclaimer(const std::string& userId, Done done) {
 
 void AppUserRepository::toggleFavorite(const std::string& userId, const char* column, const std::string& item,
                                        bool favourite, Done done) {
-  fetchUser(userId, [this, userId, column, item, favourite, done](std::optional<AppUserModel> row) {
-    if (!row) return done(nullptr);
-    auto list = std::string(column) == "favorite_indicators" ? row->favoriteIndicators : row->favoriteStrategies;
-    const auto at = std::find(list.begin(), list.end(), item);
-    if (favourite && at == list.end()) {
-      list.push_back(item);
-    } else if (!favourite && at != list.end()) {
-      list.erase(at);
-    } else {
-      return done(nullptr);
-    }
-    updateRow(userId, Json{{column, list}}, done);
+  toggles_.push_back([this, userId, column, item, favourite, done](std::function<void()> next) {
+    auto finish = [done, next](std::exception_ptr error) {
+      if (done) done(error);
+      next();
+    };
+    fetchUser(userId, [this, userId, column, item, favourite, finish](std::optional<AppUserModel> row) {
+      if (!row) return finish(nullptr);
+      auto list = std::string(column) == "favorite_indicators" ? row->favoriteIndicators : row->favoriteStrategies;
+      const auto at = std::find(list.begin(), list.end(), item);
+      if (favourite && at == list.end()) {
+        list.push_back(item);
+      } else if (!favourite && at != list.end()) {
+        list.erase(at);
+      } else {
+        return finish(nullptr);
+      }
+      updateRow(userId, Json{{column, list}}, finish);
+    });
   });
+  if (!toggleRunning_) runNextToggle();
+}
+
+void AppUserRepository::runNextToggle() {
+  if (toggles_.empty()) {
+    toggleRunning_ = false;
+    return;
+  }
+  toggleRunning_ = true;
+  auto step = std::move(toggles_.front());
+  toggles_.pop_front();
+  step([this] { runNextToggle(); });
 }
 
 void AppUserRepository::toggleFavoriteIndicator(const std::string& userId, const std::string& name, bool favourite,

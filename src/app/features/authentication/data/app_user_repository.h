@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -96,7 +97,13 @@ class AppUserRepository {
 
  private:
   void toggleFavorite(const std::string& userId, const char* column, const std::string& item, bool favourite, Done done);
+  void runNextToggle();
   void updateRow(const std::string& userId, const Json& values, Done done);
+
+  // Toggles run one after another: each reads the row the previous one wrote, so two stars pressed
+  // in a row both stay.
+  std::deque<std::function<void(std::function<void()>)>> toggles_;
+  bool toggleRunning_ = false;
 
   SupabaseService& gateway_;
   std::function<DateTime()> clock_ = [] { return DateTime::now(); };

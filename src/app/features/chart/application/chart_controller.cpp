@@ -159,11 +159,21 @@ void ChartController::start() {
           if (isCandleValid(c)) valid.push_back(c);
         }
         feed_.addAll(valid);
+        indicators_.init(feed_, params_.indicators);
+        // A changed indicator is swapped at once, so the curves are read again right away: the
+        // old curve list would point at indicators the handler has just released.
+        indicatorsChanged_ = indicators_.onIndicatorsChanged().listen([this](const IndicatorsChanged&) {
+          if (!isDisposed_ && isInitialized_) reconfigureChart();
+        });
         updateMarkers();
         auto chart = createChartFromFeed();
         chart->layout(chart->area());
         setInitialRange(*chart);
-        feedSubscription_ = feed_.onInfoChanged().listen([this](const FeedChangeType& change) { onFeedChanged(change); });
+        // Rows are written once the indicators have taken the change in.
+        feedSubscription_ = indicators_.onFeedUpdatedWithIndicators().listen([this](const FeedChangeType& change) {
+          onFeedChanged(change);
+          if (!isDisposed_) indicatorValuesChanged_.emit(change);
+        });
         isInitialized_ = true;
         lastSeenCandleOpenTime_ = feed_.last() ? std::optional<DateTime>(feed_.last()->openTime()) : std::nullopt;
         tellCountdown(false);
@@ -175,13 +185,17 @@ void ChartController::start() {
 
 void ChartController::dispose() {
   if (isDisposed_) return;
+  disposing_.emit(true);
   isDisposed_ = true;
   pendingEvents_.clear();
+  indicatorsChanged_.close();
   countdownSubscription_.close();
   replaySubscription_.close();
   feedSubscription_.close();
   viewportSubscription_.close();
   closeStream();
+  series_.clear();
+  indicators_.dispose();
   feed_.dispose();
   if (chart_) chart_->detach();
   // A save still waiting is made now, with the list as it stood, before the list is emptied.
@@ -399,6 +413,7 @@ chart::DataRow ChartController::mapIndexToData(std::int64_t i) const {
       row.pointValue = platform_.loop->now().millisecondsSinceEpoch();
     }
   }
+  series_.appendValues(row.values, i, n);
   return row;
 }
 
@@ -528,6 +543,9 @@ void ChartController::updateMarkers() {
 
 std::shared_ptr<chart::Chart> ChartController::createChartFromFeed() {
   ++assemblyCount_;
+  series_.prepare(indicators_);
+  maxCurveOffset_ = series_.maxOffset();
+  minCurveOffset_ = series_.minOffset();
   const auto last = feed_.last();
   const int precision = chart::pricePrecision(params_.epic, last ? std::optional<double>(last->close()) : std::nullopt);
   std::vector<chart::SeriesProperty> series = {{"open", "Open", precision},
@@ -535,6 +553,7 @@ std::shared_ptr<chart::Chart> ChartController::createChartFromFeed() {
                                                {"low", "Low", precision},
                                                {"close", "Close", precision},
                                                {"volume", "Volume", 0}};
+  series_.appendSeriesProperties(series, precision);
   dataSource_ = std::make_shared<chart::ChartDataSource>(std::move(series), feed_.capacity() + static_cast<std::size_t>(maxCurveOffset_));
   std::vector<chart::DataRow> rows;
   rows.reserve(feed_.length());
@@ -564,6 +583,7 @@ std::shared_ptr<chart::Chart> ChartController::createChartFromFeed() {
   main.axisMarkers.push_back(countdownMarker_);
   main.overlayMarkers = {lastPriceLine_};
   chart->panels().push_back(std::move(main));
+  series_.addGraphs(*chart, indicators_, precision);
   chart->setTimeLabelFormatter([this](std::int64_t ms, bool crosshair) { return formatPointAxisTime(ms, crosshair); });
   chart->setOnPanelsResized([this](const std::vector<double>& weights) {
     if (onPanelsResized_) onPanelsResized_(weights);
@@ -583,6 +603,35 @@ std::shared_ptr<chart::Chart> ChartController::createChartFromFeed() {
     viewport.setRange({std::max(0.0, largestEnd - width / 10), largestEnd}, false);
   }
   return chart;
+}
+
+void ChartController::updateIndicators(std::vector<IndicatorSettings> settings) {
+  if (isDisposed_) return;
+  std::vector<IndicatorSettings> old = std::move(params_.indicators);
+  params_.indicators = settings;
+  if (!isInitialized_) return;
+  auto same = [](const IndicatorSettings& a, const IndicatorSettings& b) {
+    return a.id == b.id && a.isVisible == b.isVisible && a.hasSameConfiguration(b);
+  };
+  const bool sameIds = old.size() <= settings.size() &&
+                       std::equal(old.begin(), old.end(), settings.begin(),
+                                  [](const IndicatorSettings& a, const IndicatorSettings& b) { return a.id == b.id; });
+  if (sameIds) {
+    // Only what changed is computed again: an add computes the new indicator alone, an edit the
+    // edited one, a visibility switch nothing.
+    for (std::size_t i = 0; i < old.size(); ++i) {
+      if (same(old[i], settings[i])) continue;
+      if (old[i].hasSameConfiguration(settings[i])) {
+        indicators_.setIndicatorVisibility(settings[i].id, settings[i].isVisible);
+      } else {
+        indicators_.updateIndicatorSettings(settings[i]);
+      }
+    }
+    for (std::size_t i = old.size(); i < settings.size(); ++i) indicators_.addIndicator(settings[i]);
+  } else {
+    indicators_.updateIndicators(std::move(settings));
+  }
+  if (chartSubscription_) chartSubscription_->updateIndicators(params_.indicators);
 }
 
 void ChartController::setInitialRange(chart::Chart& chart) const {

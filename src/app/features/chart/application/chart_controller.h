@@ -28,6 +28,7 @@
 #include "app/core/l10n/language.h"
 #include "app/features/chart/application/chart_drawings_store.h"
 #include "app/features/chart/application/chart_history_source.h"
+#include "app/features/chart/application/chart_indicator_series.h"
 #include "app/features/chart/application/chart_params.h"
 #include "app/features/chart/application/countdown_controller.h"
 #include "app/features/chart/application/replay_controller.h"
@@ -35,6 +36,7 @@
 #include "app/features/market_data/domain/market_streaming_repository.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/core/event_loop.h"
+#include "domain/engine/indicators_handler.h"
 
 namespace zedevid {
 
@@ -113,6 +115,20 @@ class ChartController {
   void startReplayAtBarIndex(std::int64_t index);
   bool isReplayActive() const;
   std::size_t replayCandleCount() const { return replayCandles_.size(); }
+
+  // The chart's indicators, computed over its feed. A new list rebuilds the set; an edit of one
+  // indicator goes through `indicatorsHandler().updateIndicatorSettings`. Either reassembles the
+  // chart once, after the loop's current task.
+  IndicatorsHandler& indicatorsHandler() { return indicators_; }
+  const IndicatorsHandler& indicatorsHandler() const { return indicators_; }
+  void updateIndicators(std::vector<IndicatorSettings> settings);
+  // The chart's indicator list as last given.
+  const std::vector<IndicatorSettings>& indicatorList() const { return params_.indicators; }
+  const ChartIndicatorSeries& indicatorSeries() const { return series_; }
+  // The feed changed and every indicator has absorbed it (values the legend reads are current).
+  Broadcast<FeedChangeType>& onIndicatorValuesChanged() { return indicatorValuesChanged_; }
+  // The controller is being disposed: dialogs bound to its handler close first.
+  Broadcast<bool>& onDisposing() { return disposing_; }
 
   // Feeds one live event as the stream would (the stream listener calls it).
   void onStreamEvent(const ChartStreamEvent& event);
@@ -195,6 +211,12 @@ class ChartController {
   std::optional<DateTime> lastSeenCandleOpenTime_;
   std::function<void(const std::vector<double>&)> onPanelsResized_;
   Broadcast<bool> chartChanged_;
+  IndicatorsHandler indicators_;
+  ChartIndicatorSeries series_;
+  Subscription indicatorsChanged_;
+  bool reassemblyScheduled_ = false;
+  Broadcast<FeedChangeType> indicatorValuesChanged_;
+  Broadcast<bool> disposing_;
 
   Subscription feedSubscription_;
   Subscription viewportSubscription_;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/core/l10n/language.h"
+#include "domain/candles/resolution.h"
 #include "domain/core/date_time.h"
 
 namespace zedevid::chart {
@@ -34,5 +35,8 @@ TimeLabelFormat tickLabelFormat(std::int64_t spanMs, const CalendarFields& label
 
 // "Mon 5 Feb '24 13:30", "13:30", "5 Feb 13:30", "5 Feb" with the language's names.
 std::string formatTimeLabel(const CalendarFields& local, TimeLabelFormat format, Language language);
+
+// The short label of a bar period: "1m", "15m", "1h", "4h", "1d", "1w", "1M"; SECOND is "second".
+std::string formatResolutionLabel(Resolution resolution);
 
 }  // namespace zedevid::chart

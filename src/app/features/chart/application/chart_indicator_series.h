@@ -1,0 +1,56 @@
+#pragma once
+
+// The indicator curves of one chart as data-source columns and graphs. Every curve is addressed by
+// its series key, the indicator id, "_" and the curve title; the same key names its column, its
+// graph and its axis marker. Overlays draw on the main panel, oscillators each get a panel of their
+// own ("panel_<id>") with their levels kept in view. Everything is rebuilt from the handler's
+// indicators with each chart assembly; a live bar only rewrites rows.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/features/chart/domain/chart_model.h"
+#include "domain/engine/indicators_handler.h"
+
+namespace zedevid {
+
+class ChartIndicatorSeries {
+ public:
+  struct Curve {
+    const Indicator* indicator = nullptr;
+    std::string name;
+    std::string key;
+    std::optional<double> constant;  // a styled horizontal level
+    std::int64_t offset = 0;
+    std::uint32_t argb = 0xFFFFFFFF;
+  };
+
+  // Reads the curves of every indicator of `handler`, in its order.
+  void prepare(IndicatorsHandler& handler);
+  void clear() { curves_.clear(); maxOffset_ = 0; minOffset_ = 0; }
+
+  const std::vector<Curve>& curves() const { return curves_; }
+  int maxOffset() const { return maxOffset_; }
+  int minOffset() const { return minOffset_; }
+
+  // The series properties that follow the five candle columns.
+  void appendSeriesProperties(std::vector<chart::SeriesProperty>& series, int pricePrecision) const;
+  // The curves' values at feed index `feedIndex` (newest first; negative for placeholder bars).
+  void appendValues(std::vector<double>& values, std::int64_t feedIndex, std::int64_t feedLength) const;
+  // The overlays' graphs on the main panel and one panel per oscillator; the last panel carries the
+  // time axis.
+  void addGraphs(chart::Chart& chart, IndicatorsHandler& handler, int pricePrecision) const;
+
+  // The series key of a curve.
+  static std::string seriesKey(std::int64_t id, std::string_view curve);
+
+ private:
+  std::vector<Curve> curves_;
+  int maxOffset_ = 0;
+  int minOffset_ = 0;
+};
+
+}  // namespace zedevid
