@@ -227,6 +227,7 @@ WindowApplication& Program::open(const std::string& id, const StartArguments& ar
   window.client = options_.client;
   window.openExternal = options_.openExternal;
   window.strategyFiles = options_.strategyFiles;
+  window.chartSnapshotFiles = options_.chartSnapshotFiles;
   window.marketData = options_.marketData;
   window.historyHosts = options_.historyHosts;
   window.pickCandleFile = options_.pickCandleFile;

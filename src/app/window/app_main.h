@@ -21,6 +21,7 @@
 
 namespace zedevid {
 
+class SnapshotFileDialog;
 class Preferences;
 class SecureCredentialStore;
 class WindowApplication;
@@ -40,6 +41,8 @@ class Program {
     std::function<void(const std::string& url)> openExternal;
     // Where strategy files are saved and picked (the desktop's file dialogs when absent).
     std::shared_ptr<StrategyFileDialogs> strategyFiles;
+    // Where chart snapshots are saved (the desktop's save dialog when absent).
+    std::shared_ptr<SnapshotFileDialog> chartSnapshotFiles;
     // The market-data services' hosts of every window (the real ones by default).
     MarketDataHosts marketData;
     HistoricalDataHosts historyHosts;

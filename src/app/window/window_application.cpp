@@ -16,6 +16,8 @@
 #include "app/core/state/core_providers.h"
 #include "app/features/chart/application/volume_profile_service.h"
 #include "app/features/chart/presentation/chart_canvas.h"
+#include "app/features/chart/presentation/chart_view.h"
+#include "app/window/user_indicator_favorites.h"
 #include "app/features/data_management/application/data_management_providers.h"
 #include "app/window/window_services.h"
 #include "app/features/authentication/application/authentication_providers.h"
@@ -120,7 +122,8 @@ WindowApplication::WindowApplication(Options options)
       windowId_(options.windowId),
       windowArguments_(options.windowArguments),
       preferences_(options.preferences),
-      openExternal_(std::move(options.openExternal)) {
+      openExternal_(std::move(options.openExternal)),
+      chartSnapshotFiles_(std::move(options.chartSnapshotFiles)) {
   // A sub-window whose start cannot be read opens nothing.
   std::optional<SubWindowSetup> subWindowSetup;
   if (subWindow_) subWindowSetup = runMultiWindowApp(windowId_, windowArguments_);
@@ -508,13 +511,24 @@ void WindowApplication::addPages() {
   registerWorkspacePages(pages, subWindow_);
   // The workspace route's market search and the chart of the picked market, until the workspace
   // screen comes.
-  registerMarketDataPages(pages, *container_, [this](const MarketData& market, SupportedBroker broker, bool isDemo, QWidget* parent) -> Screen* {
+  // The chart area of the workspace: the market's chart view with its indicators.
+  ChartViewServices chartServices;
+  chartServices.loop = &loop_;
+  chartServices.favorites = std::make_shared<UserIndicatorFavorites>(services_->auth(), accounts_->users());
+  chartServices.popularity = [this](std::function<void(IndicatorPopularity)> done) {
+    container_->read(myStrategyRepositoryProvider)->getIndicatorPopularity([done](auto counts) {
+      done(counts ? std::move(counts).value() : IndicatorPopularity{});
+    });
+  };
+  chartServices.urls = desktopLinkOpener();
+  chartServices.files = chartSnapshotFiles_ ? chartSnapshotFiles_ : platformSnapshotFileDialog();
+  registerMarketDataPages(pages, *container_, [this, chartServices](const MarketData& market, SupportedBroker broker, bool isDemo, QWidget* parent) -> Screen* {
     ChartParams params;
     params.broker = broker;
     params.isDemo = isDemo;
     params.epic = market.epic();
     params.resolution = Resolution::MINUTE;
-    return createChartCanvas(*container_, params, parent);
+    return new WorkspaceChartHost(*container_, params, chartServices, parent);
   });
   registerDataManagementPages(pages, *container_, [this] { router_->go("/settings"); });
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });

@@ -32,6 +32,8 @@ class QStackedWidget;
 
 namespace zedevid {
 
+class SnapshotFileDialog;
+
 class AccountServices;
 class BackgroundWorker;
 class HomeShell;
@@ -79,6 +81,8 @@ class WindowApplication {
     std::function<void(const std::string& url)> openExternal;
     // Where strategy files are saved and picked; the desktop's file dialogs when absent.
     std::shared_ptr<StrategyFileDialogs> strategyFiles;
+    // Where chart snapshots are saved; the desktop's save dialog when absent.
+    std::shared_ptr<SnapshotFileDialog> chartSnapshotFiles;
     // Where the backtester saves its exports; the desktop's save dialog when absent.
     std::shared_ptr<BacktesterPlatform> backtesterPlatform;
     // A workspace sub-window: no gates, no routes of the main window.
@@ -191,6 +195,7 @@ class WindowApplication {
   RootGate gate_ = RootGate::routedApplication;
   ScreenContext context_;
   std::function<void(const std::string& url)> openExternal_;
+  std::shared_ptr<SnapshotFileDialog> chartSnapshotFiles_;
   Subscription themeSubscription_;
   Subscription localeSubscription_;
   Subscription tourSubscription_;

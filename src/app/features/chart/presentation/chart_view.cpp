@@ -1,0 +1,375 @@
+#include "app/features/chart/presentation/chart_view.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/widgets/qt_text.h"
+#include "app/features/backtester/domain/backtester_state.h"
+#include "app/features/chart/application/chart_providers.h"
+#include "app/features/chart/presentation/indicator_settings_dialog.h"
+#include "domain/core/enum_traits.h"
+
+namespace zedevid {
+namespace {
+
+inline constexpr Tr kViewIndicators{"Indicators", "Indicateurs", "Индикаторы"};
+inline constexpr Tr kViewReplay{"Bar replay", "Relecture des barres", "Воспроизведение баров"};
+inline constexpr Tr kViewExport{"Export snapshot", "Exporter une capture", "Экспорт снимка"};
+inline constexpr Tr kViewDrawing{"Drawing tools", "Outils de dessin", "Инструменты рисования"};
+inline constexpr Tr kViewSaved{"Snapshot saved", "Capture enregistrée", "Снимок сохранён"};
+inline constexpr Tr kViewSaveFailed{"Could not save the snapshot: ", "Impossible d'enregistrer la capture : ",
+                                "Не удалось сохранить снимок: "};
+inline constexpr Tr kViewShowHide{"Show or hide", "Afficher ou masquer", "Показать или скрыть"};
+inline constexpr Tr kViewSettings{"Settings", "Paramètres", "Настройки"};
+inline constexpr Tr kViewRemove{"Remove", "Retirer", "Удалить"};
+
+class PlatformSnapshotFileDialog final : public SnapshotFileDialog {
+ public:
+  std::optional<std::string> askSavePath(QWidget* parent, const std::string& suggestedName) override {
+    const QString path = QFileDialog::getSaveFileName(parent, QString(), qs(suggestedName), QStringLiteral("PNG (*.png)"));
+    if (path.isEmpty()) return std::nullopt;
+    return toStd(path);
+  }
+};
+
+QString viewArgbCss(std::uint32_t argb) {
+  return QStringLiteral("#%1").arg(argb & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+}
+
+}  // namespace
+
+std::shared_ptr<SnapshotFileDialog> platformSnapshotFileDialog() { return std::make_shared<PlatformSnapshotFileDialog>(); }
+
+std::string snapshotFileName(const std::string& instrument, Resolution resolution) {
+  return "zedevid_" + safeFileName(instrument) + "_" + std::string(enumName(resolution)) + ".png";
+}
+
+ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServices services, Subscription keepAlive,
+                     std::function<void(std::vector<IndicatorSettings>)> store, QWidget* parent)
+    : Screen(parent), controller_(controller), services_(std::move(services)), store_(std::move(store)) {
+  setObjectName(QStringLiteral("chartView"));
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(6, 4, 6, 4);
+  auto button = [&](const char* name, const QString& text) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(text);
+    bar->addWidget(b);
+    return b;
+  };
+  auto* indicators = button("indicatorsButton", QStringLiteral("ƒx"));
+  connect(indicators, &QToolButton::clicked, this, [this] { openIndicatorsDialog(); });
+  auto* replay = button("replayButton", QStringLiteral("⏮"));
+  connect(replay, &QToolButton::clicked, this, [this] {
+    const auto& chart = controller_->chart();
+    if (!chart || controller_->isReplayActive()) return;
+    // Replay from the bar in the middle of the view.
+    const auto& range = chart->pointViewport().range();
+    const double at = range ? (range->start + range->end) / 2 : static_cast<double>(chart->data().rowCount()) / 2;
+    controller_->startReplayAtBarIndex(static_cast<std::int64_t>(std::llround(at)));
+  });
+  auto* exporter = button("exportSnapshotButton", QStringLiteral("⤓"));
+  connect(exporter, &QToolButton::clicked, this, [this] { exportSnapshot(); });
+  drawingTools_ = button("drawingToolsButton", QStringLiteral("✎"));
+  auto* menu = new QMenu(drawingTools_);
+  menu->setObjectName(QStringLiteral("drawingToolsMenu"));
+  const std::vector<std::pair<ChartCanvas::Tool, QString>> tools{{ChartCanvas::Tool::none, QStringLiteral("↖")},
+                                                                  {ChartCanvas::Tool::trendLine, QStringLiteral("╱")},
+                                                                  {ChartCanvas::Tool::horizontalLine, QStringLiteral("―")},
+                                                                  {ChartCanvas::Tool::rectangle, QStringLiteral("▭")},
+                                                                  {ChartCanvas::Tool::fibonacciRetracement, QStringLiteral("Fib")},
+                                                                  {ChartCanvas::Tool::measure, QStringLiteral("⇕")}};
+  for (const auto& [tool, text] : tools) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QStringLiteral("drawingTool_%1").arg(static_cast<int>(tool)));
+    const ChartCanvas::Tool chosen = tool;
+    connect(action, &QAction::triggered, this, [this, chosen] { canvas_->setTool(chosen); });
+  }
+  drawingTools_->setMenu(menu);
+  drawingTools_->setPopupMode(QToolButton::InstantPopup);
+  bar->addStretch(1);
+  root->addLayout(bar);
+
+  canvas_ = new ChartCanvas(controller, this, std::move(keepAlive));
+  canvas_->setMouseTracking(true);
+  canvas_->installEventFilter(this);
+  root->addWidget(canvas_, 1);
+  legend_ = new QWidget(canvas_);
+  legend_->setObjectName(QStringLiteral("chartLegend"));
+  legendLayout_ = new QVBoxLayout(legend_);
+  legendLayout_->setContentsMargins(8, 6, 8, 6);
+  legendLayout_->setSpacing(2);
+  legend_->move(0, 0);
+  message_ = new QLabel(this);
+  message_->setObjectName(QStringLiteral("chartViewMessage"));
+  message_->hide();
+  root->addWidget(message_);
+
+  chartChanged_ = controller_->onChartChanged().listen([this](const bool&) { rebuildLegend(); });
+  valuesChanged_ = controller_->onIndicatorValuesChanged().listen([this](const FeedChangeType&) { refreshLegendValues(); });
+  rebuildLegend();
+}
+
+ChartView::~ChartView() {
+  *alive_ = false;
+  if (services_.loop != nullptr) {
+    if (hoverTimer_) services_.loop->cancel(*hoverTimer_);
+    if (messageTimer_) services_.loop->cancel(*messageTimer_);
+  }
+  // A settings dialog still open over this chart closes without touching it.
+  if (settingsDialog_) settingsDialog_->reject();
+}
+
+void ChartView::applyContext(const ScreenContext& context) {
+  language_ = context.language;
+  canvas_->applyContext(context);
+  findChild<QToolButton*>(QStringLiteral("indicatorsButton"))->setToolTip(qs(kViewIndicators.in(language_)));
+  findChild<QToolButton*>(QStringLiteral("replayButton"))->setToolTip(qs(kViewReplay.in(language_)));
+  findChild<QToolButton*>(QStringLiteral("exportSnapshotButton"))->setToolTip(qs(kViewExport.in(language_)));
+  drawingTools_->setToolTip(qs(kViewDrawing.in(language_)));
+  rowOrder_.clear();  // the rows are made again in the new language
+  rebuildLegend();
+}
+
+std::int64_t ChartView::hoverIndexAt(double x) const {
+  const auto& chart = controller_->chart();
+  if (!chart || chart->panels().empty() || !chart->pointViewport().range()) return 0;
+  const auto& area = chart->panels()[0].graphArea;
+  const double point = chart::xToPoint(x, *chart->pointViewport().range(), area.left, area.width);
+  const auto row = chart->data().rowOfPoint(static_cast<std::int64_t>(std::llround(point)));
+  if (!row) return 0;
+  const auto n = static_cast<std::int64_t>(controller_->feed().length());
+  const auto placeholders = controller_->indicatorSeries().maxOffset();
+  const auto real = static_cast<std::int64_t>(chart->data().rowCount()) - placeholders;
+  const std::int64_t feedIndex = real - 1 - static_cast<std::int64_t>(*row);
+  // Placeholder bars after the newest candle read as the newest.
+  return std::clamp<std::int64_t>(feedIndex, 0, std::max<std::int64_t>(0, n - 1));
+}
+
+void ChartView::setHoverX(std::optional<double> x) {
+  const std::int64_t next = x ? hoverIndexAt(*x) : 0;
+  if (services_.loop == nullptr) {
+    hoverIndex_ = next;
+    refreshLegendValues();
+    return;
+  }
+  if (hoverTimer_) services_.loop->cancel(*hoverTimer_);
+  hoverTimer_ = services_.loop->schedule(kHoverDelay, [this, next, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired()) return;
+    hoverTimer_.reset();
+    if (hoverIndex_ == next) return;
+    hoverIndex_ = next;
+    refreshLegendValues();
+  });
+}
+
+bool ChartView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == canvas_) {
+    if (event->type() == QEvent::MouseMove) {
+      setHoverX(static_cast<QMouseEvent*>(event)->position().x());
+    } else if (event->type() == QEvent::Leave) {
+      setHoverX(std::nullopt);
+    }
+  }
+  return Screen::eventFilter(watched, event);
+}
+
+void ChartView::rebuildLegend() {
+  auto& handler = controller_->indicatorsHandler();
+  std::vector<std::int64_t> ids;
+  for (const Indicator* i : handler.view()) ids.push_back(i->id());
+  if (ids != rowOrder_) {
+    for (auto& [id, row] : rows_) {
+      row.widget->hide();
+      row.widget->setObjectName(QString());
+      for (auto* child : row.widget->findChildren<QWidget*>()) child->setObjectName(QString());
+      row.widget->deleteLater();
+    }
+    rows_.clear();
+    rowOrder_ = ids;
+    for (std::int64_t id : ids) {
+      Row row;
+      row.widget = new QWidget(legend_);
+      row.widget->setObjectName(QStringLiteral("legendRow_%1").arg(id));
+      auto* h = new QHBoxLayout(row.widget);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->setSpacing(6);
+      row.title = new QLabel(row.widget);
+      row.title->setObjectName(QStringLiteral("legendTitle_%1").arg(id));
+      row.title->setStyleSheet(QStringLiteral("color:#CBD5E1;font-size:12px;"));
+      h->addWidget(row.title);
+      auto tool = [&](const QString& name, const QString& text, const Tr& tip) {
+        auto* b = new QToolButton(row.widget);
+        b->setObjectName(name.arg(id));
+        b->setText(text);
+        b->setToolTip(qs(tip.in(language_)));
+        b->setAutoRaise(true);
+        h->addWidget(b);
+        return b;
+      };
+      auto* eye = tool(QStringLiteral("legendVisibility_%1"), QStringLiteral("👁"), kViewShowHide);
+      connect(eye, &QToolButton::clicked, this, [this, id] {
+        auto list = controller_->indicatorList();
+        for (auto& s : list) {
+          if (s.id == id) s.isVisible = !s.isVisible;
+        }
+        storeList(std::move(list));
+      });
+      auto* gear = tool(QStringLiteral("legendSettings_%1"), QStringLiteral("⚙"), kViewSettings);
+      connect(gear, &QToolButton::clicked, this, [this, id] { openSettings(id); });
+      auto* remove = tool(QStringLiteral("legendRemove_%1"), QStringLiteral("×"), kViewRemove);
+      connect(remove, &QToolButton::clicked, this, [this, id] {
+        auto list = controller_->indicatorList();
+        std::erase_if(list, [id](const IndicatorSettings& s) { return s.id == id; });
+        storeList(std::move(list));
+      });
+      row.values = new QLabel(row.widget);
+      row.values->setObjectName(QStringLiteral("legendValues_%1").arg(id));
+      row.values->setTextFormat(Qt::RichText);
+      h->addWidget(row.values);
+      h->addStretch(1);
+      row.controller = std::make_unique<IndicatorLegendRowController>();
+      legendLayout_->addWidget(row.widget);
+      row.widget->show();
+      rows_.emplace(id, std::move(row));
+    }
+    legend_->show();
+    legend_->raise();
+  }
+  refreshLegendValues();
+}
+
+void ChartView::refreshLegendValues() {
+  auto& handler = controller_->indicatorsHandler();
+  for (auto& [id, row] : rows_) {
+    const Indicator* indicator = handler.getIndicatorById(id);
+    if (indicator == nullptr) continue;
+    const int before = row.controller->valueComputations();
+    row.controller->updateData(controller_->params().epic, controller_->feed(), hoverIndex_, *indicator, handler);
+    if (row.controller->valueComputations() == before && !row.title->text().isEmpty()) continue;
+    const auto& s = row.controller->state();
+    row.title->setText(qs(s.title));
+    QString values;
+    for (const auto& v : s.plotValues) values += QStringLiteral("<span style='color:") + viewArgbCss(v.argb) + QStringLiteral("'>") + qs(v.valueText).toHtmlEscaped() + QStringLiteral("</span>&nbsp;&nbsp;");
+    row.values->setText(values);
+    row.values->setVisible(indicator->isVisible());
+  }
+  legendLayout_->activate();
+  legend_->adjustSize();
+}
+
+void ChartView::storeList(std::vector<IndicatorSettings> list) {
+  if (store_) store_(list);
+  controller_->updateIndicators(std::move(list));
+}
+
+void ChartView::openIndicatorsDialog() {
+  if (indicatorsDialog_ || services_.loop == nullptr) return;
+  if (services_.favorites) services_.favorites->refresh();
+  auto controller = std::make_unique<IndicatorsDialogController>(
+      *services_.loop, controller_->indicatorList(), services_.favorites, services_.popularity);
+  indicatorsDialog_ = new IndicatorsDialog(
+      std::move(controller), [this](const std::vector<IndicatorSettings>& list) { storeList(list); }, language_,
+      *services_.loop, services_.urls, this);
+  indicatorsDialog_->setAttribute(Qt::WA_DeleteOnClose);
+  indicatorsDialog_->open();
+}
+
+IndicatorSettingsDialog* ChartView::openSettings(std::int64_t id) {
+  if (services_.loop == nullptr) return nullptr;
+  auto& handler = controller_->indicatorsHandler();
+  const Indicator* indicator = handler.getIndicatorById(id);
+  if (indicator == nullptr) return nullptr;
+  if (settingsDialog_) settingsDialog_->reject();
+  IndicatorSettings settings;
+  settings.id = id;
+  settings.indicatorName = indicator->name();
+  settings.inputIndicators = indicator->inputs();
+  settings.isVisible = indicator->isVisible();
+  settings.timeframe = indicator->timeframe();
+  auto* dialog = new IndicatorSettingsDialog(settings, handler, {}, language_, *services_.loop, &controller_->onDisposing(), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  settingsDialog_ = dialog;
+  dialog->setOnFinished([this, alive = std::weak_ptr<bool>(alive_)](std::optional<IndicatorSettings> result) {
+    if (alive.expired() || !result || controller_->isDisposed()) return;
+    auto list = controller_->indicatorList();
+    bool found = false;
+    for (auto& s : list) {
+      if (s.id == result->id) {
+        s = *result;
+        found = true;
+      }
+    }
+    // The chart already shows the result (the live preview); the lists follow.
+    if (found) storeList(std::move(list));
+  });
+  dialog->show();
+  return dialog;
+}
+
+QImage ChartView::renderSnapshot() const {
+  QImage image(size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  const_cast<ChartView*>(this)->render(&painter);
+  return image;
+}
+
+void ChartView::exportSnapshot() {
+  if (!services_.files) return;
+  const auto path = services_.files->askSavePath(this, snapshotFileName(controller_->params().epic, controller_->params().resolution));
+  if (!path) return;  // cancelled: not a failure
+  const QImage image = renderSnapshot();
+  if (!image.save(qs(*path), "PNG")) {
+    showMessage(qs(kViewSaveFailed.str(language_) + *path), true);
+    return;
+  }
+  showMessage(qs(kViewSaved.in(language_)), false);
+}
+
+QString ChartView::lastMessage() const { return message_->isVisible() ? message_->text() : QString(); }
+
+void ChartView::showMessage(const QString& text, bool failure) {
+  message_->setText(text);
+  message_->setStyleSheet(QStringLiteral("color:white;padding:6px;background:") + (failure ? QStringLiteral("#EF4444") : QStringLiteral("#10B981")) + QStringLiteral(";"));
+  message_->show();
+  if (services_.loop == nullptr) return;
+  if (messageTimer_) services_.loop->cancel(*messageTimer_);
+  messageTimer_ = services_.loop->schedule(seconds(3), [this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired()) return;
+    messageTimer_.reset();
+    message_->hide();
+  });
+}
+
+WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams params, ChartViewServices services,
+                                       QWidget* parent)
+    : Screen(parent), indicators_(params.indicators) {
+  setObjectName(QStringLiteral("workspaceChartHost"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  Subscription keepAlive = container.listen(chartControllerProvider(params),
+                                            [](const std::shared_ptr<ChartController>*, const std::shared_ptr<ChartController>&) {});
+  auto controller = container.read(chartControllerProvider(params));
+  // Two hosts of one market share a controller: the host's list is the one it shows.
+  controller->updateIndicators(indicators_);
+  view_ = new ChartView(std::move(controller), std::move(services), std::move(keepAlive),
+                        [this](std::vector<IndicatorSettings> list) { indicators_ = std::move(list); }, this);
+  layout->addWidget(view_);
+}
+
+void WorkspaceChartHost::applyContext(const ScreenContext& context) { view_->applyContext(context); }
+
+}  // namespace zedevid

@@ -1,0 +1,126 @@
+#pragma once
+
+// The chart of a workspace's market with what lies over and around it: the toolbar (indicators,
+// replay, snapshot export, drawing tools), the canvas, and the legend rows of its indicators with
+// their live values, visibility, settings and removal. `WorkspaceChartHost` is what the workspace
+// places in its chart area: it keeps the chart's indicator list and builds the view for the market.
+
+#include <QImage>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/state/provider_container.h"
+#include "app/core/widgets/screen.h"
+#include "app/features/chart/application/chart_legend.h"
+#include "app/features/chart/application/indicators_dialog_controller.h"
+#include "app/features/chart/presentation/chart_canvas.h"
+#include "app/features/chart/presentation/indicator_settings_dialog.h"
+#include "app/features/chart/presentation/indicators_dialog.h"
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace zedevid {
+
+
+// Where a snapshot is saved: the platform's save dialog, a fake in tests. None = cancelled.
+class SnapshotFileDialog {
+ public:
+  virtual ~SnapshotFileDialog() = default;
+  virtual std::optional<std::string> askSavePath(QWidget* parent, const std::string& suggestedName) = 0;
+};
+std::shared_ptr<SnapshotFileDialog> platformSnapshotFileDialog();
+
+// What a chart view needs from its window.
+struct ChartViewServices {
+  EventLoop* loop = nullptr;
+  std::shared_ptr<IndicatorFavorites> favorites;
+  IndicatorsDialogController::FetchPopularity popularity;
+  std::shared_ptr<LinkOpener> urls;
+  std::shared_ptr<SnapshotFileDialog> files;
+};
+
+// "zedevid_" + the market's safe name + "_" + the resolution's name + ".png".
+std::string snapshotFileName(const std::string& instrument, Resolution resolution);
+
+class ChartView : public Screen {
+ public:
+  static constexpr Duration kHoverDelay = milliseconds(50);
+  // `store` receives every new indicator list (adds, edits, removals, visibility).
+  ChartView(std::shared_ptr<ChartController> controller, ChartViewServices services, Subscription keepAlive,
+            std::function<void(std::vector<IndicatorSettings>)> store, QWidget* parent = nullptr);
+  ~ChartView() override;
+
+  void applyContext(const ScreenContext& context) override;
+  ChartCanvas& canvas() { return *canvas_; }
+  ChartController& controller() { return *controller_; }
+  std::int64_t hoverIndex() const { return hoverIndex_; }
+  // The candle under `x` on the canvas, newest first; 0 past the newest candle.
+  std::int64_t hoverIndexAt(double x) const;
+  void setHoverX(std::optional<double> x);
+
+  void openIndicatorsDialog();
+  IndicatorSettingsDialog* openSettings(std::int64_t id);
+  IndicatorsDialog* indicatorsDialog() const { return indicatorsDialog_; }
+  IndicatorSettingsDialog* settingsDialog() const { return settingsDialog_; }
+  // Renders the view at twice its size and saves it where the file dialog says.
+  void exportSnapshot();
+  QImage renderSnapshot() const;
+  QString lastMessage() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void rebuildLegend();
+  void refreshLegendValues();
+  void storeList(std::vector<IndicatorSettings> list);
+  void showMessage(const QString& text, bool failure);
+
+  std::shared_ptr<ChartController> controller_;
+  ChartViewServices services_;
+  std::function<void(std::vector<IndicatorSettings>)> store_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Language language_ = Language::en;
+  ChartCanvas* canvas_ = nullptr;
+  QWidget* legend_ = nullptr;
+  QVBoxLayout* legendLayout_ = nullptr;
+  QLabel* message_ = nullptr;
+  QToolButton* drawingTools_ = nullptr;
+  struct Row {
+    QWidget* widget = nullptr;
+    QLabel* title = nullptr;
+    QLabel* values = nullptr;
+    std::unique_ptr<IndicatorLegendRowController> controller;
+  };
+  std::map<std::int64_t, Row> rows_;
+  std::vector<std::int64_t> rowOrder_;
+  std::int64_t hoverIndex_ = 0;
+  std::optional<TimerId> hoverTimer_;
+  std::optional<TimerId> messageTimer_;
+  Subscription chartChanged_;
+  Subscription valuesChanged_;
+  // Cleared by Qt when the dialog goes (also while this view is being destroyed).
+  QPointer<IndicatorsDialog> indicatorsDialog_;
+  QPointer<IndicatorSettingsDialog> settingsDialog_;
+};
+
+class WorkspaceChartHost : public Screen {
+ public:
+  WorkspaceChartHost(ProviderContainer& container, ChartParams params, ChartViewServices services, QWidget* parent = nullptr);
+  void applyContext(const ScreenContext& context) override;
+  ChartView& view() { return *view_; }
+  const std::vector<IndicatorSettings>& indicators() const { return indicators_; }
+
+ private:
+  ChartView* view_ = nullptr;
+  std::vector<IndicatorSettings> indicators_;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,314 @@
+// The indicator dialogs over a real chart controller on the fake clock, driven by object names:
+// every kind added from the add dialog on 500 candles shows without an error line; search, double
+// clicks and stars; the settings dialog's field refusals, live preview, Cancel restoring, a colour
+// that recolours its element only, and the chart disposed under an open dialog. Saves pictures
+// (EN, FR, RU; 1280x720 and 1440x900; a compact window) when ZEDEVID_SCREENSHOT_DIR names a folder.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <cstdlib>
+
+#include "app/features/chart/chart_fakes.h"
+#include "app/features/chart/presentation/chart_view.h"
+#include "app/features/chart/presentation/indicator_settings_dialog.h"
+#include "app/features/chart/presentation/indicators_dialog.h"
+#include "app/core/widgets/qt_text.h"
+#include "domain/core/enum_traits.h"
+
+namespace zedevid {
+namespace {
+
+using namespace chart_testing;
+
+class DialogFakeFavorites final : public IndicatorFavorites {
+ public:
+  std::optional<std::string> userId() const override { return user; }
+  std::vector<std::string> favorites() const override { return list; }
+  void toggle(const std::string& name, bool add, const std::string&) override {
+    writes.push_back(name);
+    if (add) list.push_back(name);
+  }
+  std::optional<std::string> user = "u1";
+  std::vector<std::string> list;
+  std::vector<std::string> writes;
+};
+
+class NoLinks final : public LinkOpener {
+ public:
+  bool canOpen(const std::string&) const override { return false; }
+  bool open(const std::string&) override { return false; }
+};
+
+class FakeSnapshotFiles final : public SnapshotFileDialog {
+ public:
+  std::optional<std::string> askSavePath(QWidget*, const std::string& suggested) override {
+    asked.push_back(suggested);
+    return path;
+  }
+  std::optional<std::string> path;
+  std::vector<std::string> asked;
+};
+
+void saveDialogShot(QWidget& w, const std::string& name) {
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR")) w.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+}
+
+struct ChartViewFixture {
+  explicit ChartViewFixture(int candles = 500) {
+    chart.load(bars(kTen.subtract(minutes(candles - 1)), candles));
+    host.resize(1280, 720);
+    services.loop = &chart.loop;
+    services.favorites = favorites;
+    services.popularity = [](std::function<void(IndicatorPopularity)> done) { done({{"relativeStrengthIndex", 3}}); };
+    services.urls = std::make_shared<NoLinks>();
+    services.files = files;
+    controller = std::shared_ptr<ChartController>(chart.controller.get(), [](ChartController*) {});
+    view = new ChartView(controller, services, {}, [this](std::vector<IndicatorSettings> l) { stored = std::move(l); }, &host);
+    view->resize(1280, 720);
+    host.show();
+  }
+  IndicatorsDialog* openAdd() {
+    QTest::mouseClick(view->findChild<QToolButton*>(QStringLiteral("indicatorsButton")), Qt::LeftButton);
+    return view->indicatorsDialog();
+  }
+  void clickTile(IndicatorsDialog& dialog, IndicatorName n) {
+    auto* tile = dialog.findChild<QWidget*>(QStringLiteral("indicatorTile_") + QString::fromUtf8(enumName(n).data(), static_cast<int>(enumName(n).size())));
+    ASSERT_NE(tile, nullptr) << enumName(n);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, tile->height() / 2));
+  }
+  chart_testing::Fixture chart;
+  QWidget host;
+  ChartViewServices services;
+  std::shared_ptr<DialogFakeFavorites> favorites = std::make_shared<DialogFakeFavorites>();
+  std::shared_ptr<FakeSnapshotFiles> files = std::make_shared<FakeSnapshotFiles>();
+  std::shared_ptr<ChartController> controller;
+  ChartView* view = nullptr;
+  std::vector<IndicatorSettings> stored;
+};
+
+TEST(IndicatorDialogs, EveryKindAddedFromTheDialogOnFiveHundredCandlesShowsWithoutAnErrorLine) {
+  ChartViewFixture f;
+  auto* dialog = f.openAdd();
+  ASSERT_NE(dialog, nullptr);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  for (IndicatorName n : indicatorCatalogue()) {
+    f.clickTile(*dialog, n);
+    f.chart.loop.advance(milliseconds(600));
+    QApplication::processEvents();
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(err.find("[ERROR]"), std::string::npos) << err.substr(0, 2000);
+  EXPECT_EQ(out.find("[ERROR]"), std::string::npos) << out.substr(0, 2000);
+  ASSERT_EQ(f.stored.size(), 78u);
+  auto& handler = f.controller->indicatorsHandler();
+  EXPECT_EQ(handler.indicatorCount(), 78u);
+  // Each has its legend row under its short label, and its settings dialog opens with each input once.
+  for (const IndicatorSettings& s : f.stored) {
+    auto* title = f.view->findChild<QLabel*>(QStringLiteral("legendTitle_%1").arg(s.id));
+    ASSERT_NE(title, nullptr) << enumName(s.indicatorName);
+    EXPECT_TRUE(title->text().startsWith(qs(legendTitleLabel(s.indicatorName)))) << title->text().toStdString();
+    auto* settings = f.view->openSettings(s.id);
+    ASSERT_NE(settings, nullptr) << enumName(s.indicatorName);
+    // Each input once: two inputs may share a title only in different groups.
+    std::set<std::pair<std::string, std::string>> titles;
+    for (const auto& in : settings->inputs()) {
+      EXPECT_TRUE(titles.insert({in.group().value_or(""), in.title()}).second) << enumName(s.indicatorName) << " " << in.title();
+    }
+    std::set<const InputIndicator*> inRows;
+    for (const auto& row : settings->styleRows()) {
+      for (const auto* c : row.colorInputs) EXPECT_TRUE(inRows.insert(c).second) << enumName(s.indicatorName) << " " << c->title();
+    }
+    settings->reject();
+    QApplication::processEvents();
+  }
+  saveDialogShot(*f.view, "chart-view-78-indicators.png");
+}
+
+TEST(IndicatorDialogs, SearchDoubleClickAndStars) {
+  ChartViewFixture f;
+  auto* dialog = f.openAdd();
+  ASSERT_NE(dialog, nullptr);
+  auto* search = dialog->findChild<QLineEdit*>(QStringLiteral("indicatorsSearch"));
+  QTest::keyClicks(search, QStringLiteral("ema"));
+  QApplication::processEvents();
+  EXPECT_NE(dialog->findChild<QWidget*>(QStringLiteral("indicatorTile_zema")), nullptr);
+  EXPECT_NE(dialog->findChild<QWidget*>(QStringLiteral("indicatorTile_tema")), nullptr);
+  EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("indicatorsFilter_all"))->isEnabled()) << "views are off while searching";
+  search->setText(QStringLiteral("   "));
+  QApplication::processEvents();
+  EXPECT_EQ(dialog->controller().state().otherMatches.size(), 78u);
+  search->setText(QStringLiteral("zzzz"));
+  QApplication::processEvents();
+  EXPECT_NE(dialog->findChild<QLabel*>(QStringLiteral("indicatorsNoResults")), nullptr);
+  search->clear();
+  QApplication::processEvents();
+
+  auto* tile = dialog->findChild<QWidget*>(QStringLiteral("indicatorTile_bollingerBands"));
+  ASSERT_NE(tile, nullptr);
+  QTest::mouseDClick(tile, Qt::LeftButton, {}, QPoint(40, tile->height() / 2));
+  QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(40, tile->height() / 2));
+  EXPECT_EQ(f.stored.size(), 1u) << "a double click adds once";
+  EXPECT_EQ(dialog->message(), QStringLiteral("Bollinger Bands added to chart"));
+
+  // Two quick stars both go out; signed out a star writes nothing.
+  QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("indicatorStar_macd")), Qt::LeftButton);
+  QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("indicatorStar_atr")), Qt::LeftButton);
+  EXPECT_EQ(f.favorites->writes, (std::vector<std::string>{"macd", "atr"}));
+  f.favorites->onChanged().emit(true);
+  QApplication::processEvents();
+  EXPECT_TRUE(dialog->findChild<QToolButton*>(QStringLiteral("indicatorStar_macd"))->property("favorite").toBool());
+  f.favorites->user.reset();
+  QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("indicatorStar_relativeStrengthIndex")), Qt::LeftButton);
+  QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("indicatorStar_wma")), Qt::LeftButton);
+  EXPECT_EQ(f.favorites->writes.size(), 2u);
+  EXPECT_EQ(dialog->message(), QStringLiteral("Please sign in to save favorite indicators."));
+
+  // Top follows the backend's counts.
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("indicatorsFilter_top")), Qt::LeftButton);
+  EXPECT_EQ(dialog->controller().state().filteredIndicators.front(), IndicatorName::relativeStrengthIndex);
+  QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("indicatorInfo_relativeStrengthIndex")), Qt::LeftButton);
+  EXPECT_NE(dialog->findChild<QWidget*>(QStringLiteral("indicatorDetailPanel")), nullptr);
+}
+
+TEST(IndicatorDialogs, SettingsFieldsPreviewCancelAndTheChartDisposedUnderTheDialog) {
+  ChartViewFixture f;
+  auto bb = IndicatorSettings::createDefault(7, IndicatorName::bollingerBands,
+                                             IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::bollingerBands));
+  f.controller->updateIndicators({bb});
+  QApplication::processEvents();
+  auto& handler = f.controller->indicatorsHandler();
+  auto lengthOf = [&] { return handler.getIndicatorById(7)->findInput("length")->intValue(); };
+  const auto before = lengthOf();
+  QTest::mouseClick(f.view->findChild<QToolButton*>(QStringLiteral("legendSettings_7")), Qt::LeftButton);
+  auto* dialog = f.view->settingsDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("indicatorSettingsTitle"))->text(), QStringLiteral("Bollinger Bands Settings"));
+  auto* length = dialog->findChild<QLineEdit*>(QStringLiteral("input_length"));
+  auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("indicatorSettingsOk"));
+  ASSERT_NE(length, nullptr);
+  auto* error = dialog->findChild<QLabel*>(QStringLiteral("inputError_length"));
+  for (const auto& [text, message] : std::vector<std::pair<QString, QString>>{{QStringLiteral("abc"), QStringLiteral("Enter a number")},
+                                                  {QStringLiteral("0"), QStringLiteral("Enter a value of at least 1")},
+                                                  {QStringLiteral("inf"), QStringLiteral("Enter a number")}}) {
+    length->clear();
+    QTest::keyClicks(length, text);
+    EXPECT_EQ(error->text(), message) << text.toStdString();
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(lengthOf(), before) << "nothing applied for " << text.toStdString();
+  }
+  length->clear();
+  QTest::keyClicks(length, QStringLiteral("30"));
+  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_EQ(lengthOf(), 30) << "the chart previews the edit before OK";
+  saveDialogShot(*dialog, "indicator-settings-en.png");
+  // Cancel restores the opening values.
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("indicatorSettingsCancel")), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(lengthOf(), before);
+
+  // A colour of one row recolours that element only.
+  dialog = f.view->openSettings(7);
+  ASSERT_NE(dialog, nullptr);
+  const auto& rows = dialog->styleRows();
+  const StyleTargetRow* upper = nullptr;
+  for (const auto& r : rows) {
+    if (!r.colorInputs.empty() && r.name.find("pper") != std::string::npos) upper = &r;
+  }
+  ASSERT_NE(upper, nullptr);
+  std::map<std::string, std::uint32_t> coloursBefore;
+  for (const auto& p : f.controller->chart()->panels()[0].graphs) coloursBefore[p.id] = p.stroke.argb;
+  auto* button = dialog->findChild<QToolButton*>(QStringLiteral("styleColor_") + qs(upper->name) + QStringLiteral("_0"));
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  auto* picker = dialog->findChild<ColorPickerPopup*>(QStringLiteral("colorPicker"));
+  ASSERT_NE(picker, nullptr);
+  saveDialogShot(*picker, "color-picker-en.png");
+  auto* tile = picker->findChild<QToolButton*>(QStringLiteral("paletteTile_3_1"));  // 0xFFE53935
+  ASSERT_NE(tile, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+  tile->click();
+  int changed = 0;
+  for (const auto& p : f.controller->chart()->panels()[0].graphs) {
+    if (coloursBefore.count(p.id) && coloursBefore[p.id] != p.stroke.argb) {
+      ++changed;
+      EXPECT_EQ(p.stroke.argb & 0xFFFFFFu, 0xE53935u) << p.id;
+    }
+  }
+  EXPECT_EQ(changed, 1) << "one element recoloured";
+  picker->close();
+
+  // The chart goes away under the open dialog: it closes without a result and touches nothing.
+  QPointer<IndicatorSettingsDialog> open = dialog;
+  f.chart.controller->dispose();
+  QApplication::processEvents();
+  EXPECT_TRUE(open.isNull() || !open->isVisible());
+  if (open) {
+    EXPECT_TRUE(open->handlerReleased());
+    EXPECT_FALSE(open->result());
+  }
+}
+
+TEST(IndicatorDialogs, SnapshotIsSavedAtTwiceTheViewsSizeUnderItsSafeName) {
+  ChartViewFixture f(60);
+  EXPECT_EQ(snapshotFileName("EUR/USD", Resolution::HOUR), "zedevid_EUR_USD_HOUR.png");
+  const std::string path = ::testing::TempDir() + "/snapshot.png";
+  f.files->path = path;
+  QTest::mouseClick(f.view->findChild<QToolButton*>(QStringLiteral("exportSnapshotButton")), Qt::LeftButton);
+  ASSERT_EQ(f.files->asked, std::vector<std::string>{"zedevid_BTCUSDT_MINUTE.png"});
+  QImage saved(QString::fromStdString(path));
+  EXPECT_EQ(saved.size(), f.view->size() * 2);
+  f.files->path.reset();
+  QTest::mouseClick(f.view->findChild<QToolButton*>(QStringLiteral("exportSnapshotButton")), Qt::LeftButton);
+  EXPECT_EQ(f.view->lastMessage(), QStringLiteral("Snapshot saved")) << "a cancelled save is no failure";
+  f.files->path = "/nonexistent-folder/x.png";
+  QTest::mouseClick(f.view->findChild<QToolButton*>(QStringLiteral("exportSnapshotButton")), Qt::LeftButton);
+  EXPECT_TRUE(f.view->lastMessage().startsWith(QStringLiteral("Could not save the snapshot")));
+}
+
+TEST(IndicatorDialogs, Screenshots) {
+  if (std::getenv("ZEDEVID_SCREENSHOT_DIR") == nullptr) GTEST_SKIP() << "pictures only";
+  for (const auto& [language, code] : std::vector<std::pair<Language, std::string>>{{Language::en, "en"}, {Language::fr, "fr"}, {Language::ru, "ru"}}) {
+    for (const QSize size : {QSize(1280, 720), QSize(1440, 900), QSize(700, 720)}) {
+      ChartViewFixture f;
+      f.host.resize(size);
+      f.view->resize(size);
+      ScreenContext context;
+      context.language = language;
+      f.view->applyContext(context);
+      auto bb = IndicatorSettings::createDefault(7, IndicatorName::bollingerBands,
+                                                 IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::bollingerBands));
+      auto rsi = IndicatorSettings::createDefault(8, IndicatorName::relativeStrengthIndex,
+                                                  IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::relativeStrengthIndex));
+      f.controller->updateIndicators({bb, rsi});
+      QApplication::processEvents();
+      const std::string suffix = code + "-" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png";
+      saveDialogShot(*f.view, "chart-view-" + suffix);
+      auto* add = f.openAdd();
+      add->controller().toggleInfo(IndicatorName::relativeStrengthIndex);
+      QApplication::processEvents();
+      saveDialogShot(*add, "add-indicator-" + suffix);
+      add->close();
+      auto* settings = f.view->openSettings(7);
+      QApplication::processEvents();
+      saveDialogShot(*settings, "settings-inputs-" + suffix);
+      settings->findChild<QTabWidget*>(QStringLiteral("indicatorSettingsTabs"))->setCurrentIndex(1);
+      QApplication::processEvents();
+      saveDialogShot(*settings, "settings-style-" + suffix);
+      settings->reject();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
