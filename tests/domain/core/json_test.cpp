@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 #include "domain/core/errors.h"
 #include "domain/core/map_reader.h"
@@ -128,6 +129,39 @@ TEST(Json, TheIndenterGivesTheEncodersIndentedText) {
   std::string inside;
   JsonIndenter(inside, 2, 1).add(encodeJson(outer["x"]));
   EXPECT_EQ("{\n  \"x\": " + inside + "\n}", encodeJson(outer, 2));
+}
+
+// The streaming reader gives the plain reader's value (less the streamed elements, which arrive in
+// order), and fails where it fails, with its message.
+TEST(Json, TheStreamingReaderReadsAndFailsAsThePlainOne) {
+  const std::string text = " { \"head\" : [ 1 , 2.5 ] ,\n\t\"items\" : [ { \"a\" : \"x  y\\\" z\" } , -3 , [ true , null ] ] ,\r\n"
+                           "  \"inner\" : { \"items\" : [ 4 ] } } ";
+  std::vector<Json> elements;
+  int lists = 0;
+  Json root = decodeJsonStreamingMember(text, "items", [&](Json&& e) { elements.push_back(std::move(e)); }, lists);
+  Json expected = decodeJson(text);
+  EXPECT_EQ(lists, 1);
+  EXPECT_EQ(Json(elements), expected["items"]);
+  expected["items"] = Json::array();
+  EXPECT_EQ(root, expected);
+  EXPECT_EQ(root["inner"]["items"], Json::array({4}));  // only the top level's member streams
+
+  for (const std::string bad : {"[1 2]", "[true false]", "[\"a\" \"b\"]", "{\"items\":[1 2]}", "{\"a\":-\n1}",
+                                "{\"items\":[1],}", "[1]\n x", "\"open", "[\"a\\\"]"}) {
+    std::string plain;
+    try {
+      decodeJson(bad);
+    } catch (const FormatException& e) {
+      plain = e.what();
+    }
+    ASSERT_FALSE(plain.empty()) << bad;
+    try {
+      decodeJsonStreamingMember(bad, "items", [](Json&&) {}, lists);
+      ADD_FAILURE() << bad << " was read";
+    } catch (const FormatException& e) {
+      EXPECT_EQ(std::string(e.what()), plain) << bad;
+    }
+  }
 }
 
 TEST(Json, SizeAndPiecesAreTheEncodedText) {
