@@ -1,0 +1,176 @@
+// A trader opens the Binance workspace on BTCUSDT, adds Bollinger Bands from the indicators dialog
+// (searching "boll"), opens its settings from the legend, has "0" refused, types 30 (the chart
+// redraws before OK), picks a colour for one band and confirms; stars two kinds in a row and finds
+// both stored in the user row; a live kline from the fake exchange moves the legend's values; the
+// snapshot goes through the fake file dialog at twice the view's size.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/features/chart/presentation/chart_view.h"
+#include "app/features/chart/presentation/indicator_settings_dialog.h"
+#include "app/features/chart/presentation/indicators_dialog.h"
+#include "app/features/market_data/presentation/symbol_search_dialog.h"
+#include "program_run.h"
+#include "support/fakes/fake_exchange.h"
+
+namespace zedevid {
+namespace {
+
+using testing::DevBackend;
+using testing::FakeExchange;
+using testing::FakeKline;
+using testing::ProgramRun;
+using testing::TempFolder;
+
+class RecordingFiles final : public SnapshotFileDialog {
+ public:
+  std::optional<std::string> askSavePath(QWidget*, const std::string& suggested) override {
+    asked.push_back(suggested);
+    return path;
+  }
+  std::string path;
+  std::vector<std::string> asked;
+};
+
+TEST(ChartIndicatorsJourney, AddTuneStarAndExportFromTheWorkspaceChart) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json seeded = loaded->signUp("chart-indicators", Json{{"has_seen_walkthrough", true}});
+  const std::string userId = seeded["user"]["id"].get<std::string>();
+  testing::PgConnection db(loaded->db);
+  FakeExchange exchange;
+  const DateTime start = DateTime::utc(2024, 5, 1);
+  exchange.generateSeries("BTCUSDT", minutes(1), start, 120, 64000);
+  TempFolder folder("zedevid-chart-indicators");
+  auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
+  auto files = std::make_shared<RecordingFiles>();
+  files->path = (folder.path() / "snapshot.png").string();
+  ProgramRun run(*loaded, preferences, [&](Program::Options& options) {
+    options.marketData.streams.binance = exchange.webSocketUrl();
+    options.marketData.streams.bybit = exchange.webSocketUrl();
+    options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
+    options.marketData.history.bybit.rest = exchange.url();
+    options.chartSnapshotFiles = files;
+  });
+  run.signIn(seeded["user"]["email"].get<std::string>());
+  ASSERT_TRUE(testing::reaches(run, "/dashboard")) << run.window().router().location();
+  run.window().router().go("/broker-workspace/binance");
+  ASSERT_TRUE(testing::reaches(run, "/broker-workspace/binance"));
+  QWidget* page = run.window().router().currentPage();
+  ASSERT_NE(page, nullptr);
+  testing::clickNamed(*page, "marketSearchButton");
+  SymbolSearchDialog* search = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    search = run.window().window().findChild<SymbolSearchDialog*>(QStringLiteral("symbolSearchDialog"));
+    return search != nullptr && search->isVisible();
+  }, 20000));
+  QTest::keyClicks(search->findChild<QLineEdit*>(QStringLiteral("symbolSearchInput")), QStringLiteral("BTCUSDT"));
+  int row = -1;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto& state = search->renderedState();
+    for (std::size_t i = 0; i < state.displayedItems.size(); ++i) {
+      if (!state.isLoading && state.displayedItems[i].symbol == "BTCUSDT") row = static_cast<int>(i);
+    }
+    return row >= 0;
+  }, 20000));
+  QTest::mouseClick(testing::shownChild(*search, ("symbolRow_" + std::to_string(row)).c_str()), Qt::LeftButton);
+
+  ChartView* view = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    view = page->findChild<ChartView*>(QStringLiteral("chartView"));
+    return view != nullptr && view->isVisible() && view->controller().feed().length() >= 120;
+  }, 20000));
+  for (const char* name : {"indicatorsButton", "replayButton", "exportSnapshotButton", "drawingToolsButton"}) {
+    EXPECT_NE(testing::shownChild(*view, name), nullptr) << name;
+  }
+
+  // Add Bollinger Bands from the dialog.
+  testing::clickNamed(*view, "indicatorsButton");
+  IndicatorsDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    dialog = view->indicatorsDialog();
+    return dialog != nullptr && dialog->isVisible();
+  }, 20000));
+  QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("indicatorsSearch")), QStringLiteral("boll"));
+  QWidget* tile = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    tile = dialog->findChild<QWidget*>(QStringLiteral("indicatorTile_bollingerBands"));
+    return tile != nullptr && tile->isVisible();
+  }, 20000));
+  QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(40, tile->height() / 2));
+  auto& handler = view->controller().indicatorsHandler();
+  ASSERT_EQ(handler.indicatorCount(), 1u);
+  const std::int64_t id = view->controller().indicatorList().front().id;
+
+  // Two stars in a row: both stay in the user's row.
+  dialog->findChild<QLineEdit*>(QStringLiteral("indicatorsSearch"))->clear();
+  QTest::mouseClick(testing::shownChild<QToolButton>(*dialog, "indicatorStar_macd"), Qt::LeftButton);
+  QTest::mouseClick(testing::shownChild<QToolButton>(*dialog, "indicatorStar_atr"), Qt::LeftButton);
+  EXPECT_TRUE(testing::rowsBecome(db, "select array_to_string(favorite_indicators, ',') from public.app_users where id = $1",
+                                  {userId}, {{"macd,atr"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    auto* star = dialog->findChild<QToolButton*>(QStringLiteral("indicatorStar_atr"));
+    return star != nullptr && star->property("favorite").toBool();
+  }, 20000));
+  testing::clickNamed(*dialog, "indicatorsDialogClose");
+
+  // The legend row, then its settings: "0" is refused, 30 previews before OK.
+  const QString legend = QStringLiteral("legendRow_%1").arg(id);
+  ASSERT_NE(testing::shownChild(*view, legend.toUtf8().constData()), nullptr);
+  auto* title = view->findChild<QLabel*>(QStringLiteral("legendTitle_%1").arg(id));
+  EXPECT_TRUE(title->text().startsWith(QStringLiteral("BB(20, 2"))) << toStd(title->text());
+  testing::clickNamed(*view, QStringLiteral("legendSettings_%1").arg(id).toUtf8().constData());
+  IndicatorSettingsDialog* settings = view->settingsDialog();
+  ASSERT_NE(settings, nullptr);
+  auto* length = settings->findChild<QLineEdit*>(QStringLiteral("input_length"));
+  length->clear();
+  QTest::keyClicks(length, QStringLiteral("0"));
+  EXPECT_EQ(settings->findChild<QLabel*>(QStringLiteral("inputError_length"))->text(), QStringLiteral("Enter a value of at least 1"));
+  EXPECT_FALSE(settings->findChild<QPushButton*>(QStringLiteral("indicatorSettingsOk"))->isEnabled());
+  length->clear();
+  QTest::keyClicks(length, QStringLiteral("30"));
+  EXPECT_EQ(handler.getIndicatorById(id)->findInput("length")->intValue(), 30);
+  EXPECT_TRUE(title->text().startsWith(QStringLiteral("BB(30, 2"))) << toStd(title->text());
+  const StyleTargetRow* band = nullptr;
+  for (const auto& r : settings->styleRows()) {
+    if (!r.colorInputs.empty() && band == nullptr) band = &r;
+  }
+  ASSERT_NE(band, nullptr);
+  const QString colorName = QStringLiteral("styleColor_") + qs(band->name) + QStringLiteral("_0");
+  QTest::mouseClick(settings->findChild<QToolButton*>(colorName), Qt::LeftButton);
+  auto* picker = settings->findChild<ColorPickerPopup*>(QStringLiteral("colorPicker"));
+  ASSERT_NE(picker, nullptr);
+  QTest::mouseClick(picker->findChild<QToolButton*>(QStringLiteral("paletteTile_3_1")), Qt::LeftButton);
+  picker->close();
+  testing::clickNamed(*settings, "indicatorSettingsOk");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->settingsDialog() == nullptr; }, 20000));
+  EXPECT_EQ(handler.getIndicatorById(id)->findInput("length")->intValue(), 30);
+
+  // A live kline moves the legend's values.
+  auto* values = view->findChild<QLabel*>(QStringLiteral("legendValues_%1").arg(id));
+  const QString before = values->text();
+  const FakeKline next{start.add(minutes(120)), 64100.0, 66250.5, 64010.25, 66222.75, 12.5};
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (const auto& s : exchange.subscriptions()) {
+      if (s.topic == "btcusdt@kline_1m") return true;
+    }
+    return false;
+  }, 20000));
+  exchange.pushKline("BTCUSDT", minutes(1), next, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return values->text() != before; }, 20000)) << toStd(values->text());
+
+  // The snapshot through the file dialog, twice the view's size.
+  testing::clickNamed(*view, "exportSnapshotButton");
+  ASSERT_EQ(files->asked, std::vector<std::string>{"zedevid_BTCUSDT_MINUTE.png"});
+  const QImage saved(qs(files->path));
+  EXPECT_EQ(saved.size(), view->size() * 2);
+}
+
+}  // namespace
+}  // namespace zedevid
