@@ -88,6 +88,11 @@ TEST(LogicBuilderJourney, BuildsARuleInTheCompositeDialogAndSavesIt) {
     ASSERT_TRUE(testing::rowsBecome(db, "select name from public.strategies where author_id = $1", {userId},
                                     {{"New Strategy"}}));
     strategyId = db.rows("select id from public.strategies where author_id = $1", {userId}).front().front();
+    // The hub opens the new strategy in the editor; the reason below is added behind its back, so
+    // the editor is left and opened again.
+    ASSERT_TRUE(testing::reaches(run, "/strategy-builder?strategyId=" + strategyId));
+    run.window().router().go("/strategy-hub");
+    ASSERT_TRUE(testing::reaches(run, "/strategy-hub"));
     // The buy reason the editor screens would add (their reason cards come with their own work).
     reasonId = db.rows("insert into public.strategy_reasons (strategy_id, reason, category) values ($1, 'Long entry', 'buy')"
                        " returning id",
@@ -97,6 +102,7 @@ TEST(LogicBuilderJourney, BuildsARuleInTheCompositeDialogAndSavesIt) {
 
     StrategyForgeScreen* forge = openForge(run, strategyId);
     ASSERT_NE(forge, nullptr);
+    testing::clickNamed(*forge, "editModeChip");
     testing::clickNamed(*forge, "addComposite_0");
     EXPECT_TRUE(testing::rowsBecome(db, composites, {reasonId}, {{"Nouvelle condition composite", "", "", "", "", "", ""}}));
     ASSERT_NE(testing::shownChild<QPushButton>(*forge, "compositeCard_0_0"), nullptr);
