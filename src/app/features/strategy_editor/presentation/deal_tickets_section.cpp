@@ -116,9 +116,11 @@ EditDealTicketDialog::EditDealTicketDialog(const DealTicketSettings& ticket, boo
   size_->setPlaceholderText(qs(getSizeHintText(market.broker, language)));
   size_->setToolTip(qs(getSizeHelperText(market.broker, language)));
   sizeError_ = dtErrorLabel("ticketError.size", this);
-  form->addRow(qs(getSizeFieldLabel(market.broker, language)) + QStringLiteral(" (") + qs(quantityUnit(vocabulary, 1)) +
-                   QStringLiteral(")"),
-               size_);
+  // The unit word follows the field.
+  auto* sizeRow = new QHBoxLayout;
+  sizeRow->addWidget(size_, 1);
+  sizeRow->addWidget(new QLabel(qs(quantityUnit(vocabulary, 1)), this));
+  form->addRow(qs(getSizeFieldLabel(market.broker, language)), sizeRow);
   form->addRow(QString(), sizeError_);
   slType_ = new QComboBox(this);
   slType_->setObjectName(QStringLiteral("ticket.stopLossType"));

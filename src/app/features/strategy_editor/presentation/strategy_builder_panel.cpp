@@ -196,6 +196,7 @@ StrategyBuilderPanel::StrategyBuilderPanel(ProviderContainer& container, TradeCo
     auto* pill = new QPushButton(pills_);
     pill->setObjectName(QStringLiteral("categoryPill.") + qs(std::string(enumName(c))));
     pill->setCheckable(true);
+    pill->setStyleSheet(QStringLiteral("QPushButton:checked { background: rgba(148,163,184,0.25); font-weight: 700; }"));
     pillButtons_[c] = pill;
     bpShrinkable({pill});
     pillRow->addWidget(pill, 1);

@@ -126,6 +126,9 @@ StrategyPropertiesTab::StrategyPropertiesTab(ProviderContainer& container,
   retry_->setObjectName(QStringLiteral("saveRetry"));
   retry_->setFlat(true);
   retry_->setStyleSheet(QStringLiteral("color: #6366f1; text-decoration: underline;"));
+  // Long texts clip rather than widen the tab past a narrow window.
+  title_->setMinimumWidth(40);
+  saveStatus_->setMinimumWidth(40);
   header->addWidget(title_, 1);
   header->addWidget(saveStatus_);
   header->addWidget(retry_);
@@ -147,6 +150,7 @@ StrategyPropertiesTab::StrategyPropertiesTab(ProviderContainer& container,
     sectionTitles_[s.id] = title;
     column->addWidget(title);
     auto* form = new QFormLayout;
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     for (const std::string& key : s.choices) {
       auto* box = new QComboBox(body);
       box->setObjectName(QStringLiteral("field.") + qs(key));

@@ -361,6 +361,7 @@ TEST(StrategyForgeScreen, Screenshots) {
   const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
   if (dir == nullptr) GTEST_SKIP() << "ZEDEVID_SCREENSHOT_DIR is not set";
   EditorFixture f;
+  f.screen->setAttribute(Qt::WA_StyledBackground);
   f.screen->setStyleSheet(themeStyleSheet(obsidianHybridStyle()));
   f.child<QPushButton>(QStringLiteral("editModeChip"))->click();
   for (Language l : {Language::en, Language::fr, Language::ru}) {
