@@ -360,8 +360,11 @@ void DealTicketsSection::render() {
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("dealTicketCard.") + qs(ticket.id()));
     card->setFrameShape(QFrame::StyledPanel);
-    card->setStyleSheet(isDefault ? QStringLiteral("QFrame { background: rgba(99,102,241,0.10); border: 1px solid #6366f1; border-radius: 8px; }")
-                                  : QStringLiteral("QFrame { border: 1px solid rgba(100,116,139,0.4); border-radius: 8px; }"));
+    card->setProperty("editorRole", QStringLiteral("ticket"));
+    card->setStyleSheet(isDefault ? QStringLiteral("QFrame[editorRole=\"ticket\"] { background: rgba(99,102,241,0.10); "
+                                                   "border: 1px solid #6366f1; border-radius: 8px; }")
+                                  : QStringLiteral("QFrame[editorRole=\"ticket\"] { border: 1px solid rgba(100,116,139,0.4); "
+                                                   "border-radius: 8px; }"));
     auto* line = new QHBoxLayout(card);
     auto* text = new QLabel(card);
     text->setObjectName(QStringLiteral("dealTicketSummary"));

@@ -387,6 +387,7 @@ ReasonColumn::ReasonColumn(StrategyBuilderPanel& panel, ReasonCategory category,
     : QFrame(parent), panel_(panel), category_(category) {
   setObjectName(QStringLiteral("reasonColumn.") + qs(std::string(enumName(category))));
   setAcceptDrops(true);
+  setProperty("editorRole", QStringLiteral("column"));
   setFrameShape(QFrame::StyledPanel);
   setHover(false);
   auto* column = new QVBoxLayout(this);
@@ -461,11 +462,11 @@ ReasonColumn::ReasonColumn(StrategyBuilderPanel& panel, ReasonCategory category,
 }
 
 void ReasonColumn::setHover(bool hover) {
-  setStyleSheet(hover ? QStringLiteral("ReasonColumn, QFrame#%1 { border: 2px solid #22c55e; border-radius: 12px; "
+  // A property selector: the object names hold dots, and a plain QFrame rule would reach the labels.
+  setStyleSheet(hover ? QStringLiteral("QFrame[editorRole=\"column\"] { border: 2px solid #22c55e; border-radius: 12px; "
                                        "background: rgba(34,197,94,0.08); }")
-                            .arg(objectName())
-                      : QStringLiteral("QFrame#%1 { border: 1.5px solid rgba(100,116,139,0.5); border-radius: 12px; }")
-                            .arg(objectName()));
+                      : QStringLiteral("QFrame[editorRole=\"column\"] { border: 1.5px solid rgba(100,116,139,0.5); "
+                                       "border-radius: 12px; }"));
 }
 
 bool ReasonColumn::accepts(const QMimeData* data) const {
@@ -564,6 +565,7 @@ void ReasonColumn::refresh(const std::vector<const Reason*>& reasons, bool editM
 ReasonCard::ReasonCard(StrategyBuilderPanel& panel, const Reason& reason, QWidget* parent)
     : QFrame(parent), panel_(panel), reasonId_(reason.id()), loop_(panel.container().read(eventLoopProvider)) {
   setObjectName(QStringLiteral("reasonCard.") + qs(reasonId_));
+  setProperty("editorRole", QStringLiteral("card"));
   setFrameShape(QFrame::StyledPanel);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 10, 12, 10);
@@ -725,12 +727,10 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
   if (met_ != met) {
     met_ = met;
     setProperty("met", met);
-    setStyleSheet(met ? QStringLiteral("QFrame#%1 { border: 1.2px solid rgba(34,197,94,0.3); border-left: 4px solid #22c55e; "
-                                       "border-radius: 10px; background: rgba(34,197,94,0.04); }")
-                            .arg(objectName())
-                      : QStringLiteral("QFrame#%1 { border: 1px solid rgba(100,116,139,0.4); border-left: 4px solid #64748b; "
-                                       "border-radius: 10px; }")
-                            .arg(objectName()));
+    setStyleSheet(met ? QStringLiteral("QFrame[editorRole=\"card\"] { border: 1.2px solid rgba(34,197,94,0.3); "
+                                       "border-left: 4px solid #22c55e; border-radius: 10px; background: rgba(34,197,94,0.04); }")
+                      : QStringLiteral("QFrame[editorRole=\"card\"] { border: 1px solid rgba(100,116,139,0.4); "
+                                       "border-left: 4px solid #64748b; border-radius: 10px; }"));
   }
   handle_->setVisible(editMode);
   handle_->setToolTip(bpT(kBpDragTip, language));

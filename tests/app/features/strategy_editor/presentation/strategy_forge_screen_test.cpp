@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
@@ -361,8 +362,9 @@ TEST(StrategyForgeScreen, Screenshots) {
   const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
   if (dir == nullptr) GTEST_SKIP() << "ZEDEVID_SCREENSHOT_DIR is not set";
   EditorFixture f;
-  f.screen->setAttribute(Qt::WA_StyledBackground);
-  f.screen->setStyleSheet(themeStyleSheet(obsidianHybridStyle()));
+  // The window's theme, as the program sets it; put back for the tests after this one.
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(themeStyleSheet(obsidianHybridStyle()));
   f.child<QPushButton>(QStringLiteral("editModeChip"))->click();
   for (Language l : {Language::en, Language::fr, Language::ru}) {
     f.screen->applyContext(ScreenContext{l, &obsidianHybridStyle()});
@@ -383,12 +385,12 @@ TEST(StrategyForgeScreen, Screenshots) {
     f.child<QPushButton>(QStringLiteral("addDealTicket"))->click();
     for (auto* dialog : f.screen->findChildren<EditDealTicketDialog*>(QStringLiteral("dealTicketDialog"))) {
       if (!dialog->isVisible()) continue;
-      dialog->setStyleSheet(themeStyleSheet(obsidianHybridStyle()));
       QCoreApplication::processEvents();
       EXPECT_TRUE(dialog->grab().save(QStringLiteral("%1/ticket_dialog_%2.png").arg(QString::fromUtf8(dir), qs(languageCode(l)))));
       dialog->reject();
     }
   }
+  qApp->setStyleSheet(before);
 }
 
 }  // namespace strategy_forge_screen_test
