@@ -100,6 +100,36 @@ TEST(Json, TheWriterWritesWhatTheEncoderWrites) {
 }
 
 // The size the validator checks and the pieces the verifier hashes are the encoder's text.
+// The indented text made from the compact one, handed over whole or cut at every place (inside
+// escapes, between an opening bracket and its closing one), is the encoder's indented text.
+TEST(Json, TheIndenterGivesTheEncodersIndentedText) {
+  const Json value = decodeJson(R"({"a":[1,-2.5e-7,true,null,{},[],[[]],{"b":{}}],"q \"x\" \\":"s,:{}[]\\\"","u":"\u0001\u00e9",)"
+                                R"("n":{"m":[{"k":"v"},"w"],"e":""},"z":{"y":[0]}})");
+  const std::string compact = encodeJson(value);
+  for (int indent : {0, 2, 4}) {
+    std::string whole;
+    JsonIndenter(whole, indent).add(compact);
+    EXPECT_EQ(whole, encodeJson(value, indent)) << "indent " << indent;
+  }
+  const std::string expected = encodeJson(value, 2);
+  for (std::size_t cut = 0; cut <= compact.size(); ++cut) {
+    for (std::size_t second = cut; second <= compact.size(); second += 7) {
+      std::string out;
+      JsonIndenter indenter(out, 2);
+      indenter.add(std::string_view(compact).substr(0, cut));
+      indenter.add(std::string_view(compact).substr(cut, second - cut));
+      indenter.add(std::string_view(compact).substr(second));
+      ASSERT_EQ(out, expected) << "cut at " << cut << " and " << second;
+    }
+  }
+  // Inside a larger value, as the writer's depth is.
+  Json outer = Json::object();
+  outer["x"] = Json::array({value, Json::array()});
+  std::string inside;
+  JsonIndenter(inside, 2, 1).add(encodeJson(outer["x"]));
+  EXPECT_EQ("{\n  \"x\": " + inside + "\n}", encodeJson(outer, 2));
+}
+
 TEST(Json, SizeAndPiecesAreTheEncodedText) {
   Json big = Json::array();
   for (int i = 0; i < 10000; ++i) big.push_back(Json::object({{"k\u00e9\n" + std::to_string(i), {1.5, -0.0, nullptr, "x\x01"}}}));
