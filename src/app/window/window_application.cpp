@@ -485,11 +485,11 @@ void WindowApplication::addPages() {
   });
   registerDashboardPages(pages);
   registerCommunityPages(pages);
-  registerStrategiesPages(pages, *container_);
+  registerStrategiesPages(pages, *container_, *router_);
   registerBacktesterPages(pages, *container_);
   registerPortfolioPages(pages);
   registerRunnerPages(pages);
-  registerStrategyEditorPages(pages, *container_);
+  registerStrategyEditorPages(pages, *container_, *router_);
   BrokersNavigation brokers;
   brokers.go = [this](const std::string& location) { router_->go(location); };
   brokers.push = [this](const std::string& location) { router_->push(location); };

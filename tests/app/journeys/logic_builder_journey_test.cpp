@@ -1,5 +1,5 @@
-// The logic builder against the development backend: a trader creates a strategy in the hub, opens
-// it in the editor, adds a composite condition to its buy reason, builds "Random AND Position State
+// The logic builder against the development backend: a trader creates a strategy in the hub, lands
+// in the editor, adds a buy reason and a composite condition to it, builds "Random AND Position State
 // AND Close crosses above 30" in the composite dialog (the last through the compare dialog) and
 // applies it. The composite row is checked in the database after each
 // save, and a second program run shows the saved rule.
@@ -88,15 +88,20 @@ TEST(LogicBuilderJourney, BuildsARuleInTheCompositeDialogAndSavesIt) {
     ASSERT_TRUE(testing::rowsBecome(db, "select name from public.strategies where author_id = $1", {userId},
                                     {{"New Strategy"}}));
     strategyId = db.rows("select id from public.strategies where author_id = $1", {userId}).front().front();
-    // The buy reason the editor screens would add (their reason cards come with their own work).
-    reasonId = db.rows("insert into public.strategy_reasons (strategy_id, reason, category) values ($1, 'Long entry', 'buy')"
-                       " returning id",
-                       {strategyId})
-                   .front()
-                   .front();
-
+    // The hub opens the new strategy in the editor, where a buy reason without composites is added.
+    ASSERT_TRUE(testing::reaches(run, "/strategy-builder?strategyId=" + strategyId));
     StrategyForgeScreen* forge = openForge(run, strategyId);
     ASSERT_NE(forge, nullptr);
+    // Edit mode, once the lock check has found the strategy free.
+    auto* editMode = testing::shownChild<QPushButton>(*forge, "editModeChip");
+    ASSERT_NE(editMode, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editMode->isEnabled(); }, 20000));
+    testing::clickNamed(*forge, "editModeChip");
+    testing::clickNamed(*forge, "defaultCompositesChip");
+    testing::clickNamed(*forge, "addReason.buy");
+    ASSERT_TRUE(testing::rowsBecome(db, "select category from public.strategy_reasons where strategy_id = $1", {strategyId},
+                                    {{"buy"}}));
+    reasonId = db.rows("select id from public.strategy_reasons where strategy_id = $1", {strategyId}).front().front();
     testing::clickNamed(*forge, "addComposite_0");
     EXPECT_TRUE(testing::rowsBecome(db, composites, {reasonId}, {{"Nouvelle condition composite", "", "", "", "", "", ""}}));
     ASSERT_NE(testing::shownChild<QPushButton>(*forge, "compositeCard_0_0"), nullptr);

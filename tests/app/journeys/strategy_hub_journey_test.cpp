@@ -118,6 +118,12 @@ TEST(StrategyHubJourney, CreateExportImportDuplicateStayPrivateAndDelete) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return hub->findChild<QLabel*>(QStringLiteral("hubEmpty"))->isVisible(); }, 20000));
 
     testing::clickNamed(*hub, "createStrategy");
+    // A created strategy opens in the editor; the hub shows it once back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().location().rfind("/strategy-builder?strategyId=", 0) == 0; },
+                                20000))
+        << run.window().router().location();
+    hub = openHub(run);
+    ASSERT_NE(hub, nullptr);
     ASSERT_TRUE(listShows(*hub, {"New Strategy"}));
     EXPECT_TRUE(testing::rowsBecome(db, names, {aId}, {{"New Strategy"}}));
 

@@ -68,18 +68,20 @@ void StrategyHubController::refreshPublished() {
       });
 }
 
-void StrategyHubController::createStrategy(const std::string& name) {
+void StrategyHubController::createStrategy(const std::string& name, std::function<void(const std::string&)> created) {
   const auto user = container_.read(strategyUserIdProvider);
   if (!user) return fail(std::make_exception_ptr(UnauthenticatedException()));
   StrategyByMarketChanges changes;
   changes.name = name.empty() ? std::string(kDefaultStrategyName) : name;
   const StrategyByMarket strategy = StrategyByMarket::createDefault(uuidV4(), *user).copyWith(changes);
   container_.read(myStrategyServiceProvider)
-      ->createStrategyByMarket(strategy, [this, alive = std::weak_ptr<int>(alive_), name = strategy.name()](Result<StrategyByMarket> saved) {
+      ->createStrategyByMarket(strategy, [this, alive = std::weak_ptr<int>(alive_), name = strategy.name(),
+                                   created = std::move(created)](Result<StrategyByMarket> saved) {
         if (alive.expired()) return;
         if (!saved) return fail(asExceptionPtr(saved.error()), name);
         container_.notifier(selectedStrategyIdProvider).select(saved.value().id());
         show(HubMessage{HubNotice::created, nullptr, name});
+        if (created) created(saved.value().id());
       });
 }
 

@@ -8,6 +8,7 @@
 // list follows the store's live stream. Loop thread only.
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -61,8 +62,9 @@ class StrategyHubController {
   const StrategyHubState& state() const { return state_; }
   Broadcast<StrategyHubState>& onChanged() { return changes_; }
 
-  // An empty name is "New Strategy".
-  void createStrategy(const std::string& name);
+  // An empty name is "New Strategy". `created` hears the stored strategy's id (the hub opens the
+  // editor on it).
+  void createStrategy(const std::string& name, std::function<void(const std::string&)> created = {});
   void exportStrategy(const std::string& id);
   void backupAll();
   // Opens the import step for the picked file; nothing when the user picks none.

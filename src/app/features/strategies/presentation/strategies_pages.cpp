@@ -2,12 +2,15 @@
 
 #include "app/features/strategies/application/strategy_hub_controller.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
+#include "domain/services/url.h"
 
 namespace zedevid {
 
-void registerStrategiesPages(PageRegistry& pages, ProviderContainer& container) {
-  pages.addPage("strategyHub", [&container](const RouteMatch&) -> QWidget* {
-    return new StrategyHubScreen(container.read(strategyHubControllerProvider));
+void registerStrategiesPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator) {
+  pages.addPage("strategyHub", [&container, &navigator](const RouteMatch&) -> QWidget* {
+    return new StrategyHubScreen(container.read(strategyHubControllerProvider), nullptr, [&navigator](const std::string& id) {
+      navigator.go("/strategy-builder?strategyId=" + percentEncode(id));
+    });
   });
 }
 

@@ -4,9 +4,11 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/page_registry.h"
+#include "app/routing/navigator.h"
 
 namespace zedevid {
 
-void registerStrategiesPages(PageRegistry& pages, ProviderContainer& container);
+// Opening a strategy shows the editor's route for it.
+void registerStrategiesPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator);
 
 }  // namespace zedevid

@@ -36,8 +36,9 @@ QFrame* panel(const char* name, QWidget* parent) {
 
 }  // namespace
 
-StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> controller, QWidget* parent)
-    : Screen(parent), controller_(std::move(controller)) {
+StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> controller, QWidget* parent,
+                                     std::function<void(const std::string&)> openStrategy)
+    : Screen(parent), controller_(std::move(controller)), openStrategy_(std::move(openStrategy)) {
   setObjectName(QStringLiteral("strategyHub"));
   auto* layout = centredColumn(this, 960, true);
   title_ = roleLabel(TextStyle::headlineMedium, QStringLiteral("hubTitle"), this);
@@ -119,7 +120,7 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
   connect(create_, &QPushButton::clicked, this, [this] {
     const std::string name = toStd(name_->text().trimmed());
     name_->clear();
-    controller_->createStrategy(name);
+    controller_->createStrategy(name, openStrategy_);
   });
   connect(import_, &QPushButton::clicked, this, [this] { controller_->importJson(); });
   connect(backup_, &QPushButton::clicked, this, [this] { controller_->backupAll(); });
@@ -286,6 +287,8 @@ void StrategyHubScreen::renderRows() {
     auto* publish = new QCheckBox(qs(texts::kPublish.in(l)), row);
     publish->setObjectName(QStringLiteral("publishStrategy"));
     publish->setChecked(s.publishedIds.count(strategy.id()) > 0);
+    auto* open = namedButton("openStrategy", row);
+    open->setText(qs(texts::kOpen.in(l)));
     auto* exportButton = namedButton("exportStrategy", row);
     exportButton->setText(qs(texts::kExport.in(l)));
     auto* duplicate = namedButton("duplicateStrategy", row);
@@ -295,11 +298,15 @@ void StrategyHubScreen::renderRows() {
     line->addWidget(name, 1);
     line->addWidget(status);
     line->addWidget(publish);
+    line->addWidget(open);
     line->addWidget(exportButton);
     line->addWidget(duplicate);
     line->addWidget(remove);
     const std::string id = strategy.id();
     connect(publish, &QCheckBox::toggled, this, [this, id](bool on) { controller_->setPublished(id, on); });
+    connect(open, &QPushButton::clicked, this, [this, id] {
+      if (openStrategy_) openStrategy_(id);
+    });
     connect(exportButton, &QPushButton::clicked, this, [this, id] { controller_->exportStrategy(id); });
     connect(duplicate, &QPushButton::clicked, this, [this, id] { controller_->duplicateStrategy(id); });
     connect(remove, &QPushButton::clicked, this, [this, id] { controller_->requestDelete(id); });

@@ -5,6 +5,7 @@
 // confirmation and one message bar. Renders the controller's state and sends its intents.
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "app/core/l10n/language.h"
@@ -24,7 +25,9 @@ namespace zedevid {
 
 class StrategyHubScreen : public Screen {
  public:
-  explicit StrategyHubScreen(std::shared_ptr<StrategyHubController> controller, QWidget* parent = nullptr);
+  // `openStrategy` opens the editor on a strategy id (a created one, or a row's).
+  explicit StrategyHubScreen(std::shared_ptr<StrategyHubController> controller, QWidget* parent = nullptr,
+                             std::function<void(const std::string&)> openStrategy = {});
   void applyContext(const ScreenContext& context) override;
 
  private:
@@ -34,6 +37,7 @@ class StrategyHubScreen : public Screen {
   QString messageText(const HubMessage& message) const;
 
   std::shared_ptr<StrategyHubController> controller_;
+  std::function<void(const std::string&)> openStrategy_;
   Language language_ = Language::en;
   Subscription subscription_;
   QLabel* title_;

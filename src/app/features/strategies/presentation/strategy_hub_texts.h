@@ -17,6 +17,7 @@ inline constexpr Tr kNamePlaceholder{"New Strategy", "New Strategy", "New Strate
 inline constexpr Tr kCreate{"Create", "Créer", "Создать"};
 inline constexpr Tr kImport{"Import JSON", "Importer un JSON", "Импорт JSON"};
 inline constexpr Tr kBackup{"Back up all", "Tout sauvegarder", "Резервная копия"};
+inline constexpr Tr kOpen{"Open", "Ouvrir", "Открыть"};
 inline constexpr Tr kExport{"Export", "Exporter", "Экспорт"};
 inline constexpr Tr kDuplicate{"Duplicate", "Dupliquer", "Дублировать"};
 inline constexpr Tr kDelete{"Delete", "Supprimer", "Удалить"};

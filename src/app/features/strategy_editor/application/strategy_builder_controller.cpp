@@ -64,6 +64,24 @@ class ServicesBuilderStore : public StrategyBuilderStore {
                                    const std::string& reasonId, BuilderDone<CompositeConditionString> done) override {
     reasons_->setCompositeConditionString(strategyId, composite, reasonId, std::move(done));
   }
+  void setCompositeConditionStringList(const std::string& strategyId,
+                                       const std::vector<CompositeConditionString>& composites,
+                                       const std::string& reasonId,
+                                       BuilderDone<std::vector<CompositeConditionString>> done) override {
+    reasons_->setCompositeConditionStringList(strategyId, composites, reasonId, std::move(done));
+  }
+  void deleteCompositeConditionString(const std::string& strategyId, const std::string& compositeId,
+                                      BuilderDone<Unit> done) override {
+    reasons_->deleteCompositeConditionString(strategyId, compositeId, std::move(done));
+  }
+  void setACloseStrategy(const std::string& strategyId, const CompositeConditionString& composite,
+                         ReasonCategory category, BuilderDone<ReasonCompositeMap::Entry> done) override {
+    reasons_->setACloseStrategy(strategyId, composite, category, std::move(done));
+  }
+  void updateStrategyByMarketByFields(const std::string& strategyId, const Json& columns,
+                                      BuilderDone<Unit> done) override {
+    strategies_->updateStrategyByMarketByFields(columns, strategyId, std::move(done));
+  }
 
  private:
   std::shared_ptr<StrategyByMarketService> strategies_;
@@ -283,18 +301,19 @@ void StrategyBuilderController::updateAllReasons(const std::string& strategyId, 
   store_->updateAllReasonString(
       strategyId, column,
       [this, alive = aliveToken(), strategyId, engine = &engine, done = std::move(done), operation](Result<Unit> r) {
-        if (alive.expired() || r.isFailure()) {
-          finish(this, alive, r, operation);
+        if (alive.expired()) {
           answerCaller(done, std::move(r));
           return;
         }
+        // Read back after a failure too: the reasons written before it keep their new value, and
+        // the engine must show what is stored.
         store_->getAllReasonStringAndLogicalList(
             strategyId, [this, alive, engine, done, operation, r](Result<ReasonCompositeMap> map) {
               if (!alive.expired() && map.isSuccess()) {
                 engine->conditionParser().setReasonStrings(map.value());
                 engine->initStrategies();
               }
-              // The write went through; a failed read back leaves the engine as it was.
+              // A failed read back leaves the engine as it was.
               finish(this, alive, r, operation);
               answerCaller(done, r);
             });

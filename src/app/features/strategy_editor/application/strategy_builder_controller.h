@@ -62,6 +62,17 @@ class StrategyBuilderStore {
                                BuilderDone<ReasonString> done) = 0;
   virtual void setCompositeConditionString(const std::string& strategyId, const CompositeConditionString& composite,
                                            const std::string& reasonId, BuilderDone<CompositeConditionString> done) = 0;
+  virtual void setCompositeConditionStringList(const std::string& strategyId,
+                                               const std::vector<CompositeConditionString>& composites,
+                                               const std::string& reasonId,
+                                               BuilderDone<std::vector<CompositeConditionString>> done) = 0;
+  virtual void deleteCompositeConditionString(const std::string& strategyId, const std::string& compositeId,
+                                              BuilderDone<Unit> done) = 0;
+  virtual void setACloseStrategy(const std::string& strategyId, const CompositeConditionString& composite,
+                                 ReasonCategory category, BuilderDone<ReasonCompositeMap::Entry> done) = 0;
+  // Several columns of the strategy row in one update.
+  virtual void updateStrategyByMarketByFields(const std::string& strategyId, const Json& columns,
+                                              BuilderDone<Unit> done) = 0;
 };
 
 struct BuilderStatus {
@@ -104,7 +115,8 @@ class StrategyBuilderController : public Notifier<BuilderStatus> {
   void updateReasonDealTicketId(const std::string& strategyId, std::optional<std::string> dealTicketId,
                                 const Reason& reason, const std::string& reasonId, TradeController& engine,
                                 BuilderDone<Unit> done);
-  // Every reason; on success the engine reloads the reasons from the store.
+  // Every reason; afterwards the engine reloads the reasons from the store, also after a failure,
+  // since the reasons written before it keep their new value.
   void updateAllReasonsEnable(const std::string& strategyId, bool enabled, TradeController& engine,
                               BuilderDone<Unit> done);
   void updateAllReasonsInvertedType(const std::string& strategyId, InvertedType inverted, TradeController& engine,

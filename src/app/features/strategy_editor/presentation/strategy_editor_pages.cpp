@@ -2,20 +2,23 @@
 
 #include "app/features/strategy_editor/application/indicator_deletion_guard.h"
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
+#include "app/features/strategy_editor/application/strategy_properties_controller.h"
 #include "app/features/strategy_editor/domain/composite_reference_discovery.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 #include "app/routing/route_table.h"
 
 namespace zedevid {
 
-void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container) {
-  pages.addPage("strategyBuilder", [&container](const RouteMatch& match) -> QWidget* {
+void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator) {
+  pages.addPage("strategyBuilder", [&container, &navigator](const RouteMatch& match) -> QWidget* {
     // Built with the page, kept for the window's life: the operations, the indicator guard and the
     // reference discovery every editor dialog shares.
     container.notifier(strategyBuilderControllerProvider);
     container.read(indicatorDeletionGuardProvider);
     compositeReferenceDiscoveryService();
-    return new StrategyForgeScreen(container, match.queryParameter("strategyId").value_or(""));
+    container.notifier(strategyPropertiesControllerProvider);
+    return new StrategyForgeScreen(container, match.queryParameter("strategyId").value_or(""), nullptr,
+                                   [&navigator](const std::string& location) { navigator.go(location); });
   });
 }
 

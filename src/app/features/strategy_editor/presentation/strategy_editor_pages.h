@@ -5,9 +5,10 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/page_registry.h"
+#include "app/routing/navigator.h"
 
 namespace zedevid {
 
-void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container);
+void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator);
 
 }  // namespace zedevid

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "app/core/errors/exception_text.h"
@@ -17,11 +18,14 @@
 #include "app/features/strategy_editor/domain/condition_summary_formatter.h"
 #include "app/features/strategy_editor/presentation/compare_values_dialog.h"
 #include "app/features/strategy_editor/presentation/composite_condition_dialog.h"
+#include "app/features/strategy_editor/presentation/strategy_builder_panel.h"
+#include "app/features/strategy_editor/presentation/strategy_properties_tab.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/strategy_condition_parser.h"
 #include "domain/core/crypto.h"
 #include "domain/core/enum_traits.h"
 #include "domain/core/text.h"
+#include "domain/services/url.h"
 #include "domain/engine/indicators_handler.h"
 #include "domain/engine/trade_controller.h"
 
@@ -45,27 +49,86 @@ std::string newCompositeName(const std::vector<std::string>& existing) {
   }
 }
 
-StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent)
-    : Screen(parent), container_(container), strategyId_(std::move(strategyId)) {
+StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent,
+                                         std::function<void(const std::string&)> go)
+    : Screen(parent), container_(container), strategyId_(std::move(strategyId)), go_(std::move(go)) {
   setObjectName("strategyForgeScreen");
   auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 12, 16, 16);
+  auto* titleBar = new QHBoxLayout;
+  badge_ = new QLabel(this);
+  badge_->setObjectName("forgeBadge");
+  badge_->setStyleSheet(QStringLiteral("background: #6366f1; color: white; border-radius: 8px; padding: 2px 8px; font-weight: 700;"));
   title_ = new QLabel(this);
   title_->setObjectName("forgeTitle");
+  QFont titleFont = title_->font();
+  titleFont.setBold(true);
+  if (titleFont.pointSizeF() > 0) titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+  else titleFont.setPixelSize(titleFont.pixelSize() * 5 / 4);
+  title_->setFont(titleFont);
+  openInChart_ = new QPushButton(this);
+  openInChart_->setObjectName("openInChart");
+  backtest_ = new QPushButton(this);
+  backtest_->setObjectName("backtestStrategy");
+  title_->setMinimumWidth(40);
+  openInChart_->setMinimumWidth(40);
+  backtest_->setMinimumWidth(40);
+  titleBar->addWidget(badge_);
+  titleBar->addSpacing(12);
+  titleBar->addWidget(title_, 1);
+  titleBar->addWidget(openInChart_);
+  titleBar->addWidget(backtest_);
+  column->addLayout(titleBar);
   status_ = new QLabel(this);
   status_->setObjectName("forgeStatus");
   message_ = new QLabel(this);
   message_->setObjectName("forgeMessage");
   message_->setWordWrap(true);
   message_->hide();
-  column->addWidget(title_);
   column->addWidget(status_);
   column->addWidget(message_);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  reasons_ = new QWidget;
-  reasonsColumn_ = new QVBoxLayout(reasons_);
-  scroll->setWidget(reasons_);
-  column->addWidget(scroll, 1);
+
+  auto* tabRow = new QHBoxLayout;
+  int index = 0;
+  for (const char* name : {"tabTriggers", "tabTriggerFunctions", "tabProperties"}) {
+    auto* tab = new QPushButton(this);
+    tab->setObjectName(QString::fromLatin1(name));
+    tab->setCheckable(true);
+    tab->setStyleSheet(QStringLiteral("QPushButton:checked { background: #6366f1; color: white; border-color: #6366f1; }"));
+    tab->setMinimumWidth(40);
+    tabs_.push_back(tab);
+    tabRow->addWidget(tab);
+    connect(tab, &QPushButton::clicked, this, [this, index] { selectTab(index); });
+    ++index;
+  }
+  tabRow->addStretch(1);
+  column->addLayout(tabRow);
+  body_ = new QStackedWidget(this);
+  triggersHost_ = new QWidget(body_);
+  new QVBoxLayout(triggersHost_);
+  triggersHost_->layout()->setContentsMargins(0, 0, 0, 0);
+  triggerFunctions_ = new QLabel(body_);
+  triggerFunctions_->setObjectName("triggerFunctionsList");
+  triggerFunctions_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  triggerFunctions_->setWordWrap(true);
+  properties_ = new StrategyPropertiesTab(container_, [this](const std::string& text, bool error) { showMessage(text, error); },
+                                          body_);
+  body_->addWidget(triggersHost_);
+  body_->addWidget(triggerFunctions_);
+  body_->addWidget(properties_);
+  column->addWidget(body_, 1);
+
+  connect(backtest_, &QPushButton::clicked, this, [this] {
+    if (strategy_ && go_) go_(backtestLocation(*strategy_));
+  });
+  connect(openInChart_, &QPushButton::clicked, this, [this] {
+    if (!strategy_ || !go_) return;
+    const auto& markets = strategy_->recommendedMarkets();
+    container_.notifier(activeStrategyIdProvider(markets.empty() ? std::string("EURUSD") : markets.front()))
+        .setState(strategy_->id());
+    go_("/broker-workspace");
+  });
+
   if (!strategyId_.empty()) {
     subscription_ = container_.listen(
         fullStrategyProvider(strategyId_),
@@ -74,22 +137,65 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
           render();
         },
         true);
+    // The lock check's failure counts as locked; while it first runs the strategy is taken as open.
+    try {
+      lockSubscription_ = container_.listen(
+          isStrategyLockedProvider(strategyId_),
+          [this](const auto*, const AsyncValue<bool>& value) {
+            if (value.hasError()) return setLocked(true);
+            if (const bool* locked = value.valueOrNull()) setLocked(*locked);
+          },
+          true, [this](const std::exception_ptr&) { setLocked(true); });
+    } catch (const std::exception&) {
+      setLocked(true);
+    }
   }
+  selectTab(0);
   render();
+}
+
+std::string StrategyForgeScreen::backtestLocation(const StrategyByMarket& strategy) {
+  const std::string epic = strategy.recommendedMarkets().empty() ? "EURUSD" : strategy.recommendedMarkets().front();
+  const std::string resolution =
+      strategy.resolutions().empty() ? "MINUTE" : std::string(enumName(strategy.resolutions().front()));
+  return "/backtester?strategyId=" + percentEncode(strategy.id()) + "&epic=" + percentEncode(epic) +
+         "&resolution=" + resolution;
+}
+
+void StrategyForgeScreen::selectTab(int index) {
+  if (tab_ == 2 && index != 2 && properties_) properties_->flush();
+  tab_ = index;
+  for (std::size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->setChecked(static_cast<int>(i) == index);
+  if (index >= 0 && index < body_->count()) body_->setCurrentIndex(index);
+}
+
+void StrategyForgeScreen::setLocked(bool locked) {
+  locked_ = locked;
+  if (panel_) panel_->setLocked(locked);
+  if (properties_) properties_->setLocked(locked);
 }
 
 StrategyForgeScreen::~StrategyForgeScreen() {
   subscription_ = {};
+  lockSubscription_ = {};
+  if (properties_) properties_->flush();
+  // Pending actions leave the engine alone from here on.
+  engineAlive_.reset();
+  delete panel_;
+  panel_ = nullptr;
   if (engine_) engine_->dispose();
 }
 
 void StrategyForgeScreen::applyContext(const ScreenContext& context) {
   context_ = context;
+  if (panel_) panel_->applyContext(context);
+  properties_->applyContext(context);
   render();
 }
 
 void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
   strategy_ = strategy;
+  properties_->showStrategy(strategy);
   if (engine_) return;  // a refresh keeps the engine and its edits
   auto feed = std::make_unique<CandlesFeed>();
   auto handler = std::make_unique<IndicatorsHandler>();
@@ -113,6 +219,21 @@ void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
   feed_ = std::move(feed);
   handler_ = std::move(handler);
   engine_ = std::move(engine);
+  BuilderPanelHost host;
+  host.editComposite = [this](const std::string& reasonId, const std::string& compositeId) { editComposite(reasonId, compositeId); };
+  host.addComposite = [this](const std::string& reasonId) { addComposite(reasonId); };
+  host.addCompositeTemplate = [this](const std::string& reasonId) {
+    auto picked = pickCompositeTemplate(this, context_.language);
+    if (!picked || !engine_) return;
+    auto built = picked->build(engine_->strategyIndicatorSettings());
+    if (!built.composites.empty()) addComposite(reasonId, built.composites.front());
+  };
+  host.showMessage = [this](const std::string& text, bool error) { showMessage(text, error); };
+  panel_ = new StrategyBuilderPanel(container_, *engine_, strategyId_, std::move(host), triggersHost_);
+  panel_->setEngineAlive(engineAlive_);
+  panel_->applyContext(context_);
+  panel_->setLocked(locked_);
+  triggersHost_->layout()->addWidget(panel_);
 }
 
 void StrategyForgeScreen::showMessage(const std::string& text, bool error) {
@@ -145,7 +266,6 @@ void StrategyForgeScreen::editComposite(const std::string& reasonId, const std::
   // The engine first, so the chart and the summaries follow at once; put back when refused.
   parser.updateCompositeCondition(*result);
   engine_->initStrategies();
-  render();
   std::weak_ptr<int> alive = alive_;
   container_.read(strategyReasonStringServiceProvider)
       ->setCompositeConditionString(strategyId_, *result, reasonId,
@@ -202,76 +322,43 @@ void StrategyForgeScreen::addComposite(const std::string& reasonId, std::optiona
 
 void StrategyForgeScreen::render() {
   const Language l = context_.language;
-  while (auto* item = reasonsColumn_->takeAt(0)) {
-    if (auto* w = item->widget()) {
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
+  badge_->setText(forgeText(l, "VUD ADAVA", "VE VOZUD", "VUD ADAVA"));
+  openInChart_->setText(forgeText(l, "Open in Chart", "Ouvrir dans le graphique", "Открыть на графике"));
+  backtest_->setText(forgeText(l, "Backtest Strategy", "Tester la stratégie", "Тестировать стратегию"));
+  const char* labels[3][3] = {{"Triggers", "Déclencheurs", "Триггеры"},
+                              {"Trigger Functions", "Fonctions de déclenchement", "Функции триггеров"},
+                              {"Properties", "Propriétés", "Свойства"}};
+  for (std::size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->setText(forgeText(l, labels[i][0], labels[i][1], labels[i][2]));
+  const bool ready = strategy_ && engine_;
+  openInChart_->setEnabled(ready);
+  backtest_->setEnabled(ready);
+  for (auto* tab : tabs_) tab->setVisible(ready);
+  body_->setVisible(ready);
   if (strategyId_.empty()) {
     title_->setText(forgeText(l, "No strategy selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана"));
     status_->clear();
     return;
   }
-  if (!strategy_ || !engine_) {
+  if (!ready) {
     title_->setText(forgeText(l, "Strategy Editor", "Éditeur de stratégie", "Редактор стратегии"));
     status_->setText(forgeText(l, "Loading strategy...", "Chargement de la stratégie...", "Загрузка стратегии..."));
     return;
   }
-  title_->setText(qs(strategy_->name()));
-  status_->clear();
-  int r = 0;
-  for (const auto& [reason, composites] : engine_->conditionParser().reasonStrings().value_or(ReasonCompositeMap{})) {
-    auto* card = new QFrame(reasons_);
-    card->setObjectName(QStringLiteral("reasonCard_%1").arg(r));
-    card->setFrameShape(QFrame::StyledPanel);
-    auto* cardColumn = new QVBoxLayout(card);
-    auto* name = new QLabel(QStringLiteral("<b>") + qs(reason.reason()).toHtmlEscaped() + QStringLiteral("</b>  (") +
-                                qs(enumName(reason.category())) + QStringLiteral(")"),
-                            card);
-    cardColumn->addWidget(name);
-    int c = 0;
-    for (const auto& composite : composites) {
-      const std::string summary = ConditionSummaryFormatter::formatComposite(composite, l);
-      auto* tile = new QPushButton(card);
-      tile->setObjectName(QStringLiteral("compositeCard_%1_%2").arg(r).arg(c++));
-      tile->setText((summary.empty() || summary == composite.name() ? QString() : qs(summary) + QStringLiteral("\n")) +
-                    qs(composite.name()));
-      tile->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
-      const std::string reasonId = reason.id(), compositeId = composite.id();
-      connect(tile, &QPushButton::clicked, this, [this, reasonId, compositeId] { editComposite(reasonId, compositeId); });
-      cardColumn->addWidget(tile);
-    }
-    auto* controls = new QHBoxLayout;
-    auto* add = new QPushButton(adding_ ? forgeText(l, "Adding Condition...", "Ajout de la condition...", "Добавление условия...")
-                                        : QStringLiteral("+ ") + forgeText(l, "Add Composite Condition", "Ajouter une condition composite",
-                                                           "Добавить составное условие"),
-                                card);
-    add->setObjectName(QStringLiteral("addComposite_%1").arg(r));
-    add->setMinimumSize(160, 46);
-    add->setEnabled(!adding_);
-    auto* presets = new QPushButton(forgeText(l, "Templates", "Modèles", "Шаблоны"), card);
-    presets->setObjectName(QStringLiteral("addTemplate_%1").arg(r));
-    presets->setMinimumSize(120, 46);
-    presets->setEnabled(!adding_);
-    const std::string reasonId = reason.id();
-    connect(add, &QPushButton::clicked, this, [this, reasonId] { addComposite(reasonId); });
-    connect(presets, &QPushButton::clicked, this, [this, reasonId] {
-      auto picked = pickCompositeTemplate(this, context_.language);
-      if (!picked || !engine_) return;
-      auto built = picked->build(engine_->strategyIndicatorSettings());
-      if (!built.composites.empty()) addComposite(reasonId, built.composites.front());
-    });
-    controls->addStretch();
-    controls->addWidget(add);
-    controls->addWidget(presets);
-    controls->addStretch();
-    cardColumn->addLayout(controls);
-    reasonsColumn_->addWidget(card);
-    ++r;
+  title_->setText(strategy_->name().empty() ? forgeText(l, "Unnamed Strategy", "Stratégie sans nom", "Стратегия без названия")
+                                            : qs(strategy_->name()));
+  status_->setText(locked_ ? forgeText(l, "This strategy is locked while it runs: editing is off.",
+                                       "Cette stratégie est verrouillée pendant son exécution : la modification est désactivée.",
+                                       "Стратегия заблокирована, пока она работает: редактирование отключено.")
+                           : QString());
+  status_->setVisible(locked_);
+  QStringList functions;
+  for (const auto& function : engine_->conditionParser().triggerFunctionStrings().value_or(std::vector<TriggerFunctionString>{})) {
+    functions << qs(function.name());
   }
-  reasonsColumn_->addStretch();
+  triggerFunctions_->setText(functions.isEmpty() ? forgeText(l, "No trigger functions", "Aucune fonction de déclenchement",
+                                                             "Нет функций триггеров")
+                                                 : functions.join(QStringLiteral("\n")));
+  if (panel_) panel_->refresh();
 }
 
 }  // namespace zedevid

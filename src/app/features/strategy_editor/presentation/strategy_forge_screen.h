@@ -2,11 +2,14 @@
 
 // The strategy editor route: builds one offline engine for the strategy named by the route (with an
 // empty feed, so met marks and live values show their empty forms), keeps it while the stored
-// strategy refreshes and disposes it with the screen. Shows the reasons with their composite cards:
-// a card opens the composite dialog and the edit changes the engine first, then saves, and puts
-// the engine back when the store refuses; the add controls save a new composite first.
+// strategy refreshes and disposes it with the screen. A title bar (name, chart and backtest
+// shortcuts) over three tabs: Triggers (the reason columns), Trigger Functions and Properties. A
+// composite card opens the composite dialog and the edit changes the engine first, then saves, and
+// puts the engine back when the store refuses; the add controls save a new composite first. A
+// strategy locked on the server, or whose lock check failed, turns every input off.
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +20,8 @@
 #include "domain/models/strategy/strategy_by_market.h"
 
 class QLabel;
+class QPushButton;
+class QStackedWidget;
 class QVBoxLayout;
 
 namespace zedevid {
@@ -24,6 +29,8 @@ namespace zedevid {
 class CandlesFeed;
 class IndicatorsHandler;
 class TradeController;
+class StrategyBuilderPanel;
+class StrategyPropertiesTab;
 
 // The name for a new composite among `existing`: the default name, numbered " 2", " 3"… when taken
 // in any letter case (references resolve by name).
@@ -31,7 +38,9 @@ std::string newCompositeName(const std::vector<std::string>& existing);
 
 class StrategyForgeScreen : public Screen {
  public:
-  StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent = nullptr);
+  // `go` replaces the window's location (the chart and backtest shortcuts).
+  StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent = nullptr,
+                      std::function<void(const std::string&)> go = {});
   ~StrategyForgeScreen() override;
   void applyContext(const ScreenContext& context) override;
 
@@ -39,16 +48,29 @@ class StrategyForgeScreen : public Screen {
   void editComposite(const std::string& reasonId, const std::string& compositeId,
                      const std::optional<CompositeConditionString>& edited = std::nullopt);
   void addComposite(const std::string& reasonId, std::optional<CompositeConditionString> composite = std::nullopt);
+  // 0 Triggers, 1 Trigger Functions, 2 Properties.
+  void selectTab(int index);
+  int selectedTab() const { return tab_; }
+  bool isLocked() const { return locked_; }
+  StrategyBuilderPanel* builderPanel() const { return panel_; }
+  StrategyPropertiesTab* propertiesTab() const { return properties_; }
+  static std::string backtestLocation(const StrategyByMarket& strategy);
 
  private:
   void onStrategy(const StrategyByMarket& strategy);
   void render();
   void showMessage(const std::string& text, bool error);
+  void setLocked(bool locked);
 
   ProviderContainer& container_;
   std::string strategyId_;
   ScreenContext context_;
+  std::function<void(const std::string&)> go_;
   Subscription subscription_;
+  Subscription lockSubscription_;
+  bool locked_ = false;
+  int tab_ = 0;
+  std::shared_ptr<int> engineAlive_ = std::make_shared<int>(0);
   std::optional<StrategyByMarket> strategy_;
   std::unique_ptr<CandlesFeed> feed_;
   std::unique_ptr<IndicatorsHandler> handler_;
@@ -58,8 +80,15 @@ class StrategyForgeScreen : public Screen {
   QLabel* title_;
   QLabel* status_;
   QLabel* message_;
-  QWidget* reasons_;
-  QVBoxLayout* reasonsColumn_;
+  QLabel* badge_;
+  QPushButton* openInChart_;
+  QPushButton* backtest_;
+  std::vector<QPushButton*> tabs_;
+  QStackedWidget* body_;
+  QWidget* triggersHost_;
+  QLabel* triggerFunctions_;
+  StrategyBuilderPanel* panel_ = nullptr;
+  StrategyPropertiesTab* properties_ = nullptr;
 };
 
 }  // namespace zedevid

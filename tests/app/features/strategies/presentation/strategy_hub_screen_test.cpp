@@ -202,3 +202,25 @@ TEST(StrategyHubScreen, TheImportStepShowsIntegrityModeAndResult) {
 
 }  // namespace strategy_hub_screen_test
 }  // namespace zedevid
+
+namespace zedevid {
+namespace strategy_hub_screen_test {
+
+TEST(StrategyHubScreen, EachRowOpensItsStrategyInTheEditor) {
+  HubFixture f;
+  std::vector<std::string> opened;
+  StrategyHubScreen screen(f.controller, nullptr, [&](const std::string& id) { opened.push_back(id); });
+  screen.applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
+  f.settle();
+  std::vector<QPushButton*> buttons;
+  for (auto* row : screen.findChildren<QWidget*>(QStringLiteral("strategyRow"))) {
+    if (auto* open = row->findChild<QPushButton*>(QStringLiteral("openStrategy")); open && !row->property("deleted").toBool()) {
+      EXPECT_EQ(toStd(open->text()), "Ouvrir");
+      if (row->property("strategyId").toString() == QStringLiteral("s2")) open->click();
+    }
+  }
+  EXPECT_EQ(opened, std::vector<std::string>{"s2"});
+}
+
+}  // namespace strategy_hub_screen_test
+}  // namespace zedevid

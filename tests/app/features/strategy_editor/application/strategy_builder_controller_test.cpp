@@ -80,6 +80,24 @@ class RecordingStore : public StrategyBuilderStore {
                                    const std::string& reasonId, BuilderDone<CompositeConditionString> done) override {
     park("setCompositeConditionString " + id + " " + c.id() + " " + reasonId, std::move(done), c);
   }
+  void setCompositeConditionStringList(const std::string& id, const std::vector<CompositeConditionString>& list,
+                                       const std::string& reasonId,
+                                       BuilderDone<std::vector<CompositeConditionString>> done) override {
+    park("setCompositeConditionStringList " + id + " " + std::to_string(list.size()) + " " + reasonId, std::move(done),
+         list);
+  }
+  void deleteCompositeConditionString(const std::string& id, const std::string& compositeId,
+                                      BuilderDone<Unit> done) override {
+    park("deleteCompositeConditionString " + id + " " + compositeId, std::move(done), Unit{});
+  }
+  void setACloseStrategy(const std::string& id, const CompositeConditionString& c, ReasonCategory category,
+                         BuilderDone<ReasonCompositeMap::Entry> done) override {
+    park("setACloseStrategy " + id + " " + c.id() + " " + std::string(enumName(category)), std::move(done),
+         ReasonCompositeMap::Entry{ReasonString(ReasonString::Fields{}), {}});
+  }
+  void updateStrategyByMarketByFields(const std::string& id, const Json& columns, BuilderDone<Unit> done) override {
+    park("updateStrategyByMarketByFields " + id + " " + columns.dump(), std::move(done), Unit{});
+  }
 };
 
 ReasonString reasonRow(std::string id, ReasonCategory category, bool enabled = true,
@@ -217,6 +235,20 @@ TEST_F(BuilderController, BulkEditsReloadTheEngineFromTheStore) {
   EXPECT_EQ(reasonIds(), std::vector<std::string>{"b1"});
   EXPECT_FALSE(engine.buyReasons().front()->isEnable());
   EXPECT_EQ(status(), Kind::idle);
+}
+
+TEST_F(BuilderController, AFailedBulkEditStillReloadsWhatIsStored) {
+  // The store wrote b1 before failing on s1: the engine shows the stored rows, not its old ones.
+  store->stored.set(reasonRow("b1", ReasonCategory::buy, false), {randomComposite("c1")});
+  store->stored.set(reasonRow("s1", ReasonCategory::sell, true), {randomComposite("c2")});
+  controller().updateAllReasonsEnable("s", false, engine, {});
+  store->answer(false);
+  ASSERT_EQ(store->calls.size(), 2u);
+  EXPECT_EQ(store->calls[1], "getAllReasonStringAndLogicalList s");
+  store->answer(true);
+  EXPECT_FALSE(engine.buyReasons().front()->isEnable());
+  EXPECT_TRUE(engine.sellReasons().front()->isEnable());
+  EXPECT_EQ(status(), Kind::failed);
 }
 
 TEST_F(BuilderController, PlainWritesAndTheirStatusTrail) {

@@ -3,24 +3,39 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
 
 #include "app/core/state/core_providers.h"
 #include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/strategy_editor/application/strategy_properties_controller.h"
+#include "app/features/strategy_editor/presentation/strategy_builder_panel.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
+#include "app/features/strategy_editor/presentation/deal_tickets_section.h"
+#include "app/features/strategy_editor/presentation/strategy_properties_tab.h"
+#include "app/support/recording_builder_store.h"
+#include "domain/conditions/reason.h"
+#include "domain/conditions/strategy_condition_parser.h"
+#include "domain/engine/trade_controller.h"
 #include "domain/services/manual_event_loop.h"
 #include "domain/services/supabase_service.h"
 
 namespace zedevid {
 namespace strategy_forge_screen_test {
 
-StrategyByMarket strategyWithReason() {
+StrategyByMarket strategyWithReason(std::optional<StrategyProperties> properties = std::nullopt) {
   StrategyByMarket::Fields f;
+  if (properties) f.properties = *properties;
   f.id = "s1";
   f.name = "Trend Follow";
   f.recommendedMarkets = {"EURUSD"};
@@ -91,6 +106,291 @@ TEST(StrategyForgeScreen, NewCompositeNamesAreNumberedInAnyCase) {
   EXPECT_EQ(newCompositeName({"NOUVELLE CONDITION COMPOSITE"}), "Nouvelle condition composite 2");
   EXPECT_EQ(newCompositeName({"Nouvelle condition composite", "nouvelle condition composite 2"}),
             "Nouvelle condition composite 3");
+}
+
+
+// The editor with its store replaced by a recording one and its lock check answered.
+struct EditorFixture {
+  explicit EditorFixture(bool locked = false, std::optional<StrategyByMarket> strategy = std::nullopt) {
+    container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        eventLoopProvider.overrideWithValue(static_cast<EventLoop*>(&loop)),
+        supabaseServiceProvider.overrideWithValue(&gateway),
+        strategyBuilderStoreProvider.overrideWithValue(std::static_pointer_cast<StrategyBuilderStore>(store)),
+        isStrategyLockedProvider.overrideWith([locked](const std::string&) {
+          return AsyncProvider<bool>("lockedForTest", [locked](Ref&, AsyncSink<bool> sink) { sink.data(locked); });
+        })});
+    container->notifier(strategyOverrideProvider(StrategyOverrideKey::ofId("s1"))).setOverride(strategy.value_or(strategyWithReason()));
+    screen = std::make_unique<StrategyForgeScreen>(*container, "s1", nullptr,
+                                                   [this](const std::string& location) { went.push_back(location); });
+    screen->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+    screen->resize(1280, 720);
+    screen->show();
+    QCoreApplication::processEvents();
+  }
+  ~EditorFixture() {
+    screen.reset();
+    container.reset();
+  }
+  template <typename T = QWidget>
+  T* child(const QString& name) {
+    for (T* w : screen->findChildren<T*>(name)) {
+      if (!w->property("deleted").toBool()) return w;
+    }
+    return nullptr;
+  }
+  void clickYes() {
+    auto* box = screen->findChild<QMessageBox*>(QStringLiteral("editorConfirmation"));
+    ASSERT_NE(box, nullptr);
+    box->findChild<QPushButton*>(QStringLiteral("confirmYes"))->click();
+  }
+
+  ManualEventLoop loop{DateTime::utc(2026, 12, 17, 16, 0)};
+  SupabaseService gateway{loop};
+  std::shared_ptr<testing::RecordingBuilderStore> store = std::make_shared<testing::RecordingBuilderStore>();
+  std::unique_ptr<ProviderContainer> container;
+  std::unique_ptr<StrategyForgeScreen> screen;
+  std::vector<std::string> went;
+};
+
+TEST(StrategyForgeScreen, TabsAndTheBacktestShortcut) {
+  EditorFixture f;
+  for (const char* name : {"tabTriggers", "tabTriggerFunctions", "tabProperties"}) {
+    ASSERT_NE(f.child<QPushButton>(QString::fromLatin1(name)), nullptr) << name;
+  }
+  EXPECT_EQ(toStd(f.child<QPushButton>(QStringLiteral("tabProperties"))->text()), "Properties");
+  f.child<QPushButton>(QStringLiteral("tabProperties"))->click();
+  EXPECT_EQ(f.screen->selectedTab(), 2);
+  ASSERT_NE(f.child<QLabel>(QStringLiteral("saveStatus")), nullptr);
+  EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("saveStatus"))->text()), "\u2713 All changes saved");
+  f.child<QPushButton>(QStringLiteral("backtestStrategy"))->click();
+  EXPECT_EQ(f.went, std::vector<std::string>{"/backtester?strategyId=s1&epic=EURUSD&resolution=MINUTE"});
+}
+
+TEST(StrategyForgeScreen, AddsARenamesItInPlaceAndWritesTheNameOnce) {
+  EditorFixture f;
+  ASSERT_NE(f.child(QStringLiteral("addReason.buy")), nullptr);
+  EXPECT_FALSE(f.child(QStringLiteral("addReason.buy"))->isVisible());  // edit mode is off at first
+  f.child<QPushButton>(QStringLiteral("editModeChip"))->click();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.child(QStringLiteral("addReason.buy"))->isVisible());
+  f.child<QPushButton>(QStringLiteral("addReason.buy"))->click();
+  ASSERT_EQ(f.store->calls.size(), 1u);
+  EXPECT_EQ(f.store->calls[0], "setReasonString s1 Nouvelle raison");
+  // On screen before the store answers, switched off.
+  const TradeController* engine = f.screen->engine();
+  std::string added;
+  for (const Reason* r : engine->buyReasons()) {
+    if (r->id() != "r1") added = r->id();
+  }
+  ASSERT_FALSE(added.empty());
+  auto* card = f.child<QFrame>(QStringLiteral("reasonCard.") + qs(added));
+  ASSERT_NE(card, nullptr);
+  EXPECT_FALSE(card->findChild<QCheckBox*>(QStringLiteral("reasonEnable"))->isChecked());
+  EXPECT_FALSE(f.child<QPushButton>(QStringLiteral("addReason.buy"))->isEnabled());  // one addition at a time
+  f.store->answerAll(true);
+  f.store->answerAll(true);
+  EXPECT_TRUE(f.child<QPushButton>(QStringLiteral("addReason.buy"))->isEnabled());
+  EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("forgeMessage"))->text()), "Reason added successfully");
+
+  auto* name = card->findChild<QLineEdit*>(QStringLiteral("reasonName"));
+  ASSERT_NE(name, nullptr);
+  f.store->calls.clear();
+  name->setFocus();
+  QTest::keyClicks(name, QStringLiteral(" A"));
+  f.loop.advance(std::chrono::milliseconds(499));
+  EXPECT_TRUE(f.store->calls.empty());
+  f.loop.advance(std::chrono::milliseconds(1));
+  ASSERT_EQ(f.store->calls.size(), 1u);
+  EXPECT_EQ(f.store->calls[0], "updateReasonString s1 reason=\"Nouvelle raison A\" " + added);
+  f.store->answer(true);
+  QCoreApplication::processEvents();
+  // The same card, updated in place.
+  EXPECT_EQ(f.child<QFrame>(QStringLiteral("reasonCard.") + qs(added)), card);
+
+  // The switch shows the stored flag: a refused write leaves it off.
+  f.store->calls.clear();
+  card->findChild<QCheckBox*>(QStringLiteral("reasonEnable"))->click();
+  EXPECT_EQ(f.store->calls, std::vector<std::string>{"updateReasonString s1 is_enable=true " + added});
+  f.store->answer(false);
+  EXPECT_FALSE(card->findChild<QCheckBox*>(QStringLiteral("reasonEnable"))->isChecked());
+  EXPECT_EQ(f.child<QLabel>(QStringLiteral("forgeMessage"))->text().left(23), QStringLiteral("Error updating reason: "));
+
+  card->findChild<QPushButton*>(QStringLiteral("deleteReason"))->click();
+  f.clickYes();
+  EXPECT_EQ(f.store->calls.back(), "removeReasonString s1 " + added);
+  f.store->answer(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.child<QFrame>(QStringLiteral("reasonCard.") + qs(added)), nullptr);
+}
+
+TEST(StrategyForgeScreen, BulkEnableFlipsTheChipAtOnceAndBackOnFailure) {
+  EditorFixture f;
+  auto* chip = f.child<QPushButton>(QStringLiteral("enableAllChip"));
+  ASSERT_TRUE(chip->isEnabled());
+  EXPECT_EQ(toStd(chip->text()), "Disable all");
+  chip->click();
+  EXPECT_EQ(toStd(chip->text()), "Enable all");
+  f.store->stored = strategyWithReason().strategyReasonStringAndCompositeList();
+  f.store->answer(false);
+  f.store->answer(true);
+  EXPECT_EQ(toStd(chip->text()), "Disable all");
+}
+
+TEST(StrategyForgeScreen, ALockedStrategyTurnsEveryInputOff) {
+  EditorFixture f(true);
+  EXPECT_TRUE(f.screen->isLocked());
+  for (const char* name : {"editModeChip", "defaultCompositesChip", "enableAllChip", "invertAllMenu"}) {
+    EXPECT_FALSE(f.child<QPushButton>(QString::fromLatin1(name))->isEnabled()) << name;
+  }
+  EXPECT_FALSE(f.screen->builderPanel()->effectiveEditMode());
+  f.child<QPushButton>(QStringLiteral("tabProperties"))->click();
+  for (const char* name : {"field.name", "field.initial_capital", "field.pyramiding"}) {
+    EXPECT_FALSE(f.child<QLineEdit>(QString::fromLatin1(name))->isEnabled()) << name;
+  }
+  EXPECT_FALSE(f.child<QCheckBox>(QStringLiteral("field.hedging_enabled"))->isEnabled());
+  // The tabs stay usable.
+  EXPECT_TRUE(f.child<QPushButton>(QStringLiteral("tabTriggers"))->isEnabled());
+}
+
+TEST(StrategyForgeScreen, PropertiesAutosaveAndFieldErrors) {
+  EditorFixture f;
+  f.child<QPushButton>(QStringLiteral("tabProperties"))->click();
+  auto* capital = f.child<QLineEdit>(QStringLiteral("field.initial_capital"));
+  EXPECT_EQ(toStd(capital->text()), "10000.0");
+  capital->selectAll();
+  QTest::keyClicks(capital, QStringLiteral("abc"));
+  auto* error = f.child<QLabel>(QStringLiteral("fieldError.initial_capital"));
+  EXPECT_EQ(toStd(error->text()), "Enter a number");
+  f.loop.advance(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(f.store->fieldWrites.empty());
+  capital->selectAll();
+  QTest::keyClicks(capital, QStringLiteral("25000"));
+  EXPECT_TRUE(error->isHidden());
+  f.loop.advance(std::chrono::milliseconds(400));
+  ASSERT_EQ(f.store->fieldWrites.size(), 1u);
+  EXPECT_EQ(f.store->fieldWrites[0]["properties"]["initial_capital"], 25000.0);
+  EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("saveStatus"))->text()), "\u25CC Saving changes...");
+  f.store->answer(false);
+  EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("saveStatus"))->text()), "\u26A0 Save failed");
+  EXPECT_TRUE(f.child<QPushButton>(QStringLiteral("saveRetry"))->isVisibleTo(f.screen.get()));
+  EXPECT_EQ(f.child<QLabel>(QStringLiteral("forgeMessage"))->text().left(36), QStringLiteral("Failed to save strategy properties: "));
+}
+
+TEST(StrategyBuilderPanel, ColumnsFollowTheWidthClasses) {
+  EXPECT_EQ(columnsLayoutFor(684), ColumnsLayout::three);
+  EXPECT_EQ(columnsLayoutFor(683), ColumnsLayout::twoPlusOne);
+  EXPECT_EQ(columnsLayoutFor(452), ColumnsLayout::twoPlusOne);
+  EXPECT_EQ(columnsLayoutFor(451), ColumnsLayout::single);
+  EditorFixture f;
+  StrategyBuilderPanel* panel = f.screen->builderPanel();
+  ASSERT_NE(panel, nullptr);
+  struct Case {
+    int width;
+    ColumnsLayout layout;
+    bool sellShown;
+  };
+  for (const Case& c : {Case{684, ColumnsLayout::three, true}, Case{683, ColumnsLayout::twoPlusOne, true},
+                        Case{452, ColumnsLayout::twoPlusOne, true}, Case{451, ColumnsLayout::single, false}}) {
+    f.screen->resize(c.width + 32, 700);
+    QCoreApplication::processEvents();
+    f.screen->layout()->activate();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel->width(), c.width);
+    EXPECT_EQ(panel->columnsLayout(), c.layout) << c.width;
+    EXPECT_EQ(f.child(QStringLiteral("reasonColumn.sell"))->isVisible(), c.sellShown) << c.width;
+    EXPECT_EQ(f.child(QStringLiteral("categoryPills"))->isVisible(), c.layout == ColumnsLayout::single) << c.width;
+  }
+  // The pill switches the one column shown, without a store call.
+  f.child<QPushButton>(QStringLiteral("categoryPill.sell"))->click();
+  EXPECT_TRUE(f.child(QStringLiteral("reasonColumn.sell"))->isVisible());
+  EXPECT_FALSE(f.child(QStringLiteral("reasonColumn.buy"))->isVisible());
+  EXPECT_TRUE(f.store->calls.empty());
+}
+
+TEST(StrategyForgeScreen, DealTicketsAddFromAnEmptyListAndUndoADeletion) {
+  StrategyProperties::Fields p;
+  p.dealTickets = {};
+  p.defaultDealTicketId = "";
+  EditorFixture f(false, strategyWithReason(StrategyProperties(p)));
+  f.child<QPushButton>(QStringLiteral("tabProperties"))->click();
+  EXPECT_TRUE(f.child(QStringLiteral("dealTicketsEmpty"))->isVisible());
+  EXPECT_FALSE(f.child(QStringLiteral("field.is_basket_execution_enabled"))->isVisible());
+  auto addTicket = [&](const QString& size) {
+    f.child<QPushButton>(QStringLiteral("addDealTicket"))->click();
+    EditDealTicketDialog* dialog = nullptr;
+    for (auto* d : f.screen->findChildren<EditDealTicketDialog*>(QStringLiteral("dealTicketDialog"))) {
+      if (d->isVisible()) dialog = d;
+    }
+    ASSERT_NE(dialog, nullptr);
+    auto* sizeField = dialog->findChild<QLineEdit*>(QStringLiteral("ticket.size"));
+    sizeField->clear();
+    QTest::keyClicks(sizeField, QStringLiteral("0"));
+    dialog->findChild<QPushButton*>(QStringLiteral("ticketSave"))->click();
+    EXPECT_EQ(toStd(dialog->findChild<QLabel*>(QStringLiteral("ticketError.size"))->text()),
+              "Please enter an order size greater than 0");
+    sizeField->clear();
+    QTest::keyClicks(sizeField, size + QStringLiteral("a"));
+    EXPECT_EQ(sizeField->text(), size);  // the letter is filtered out
+    dialog->findChild<QPushButton*>(QStringLiteral("ticketSave"))->click();
+    QCoreApplication::processEvents();
+  };
+  addTicket(QStringLiteral("2"));
+  ASSERT_EQ(f.store->fieldWrites.size(), 1u);
+  const Json first = f.store->fieldWrites[0]["properties"]["deal_tickets"];
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0]["name"], "Ticket 1");
+  EXPECT_EQ(first[0]["contract_size"], 2.0);
+  EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("forgeMessage"))->text()), "Deal ticket \"Ticket 1\" added");
+  EXPECT_TRUE(f.child(QStringLiteral("field.is_basket_execution_enabled"))->isVisible());
+  f.store->answerAll(true);
+  addTicket(QStringLiteral("3"));
+  f.store->answerAll(true);
+  const std::string firstId = first[0]["id"].get<std::string>();
+  auto* section = f.screen->propertiesTab()->dealTickets();
+  section->remove(0);
+  EXPECT_EQ(f.store->fieldWrites.back()["properties"]["deal_tickets"].size(), 1u);
+  EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("forgeMessage"))->text()), "Deal ticket \"Ticket 1\" deleted");
+  f.store->answerAll(true);
+  f.child<QPushButton>(QStringLiteral("undoDealTicket"))->click();
+  const Json back = f.store->fieldWrites.back()["properties"]["deal_tickets"];
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0]["id"], firstId);  // the same ticket, at its place
+  EXPECT_EQ(f.store->fieldWrites.size(), 4u);
+}
+
+TEST(StrategyForgeScreen, Screenshots) {
+  const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "ZEDEVID_SCREENSHOT_DIR is not set";
+  EditorFixture f;
+  // The window's theme, as the program sets it; put back for the tests after this one.
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(themeStyleSheet(obsidianHybridStyle()));
+  f.child<QPushButton>(QStringLiteral("editModeChip"))->click();
+  for (Language l : {Language::en, Language::fr, Language::ru}) {
+    f.screen->applyContext(ScreenContext{l, &obsidianHybridStyle()});
+    for (QSize size : {QSize(1280, 720), QSize(1440, 900), QSize(600, 720), QSize(420, 720)}) {
+      f.screen->resize(size);
+      for (int tab : {0, 1, 2}) {
+        f.screen->selectTab(tab);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.screen->grab().save(QStringLiteral("%1/editor_%2_tab%3_%4x%5.png")
+                                              .arg(QString::fromUtf8(dir), qs(languageCode(l)))
+                                              .arg(tab)
+                                              .arg(size.width())
+                                              .arg(size.height())));
+      }
+    }
+    f.screen->resize(1280, 720);
+    f.screen->selectTab(2);
+    f.child<QPushButton>(QStringLiteral("addDealTicket"))->click();
+    for (auto* dialog : f.screen->findChildren<EditDealTicketDialog*>(QStringLiteral("dealTicketDialog"))) {
+      if (!dialog->isVisible()) continue;
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(dialog->grab().save(QStringLiteral("%1/ticket_dialog_%2.png").arg(QString::fromUtf8(dir), qs(languageCode(l)))));
+      dialog->reject();
+    }
+  }
+  qApp->setStyleSheet(before);
 }
 
 }  // namespace strategy_forge_screen_test
