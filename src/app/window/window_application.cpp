@@ -78,6 +78,7 @@
 #include "app/features/runner/presentation/runner_pages.h"
 #include "app/features/settings/presentation/settings_pages.h"
 #include "app/features/strategy_editor/presentation/strategy_editor_pages.h"
+#include "app/features/workspace/application/workspace_providers.h"
 #include "app/features/walkthrough/presentation/walkthrough_pages.h"
 #include "app/features/workspace/presentation/workspace_pages.h"
 #include "app/features/market_data/presentation/broker_workspace_empty_state.h"
@@ -252,7 +253,9 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(riskControlServiceProvider.overrideWithValue(&services_->riskGuard()));
   overrides.push_back(notificationServiceProvider.overrideWithValue(&services_->notifications()));
   if (options.windowHost) overrides.push_back(windowHostProvider.overrideWithValue(options.windowHost));
+  overrides.push_back(workspacePositionsProvider.overrideWithValue(&services_->positions()));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
+  positionsWiring_ = connectWorkspacePositions(*container_, services_->positions());
 
   installScrollWheelGuard();
   window_ = std::make_unique<QMainWindow>();
@@ -456,6 +459,7 @@ WindowApplication::~WindowApplication() {
   unreadSubscription_.close();
   window_.reset();
   errorRegistration_.reset();
+  positionsWiring_.reset();
   container_.reset();
   http_.reset();
   aiKeys_.reset();
@@ -508,14 +512,26 @@ void WindowApplication::addPages() {
   registerWorkspacePages(pages, subWindow_);
   // The workspace route's market search and the chart of the picked market, until the workspace
   // screen comes.
-  registerMarketDataPages(pages, *container_, [this](const MarketData& market, SupportedBroker broker, bool isDemo, QWidget* parent) -> Screen* {
+  const MarketPanelFactory workspaceChart = [this](const MarketData& market, SupportedBroker broker, bool isDemo, QWidget* parent) -> Screen* {
     ChartParams params;
     params.broker = broker;
     params.isDemo = isDemo;
     params.epic = market.epic();
     params.resolution = Resolution::MINUTE;
     return createChartCanvas(*container_, params, parent);
-  });
+  };
+  registerMarketDataPages(pages, *container_, workspaceChart);
+  // The workspace screen (controller, deal ticket, positions) around that page as its chart area.
+  WorkspaceNavigation workspace;
+  workspace.push = [this](const std::string& location) { router_->push(location); };
+  registerWorkspaceScreen(
+      pages, *container_,
+      [this, workspaceChart](const std::string& brokerText, bool isDemo, std::function<void(const MarketData&)> opened) -> Screen* {
+        auto* area = new BrokerWorkspaceEmptyState(*container_, brokerText, isDemo, nullptr, workspaceChart);
+        area->setOnMarketOpened(std::move(opened));
+        return area;
+      },
+      std::move(workspace));
   registerDataManagementPages(pages, *container_, [this] { router_->go("/settings"); });
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
   registerNotificationsPages(pages, *container_);

@@ -180,6 +180,8 @@ class WindowApplication {
   std::unique_ptr<GlobalErrorHandlers> errorHandlers_;
   std::unique_ptr<ErrorHandlerRegistration> errorRegistration_;
   std::unique_ptr<ProviderContainer> container_;
+  // The open positions' feed from the container (ends before it).
+  std::shared_ptr<void> positionsWiring_;
   std::shared_ptr<Preferences> preferences_;
   std::unique_ptr<QMainWindow> window_;
   QStackedWidget* root_ = nullptr;
