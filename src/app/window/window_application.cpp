@@ -254,6 +254,8 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(notificationServiceProvider.overrideWithValue(&services_->notifications()));
   if (options.windowHost) overrides.push_back(windowHostProvider.overrideWithValue(options.windowHost));
   overrides.push_back(workspacePositionsProvider.overrideWithValue(&services_->positions()));
+  if (options.preferences) alerts_ = std::make_unique<PriceAlertStore>(loop_, options.preferences->store().file().parent_path());
+  overrides.push_back(priceAlertStoreProvider.overrideWithValue(alerts_.get()));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
   positionsWiring_ = connectWorkspacePositions(*container_, services_->positions());
 
@@ -461,6 +463,7 @@ WindowApplication::~WindowApplication() {
   errorRegistration_.reset();
   positionsWiring_.reset();
   container_.reset();
+  alerts_.reset();
   http_.reset();
   aiKeys_.reset();
   accounts_.reset();
@@ -568,8 +571,9 @@ void WindowApplication::followSystemStatus() {
   statusUser_ = user;
   // The platform status streams the signed-in user's runner sessions: a new one per account.
   container_->invalidate(systemStatusProvider);
-  // The linked broker accounts are the new user's.
+  // The linked broker accounts are the new user's, and so are the price alerts.
   container_->invalidate(linkedBrokersProvider);
+  if (alerts_) alerts_->setUser(user);
   if (user) container_->read(systemStatusProvider);
 }
 

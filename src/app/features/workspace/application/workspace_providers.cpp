@@ -10,6 +10,9 @@ namespace zedevid {
 const Provider<WorkspacePositions*> workspacePositionsProvider("workspacePositionsProvider",
                                                                [](Ref&) -> WorkspacePositions* { return nullptr; });
 
+const Provider<PriceAlertStore*> priceAlertStoreProvider("priceAlertStoreProvider",
+                                                         [](Ref&) -> PriceAlertStore* { return nullptr; });
+
 namespace {
 
 struct PositionsWiring {

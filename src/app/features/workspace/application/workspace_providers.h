@@ -7,12 +7,16 @@
 #include <memory>
 
 #include "app/core/state/provider_container.h"
+#include "app/features/workspace/application/price_alert_store.h"
 #include "app/features/workspace/application/workspace_positions.h"
 
 namespace zedevid {
 
 // The window overrides it with its services' source; none without one.
 extern const Provider<WorkspacePositions*> workspacePositionsProvider;
+
+// The window's price alerts; the window overrides it with its own store (none: no alerts).
+extern const Provider<PriceAlertStore*> priceAlertStoreProvider;
 
 // Feeds `positions` the markets service's lists and the trade stream of the active workspace's
 // account, and follows that account and its read-only flag for as long as the result lives.

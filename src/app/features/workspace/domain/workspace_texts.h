@@ -116,3 +116,26 @@ inline constexpr Tr kDomSpread{"SPREAD: ", "SPREAD : ", "СПРЕД: "};
 inline constexpr Tr kDomToggle{"DOM", "DOM", "DOM"};
 
 }  // namespace zedevid::workspace_texts
+
+namespace zedevid::workspace_texts {
+
+// Price alerts.
+inline constexpr Tr kAlertReached{"Price alert reached: ", "Alerte de cours atteinte : ", "Ценовое оповещение сработало: "};
+inline constexpr Tr kAlertNew{"New Price Alert", "Nouvelle alerte de cours", "Новое ценовое оповещение"};
+inline constexpr Tr kAlertAbove{"Crosses Above (≥)", "Franchit à la hausse (≥)", "Пересекает вверх (≥)"};
+inline constexpr Tr kAlertBelow{"Crosses Below (≤)", "Franchit à la baisse (≤)", "Пересекает вниз (≤)"};
+inline constexpr Tr kAlertNoteHint{"e.g. Resistance level reached", "ex. niveau de résistance atteint",
+                                   "напр. достигнут уровень сопротивления"};
+inline constexpr Tr kAlertSet{"Set Price Alert", "Définir l'alerte", "Установить оповещение"};
+inline constexpr Tr kAlertInvalid{"Please enter a valid target price.", "Veuillez saisir un cours cible valide.",
+                                  "Пожалуйста, введите корректную целевую цену."};
+inline constexpr Tr kAlertSetFor{"Alert set for ", "Alerte définie pour ", "Оповещение установлено для "};
+inline constexpr Tr kAlertAt{" at ", " à ", " на "};
+inline constexpr Tr kAlertRemoved{"Price alert removed", "Alerte de cours supprimée", "Ценовое оповещение удалено"};
+inline constexpr Tr kAlertActive{"ACTIVE ALERTS (", "ALERTES ACTIVES (", "АКТИВНЫЕ ОПОВЕЩЕНИЯ ("};
+inline constexpr Tr kAlertNone{"No active alerts for this market", "Aucune alerte active pour ce marché",
+                               "Нет активных оповещений для этого рынка"};
+inline constexpr Tr kAlertTriggered{"Triggered", "Déclenchée", "Сработало"};
+inline constexpr Tr kAlertDelete{"Delete Alert", "Supprimer l'alerte", "Удалить оповещение"};
+
+}  // namespace zedevid::workspace_texts

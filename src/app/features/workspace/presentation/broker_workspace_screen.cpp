@@ -133,6 +133,8 @@ BrokerWorkspaceScreen::~BrokerWorkspaceScreen() {
   connection_.close();
   domFeed_.close();
   domChart_.close();
+  alertFeed_.close();
+  alertChart_.close();
   readOnly_.close();
   // Withdrawn only while it is this screen's own; deferred, as the container may be notifying.
   ProviderContainer* c = &container_;
@@ -185,9 +187,44 @@ void BrokerWorkspaceScreen::followDom(const BrokerWorkspaceState& state) {
   dom_->show();
 }
 
+void BrokerWorkspaceScreen::followAlerts(const BrokerWorkspaceState& state) {
+  PriceAlertStore* alerts = container_.read(priceAlertStoreProvider);
+  const std::optional<std::string> epic = state.activeMarket ? std::optional<std::string>(state.activeMarket->epic()) : std::nullopt;
+  if (alerts == nullptr || epic == alertEpic_) return;
+  alertFeed_.close();
+  alertChart_.close();
+  alertController_.reset();
+  alertEpic_ = epic;
+  if (!epic) return;
+  // Each live candle of the market is held against its alerts.
+  ChartParams params;
+  params.broker = state.broker;
+  params.isDemo = state.isDemo;
+  params.epic = *epic;
+  params.resolution = state.activeResolution;
+  params.candleType = state.activeCandleType;
+  alertChart_ = container_.listen(chartControllerProvider(params),
+                                  [](const std::shared_ptr<ChartController>*, const std::shared_ptr<ChartController>&) {});
+  alertController_ = container_.read(chartControllerProvider(params));
+  if (!alertController_) return;
+  auto* feed = const_cast<CandlesFeed*>(&alertController_->feed());
+  const std::string market = *epic;
+  alertFeed_ = feed->onInfoChanged().listen([this, feed, alerts, market](const FeedChangeType& change) {
+    if (change != FeedChangeType::onlyLastReplaced && change != FeedChangeType::appendedOne) return;
+    const auto last = feed->last();
+    if (!last) return;
+    for (const auto& fired : alerts->onCandle(market, last->high(), last->low())) {
+      const Language l = context_.language;
+      showBar(qs(wsc::kAlertReached.str(l) + fired.epic + (fired.condition == AlertTriggerCondition::crossesAbove ? " ≥ " : " ≤ ") +
+                 DealTicketUtils::formatPrice(fired.targetPrice) + (fired.note.empty() ? std::string() : " — " + fired.note)));
+    }
+  });
+}
+
 void BrokerWorkspaceScreen::render(const BrokerWorkspaceState& state) {
   host_->follow(state);
   followDom(state);
+  followAlerts(state);
   const Language l = context_.language;
   WorkspacePositions* source = container_.read(workspacePositionsProvider);
   const std::size_t count = source != nullptr ? source->count() : 0;

@@ -46,6 +46,7 @@ class BrokerWorkspaceScreen : public Screen {
   void showGuard(std::function<void(bool)> answered);
   void showBar(const QString& text);
   void followDom(const BrokerWorkspaceState& state);
+  void followAlerts(const BrokerWorkspaceState& state);
 
  public:
   DepthOfMarketPanel* domPanel() const { return dom_; }
@@ -72,6 +73,10 @@ class BrokerWorkspaceScreen : public Screen {
   Subscription connection_;
   std::shared_ptr<ChartController> domController_;
   std::optional<std::string> domEpic_;
+  Subscription alertChart_;
+  Subscription alertFeed_;
+  std::shared_ptr<ChartController> alertController_;
+  std::optional<std::string> alertEpic_;
   QLabel* positionsTitle_ = nullptr;
   QLabel* positionsEmpty_ = nullptr;
   QWidget* positionsList_ = nullptr;

@@ -62,6 +62,12 @@ QLabel* valueLabel(const char* name, QWidget* parent) {
   return label;
 }
 
+std::string ticketFixedText(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
 }  // namespace
 
 DealTicketPanel::DealTicketPanel(DealTicketInputs inputs, std::function<void()> onClose, Submit onSubmit, QWidget* parent)
@@ -82,7 +88,10 @@ DealTicketPanel::DealTicketPanel(DealTicketInputs inputs, std::function<void()> 
   }
 }
 
-DealTicketPanel::~DealTicketPanel() { feedChanges_.close(); }
+DealTicketPanel::~DealTicketPanel() {
+  feedChanges_.close();
+  alertChanges_.close();
+}
 
 void DealTicketPanel::build() {
   auto* column = new QVBoxLayout(this);
@@ -91,9 +100,9 @@ void DealTicketPanel::build() {
 
   auto* header = new QHBoxLayout();
   header->setSpacing(4);
-  const char* tabNames[] = {"ticketTabOrder", "ticketTabWorkingOrder", "ticketTabInfo"};
+  const char* tabNames[] = {"ticketTabOrder", "ticketTabWorkingOrder", "ticketTabAlert", "ticketTabInfo"};
   tabs_ = new QStackedWidget(this);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     auto* tab = new QPushButton(this);
     tab->setObjectName(QString::fromLatin1(tabNames[i]));
     tab->setFlat(true);
@@ -252,6 +261,7 @@ void DealTicketPanel::build() {
   workingOrders_ = roleLabel(TextStyle::bodyMedium, "ticketWorkingOrders", tabs_);
   workingOrders_->setAlignment(Qt::AlignCenter);
   tabs_->addWidget(workingOrders_);
+  tabs_->addWidget(buildAlertTab());
   info_ = roleLabel(TextStyle::bodySmall, "ticketInfo", tabs_);
   info_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   tabs_->addWidget(info_);
@@ -432,12 +442,140 @@ void DealTicketPanel::updateEstimate() {
                              .arg(ticketRgba(buy ? s.primary : s.error, 1.0), ticketRgba(s.onPrimary, 1.0)));
 }
 
+QWidget* DealTicketPanel::buildAlertTab() {
+  auto* tab = new QWidget(tabs_);
+  tab->setObjectName(QStringLiteral("ticketAlertTab"));
+  auto* column = new QVBoxLayout(tab);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  alertTitle_ = roleLabel(TextStyle::labelLarge, "ticketAlertTitle", tab);
+  column->addWidget(alertTitle_);
+  auto* conditions = new QHBoxLayout();
+  alertAbove_ = new QPushButton(tab);
+  alertAbove_->setObjectName(QStringLiteral("ticketAlertAbove"));
+  alertBelow_ = new QPushButton(tab);
+  alertBelow_->setObjectName(QStringLiteral("ticketAlertBelow"));
+  for (auto* b : {alertAbove_, alertBelow_}) {
+    b->setCheckable(true);
+    conditions->addWidget(b, 1);
+  }
+  alertAbove_->setChecked(true);
+  connect(alertAbove_, &QPushButton::clicked, this, [this] {
+    alertCondition_ = AlertTriggerCondition::crossesAbove;
+    alertAbove_->setChecked(true);
+    alertBelow_->setChecked(false);
+  });
+  connect(alertBelow_, &QPushButton::clicked, this, [this] {
+    alertCondition_ = AlertTriggerCondition::crossesBelow;
+    alertAbove_->setChecked(false);
+    alertBelow_->setChecked(true);
+  });
+  column->addLayout(conditions);
+  alertPrice_ = ticketBox("ticketAlertPrice", tab);
+  alertPrice_->setPlaceholderText(QStringLiteral("0.00"));
+  const double live = quotes().first;
+  if (live > 0) alertPrice_->setText(qs(ticketFixedText(live, 2)));
+  column->addWidget(alertPrice_);
+  alertNote_ = new QLineEdit(tab);
+  alertNote_->setObjectName(QStringLiteral("ticketAlertNote"));
+  column->addWidget(alertNote_);
+  alertSet_ = new QPushButton(tab);
+  alertSet_->setObjectName(QStringLiteral("ticketAlertSet"));
+  column->addWidget(alertSet_);
+  connect(alertSet_, &QPushButton::clicked, this, [this] { createAlert(); });
+  connect(alertNote_, &QLineEdit::returnPressed, this, [this] { createAlert(); });
+  alertMessage_ = roleLabel(TextStyle::bodySmall, "ticketAlertMessage", tab);
+  alertMessage_->hide();
+  column->addWidget(alertMessage_);
+  alertCount_ = roleLabel(TextStyle::overlineLabel, "ticketAlertCount", tab);
+  column->addWidget(alertCount_);
+  alertList_ = new QWidget(tab);
+  alertList_->setObjectName(QStringLiteral("ticketAlertList"));
+  new QVBoxLayout(alertList_);
+  alertList_->layout()->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(alertList_);
+  column->addStretch(1);
+  if (inputs_.alerts != nullptr) alertChanges_ = inputs_.alerts->onChanged().listen([this](const int&) { renderAlerts(); });
+  return tab;
+}
+
+void DealTicketPanel::createAlert() {
+  const Language l = context_.language;
+  const AppThemeStyle& s = ticketStyleOf(context_);
+  const double price = DealTicketUtils::parseDouble(toStd(alertPrice_->text()), std::nan(""));
+  if (!(price > 0)) {
+    alertMessage_->setStyleSheet(QStringLiteral("color: %1;").arg(ticketRgba(s.error, 1.0)));
+    alertMessage_->setText(qs(wpt::kAlertInvalid.str(l)));
+    alertMessage_->show();
+    return;
+  }
+  if (inputs_.alerts == nullptr || !inputs_.alerts->add(inputs_.epic, price, alertCondition_, toStd(alertNote_->text()))) return;
+  alertNote_->clear();
+  const std::string name = inputs_.marketDetail && !inputs_.marketDetail->instrument().name().empty()
+                               ? inputs_.marketDetail->instrument().name()
+                               : (inputs_.epic.empty() ? std::string("Market") : inputs_.epic);
+  alertMessage_->setStyleSheet(QStringLiteral("color: %1;").arg(ticketRgba(s.success, 1.0)));
+  alertMessage_->setText(qs(wpt::kAlertSetFor.str(l) + name + wpt::kAlertAt.str(l) + ticketFixedText(price, 2)));
+  alertMessage_->show();
+}
+
+void DealTicketPanel::renderAlerts() {
+  const Language l = context_.language;
+  const std::vector<PriceAlertItem> alerts = inputs_.alerts != nullptr ? inputs_.alerts->alertsFor(inputs_.epic) : std::vector<PriceAlertItem>{};
+  alertCount_->setText(qs(wpt::kAlertActive.str(l)) + QString::number(alerts.size()) + QStringLiteral(")"));
+  for (QWidget* old : alertList_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
+  auto* rows = static_cast<QVBoxLayout*>(alertList_->layout());
+  if (alerts.empty()) {
+    auto* none = roleLabel(TextStyle::labelMuted, "ticketAlertNone", alertList_);
+    none->setText(qs(wpt::kAlertNone.str(l)));
+    rows->addWidget(none);
+    return;
+  }
+  int index = 0;
+  for (const auto& a : alerts) {
+    auto* row = new QWidget(alertList_);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* text = roleLabel(a.triggered() ? TextStyle::labelMuted : TextStyle::bodyMedium,
+                           ("ticketAlertRow_" + std::to_string(index)).c_str(), row);
+    std::string body = std::string(a.condition == AlertTriggerCondition::crossesAbove ? "≥ " : "≤ ") +
+                       ticketFixedText(a.targetPrice, 2);
+    if (a.triggered()) body += " · " + wpt::kAlertTriggered.str(l);
+    if (!a.note.empty()) body += "\n" + a.note;
+    text->setText(qs(body));
+    auto* remove = new QPushButton(QStringLiteral("✕"), row);
+    remove->setObjectName(qs("ticketAlertDelete_" + std::to_string(index)));
+    remove->setFlat(true);
+    remove->setToolTip(qs(wpt::kAlertDelete.str(l)));
+    const std::string id = a.id;
+    connect(remove, &QPushButton::clicked, this, [this, id] {
+      if (inputs_.alerts == nullptr) return;
+      inputs_.alerts->remove(id);
+      alertMessage_->setStyleSheet(QString());
+      alertMessage_->setText(qs(wpt::kAlertRemoved.str(context_.language)));
+      alertMessage_->show();
+    });
+    line->addWidget(text, 1);
+    line->addWidget(remove);
+    rows->addWidget(row);
+    ++index;
+  }
+}
+
 void DealTicketPanel::applyContext(const ScreenContext& context) {
   context_ = context;
   const Language l = context.language;
   tabButtons_[0]->setText(qs(wpt::kTabOrder.str(l)));
   tabButtons_[1]->setText(qs(wpt::kTabWorkingOrder.str(l)));
-  tabButtons_[2]->setText(qs(wpt::kTabInfo.str(l)));
+  tabButtons_[2]->setText(qs(wpt::kTabAlert.str(l)));
+  tabButtons_[3]->setText(qs(wpt::kTabInfo.str(l)));
+  const double live = quotes().first;
+  alertTitle_->setText(qs(wpt::kAlertNew.str(l)) + QStringLiteral("   Live: ") + qs(ticketFixedText(live, 2)));
+  alertAbove_->setText(qs(wpt::kAlertAbove.str(l)));
+  alertBelow_->setText(qs(wpt::kAlertBelow.str(l)));
+  alertNote_->setPlaceholderText(qs(wpt::kAlertNoteHint.str(l)));
+  alertSet_->setText(qs(wpt::kAlertSet.str(l)));
+  renderAlerts();
   closeButton_->setToolTip(qs(wpt::kCloseTicket.str(l)));
   const std::size_t orders = inputs_.workingOrders ? inputs_.workingOrders() : 0;
   workingOrders_->setText(orders == 0 ? qs(wpt::kNoWorkingOrders.str(l)) : QString::number(orders));

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/core/widgets/screen.h"
+#include "app/features/workspace/application/price_alert_store.h"
 #include "app/features/workspace/domain/deal_ticket.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/core/subscription.h"
@@ -36,6 +37,8 @@ struct DealTicketInputs {
   std::function<bool()> connectionDown;
   // Working orders of the market for the tab.
   std::function<std::size_t()> workingOrders;
+  // The user's price alerts (none: the tab says so).
+  PriceAlertStore* alerts = nullptr;
 };
 
 class DealTicketPanel : public QFrame {
@@ -63,6 +66,9 @@ class DealTicketPanel : public QFrame {
   void submit();
   void showMessage(const std::string& text, bool warning);
   void rewriteBoxes();
+  QWidget* buildAlertTab();
+  void renderAlerts();
+  void createAlert();
 
   DealTicketInputs inputs_;
   std::function<void()> onClose_;
@@ -110,6 +116,17 @@ class DealTicketPanel : public QFrame {
   QPushButton* submit_ = nullptr;
   QLabel* workingOrders_ = nullptr;
   QLabel* info_ = nullptr;
+  AlertTriggerCondition alertCondition_ = AlertTriggerCondition::crossesAbove;
+  QLabel* alertTitle_ = nullptr;
+  QPushButton* alertAbove_ = nullptr;
+  QPushButton* alertBelow_ = nullptr;
+  QLineEdit* alertPrice_ = nullptr;
+  QLineEdit* alertNote_ = nullptr;
+  QPushButton* alertSet_ = nullptr;
+  QLabel* alertMessage_ = nullptr;
+  QLabel* alertCount_ = nullptr;
+  QWidget* alertList_ = nullptr;
+  Subscription alertChanges_;
   bool writing_ = false;
 };
 

@@ -107,6 +107,7 @@ void WorkspaceDealTicketHost::follow(const BrokerWorkspaceState& state) {
     const ConnectionStatus s = connectivity->state().status;
     return s == ConnectionStatus::reconnecting || s == ConnectionStatus::offline;
   };
+  inputs.alerts = c->read(priceAlertStoreProvider);
   const std::string epic = inputs.epic;
   inputs.workingOrders = [c, epic]() -> std::size_t {
     WorkspacePositions* positions = c->read(workspacePositionsProvider);

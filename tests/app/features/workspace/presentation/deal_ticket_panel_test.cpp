@@ -14,10 +14,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/strategies/domain/market_detail_rules.h"
+#include "app/features/workspace/application/price_alert_store.h"
+#include "domain/core/crypto.h"
+#include "domain/services/manual_event_loop.h"
 #include "app/features/workspace/presentation/deal_ticket_panel.h"
 
 namespace zedevid {
@@ -167,6 +171,40 @@ TEST(DealTicketPanel, PictureInEachLanguageAndSize) {
       }
     }
   }
+}
+
+TEST(DealTicketPanel, AlertTabSetsListsAndRemovesTheMarketsAlerts) {
+  ManualEventLoop loop;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zedevid-ticket-alerts-" + uuidV4());
+  {
+    PriceAlertStore store(loop, folder);
+    store.setUser(std::string("user-1"));
+    CandlesFeed feed{100};
+    DealTicketInputs inputs;
+    inputs.broker = SupportedBroker::binance;
+    inputs.epic = "BTCUSDT";
+    inputs.feed = &feed;
+    inputs.alerts = &store;
+    DealTicketPanel panel(std::move(inputs), [] {}, [](const CreatePositionRequest&, std::function<void(std::optional<std::string>)>) {});
+    panel.applyContext({Language::en, &obsidianHybridStyle()});
+    auto* price = panel.findChild<QLineEdit*>(QStringLiteral("ticketAlertPrice"));
+    auto* set = panel.findChild<QPushButton*>(QStringLiteral("ticketAlertSet"));
+    ASSERT_NE(price, nullptr);
+    ASSERT_NE(set, nullptr);
+    QTest::keyClicks(price, QStringLiteral("abc"));
+    set->click();
+    EXPECT_TRUE(store.alerts().empty());
+    price->clear();
+    QTest::keyClicks(price, QStringLiteral("65000"));
+    set->click();
+    ASSERT_EQ(store.alertsFor("BTCUSDT").size(), 1u);
+    EXPECT_EQ(panel.findChild<QLabel*>(QStringLiteral("ticketAlertCount"))->text(), QStringLiteral("ACTIVE ALERTS (1)"));
+    auto* remove = panel.findChild<QPushButton*>(QStringLiteral("ticketAlertDelete_0"));
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    EXPECT_TRUE(store.alerts().empty());
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
