@@ -80,6 +80,7 @@
 #include "app/features/runner/presentation/runner_pages.h"
 #include "app/features/settings/presentation/settings_pages.h"
 #include "app/features/strategy_editor/presentation/strategy_editor_pages.h"
+#include "app/features/workspace/application/workspace_providers.h"
 #include "app/features/walkthrough/presentation/walkthrough_pages.h"
 #include "app/features/workspace/presentation/workspace_pages.h"
 #include "app/features/market_data/presentation/broker_workspace_empty_state.h"
@@ -255,7 +256,11 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(riskControlServiceProvider.overrideWithValue(&services_->riskGuard()));
   overrides.push_back(notificationServiceProvider.overrideWithValue(&services_->notifications()));
   if (options.windowHost) overrides.push_back(windowHostProvider.overrideWithValue(options.windowHost));
+  overrides.push_back(workspacePositionsProvider.overrideWithValue(&services_->positions()));
+  if (options.preferences) alerts_ = std::make_unique<PriceAlertStore>(loop_, options.preferences->store().file().parent_path());
+  overrides.push_back(priceAlertStoreProvider.overrideWithValue(alerts_.get()));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
+  positionsWiring_ = connectWorkspacePositions(*container_, services_->positions());
 
   installScrollWheelGuard();
   window_ = std::make_unique<QMainWindow>();
@@ -459,7 +464,9 @@ WindowApplication::~WindowApplication() {
   unreadSubscription_.close();
   window_.reset();
   errorRegistration_.reset();
+  positionsWiring_.reset();
   container_.reset();
+  alerts_.reset();
   http_.reset();
   aiKeys_.reset();
   accounts_.reset();
@@ -522,14 +529,27 @@ void WindowApplication::addPages() {
   };
   chartServices.urls = desktopLinkOpener();
   chartServices.files = chartSnapshotFiles_ ? chartSnapshotFiles_ : platformSnapshotFileDialog();
-  registerMarketDataPages(pages, *container_, [this, chartServices](const MarketData& market, SupportedBroker broker, bool isDemo, QWidget* parent) -> Screen* {
+  const MarketPanelFactory workspaceChart = [this, chartServices](const MarketData& market, SupportedBroker broker, bool isDemo,
+                                                                  QWidget* parent) -> Screen* {
     ChartParams params;
     params.broker = broker;
     params.isDemo = isDemo;
     params.epic = market.epic();
     params.resolution = Resolution::MINUTE;
     return new WorkspaceChartHost(*container_, params, chartServices, parent);
-  });
+  };
+  registerMarketDataPages(pages, *container_, workspaceChart);
+  // The workspace screen (controller, deal ticket, positions) around that page as its chart area.
+  WorkspaceNavigation workspace;
+  workspace.push = [this](const std::string& location) { router_->push(location); };
+  registerWorkspaceScreen(
+      pages, *container_,
+      [this, workspaceChart](const std::string& brokerText, bool isDemo, std::function<void(const MarketData&)> opened) -> Screen* {
+        auto* area = new BrokerWorkspaceEmptyState(*container_, brokerText, isDemo, nullptr, workspaceChart);
+        area->setOnMarketOpened(std::move(opened));
+        return area;
+      },
+      std::move(workspace));
   registerDataManagementPages(pages, *container_, [this] { router_->go("/settings"); });
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
   registerNotificationsPages(pages, *container_);
@@ -566,8 +586,9 @@ void WindowApplication::followSystemStatus() {
   statusUser_ = user;
   // The platform status streams the signed-in user's runner sessions: a new one per account.
   container_->invalidate(systemStatusProvider);
-  // The linked broker accounts are the new user's.
+  // The linked broker accounts are the new user's, and so are the price alerts.
   container_->invalidate(linkedBrokersProvider);
+  if (alerts_) alerts_->setUser(user);
   if (user) container_->read(systemStatusProvider);
 }
 

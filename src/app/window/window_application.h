@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+
+#include "app/features/workspace/application/price_alert_store.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -184,6 +186,10 @@ class WindowApplication {
   std::unique_ptr<GlobalErrorHandlers> errorHandlers_;
   std::unique_ptr<ErrorHandlerRegistration> errorRegistration_;
   std::unique_ptr<ProviderContainer> container_;
+  // The open positions' feed from the container (ends before it).
+  std::shared_ptr<void> positionsWiring_;
+  // The signed-in user's price alerts (none without a preferences folder).
+  std::unique_ptr<PriceAlertStore> alerts_;
   std::shared_ptr<Preferences> preferences_;
   std::unique_ptr<QMainWindow> window_;
   QStackedWidget* root_ = nullptr;

@@ -27,6 +27,7 @@
 #include "app/features/settings/application/user_settings.h"
 #include "app/features/strategies/application/own_strategies_control.h"
 #include "app/features/strategies/data/strategy_repository.h"
+#include "app/features/workspace/application/workspace_positions.h"
 #include "app/core/state/provider_container.h"
 #include "domain/services/supabase_service.h"
 #include "domain/telemetry/analytics_service.h"
@@ -36,20 +37,6 @@ namespace zedevid {
 
 class HttpSender;
 class NetworkInterfaceMonitor;
-
-// Stand-in until the broker workspace comes: no positions, no totals.
-class NoOpenPositions final : public OpenPositionsSource, public RiskInputs {
- public:
-  int count() const override { return 0; }
-  Broadcast<int>& onCountChanged() override { return changes_; }
-  void reconcile() override {}
-  std::optional<DashboardStats> accountStats() const override { return std::nullopt; }
-  std::vector<OpenPositionData> openPositions() const override { return {}; }
-  Broadcast<int>& onChanged() override { return changes_; }
-
- private:
-  Broadcast<int> changes_;
-};
 
 // The account's own bookkeeping when the program comes back or goes away (the open and close
 // times on the user's row); the account services install theirs.
@@ -109,6 +96,7 @@ class WindowServices {
   const std::shared_ptr<StrategyByMarketRepository>& strategyRepository() { return strategyRepository_; }
   // The window's live market streams, as the connectivity controller watches them.
   const std::shared_ptr<MarketStreamHealthTracker>& streamHealth() const { return streams_; }
+  WorkspacePositions& positions() { return positions_; }
   // The state container's analytics entry; none without a backend.
   AnalyticsService* analytics() { return analytics_.get(); }
 
@@ -127,7 +115,8 @@ class WindowServices {
   SecurityGuard securityGuard_;
   // Shared with the state container, whose feeds report to it.
   std::shared_ptr<MarketStreamHealthTracker> streams_;
-  NoOpenPositions positions_;
+  // The open positions of the workspace on screen, which the reconciliation and the risk guard read.
+  WorkspacePositions positions_{*inputs_.loop};
   std::shared_ptr<StrategyByMarketRepository> strategyRepository_;
   std::unique_ptr<OwnStrategiesControl> strategies_;
   SensoryFeedback feedback_;

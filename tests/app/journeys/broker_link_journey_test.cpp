@@ -1,7 +1,10 @@
 // Linking broker accounts in the main window against the development backend: Binance live through
 // the risk disclosure, then Binance demo (a blank secret is refused under its field and stores
 // nothing). The cards read "Not synchronised", the backend holds one encrypted key per mode and the
-// desktop its own copies; unlinking demo leaves live and its key for the runner.
+// desktop its own copies. In the live workspace (on the loopback exchange) the deal ticket refuses a
+// size off the market's step with the pre-trade rule's message, and a valid buy with a stop passes
+// every check and meets the missing order route, the ticket keeping its inputs; the positions list
+// is empty. Unlinking demo leaves live and its key for the runner.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +16,14 @@
 #include <cstdlib>
 
 #include "app/core/widgets/modal_overlay.h"
+#include "app/features/chart/presentation/chart_canvas.h"
+#include "app/features/market_data/presentation/broker_workspace_empty_state.h"
+#include "app/features/workspace/presentation/broker_workspace_screen.h"
+#include "app/features/workspace/presentation/deal_ticket_panel.h"
 #include "app/features/authentication/application/account_services.h"
 #include "app/features/brokers/presentation/broker_integration_screen.h"
 #include "program_run.h"
+#include "support/fakes/fake_exchange.h"
 
 namespace zedevid {
 namespace {
@@ -61,7 +69,14 @@ TEST(BrokerLinkJourney, LinkLiveThroughTheDisclosureThenDemoThenUnlinkDemo) {
   const std::string id = seeded["user"]["id"].get<std::string>();
   testing::TempFolder folder("zedevid-broker-link");
   auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
-  testing::ProgramRun run(*loaded, preferences);
+  testing::FakeExchange exchange;
+  exchange.generateSeries("BTCUSDT", minutes(1), DateTime::utc(2024, 5, 1), 30, 64000);
+  testing::ProgramRun run(*loaded, preferences, [&](Program::Options& options) {
+    options.marketData.streams.binance = exchange.webSocketUrl();
+    options.marketData.streams.bybit = exchange.webSocketUrl();
+    options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
+    options.marketData.history.bybit.rest = exchange.url();
+  });
   run.signIn(seeded["user"]["email"].get<std::string>());
   ASSERT_TRUE(testing::reaches(run, "/dashboard")) << run.window().router().location();
   testing::PgConnection db(loaded->db);
@@ -137,7 +152,64 @@ TEST(BrokerLinkJourney, LinkLiveThroughTheDisclosureThenDemoThenUnlinkDemo) {
   EXPECT_TRUE(secrets.read(userSecretKey(id, "broker_credential_binance_demo")).has_value());
   EXPECT_TRUE(secrets.read(userSecretKey(id, "broker_credential_binance_live")).has_value());
 
+  // The live workspace: BTCUSDT on the loopback exchange, the deal ticket through the guard.
+  run.window().router().go("/broker-workspace/binance?demo=false");
+  ASSERT_TRUE(testing::reaches(run, "/broker-workspace/binance?demo=false"));
+  auto* workspace = dynamic_cast<BrokerWorkspaceScreen*>(run.window().router().currentPage());
+  ASSERT_NE(workspace, nullptr);
+  // The screens carry no meta-object of their own: found by name, told apart by their C++ type.
+  auto* area = dynamic_cast<BrokerWorkspaceEmptyState*>(workspace->findChild<QWidget*>(QStringLiteral("brokerWorkspaceEmptyState")));
+  ASSERT_NE(area, nullptr);
+  MarketData::Fields btc;
+  btc.epic = "BTCUSDT";
+  btc.instrumentName = "BTCUSDT";
+  area->openMarket(MarketData(std::move(btc)));
+  auto* canvas = workspace->findChild<ChartCanvas*>(QStringLiteral("chartCanvas"));
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->controller().feed().length() >= 30; }, 20000));
+  testing::clickNamed(*workspace, "openDealTicketBuy");
+  DealTicketPanel* ticket = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    ticket = dynamic_cast<DealTicketPanel*>(workspace->findChild<QWidget*>(QStringLiteral("dealTicketPanel")));
+    return ticket != nullptr && ticket->isVisible();
+  }, 20000)) << "a live account with its keys is not read-only";
+  auto* quantity = ticket->findChild<QLineEdit*>(QStringLiteral("ticketQuantity"));
+  auto* stop = ticket->findChild<QLineEdit*>(QStringLiteral("ticketStop"));
+  auto* ticketMessage = ticket->findChild<QLabel*>(QStringLiteral("ticketMessage"));
+  EXPECT_EQ(quantity->text(), QStringLiteral("0.001")) << "the market's smallest size";
+  quantity->selectAll();
+  QTest::keyClicks(quantity, QStringLiteral("0.0015"));
+  stop->selectAll();
+  QTest::keyClicks(stop, QStringLiteral("20"));
+  testing::clickNamed(*ticket, "ticketSubmit");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticketMessage->isVisible(); }, 20000));
+  EXPECT_EQ(ticketMessage->text(),
+            QStringLiteral("Failed to place order: Order size (0.0015) does not align with broker step increment of 0.001 "
+                           "(expected 0.001)."));
+  quantity->selectAll();
+  QTest::keyClicks(quantity, QStringLiteral("0.002"));
+  EXPECT_FALSE(ticketMessage->isVisible()) << "a new value clears the old refusal";
+  testing::clickNamed(*ticket, "ticketSubmit");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticketMessage->isVisible(); }, 20000));
+  EXPECT_EQ(ticketMessage->text(),
+            QStringLiteral("Failed to place order: direct orders are not available; strategies trade through a runner."));
+  EXPECT_TRUE(ticket->isVisible()) << "a refused order keeps the ticket open";
+  EXPECT_EQ(quantity->text(), QStringLiteral("0.002"));
+  EXPECT_EQ(stop->text(), QStringLiteral("20"));
+  auto* positionsEmpty = testing::shownChild<QLabel>(*workspace, "positionsEmpty");
+  ASSERT_NE(positionsEmpty, nullptr);
+  EXPECT_EQ(positionsEmpty->text(), QStringLiteral("No open positions on this account"));
+  brokerPicture(&run.window().window(), "workspace-ticket.png");
+  run.window().window().resize(1440, 900);
+  brokerPicture(&run.window().window(), "workspace-ticket-1440.png");
+  run.window().window().resize(1280, 800);
+  testing::clickNamed(*ticket, "ticketClose");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->findChild<QWidget*>(QStringLiteral("dealTicketPanel")) == nullptr; }, 20000));
+
   // Unlink demo: live's row and key stay for the runner.
+  run.window().router().go("/broker-integration");
+  ASSERT_TRUE(testing::reaches(run, "/broker-integration"));
+  page = run.window().router().currentPage();
   auto* demoCard = testing::shownChild<QFrame>(*page, "brokerCard_binance_true");
   ASSERT_NE(demoCard, nullptr);
   EXPECT_EQ(demoCard->findChild<QLabel*>(QStringLiteral("figureEquity"))->text(), QStringLiteral("Not synchronised"));

@@ -69,14 +69,14 @@ class AccountResponse {
 
 // One open position of an account. Lists of open positions are always empty in this system; the
 // record holds what a position view would need.
-struct OpenPositionData {
+struct BrokerPosition {
   std::string dealId;
   std::string epic;
   DealDirection direction = DealDirection::BUY;
   double size = 0.0;
   double level = 0.0;
 
-  bool operator==(const OpenPositionData&) const = default;
+  bool operator==(const BrokerPosition&) const = default;
 };
 
 }  // namespace zedevid

@@ -12,8 +12,8 @@
 namespace zedevid {
 namespace {
 
-constexpr double kMinSize = 0.01;
-constexpr double kSizeStep = 0.01;
+constexpr double kDefaultMinSize = 0.01;
+constexpr double kDefaultSizeStep = 0.01;
 
 Json positionRequestNumberText(const std::optional<NumberValue>& v) { return v ? Json(v->toString()) : Json(nullptr); }
 Json realText(const std::optional<double>& v) { return v ? Json(formatDouble(*v)) : Json(nullptr); }
@@ -55,18 +55,26 @@ CreatePositionRequest CreatePositionRequest::copyWith(std::optional<std::string>
 }
 
 std::pair<bool, std::optional<std::string>> CreatePositionRequest::validatePreTrade(SupportedBroker broker) const {
+  return validatePreTrade(broker, std::nullopt, std::nullopt);
+}
+
+std::pair<bool, std::optional<std::string>> CreatePositionRequest::validatePreTrade(SupportedBroker broker,
+                                                                                    std::optional<double> minSizeGiven,
+                                                                                    std::optional<double> stepGiven) const {
+  const double minSize = minSizeGiven && isPositiveFinite(*minSizeGiven) ? *minSizeGiven : kDefaultMinSize;
+  const double sizeStep = stepGiven && isPositiveFinite(*stepGiven) ? *stepGiven : kDefaultSizeStep;
   const double size = f_.size.toDouble();
   const std::string sizeText = f_.size.toString();
   if (!isPositiveFinite(size)) {
     return {false, "Order size must be a positive finite number (got " + sizeText + ")."};
   }
-  if (size < kMinSize) {
-    return {false, "Order size (" + sizeText + ") is below minimum allowable size of " + formatDouble(kMinSize) + "."};
+  if (size < minSize) {
+    return {false, "Order size (" + sizeText + ") is below minimum allowable size of " + formatDouble(minSize) + "."};
   }
-  const double expected = FinancialPrecision::clampOrderSize(size, kMinSize, kSizeStep);
+  const double expected = FinancialPrecision::clampOrderSize(size, minSize, sizeStep);
   if (std::abs(size - expected) > 1e-9) {
     return {false, "Order size (" + sizeText + ") does not align with broker step increment of " +
-                       formatDouble(kSizeStep) + " (expected " + formatDouble(expected) + ")."};
+                       formatDouble(sizeStep) + " (expected " + formatDouble(expected) + ")."};
   }
   if (f_.guaranteedStop && broker != SupportedBroker::igGroup) {
     return {false, "Guaranteed stop is not supported by broker " + std::string(displayName(broker)) + "."};
@@ -76,6 +84,13 @@ std::pair<bool, std::optional<std::string>> CreatePositionRequest::validatePreTr
   }
   if (f_.limitDistance && !isPositiveFinite(f_.limitDistance->toDouble())) {
     return {false, std::string("Limit distance must be a positive finite number.")};
+  }
+  // A level of 0 would be a stop no market reaches.
+  if (f_.stopLevel && !isPositiveFinite(f_.stopLevel->toDouble())) {
+    return {false, std::string("Stop level must be a positive finite number.")};
+  }
+  if (f_.limitLevel && !isPositiveFinite(f_.limitLevel->toDouble())) {
+    return {false, std::string("Limit level must be a positive finite number.")};
   }
   return {true, std::nullopt};
 }

@@ -69,8 +69,11 @@ class CreatePositionRequest {
 
   // (true, none) when the request may be sent, else (false, the first failing rule's message):
   // size positive, at least 0.01 and a multiple of 0.01; a guaranteed stop only at igGroup; stop and
-  // limit distances, when given, positive. Never throws.
+  // limit distances and levels, when given, positive. Never throws.
   std::pair<bool, std::optional<std::string>> validatePreTrade(SupportedBroker broker) const;
+  // The same with the market's own minimum size and step (each 0.01 when absent or not positive).
+  std::pair<bool, std::optional<std::string>> validatePreTrade(SupportedBroker broker, std::optional<double> minSize,
+                                                               std::optional<double> sizeStep) const;
 
   // Every field but `trailingStopDistance`.
   std::string toString() const;

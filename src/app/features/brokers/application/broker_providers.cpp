@@ -13,6 +13,8 @@ namespace zedevid {
 void refreshBrokerLists(ProviderContainer& container, const BrokerEnvKey& key) {
   container.invalidate(linkedBrokersProvider);
   container.invalidate(isBrokerReadOnlyProvider(key));
+  container.invalidate(brokerConnectedProvider(key));
+  container.invalidate(connectedBrokersProvider);
 }
 
 const Provider<std::shared_ptr<BrokerRepository>> brokerRepositoryProvider(
@@ -103,5 +105,59 @@ const AsyncProvider<std::vector<BrokerEnvKey>> linkedBrokersProvider(
       });
     },
     Lifetime::keepAlive);
+
+// Binance and Bybit demo at once (their public data is the demo feed); every other account by the
+// service's test, false for a failed one.
+const Family<AsyncProvider<bool>, BrokerEnvKey> brokerConnectedProvider([](const BrokerEnvKey& key) {
+  return AsyncProvider<bool>("brokerConnectedProvider", [key](Ref& ref, AsyncSink<bool> sink) {
+    if (key.isDemo && (key.broker == SupportedBroker::binance || key.broker == SupportedBroker::bybit)) return sink.data(true);
+    auto service = ref.watch(brokerServiceProvider);
+    service->isBrokerConnected(key, [sink, service](Result<bool> connected) { sink.data(connected && connected.value()); });
+  });
+});
+
+// The linked accounts that are connected, in the linked list's order.
+const AsyncProvider<std::vector<BrokerEnvKey>> connectedBrokersProvider(
+    "connectedBrokersProvider", [](Ref& ref, AsyncSink<std::vector<BrokerEnvKey>> sink) {
+      const auto linked = ref.watch(linkedBrokersProvider);
+      const auto* keys = linked.valueOrNull();
+      if (keys == nullptr) {
+        if (linked.hasError()) sink.error(linked.errorOrNull());
+        return;
+      }
+      auto service = ref.watch(brokerServiceProvider);
+      struct Tally {
+        std::vector<BrokerEnvKey> keys;
+        std::vector<char> connected;
+        std::size_t waiting = 0;
+      };
+      auto tally = std::make_shared<Tally>();
+      tally->keys = *keys;
+      tally->connected.assign(keys->size(), 0);
+      auto finish = [tally, sink] {
+        std::vector<BrokerEnvKey> result;
+        for (std::size_t i = 0; i < tally->keys.size(); ++i) {
+          if (tally->connected[i]) result.push_back(tally->keys[i]);
+        }
+        sink.data(std::move(result));
+      };
+      for (std::size_t i = 0; i < keys->size(); ++i) {
+        const BrokerEnvKey& key = (*keys)[i];
+        if (key.isDemo && (key.broker == SupportedBroker::binance || key.broker == SupportedBroker::bybit)) {
+          tally->connected[i] = 1;
+          continue;
+        }
+        ++tally->waiting;
+      }
+      if (tally->waiting == 0) return finish();
+      for (std::size_t i = 0; i < keys->size(); ++i) {
+        const BrokerEnvKey key = (*keys)[i];
+        if (tally->connected[i]) continue;
+        service->isBrokerConnected(key, [tally, i, finish, service](Result<bool> connected) {
+          tally->connected[i] = connected && connected.value() ? 1 : 0;
+          if (--tally->waiting == 0) finish();
+        });
+      }
+    });
 
 }  // namespace zedevid

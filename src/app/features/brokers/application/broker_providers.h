@@ -32,6 +32,11 @@ extern const Provider<std::shared_ptr<BrokerConnectionController>> brokerConnect
 extern const Provider<std::shared_ptr<BrokerIntegrationController>> brokerIntegrationControllerProvider;
 extern const Provider<std::shared_ptr<LiveDisclaimerPorts>> liveDisclaimerPortsProvider;
 
+// Whether an account is connected: Binance and Bybit demo always; others while a runner serves them.
+extern const Family<AsyncProvider<bool>, BrokerEnvKey> brokerConnectedProvider;
+// The connected accounts among the linked ones.
+extern const AsyncProvider<std::vector<BrokerEnvKey>> connectedBrokersProvider;
+
 // Reads the lists of linked accounts again after a link or an unlink of `key`.
 void refreshBrokerLists(ProviderContainer& container, const BrokerEnvKey& key);
 

@@ -29,7 +29,7 @@ namespace bt = brokers_texts;
 
 QString brokerRgba(Argb argb, double opacity) {
   const QColor c = toQColor(argb);
-  return QStringLiteral("brokerRgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
 }
 
 const AppThemeStyle& brokerStyleOf(const ScreenContext& context) {

@@ -28,7 +28,7 @@ namespace bt = brokers_texts;
 
 QString cardRgba(Argb argb, double opacity) {
   const QColor c = toQColor(argb);
-  return QStringLiteral("cardRgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
 }
 
 const AppThemeStyle& cardStyleOf(const ScreenContext& context) {

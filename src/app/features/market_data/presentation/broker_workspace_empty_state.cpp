@@ -102,6 +102,7 @@ void BrokerWorkspaceEmptyState::openMarket(const MarketData& market) {
   if (subscription_) subscription_->close();
   feed_.clear();
   market_ = market;
+  if (onMarketOpened_) onMarketOpened_(market);
   // The invitation to choose a market is done with once one is chosen.
   hint_->hide();
   if (marketPanel_) {

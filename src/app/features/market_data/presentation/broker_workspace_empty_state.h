@@ -35,6 +35,8 @@ class BrokerWorkspaceEmptyState : public Screen {
   const CandlesFeed& feed() const { return feed_; }
   // Opens the live feed of a market, as a pick in the dialog does.
   void openMarket(const MarketData& market);
+  // Told of every market opened here (the workspace's controller follows it).
+  void setOnMarketOpened(std::function<void(const MarketData&)> opened) { onMarketOpened_ = std::move(opened); }
 
  private:
   void showCandle();
@@ -59,6 +61,7 @@ class BrokerWorkspaceEmptyState : public Screen {
   QLabel* live_ = nullptr;
   MarketPanelFactory marketPanel_;
   Screen* panel_ = nullptr;
+  std::function<void(const MarketData&)> onMarketOpened_;
 };
 
 // The workspace route's page (a later registration than the workspace's placeholder replaces it).

@@ -24,7 +24,7 @@ namespace t = market_data_texts;
 
 QString searchRgba(Argb argb) {
   const QColor c = toQColor(argb);
-  return QStringLiteral("searchRgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
 bool keyHas(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }

@@ -13,6 +13,12 @@ class MarketsService {
   explicit MarketsService(MarketsRepository& repository) : repository_(repository) {}
 
   MarketDetail getMarketDetails(const std::string& epic) const { return repository_.getMarketDetails(epic); }
+  void fetchOpenPositions(Completion<std::vector<BrokerPosition>> done) const {
+    repository_.fetchOpenPositions(std::move(done));
+  }
+  void fetchWorkingOrders(Completion<std::vector<WorkingOrderUpdate>> done) const {
+    repository_.fetchWorkingOrders(std::move(done));
+  }
   void createPosition(const CreatePositionRequest& request, Completion<PositionResponse> done) const {
     repository_.createPosition(request, std::move(done));
   }

@@ -17,6 +17,14 @@ MarketDetail MarketsRepository::getMarketDetails(const std::string& epic) const 
   return marketDetailFromRules(epic, broker);
 }
 
+void MarketsRepository::fetchOpenPositions(Completion<std::vector<BrokerPosition>> done) const {
+  done(Outcome<std::vector<BrokerPosition>>::success({}));
+}
+
+void MarketsRepository::fetchWorkingOrders(Completion<std::vector<WorkingOrderUpdate>> done) const {
+  done(Outcome<std::vector<WorkingOrderUpdate>>::success({}));
+}
+
 void MarketsRepository::createPosition(const CreatePositionRequest&, Completion<PositionResponse> done) const {
   done(Outcome<PositionResponse>::failure(std::make_exception_ptr(PreconditionException())));
 }

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "domain/models/broker/supported_broker.h"
+#include "domain/models/ig/account_response.h"
 #include "domain/models/ig/market_detail.h"
 #include "domain/models/ig/position_request.h"
+#include "domain/models/ig/trade_stream.h"
 #include "domain/services/supabase_service.h"
 
 namespace zedevid {
@@ -28,6 +30,9 @@ class MarketsRepository {
 
   // The active workspace's broker, else the one the symbol implies.
   MarketDetail getMarketDetails(const std::string& epic) const;
+  // The account's open positions and working orders: none in this system (no broker is asked).
+  void fetchOpenPositions(Completion<std::vector<BrokerPosition>> done) const;
+  void fetchWorkingOrders(Completion<std::vector<WorkingOrderUpdate>> done) const;
   // Always fails with `PreconditionException`; nothing is sent.
   void createPosition(const CreatePositionRequest& request, Completion<PositionResponse> done) const;
   // Inserts {deal_id, stop_level, limit_level} for runner token "all"; an unchanged level is null.

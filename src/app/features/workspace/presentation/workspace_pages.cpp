@@ -1,7 +1,10 @@
-#include "app/routing/route_table.h"
-#include "app//features/workspace/presentation/workspace_pages.h"
+#include "app/features/workspace/presentation/workspace_pages.h"
+
+#include <QPointer>
 
 #include "app/features/navigation/domain/navigation_texts.h"
+#include "app/routing/route_table.h"
+#include "domain/core/enum_traits.h"
 
 namespace zedevid {
 
@@ -9,6 +12,28 @@ void registerWorkspacePages(PageRegistry& pages, bool subWindow) {
   addTitledPlaceholder(pages, "brokerWorkspace",
                        subWindow ? navigation_texts::kWorkspaceWindow : navigation_texts::kBrokerWorkspace);
   addTitledPlaceholder(pages, "brokerWorkspaceProfile", navigation_texts::kBrokerWorkspace);
+}
+
+void registerWorkspaceScreen(PageRegistry& pages, ProviderContainer& container, WorkspaceChartAreaFactory chartArea,
+                             WorkspaceNavigation navigation) {
+  pages.addPage("brokerWorkspace", [&container, chartArea, navigation](const RouteMatch& match) -> QWidget* {
+    const std::string brokerText = match.pathParameter("broker").value_or("");
+    // The account cards write "isDemo", the workspace windows "demo".
+    const bool isDemo = match.queryParameter("isDemo").value_or(match.queryParameter("demo").value_or("true")) != "false";
+    const auto broker = enumFromName<SupportedBroker>(brokerText);
+    // The controller is told of the markets once the screen exists.
+    auto screen = std::make_shared<QPointer<BrokerWorkspaceScreen>>();
+    Screen* area = chartArea(brokerText, isDemo, [screen](const MarketData& market) {
+      if (*screen) (*screen)->controller().addMarket(market);
+    });
+    if (!broker) return area;
+    BrokerWorkspaceParams params;
+    params.broker = *broker;
+    params.isDemo = isDemo;
+    auto* page = new BrokerWorkspaceScreen(container, params, area, navigation);
+    *screen = page;
+    return page;
+  });
 }
 
 }  // namespace zedevid

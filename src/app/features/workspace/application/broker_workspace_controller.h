@@ -1,0 +1,129 @@
+#pragma once
+
+// The controller of one broker workspace: the only owner of its `BrokerWorkspaceState`, which it
+// replaces by a copy on every change. It opens markets (with their detail), the chart's period,
+// the panels and the deal ticket, and places orders: read-only account and market connection
+// first, then the pre-trade rules with the market's own minimum size and step, then the markets
+// service, which in this system has no order route and refuses every order. Loop thread only; log
+// tag "BrokerWorkspaceController".
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/core/connectivity/connectivity_controller.h"
+#include "app/core/state/provider_container.h"
+#include "app/features/strategies/application/markets_service.h"
+#include "app/features/workspace/domain/broker_workspace_state.h"
+#include "domain/core/event_loop.h"
+#include "domain/models/chart/chart_profile.h"
+#include "domain/core/broadcast.h"
+#include "domain/telemetry/analytics_service.h"
+
+namespace zedevid {
+
+// (ok, refusal text or error): a refusal of the checks is a text, a failure of the service an error.
+struct OtcOrderResult {
+  bool ok = false;
+  std::optional<std::string> message;
+  std::exception_ptr error;
+};
+
+class BrokerWorkspaceController {
+ public:
+  struct Deps {
+    // The account's read-only flag, none while it loads.
+    std::function<std::optional<bool>()> readOnly;
+    std::function<ConnectionStatus()> connection;
+    std::shared_ptr<MarketsService> markets;
+    AnalyticsService* analytics = nullptr;
+    // The layout's save: the loop of its debounce, the signed-in user, the upsert of the row.
+    EventLoop* loop = nullptr;
+    std::function<std::optional<std::string>()> userId;
+    std::function<void(const ChartProfile& profile, std::function<void(std::exception_ptr)> done)> upsertProfile;
+  };
+  static constexpr Duration kSaveDebounce = seconds(1);
+
+  BrokerWorkspaceController(BrokerWorkspaceParams params, Deps deps);
+  // A layout change still waiting for its save is written now.
+  ~BrokerWorkspaceController();
+  BrokerWorkspaceController(const BrokerWorkspaceController&) = delete;
+  BrokerWorkspaceController& operator=(const BrokerWorkspaceController&) = delete;
+
+  const BrokerWorkspaceParams& params() const { return params_; }
+  const BrokerWorkspaceState& state() const { return state_; }
+  Broadcast<BrokerWorkspaceState>& onChanged() { return changes_; }
+
+  // Markets and the chart.
+  void addMarket(const MarketData& market);
+  void setResolution(Resolution resolution);
+  void setDateRange(std::optional<DateTime> start, std::optional<DateTime> end);
+  // Panels.
+  void toggleStrategyBuilder(bool visible);
+  void toggleStrategyView(bool visible);
+  void toggleAiAssistant();
+  void toggleStrategyReport();
+  void hideStrategyPanels();
+  void toggleDom(std::optional<bool> value = std::nullopt);
+  void toggleVolumeProfile();
+  void openDealTicket(TradeDirection direction);
+  void closeDealTicket();
+
+  // Saves the layout one second after the last request, as a chart profile row of its own id (a
+  // new UUID at the first save without one); nothing without a signed-in user or an active market.
+  void saveProfile(std::optional<std::vector<double>> panelHeights = std::nullopt);
+  bool hasPendingSave() const { return saveTimer_ != 0; }
+  const std::optional<std::string>& currentProfileId() const { return currentProfileId_; }
+
+  // The read-only flag now; while it loads Binance and Bybit count as read-only.
+  bool isReadOnlySync() const;
+  void placeOtcOrder(const CreatePositionRequest& request, std::function<void(OtcOrderResult)> done);
+
+ private:
+  void replace(BrokerWorkspaceState next);
+  void logEvent(AnalyticsEventType type, Json metadata);
+  void writeProfile(const BrokerWorkspaceState& snapshot, const std::optional<std::vector<double>>& heights);
+
+  BrokerWorkspaceParams params_;
+  Deps deps_;
+  BrokerWorkspaceState state_;
+  Broadcast<BrokerWorkspaceState> changes_;
+  std::optional<std::string> currentProfileId_;
+  TimerId saveTimer_ = 0;
+  bool building_ = false;
+  std::optional<BrokerWorkspaceState> pendingSnapshot_;
+  std::optional<std::vector<double>> pendingHeights_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+// One controller per parameters while a screen holds it.
+extern const Family<Provider<std::shared_ptr<BrokerWorkspaceController>>, BrokerWorkspaceParams>
+    brokerWorkspaceControllerProvider;
+
+// The parameters of the workspace on screen; a screen that goes clears them only while they are its own.
+class ActiveBrokerWorkspaceParamsNotifier : public Notifier<std::optional<BrokerWorkspaceParams>> {
+ public:
+  std::optional<BrokerWorkspaceParams> build(Ref&) override { return std::nullopt; }
+  void set(const BrokerWorkspaceParams& params) { setState(params); }
+  void clearIfMatches(const BrokerWorkspaceParams& params) {
+    if (state() && *state() == params) setState(std::nullopt);
+  }
+};
+extern const NotifierProvider<ActiveBrokerWorkspaceParamsNotifier> activeBrokerWorkspaceParamsProvider;
+
+// The state of the workspace on screen, none while no workspace is shown.
+class BrokerWorkspaceNotifier : public Notifier<std::optional<BrokerWorkspaceState>> {
+ public:
+  std::optional<BrokerWorkspaceState> build(Ref& ref) override;
+  void toggleDom();
+  void toggleVolumeProfile();
+
+ private:
+  Subscription changes_;
+  ProviderContainer* container_ = nullptr;
+};
+extern const NotifierProvider<BrokerWorkspaceNotifier> activeBrokerWorkspaceProvider;
+
+}  // namespace zedevid

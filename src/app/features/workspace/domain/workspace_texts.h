@@ -1,0 +1,141 @@
+#pragma once
+
+// The broker workspace's texts in English, French and Russian.
+
+#include "app/core/l10n/language.h"
+
+namespace zedevid::workspace_texts {
+
+inline constexpr Tr kUnknown{"unknown", "inconnu", "неизвестно"};
+
+// The ticket's checks.
+inline constexpr Tr kReconnecting{"Network connection interrupted — Reconnecting...",
+                                  "Connexion réseau interrompue — Reconnexion en cours...",
+                                  "Сетевое соединение разорвано — Переподключение..."};
+inline constexpr Tr kQuantityBelow{"Quantity cannot be less than ", "La quantité ne peut pas être inférieure à ",
+                                   "Количество не может быть меньше "};
+inline constexpr Tr kStopDistanceMinA{"Stop distance must be at least ", "La distance du stop doit être d'au moins ",
+                                      "Расстояние стопа должно быть не менее "};
+inline constexpr Tr kPointsSuffix{" points", " points", " пт"};
+inline constexpr Tr kStopLevelMinA{"Stop level must be at least ", "Le niveau de stop doit être éloigné d'au moins ",
+                                   "Уровень стопа должен быть удален от цены входа минимум на "};
+inline constexpr Tr kAwaySuffix{" points away from the entry price", " points du cours d'entrée", " пт"};
+inline constexpr Tr kBuyStopBelowAsk{"Buy Stop level must be below the Ask price",
+                                     "Le niveau du Buy Stop doit être inférieur au cours Ask",
+                                     "Уровень Buy Stop должен быть ниже цены Ask"};
+inline constexpr Tr kSellStopAboveBid{"Sell Stop level must be above the Bid price",
+                                      "Le niveau du Sell Stop doit être supérieur au cours Bid",
+                                      "Уровень Sell Stop должен быть выше цены Bid"};
+inline constexpr Tr kStopLevelPositive{"Stop level must be above 0", "Le niveau de stop doit être supérieur à 0",
+                                       "Уровень стопа должен быть больше 0"};
+inline constexpr Tr kLimitDistanceMinA{"Limit distance must be at least ", "La distance de la limite doit être d'au moins ",
+                                       "Расстояние лимита должно быть не менее "};
+inline constexpr Tr kLimitLevelMinA{"Limit level must be at least ", "Le niveau de limite doit être éloigné d'au moins ",
+                                    "Уровень лимита должен быть удален от цены входа минимум на "};
+inline constexpr Tr kBuyLimitAboveAsk{"Buy Limit level must be above the Ask price",
+                                      "Le niveau du Buy Limit doit être supérieur au cours Ask",
+                                      "Уровень Buy Limit должен быть выше цены Ask"};
+inline constexpr Tr kSellLimitBelowBid{"Sell Limit level must be below the Bid price",
+                                       "Le niveau du Sell Limit doit être inférieur au cours Bid",
+                                       "Уровень Sell Limit должен быть ниже цены Bid"};
+
+// The host.
+inline constexpr Tr kNoActiveMarket{"No active market selected to place order.",
+                                    "Aucun marché actif sélectionné pour passer un ordre.",
+                                    "Не выбран активный рынок для размещения ордера."};
+inline constexpr Tr kFailedToPlace{"Failed to place order: ", "Échec du placement de l'ordre : ",
+                                   "Не удалось разместить ордер: "};
+inline constexpr Tr kNoOrderRoute{"direct orders are not available; strategies trade through a runner.",
+                                  "les ordres directs ne sont pas disponibles ; les stratégies passent leurs ordres par un runner.",
+                                  "прямые ордера недоступны; стратегии торгуют через раннер."};
+
+// The guard.
+inline constexpr Tr kGuardTitle{"API Connection Required", "Connexion API requise", "Требуется подключение по API"};
+inline constexpr Tr kGuardTextA{"You are currently using ", "Vous utilisez actuellement ", "Сейчас вы используете "};
+inline constexpr Tr kGuardTextB{
+    " in Chart-Only (Read-Only) mode. To place live orders on this broker, please connect your API keys.",
+    " en mode Graphique uniquement (lecture seule). Pour passer des ordres réels sur ce courtier, veuillez connecter vos clés API.",
+    " в режиме «Только график» (только чтение). Чтобы размещать реальные ордера у этого брокера, подключите ключи API."};
+inline constexpr Tr kClose{"Close", "Fermer", "Закрыть"};
+inline constexpr Tr kConnectAccount{"Connect Account", "Connecter le compte", "Подключить аккаунт"};
+
+// The workspace page.
+inline constexpr Tr kBuy{"Buy", "Acheter", "Купить"};
+inline constexpr Tr kSell{"Sell", "Vendre", "Продать"};
+inline constexpr Tr kPositionsTitle{"Open positions", "Positions ouvertes", "Открытые позиции"};
+inline constexpr Tr kNoPositions{"No open positions on this account", "Aucune position ouverte sur ce compte",
+                                 "На этом счёте нет открытых позиций"};
+inline constexpr Tr kChooseMarketFirst{"Choose a market to open the deal ticket.",
+                                       "Choisissez un marché pour ouvrir le ticket d'ordre.",
+                                       "Выберите рынок, чтобы открыть тикет сделки."};
+
+// The ticket panel.
+inline constexpr Tr kTabOrder{"Order", "Ordre", "Ордер"};
+inline constexpr Tr kTabWorkingOrder{"Working Order", "Ordre en cours", "Активный ордер"};
+inline constexpr Tr kTabAlert{"Alert", "Alerte", "Оповещение"};
+inline constexpr Tr kTabInfo{"Info", "Info", "Инфо"};
+inline constexpr Tr kCloseTicket{"Close Ticket", "Fermer le ticket", "Закрыть тикет"};
+inline constexpr Tr kStop{"Stop", "Stop", "Стоп"};
+inline constexpr Tr kLimit{"Limit", "Limite", "Лимит"};
+inline constexpr Tr kNetOff{"Net off", "Compenser", "Неттинг"};
+inline constexpr Tr kForceOpen{"Force open", "Forcer l'ouverture", "Открыть принудительно"};
+inline constexpr Tr kTotal{"Total: ", "Total : ", "Итого: "};
+inline constexpr Tr kPer{" per ", " par ", " за "};
+inline constexpr Tr kEstimated{"Estimated ", "Estimé : ", "Оценка: "};
+inline constexpr Tr kOpeningCosts{"Indicative opening costs", "Coûts d'ouverture indicatifs",
+                                  "Ориентировочные расходы на открытие"};
+inline constexpr Tr kClosingCosts{"Indicative closing costs", "Coûts de clôture indicatifs",
+                                  "Ориентировочные расходы на закрытие"};
+inline constexpr Tr kFunding{"Overnight funding (1 day)", "Financement overnight (1 jour)", "Овернайт-финансирование (1 день)"};
+inline constexpr Tr kTotalCosts{"Total costs", "Coûts totaux", "Итого расходы"};
+inline constexpr Tr kNotional{"Notional", "Montant notionnel", "Номинал"};
+inline constexpr Tr kNoWorkingOrders{"No working orders for this market", "Aucun ordre en cours pour ce marché",
+                                     "Нет активных ордеров для этого рынка"};
+inline constexpr Tr kFeesTitle{"Indicative fees and commissions", "Frais et commissions indicatifs",
+                               "Ориентировочные сборы и комиссии"};
+inline constexpr Tr kMarketDetailsLoading{"Market details loading...", "Chargement des détails du marché...",
+                                          "Загрузка информации о рынке..."};
+
+}  // namespace zedevid::workspace_texts
+
+namespace zedevid::workspace_texts {
+
+// The depth-of-market panel.
+inline constexpr Tr kDomTitle{"DOM (Depth)", "DOM (Carnet d'ordres)", "Глубина рынка (DOM)"};
+inline constexpr Tr kDomSimulated{"Simulated — no depth feed", "Simulé — pas de flux de profondeur",
+                                  "Симуляция — нет потока глубины"};
+inline constexpr Tr kDomFrozen{"DOM FROZEN • FEED OFFLINE", "DOM GELÉ • FLUX HORS LIGNE", "DOM ЗАМОРОЖЕН • ПОТОК ОФЛАЙН"};
+inline constexpr Tr kDomBlocked{"Trading blocked: Order cannot be placed while market connection is offline.",
+                                "Trading bloqué : impossible de placer un ordre tant que la connexion au marché est hors ligne.",
+                                "Торговля заблокирована: невозможно выставить ордер при отсутствии подключения к рынку."};
+inline constexpr Tr kDomClose{"Close DOM", "Fermer le DOM", "Закрыть DOM"};
+inline constexpr Tr kDomBidVol{"Bid Vol", "Vol. achat", "Объём Bid"};
+inline constexpr Tr kDomPrice{"Price", "Prix", "Цена"};
+inline constexpr Tr kDomAskVol{"Ask Vol", "Vol. vente", "Объём Ask"};
+inline constexpr Tr kDomSpread{"SPREAD: ", "SPREAD : ", "СПРЕД: "};
+inline constexpr Tr kDomToggle{"DOM", "DOM", "DOM"};
+
+}  // namespace zedevid::workspace_texts
+
+namespace zedevid::workspace_texts {
+
+// Price alerts.
+inline constexpr Tr kAlertReached{"Price alert reached: ", "Alerte de cours atteinte : ", "Ценовое оповещение сработало: "};
+inline constexpr Tr kAlertNew{"New Price Alert", "Nouvelle alerte de cours", "Новое ценовое оповещение"};
+inline constexpr Tr kAlertAbove{"Crosses Above (≥)", "Franchit à la hausse (≥)", "Пересекает вверх (≥)"};
+inline constexpr Tr kAlertBelow{"Crosses Below (≤)", "Franchit à la baisse (≤)", "Пересекает вниз (≤)"};
+inline constexpr Tr kAlertNoteHint{"e.g. Resistance level reached", "ex. niveau de résistance atteint",
+                                   "напр. достигнут уровень сопротивления"};
+inline constexpr Tr kAlertSet{"Set Price Alert", "Définir l'alerte", "Установить оповещение"};
+inline constexpr Tr kAlertInvalid{"Please enter a valid target price.", "Veuillez saisir un cours cible valide.",
+                                  "Пожалуйста, введите корректную целевую цену."};
+inline constexpr Tr kAlertSetFor{"Alert set for ", "Alerte définie pour ", "Оповещение установлено для "};
+inline constexpr Tr kAlertAt{" at ", " à ", " на "};
+inline constexpr Tr kAlertRemoved{"Price alert removed", "Alerte de cours supprimée", "Ценовое оповещение удалено"};
+inline constexpr Tr kAlertActive{"ACTIVE ALERTS (", "ALERTES ACTIVES (", "АКТИВНЫЕ ОПОВЕЩЕНИЯ ("};
+inline constexpr Tr kAlertNone{"No active alerts for this market", "Aucune alerte active pour ce marché",
+                               "Нет активных оповещений для этого рынка"};
+inline constexpr Tr kAlertTriggered{"Triggered", "Déclenchée", "Сработало"};
+inline constexpr Tr kAlertDelete{"Delete Alert", "Supprimer l'alerte", "Удалить оповещение"};
+
+}  // namespace zedevid::workspace_texts

@@ -1,0 +1,86 @@
+#pragma once
+
+// The "/broker-workspace/:broker" page: the workspace's controller, the chart area (the market
+// search and the chart of the chosen market, built by the window), the buy and sell controls that
+// open the deal ticket through the read-only guard, the ticket's host and the open positions list.
+// The screen announces its workspace as the one on screen one turn after it starts and withdraws
+// it at its end while it is still its own.
+
+#include <QLabel>
+#include <QPushButton>
+#include <functional>
+#include <memory>
+
+#include "app/core/state/provider_container.h"
+#include "app/core/widgets/screen.h"
+#include "app/features/workspace/application/broker_workspace_controller.h"
+
+namespace zedevid {
+
+class ChartController;
+class DepthOfMarketPanel;
+class WorkspaceDealTicketHost;
+
+// Builds the chart area; the page calls `marketOpened` with each market chosen in it.
+using WorkspaceChartArea = std::function<Screen*(QWidget* parent, std::function<void(const MarketData&)> marketOpened)>;
+
+struct WorkspaceNavigation {
+  // Opens a route over the workspace and calls `closed` when it is gone.
+  std::function<void(const std::string& location)> push;
+};
+
+class BrokerWorkspaceScreen : public Screen {
+ public:
+  BrokerWorkspaceScreen(ProviderContainer& container, BrokerWorkspaceParams params, Screen* chartArea,
+                        WorkspaceNavigation navigation, QWidget* parent = nullptr);
+  ~BrokerWorkspaceScreen() override;
+  void applyContext(const ScreenContext& context) override;
+
+  BrokerWorkspaceController& controller() { return *controller_; }
+  WorkspaceDealTicketHost* ticketHost() const { return host_; }
+  // The buy and sell controls: the read-only guard first, then the ticket for that side.
+  void openDealTicketAction(TradeDirection direction);
+
+ private:
+  void render(const BrokerWorkspaceState& state);
+  void showGuard(std::function<void(bool)> answered);
+  void showBar(const QString& text);
+  void followDom(const BrokerWorkspaceState& state);
+  void followAlerts(const BrokerWorkspaceState& state);
+
+ public:
+  DepthOfMarketPanel* domPanel() const { return dom_; }
+
+ private:
+
+  ProviderContainer& container_;
+  BrokerWorkspaceParams params_;
+  WorkspaceNavigation navigation_;
+  std::shared_ptr<BrokerWorkspaceController> controller_;
+  Subscription held_;
+  Subscription changes_;
+  Subscription readOnly_;
+  Subscription positions_;
+  ScreenContext context_;
+  Screen* chartArea_ = nullptr;
+  WorkspaceDealTicketHost* host_ = nullptr;
+  QPushButton* sell_ = nullptr;
+  QPushButton* buy_ = nullptr;
+  QPushButton* domToggle_ = nullptr;
+  DepthOfMarketPanel* dom_ = nullptr;
+  Subscription domChart_;
+  Subscription domFeed_;
+  Subscription connection_;
+  std::shared_ptr<ChartController> domController_;
+  std::optional<std::string> domEpic_;
+  Subscription alertChart_;
+  Subscription alertFeed_;
+  std::shared_ptr<ChartController> alertController_;
+  std::optional<std::string> alertEpic_;
+  QLabel* positionsTitle_ = nullptr;
+  QLabel* positionsEmpty_ = nullptr;
+  QWidget* positionsList_ = nullptr;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace zedevid

@@ -1,0 +1,595 @@
+#include "app/features/workspace/presentation/deal_ticket_panel.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/core/widgets/role_widgets.h"
+#include "app/features/workspace/domain/workspace_texts.h"
+#include "domain/core/text.h"
+#include "domain/models/broker/broker_vocabulary.h"
+
+namespace zedevid {
+
+namespace {
+
+namespace wpt = workspace_texts;
+
+const AppThemeStyle& ticketStyleOf(const ScreenContext& context) {
+  return context.style != nullptr ? *context.style : obsidianHybridStyle();
+}
+
+QString ticketRgba(Argb argb, double opacity) {
+  const QColor c = toQColor(argb);
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
+}
+
+QLineEdit* ticketBox(const char* name, QWidget* parent) {
+  auto* box = new QLineEdit(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setAlignment(Qt::AlignCenter);
+  box->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+  box->setMinimumWidth(96);
+  return box;
+}
+
+QComboBox* unitChoice(const char* name, QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(QString::fromLatin1(name));
+  for (DealDistanceType type : {DealDistanceType::level, DealDistanceType::pts, DealDistanceType::pips, DealDistanceType::ticks}) {
+    combo->addItem(qs(std::string(dealTicketLabel(type))), static_cast<int>(type));
+  }
+  combo->setCurrentIndex(1);
+  return combo;
+}
+
+QLabel* valueLabel(const char* name, QWidget* parent) {
+  auto* label = roleLabel(TextStyle::monoSmallStrong, name, parent);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setWordWrap(false);
+  return label;
+}
+
+std::string ticketFixedText(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+}  // namespace
+
+DealTicketPanel::DealTicketPanel(DealTicketInputs inputs, std::function<void()> onClose, Submit onSubmit, QWidget* parent)
+    : QFrame(parent), inputs_(std::move(inputs)), onClose_(std::move(onClose)), onSubmit_(std::move(onSubmit)) {
+  setObjectName(QStringLiteral("dealTicketPanel"));
+  setFrameShape(QFrame::StyledPanel);
+  setFixedWidth(340);
+  // The opening values: the side asked for, the market's smallest size, the minimum stop and limit.
+  const auto& vocabulary = BrokerVocabulary::forBroker(inputs_.broker);
+  state_.direction = inputs_.direction;
+  state_.quantity = inputs_.limits.initialQuantity;
+  if (!vocabulary.quantityTypes.empty()) state_.quantityType = vocabulary.quantityTypes.front();
+  state_.stopDistance = inputs_.limits.minStopDistance;
+  state_.limitDistance = inputs_.limits.minStopDistance;
+  build();
+  if (inputs_.feed != nullptr) {
+    feedChanges_ = inputs_.feed->onInfoChanged().listen([this](const FeedChangeType&) { updateEstimate(); });
+  }
+}
+
+DealTicketPanel::~DealTicketPanel() {
+  feedChanges_.close();
+  alertChanges_.close();
+}
+
+void DealTicketPanel::build() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(12, 8, 12, 12);
+  column->setSpacing(8);
+
+  auto* header = new QHBoxLayout();
+  header->setSpacing(4);
+  const char* tabNames[] = {"ticketTabOrder", "ticketTabWorkingOrder", "ticketTabAlert", "ticketTabInfo"};
+  tabs_ = new QStackedWidget(this);
+  for (int i = 0; i < 4; ++i) {
+    auto* tab = new QPushButton(this);
+    tab->setObjectName(QString::fromLatin1(tabNames[i]));
+    tab->setFlat(true);
+    tab->setCheckable(true);
+    tab->setChecked(i == 0);
+    header->addWidget(tab, 1);
+    tabButtons_.push_back(tab);
+    connect(tab, &QPushButton::clicked, this, [this, i] {
+      tabs_->setCurrentIndex(i);
+      for (std::size_t j = 0; j < tabButtons_.size(); ++j) tabButtons_[j]->setChecked(static_cast<int>(j) == i);
+    });
+  }
+  closeButton_ = new QPushButton(QStringLiteral("✕"), this);
+  closeButton_->setObjectName(QStringLiteral("ticketClose"));
+  closeButton_->setFlat(true);
+  closeButton_->setFixedWidth(28);
+  connect(closeButton_, &QPushButton::clicked, this, [this] {
+    if (onClose_) onClose_();
+  });
+  header->addWidget(closeButton_);
+  column->addLayout(header);
+
+  // The order form.
+  auto* scroll = new QScrollArea(tabs_);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* form = new QWidget(scroll);
+  auto* f = new QVBoxLayout(form);
+  f->setContentsMargins(0, 0, 0, 0);
+  f->setSpacing(8);
+
+  auto* prices = new QHBoxLayout();
+  sellBox_ = new QPushButton(form);
+  sellBox_->setObjectName(QStringLiteral("ticketSellBox"));
+  buyBox_ = new QPushButton(form);
+  buyBox_->setObjectName(QStringLiteral("ticketBuyBox"));
+  for (auto* box : {sellBox_, buyBox_}) box->setMinimumHeight(52);
+  spread_ = roleLabel(TextStyle::monoLabelMuted, "ticketSpread", form);
+  spread_->setAlignment(Qt::AlignCenter);
+  spread_->setWordWrap(false);
+  prices->addWidget(sellBox_, 2);
+  prices->addWidget(spread_, 1);
+  prices->addWidget(buyBox_, 2);
+  f->addLayout(prices);
+  connect(sellBox_, &QPushButton::clicked, this, [this] { setDirection(TradeDirection::sell); });
+  connect(buyBox_, &QPushButton::clicked, this, [this] { setDirection(TradeDirection::buy); });
+
+  auto* grid = new QGridLayout();
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(2);
+  quantityLabel_ = roleLabel(TextStyle::labelMedium, "ticketQuantityLabel", form);
+  quantity_ = ticketBox("ticketQuantity", form);
+  quantityType_ = new QComboBox(form);
+  quantityType_->setObjectName(QStringLiteral("ticketQuantityType"));
+  for (DealQuantityType type : BrokerVocabulary::forBroker(inputs_.broker).quantityTypes) {
+    quantityType_->addItem(qs(std::string(dealTicketLabel(type))), static_cast<int>(type));
+  }
+  quantityCaption_ = roleLabel(TextStyle::captionText, "ticketQuantityCaption", form);
+  stopLabel_ = roleLabel(TextStyle::labelMedium, "ticketStopLabel", form);
+  stopType_ = new QComboBox(form);
+  stopType_->setObjectName(QStringLiteral("ticketStopType"));
+  stopType_->addItem(qs(std::string(dealTicketLabel(DealStopType::normal))), static_cast<int>(DealStopType::normal));
+  if (inputs_.broker == SupportedBroker::igGroup) {
+    stopType_->addItem(qs(std::string(dealTicketLabel(DealStopType::guaranteed))), static_cast<int>(DealStopType::guaranteed));
+  }
+  stopType_->addItem(qs(std::string(dealTicketLabel(DealStopType::trailing))), static_cast<int>(DealStopType::trailing));
+  stop_ = ticketBox("ticketStop", form);
+  stopUnit_ = unitChoice("ticketStopUnit", form);
+  stopCaption_ = roleLabel(TextStyle::captionText, "ticketStopCaption", form);
+  limitLabel_ = roleLabel(TextStyle::labelMedium, "ticketLimitLabel", form);
+  limit_ = ticketBox("ticketLimit", form);
+  limitUnit_ = unitChoice("ticketLimitUnit", form);
+  limitCaption_ = roleLabel(TextStyle::captionText, "ticketLimitCaption", form);
+  grid->addWidget(quantityLabel_, 0, 0);
+  grid->addWidget(quantity_, 0, 1);
+  grid->addWidget(quantityType_, 0, 2);
+  grid->addWidget(quantityCaption_, 1, 1, 1, 2);
+  grid->addWidget(stopLabel_, 2, 0);
+  grid->addWidget(stop_, 2, 1);
+  grid->addWidget(stopUnit_, 2, 2);
+  grid->addWidget(stopType_, 3, 0);
+  grid->addWidget(stopCaption_, 3, 1, 1, 2);
+  grid->addWidget(limitLabel_, 4, 0);
+  grid->addWidget(limit_, 4, 1);
+  grid->addWidget(limitUnit_, 4, 2);
+  grid->addWidget(limitCaption_, 5, 1, 1, 2);
+  grid->setColumnStretch(1, 1);
+  f->addLayout(grid);
+  rewardRisk_ = roleLabel(TextStyle::monoLabelMuted, "ticketRewardRisk", form);
+  f->addWidget(rewardRisk_);
+
+  if (supportsForceOpen(inputs_.broker)) {
+    auto* netting = new QHBoxLayout();
+    netOff_ = new QPushButton(form);
+    netOff_->setObjectName(QStringLiteral("ticketNetOff"));
+    forceOpen_ = new QPushButton(form);
+    forceOpen_->setObjectName(QStringLiteral("ticketForceOpen"));
+    for (auto* b : {netOff_, forceOpen_}) {
+      b->setCheckable(true);
+      b->setFlat(true);
+      netting->addWidget(b);
+    }
+    netOff_->setChecked(true);
+    connect(netOff_, &QPushButton::clicked, this, [this] {
+      state_.isCompenser = true;
+      netOff_->setChecked(true);
+      forceOpen_->setChecked(false);
+    });
+    connect(forceOpen_, &QPushButton::clicked, this, [this] {
+      state_.isCompenser = false;
+      netOff_->setChecked(false);
+      forceOpen_->setChecked(true);
+    });
+    f->addLayout(netting);
+  }
+
+  auto* divider = new QFrame(form);
+  divider->setFrameShape(QFrame::HLine);
+  f->addWidget(divider);
+  auto* footer = new QGridLayout();
+  footer->setVerticalSpacing(2);
+  marginName_ = roleLabel(TextStyle::labelMuted, "ticketMarginName", form);
+  margin_ = valueLabel("ticketMargin", form);
+  estimated_ = valueLabel("ticketEstimated", form);
+  openingName_ = roleLabel(TextStyle::labelMuted, "ticketOpeningName", form);
+  opening_ = valueLabel("ticketOpeningCost", form);
+  closingName_ = roleLabel(TextStyle::labelMuted, "ticketClosingName", form);
+  closing_ = valueLabel("ticketClosingCost", form);
+  fundingName_ = roleLabel(TextStyle::labelMuted, "ticketFundingName", form);
+  funding_ = valueLabel("ticketFunding", form);
+  totalName_ = roleLabel(TextStyle::labelMedium, "ticketTotalName", form);
+  total_ = valueLabel("ticketTotalCost", form);
+  int row = 0;
+  for (auto [name, value] : {std::pair{marginName_, margin_}, std::pair{openingName_, opening_}, std::pair{closingName_, closing_},
+                             std::pair{fundingName_, funding_}, std::pair{totalName_, total_}}) {
+    footer->addWidget(name, row, 0);
+    footer->addWidget(value, row, 1);
+    ++row;
+  }
+  footer->addWidget(estimated_, row, 0, 1, 2);
+  f->addLayout(footer);
+
+  message_ = roleLabel(TextStyle::errorText, "ticketMessage", form);
+  message_->hide();
+  f->addWidget(message_);
+  submit_ = new QPushButton(form);
+  submit_->setObjectName(QStringLiteral("ticketSubmit"));
+  submit_->setMinimumHeight(40);
+  f->addWidget(submit_);
+  f->addStretch(1);
+  scroll->setWidget(form);
+  tabs_->addWidget(scroll);
+  connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
+
+  // Working orders and the market's dealing rules.
+  workingOrders_ = roleLabel(TextStyle::bodyMedium, "ticketWorkingOrders", tabs_);
+  workingOrders_->setAlignment(Qt::AlignCenter);
+  tabs_->addWidget(workingOrders_);
+  tabs_->addWidget(buildAlertTab());
+  info_ = roleLabel(TextStyle::bodySmall, "ticketInfo", tabs_);
+  info_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  tabs_->addWidget(info_);
+  column->addWidget(tabs_, 1);
+
+  quantity_->setText(qs(DealTicketUtils::formatQuantity(state_.quantity)));
+  stop_->setText(qs(DealTicketUtils::formatPrice(state_.stopValue())));
+  limit_->setText(qs(DealTicketUtils::formatPrice(state_.limitValue())));
+  for (auto* box : {quantity_, stop_, limit_}) connect(box, &QLineEdit::textEdited, this, [this] { onTextChanged(); });
+  connect(quantityType_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0) state_.quantityType = static_cast<DealQuantityType>(quantityType_->itemData(index).toInt());
+    updateEstimate();
+  });
+  connect(stopType_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0) state_.stopType = static_cast<DealStopType>(stopType_->itemData(index).toInt());
+    updateEstimate();
+  });
+  connect(stopUnit_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0) onStopUnitChosen(static_cast<DealDistanceType>(stopUnit_->itemData(index).toInt()), true);
+  });
+  connect(limitUnit_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0) onStopUnitChosen(static_cast<DealDistanceType>(limitUnit_->itemData(index).toInt()), false);
+  });
+}
+
+std::pair<double, double> DealTicketPanel::quotes() const {
+  if (inputs_.feed == nullptr) return {0.0, 0.0};
+  const auto last = inputs_.feed->last();
+  if (!last) return {0.0, 0.0};
+  return {last->ask().value_or(last->close()), last->bid().value_or(last->close())};
+}
+
+void DealTicketPanel::onTextChanged() {
+  if (writing_) return;
+  // Every typed change is kept, however small (a step of 0.001 is a real size).
+  state_.quantity = DealTicketUtils::parseDouble(toStd(quantity_->text()), inputs_.limits.minQuantity);
+  state_ = state_.withStopValue(DealTicketUtils::parseDouble(toStd(stop_->text())));
+  state_ = state_.withLimitValue(DealTicketUtils::parseDouble(toStd(limit_->text())));
+  message_->hide();
+  updateEstimate();
+}
+
+void DealTicketPanel::onStopUnitChosen(DealDistanceType type, bool stop) {
+  const DealDistanceType current = stop ? state_.stopDistanceType : state_.limitDistanceType;
+  if (type == current) return;
+  const auto [ask, bid] = quotes();
+  const Instrument* instrument = inputs_.marketDetail ? &inputs_.marketDetail->instrument() : nullptr;
+  const auto calc = DealTicketOrderCalculation::compute(inputs_.broker, instrument, state_, ask, bid);
+  // The same stop in the new unit: a level from the computed one, a distance converted by its size.
+  const double level = stop ? calc.stopLevel : calc.limitLevel;
+  const double priceDistance = stop ? calc.stopDistance : calc.limitDistance;
+  const double value = type == DealDistanceType::level ? (level > 0 ? level : calc.entryPrice)
+                                                       : calc.units.fromPrice(type, priceDistance);
+  if (stop) {
+    state_.stopDistanceType = type;
+    state_ = state_.withStopValue(value);
+  } else {
+    state_.limitDistanceType = type;
+    state_ = state_.withLimitValue(value);
+  }
+  rewriteBoxes();
+  updateEstimate();
+}
+
+void DealTicketPanel::rewriteBoxes() {
+  writing_ = true;
+  const double stopText = DealTicketUtils::parseDouble(toStd(stop_->text()));
+  if (std::abs(stopText - state_.stopValue()) > 1e-8) stop_->setText(qs(DealTicketUtils::formatPrice(state_.stopValue())));
+  const double limitText = DealTicketUtils::parseDouble(toStd(limit_->text()));
+  if (std::abs(limitText - state_.limitValue()) > 1e-8) limit_->setText(qs(DealTicketUtils::formatPrice(state_.limitValue())));
+  writing_ = false;
+}
+
+void DealTicketPanel::setDirection(TradeDirection direction) {
+  state_.direction = direction;
+  updateEstimate();
+}
+
+void DealTicketPanel::showMessage(const std::string& text, bool warning) {
+  const AppThemeStyle& s = ticketStyleOf(context_);
+  message_->setStyleSheet(QStringLiteral("color: %1;").arg(ticketRgba(warning ? s.warning : s.error, 1.0)));
+  message_->setText(qs(text));
+  message_->show();
+}
+
+void DealTicketPanel::submit() {
+  if (state_.isSubmitting) return;
+  const auto [ask, bid] = quotes();
+  const Instrument* instrument = inputs_.marketDetail ? &inputs_.marketDetail->instrument() : nullptr;
+  DealTicketCheck check;
+  check.broker = inputs_.broker;
+  check.state = &state_;
+  check.ask = ask;
+  check.bid = bid;
+  check.minQuantity = inputs_.limits.minQuantity;
+  check.minStopDistance = inputs_.limits.minStopDistance;
+  check.units = dealTicketUnits(inputs_.broker, instrument, inputs_.epic, state_.direction == TradeDirection::buy ? ask : bid);
+  check.connectionDown = inputs_.connectionDown && inputs_.connectionDown();
+  if (const auto refusal = checkDealTicketOrder(check, context_.language)) {
+    showMessage(refusal->text, refusal->warning);
+    return;
+  }
+  const CreatePositionRequest request = buildDealTicketRequest(inputs_.broker, instrument, inputs_.epic, state_, ask, bid);
+  state_.isSubmitting = true;
+  updateEstimate();
+  std::weak_ptr<int> alive = alive_;
+  QPointer<DealTicketPanel> self(this);
+  onSubmit_(request, [self, alive](std::optional<std::string> refusal) {
+    if (alive.expired() || self.isNull()) return;
+    self->state_.isSubmitting = false;
+    // A refused order keeps the ticket open with what was typed.
+    if (refusal) self->showMessage(*refusal, false);
+    self->updateEstimate();
+  });
+}
+
+void DealTicketPanel::updateEstimate() {
+  const Language l = context_.language;
+  const auto& vocabulary = BrokerVocabulary::forBroker(inputs_.broker);
+  const auto [ask, bid] = quotes();
+  const Instrument* instrument = inputs_.marketDetail ? &inputs_.marketDetail->instrument() : nullptr;
+  const MarketSnapshotData* snapshot = inputs_.marketDetail ? &inputs_.marketDetail->snapshot() : nullptr;
+  const auto calc = DealTicketOrderCalculation::compute(inputs_.broker, instrument, state_, ask, bid);
+  const bool buy = state_.direction == TradeDirection::buy;
+
+  auto price = [](double v) { return v == 0 ? QStringLiteral("--") : qs(DealTicketUtils::formatPrice(v)); };
+  sellBox_->setText(qs(toUpperAscii(vocabulary.sellLabel)) + QStringLiteral("\n") + price(bid));
+  buyBox_->setText(qs(toUpperAscii(vocabulary.buyLabel)) + QStringLiteral("\n") + price(ask));
+  spread_->setText(ask == 0 && bid == 0 ? QStringLiteral("--") : qs(DealTicketUtils::formatPrice(std::abs(ask - bid))));
+  const AppThemeStyle& s = ticketStyleOf(context_);
+  auto boxStyle = [&s](Argb colour, bool active) {
+    return QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 6px; color: %3; font-weight: 600; }")
+        .arg(ticketRgba(colour, active ? 0.9 : 0.1), ticketRgba(colour, 1.0), ticketRgba(active ? s.onPrimary : s.textPrimary, 1.0));
+  };
+  sellBox_->setStyleSheet(boxStyle(s.error, !buy));
+  buyBox_->setStyleSheet(boxStyle(s.primary, buy));
+
+  quantityLabel_->setText(qs(vocabulary.quantityLabel) + QStringLiteral("\n") + qs(calc.currencyCode) + QStringLiteral(" (") +
+                          qs(calc.currencySymbol) + QStringLiteral(")"));
+  if (isCryptoSpot(inputs_.broker) || isEquity(inputs_.broker)) {
+    quantityCaption_->setText(qs(wpt::kTotal.str(l) + (calc.entryPrice > 0 ? calc.notionalText : std::string("--")) + " " +
+                                 calc.currencySymbol));
+  } else {
+    quantityCaption_->setText(qs(calc.valuePerPointText + " " + calc.currencySymbol + wpt::kPer.str(l) +
+                                 vocabulary.unitSingular));
+  }
+  stopLabel_->setText(qs(wpt::kStop.str(l)));
+  limitLabel_->setText(qs(wpt::kLimit.str(l)));
+  stopCaption_->setText(qs(calc.stopLevelText + " / -" + DealTicketUtils::formatPrice(calc.maxLoss) + " " + calc.currencySymbol));
+  limitCaption_->setText(qs(calc.limitLevelText + " / +" + DealTicketUtils::formatPrice(calc.maxGain) + " " + calc.currencySymbol));
+  rewardRisk_->setText(qs("R:R " + calc.riskRewardRatioStr()));
+  if (netOff_ != nullptr) {
+    netOff_->setText(qs(wpt::kNetOff.str(l)));
+    forceOpen_->setText(qs(wpt::kForceOpen.str(l)));
+  }
+
+  const auto fees = DealTicketFeesBreakdown::calculate(inputs_.broker, state_.direction, instrument, snapshot, state_.quantity,
+                                                       ask, bid, costs_, DateTime::now().toUtc());
+  const std::string& symbol = fees.currencySymbol;
+  marginName_->setText(qs(vocabulary.isMarginProduct ? vocabulary.costLabel : wpt::kNotional.str(l)));
+  marginName_->setToolTip(qs(vocabulary.costHelp));
+  margin_->setText(qs(dealTicketMoneyText(vocabulary.isMarginProduct ? fees.margin : fees.notional, symbol, l)));
+  openingName_->setText(qs(wpt::kOpeningCosts.str(l)));
+  opening_->setText(qs(dealTicketMoneyText(fees.openingCost, symbol, l)));
+  closingName_->setText(qs(wpt::kClosingCosts.str(l)));
+  closing_->setText(qs(dealTicketMoneyText(fees.closingCost, symbol, l)));
+  fundingName_->setText(qs(wpt::kFunding.str(l)));
+  funding_->setText(qs(dealTicketMoneyText(fees.overnightFunding, symbol, l)));
+  totalName_->setText(qs(wpt::kTotalCosts.str(l)));
+  total_->setText(qs(dealTicketMoneyText(fees.totalCost, symbol, l)));
+  estimated_->setText(qs(wpt::kEstimated.str(l) + vocabulary.quantityLabel + ": " + (buy ? "+" : "-") +
+                         DealTicketUtils::formatQuantity(state_.quantity) + " " + quantityUnit(vocabulary, state_.quantity)));
+
+  submit_->setEnabled(!state_.isSubmitting);
+  submit_->setText(state_.isSubmitting ? QStringLiteral("…")
+                                       : qs((buy ? vocabulary.buyLabel : vocabulary.sellLabel) + " (" + vocabulary.quantityLabel + ")"));
+  submit_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; font-weight: 600; }")
+                             .arg(ticketRgba(buy ? s.primary : s.error, 1.0), ticketRgba(s.onPrimary, 1.0)));
+}
+
+QWidget* DealTicketPanel::buildAlertTab() {
+  auto* tab = new QWidget(tabs_);
+  tab->setObjectName(QStringLiteral("ticketAlertTab"));
+  auto* column = new QVBoxLayout(tab);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  alertTitle_ = roleLabel(TextStyle::labelLarge, "ticketAlertTitle", tab);
+  column->addWidget(alertTitle_);
+  auto* conditions = new QHBoxLayout();
+  alertAbove_ = new QPushButton(tab);
+  alertAbove_->setObjectName(QStringLiteral("ticketAlertAbove"));
+  alertBelow_ = new QPushButton(tab);
+  alertBelow_->setObjectName(QStringLiteral("ticketAlertBelow"));
+  for (auto* b : {alertAbove_, alertBelow_}) {
+    b->setCheckable(true);
+    conditions->addWidget(b, 1);
+  }
+  alertAbove_->setChecked(true);
+  connect(alertAbove_, &QPushButton::clicked, this, [this] {
+    alertCondition_ = AlertTriggerCondition::crossesAbove;
+    alertAbove_->setChecked(true);
+    alertBelow_->setChecked(false);
+  });
+  connect(alertBelow_, &QPushButton::clicked, this, [this] {
+    alertCondition_ = AlertTriggerCondition::crossesBelow;
+    alertAbove_->setChecked(false);
+    alertBelow_->setChecked(true);
+  });
+  column->addLayout(conditions);
+  alertPrice_ = ticketBox("ticketAlertPrice", tab);
+  alertPrice_->setPlaceholderText(QStringLiteral("0.00"));
+  const double live = quotes().first;
+  if (live > 0) alertPrice_->setText(qs(ticketFixedText(live, 2)));
+  column->addWidget(alertPrice_);
+  alertNote_ = new QLineEdit(tab);
+  alertNote_->setObjectName(QStringLiteral("ticketAlertNote"));
+  column->addWidget(alertNote_);
+  alertSet_ = new QPushButton(tab);
+  alertSet_->setObjectName(QStringLiteral("ticketAlertSet"));
+  column->addWidget(alertSet_);
+  connect(alertSet_, &QPushButton::clicked, this, [this] { createAlert(); });
+  connect(alertNote_, &QLineEdit::returnPressed, this, [this] { createAlert(); });
+  alertMessage_ = roleLabel(TextStyle::bodySmall, "ticketAlertMessage", tab);
+  alertMessage_->hide();
+  column->addWidget(alertMessage_);
+  alertCount_ = roleLabel(TextStyle::overlineLabel, "ticketAlertCount", tab);
+  column->addWidget(alertCount_);
+  alertList_ = new QWidget(tab);
+  alertList_->setObjectName(QStringLiteral("ticketAlertList"));
+  new QVBoxLayout(alertList_);
+  alertList_->layout()->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(alertList_);
+  column->addStretch(1);
+  if (inputs_.alerts != nullptr) alertChanges_ = inputs_.alerts->onChanged().listen([this](const int&) { renderAlerts(); });
+  return tab;
+}
+
+void DealTicketPanel::createAlert() {
+  const Language l = context_.language;
+  const AppThemeStyle& s = ticketStyleOf(context_);
+  const double price = DealTicketUtils::parseDouble(toStd(alertPrice_->text()), std::nan(""));
+  if (!(price > 0)) {
+    alertMessage_->setStyleSheet(QStringLiteral("color: %1;").arg(ticketRgba(s.error, 1.0)));
+    alertMessage_->setText(qs(wpt::kAlertInvalid.str(l)));
+    alertMessage_->show();
+    return;
+  }
+  if (inputs_.alerts == nullptr || !inputs_.alerts->add(inputs_.epic, price, alertCondition_, toStd(alertNote_->text()))) return;
+  alertNote_->clear();
+  const std::string name = inputs_.marketDetail && !inputs_.marketDetail->instrument().name().empty()
+                               ? inputs_.marketDetail->instrument().name()
+                               : (inputs_.epic.empty() ? std::string("Market") : inputs_.epic);
+  alertMessage_->setStyleSheet(QStringLiteral("color: %1;").arg(ticketRgba(s.success, 1.0)));
+  alertMessage_->setText(qs(wpt::kAlertSetFor.str(l) + name + wpt::kAlertAt.str(l) + ticketFixedText(price, 2)));
+  alertMessage_->show();
+}
+
+void DealTicketPanel::renderAlerts() {
+  const Language l = context_.language;
+  const std::vector<PriceAlertItem> alerts = inputs_.alerts != nullptr ? inputs_.alerts->alertsFor(inputs_.epic) : std::vector<PriceAlertItem>{};
+  alertCount_->setText(qs(wpt::kAlertActive.str(l)) + QString::number(alerts.size()) + QStringLiteral(")"));
+  for (QWidget* old : alertList_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
+  auto* rows = static_cast<QVBoxLayout*>(alertList_->layout());
+  if (alerts.empty()) {
+    auto* none = roleLabel(TextStyle::labelMuted, "ticketAlertNone", alertList_);
+    none->setText(qs(wpt::kAlertNone.str(l)));
+    rows->addWidget(none);
+    return;
+  }
+  int index = 0;
+  for (const auto& a : alerts) {
+    auto* row = new QWidget(alertList_);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* text = roleLabel(a.triggered() ? TextStyle::labelMuted : TextStyle::bodyMedium,
+                           ("ticketAlertRow_" + std::to_string(index)).c_str(), row);
+    std::string body = std::string(a.condition == AlertTriggerCondition::crossesAbove ? "≥ " : "≤ ") +
+                       ticketFixedText(a.targetPrice, 2);
+    if (a.triggered()) body += " · " + wpt::kAlertTriggered.str(l);
+    if (!a.note.empty()) body += "\n" + a.note;
+    text->setText(qs(body));
+    auto* remove = new QPushButton(QStringLiteral("✕"), row);
+    remove->setObjectName(qs("ticketAlertDelete_" + std::to_string(index)));
+    remove->setFlat(true);
+    remove->setToolTip(qs(wpt::kAlertDelete.str(l)));
+    const std::string id = a.id;
+    connect(remove, &QPushButton::clicked, this, [this, id] {
+      if (inputs_.alerts == nullptr) return;
+      inputs_.alerts->remove(id);
+      alertMessage_->setStyleSheet(QString());
+      alertMessage_->setText(qs(wpt::kAlertRemoved.str(context_.language)));
+      alertMessage_->show();
+    });
+    line->addWidget(text, 1);
+    line->addWidget(remove);
+    rows->addWidget(row);
+    ++index;
+  }
+}
+
+void DealTicketPanel::applyContext(const ScreenContext& context) {
+  context_ = context;
+  const Language l = context.language;
+  tabButtons_[0]->setText(qs(wpt::kTabOrder.str(l)));
+  tabButtons_[1]->setText(qs(wpt::kTabWorkingOrder.str(l)));
+  tabButtons_[2]->setText(qs(wpt::kTabAlert.str(l)));
+  tabButtons_[3]->setText(qs(wpt::kTabInfo.str(l)));
+  const double live = quotes().first;
+  alertTitle_->setText(qs(wpt::kAlertNew.str(l)) + QStringLiteral("   Live: ") + qs(ticketFixedText(live, 2)));
+  alertAbove_->setText(qs(wpt::kAlertAbove.str(l)));
+  alertBelow_->setText(qs(wpt::kAlertBelow.str(l)));
+  alertNote_->setPlaceholderText(qs(wpt::kAlertNoteHint.str(l)));
+  alertSet_->setText(qs(wpt::kAlertSet.str(l)));
+  renderAlerts();
+  closeButton_->setToolTip(qs(wpt::kCloseTicket.str(l)));
+  const std::size_t orders = inputs_.workingOrders ? inputs_.workingOrders() : 0;
+  workingOrders_->setText(orders == 0 ? qs(wpt::kNoWorkingOrders.str(l)) : QString::number(orders));
+  const Instrument* instrument = inputs_.marketDetail ? &inputs_.marketDetail->instrument() : nullptr;
+  const DealTicketUnits units = dealTicketUnits(inputs_.broker, instrument, inputs_.epic, quotes().first);
+  const auto& vocabulary = BrokerVocabulary::forBroker(inputs_.broker);
+  info_->setText(qs(inputs_.epic + "\n\nMinimum Size (" + vocabulary.quantityLabel + "): " +
+                    DealTicketUtils::formatQuantity(inputs_.limits.minQuantity) +
+                    "\nQuantity Step: " + DealTicketUtils::formatQuantity(inputs_.limits.quantityStep) +
+                    "\nMin Stop / Limit Distance: " + dealTicketNumberText(inputs_.limits.minStopDistance) +
+                    "\nPip: " + DealTicketUtils::formatPrice(units.pointSize) +
+                    "\nTick: " + DealTicketUtils::formatPrice(units.tickSize) + "\nFee Model: " + vocabulary.feesHelp));
+  info_->setWordWrap(true);
+  updateEstimate();
+}
+
+}  // namespace zedevid

@@ -1,0 +1,211 @@
+// The deal ticket panel: typed values reach its state as they are (a comma as the point, a change
+// of 0.0005 kept, "1e400" refused), the estimate follows every keystroke with the levels and the
+// costs (unknown without a price), units convert, the ticket's own checks refuse in the panel, and a
+// refused order leaves the ticket open with its inputs. With ZEDEVID_SCREENSHOT_DIR set it saves the
+// ticket in each language at two window sizes.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/features/strategies/domain/market_detail_rules.h"
+#include "app/features/workspace/application/price_alert_store.h"
+#include "domain/core/crypto.h"
+#include "domain/services/manual_event_loop.h"
+#include "app/features/workspace/presentation/deal_ticket_panel.h"
+
+namespace zedevid {
+namespace {
+
+struct TicketFixture {
+  explicit TicketFixture(SupportedBroker broker = SupportedBroker::binance, const std::string& epic = "BTCUSDT",
+                         double ask = 64000.0, double bid = 63999.0) {
+    const DateTime t = DateTime::utc(2024, 5, 7, 10);
+    if (ask > 0) feed.onNewCandle(Candle(t, t.add(minutes(1)), bid, ask, bid, ask, 3, ask, bid), Resolution::MINUTE);
+    DealTicketInputs inputs;
+    inputs.broker = broker;
+    inputs.epic = epic;
+    inputs.marketDetail = marketDetailFromRules(epic, broker);
+    inputs.limits = DealTicketLimits::fromDetail(broker, &*inputs.marketDetail);
+    inputs.feed = &feed;
+    inputs.connectionDown = [this] { return down; };
+    panel = std::make_unique<DealTicketPanel>(
+        std::move(inputs), [this] { ++closes; },
+        [this](const CreatePositionRequest& request, std::function<void(std::optional<std::string>)> done) {
+          sent.push_back(request);
+          done(std::string("Failed to place order: direct orders are not available; strategies trade through a runner."));
+        });
+    panel->applyContext({Language::en, &obsidianHybridStyle()});
+  }
+  template <typename W = QWidget>
+  W* child(const char* name) {
+    return panel->findChild<W*>(QString::fromLatin1(name));
+  }
+  void type(const char* box, const QString& text) {
+    auto* edit = child<QLineEdit>(box);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+  QString text(const char* label) { return child<QLabel>(label)->text(); }
+
+  CandlesFeed feed{100};
+  bool down = false;
+  int closes = 0;
+  std::vector<CreatePositionRequest> sent;
+  std::unique_ptr<DealTicketPanel> panel;
+};
+
+TEST(DealTicketPanel, TypedValuesAreStoredAsTheyAreAndTheEstimateFollowsEachKeystroke) {
+  TicketFixture t;
+  // Opens with the market's smallest size (0.001) and its minimum stop distance.
+  EXPECT_EQ(t.child<QLineEdit>("ticketQuantity")->text(), QStringLiteral("0.001"));
+  EXPECT_DOUBLE_EQ(t.panel->state().quantity, 0.001);
+  // 0.0015 is 0.0005 away from the stored 0.001: it is kept, not dropped.
+  t.type("ticketQuantity", QStringLiteral("0.0015"));
+  EXPECT_DOUBLE_EQ(t.panel->state().quantity, 0.0015);
+  t.type("ticketQuantity", QStringLiteral("0,25"));
+  EXPECT_DOUBLE_EQ(t.panel->state().quantity, 0.25);
+  EXPECT_EQ(t.text("ticketQuantityCaption"), QStringLiteral("Total: 16000 $"));
+  // Too large for a number: the box's fallback, the minimum size.
+  t.type("ticketQuantity", QStringLiteral("1e400"));
+  EXPECT_DOUBLE_EQ(t.panel->state().quantity, 0.001);
+  t.type("ticketQuantity", QStringLiteral("0.5"));
+  // 20 points below the ask (one point is 1 on Binance), 30 above: levels, money and the ratio.
+  t.type("ticketStop", QStringLiteral("20"));
+  t.type("ticketLimit", QStringLiteral("30"));
+  EXPECT_EQ(t.text("ticketStopCaption"), QStringLiteral("63980 / -10 $"));
+  EXPECT_EQ(t.text("ticketLimitCaption"), QStringLiteral("64030 / +15 $"));
+  EXPECT_EQ(t.text("ticketRewardRisk"), QStringLiteral("R:R 1.5:1"));
+  // Costs from the broker tables; spot crypto shows the notional and pays no funding.
+  EXPECT_EQ(t.text("ticketMargin"), QStringLiteral("32000.00 $"));
+  EXPECT_NE(t.text("ticketOpeningCost"), QStringLiteral("unknown"));
+  EXPECT_EQ(t.text("ticketFunding"), QStringLiteral("0.00 $"));
+  // As a level, the stop is the computed one.
+  t.child<QComboBox>("ticketStopUnit")->setCurrentIndex(0);
+  EXPECT_EQ(t.panel->state().stopDistanceType, DealDistanceType::level);
+  EXPECT_DOUBLE_EQ(t.panel->state().stopLevel, 63980);
+  EXPECT_EQ(t.child<QLineEdit>("ticketStop")->text(), QStringLiteral("63980"));
+}
+
+TEST(DealTicketPanel, WithoutAPriceEveryCostReadsUnknown) {
+  TicketFixture t(SupportedBroker::igGroup, "EURUSD", 0, 0);
+  EXPECT_EQ(t.child<QPushButton>("ticketBuyBox")->text().split(QLatin1Char('\n')).value(1), QStringLiteral("--"));
+  EXPECT_EQ(t.text("ticketOpeningCost"), QStringLiteral("unknown"));
+  EXPECT_EQ(t.text("ticketMargin"), QStringLiteral("unknown"));
+  EXPECT_EQ(t.text("ticketTotalCost"), QStringLiteral("unknown"));
+  EXPECT_TRUE(t.text("ticketStopCaption").startsWith(QStringLiteral("--")));
+  t.panel->applyContext({Language::ru, &obsidianHybridStyle()});
+  EXPECT_EQ(t.text("ticketOpeningCost"), QStringLiteral("неизвестно"));
+}
+
+TEST(DealTicketPanel, RefusalsStayInTheOpenTicketWithItsInputs) {
+  TicketFixture t;
+  t.type("ticketQuantity", QStringLiteral("0.002"));
+  // A stop level of 0 is no stop.
+  t.child<QComboBox>("ticketStopUnit")->setCurrentIndex(0);
+  t.type("ticketStop", QStringLiteral("0"));
+  QTest::mouseClick(t.child<QPushButton>("ticketSubmit"), Qt::LeftButton);
+  EXPECT_EQ(t.text("ticketMessage"), QStringLiteral("Stop level must be above 0"));
+  EXPECT_TRUE(t.sent.empty());
+  // Above the ask: not protective.
+  t.type("ticketStop", QStringLiteral("64100"));
+  QTest::mouseClick(t.child<QPushButton>("ticketSubmit"), Qt::LeftButton);
+  EXPECT_EQ(t.text("ticketMessage"), QStringLiteral("Buy Stop level must be below the Ask price"));
+  // Offline: the warning, nothing sent.
+  t.type("ticketStop", QStringLiteral("63900"));
+  t.down = true;
+  QTest::mouseClick(t.child<QPushButton>("ticketSubmit"), Qt::LeftButton);
+  EXPECT_EQ(t.text("ticketMessage"), QStringLiteral("Network connection interrupted — Reconnecting..."));
+  EXPECT_TRUE(t.sent.empty());
+  // Valid: the host refuses (no route); the ticket stays open with what was typed.
+  t.down = false;
+  QTest::mouseClick(t.child<QPushButton>("ticketSubmit"), Qt::LeftButton);
+  ASSERT_EQ(t.sent.size(), 1u);
+  EXPECT_DOUBLE_EQ(t.sent[0].size().toDouble(), 0.002);
+  ASSERT_TRUE(t.sent[0].stopLevel());
+  EXPECT_DOUBLE_EQ(t.sent[0].stopLevel()->toDouble(), 63900);
+  EXPECT_EQ(t.closes, 0);
+  EXPECT_EQ(t.text("ticketMessage"),
+            QStringLiteral("Failed to place order: direct orders are not available; strategies trade through a runner."));
+  EXPECT_EQ(t.child<QLineEdit>("ticketQuantity")->text(), QStringLiteral("0.002"));
+  EXPECT_EQ(t.child<QLineEdit>("ticketStop")->text(), QStringLiteral("63900"));
+  EXPECT_TRUE(t.child<QPushButton>("ticketSubmit")->isEnabled());
+}
+
+TEST(DealTicketPanel, PictureInEachLanguageAndSize) {
+  const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "no screenshot folder";
+  for (const auto& [broker, epic, ask, bid, size] :
+       {std::tuple{SupportedBroker::igGroup, "EURUSD", 1.08502, 1.08494, "10000"},
+        std::tuple{SupportedBroker::binance, "BTCUSDT", 64000.5, 63999.5, "0.25"}}) {
+    for (Language l : {Language::en, Language::fr, Language::ru}) {
+      for (auto [w, h] : {std::pair{1280, 720}, std::pair{1440, 900}}) {
+        TicketFixture t(broker, epic, ask, bid);
+        QWidget window;
+        window.resize(w, h);
+        window.setStyleSheet(QStringLiteral("background: #101317; color: #e6e8eb;"));
+        auto* row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        t.panel->setParent(&window);
+        row->addWidget(t.panel.get());
+        row->addStretch(1);
+        t.type("ticketQuantity", QString::fromLatin1(size));
+        t.type("ticketStop", QStringLiteral("20"));
+        t.type("ticketLimit", QStringLiteral("30"));
+        t.panel->applyContext({l, &obsidianHybridStyle()});
+        window.show();
+        QCoreApplication::processEvents();
+        window.grab().save(qs(std::string(dir) + "/deal-ticket-" + std::string(enumName(broker)) + "-" +
+                              std::string(languageCode(l)) + "-" + std::to_string(w) + ".png"));
+        t.panel->setParent(nullptr);
+      }
+    }
+  }
+}
+
+TEST(DealTicketPanel, AlertTabSetsListsAndRemovesTheMarketsAlerts) {
+  ManualEventLoop loop;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zedevid-ticket-alerts-" + uuidV4());
+  {
+    PriceAlertStore store(loop, folder);
+    store.setUser(std::string("user-1"));
+    CandlesFeed feed{100};
+    DealTicketInputs inputs;
+    inputs.broker = SupportedBroker::binance;
+    inputs.epic = "BTCUSDT";
+    inputs.feed = &feed;
+    inputs.alerts = &store;
+    DealTicketPanel panel(std::move(inputs), [] {}, [](const CreatePositionRequest&, std::function<void(std::optional<std::string>)>) {});
+    panel.applyContext({Language::en, &obsidianHybridStyle()});
+    auto* price = panel.findChild<QLineEdit*>(QStringLiteral("ticketAlertPrice"));
+    auto* set = panel.findChild<QPushButton*>(QStringLiteral("ticketAlertSet"));
+    ASSERT_NE(price, nullptr);
+    ASSERT_NE(set, nullptr);
+    QTest::keyClicks(price, QStringLiteral("abc"));
+    set->click();
+    EXPECT_TRUE(store.alerts().empty());
+    price->clear();
+    QTest::keyClicks(price, QStringLiteral("65000"));
+    set->click();
+    ASSERT_EQ(store.alertsFor("BTCUSDT").size(), 1u);
+    EXPECT_EQ(panel.findChild<QLabel*>(QStringLiteral("ticketAlertCount"))->text(), QStringLiteral("ACTIVE ALERTS (1)"));
+    auto* remove = panel.findChild<QPushButton*>(QStringLiteral("ticketAlertDelete_0"));
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    EXPECT_TRUE(store.alerts().empty());
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace zedevid
