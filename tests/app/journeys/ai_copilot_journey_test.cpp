@@ -55,7 +55,7 @@ AiCopilotScreen* openCopilot(testing::ProgramRun& run) {
   (void)QTest::qWaitFor(
       [&] {
         QWidget* page = run.window().router().currentPage();
-        screen = page != nullptr ? page->findChild<AiCopilotScreen*>() : nullptr;
+        screen = testing::screenIn<AiCopilotScreen>(page);
         return screen != nullptr && screen->isVisible();
       },
       20000);

@@ -84,7 +84,7 @@ TEST(LogicBuilderJourney, BuildsARuleInTheCompositeDialogAndSavesIt) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
           QWidget* page = run.window().router().currentPage();
-          return page != nullptr && (hub = page->findChild<StrategyHubScreen*>()) != nullptr;
+          return page != nullptr && (hub = testing::screenIn<StrategyHubScreen>(page)) != nullptr;
         },
         20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return hub->findChild<QLabel*>(QStringLiteral("hubEmpty"))->isVisible(); }, 20000));

@@ -61,7 +61,7 @@ StrategyHubScreen* openHub(ProgramRun& run) {
   const bool shown = QTest::qWaitFor(
       [&] {
         QWidget* page = run.window().router().currentPage();
-        return page != nullptr && (hub = page->findChild<StrategyHubScreen*>()) != nullptr;
+        return page != nullptr && (hub = testing::screenIn<StrategyHubScreen>(page)) != nullptr;
       },
       20000);
   return shown ? hub : nullptr;
