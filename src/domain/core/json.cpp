@@ -227,6 +227,77 @@ void JsonTextWriter::value(const Json& v) {
   needComma_ = true;
 }
 
+void JsonIndenter::newline() {
+  out_.push_back('\n');
+  out_.append(static_cast<std::size_t>(indent_ * depth_), ' ');
+}
+
+void JsonIndenter::add(std::string_view compact) {
+  const char* p = compact.data();
+  const char* const end = p + compact.size();
+  while (p < end) {
+    if (inString_) {
+      // The run up to the next quotation mark or backslash goes over as it is.
+      const char* q = p;
+      if (escapeNext_) {
+        escapeNext_ = false;
+        ++q;
+      }
+      while (q < end && *q != '"' && *q != '\\') ++q;
+      if (q < end) {
+        if (*q == '\\') {
+          escapeNext_ = true;
+        } else {
+          inString_ = false;
+        }
+        ++q;
+      }
+      out_.append(p, static_cast<std::size_t>(q - p));
+      p = q;
+      continue;
+    }
+    const char c = *p++;
+    if (pendingOpen_ != 0) {
+      const char open = pendingOpen_;
+      pendingOpen_ = 0;
+      out_.push_back(open);
+      if ((open == '{' && c == '}') || (open == '[' && c == ']')) {
+        out_.push_back(c);
+        continue;
+      }
+      ++depth_;
+      newline();
+    }
+    switch (c) {
+      case '{':
+      case '[': pendingOpen_ = c; break;
+      case '}':
+      case ']':
+        --depth_;
+        newline();
+        out_.push_back(c);
+        break;
+      case ',':
+        out_.push_back(',');
+        newline();
+        break;
+      case ':': out_.append(": "); break;
+      case '"':
+        inString_ = true;
+        out_.push_back(c);
+        break;
+      default: {
+        // A number or a literal: up to the next structural character.
+        const char* q = p;
+        while (q < end && *q != ',' && *q != '}' && *q != ']' && *q != ':') ++q;
+        out_.push_back(c);
+        out_.append(p, static_cast<std::size_t>(q - p));
+        p = q;
+      }
+    }
+  }
+}
+
 std::string encodeJson(const Json& value, int indent) {
   std::string out;
   write(out, value, indent, 0);
@@ -267,7 +338,12 @@ void checkNesting(std::string_view text) {
 // its exact room at the end: a member list that grows copies every member written so far.
 class DomBuilder {
  public:
+  DomBuilder() = default;
+  // Elements of a list under the top-level map's member `key` go to `element` instead.
+  DomBuilder(std::string_view key, const std::function<void(Json&&)>* element) : streamKey_(key), element_(element) {}
+
   Json take() { return std::move(root_); }
+  int streamedLists() const { return streamedLists_; }
 
   bool null() { return add(Json(nullptr)); }
   bool boolean(bool v) { return add(Json(v)); }
@@ -278,7 +354,10 @@ class DomBuilder {
   // JSON text holds no binary values.
   bool binary(Json::binary_t&) { return false; }
 
-  bool start_object(std::size_t) { return open(true); }
+  bool start_object(std::size_t) {
+    if (depth_ == 0) rootIsMap_ = true;
+    return open(true);
+  }
   bool key(Json::string_t& k) {
     frames_[depth_ - 1].keys.push_back(std::move(k));
     return true;
@@ -300,9 +379,17 @@ class DomBuilder {
     f.values.clear();
     return add(std::move(value));
   }
-  bool start_array(std::size_t) { return open(false); }
+  bool start_array(std::size_t) {
+    const bool streamed = element_ != nullptr && depth_ == 1 && rootIsMap_ && !frames_[0].keys.empty() &&
+                          frames_[0].keys.back() == streamKey_;
+    open(false);
+    frames_[depth_ - 1].streamed = streamed;
+    if (streamed) ++streamedLists_;
+    return true;
+  }
   bool end_array() {
     Frame& f = frames_[--depth_];
+    f.streamed = false;
     Json value(Json::value_t::array);
     auto& elements = value.get_ref<Json::array_t&>();
     elements.reserve(f.values.size());
@@ -321,6 +408,7 @@ class DomBuilder {
   struct Frame {
     std::vector<std::string> keys;
     std::vector<Json> values;
+    bool streamed = false;
   };
 
   bool open(bool) {
@@ -331,6 +419,8 @@ class DomBuilder {
   bool add(Json value) {
     if (depth_ == 0) {
       root_ = std::move(value);
+    } else if (frames_[depth_ - 1].streamed) {
+      (*element_)(std::move(value));
     } else {
       frames_[depth_ - 1].values.push_back(std::move(value));
     }
@@ -340,6 +430,10 @@ class DomBuilder {
   std::vector<Frame> frames_;
   std::size_t depth_ = 0;
   Json root_;
+  std::string_view streamKey_;
+  const std::function<void(Json&&)>* element_ = nullptr;
+  bool rootIsMap_ = false;
+  int streamedLists_ = 0;
 };
 
 }  // namespace
@@ -352,6 +446,19 @@ Json decodeJson(std::string_view text) {
     return builder.take();
   } catch (const nlohmann::json::exception& e) {
     // Parse errors, and numbers out of range ("1e999").
+    throw FormatException(e.what());
+  }
+}
+
+Json decodeJsonStreamingMember(std::string_view text, std::string_view key, const std::function<void(Json&&)>& element,
+                               int& lists) {
+  checkNesting(text);
+  try {
+    DomBuilder builder(key, &element);
+    Json::sax_parse(text.begin(), text.end(), &builder);
+    lists = builder.streamedLists();
+    return builder.take();
+  } catch (const nlohmann::json::exception& e) {
     throw FormatException(e.what());
   }
 }

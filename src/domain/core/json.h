@@ -66,6 +66,25 @@ class JsonTextWriter {
   bool afterKey_ = false;
 };
 
+// Turns compact text as `encodeJson(value)` writes it, handed over in consecutive pieces cut
+// anywhere, into the indented text `encodeJson(value, indent)` gives; `depth` as for
+// `JsonTextWriter`. Cheaper than writing the value a second time.
+class JsonIndenter {
+ public:
+  JsonIndenter(std::string& out, int indent, int depth = 0) : out_(out), indent_(indent), depth_(depth) {}
+  void add(std::string_view compact);
+
+ private:
+  void newline();
+
+  std::string& out_;
+  int indent_;
+  int depth_;
+  bool inString_ = false;
+  bool escapeNext_ = false;
+  char pendingOpen_ = 0;  // an opening bracket not yet written: "{}" and "[]" stay on one line
+};
+
 // The deepest nesting of lists and maps that `decodeJson` reads.
 inline constexpr std::size_t kMaxJsonDepth = 512;
 
@@ -73,6 +92,13 @@ inline constexpr std::size_t kMaxJsonDepth = 512;
 // Malformed text, a number beyond the range of a real ("1e999") and nesting deeper than
 // `kMaxJsonDepth`: `FormatException` with the reader's message.
 Json decodeJson(std::string_view text);
+
+// Reads JSON text as `decodeJson` does, with one difference: when the text is a map, the elements
+// of each list that is the value of its member `key` are handed to `element` one at a time, as
+// they are read, and are not kept (the list stays, empty). A large file's elements are then never
+// held together. The count of lists so handed over goes to `lists` (a repeated key gives two).
+Json decodeJsonStreamingMember(std::string_view text, std::string_view key, const std::function<void(Json&&)>& element,
+                               int& lists);
 
 // Room for `count` members or elements in a map or list about to be filled: a member list that
 // grows copies every member written so far, values and all.

@@ -219,7 +219,8 @@ struct Field {
   Field<Owner, M, R, Write> reads(R fn) const {
     return {key, member, std::move(fn), write, options};
   }
-  // `fn(value)` gives the member's map entry.
+  // `fn(value)` gives the member's map entry. A writer with `text(writer, value)` and
+  // `null(value)` also writes the entry's text directly; the two must agree.
   template <typename W>
   Field<Owner, M, Read, W> writes(W fn) const {
     return {key, member, read, std::move(fn), options};
@@ -313,6 +314,15 @@ struct Field {
       if (omit && writesNull(value)) return;
       out.key(key);
       writePlainText(out, value);
+    } else if constexpr (requires(JsonTextWriter& o, const M& v) {
+                           write.text(o, v);
+                           write.null(v);
+                         }) {
+      // A writer that also writes its entry's text: no map is built for it.
+      const M& value = owner.*member;
+      if (omit && write.null(value)) return;
+      out.key(key);
+      write.text(out, value);
     } else {
       const Json value = write(owner.*member);
       if (omit && value.is_null()) return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 #include "domain/core/errors.h"
 #include "domain/core/map_reader.h"
@@ -100,6 +101,69 @@ TEST(Json, TheWriterWritesWhatTheEncoderWrites) {
 }
 
 // The size the validator checks and the pieces the verifier hashes are the encoder's text.
+// The indented text made from the compact one, handed over whole or cut at every place (inside
+// escapes, between an opening bracket and its closing one), is the encoder's indented text.
+TEST(Json, TheIndenterGivesTheEncodersIndentedText) {
+  const Json value = decodeJson(R"({"a":[1,-2.5e-7,true,null,{},[],[[]],{"b":{}}],"q \"x\" \\":"s,:{}[]\\\"","u":"\u0001\u00e9",)"
+                                R"("n":{"m":[{"k":"v"},"w"],"e":""},"z":{"y":[0]}})");
+  const std::string compact = encodeJson(value);
+  for (int indent : {0, 2, 4}) {
+    std::string whole;
+    JsonIndenter(whole, indent).add(compact);
+    EXPECT_EQ(whole, encodeJson(value, indent)) << "indent " << indent;
+  }
+  const std::string expected = encodeJson(value, 2);
+  for (std::size_t cut = 0; cut <= compact.size(); ++cut) {
+    for (std::size_t second = cut; second <= compact.size(); second += 7) {
+      std::string out;
+      JsonIndenter indenter(out, 2);
+      indenter.add(std::string_view(compact).substr(0, cut));
+      indenter.add(std::string_view(compact).substr(cut, second - cut));
+      indenter.add(std::string_view(compact).substr(second));
+      ASSERT_EQ(out, expected) << "cut at " << cut << " and " << second;
+    }
+  }
+  // Inside a larger value, as the writer's depth is.
+  Json outer = Json::object();
+  outer["x"] = Json::array({value, Json::array()});
+  std::string inside;
+  JsonIndenter(inside, 2, 1).add(encodeJson(outer["x"]));
+  EXPECT_EQ("{\n  \"x\": " + inside + "\n}", encodeJson(outer, 2));
+}
+
+// The streaming reader gives the plain reader's value (less the streamed elements, which arrive in
+// order), and fails where it fails, with its message.
+TEST(Json, TheStreamingReaderReadsAndFailsAsThePlainOne) {
+  const std::string text = " { \"head\" : [ 1 , 2.5 ] ,\n\t\"items\" : [ { \"a\" : \"x  y\\\" z\" } , -3 , [ true , null ] ] ,\r\n"
+                           "  \"inner\" : { \"items\" : [ 4 ] } } ";
+  std::vector<Json> elements;
+  int lists = 0;
+  Json root = decodeJsonStreamingMember(text, "items", [&](Json&& e) { elements.push_back(std::move(e)); }, lists);
+  Json expected = decodeJson(text);
+  EXPECT_EQ(lists, 1);
+  EXPECT_EQ(Json(elements), expected["items"]);
+  expected["items"] = Json::array();
+  EXPECT_EQ(root, expected);
+  EXPECT_EQ(root["inner"]["items"], Json::array({4}));  // only the top level's member streams
+
+  for (const std::string bad : {"[1 2]", "[true false]", "[\"a\" \"b\"]", "{\"items\":[1 2]}", "{\"a\":-\n1}",
+                                "{\"items\":[1],}", "[1]\n x", "\"open", "[\"a\\\"]"}) {
+    std::string plain;
+    try {
+      decodeJson(bad);
+    } catch (const FormatException& e) {
+      plain = e.what();
+    }
+    ASSERT_FALSE(plain.empty()) << bad;
+    try {
+      decodeJsonStreamingMember(bad, "items", [](Json&&) {}, lists);
+      ADD_FAILURE() << bad << " was read";
+    } catch (const FormatException& e) {
+      EXPECT_EQ(std::string(e.what()), plain) << bad;
+    }
+  }
+}
+
 TEST(Json, SizeAndPiecesAreTheEncodedText) {
   Json big = Json::array();
   for (int i = 0; i < 10000; ++i) big.push_back(Json::object({{"k\u00e9\n" + std::to_string(i), {1.5, -0.0, nullptr, "x\x01"}}}));

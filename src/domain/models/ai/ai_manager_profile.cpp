@@ -79,6 +79,7 @@ const auto kProfile = record::recordFields<AiManagerProfileFields>(
 
 AiManagerProfile AiManagerProfile::fromMap(const Json& map) { return AiManagerProfile(kProfile.read(map)); }
 Json AiManagerProfile::toMap() const { return kProfile.write(f_); }
+void AiManagerProfile::writeJson(JsonTextWriter& out) const { kProfile.writeText(out, f_); }
 
 AiManagerProfile AiManagerProfile::copyWith(const AiManagerProfileChanges& c) const {
   Fields f = f_;

@@ -82,6 +82,8 @@ class AiManagerProfile {
   static AiManagerProfile fromMap(const Json& map);
   // Snake-case keys; "news_sources" only when there are sources.
   Json toMap() const;
+  // The compact text of `toMap()`, written without building it.
+  void writeJson(JsonTextWriter& out) const;
   AiManagerProfile copyWith(const AiManagerProfileChanges& changes) const;
 
   bool operator==(const AiManagerProfile& other) const { return f_ == other.f_; }

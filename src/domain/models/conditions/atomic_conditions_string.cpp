@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/core/json.h"
 #include "domain/core/map_reader.h"
 #include "domain/models/record_codec.h"
 #include "domain/models/record_fields.h"
@@ -23,14 +24,24 @@ std::optional<ConditionParams> readParams(const MapReader& r, std::string_view k
   const Json* params = r.find(key);
   return (params != nullptr && params->is_object()) ? ConditionParams::fromJsonMap(*params) : ConditionParams();
 }
-Json paramsJson(const std::optional<ConditionParams>& params) { return params ? params->toJson() : Json(nullptr); }
+struct ParamsWriter {
+  Json operator()(const std::optional<ConditionParams>& params) const { return params ? params->toJson() : Json(nullptr); }
+  static bool null(const std::optional<ConditionParams>& params) { return !params; }
+  static void text(JsonTextWriter& out, const std::optional<ConditionParams>& params) {
+    if (params) {
+      params->writeJson(out);
+    } else {
+      out.null();
+    }
+  }
+};
 std::optional<std::string> readCustomLabel(const MapReader& r, std::string_view) {
   return optTextForm(r, {"custom_label", "customLabel"});
 }
 
 const auto kAtomic = record::recordFields<AtomicConditionsStringFields>(
     "AtomicConditionsString", record::field("name", &AtomicConditionsStringFields::name).reads(readName),
-    record::field("params", &AtomicConditionsStringFields::params).reads(readParams).writes(paramsJson),
+    record::field("params", &AtomicConditionsStringFields::params).reads(readParams).writes(ParamsWriter{}),
     record::storedField("is_opposite", "isOpposite", &AtomicConditionsStringFields::isOpposite),
     record::storedField("previous_index", "previousIndex", &AtomicConditionsStringFields::previousIndex).truncated(),
     record::storedField("y_time", "yTime", &AtomicConditionsStringFields::yTime).truncated(),
@@ -43,6 +54,7 @@ AtomicConditionsString AtomicConditionsString::fromMap(const Json& map) {
   return AtomicConditionsString(kAtomic.read(map));
 }
 Json AtomicConditionsString::toMap() const { return kAtomic.write(f_); }
+void AtomicConditionsString::writeJson(JsonTextWriter& out) const { kAtomic.writeText(out, f_); }
 
 AtomicConditionsString AtomicConditionsString::copyWith(const AtomicConditionsStringChanges& c) const {
   Fields f = f_;

@@ -62,6 +62,8 @@ class AtomicConditionsString {
   static AtomicConditionsString fromMap(const Json& map);
   // All eight keys, absent values as null.
   Json toMap() const;
+  // The compact text of `toMap()`, written without building it.
+  void writeJson(JsonTextWriter& out) const;
   AtomicConditionsString copyWith(const AtomicConditionsStringChanges& changes) const;
 
   // "AtomicConditionsString{name: ..., params: {...}, ...}".

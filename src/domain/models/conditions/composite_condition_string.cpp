@@ -45,6 +45,24 @@ Json childrenJson(const ConditionChildren& children) {
   for (const auto& [key, child] : children) out[key] = child.toMap();
   return out;
 }
+struct ChildrenWriter {
+  Json operator()(const ConditionChildren& children) const { return childrenJson(children); }
+  static bool null(const ConditionChildren&) { return false; }
+  static void text(JsonTextWriter& out, const ConditionChildren& children) {
+    // A map keeps one entry per key, the first one's place with the last one's value.
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (children[i].first == children[j].first) return out.value(childrenJson(children));
+      }
+    }
+    out.beginObject();
+    for (const auto& [key, child] : children) {
+      out.key(key);
+      child.writeJson(out);
+    }
+    out.endObject();
+  }
+};
 
 template <typename M>
 auto compositeConditionStringLenientField(std::string_view snake, std::string_view camel, M CompositeConditionStringFields::*member) {
@@ -60,7 +78,7 @@ const auto kComposite = record::recordFieldsInParentheses<CompositeConditionStri
     compositeConditionStringLenientField("always_occurred_on_x_periods", "alwaysOccurredOnXPeriods", &CompositeConditionStringFields::alwaysOccurredOnXPeriods),
     record::field("period", &CompositeConditionStringFields::period).truncated(), compositeConditionStringLenientField("is_opposite", "isOpposite", &CompositeConditionStringFields::isOpposite),
     record::storedField("previous_index", "previousIndex", &CompositeConditionStringFields::previousIndex).truncated(),
-    record::field("children", &CompositeConditionStringFields::children).reads(readChildren).writes(childrenJson));
+    record::field("children", &CompositeConditionStringFields::children).reads(readChildren).writes(ChildrenWriter{}));
 }  // namespace
 
 CompositeConditionString CompositeConditionString::fromMap(const Json& map) {

@@ -37,6 +37,16 @@ Json ConditionParams::toJson() const {
   return out;
 }
 
+void ConditionParams::writeJson(JsonTextWriter& out) const {
+  // `set` keeps the keys distinct, so the text is the map's.
+  out.beginObject();
+  for (const auto& [key, value] : entries_) {
+    out.key(key);
+    out.string(value);
+  }
+  out.endObject();
+}
+
 ConditionParams ConditionParams::fromJsonMap(const Json& map) {
   ConditionParams out;
   out.entries_.reserve(map.size());

@@ -35,6 +35,8 @@ class ConditionParams {
 
   // A map of texts, in order.
   Json toJson() const;
+  // The compact text of `toJson()`, written without building it.
+  void writeJson(JsonTextWriter& out) const;
   // Every key and value of a JSON map in its text form: texts as they are, numbers and flags in the
   // system's form, null as "null", maps and lists as compact JSON.
   static ConditionParams fromJsonMap(const Json& map);

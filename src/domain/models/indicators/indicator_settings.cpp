@@ -30,6 +30,7 @@ std::string textOf(const Json& v) {
 void readInputs(const Json* source, std::vector<InputIndicator>& out) {
   if (source == nullptr || !(source->is_object() || source->is_array())) return;
   // Object keys are ignored: the title comes from inside the input.
+  out.reserve(out.size() + source->size());
   for (const Json& element : *source) {
     if (element.is_object()) out.push_back(InputIndicator::fromMap(element));
   }
@@ -41,9 +42,9 @@ IndicatorName readKind(const Json& map) {
   if (v == nullptr) v = presentKey(map, "name");
   if (v == nullptr) return IndicatorName::macd;
   const std::string text = textOf(*v);
-  const std::string lower = toLowerAscii(text);
+  // The first kind whose name matches regardless of letter case (compared without copies).
   for (IndicatorName n : enumValues<IndicatorName>()) {
-    if (enumName(n) == text || toLowerAscii(enumName(n)) == lower) return n;
+    if (equalsIgnoreCaseAscii(enumName(n), text)) return n;
   }
   return IndicatorName::macd;
 }

@@ -49,6 +49,7 @@ const auto kTicket = record::recordFields<DealTicketSettingsFields>(
 // Keys are written in snake case and read in either case; every key may be missing.
 DealTicketSettings DealTicketSettings::fromMap(const Json& map) { return DealTicketSettings(kTicket.read(map)); }
 Json DealTicketSettings::toMap() const { return kTicket.write(f_); }
+void DealTicketSettings::writeJson(JsonTextWriter& out) const { kTicket.writeText(out, f_); }
 
 DealTicketSettings DealTicketSettings::copyWith(const DealTicketSettingsChanges& c) const {
   Fields f = f_;

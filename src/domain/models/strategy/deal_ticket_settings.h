@@ -60,6 +60,8 @@ class DealTicketSettings {
   // or flag holding another kind fails with a `TypeError`.
   static DealTicketSettings fromMap(const Json& map);
   Json toMap() const;
+  // The compact text of `toMap()`, written without building it.
+  void writeJson(JsonTextWriter& out) const;
   // A copy always keeps its id.
   DealTicketSettings copyWith(const DealTicketSettingsChanges& changes) const;
 

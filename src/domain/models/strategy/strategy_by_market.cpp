@@ -323,7 +323,7 @@ void StrategyByMarket::writeFullJson(JsonTextWriter& out) const {
   text("price_domain", enumName(s_.priceDomain));
   text("name", s_.name);
   out.key("properties");
-  out.value(properties_->toMap());
+  properties_->writeJson(out);
   out.key("rating");
   out.real(s_.rating);
   out.key("followers_count");
@@ -336,7 +336,7 @@ void StrategyByMarket::writeFullJson(JsonTextWriter& out) const {
   out.real(s_.totalPnl);
   if (aiManager_) {
     out.key("ai_manager");
-    out.value(aiManager_->toMap());
+    aiManager_->writeJson(out);
   }
   out.key("is_verified");
   out.boolean(s_.isVerified);

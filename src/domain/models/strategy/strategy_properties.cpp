@@ -107,6 +107,7 @@ const auto kProperties = record::recordFields<StrategyPropertiesFields>(
 // Keys are written in snake case and read in either case; every key may be missing.
 StrategyProperties StrategyProperties::fromMap(const Json& map) { return StrategyProperties(kProperties.read(map)); }
 Json StrategyProperties::toMap() const { return kProperties.write(f_); }
+void StrategyProperties::writeJson(JsonTextWriter& out) const { kProperties.writeText(out, f_); }
 
 StrategyProperties StrategyProperties::copyWith(const StrategyPropertiesChanges& c) const {
   Fields f = f_;

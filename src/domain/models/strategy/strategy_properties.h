@@ -134,6 +134,8 @@ class StrategyProperties {
   static StrategyProperties fromMap(const Json& map);
   // All thirty keys, absent values as null.
   Json toMap() const;
+  // The compact text of `toMap()`, written without building it.
+  void writeJson(JsonTextWriter& out) const;
   StrategyProperties copyWith(const StrategyPropertiesChanges& changes) const;
 
   bool operator==(const StrategyProperties& other) const { return f_ == other.f_; }

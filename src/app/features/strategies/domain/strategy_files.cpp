@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "domain/core/case_folding.h"
 #include "domain/core/crypto.h"
@@ -60,32 +61,32 @@ Json singleHead(const std::string& sha256, DateTime now) {
   return payload;
 }
 
-// The SHA-256 of the canonical text of the strategies' list (or of the one strategy), written a
-// strategy at a time and never held whole.
-template <typename Write>
-std::string canonicalSha256(Write write) {
-  Sha256 digest;
-  std::string piece;
-  JsonTextWriter writer(piece);
-  write(writer, [&] {
-    digest.update(piece);
-    piece.clear();
-  });
-  digest.update(piece);
-  return digest.finishHex();
+// Stands in the head for the checksum until the strategies have been written: the same length.
+const std::string& hashPlaceholder() {
+  static const std::string placeholder(64, '0');
+  return placeholder;
 }
 
-// `fileText` of `head` with `key` and the value `write` gives added last.
+// `fileText` of `head` with `key` and the value `write` gives added last. The models are written
+// once, in their canonical text a strategy at a time: each piece is hashed and then indented into
+// the file, and the checksum goes into the head at the end.
 template <typename Write>
 std::string withLastMember(const Json& head, std::string_view key, std::size_t count, Write write) {
   std::string out = encodeJson(head, 2);
+  const std::size_t hashAt = out.find("\"sha256:" + hashPlaceholder() + "\"");
   out.resize(out.size() - 2);  // the closing "\n}"
   out += ",\n  ";
   appendJson(out, Json(key));
   out += ": ";
-  JsonTextWriter writer(out, 2, 1);
   const std::size_t start = out.size();
+  JsonIndenter indenter(out, 2, 1);
+  Sha256 digest;
+  std::string piece;
+  JsonTextWriter writer(piece);
   write(writer, [&, first = true]() mutable {
+    digest.update(piece);
+    indenter.add(piece);
+    piece.clear();
     // Room for the rest at the first one's size, so the text is not copied as it grows.
     if (first && count > 1) {
       const std::size_t each = out.size() - start;
@@ -94,7 +95,11 @@ std::string withLastMember(const Json& head, std::string_view key, std::size_t c
     }
     first = false;
   });
+  digest.update(piece);
+  indenter.add(piece);
   out += "\n}";
+  const std::string hash = digest.finishHex();
+  out.replace(hashAt + 8, hash.size(), hash);
   return out;
 }
 
@@ -223,21 +228,97 @@ std::string labelOf(const Json& payload, std::size_t position) {
   return sanitizeText(label, kNameLength);
 }
 
-// The payloads are moved into the validator: the file's map is not read again.
+// One payload checked, corrected and read, or its failure named; the map is moved into the validator.
+void readPayload(StrategyImportPreview& preview, Json&& payload, std::size_t position) {
+  std::string label = labelOf(payload, position);
+  try {
+    const StrategyValidationResult checked = StrategyValidator::validate(std::move(payload));
+    preview.strategies.push_back(StrategyByMarket::fromMap(checked.correctedStrategy));
+  } catch (const std::exception& e) {
+    preview.errors.push_back("Failed to parse strategy \"" + label + "\": " + e.what());
+  }
+}
+
+StrategyImportPreview conclude(StrategyImportPreview preview, bool anyPayload) {
+  if (!anyPayload && preview.errors.empty()) preview.errors.push_back("No strategy data found in the selected file.");
+  preview.isValid = preview.errors.empty() && !preview.strategies.empty();
+  return preview;
+}
+
 StrategyImportPreview finish(StrategyImportPreview preview, const std::vector<Json*>& payloads) {
-  if (payloads.empty() && preview.errors.empty()) preview.errors.push_back("No strategy data found in the selected file.");
   std::size_t position = 0;
-  for (Json* payload : payloads) {
-    ++position;
-    std::string label = labelOf(*payload, position);
-    try {
-      const StrategyValidationResult checked = StrategyValidator::validate(std::move(*payload));
-      preview.strategies.push_back(StrategyByMarket::fromMap(checked.correctedStrategy));
-    } catch (const std::exception& e) {
-      preview.errors.push_back("Failed to parse strategy \"" + label + "\": " + e.what());
+  for (Json* payload : payloads) readPayload(preview, std::move(*payload), ++position);
+  return conclude(std::move(preview), !payloads.empty());
+}
+
+void readClientVersion(StrategyImportPreview& preview, const Json& root) {
+  if (const auto version = root.find("clientVersion"); version != root.end() && !version->is_null()) {
+    preview.clientVersion = version->is_string() ? version->get<std::string>() : encodeJson(*version);
+  }
+}
+
+// The checksum the file's head names, without its "sha256:".
+std::optional<std::string> expectedHash(const Json& root) {
+  const auto integrity = root.find("integrity");
+  if (integrity == root.end() || !integrity->is_object()) return std::nullopt;
+  const auto hash = integrity->find("hash");
+  if (hash == integrity->end() || !hash->is_string() || !startsWith(hash->get_ref<const std::string&>(), "sha256:")) {
+    return std::nullopt;
+  }
+  return hash->get<std::string>().substr(7);
+}
+
+// The whole file read as one value: every layout the reader accepts.
+StrategyImportPreview readWhole(StrategyImportPreview preview, Json root) {
+  std::vector<Json*> payloads;
+  if (root.is_array()) {
+    for (auto& element : root) {
+      if (element.is_object()) payloads.push_back(&element);
+    }
+    return finish(std::move(preview), payloads);
+  }
+  if (!root.is_object()) {
+    preview.errors.push_back("Invalid JSON format: Expected a JSON object or array.");
+    return finish(std::move(preview), payloads);
+  }
+  readClientVersion(preview, root);
+  if (const auto expected = expectedHash(root)) {
+    const Json* hashed = nullptr;
+    if (const auto one = root.find("strategy"); one != root.end() && !one->is_null()) {
+      hashed = &*one;
+    } else if (const auto all = root.find("strategies"); all != root.end() && !all->is_null()) {
+      hashed = &*all;
+    }
+    if (hashed != nullptr) {
+      // Hashed as it is written, never held whole.
+      Sha256 digest;
+      encodeJsonInPieces(*hashed, [&digest](std::string_view piece) { digest.update(piece); });
+      preview.integrityStatus =
+          digest.finishHex() == *expected ? StrategyIntegrityStatus::verified : StrategyIntegrityStatus::tampered;
     }
   }
-  preview.isValid = preview.errors.empty() && !preview.strategies.empty();
+
+  const auto all = root.find("strategies");
+  const auto one = root.find("strategy");
+  if (all != root.end() && all->is_array()) {
+    if (all->empty()) preview.errors.push_back("Backup file contains no strategies.");
+    for (auto& element : *all) {
+      if (element.is_object()) payloads.push_back(&element);
+    }
+  } else if (one != root.end() && one->is_object()) {
+    payloads.push_back(&*one);
+  } else if (root.contains("name") || root.contains("indicators") || root.contains("indicator_settings")) {
+    payloads.push_back(&root);
+  } else {
+    preview.errors.push_back("Unrecognized JSON structure: Missing strategy payload.");
+  }
+  return finish(std::move(preview), payloads);
+}
+
+StrategyImportPreview malformed(const std::string& fileName, const std::exception& e) {
+  StrategyImportPreview preview;
+  preview.fileName = fileName;
+  preview.errors.push_back(std::string("Malformed JSON syntax: ") + e.what());
   return preview;
 }
 
@@ -279,15 +360,13 @@ Json buildSinglePayload(const Json& fullMap, DateTime now) {
 
 std::string fileText(const Json& payload) { return encodeJson(payload, 2); }
 
-// Two passes over the models: the checksum in the head comes first, so the canonical text is
-// hashed as it is written, then the file is written indented.
 std::string backupFileText(const std::vector<StrategyByMarket>& strategies, DateTime now) {
-  const Json head = backupHead(strategies.size(), canonicalSha256(listOf(strategies)), now);
-  return withLastMember(head, "strategies", strategies.size(), listOf(strategies));
+  return withLastMember(backupHead(strategies.size(), hashPlaceholder(), now), "strategies", strategies.size(),
+                        listOf(strategies));
 }
 
 std::string singleFileText(const StrategyByMarket& strategy, DateTime now) {
-  return withLastMember(singleHead(canonicalSha256(oneOf(strategy)), now), "strategy", 1, oneOf(strategy));
+  return withLastMember(singleHead(hashPlaceholder(), now), "strategy", 1, oneOf(strategy));
 }
 
 std::string backupFileName(DateTime now) { return "zedevid_backup_" + stamp(now, true) + ".json"; }
@@ -326,69 +405,50 @@ std::string sanitizeText(std::string_view text, std::size_t maxLength) {
   return std::string(trimmed);
 }
 
+// A backup's strategies are hashed, checked and read one at a time as the reader reaches them, and
+// each is dropped once read: the file is never held whole as a value. Layouts other than one list of
+// strategies (a single strategy, a repeated "strategies") are read whole.
 StrategyImportPreview parseAndValidateJson(std::string_view bytes, const std::string& fileName) {
   StrategyImportPreview preview;
   preview.fileName = fileName;
+  Sha256 digest;
+  digest.update("[");
+  std::size_t elements = 0;
+  std::size_t position = 0;
   Json root;
+  int lists = 0;
   try {
-    root = decodeJson(bytes);
+    root = decodeJsonStreamingMember(
+        bytes, "strategies",
+        [&](Json&& element) {
+          if (elements++ > 0) digest.update(",");
+          encodeJsonInPieces(element, [&digest](std::string_view piece) { digest.update(piece); });
+          if (element.is_object()) readPayload(preview, std::move(element), ++position);
+        },
+        lists);
   } catch (const std::exception& e) {
-    preview.errors.push_back(std::string("Malformed JSON syntax: ") + e.what());
-    return preview;
+    return malformed(fileName, e);
   }
-
-  std::vector<Json*> payloads;
-  if (root.is_array()) {
-    for (auto& element : root) {
-      if (element.is_object()) payloads.push_back(&element);
-    }
-    return finish(std::move(preview), payloads);
-  }
-  if (!root.is_object()) {
-    preview.errors.push_back("Invalid JSON format: Expected a JSON object or array.");
-    return finish(std::move(preview), payloads);
-  }
-
-  if (const auto version = root.find("clientVersion"); version != root.end() && !version->is_null()) {
-    preview.clientVersion = version->is_string() ? version->get<std::string>() : encodeJson(*version);
-  }
-
-  const auto integrity = root.find("integrity");
-  if (integrity != root.end() && integrity->is_object()) {
-    const auto hash = integrity->find("hash");
-    if (hash != integrity->end() && hash->is_string() && startsWith(hash->get_ref<const std::string&>(), "sha256:")) {
-      const std::string expected = hash->get<std::string>().substr(7);
-      const Json* hashed = nullptr;
-      if (const auto one = root.find("strategy"); one != root.end() && !one->is_null()) {
-        hashed = &*one;
-      } else if (const auto all = root.find("strategies"); all != root.end() && !all->is_null()) {
-        hashed = &*all;
-      }
-      if (hashed != nullptr) {
-        // Hashed as it is written, never held whole.
-        Sha256 digest;
-        encodeJsonInPieces(*hashed, [&digest](std::string_view piece) { digest.update(piece); });
-        preview.integrityStatus =
-            digest.finishHex() == expected ? StrategyIntegrityStatus::verified : StrategyIntegrityStatus::tampered;
-      }
-    }
-  }
-
+  const auto one = root.is_object() ? root.find("strategy") : root.end();
+  if (lists == 0) return readWhole(std::move(preview), std::move(root));
   const auto all = root.find("strategies");
-  const auto one = root.find("strategy");
-  if (all != root.end() && all->is_array()) {
-    if (all->empty()) preview.errors.push_back("Backup file contains no strategies.");
-    for (auto& element : *all) {
-      if (element.is_object()) payloads.push_back(&element);
+  if (lists > 1 || all == root.end() || !all->is_array() || (one != root.end() && !one->is_null())) {
+    StrategyImportPreview whole;
+    whole.fileName = fileName;
+    try {
+      return readWhole(std::move(whole), decodeJson(bytes));
+    } catch (const std::exception& e) {
+      return malformed(fileName, e);
     }
-  } else if (one != root.end() && one->is_object()) {
-    payloads.push_back(&*one);
-  } else if (root.contains("name") || root.contains("indicators") || root.contains("indicator_settings")) {
-    payloads.push_back(&root);
-  } else {
-    preview.errors.push_back("Unrecognized JSON structure: Missing strategy payload.");
   }
-  return finish(std::move(preview), payloads);
+  digest.update("]");
+  readClientVersion(preview, root);
+  if (const auto expected = expectedHash(root)) {
+    preview.integrityStatus =
+        digest.finishHex() == *expected ? StrategyIntegrityStatus::verified : StrategyIntegrityStatus::tampered;
+  }
+  if (elements == 0) preview.errors.insert(preview.errors.begin(), "Backup file contains no strategies.");
+  return conclude(std::move(preview), position > 0);
 }
 
 std::string nameKey(std::string_view name) { return foldCase(name); }

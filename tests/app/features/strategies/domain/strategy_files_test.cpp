@@ -206,6 +206,23 @@ StrategyByMarket repeatedSettings() {
   })"));
 }
 
+// A composite whose children name one key twice, and properties holding deal tickets.
+StrategyByMarket repeatedChildAndTickets() {
+  const AtomicConditionsString first = AtomicConditionsString::fromMap(decodeJson(R"({"name": "CrossCondition", "params": {"a": "1"}})"));
+  const AtomicConditionsString second = AtomicConditionsString::fromMap(decodeJson(R"({"name": "CompareValuesCondition"})"));
+  CompositeConditionStringChanges composite;
+  composite.children = ConditionChildren{{"0", first}, {"1", second}, {"0", second}};
+  ReasonCompositeMap reasons;
+  reasons.set(ReasonString::newOne(ReasonCategory::buy, "dup-r1"), {CompositeConditionString::newOne("dup-c1").copyWith(composite)});
+  StrategyByMarketChanges changes;
+  changes.strategyReasonStringAndLogicalList = reasons;
+  changes.properties = StrategyProperties::fromMap(decodeJson(R"({
+    "initial_capital": 2500.5, "default_deal_ticket_id": "t\"1",
+    "deal_tickets": [{"id": "t\"1", "name": "Tight", "fixed_stop_loss_pips": 12.5, "stop_loss_type": "fixed"},
+                     {"id": "t2"}]})"));
+  return StrategyByMarket::createDefault("dup", "author-2").copyWith(changes);
+}
+
 StrategyByMarket defaultSettings() {
   std::vector<IndicatorSettings> settings;
   std::int64_t id = 0;
@@ -231,6 +248,7 @@ TEST(StrategyFiles, DirectTextIsTheMapsText) {
       {"default indicator settings", defaultSettings()},
       {"stored map with odd values", richStrategy()},
       {"a setting id and an input title twice", repeatedSettings()},
+      {"a child key twice, deal tickets", repeatedChildAndTickets()},
   };
   std::vector<StrategyByMarket> all;
   std::vector<Json> maps;
@@ -299,6 +317,13 @@ TEST(StrategyFiles, FileStructures) {
            {R"("text")", {"Invalid JSON format: Expected a JSON object or array."}, 0, legacy, std::nullopt},
            {R"({"strategies":[{"name":"A"}],"integrity":{"hash":"sha256:00"}})", {}, 1, StrategyIntegrityStatus::tampered,
             std::nullopt},
+           // A repeated key keeps its last value, as everywhere else.
+           {R"({"strategies":[{"name":"A"}],"clientVersion":"1","strategies":[{"name":"B"},{"name":"C"}]})", {}, 2, legacy,
+            "1"},
+           {R"({"strategies":[{"name":"A"}],"strategies":{"name":"X"}})",
+            {"Unrecognized JSON structure: Missing strategy payload."}, 0, legacy, std::nullopt},
+           {R"({"strategies":{"name":"X"},"strategies":[]})", {"Backup file contains no strategies."}, 0, legacy,
+            std::nullopt},
        }) {
     const auto preview = parseAndValidateJson(c.text, "file.json");
     EXPECT_EQ(preview.errors, c.errors) << c.text;
@@ -307,7 +332,23 @@ TEST(StrategyFiles, FileStructures) {
     EXPECT_EQ(preview.clientVersion, c.clientVersion) << c.text;
     EXPECT_EQ(preview.isValid, c.errors.empty() && c.strategies > 0) << c.text;
   }
-  for (const std::string& broken : {std::string("{broken"), std::string("[\"\xff\"]"), std::string()}) {
+  // The checksum covers the list whichever member comes first, and a single strategy's checksum
+  // is its own even beside a list.
+  const auto sha = [](const char* text) { return "sha256:" + calculateSha256(canonicalText(decodeJson(text))); };
+  const std::string after = R"({"strategies":[{"name":"A"},3], "integrity":{"hash":")" + sha(R"([{"name":"A"},3])") + "\"}}";
+  const auto verifiedAfter = parseAndValidateJson(after, "f.json");
+  EXPECT_EQ(verifiedAfter.integrityStatus, StrategyIntegrityStatus::verified);
+  EXPECT_EQ(verifiedAfter.strategies.size(), 1u);
+  const std::string both = R"({"integrity":{"hash":")" + sha(R"({"name":"S"})") +
+                           R"("},"strategies":[{"name":"A"},{"name":"B"}],"strategy":{"name":"S"}})";
+  const auto verifiedBoth = parseAndValidateJson(both, "f.json");
+  EXPECT_EQ(verifiedBoth.integrityStatus, StrategyIntegrityStatus::verified);
+  ASSERT_EQ(verifiedBoth.strategies.size(), 2u);
+  EXPECT_EQ(verifiedBoth.strategies[1].name(), "B");
+
+  for (const std::string& broken : {std::string("{broken"), std::string("[\"\xff\"]"), std::string(),
+                                    std::string(R"({"strategies":[{"name":"A"},{"name":"B"})"),
+                                    std::string(R"({"strategies":[{"name":"A"}]} x)")}) {
     const auto preview = parseAndValidateJson(broken, "b.json");
     ASSERT_EQ(preview.errors.size(), 1u);
     EXPECT_EQ(preview.errors[0].rfind("Malformed JSON syntax: ", 0), 0u) << preview.errors[0];
