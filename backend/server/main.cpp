@@ -1,5 +1,6 @@
 // The development backend server's command line: see server.h.
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -28,6 +29,13 @@ int main(int argc, char** argv) {
     else if (a == "--confirm-email") config.confirmEmail = true;
     else if (a == "--oauth-provider-url") config.oauthProviderUrl = next();
     else if (a == "--allow-remote") config.allowRemote = true;
+    else if (a == "--ai-provider-url") {
+      std::string problem;
+      if (!config.ai.setBaseUrl(next(), problem)) {
+        std::cerr << "--ai-provider-url: " << problem << "\n";
+        return 2;
+      }
+    } else if (a == "--ai-timeout-seconds") config.ai.timeoutSeconds = std::max(1, std::stoi(next()));
     else {
       std::cerr << "unknown option " << a << "\n";
       return 2;
@@ -40,7 +48,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (config.db.empty() || config.storage.empty()) {
-    std::cerr << "usage: zedevid_backend_server --db CONNINFO --storage DIR [--port N] [--keys FILE] [--app-url URL]\n";
+    std::cerr << "usage: zedevid_backend_server --db CONNINFO --storage DIR [--port N] [--keys FILE] [--app-url URL] [--ai-provider-url NAME=URL]... [--ai-timeout-seconds N]\n";
     return 2;
   }
   std::signal(SIGPIPE, SIG_IGN);

@@ -130,13 +130,32 @@ Response Server::handle(const Request& req, const std::string& path, const Query
   if (path.rfind("/rest/v1/", 0) == 0) return handleRest(req, *caller, path, query);
   if (path.rfind("/storage/v1/object/", 0) == 0) return handleStorage(req, *caller, path);
   if (path.rfind("/functions/v1/", 0) == 0) {
-    const std::string name = path.substr(std::string("/functions/v1/").size());
-    return jsonReply(req, 503,
-                     json{{"error", "function_not_configured"},
-                          {"message", "The edge function \"" + name +
-                                          "\" is not configured on the development backend: no AI provider is set up"}});
+    return handleFunction(req, *caller, path.substr(std::string("/functions/v1/").size()));
   }
   return jsonReply(req, 404, json{{"message", "Not found"}});
+}
+
+Response Server::handleFunction(const Request& req, const Caller& caller, const std::string& name) {
+  if (name != "strategy-chat") {
+    return jsonReply(req, 503,
+                     json{{"error", "function_not_configured"},
+                          {"message", "The edge function \"" + name + "\" is not configured on the development backend"}});
+  }
+  if (req.method() != http::verb::post) return jsonReply(req, 405, json{{"error", "Use POST"}});
+  if (caller.role != "authenticated" || caller.sub.empty()) {
+    return jsonReply(req, 401, json{{"error", "Sign in to use the AI copilot"}, {"code", "UNAUTHENTICATED"}});
+  }
+  FunctionAnswer refusal;
+  const auto request = readChatRequest(req.body(), config_.ai, refusal);
+  if (!request) return jsonReply(req, refusal.status, refusal.body);
+  const AiDialect dialect = *dialectOf(request->provider);
+  const auto base = config_.ai.baseUrls.find(request->provider);
+  if (base == config_.ai.baseUrls.end() || base->second.empty()) {
+    return jsonReply(req, 503, json{{"error", "The AI provider \"" + request->provider + "\" has no address on this backend"}});
+  }
+  const UpstreamResult result = postUpstream(buildUpstreamCall(*request, dialect, base->second), config_.ai);
+  const FunctionAnswer answer = answerOf(result, dialect, request->apiKey);
+  return jsonReply(req, answer.status, answer.body);
 }
 
 namespace {

@@ -34,6 +34,7 @@
 #include "password_hasher.h"
 #include "realtime_bindings.h"
 #include "rest_sql.h"
+#include "strategy_chat.h"
 
 namespace zedevid::backend {
 
@@ -70,6 +71,8 @@ struct Config {
   std::string oauthProviderUrl;
   bool allowRemote = false;
   std::int64_t tokenSeconds = 3600;
+  // The AI providers the "strategy-chat" function forwards to.
+  AiSettings ai = AiSettings::defaults();
 };
 
 // Refused sign-ins of one address within the window before the next one is refused outright.
@@ -226,6 +229,7 @@ class Server {
   Response handleRest(const Request& req, const Caller& caller, const std::string& path, const QueryParams& query);
   Response handleAuth(const Request& req, const std::string& path, const QueryParams& query);
   Response handleStorage(const Request& req, const Caller& caller, const std::string& path);
+  Response handleFunction(const Request& req, const Caller& caller, const std::string& name);
 
   // Auth endpoints, one per route of authRoutes().
   Response authSignUp(AuthCall& call);

@@ -442,9 +442,9 @@ TEST_F(GatewayBackend, AvatarsStoreOnlyImagesInTheUsersOwnFolder) {
   EXPECT_EQ(backendError(tooLarge.error())->httpStatus(), 413);
 }
 
-TEST_F(GatewayBackend, EdgeFunctionsAnswerNotConfigured) {
+TEST_F(GatewayBackend, EdgeFunctionsWithoutAServiceAnswerNotConfigured) {
   auto reply = a->await<FunctionResponse>(
-      [&](Completion<FunctionResponse> done) { a->gateway.invokeFunction("strategy-chat", Json{{"prompt", "hi"}}, done); });
+      [&](Completion<FunctionResponse> done) { a->gateway.invokeFunction("close-position", Json{{"id", 1}}, done); });
   ASSERT_FALSE(reply);
   const auto* e = backendError(reply.error());
   ASSERT_NE(e, nullptr);

@@ -36,6 +36,12 @@
 #include "app/features/ai/data/ai_keys.h"
 #include "app/features/authentication/presentation/account_tiles.h"
 #include "app/features/ai/presentation/ai_keys_tile.h"
+#include "app/features/ai/application/ai_chat_controller.h"
+#include "app/features/ai/application/ai_providers.h"
+#include "app/features/ai/presentation/ai_copilot_screen.h"
+#include "app/features/ai/presentation/ai_pages.h"
+#include "app/features/strategies/application/strategy_hub_controller.h"
+#include "app/features/strategies/presentation/strategy_hub_screen.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/session/session_keeper.h"
 #include "app/core/widgets/scroll_wheel_guard.h"
@@ -87,6 +93,7 @@
 #include "domain/logging/app_log.h"
 #include "domain/services/http_transport.h"
 #include "domain/services/network_thread.h"
+#include "domain/services/url.h"
 
 namespace zedevid {
 
@@ -493,6 +500,15 @@ void WindowApplication::addPages() {
   registerDashboardPages(pages);
   registerCommunityPages(pages);
   registerStrategiesPages(pages, *container_, *router_);
+  // The hub's page as the AI feature frames it: the list beside the copilot.
+  AiPagesDeps ai;
+  ai.listTab = [this]() -> Screen* {
+    return new StrategyHubScreen(container_->read(strategyHubControllerProvider), nullptr, [this](const std::string& id) {
+      router_->go("/strategy-builder?strategyId=" + percentEncode(id));
+    });
+  };
+  ai.copilot = [this] { return copilotDeps(); };
+  registerAiPages(pages, std::move(ai));
   registerBacktesterPages(pages, *container_);
   registerPortfolioPages(pages);
   registerRunnerPages(pages);
@@ -556,17 +572,62 @@ void WindowApplication::addPages() {
   registerProfilePages(pages, *container_);
 }
 
+UserAiKeys& WindowApplication::aiKeys() {
+  if (!aiKeys_) {
+    aiKeys_ = std::make_unique<UserAiKeys>(accounts_->secrets(), [this] { return services_->auth().currentUserId(); });
+  }
+  return *aiKeys_;
+}
+
+AiCopilotDeps WindowApplication::copilotDeps() {
+  AiChatDeps chat;
+  chat.loop = &loop_;
+  auto repository = container_->read(aiStrategyRepositoryProvider);
+  chat.sendChat = [repository](const std::vector<AiStrategyRepository::ChatTurn>& history, const std::string& model,
+                               const std::optional<std::string>& key, const std::string& provider,
+                               const std::optional<std::string>& locale, Completion<Json> done) {
+    repository->sendChatActivity(history, model, key, provider, locale, std::move(done));
+  };
+  chat.save = [this](const StrategyByMarket& strategy, bool update, Completion<StrategyByMarket> done) {
+    auto service = container_->read(strategyByMarketServiceProvider);
+    auto finish = [done = std::move(done)](Result<StrategyByMarket> saved) {
+      if (saved) return done(Outcome<StrategyByMarket>::success(saved.value()));
+      std::exception_ptr error;
+      try {
+        saved.error()->raise();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      done(Outcome<StrategyByMarket>::failure(error));
+    };
+    if (update) {
+      service->setStrategy(strategy, std::move(finish));
+    } else {
+      service->createStrategyByMarket(strategy, std::move(finish));
+    }
+  };
+  chat.userId = [this] { return services_->auth().currentUserId(); };
+  chat.keys = [this] {
+    AiKeysView view;
+    view.keys = aiKeys().allKeys();
+    view.activeProvider = aiKeys().activeProvider();
+    return view;
+  };
+  chat.language = [this] { return languageFromCode(container_->read(appLocaleProvider)); };
+  AiCopilotDeps deps;
+  deps.chat = std::make_shared<AiChatController>(std::move(chat));
+  deps.keys = &aiKeys();
+  deps.openStrategy = [this](const std::string& id) { router_->go("/strategy-builder?strategyId=" + id); };
+  deps.openKeyDialog = [this](QWidget* host, const ScreenContext& context) { showAiKeyDialog(host, aiKeys(), context); };
+  return deps;
+}
+
 SettingsTab::Tiles WindowApplication::settingsTiles() {
   SettingsTab::Tiles tiles;
   tiles.confirmSignOut = [](QWidget* host, const ScreenContext& context, std::function<void(std::optional<bool>)> answered) {
     showLogoutConfirmationDialog(host, context, std::move(answered));
   };
-  tiles.aiKeys = [this](QWidget* parent) -> QWidget* {
-    if (!aiKeys_) {
-      aiKeys_ = std::make_unique<UserAiKeys>(accounts_->secrets(), [this] { return services_->auth().currentUserId(); });
-    }
-    return new AiKeysTile(*aiKeys_, parent);
-  };
+  tiles.aiKeys = [this](QWidget* parent) -> QWidget* { return new AiKeysTile(aiKeys(), parent); };
   tiles.deleteAccount = [this](QWidget* parent) -> QWidget* {
     if (!runners_) runners_ = std::make_unique<RunnerRepository>(services_->auth().gateway());
     DeleteAccountDeps deps;

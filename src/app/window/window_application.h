@@ -53,6 +53,7 @@ class SessionKeeper;
 class RunnerRepository;
 class SecureCredentialStore;
 class UserAiKeys;
+struct AiCopilotDeps;
 class StagingEnvironmentBanner;
 class WindowServices;
 
@@ -151,6 +152,10 @@ class WindowApplication {
   void onShellCreated();
   void addPages();
   SettingsTab::Tiles settingsTiles();
+  // The user's AI keys, made on first use.
+  UserAiKeys& aiKeys();
+  // The parts of one new copilot conversation.
+  AiCopilotDeps copilotDeps();
   std::shared_ptr<HistoryPlatform> historyPlatform(const HistoricalDataHosts& hosts,
                                                    std::function<std::optional<std::filesystem::path>()> pick);
   std::shared_ptr<BacktesterPlatform> backtesterPlatform();

@@ -39,6 +39,9 @@ struct FreeTextRules {
       kIgnoreCase};
   Regex urlToken{R"(([?&])(runner_token|token|auth_token|apiKey|api_key|secret|password|signature)=([^&\s]+))",
                  kIgnoreCase};
+  // AI provider keys by their documented shapes, wherever they stand (a provider's error text
+  // quotes the key it refused).
+  Regex providerKey{R"(\b(sk-|AIza|gsk_)[A-Za-z0-9_\-]{8,})"};
 };
 
 const FreeTextRules& freeTextRules() {
@@ -115,6 +118,7 @@ std::string SecuritySanitizer::sanitize(std::string_view input) {
   if (input.empty()) return std::string(input);
   const FreeTextRules& r = freeTextRules();
   std::string text = r.pemPrivateKey.replaceAllLiteral(input, "[REDACTED_PRIVATE_KEY]");
+  text = r.providerKey.replaceAll(text, [](const RegexMatch& m) { return std::string(m.group(1)) + "***[REDACTED_KEY]"; });
   text = r.jwt.replaceAll(text, [](const RegexMatch& m) {
     const std::size_t shown = std::min<std::size_t>(8, m.group().size() / 4);
     return std::string(m.group().substr(0, shown)) + "...[REDACTED_JWT]";

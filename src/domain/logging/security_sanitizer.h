@@ -9,7 +9,7 @@
 
 namespace zedevid {
 
-// Free-text redaction: private keys, JSON web tokens, payment cards, quoted JSON secrets,
+// Free-text redaction: private keys, AI provider keys (sk-, AIza, gsk_ shapes), JSON web tokens, payment cards, quoted JSON secrets,
 // signatures, API keys, broker session tokens, bearer credentials, secret and environment
 // assignments and URL query credentials, in that order.
 class SecuritySanitizer {

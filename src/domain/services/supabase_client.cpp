@@ -317,8 +317,9 @@ void SupabaseClient::execute(const PostgrestRequest& request, std::function<void
 }
 
 void SupabaseClient::invokeFunction(const std::string& name, const Json& body,
-                                    std::function<void(Outcome<FunctionResponse>)> done) {
+                                    std::function<void(Outcome<FunctionResponse>)> done, std::optional<Duration> timeout) {
   HttpRequest r = baseRequest("POST", "/functions/v1/" + percentEncode(name));
+  if (timeout) r.timeout = *timeout;
   r.headers.emplace_back("Content-Type", "application/json");
   r.body = encodeJson(body.is_null() ? Json::object() : body);
   http_->send(std::move(r), [done = std::move(done)](Outcome<HttpResponse> reply) {

@@ -111,7 +111,9 @@ class SupabaseClient {
   // Runs a REST request: the decoded reply (a list of rows, one row, a scalar, or null), or a
   // `BackendException`.
   void execute(const PostgrestRequest& request, std::function<void(Outcome<Json>)> done);
-  void invokeFunction(const std::string& name, const Json& body, std::function<void(Outcome<FunctionResponse>)> done);
+  // `timeout`: for a function that waits on a slow service of its own; the client's otherwise.
+  void invokeFunction(const std::string& name, const Json& body, std::function<void(Outcome<FunctionResponse>)> done,
+                      std::optional<Duration> timeout = std::nullopt);
   // Stores `bytes` at `path` in `bucket`; completes with the key the storage service gives the file.
   void uploadBinary(const std::string& bucket, const std::string& path, std::string bytes,
                     std::function<void(Outcome<std::string>)> done,

@@ -297,17 +297,21 @@ void SupabaseService::execute(const std::function<PostgrestRequest()>& build, st
   }
 }
 
-void SupabaseService::invokeFunction(const std::string& name, const Json& body, Completion<FunctionResponse> done) {
+void SupabaseService::invokeFunction(const std::string& name, const Json& body, Completion<FunctionResponse> done,
+                                     std::optional<Duration> timeout) {
   auto out = std::make_shared<std::optional<FunctionResponse>>();
   runWithRetry(
       "Function: " + name, Operation::write,
-      [this, name, body, out](std::function<void(std::exception_ptr)> finished) {
+      [this, name, body, out, timeout](std::function<void(std::exception_ptr)> finished) {
         try {
-          repository_.client().invokeFunction(name, body, [out, finished](Outcome<FunctionResponse> r) {
-            if (!r) return finished(r.error());
-            *out = std::move(r).value();
-            finished(nullptr);
-          });
+          repository_.client().invokeFunction(
+              name, body,
+              [out, finished](Outcome<FunctionResponse> r) {
+                if (!r) return finished(r.error());
+                *out = std::move(r).value();
+                finished(nullptr);
+              },
+              timeout);
         } catch (...) {
           post([finished, error = std::current_exception()] { finished(error); });
         }

@@ -129,6 +129,18 @@ T* shownChild(const QWidget& root, const char* name) {
   return QTest::qWaitFor([&] { return (found = visibleChild<T>(root, name)) != nullptr; }, 20000) ? found : nullptr;
 }
 
+// The first widget of class T at or below `root`, by its C++ type: `findChild` goes by Qt's own class
+// data, which a screen without it shares with its base (and so matches any widget).
+template <typename T>
+T* screenIn(QWidget* root) {
+  if (root == nullptr) return nullptr;
+  if (auto* t = dynamic_cast<T*>(root)) return t;
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    if (auto* t = dynamic_cast<T*>(w)) return t;
+  }
+  return nullptr;
+}
+
 // A button of a dialog by its object name or its "action" property.
 inline QPushButton* buttonIn(QWidget* root, const char* nameOrAction) {
   for (auto* b : root->findChildren<QPushButton*>()) {

@@ -57,8 +57,13 @@ void signOutKeptSession(ProgramRun& run) {
 StrategyHubScreen* openHub(ProgramRun& run) {
   run.window().router().go("/strategy-hub");
   StrategyHubScreen* hub = nullptr;
-  const bool shown =
-      QTest::qWaitFor([&] { return (hub = dynamic_cast<StrategyHubScreen*>(run.window().router().currentPage())) != nullptr; }, 20000);
+  // The list is the hub's first tab.
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        QWidget* page = run.window().router().currentPage();
+        return page != nullptr && (hub = testing::screenIn<StrategyHubScreen>(page)) != nullptr;
+      },
+      20000);
   return shown ? hub : nullptr;
 }
 

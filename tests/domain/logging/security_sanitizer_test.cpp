@@ -56,6 +56,13 @@ TEST(SecuritySanitizer, RedactsEachKindOfSecret) {
       {"private key",
        "before -----BEGIN RSA PRIVATE KEY-----\nMIIB\nabc=\n-----END RSA PRIVATE KEY----- after",
        "before [REDACTED_PRIVATE_KEY] after"},
+      {"openai key in prose", "Incorrect API key provided: sk-proj-Ab12Cd34Ef56Gh78. See docs",
+       "Incorrect API key provided: sk-***[REDACTED_KEY]. See docs"},
+      {"gemini key", "key AIzaSyD-0123456789abcdefghijklmnop rejected", "key AIza***[REDACTED_KEY] rejected"},
+      {"groq key", "(gsk_0123456789abcdefXYZ)", "(gsk_***[REDACTED_KEY])"},
+      {"words that contain the prefixes stay", "risk-management-strategy and task-scheduler",
+       "risk-management-strategy and task-scheduler"},
+      {"a short look-alike stays", "sk-short", "sk-short"},
       {"empty", "", ""},
       {"nothing secret", "Candle feed ready with 500 candles", "Candle feed ready with 500 candles"},
   };

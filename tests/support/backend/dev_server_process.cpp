@@ -1,5 +1,6 @@
 #include "support/backend/dev_server_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +16,8 @@ DevServerProcess::DevServerProcess(const std::string& server, const std::string&
                                    const std::string& secret, const std::vector<std::string>& extraArgs) {
   keys_ = "/tmp/zedevid-dev-server-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()) + ".env";
   int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return;
+  // Close-on-exec: a later child must not hold the write end, or the reader never sees the end.
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
   std::vector<std::string> args{server, "--port", "0", "--db", db, "--storage", storage, "--keys", keys_};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   pid_ = ::fork();
@@ -41,14 +43,29 @@ DevServerProcess::DevServerProcess(const std::string& server, const std::string&
   const std::string marker = "listening on ";
   while (in && std::fgets(line, sizeof line, in)) {
     std::string text(line);
+    {
+      std::lock_guard lock(log_->mutex);
+      log_->text += text;
+    }
     const auto at = text.find(marker);
     if (at == std::string::npos) continue;
     text = text.substr(at + marker.size());
     url_ = text.substr(0, text.find_first_of(" \n"));
     break;
   }
-  // Later lines go nowhere; the stream is closed so the server never blocks on a full pipe.
-  if (in) std::fclose(in);
+  if (!in) return;
+  // Later lines are kept for `log()`, read until the server ends, so it never blocks on a full pipe.
+  reader_ = std::thread([in, log = log_] {
+    char rest[4096];
+    while (std::fgets(rest, sizeof rest, in)) {
+      {
+        std::lock_guard lock(log->mutex);
+        log->text += rest;
+      }
+      log->grew.notify_all();
+    }
+    std::fclose(in);
+  });
 }
 
 DevServerProcess::~DevServerProcess() {
@@ -57,7 +74,18 @@ DevServerProcess::~DevServerProcess() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
   }
+  if (reader_.joinable()) reader_.join();
   std::remove(keys_.c_str());
+}
+
+std::string DevServerProcess::log() const {
+  std::lock_guard lock(log_->mutex);
+  return log_->text;
+}
+
+bool DevServerProcess::waitForLog(const std::string& text, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(log_->mutex);
+  return log_->grew.wait_for(lock, limit, [&] { return log_->text.find(text) != std::string::npos; });
 }
 
 std::string DevServerProcess::anonKey() const {

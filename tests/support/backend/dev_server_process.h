@@ -4,8 +4,13 @@
 // confirmation, a stand-in OAuth provider) over the database of the running one, and stops when it
 // goes out of scope. It listens on a free loopback port, which it announces on its log stream.
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zedevid::testing {
@@ -24,8 +29,20 @@ class DevServerProcess {
   const std::string& keysFile() const { return keys_; }
   // The anonymous key the server wrote.
   std::string anonKey() const;
+  // Every line the server has logged so far.
+  std::string log() const;
+  // Waits until the log holds `text` (the server logs a request once it has answered it, so a line
+  // may come just after the reply); false when it has not within `limit`.
+  bool waitForLog(const std::string& text, std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const;
 
  private:
+  struct Log {
+    mutable std::mutex mutex;
+    std::condition_variable grew;
+    std::string text;
+  };
+  std::shared_ptr<Log> log_ = std::make_shared<Log>();
+  std::thread reader_;
   int pid_ = -1;
   std::string url_;
   std::string keys_;

@@ -1,5 +1,6 @@
 #include "app/features/ai/data/ai_keys.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "app/core/preferences/secure_credential_store.h"
@@ -95,10 +96,30 @@ std::vector<AiProviderType> UserAiKeys::activeProviders() {
   return lastKnown_ = active;
 }
 
+std::vector<std::pair<AiProviderType, std::string>> UserAiKeys::allKeys() {
+  std::vector<std::pair<AiProviderType, std::string>> out;
+  for (const AiProviderType p : activeProviders()) {
+    if (auto k = key(p)) out.emplace_back(p, std::move(*k));
+  }
+  return out;
+}
+
+AiProviderType UserAiKeys::activeProvider() {
+  const auto active = activeProviders();
+  if (active_ && std::find(active.begin(), active.end(), *active_) != active.end()) return *active_;
+  return active.empty() ? AiProviderType::openai : active.front();
+}
+
+CredentialStoreKind UserAiKeys::storeKind() const { return store_.kind(); }
+
 bool UserAiKeys::save(AiProviderType provider, std::string_view key) {
   const auto name = storeKey(provider);
   if (!name) return false;
   const std::string_view trimmed = trim(key);
+  if (trimmed.size() > 512) return false;
+  for (const char c : trimmed) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
   try {
     if (trimmed.empty()) {
       store_.remove(*name);
@@ -110,6 +131,7 @@ bool UserAiKeys::save(AiProviderType provider, std::string_view key) {
     AppLog::w(std::string("Failed to store the ") + std::string(aiProviderName(provider)) + " key: " + e.what(), kAiKeysTag);
     return false;
   }
+  if (!trimmed.empty()) active_ = provider;
   changes_.emit(0);
   return true;
 }

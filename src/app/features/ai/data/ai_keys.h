@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "domain/core/broadcast.h"
+#include "domain/models/ai/ai_provider.h"
 #include "app/core/l10n/language.h"
 
 namespace zedevid {
 
 class SecureCredentialStore;
-
-enum class AiProviderType { openai, anthropic, gemini, groq, deepseek, openrouter, custom, rerove };
+enum class CredentialStoreKind;
 
 inline constexpr AiProviderType kAiProviders[] = {AiProviderType::openai,   AiProviderType::anthropic,
                                                   AiProviderType::gemini,   AiProviderType::groq,
@@ -46,7 +46,15 @@ class UserAiKeys {
   std::vector<AiProviderType> activeProviders();
   // The stored key, trimmed; none when blank, absent or unreadable.
   std::optional<std::string> key(AiProviderType provider);
-  // Stores the trimmed key (a blank one removes it). False without a user or when the store fails.
+  // Every stored key, in the providers' order (for the one request that carries it).
+  std::vector<std::pair<AiProviderType, std::string>> allKeys();
+  // The provider whose key was saved last in this session while it still has one; else the first
+  // provider with a key; else openai.
+  AiProviderType activeProvider();
+  CredentialStoreKind storeKind() const;
+  // Stores the trimmed key (a blank one removes it) and makes its provider the active one. False
+  // without a user, for a key over 512 characters or with characters outside printable ASCII, and
+  // when the store fails: a key the store did not take is not kept anywhere else.
   bool save(AiProviderType provider, std::string_view key);
   bool remove(AiProviderType provider);
 
@@ -58,6 +66,7 @@ class UserAiKeys {
   SecureCredentialStore& store_;
   std::function<std::optional<std::string>()> userId_;
   std::vector<AiProviderType> lastKnown_;
+  std::optional<AiProviderType> active_;
   Broadcast<int> changes_;
 };
 

@@ -1,6 +1,137 @@
 #include "app/features/ai/data/ai_strategy_repository.h"
 
+#include <cctype>
+
+#include "domain/core/exceptions/app_exception.h"
+#include "domain/core/text.h"
+#include "domain/logging/app_log.h"
+#include "domain/services/backend_exception.h"
+
 namespace zedevid {
+
+namespace {
+
+constexpr const char* kRepositoryTag = "AiStrategyRepository";
+constexpr int kTriedStable = 1;
+constexpr int kTriedFallback = 2;
+
+std::string legacyMapped(const std::string& model) {
+  if (contains(model, "gemini-2.0") || contains(model, "gemini-1.5") || model == "gemini-flash") {
+    return AiStrategyRepository::kStableGemini;
+  }
+  return model;
+}
+
+template <typename E>
+std::exception_ptr raised() {
+  return std::make_exception_ptr(E());
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+void AiStrategyRepository::sendChatActivity(const std::vector<ChatTurn>& history, const std::string& model,
+                                            const std::optional<std::string>& key, const std::string& provider,
+                                            const std::optional<std::string>& locale, Completion<Json> done) {
+  sendChat(history, model, key, provider, locale, model, 0, std::move(done));
+}
+
+void AiStrategyRepository::sendChat(std::vector<ChatTurn> history, std::string model, std::optional<std::string> key,
+                                    std::string provider, std::optional<std::string> locale, std::string callerModel,
+                                    int fallbacksTried, Completion<Json> done) {
+  const std::string effective = legacyMapped(model);
+  Json turns = Json::array();
+  for (const ChatTurn& t : history) turns.push_back(Json{{"role", t.role}, {"text", t.text}});
+  Json body = Json::object();
+  body["history"] = turns;
+  body["apiKey"] = key ? Json(*key) : Json();
+  body["aiModel"] = effective;
+  body["provider"] = provider;
+  body["mode"] = "generator";
+  if (locale) body["locale"] = *locale;
+  gateway_.invokeFunction(
+      "strategy-chat", body,
+      [this, history = std::move(history), key, locale, provider, callerModel, effective, fallbacksTried,
+       done = std::move(done)](Outcome<FunctionResponse> reply) mutable {
+        if (reply) {
+          const Json& data = reply.value().data;
+          if (data.is_object() && data.contains("text")) return done(Outcome<Json>::success(data));
+          return done(Outcome<Json>::success(Json{{"text", "Error: Invalid response format from strategy-chat"}}));
+        }
+        std::optional<int> functionStatus;
+        std::string functionBody;
+        try {
+          std::rethrow_exception(reply.error());
+        } catch (const BackendException& e) {
+          if (e.service() != BackendService::functions || !e.httpStatus()) {
+            return done(Outcome<Json>::failure(raised<UnavailableException>()));
+          }
+          functionStatus = e.httpStatus();
+          functionBody = e.body();
+        } catch (const AppException&) {
+          return done(Outcome<Json>::failure(reply.error()));
+        } catch (...) {
+          return done(Outcome<Json>::failure(raised<UnavailableException>()));
+        }
+        const int status = *functionStatus;
+        Json details;
+        try {
+          details = decodeJson(functionBody);
+        } catch (...) {
+          details = Json();
+        }
+        const std::string code = details.is_object() && details.contains("code") && details["code"].is_string()
+                                     ? details["code"].get<std::string>()
+                                     : std::string();
+        if (code == "BYOK_KEY_REQUIRED" || status == 401) return done(Outcome<Json>::failure(raised<UnauthenticatedException>()));
+        if (code == "PROVIDER_AUTH_INVALID" || status == 403) return done(Outcome<Json>::failure(raised<PermissionException>()));
+        if (code == "PROVIDER_RATE_LIMIT" || status == 429) {
+          return done(Outcome<Json>::failure(std::make_exception_ptr(AiBurstRateLimitException(0))));
+        }
+        if (code == "UPSTREAM_GATEWAY_TIMEOUT" || status == 504) {
+          return done(Outcome<Json>::failure(raised<DeadlineExceededException>()));
+        }
+        if (code == "PAYLOAD_TOO_LARGE") return done(Outcome<Json>::failure(raised<InvalidArgumentException>()));
+        std::string message = details.is_object() && details.contains("error") && details["error"].is_string()
+                                  ? details["error"].get<std::string>()
+                                  : "AI call error (" + std::to_string(status) + ")";
+        const std::string l = lowerCase(message);
+        const bool gemini = provider == "gemini" || contains(callerModel, "gemini");
+        const bool gone = contains(l, "no longer available") || contains(l, "not found") || contains(l, "does not exist") ||
+                          contains(l, "deprecated");
+        if (gemini && gone && effective != kStableGemini && !(fallbacksTried & kTriedStable)) {
+          AppLog::w("AiStrategyRepository: Model " + effective + " unavailable (" + message +
+                        "). Automatically retrying with gemini-3.6-flash...",
+                    kRepositoryTag);
+          return sendChat(std::move(history), kStableGemini, key, "gemini", locale, callerModel,
+                          fallbacksTried | kTriedStable, std::move(done));
+        }
+        const bool overloaded = contains(l, "503") || contains(l, "high demand") || contains(l, "spikes in demand") ||
+                                (contains(l, "unavailable") && (contains(l, "server error") || contains(l, "status")));
+        if (gemini && overloaded && effective != kFallbackGemini && !(fallbacksTried & kTriedFallback)) {
+          AppLog::w("AiStrategyRepository: Model " + effective + " high demand (" + message +
+                        "). Retrying with gemini-2.5-flash in 1.5s...",
+                    kRepositoryTag);
+          gateway_.eventLoop().schedule(
+              milliseconds(1500), [this, history = std::move(history), key, locale, callerModel, fallbacksTried,
+                                   done = std::move(done)]() mutable {
+                sendChat(std::move(history), kFallbackGemini, key, "gemini", locale, callerModel,
+                         fallbacksTried | kTriedFallback, std::move(done));
+              });
+          return;
+        }
+        if (status >= 500 && (message.empty() || contains(message, "500") || contains(message, "502") || contains(message, "503"))) {
+          return done(Outcome<Json>::failure(raised<UnavailableException>()));
+        }
+        if (const auto at = message.find("Exception: "); at != std::string::npos) message.erase(at, 11);
+        done(Outcome<Json>::failure(std::make_exception_ptr(GeneralException(message))));
+      },
+      kChatTimeout);
+}
 
 void AiStrategyRepository::fetchAiLogs(const std::string& strategyId, Completion<std::vector<AiStrategyLog>> done) {
   if (strategyId.empty() || strategyId == "none") return done(Outcome<std::vector<AiStrategyLog>>::success({}));

@@ -1,10 +1,13 @@
 #pragma once
 
-// The backend access of the AI features: the newest rows of a strategy's AI manager log. Reads pass
-// the gateway's failure on; a row that cannot be read fails the read that carries it. Loop thread
-// only.
+// The backend access of the AI features: the "strategy-chat" function, which forwards a conversation
+// to the user's AI provider with the user's own key, and the newest rows of a strategy's AI manager
+// log. Chat failures arrive as the application's exception members; log reads pass the gateway's
+// failure on, and a row that cannot be read fails the read that carries it. Loop thread only.
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,13 +20,35 @@ class AiStrategyRepository {
  public:
   static constexpr std::int64_t kLogLimit = 50;
 
+  // The backend gives up on the provider after 90 s; the client waits a little longer for its answer.
+  static constexpr Duration kChatTimeout = seconds(100);
+  static constexpr const char* kStableGemini = "gemini-3.6-flash";
+  static constexpr const char* kFallbackGemini = "gemini-2.5-flash";
+
   explicit AiStrategyRepository(SupabaseService& gateway) : gateway_(gateway) {}
+
+  struct ChatTurn {
+    std::string role;  // "user" or "model"
+    std::string text;
+  };
+
+  // The reply object (its "text" the generated text, "tokenCount" when the provider counted), or
+  // {"text": "Error: Invalid response format from strategy-chat"} for a reply of another form.
+  // Failures: UnauthenticatedException (no key), PermissionException (key refused),
+  // AiBurstRateLimitException, DeadlineExceededException, InvalidArgumentException (too large),
+  // UnavailableException, GeneralException with the provider's text. A gemini model that is gone
+  // or overloaded is sent once more with a stable one; each fallback at most once per request.
+  void sendChatActivity(const std::vector<ChatTurn>& history, const std::string& model, const std::optional<std::string>& key,
+                        const std::string& provider, const std::optional<std::string>& locale, Completion<Json> done);
 
   // The newest 50 rows of the strategy, newest first. An empty id or "none" answers an empty list
   // without a request.
   void fetchAiLogs(const std::string& strategyId, Completion<std::vector<AiStrategyLog>> done);
 
  private:
+  void sendChat(std::vector<ChatTurn> history, std::string model, std::optional<std::string> key, std::string provider,
+                std::optional<std::string> locale, std::string callerModel, int fallbacksTried, Completion<Json> done);
+
   SupabaseService& gateway_;
 };
 

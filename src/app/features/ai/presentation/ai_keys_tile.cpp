@@ -13,6 +13,7 @@
 #include "app/features/ai/data/ai_keys.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/core/preferences/secure_credential_store.h"
 
 namespace zedevid {
 
@@ -29,15 +30,42 @@ QLabel* aiKeysTileText(const char* name, TextStyle style, QWidget* parent) {
 
 }  // namespace
 
-AiKeysDialog::AiKeysDialog(UserAiKeys& keys, const ScreenContext& context, QWidget* parent)
+namespace {
+
+// The provider's page where a user makes a key; none for the self-hosted one.
+const char* keyPage(AiProviderType p) {
+  switch (p) {
+    case AiProviderType::openai: return "https://platform.openai.com/api-keys";
+    case AiProviderType::anthropic: return "https://console.anthropic.com/settings/keys";
+    case AiProviderType::gemini: return "https://aistudio.google.com/app/apikey";
+    case AiProviderType::groq: return "https://console.groq.com/keys";
+    case AiProviderType::deepseek: return "https://platform.deepseek.com/api_keys";
+    case AiProviderType::openrouter: return "https://openrouter.ai/keys";
+    case AiProviderType::custom: return nullptr;
+    case AiProviderType::rerove: return "https://rerove.ai";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+AiKeyDialog::AiKeyDialog(UserAiKeys& keys, const ScreenContext& context, QWidget* parent,
+                         std::optional<AiProviderType> preselect)
     : QWidget(parent), keys_(keys), language_(context.language) {
-  setObjectName(QStringLiteral("aiKeysDialog"));
+  setObjectName(QStringLiteral("aiKeyDialog"));
   const Language l = language_;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   auto* title = aiKeysTileText("aiKeysTitle", TextStyle::panelTitle, this);
-  title->setText(qs(ai_texts::kTitle.in(l)));
+  title->setText(qs(ai_texts::kDialogTitle.in(l)));
   column->addWidget(title);
+  auto* intro = aiKeysTileText("aiKeysIntro", TextStyle::descriptionText, this);
+  const Tr& storeName = keys_.storeKind() == CredentialStoreKind::desktopKeychain ? ai_texts::kStoreKeychain
+                        : keys_.storeKind() == CredentialStoreKind::privateFile   ? ai_texts::kStoreFile
+                                                                                  : ai_texts::kStoreMemory;
+  intro->setText(qs(ai_texts::kIntro.in(l)) + QStringLiteral("\n") + qs(ai_texts::kWhereKeysLive.in(l)) +
+                 qs(storeName.in(l)) + QStringLiteral(".\n") + qs(ai_texts::kWhereKeysTravel.in(l)));
+  column->addWidget(intro);
   auto* providerLabel = aiKeysTileText("aiKeysProviderLabel", TextStyle::captionText, this);
   providerLabel->setText(qs(ai_texts::kProvider.in(l)));
   column->addWidget(providerLabel);
@@ -45,6 +73,10 @@ AiKeysDialog::AiKeysDialog(UserAiKeys& keys, const ScreenContext& context, QWidg
   provider_->setObjectName(QStringLiteral("aiProvider"));
   for (const AiProviderType p : kAiProviders) provider_->addItem(qs(aiProviderLabel(p)));
   column->addWidget(provider_);
+  link_ = aiKeysTileText("aiKeyPageLink", TextStyle::captionText, this);
+  link_->setOpenExternalLinks(true);
+  link_->setTextFormat(Qt::RichText);
+  column->addWidget(link_);
   stored_ = aiKeysTileText("aiKeyStored", TextStyle::monoCaption, this);
   column->addWidget(stored_);
   input_ = new QLineEdit(this);
@@ -57,7 +89,7 @@ AiKeysDialog::AiKeysDialog(UserAiKeys& keys, const ScreenContext& context, QWidg
   auto* buttons = new QHBoxLayout;
   remove_ = new QPushButton(qs(ai_texts::kRemove.in(l)), this);
   remove_->setObjectName(QStringLiteral("aiKeyRemove"));
-  auto* close = new QPushButton(qs(common_texts::kClose.in(l)), this);
+  auto* close = new QPushButton(qs(ai_texts::kCancel.in(l)), this);
   close->setObjectName(QStringLiteral("aiKeysClose"));
   close->setFlat(true);
   save_ = new QPushButton(qs(ai_texts::kSave.in(l)), this);
@@ -75,9 +107,16 @@ AiKeysDialog::AiKeysDialog(UserAiKeys& keys, const ScreenContext& context, QWidg
     render();
   });
   const auto store = [this, selected] {
-    const bool ok = keys_.save(selected(), toStd(input_->text()));
+    const AiProviderType p = selected();
+    const std::string cleaned = sanitizeKey(toStd(input_->text()));
+    if (cleaned.empty() || !isValidKeyFormat(p, cleaned)) {
+      outcome_->setText(qs(ai_texts::kInvalidFormat.in(language_)));
+      return;
+    }
+    const bool ok = keys_.save(p, cleaned);
     input_->clear();
-    outcome_->setText(qs((ok ? ai_texts::kSaved : ai_texts::kFailed).in(language_)));
+    outcome_->setText(ok ? qs(ai_texts::kSavedStart.in(language_)) + qs(aiProviderLabel(p)) + qs(ai_texts::kSavedEnd.in(language_))
+                         : qs(ai_texts::kFailed.in(language_)));
     render();
   };
   connect(save_, &QPushButton::clicked, this, store);
@@ -93,20 +132,35 @@ AiKeysDialog::AiKeysDialog(UserAiKeys& keys, const ScreenContext& context, QWidg
       if (auto* layer = dynamic_cast<ModalOverlay*>(w)) return layer->dismiss();
     }
   });
+  const AiProviderType first = preselect.value_or(keys_.activeProvider());
+  for (int i = 0; i < static_cast<int>(std::size(kAiProviders)); ++i) {
+    if (kAiProviders[i] == first) provider_->setCurrentIndex(i);
+  }
   render();
 }
 
-void AiKeysDialog::render() {
-  const auto key = keys_.key(kAiProviders[std::max(0, provider_->currentIndex())]);
+void AiKeyDialog::render() {
+  const AiProviderType p = kAiProviders[std::max(0, provider_->currentIndex())];
+  const char* page = keyPage(p);
+  link_->setVisible(page != nullptr);
+  if (page) {
+    link_->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                       .arg(QString::fromLatin1(page),
+                            (qs(ai_texts::kGetKeyStart.in(language_)) + qs(aiProviderLabel(p)) + qs(ai_texts::kGetKeyEnd.in(language_)))
+                                .toHtmlEscaped()));
+  }
+  input_->setPlaceholderText(qs(aiProviderLabel(p)) + QStringLiteral(" API Key"));
+  const auto key = keys_.key(p);
   stored_->setText(key ? qs(ai_texts::kStored.in(language_)) + qs(maskAiKey(*key)) : qs(ai_texts::kNone.in(language_)));
   remove_->setEnabled(key.has_value());
   save_->setEnabled(!input_->text().trimmed().isEmpty());
 }
 
-ModalOverlay* showAiKeysDialog(QWidget* host, UserAiKeys& keys, const ScreenContext& context) {
-  auto* overlay = new ModalOverlay(host, ModalOverlay::Placement::centredDialog, 520);
+ModalOverlay* showAiKeyDialog(QWidget* host, UserAiKeys& keys, const ScreenContext& context,
+                              std::optional<AiProviderType> preselect) {
+  auto* overlay = new ModalOverlay(host, ModalOverlay::Placement::centredDialog, 560);
   overlay->setObjectName(QStringLiteral("aiKeysLayer"));
-  overlay->content()->addWidget(new AiKeysDialog(keys, context, overlay->panel()));
+  overlay->content()->addWidget(new AiKeyDialog(keys, context, overlay->panel(), preselect));
   overlay->open();
   return overlay;
 }
@@ -119,7 +173,7 @@ AiKeysTile::AiKeysTile(UserAiKeys& keys, QWidget* parent) : Screen(parent), keys
   button_->setProperty("role", QStringLiteral("settingsTile"));
   button_->setFlat(true);
   layout->addWidget(button_);
-  connect(button_, &QPushButton::clicked, this, [this] { showAiKeysDialog(window(), keys_, context_); });
+  connect(button_, &QPushButton::clicked, this, [this] { showAiKeyDialog(window(), keys_, context_); });
   subscription_ = keys_.changes().listen([this](int) { render(); });
   render();
 }

@@ -1,10 +1,14 @@
 #pragma once
 
-// The settings row of the user's own AI provider keys and its dialog: choose a provider, see its
-// stored key masked, replace it or remove it. A typed key stays masked in its input and is never
-// put back into any text of the screen.
+// The settings row of the user's own AI provider keys and the key dialog: choose a provider, see its
+// stored key masked, replace it (after the provider's format check) or remove it. The dialog says
+// where the key is kept and where it travels. A typed key stays masked in its input and is never put
+// back into any text of the screen.
+
+#include <optional>
 
 #include "app/core/widgets/screen.h"
+#include "domain/models/ai/ai_provider.h"
 #include "domain/core/subscription.h"
 
 class QComboBox;
@@ -17,9 +21,11 @@ namespace zedevid {
 class ModalOverlay;
 class UserAiKeys;
 
-class AiKeysDialog : public QWidget {
+class AiKeyDialog : public QWidget {
  public:
-  AiKeysDialog(UserAiKeys& keys, const ScreenContext& context, QWidget* parent);
+  // `preselect`: the provider shown first; else the active provider.
+  AiKeyDialog(UserAiKeys& keys, const ScreenContext& context, QWidget* parent,
+              std::optional<AiProviderType> preselect = std::nullopt);
 
  private:
   void render();
@@ -28,13 +34,15 @@ class AiKeysDialog : public QWidget {
   Language language_;
   QComboBox* provider_;
   QLabel* stored_;
+  QLabel* link_;
   QLineEdit* input_;
   QPushButton* save_;
   QPushButton* remove_;
   QLabel* outcome_;
 };
 
-ModalOverlay* showAiKeysDialog(QWidget* host, UserAiKeys& keys, const ScreenContext& context);
+ModalOverlay* showAiKeyDialog(QWidget* host, UserAiKeys& keys, const ScreenContext& context,
+                              std::optional<AiProviderType> preselect = std::nullopt);
 
 class AiKeysTile : public Screen {
  public:

@@ -7,6 +7,36 @@
 namespace zedevid::ai_texts {
 
 inline constexpr Tr kTitle{"AI Model API Keys", "Clés API des modèles d'IA", "Ключи API для моделей ИИ"};
+inline constexpr Tr kDialogTitle{"Configure AI Provider & Key", "Configurer le fournisseur d'IA et la clé",
+                                 "Настройка провайдера ИИ и ключа"};
+inline constexpr Tr kIntro{
+    "Zedevid is AI-agnostic. Choose your preferred AI provider and enter your API key.",
+    "Zedevid est indépendant de tout fournisseur d'IA. Choisissez votre fournisseur et saisissez votre clé API.",
+    "Zedevid не привязан к одному ИИ. Выберите предпочитаемого провайдера и введите свой API-ключ."};
+// Where the key lives and where it travels; the store's name follows.
+inline constexpr Tr kWhereKeysLive{
+    "Your key is kept on this computer only, under your account, in: ",
+    "Votre clé est conservée uniquement sur cet ordinateur, sous votre compte, dans : ",
+    "Ключ хранится только на этом компьютере, в вашей учётной записи, в хранилище: "};
+inline constexpr Tr kWhereKeysTravel{
+    "Each copilot request sends it over the encrypted connection to the Zedevid backend, which passes it to the "
+    "provider and keeps no copy.",
+    "Chaque requête du copilote l'envoie par la connexion chiffrée au serveur Zedevid, qui la transmet au fournisseur "
+    "sans en garder de copie.",
+    "Каждый запрос копилота передаёт его по зашифрованному соединению серверу Zedevid, который отправляет его провайдеру "
+    "и не хранит копию."};
+inline constexpr Tr kStoreKeychain{"the desktop's secret service", "le service de secrets du bureau",
+                                   "служба секретов рабочего стола"};
+inline constexpr Tr kStoreFile{"an owner-only file (0600)", "un fichier réservé au propriétaire (0600)",
+                               "файл, доступный только владельцу (0600)"};
+inline constexpr Tr kStoreMemory{"memory, for this session only", "la mémoire, pour cette session seulement",
+                                 "память, только на этот сеанс"};
+inline constexpr Tr kGetKeyStart{"Get your ", "Obtenez votre clé ", "Получите ключ "};
+inline constexpr Tr kGetKeyEnd{" API key here ↗", " ici ↗", " здесь ↗"};
+inline constexpr Tr kSavedStart{"", "Clé API ", "Ключ API "};
+inline constexpr Tr kSavedEnd{" API key saved successfully!", " enregistrée avec succès !", " успешно сохранен!"};
+inline constexpr Tr kInvalidFormat{"Please enter a valid API key", "Veuillez saisir une clé API valide",
+                                   "Пожалуйста, введите корректный ключ API"};
 inline constexpr Tr kProvider{"Provider", "Fournisseur", "Провайдер"};
 inline constexpr Tr kStored{"Stored key: ", "Clé enregistrée : ", "Сохранённый ключ: "};
 inline constexpr Tr kNone{"No key stored", "Aucune clé enregistrée", "Ключ не сохранён"};
@@ -16,5 +46,6 @@ inline constexpr Tr kRemove{"Remove Key", "Supprimer la clé", "Удалить �
 inline constexpr Tr kSaved{"Key saved.", "Clé enregistrée.", "Ключ сохранён."};
 inline constexpr Tr kRemoved{"Key removed.", "Clé supprimée.", "Ключ удалён."};
 inline constexpr Tr kFailed{"The key could not be stored.", "La clé n'a pas pu être enregistrée.", "Не удалось сохранить ключ."};
+inline constexpr Tr kCancel{"Cancel", "Annuler", "Отмена"};
 
 }  // namespace zedevid::ai_texts

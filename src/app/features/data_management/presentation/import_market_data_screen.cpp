@@ -21,7 +21,8 @@
 
 namespace zedevid {
 
-namespace texts = data_management_texts;
+// Its own alias name: files of one unity batch share their namespace-scope names.
+namespace import_texts = data_management_texts;
 
 namespace {
 
@@ -33,7 +34,7 @@ QFrame* importPanel(const char* name, QWidget* parent) {
 }
 
 Tr importFieldLabel(std::string_view key) {
-  for (const auto& f : texts::kFieldLabels) {
+  for (const auto& f : import_texts::kFieldLabels) {
     if (key == f.key) return f.label;
   }
   return Tr{key, key, key};
@@ -102,8 +103,8 @@ ImportMarketDataScreen::ImportMarketDataScreen(std::shared_ptr<MarketDataImportC
   });
   connect(import_, &QPushButton::clicked, this, [this] {
     const std::string name = toStd(name_->text().trimmed());
-    if (!controller_->state().isMappingValid()) return showMessage(qs(texts::kMapAll.in(language_)), "#F97316");
-    if (name.empty()) return showMessage(qs(texts::kNeedName.in(language_)), "#F97316");
+    if (!controller_->state().isMappingValid()) return showMessage(qs(import_texts::kMapAll.in(language_)), "#F97316");
+    if (name.empty()) return showMessage(qs(import_texts::kNeedName.in(language_)), "#F97316");
     messageBar_->hide();
     controller_->submitImport(name);
   });
@@ -129,7 +130,7 @@ void ImportMarketDataScreen::onChange(const MarketDataImportState& previous, con
   render();
   const Language l = language_;
   if (next.successMessage && next.successMessage != previous.successMessage) {
-    showMessage(qs(texts::kSuccessBefore.in(l)) + qs(*next.successMessage) + qs(texts::kSuccessAfter.in(l)), "#22C55E");
+    showMessage(qs(import_texts::kSuccessBefore.in(l)) + qs(*next.successMessage) + qs(import_texts::kSuccessAfter.in(l)), "#22C55E");
     const bool skipped = next.lastReport && (next.lastReport->summary.rowsWithoutTime > 0 ||
                                              next.lastReport->summary.rowsWithBadPrices > 0);
     // A clean import closes; one that skipped rows stays to say which.
@@ -137,7 +138,7 @@ void ImportMarketDataScreen::onChange(const MarketDataImportState& previous, con
     return;
   }
   if (next.lastError && next.lastError != previous.lastError) {
-    showMessage(qs(texts::kFailed.in(l)) + qs(getExceptionString(next.lastError.get(), l)), "#EF4444");
+    showMessage(qs(import_texts::kFailed.in(l)) + qs(getExceptionString(next.lastError.get(), l)), "#EF4444");
   }
 }
 
@@ -159,7 +160,7 @@ void ImportMarketDataScreen::renderMapping() {
     label->setText(qs(importFieldLabel(key).in(l)) + (required ? QStringLiteral(" *") : QString()));
     auto* box = new QComboBox(mapping_);
     box->setObjectName(QStringLiteral("mapping_") + qs(key));
-    box->setPlaceholderText(qs(texts::kSelectColumn.in(l)));
+    box->setPlaceholderText(qs(import_texts::kSelectColumn.in(l)));
     for (const std::string& header : s.csvHeaders) box->addItem(qs(header));
     const auto chosen = s.columnMapping.find(key);
     box->setCurrentIndex(chosen != s.columnMapping.end() ? box->findText(qs(chosen->second)) : -1);
@@ -187,43 +188,43 @@ void ImportMarketDataScreen::render() {
   rendering_ = true;
   const Language l = language_;
   const MarketDataImportState& s = controller_->state();
-  title_->setText(qs(texts::kTitle.in(l)));
-  heading_->setText(qs(texts::kHeading.in(l)));
-  intro_->setText(qs(texts::kIntro.in(l)));
-  nameLabel_->setText(qs(texts::kNameLabel.in(l)));
-  name_->setPlaceholderText(qs(texts::kNameHint.in(l)));
-  prefix_->setText(qs(texts::kPrefix.in(l)));
-  fileCard_->setText(s.selectedFile ? qs(s.selectedFile->name) : qs(texts::kPickFile.in(l)));
+  title_->setText(qs(import_texts::kTitle.in(l)));
+  heading_->setText(qs(import_texts::kHeading.in(l)));
+  intro_->setText(qs(import_texts::kIntro.in(l)));
+  nameLabel_->setText(qs(import_texts::kNameLabel.in(l)));
+  name_->setPlaceholderText(qs(import_texts::kNameHint.in(l)));
+  prefix_->setText(qs(import_texts::kPrefix.in(l)));
+  fileCard_->setText(s.selectedFile ? qs(s.selectedFile->name) : qs(import_texts::kPickFile.in(l)));
   fileCard_->setEnabled(!s.isUploading);
   fileLine_->setText(s.selectedFile ? QString::number(static_cast<double>(s.selectedFile->size) / 1024.0, 'f', 1) +
                                           QStringLiteral(" KB")
-                                    : qs(texts::kSeparators.in(l)));
+                                    : qs(import_texts::kSeparators.in(l)));
   mapping_->setVisible(s.selectedFile && !s.csvHeaders.empty());
-  mappingTitle_->setText(qs(texts::kMapColumns.in(l)));
-  bidForOffer_->setText(qs(texts::kBidForOffer.in(l)));
+  mappingTitle_->setText(qs(import_texts::kMapColumns.in(l)));
+  bidForOffer_->setText(qs(import_texts::kBidForOffer.in(l)));
   bidForOffer_->setChecked(s.useBidForOffer);
-  bidForOfferLine_->setText(qs(texts::kBidForOfferLine.in(l)));
+  bidForOfferLine_->setText(qs(import_texts::kBidForOfferLine.in(l)));
   if (mapping_->isVisibleTo(this)) renderMapping();
   progress_->setVisible(s.isUploading);
   progressLine_->setVisible(s.isUploading);
   const int percent = static_cast<int>(std::lround(s.progress * 100));
   progress_->setValue(percent);
-  progressLine_->setText(qs(texts::kUploadedBefore.in(l)) + QString::number(percent) + qs(texts::kUploadedAfter.in(l)));
-  import_->setText(s.isUploading ? QStringLiteral("…") : qs(texts::kImport.in(l)));
+  progressLine_->setText(qs(import_texts::kUploadedBefore.in(l)) + QString::number(percent) + qs(import_texts::kUploadedAfter.in(l)));
+  import_->setText(s.isUploading ? QStringLiteral("…") : qs(import_texts::kImport.in(l)));
   import_->setEnabled(s.selectedFile.has_value() && !s.isUploading);
 
   report_->setVisible(s.lastReport.has_value());
   if (s.lastReport) {
     const ImportParseSummary& sum = s.lastReport->summary;
-    QString text = qs(s.lastReport->epic) + QStringLiteral("\n") + qs(texts::kStored.in(l)) +
-                   QString::number(s.lastReport->candlesStored) + QStringLiteral("\n") + qs(texts::kSkippedTime.in(l)) +
-                   QString::number(sum.rowsWithoutTime) + QStringLiteral("\n") + qs(texts::kSkippedPrice.in(l)) +
-                   QString::number(sum.rowsWithBadPrices) + QStringLiteral("\n") + qs(texts::kNoVolume.in(l)) +
+    QString text = qs(s.lastReport->epic) + QStringLiteral("\n") + qs(import_texts::kStored.in(l)) +
+                   QString::number(s.lastReport->candlesStored) + QStringLiteral("\n") + qs(import_texts::kSkippedTime.in(l)) +
+                   QString::number(sum.rowsWithoutTime) + QStringLiteral("\n") + qs(import_texts::kSkippedPrice.in(l)) +
+                   QString::number(sum.rowsWithBadPrices) + QStringLiteral("\n") + qs(import_texts::kNoVolume.in(l)) +
                    QString::number(sum.rowsWithoutVolume);
     if (!sum.firstSkippedRows.empty()) {
       QStringList rows;
       for (const std::size_t r : sum.firstSkippedRows) rows << QString::number(r);
-      text += QStringLiteral("\n") + qs(texts::kFirstSkipped.in(l)) + rows.join(QStringLiteral(", "));
+      text += QStringLiteral("\n") + qs(import_texts::kFirstSkipped.in(l)) + rows.join(QStringLiteral(", "));
     }
     reportText_->setText(text);
   }

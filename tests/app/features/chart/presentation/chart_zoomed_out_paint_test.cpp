@@ -140,7 +140,7 @@ Extent extentOf(const QImage& image, int x, int height) {
   return e;
 }
 
-void saveIfAsked(const QImage& image, const std::string& name) {
+void saveZoomedOutIfAsked(const QImage& image, const std::string& name) {
   if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR")) image.save(QString::fromStdString(std::string(dir) + "/" + name));
 }
 
@@ -152,7 +152,7 @@ TEST(ChartZoomedOutPaint, EachColumnCoversWhatItsBarsAndCurvePointsCoverDrawnOne
     f.curve().visible = !bars;
     const QImage reduced = painted(f);
     const QImage reference = drawnBarByBar(f, bars);
-    saveIfAsked(reduced, std::string("chart-zoomed-out-") + (bars ? "bars" : "curve") + ".png");
+    saveZoomedOutIfAsked(reduced, std::string("chart-zoomed-out-") + (bars ? "bars" : "curve") + ".png");
     int compared = 0;
     for (int x = 0; x < 400; ++x) {
       const Extent want = extentOf(reference, x, height);

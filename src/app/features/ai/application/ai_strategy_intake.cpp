@@ -1,0 +1,88 @@
+#include "app/features/ai/application/ai_strategy_intake.h"
+
+#include <exception>
+
+#include "domain/core/crypto.h"
+#include "domain/core/text.h"
+#include "domain/validation/strategy_validator.h"
+
+namespace zedevid {
+
+namespace {
+
+// What only the server writes, and what a new row must not inherit (lineage, manager), in both
+// spellings a reply may use.
+const char* const kServerOwned[] = {"rating",          "followers_count", "followersCount",     "active_copiers_count",
+                                    "total_pnl",       "totalPnl",        "total_profit_pips",  "totalProfitPips",
+                                    "is_verified",     "isVerified",      "win_rate",           "drawdown",
+                                    "rank",            "active_days",     "trades_count",       "using_count",
+                                    "usingCount",      "is_published",    "structural_hash",    "structuralHash",
+                                    "created_at",      "updated_at"};
+const char* const kInherited[] = {"parent_id", "parentId", "ai_manager", "aiManager", "user_id", "userId", "author_id"};
+
+std::string statusName(StrategyStatus s) {
+  switch (s) {
+    case StrategyStatus::running: return "running";
+    case StrategyStatus::paused: return "paused";
+    case StrategyStatus::stopped: return "stopped";
+  }
+  return "stopped";
+}
+
+}  // namespace
+
+std::string AiIntakeOutcome::refusal() const {
+  return "The strategy was not saved: " + join(errors, "; ");
+}
+
+AiIntakeOutcome AiStrategyIntake::prepare(Json map, const StrategyByMarket* edited, const std::string& userId) {
+  AiIntakeOutcome out;
+  if (!map.is_object()) {
+    out.errors.push_back("the reply holds no strategy object");
+    return out;
+  }
+  for (const char* key : kServerOwned) map.erase(key);
+  for (const char* key : kInherited) map.erase(key);
+  if (edited) {
+    map["id"] = edited->id();
+    map["status"] = statusName(edited->status());
+    map["author_id"] = edited->userId().empty() ? userId : edited->userId();
+    if (edited->parentId()) map["parent_id"] = *edited->parentId();
+    if (edited->aiManager()) map["ai_manager"] = edited->aiManager()->toMap();
+  } else {
+    map["id"] = uuidV4();
+    map["status"] = "stopped";
+    map["author_id"] = userId;
+  }
+  StrategyValidationResult checked;
+  try {
+    checked = StrategyValidator::validate(std::move(map));
+  } catch (const std::exception& e) {
+    out.errors.push_back(e.what());
+    return out;
+  }
+  out.corrections = checked.corrections;
+  if (!checked.isValid || !checked.errors.empty()) {
+    out.errors = checked.errors.empty() ? std::vector<std::string>{"the strategy is not valid"} : checked.errors;
+    return out;
+  }
+  try {
+    out.strategy = StrategyByMarket::fromMap(checked.correctedStrategy);
+  } catch (const std::exception& e) {
+    out.errors.push_back(e.what());
+    return out;
+  }
+  // The validator may add what it finds missing, never these.
+  if (!edited && (out.strategy->status() != StrategyStatus::stopped || out.strategy->aiManager())) {
+    out.strategy.reset();
+    out.errors.push_back("a new strategy must be stopped and without an AI manager");
+  }
+  return out;
+}
+
+AiIntakeOutcome AiStrategyIntake::prepare(const StrategyByMarket& built, const StrategyByMarket* edited,
+                                          const std::string& userId) {
+  return prepare(built.toFullMap(), edited, userId);
+}
+
+}  // namespace zedevid

@@ -1,0 +1,314 @@
+#include "app/features/ai/presentation/ai_copilot_screen.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/features/ai/application/ai_chat_controller.h"
+#include "app/features/ai/data/ai_keys.h"
+#include "domain/models/ai/ai_model_catalog.h"
+
+namespace zedevid {
+
+namespace {
+
+inline constexpr Tr kCopilotTitle{"AI Copilot", "Copilote IA", "ИИ-копилот"};
+inline constexpr Tr kOpenInBuilder{"Open Strategy in Builder", "Ouvrir la stratégie dans le créateur",
+                                   "Открыть стратегию в конструкторе"};
+inline constexpr Tr kPromptHint{"Describe your logic changes...", "Décrivez vos modifications logiques...",
+                                "Опишите изменения в логике..."};
+inline constexpr Tr kSend{"Send", "Envoyer", "Отправить"};
+// <n> follows, then kWaitEnd.
+inline constexpr Tr kWaitStart{"Rate limit: Please wait ", "Limite de débit : Veuillez patienter ", "Ограничение частоты: подождите "};
+inline constexpr Tr kWaitEnd{"s...", "s...", "с..."};
+inline constexpr Tr kSecondsShort{"s", "s", "с"};
+inline constexpr Tr kThinking{"The AI is working on your request...", "L'IA traite votre demande...",
+                              "ИИ обрабатывает ваш запрос..."};
+inline constexpr Tr kNoKey{
+    "The copilot works with your own AI provider key. Add one to start: it stays on this computer and travels only "
+    "with your requests.",
+    "Le copilote utilise votre propre clé de fournisseur d'IA. Ajoutez-en une pour commencer : elle reste sur cet "
+    "ordinateur et ne voyage qu'avec vos requêtes.",
+    "Копилот работает с вашим собственным ключом провайдера ИИ. Добавьте его, чтобы начать: он остаётся на этом "
+    "компьютере и передаётся только вместе с вашими запросами."};
+inline constexpr Tr kAddKey{"Add API Key", "Ajouter une clé API", "Добавить API-ключ"};
+inline constexpr Tr kKeys{"API Keys", "Clés API", "API-ключи"};
+inline constexpr Tr kEngine{"Engine: ", "Moteur : ", "Движок: "};
+
+constexpr int kPad = 10;
+constexpr int kButtonHeight = 30;
+
+int bubbleWidth(const QRect& row) { return std::max(200, row.width() * 3 / 4); }
+
+QRect textRect(const QRect& row, const QString& text, bool mine, const QFont& font) {
+  const int width = bubbleWidth(row) - 2 * kPad;
+  const QFontMetrics metrics(font);
+  const QRect bound = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
+  const int w = std::min(width, bound.width());
+  const int x = mine ? row.right() - kPad - w - kPad : row.left() + kPad + kPad;
+  return QRect(x, row.top() + kPad + kPad / 2, w, bound.height());
+}
+
+}  // namespace
+
+ChatMessagesModel::ChatMessagesModel(AiChatController& chat, QObject* parent) : QAbstractListModel(parent), chat_(chat) {
+  rows_ = static_cast<int>(chat_.messages().size());
+}
+
+int ChatMessagesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+QVariant ChatMessagesModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= static_cast<int>(chat_.messages().size())) return {};
+  const ChatMessage& m = chat_.messages()[static_cast<std::size_t>(index.row())];
+  switch (role) {
+    case Qt::DisplayRole: return qs(m.text);
+    case roleRole: return qs(m.role);
+    case strategyIdRole: return m.strategyId ? qs(*m.strategyId) : QString();
+    case timeRole: {
+      const DateTime local = m.timestamp.toLocal();
+      return QStringLiteral("%1:%2").arg(local.hour(), 2, 10, QLatin1Char('0')).arg(local.minute(), 2, 10, QLatin1Char('0'));
+    }
+    case modelRole: return m.model ? qs(*m.model) : QString();
+    default: return {};
+  }
+}
+
+void ChatMessagesModel::refresh() {
+  const int now = static_cast<int>(chat_.messages().size());
+  if (now > rows_) {
+    // Earlier rows may have changed too (the greeting follows the language).
+    if (rows_ > 0) dataChanged(index(0), index(rows_ - 1));
+    beginInsertRows({}, rows_, now - 1);
+    rows_ = now;
+    endInsertRows();
+  } else {
+    beginResetModel();
+    rows_ = now;
+    endResetModel();
+  }
+}
+
+ChatMessageDelegate::ChatMessageDelegate(std::function<void(const std::string&)> open, QObject* parent)
+    : QStyledItemDelegate(parent), open_(std::move(open)) {}
+
+QRect ChatMessageDelegate::buttonRect(const QRect& row, const QString& text, bool mine, const QFont& font) {
+  const QRect t = textRect(row, text, mine, font);
+  const int w = std::max(220, std::min(bubbleWidth(row) - 2 * kPad, 280));
+  return QRect(t.left(), t.bottom() + kPad, w, kButtonHeight);
+}
+
+QSize ChatMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QString text = index.data(Qt::DisplayRole).toString();
+  const bool mine = index.data(ChatMessagesModel::roleRole).toString() == QStringLiteral("user");
+  const QRect row(0, 0, std::max(320, option.rect.width()), 0);
+  const QRect t = textRect(row, text, mine, option.font);
+  int height = t.height() + 3 * kPad + QFontMetrics(option.font).height();
+  if (!index.data(ChatMessagesModel::strategyIdRole).toString().isEmpty()) height += kButtonHeight + kPad;
+  return QSize(row.width(), height + kPad);
+}
+
+void ChatMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QString text = index.data(Qt::DisplayRole).toString();
+  const bool mine = index.data(ChatMessagesModel::roleRole).toString() == QStringLiteral("user");
+  const bool hasStrategy = !index.data(ChatMessagesModel::strategyIdRole).toString().isEmpty();
+  const QPalette& palette = option.palette;
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  const QRect t = textRect(option.rect, text, mine, option.font);
+  QRect bubble = t.adjusted(-kPad, -kPad / 2, kPad, kPad / 2 + QFontMetrics(option.font).height());
+  if (hasStrategy) bubble.setBottom(bubble.bottom() + kButtonHeight + kPad);
+  if (hasStrategy) bubble.setRight(std::max(bubble.right(), buttonRect(option.rect, text, mine, option.font).right() + kPad));
+  QPainterPath path;
+  path.addRoundedRect(bubble, 10, 10);
+  const QColor fill = mine ? palette.color(QPalette::Highlight) : palette.color(QPalette::AlternateBase);
+  painter->fillPath(path, fill);
+  painter->setPen(mine ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));
+  painter->setFont(option.font);
+  painter->drawText(t, Qt::TextWordWrap, text);
+  QFont small = option.font;
+  small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.85));
+  painter->setFont(small);
+  const QString time = index.data(ChatMessagesModel::timeRole).toString();
+  painter->drawText(QRect(t.left(), bubble.bottom() - QFontMetrics(option.font).height() - kPad / 2, t.width(),
+                          QFontMetrics(option.font).height()),
+                    mine ? Qt::AlignRight : Qt::AlignLeft, time);
+  if (hasStrategy) {
+    const QRect b = buttonRect(option.rect, text, mine, option.font);
+    QPainterPath button;
+    button.addRoundedRect(b, 6, 6);
+    painter->fillPath(button, palette.color(QPalette::Button));
+    painter->setPen(palette.color(QPalette::ButtonText));
+    painter->setFont(option.font);
+    painter->drawText(b, Qt::AlignCenter, qs(kOpenInBuilder.in(language_)));
+  }
+  painter->restore();
+}
+
+bool ChatMessageDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) {
+  if (event->type() != QEvent::MouseButtonRelease) return false;
+  const QString id = index.data(ChatMessagesModel::strategyIdRole).toString();
+  if (id.isEmpty()) return false;
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const QString text = index.data(Qt::DisplayRole).toString();
+  const bool mine = index.data(ChatMessagesModel::roleRole).toString() == QStringLiteral("user");
+  if (!buttonRect(option.rect, text, mine, option.font).contains(mouse->position().toPoint())) return false;
+  if (open_) open_(toStd(id));
+  return true;
+}
+
+AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(parent), deps_(std::move(deps)) {
+  setObjectName(QStringLiteral("aiCopilot"));
+  auto* column = new QVBoxLayout(this);
+  auto* header = new QHBoxLayout;
+  title_ = new QLabel(this);
+  title_->setObjectName(QStringLiteral("aiCopilotTitle"));
+  applyTextStyle(title_, TextStyle::panelTitle);
+  header->addWidget(title_);
+  header->addStretch(1);
+  keysButton_ = new QPushButton(this);
+  keysButton_->setObjectName(QStringLiteral("aiCopilotKeys"));
+  keysButton_->setFlat(true);
+  header->addWidget(keysButton_);
+  column->addLayout(header);
+
+  noKey_ = new QWidget(this);
+  noKey_->setObjectName(QStringLiteral("aiCopilotNoKey"));
+  auto* noKeyColumn = new QVBoxLayout(noKey_);
+  noKeyText_ = new QLabel(noKey_);
+  noKeyText_->setWordWrap(true);
+  applyTextStyle(noKeyText_, TextStyle::descriptionText);
+  addKey_ = new QPushButton(noKey_);
+  addKey_->setObjectName(QStringLiteral("aiCopilotAddKey"));
+  noKeyColumn->addWidget(noKeyText_);
+  noKeyColumn->addWidget(addKey_, 0, Qt::AlignLeft);
+  noKeyColumn->addStretch(1);
+  column->addWidget(noKey_, 1);
+
+  model_ = new ChatMessagesModel(*deps_.chat, this);
+  delegate_ = new ChatMessageDelegate(deps_.openStrategy, this);
+  list_ = new QListView(this);
+  list_->setObjectName(QStringLiteral("aiConversation"));
+  list_->setModel(model_);
+  list_->setItemDelegate(delegate_);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setResizeMode(QListView::Adjust);
+  list_->setUniformItemSizes(false);
+  list_->setWordWrap(true);
+  column->addWidget(list_, 1);
+
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("aiCopilotStatus"));
+  applyTextStyle(status_, TextStyle::captionText);
+  column->addWidget(status_);
+
+  auto* input = new QHBoxLayout;
+  prompt_ = new QLineEdit(this);
+  prompt_->setObjectName(QStringLiteral("aiPrompt"));
+  input->addWidget(prompt_, 1);
+  auto* engineLabel = new QLabel(this);
+  engineLabel->setObjectName(QStringLiteral("aiEngineLabel"));
+  input->addWidget(engineLabel);
+  engine_ = new QComboBox(this);
+  engine_->setObjectName(QStringLiteral("aiEngine"));
+  engine_->setMaximumWidth(220);
+  input->addWidget(engine_);
+  send_ = new QPushButton(this);
+  send_->setObjectName(QStringLiteral("aiSend"));
+  input->addWidget(send_);
+  column->addLayout(input);
+
+  connect(send_, &QPushButton::clicked, this, [this] { send(); });
+  connect(prompt_, &QLineEdit::returnPressed, this, [this] { send(); });
+  const auto openKeys = [this] {
+    if (deps_.openKeyDialog) deps_.openKeyDialog(window(), context_);
+  };
+  connect(addKey_, &QPushButton::clicked, this, openKeys);
+  connect(keysButton_, &QPushButton::clicked, this, openKeys);
+  gate_ = std::make_unique<ChatSendGate>(deps_.chat->loop());
+  gateChanges_ = gate_->changes().listen([this](int) { render(); });
+  chatChanges_ = deps_.chat->changes().listen([this](int) {
+    if (!deps_.chat->messages().empty()) gate_->onMessage(deps_.chat->messages().back());
+    model_->refresh();
+    list_->scrollToBottom();
+    render();
+  });
+  keyChanges_ = deps_.keys->changes().listen([this](int) {
+    fillModels();
+    render();
+  });
+  fillModels();
+  render();
+}
+
+AiCopilotScreen::~AiCopilotScreen() = default;
+
+void AiCopilotScreen::fillModels() {
+  const QString current = engine_->currentText();
+  engine_->blockSignals(true);
+  engine_->clear();
+  std::vector<std::string> ids;
+  for (const auto& m : AiModelCatalog::getModelsForProvider(deps_.keys->activeProvider())) ids.push_back(m.id());
+  if (ids.empty()) ids = {"gpt-4o", "gpt-4o-mini", "claude-3-5-sonnet-20241022", "gemini-3.6-flash"};
+  for (const auto& id : ids) engine_->addItem(qs(id));
+  const int at = engine_->findText(current);
+  engine_->setCurrentIndex(at >= 0 ? at : 0);
+  engine_->blockSignals(false);
+}
+
+void AiCopilotScreen::send() {
+  if (deps_.chat->isLoading()) return;
+  const std::string text = toStd(prompt_->text());
+  if (QString::fromStdString(text).trimmed().isEmpty()) return;
+  if (!gate_->accept()) return;
+  prompt_->clear();
+  deps_.chat->sendMessage(text, toStd(engine_->currentText()));
+}
+
+void AiCopilotScreen::applyContext(const ScreenContext& context) {
+  const bool languageChanged = context.language != context_.language;
+  context_ = context;
+  delegate_->setLanguage(context.language);
+  if (languageChanged) deps_.chat->retranslate();
+  render();
+}
+
+void AiCopilotScreen::render() {
+  const Language l = context_.language;
+  title_->setText(qs(kCopilotTitle.in(l)));
+  keysButton_->setText(qs(kKeys.in(l)));
+  noKeyText_->setText(qs(kNoKey.in(l)));
+  addKey_->setText(qs(kAddKey.in(l)));
+  if (auto* engineLabel = findChild<QLabel*>(QStringLiteral("aiEngineLabel"))) engineLabel->setText(qs(kEngine.in(l)));
+  const int wait = gate_->countdown();
+  prompt_->setPlaceholderText(wait > 0 ? qs(kWaitStart.in(l)) + QString::number(wait) + qs(kWaitEnd.in(l))
+                                       : qs(kPromptHint.in(l)));
+  send_->setText(wait > 0 ? QString::number(wait) + qs(kSecondsShort.in(l)) : qs(kSend.in(l)));
+  const bool hasKey = !deps_.keys->activeProviders().empty();
+  noKey_->setVisible(!hasKey);
+  list_->setVisible(hasKey);
+  prompt_->setVisible(hasKey);
+  engine_->setVisible(hasKey);
+  send_->setVisible(hasKey);
+  const bool loading = deps_.chat->isLoading();
+  status_->setText(loading ? qs(kThinking.in(l)) : QString());
+  prompt_->setEnabled(!loading && wait == 0);
+  send_->setEnabled(!loading && wait == 0);
+  list_->viewport()->update();
+}
+
+}  // namespace zedevid

@@ -1,0 +1,99 @@
+#pragma once
+
+// The copilot conversation: the messages as a list view over the chat controller (the user's on the
+// right, the assistant's on the left, each with its time; under a message that saved a strategy, the
+// button that opens it in the builder), the prompt with the model picker and the send button, and,
+// while the user has no provider key, the invitation to add one instead.
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/core/widgets/screen.h"
+#include "domain/core/subscription.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QWidget;
+
+namespace zedevid {
+
+class AiChatController;
+class ChatSendGate;
+class UserAiKeys;
+
+// The conversation's messages for a list view; rebuilt whole on each change of the conversation.
+class ChatMessagesModel : public QAbstractListModel {
+ public:
+  enum Role { roleRole = Qt::UserRole + 1, strategyIdRole, timeRole, modelRole };
+  explicit ChatMessagesModel(AiChatController& chat, QObject* parent = nullptr);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  void refresh();
+
+ private:
+  AiChatController& chat_;
+  int rows_ = 0;
+};
+
+class ChatMessageDelegate : public QStyledItemDelegate {
+ public:
+  ChatMessageDelegate(std::function<void(const std::string& strategyId)> open, QObject* parent);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+  void setLanguage(Language language) { language_ = language; }
+  // Where a message's "Open Strategy in Builder" button stands within its row.
+  static QRect buttonRect(const QRect& row, const QString& text, bool mine, const QFont& font);
+
+ private:
+  std::function<void(const std::string&)> open_;
+  Language language_ = Language::en;
+};
+
+struct AiCopilotDeps {
+  std::shared_ptr<AiChatController> chat;
+  UserAiKeys* keys = nullptr;
+  // Opens "/strategy-builder?strategyId=<id>".
+  std::function<void(const std::string& strategyId)> openStrategy;
+  std::function<void(QWidget* host, const ScreenContext& context)> openKeyDialog;
+};
+
+class AiCopilotScreen : public Screen {
+ public:
+  explicit AiCopilotScreen(AiCopilotDeps deps, QWidget* parent = nullptr);
+  ~AiCopilotScreen() override;
+  void applyContext(const ScreenContext& context) override;
+
+ private:
+  void render();
+  void send();
+  void fillModels();
+
+  AiCopilotDeps deps_;
+  ScreenContext context_;
+  Subscription chatChanges_;
+  Subscription keyChanges_;
+  Subscription gateChanges_;
+  std::unique_ptr<ChatSendGate> gate_;
+  ChatMessagesModel* model_;
+  ChatMessageDelegate* delegate_;
+  QLabel* title_;
+  QWidget* noKey_;
+  QLabel* noKeyText_;
+  QPushButton* addKey_;
+  QListView* list_;
+  QLabel* status_;
+  QLineEdit* prompt_;
+  QComboBox* engine_;
+  QPushButton* send_;
+  QPushButton* keysButton_;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,24 @@
+#pragma once
+
+// The AI copilot's pages: the strategy hub route shows the list and the copilot as tabs
+// ("?mode=copilot" opens the copilot). Each copilot tab holds a conversation of its own, dropped
+// with the tab.
+
+#include <functional>
+#include <memory>
+
+#include "app/core/widgets/page_registry.h"
+#include "app/features/ai/presentation/ai_copilot_screen.h"
+
+namespace zedevid {
+
+struct AiPagesDeps {
+  // The strategy list tab.
+  std::function<Screen*()> listTab;
+  // A copilot for a new conversation (its `chat` set).
+  std::function<AiCopilotDeps()> copilot;
+};
+
+void registerAiPages(PageRegistry& pages, AiPagesDeps deps);
+
+}  // namespace zedevid

@@ -1,0 +1,74 @@
+#include "app/features/ai/presentation/strategy_hub_tab.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "app/core/widgets/qt_text.h"
+
+namespace zedevid {
+
+namespace {
+inline constexpr Tr kMyStrategies{"My Strategies", "Mes stratégies", "Мои стратегии"};
+inline constexpr Tr kCopilot{"AI Copilot", "Copilote IA", "ИИ-копилот"};
+inline constexpr Tr kCreateWithAi{"Create with AI", "Créer avec l'IA", "Создать с ИИ"};
+}  // namespace
+
+StrategyHubTab::StrategyHubTab(Screen* list, std::function<Screen*(QWidget*)> makeCopilot, bool copilotFirst,
+                               QWidget* parent)
+    : Screen(parent), list_(list), makeCopilot_(std::move(makeCopilot)) {
+  setObjectName(QStringLiteral("strategyHubTab"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* header = new QHBoxLayout;
+  tabs_ = new QTabBar(this);
+  tabs_->setObjectName(QStringLiteral("strategyHubTabs"));
+  tabs_->addTab(QString());
+  tabs_->addTab(QString());
+  header->addWidget(tabs_);
+  header->addStretch(1);
+  createWithAi_ = new QPushButton(this);
+  createWithAi_->setObjectName(QStringLiteral("createWithAi"));
+  header->addWidget(createWithAi_);
+  column->addLayout(header);
+  pages_ = new QStackedWidget(this);
+  list_->setParent(pages_);
+  pages_->addWidget(list_);
+  column->addWidget(pages_, 1);
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int at) {
+    if (at == 1) return showCopilot();
+    pages_->setCurrentWidget(list_);
+  });
+  connect(createWithAi_, &QPushButton::clicked, this, [this] { showCopilot(); });
+  if (copilotFirst) showCopilot();
+  render();
+}
+
+void StrategyHubTab::showCopilot() {
+  if (!copilot_) {
+    copilot_ = makeCopilot_(pages_);
+    pages_->addWidget(copilot_);
+    if (contextSet_) copilot_->applyContext(context_);
+  }
+  pages_->setCurrentWidget(copilot_);
+  if (tabs_->currentIndex() != 1) tabs_->setCurrentIndex(1);
+}
+
+void StrategyHubTab::applyContext(const ScreenContext& context) {
+  context_ = context;
+  contextSet_ = true;
+  list_->applyContext(context);
+  if (copilot_) copilot_->applyContext(context);
+  render();
+}
+
+void StrategyHubTab::render() {
+  const Language l = context_.language;
+  tabs_->setTabText(0, qs(kMyStrategies.in(l)));
+  tabs_->setTabText(1, qs(kCopilot.in(l)));
+  createWithAi_->setText(qs(kCreateWithAi.in(l)));
+}
+
+}  // namespace zedevid

@@ -1,0 +1,38 @@
+#pragma once
+
+// The strategy hub: the list of the user's strategies and the AI copilot conversation as two tabs,
+// with "Create with AI" over the list. The copilot tab is built when first shown.
+
+#include <functional>
+
+#include "app/core/widgets/screen.h"
+
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+
+namespace zedevid {
+
+class StrategyHubTab : public Screen {
+ public:
+  // `list`: the list tab; `makeCopilot`: builds the conversation; `copilotFirst`: open on it
+  // ("?mode=copilot").
+  StrategyHubTab(Screen* list, std::function<Screen*(QWidget* parent)> makeCopilot, bool copilotFirst,
+                 QWidget* parent = nullptr);
+  void applyContext(const ScreenContext& context) override;
+  void showCopilot();
+
+ private:
+  void render();
+
+  Screen* list_;
+  Screen* copilot_ = nullptr;
+  std::function<Screen*(QWidget*)> makeCopilot_;
+  ScreenContext context_;
+  bool contextSet_ = false;
+  QTabBar* tabs_;
+  QStackedWidget* pages_;
+  QPushButton* createWithAi_;
+};
+
+}  // namespace zedevid

@@ -1,0 +1,202 @@
+// The AI copilot against a development backend whose "strategy-chat" function forwards to the
+// loopback AI provider: a trader stores an OpenAI key in the settings, asks the copilot for a
+// strategy, gets the provider's prose with the strategy saved as one stopped row under a fresh id,
+// opens it in the builder, converts a Pine Script locally (no request), sees why a script with a loop
+// is not converted locally, and gets the copilot's notice for a rate limit. The key travels only in
+// the function's body and the provider's auth header: it is in no row and no line of the server's log.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+#include "app/core/widgets/modal_overlay.h"
+#include "app/features/ai/presentation/ai_copilot_screen.h"
+#include "program_run.h"
+#include "support/backend/dev_server_process.h"
+#include "support/fakes/fake_ai_provider.h"
+
+namespace zedevid {
+namespace ai_copilot_journey_test {
+
+using testing::DevBackend;
+using testing::FakeAiProvider;
+
+constexpr const char* kKey = "sk-journey-Qw3rTy8uIo9pAs2dFg";
+
+void copilotPicture(QWidget* window, const std::string& name) {
+  const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (folder == nullptr || *folder == '\0') return;
+  QCoreApplication::processEvents();
+  window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + qs(name));
+}
+
+std::string strategyFixture() {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/tests/fixtures/strategies/ema_cross_rsi_filter_atr.json");
+  std::stringstream s;
+  s << in.rdbuf();
+  Json map = decodeJson(s.str());
+  // What a hostile reply would add.
+  map["status"] = "running";
+  map["ai_manager"] = Json{{"isEnabled", true}, {"allowDirectExecution", true}};
+  map["is_verified"] = true;
+  return map.dump(2);
+}
+
+AiCopilotScreen* openCopilot(testing::ProgramRun& run) {
+  run.window().router().go("/strategy-hub?mode=copilot");
+  AiCopilotScreen* screen = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        QWidget* page = run.window().router().currentPage();
+        screen = testing::screenIn<AiCopilotScreen>(page);
+        return screen != nullptr && screen->isVisible();
+      },
+      20000);
+  return screen;
+}
+
+QString lastMessage(const AiCopilotScreen& screen) {
+  auto* list = screen.findChild<QListView*>(QStringLiteral("aiConversation"));
+  const int rows = list->model()->rowCount();
+  return rows == 0 ? QString() : list->model()->index(rows - 1, 0).data().toString();
+}
+
+void send(AiCopilotScreen& screen, const std::string& text) {
+  auto* prompt = screen.findChild<QLineEdit*>(QStringLiteral("aiPrompt"));
+  ASSERT_NE(prompt, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompt->isEnabled() && prompt->isVisible(); }, 20000));
+  prompt->setText(qs(text));
+  // Sends within a second of the last one wait: press again until the prompt is taken.
+  auto* button = screen.findChild<QPushButton*>(QStringLiteral("aiSend"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (!prompt->text().isEmpty()) QTest::mouseClick(button, Qt::LeftButton);
+        return prompt->text().isEmpty();
+      },
+      20000));
+}
+
+TEST(AiCopilotJourney, KeyPromptStoppedStrategyBuilderPineAndRateLimit) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  FakeAiProvider fake;
+  testing::DevServerProcess server(loaded->server, loaded->db, loaded->dir + "/storage", loaded->secret(),
+                                   {"--ai-provider-url", "openai=" + fake.url()});
+  ASSERT_FALSE(server.url().empty());
+  const Json user = loaded->signUp("copilot", Json{{"has_seen_walkthrough", true}});
+  const std::string userId = user["user"]["id"].get<std::string>();
+  testing::PgConnection db(loaded->db);
+  testing::TempFolder folder("zedevid-copilot");
+  auto preferences = std::make_shared<Preferences>(folder.path() / "prefs.json");
+  testing::ProgramRun run(server.url(), server.anonKey(), preferences, testing::ProgramRun::loopbackProbe(server.url()));
+  run.program->mainWindow().window().resize(1280, 720);
+  run.signIn(user["user"]["email"].get<std::string>());
+  ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+
+  // The key, through the settings' AI keys row.
+  SettingsTab* settings = run.settingsTab();
+  ASSERT_NE(settings, nullptr);
+  testing::clickNamed(*settings, "aiKeysRow");
+  ModalOverlay* layer = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (layer = run.window().window().findChild<ModalOverlay*>(QStringLiteral("aiKeysLayer"))) != nullptr; }, 20000));
+  auto* where = layer->findChild<QLabel*>(QStringLiteral("aiKeysIntro"));
+  ASSERT_NE(where, nullptr);
+  EXPECT_TRUE(where->text().contains(QStringLiteral("kept on this computer only"))) << toStd(where->text());
+  layer->findChild<QComboBox*>(QStringLiteral("aiProvider"))->setCurrentIndex(0);
+  layer->findChild<QLineEdit*>(QStringLiteral("aiKeyInput"))->setText(qs(kKey));
+  copilotPicture(&run.window().window(), "ai_key_dialog_en_1280x720.png");
+  QTest::mouseClick(testing::buttonIn(layer, "aiKeySave"), Qt::LeftButton);
+  EXPECT_TRUE(layer->findChild<QLabel*>(QStringLiteral("aiKeyOutcome"))->text().contains(QStringLiteral("OpenAI API key saved successfully!")));
+  QTest::mouseClick(testing::buttonIn(layer, "aiKeysClose"), Qt::LeftButton);
+
+  // The prompt: prose around a fenced strategy.
+  fake.setReply("Here is a trend follower with a momentum filter.\n```json\n" + strategyFixture() +
+                "\n```\nBacktest it before you run it.");
+  AiCopilotScreen* copilot = openCopilot(run);
+  ASSERT_NE(copilot, nullptr);
+  send(*copilot, "EMA 9/21 cross with RSI filter");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastMessage(*copilot).contains(QStringLiteral("Strategy Generated Successfully")); }, 30000))
+      << toStd(lastMessage(*copilot));
+  const QString reply = lastMessage(*copilot);
+  EXPECT_TRUE(reply.startsWith(QStringLiteral("Here is a trend follower with a momentum filter.\n✅"))) << toStd(reply);
+  EXPECT_TRUE(reply.endsWith(QStringLiteral("\nBacktest it before you run it.")));
+  const auto rows = db.rows("select id::text, status, coalesce(nullif(ai_manager::text, 'null'), ''), is_verified::text from public.strategies "
+                            "where author_id = $1",
+                            {userId});
+  ASSERT_EQ(rows.size(), 1u);
+  const std::string id = rows[0][0];
+  EXPECT_NE(id, "3f6c2a9e-7b41-4d8a-9c5e-2a1b0c9d8e7f") << "the reply's id is not taken";
+  EXPECT_EQ(rows[0][1], "stopped");
+  EXPECT_EQ(rows[0][2], "");
+  EXPECT_EQ(rows[0][3], "false");
+  ASSERT_EQ(fake.requests().size(), 1u);
+  EXPECT_EQ(fake.requests()[0].header("Authorization").value_or(""), std::string("Bearer ") + kKey);
+  EXPECT_EQ(fake.requests()[0].body.find(kKey), std::string::npos);
+  copilotPicture(&run.window().window(), "ai_copilot_en_1280x720.png");
+
+  // Its button opens the builder.
+  auto* list = copilot->findChild<QListView*>(QStringLiteral("aiConversation"));
+  const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+  list->scrollTo(last);
+  QCoreApplication::processEvents();
+  const QRect button = ChatMessageDelegate::buttonRect(list->visualRect(last), reply, false, list->font());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+  EXPECT_TRUE(testing::reaches(run, "/strategy-builder?strategyId=" + id)) << run.window().router().location();
+
+  // A script the local converter translates is saved without a request; one with a loop is sent.
+  copilot = openCopilot(run);
+  ASSERT_NE(copilot, nullptr);
+  send(*copilot,
+       "//@version=5\nstrategy(\"Local EMA\", overlay=true)\nfast = ta.ema(close, 9)\nslow = ta.ema(close, 21)\n"
+       "if ta.crossover(fast, slow)\n    strategy.entry(\"Long\", strategy.long)\n"
+       "if ta.crossunder(fast, slow)\n    strategy.close(\"Long\")");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastMessage(*copilot).contains(QStringLiteral("local transpiler")); }, 20000))
+      << toStd(lastMessage(*copilot));
+  EXPECT_EQ(fake.requests().size(), 1u) << "the fast path sends nothing";
+  EXPECT_TRUE(testing::rowsBecome(db, "select status from public.strategies where author_id = $1 and name = 'Local EMA'", {userId},
+                                  {{"stopped"}}));
+  fake.setReply("I could not convert that one fully.");
+  send(*copilot,
+       "//@version=5\nstrategy(\"Loopy\")\nfast = ta.ema(close, 9)\nlongCondition = close > fast\nfor i = 0 to 3\n    x = i\n"
+       "if longCondition\n    strategy.entry(\"L\", strategy.long)");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fake.requests().size() == 2u; }, 20000));
+  EXPECT_NE(fake.requests()[1].body.find("Convert the following optimized"), std::string::npos);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastMessage(*copilot) == QStringLiteral("I could not convert that one fully."); }, 20000));
+  auto* model = list = copilot->findChild<QListView*>(QStringLiteral("aiConversation"));
+  const int count = model->model()->rowCount();
+  EXPECT_TRUE(model->model()->index(count - 2, 0).data().toString().contains(QStringLiteral("loop")))
+      << toStd(model->model()->index(count - 2, 0).data().toString());
+
+  // A rate limit.
+  fake.scriptNext(FakeAiProvider::Scripted::rateLimited);
+  send(*copilot, "make it faster");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return lastMessage(*copilot) ==
+               QStringLiteral("⏳ Too many requests sent in a short period. Please wait a few seconds before trying again.");
+      },
+      20000))
+      << toStd(lastMessage(*copilot));
+  copilotPicture(&run.window().window(), "ai_copilot_rate_limit_en_1280x720.png");
+
+  // The key is in no row and in no line of the server's log.
+  const std::string like = std::string("%") + kKey + "%";
+  EXPECT_TRUE(testing::rowsBecome(db,
+                                  "select (select count(*) from public.strategies where row_to_json(strategies)::text like $1) + "
+                                  "(select count(*) from public.user_activity_logs where row_to_json(user_activity_logs)::text like $1) + "
+                                  "(select count(*) from public.system_error_logs where row_to_json(system_error_logs)::text like $1)",
+                                  {like}, {{"0"}}));
+  EXPECT_TRUE(server.waitForLog("POST /functions/v1/strategy-chat 429")) << server.log();
+  EXPECT_EQ(server.log().find(kKey), std::string::npos);
+}
+
+}  // namespace ai_copilot_journey_test
+}  // namespace zedevid
