@@ -29,6 +29,27 @@ std::string statusName(StrategyStatus s) {
   return "stopped";
 }
 
+// A reply names its reasons and composites as it likes ("r1"), and those ids are rows of their own
+// in the store: a second strategy from the same reply would collide with the first one's rows.
+StrategyByMarket withFreshRuleIds(const StrategyByMarket& strategy) {
+  ReasonCompositeMap reasons;
+  for (const auto& [reason, composites] : strategy.strategyReasonStringAndCompositeList()) {
+    ReasonStringChanges reasonChanges;
+    reasonChanges.id = uuidV4();
+    ReasonCompositeMap::Composites copies;
+    copies.reserve(composites.size());
+    for (const auto& composite : composites) {
+      CompositeConditionStringChanges changes;
+      changes.id = uuidV4();
+      copies.push_back(composite.copyWith(changes));
+    }
+    reasons.set(reason.copyWith(reasonChanges), std::move(copies));
+  }
+  StrategyByMarketChanges changes;
+  changes.strategyReasonStringAndLogicalList = std::move(reasons);
+  return strategy.copyWith(changes);
+}
+
 }  // namespace
 
 std::string AiIntakeOutcome::refusal() const {
@@ -76,7 +97,9 @@ AiIntakeOutcome AiStrategyIntake::prepare(Json map, const StrategyByMarket* edit
   if (!edited && (out.strategy->status() != StrategyStatus::stopped || out.strategy->aiManager())) {
     out.strategy.reset();
     out.errors.push_back("a new strategy must be stopped and without an AI manager");
+    return out;
   }
+  if (!edited) out.strategy = withFreshRuleIds(*out.strategy);
   return out;
 }
 

@@ -352,6 +352,26 @@ TEST(AiStrategyIntake, ANewStrategyFromAConverterGetsAFreshIdAndNoManager) {
   EXPECT_EQ(out.strategy->aiManager(), nullptr);
   EXPECT_EQ(out.strategy->userId(), "user-9");
   EXPECT_FALSE(AiStrategyIntake::prepare(Json::array(), nullptr, "u").strategy);
+
+  // Its reasons and composites are rows of their own: the reply's ids ("r1") would meet the rows of
+  // the last strategy made from the same reply. Texts, order and conditions stay.
+  const auto& before = built.strategyReasonStringAndCompositeList();
+  const auto& after = out.strategy->strategyReasonStringAndCompositeList();
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(after.size(), before.size());
+  auto was = before.begin();
+  for (auto is = after.begin(); is != after.end(); ++is, ++was) {
+    EXPECT_TRUE(kUuidV4.hasMatch(is->first.id())) << is->first.id();
+    EXPECT_EQ(is->first.reason(), was->first.reason());
+    ASSERT_EQ(is->second.size(), was->second.size());
+    for (std::size_t c = 0; c < is->second.size(); ++c) {
+      EXPECT_TRUE(kUuidV4.hasMatch(is->second[c].id())) << is->second[c].id();
+      EXPECT_EQ(is->second[c].children(), was->second[c].children());
+    }
+  }
+  const AiIntakeOutcome again = AiStrategyIntake::prepare(built, nullptr, "user-9");
+  ASSERT_TRUE(again.strategy);
+  EXPECT_NE(again.strategy->strategyReasonStringAndCompositeList().begin()->first.id(), after.begin()->first.id());
 }
 
 }  // namespace
