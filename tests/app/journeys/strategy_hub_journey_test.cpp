@@ -16,6 +16,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/features/strategies/application/community_providers.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
+#include "app/window/window_services.h"
 #include "program_run.h"
 
 namespace zedevid {
