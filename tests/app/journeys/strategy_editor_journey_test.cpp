@@ -61,7 +61,7 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
     run.window().router().go("/strategy-hub");
     StrategyHubScreen* hub = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (hub = dynamic_cast<StrategyHubScreen*>(run.window().router().currentPage())) != nullptr; }, 20000));
+        [&] { return (hub = testing::screenIn<StrategyHubScreen>(run.window().router().currentPage())) != nullptr; }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return hub->findChild<QLabel*>(QStringLiteral("hubEmpty"))->isVisible(); }, 20000));
     testing::clickNamed(*hub, "createStrategy");
     ASSERT_TRUE(testing::rowsBecome(db, "select name from public.strategies where author_id = $1", {userId},

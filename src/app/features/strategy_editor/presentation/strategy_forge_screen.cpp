@@ -13,6 +13,7 @@
 #include "app/core/errors/exception_text.h"
 #include "app/core/state/async_value.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
 #include "app/features/strategy_editor/domain/condition_summary_formatter.h"
@@ -123,10 +124,13 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   });
   connect(openInChart_, &QPushButton::clicked, this, [this] {
     if (!strategy_ || !go_) return;
+    const auto linked = container_.read(linkedBrokersProvider);
+    const std::vector<BrokerEnvKey> keys = linked.valueOrNull() != nullptr ? *linked.valueOrNull() : std::vector<BrokerEnvKey>{};
     const auto& markets = strategy_->recommendedMarkets();
-    container_.notifier(activeStrategyIdProvider(markets.empty() ? std::string("EURUSD") : markets.front()))
-        .setState(strategy_->id());
-    go_("/broker-workspace");
+    const std::string epic = !markets.empty() ? markets.front() : !strategy_->epic().empty() ? strategy_->epic() : "EURUSD";
+    container_.notifier(activeStrategyIdProvider(epic)).setState(strategy_->id());
+    // The workspace route names its broker: without one it found no page.
+    go_(workspaceLocation(*strategy_, keys));
   });
 
   if (!strategyId_.empty()) {
@@ -152,6 +156,36 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   }
   selectTab(0);
   render();
+}
+
+std::string StrategyForgeScreen::workspaceLocation(const StrategyByMarket& strategy, const std::vector<BrokerEnvKey>& linked) {
+  const auto& markets = strategy.recommendedMarkets();
+  const std::string epic = !markets.empty() ? markets.front() : !strategy.epic().empty() ? strategy.epic() : "EURUSD";
+  SupportedBroker broker = SupportedBroker::binance;
+  bool isDemo = false;
+  if (strategy.broker()) {
+    broker = *strategy.broker();
+    const auto same = std::find_if(linked.begin(), linked.end(), [&](const BrokerEnvKey& k) { return k.broker == broker; });
+    isDemo = same != linked.end() && same->isDemo;
+  } else if (!linked.empty()) {
+    broker = linked.front().broker;
+    isDemo = linked.front().isDemo;
+  }
+  static const std::pair<Resolution, const char*> kLabels[] = {
+      {Resolution::DAY, "DAY"},           {Resolution::HOUR, "HOUR"},           {Resolution::HOUR_2, "2HOUR"},
+      {Resolution::HOUR_3, "3HOUR"},      {Resolution::HOUR_4, "4HOUR"},        {Resolution::MINUTE, "1MINUTE"},
+      {Resolution::MINUTE_2, "2MINUTE"},  {Resolution::MINUTE_3, "3MINUTE"},    {Resolution::MINUTE_5, "5MINUTE"},
+      {Resolution::MINUTE_10, "10MINUTE"}, {Resolution::MINUTE_15, "15MINUTE"}, {Resolution::MINUTE_30, "30MINUTE"},
+      {Resolution::MONTH, "MONTH"},       {Resolution::SECOND, "SECOND"},       {Resolution::WEEK, "WEEK"}};
+  std::string resolution = "1MINUTE";
+  if (!strategy.resolutions().empty()) {
+    for (const auto& [r, label] : kLabels) {
+      if (r == strategy.resolutions().front()) resolution = label;
+    }
+  }
+  return "/broker-workspace/" + std::string(enumName(broker)) + "?isDemo=" + (isDemo ? "true" : "false") +
+         "&epic=" + percentEncode(epic) + "&strategyId=" + percentEncode(strategy.id()) + "&resolution=" + resolution +
+         "&showBuilder=true&showReport=false";
 }
 
 std::string StrategyForgeScreen::backtestLocation(const StrategyByMarket& strategy) {

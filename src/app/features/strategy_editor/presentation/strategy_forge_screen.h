@@ -13,9 +13,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
+#include "app/features/market_data/domain/broker_env_key.h"
 #include "domain/core/subscription.h"
 #include "domain/models/strategy/strategy_by_market.h"
 
@@ -55,6 +57,9 @@ class StrategyForgeScreen : public Screen {
   StrategyBuilderPanel* builderPanel() const { return panel_; }
   StrategyPropertiesTab* propertiesTab() const { return properties_; }
   static std::string backtestLocation(const StrategyByMarket& strategy);
+  // The broker workspace with the strategy attached to its market: the first recommended market,
+  // else its epic, else EURUSD; the strategy's broker, else the first linked one, else Binance.
+  static std::string workspaceLocation(const StrategyByMarket& strategy, const std::vector<BrokerEnvKey>& linked);
 
  private:
   void onStrategy(const StrategyByMarket& strategy);

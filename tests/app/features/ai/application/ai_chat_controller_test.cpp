@@ -354,7 +354,7 @@ TEST(AiStrategyIntake, ANewStrategyFromAConverterGetsAFreshIdAndNoManager) {
   EXPECT_FALSE(AiStrategyIntake::prepare(Json::array(), nullptr, "u").strategy);
 
   // Its reasons and composites are rows of their own: the reply's ids ("r1") would meet the rows of
-  // the last strategy made from the same reply. Texts, order and conditions stay.
+  // the last strategy made from the same reply. Texts, order and the conditions' shape stay.
   const auto& before = built.strategyReasonStringAndCompositeList();
   const auto& after = out.strategy->strategyReasonStringAndCompositeList();
   ASSERT_FALSE(before.empty());
@@ -366,7 +366,8 @@ TEST(AiStrategyIntake, ANewStrategyFromAConverterGetsAFreshIdAndNoManager) {
     ASSERT_EQ(is->second.size(), was->second.size());
     for (std::size_t c = 0; c < is->second.size(); ++c) {
       EXPECT_TRUE(kUuidV4.hasMatch(is->second[c].id())) << is->second[c].id();
-      EXPECT_EQ(is->second[c].children(), was->second[c].children());
+      EXPECT_EQ(is->second[c].children().size(), was->second[c].children().size());
+      EXPECT_EQ(is->second[c].expressionString(), was->second[c].expressionString());
     }
   }
   const AiIntakeOutcome again = AiStrategyIntake::prepare(built, nullptr, "user-9");

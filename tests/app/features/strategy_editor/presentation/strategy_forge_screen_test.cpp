@@ -61,6 +61,24 @@ struct ForgeFixture {
                                                     supabaseServiceProvider.overrideWithValue(&gateway)}};
 };
 
+// "Open in Chart" names a broker workspace route, with the strategy's market, broker and timeframe
+// or their fallbacks.
+TEST(StrategyForgeScreen, OpenInChartGoesToANamedBrokersWorkspace) {
+  StrategyByMarketChanges changes;
+  changes.recommendedMarkets = std::vector<std::string>{"BTC/USDT"};
+  changes.resolutions = std::vector<Resolution>{Resolution::HOUR_4};
+  changes.broker = SupportedBroker::bybit;
+  const StrategyByMarket own = StrategyByMarket::createDefault("s 1", "u").copyWith(changes);
+  const std::vector<BrokerEnvKey> linked = {{SupportedBroker::alpaca, false}, {SupportedBroker::bybit, true}};
+  EXPECT_EQ(StrategyForgeScreen::workspaceLocation(own, linked),
+            "/broker-workspace/bybit?isDemo=true&epic=BTC%2FUSDT&strategyId=s%201&resolution=4HOUR&showBuilder=true"
+            "&showReport=false");
+  const StrategyByMarket bare = StrategyByMarket::createDefault("s2", "u");
+  const std::string first = StrategyForgeScreen::workspaceLocation(bare, linked);
+  EXPECT_EQ(first.rfind("/broker-workspace/alpaca?isDemo=false&epic=", 0), 0u) << first;
+  EXPECT_EQ(StrategyForgeScreen::workspaceLocation(bare, {}).rfind("/broker-workspace/binance?isDemo=false", 0), 0u);
+}
+
 TEST(StrategyForgeScreen, WithoutAStrategyId) {
   ForgeFixture f;
   StrategyForgeScreen screen(f.container, "");
