@@ -212,7 +212,10 @@ void AiChatController::sendMessage(const std::string& typed, const std::string& 
   user.timestamp = deps_.loop->now();
   messages_.push_back(user);
   if (refusedReason) {
-    messages_.push_back(notice(std::string(texts::kPineRefused.in(language)) + *refusedReason +
+    // The converter's reason is a sentence of its own ("The script uses a loop (for or while).").
+    std::string reason(trim(*refusedReason));
+    if (!reason.empty() && reason.back() != '.') reason += '.';
+    messages_.push_back(notice(std::string(texts::kPineRefused.in(language)) + reason +
                                std::string(texts::kPineRefusedEnd.in(language))));
   }
   loading_ = true;

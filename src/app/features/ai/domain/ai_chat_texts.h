@@ -46,11 +46,10 @@ inline constexpr Tr kFastPathEnd{"\" created instantly via local transpiler (0 t
                                  "» мгновенно создана локальным транслятором (0 токенов)."};
 inline constexpr Tr kFastPathLeftOut{"Not carried over from the script:", "Non repris du script :",
                                      "Не перенесено из скрипта:"};
-inline constexpr Tr kPineRefused{"The local converter could not convert this script (",
-                                 "Le convertisseur local n'a pas pu convertir ce script (",
-                                 "Локальный конвертер не смог преобразовать этот скрипт ("};
-inline constexpr Tr kPineRefusedEnd{"). Sending it to the AI instead.", "). Envoi à l'IA à la place.",
-                                    "). Скрипт отправлен ИИ."};
+inline constexpr Tr kPineRefused{"The local converter could not convert this script: ",
+                                 "Le convertisseur local n'a pas pu convertir ce script : ",
+                                 "Локальный конвертер не смог преобразовать этот скрипт: "};
+inline constexpr Tr kPineRefusedEnd{" Sending it to the AI instead.", " Envoi à l'IA à la place.", " Скрипт отправлен ИИ."};
 inline constexpr Tr kBurst{
     "Too many requests sent in a short period. Please wait a few seconds before trying again.",
     "Trop de requêtes envoyées en peu de temps. Veuillez patienter quelques secondes avant de réessayer.",

@@ -237,7 +237,9 @@ TEST(AiChatController, ARefusedScriptShowsItsReasonThenGoesToTheAiAsTheOptimiser
   ASSERT_EQ(h.sent.size(), 1u);
   ASSERT_EQ(h.chat->messages().size(), 3u);
   EXPECT_EQ(h.chat->messages()[1].text, script.substr(0, script.size() - 1)) << "the conversation shows what was typed";
-  EXPECT_NE(h.chat->messages()[2].text.find("loop"), std::string::npos) << h.chat->messages()[2].text;
+  EXPECT_EQ(h.chat->messages()[2].text,
+            "The local converter could not convert this script: The script uses a loop (for or while). Sending it to "
+            "the AI instead.");
   EXPECT_EQ(h.sent[0].history.size(), 2u) << "the notice is not sent";
   EXPECT_NE(h.sent[0].history.back().text.find("Convert the following optimized"), std::string::npos);
 }
