@@ -29,6 +29,7 @@
 #include "domain/services/url.h"
 #include "domain/engine/indicators_handler.h"
 #include "domain/engine/trade_controller.h"
+#include "domain/models/chart/resolution_row_code.h"
 
 namespace zedevid {
 
@@ -171,18 +172,8 @@ std::string StrategyForgeScreen::workspaceLocation(const StrategyByMarket& strat
     broker = linked.front().broker;
     isDemo = linked.front().isDemo;
   }
-  static const std::pair<Resolution, const char*> kLabels[] = {
-      {Resolution::DAY, "DAY"},           {Resolution::HOUR, "HOUR"},           {Resolution::HOUR_2, "2HOUR"},
-      {Resolution::HOUR_3, "3HOUR"},      {Resolution::HOUR_4, "4HOUR"},        {Resolution::MINUTE, "1MINUTE"},
-      {Resolution::MINUTE_2, "2MINUTE"},  {Resolution::MINUTE_3, "3MINUTE"},    {Resolution::MINUTE_5, "5MINUTE"},
-      {Resolution::MINUTE_10, "10MINUTE"}, {Resolution::MINUTE_15, "15MINUTE"}, {Resolution::MINUTE_30, "30MINUTE"},
-      {Resolution::MONTH, "MONTH"},       {Resolution::SECOND, "SECOND"},       {Resolution::WEEK, "WEEK"}};
-  std::string resolution = "1MINUTE";
-  if (!strategy.resolutions().empty()) {
-    for (const auto& [r, label] : kLabels) {
-      if (r == strategy.resolutions().front()) resolution = label;
-    }
-  }
+  const std::string resolution(
+      strategy.resolutions().empty() ? std::string_view("1MINUTE") : resolutionRowCode(strategy.resolutions().front()));
   return "/broker-workspace/" + std::string(enumName(broker)) + "?isDemo=" + (isDemo ? "true" : "false") +
          "&epic=" + percentEncode(epic) + "&strategyId=" + percentEncode(strategy.id()) + "&resolution=" + resolution +
          "&showBuilder=true&showReport=false";
