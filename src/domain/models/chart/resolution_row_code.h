@@ -11,6 +11,8 @@
 namespace zedevid {
 
 std::string_view resolutionRowCode(Resolution resolution);
+// The short label traders read ("1s", "15m", "4h", "1d", "1w", "1M").
+std::string_view resolutionShortLabel(Resolution resolution);
 // Exact match on a row code; absent for anything else (value names included).
 std::optional<Resolution> resolutionFromRowCode(std::string_view code);
 

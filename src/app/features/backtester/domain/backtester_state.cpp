@@ -4,6 +4,7 @@
 
 #include "domain/core/number_text.h"
 #include "domain/history/candle_cache_csv.h"
+#include "domain/models/chart/resolution_row_code.h"
 
 namespace zedevid {
 
@@ -23,26 +24,7 @@ BacktestAuditMetadata BacktestRunRecord::auditMetadata() const {
   return meta;
 }
 
-std::string backtestResolutionCode(Resolution resolution) {
-  switch (resolution) {
-    case Resolution::SECOND: return "1s";
-    case Resolution::MINUTE: return "1m";
-    case Resolution::MINUTE_2: return "2m";
-    case Resolution::MINUTE_3: return "3m";
-    case Resolution::MINUTE_5: return "5m";
-    case Resolution::MINUTE_10: return "10m";
-    case Resolution::MINUTE_15: return "15m";
-    case Resolution::MINUTE_30: return "30m";
-    case Resolution::HOUR: return "1h";
-    case Resolution::HOUR_2: return "2h";
-    case Resolution::HOUR_3: return "3h";
-    case Resolution::HOUR_4: return "4h";
-    case Resolution::DAY: return "1d";
-    case Resolution::WEEK: return "1w";
-    case Resolution::MONTH: return "1M";
-  }
-  return "1m";
-}
+std::string backtestResolutionCode(Resolution resolution) { return std::string(resolutionShortLabel(resolution)); }
 
 std::string safeFileName(std::string_view name) {
   std::string out;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "domain/models/broker/currency_inference.h"
+#include "domain/models/chart/resolution_row_code.h"
 
 namespace zedevid::chart {
 
@@ -72,24 +73,8 @@ std::string formatTimeLabel(const CalendarFields& f, TimeLabelFormat format, Lan
 }
 
 std::string formatResolutionLabel(Resolution resolution) {
-  switch (resolution) {
-    case Resolution::SECOND: return "second";
-    case Resolution::MINUTE: return "1m";
-    case Resolution::MINUTE_2: return "2m";
-    case Resolution::MINUTE_3: return "3m";
-    case Resolution::MINUTE_5: return "5m";
-    case Resolution::MINUTE_10: return "10m";
-    case Resolution::MINUTE_15: return "15m";
-    case Resolution::MINUTE_30: return "30m";
-    case Resolution::HOUR: return "1h";
-    case Resolution::HOUR_2: return "2h";
-    case Resolution::HOUR_3: return "3h";
-    case Resolution::HOUR_4: return "4h";
-    case Resolution::DAY: return "1d";
-    case Resolution::WEEK: return "1w";
-    case Resolution::MONTH: return "1M";
-  }
-  return "";
+  // The chart names the one-second timeframe in words.
+  return resolution == Resolution::SECOND ? std::string("second") : std::string(resolutionShortLabel(resolution));
 }
 
 }  // namespace zedevid::chart

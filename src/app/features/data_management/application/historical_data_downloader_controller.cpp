@@ -4,6 +4,7 @@
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/core/text.h"
 #include "domain/logging/app_log.h"
+#include "domain/models/chart/resolution_row_code.h"
 
 namespace zedevid {
 namespace {
@@ -12,26 +13,7 @@ constexpr std::string_view kHistoricalDataDownloaderControllerTag = "HistoricalD
 
 }  // namespace
 
-std::string_view downloaderResolutionLabel(Resolution resolution) {
-  switch (resolution) {
-    case Resolution::SECOND: return "1s";
-    case Resolution::MINUTE: return "1m";
-    case Resolution::MINUTE_2: return "2m";
-    case Resolution::MINUTE_3: return "3m";
-    case Resolution::MINUTE_5: return "5m";
-    case Resolution::MINUTE_10: return "10m";
-    case Resolution::MINUTE_15: return "15m";
-    case Resolution::MINUTE_30: return "30m";
-    case Resolution::HOUR: return "1h";
-    case Resolution::HOUR_2: return "2h";
-    case Resolution::HOUR_3: return "3h";
-    case Resolution::HOUR_4: return "4h";
-    case Resolution::DAY: return "1d";
-    case Resolution::WEEK: return "1w";
-    case Resolution::MONTH: return "1M";
-  }
-  return "";
-}
+std::string_view downloaderResolutionLabel(Resolution resolution) { return resolutionShortLabel(resolution); }
 
 HistoricalDataDownloaderController::HistoricalDataDownloaderController(Resolution resolution, HistoricalDataSync& sync,
                                                                        LocalCandleCacheService& cache)
