@@ -156,7 +156,9 @@ TEST(LogicBuilderJourney, BuildsARuleInTheCompositeDialogAndSavesIt) {
           "crossover", "Close \u2197 30"}}));
     auto* message = testing::shownChild<QLabel>(*forge, "forgeMessage");
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(toStd(message->text()), "Condition updated successfully");
+    // The row is stored before the store's answer reaches the window's loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toStd(message->text()) == "Condition updated successfully"; }, 20000))
+        << toStd(message->text());
   }
   {
     // A new run reads the saved rule back into its editor.
