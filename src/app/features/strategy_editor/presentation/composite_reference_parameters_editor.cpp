@@ -39,8 +39,10 @@ constexpr ReasonCategory crKCategories[] = {ReasonCategory::buy, ReasonCategory:
 void crClear(QVBoxLayout* layout) {
   while (auto* item = layout->takeAt(0)) {
     if (auto* widget = item->widget()) {
+      // The tapped tile may be the one asking: out of the panel now, deleted later.
       widget->hide();
-      widget->deleteLater();  // the tapped tile may be the one asking
+      widget->setParent(nullptr);
+      widget->deleteLater();
     }
     delete item;
   }
@@ -85,7 +87,7 @@ CompositeReferenceParametersEditor::CompositeReferenceParametersEditor(
   const Language l = language;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* head = new QLabel(QStringLiteral("\U0001F517 <b>%1</b><br><span style='color: gray;'>%2</span>")
+  auto* head = new QLabel(QStringLiteral("\u2197 <b>%1</b><br><span style='color: gray;'>%2</span>")
                               .arg(crTx(l, "Composite Condition Reference", "Référence de condition composite",
                                       "Ссылка на составное условие"),
                                    crTx(l, "Select an existing composite condition from your strategy to reuse its logic here.",
@@ -100,7 +102,7 @@ CompositeReferenceParametersEditor::CompositeReferenceParametersEditor(
   column->addLayout(previewHost_);
   search_ = new QLineEdit(this);
   search_->setObjectName("compositeReferenceSearch");
-  search_->setPlaceholderText(QStringLiteral("\U0001F50D ") + crTx(l, "Search existing conditions...",
+  search_->setPlaceholderText(crTx(l, "Search existing conditions...",
                                                                   "Rechercher des conditions existantes...",
                                                                   "Поиск существующих условий..."));
   search_->setClearButtonEnabled(true);
@@ -260,7 +262,7 @@ void CompositeReferenceParametersEditor::render() {
 
   crClear(targetsHost_);
   if (!s.targets || s.targets->empty()) {
-    auto* none = new QLabel(QStringLiteral("\U0001F4ED ") +
+    auto* none = new QLabel(QStringLiteral("\u2205 ") +
                                 crTx(l, "No other composite conditions found in this strategy yet. Create other conditions "
                                       "first to reference them.",
                                    "Aucune autre condition composite dans cette stratégie pour l'instant. Créez d'abord "
@@ -274,7 +276,7 @@ void CompositeReferenceParametersEditor::render() {
   } else if (s.filteredTargets.empty()) {
     auto* box = new QWidget(this);
     auto* boxColumn = new QVBoxLayout(box);
-    auto* none = new QLabel(QStringLiteral("\U0001F50E ") + crTx(l, "No conditions match your search filter",
+    auto* none = new QLabel(QStringLiteral("\u2205 ") + crTx(l, "No conditions match your search filter",
                                                                "Aucune condition ne correspond à votre filtre de recherche",
                                                                "Нет условий, соответствующих вашему поисковому фильтру"),
                             box);
@@ -355,7 +357,7 @@ void CompositeReferenceParametersEditor::render() {
             report(controller().applyTarget(chosen));
           });
         } else if (target.status == TargetSelectionStatus::directSelfReference) {
-          texts->setText(QStringLiteral("\u26D4 %1<br><span style='color: gray;'>%2</span>")
+          texts->setText(QStringLiteral("\u2298 %1<br><span style='color: gray;'>%2</span>")
                              .arg(name.toHtmlEscaped(),
                                   refusalText(target.status, l)));
           tile->setEnabled(false);

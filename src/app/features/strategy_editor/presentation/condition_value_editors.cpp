@@ -57,7 +57,7 @@ RandomParametersEditor::RandomParametersEditor(AtomicConditionsString condition,
   const Language l = language;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(cvHeader(this, QStringLiteral("\U0001F3B2"),
+  column->addWidget(cvHeader(this, QStringLiteral("\u2680"),
                            cvTx(l, "Random Probability Filter", "Filtre de probabilité aléatoire",
                               "Фильтр случайной вероятности"),
                            cvTx(l, "Triggers randomly on each candle based on a percentage chance. Ideal for Monte Carlo "
@@ -110,7 +110,7 @@ RandomParametersEditor::RandomParametersEditor(AtomicConditionsString condition,
   divider->setFrameShape(QFrame::HLine);
   column->addWidget(divider);
   auto* rollRow = new QHBoxLayout;
-  auto* roll = new QPushButton(QStringLiteral("\U0001F3B2 ") + cvTx(l, "Roll Simulation Dice", "Lancer le dé de simulation",
+  auto* roll = new QPushButton(QStringLiteral("\u2680 ") + cvTx(l, "Roll Simulation Dice", "Lancer le dé de simulation",
                                                                   "Бросить кость симуляции"),
                                this);
   roll->setObjectName("randomRoll");
@@ -182,7 +182,7 @@ DealDirectionParametersEditor::DealDirectionParametersEditor(AtomicConditionsStr
   const Language l = language;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(cvHeader(this, QStringLiteral("\U0001F9ED"),
+  column->addWidget(cvHeader(this, QStringLiteral("\u2195"),
                            cvTx(l, "Position State Filter", "Filtre d'état de la position", "Фильтр состояния позиции"),
                            cvTx(l, "Condition evaluates based on current open trades on this market",
                               "La condition est évaluée en fonction des positions actuellement ouvertes sur ce marché",
@@ -301,7 +301,7 @@ CandleTimeRatioEditor::CandleTimeRatioEditor(double ratio, const TradeController
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   auto* top = new QHBoxLayout;
-  top->addWidget(cvHeader(this, QStringLiteral("\u23F3"),
+  top->addWidget(cvHeader(this, QStringLiteral("\u25F7"),
                         cvTx(l, "Candle Elapsed Progress", "Progression temporelle de la bougie",
                            "Прогресс формирования свечи"),
                         cvTx(l, "Percentage of candle duration required to pass before condition triggers",
@@ -410,10 +410,10 @@ void CandleTimeRatioEditor::render() {
                .arg(p);
     colour = QStringLiteral("245,158,11");
   }
-  info_->setText(QStringLiteral("\u23F1 ") + text);
+  info_->setText(QStringLiteral("\u25F7 ") + text);
   info_->setStyleSheet(QStringLiteral("padding: 6px; border-radius: 8px; background: rgba(%1,30);").arg(colour));
   if (const auto seconds = candleSeconds(engine_)) {
-    offset_->setText(QStringLiteral("\U0001F4CA ") +
+    offset_->setText(QStringLiteral("\u25A6 ") +
                      cvTx(l, "On current %1 chart: triggers after %2 into each candle",
                         "Sur le graphique %1 actuel : se déclenche après %2 dans chaque bougie",
                         "На текущем графике %1: срабатывает через %2 от начала каждой свечи")

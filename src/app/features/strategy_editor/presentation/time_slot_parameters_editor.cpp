@@ -84,8 +84,10 @@ void TimeSlotParametersEditor::report(const ConditionParams& params) {
 
 void TimeSlotParametersEditor::render() {
   if (content_) {
+    // A control of the old content may be the one reporting: out of the panel now, deleted later.
     content_->hide();
-    content_->deleteLater();  // a control of the old content may be the one reporting
+    content_->setParent(nullptr);
+    content_->deleteLater();
   }
   const Language l = language_;
   const TimeSlotView view = readTimeSlot(params_);
@@ -103,9 +105,9 @@ void TimeSlotParametersEditor::render() {
     connect(button, &QPushButton::clicked, this, [this, market] { report(time_slot::setMode(params_, market)); });
     modes->addWidget(button);
   };
-  segment(QStringLiteral("\U0001F527 ") + tsTx(l, "Custom Schedule", "Horaires personnalisés", "Пользовательское расписание"),
+  segment(QStringLiteral("\u2699 ") + tsTx(l, "Custom Schedule", "Horaires personnalisés", "Пользовательское расписание"),
           "timeSlotCustom", false);
-  segment(QStringLiteral("\U0001F3DB ") + tsTx(l, "Market Calendar", "Calendrier du marché", "Биржевой календарь"),
+  segment(QStringLiteral("\u2302 ") + tsTx(l, "Market Calendar", "Calendrier du marché", "Биржевой календарь"),
           "timeSlotMarket", true);
   column->addLayout(modes);
 
@@ -137,7 +139,7 @@ QWidget* TimeSlotParametersEditor::buildMarket(QWidget* parent) {
   calendars->setObjectName("timeSlotCalendar");
   int current = 0;
   for (int i = 0; i < static_cast<int>(std::size(kMarketCalendars)); ++i) {
-    calendars->addItem(QStringLiteral("\U0001F4C5 ") + qs(marketCalendarTitle(kMarketCalendars[i], l)));
+    calendars->addItem(qs(marketCalendarTitle(kMarketCalendars[i], l)));
     if (kMarketCalendars[i] == view.calendar) current = i;
   }
   calendars->setCurrentIndex(current);
@@ -165,7 +167,7 @@ QWidget* TimeSlotParametersEditor::buildUniform(QWidget* parent) {
   column->setContentsMargins(0, 4, 0, 0);
   auto* cards = new QHBoxLayout;
   const auto card = [&](const QString& caption, const char* name, int hour, int minute, bool start) {
-    auto* button = new QPushButton(QStringLiteral("\U0001F552 %1\n%2").arg(caption, tsHm(hour, minute)), box);
+    auto* button = new QPushButton(QStringLiteral("\u25F7 %1\n%2").arg(caption, tsHm(hour, minute)), box);
     button->setObjectName(QLatin1String(name));
     button->setMinimumHeight(52);
     connect(button, &QPushButton::clicked, this, [this, hour, minute, start] {
@@ -181,7 +183,7 @@ QWidget* TimeSlotParametersEditor::buildUniform(QWidget* parent) {
   card(tsTx(l, "End Time", "Heure de fin", "Время окончания"), "timeSlotEnd", view.endHour, view.endMinute, false);
   column->addLayout(cards);
   if (crossesMidnight(view.startHour, view.startMinute, view.endHour, view.endMinute)) {
-    auto* overnight = new QLabel(QStringLiteral("\U0001F319 ") + tsTx(l, "Overnight range (crosses midnight)",
+    auto* overnight = new QLabel(QStringLiteral("\u263E ") + tsTx(l, "Overnight range (crosses midnight)",
                                                                     "Plage nocturne (traverse minuit)",
                                                                     "Ночной интервал (переход через полночь)"),
                                  box);
@@ -256,7 +258,7 @@ QWidget* TimeSlotParametersEditor::buildDaily(QWidget* parent) {
     const auto chip = [&](bool start, int column) {
       const int hour = start ? range.startHour : range.endHour;
       const int minute = start ? range.startMinute : range.endMinute;
-      auto* button = new QPushButton(QStringLiteral("\U0001F552 ") + tsHm(hour, minute), box);
+      auto* button = new QPushButton(QStringLiteral("\u25F7 ") + tsHm(hour, minute), box);
       button->setObjectName(QStringLiteral("timeSlotDaily%1%2").arg(start ? QStringLiteral("Start") : QStringLiteral("End")).arg(day));
       connect(button, &QPushButton::clicked, this, [this, day, range, start, hour, minute] {
         const auto picked = picker_ ? picker_(this, hour, minute) : std::nullopt;
@@ -272,14 +274,14 @@ QWidget* TimeSlotParametersEditor::buildDaily(QWidget* parent) {
     grid->addWidget(new QLabel(QStringLiteral("\u2192"), box), r, 3);
     chip(false, 4);
     if (range.wraps()) {
-      auto* overnight = new QLabel(QStringLiteral("\U0001F319"), box);
+      auto* overnight = new QLabel(QStringLiteral("\u263E"), box);
       overnight->setToolTip(tsTx(l, "Overnight range (crosses midnight)", "Plage nocturne (traverse minuit)",
                                "Ночной интервал (переход через полночь)"));
       grid->addWidget(overnight, r, 5);
     }
     auto* copy = new QToolButton(box);
     copy->setObjectName(QStringLiteral("timeSlotDailyCopy%1").arg(day));
-    copy->setText(QStringLiteral("\u29C9"));
+    copy->setText(QStringLiteral("\u2750"));
     copy->setToolTip(tsTx(l, "Copy to all", "Copier sur tous", "Применить ко всем"));
     connect(copy, &QToolButton::clicked, this, [this, day] {
       if (auto next = time_slot::copyTimeToAllDays(params_, day)) report(*next);
