@@ -509,7 +509,12 @@ void WindowApplication::addPages() {
   };
   ai.copilot = [this] { return copilotDeps(); };
   registerAiPages(pages, std::move(ai));
-  registerBacktesterPages(pages, *container_);
+  registerBacktesterPages(pages, *container_,
+                          [this](QWidget* parent, Resolution resolution, const StrategyByMarket* strategy,
+                                 Language language, std::function<void(DownloadedBundleResult)> inject) {
+                            openHistoricalDataDownloader(parent, *container_, resolution, strategy, language,
+                                                         std::move(inject));
+                          });
   registerPortfolioPages(pages);
   registerRunnerPages(pages);
   registerStrategyEditorPages(pages, *container_, *router_);

@@ -12,6 +12,8 @@ namespace zedevid {
 struct RouteMatch;
 
 BacktesterRouteParams backtesterRouteParams(const RouteMatch& match);
-void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container);
+// `downloader` opens the historical data downloader from the CSV section.
+void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container,
+                             BacktesterDownloaderOpener downloader = {});
 
 }  // namespace zedevid
