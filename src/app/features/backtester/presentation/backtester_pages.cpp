@@ -15,9 +15,11 @@ BacktesterRouteParams backtesterRouteParams(const RouteMatch& match) {
   return params;
 }
 
-void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container) {
-  pages.addPage("backtester", [&container](const RouteMatch& match) -> QWidget* {
-    return new BacktesterScreen(container.read(backtesterControllerProvider), backtesterRouteParams(match));
+void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container, BacktestChartCanvasFactory chartCanvas) {
+  pages.addPage("backtester", [&container, chartCanvas](const RouteMatch& match) -> QWidget* {
+    auto* screen = new BacktesterScreen(container.read(backtesterControllerProvider), backtesterRouteParams(match));
+    screen->setChartCanvasFactory(chartCanvas);
+    return screen;
   });
 }
 

@@ -12,6 +12,7 @@ namespace zedevid {
 struct RouteMatch;
 
 BacktesterRouteParams backtesterRouteParams(const RouteMatch& match);
-void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container);
+// `chartCanvas` draws the results' candle chart.
+void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container, BacktestChartCanvasFactory chartCanvas);
 
 }  // namespace zedevid

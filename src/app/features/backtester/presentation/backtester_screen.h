@@ -12,6 +12,7 @@
 #include "app/core/l10n/language.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/backtester/application/backtester_controller.h"
+#include "app/features/backtester/presentation/backtester_chart_view.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -46,6 +47,8 @@ class BacktesterScreen : public Screen {
   void applyContext(const ScreenContext& context) override;
   // The route's values, applied once after the first frame and again whenever they change.
   void applyRoute(const BacktesterRouteParams& route);
+  // What draws the "Chart & Orders" tab's candles (the window's chart canvas).
+  void setChartCanvasFactory(BacktestChartCanvasFactory factory);
 
  private:
   QWidget* buildStrategyStep();
