@@ -339,11 +339,14 @@ void BM_SweepActionToState(benchmark::State& state) {
   Gaps gaps;
   std::size_t candidates = 0;
   double renderRunning = 0;
+  double startCall = 0;
   for (auto _ : state) {
     const auto before = tab.controller->state().optimizationResult;
     tab.longestRender = 0;
     const auto start = Clock::now();
     if (!tab.controller->runStrategyOptimization()) state.SkipWithError("the start was refused");
+    // The click's own time on the loop: the start and the studio switching to its running state.
+    startCall = std::max(startCall, msSince(start));
     double took = 0;
     tab.onState = [&](const BacktesterState& s) {
       if (took == 0 && s.optimizationResult && s.optimizationResult != before) {
@@ -362,6 +365,7 @@ void BM_SweepActionToState(benchmark::State& state) {
   state.counters["candidates"] = static_cast<double>(candidates);
   state.counters["trades"] = static_cast<double>(tab.trades());
   state.counters["renderRunningMaxMs"] = renderRunning;
+  state.counters["startCallMs"] = startCall;
   state.counters["gapMeanwhileMs"] = gaps.meanwhile;
   state.counters["gapOverallMs"] = gaps.overall;
 }
