@@ -95,8 +95,10 @@ QVariant ChatMessagesModel::data(const QModelIndex& index, int role) const {
 void ChatMessagesModel::refresh() {
   const int now = static_cast<int>(chat_.messages().size());
   if (now > rows_) {
-    // Earlier rows may have changed too (the greeting follows the language).
-    if (rows_ > 0) dataChanged(index(0), index(rows_ - 1));
+    // Of the earlier rows only the greeting (it follows the language) and the former last one may
+    // have changed; telling the view about all of them made it measure every row on each append.
+    if (rows_ > 0) dataChanged(index(0), index(0));
+    if (rows_ > 1) dataChanged(index(rows_ - 1), index(rows_ - 1));
     beginInsertRows({}, rows_, now - 1);
     rows_ = now;
     endInsertRows();
