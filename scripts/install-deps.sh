@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev
   postgresql postgresql-15 libpq-dev
   qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-dejavu-core
-  fonts-inter fonts-jetbrains-mono fonts-manrope
+  fonts-inter fonts-jetbrains-mono fonts-manrope fonts-symbola
   xvfb xauth imagemagick
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus nodejs
 )

@@ -40,6 +40,8 @@
 #include "app/features/ai/application/ai_chat_controller.h"
 #include "app/features/ai/application/ai_providers.h"
 #include "app/features/ai/presentation/ai_copilot_screen.h"
+#include "app/features/ai/presentation/ai_instructions_tab.h"
+#include "app/features/ai/presentation/ai_manager_texts.h"
 #include "app/features/ai/presentation/ai_pages.h"
 #include "app/features/strategies/application/strategy_hub_controller.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
@@ -87,6 +89,7 @@
 #include "app/features/runner/presentation/runner_pages.h"
 #include "app/features/settings/presentation/settings_pages.h"
 #include "app/features/strategy_editor/presentation/strategy_editor_pages.h"
+#include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 #include "app/features/workspace/application/workspace_providers.h"
 #include "app/features/walkthrough/presentation/walkthrough_pages.h"
 #include "app/features/workspace/presentation/workspace_pages.h"
@@ -521,7 +524,19 @@ void WindowApplication::addPages() {
       });
   registerPortfolioPages(pages);
   registerRunnerPages(pages);
-  registerStrategyEditorPages(pages, *container_, *router_);
+  // The editor's AI Instructions tab comes from the AI feature.
+  registerStrategyEditorPages(pages, *container_, *router_, [this] {
+    ForgeExtraTab tab;
+    tab.objectName = "tabAiInstructions";
+    tab.label = [](Language language) { return ai_manager_texts::kTab.str(language); };
+    tab.make = [this](const std::string& strategyId, QWidget* parent) -> Screen* {
+      AiInstructionsDeps deps;
+      deps.container = container_.get();
+      deps.keys = &aiKeys();
+      return new AiInstructionsTab(std::move(deps), strategyId, parent);
+    };
+    return tab;
+  });
   BrokersNavigation brokers;
   brokers.go = [this](const std::string& location) { router_->go(location); };
   brokers.push = [this](const std::string& location) { router_->push(location); };
@@ -583,7 +598,24 @@ void WindowApplication::addPages() {
 
 UserAiKeys& WindowApplication::aiKeys() {
   if (!aiKeys_) {
-    aiKeys_ = std::make_unique<UserAiKeys>(accounts_->secrets(), [this] { return services_->auth().currentUserId(); });
+    aiKeys_ = std::make_unique<UserAiKeys>(accounts_->secrets(), [this] { return services_->auth().currentUserId(); },
+                                           preferences_ ? &preferences_->store() : nullptr);
+    // The optional backend copy; its failures are logged by the provider's name, never the key.
+    UserAiKeys::Mirror mirror;
+    mirror.put = [this](AiProviderType provider, const std::string& key) {
+      const std::string name(aiProviderName(provider));
+      container_->read(aiStrategyRepositoryProvider)->mirrorAiKey(name, key, [name](Outcome<Json> done) {
+        if (!done) AppLog::w("Failed mirroring the " + name + " key to the backend", "UserAiKeys", errorText(done.error()));
+      });
+    };
+    mirror.drop = [this](std::optional<AiProviderType> provider) {
+      std::optional<std::string> name;
+      if (provider) name = std::string(aiProviderName(*provider));
+      container_->read(aiStrategyRepositoryProvider)->unmirrorAiKeys(name, [](Outcome<Json> done) {
+        if (!done) AppLog::w("Failed removing mirrored AI keys from the backend", "UserAiKeys", errorText(done.error()));
+      });
+    };
+    aiKeys_->setMirror(std::move(mirror));
   }
   return *aiKeys_;
 }
@@ -628,6 +660,7 @@ AiCopilotDeps WindowApplication::copilotDeps() {
   deps.keys = &aiKeys();
   deps.openStrategy = [this](const std::string& id) { router_->go("/strategy-builder?strategyId=" + id); };
   deps.openKeyDialog = [this](QWidget* host, const ScreenContext& context) { showAiKeyDialog(host, aiKeys(), context); };
+  deps.engine = container_->read(selectedAiEngineProvider);
   return deps;
 }
 

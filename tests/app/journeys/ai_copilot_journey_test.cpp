@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 
 #include "app/core/widgets/modal_overlay.h"
 #include "app/features/ai/presentation/ai_copilot_screen.h"
+#include "app/features/ai/presentation/ai_instructions_tab.h"
+#include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 #include "program_run.h"
 #include "support/backend/dev_server_process.h"
 #include "support/fakes/fake_ai_provider.h"
@@ -150,6 +153,31 @@ TEST(AiCopilotJourney, KeyPromptStoppedStrategyBuilderPineAndRateLimit) {
   const QRect button = ChatMessageDelegate::buttonRect(list->visualRect(last), reply, false, list->font());
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
   EXPECT_TRUE(testing::reaches(run, "/strategy-builder?strategyId=" + id)) << run.window().router().location();
+
+  // The editor's AI Instructions tab writes the strategy's AI manager settings key by key: the
+  // manager turned on grants no direct execution; the halt permission and the goal are stored.
+  StrategyForgeScreen* forge = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        forge = testing::screenIn<StrategyForgeScreen>(run.window().router().currentPage());
+        return forge != nullptr && forge->findChild<QPushButton*>(QStringLiteral("tabAiInstructions")) != nullptr &&
+               forge->findChild<QPushButton*>(QStringLiteral("tabAiInstructions"))->isVisible();
+      },
+      20000));
+  forge->findChild<QPushButton*>(QStringLiteral("tabAiInstructions"))->click();
+  auto* instructions = testing::screenIn<AiInstructionsTab>(forge);
+  ASSERT_NE(instructions, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return instructions->findChild<QPushButton*>(QStringLiteral("aiSaveInstructions"))->isEnabled(); }, 20000));
+  instructions->findChild<QCheckBox*>(QStringLiteral("autonomousSwitch"))->click();
+  instructions->findChild<QCheckBox*>(QStringLiteral("haltSwitch"))->click();
+  auto* goal = instructions->findChild<QComboBox*>(QStringLiteral("aiGoal"));
+  goal->setCurrentIndex(2);
+  Q_EMIT goal->activated(2);
+  EXPECT_TRUE(testing::rowsBecome(db,
+                                  "select ai_manager->>'is_enabled', ai_manager->>'allow_halt', ai_manager->>'optimization_goal', "
+                                  "ai_manager->>'allow_direct_execution' from public.strategies where id = $1",
+                                  {id}, {{"true", "true", "Balanced Growth", "false"}}));
+  copilotPicture(&run.window().window(), "ai_instructions_journey_en_1280x720.png");
 
   // A script the local converter translates is saved without a request; one with a loop is sent.
   copilot = openCopilot(run);

@@ -4,6 +4,8 @@
 
 #include "app/window/keychain_credential_store.h"
 
+#include "app/features/ai/data/ai_keys.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +51,44 @@ class SecretService : public ::testing::Test {
   std::unique_ptr<KeychainCredentialStore> store_;
   fs::path folder_;
 };
+
+// The AI provider keys' rules on the real Secret Service: what is stored (trimmed), what is refused
+// without a trace, and keys kept apart per account.
+TEST_F(SecretService, AiKeysKeepTheirRulesOnTheDesktopKeychain) {
+  std::string user = "ann";
+  UserAiKeys keys(*store_, [&user] { return std::optional<std::string>(user); });
+  struct Case {
+    const char* name;
+    std::string typed;
+    bool stored;
+    std::optional<std::string> read;
+  };
+  const Case cases[] = {
+      {"512 characters", std::string(512, 'k'), true, std::string(512, 'k')},
+      {"513 after trimming", "  " + std::string(513, 'k') + " ", false, std::string(512, 'k')},
+      {"a tab inside", "sk-ab\tcd-0123456789", false, std::string(512, 'k')},
+      {"a non-ASCII letter", "sk-ключ-0123456789", false, std::string(512, 'k')},
+      {"blanks at its ends only", "  sk-proj-0123456789abcdef \n", true, "sk-proj-0123456789abcdef"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(keys.save(AiProviderType::openai, c.typed), c.stored);
+    EXPECT_EQ(keys.key(AiProviderType::openai), c.read);
+  }
+  EXPECT_EQ(store_->read(userSecretKey("ann", "ai_key_openai")), "sk-proj-0123456789abcdef") << "stored trimmed";
+  EXPECT_EQ(keys.activeProvider(), AiProviderType::openai);
+
+  // Another account reads none of Ann's keys, and its own stay apart.
+  user = "bob";
+  EXPECT_EQ(keys.key(AiProviderType::openai), std::nullopt);
+  EXPECT_TRUE(keys.activeProviders().empty());
+  ASSERT_TRUE(keys.save(AiProviderType::groq, "gsk_bob_0123456789"));
+  user = "ann";
+  EXPECT_EQ(keys.activeProviders(), (std::vector<AiProviderType>{AiProviderType::openai}));
+  ASSERT_TRUE(keys.remove(AiProviderType::openai));
+  EXPECT_EQ(store_->read(userSecretKey("ann", "ai_key_openai")), std::nullopt);
+  EXPECT_EQ(store_->read(userSecretKey("bob", "ai_key_groq")), "gsk_bob_0123456789");
+}
 
 std::string largeKeychainValue() {
   // 256 KiB of every byte value, zero included.

@@ -1,12 +1,34 @@
 #include "app/features/ai/application/ai_providers.h"
 
 #include "app/core/state/core_providers.h"
+#include "app/features/strategies/application/strategies_providers.h"
 
 namespace zedevid {
 
 const Provider<std::shared_ptr<AiStrategyRepository>> aiStrategyRepositoryProvider(
     "aiStrategyRepositoryProvider",
     [](Ref& ref) { return std::make_shared<AiStrategyRepository>(*ref.watch(supabaseServiceProvider)); },
+    Lifetime::keepAlive);
+
+AiManagerStore aiManagerStore(ProviderContainer& container) {
+  AiManagerStore store;
+  ProviderContainer* c = &container;
+  store.merge = [c](const std::string& id, const Json& patch, std::function<void(Outcome<AiManagerProfile>)> done) {
+    c->read(aiStrategyRepositoryProvider)->mergeAiManager(id, patch, std::move(done));
+  };
+  store.stored = [c](const StrategyByMarket& strategy) {
+    c->invalidate(fullStrategyProvider(strategy.id()));
+    for (const auto& market : strategy.recommendedMarkets()) c->invalidate(activeStrategyByMarketProvider(market));
+  };
+  return store;
+}
+
+const Provider<std::shared_ptr<SelectedAiEngine>> selectedAiEngineProvider(
+    "selectedAiEngineProvider", [](Ref&) { return std::make_shared<SelectedAiEngine>(); }, Lifetime::keepAlive);
+
+const Provider<std::shared_ptr<AutonomousAiController>> autonomousAiControllerProvider(
+    "autonomousAiControllerProvider",
+    [](Ref& ref) { return std::make_shared<AutonomousAiController>(aiManagerStore(ref.container())); },
     Lifetime::keepAlive);
 
 }  // namespace zedevid

@@ -1,15 +1,25 @@
 #pragma once
 
-// The AI features' entries: the repository of the AI manager's logs over the window's gateway,
-// kept for the window's life.
+// The AI features' entries: the repository of the chat, the AI manager's logs and settings over the
+// window's gateway, and the autonomous switch's controller, kept for the window's life.
 
 #include <memory>
 
 #include "app/core/state/provider_container.h"
+#include "app/features/ai/application/ai_engine_choice.h"
+#include "app/features/ai/application/ai_manager_controllers.h"
 #include "app/features/ai/data/ai_strategy_repository.h"
 
 namespace zedevid {
 
 extern const Provider<std::shared_ptr<AiStrategyRepository>> aiStrategyRepositoryProvider;
+
+// The AI manager settings' writes through the window's repository; a stored change refreshes the
+// strategy's readers (the full strategy and the markets it is recommended for).
+AiManagerStore aiManagerStore(ProviderContainer& container);
+// The copilot's model pick, shared by the window's copilots.
+extern const Provider<std::shared_ptr<SelectedAiEngine>> selectedAiEngineProvider;
+// The on/off switch of every screen, for the window's life.
+extern const Provider<std::shared_ptr<AutonomousAiController>> autonomousAiControllerProvider;
 
 }  // namespace zedevid

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/core/preferences/secure_credential_store.h"
+#include "domain/storage/preferences_store.h"
 #include "domain/core/text.h"
 #include "domain/logging/app_log.h"
 
@@ -68,7 +69,66 @@ std::optional<std::string> UserAiKeys::storeKey(AiProviderType provider) const {
   return userSecretKey(*user, "ai_key_" + std::string(aiProviderName(provider)));
 }
 
+namespace {
+// Where older versions kept a provider's key in clear.
+std::vector<std::string> legacyKeyNames(AiProviderType provider) {
+  std::vector<std::string> names{"ai_key_" + std::string(aiProviderName(provider))};
+  if (provider == AiProviderType::gemini) {
+    names.emplace_back("gemini_api_key_cache");
+    names.emplace_back("gemini_api_key");
+  }
+  return names;
+}
+}  // namespace
+
+void UserAiKeys::migrateLegacyKeys() {
+  const auto user = userId_ ? userId_() : std::nullopt;
+  if (!preferences_ || !user || migratedFor_ == user) return;
+  migratedFor_ = user;
+  for (const AiProviderType p : kAiProviders) {
+    const auto names = legacyKeyNames(p);
+    std::optional<std::string> legacy;
+    try {
+      for (const auto& n : names) {
+        if (auto v = preferences_->getString(n); v && !trim(*v).empty()) {
+          legacy = std::string(trim(*v));
+          break;
+        }
+      }
+    } catch (const std::exception& e) {
+      AppLog::w(std::string("A legacy AI key preference cannot be read: ") + e.what(), kAiKeysTag);
+      continue;
+    }
+    if (!legacy) continue;
+    try {
+      const auto stored = store_.read(*storeKey(p));
+      if (!stored || trim(*stored).empty()) store_.write(*storeKey(p), *legacy);
+      // Only a key safely in the secret store leaves the preferences; else the next start tries again.
+      for (const auto& n : names) preferences_->remove(n);
+    } catch (const std::exception& e) {
+      AppLog::w(std::string("Could not move the ") + std::string(aiProviderName(p)) + " key to the secret store: " + e.what(),
+                kAiKeysTag);
+    }
+  }
+}
+
+std::optional<AiProviderType> UserAiKeys::preferredProvider() const {
+  if (active_) return active_;
+  if (!preferences_) return std::nullopt;
+  try {
+    const auto stored = preferences_->getString(kActiveProviderKey);
+    if (!stored) return std::nullopt;
+    for (const AiProviderType p : kAiProviders) {
+      if (aiProviderName(p) == *stored) return p;
+    }
+    return aiProviderTypeFromString(*stored);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 std::optional<std::string> UserAiKeys::key(AiProviderType provider) {
+  migrateLegacyKeys();
   const auto name = storeKey(provider);
   if (!name) return std::nullopt;
   try {
@@ -83,6 +143,7 @@ std::optional<std::string> UserAiKeys::key(AiProviderType provider) {
 
 std::vector<AiProviderType> UserAiKeys::activeProviders() {
   if (!storeKey(AiProviderType::openai)) return lastKnown_ = {};
+  migrateLegacyKeys();
   std::vector<AiProviderType> active;
   try {
     for (const AiProviderType p : kAiProviders) {
@@ -106,8 +167,21 @@ std::vector<std::pair<AiProviderType, std::string>> UserAiKeys::allKeys() {
 
 AiProviderType UserAiKeys::activeProvider() {
   const auto active = activeProviders();
-  if (active_ && std::find(active.begin(), active.end(), *active_) != active.end()) return *active_;
+  const auto preferred = preferredProvider();
+  if (preferred && (active.empty() || std::find(active.begin(), active.end(), *preferred) != active.end())) return *preferred;
   return active.empty() ? AiProviderType::openai : active.front();
+}
+
+void UserAiKeys::setActiveProvider(AiProviderType provider) {
+  active_ = provider;
+  if (preferences_) {
+    try {
+      preferences_->setString(kActiveProviderKey, std::string(aiProviderName(provider)));
+    } catch (const std::exception& e) {
+      AppLog::w(std::string("Failed to persist active AI provider: ") + e.what(), kAiKeysTag);
+    }
+  }
+  changes_.emit(0);
 }
 
 CredentialStoreKind UserAiKeys::storeKind() const { return store_.kind(); }
@@ -131,11 +205,56 @@ bool UserAiKeys::save(AiProviderType provider, std::string_view key) {
     AppLog::w(std::string("Failed to store the ") + std::string(aiProviderName(provider)) + " key: " + e.what(), kAiKeysTag);
     return false;
   }
-  if (!trimmed.empty()) active_ = provider;
+  if (preferences_) {
+    try {
+      for (const auto& n : legacyKeyNames(provider)) preferences_->remove(n);
+    } catch (const std::exception& e) {
+      AppLog::w(std::string("Failed to remove a legacy AI key preference: ") + e.what(), kAiKeysTag);
+    }
+  }
+  if (mirrorEnabled()) {
+    if (!trimmed.empty() && mirror_.put) mirror_.put(provider, std::string(trimmed));
+    if (trimmed.empty() && mirror_.drop) mirror_.drop(provider);
+  }
+  if (!trimmed.empty()) {
+    setActiveProvider(provider);
+    return true;
+  }
   changes_.emit(0);
   return true;
 }
 
 bool UserAiKeys::remove(AiProviderType provider) { return save(provider, ""); }
+
+namespace {
+std::string mirrorPreference(const std::string& user) { return "ai_key_mirror:" + user; }
+}  // namespace
+
+bool UserAiKeys::mirrorEnabled() const {
+  const auto user = userId_ ? userId_() : std::nullopt;
+  if (!user || !preferences_) return false;
+  try {
+    return preferences_->getBool(mirrorPreference(*user)).value_or(false);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool UserAiKeys::setMirrorEnabled(bool on) {
+  const auto user = userId_ ? userId_() : std::nullopt;
+  if (!user || !preferences_) return false;
+  try {
+    preferences_->setBool(mirrorPreference(*user), on);
+  } catch (const std::exception& e) {
+    AppLog::w(std::string("Failed to remember the key mirror choice: ") + e.what(), kAiKeysTag);
+    return false;
+  }
+  if (on && mirror_.put) {
+    for (const auto& [provider, key] : allKeys()) mirror_.put(provider, key);
+  }
+  if (!on && mirror_.drop) mirror_.drop(std::nullopt);
+  changes_.emit(0);
+  return true;
+}
 
 }  // namespace zedevid

@@ -18,6 +18,7 @@
 
 namespace zedevid {
 
+class PreferencesStore;
 class SecureCredentialStore;
 enum class CredentialStoreKind;
 
@@ -37,9 +38,14 @@ std::string aiKeysSubtitle(const std::vector<AiProviderType>& active, Language l
 
 class UserAiKeys {
  public:
-  // `userId`: the signed-in user, or none (then no key is read or written).
-  UserAiKeys(SecureCredentialStore& store, std::function<std::optional<std::string>()> userId)
-      : store_(store), userId_(std::move(userId)) {}
+  static constexpr const char* kActiveProviderKey = "ov_active_ai_provider";
+
+  // `userId`: the signed-in user, or none (then no key is read or written). `preferences` (none
+  // without): where the active provider is remembered, and where older versions kept keys in clear;
+  // those move into the secret store on first use and leave the preferences once stored.
+  UserAiKeys(SecureCredentialStore& store, std::function<std::optional<std::string>()> userId,
+             PreferencesStore* preferences = nullptr)
+      : store_(store), userId_(std::move(userId)), preferences_(preferences) {}
 
   // The providers whose stored key is not blank, in the providers' order. When the store fails,
   // the last providers known.
@@ -48,9 +54,10 @@ class UserAiKeys {
   std::optional<std::string> key(AiProviderType provider);
   // Every stored key, in the providers' order (for the one request that carries it).
   std::vector<std::pair<AiProviderType, std::string>> allKeys();
-  // The provider whose key was saved last in this session while it still has one; else the first
-  // provider with a key; else openai.
+  // The provider chosen last (saved with a key, or chosen; remembered across starts) while it has a
+  // key or while no provider has one; else the first provider with a key; else openai.
   AiProviderType activeProvider();
+  void setActiveProvider(AiProviderType provider);
   CredentialStoreKind storeKind() const;
   // Stores the trimmed key (a blank one removes it) and makes its provider the active one. False
   // without a user, for a key over 512 characters or with characters outside printable ASCII, and
@@ -58,15 +65,34 @@ class UserAiKeys {
   bool save(AiProviderType provider, std::string_view key);
   bool remove(AiProviderType provider);
 
+  // The backend copy of the keys, for an AI manager on a runner: off by default, per user. While on,
+  // every stored key is written to the backend and every removed one removed there; turning it off
+  // removes every copy. The backend never gives a key back.
+  struct Mirror {
+    std::function<void(AiProviderType provider, const std::string& key)> put;
+    // None: every provider.
+    std::function<void(std::optional<AiProviderType> provider)> drop;
+  };
+  void setMirror(Mirror mirror) { mirror_ = std::move(mirror); }
+  bool mirrorEnabled() const;
+  // False without a user or preferences.
+  bool setMirrorEnabled(bool on);
+
   Broadcast<int>& changes() { return changes_; }
 
  private:
   std::optional<std::string> storeKey(AiProviderType provider) const;
+  // Moves keys kept in clear in the preferences into the secret store, once per user and session.
+  void migrateLegacyKeys();
+  std::optional<AiProviderType> preferredProvider() const;
 
   SecureCredentialStore& store_;
   std::function<std::optional<std::string>()> userId_;
   std::vector<AiProviderType> lastKnown_;
+  PreferencesStore* preferences_;
+  Mirror mirror_;
   std::optional<AiProviderType> active_;
+  std::optional<std::string> migratedFor_;
   Broadcast<int> changes_;
 };
 

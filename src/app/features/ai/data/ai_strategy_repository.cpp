@@ -144,4 +144,46 @@ void AiStrategyRepository::fetchAiLogs(const std::string& strategyId, Completion
                                  "ai_strategy_logs", query, std::move(done));
 }
 
+StreamSubscription AiStrategyRepository::watchAiLogs(const std::string& strategyId,
+                                                    std::function<void(std::vector<AiStrategyLog>)> onData,
+                                                    std::function<void(std::exception_ptr)> onError) {
+  // The table stream keeps its own newest rows over all of the user's strategies, so it only says
+  // that something changed; the rows come from a read that the backend filters by strategy, so a
+  // busy strategy never pushes another's rows out of the newest 50.
+  const auto newest = SupabaseQuery().withOrder({"created_at", false}).withLimit(1);
+  return gateway_.stream<Json>(
+      [](const Json& row) { return row; }, "ai_strategy_logs", {"id"}, newest,
+      [this, strategyId, onData, onError](std::vector<Json>) {
+        fetchAiLogs(strategyId, [onData, onError](Outcome<std::vector<AiStrategyLog>> logs) {
+          if (logs) return onData(std::move(logs).value());
+          AppLog::w("Failed reading a strategy's AI logs", kRepositoryTag, errorText(logs.error()));
+          if (onError) onError(logs.error());
+        });
+      },
+      onError);
+}
+
+void AiStrategyRepository::mirrorAiKey(const std::string& provider, const std::string& key, Completion<Json> done) {
+  gateway_.rpcScalar<Json>("mirror_ai_key", Json{{"p_provider", provider}, {"p_key", key}}, std::move(done));
+}
+
+void AiStrategyRepository::unmirrorAiKeys(const std::optional<std::string>& provider, Completion<Json> done) {
+  gateway_.rpcScalar<Json>("unmirror_ai_keys", Json{{"p_provider", provider ? Json(*provider) : Json()}}, std::move(done));
+}
+
+void AiStrategyRepository::mergeAiManager(const std::string& strategyId, const Json& patch,
+                                          Completion<AiManagerProfile> done) {
+  gateway_.rpcScalar<Json>("merge_ai_manager", Json{{"p_strategy_id", strategyId}, {"p_patch", patch}},
+                           [done = std::move(done)](Outcome<Json> stored) {
+                             if (!stored) return done(Outcome<AiManagerProfile>::failure(stored.error()));
+                             std::optional<AiManagerProfile> profile;
+                             try {
+                               profile = AiManagerProfile::fromMap(stored.value());
+                             } catch (...) {
+                               return done(Outcome<AiManagerProfile>::failure(std::current_exception()));
+                             }
+                             done(Outcome<AiManagerProfile>::success(std::move(*profile)));
+                           });
+}
+
 }  // namespace zedevid

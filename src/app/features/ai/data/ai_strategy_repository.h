@@ -1,8 +1,8 @@
 #pragma once
 
 // The backend access of the AI features: the "strategy-chat" function, which forwards a conversation
-// to the user's AI provider with the user's own key, and the newest rows of a strategy's AI manager
-// log. Chat failures arrive as the application's exception members; log reads pass the gateway's
+// to the user's AI provider with the user's own key, the newest rows of a strategy's AI manager
+// log, and the per-key writes of a strategy's AI manager settings. Chat failures arrive as the application's exception members; log reads pass the gateway's
 // failure on, and a row that cannot be read fails the read that carries it. Loop thread only.
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/features/ai/domain/ai_strategy_log.h"
+#include "domain/models/ai/ai_manager_profile.h"
 #include "domain/services/supabase_service.h"
 
 namespace zedevid {
@@ -44,6 +45,23 @@ class AiStrategyRepository {
   // The newest 50 rows of the strategy, newest first. An empty id or "none" answers an empty list
   // without a request.
   void fetchAiLogs(const std::string& strategyId, Completion<std::vector<AiStrategyLog>> done);
+
+  // The newest 50 rows of the strategy, newest first, read again on every change of the table: the
+  // backend sends only this strategy's rows, so another strategy's busy log never pushes these out.
+  // A read already running when the subscription ends may still answer: callers guard their state.
+  [[nodiscard]] StreamSubscription watchAiLogs(const std::string& strategyId,
+                                               std::function<void(std::vector<AiStrategyLog>)> onData,
+                                               std::function<void(std::exception_ptr)> onError = nullptr);
+
+  // The write-only backend copy of a provider key (`provider` its identifier, "openai"…), and its
+  // removal (one provider, or all without one). Failures are the gateway's.
+  void mirrorAiKey(const std::string& provider, const std::string& key, Completion<Json> done);
+  void unmirrorAiKeys(const std::optional<std::string>& provider, Completion<Json> done);
+
+  // Merges `patch` (snake-case settings, only the keys that change) into the strategy's stored AI
+  // manager settings in one backend statement, and answers the stored settings. Another user's
+  // strategy fails with the backend's permission error, a locked one with its lock refusal.
+  void mergeAiManager(const std::string& strategyId, const Json& patch, Completion<AiManagerProfile> done);
 
  private:
   void sendChat(std::vector<ChatTurn> history, std::string model, std::optional<std::string> key, std::string provider,

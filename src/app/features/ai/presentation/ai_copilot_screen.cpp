@@ -18,6 +18,8 @@
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/ai/application/ai_chat_controller.h"
+#include "app/features/ai/application/ai_engine_choice.h"
+#include "app/features/ai/presentation/pine_script_import_dialog.h"
 #include "app/features/ai/data/ai_keys.h"
 #include "domain/models/ai/ai_model_catalog.h"
 
@@ -47,6 +49,10 @@ inline constexpr Tr kNoKey{
 inline constexpr Tr kAddKey{"Add API Key", "Ajouter une clé API", "Добавить API-ключ"};
 inline constexpr Tr kKeys{"API Keys", "Clés API", "API-ключи"};
 inline constexpr Tr kEngine{"Engine: ", "Moteur : ", "Движок: "};
+inline constexpr Tr kEfficiency{"Efficiency Active", "Efficacité active", "Оптимизация активна"};
+inline constexpr Tr kAttach{"ATTACH DATA", "JOINDRE DES DONNÉES", "ПРИКРЕПИТЬ ДАННЫЕ"};
+inline constexpr Tr kChart{"CHART", "GRAPHIQUE", "ГРАФИК"};
+inline constexpr Tr kComingSoon{"Coming soon", "Bientôt disponible", "Скоро будет доступно"};
 
 constexpr int kPad = 10;
 constexpr int kButtonHeight = 30;
@@ -89,8 +95,10 @@ QVariant ChatMessagesModel::data(const QModelIndex& index, int role) const {
 void ChatMessagesModel::refresh() {
   const int now = static_cast<int>(chat_.messages().size());
   if (now > rows_) {
-    // Earlier rows may have changed too (the greeting follows the language).
-    if (rows_ > 0) dataChanged(index(0), index(rows_ - 1));
+    // Of the earlier rows only the greeting (it follows the language) and the former last one may
+    // have changed; telling the view about all of them made it measure every row on each append.
+    if (rows_ > 0) dataChanged(index(0), index(0));
+    if (rows_ > 1) dataChanged(index(rows_ - 1), index(rows_ - 1));
     beginInsertRows({}, rows_, now - 1);
     rows_ = now;
     endInsertRows();
@@ -216,23 +224,61 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
   applyTextStyle(status_, TextStyle::captionText);
   column->addWidget(status_);
 
+  // The input area: the cost line, the prompt with its send button, then the import actions and
+  // the engine picker.
+  auto* costRow = new QHBoxLayout;
+  cost_ = new QLabel(this);
+  cost_->setObjectName(QStringLiteral("aiCostEstimate"));
+  applyTextStyle(cost_, TextStyle::monoCaption);
+  efficiency_ = new QLabel(this);
+  efficiency_->setObjectName(QStringLiteral("aiEfficiency"));
+  applyTextStyle(efficiency_, TextStyle::captionText);
+  costRow->addWidget(cost_);
+  costRow->addStretch(1);
+  costRow->addWidget(efficiency_);
+  column->addLayout(costRow);
   auto* input = new QHBoxLayout;
   prompt_ = new QLineEdit(this);
   prompt_->setObjectName(QStringLiteral("aiPrompt"));
   input->addWidget(prompt_, 1);
-  auto* engineLabel = new QLabel(this);
-  engineLabel->setObjectName(QStringLiteral("aiEngineLabel"));
-  input->addWidget(engineLabel);
-  engine_ = new QComboBox(this);
-  engine_->setObjectName(QStringLiteral("aiEngine"));
-  engine_->setMaximumWidth(220);
-  input->addWidget(engine_);
   send_ = new QPushButton(this);
   send_->setObjectName(QStringLiteral("aiSend"));
   input->addWidget(send_);
   column->addLayout(input);
+  actions_ = new QWidget(this);
+  actions_->setObjectName(QStringLiteral("aiActions"));
+  auto* actionRow = new QHBoxLayout(actions_);
+  actionRow->setContentsMargins(0, 0, 0, 0);
+  attach_ = new QPushButton(actions_);
+  attach_->setObjectName(QStringLiteral("aiAttachData"));
+  chart_ = new QPushButton(actions_);
+  chart_->setObjectName(QStringLiteral("aiChart"));
+  pine_ = new QPushButton(QStringLiteral("PINESCRIPT"), actions_);
+  pine_->setObjectName(QStringLiteral("aiPineScript"));
+  for (auto* b : {attach_, chart_, pine_}) {
+    b->setFlat(true);
+    actionRow->addWidget(b);
+  }
+  actionRow->addStretch(1);
+  engineLabel_ = new QLabel(actions_);
+  engineLabel_->setObjectName(QStringLiteral("aiEngineLabel"));
+  actionRow->addWidget(engineLabel_);
+  engine_ = new QComboBox(actions_);
+  engine_->setObjectName(QStringLiteral("aiEngine"));
+  engine_->setMaximumWidth(220);
+  actionRow->addWidget(engine_);
+  column->addWidget(actions_);
 
+  if (!deps_.engine) deps_.engine = std::make_shared<SelectedAiEngine>();
   connect(send_, &QPushButton::clicked, this, [this] { send(); });
+  connect(prompt_, &QLineEdit::textChanged, this, [this] { render(); });
+  connect(engine_, &QComboBox::activated, this, [this](int index) {
+    deps_.engine->updateEngine(toStd(engine_->itemText(index)));
+    render();
+  });
+  connect(pine_, &QPushButton::clicked, this, [this] { openPineScript(); });
+  connect(attach_, &QPushButton::clicked, this, [this] { showNote(qs(kComingSoon.in(context_.language)), false); });
+  connect(chart_, &QPushButton::clicked, this, [this] { showNote(qs(kComingSoon.in(context_.language)), false); });
   connect(prompt_, &QLineEdit::returnPressed, this, [this] { send(); });
   const auto openKeys = [this] {
     if (deps_.openKeyDialog) deps_.openKeyDialog(window(), context_);
@@ -258,16 +304,37 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
 AiCopilotScreen::~AiCopilotScreen() = default;
 
 void AiCopilotScreen::fillModels() {
-  const QString current = engine_->currentText();
+  AiKeysView view;
+  view.keys = deps_.keys->allKeys();
+  view.activeProvider = deps_.keys->activeProvider();
+  const auto ids = availableAiModels(view.activeProvider);
+  std::string selected = deps_.engine->resolve(view);
+  // A pick the offered list does not hold gives way to the list's first model.
+  if (std::find(ids.begin(), ids.end(), selected) == ids.end()) {
+    selected = ids.front();
+    deps_.engine->updateEngine(selected);
+  }
   engine_->blockSignals(true);
   engine_->clear();
-  std::vector<std::string> ids;
-  for (const auto& m : AiModelCatalog::getModelsForProvider(deps_.keys->activeProvider())) ids.push_back(m.id());
-  if (ids.empty()) ids = {"gpt-4o", "gpt-4o-mini", "claude-3-5-sonnet-20241022", "gemini-3.6-flash"};
   for (const auto& id : ids) engine_->addItem(qs(id));
-  const int at = engine_->findText(current);
-  engine_->setCurrentIndex(at >= 0 ? at : 0);
+  engine_->setCurrentIndex(std::max(0, engine_->findText(qs(selected))));
   engine_->blockSignals(false);
+}
+
+void AiCopilotScreen::openPineScript() {
+  PineScriptImportDeps pine;
+  pine.setPrompt = [this](const std::string& prompt) { prompt_->setText(qs(prompt)); };
+  pine.send = [this] { send(); };
+  pine.importLocal = [this](const StrategyByMarket& strategy, const std::string& text, const std::vector<std::string>& leftOut) {
+    deps_.chat->importLocalStrategy(strategy, text, std::nullopt, leftOut);
+  };
+  pine.notify = [this](const std::string& text) { showNote(qs(text), true); };
+  showPineScriptImportDialog(window(), context_, std::move(pine));
+}
+
+void AiCopilotScreen::showNote(const QString& text, bool success) {
+  status_->setText(text);
+  status_->setStyleSheet(success ? QStringLiteral("color: #22c55e;") : QString());
 }
 
 void AiCopilotScreen::send() {
@@ -293,7 +360,12 @@ void AiCopilotScreen::render() {
   keysButton_->setText(qs(kKeys.in(l)));
   noKeyText_->setText(qs(kNoKey.in(l)));
   addKey_->setText(qs(kAddKey.in(l)));
-  if (auto* engineLabel = findChild<QLabel*>(QStringLiteral("aiEngineLabel"))) engineLabel->setText(qs(kEngine.in(l)));
+  engineLabel_->setText(qs(kEngine.in(l)));
+  cost_->setText(qs(costEstimateText(static_cast<std::size_t>(prompt_->text().size()), toStd(engine_->currentText()), l)));
+  efficiency_->setText(QStringLiteral("● ") + qs(kEfficiency.in(l)));
+  efficiency_->setStyleSheet(QStringLiteral("color: #22c55e;"));
+  attach_->setText(qs(kAttach.in(l)));
+  chart_->setText(qs(kChart.in(l)));
   const int wait = gate_->countdown();
   prompt_->setPlaceholderText(wait > 0 ? qs(kWaitStart.in(l)) + QString::number(wait) + qs(kWaitEnd.in(l))
                                        : qs(kPromptHint.in(l)));
@@ -302,10 +374,17 @@ void AiCopilotScreen::render() {
   noKey_->setVisible(!hasKey);
   list_->setVisible(hasKey);
   prompt_->setVisible(hasKey);
-  engine_->setVisible(hasKey);
   send_->setVisible(hasKey);
+  actions_->setVisible(hasKey);
+  cost_->setVisible(hasKey);
+  efficiency_->setVisible(hasKey);
   const bool loading = deps_.chat->isLoading();
-  status_->setText(loading ? qs(kThinking.in(l)) : QString());
+  if (loading) {
+    status_->setText(qs(kThinking.in(l)));
+    status_->setStyleSheet(QString());
+  } else if (status_->text() == qs(kThinking.in(l))) {
+    status_->clear();
+  }
   prompt_->setEnabled(!loading && wait == 0);
   send_->setEnabled(!loading && wait == 0);
   list_->viewport()->update();

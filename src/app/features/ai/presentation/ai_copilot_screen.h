@@ -24,6 +24,7 @@ class QWidget;
 namespace zedevid {
 
 class AiChatController;
+class SelectedAiEngine;
 class ChatSendGate;
 class UserAiKeys;
 
@@ -63,6 +64,8 @@ struct AiCopilotDeps {
   // Opens "/strategy-builder?strategyId=<id>".
   std::function<void(const std::string& strategyId)> openStrategy;
   std::function<void(QWidget* host, const ScreenContext& context)> openKeyDialog;
+  // The user's model pick, shared by every copilot of the window; none keeps one per screen.
+  std::shared_ptr<SelectedAiEngine> engine;
 };
 
 class AiCopilotScreen : public Screen {
@@ -75,6 +78,8 @@ class AiCopilotScreen : public Screen {
   void render();
   void send();
   void fillModels();
+  void openPineScript();
+  void showNote(const QString& text, bool success);
 
   AiCopilotDeps deps_;
   ScreenContext context_;
@@ -94,6 +99,13 @@ class AiCopilotScreen : public Screen {
   QComboBox* engine_;
   QPushButton* send_;
   QPushButton* keysButton_;
+  QLabel* cost_;
+  QLabel* efficiency_;
+  QWidget* actions_;
+  QPushButton* attach_;
+  QPushButton* chart_;
+  QPushButton* pine_;
+  QLabel* engineLabel_;
 };
 
 }  // namespace zedevid

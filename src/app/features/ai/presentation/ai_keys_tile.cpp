@@ -1,5 +1,6 @@
 #include "app/features/ai/presentation/ai_keys_tile.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,6 +87,20 @@ AiKeyDialog::AiKeyDialog(UserAiKeys& keys, const ScreenContext& context, QWidget
   column->addWidget(input_);
   outcome_ = aiKeysTileText("aiKeyOutcome", TextStyle::captionText, this);
   column->addWidget(outcome_);
+  mirror_ = new QCheckBox(qs(ai_texts::kMirror.in(l)), this);
+  mirror_->setObjectName(QStringLiteral("aiKeyMirror"));
+  mirror_->setChecked(keys_.mirrorEnabled());
+  column->addWidget(mirror_);
+  auto* mirrorLine = aiKeysTileText("aiKeyMirrorLine", TextStyle::captionText, this);
+  mirrorLine->setText(qs(ai_texts::kMirrorLine.in(l)));
+  column->addWidget(mirrorLine);
+  connect(mirror_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!keys_.setMirrorEnabled(on)) {
+      const QSignalBlocker block(mirror_);
+      mirror_->setChecked(!on);
+      outcome_->setText(qs(ai_texts::kFailed.in(language_)));
+    }
+  });
   auto* buttons = new QHBoxLayout;
   remove_ = new QPushButton(qs(ai_texts::kRemove.in(l)), this);
   remove_->setObjectName(QStringLiteral("aiKeyRemove"));

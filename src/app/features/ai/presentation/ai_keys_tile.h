@@ -11,6 +11,7 @@
 #include "domain/models/ai/ai_provider.h"
 #include "domain/core/subscription.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -39,6 +40,7 @@ class AiKeyDialog : public QWidget {
   QPushButton* save_;
   QPushButton* remove_;
   QLabel* outcome_;
+  QCheckBox* mirror_;
 };
 
 ModalOverlay* showAiKeyDialog(QWidget* host, UserAiKeys& keys, const ScreenContext& context,

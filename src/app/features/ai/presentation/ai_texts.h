@@ -46,6 +46,16 @@ inline constexpr Tr kRemove{"Remove Key", "Supprimer la clé", "Удалить �
 inline constexpr Tr kSaved{"Key saved.", "Clé enregistrée.", "Ключ сохранён."};
 inline constexpr Tr kRemoved{"Key removed.", "Clé supprimée.", "Ключ удалён."};
 inline constexpr Tr kFailed{"The key could not be stored.", "La clé n'a pas pu être enregistrée.", "Не удалось сохранить ключ."};
+inline constexpr Tr kMirror{"Also keep a copy on the Zedevid backend for my runners' AI manager",
+                            "Garder aussi une copie sur le serveur Zedevid pour le gestionnaire IA de mes runners",
+                            "Хранить копию на сервере Zedevid для ИИ-менеджера моих раннеров"};
+inline constexpr Tr kMirrorLine{
+    "Off by default. While on, each key you save is sent encrypted to the backend, which never shows it again; "
+    "turning it off deletes every copy there.",
+    "Désactivé par défaut. Activé, chaque clé enregistrée est envoyée chiffrée au serveur, qui ne la montre plus "
+    "jamais ; le désactiver y supprime toutes les copies.",
+    "По умолчанию выключено. Когда включено, каждый сохранённый ключ отправляется на сервер в зашифрованном виде и "
+    "больше не показывается; выключение удаляет там все копии."};
 inline constexpr Tr kCancel{"Cancel", "Annuler", "Отмена"};
 
 }  // namespace zedevid::ai_texts

@@ -9,8 +9,9 @@
 
 namespace zedevid {
 
-void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator) {
-  pages.addPage("strategyBuilder", [&container, &navigator](const RouteMatch& match) -> QWidget* {
+void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator,
+                                 std::function<ForgeExtraTab()> extraTab) {
+  pages.addPage("strategyBuilder", [&container, &navigator, extraTab](const RouteMatch& match) -> QWidget* {
     // Built with the page, kept for the window's life: the operations, the indicator guard and the
     // reference discovery every editor dialog shares.
     container.notifier(strategyBuilderControllerProvider);
@@ -18,7 +19,8 @@ void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& contain
     compositeReferenceDiscoveryService();
     container.notifier(strategyPropertiesControllerProvider);
     return new StrategyForgeScreen(container, match.queryParameter("strategyId").value_or(""), nullptr,
-                                   [&navigator](const std::string& location) { navigator.go(location); });
+                                   [&navigator](const std::string& location) { navigator.go(location); },
+                                   extraTab ? extraTab() : ForgeExtraTab{});
   });
 }
 

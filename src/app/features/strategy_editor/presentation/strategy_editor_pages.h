@@ -3,12 +3,18 @@
 // The strategy editor's route: the forge screen of the strategy the route names. The page takes the window's
 // builder controller, through which the editor writes a strategy.
 
+#include <functional>
+
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/page_registry.h"
 #include "app/routing/navigator.h"
 
 namespace zedevid {
 
-void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator);
+struct ForgeExtraTab;
+
+// `extraTab`: a tab another feature adds to every editor (none without).
+void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator,
+                                 std::function<ForgeExtraTab()> extraTab = {});
 
 }  // namespace zedevid

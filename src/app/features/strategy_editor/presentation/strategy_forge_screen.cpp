@@ -52,8 +52,9 @@ std::string newCompositeName(const std::vector<std::string>& existing) {
 }
 
 StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent,
-                                         std::function<void(const std::string&)> go)
-    : Screen(parent), container_(container), strategyId_(std::move(strategyId)), go_(std::move(go)) {
+                                         std::function<void(const std::string&)> go, ForgeExtraTab extraTab)
+    : Screen(parent), container_(container), strategyId_(std::move(strategyId)), go_(std::move(go)),
+      extraTab_(std::move(extraTab)) {
   setObjectName("strategyForgeScreen");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 16);
@@ -92,9 +93,11 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
 
   auto* tabRow = new QHBoxLayout;
   int index = 0;
-  for (const char* name : {"tabTriggers", "tabTriggerFunctions", "tabProperties"}) {
+  std::vector<std::string> tabNames = {"tabTriggers", "tabTriggerFunctions", "tabProperties"};
+  if (extraTab_.make && !strategyId_.empty()) tabNames.push_back(extraTab_.objectName);
+  for (const std::string& name : tabNames) {
     auto* tab = new QPushButton(this);
-    tab->setObjectName(QString::fromLatin1(name));
+    tab->setObjectName(QString::fromStdString(name));
     tab->setCheckable(true);
     tab->setStyleSheet(QStringLiteral("QPushButton:checked { background: #6366f1; color: white; border-color: #6366f1; }"));
     tab->setMinimumWidth(40);
@@ -118,6 +121,10 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   body_->addWidget(triggersHost_);
   body_->addWidget(triggerFunctions_);
   body_->addWidget(properties_);
+  if (tabs_.size() > 3) {
+    extra_ = extraTab_.make(strategyId_, body_);
+    body_->addWidget(extra_);
+  }
   column->addWidget(body_, 1);
 
   connect(backtest_, &QPushButton::clicked, this, [this] {
@@ -215,6 +222,7 @@ void StrategyForgeScreen::applyContext(const ScreenContext& context) {
   context_ = context;
   if (panel_) panel_->applyContext(context);
   properties_->applyContext(context);
+  if (extra_) extra_->applyContext(context);
   render();
 }
 
@@ -353,7 +361,8 @@ void StrategyForgeScreen::render() {
   const char* labels[3][3] = {{"Triggers", "Déclencheurs", "Триггеры"},
                               {"Trigger Functions", "Fonctions de déclenchement", "Функции триггеров"},
                               {"Properties", "Propriétés", "Свойства"}};
-  for (std::size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->setText(forgeText(l, labels[i][0], labels[i][1], labels[i][2]));
+  for (std::size_t i = 0; i < tabs_.size() && i < 3; ++i) tabs_[i]->setText(forgeText(l, labels[i][0], labels[i][1], labels[i][2]));
+  if (tabs_.size() > 3 && extraTab_.label) tabs_[3]->setText(QString::fromStdString(extraTab_.label(l)));
   const bool ready = strategy_ && engine_;
   openInChart_->setEnabled(ready);
   backtest_->setEnabled(ready);

@@ -38,11 +38,18 @@ class StrategyPropertiesTab;
 // in any letter case (references resolve by name).
 std::string newCompositeName(const std::vector<std::string>& existing);
 
+// A tab that another feature adds after Properties (the AI manager's instructions).
+struct ForgeExtraTab {
+  std::string objectName;
+  std::function<std::string(Language)> label;
+  std::function<Screen*(const std::string& strategyId, QWidget* parent)> make;
+};
+
 class StrategyForgeScreen : public Screen {
  public:
   // `go` replaces the window's location (the chart and backtest shortcuts).
   StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent = nullptr,
-                      std::function<void(const std::string&)> go = {});
+                      std::function<void(const std::string&)> go = {}, ForgeExtraTab extraTab = {});
   ~StrategyForgeScreen() override;
   void applyContext(const ScreenContext& context) override;
 
@@ -50,7 +57,7 @@ class StrategyForgeScreen : public Screen {
   void editComposite(const std::string& reasonId, const std::string& compositeId,
                      const std::optional<CompositeConditionString>& edited = std::nullopt);
   void addComposite(const std::string& reasonId, std::optional<CompositeConditionString> composite = std::nullopt);
-  // 0 Triggers, 1 Trigger Functions, 2 Properties.
+  // 0 Triggers, 1 Trigger Functions, 2 Properties, 3 the extra tab when there is one.
   void selectTab(int index);
   int selectedTab() const { return tab_; }
   bool isLocked() const { return locked_; }
@@ -94,6 +101,8 @@ class StrategyForgeScreen : public Screen {
   QLabel* triggerFunctions_;
   StrategyBuilderPanel* panel_ = nullptr;
   StrategyPropertiesTab* properties_ = nullptr;
+  ForgeExtraTab extraTab_;
+  Screen* extra_ = nullptr;
 };
 
 }  // namespace zedevid

@@ -8,7 +8,10 @@
 
 #include <stdexcept>
 
+#include <filesystem>
+
 #include "app/core/preferences/secure_credential_store.h"
+#include "domain/storage/preferences_store.h"
 
 namespace zedevid {
 namespace {
@@ -97,6 +100,104 @@ TEST(AiKeys, AFailingStoreKeepsTheLastProvidersKnown) {
   EXPECT_FALSE(keys.save(AiProviderType::openai, "sk-0123456789abcdef"));
   store.failing = false;
   EXPECT_FALSE(keys.key(AiProviderType::openai).has_value());
+}
+
+// A preferences file of its own per test, removed afterwards.
+struct PreferencesFile {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("ai-keys-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+  PreferencesFile() { std::filesystem::remove(path); }
+  ~PreferencesFile() { std::filesystem::remove(path); }
+};
+
+TEST(AiKeys, KeysKeptInClearByOlderVersionsMoveIntoTheSecretStoreAndLeaveThePreferences) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> legacy;
+    bool storeFails;
+    std::optional<std::string> expectedGemini;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"gemini under its old name", {{"gemini_api_key", "AIza-legacy-0123"}}, false, "AIza-legacy-0123", {}},
+      {"all three gemini names", {{"ai_key_gemini", "AIza-a"}, {"gemini_api_key_cache", "AIza-b"}, {"gemini_api_key", "AIza-c"}},
+       false, "AIza-a", {}},
+      {"blank legacy value", {{"gemini_api_key", "   "}}, false, std::nullopt, {"gemini_api_key"}},
+      {"store failing keeps the preference", {{"gemini_api_key", "AIza-legacy-0123"}}, true, std::nullopt, {"gemini_api_key"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PreferencesFile file;
+    PreferencesStore prefs(file.path);
+    for (const auto& [k, v] : c.legacy) prefs.setString(k, v);
+    prefs.setString(UserAiKeys::kActiveProviderKey, "gemini");
+    FlakyStore store;
+    store.failing = c.storeFails;
+    UserAiKeys keys(store, [] { return std::optional<std::string>("ann"); }, &prefs);
+    store.failing = c.storeFails;
+    EXPECT_EQ(keys.key(AiProviderType::gemini), c.storeFails ? std::nullopt : c.expectedGemini);
+    std::vector<std::string> left;
+    for (const char* k : {"ai_key_gemini", "gemini_api_key_cache", "gemini_api_key"}) {
+      if (prefs.containsKey(k)) left.emplace_back(k);
+    }
+    EXPECT_EQ(left, c.left);
+    if (!c.storeFails && c.expectedGemini) {
+      EXPECT_EQ(keys.activeProvider(), AiProviderType::gemini);
+    }
+  }
+}
+
+TEST(AiKeys, TheActiveProviderIsRememberedWhileItHasAKey) {
+  PreferencesFile file;
+  MemoryCredentialStore store;
+  {
+    PreferencesStore prefs(file.path);
+    prefs.setString(UserAiKeys::kActiveProviderKey, "anthropic");
+    UserAiKeys keys(store, [] { return std::optional<std::string>("ann"); }, &prefs);
+    EXPECT_EQ(keys.activeProvider(), AiProviderType::anthropic) << "no keys: the preference";
+    ASSERT_TRUE(keys.save(AiProviderType::deepseek, "sk-deep-0123456789"));
+    ASSERT_TRUE(keys.save(AiProviderType::groq, "gsk_0123456789"));
+    EXPECT_EQ(keys.activeProvider(), AiProviderType::groq) << "the last saved";
+    keys.setActiveProvider(AiProviderType::deepseek);
+  }
+  PreferencesStore prefs(file.path);
+  EXPECT_EQ(prefs.getString(UserAiKeys::kActiveProviderKey), "deepseek");
+  UserAiKeys again(store, [] { return std::optional<std::string>("ann"); }, &prefs);
+  EXPECT_EQ(again.activeProvider(), AiProviderType::deepseek) << "remembered across starts";
+  prefs.setString(UserAiKeys::kActiveProviderKey, "anthropic");
+  UserAiKeys third(store, [] { return std::optional<std::string>("ann"); }, &prefs);
+  EXPECT_EQ(third.activeProvider(), AiProviderType::groq) << "a preferred provider without a key gives way to the first";
+}
+
+TEST(AiKeys, TheBackendCopyIsOffByDefaultAndFollowsTheKeysOnlyWhileOn) {
+  PreferencesFile file;
+  PreferencesStore prefs(file.path);
+  MemoryCredentialStore store;
+  std::string user = "ann";
+  UserAiKeys keys(store, [&user] { return std::optional<std::string>(user); }, &prefs);
+  std::vector<std::string> calls;
+  UserAiKeys::Mirror mirror;
+  mirror.put = [&](AiProviderType p, const std::string& k) { calls.push_back("put " + std::string(aiProviderName(p)) + " " + k); };
+  mirror.drop = [&](std::optional<AiProviderType> p) {
+    calls.push_back("drop " + (p ? std::string(aiProviderName(*p)) : std::string("all")));
+  };
+  keys.setMirror(mirror);
+  ASSERT_TRUE(keys.save(AiProviderType::openai, "sk-proj-0123456789abcdef"));
+  EXPECT_FALSE(keys.mirrorEnabled());
+  EXPECT_TRUE(calls.empty()) << "off by default: nothing leaves the computer";
+
+  ASSERT_TRUE(keys.setMirrorEnabled(true));
+  ASSERT_TRUE(keys.save(AiProviderType::groq, " gsk_0123456789 "));
+  ASSERT_TRUE(keys.remove(AiProviderType::openai));
+  ASSERT_TRUE(keys.setMirrorEnabled(false));
+  ASSERT_TRUE(keys.save(AiProviderType::gemini, "AIza-0123456789"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"put openai sk-proj-0123456789abcdef", "put groq gsk_0123456789", "drop openai",
+                                             "drop all"}));
+  // The choice is the account's.
+  ASSERT_TRUE(keys.setMirrorEnabled(true));
+  user = "bob";
+  EXPECT_FALSE(keys.mirrorEnabled());
 }
 
 }  // namespace
