@@ -17,6 +17,7 @@
 #include <QDateEdit>
 
 #include "app/features/backtester/application/backtester_providers.h"
+#include "app/features/chart/presentation/chart_model_canvas.h"
 #include "app/features/strategies/domain/strategy_files.h"
 #include "domain/core/json.h"
 #include "domain/engine/simulation/headless_backtest.h"
@@ -155,11 +156,30 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
 
   // Every tab opens on its own card.
   const std::pair<const char*, const char*> tabs[] = {
-      {"tabOverview", "equityChart"},      {"tabChart", "chartLater"},       {"tabMonteCarlo", "monteCarloCard"},
+      {"tabOverview", "equityChart"},      {"tabChart", "chartModelCanvas"}, {"tabMonteCarlo", "monteCarloCard"},
       {"tabTrades", "tradeLogCard"},       {"tabRobustness", "momentsCard"}, {"tabOptimization", "optimizationStudio"}};
   for (const auto& [tab, card] : tabs) {
     testing::clickNamed(*page, tab);
     EXPECT_NE(testing::shownChild(*page, card), nullptr) << tab;
+  }
+  // The chart's last equity is the run's, and it draws one line per trade.
+  const auto chartEquity = [&]() -> std::optional<double> {
+    testing::clickNamed(*page, "tabChart");
+    auto* canvas = testing::shownChild<ChartModelCanvas>(*page, "chartModelCanvas");
+    if (canvas == nullptr) return std::nullopt;
+    const auto& d = canvas->chart().data();
+    return d.rowCount() > 0 ? std::optional<double>(d.value(d.rowCount() - 1, *d.seriesIndex("equity"))) : std::nullopt;
+  };
+  const auto firstEquity = chartEquity();
+  ASSERT_TRUE(firstEquity);
+  {
+    auto* canvas = testing::shownChild<ChartModelCanvas>(*page, "chartModelCanvas");
+    int lines = 0;
+    for (const auto& a : canvas->chart().annotations()) lines += a.id.rfind("trade_", 0) == 0 ? 1 : 0;
+    // The key figures wait on the overview page, hidden.
+    auto* total = page->findChild<QWidget*>(QStringLiteral("kpiTotalTrades"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(QString::number(lines), total->findChild<QLabel*>(QStringLiteral("kpiValue"))->text());
   }
 
   // Monte Carlo on the worker threads, with progress, to its result.
@@ -211,6 +231,11 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
       },
       60000))
       << "the adopted stop changed nothing: " << toStd(firstRun) << " / " << toStd(messageOf(*page));
+
+  // The chart follows the new run.
+  const auto secondEquity = chartEquity();
+  ASSERT_TRUE(secondEquity);
+  EXPECT_NE(*secondEquity, *firstEquity);
 
   // The journal's chips filter, and a row opens its details.
   testing::clickNamed(*page, "tabTrades");

@@ -16,9 +16,11 @@ BacktesterRouteParams backtesterRouteParams(const RouteMatch& match) {
   return params;
 }
 
-void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container, BacktesterDownloaderOpener downloader) {
-  pages.addPage("backtester", [&container, downloader](const RouteMatch& match) -> QWidget* {
+void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container, BacktestChartCanvasFactory chartCanvas,
+                             BacktesterDownloaderOpener downloader) {
+  pages.addPage("backtester", [&container, chartCanvas, downloader](const RouteMatch& match) -> QWidget* {
     auto* screen = new BacktesterScreen(container.read(backtesterControllerProvider), backtesterRouteParams(match));
+    screen->setChartCanvasFactory(chartCanvas);
     if (downloader) screen->setDownloaderOpener(downloader);
     // The linked accounts add history sources; the watch lasts as long as the screen.
     auto watch = std::make_shared<Subscription>(container.listen(

@@ -389,6 +389,7 @@ QWidget* BacktesterScreen::buildResults() {
   actions.runSweep = [this](OptimizationObjective objective) { controller_->runStrategyOptimization(objective); };
   actions.applyCandidate = [this](const OptimizationCandidate& c) { controller_->applyOptimizedParameters(c); };
   actions.selectScenario = [this](const MacroCrisisScenario& sc) { controller_->setSelectedCrisisScenario(sc); };
+  actions.currentRun = [this] { return controller_->currentRun(); };
   resultPages_ = new BacktesterResultTabs(kpiGrid_, std::move(actions), page);
   l->addWidget(resultPages_);
   l->addStretch(1);
@@ -396,6 +397,10 @@ QWidget* BacktesterScreen::buildResults() {
   connect(exportJournal_, &QPushButton::clicked, this, [this] { controller_->exportTradesJournalToCsv(); });
   connect(exportAudit_, &QPushButton::clicked, this, [this] { controller_->exportBacktestAuditBundleJson(); });
   return page;
+}
+
+void BacktesterScreen::setChartCanvasFactory(BacktestChartCanvasFactory factory) {
+  resultPages_->setChartCanvasFactory(std::move(factory));
 }
 
 void BacktesterScreen::applyContext(const ScreenContext& context) {

@@ -15,6 +15,7 @@
 #include "app/features/market_data/domain/broker_env_key.h"
 #include "domain/history/historical_data_sync.h"
 #include "domain/models/account/market_data_distributor.h"
+#include "app/features/backtester/presentation/backtester_chart_view.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -61,6 +62,8 @@ class BacktesterScreen : public Screen {
   // The user's linked broker accounts (none while they load): each broker the exchanges do not
   // serve adds a history source.
   void setLinkedBrokers(std::optional<std::vector<BrokerEnvKey>> linked);
+  // What draws the "Chart & Orders" tab's candles (the window's chart canvas).
+  void setChartCanvasFactory(BacktestChartCanvasFactory factory);
 
  private:
   QWidget* buildStrategyStep();

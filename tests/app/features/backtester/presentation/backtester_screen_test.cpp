@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -30,6 +31,8 @@
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_screen.h"
+#include "app/features/chart/presentation/chart_model_canvas.h"
+#include "domain/engine/simulation/backtest_run.h"
 #include "app/features/data_management/presentation/import_market_data_screen.h"
 #include "domain/analysis/parameter_grid.h"
 #include "domain/core/json.h"
@@ -85,6 +88,9 @@ struct Fixture {
   }
   BacktesterScreen* open(BacktesterRouteParams route) {
     screen = std::make_unique<BacktesterScreen>(controller, std::move(route));
+    screen->setChartCanvasFactory([](std::shared_ptr<chart::Chart> c, QWidget* parent) -> QWidget* {
+      return new ChartModelCanvas(std::move(c), parent);
+    });
     screen->resize(1280, 900);
     screen->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
     screen->show();
@@ -139,6 +145,46 @@ void shoot(QWidget& widget, const std::string& shot, const std::function<void(La
   }
   apply(Language::en);
   QCoreApplication::processEvents();
+}
+
+// The same at the two window sizes people mostly use.
+void shootSizes(QWidget& widget, const std::string& shot, const std::function<void(Language)>& apply) {
+  const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (dir == nullptr || *dir == '\0') return;
+  for (const QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+    for (const auto language : {Language::en, Language::fr, Language::ru}) {
+      apply(language);
+      widget.resize(size);
+      QCoreApplication::processEvents();
+      const QString file = QStringLiteral("%1/backtester_%2_%3x%4_%5.png")
+                               .arg(QString::fromUtf8(dir), qs(shot))
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(qs(std::string(languageCode(language))));
+      EXPECT_TRUE(widget.grab().save(file)) << toStd(file);
+    }
+  }
+  apply(Language::en);
+  widget.resize(1280, 900);
+  QCoreApplication::processEvents();
+}
+
+TEST(BacktesterChartView, WithoutARunItSaysSoAndBuildsNoChart) {
+  for (const auto& [language, text] : {std::pair{Language::en, "No active simulation to display chart."},
+                                       std::pair{Language::fr, "Aucune simulation active pour afficher le graphique."},
+                                       std::pair{Language::ru, "Нет активной симуляции для отображения графика."}}) {
+    int canvases = 0;
+    BacktesterChartView view(nullptr, [&](std::shared_ptr<chart::Chart>, QWidget* parent) -> QWidget* {
+      ++canvases;
+      return new QWidget(parent);
+    }, language);
+    auto* none = view.findChild<QLabel*>(QStringLiteral("chartNoSimulation"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(toStd(none->text()), text);
+    EXPECT_EQ(none->height(), 400);
+    EXPECT_EQ(view.entry(), nullptr);
+    EXPECT_EQ(canvases, 0);
+  }
 }
 
 TEST(BacktesterScreen, RunRuleRouteLoadingAndResults) {
@@ -353,8 +399,30 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   EXPECT_EQ(visibleCount("benchmarkPill"), 4);
   shootAll("tab_overview_benchmark");
 
+  // The chart: the run's candles with its orders, built when the tab is shown and dropped on leaving.
   tab("tabChart");
-  EXPECT_TRUE(shown("chartLater"));
+  ASSERT_TRUE(shown("backtestChartView"));
+  EXPECT_EQ(f.find<QLabel>("chartHeader")->text(), QStringLiteral("INTERACTIVE CHART & ORDER REPLAY"));
+  EXPECT_EQ(visibleCount("chartLegendItem"), 5);
+  {
+    auto* canvas = f.find<ChartModelCanvas>("chartModelCanvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->height(), 520);
+    const auto run = f.controller->currentRun();
+    EXPECT_EQ(canvas->chart().data().rowCount(), run->primaryFeed().length());
+    // One trade line per trade of the run.
+    int lines = 0;
+    for (const auto& a : canvas->chart().annotations()) lines += a.id.rfind("trade_", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(lines, static_cast<int>(run->controller().historicalClosedTrades().size() + run->controller().closedTrades().size()));
+  }
+  shootAll("tab_chart");
+  shootSizes(*screen, "tab_chart", [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
+  screen->applyContext({Language::fr, &obsidianHybridStyle()});
+  f.settle();
+  EXPECT_EQ(f.find<QLabel>("chartHeader")->text(), QStringLiteral("GRAPHIQUE INTERACTIF & REPLAY DES ORDRES"));
+  screen->applyContext({Language::en, &obsidianHybridStyle()});
+  tab("tabTrades");
+  EXPECT_EQ(f.find<QWidget>("backtestChartView"), nullptr);
 
   // Monte Carlo: idle, running on the held worker, then the result.
   tab("tabMonteCarlo");
@@ -399,7 +467,26 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   EXPECT_EQ(objective->count(), 7);
   EXPECT_EQ(objective->findText(QStringLiteral("Custom Score")), -1);
   shootAll("tab_optimization_idle");
-  QTest::mouseClick(f.find<QPushButton>("runSweep"), Qt::LeftButton);
+  // The start switches the studio to its running state in place: the same card, button and strip.
+  auto* studio = f.find<QWidget>("optimizationStudio");
+  auto* runSweep = f.find<QPushButton>("runSweep");
+  auto* strip = f.find<QWidget>("sweepProgressRow");
+  const QSize runSize = runSweep->size();
+  EXPECT_FALSE(f.find<QProgressBar>("sweepProgress")->isVisible());
+  EXPECT_TRUE(f.find<QLabel>("sweepMessage")->text().startsWith(QStringLiteral("Ready to run parameter sweep")));
+  QTest::mouseClick(runSweep, Qt::LeftButton);
+  f.settle();
+  ASSERT_TRUE(s.isRunningOptimization);
+  EXPECT_EQ(f.find<QWidget>("optimizationStudio"), studio);
+  EXPECT_EQ(f.find<QPushButton>("runSweep"), runSweep);
+  EXPECT_EQ(f.find<QWidget>("sweepProgressRow"), strip);
+  EXPECT_EQ(runSweep->text(), QStringLiteral("Simulating..."));
+  EXPECT_FALSE(runSweep->isEnabled());
+  EXPECT_EQ(runSweep->size(), runSize);
+  EXPECT_FALSE(f.find<QComboBox>("sweepObjective")->isEnabled());
+  EXPECT_TRUE(f.find<QProgressBar>("sweepProgress")->isVisible());
+  EXPECT_EQ(f.find<QLabel>("sweepMessage")->text(), QStringLiteral("Initializing parameter grid search..."));
+  shootAll("tab_optimization_running");
   f.finishRun();
   ASSERT_TRUE(s.optimizationResult) << s.errorMessage.value_or("");
   auto* board = f.find<QTableWidget>("leaderboard");
