@@ -2,7 +2,10 @@
 // in the editor, adds a buy reason and a composite condition to it, builds "Random AND Position State
 // AND Close crosses above 30" in the composite dialog (the last through the compare dialog) and
 // applies it. The composite row is checked in the database after each
-// save, and a second program run shows the saved rule.
+// save, and a second program run shows the saved rule. A second journey picks a comparison from the
+// condition picker ("Close crosses above 30 AND Close > 100"), reads the card's summary in English,
+// French and Russian, points a second composite at the first, is refused a reference back from the
+// first with the loop's text, and finds the rule again in a new run.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QListWidget>
+#include <QToolButton>
+
+#include "app/core/l10n/app_locale.h"
 #include "app/core/preferences/preferences.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
@@ -175,6 +182,226 @@ TEST(LogicBuilderJourney, BuildsARuleInTheCompositeDialogAndSavesIt) {
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->text().contains(QStringLiteral(" AND "))) << toStd(card->text());
     EXPECT_TRUE(card->text().contains(QStringLiteral("Random: 50%"))) << toStd(card->text());
+  }
+}
+
+
+// Clicks the row of `list` whose text contains `prefix` (or is `prefix`, when `exact`); false when
+// there is none.
+bool clickRow(QWidget& root, const char* listName, const QString& prefix, bool exact = false) {
+  auto* list = root.findChild<QListWidget*>(QString::fromLatin1(listName));
+  if (list == nullptr) return false;
+  for (int i = 0; i < list->count(); ++i) {
+    QListWidgetItem* item = list->item(i);
+    if (exact ? item->text() != prefix : !item->text().contains(prefix)) continue;
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    return true;
+  }
+  return false;
+}
+
+// The compare dialog's right side as a fixed number; false when its field is not shown.
+bool setStatic(QWidget& compare, const QString& number) {
+  click(compare, "compareSide2TypeStatic");
+  QCoreApplication::processEvents();
+  auto* value = compare.findChild<QLineEdit*>(QStringLiteral("compareSide2Value"));
+  if (value == nullptr) return false;
+  value->setText(number);
+  Q_EMIT value->textEdited(value->text());
+  return true;
+}
+
+TEST(LogicBuilderJourney, APickedComparisonIsSummarisedInThreeLanguagesAndALoopIsRefused) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json user = loaded->signUp("rsi-author", Json{{"has_seen_walkthrough", true}});
+  const std::string userId = user["user"]["id"].get<std::string>();
+  testing::PgConnection db(loaded->db);
+  TempFolder folder("zedevid-rsi-rule");
+  auto preferences = std::make_shared<Preferences>(folder.path() / "p.json");
+  std::string strategyId, reasonId;
+  {
+    ProgramRun run(*loaded, preferences);
+    run.signIn(user["user"]["email"].get<std::string>());
+    ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+    run.window().router().go("/strategy-hub");
+    StrategyHubScreen* hub = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          QWidget* page = run.window().router().currentPage();
+          return page != nullptr && (hub = testing::screenIn<StrategyHubScreen>(page)) != nullptr;
+        },
+        20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hub->findChild<QLabel*>(QStringLiteral("hubEmpty"))->isVisible(); }, 20000));
+    testing::clickNamed(*hub, "createStrategy");
+    ASSERT_TRUE(testing::rowsBecome(db, "select name from public.strategies where author_id = $1", {userId},
+                                    {{"New Strategy"}}));
+    strategyId = db.rows("select id from public.strategies where author_id = $1", {userId}).front().front();
+  }
+  const std::string composites =
+      "select name, coalesce(expression_string, ''), coalesce(children->'0'->'params'->>'operator', ''),"
+      " coalesce(children->'1'->'params'->>'operator', '') from public.composite_conditions where reason_id = $1"
+      " order by name";
+  {
+    // Another machine: nothing of the strategy is kept from the first run.
+    TempFolder other("zedevid-rsi-rule-2");
+    ProgramRun run(*loaded, std::make_shared<Preferences>(other.path() / "p.json"));
+    run.signIn(user["user"]["email"].get<std::string>());
+    ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+    StrategyForgeScreen* forge = openForge(run, strategyId);
+    ASSERT_NE(forge, nullptr);
+    auto* editMode = testing::shownChild<QPushButton>(*forge, "editModeChip");
+    ASSERT_NE(editMode, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editMode->isEnabled(); }, 20000));
+    testing::clickNamed(*forge, "editModeChip");
+    testing::clickNamed(*forge, "defaultCompositesChip");
+    testing::clickNamed(*forge, "addReason.buy");
+    ASSERT_TRUE(testing::rowsBecome(db, "select category from public.strategy_reasons where strategy_id = $1", {strategyId},
+                                    {{"buy"}}));
+    reasonId = db.rows("select id from public.strategy_reasons where strategy_id = $1", {strategyId}).front().front();
+    testing::clickNamed(*forge, "addComposite_0");
+    ASSERT_TRUE(testing::rowsBecome(db, composites, {reasonId}, {{"Nouvelle condition composite", "", "", ""}}));
+
+    // Close crosses above 30 (picked, then set in the compare dialog) AND Close > 100.
+    bool driven = false, picked = false, first = false, second = false, firstValue = false, secondValue = false;
+    std::string badge;
+    whenDialogOpens(
+        [&](QWidget& dialog) {
+          whenDialogOpens(
+              [&](QWidget& picker) {
+                clickRow(picker, "conditionTargets", QStringLiteral("Global"));
+                QCoreApplication::processEvents();
+                auto* search = picker.findChild<QLineEdit*>(QStringLiteral("conditionSearch"));
+                QTest::keyClicks(search, QStringLiteral("compare"));
+                QCoreApplication::processEvents();
+                if (!clickRow(picker, "conditionCandidates", QStringLiteral("Compare"), true)) {
+                  click(picker, "conditionSelectionBack");
+                  click(picker, "conditionSelectionCancel");
+                }
+              },
+              picked, QStringLiteral("conditionSelectionDialog"));
+          click(dialog, "logicBuilderAddCondition");
+          whenDialogOpens(
+              [&](QWidget& compare) {
+                click(compare, "compareOpCrossover");
+                firstValue = setStatic(compare, QStringLiteral("30"));
+                click(compare, "compareSave");
+              },
+              first, QStringLiteral("compareValuesDialog"));
+          click(dialog, "logicBlockText_0");
+          click(dialog, "logicTokenAnd");
+          click(dialog, "logicTokenCompare");
+          whenDialogOpens(
+              [&](QWidget& compare) {
+                click(compare, "compareOpGreater");
+                secondValue = setStatic(compare, QStringLiteral("100"));
+                click(compare, "compareSave");
+              },
+              second, QStringLiteral("compareValuesDialog"));
+          click(dialog, "logicBlockText_2");
+          badge = toStd(dialog.findChild<QLabel*>(QStringLiteral("logicBuilderBadge"))->text());
+          click(dialog, "compositeDialogApply");
+        },
+        driven);
+    testing::clickNamed(*forge, "compositeCard_0_0");
+    ASSERT_TRUE(driven);
+    EXPECT_TRUE(picked && first && second);
+    EXPECT_TRUE(firstValue);
+    EXPECT_TRUE(secondValue);
+    EXPECT_EQ(badge, "Valid Rule");
+    EXPECT_TRUE(testing::rowsBecome(db, composites, {reasonId},
+                                    {{"Nouvelle condition composite", "0 AND 1", "crossover", ">"}}));
+
+    // The card's summary in each language: the joining word follows it, the comparisons stay.
+    auto& locale = run.window().container().notifier(appLocaleProvider);
+    const std::pair<const char*, const char*> words[] = {{"en", " AND "}, {"fr", " ET "}, {"ru", " И "}};
+    for (const auto& [code, word] : words) {
+      locale.setLocale(code);
+      QCoreApplication::processEvents();
+      auto* card = testing::shownChild<QPushButton>(*forge, "compositeCard_0_0");
+      ASSERT_NE(card, nullptr) << code;
+      EXPECT_TRUE(QTest::qWaitFor([&] { return card->text().contains(QString::fromUtf8(word)); }, 5000))
+          << code << ": " << toStd(card->text());
+      EXPECT_TRUE(card->text().contains(QStringLiteral("Close \u2197 30"))) << toStd(card->text());
+      EXPECT_TRUE(card->text().contains(QStringLiteral("Close > 100"))) << toStd(card->text());
+    }
+    locale.setLocale("en");
+    QCoreApplication::processEvents();
+
+    // A second composite refers to the first; the first may then not refer to the second.
+    testing::clickNamed(*forge, "addComposite_0");
+    ASSERT_TRUE(testing::rowsBecome(db, "select count(*) from public.composite_conditions where reason_id = $1",
+                                    {reasonId}, {{"2"}}));
+    bool referred = false, referDialog = false;
+    whenDialogOpens(
+        [&](QWidget& dialog) {
+          click(dialog, "logicTokenComposite");
+          whenDialogOpens([&](QWidget& atomic) { click(atomic, "atomicParametersApply"); }, referDialog,
+                          QStringLiteral("atomicParametersDialog"));
+          click(dialog, "logicBlockText_0");
+          click(dialog, "compositeDialogApply");
+        },
+        referred);
+    auto* secondCard = testing::shownChild<QPushButton>(*forge, "compositeCard_0_1");
+    ASSERT_NE(secondCard, nullptr);
+    testing::clickNamed(*forge, "compositeCard_0_1");
+    ASSERT_TRUE(referred);
+    EXPECT_TRUE(referDialog);
+    EXPECT_TRUE(testing::rowsBecome(
+        db,
+        "select coalesce(children->'0'->'params'->>'logicalStrategyName', '') from public.composite_conditions"
+        " where reason_id = $1 and name <> 'Nouvelle condition composite'",
+        {reasonId}, {{"Nouvelle condition composite"}}));
+
+    bool looped = false, loopDialog = false;
+    std::string refusal;
+    whenDialogOpens(
+        [&](QWidget& dialog) {
+          click(dialog, "logicTokenAnd");
+          click(dialog, "logicTokenComposite");
+          whenDialogOpens(
+              [&](QWidget& atomic) {
+                auto* toggle = atomic.findChild<QToolButton*>(QStringLiteral("compositeReferenceManualToggle"));
+                if (toggle != nullptr) toggle->click();
+                auto* name = atomic.findChild<QLineEdit*>(QStringLiteral("compositeReferenceName"));
+                if (name != nullptr) {
+                  name->setText(QStringLiteral("nouvelle condition composite 2"));
+                  Q_EMIT name->textEdited(name->text());
+                  QCoreApplication::processEvents();
+                }
+                auto* label = atomic.findChild<QLabel*>(QStringLiteral("compositeReferenceManualRefusal"));
+                if (label != nullptr) refusal = toStd(label->text());
+                click(atomic, "atomicParametersClose");
+              },
+              loopDialog, QStringLiteral("atomicParametersDialog"));
+          click(dialog, "logicBlockText_4");
+          click(dialog, "compositeDialogClose");
+        },
+        looped);
+    testing::clickNamed(*forge, "compositeCard_0_0");
+    ASSERT_TRUE(looped);
+    EXPECT_TRUE(loopDialog);
+    EXPECT_EQ(refusal, "Circular dependency loop detected");
+    EXPECT_TRUE(testing::rowsBecome(db, composites, {reasonId},
+                                    {{"Nouvelle condition composite", "0 AND 1", "crossover", ">"},
+                                     {"Nouvelle condition composite 2", "0", "", ""}}));
+  }
+  {
+    // A new run reads the saved rule back into its editor.
+    ProgramRun run(*loaded, preferences);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const std::string at = run.window().router().location();
+          return !at.empty() && at != "/" && at != "/login";
+        },
+        20000));
+    StrategyForgeScreen* forge = openForge(run, strategyId);
+    ASSERT_NE(forge, nullptr);
+    auto* card = testing::shownChild<QPushButton>(*forge, "compositeCard_0_0");
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->text().contains(QStringLiteral(" AND "))) << toStd(card->text());
+    EXPECT_TRUE(card->text().contains(QStringLiteral("Close \u2197 30"))) << toStd(card->text());
   }
 }
 

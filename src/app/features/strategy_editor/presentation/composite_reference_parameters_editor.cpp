@@ -369,7 +369,7 @@ void CompositeReferenceParametersEditor::render() {
           tile->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border-radius: 8px; background: rgba(239,68,68,30); }"));
           tile->setEnabled(false);
         }
-        tile->setMinimumHeight(texts->sizeHint().height() + 12);
+        tile->setMinimumHeight(texts->heightForWidth(400) + 16);
         listColumn->addWidget(tile);
       }
       auto* divider = new QFrame(list);

@@ -187,8 +187,9 @@ DealDirectionParametersEditor::DealDirectionParametersEditor(AtomicConditionsStr
                            cvTx(l, "Condition evaluates based on current open trades on this market",
                               "La condition est évaluée en fonction des positions actuellement ouvertes sur ce marché",
                               "Условие оценивается на основе текущих открытых сделок на этом рынке")));
-  auto* segments = new QHBoxLayout;
-  segments->setSpacing(0);
+  // One choice a row: the longer labels fit in every language.
+  auto* segments = new QVBoxLayout;
+  segments->setSpacing(2);
   const std::pair<DealDirection, QString> choices[] = {
       {DealDirection::NO_DEAL, QStringLiteral("\u25CB ") + cvTx(l, "No Open Trade (Flat)", "Aucune position ouverte (Flat)",
                                                               "Нет открытых сделок (Flat)")},
@@ -199,6 +200,8 @@ DealDirectionParametersEditor::DealDirectionParametersEditor(AtomicConditionsStr
   for (const auto& [direction, label] : choices) {
     auto* button = new QPushButton(label, this);
     button->setCheckable(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px 10px; }"
+                                         " QPushButton:checked { background: rgba(99,102,241,60); border-color: palette(highlight); }"));
     button->setObjectName(direction == DealDirection::NO_DEAL ? QStringLiteral("dealDirectionNone")
                           : direction == DealDirection::BUY   ? QStringLiteral("dealDirectionBuy")
                                                               : QStringLiteral("dealDirectionSell"));
@@ -222,6 +225,7 @@ DealDirectionParametersEditor::DealDirectionParametersEditor(AtomicConditionsStr
   description_ = new QLabel(info);
   description_->setObjectName("dealDirectionDescription");
   description_->setWordWrap(true);
+  description_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   infoColumn->addWidget(description_);
   auto* divider = new QFrame(info);
   divider->setFrameShape(QFrame::HLine);

@@ -102,6 +102,7 @@ void TimeSlotParametersEditor::render() {
     button->setObjectName(QLatin1String(name));
     button->setCheckable(true);
     button->setChecked(view.marketMode == market);
+    button->setStyleSheet(QStringLiteral("QPushButton:checked { background: rgba(99,102,241,60); border-color: palette(highlight); }"));
     connect(button, &QPushButton::clicked, this, [this, market] { report(time_slot::setMode(params_, market)); });
     modes->addWidget(button);
   };
@@ -192,8 +193,9 @@ QWidget* TimeSlotParametersEditor::buildUniform(QWidget* parent) {
     column->addWidget(overnight, 0, Qt::AlignLeft);
   }
   auto* presets = new QHBoxLayout;
-  presets->addWidget(new QLabel(tsTx(l, "Active Weekdays", "Jours actifs de la semaine", "Рабочие дни недели"), box));
-  presets->addStretch();
+  auto* caption = new QLabel(tsTx(l, "Active Weekdays", "Jours actifs de la semaine", "Рабочие дни недели"), box);
+  caption->setWordWrap(true);
+  presets->addWidget(caption, 1);
   const auto preset = [&](const QString& label, const char* name, std::vector<int> days) {
     auto* chip = new QPushButton(label, box);
     chip->setObjectName(QLatin1String(name));

@@ -353,7 +353,6 @@ TEST(AtomicParametersDialog, Screenshots) {
     {
       Fixture f(row("IsInSelectedTime", ConditionParams{{"startHour", "22"}, {"endHour", "6"}, {"endMinute", "0"}}), l);
       EXPECT_TRUE(f.dialog.grab().save(QStringLiteral("%1/timeslot_%2.png").arg(d, code)));
-      f.click("timeSlotSameEveryDay");
       auto* same = f.find<QCheckBox>(QStringLiteral("timeSlotSameEveryDay"));
       same->setChecked(false);
       QCoreApplication::processEvents();
