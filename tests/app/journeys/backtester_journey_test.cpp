@@ -284,6 +284,7 @@ Json hourlyStrategy() {
   Json map = decodeJson(text.str());
   map["resolutions"] = Json::array({"HOUR"});
   map["epic"] = "BTCUSDT";
+  map["recommended_markets"] = Json::array({"BTCUSDT"});
   map["name"] = "Journey Hourly";
   return map;
 }
@@ -323,6 +324,21 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   const std::string userId = user["user"]["id"].get<std::string>();
   testing::PgConnection db(loaded->db);
   TempFolder folder("zedevid-backtester-download-journey");
+  // A candle cache of this run's own: an earlier run's would answer the download from disk.
+  struct DataHome {
+    explicit DataHome(const std::filesystem::path& path) : before(qgetenv("XDG_DATA_HOME")), had(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+      qputenv("XDG_DATA_HOME", QByteArray::fromStdString(path.string()));
+    }
+    ~DataHome() {
+      if (had) {
+        qputenv("XDG_DATA_HOME", before);
+      } else {
+        qunsetenv("XDG_DATA_HOME");
+      }
+    }
+    QByteArray before;
+    bool had;
+  } dataHome(folder.path() / "data");
 
   // 6,000 hourly bars up to the current hour.
   FakeExchange exchange;
@@ -419,6 +435,9 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
         auto* progress = dialog.findChild<QLabel*>(QStringLiteral("downloadProgressText"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 20000));
         cancelledProgress = progress->text();
+        // Cancelled once the page is asked for (and held).
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return exchange.server().count("GET", FakeExchange::kBinanceKlines) >= 1; }, 20000));
         QTest::mouseClick(button("downloaderCancel"), Qt::LeftButton);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(progress->isVisible());
@@ -434,7 +453,11 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   EXPECT_EQ(cancelledProgress, QStringLiteral("Downloading: 0 / 5000 candles (0%)"));
   auto* info = testing::shownChild<QLabel>(*page, "csvDatasetInfo");
   ASSERT_NE(info, nullptr);
-  ASSERT_TRUE(info->text().startsWith(QStringLiteral("Binance: BTCUSDT (1h) · 5000"))) << toStd(info->text());
+  ASSERT_TRUE(info->text().startsWith(QStringLiteral("Binance: BTCUSDT (1h) · "))) << toStd(info->text());
+  // The newest 5,000 bars, less the current hour's while it is still open.
+  const int loadedCount = info->text().section(QStringLiteral(" · "), 1).section(QLatin1Char(' '), 0, 0).toInt();
+  EXPECT_GE(loadedCount, 4'999) << toStd(info->text());
+  EXPECT_LE(loadedCount, 5'000) << toStd(info->text());
 
   // The candles as the tab exports them.
   testing::clickNamed(*page, "exportCandles");
@@ -470,7 +493,7 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   }
   ASSERT_FALSE(journal.empty()) << "no journal among " << exports->size() << " exports";
   ASSERT_FALSE(audit.empty());
-  const Json meta = decodeJson(audit)["metadata"];
+  const Json meta = decodeJson(audit)["provenance"];
   EXPECT_EQ(meta["strategyId"].get<std::string>(), strategyId);
   EXPECT_EQ(meta["strategyName"].get<std::string>(), "Journey Hourly");
   EXPECT_EQ(meta["resolution"].get<std::string>(), "HOUR");
@@ -485,6 +508,7 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   // The command-line tool on the exported candles with the run's values and period.
   Json cliStrategy = full;
   cliStrategy["epic"] = meta["epic"];
+  cliStrategy["recommended_markets"] = Json::array({meta["epic"]});
   const std::filesystem::path strategyFile = folder.path() / "strategy.json";
   std::ofstream(strategyFile) << encodeJson(cliStrategy);
   const std::filesystem::path cliJournal = folder.path() / "journal.csv";
@@ -508,10 +532,15 @@ TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool
   std::ifstream cliAuditIn(cliAudit);
   std::stringstream cliAuditText;
   cliAuditText << cliAuditIn.rdbuf();
-  const Json cliMeta = decodeJson(cliAuditText.str())["metadata"];
-  for (const char* key : {"startDate", "endDate", "resolution", "epic", "slippagePips", "pyramiding", "commissionPerTrade"}) {
+  const Json cliMeta = decodeJson(cliAuditText.str())["provenance"];
+  for (const char* key : {"startDate", "resolution", "epic", "broker", "slippagePips", "pyramiding", "commissionPerTrade",
+                          "intraBarCollisionPolicy"}) {
     EXPECT_EQ(meta[key], cliMeta[key]) << key;
   }
+  // The candle file keeps open times only: a read bar closes at the next one's open, a downloaded
+  // one a millisecond before it.
+  EXPECT_EQ(DateTime::parse(meta["endDate"].get<std::string>()).add(milliseconds(1)),
+            DateTime::parse(cliMeta["endDate"].get<std::string>()));
 
   // The six key figures are the tool's report, as shown.
   const auto figure = [&](const char* tile) {

@@ -143,6 +143,8 @@ BacktesterBasketPicker::BacktesterBasketPicker(std::shared_ptr<BacktesterControl
   auto* summary = new QHBoxLayout();
   summary_ = roleLabel(TextStyle::labelMedium, QStringLiteral("basketSummary"), panel_);
   normalised_ = roleLabel(TextStyle::captionText, QStringLiteral("basketNormalised"), panel_);
+  summary_->setWordWrap(false);
+  normalised_->setWordWrap(false);
   summary->addWidget(summary_);
   summary->addStretch(1);
   summary->addWidget(normalised_);

@@ -36,13 +36,17 @@ QPushButton* downloaderButton(const QString& name, QWidget* parent, bool checkab
   return button;
 }
 
-QFrame* downloaderTintedBox(const char* name, const char* colour, QWidget* parent) {
+// A box tinted and bordered in its meaning's colour (success, error, primary).
+QFrame* downloaderTintedBox(const char* name, int r, int g, int b, QWidget* parent) {
   auto* frame = new QFrame(parent);
   frame->setObjectName(QString::fromLatin1(name));
   frame->setFrameShape(QFrame::StyledPanel);
-  // The tint and border of the box's meaning (success, error, primary).
-  frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 8px; background: %2%3; }")
-                           .arg(QString::fromLatin1(name), QString::fromLatin1(colour), QStringLiteral("1A")));
+  frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid rgb(%2, %3, %4); border-radius: 8px; "
+                                      "background-color: rgba(%2, %3, %4, 0.12); }")
+                           .arg(QString::fromLatin1(name))
+                           .arg(r)
+                           .arg(g)
+                           .arg(b));
   return frame;
 }
 
@@ -80,6 +84,7 @@ HistoricalDataDownloaderDialog::HistoricalDataDownloaderDialog(
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   scroll->setWidget(body);
   outer->addWidget(scroll);
@@ -103,7 +108,8 @@ HistoricalDataDownloaderDialog::HistoricalDataDownloaderDialog(
   auto* providerCaption = roleLabel(TextStyle::labelMuted, QStringLiteral("providerCaption"), body);
   providerCaption->setText(qs(downloader_texts::kProvider.in(l)));
   layout->addWidget(providerCaption);
-  auto* providerRow = new QHBoxLayout();
+  // One segment a row: the finance service's label is long.
+  auto* providerRow = new QVBoxLayout();
   providers_ = new QButtonGroup(this);
   providers_->setExclusive(true);
   for (int i = 0; i < 2; ++i) {
@@ -121,7 +127,6 @@ HistoricalDataDownloaderDialog::HistoricalDataDownloaderDialog(
   symbol_->setObjectName(QStringLiteral("downloaderSymbol"));
   symbol_->setPlaceholderText(qs(downloader_texts::kSymbolHint.in(l)));
   symbol_->setText(qs(initial.symbol));
-  symbol_->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
   layout->addWidget(symbol_);
   suggestions_ = new QWidget(body);
   suggestionRow_ = new QGridLayout(suggestions_);
@@ -129,7 +134,7 @@ HistoricalDataDownloaderDialog::HistoricalDataDownloaderDialog(
   layout->addWidget(suggestions_);
 
   // The resolutions the strategy needs: the primary one first.
-  auto* mtf = downloaderTintedBox("mtfCard", "#3B82F6", body);
+  auto* mtf = downloaderTintedBox("mtfCard", 139, 92, 246, body);
   auto* mtfLayout = new QVBoxLayout(mtf);
   auto* mtfTitle = roleLabel(TextStyle::titleSmall, QStringLiteral("mtfTitle"), mtf);
   mtfTitle->setText(qs(downloader_texts::kMtfTitle.in(l)));
@@ -149,15 +154,18 @@ HistoricalDataDownloaderDialog::HistoricalDataDownloaderDialog(
   layout->addWidget(mtf);
 
   // What the cache holds for the chosen dataset.
-  cacheCard_ = downloaderTintedBox("localCacheCard", "#22C55E", body);
+  cacheCard_ = downloaderTintedBox("localCacheCard", 34, 197, 94, body);
   auto* cacheLayout = new QVBoxLayout(cacheCard_);
   auto* cacheTop = new QHBoxLayout();
   cacheFound_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("cacheFound"), cacheCard_);
   cacheGrade_ = roleLabel(TextStyle::badgeSuccess, QStringLiteral("cacheGrade"), cacheCard_);
+  cacheFound_->setWordWrap(false);
+  cacheGrade_->setWordWrap(false);
   cacheTop->addWidget(cacheFound_, 1);
   cacheTop->addWidget(cacheGrade_);
   cacheLayout->addLayout(cacheTop);
   cacheRange_ = roleLabel(TextStyle::bodySmall, QStringLiteral("cacheRange"), cacheCard_);
+  cacheRange_->setWordWrap(false);
   cacheLayout->addWidget(cacheRange_);
   auto* cacheButtons = new QHBoxLayout();
   loadFromCache_ = downloaderButton(QStringLiteral("loadFromCache"), cacheCard_);
@@ -175,14 +183,14 @@ HistoricalDataDownloaderDialog::HistoricalDataDownloaderDialog(
   depthCaption_->setText(qs(downloader_texts::kDepth.in(l)));
   layout->addWidget(depthCaption_);
   depthRow_ = new QWidget(body);
-  auto* depthLayout = new QHBoxLayout(depthRow_);
+  auto* depthLayout = new QGridLayout(depthRow_);
   depthLayout->setContentsMargins(0, 0, 0, 0);
   auto* depths = new QButtonGroup(this);
   for (int i = 0; i < 4; ++i) {
     depthButtons_[i] = downloaderButton(QStringLiteral("depth_") + qs(enumName(kDownloaderDepths[i])), depthRow_, true);
     depthButtons_[i]->setText(qs(downloader_texts::kDepths[i].in(l)));
     depths->addButton(depthButtons_[i], i);
-    depthLayout->addWidget(depthButtons_[i]);
+    depthLayout->addWidget(depthButtons_[i], i / 2, i % 2);
   }
   layout->addWidget(depthRow_);
   depthGuidance_ = roleLabel(TextStyle::captionText, QStringLiteral("depthGuidance"), body);
@@ -210,7 +218,7 @@ HistoricalDataDownloaderDialog::HistoricalDataDownloaderDialog(
   layout->addWidget(progressBox_);
 
   // Error.
-  errorBox_ = downloaderTintedBox("downloaderErrorBox", "#EF4444", body);
+  errorBox_ = downloaderTintedBox("downloaderErrorBox", 239, 68, 68, body);
   auto* errorLayout = new QHBoxLayout(errorBox_);
   auto* errorIcon = roleLabel(TextStyle::errorText, QStringLiteral("downloaderErrorIcon"), errorBox_);
   errorIcon->setText(QStringLiteral("\u26A0"));
@@ -319,9 +327,9 @@ void HistoricalDataDownloaderDialog::renderSuggestions(const HistoricalDataDownl
       symbol_->setText(text);
       controller_->onSymbolChanged(toStd(text));
     });
-    // Six to a row, so the finance service's eleven wrap.
+    // Four to a row, so that the row fits the dialog.
     const int at = static_cast<int>(chips_.size());
-    suggestionRow_->addWidget(chip, at / 6, at % 6);
+    suggestionRow_->addWidget(chip, at / 4, at % 4);
     chip->show();
     chips_.push_back(chip);
   }

@@ -261,7 +261,8 @@ TEST(HistoricalDataDownloaderDialog, CancelStaysOpenTheCloseButtonCancelsAndClos
     // The close button stops the next one and closes.
     h.mirrors[0]->enqueue("GET", kKlines, {200, "[]", {}, Fault::hang});
     QTest::mouseClick(named<QPushButton>(dialog, "downloadAndInject"), Qt::LeftButton);
-    ASSERT_TRUE(h.loop.runUntil([&] { return h.mirrors[0]->requests().size() == 3; }));
+    // Two pages, the settling probe's, then this one's.
+    ASSERT_TRUE(h.loop.runUntil([&] { return h.mirrors[0]->requests().size() == 4; }));
     ASSERT_TRUE(controller->state().isLoading);
     QTest::mouseClick(named<QPushButton>(dialog, "downloaderClose"), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
