@@ -340,6 +340,7 @@ void BM_SweepActionToState(benchmark::State& state) {
   std::size_t candidates = 0;
   double renderRunning = 0;
   double startCall = 0;
+  double startRender = 0;
   for (auto _ : state) {
     const auto before = tab.controller->state().optimizationResult;
     tab.longestRender = 0;
@@ -347,15 +348,16 @@ void BM_SweepActionToState(benchmark::State& state) {
     if (!tab.controller->runStrategyOptimization()) state.SkipWithError("the start was refused");
     // The click's own time on the loop: the start and the studio switching to its running state.
     startCall = std::max(startCall, msSince(start));
+    startRender = std::max(startRender, tab.longestRender);
+    tab.longestRender = 0;
     double took = 0;
     tab.onState = [&](const BacktesterState& s) {
       if (took == 0 && s.optimizationResult && s.optimizationResult != before) {
         took = msSince(start);
-        // The renders until the result: the start and each progress step.
+        // The renders of the progress steps until the result.
         renderRunning = std::max(renderRunning, tab.longestRender);
       }
     };
-    renderRunning = std::max(renderRunning, tab.longestRender);  // the start's own render
     gaps.take(pumpUntil([&] { return took > 0 || tab.controller->state().errorMessage; }));
     tab.onState = nullptr;
     if (took == 0) state.SkipWithError("the sweep failed");
@@ -364,8 +366,14 @@ void BM_SweepActionToState(benchmark::State& state) {
   }
   state.counters["candidates"] = static_cast<double>(candidates);
   state.counters["trades"] = static_cast<double>(tab.trades());
-  state.counters["renderRunningMaxMs"] = renderRunning;
+  state.counters["renderProgressMaxMs"] = renderRunning;
   state.counters["startCallMs"] = startCall;
+  state.counters["startRenderMs"] = startRender;
+  {
+    const auto at = Clock::now();
+    benchmark::DoNotOptimize(tab.controller->analysisCandles());
+    state.counters["candlesCopyMs"] = msSince(at);
+  }
   state.counters["gapMeanwhileMs"] = gaps.meanwhile;
   state.counters["gapOverallMs"] = gaps.overall;
 }
