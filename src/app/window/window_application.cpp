@@ -510,9 +510,15 @@ void WindowApplication::addPages() {
   };
   ai.copilot = [this] { return copilotDeps(); };
   registerAiPages(pages, std::move(ai));
-  registerBacktesterPages(pages, *container_, [](std::shared_ptr<chart::Chart> chart, QWidget* parent) -> QWidget* {
-    return new ChartModelCanvas(std::move(chart), parent);
-  });
+  registerBacktesterPages(
+      pages, *container_,
+      [](std::shared_ptr<chart::Chart> chart, QWidget* parent) -> QWidget* {
+        return new ChartModelCanvas(std::move(chart), parent);
+      },
+      [this](QWidget* parent, Resolution resolution, const StrategyByMarket* strategy, Language language,
+             std::function<void(DownloadedBundleResult)> inject) {
+        openHistoricalDataDownloader(parent, *container_, resolution, strategy, language, std::move(inject));
+      });
   registerPortfolioPages(pages);
   registerRunnerPages(pages);
   registerStrategyEditorPages(pages, *container_, *router_);

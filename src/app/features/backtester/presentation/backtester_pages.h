@@ -12,7 +12,9 @@ namespace zedevid {
 struct RouteMatch;
 
 BacktesterRouteParams backtesterRouteParams(const RouteMatch& match);
-// `chartCanvas` draws the results' candle chart.
-void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container, BacktestChartCanvasFactory chartCanvas);
+// `chartCanvas` draws the results' candle chart; `downloader` opens the historical data downloader from the CSV
+// section.
+void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container, BacktestChartCanvasFactory chartCanvas,
+                             BacktesterDownloaderOpener downloader = {});
 
 }  // namespace zedevid

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/backtester/presentation/backtester_basket_picker.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_screen.h"
@@ -246,6 +248,116 @@ TEST(BacktesterScreen, RunRuleRouteLoadingAndResults) {
   QTest::mouseClick(run, Qt::LeftButton);
   EXPECT_TRUE(f.find<QLabel>("backtestMessage")->text().startsWith(QStringLiteral("A backtest has just started")))
       << toStd(f.find<QLabel>("backtestMessage")->text());
+}
+
+TEST(BacktesterScreen, TheCsvSectionOpensTheDownloaderAndTheBasketStandsForTheMarket) {
+  applyApplicationTheme(obsidianHybridStyle());
+  Fixture f;
+  BacktesterScreen* screen = f.open({f.strategy.id(), std::nullopt, Resolution::HOUR});
+  f.controller->setStep(BacktesterStep::data);
+  f.controller->setDataSourceMode(BacktestDataSourceMode::csvImport);
+  f.settle();
+  // No downloader in this window: no button.
+  EXPECT_FALSE(f.find<QPushButton>("openDownloader")->isVisible());
+  struct Opened {
+    Resolution resolution;
+    std::string strategy;
+  };
+  std::vector<Opened> opened;
+  screen->setDownloaderOpener([&](QWidget*, Resolution r, const StrategyByMarket* strategy, Language,
+                                  std::function<void(DownloadedBundleResult)> inject) {
+    opened.push_back({r, strategy != nullptr ? strategy->id() : ""});
+    DownloadedBundleResult bundle;
+    bundle.sourceLabel = "Binance: BTCUSDT (1h)";
+    bundle.primaryResolution = r;
+    bundle.primaryCandles = {f.daily.begin() + 100, f.daily.begin() + 400};
+    bundle.candlesByResolution[r] = bundle.primaryCandles;
+    inject(std::move(bundle));
+  });
+  auto* open = f.find<QPushButton>("openDownloader");
+  ASSERT_TRUE(open->isVisible());
+  EXPECT_EQ(open->text(), QStringLiteral("Download from Provider (API)"));
+  QTest::mouseClick(open, Qt::LeftButton);
+  f.settle();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].resolution, Resolution::HOUR);
+  EXPECT_EQ(opened[0].strategy, f.strategy.id());
+  const BacktesterState& s = f.controller->state();
+  ASSERT_TRUE(s.hasDataset());
+  EXPECT_EQ(s.csvCandles->size(), 300u);
+  EXPECT_EQ(s.csvFileName, "Binance: BTCUSDT (1h)");
+  EXPECT_TRUE(f.find<QLabel>("csvDatasetInfo")->text().startsWith(QStringLiteral("Binance: BTCUSDT (1h) · 300")));
+  // Loaded: the same dialog under another name.
+  EXPECT_EQ(open->text(), QStringLiteral("API Provider"));
+  EXPECT_TRUE(f.find<QPushButton>("runBacktest")->isEnabled());
+
+  // Live basket mode: the basket replaces the market field and decides the run rule.
+  f.controller->setDataSourceMode(BacktestDataSourceMode::liveMarket);
+  // A demo and a live account of one broker add one source.
+  auto* sources = f.find<QComboBox>("distributorPicker");
+  EXPECT_EQ(sources->count(), 6);
+  screen->setLinkedBrokers(std::vector<BrokerEnvKey>{{SupportedBroker::igGroup, true}, {SupportedBroker::igGroup, false}});
+  ASSERT_EQ(sources->count(), 7);
+  EXPECT_EQ(sources->itemData(6).toString(), QStringLiteral("igGroup"));
+  EXPECT_EQ(sources->currentText(), QStringLiteral("Binance  \u00B7  Free"));
+  sources->setCurrentIndex(6);
+  Q_EMIT sources->activated(6);
+  EXPECT_EQ(f.controller->state().distributorId, "igGroup");
+  f.controller->setEpic("");
+  f.settle();
+  auto* run = f.find<QPushButton>("runBacktest");
+  EXPECT_FALSE(run->isEnabled());
+  EXPECT_FALSE(f.find<QWidget>("basketPanel")->isVisible());
+  QTest::mouseClick(f.find<QPushButton>("scopeBasket"), Qt::LeftButton);
+  f.settle();
+  EXPECT_TRUE(f.find<QWidget>("basketPanel")->isVisible());
+  EXPECT_FALSE(f.find<QLineEdit>("epicField")->isVisible());
+  EXPECT_TRUE(f.find<QLabel>("basketEmpty")->isVisible());
+  EXPECT_FALSE(run->isEnabled());
+  QTest::mouseClick(f.find<QPushButton>("preset_us_indices"), Qt::LeftButton);
+  f.settle();
+  EXPECT_TRUE(run->isEnabled());
+  QStringList shares;
+  for (auto* l : screen->findChildren<QLabel*>(QStringLiteral("basketShare"))) {
+    if (l->isVisible()) shares << l->text();
+  }
+  EXPECT_EQ(shares, (QStringList(3, QStringLiteral("33.3% Share"))));
+  EXPECT_EQ(f.find<QLabel>("basketSummary")->text(), QStringLiteral("3 Instruments Configured"));
+  // Two units on one asset: 50 / 25 / 25, and the cards stay (a dragged slider keeps its grip).
+  auto* card = f.find<QWidget>("basketAsset_IX.D.NASDAQ.MONTH1.IP");
+  ASSERT_NE(card, nullptr);
+  card->findChild<QSlider*>(QStringLiteral("basketWeight"))->setValue(20);
+  f.settle();
+  EXPECT_EQ(f.find<QWidget>("basketAsset_IX.D.NASDAQ.MONTH1.IP"), card);
+  EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("basketShare"))->text(), QStringLiteral("50.0% Share"));
+  EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("basketWeightValue"))->text(), QStringLiteral("2.0"));
+  shoot(*screen, "basket", [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
+  QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("basketRemove")), Qt::LeftButton);
+  f.settle();
+  EXPECT_EQ(f.controller->state().basketAssets.size(), 2u);
+  // Off again: the market field is back and the basket kept.
+  QTest::mouseClick(f.find<QPushButton>("scopeSingle"), Qt::LeftButton);
+  f.settle();
+  EXPECT_TRUE(f.find<QLineEdit>("epicField")->isVisible());
+  EXPECT_FALSE(run->isEnabled());
+  EXPECT_EQ(f.controller->state().basketAssets.size(), 2u);
+}
+
+TEST(BacktesterBasketPicker, CountsInEachLanguageAndSharesOfTheTotal) {
+  const struct {
+    std::size_t n;
+    Language l;
+    const char* text;
+  } counts[] = {{1, Language::en, "1 Instrument Configured"},  {3, Language::en, "3 Instruments Configured"},
+                {1, Language::fr, "1 instrument configuré"},   {2, Language::fr, "2 instruments configurés"},
+                {1, Language::ru, "1 настроенный инструмент"}, {21, Language::ru, "21 настроенный инструмент"},
+                {11, Language::ru, "11 настроенных инструментов"}, {3, Language::ru, "3 настроенных инструмента"},
+                {12, Language::ru, "12 настроенных инструментов"}, {24, Language::ru, "24 настроенных инструмента"},
+                {5, Language::ru, "5 настроенных инструментов"}};
+  for (const auto& c : counts) EXPECT_EQ(basketInstrumentsConfigured(c.n, c.l), c.text) << c.n;
+  EXPECT_EQ(basketShare(1, 3), 33.3);
+  EXPECT_EQ(basketShare(2, 4), 50.0);
+  EXPECT_EQ(basketShare(1, 0), 0.0);
 }
 
 TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
