@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QtCharts/QChartView>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -417,7 +418,8 @@ void BM_Sweep100OffTheWindow(benchmark::State& state) {
     studio.render(shown, Language::en);
     tab.worker.run([&] {
       OptimizeOptions options;
-      options.maxConcurrency = 8;
+      // As the controller: at most 8 replays, one core left to the window's thread.
+      options.maxConcurrency = static_cast<std::size_t>(std::clamp(static_cast<int>(machineCores()) - 1, 1, 8));
       options.onProgress = [&](std::size_t done, std::size_t total) {
         tab.loop.post([&, done, total] {
           shown.optimizationProgress = static_cast<double>(done) / static_cast<double>(total);
