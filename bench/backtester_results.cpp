@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QtCharts/QChartView>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -340,6 +341,7 @@ void BM_SweepActionToState(benchmark::State& state) {
   std::size_t candidates = 0;
   double renderRunning = 0;
   double startCall = 0;
+  double startRender = 0;
   for (auto _ : state) {
     const auto before = tab.controller->state().optimizationResult;
     tab.longestRender = 0;
@@ -347,15 +349,16 @@ void BM_SweepActionToState(benchmark::State& state) {
     if (!tab.controller->runStrategyOptimization()) state.SkipWithError("the start was refused");
     // The click's own time on the loop: the start and the studio switching to its running state.
     startCall = std::max(startCall, msSince(start));
+    startRender = std::max(startRender, tab.longestRender);
+    tab.longestRender = 0;
     double took = 0;
     tab.onState = [&](const BacktesterState& s) {
       if (took == 0 && s.optimizationResult && s.optimizationResult != before) {
         took = msSince(start);
-        // The renders until the result: the start and each progress step.
+        // The renders of the progress steps until the result.
         renderRunning = std::max(renderRunning, tab.longestRender);
       }
     };
-    renderRunning = std::max(renderRunning, tab.longestRender);  // the start's own render
     gaps.take(pumpUntil([&] { return took > 0 || tab.controller->state().errorMessage; }));
     tab.onState = nullptr;
     if (took == 0) state.SkipWithError("the sweep failed");
@@ -364,8 +367,14 @@ void BM_SweepActionToState(benchmark::State& state) {
   }
   state.counters["candidates"] = static_cast<double>(candidates);
   state.counters["trades"] = static_cast<double>(tab.trades());
-  state.counters["renderRunningMaxMs"] = renderRunning;
+  state.counters["renderProgressMaxMs"] = renderRunning;
   state.counters["startCallMs"] = startCall;
+  state.counters["startRenderMs"] = startRender;
+  {
+    const auto at = Clock::now();
+    benchmark::DoNotOptimize(tab.controller->analysisCandles());
+    state.counters["candlesCopyMs"] = msSince(at);
+  }
   state.counters["gapMeanwhileMs"] = gaps.meanwhile;
   state.counters["gapOverallMs"] = gaps.overall;
 }
@@ -409,7 +418,8 @@ void BM_Sweep100OffTheWindow(benchmark::State& state) {
     studio.render(shown, Language::en);
     tab.worker.run([&] {
       OptimizeOptions options;
-      options.maxConcurrency = 8;
+      // As the controller: at most 8 replays, one core left to the window's thread.
+      options.maxConcurrency = static_cast<std::size_t>(std::clamp(static_cast<int>(machineCores()) - 1, 1, 8));
       options.onProgress = [&](std::size_t done, std::size_t total) {
         tab.loop.post([&, done, total] {
           shown.optimizationProgress = static_cast<double>(done) / static_cast<double>(total);
