@@ -6,7 +6,8 @@
 //   to the result in the state (the tab rendered), with the window loop's longest gap meanwhile;
 // - the sweep on 10,000 candles of the example strategy: the controller's own grid from the action
 //   to the state, and 100 combinations through the same replay evaluator, run off the window's
-//   thread with one progress post per candidate, as the controller runs its grid.
+//   thread with one progress post per candidate rendered into a shown studio, as the controller
+//   runs its grid.
 // The window loop's gap is the longest time between two ticks of a 1 ms timer on Qt's loop.
 // Run it pinned (taskset): the analyses spread over the cores of the affinity mask.
 
@@ -31,11 +32,13 @@
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/features/backtester/application/backtester_controller.h"
+#include "app/features/backtester/domain/backtest_chart.h"
 #include "app/features/backtester/domain/backtester_result_cards.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_screen.h"
 #include "domain/analysis/analysis_concurrency.h"
+#include "app/features/chart/presentation/chart_model_canvas.h"
 #include "app/window/qt_event_loop.h"
 #include "domain/analysis/monte_carlo_simulation.h"
 #include "domain/analysis/strategy_optimizer.h"
@@ -125,9 +128,12 @@ struct ShownTab {
     controller = std::make_shared<BacktesterController>(loop, worker, service, std::move(ports));
     // Heard before the screen renders, so a time taken here is the state's, not the screen's.
     controller->addListener([this](const BacktesterState& s) {
+      stateAt = Clock::now();
       if (onState) onState(s);
     });
     screen = std::make_unique<BacktesterScreen>(controller, BacktesterRouteParams{});
+    // Heard after the screen's own listener: the time the screen took to render the change.
+    controller->addListener([this](const BacktesterState&) { longestRender = std::max(longestRender, msSince(stateAt)); });
     screen->resize(1280, 900);
     screen->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
     screen->show();
@@ -150,6 +156,8 @@ struct ShownTab {
   std::unique_ptr<BacktesterScreen> screen;
   bool ran = false;
   std::function<void(const BacktesterState&)> onState;
+  Clock::time_point stateAt;
+  double longestRender = 0;
 };
 
 // ---- Equity card ----
@@ -218,6 +226,55 @@ void BM_EquityCardPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_EquityCardPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
+constexpr std::size_t kSweepCandles = 10'000;
+
+// ---- Candle chart ----
+
+// The "Chart & Orders" chart of a 10,000-candle run: its build from the engine, and one paint of the
+// whole run (1,200 × 520) into an image.
+void BM_CandleChartBuild(benchmark::State& state) {
+  ShownTab tab(bench_inputs::dailyWalk(kSweepCandles, kWalkStart));
+  const auto run = tab.controller->currentRun();
+  if (!tab.ran || !run) {
+    state.SkipWithError("the run gave no report");
+    return;
+  }
+  std::size_t annotations = 0;
+  for (auto _ : state) {
+    BacktestChartController entry(run, DateTime::now(), Language::en);
+    annotations = entry.chart()->annotations().size();
+    benchmark::DoNotOptimize(entry.chart().get());
+  }
+  state.counters["candles"] = static_cast<double>(run->primaryFeed().length());
+  state.counters["annotations"] = static_cast<double>(annotations);
+}
+BENCHMARK(BM_CandleChartBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_CandleChartPaint(benchmark::State& state) {
+  ShownTab tab(bench_inputs::dailyWalk(kSweepCandles, kWalkStart));
+  const auto run = tab.controller->currentRun();
+  if (!tab.ran || !run) {
+    state.SkipWithError("the run gave no report");
+    return;
+  }
+  BacktestChartController entry(run, DateTime::now(), Language::en);
+  ChartModelCanvas canvas(entry.chart());
+  canvas.resize(1200, 520);
+  canvas.show();
+  QCoreApplication::processEvents();
+  QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    canvas.render(&painter);
+    painter.end();
+    benchmark::DoNotOptimize(image.bits());
+  }
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+    image.save(QString::fromUtf8(dir) + QStringLiteral("/bench_candle_chart.png"));
+  }
+}
+BENCHMARK(BM_CandleChartPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
 // ---- Monte Carlo ----
 
 void BM_MonteCarloActionToState(benchmark::State& state) {
@@ -270,8 +327,6 @@ BENCHMARK(BM_MonteCarloSimulationAlone)->Unit(benchmark::kMillisecond)->UseRealT
 
 // ---- Sweep ----
 
-constexpr std::size_t kSweepCandles = 10'000;
-
 // The controller's own grid (pyramiding × the ticket's swept value), action to state.
 void BM_SweepActionToState(benchmark::State& state) {
   ShownTab tab(bench_inputs::dailyWalk(kSweepCandles, kWalkStart));
@@ -283,14 +338,24 @@ void BM_SweepActionToState(benchmark::State& state) {
   QCoreApplication::processEvents();
   Gaps gaps;
   std::size_t candidates = 0;
+  double renderRunning = 0;
+  double startCall = 0;
   for (auto _ : state) {
     const auto before = tab.controller->state().optimizationResult;
+    tab.longestRender = 0;
     const auto start = Clock::now();
     if (!tab.controller->runStrategyOptimization()) state.SkipWithError("the start was refused");
+    // The click's own time on the loop: the start and the studio switching to its running state.
+    startCall = std::max(startCall, msSince(start));
     double took = 0;
     tab.onState = [&](const BacktesterState& s) {
-      if (took == 0 && s.optimizationResult && s.optimizationResult != before) took = msSince(start);
+      if (took == 0 && s.optimizationResult && s.optimizationResult != before) {
+        took = msSince(start);
+        // The renders until the result: the start and each progress step.
+        renderRunning = std::max(renderRunning, tab.longestRender);
+      }
     };
+    renderRunning = std::max(renderRunning, tab.longestRender);  // the start's own render
     gaps.take(pumpUntil([&] { return took > 0 || tab.controller->state().errorMessage; }));
     tab.onState = nullptr;
     if (took == 0) state.SkipWithError("the sweep failed");
@@ -299,13 +364,17 @@ void BM_SweepActionToState(benchmark::State& state) {
   }
   state.counters["candidates"] = static_cast<double>(candidates);
   state.counters["trades"] = static_cast<double>(tab.trades());
+  state.counters["renderRunningMaxMs"] = renderRunning;
+  state.counters["startCallMs"] = startCall;
   state.counters["gapMeanwhileMs"] = gaps.meanwhile;
   state.counters["gapOverallMs"] = gaps.overall;
 }
 BENCHMARK(BM_SweepActionToState)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(2)->ReportAggregatesOnly(true);
 
 // 100 combinations (pyramiding 1–4 × 25 risk/reward targets) through the evaluator the controller
-// builds from the run, on the worker, each candidate's progress posted to the window loop.
+// builds from the run, on the worker. The controller's own grid is fixed at 12, so the studio is
+// driven here as the controller drives it: each candidate's progress is posted to the window loop and
+// rendered into a shown optimisation tab, and the result (a 100-row leaderboard) is rendered last.
 void BM_Sweep100OffTheWindow(benchmark::State& state) {
   ShownTab tab(bench_inputs::dailyWalk(kSweepCandles, kWalkStart));
   const auto input = tab.controller->currentRunInput();
@@ -313,6 +382,16 @@ void BM_Sweep100OffTheWindow(benchmark::State& state) {
     state.SkipWithError("the run gave no report");
     return;
   }
+  BacktesterState shown = tab.controller->state();
+  shown.activeResultsTab = BacktesterResultsTab::optimization;
+  BacktesterResultActions actions;
+  actions.runSweep = [](OptimizationObjective) {};
+  actions.applyCandidate = [](const OptimizationCandidate&) {};
+  BacktesterResultTabs studio(new BacktesterKpiGrid(), std::move(actions));
+  studio.resize(1280, 900);
+  studio.render(shown, Language::en);
+  studio.show();
+  QCoreApplication::processEvents();
   std::vector<ParameterMap> grid;
   for (int pyramiding = 1; pyramiding <= 4; ++pyramiding) {
     for (int k = 0; k < 25; ++k) grid.push_back({{"pyramiding", pyramiding}, {"risk_reward_ratio", 0.5 + 0.125 * k}});
@@ -321,20 +400,32 @@ void BM_Sweep100OffTheWindow(benchmark::State& state) {
   Gaps gaps;
   std::size_t candidates = 0;
   for (auto _ : state) {
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::size_t progressSeen = 0;
     std::size_t evaluated = 0;
     const auto start = Clock::now();
     double took = 0;
-    tab.worker.run([&, finished] {
+    shown.isRunningOptimization = true;
+    shown.optimizationProgress = 0;
+    shown.optimizationProgressMessage = "Initializing parameter grid search...";
+    studio.render(shown, Language::en);
+    tab.worker.run([&] {
       OptimizeOptions options;
       options.maxConcurrency = 8;
-      options.onProgress = [&](std::size_t, std::size_t) { tab.loop.post([&] { ++progressSeen; }); };
-      const OptimizationResult result =
-          StrategyOptimizer::optimize(candles, StrategyReplayEvaluator(input), OptimizationObjective::sharpeRatio, grid, options);
-      tab.loop.post([&, n = result.candidateCount()] {
-        evaluated = n;
+      options.onProgress = [&](std::size_t done, std::size_t total) {
+        tab.loop.post([&, done, total] {
+          shown.optimizationProgress = static_cast<double>(done) / static_cast<double>(total);
+          shown.optimizationProgressMessage =
+              "Simulating candidate " + std::to_string(done) + " of " + std::to_string(total) + "...";
+          studio.render(shown, Language::en);
+        });
+      };
+      auto result = std::make_shared<const OptimizationResult>(
+          StrategyOptimizer::optimize(candles, StrategyReplayEvaluator(input), OptimizationObjective::sharpeRatio, grid, options));
+      tab.loop.post([&, result] {
+        evaluated = result->candidateCount();
         took = msSince(start);
+        shown.isRunningOptimization = false;
+        shown.optimizationResult = result;
+        studio.render(shown, Language::en);
       });
     });
     gaps.take(pumpUntil([&] { return took > 0; }));

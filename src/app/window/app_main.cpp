@@ -231,6 +231,7 @@ WindowApplication& Program::open(const std::string& id, const StartArguments& ar
   window.marketData = options_.marketData;
   window.historyHosts = options_.historyHosts;
   window.pickCandleFile = options_.pickCandleFile;
+  window.backtesterPlatform = options_.backtesterPlatform;
   window.subWindow = arguments.multiWindow;
   window.windowId = arguments.multiWindow ? arguments.windowId : id;
   window.windowArguments = arguments.windowArguments;

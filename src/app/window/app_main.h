@@ -25,6 +25,7 @@ class SnapshotFileDialog;
 class Preferences;
 class SecureCredentialStore;
 class WindowApplication;
+struct BacktesterPlatform;
 struct StrategyFileDialogs;
 
 // The program's windows over one shared preferences store; each window is an application of its own.
@@ -48,6 +49,8 @@ class Program {
     HistoricalDataHosts historyHosts;
     // Picks a candle file to import (the desktop's open dialog when absent).
     std::function<std::optional<std::filesystem::path>()> pickCandleFile;
+    // Where the backtester saves its exports (the desktop's save dialog when absent).
+    std::shared_ptr<BacktesterPlatform> backtesterPlatform;
     // Replacements of the first window's providers (tests).
     std::vector<Override> mainOverrides;
   };

@@ -18,6 +18,7 @@
 #include "app/core/state/core_providers.h"
 #include "app/features/chart/application/volume_profile_service.h"
 #include "app/features/chart/presentation/chart_canvas.h"
+#include "app/features/chart/presentation/chart_model_canvas.h"
 #include "app/features/chart/presentation/chart_view.h"
 #include "app/window/user_indicator_favorites.h"
 #include "app/features/data_management/application/data_management_providers.h"
@@ -513,7 +514,15 @@ void WindowApplication::addPages() {
   };
   ai.copilot = [this] { return copilotDeps(); };
   registerAiPages(pages, std::move(ai));
-  registerBacktesterPages(pages, *container_);
+  registerBacktesterPages(
+      pages, *container_,
+      [](std::shared_ptr<chart::Chart> chart, QWidget* parent) -> QWidget* {
+        return new ChartModelCanvas(std::move(chart), parent);
+      },
+      [this](QWidget* parent, Resolution resolution, const StrategyByMarket* strategy, Language language,
+             std::function<void(DownloadedBundleResult)> inject) {
+        openHistoricalDataDownloader(parent, *container_, resolution, strategy, language, std::move(inject));
+      });
   registerPortfolioPages(pages);
   registerRunnerPages(pages);
   registerStrategyEditorPages(pages, *container_, *router_);

@@ -61,12 +61,30 @@ std::string weekdaysText(const AtomicCondition& c) {
   return inputAsText(*v).value_or("");
 }
 
-bool uniformWindow(const AtomicCondition& c, const DateTime& t) {
-  const auto sh = c.getInputValue<std::int64_t>("startHour").value_or(0);
-  const auto sm = c.getInputValue<std::int64_t>("startMinute").value_or(0);
-  const auto eh = c.getInputValue<std::int64_t>("endHour").value_or(23);
-  const auto em = c.getInputValue<std::int64_t>("endMinute").value_or(59);
-  const std::vector<int> dayList = weekdayList(weekdaysText(c));
+SelectedTimeWindow readWindow(const AtomicCondition& c) {
+  SelectedTimeWindow w;
+  w.startHour = c.getInputValue<std::int64_t>("startHour").value_or(0);
+  w.startMinute = c.getInputValue<std::int64_t>("startMinute").value_or(0);
+  w.endHour = c.getInputValue<std::int64_t>("endHour").value_or(23);
+  w.endMinute = c.getInputValue<std::int64_t>("endMinute").value_or(59);
+  w.weekdays = weekdayList(weekdaysText(c));
+  return w;
+}
+
+// Market hours, or a daily schedule that is given: not one window for every day.
+bool readsCalendar(const AtomicCondition& c) {
+  if (c.getInputValue<std::string>("calendarMode").value_or("custom") == "market") return true;
+  if (c.getInputValue<std::string>("sameEveryDay").value_or("true") != "false") return false;
+  const auto schedule = c.getInputValue<std::string>("dailySchedule");
+  return schedule && !schedule->empty();
+}
+
+bool uniformWindow(const SelectedTimeWindow& w, const DateTime& t) {
+  const std::int64_t sh = w.startHour;
+  const std::int64_t sm = w.startMinute;
+  const std::int64_t eh = w.endHour;
+  const std::int64_t em = w.endMinute;
+  const std::vector<int>& dayList = w.weekdays;
   if (dayList.empty()) return false;
   const CalendarFields f = t.fields();
   const DateTime midnight = t.subtract(hours(f.hour) + minutes(f.minute) + seconds(f.second) +
@@ -88,6 +106,8 @@ bool isInSelectedTime(const TimeCondition& c, EvaluatingIds&, std::int64_t index
   const CandlesFeed& f = c.engine().candlesFeed();
   if (!inFeed(f, index)) return false;
   const DateTime t = f[index].openTime();
+  // Asked at every candle of a replay: the window was read when the condition was built.
+  if (const SelectedTimeWindow* window = c.selectedWindow()) return uniformWindow(*window, t);
   if (c.getInputValue<std::string>("calendarMode").value_or("custom") == "market") {
     const auto calendar = marketCalendarFromString(c.getInputValue<std::string>("marketCalendar").value_or("gold"));
     return MarketScheduleEvaluator::isMarketOpen(t, calendar, c.engine().epic());
@@ -98,7 +118,7 @@ bool isInSelectedTime(const TimeCondition& c, EvaluatingIds&, std::int64_t index
       return MarketScheduleEvaluator::isScheduleOpen(t, MarketScheduleEvaluator::parseDailySchedule(*schedule));
     }
   }
-  return uniformWindow(c, t);
+  return uniformWindow(readWindow(c), t);
 }
 
 // The candle's own open time, so that a replay answers as the live run did.
@@ -215,7 +235,9 @@ bool CandleXTimePassed::performEvaluation(EvaluatingIds&, std::int64_t index, co
 }
 
 TimeCondition::TimeCondition(const TimeConditionKind& kind, ConditionEngine& engine, AtomicConditionSettings settings)
-    : AtomicCondition(std::string(kind.name), engine, std::move(settings)), kind_(&kind) {}
+    : AtomicCondition(std::string(kind.name), engine, std::move(settings)), kind_(&kind) {
+  if (kind.test == isInSelectedTime && !readsCalendar(*this)) window_ = readWindow(*this);
+}
 
 std::string_view TimeCondition::className() const { return kind_->name; }
 

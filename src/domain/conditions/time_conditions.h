@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -32,18 +33,31 @@ class CandleXTimePassed final : public AtomicCondition {
 
 struct TimeConditionKind;
 
+// The window of a selected time with the same hours every day, read from its inputs.
+struct SelectedTimeWindow {
+  std::int64_t startHour = 0;
+  std::int64_t startMinute = 0;
+  std::int64_t endHour = 23;
+  std::int64_t endMinute = 59;
+  std::vector<int> weekdays;  // 1 = Monday … 7 = Sunday
+};
+
 // The other members of the family, one class told apart by its kind.
 class TimeCondition final : public AtomicCondition {
  public:
   TimeCondition(const TimeConditionKind& kind, ConditionEngine& engine, AtomicConditionSettings settings);
   std::string_view className() const;
   std::vector<InputAtomicCondition> createDefaultInputs() const override;
+  // A selected time with the same hours every day: its window, read once (inputs never change);
+  // nullptr for the other kinds and for market hours or a daily schedule.
+  const SelectedTimeWindow* selectedWindow() const { return window_ ? &*window_ : nullptr; }
 
  protected:
   bool performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade* tradeContext) const override;
 
  private:
   const TimeConditionKind* kind_;
+  std::optional<SelectedTimeWindow> window_;
 };
 
 // The class names of this family that this build evaluates.

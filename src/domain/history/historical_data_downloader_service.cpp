@@ -308,7 +308,8 @@ void HistoricalDataDownloaderService::join(const std::string& key, CancelTokenPt
     w->finished = true;
     loop_.post([w] { w->done(Outcome<Candles>::failure(std::make_exception_ptr(HttpCancelException()))); });
   });
-  if (const auto it = inFlight_.find(key); it != inFlight_.end()) {
+  // A flight everyone has left (all cancelled) may never land: a new caller gets a request of its own.
+  if (const auto it = inFlight_.find(key); it != inFlight_.end() && !it->second->everyoneLeft()) {
     AppLog::i("SingleFlight: Reusing in-flight request for " + key, kTag);
     it->second->waiters.push_back(std::move(waiter));
     return;

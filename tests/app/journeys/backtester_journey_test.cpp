@@ -14,10 +14,16 @@
 #include <fstream>
 #include <sstream>
 
+#include <QDateEdit>
+
+#include "app/features/backtester/application/backtester_providers.h"
+#include "app/features/chart/presentation/chart_model_canvas.h"
 #include "app/features/strategies/domain/strategy_files.h"
 #include "domain/core/json.h"
+#include "domain/engine/simulation/headless_backtest.h"
 #include "program_run.h"
 #include "support/backend/pg_connection.h"
+#include "support/fakes/fake_exchange.h"
 
 namespace zedevid {
 namespace backtester_journey_test {
@@ -25,6 +31,8 @@ namespace backtester_journey_test {
 using testing::DevBackend;
 using testing::ProgramRun;
 using testing::TempFolder;
+using testing::FakeExchange;
+using testing::FakeKline;
 
 // ema_cross with a fixed 100-pip stop and a 200-pip target.
 Json fixedPipStrategy() {
@@ -148,11 +156,30 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
 
   // Every tab opens on its own card.
   const std::pair<const char*, const char*> tabs[] = {
-      {"tabOverview", "equityChart"},      {"tabChart", "chartLater"},       {"tabMonteCarlo", "monteCarloCard"},
+      {"tabOverview", "equityChart"},      {"tabChart", "chartModelCanvas"}, {"tabMonteCarlo", "monteCarloCard"},
       {"tabTrades", "tradeLogCard"},       {"tabRobustness", "momentsCard"}, {"tabOptimization", "optimizationStudio"}};
   for (const auto& [tab, card] : tabs) {
     testing::clickNamed(*page, tab);
     EXPECT_NE(testing::shownChild(*page, card), nullptr) << tab;
+  }
+  // The chart's last equity is the run's, and it draws one line per trade.
+  const auto chartEquity = [&]() -> std::optional<double> {
+    testing::clickNamed(*page, "tabChart");
+    auto* canvas = testing::shownChild<ChartModelCanvas>(*page, "chartModelCanvas");
+    if (canvas == nullptr) return std::nullopt;
+    const auto& d = canvas->chart().data();
+    return d.rowCount() > 0 ? std::optional<double>(d.value(d.rowCount() - 1, *d.seriesIndex("equity"))) : std::nullopt;
+  };
+  const auto firstEquity = chartEquity();
+  ASSERT_TRUE(firstEquity);
+  {
+    auto* canvas = testing::shownChild<ChartModelCanvas>(*page, "chartModelCanvas");
+    int lines = 0;
+    for (const auto& a : canvas->chart().annotations()) lines += a.id.rfind("trade_", 0) == 0 ? 1 : 0;
+    // The key figures wait on the overview page, hidden.
+    auto* total = page->findChild<QWidget*>(QStringLiteral("kpiTotalTrades"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(QString::number(lines), total->findChild<QLabel*>(QStringLiteral("kpiValue"))->text());
   }
 
   // Monte Carlo on the worker threads, with progress, to its result.
@@ -205,6 +232,11 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
       60000))
       << "the adopted stop changed nothing: " << toStd(firstRun) << " / " << toStd(messageOf(*page));
 
+  // The chart follows the new run.
+  const auto secondEquity = chartEquity();
+  ASSERT_TRUE(secondEquity);
+  EXPECT_NE(*secondEquity, *firstEquity);
+
   // The journal's chips filter, and a row opens its details.
   testing::clickNamed(*page, "tabTrades");
   ASSERT_NE(testing::shownChild(*page, "viewAllTrades"), nullptr);
@@ -242,6 +274,257 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
   ASSERT_NE(first, nullptr);
   QTest::mouseClick(first, Qt::LeftButton);
   EXPECT_TRUE(detailsChecked);
+}
+
+// ema_cross on the hourly BTCUSDT bars, reading no other timeframe.
+Json hourlyStrategy() {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Json map = decodeJson(text.str());
+  map["resolutions"] = Json::array({"HOUR"});
+  map["epic"] = "BTCUSDT";
+  map["name"] = "Journey Hourly";
+  return map;
+}
+
+// The number a key figure's value shows: "+1234.56 USD" 1234.56, "-12.3%" -12.3.
+double shownNumber(const QString& text) {
+  QString digits;
+  for (const QChar c : text) {
+    if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-')) digits += c;
+  }
+  return digits.toDouble();
+}
+
+// A figure line of the command-line tool ("net profit: +1,234.56"), as a number.
+double printedFigure(const std::string& printed, const std::string& name) {
+  std::istringstream lines(printed);
+  for (std::string line; std::getline(lines, line);) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string key = line.substr(0, colon);
+    key.erase(0, key.find_first_not_of(' '));
+    if (key != name) continue;
+    std::string digits;
+    for (const char c : line.substr(colon + 1)) {
+      if ((c >= '0' && c <= '9') || c == '.' || c == '-') digits += c;
+    }
+    return std::stod(digits);
+  }
+  ADD_FAILURE() << "no line \"" << name << "\" in " << printed;
+  return 0;
+}
+
+TEST(BacktesterJourney, DownloadedCandlesRunAndTheExportsMatchTheCommandLineTool) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json user = loaded->signUp("backtester-download-journey", Json{{"has_seen_walkthrough", true}});
+  const std::string userId = user["user"]["id"].get<std::string>();
+  testing::PgConnection db(loaded->db);
+  TempFolder folder("zedevid-backtester-download-journey");
+
+  // 6,000 hourly bars up to the current hour.
+  FakeExchange exchange;
+  const DateTime now = DateTime::now().toUtc();
+  const DateTime lastOpen = DateTime::utc(now.year(), now.month(), now.day(), now.hour());
+  exchange.generateSeries("BTCUSDT", hours(1), lastOpen.subtract(hours(5'999)), 6'000, 64000);
+
+  auto dialogs = std::make_shared<StrategyFileDialogs>();
+  dialogs->save = [](const std::string&, const std::string&) { return true; };
+  const Json full = StrategyByMarket::fromMap(hourlyStrategy()).toFullMap();
+  dialogs->open = [full]() -> std::optional<PickedStrategyFile> {
+    return PickedStrategyFile{"hourly.json", strategy_files::fileText(strategy_files::buildSinglePayload(full, DateTime::now()))};
+  };
+  // The save dialog: every export, by the name it proposed.
+  auto exports = std::make_shared<std::map<std::string, std::string>>();
+  auto platform = std::make_shared<BacktesterPlatform>();
+  platform->saveFile = [exports](const std::string& bytes, const std::string& name,
+                                 const std::string&) -> std::optional<std::string> {
+    (*exports)[name] = bytes;
+    return name;
+  };
+  auto preferences = std::make_shared<Preferences>(folder.path() / "prefs.json");
+  ProgramRun run(*loaded, preferences, [&](Program::Options& options) {
+    options.strategyFiles = dialogs;
+    options.backtesterPlatform = platform;
+    options.historyHosts.exchangeMirrors = {exchange.url()};
+    options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
+  });
+  run.signIn(user["user"]["email"].get<std::string>());
+  ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+
+  run.window().router().go("/strategy-hub");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().currentPage() != nullptr; }, 20000));
+  QWidget* hub = run.window().router().currentPage();
+  ASSERT_NE(testing::shownChild(*hub, "importJson"), nullptr);
+  testing::clickNamed(*hub, "importJson");
+  ASSERT_NE(testing::shownChild(*hub, "runImport"), nullptr);
+  testing::clickNamed(*hub, "runImport");
+  std::string strategyId;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto rows = db.rows("select id from public.strategies where author_id = $1", {userId});
+        if (rows.empty()) return false;
+        strategyId = rows.front().front();
+        return true;
+      },
+      20000));
+
+  // The backtester, by its navigation entry; the strategy picked from the list.
+  run.window().router().go("/dashboard");
+  ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+  QPushButton* navBacktester = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* b : run.window().window().findChildren<QPushButton*>()) {
+          if (b->isVisible() && b->property("tourTarget").toString() == QLatin1String("nav_backtester")) navBacktester = b;
+        }
+        return navBacktester != nullptr;
+      },
+      20000));
+  QTest::mouseClick(navBacktester, Qt::LeftButton);
+  QWidget* page = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        page = run.window().router().currentPage();
+        return page != nullptr && page->objectName() == QLatin1String("backtester");
+      },
+      20000));
+  auto* picker = testing::shownChild<QComboBox>(*page, "strategyPicker");
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return picker->findData(qs(strategyId)) >= 0; }, 20000));
+  picker->setCurrentIndex(picker->findData(qs(strategyId)));
+  Q_EMIT picker->activated(picker->currentIndex());
+  testing::clickNamed(*page, "stepData");
+  auto* csvMode = testing::shownChild<QRadioButton>(*page, "modeCsv");
+  ASSERT_NE(csvMode, nullptr);
+  QTest::mouseClick(csvMode, Qt::LeftButton);
+  auto* resolution = testing::shownChild<QComboBox>(*page, "resolutionPicker");
+  ASSERT_NE(resolution, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return resolution->currentText() == QStringLiteral("HOUR"); }, 20000))
+      << toStd(resolution->currentText());
+
+  // The downloader: progress shows, Cancel keeps it open and injects nothing, the next one injects.
+  bool downloaded = false;
+  QString cancelledProgress;
+  whenDialogOpens(
+      "historicalDownloaderDialog",
+      [&](QWidget& dialog) {
+        const auto button = [&](const char* name) { return dialog.findChild<QPushButton*>(QString::fromLatin1(name)); };
+        QTest::mouseClick(button("depth_medium5k"), Qt::LeftButton);
+        // The first download's first page is held until it has been cancelled.
+        exchange.server().script("GET", FakeExchange::kBinanceKlines, {200, "[]", {}, testing::Fault::held});
+        QTest::mouseClick(button("downloadAndInject"), Qt::LeftButton);
+        auto* progress = dialog.findChild<QLabel*>(QStringLiteral("downloadProgressText"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 20000));
+        cancelledProgress = progress->text();
+        QTest::mouseClick(button("downloaderCancel"), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(progress->isVisible());
+        exchange.server().releaseHeld();
+        QTest::mouseClick(button("downloadAndInject"), Qt::LeftButton);
+        downloaded = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 60000);
+      },
+      downloaded);
+  auto* open = testing::shownChild<QPushButton>(*page, "openDownloader");
+  ASSERT_NE(open, nullptr);
+  QTest::mouseClick(open, Qt::LeftButton);
+  ASSERT_TRUE(downloaded);
+  EXPECT_EQ(cancelledProgress, QStringLiteral("Downloading: 0 / 5000 candles (0%)"));
+  auto* info = testing::shownChild<QLabel>(*page, "csvDatasetInfo");
+  ASSERT_NE(info, nullptr);
+  ASSERT_TRUE(info->text().startsWith(QStringLiteral("Binance: BTCUSDT (1h) · 5000"))) << toStd(info->text());
+
+  // The candles as the tab exports them.
+  testing::clickNamed(*page, "exportCandles");
+  ASSERT_EQ(exports->size(), 1u);
+  const std::filesystem::path candleFile = folder.path() / "candles.csv";
+  std::ofstream(candleFile) << exports->begin()->second;
+
+  // A narrower period: from the 3,001st bar to the 4,500th bar's day.
+  const std::vector<FakeKline> bars = exchange.series("BTCUSDT", hours(1));
+  const DateTime newest = bars.back().openTime.toUtc();
+  const DateTime from = newest.subtract(hours(2'999));
+  const DateTime toDay = newest.subtract(hours(500));
+  auto* start = testing::shownChild<QDateEdit>(*page, "startDate");
+  auto* end = testing::shownChild<QDateEdit>(*page, "endDate");
+  ASSERT_NE(start, nullptr);
+  start->setDate(QDate(from.year(), from.month(), from.day()));
+  end->setDate(QDate(toDay.year(), toDay.month(), toDay.day()));
+  Q_EMIT end->editingFinished();
+
+  testing::clickNamed(*page, "stepProperties");
+  auto* runButton = testing::shownChild<QPushButton>(*page, "runBacktest");
+  ASSERT_NE(runButton, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return runButton->isEnabled(); }, 20000));
+  QTest::mouseClick(runButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return messageOf(*page).startsWith(QStringLiteral("Backtest completed")); }, 60000))
+      << toStd(messageOf(*page));
+  testing::clickNamed(*page, "exportJournal");
+  testing::clickNamed(*page, "exportAudit");
+  std::string journal, audit;
+  for (const auto& [name, bytes] : *exports) {
+    if (name.find("_trade_journal_1h_") != std::string::npos) journal = bytes;
+    if (name.find("_audit_") != std::string::npos || name.ends_with(".json")) audit = bytes;
+  }
+  ASSERT_FALSE(journal.empty()) << "no journal among " << exports->size() << " exports";
+  ASSERT_FALSE(audit.empty());
+  const Json meta = decodeJson(audit)["metadata"];
+  EXPECT_EQ(meta["strategyId"].get<std::string>(), strategyId);
+  EXPECT_EQ(meta["strategyName"].get<std::string>(), "Journey Hourly");
+  EXPECT_EQ(meta["resolution"].get<std::string>(), "HOUR");
+  EXPECT_EQ(meta["epic"].get<std::string>(), "CUSTOM.Binance: BTCUSDT (1h)");
+  EXPECT_EQ(meta["slippagePips"].get<std::int64_t>(), 1);
+  EXPECT_EQ(meta["pyramiding"].get<std::int64_t>(), 1);
+  EXPECT_EQ(meta["intraBarCollisionPolicy"].get<std::string>(), "conservative");
+  // The tested range: the first bar of the start day, the last of the end day.
+  EXPECT_EQ(meta["startDate"].get<std::string>(),
+            DateTime::utc(from.year(), from.month(), from.day()).toIso8601String());
+
+  // The command-line tool on the exported candles with the run's values and period.
+  Json cliStrategy = full;
+  cliStrategy["epic"] = meta["epic"];
+  const std::filesystem::path strategyFile = folder.path() / "strategy.json";
+  std::ofstream(strategyFile) << encodeJson(cliStrategy);
+  const std::filesystem::path cliJournal = folder.path() / "journal.csv";
+  const std::filesystem::path cliAudit = folder.path() / "audit.json";
+  const std::string fromDay = DateTime::utc(from.year(), from.month(), from.day()).toIso8601String().substr(0, 10);
+  const std::string toText = DateTime::utc(toDay.year(), toDay.month(), toDay.day()).toIso8601String().substr(0, 10);
+  const std::vector<std::string> args = {candleFile.string(), strategyFile.string(),
+                                         "--set", "initial_capital=10000",
+                                         "--set", "slippage=" + std::to_string(meta["slippagePips"].get<std::int64_t>()),
+                                         "--set", "pyramiding=" + std::to_string(meta["pyramiding"].get<std::int64_t>()),
+                                         "--set", "commission=" + encodeJson(meta["commissionPerTrade"]),
+                                         "--from", fromDay, "--to", toText,
+                                         "--trades", cliJournal.string(), "--audit", cliAudit.string()};
+  std::ostringstream out, err;
+  ASSERT_EQ(runHeadlessBacktest(args, out, err), 0) << err.str();
+  std::ifstream cliJournalIn(cliJournal);
+  std::stringstream cliJournalText;
+  cliJournalText << cliJournalIn.rdbuf();
+  EXPECT_GT(std::count(journal.begin(), journal.end(), '\n'), 2);
+  EXPECT_EQ(journal, cliJournalText.str());
+  std::ifstream cliAuditIn(cliAudit);
+  std::stringstream cliAuditText;
+  cliAuditText << cliAuditIn.rdbuf();
+  const Json cliMeta = decodeJson(cliAuditText.str())["metadata"];
+  for (const char* key : {"startDate", "endDate", "resolution", "epic", "slippagePips", "pyramiding", "commissionPerTrade"}) {
+    EXPECT_EQ(meta[key], cliMeta[key]) << key;
+  }
+
+  // The six key figures are the tool's report, as shown.
+  const auto figure = [&](const char* tile) {
+    auto* t = testing::visibleChild<QWidget>(*page, tile);
+    return t != nullptr ? shownNumber(t->findChild<QLabel*>(QStringLiteral("kpiValue"))->text()) : -1e9;
+  };
+  const std::string printed = out.str();
+  EXPECT_EQ(figure("kpiTotalTrades"), printedFigure(printed, "trades"));
+  EXPECT_NEAR(figure("kpiNetProfit"), printedFigure(printed, "net profit"), 0.005);
+  EXPECT_NEAR(figure("kpiWinRate"), printedFigure(printed, "win rate"), 0.05);
+  EXPECT_NEAR(figure("kpiProfitFactor"), printedFigure(printed, "profit factor"), 0.005);
+  EXPECT_NEAR(figure("kpiSharpe"), printedFigure(printed, "Sharpe"), 0.005);
+  EXPECT_NEAR(std::abs(figure("kpiMaxDrawdown")), std::abs(printedFigure(printed, "max drawdown")), 0.05);
 }
 
 }  // namespace backtester_journey_test

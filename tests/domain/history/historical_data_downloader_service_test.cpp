@@ -348,6 +348,24 @@ TEST(HistoricalDownload, SingleFlightSharesOneRequestAndKeepsEachCallersToken) {
   EXPECT_EQ(h.exchangeRequests(), 3u);
 }
 
+TEST(HistoricalDownload, ARequestEveryCallerLeftIsNotSharedWithTheNextCaller) {
+  DownloadHarness h;
+  h.mirrors[0]->enqueue("GET", kKlines, {200, "[]", {}, Fault::hang});
+  h.mirrors[0]->enqueue("GET", kKlines, {200, klinePage(DateTime::utc(2024, 5, 1), 4)});
+  auto token = CancelToken::create();
+  Awaited gone, next;
+  h.downloader->fetchBinanceCandles(token, std::nullopt, Resolution::HOUR, "BTCUSDT", gone.callback());
+  ASSERT_TRUE(h.loop.runUntil([&] { return h.mirrors[0]->requests().size() == 1; }));
+  token->cancel("gone");
+  ASSERT_TRUE(h.loop.runUntil([&] { return gone.ready(); }));
+  // The hung request never lands; the same page asked again goes out on its own and arrives.
+  h.downloader->fetchBinanceCandles(nullptr, std::nullopt, Resolution::HOUR, "BTCUSDT", next.callback());
+  ASSERT_TRUE(h.drive([&] { return next.ready(); }));
+  ASSERT_TRUE(next.outcome->ok());
+  EXPECT_EQ(next.outcome->value().size(), 4u);
+  EXPECT_EQ(h.mirrors[0]->requests().size(), 2u);
+}
+
 TEST(HistoricalDownload, ACancelledDownloadEndsAtOnceAndReturnsNothing) {
   const DateTime newest = DateTime::utc(2024, 5, 31, 23);
   enum class When { beforeStart, duringFirstPage, duringPause, duringSecondPage };

@@ -1,7 +1,6 @@
 #include "domain/indicators/structure/rolling_pivot_point_value.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace zedevid {
 
@@ -86,20 +85,16 @@ void PivotAnswerCache::keepNewest(std::size_t count) {
     clear();
     return;
   }
+  // A history pass prunes every few hundred candles: the oldest keys are erased where they lie
+  // rather than the table rebuilt around the newest.
   scratchKeys_.clear();
-  scratchSlots_.clear();
   for (const Slot& s : slots_) {
     if (s.used) scratchKeys_.push_back(s.key);
   }
-  auto nth = scratchKeys_.begin() + static_cast<std::ptrdiff_t>(count - 1);
-  std::nth_element(scratchKeys_.begin(), nth, scratchKeys_.end(), std::greater<>());
-  const std::int64_t threshold = *nth;
-  for (const Slot& s : slots_) {
-    if (s.used && s.key >= threshold) scratchSlots_.push_back(s);
-  }
-  for (Slot& s : slots_) s.used = false;
-  size_ = 0;
-  for (const Slot& s : scratchSlots_) insertFresh(s);
+  const auto drop = static_cast<std::ptrdiff_t>(size_ - count);
+  std::nth_element(scratchKeys_.begin(), scratchKeys_.begin() + (drop - 1), scratchKeys_.end());
+  // Keys are unique: the `drop` smallest are exactly the ones that go.
+  for (auto it = scratchKeys_.begin(); it != scratchKeys_.begin() + drop; ++it) erase(*it);
 }
 
 void PivotAnswerCache::clear() {

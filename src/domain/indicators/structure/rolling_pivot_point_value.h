@@ -59,7 +59,6 @@ class PivotAnswerCache {
   std::size_t mask_ = 0;
   std::size_t size_ = 0;
   std::vector<std::int64_t> scratchKeys_;
-  std::vector<Slot> scratchSlots_;
 };
 
 struct PivotValueConfig {

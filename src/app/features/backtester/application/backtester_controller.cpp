@@ -306,6 +306,52 @@ void BacktesterController::clearCsv() {
   });
 }
 
+// ---- Basket ----
+
+void BacktesterController::setBasket(std::vector<PortfolioAssetConfig> assets, std::optional<bool> multiAssetMode) {
+  double total = 0.0;
+  for (const PortfolioAssetConfig& a : assets) total += a.targetWeight;
+  update([&](BacktesterState& s) {
+    s.basketAssets = std::move(assets);
+    s.totalBasketWeight = total;
+    if (multiAssetMode) s.isMultiAssetMode = *multiAssetMode;
+  });
+}
+
+void BacktesterController::setMultiAssetMode(bool on) {
+  update([&](BacktesterState& s) { s.isMultiAssetMode = on; });
+}
+
+void BacktesterController::loadPresetBasket(const std::string& presetId) {
+  if (auto assets = presetBasket(presetId)) setBasket(std::move(*assets), true);
+}
+
+void BacktesterController::addBasketAsset(const std::string& epic, const std::string& displayName, double targetWeight) {
+  if (epic.empty()) return;
+  for (const PortfolioAssetConfig& a : state_.basketAssets) {
+    if (a.epic == epic) return;
+  }
+  std::vector<PortfolioAssetConfig> assets = state_.basketAssets;
+  assets.push_back({epic, targetWeight, displayName.empty() ? epic : displayName});
+  setBasket(std::move(assets), true);
+}
+
+void BacktesterController::updateBasketAssetWeight(const std::string& epic, double weight) {
+  std::vector<PortfolioAssetConfig> assets = state_.basketAssets;
+  for (PortfolioAssetConfig& a : assets) {
+    if (a.epic == epic) a.targetWeight = std::clamp(weight, 0.05, 10.0);
+  }
+  setBasket(std::move(assets), std::nullopt);
+}
+
+void BacktesterController::removeBasketAsset(const std::string& epic) {
+  std::vector<PortfolioAssetConfig> assets;
+  for (const PortfolioAssetConfig& a : state_.basketAssets) {
+    if (a.epic != epic) assets.push_back(a);
+  }
+  setBasket(std::move(assets), std::nullopt);
+}
+
 // ---- Run ----
 
 Result<Unit> BacktesterController::runBacktest() {
@@ -318,7 +364,10 @@ Result<Unit> BacktesterController::runBacktest() {
   if (!state_.selectedStrategyId || !state_.strategyConfig) return Result<Unit>::failure(InvalidArgumentException());
   const bool csv = state_.isCsvMode();
   if (csv && !state_.hasDataset()) return Result<Unit>::failure(InvalidArgumentException());
-  if (!csv && state_.epic.empty()) return Result<Unit>::failure(InvalidArgumentException());
+  // Without a market of its own, a basket run shows its first asset's run.
+  const bool basket = !csv && state_.isMultiAssetMode && !state_.basketAssets.empty();
+  const std::string liveEpic = !state_.epic.empty() ? state_.epic : basket ? state_.basketAssets.front().epic : "";
+  if (!csv && liveEpic.empty()) return Result<Unit>::failure(InvalidArgumentException());
   if (!csv && state_.startDate.isAfter(state_.endDate)) return Result<Unit>::failure(InvalidArgumentException());
 
   const std::uint64_t generation = ++runGeneration_;
@@ -347,7 +396,7 @@ Result<Unit> BacktesterController::runBacktest() {
     // A file has no broker of its own: the strategy's, else the one serving its symbol.
     record.broker = definition.broker() ? *definition.broker() : detectFromEpic(definition.epic());
   } else {
-    record.epic = state_.epic;
+    record.epic = liveEpic;
     record.broker = state_.selectedBroker;
     record.distributorId = state_.distributorId;
   }
@@ -387,6 +436,8 @@ Result<Unit> BacktesterController::runBacktest() {
     request.distributorId = state_.distributorId;
     request.distributorBroker = backtesterDistributorBroker(state_.distributorId);
   }
+
+  basketRequest_ = basket ? std::make_shared<const BacktestRequest>(request) : nullptr;
 
   // Loading first, then the old run goes: a card reading it keeps its own share.
   update([&](BacktesterState& s) {
@@ -449,6 +500,7 @@ Result<Unit> BacktesterController::runBacktest() {
             }
           }
         });
+        if (basketRequest_) runBasket(generation);
       },
       [this, alive, generation](const std::string& source) {
         if (alive.expired() || generation != runGeneration_) return;
@@ -771,13 +823,13 @@ void BacktesterController::setSelectedCrisisScenario(const MacroCrisisScenario& 
 
 bool BacktesterController::runPortfolioBacktest() {
   if (!state_.backtestReport || state_.isRunningPortfolio) return false;
+  if (basketRequest_ && state_.isMultiAssetMode && !state_.basketAssets.empty()) return runBasket(runGeneration_);
   update([](BacktesterState& s) {
     s.isRunningPortfolio = true;
     s.errorMessage.reset();
   });
   const std::string epic = state_.runRecord && !state_.runRecord->epic.empty() ? state_.runRecord->epic : "EURUSD";
   try {
-    // The run's own market, weighted 1; a basket run brings one report per asset.
     SymbolMap<BacktestReport> reports{{epic, *state_.backtestReport}};
     SymbolMap<double> weights{{epic, 1.0}};
     auto result = std::make_shared<const PortfolioBacktestReport>(
@@ -791,6 +843,86 @@ bool BacktesterController::runPortfolioBacktest() {
     update([&](BacktesterState& s) {
       s.isRunningPortfolio = false;
       s.errorMessage = std::string("Portfolio simulation failed: ") + e.what();
+    });
+  }
+  return true;
+}
+
+bool BacktesterController::runBasket(std::uint64_t generation) {
+  if (!basketRequest_ || !state_.backtestReport || state_.basketAssets.empty()) return false;
+  // Each asset's own run; the shown run stands for its own market.
+  struct Pending {
+    std::vector<PortfolioAssetConfig> assets;
+    std::vector<std::optional<BacktestReport>> reports;
+    std::size_t remaining = 0;
+    bool failed = false;
+  };
+  auto pending = std::make_shared<Pending>();
+  pending->assets = state_.basketAssets;
+  pending->reports.resize(pending->assets.size());
+  const std::string shownEpic = state_.runRecord ? state_.runRecord->epic : std::string();
+  const std::uint64_t basketRun = ++basketGeneration_;
+  update([](BacktesterState& s) {
+    s.isRunningPortfolio = true;
+    s.errorMessage.reset();
+  });
+  std::vector<std::size_t> toRun;
+  for (std::size_t i = 0; i < pending->assets.size(); ++i) {
+    if (pending->assets[i].epic == shownEpic) {
+      pending->reports[i] = *state_.backtestReport;
+    } else {
+      toRun.push_back(i);
+    }
+  }
+  pending->remaining = toRun.size();
+  std::weak_ptr<int> alive = alive_;
+  const auto finish = [this, pending, generation, basketRun] {
+    if (generation != runGeneration_ || basketRun != basketGeneration_) return;
+    if (pending->failed) return;
+    try {
+      SymbolMap<BacktestReport> reports;
+      SymbolMap<double> weights;
+      for (std::size_t i = 0; i < pending->assets.size(); ++i) {
+        reports.emplace_back(pending->assets[i].epic, *pending->reports[i]);
+        weights.emplace_back(pending->assets[i].epic, pending->assets[i].targetWeight);
+      }
+      auto result = std::make_shared<const PortfolioBacktestReport>(
+          PortfolioBacktester::aggregate(reports, weights, state_.initialCapital));
+      update([&](BacktesterState& s) {
+        s.isRunningPortfolio = false;
+        s.portfolioReport = std::move(result);
+      });
+    } catch (const std::exception& e) {
+      AppLog::e(std::string("Portfolio Backtest failed: ") + e.what(), kBacktesterTag);
+      update([&](BacktesterState& s) {
+        s.isRunningPortfolio = false;
+        s.errorMessage = std::string("Portfolio simulation failed: ") + e.what();
+      });
+    }
+  };
+  if (toRun.empty()) {
+    finish();
+    return true;
+  }
+  for (const std::size_t i : toRun) {
+    BacktestRequest request = *basketRequest_;
+    request.epic = pending->assets[i].epic;
+    service_->runBacktest(std::move(request), [this, alive, pending, i, generation, basketRun,
+                                               finish](Result<BacktestOutcome> outcome) {
+      if (alive.expired() || generation != runGeneration_ || basketRun != basketGeneration_ || pending->failed) return;
+      if (!outcome || outcome.value().run->report() == nullptr) {
+        pending->failed = true;
+        const std::string why = !outcome ? outcome.error()->message().value_or(outcome.error()->typeName())
+                                         : std::string("no report");
+        AppLog::e("Portfolio Backtest failed: " + pending->assets[i].epic + ": " + why, kBacktesterTag);
+        update([&](BacktesterState& s) {
+          s.isRunningPortfolio = false;
+          s.errorMessage = "Portfolio simulation failed: " + pending->assets[i].epic + ": " + why;
+        });
+        return;
+      }
+      pending->reports[i] = *outcome.value().run->report();
+      if (--pending->remaining == 0) finish();
     });
   }
   return true;

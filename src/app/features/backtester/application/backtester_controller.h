@@ -87,6 +87,19 @@ class BacktesterController {
   void setAtrMultiplierOverride(std::optional<double> multiplier);
   void setIntraBarCollisionPolicy(IntraBarCollisionPolicy policy);
 
+  // ---- Basket ----
+  // Basket mode keeps the assets when it is switched off.
+  void setMultiAssetMode(bool on);
+  // Replaces the basket with a preset's three assets and switches basket mode on; an unknown id
+  // changes nothing.
+  void loadPresetBasket(const std::string& presetId);
+  // An epic already in the basket changes nothing; otherwise the asset is appended (weight as
+  // given) and basket mode goes on.
+  void addBasketAsset(const std::string& epic, const std::string& displayName, double targetWeight = 1.0);
+  // The weight is kept within 0.05 to 10.
+  void updateBasketAssetWeight(const std::string& epic, double weight);
+  void removeBasketAsset(const std::string& epic);
+
   // ---- Data ----
   void pickAndParseCsv();
   // Reads the file on the worker (at most `kMaxBacktestCsvBytes`); the newest call's file stays.
@@ -122,6 +135,8 @@ class BacktesterController {
   void applyOptimizedParameters(const OptimizationCandidate& candidate);
   bool runCrisisStressTest(std::optional<MacroCrisisScenario> scenario = std::nullopt);
   void setSelectedCrisisScenario(const MacroCrisisScenario& scenario);
+  // A live basket run replays every asset on its own market and candles (the shown run stands for
+  // its own market) and pools their reports by weight; otherwise the shown run alone, weight 1.
   bool runPortfolioBacktest();
   // The tested candles of the last run, oldest first (the analyses' candles).
   std::vector<Candle> analysisCandles() const;
@@ -131,6 +146,8 @@ class BacktesterController {
  private:
   void update(const std::function<void(BacktesterState&)>& change);
   void applyStrategy(const StrategyByMarket& strategy);
+  void setBasket(std::vector<PortfolioAssetConfig> assets, std::optional<bool> multiAssetMode);
+  bool runBasket(std::uint64_t generation);
   void takeDataset(std::string name, std::vector<Candle> candles, std::optional<Resolution> resolution,
                    std::shared_ptr<const std::map<Resolution, std::vector<Candle>>> bundle);
 
@@ -142,6 +159,9 @@ class BacktesterController {
   std::optional<Resolution> csvResolution_;
   std::shared_ptr<const BacktestRun> run_;
   std::shared_ptr<const BacktestRunInput> runInput_;
+  // The shown run's request, which each basket asset's run copies with its own market.
+  std::shared_ptr<const BacktestRequest> basketRequest_;
+  std::uint64_t basketGeneration_ = 0;
   std::optional<DateTime> lastRunStartedAt_;
   std::uint64_t runGeneration_ = 0;
   std::uint64_t csvGeneration_ = 0;

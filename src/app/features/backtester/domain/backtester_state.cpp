@@ -24,6 +24,25 @@ BacktestAuditMetadata BacktestRunRecord::auditMetadata() const {
   return meta;
 }
 
+std::optional<std::vector<PortfolioAssetConfig>> presetBasket(std::string_view presetId) {
+  if (presetId == "forex_majors") {
+    return std::vector<PortfolioAssetConfig>{{"CS.D.EURUSD.TODAY.IP", 1.0, "EUR/USD"},
+                                             {"CS.D.GBPUSD.TODAY.IP", 1.0, "GBP/USD"},
+                                             {"CS.D.USDJPY.TODAY.IP", 1.0, "USD/JPY"}};
+  }
+  if (presetId == "us_indices") {
+    return std::vector<PortfolioAssetConfig>{{"IX.D.SPTRD.MONTH1.IP", 1.0, "US 500"},
+                                             {"IX.D.NASDAQ.MONTH1.IP", 1.0, "US Tech 100"},
+                                             {"IX.D.DOW.MONTH1.IP", 1.0, "Wall Street 30"}};
+  }
+  if (presetId == "commodities") {
+    return std::vector<PortfolioAssetConfig>{{"CS.D.CFDGOLD.TODAY.IP", 1.0, "Spot Gold"},
+                                             {"CC.D.CL.USS.IP", 1.0, "Crude Oil"},
+                                             {"CS.D.CFDSILVER.TODAY.IP", 1.0, "Spot Silver"}};
+  }
+  return std::nullopt;
+}
+
 std::string backtestResolutionCode(Resolution resolution) { return std::string(resolutionShortLabel(resolution)); }
 
 std::string safeFileName(std::string_view name) {

@@ -47,6 +47,17 @@ struct BacktestSeriesProvenance {
   bool operator==(const BacktestSeriesProvenance&) const = default;
 };
 
+// One asset of a basket; its epic is unique within the basket.
+struct PortfolioAssetConfig {
+  std::string epic;
+  double targetWeight = 1.0;
+  std::string displayName;
+  bool operator==(const PortfolioAssetConfig&) const = default;
+};
+
+// The assets of a preset basket (every weight 1), none for an unknown id.
+std::optional<std::vector<PortfolioAssetConfig>> presetBasket(std::string_view presetId);
+
 // Every input of a run, frozen at its start.
 struct BacktestRunRecord {
   std::uint64_t generation = 0;
@@ -142,6 +153,11 @@ struct BacktesterState {
   MacroCrisisScenario selectedCrisisScenario = MacroCrisisScenario::flashCrash2010();
   bool isRunningPortfolio = false;
   std::shared_ptr<const PortfolioBacktestReport> portfolioReport;
+  // The basket: in basket mode a live run replays each asset on its own market and candles, and
+  // the basket result pools them.
+  bool isMultiAssetMode = false;
+  std::vector<PortfolioAssetConfig> basketAssets;
+  double totalBasketWeight = 0.0;
   // A sweep candidate adopted for the next run's copy of the strategy (never saved to it).
   std::optional<ParameterMap> parameterOverrides;
 

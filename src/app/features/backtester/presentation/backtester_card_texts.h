@@ -259,8 +259,15 @@ inline constexpr Tr kObjectives[] = {{"Sharpe Ratio", "Ratio de Sharpe", "Коэ
                                      {"Net P&L (USD)", "P&L Net (USD)", "Чистый P&L (USD)"},
                                      {"CAGR (%)", "CAGR (%)", "CAGR (%)"},
                                      {"Recovery Factor", "Facteur de récupération", "Фактор восстановления"}};
-inline constexpr Tr kChartLater{"The candle chart with the run's orders comes in a later step.",
-                                "Le graphique en bougies avec les ordres du test arrive dans une prochaine étape.",
-                                "Свечной график с ордерами теста появится на следующем этапе."};
+// Candle chart.
+inline constexpr Tr kNoSimulation{"No active simulation to display chart.", "Aucune simulation active pour afficher le graphique.",
+                                  "Нет активной симуляции для отображения графика."};
+inline constexpr Tr kChartHeader{"INTERACTIVE CHART & ORDER REPLAY", "GRAPHIQUE INTERACTIF & REPLAY DES ORDRES",
+                                 "ИНТЕРАКТИВНЫЙ ГРАФИК И ПОВТОР ОРДЕРОВ"};
+inline constexpr Tr kLegendLong{"\u25B2 Long Entry", "\u25B2 Entrée Long", "\u25B2 Вход Long"};
+inline constexpr Tr kLegendShort{"\u25BC Short Entry", "\u25BC Entrée Short", "\u25BC Вход Short"};
+inline constexpr Tr kLegendExit{"\u2715 Exit", "\u2715 Sortie", "\u2715 Выход"};
+inline constexpr Tr kLegendTp{"TP Target", "Zone TP", "Зона TP"};
+inline constexpr Tr kLegendSl{"SL Stop", "Zone SL", "Зона SL"};
 
 }  // namespace zedevid::backtester_card_texts

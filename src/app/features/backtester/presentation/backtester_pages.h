@@ -12,6 +12,9 @@ namespace zedevid {
 struct RouteMatch;
 
 BacktesterRouteParams backtesterRouteParams(const RouteMatch& match);
-void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container);
+// `chartCanvas` draws the results' candle chart; `downloader` opens the historical data downloader from the CSV
+// section.
+void registerBacktesterPages(PageRegistry& pages, ProviderContainer& container, BacktestChartCanvasFactory chartCanvas,
+                             BacktesterDownloaderOpener downloader = {});
 
 }  // namespace zedevid

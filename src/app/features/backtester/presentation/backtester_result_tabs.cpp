@@ -28,6 +28,7 @@
 #include "app/features/backtester/presentation/backtester_card_texts.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "domain/core/number_text.h"
+#include "domain/engine/simulation/backtest_run.h"
 
 namespace zedevid {
 
@@ -156,6 +157,51 @@ QValueAxis* valueAxis(double lo, double hi, bool labels, const QString& format =
 }
 
 QString moneyK(double v) { return QStringLiteral("$") + qs(toStringAsFixed(v / 1000.0, 1)) + QStringLiteral("k"); }
+
+// The sweep's progress bar and message in a strip of fixed height whose children are placed by
+// hand: a new text or a bar shown or hidden then lays out nothing else on the page (the card's
+// wrapped labels cost tens of milliseconds to lay out again, on every progress step).
+class SweepProgressRow final : public QWidget {
+ public:
+  explicit SweepProgressRow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("sweepProgressRow"));
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("sweepProgress"));
+    bar->setTextVisible(false);
+    message = new QLabel(this);
+    message->setObjectName(QStringLiteral("sweepMessage"));
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    message->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 12px;"));
+  }
+  QSize sizeHint() const override { return {400, kHeight}; }
+  QSize minimumSizeHint() const override { return {100, kHeight}; }
+  QProgressBar* bar;
+  QLabel* message;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    bar->setGeometry(0, 0, width(), 10);
+    message->setGeometry(0, 16, width(), kHeight - 16);
+  }
+
+ private:
+  static constexpr int kHeight = 50;
+};
+
+// A button whose text switches between `texts` keeps the size of the widest.
+void fixToWidest(QPushButton* b, std::initializer_list<QString> texts) {
+  const QString shown = b->text();
+  QSize size(0, 0);
+  for (const QString& t : texts) {
+    b->setText(t);
+    size = size.expandedTo(b->sizeHint());
+  }
+  b->setText(shown);
+  b->setFixedSize(size);
+}
 
 }  // namespace
 
@@ -357,13 +403,8 @@ void BacktesterResultTabs::render(const BacktesterState& s, Language language) {
   const Inputs old = shown_.value_or(Inputs{});
   const bool base = first || old.report != in.report || old.language != in.language || old.currency != in.currency;
   if (base || old.strategyId != in.strategyId) buildOverview(s, in);
-  if (base) {
-    auto* later = textLabel(textOf(ct::kChartLater, language), TextStyle::labelMuted, this, "chartLater");
-    clearLayout(pages_[1]);
-    later->setAlignment(Qt::AlignCenter);
-    pages_[1]->addWidget(later);
-    buildTrades(in);
-  }
+  if (base) buildTrades(in);
+  showChart(in);
   // Progress alone moves the running card's bar and count in place: rebuilding the card on each
   // step kept the window's loop busy for as long as the analysis took.
   if (base || old.monteCarlo != in.monteCarlo || old.monteCarloRunning != in.monteCarloRunning) {
@@ -377,15 +418,32 @@ void BacktesterResultTabs::render(const BacktesterState& s, Language language) {
       old.basket != in.basket || old.basketRunning != in.basketRunning) {
     buildRobustness(in);
   }
-  if (base || old.sweep != in.sweep || old.sweepRunning != in.sweepRunning || old.overrides != in.overrides ||
-      old.sweepPyramidingOnly != in.sweepPyramidingOnly) {
+  // A sweep that starts or fails switches the studio in place; only its result rebuilds it.
+  if (base || old.sweep != in.sweep || old.overrides != in.overrides || old.sweepPyramidingOnly != in.sweepPyramidingOnly ||
+      !sweepRow_) {
     buildOptimization(in);
-  } else if ((old.sweepProgress != in.sweepProgress || old.sweepMessage != in.sweepMessage) && sweepBar_ && sweepMessage_) {
-    sweepBar_->setRange(0, in.sweepProgress > 0 ? 1000 : 0);
-    sweepBar_->setValue(static_cast<int>(in.sweepProgress * 1000));
-    sweepMessage_->setText(in.sweepMessage ? qs(*in.sweepMessage) : textOf(ct::kEvaluating, language));
+  } else if (old.sweepRunning != in.sweepRunning || old.sweepProgress != in.sweepProgress || old.sweepMessage != in.sweepMessage) {
+    showSweepProgress(in);
   }
   shown_ = in;
+}
+
+// ---- Chart ----
+
+void BacktesterResultTabs::showChart(const Inputs& in) {
+  // Built when the tab is shown, for the run shown; dropped on leaving, with the run it holds.
+  if (current_ != static_cast<int>(BacktesterResultsTab::chart) || !in.report) {
+    if (chartView_) clearLayout(pages_[1]);
+    chartView_ = nullptr;
+    return;
+  }
+  const auto run = actions_.currentRun ? actions_.currentRun() : nullptr;
+  const std::uint64_t generation = run ? run->generation() : 0;
+  if (chartView_ && chartView_->generation() == generation && chartLanguage_ == in.language) return;
+  clearLayout(pages_[1]);
+  chartLanguage_ = in.language;
+  chartView_ = new BacktesterChartView(run, chartCanvas_, in.language, widget(1));
+  pages_[1]->addWidget(chartView_);
 }
 
 // ---- Overview ----
@@ -1072,10 +1130,30 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
 
 // ---- Optimisation studio ----
 
+void BacktesterResultTabs::showSweepProgress(const Inputs& in) {
+  if (!sweepRow_ || !sweepRun_ || !sweepObjective_) return;
+  const Language l = in.language;
+  auto* row = static_cast<SweepProgressRow*>(sweepRow_.data());
+  sweepRun_->setText(in.sweepRunning ? textOf(ct::kSimulating, l) : textOf(ct::kRunSweep, l));
+  sweepRun_->setEnabled(!in.sweepRunning);
+  sweepObjective_->setEnabled(!in.sweepRunning);
+  row->bar->setVisible(in.sweepRunning);
+  if (in.sweepRunning) {
+    row->bar->setRange(0, in.sweepProgress > 0 ? 1000 : 0);
+    row->bar->setValue(static_cast<int>(in.sweepProgress * 1000));
+    row->message->setText(in.sweepMessage ? qs(*in.sweepMessage) : textOf(ct::kEvaluating, l));
+  } else if (!in.sweep || in.sweep->candidates.empty()) {
+    row->message->setText(textOf(ct::kHint, l));
+  } else {
+    row->message->setText(in.sweepMessage ? qs(*in.sweepMessage) : QString());
+  }
+}
+
 void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   clearLayout(pages_[5]);
-  sweepBar_ = nullptr;
-  sweepMessage_ = nullptr;
+  sweepRow_ = nullptr;
+  sweepRun_ = nullptr;
+  sweepObjective_ = nullptr;
   if (!in.report) return;
   const Language l = in.language;
   QWidget* page = widget(5);
@@ -1094,36 +1172,27 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
     objective->addItem(textOf(ct::kObjectives[i], l), static_cast<int>(offered[i]));
     if (offered[i] == objective_) objective->setCurrentIndex(static_cast<int>(i));
   }
-  objective->setEnabled(!in.sweepRunning);
   connect(objective, &QComboBox::activated, this,
           [this, objective](int index) { objective_ = static_cast<OptimizationObjective>(objective->itemData(index).toInt()); });
   head->addWidget(objective);
-  auto* run = button(in.sweepRunning ? textOf(ct::kSimulating, l) : textOf(ct::kRunSweep, l), "runSweep", frame);
-  run->setEnabled(!in.sweepRunning);
+  auto* run = button(textOf(ct::kRunSweep, l), "runSweep", frame);
+  fixToWidest(run, {textOf(ct::kRunSweep, l), textOf(ct::kSimulating, l)});
   connect(run, &QPushButton::clicked, this, [this] { actions_.runSweep(objective_); });
   head->addWidget(run);
   l0->addLayout(head);
+  sweepObjective_ = objective;
+  sweepRun_ = run;
   if (in.sweepPyramidingOnly) l0->addWidget(textLabel(textOf(ct::kPyramidingOnly, l), TextStyle::warningText, frame, "sweepPyramidingOnly"));
   if (in.overrides) {
     l0->addWidget(textLabel(textOf(ct::kAdopted, l) + qs(parameterMapLabel(*in.overrides, ", ")), TextStyle::bodySmall, frame,
                             "adoptedParameters"));
   }
-  if (in.sweepRunning) {
-    auto* bar = new QProgressBar(frame);
-    bar->setObjectName(QStringLiteral("sweepProgress"));
-    bar->setRange(0, in.sweepProgress > 0 ? 1000 : 0);
-    bar->setValue(static_cast<int>(in.sweepProgress * 1000));
-    l0->addWidget(bar);
-    QLabel* message = textLabel(in.sweepMessage ? qs(*in.sweepMessage) : textOf(ct::kEvaluating, l), TextStyle::bodySmall,
-                                frame, "sweepMessage");
-    message->setWordWrap(false);
-    l0->addWidget(message);
-    sweepBar_ = bar;
-    sweepMessage_ = message;
-  }
+  auto* progress = new SweepProgressRow(frame);
+  l0->addWidget(progress);
+  sweepRow_ = progress;
+  showSweepProgress(in);
   const bool hasCandidates = in.sweep && !in.sweep->candidates.empty();
   if (!hasCandidates) {
-    if (!in.sweepRunning) l0->addWidget(textLabel(textOf(ct::kHint, l), TextStyle::bodySmall, frame, "sweepHint"));
     pages_[5]->addWidget(frame);
     return;
   }

@@ -7,7 +7,9 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QComboBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QWidget>
 #include <QString>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "app/core/l10n/language.h"
 #include "app/features/backtester/domain/backtester_result_cards.h"
 #include "app/features/backtester/domain/backtester_state.h"
+#include "app/features/backtester/presentation/backtester_chart_view.h"
 
 class QFrame;
 class QVBoxLayout;
@@ -34,6 +37,8 @@ struct BacktesterResultActions {
   std::function<void(OptimizationObjective)> runSweep;
   std::function<void(const OptimizationCandidate&)> applyCandidate;
   std::function<void(const MacroCrisisScenario&)> selectScenario;
+  // The last finished run, for its candle chart.
+  std::function<std::shared_ptr<const BacktestRun>()> currentRun;
 };
 
 // Opens the details of one trade (its number as shown) over `parent`.
@@ -49,6 +54,8 @@ class BacktesterResultTabs : public QWidget {
   BacktesterResultTabs(BacktesterKpiGrid* kpiGrid, BacktesterResultActions actions, QWidget* parent = nullptr);
   // Shows the state's tab and refreshes the cards whose data changed.
   void render(const BacktesterState& state, Language language);
+  // What draws the candle chart; without one the chart tab shows its header alone.
+  void setChartCanvasFactory(BacktestChartCanvasFactory factory) { chartCanvas_ = std::move(factory); }
 
  private:
   struct Inputs {
@@ -75,10 +82,13 @@ class BacktesterResultTabs : public QWidget {
   };
 
   void buildOverview(const BacktesterState& s, const Inputs& in);
+  void showChart(const Inputs& in);
   void buildMonteCarlo(const Inputs& in);
   void buildTrades(const Inputs& in);
   void buildRobustness(const Inputs& in);
   void buildOptimization(const Inputs& in);
+  // The studio's run button, objective and progress strip for the running state, in place.
+  void showSweepProgress(const Inputs& in);
   QWidget* equityCard(const Inputs& in, QWidget* parent);
   QWidget* drawdownCard(const Inputs& in, QWidget* parent);
   QWidget* statsCard(const Inputs& in, QWidget* parent);
@@ -100,8 +110,13 @@ class BacktesterResultTabs : public QWidget {
   // The running analyses' progress widgets, moved in place between rebuilds of their cards.
   QPointer<QProgressBar> monteCarloBar_;
   QPointer<QLabel> monteCarloCount_;
-  QPointer<QProgressBar> sweepBar_;
-  QPointer<QLabel> sweepMessage_;
+  QPointer<QWidget> sweepRow_;
+  QPointer<QPushButton> sweepRun_;
+  QPointer<QComboBox> sweepObjective_;
+  // The chart tab's view, only while that tab is shown.
+  BacktestChartCanvasFactory chartCanvas_;
+  QPointer<BacktesterChartView> chartView_;
+  Language chartLanguage_ = Language::en;
   // The rules of the shown run's strategy, kept for rebuilds that do not see the state.
   QString rulesEntry_;
   QString rulesExit_;

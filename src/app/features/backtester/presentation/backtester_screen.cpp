@@ -21,6 +21,8 @@
 #include "app/core/errors/exception_text.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
+#include "app/features/backtester/domain/backtester_distributors.h"
+#include "app/features/backtester/presentation/backtester_basket_picker.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_texts.h"
@@ -45,15 +47,6 @@ QFrame* backtesterPanel(const char* name, QWidget* parent) {
   frame->setFrameShape(QFrame::StyledPanel);
   return frame;
 }
-
-// The live sources the tab offers: id, label, the broker whose history they read.
-struct BacktesterDistributor {
-  const char* id;
-  const char* label;
-};
-constexpr BacktesterDistributor kBacktesterDistributors[] = {{"binance", "Binance"}, {"bybit", "Bybit"},        {"kraken", "Kraken"},
-                                         {"okx", "OKX"},         {"coinbase_pro", "Coinbase Pro"},
-                                         {"yahoo_finance", "Yahoo Finance"}};
 
 QDate backtesterDateOf(DateTime t) {
   const DateTime u = t.toUtc();
@@ -178,6 +171,8 @@ QWidget* BacktesterScreen::buildDataStep() {
   modes->addWidget(modeCsv_);
   modes->addStretch(1);
   l->addLayout(modes);
+  basketPicker_ = new BacktesterBasketPicker(controller_, page);
+  l->addWidget(basketPicker_);
 
   auto* grid = new QGridLayout();
   symbolLabel_ = roleLabel(TextStyle::labelMuted, QStringLiteral("symbolLabel"), page);
@@ -186,7 +181,7 @@ QWidget* BacktesterScreen::buildDataStep() {
   distributorLabel_ = roleLabel(TextStyle::labelMuted, QStringLiteral("distributorLabel"), page);
   distributorPicker_ = new QComboBox(page);
   distributorPicker_->setObjectName(QStringLiteral("distributorPicker"));
-  for (const BacktesterDistributor& d : kBacktesterDistributors) distributorPicker_->addItem(QString::fromLatin1(d.label), QString::fromLatin1(d.id));
+  fillDistributors();
   resolutionLabel_ = roleLabel(TextStyle::labelMuted, QStringLiteral("resolutionLabel"), page);
   resolutionPicker_ = new QComboBox(page);
   resolutionPicker_->setObjectName(QStringLiteral("resolutionPicker"));
@@ -216,8 +211,11 @@ QWidget* BacktesterScreen::buildDataStep() {
   csvSection_ = backtesterPanel("csvSection", page);
   auto* csv = new QVBoxLayout(csvSection_);
   auto* csvRow = new QHBoxLayout();
+  openDownloader_ = backtesterButton("openDownloader", csvSection_);
+  openDownloader_->setVisible(false);
   importCsv_ = backtesterButton("importCsvFile", csvSection_);
   exportCandles_ = backtesterButton("exportCandles", csvSection_);
+  csvRow->addWidget(openDownloader_);
   csvRow->addWidget(importCsv_);
   csvRow->addWidget(exportCandles_);
   csvRow->addStretch(1);
@@ -249,11 +247,12 @@ QWidget* BacktesterScreen::buildDataStep() {
   });
   connect(distributorPicker_, &QComboBox::activated, this, [this](int index) {
     if (rendering_) return;
-    const std::string id = toStd(distributorPicker_->itemData(index).toString());
-    std::optional<SupportedBroker> broker;
-    if (id == "bybit") broker = SupportedBroker::bybit;
-    if (id == "binance" || id == "kraken" || id == "okx" || id == "coinbase_pro") broker = SupportedBroker::binance;
-    controller_->setDistributor(id, broker);
+    if (index < 0 || index >= static_cast<int>(distributors_.size())) return;
+    const MarketDataDistributor& d = distributors_[static_cast<std::size_t>(index)];
+    // The exchanges Binance does not list are read through its feed.
+    std::optional<SupportedBroker> broker = d.broker();
+    if (d.category() == DistributorCategory::freeUnlimited && broker != SupportedBroker::bybit) broker = SupportedBroker::binance;
+    controller_->setDistributor(d.id(), broker);
   });
   connect(resolutionPicker_, &QComboBox::activated, this, [this](int index) {
     if (!rendering_) controller_->setResolution(static_cast<Resolution>(resolutionPicker_->itemData(index).toInt()));
@@ -264,6 +263,18 @@ QWidget* BacktesterScreen::buildDataStep() {
   connect(startDate_, &QDateEdit::editingFinished, this, dates);
   connect(endDate_, &QDateEdit::editingFinished, this, dates);
   connect(importCsv_, &QPushButton::clicked, this, [this] { controller_->pickAndParseCsv(); });
+  connect(openDownloader_, &QPushButton::clicked, this, [this] {
+    if (!downloaderOpener_) return;
+    const BacktesterState& s = controller_->state();
+    std::weak_ptr<BacktesterController> target = controller_;
+    downloaderOpener_(this, s.selectedResolution, s.strategyConfig ? &*s.strategyConfig : nullptr, language_,
+                      [target](DownloadedBundleResult bundle) {
+                        if (auto c = target.lock()) {
+                          c->injectDownloadedCandles(bundle.sourceLabel, std::move(bundle.primaryCandles),
+                                                     std::move(bundle.candlesByResolution), bundle.primaryResolution);
+                        }
+                      });
+  });
   connect(exportCandles_, &QPushButton::clicked, this, [this] { controller_->exportCurrentCandlesToCsv(); });
   connect(loadStored_, &QPushButton::clicked, this,
           [this] { controller_->loadCustomDataset(toStd(storedName_->text().trimmed().toUpper())); });
@@ -378,6 +389,7 @@ QWidget* BacktesterScreen::buildResults() {
   actions.runSweep = [this](OptimizationObjective objective) { controller_->runStrategyOptimization(objective); };
   actions.applyCandidate = [this](const OptimizationCandidate& c) { controller_->applyOptimizedParameters(c); };
   actions.selectScenario = [this](const MacroCrisisScenario& sc) { controller_->setSelectedCrisisScenario(sc); };
+  actions.currentRun = [this] { return controller_->currentRun(); };
   resultPages_ = new BacktesterResultTabs(kpiGrid_, std::move(actions), page);
   l->addWidget(resultPages_);
   l->addStretch(1);
@@ -387,9 +399,34 @@ QWidget* BacktesterScreen::buildResults() {
   return page;
 }
 
+void BacktesterScreen::setChartCanvasFactory(BacktestChartCanvasFactory factory) {
+  resultPages_->setChartCanvasFactory(std::move(factory));
+}
+
 void BacktesterScreen::applyContext(const ScreenContext& context) {
   language_ = context.language;
   kpiGrid_->setLanguage(language_);
+  render();
+}
+
+void BacktesterScreen::setLinkedBrokers(std::optional<std::vector<BrokerEnvKey>> linked) {
+  linkedBrokers_ = std::move(linked);
+  fillDistributors();
+  render();
+}
+
+void BacktesterScreen::fillDistributors() {
+  distributors_ = accessibleDistributors(linkedBrokers_ ? &*linkedBrokers_ : nullptr);
+  const bool was = std::exchange(rendering_, true);
+  distributorPicker_->clear();
+  for (const MarketDataDistributor& d : distributors_) {
+    distributorPicker_->addItem(qs(d.name()) + QStringLiteral("  ·  ") + qs(label(d.category())), qs(d.id()));
+  }
+  rendering_ = was;
+}
+
+void BacktesterScreen::setDownloaderOpener(BacktesterDownloaderOpener opener) {
+  downloaderOpener_ = std::move(opener);
   render();
 }
 
@@ -489,10 +526,15 @@ void BacktesterScreen::render() {
   symbolLabel_->setText(qs(texts::kSymbol.in(l)));
   if (!epicField_->hasFocus()) epicField_->setText(qs(s.epic));
   distributorLabel_->setText(qs(texts::kDistributor.in(l)));
-  distributorPicker_->setCurrentIndex(distributorPicker_->findData(qs(s.distributorId)));
-  for (QWidget* w : std::initializer_list<QWidget*>{symbolLabel_, epicField_, distributorLabel_, distributorPicker_}) {
-    w->setVisible(!s.isCsvMode());
-  }
+  // A source that left the list (an account unlinked) stays chosen; the first entry shows.
+  distributorPicker_->setCurrentIndex(std::max(0, distributorPicker_->findData(qs(s.distributorId))));
+  for (QWidget* w : std::initializer_list<QWidget*>{distributorLabel_, distributorPicker_}) w->setVisible(!s.isCsvMode());
+  // In basket mode the basket stands for the single market.
+  const bool basketMode = !s.isCsvMode() && s.isMultiAssetMode;
+  symbolLabel_->setVisible(!s.isCsvMode() && !basketMode);
+  epicField_->setVisible(!s.isCsvMode() && !basketMode);
+  basketPicker_->setVisible(!s.isCsvMode());
+  basketPicker_->render(s, l);
   csvSection_->setVisible(s.isCsvMode());
   resolutionLabel_->setText(qs(texts::kResolution.in(l)));
   resolutionPicker_->setCurrentIndex(resolutionPicker_->findData(static_cast<int>(s.selectedResolution)));
@@ -502,6 +544,8 @@ void BacktesterScreen::render() {
   endDate_->setDate(backtesterDateOf(s.endDate));
   importCsv_->setText(qs((s.hasDataset() ? texts::kChangeFile : texts::kImportCsv).in(l)));
   importCsv_->setEnabled(!s.isParsingCsv);
+  openDownloader_->setVisible(downloaderOpener_ != nullptr);
+  openDownloader_->setText(qs((s.hasDataset() ? texts::kApiProvider : texts::kDownloadFromProvider).in(l)));
   exportCandles_->setText(qs(texts::kExportCandles.in(l)));
   exportCandles_->setEnabled(s.hasDataset());
   storedLabel_->setText(qs(texts::kStoredDataset.in(l)));
@@ -545,7 +589,7 @@ void BacktesterScreen::render() {
   adopted_->setVisible(s.parameterOverrides.has_value());
 
   // Run rule: a strategy, a ready data source, no run loading.
-  const bool ready = s.isCsvMode() ? s.hasDataset() : !s.epic.empty();
+  const bool ready = s.isCsvMode() ? s.hasDataset() : basketMode ? !s.basketAssets.empty() : !s.epic.empty();
   run_->setText(qs(texts::kRun.in(l)));
   run_->setEnabled(s.selectedStrategyId.has_value() && s.strategyConfig.has_value() && ready && !s.isLoading);
 

@@ -12,6 +12,10 @@
 #include "app/core/l10n/language.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/backtester/application/backtester_controller.h"
+#include "app/features/market_data/domain/broker_env_key.h"
+#include "domain/history/historical_data_sync.h"
+#include "domain/models/account/market_data_distributor.h"
+#include "app/features/backtester/presentation/backtester_chart_view.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -28,6 +32,7 @@ class QStackedWidget;
 
 namespace zedevid {
 
+class BacktesterBasketPicker;
 class BacktesterKpiGrid;
 class BacktesterResultTabs;
 
@@ -38,6 +43,12 @@ struct BacktesterRouteParams {
   std::optional<Resolution> resolution;
 };
 
+// Opens the historical data downloader over `parent` for the run's resolution and the selected
+// strategy; `inject` receives a finished bundle.
+using BacktesterDownloaderOpener =
+    std::function<void(QWidget* parent, Resolution resolution, const StrategyByMarket* strategy, Language language,
+                       std::function<void(DownloadedBundleResult)> inject)>;
+
 class BacktesterScreen : public Screen {
  public:
   BacktesterScreen(std::shared_ptr<BacktesterController> controller, BacktesterRouteParams route,
@@ -46,6 +57,13 @@ class BacktesterScreen : public Screen {
   void applyContext(const ScreenContext& context) override;
   // The route's values, applied once after the first frame and again whenever they change.
   void applyRoute(const BacktesterRouteParams& route);
+  // The CSV section's download buttons open the downloader through this; hidden without one.
+  void setDownloaderOpener(BacktesterDownloaderOpener opener);
+  // The user's linked broker accounts (none while they load): each broker the exchanges do not
+  // serve adds a history source.
+  void setLinkedBrokers(std::optional<std::vector<BrokerEnvKey>> linked);
+  // What draws the "Chart & Orders" tab's candles (the window's chart canvas).
+  void setChartCanvasFactory(BacktestChartCanvasFactory factory);
 
  private:
   QWidget* buildStrategyStep();
@@ -53,6 +71,7 @@ class BacktesterScreen : public Screen {
   QWidget* buildPropertiesStep();
   QWidget* buildResults();
   void render();
+  void fillDistributors();
   void run();
   QString runError(const AppExceptionPtr& error) const;
 
@@ -84,14 +103,19 @@ class BacktesterScreen : public Screen {
   QLineEdit* epicField_;
   QLabel* distributorLabel_;
   QComboBox* distributorPicker_;
+  std::optional<std::vector<BrokerEnvKey>> linkedBrokers_;
+  std::vector<MarketDataDistributor> distributors_;
   QLabel* resolutionLabel_;
   QComboBox* resolutionPicker_;
   QLabel* fromLabel_;
   QDateEdit* startDate_;
   QLabel* toLabel_;
   QDateEdit* endDate_;
+  BacktesterBasketPicker* basketPicker_;
   QFrame* csvSection_;
   QPushButton* importCsv_;
+  QPushButton* openDownloader_;
+  BacktesterDownloaderOpener downloaderOpener_;
   QLabel* datasetInfo_;
   QLabel* csvError_;
   QLabel* storedLabel_;

@@ -25,6 +25,9 @@ inline constexpr Tr kFrom{"From", "Du", "С"};
 inline constexpr Tr kTo{"To", "Au", "По"};
 inline constexpr Tr kImportCsv{"Import CSV File", "Importer un fichier CSV", "Импорт CSV-файла"};
 inline constexpr Tr kChangeFile{"Change File", "Changer de fichier", "Сменить файл"};
+inline constexpr Tr kDownloadFromProvider{"Download from Provider (API)", "Télécharger depuis un Fournisseur (API)",
+                                          "Загрузить от провайдера (API)"};
+inline constexpr Tr kApiProvider{"API Provider", "Fournisseur API", "Провайдер API"};
 inline constexpr Tr kStoredDataset{"Stored dataset (CUSTOM.<NAME>)", "Jeu stocké (CUSTOM.<NOM>)",
                                    "Сохранённый набор (CUSTOM.<ИМЯ>)"};
 inline constexpr Tr kLoadDataset{"Load", "Charger", "Загрузить"};

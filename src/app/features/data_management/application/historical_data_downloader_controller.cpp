@@ -1,5 +1,7 @@
 #include "app/features/data_management/application/historical_data_downloader_controller.h"
 
+#include <algorithm>
+
 #include "domain/core/enum_traits.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/core/text.h"
@@ -14,6 +16,15 @@ constexpr std::string_view kHistoricalDataDownloaderControllerTag = "HistoricalD
 }  // namespace
 
 std::string_view downloaderResolutionLabel(Resolution resolution) { return resolutionShortLabel(resolution); }
+
+std::vector<Resolution> computeRequiredResolutions(const StrategyByMarket* strategy, Resolution primary) {
+  std::vector<Resolution> out{primary};
+  if (strategy == nullptr) return out;
+  for (const Resolution r : strategy->allActiveResolutions()) {
+    if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+  }
+  return out;
+}
 
 HistoricalDataDownloaderController::HistoricalDataDownloaderController(Resolution resolution, HistoricalDataSync& sync,
                                                                        LocalCandleCacheService& cache)

@@ -22,6 +22,7 @@
 #include "domain/history/data_hoster_provider.h"
 #include "domain/history/historical_data_sync.h"
 #include "domain/history/local_candle_cache_service.h"
+#include "domain/models/strategy/strategy_by_market.h"
 
 namespace zedevid {
 
@@ -43,6 +44,10 @@ struct HistoricalDataDownloaderState {
 
 // "1s", "1m", "2m", ... "1w", "1M".
 std::string_view downloaderResolutionLabel(Resolution resolution);
+
+// What a download must fetch for a run: the primary resolution first, then every other resolution
+// the strategy reads, each once; the primary alone without a strategy.
+std::vector<Resolution> computeRequiredResolutions(const StrategyByMarket* strategy, Resolution primary);
 
 class HistoricalDataDownloaderController {
  public:

@@ -12,4 +12,12 @@ void registerDataManagementPages(PageRegistry& pages, ProviderContainer& contain
   });
 }
 
+void openHistoricalDataDownloader(QWidget* parent, ProviderContainer& container, Resolution resolution,
+                                  const StrategyByMarket* strategy, Language language,
+                                  HistoricalDataDownloaderDialog::OnInject onInject) {
+  const auto platform = container.read(historyPlatformProvider);
+  showHistoricalDataDownloaderDialog(parent, container.read(historicalDataDownloaderControllerProvider(resolution)),
+                                     *platform->loop, strategy, language, std::move(onInject));
+}
+
 }  // namespace zedevid

@@ -13,6 +13,7 @@
 
 #include "app/core/widgets/qt_text.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
+#include "app/features/strategy_editor/presentation/atomic_parameters_dialog.h"
 #include "app/features/strategy_editor/presentation/base_parameters_dialog.h"
 #include "app/features/strategy_editor/presentation/condition_selection_dialog.h"
 #include "domain/core/text.h"
@@ -101,6 +102,11 @@ CompositeConditionSettingsDialog::CompositeConditionSettingsDialog(const TradeCo
   }
   if (!dialogs.selectCondition) {
     dialogs.selectCondition = [engine, l](QWidget* owner) { return ConditionSelectionDialog::pick(owner, engine, l); };
+  }
+  if (!dialogs.editAtomic) {
+    dialogs.editAtomic = [engine, l](QWidget* owner, const AtomicConditionsString& c, const std::string& compositeName) {
+      return AtomicParametersDialog::edit(owner, engine, c, compositeName, l);
+    };
   }
   builder_ = new LogicBuilderWidget(engine, composite, [this](const CompositeConditionString& c) {
     current_ = c;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <set>
 #include <filesystem>
 #include <fstream>
@@ -62,8 +63,13 @@ struct FakeExchange {
       history.synthetic = true;
       history.candles = {daily.begin(), daily.begin() + 10};
     } else if (r.resolution == Resolution::DAY && !empty) {
-      for (const Candle& c : daily) {
-        if (!c.openTime().isBefore(r.from) && !c.openTime().isAfter(r.to)) history.candles.push_back(c);
+      // A shifted symbol trades the prices of later days on the same dates.
+      const std::size_t shift = priceShift.contains(r.epic) ? priceShift.at(r.epic) : 0;
+      for (std::size_t i = 0; i + shift < daily.size(); ++i) {
+        const Candle& c = daily[i];
+        const Candle& p = daily[i + shift];
+        if (c.openTime().isBefore(r.from) || c.openTime().isAfter(r.to)) continue;
+        history.candles.emplace_back(c.openTime(), c.closeTime(), p.open(), p.high(), p.low(), p.close(), p.volume());
       }
     }
     done(std::move(history));
@@ -71,6 +77,7 @@ struct FakeExchange {
   std::vector<Candle> daily = zedevid::testing::loadDailyComposite();
   std::vector<BacktestHistoryRequest> requests;
   std::set<std::string> synthetic;
+  std::map<std::string, std::size_t> priceShift;
   bool empty = false;
 };
 
@@ -589,6 +596,113 @@ TEST(BacktesterRobustness, CrisisAndBasketRunInPlaceOnTheShownRun) {
   ASSERT_TRUE(s.portfolioReport);
   EXPECT_EQ(s.portfolioReport->initialCapital, 20'000);
   EXPECT_EQ(s.portfolioReport->correlationMatrix.size(), 1u);
+}
+
+TEST(BacktesterBasket, OperationsKeepTheTotalAndTheMode) {
+  Harness h;
+  const BacktesterState& s = h.controller->state();
+  h.controller->loadPresetBasket("nothing");
+  EXPECT_TRUE(s.basketAssets.empty());
+  EXPECT_FALSE(s.isMultiAssetMode);
+  h.controller->loadPresetBasket("forex_majors");
+  ASSERT_EQ(s.basketAssets.size(), 3u);
+  EXPECT_EQ(s.basketAssets[0].epic, "CS.D.EURUSD.TODAY.IP");
+  EXPECT_EQ(s.basketAssets[2].displayName, "USD/JPY");
+  EXPECT_EQ(s.totalBasketWeight, 3.0);
+  EXPECT_TRUE(s.isMultiAssetMode);
+  // Switching off keeps the assets; adding one already there changes nothing, not even the mode.
+  h.controller->setMultiAssetMode(false);
+  h.controller->addBasketAsset("CS.D.GBPUSD.TODAY.IP", "", 2.0);
+  EXPECT_FALSE(s.isMultiAssetMode);
+  EXPECT_EQ(s.basketAssets.size(), 3u);
+  h.controller->addBasketAsset("ETHUSDT", "", 12.0);
+  EXPECT_TRUE(s.isMultiAssetMode);
+  EXPECT_EQ(s.basketAssets.back().displayName, "ETHUSDT");
+  EXPECT_EQ(s.basketAssets.back().targetWeight, 12.0);  // adding does not clamp
+  EXPECT_EQ(s.totalBasketWeight, 15.0);
+  const struct {
+    double asked, kept;
+  } weights[] = {{0.0, 0.05}, {-3, 0.05}, {0.05, 0.05}, {2.5, 2.5}, {10.0, 10.0}, {99, 10.0}};
+  for (const auto& w : weights) {
+    h.controller->updateBasketAssetWeight("ETHUSDT", w.asked);
+    EXPECT_EQ(s.basketAssets.back().targetWeight, w.kept) << w.asked;
+    EXPECT_DOUBLE_EQ(s.totalBasketWeight, 3.0 + w.kept) << w.asked;
+  }
+  EXPECT_EQ(s.basketAssets.front().targetWeight, 1.0);
+  for (const auto& epic : {"CS.D.EURUSD.TODAY.IP", "CS.D.GBPUSD.TODAY.IP", "CS.D.USDJPY.TODAY.IP", "ETHUSDT"}) {
+    h.controller->removeBasketAsset(epic);
+  }
+  EXPECT_TRUE(s.basketAssets.empty());
+  EXPECT_EQ(s.totalBasketWeight, 0.0);
+  EXPECT_TRUE(s.isMultiAssetMode);
+  // Basket mode with an empty basket and no market has nothing to run.
+  h.controller->setEpic("");
+  h.controller->setResolution(Resolution::DAY);
+  EXPECT_FALSE(h.controller->runBacktest());
+}
+
+TEST(BacktesterBasket, EachAssetRunsOnItsOwnMarketAndTheBasketPoolsThem) {
+  Harness h;
+  h.exchange.priceShift = {{"ASSET_B", 37}, {"ASSET_C", 91}};
+  // No market of its own (the strategy brought one).
+  h.controller->setEpic("");
+  h.controller->setResolution(Resolution::DAY);
+  h.controller->setDateRange(h.exchange.daily[2'000].openTime(), h.exchange.daily[2'600].openTime());
+  h.controller->addBasketAsset("ASSET_A", "A");
+  h.controller->addBasketAsset("ASSET_B", "B", 2.0);
+  h.controller->addBasketAsset("ASSET_C", "C");
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  const BacktesterState& s = h.controller->state();
+  ASSERT_TRUE(s.backtestReport) << s.errorMessage.value_or("");
+  // Without a market of its own the header shows the first asset's run.
+  EXPECT_EQ(s.runRecord->epic, "ASSET_A");
+  // Each asset's own series once (the strategy's home market is read by every run besides).
+  std::map<std::string, int> runs;
+  for (const auto& r : h.exchange.requests) {
+    if (r.epic.starts_with("ASSET_")) ++runs[r.epic];
+  }
+  EXPECT_EQ(runs, (std::map<std::string, int>{{"ASSET_A", 1}, {"ASSET_B", 1}, {"ASSET_C", 1}}));
+  ASSERT_TRUE(s.portfolioReport) << s.errorMessage.value_or("");
+  EXPECT_FALSE(s.isRunningPortfolio);
+  const PortfolioBacktestReport& basket = *s.portfolioReport;
+  ASSERT_EQ(basket.assetWeights.size(), 3u);
+  EXPECT_EQ(basket.assetWeights[1].first, "ASSET_B");
+  EXPECT_DOUBLE_EQ(basket.assetWeights[1].second, 0.5);
+
+  // The same pooling, by hand, of three runs made one by one.
+  std::vector<std::pair<std::string, BacktestReport>> own;
+  for (const char* epic : {"ASSET_A", "ASSET_B", "ASSET_C"}) {
+    Harness single;
+    single.exchange.priceShift = h.exchange.priceShift;
+    single.controller->setEpic(epic);
+    single.controller->setResolution(Resolution::DAY);
+    single.controller->setDateRange(h.exchange.daily[2'000].openTime(), h.exchange.daily[2'600].openTime());
+    ASSERT_TRUE(single.controller->runBacktest());
+    single.settle();
+    ASSERT_TRUE(single.controller->state().backtestReport);
+    own.emplace_back(epic, *single.controller->state().backtestReport);
+  }
+  // The shifted markets trade differently: one report counted three times would not do.
+  EXPECT_NE(own[0].second.netPnl(), own[1].second.netPnl());
+  const PortfolioBacktestReport expected =
+      PortfolioBacktester::aggregate(own, {{"ASSET_A", 1.0}, {"ASSET_B", 2.0}, {"ASSET_C", 1.0}}, s.initialCapital);
+  EXPECT_EQ(basket.totalTrades, expected.totalTrades);
+  EXPECT_DOUBLE_EQ(basket.finalEquity, expected.finalEquity);
+  EXPECT_DOUBLE_EQ(basket.maxDrawdownPercent, expected.maxDrawdownPercent);
+
+  // "Simulate Basket" again replays the two other assets; a failed one names itself.
+  h.exchange.requests.clear();
+  h.exchange.synthetic.insert("ASSET_C");
+  ASSERT_TRUE(h.controller->runPortfolioBacktest());
+  h.settle();
+  EXPECT_EQ(std::count_if(h.exchange.requests.begin(), h.exchange.requests.end(),
+                          [](const auto& r) { return r.epic.starts_with("ASSET_"); }),
+            2);
+  EXPECT_FALSE(s.isRunningPortfolio);
+  ASSERT_TRUE(s.errorMessage);
+  EXPECT_TRUE(s.errorMessage->starts_with("Portfolio simulation failed: ASSET_C")) << *s.errorMessage;
+  EXPECT_TRUE(s.portfolioReport);  // the previous result stays
 }
 
 }  // namespace backtester_controller_test

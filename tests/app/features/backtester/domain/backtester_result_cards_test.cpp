@@ -274,6 +274,38 @@ TEST(MomentBadges, ApplyTheirThresholds) {
   EXPECT_EQ(b.badges[0].tone, CardTone::warning);
   EXPECT_EQ(b.matrix, (std::vector<std::vector<std::string>>{{"1.00", "0.25"}, {"0.00", "1.00"}}));
 
+  // Three assets whose hourly results do not move together: the card's matrix has 1.00 only on its
+  // diagonal, and a diversified basket reads "reduced".
+  const auto hourly = [](const std::string& epic, const std::vector<double>& profits) {
+    std::vector<Trade> trades;
+    for (std::size_t h = 0; h < profits.size(); ++h) {
+      const DateTime open = DateTime::utc(2024, 1, 1).add(hours(static_cast<std::int64_t>(h)));
+      Trade t = closedTrade({DealDirection::BUY, open, open.add(minutes(30)), 1.1, 1.1, profits[h]}, static_cast<int>(h) + 1);
+      t.epic = epic;
+      trades.push_back(std::move(t));
+    }
+    return BacktestReport(10'000, std::move(trades));
+  };
+  const PortfolioBacktestReport three = PortfolioBacktester::aggregate(
+      {{"AAA", hourly("AAA", {50, -50, 50, -50, 50, -50})},
+       {"BBB", hourly("BBB", {50, 50, -50, -50, 50, 50})},
+       {"CCC", hourly("CCC", {-50, 50, 50, -50, -50, 50})}},
+      {{"AAA", 1}, {"BBB", 1}, {"CCC", 1}}, 10'000);
+  const auto t = PortfolioBasketState::fromReport(three);
+  ASSERT_EQ(t.matrix.size(), 3u);
+  for (std::size_t r = 0; r < 3; ++r) {
+    ASSERT_EQ(t.matrix[r].size(), 3u);
+    for (std::size_t c = 0; c < 3; ++c) {
+      if (r == c) {
+        EXPECT_EQ(t.matrix[r][c], "1.00");
+      } else {
+        EXPECT_NE(t.matrix[r][c], "1.00") << r << "," << c;
+      }
+    }
+  }
+  EXPECT_GT(three.diversificationRatio, 1.0);
+  EXPECT_EQ(t.badges[0].note, "reduced");
+
   const BacktestReport one(1000, tradesOf({10}));
   const auto m = DistributionMomentsState::fromReport(one);
   EXPECT_EQ(m.badges[0].note, one.probabilisticSharpeRatio() >= 0.95 ? "significant" : "marginal");

@@ -1,5 +1,7 @@
 #include "app/features/backtester/domain/backtester_state.h"
 
+#include "app/features/backtester/domain/backtester_distributors.h"
+
 #include <gtest/gtest.h>
 
 #include "domain/report/report_fixtures.h"
@@ -67,4 +69,45 @@ TEST(BacktesterKpiGridState, ColumnsFollowTheWidth) {
 }
 
 }  // namespace backtester_state_test
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+TEST(BacktesterDistributors, FixedSourcesThenOneEntryPerLinkedBrokerTheyDoNotServe) {
+  const auto ids = [](const std::vector<MarketDataDistributor>& list) {
+    std::vector<std::string> out;
+    for (const auto& d : list) out.push_back(d.id());
+    return out;
+  };
+  const std::vector<std::string> fixed{"yahoo_finance", "binance", "bybit", "kraken", "okx", "coinbase_pro"};
+  const struct {
+    const char* what;
+    std::optional<std::vector<BrokerEnvKey>> linked;
+    std::vector<std::string> extra;
+  } cases[] = {
+      {"still loading", std::nullopt, {}},
+      {"none linked", std::vector<BrokerEnvKey>{}, {}},
+      {"exchanges only", std::vector<BrokerEnvKey>{{SupportedBroker::binance, false}, {SupportedBroker::bybit, true}}, {}},
+      {"demo and live of one broker",
+       std::vector<BrokerEnvKey>{{SupportedBroker::igGroup, true}, {SupportedBroker::kraken, false}, {SupportedBroker::igGroup, false}},
+       {"igGroup"}},
+      {"two brokers in their order",
+       std::vector<BrokerEnvKey>{{SupportedBroker::oanda, false}, {SupportedBroker::igGroup, true}},
+       {"oanda", "igGroup"}},
+  };
+  for (const auto& c : cases) {
+    const auto list = accessibleDistributors(c.linked ? &*c.linked : nullptr);
+    std::vector<std::string> expected = fixed;
+    expected.insert(expected.end(), c.extra.begin(), c.extra.end());
+    EXPECT_EQ(ids(list), expected) << c.what;
+    for (std::size_t i = fixed.size(); i < list.size(); ++i) {
+      EXPECT_EQ(list[i].category(), DistributorCategory::connectedBroker) << c.what;
+    }
+  }
+  EXPECT_EQ(accessibleDistributors(nullptr)[0].category(), DistributorCategory::publicGlobal);
+  EXPECT_EQ(accessibleDistributors(nullptr)[3].broker(), SupportedBroker::kraken);
+}
+
+}  // namespace
 }  // namespace zedevid

@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -25,9 +27,12 @@
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/backtester/presentation/backtester_basket_picker.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "app/features/backtester/presentation/backtester_result_tabs.h"
 #include "app/features/backtester/presentation/backtester_screen.h"
+#include "app/features/chart/presentation/chart_model_canvas.h"
+#include "domain/engine/simulation/backtest_run.h"
 #include "app/features/data_management/presentation/import_market_data_screen.h"
 #include "domain/analysis/parameter_grid.h"
 #include "domain/core/json.h"
@@ -83,6 +88,9 @@ struct Fixture {
   }
   BacktesterScreen* open(BacktesterRouteParams route) {
     screen = std::make_unique<BacktesterScreen>(controller, std::move(route));
+    screen->setChartCanvasFactory([](std::shared_ptr<chart::Chart> c, QWidget* parent) -> QWidget* {
+      return new ChartModelCanvas(std::move(c), parent);
+    });
     screen->resize(1280, 900);
     screen->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
     screen->show();
@@ -137,6 +145,46 @@ void shoot(QWidget& widget, const std::string& shot, const std::function<void(La
   }
   apply(Language::en);
   QCoreApplication::processEvents();
+}
+
+// The same at the two window sizes people mostly use.
+void shootSizes(QWidget& widget, const std::string& shot, const std::function<void(Language)>& apply) {
+  const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (dir == nullptr || *dir == '\0') return;
+  for (const QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+    for (const auto language : {Language::en, Language::fr, Language::ru}) {
+      apply(language);
+      widget.resize(size);
+      QCoreApplication::processEvents();
+      const QString file = QStringLiteral("%1/backtester_%2_%3x%4_%5.png")
+                               .arg(QString::fromUtf8(dir), qs(shot))
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(qs(std::string(languageCode(language))));
+      EXPECT_TRUE(widget.grab().save(file)) << toStd(file);
+    }
+  }
+  apply(Language::en);
+  widget.resize(1280, 900);
+  QCoreApplication::processEvents();
+}
+
+TEST(BacktesterChartView, WithoutARunItSaysSoAndBuildsNoChart) {
+  for (const auto& [language, text] : {std::pair{Language::en, "No active simulation to display chart."},
+                                       std::pair{Language::fr, "Aucune simulation active pour afficher le graphique."},
+                                       std::pair{Language::ru, "Нет активной симуляции для отображения графика."}}) {
+    int canvases = 0;
+    BacktesterChartView view(nullptr, [&](std::shared_ptr<chart::Chart>, QWidget* parent) -> QWidget* {
+      ++canvases;
+      return new QWidget(parent);
+    }, language);
+    auto* none = view.findChild<QLabel*>(QStringLiteral("chartNoSimulation"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(toStd(none->text()), text);
+    EXPECT_EQ(none->height(), 400);
+    EXPECT_EQ(view.entry(), nullptr);
+    EXPECT_EQ(canvases, 0);
+  }
 }
 
 TEST(BacktesterScreen, RunRuleRouteLoadingAndResults) {
@@ -202,6 +250,116 @@ TEST(BacktesterScreen, RunRuleRouteLoadingAndResults) {
       << toStd(f.find<QLabel>("backtestMessage")->text());
 }
 
+TEST(BacktesterScreen, TheCsvSectionOpensTheDownloaderAndTheBasketStandsForTheMarket) {
+  applyApplicationTheme(obsidianHybridStyle());
+  Fixture f;
+  BacktesterScreen* screen = f.open({f.strategy.id(), std::nullopt, Resolution::HOUR});
+  f.controller->setStep(BacktesterStep::data);
+  f.controller->setDataSourceMode(BacktestDataSourceMode::csvImport);
+  f.settle();
+  // No downloader in this window: no button.
+  EXPECT_FALSE(f.find<QPushButton>("openDownloader")->isVisible());
+  struct Opened {
+    Resolution resolution;
+    std::string strategy;
+  };
+  std::vector<Opened> opened;
+  screen->setDownloaderOpener([&](QWidget*, Resolution r, const StrategyByMarket* strategy, Language,
+                                  std::function<void(DownloadedBundleResult)> inject) {
+    opened.push_back({r, strategy != nullptr ? strategy->id() : ""});
+    DownloadedBundleResult bundle;
+    bundle.sourceLabel = "Binance: BTCUSDT (1h)";
+    bundle.primaryResolution = r;
+    bundle.primaryCandles = {f.daily.begin() + 100, f.daily.begin() + 400};
+    bundle.candlesByResolution[r] = bundle.primaryCandles;
+    inject(std::move(bundle));
+  });
+  auto* open = f.find<QPushButton>("openDownloader");
+  ASSERT_TRUE(open->isVisible());
+  EXPECT_EQ(open->text(), QStringLiteral("Download from Provider (API)"));
+  QTest::mouseClick(open, Qt::LeftButton);
+  f.settle();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].resolution, Resolution::HOUR);
+  EXPECT_EQ(opened[0].strategy, f.strategy.id());
+  const BacktesterState& s = f.controller->state();
+  ASSERT_TRUE(s.hasDataset());
+  EXPECT_EQ(s.csvCandles->size(), 300u);
+  EXPECT_EQ(s.csvFileName, "Binance: BTCUSDT (1h)");
+  EXPECT_TRUE(f.find<QLabel>("csvDatasetInfo")->text().startsWith(QStringLiteral("Binance: BTCUSDT (1h) · 300")));
+  // Loaded: the same dialog under another name.
+  EXPECT_EQ(open->text(), QStringLiteral("API Provider"));
+  EXPECT_TRUE(f.find<QPushButton>("runBacktest")->isEnabled());
+
+  // Live basket mode: the basket replaces the market field and decides the run rule.
+  f.controller->setDataSourceMode(BacktestDataSourceMode::liveMarket);
+  // A demo and a live account of one broker add one source.
+  auto* sources = f.find<QComboBox>("distributorPicker");
+  EXPECT_EQ(sources->count(), 6);
+  screen->setLinkedBrokers(std::vector<BrokerEnvKey>{{SupportedBroker::igGroup, true}, {SupportedBroker::igGroup, false}});
+  ASSERT_EQ(sources->count(), 7);
+  EXPECT_EQ(sources->itemData(6).toString(), QStringLiteral("igGroup"));
+  EXPECT_EQ(sources->currentText(), QStringLiteral("Binance  \u00B7  Free"));
+  sources->setCurrentIndex(6);
+  Q_EMIT sources->activated(6);
+  EXPECT_EQ(f.controller->state().distributorId, "igGroup");
+  f.controller->setEpic("");
+  f.settle();
+  auto* run = f.find<QPushButton>("runBacktest");
+  EXPECT_FALSE(run->isEnabled());
+  EXPECT_FALSE(f.find<QWidget>("basketPanel")->isVisible());
+  QTest::mouseClick(f.find<QPushButton>("scopeBasket"), Qt::LeftButton);
+  f.settle();
+  EXPECT_TRUE(f.find<QWidget>("basketPanel")->isVisible());
+  EXPECT_FALSE(f.find<QLineEdit>("epicField")->isVisible());
+  EXPECT_TRUE(f.find<QLabel>("basketEmpty")->isVisible());
+  EXPECT_FALSE(run->isEnabled());
+  QTest::mouseClick(f.find<QPushButton>("preset_us_indices"), Qt::LeftButton);
+  f.settle();
+  EXPECT_TRUE(run->isEnabled());
+  QStringList shares;
+  for (auto* l : screen->findChildren<QLabel*>(QStringLiteral("basketShare"))) {
+    if (l->isVisible()) shares << l->text();
+  }
+  EXPECT_EQ(shares, (QStringList(3, QStringLiteral("33.3% Share"))));
+  EXPECT_EQ(f.find<QLabel>("basketSummary")->text(), QStringLiteral("3 Instruments Configured"));
+  // Two units on one asset: 50 / 25 / 25, and the cards stay (a dragged slider keeps its grip).
+  auto* card = f.find<QWidget>("basketAsset_IX.D.NASDAQ.MONTH1.IP");
+  ASSERT_NE(card, nullptr);
+  card->findChild<QSlider*>(QStringLiteral("basketWeight"))->setValue(20);
+  f.settle();
+  EXPECT_EQ(f.find<QWidget>("basketAsset_IX.D.NASDAQ.MONTH1.IP"), card);
+  EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("basketShare"))->text(), QStringLiteral("50.0% Share"));
+  EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("basketWeightValue"))->text(), QStringLiteral("2.0"));
+  shoot(*screen, "basket", [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
+  QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("basketRemove")), Qt::LeftButton);
+  f.settle();
+  EXPECT_EQ(f.controller->state().basketAssets.size(), 2u);
+  // Off again: the market field is back and the basket kept.
+  QTest::mouseClick(f.find<QPushButton>("scopeSingle"), Qt::LeftButton);
+  f.settle();
+  EXPECT_TRUE(f.find<QLineEdit>("epicField")->isVisible());
+  EXPECT_FALSE(run->isEnabled());
+  EXPECT_EQ(f.controller->state().basketAssets.size(), 2u);
+}
+
+TEST(BacktesterBasketPicker, CountsInEachLanguageAndSharesOfTheTotal) {
+  const struct {
+    std::size_t n;
+    Language l;
+    const char* text;
+  } counts[] = {{1, Language::en, "1 Instrument Configured"},  {3, Language::en, "3 Instruments Configured"},
+                {1, Language::fr, "1 instrument configuré"},   {2, Language::fr, "2 instruments configurés"},
+                {1, Language::ru, "1 настроенный инструмент"}, {21, Language::ru, "21 настроенный инструмент"},
+                {11, Language::ru, "11 настроенных инструментов"}, {3, Language::ru, "3 настроенных инструмента"},
+                {12, Language::ru, "12 настроенных инструментов"}, {24, Language::ru, "24 настроенных инструмента"},
+                {5, Language::ru, "5 настроенных инструментов"}};
+  for (const auto& c : counts) EXPECT_EQ(basketInstrumentsConfigured(c.n, c.l), c.text) << c.n;
+  EXPECT_EQ(basketShare(1, 3), 33.3);
+  EXPECT_EQ(basketShare(2, 4), 50.0);
+  EXPECT_EQ(basketShare(1, 0), 0.0);
+}
+
 TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   applyApplicationTheme(obsidianHybridStyle());
   Fixture f;
@@ -241,8 +399,30 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   EXPECT_EQ(visibleCount("benchmarkPill"), 4);
   shootAll("tab_overview_benchmark");
 
+  // The chart: the run's candles with its orders, built when the tab is shown and dropped on leaving.
   tab("tabChart");
-  EXPECT_TRUE(shown("chartLater"));
+  ASSERT_TRUE(shown("backtestChartView"));
+  EXPECT_EQ(f.find<QLabel>("chartHeader")->text(), QStringLiteral("INTERACTIVE CHART & ORDER REPLAY"));
+  EXPECT_EQ(visibleCount("chartLegendItem"), 5);
+  {
+    auto* canvas = f.find<ChartModelCanvas>("chartModelCanvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->height(), 520);
+    const auto run = f.controller->currentRun();
+    EXPECT_EQ(canvas->chart().data().rowCount(), run->primaryFeed().length());
+    // One trade line per trade of the run.
+    int lines = 0;
+    for (const auto& a : canvas->chart().annotations()) lines += a.id.rfind("trade_", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(lines, static_cast<int>(run->controller().historicalClosedTrades().size() + run->controller().closedTrades().size()));
+  }
+  shootAll("tab_chart");
+  shootSizes(*screen, "tab_chart", [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
+  screen->applyContext({Language::fr, &obsidianHybridStyle()});
+  f.settle();
+  EXPECT_EQ(f.find<QLabel>("chartHeader")->text(), QStringLiteral("GRAPHIQUE INTERACTIF & REPLAY DES ORDRES"));
+  screen->applyContext({Language::en, &obsidianHybridStyle()});
+  tab("tabTrades");
+  EXPECT_EQ(f.find<QWidget>("backtestChartView"), nullptr);
 
   // Monte Carlo: idle, running on the held worker, then the result.
   tab("tabMonteCarlo");
@@ -287,7 +467,26 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   EXPECT_EQ(objective->count(), 7);
   EXPECT_EQ(objective->findText(QStringLiteral("Custom Score")), -1);
   shootAll("tab_optimization_idle");
-  QTest::mouseClick(f.find<QPushButton>("runSweep"), Qt::LeftButton);
+  // The start switches the studio to its running state in place: the same card, button and strip.
+  auto* studio = f.find<QWidget>("optimizationStudio");
+  auto* runSweep = f.find<QPushButton>("runSweep");
+  auto* strip = f.find<QWidget>("sweepProgressRow");
+  const QSize runSize = runSweep->size();
+  EXPECT_FALSE(f.find<QProgressBar>("sweepProgress")->isVisible());
+  EXPECT_TRUE(f.find<QLabel>("sweepMessage")->text().startsWith(QStringLiteral("Ready to run parameter sweep")));
+  QTest::mouseClick(runSweep, Qt::LeftButton);
+  f.settle();
+  ASSERT_TRUE(s.isRunningOptimization);
+  EXPECT_EQ(f.find<QWidget>("optimizationStudio"), studio);
+  EXPECT_EQ(f.find<QPushButton>("runSweep"), runSweep);
+  EXPECT_EQ(f.find<QWidget>("sweepProgressRow"), strip);
+  EXPECT_EQ(runSweep->text(), QStringLiteral("Simulating..."));
+  EXPECT_FALSE(runSweep->isEnabled());
+  EXPECT_EQ(runSweep->size(), runSize);
+  EXPECT_FALSE(f.find<QComboBox>("sweepObjective")->isEnabled());
+  EXPECT_TRUE(f.find<QProgressBar>("sweepProgress")->isVisible());
+  EXPECT_EQ(f.find<QLabel>("sweepMessage")->text(), QStringLiteral("Initializing parameter grid search..."));
+  shootAll("tab_optimization_running");
   f.finishRun();
   ASSERT_TRUE(s.optimizationResult) << s.errorMessage.value_or("");
   auto* board = f.find<QTableWidget>("leaderboard");

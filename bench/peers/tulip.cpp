@@ -1,0 +1,315 @@
+// Side by side with Tulip Indicators, built from its source (bench/peers/run_tulip.sh): for each
+// indicator both have, one pass over the same 1,000,000 one-minute candles by Tulip's batch call, by
+// the project's calculator and by the catalogue kind with its default inputs (its whole history
+// pass into the plot history). Three interleaved rounds, the thread's CPU time, the best round of
+// each; printed as ns a candle and as ratios (kind ÷ Tulip, calculator ÷ Tulip, kind ÷ calculator).
+//
+// Goals: kind ≤ 10× Tulip and ≤ 3× its calculator; calculator ≤ 2× Tulip.
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "domain/indicators/oscillators/change_oscillators.h"
+#include "domain/indicators/oscillators/directional_movement.h"
+#include "domain/indicators/oscillators/momentum_calculators.h"
+#include "domain/indicators/oscillators/money_flow_calculators.h"
+#include "domain/indicators/oscillators/range_oscillators.h"
+#include "domain/indicators/rolling/moving_averages.h"
+#include "domain/indicators/rolling/range_statistics.h"
+#include "domain/indicators/rolling/smoothing_switcher.h"
+#include "domain/indicators/trend/rolling_parabolic_sar.h"
+#include "domain/indicators/volatility/rolling_channels.h"
+#include "domain/indicators/volume/rolling_volume_flows.h"
+#include "indicator_kinds_bench.h"
+
+extern "C" {
+#include "indicators.h"
+}
+
+namespace zedevid::bench {
+namespace {
+
+constexpr std::size_t kMillion = 1'000'000;
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Columns {
+  std::vector<double> open, high, low, close, volume;
+};
+
+const std::vector<Candle>& candles() {
+  static const std::vector<Candle> c = randomWalk(kMillion);
+  return c;
+}
+
+const Columns& columns() {
+  static const Columns cols = [] {
+    Columns c;
+    for (const Candle& k : candles()) {
+      c.open.push_back(k.open());
+      c.high.push_back(k.high());
+      c.low.push_back(k.low());
+      c.close.push_back(k.close());
+      c.volume.push_back(k.volume());
+    }
+    return c;
+  }();
+  return cols;
+}
+
+const CandlesFeed& feed() {
+  static const std::unique_ptr<CandlesFeed> f = [] {
+    auto made = std::make_unique<CandlesFeed>(kMillion);
+    made->addAll(candles());
+    return made;
+  }();
+  return *f;
+}
+
+std::int64_t newestFirst(std::size_t i) { return static_cast<std::int64_t>(kMillion - 1 - i); }
+
+// Output arrays for Tulip's calls, written every pass.
+std::vector<std::vector<double>>& outputs() {
+  static std::vector<std::vector<double>> o(4, std::vector<double>(kMillion));
+  return o;
+}
+
+// One Tulip indicator over the columns it reads (by letter: o h l c v).
+struct TulipCall {
+  const char* name;
+  const char* inputs;
+  std::vector<double> options;
+};
+
+void runTulip(const TulipCall& call) {
+  const ti_indicator_info* info = ti_find_indicator(call.name);
+  if (info == nullptr) {
+    std::fprintf(stderr, "Tulip has no %s\n", call.name);
+    std::abort();
+  }
+  const Columns& c = columns();
+  std::vector<const double*> in;
+  for (const char* p = call.inputs; *p != 0; ++p) {
+    switch (*p) {
+      case 'o': in.push_back(c.open.data()); break;
+      case 'h': in.push_back(c.high.data()); break;
+      case 'l': in.push_back(c.low.data()); break;
+      case 'c': in.push_back(c.close.data()); break;
+      default: in.push_back(c.volume.data()); break;
+    }
+  }
+  std::vector<double*> out;
+  for (int k = 0; k < info->outputs; ++k) out.push_back(outputs()[static_cast<std::size_t>(k)].data());
+  if (info->indicator(static_cast<int>(kMillion), in.data(), call.options.data(), out.data()) != TI_OKAY) {
+    std::fprintf(stderr, "Tulip's %s failed\n", call.name);
+    std::abort();
+  }
+}
+
+struct Row {
+  const char* label;
+  IndicatorName kind;
+  std::vector<TulipCall> tulip;  // Donchian and DMI take two calls
+  std::function<void()> calculator;
+};
+
+template <typename Calc, typename Step>
+std::function<void()> pass(Calc make, Step step) {
+  return [make, step] {
+    auto calc = make;
+    double sink = 0;
+    for (std::size_t i = 0; i < kMillion; ++i) sink += step(calc, i);
+    volatile double kept = sink;
+    (void)kept;
+  };
+}
+
+// A reading as a number whatever form the calculator returns it in.
+template <typename T>
+double value(const T& v) {
+  if constexpr (std::is_arithmetic_v<T>) {
+    return static_cast<double>(v);
+  } else if constexpr (requires { v.present; }) {
+    return v.present ? v.value : 0.0;
+  } else {
+    return v.value_or(0.0);
+  }
+}
+
+const Columns& col() { return columns(); }
+
+std::vector<Row> rows() {
+  std::vector<Row> r;
+  r.push_back({"SMA", IndicatorName::simpleMovingAverage, {{"sma", "c", {9}}}, [] {
+                 RollingSMA sma(9);
+                 double* o = outputs()[0].data();
+                 const double* close = col().close.data();
+                 sma.addNewBars(
+                     kMillion, [close](std::size_t i) { return close[i]; },
+                     [o](std::size_t i, RollingReading<double> v) { o[i] = v.present ? v.value : 0.0; });
+               }});
+  r.push_back({"EMA", IndicatorName::exponentialMovingAverage, {{"ema", "c", {9}}}, [] {
+                 RollingEMA ema(9);
+                 double* o = outputs()[0].data();
+                 const double* close = col().close.data();
+                 ema.addNewBars(
+                     kMillion, [close](std::size_t i) { return close[i]; },
+                     [o](std::size_t i, RollingReading<double> v) { o[i] = v.present ? v.value : 0.0; });
+               }});
+  r.push_back({"RSI", IndicatorName::relativeStrengthIndex, {{"rsi", "c", {14}}},
+               pass(RollingRsi(14), [](RollingRsi& c, std::size_t i) {
+                 c.add(ValueInput{true, col().close[i]});
+                 return value(c.currentValue());
+               })});
+  r.push_back({"ATR", IndicatorName::atr, {{"atr", "hlc", {14}}}, [] {
+                 AverageTrueRange atr(14);
+                 double* o = outputs()[0].data();
+                 const auto last = static_cast<std::int64_t>(kMillion) - 1;
+                 atr.addNewCandles(feed(), last, 0, [o, last](std::int64_t index, const Candle&, RollingReading<double> v) {
+                   o[last - index] = v.present ? v.value : 0.0;
+                 });
+               }});
+  r.push_back({"MACD", IndicatorName::macd, {{"macd", "c", {12, 26, 9}}},
+               pass(RollingMacd(12, 9, 26), [](RollingMacd& c, std::size_t i) {
+                 c.add(ValueInput{true, col().close[i]});
+                 return value(c.histogram());
+               })});
+  r.push_back({"Bollinger", IndicatorName::bollingerBands, {{"bbands", "c", {20, 2}}}, [] {
+                 RollingBollingerBands bands(20, 2.0);
+                 double* o = outputs()[0].data();
+                 const double* close = col().close.data();
+                 bands.addNewBars(
+                     kMillion, [close](std::size_t i) { return close[i]; },
+                     [o](std::size_t i, const BandsResult& v) { o[i] = v.lower.value_or(0.0); });
+               }});
+  r.push_back({"Stochastic", IndicatorName::stochastic, {{"stoch", "hlc", {14, 1, 3}}},
+               pass(RollingStochastic(14, 1, 3), [](RollingStochastic& c, std::size_t i) {
+                 c.add(HighLowCloseInput{col().close[i], col().high[i], true, col().low[i]});
+                 return value(c.d());
+               })});
+  r.push_back({"CCI", IndicatorName::cci, {{"cci", "hlc", {20}}},
+               pass(RollingCci(CandleSource::hlc3, 20), [](RollingCci& c, std::size_t i) {
+                 return value(c.add(FeedIndexInput{feed(), newestFirst(i), true}).cci);
+               })});
+  r.push_back({"ADX", IndicatorName::ADX, {{"adx", "hlc", {14}}},
+               pass(RollingAdx(14, 14), [](RollingAdx& c, std::size_t i) {
+                 c.add(HighLowCloseInput{col().close[i], col().high[i], true, col().low[i]});
+                 return value(c.adx());
+               })});
+  r.push_back({"DMI (ADX + DI)", IndicatorName::DMI, {{"adx", "hlc", {14}}, {"di", "hlc", {14}}},
+               pass(RollingAdx(14, 14), [](RollingAdx& c, std::size_t i) {
+                 c.add(HighLowCloseInput{col().close[i], col().high[i], true, col().low[i]});
+                 return value(c.adx());
+               })});
+  r.push_back({"Aroon", IndicatorName::aroon, {{"aroon", "hl", {14}}},
+               pass(RollingAroon(14), [](RollingAroon& c, std::size_t i) {
+                 c.add(HighLowInput{col().high[i], true, col().low[i]});
+                 return value(c.aroonUp());
+               })});
+  r.push_back({"MFI", IndicatorName::mfi, {{"mfi", "hlcv", {14}}},
+               pass(RollingMoneyFlowIndex(CandleSource::hlc3, 14), [](RollingMoneyFlowIndex& c, std::size_t i) {
+                 return value(c.add(FeedIndexInput{feed(), newestFirst(i), true}));
+               })});
+  r.push_back({"OBV", IndicatorName::onBalanceVolume, {{"obv", "cv", {}}},
+               pass(RollingOBV(20, "None", 2.0), [](RollingOBV& c, std::size_t i) {
+                 return c.add(FeedIndexInput{feed(), newestFirst(i), true}).obv;
+               })});
+  r.push_back({"Williams %R", IndicatorName::williamsR, {{"willr", "hlc", {14}}},
+               pass(RollingWilliamsR(14), [](RollingWilliamsR& c, std::size_t i) {
+                 return value(c.add(HighLowCloseInput{col().close[i], col().high[i], true, col().low[i]}));
+               })});
+  r.push_back({"CMO", IndicatorName::chandeMo, {{"cmo", "c", {9}}},
+               pass(RollingChandeMO(9), [](RollingChandeMO& c, std::size_t i) {
+                 return value(c.add(ValueInput{true, col().close[i]}));
+               })});
+  r.push_back({"PSAR", IndicatorName::parabolicSar, {{"psar", "hl", {0.02, 0.2}}},
+               pass(RollingParabolicSar(), [](RollingParabolicSar& c, std::size_t i) {
+                 c.add(HighLowCloseInput{col().close[i], col().high[i], true, col().low[i]});
+                 return 0.0;
+               })});
+  r.push_back({"WMA", IndicatorName::wma, {{"wma", "c", {9}}},
+               pass(RollingWMA(9), [](RollingWMA& c, std::size_t i) {
+                 c.add(ValueInput{true, col().close[i]});
+                 return value(c.currentValue());
+               })});
+  r.push_back({"HMA (Hull Suite)", IndicatorName::hullSuite, {{"hma", "c", {55}}},
+               pass(SmoothingSwitcher(55, SmoothType::hma), [](SmoothingSwitcher& c, std::size_t i) {
+                 return value(c.addValue(true, col().close[i]));
+               })});
+  r.push_back({"TEMA", IndicatorName::tema, {{"tema", "c", {9}}},
+               pass(RollingTEMA(9), [](RollingTEMA& c, std::size_t i) {
+                 c.add(ValueInput{true, col().close[i]});
+                 return value(c.currentValue());
+               })});
+  r.push_back({"Donchian", IndicatorName::donchianChannels, {{"max", "h", {20}}, {"min", "l", {20}}},
+               pass(RollingDonchianChannels(20), [](RollingDonchianChannels& c, std::size_t i) {
+                 c.add(HighLowInput{col().high[i], true, col().low[i]});
+                 return value(c.result().lower);
+               })});
+  return r;
+}
+
+double timed(const std::function<void()>& f) {
+  const double start = threadSeconds();
+  f();
+  return (threadSeconds() - start) * 1e9 / static_cast<double>(kMillion);
+}
+
+// The kind's numeric inputs as the catalogue gives them, to check that the peers run the same.
+std::string numericDefaults(IndicatorName name) {
+  std::string s;
+  for (const InputIndicator& in : defaultInputsFor(name)) {
+    if (in.type() != InputType::integer && in.type() != InputType::double_) continue;
+    if (!s.empty()) s += ", ";
+    char v[32];
+    std::snprintf(v, sizeof v, "%g", in.numberValue());
+    s += in.title() + "=" + v;
+  }
+  return s;
+}
+
+int run() {
+  const std::vector<Row> table = rows();
+  feed();
+  columns();
+  std::vector<std::unique_ptr<Indicator>> kinds;
+  for (const Row& row : table) kinds.push_back(build(row.kind));
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  std::vector<double> tulip(table.size(), kInf), calc(table.size(), kInf), kind(table.size(), kInf);
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t k = 0; k < table.size(); ++k) {
+      tulip[k] = std::min(tulip[k], timed([&] {
+                            for (const TulipCall& call : table[k].tulip) runTulip(call);
+                          }));
+      calc[k] = std::min(calc[k], timed(table[k].calculator));
+      kind[k] = std::min(kind[k], timed([&] { kinds[k]->initCurvesData(feed()); }));
+    }
+  }
+  std::printf("Tulip Indicators %s; 1,000,000 candles; best of 3 interleaved rounds, thread CPU time\n", TI_VERSION);
+  std::printf("%-18s %9s %9s %9s %9s %9s %9s\n", "indicator", "tulip_ns", "calc_ns", "kind_ns", "calc/tul",
+              "kind/tul", "kind/calc");
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    std::printf("%-18s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n", table[k].label, tulip[k], calc[k], kind[k],
+                calc[k] / tulip[k], kind[k] / tulip[k], kind[k] / calc[k]);
+  }
+  std::printf("\nkind defaults:\n");
+  for (const Row& row : table) std::printf("  %-18s %s\n", row.label, numericDefaults(row.kind).c_str());
+  return 0;
+}
+
+}  // namespace
+}  // namespace zedevid::bench
+
+int main() { return zedevid::bench::run(); }
