@@ -84,9 +84,9 @@ void BM_PreTradeValidationPlusGuards(benchmark::State& state) {
   params.broker = SupportedBroker::binance;
   params.isDemo = false;
   BrokerWorkspaceController::Deps deps;
-  deps.readOnly = [] { return std::optional<bool>(false); };
-  deps.connection = [] { return ConnectionStatus::connected; };
-  deps.markets = std::make_shared<MarketsService>(repository);
+  deps.gate.readOnly = [] { return std::optional<bool>(false); };
+  deps.gate.connection = [] { return ConnectionStatus::connected; };
+  deps.gate.markets = std::make_shared<MarketsService>(repository);
   BrokerWorkspaceController controller(params, std::move(deps));
   MarketData::Fields btc;
   btc.epic = "BTCUSDT";

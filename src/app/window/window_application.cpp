@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QPointer>
+
+#include "app/core/widgets/desktop_notifier.h"
 #include <QStandardPaths>
 #include <QGuiApplication>
 #include <QStackedWidget>
@@ -270,6 +272,8 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(workspacePositionsProvider.overrideWithValue(&services_->positions()));
   if (options.preferences) alerts_ = std::make_unique<PriceAlertStore>(loop_, options.preferences->store().file().parent_path());
   overrides.push_back(priceAlertStoreProvider.overrideWithValue(alerts_.get()));
+  notifications_ = std::make_unique<QtDesktopNotifications>(QGuiApplication::windowIcon());
+  overrides.push_back(desktopNotificationsProvider.overrideWithValue(notifications_.get()));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
   positionsWiring_ = connectWorkspacePositions(*container_, services_->positions());
 
@@ -582,12 +586,17 @@ void WindowApplication::addPages() {
   // The workspace screen (controller, deal ticket, positions) around that page as its chart area.
   WorkspaceNavigation workspace;
   workspace.push = [this](const std::string& location) { router_->push(location); };
+  workspace.go = [this](const std::string& location) { router_->go(location); };
   registerWorkspaceScreen(
       pages, *container_,
-      [this, workspaceChart](const std::string& brokerText, bool isDemo, std::function<void(const MarketData&)> opened) -> Screen* {
+      [this, workspaceChart](const std::string& brokerText, bool isDemo,
+                             std::function<void(const MarketData&)> opened) -> WorkspaceChartAreaParts {
         auto* area = new BrokerWorkspaceEmptyState(*container_, brokerText, isDemo, nullptr, workspaceChart);
         area->setOnMarketOpened(std::move(opened));
-        return area;
+        QPointer<BrokerWorkspaceEmptyState> shown(area);
+        return {area, [shown](const MarketData& market) {
+                  if (shown) shown->openMarket(market);
+                }};
       },
       std::move(workspace));
   registerDataManagementPages(pages, *container_, [this] { router_->go("/settings"); });

@@ -37,6 +37,7 @@ namespace zedevid {
 class SnapshotFileDialog;
 
 class AccountServices;
+class DesktopNotifications;
 class BackgroundWorker;
 class HomeShell;
 struct HistoryPlatform;
@@ -195,6 +196,8 @@ class WindowApplication {
   std::shared_ptr<void> positionsWiring_;
   // The signed-in user's price alerts (none without a preferences folder).
   std::unique_ptr<PriceAlertStore> alerts_;
+  // The desktop's notifications (a price alert that fired).
+  std::unique_ptr<DesktopNotifications> notifications_;
   std::shared_ptr<Preferences> preferences_;
   std::unique_ptr<QMainWindow> window_;
   QStackedWidget* root_ = nullptr;

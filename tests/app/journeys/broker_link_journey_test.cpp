@@ -1,10 +1,11 @@
 // Linking broker accounts in the main window against the development backend: Binance live through
 // the risk disclosure, then Binance demo (a blank secret is refused under its field and stores
 // nothing). The cards read "Not synchronised", the backend holds one encrypted key per mode and the
-// desktop its own copies. In the live workspace (on the loopback exchange) the deal ticket refuses a
-// size off the market's step with the pre-trade rule's message, and a valid buy with a stop passes
-// every check and meets the missing order route, the ticket keeping its inputs; the positions list
-// is empty. Unlinking demo leaves live and its key for the runner.
+// desktop its own copies. The live workspace (on the loopback exchange) opens on the broker's first
+// market and saves that layout; its deal ticket refuses a size off the market's step with the
+// pre-trade rule's message, and a valid buy with a stop passes every check and meets the missing
+// order route, the ticket keeping its inputs; the positions list is empty. The saved layout's own
+// route restores it. Unlinking demo leaves live and its key for the runner.
 
 #include <gtest/gtest.h>
 
@@ -157,16 +158,16 @@ TEST(BrokerLinkJourney, LinkLiveThroughTheDisclosureThenDemoThenUnlinkDemo) {
   ASSERT_TRUE(testing::reaches(run, "/broker-workspace/binance?demo=false"));
   auto* workspace = dynamic_cast<BrokerWorkspaceScreen*>(run.window().router().currentPage());
   ASSERT_NE(workspace, nullptr);
-  // The screens carry no meta-object of their own: found by name, told apart by their C++ type.
-  auto* area = dynamic_cast<BrokerWorkspaceEmptyState*>(workspace->findChild<QWidget*>(QStringLiteral("brokerWorkspaceEmptyState")));
-  ASSERT_NE(area, nullptr);
-  MarketData::Fields btc;
-  btc.epic = "BTCUSDT";
-  btc.instrumentName = "BTCUSDT";
-  area->openMarket(MarketData(std::move(btc)));
-  auto* canvas = workspace->findChild<ChartCanvas*>(QStringLiteral("chartCanvas"));
-  ASSERT_NE(canvas, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->controller().feed().length() >= 30; }, 20000));
+  // Without a saved layout the workspace opens the broker's first market, BTCUSDT, and its chart.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto& state = workspace->controller().state();
+    return state.activeMarket && state.activeMarket->epic() == "BTCUSDT";
+  }, 20000));
+  ChartCanvas* canvas = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    canvas = workspace->findChild<ChartCanvas*>(QStringLiteral("chartCanvas"));
+    return canvas != nullptr && canvas->isVisible() && canvas->controller().feed().length() >= 30;
+  }, 20000));
   testing::clickNamed(*workspace, "openDealTicketBuy");
   DealTicketPanel* ticket = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -205,6 +206,32 @@ TEST(BrokerLinkJourney, LinkLiveThroughTheDisclosureThenDemoThenUnlinkDemo) {
   run.window().window().resize(1280, 800);
   testing::clickNamed(*ticket, "ticketClose");
   ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->findChild<QWidget*>(QStringLiteral("dealTicketPanel")) == nullptr; }, 20000));
+
+  // That first layout was saved as the account's profile; its own route (where the account card's
+  // "Same Window" and a workspace opened without one are sent) restores it.
+  ASSERT_TRUE(testing::rowsBecome(db,
+                                  "select market_epic, broker, is_demo::text, resolution from public.chart_profiles"
+                                  " where user_id = $1",
+                                  {id}, {{"BTCUSDT", "binance", "false", "1MINUTE"}}));
+  const std::string profile = db.value("select id::text from public.chart_profiles where user_id = $1", {id}).value_or("");
+  EXPECT_EQ(profile.size(), 36u) << "a whole UUID";
+  run.window().router().go("/broker-workspace/binance/" + profile + "?isDemo=false");
+  ASSERT_TRUE(testing::reaches(run, "/broker-workspace/binance/" + profile + "?isDemo=false"))
+      << run.window().router().location();
+  BrokerWorkspaceScreen* restored = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    restored = dynamic_cast<BrokerWorkspaceScreen*>(run.window().router().currentPage());
+    if (restored == nullptr || restored->controller().restoring()) return false;
+    const auto& state = restored->controller().state();
+    return state.activeMarket && state.activeMarket->epic() == "BTCUSDT" && !state.pendingRedirect;
+  }, 20000));
+  EXPECT_EQ(restored->controller().currentProfileId(), profile);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    auto* shown = restored->findChild<ChartCanvas*>(QStringLiteral("chartCanvas"));
+    return shown != nullptr && shown->isVisible();
+  }, 20000)) << "the restored market's chart";
+  EXPECT_EQ(db.value("select count(*) from public.chart_profiles where user_id = $1", {id}), "1")
+      << "restoring writes no row of its own";
 
   // Unlink demo: live's row and key stay for the runner.
   run.window().router().go("/broker-integration");

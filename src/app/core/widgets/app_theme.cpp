@@ -181,6 +181,8 @@ QString themeStyleSheet(const AppThemeStyle& s) {
                "QPushButton[role=\"settingsTile\"], QPushButton[role=\"supportTile\"] { background: transparent;"
                " color: %1; text-align: left; font-weight: 600; padding: 10px 12px; border: none; }\n"
                "QPushButton[role=\"settingsTile\"]:hover { background: %2; }\n"
+               // The deal ticket's four tabs share a narrow header.
+               "QPushButton[role=\"ticketTab\"] { padding: 4px 2px; font-size: 12px; }\n"
                "QScrollArea#settingsScroll, QScrollArea#settingsScroll > QWidget > QWidget { background: transparent; }\n"
                "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"
                "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }\n"

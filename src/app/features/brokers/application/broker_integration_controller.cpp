@@ -38,7 +38,29 @@ void BrokerIntegrationController::load() {
     }
     state_.cards = AsyncValue<std::vector<BrokerCard>>::data(std::move(cards));
     publish();
+    testConnections(generation);
   });
+}
+
+void BrokerIntegrationController::testConnections(int generation) {
+  const auto* cards = state_.cards.valueOrNull();
+  if (cards == nullptr) return;
+  std::weak_ptr<int> alive = alive_;
+  for (const BrokerCard& card : *cards) {
+    if (card.readOnly || !card.account) continue;
+    const BrokerEnvKey key = card.key;
+    service_.isBrokerConnected(key, [this, alive, generation, key](Result<bool> connected) {
+      if (alive.expired() || generation != generation_) return;
+      auto* current = state_.cards.valueOrNull();
+      if (current == nullptr) return;
+      std::vector<BrokerCard> next = *current;
+      for (auto& c : next) {
+        if (c.key == key) c.connectionLost = !(connected && connected.value());
+      }
+      state_.cards = AsyncValue<std::vector<BrokerCard>>::data(std::move(next));
+      publish();
+    });
+  }
 }
 
 bool BrokerIntegrationController::formStartsInDemo(SupportedBroker broker) const {

@@ -23,6 +23,9 @@ struct BrokerCard {
   std::optional<LinkedBrokerAccount> account;
   // Market data only: no orders from this account.
   bool readOnly = true;
+  // The account's connection test failed: the card shows no figures and
+  // asks for a new link of that broker and mode.
+  bool connectionLost = false;
   bool operator==(const BrokerCard&) const = default;
 };
 
@@ -54,6 +57,7 @@ class BrokerIntegrationController {
 
  private:
   void publish();
+  void testConnections(int generation);
 
   BrokerService& service_;
   std::shared_ptr<BrokerConnectionController> connection_;

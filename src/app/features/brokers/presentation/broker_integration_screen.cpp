@@ -310,6 +310,24 @@ QFrame* BrokerIntegrationScreen::makeCard(const BrokerCard& card) {
   header->addStretch(1);
   header->addWidget(unlink);
   column->addLayout(header);
+  if (card.connectionLost) {
+    // The reconnect card: the mode's badge, the lost chip, the reason and a new link of that mode.
+    auto* lost = roleLabel(TextStyle::badgeError, "cardConnectionLost", frame);
+    lost->setWordWrap(false);
+    lost->setText(qs(bt::kConnectionLost.in(l)));
+    header->insertWidget(header->count() - 1, lost);
+    auto* reason = roleLabel(TextStyle::bodyMedium, "cardLostText", frame);
+    reason->setText(qs(std::string(bt::kLostA.in(l)) + std::string(displayName(card.key.broker)) + std::string(bt::kLostB.in(l))));
+    column->addWidget(reason);
+    column->addStretch(1);
+    auto* reconnect = new QPushButton(qs(bt::kReconnectAccount.in(l)), frame);
+    reconnect->setObjectName(QStringLiteral("cardReconnect"));
+    column->addWidget(reconnect);
+    const BrokerEnvKey key = card.key;
+    connect(reconnect, &QPushButton::clicked, frame, [this, key] { openForm(key.broker, key.isDemo); });
+    connect(unlink, &QPushButton::clicked, frame, [this, key] { askUnlink(key); });
+    return frame;
+  }
   if (card.readOnly) {
     auto* note = roleLabel(TextStyle::captionText, "cardReadOnlyNote", frame);
     note->setText(qs(bt::kReadOnlyNote.in(l)));

@@ -53,6 +53,13 @@ inline constexpr Tr kAvailable{"AVAILABLE", "DISPONIBLE", "ДОСТУПНО"};
 inline constexpr Tr kNotSynchronised{"Not synchronised", "Non synchronisé", "Не синхронизировано"};
 inline constexpr Tr kSameWindow{"Same Window", "Même fenêtre", "В этом окне"};
 inline constexpr Tr kNewWindow{"New Window", "Nouvelle fenêtre", "Новое окно"};
+inline constexpr Tr kConnectionLost{"Connection Lost", "Connexion perdue", "Соединение потеряно"};
+inline constexpr Tr kLostA{"We lost connection to your ", "Nous avons perdu la connexion à votre compte ",
+                           "Потеряно соединение с аккаунтом "};
+inline constexpr Tr kLostB{" account. This usually happens when the API session expires or credentials are invalidated.",
+                           ". Cela se produit généralement lorsque la session API expire ou que les identifiants sont invalidés.",
+                           ". Обычно это происходит при истечении срока сессии API или аннулировании учетных данных."};
+inline constexpr Tr kReconnectAccount{"Reconnect Account", "Reconnecter le compte", "Переподключить аккаунт"};
 inline constexpr Tr kUnlinkBroker{"Unlink Broker", "Dissocier le courtier", "Отвязать брокера"};
 inline constexpr Tr kUnlinkTitle{"Unlink ", "Dissocier ", "Отвязать "};
 inline constexpr Tr kUnlinkAsk1{"Are you sure you want to unlink your ", "Êtes-vous sûr de vouloir dissocier votre compte ",

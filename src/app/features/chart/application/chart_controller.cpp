@@ -1,5 +1,7 @@
 #include "app/features/chart/application/chart_controller.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 
@@ -539,6 +541,45 @@ void ChartController::updateMarkers() {
   countdownMarker_->textArgb = lastPriceAxisMarker_->textArgb;
 }
 
+void ChartController::setOpenPositions(const std::vector<BrokerPosition>& positions) {
+  std::vector<std::shared_ptr<chart::OverlayLineMarker>> lines;
+  std::vector<std::shared_ptr<chart::ValueAxisMarker>> tags;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const BrokerPosition& p = positions[i];
+    if (!std::isfinite(p.level) || p.level <= 0) continue;
+    const bool buy = p.direction == DealDirection::BUY;
+    const std::uint32_t colour = buy ? 0xFF10B981 : 0xFFEF4444;
+    auto line = std::make_shared<chart::OverlayLineMarker>();
+    line->id = "position-line-" + std::to_string(i);
+    line->value = p.level;
+    line->stroke = chart::StrokeStyle{colour, 1.0, {6, 3}};
+    auto tag = std::make_shared<chart::ValueAxisMarker>();
+    tag->id = "position-tag-" + std::to_string(i);
+    tag->value = p.level;
+    tag->background = colour;
+    tag->textArgb = chart::tabTextColor(colour);
+    tag->isStatic = true;
+    char size[32];
+    std::snprintf(size, sizeof size, "%g", p.size);
+    tag->text = std::string(buy ? "BUY " : "SELL ") + size;
+    lines.push_back(std::move(line));
+    tags.push_back(std::move(tag));
+  }
+  if (lines.empty() && positionLines_.empty()) return;
+  // The chart on screen swaps its markers in place; later assemblies take the new ones.
+  if (chart_ && !chart_->panels().empty()) {
+    auto& main = chart_->panels().front();
+    auto isOld = [](const auto& marker) { return marker->id.rfind("position-", 0) == 0; };
+    std::erase_if(main.overlayMarkers, isOld);
+    std::erase_if(main.axisMarkers, isOld);
+    main.overlayMarkers.insert(main.overlayMarkers.end(), lines.begin(), lines.end());
+    main.axisMarkers.insert(main.axisMarkers.end(), tags.begin(), tags.end());
+  }
+  positionLines_ = std::move(lines);
+  positionTags_ = std::move(tags);
+  if (chart_ && !chart_->isDetached() && !isDisposed_) chart_->repaint();
+}
+
 // ---- Assembly ----
 
 std::shared_ptr<chart::Chart> ChartController::createChartFromFeed() {
@@ -582,6 +623,8 @@ std::shared_ptr<chart::Chart> ChartController::createChartFromFeed() {
   main.overlayAxisMarker = lastPriceAxisMarker_;
   main.axisMarkers.push_back(countdownMarker_);
   main.overlayMarkers = {lastPriceLine_};
+  main.overlayMarkers.insert(main.overlayMarkers.end(), positionLines_.begin(), positionLines_.end());
+  main.axisMarkers.insert(main.axisMarkers.end(), positionTags_.begin(), positionTags_.end());
   chart->panels().push_back(std::move(main));
   series_.addGraphs(*chart, indicators_, precision);
   chart->setTimeLabelFormatter([this](std::int64_t ms, bool crosshair) { return formatPointAxisTime(ms, crosshair); });

@@ -33,6 +33,7 @@
 #include "app/features/chart/application/countdown_controller.h"
 #include "app/features/chart/application/replay_controller.h"
 #include "app/features/chart/domain/chart_model.h"
+#include "domain/models/ig/account_response.h"
 #include "app/features/market_data/domain/market_streaming_repository.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/core/event_loop.h"
@@ -148,6 +149,12 @@ class ChartController {
   const std::shared_ptr<chart::OverlayLineMarker>& lastPriceLine() const { return lastPriceLine_; }
   // The time left in the current bar, as a tag under the last price; absent text when none.
   const std::shared_ptr<chart::ValueAxisMarker>& countdownMarker() const { return countdownMarker_; }
+  // The broker positions open on this market: each a dashed line at its opening level, green for a
+  // buy and red for a sell, with a tag on the value axis ("BUY 0.5"). A new list replaces the old
+  // one; an empty list removes them. They follow every pan and zoom as the last price does.
+  void setOpenPositions(const std::vector<BrokerPosition>& positions);
+  const std::vector<std::shared_ptr<chart::OverlayLineMarker>>& positionLines() const { return positionLines_; }
+  const std::vector<std::shared_ptr<chart::ValueAxisMarker>>& positionTags() const { return positionTags_; }
   // Builds a chart from the feed without publishing it (benchmarks measure the assembly).
   std::shared_ptr<chart::Chart> assembleForMeasurement() { return createChartFromFeed(); }
 
@@ -206,6 +213,8 @@ class ChartController {
   std::shared_ptr<chart::ValueAxisMarker> lastPriceAxisMarker_;
   std::shared_ptr<chart::OverlayLineMarker> lastPriceLine_;
   std::shared_ptr<chart::ValueAxisMarker> countdownMarker_;
+  std::vector<std::shared_ptr<chart::OverlayLineMarker>> positionLines_;
+  std::vector<std::shared_ptr<chart::ValueAxisMarker>> positionTags_;
   Subscription countdownSubscription_;
   std::optional<std::int64_t> lastCountdownSeconds_;
   std::optional<DateTime> lastSeenCandleOpenTime_;

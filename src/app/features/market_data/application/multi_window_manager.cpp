@@ -5,6 +5,7 @@
 
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/market_data/domain/window_messages.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/logging/app_log.h"
@@ -16,6 +17,15 @@ namespace {
 constexpr std::string_view kMultiWindowManagerTag = "MultiWindowManager";
 
 namespace wm = window_messages;
+
+// The account a call names by "broker" and "isDemo" (demo unless false).
+std::optional<BrokerEnvKey> accountOf(const Json& a) {
+  const auto broker = wm::textOf(a, "broker");
+  const auto named = broker ? enumFromName<SupportedBroker>(*broker) : std::nullopt;
+  if (!named) return std::nullopt;
+  const auto demo = a.find("isDemo");
+  return BrokerEnvKey{*named, demo == a.end() || !demo->is_boolean() || demo->get<bool>()};
+}
 
 // A host of one window: the main window, which cannot open others.
 class SingleWindowHost final : public WindowHost {
@@ -113,12 +123,9 @@ MarketStreamingRepositoryPtr MultiWindowManager::streaming() {
 }
 
 MarketStreamingRepositoryPtr MultiWindowManager::streamingFor(const Json& a) {
-  const auto broker = wm::textOf(a, "broker");
-  const auto named = broker ? enumFromName<SupportedBroker>(*broker) : std::nullopt;
-  if (!named) return streaming();
-  const auto demo = a.find("isDemo");
-  const bool isDemo = demo == a.end() || !demo->is_boolean() || demo->get<bool>();
-  return container_->read(marketStreamingRepositoryFamily(BrokerEnvKey{*named, isDemo}));
+  const auto account = accountOf(a);
+  if (!account) return streaming();
+  return container_->read(marketStreamingRepositoryFamily(*account));
 }
 
 void MultiWindowManager::openWorkspaceWindow(const std::string& brokerName, bool isDemo,
@@ -250,8 +257,8 @@ void MultiWindowManager::handleSubscribeChart(const std::string& windowId, const
     relay(windowId, RelayOutbox::Call{"reconnected", std::move(argument), std::nullopt});
   });
   SubWindowRegistry next = state();
-  next[windowId] =
-      SubWindowRegistryEntry{windowId, epic, subscription, listener, std::make_shared<RelayOutbox>(), subscriptionId};
+  next[windowId] = SubWindowRegistryEntry{windowId, epic, subscription, listener, std::make_shared<RelayOutbox>(),
+                                          subscriptionId, accountOf(a)};
   setState(std::move(next));
 }
 
@@ -340,13 +347,18 @@ void MultiWindowManager::placeTrade(const std::string& sender, const Json& argum
       throw InvalidArgumentException();
     }
     const CreatePositionRequest request = wm::tradeRequestOf(a, epic);
-    container_->read(marketsServiceProvider)->createPosition(request, [reply](Outcome<PositionResponse> answer) {
-      if (const auto error = answer.error()) {
-        AppLog::e("IPC Place Trade failed", kMultiWindowManagerTag, errorText(error));
-        reply(Outcome<Json>::failure(error));
-        return;
-      }
-      reply(noReply());
+    std::optional<BrokerEnvKey> account = entry->second.account;
+    if (!account) {
+      const auto active = container_->read(activeWorkspaceAccountProvider);
+      account = active ? active->key() : BrokerEnvKey{};
+    }
+    placeAccountOrder(*container_, *account, request, [reply](OtcOrderResult result) {
+      if (result.ok) return reply(noReply());
+      // A refusal of the checks keeps its own text in the sub-window's ticket.
+      std::exception_ptr error =
+          result.error ? result.error : std::make_exception_ptr(GeneralException(result.message.value_or("")));
+      AppLog::e("IPC Place Trade failed", kMultiWindowManagerTag, errorText(error));
+      reply(Outcome<Json>::failure(std::move(error)));
     });
   } catch (...) {
     fail(std::current_exception());

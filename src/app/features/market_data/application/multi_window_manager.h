@@ -9,7 +9,9 @@
 //
 // Who sent a call is what the host says: a "windowId" in the argument is ignored. Orders,
 // strategy launches and controls are answered with the outcome of the market side, so a refusal
-// reaches the sub-window as a failed call; unknown names are answered with no value.
+// reaches the sub-window as a failed call; unknown names are answered with no value. An order
+// passes the same checks as one of the main window's workspace (read-only account, connection,
+// pre-trade rules) for the account the window subscribed with, else the workspace's account.
 //
 // A sub-window that reads slowly gets one call at a time: while a delivery waits for its reply,
 // later updates of the same bar replace the queued one, so at most the newest update per bar waits.
@@ -27,6 +29,7 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/core/windows/window_host.h"
+#include "app/features/market_data/domain/broker_env_key.h"
 #include "app/features/market_data/domain/market_streaming_repository.h"
 #include "domain/core/subscription.h"
 
@@ -59,6 +62,8 @@ struct SubWindowRegistryEntry {
   std::shared_ptr<RelayOutbox> outbox;
   // The sub-window's name of the feed; what is relayed carries it.
   std::string subscriptionId;
+  // The broker account the window named when it subscribed; its orders pass that account's checks.
+  std::optional<BrokerEnvKey> account;
   bool operator==(const SubWindowRegistryEntry& other) const {
     return windowId == other.windowId && epic == other.epic && subscription == other.subscription;
   }

@@ -97,6 +97,12 @@ BrokerWorkspaceEmptyState::~BrokerWorkspaceEmptyState() {
 
 void BrokerWorkspaceEmptyState::openMarket(const MarketData& market) {
   if (!broker_) return;
+  // The market on show already (the workspace opened it, then it was picked): its chart stays.
+  if (panel_ != nullptr && market_ && market_->epic() == market.epic()) {
+    market_ = market;
+    if (onMarketOpened_) onMarketOpened_(market);
+    return;
+  }
   events_.close();
   feedChanges_.close();
   if (subscription_) subscription_->close();

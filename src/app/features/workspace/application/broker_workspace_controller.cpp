@@ -2,6 +2,8 @@
 
 #include "app/core/state/core_providers.h"
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/market_data/application/market_search_providers.h"
+#include "app/features/market_data/domain/default_symbols.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "domain/core/crypto.h"
 #include "domain/core/exceptions/app_exception.h"
@@ -29,18 +31,135 @@ BrokerWorkspaceController::BrokerWorkspaceController(BrokerWorkspaceParams param
   state_ = state_.copyWith(first);
   currentProfileId_ = params_.profileId;
   building_ = true;
-  if (params_.initialMarketData) {
-    addMarket(*params_.initialMarketData);
-  } else if (params_.epic && deps_.markets) {
-    MarketData::Fields placeholder;
-    placeholder.epic = *params_.epic;
-    placeholder.instrumentName = *params_.epic;
-    placeholder.expiry = "-";
-    placeholder.updateTime = DateTime::now();
-    placeholder.updateTimeUTC = DateTime::now().toUtc();
-    addMarket(MarketData(std::move(placeholder)));
+  if (params_.initialMarketData) openMarket(*params_.initialMarketData);
+  std::weak_ptr<int> alive = alive_;
+  if (params_.profileId && deps_.getProfile) {
+    restoring_ = true;
+    deps_.getProfile(*params_.profileId, [this, alive](std::optional<ChartProfile> profile) {
+      if (alive.expired()) return;
+      restoreProfile(profile);
+    });
+  } else if (params_.epic && !params_.profileId) {
+    if (!state_.activeMarket || state_.activeMarket->epic() != *params_.epic) {
+      MarketData::Fields placeholder;
+      placeholder.epic = *params_.epic;
+      placeholder.instrumentName = *params_.epic;
+      placeholder.expiry = "-";
+      placeholder.marketStatus = MarketStatus::CLOSED;
+      placeholder.updateTime = DateTime::now();
+      placeholder.updateTimeUTC = DateTime::now().toUtc();
+      openMarket(MarketData(std::move(placeholder)));
+    }
+  } else if (!params_.profileId && deps_.getLatestProfile && deps_.userId && deps_.userId()) {
+    // Layouts are the signed-in user's own: signed out there is none to redirect to and none to save.
+    restoring_ = true;
+    deps_.getLatestProfile([this, alive](std::optional<ChartProfile> latest) {
+      if (alive.expired()) return;
+      openLatestOrDefault(latest);
+    });
   }
   building_ = false;
+}
+
+void BrokerWorkspaceController::restoreProfile(const std::optional<ChartProfile>& profile) {
+  building_ = true;
+  BrokerWorkspaceChanges c;
+  if (!profile) {
+    c.activeResolution = Resolution::MINUTE;
+    c.activeIndicators = std::vector<IndicatorSettings>{};
+  } else {
+    c.activeResolution = profile->resolution();
+    c.activeIndicators = profile->indicators();
+    if (isReadOnlySync()) {
+      c.isStrategyBuilderVisible = c.isStrategyViewVisible = c.isStrategyReportVisible = false;
+    } else {
+      c.isStrategyBuilderVisible = params_.showBuilder || profile->isStrategyBuilderVisible();
+      c.isStrategyViewVisible = profile->isStrategyViewVisible();
+      c.isStrategyReportVisible =
+          params_.showReport.value_or(params_.showBuilder || profile->isStrategyReportVisible());
+    }
+    c.strategyReportHeightRatio = profile->strategyReportHeightRatio();
+    c.strategyBuilderWidthRatio = profile->strategyBuilderWidthRatio();
+    c.chartPanelHeights = profile->chartPanelHeights();
+    if (profile->activeStrategyId() && deps_.setActiveStrategy && !profile->marketEpic().empty()) {
+      deps_.setActiveStrategy(profile->marketEpic(), *profile->activeStrategyId());
+    }
+  }
+  replace(state_.copyWith(c));
+  const bool lookUp = profile && !profile->marketEpic().empty() &&
+                      (!state_.activeMarket || state_.activeMarket->epic() != profile->marketEpic());
+  if (!lookUp || !deps_.findMarket) {
+    building_ = false;
+    restoring_ = false;
+    if (profile) replace(state_);
+    return;
+  }
+  building_ = false;
+  std::weak_ptr<int> alive = alive_;
+  deps_.findMarket(profile->marketEpic(), [this, alive](std::optional<MarketData> market) {
+    if (alive.expired()) return;
+    building_ = true;
+    if (market) openMarket(*market);
+    building_ = false;
+    restoring_ = false;
+    replace(state_);
+  });
+}
+
+void BrokerWorkspaceController::openLatestOrDefault(const std::optional<ChartProfile>& latest) {
+  if (latest) {
+    currentProfileId_ = latest->id();
+    // Only the first build sets the redirect; no copy does.
+    BrokerWorkspaceState next = state_;
+    next.pendingRedirect = latest->id();
+    restoring_ = false;
+    replace(std::move(next));
+    return;
+  }
+  if (state_.activeMarket) {
+    restoring_ = false;
+    replace(state_);
+    return;
+  }
+  const MarketData fallback = DefaultSymbols::defaultFirstMarket(params_.broker);
+  std::weak_ptr<int> alive = alive_;
+  auto open = [this, alive, fallback](std::optional<MarketData> market) {
+    if (alive.expired()) return;
+    // A market the trader picked while the lookup ran is kept, and is not a first layout.
+    if (state_.activeMarket) {
+      restoring_ = false;
+      return replace(state_);
+    }
+    building_ = true;
+    openMarket(market.value_or(fallback));
+    building_ = false;
+    restoring_ = false;
+    replace(state_);
+    // A workspace that opened on the default market is saved as the account's first layout.
+    saveProfile();
+  };
+  if (deps_.findMarket) return deps_.findMarket(fallback.epic(), std::move(open));
+  open(std::nullopt);
+}
+
+void BrokerWorkspaceController::clearPendingRedirect() {
+  BrokerWorkspaceChanges c;
+  c.clearPendingRedirect = true;
+  replace(state_.copyWith(c));
+}
+
+void BrokerWorkspaceController::updateStrategyReportHeightRatio(double ratio) {
+  BrokerWorkspaceChanges c;
+  c.strategyReportHeightRatio = ratio;
+  replace(state_.copyWith(c));
+  saveProfile();
+}
+
+void BrokerWorkspaceController::updateStrategyBuilderWidthRatio(double ratio) {
+  BrokerWorkspaceChanges c;
+  c.strategyBuilderWidthRatio = ratio;
+  replace(state_.copyWith(c));
+  saveProfile();
 }
 
 BrokerWorkspaceController::~BrokerWorkspaceController() {
@@ -113,6 +232,13 @@ void BrokerWorkspaceController::logEvent(AnalyticsEventType type, Json metadata)
 }
 
 void BrokerWorkspaceController::addMarket(const MarketData& market) {
+  openMarket(market);
+  logEvent(AnalyticsEventType::symbolSearched,
+           Json{{"epic", market.epic()}, {"instrument_name", market.instrumentName()}, {"action", "add_market"}});
+  saveProfile();
+}
+
+void BrokerWorkspaceController::openMarket(const MarketData& market) {
   BrokerWorkspaceChanges changes;
   std::vector<MarketData> markets = state_.selectedMarkets;
   bool open = false;
@@ -122,14 +248,11 @@ void BrokerWorkspaceController::addMarket(const MarketData& market) {
   changes.activeMarket = market;
   changes.clearActiveMarketDetail = true;
   replace(state_.copyWith(changes));
-  logEvent(AnalyticsEventType::symbolSearched,
-           Json{{"epic", market.epic()}, {"instrument_name", market.instrumentName()}, {"action", "add_market"}});
-  saveProfile();
-  if (!deps_.markets) return;
+  if (!deps_.gate.markets) return;
   // The detail is read from the market's naming rules at once; a detail for a market that is no
   // longer the active one is dropped.
   try {
-    MarketDetail detail = deps_.markets->getMarketDetails(market.epic());
+    MarketDetail detail = deps_.gate.markets->getMarketDetails(market.epic());
     if (!state_.activeMarket || state_.activeMarket->epic() != market.epic()) return;
     BrokerWorkspaceChanges withDetail;
     withDetail.activeMarketDetail = std::move(detail);
@@ -223,15 +346,30 @@ void BrokerWorkspaceController::closeDealTicket() {
   replace(state_.copyWith(c));
 }
 
-bool BrokerWorkspaceController::isReadOnlySync() const {
-  const std::optional<bool> flag = deps_.readOnly ? deps_.readOnly() : std::nullopt;
-  return flag.value_or(publicFeedBroker(params_.broker));
-}
+bool BrokerWorkspaceController::isReadOnlySync() const { return deps_.gate.readOnlyNow(params_.broker); }
 
 void BrokerWorkspaceController::placeOtcOrder(const CreatePositionRequest& request,
                                               std::function<void(OtcOrderResult)> done) {
-  if (isReadOnlySync()) return done(OtcOrderResult{false, std::string("Workspace is in read-only mode."), nullptr});
-  const ConnectionStatus status = deps_.connection ? deps_.connection() : ConnectionStatus::connected;
+  std::weak_ptr<int> alive = alive_;
+  placeGuardedOrder(params_.broker, deps_.gate, request, state_.activeMarketDetail ? &*state_.activeMarketDetail : nullptr,
+                    std::move(done), [this, alive](const CreatePositionRequest& order) {
+                      if (alive.expired()) return;
+                      logEvent(AnalyticsEventType::orderPlaced,
+                               Json{{"epic", order.epic()}, {"direction", enumName(order.direction())},
+                                    {"size", order.size().toDouble()}, {"deal_reference", order.dealReference().value_or("")}});
+                    });
+}
+
+bool OrderGate::readOnlyNow(SupportedBroker broker) const {
+  const std::optional<bool> flag = readOnly ? readOnly() : std::nullopt;
+  return flag.value_or(publicFeedBroker(broker));
+}
+
+void placeGuardedOrder(SupportedBroker broker, const OrderGate& gate, const CreatePositionRequest& request,
+                       const MarketDetail* detail, std::function<void(OtcOrderResult)> done,
+                       std::function<void(const CreatePositionRequest&)> placed) {
+  if (gate.readOnlyNow(broker)) return done(OtcOrderResult{false, std::string("Workspace is in read-only mode."), nullptr});
+  const ConnectionStatus status = gate.connection ? gate.connection() : ConnectionStatus::connected;
   if (status == ConnectionStatus::reconnecting || status == ConnectionStatus::offline) {
     AppLog::w("OTC order rejected: Market connection is degraded or offline", kWorkspaceControllerTag);
     return done(OtcOrderResult{false, std::string("Order rejected: Market connection is degraded or offline."), nullptr});
@@ -239,25 +377,20 @@ void BrokerWorkspaceController::placeOtcOrder(const CreatePositionRequest& reque
   const CreatePositionRequest order = request.copyWith(request.dealReference().value_or(uuidV4()));
   std::optional<double> minSize;
   std::optional<double> step;
-  if (state_.activeMarketDetail) {
-    const auto& rules = state_.activeMarketDetail->dealingRules();
+  if (detail != nullptr) {
+    const auto& rules = detail->dealingRules();
     if (rules.minDealSize()) minSize = rules.minDealSize()->value();
     if (rules.minStepDistance()) step = rules.minStepDistance()->value();
   }
-  const auto [accepted, message] = order.validatePreTrade(params_.broker, minSize, step);
+  const auto [accepted, message] = order.validatePreTrade(broker, minSize, step);
   if (!accepted) {
     AppLog::w("Pre-trade validation rejected: " + message.value_or(""), kWorkspaceControllerTag);
     return done(OtcOrderResult{false, message, nullptr});
   }
-  if (!deps_.markets) return done(OtcOrderResult{false, std::nullopt, std::make_exception_ptr(PreconditionException())});
-  std::weak_ptr<int> alive = alive_;
-  deps_.markets->createPosition(order, [this, alive, order, done = std::move(done)](Outcome<PositionResponse> answer) {
+  if (!gate.markets) return done(OtcOrderResult{false, std::nullopt, std::make_exception_ptr(PreconditionException())});
+  gate.markets->createPosition(order, [order, done = std::move(done), placed = std::move(placed)](Outcome<PositionResponse> answer) {
     if (answer) {
-      if (!alive.expired()) {
-        logEvent(AnalyticsEventType::orderPlaced,
-                 Json{{"epic", order.epic()}, {"direction", enumName(order.direction())},
-                      {"size", order.size().toDouble()}, {"deal_reference", order.dealReference().value_or("")}});
-      }
+      if (placed) placed(order);
       return done(OtcOrderResult{true, std::nullopt, nullptr});
     }
     AppLog::e("Error placing OTC order", kWorkspaceControllerTag, errorText(answer.error()));
@@ -265,23 +398,43 @@ void BrokerWorkspaceController::placeOtcOrder(const CreatePositionRequest& reque
   });
 }
 
+OrderGate orderGateFor(ProviderContainer& container, const BrokerEnvKey& key) {
+  OrderGate gate;
+  ProviderContainer* c = &container;
+  gate.readOnly = [c, key]() -> std::optional<bool> {
+    const auto value = c->read(isBrokerReadOnlyProvider(key));
+    if (const bool* flag = value.valueOrNull()) return *flag;
+    return std::nullopt;
+  };
+  ConnectivityController* connectivity = container.read(connectivityControllerProvider);
+  gate.connection = [connectivity] {
+    return connectivity != nullptr ? connectivity->state().status : ConnectionStatus::connected;
+  };
+  gate.markets = container.read(marketsServiceProvider);
+  return gate;
+}
+
+void placeAccountOrder(ProviderContainer& container, const BrokerEnvKey& key, const CreatePositionRequest& request,
+                       std::function<void(OtcOrderResult)> done) {
+  OrderGate gate = orderGateFor(container, key);
+  std::optional<MarketDetail> detail;
+  if (gate.markets) {
+    try {
+      detail = gate.markets->getMarketDetails(request.epic());
+    } catch (const std::exception& error) {
+      // Without the market's own rules the pre-trade check uses its defaults.
+      AppLog::w("No market detail for the order on " + request.epic(), kWorkspaceControllerTag, std::string(error.what()));
+    }
+  }
+  placeGuardedOrder(key.broker, gate, request, detail ? &*detail : nullptr, std::move(done));
+}
+
 const Family<Provider<std::shared_ptr<BrokerWorkspaceController>>, BrokerWorkspaceParams> brokerWorkspaceControllerProvider(
     [](const BrokerWorkspaceParams& params) {
       return Provider<std::shared_ptr<BrokerWorkspaceController>>(
           "brokerWorkspaceControllerProvider", [params](Ref& ref) {
-            ProviderContainer* container = &ref.container();
-            const BrokerEnvKey key{params.broker, params.isDemo};
             BrokerWorkspaceController::Deps deps;
-            deps.readOnly = [container, key]() -> std::optional<bool> {
-              const auto value = container->read(isBrokerReadOnlyProvider(key));
-              if (const bool* flag = value.valueOrNull()) return *flag;
-              return std::nullopt;
-            };
-            ConnectivityController* connectivity = ref.read(connectivityControllerProvider);
-            deps.connection = [connectivity] {
-              return connectivity != nullptr ? connectivity->state().status : ConnectionStatus::connected;
-            };
-            deps.markets = ref.read(marketsServiceProvider);
+            deps.gate = orderGateFor(ref.container(), BrokerEnvKey{params.broker, params.isDemo});
             deps.analytics = ref.read(strategyAnalyticsProvider);
             deps.loop = ref.read(eventLoopProvider);
             SupabaseService* gateway = ref.read(supabaseServiceProvider);
@@ -297,6 +450,29 @@ const Family<Provider<std::shared_ptr<BrokerWorkspaceController>>, BrokerWorkspa
               profiles->createOrUpdateProfile(profile, [done = std::move(done)](Outcome<ChartProfile> stored) {
                 done(stored ? nullptr : stored.error());
               });
+            };
+            deps.getProfile = [profiles](const std::string& id, std::function<void(std::optional<ChartProfile>)> done) {
+              if (!profiles) return done(std::nullopt);
+              profiles->getProfile(id, std::move(done));
+            };
+            deps.getLatestProfile = [profiles, params](std::function<void(std::optional<ChartProfile>)> done) {
+              if (!profiles) return done(std::nullopt);
+              profiles->getLatestProfile(params.broker, params.isDemo, std::move(done));
+            };
+            ProviderContainer* container = &ref.container();
+            deps.findMarket = [container, broker = params.broker](const std::string& epic,
+                                                                  std::function<void(std::optional<MarketData>)> done) {
+              std::shared_ptr<MarketService> service;
+              try {
+                service = container->read(marketServiceProvider);
+              } catch (...) {
+                service.reset();
+              }
+              if (!service) return done(std::nullopt);
+              service->getMarketByEpic(broker, epic, [done = std::move(done)](MarketData market) { done(std::move(market)); });
+            };
+            deps.setActiveStrategy = [container](const std::string& epic, const std::string& strategyId) {
+              container->notifier(activeStrategyIdProvider(epic)).setState(strategyId);
             };
             return std::make_shared<BrokerWorkspaceController>(params, std::move(deps));
           });

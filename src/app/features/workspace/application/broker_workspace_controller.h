@@ -20,6 +20,7 @@
 #include "domain/core/event_loop.h"
 #include "domain/models/chart/chart_profile.h"
 #include "domain/core/broadcast.h"
+#include "app/features/market_data/domain/broker_env_key.h"
 #include "domain/telemetry/analytics_service.h"
 
 namespace zedevid {
@@ -31,21 +32,52 @@ struct OtcOrderResult {
   std::exception_ptr error;
 };
 
+// The checks of every order, wherever its ticket was: the account's read-only flag (none while it
+// loads: Binance and Bybit then count as read-only), the market connection, the pre-trade rules
+// with the market's own minimum size and step; then the markets service.
+struct OrderGate {
+  std::function<std::optional<bool>()> readOnly;
+  std::function<ConnectionStatus()> connection;
+  std::shared_ptr<MarketsService> markets;
+  bool readOnlyNow(SupportedBroker broker) const;
+};
+// `placed` hears of an order the service took, before `done`.
+void placeGuardedOrder(SupportedBroker broker, const OrderGate& gate, const CreatePositionRequest& request,
+                       const MarketDetail* detail, std::function<void(OtcOrderResult)> done,
+                       std::function<void(const CreatePositionRequest&)> placed = {});
+// The gate of one account as the window's container gives it; the main window checks the orders
+// of its sub-windows with it.
+OrderGate orderGateFor(ProviderContainer& container, const BrokerEnvKey& key);
+// The order of a sub-window's ticket for that account, with the detail the markets service gives
+// for its market.
+void placeAccountOrder(ProviderContainer& container, const BrokerEnvKey& key, const CreatePositionRequest& request,
+                       std::function<void(OtcOrderResult)> done);
+
 class BrokerWorkspaceController {
  public:
   struct Deps {
-    // The account's read-only flag, none while it loads.
-    std::function<std::optional<bool>()> readOnly;
-    std::function<ConnectionStatus()> connection;
-    std::shared_ptr<MarketsService> markets;
+    // The account's read-only flag, the connection and the markets service.
+    OrderGate gate;
     AnalyticsService* analytics = nullptr;
     // The layout's save: the loop of its debounce, the signed-in user, the upsert of the row.
     EventLoop* loop = nullptr;
     std::function<std::optional<std::string>()> userId;
     std::function<void(const ChartProfile& profile, std::function<void(std::exception_ptr)> done)> upsertProfile;
+    // The saved layouts: a row by id and the account's newest (none when missing or unreadable);
+    // the market of an epic (none when the lookup fails); a market's attached strategy.
+    std::function<void(const std::string& id, std::function<void(std::optional<ChartProfile>)> done)> getProfile;
+    std::function<void(std::function<void(std::optional<ChartProfile>)> done)> getLatestProfile;
+    std::function<void(const std::string& epic, std::function<void(std::optional<MarketData>)> done)> findMarket;
+    std::function<std::optional<std::string>(const std::string& epic)> activeStrategyId;
+    std::function<void(const std::string& epic, const std::string& strategyId)> setActiveStrategy;
   };
   static constexpr Duration kSaveDebounce = seconds(1);
 
+  // The first state: a named profile is restored (its market, period, indicators, panels and
+  // sizes), else the requested market is opened, else the account's newest profile becomes the
+  // pending redirect, else the broker's first default market is opened and saved (signed out, the
+  // route's market or none: layouts are the user's own). Until a read
+  // answers, `restoring()` is true and the state holds only what the parameters give.
   BrokerWorkspaceController(BrokerWorkspaceParams params, Deps deps);
   // A layout change still waiting for its save is written now.
   ~BrokerWorkspaceController();
@@ -75,6 +107,11 @@ class BrokerWorkspaceController {
   // new UUID at the first save without one); nothing without a signed-in user or an active market.
   void saveProfile(std::optional<std::vector<double>> panelHeights = std::nullopt);
   bool hasPendingSave() const { return saveTimer_ != 0; }
+  bool restoring() const { return restoring_; }
+  // The screen takes the redirect, then switches to that profile's route.
+  void clearPendingRedirect();
+  void updateStrategyReportHeightRatio(double ratio);
+  void updateStrategyBuilderWidthRatio(double ratio);
   const std::optional<std::string>& currentProfileId() const { return currentProfileId_; }
 
   // The read-only flag now; while it loads Binance and Bybit count as read-only.
@@ -83,6 +120,10 @@ class BrokerWorkspaceController {
 
  private:
   void replace(BrokerWorkspaceState next);
+  // Opens a market without the analytics of a pick: the first build's markets.
+  void openMarket(const MarketData& market);
+  void restoreProfile(const std::optional<ChartProfile>& profile);
+  void openLatestOrDefault(const std::optional<ChartProfile>& latest);
   void logEvent(AnalyticsEventType type, Json metadata);
   void writeProfile(const BrokerWorkspaceState& snapshot, const std::optional<std::vector<double>>& heights);
 
@@ -93,6 +134,7 @@ class BrokerWorkspaceController {
   std::optional<std::string> currentProfileId_;
   TimerId saveTimer_ = 0;
   bool building_ = false;
+  bool restoring_ = false;
   std::optional<BrokerWorkspaceState> pendingSnapshot_;
   std::optional<std::vector<double>> pendingHeights_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -98,7 +98,11 @@ void WorkspacePositions::refresh() {
 void WorkspacePositions::subscribeTrades() {
   if (!sources_.subscribeTrades) return;
   const std::uint64_t generation = generation_;
-  trades_ = sources_.subscribeTrades([this, generation] {
+  auto event = [this, generation] {
+    // A deal or an order changed on the account: the lists are read again, not patched.
+    if (generation == generation_) fetch();
+  };
+  trades_ = sources_.subscribeTrades(std::move(event), [this, generation] {
     if (generation != generation_) return;
     // Posted: the stream may end inside its own subscription call.
     loop_.post([this, generation] {

@@ -5,7 +5,7 @@
 // only for an account that is connected and not read-only (an unknown read-only flag counts as
 // read-only for Binance and Bybit); the positions are fetched again every 60 seconds, and the trade
 // stream, which ends at once in this system, is subscribed again after a pause that doubles from
-// 1 second up to 60. Loop thread only; log tag "WorkspaceUiController".
+// 1 second up to 60; an update on the trade stream fetches them at once. Loop thread only; log tag "WorkspaceUiController".
 
 #include <functional>
 #include <optional>
@@ -37,8 +37,8 @@ class WorkspacePositions final : public OpenPositionsSource, public RiskInputs {
   struct Sources {
     std::function<void(Answer<BrokerPosition>)> fetchPositions;
     std::function<void(Answer<WorkingOrderUpdate>)> fetchWorkingOrders;
-    // Listens to the account's trade stream; `ended` runs when it ends.
-    std::function<Subscription(std::function<void()> ended)> subscribeTrades;
+    // Listens to the account's trade stream: `event` runs for each of its updates, `ended` when it ends.
+    std::function<Subscription(std::function<void()> event, std::function<void()> ended)> subscribeTrades;
   };
   static constexpr Duration kRefreshEvery = seconds(60);
   static constexpr Duration kFirstResubscribe = seconds(1);

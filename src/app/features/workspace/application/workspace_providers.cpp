@@ -79,9 +79,9 @@ std::shared_ptr<void> connectWorkspacePositions(ProviderContainer& container, Wo
   sources.fetchWorkingOrders = [c](WorkspacePositions::Answer<WorkingOrderUpdate> done) {
     c->read(marketsServiceProvider)->fetchWorkingOrders(std::move(done));
   };
-  sources.subscribeTrades = [c](std::function<void()> ended) {
+  sources.subscribeTrades = [c](std::function<void()> event, std::function<void()> ended) {
     TradeStreamListener listener;
-    listener.onUpdate = [](const Json&) {};
+    listener.onUpdate = [event = std::move(event)](const Json&) { event(); };
     listener.onDone = std::move(ended);
     return c->read(marketStreamingRepositoryProvider)->subscribeTrade(std::move(listener));
   };

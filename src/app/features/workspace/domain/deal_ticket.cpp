@@ -232,6 +232,8 @@ DealTicketUnits dealTicketUnits(SupportedBroker broker, const Instrument* instru
 }
 
 std::string DealTicketOrderCalculation::riskRewardRatioStr() const {
+  // No limit, no reward to weigh: "0.0:1" would read as a trade that cannot win.
+  if (limitDistance <= 0) return "--";
   if (!(stopDistance <= 0)) return ticketFixed(limitDistance / stopDistance, 1) + ":1";
   return "∞";
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/features/workspace/domain/deal_ticket.h"
+#include "app/features/workspace/domain/workspace_texts.h"
 #include "domain/core/json.h"
 
 namespace zedevid {
@@ -59,6 +61,15 @@ std::vector<PriceAlertItem> priceAlertsFromText(const std::string& text) {
     if (auto a = PriceAlertItem::fromJson(row)) alerts.push_back(std::move(*a));
   }
   return alerts;
+}
+
+PriceAlertNotice priceAlertNotice(const PriceAlertItem& fired, Language language) {
+  PriceAlertNotice notice;
+  notice.title = workspace_texts::kAlertReachedTitle.str(language);
+  notice.body = fired.epic + (fired.condition == AlertTriggerCondition::crossesAbove ? " ≥ " : " ≤ ") +
+                DealTicketUtils::formatPrice(fired.targetPrice);
+  if (!fired.note.empty()) notice.body += " — " + fired.note;
+  return notice;
 }
 
 }  // namespace zedevid

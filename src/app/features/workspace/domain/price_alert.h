@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/l10n/language.h"
 #include "domain/core/date_time.h"
 #include "domain/core/json_fwd.h"
 
@@ -30,6 +31,14 @@ struct PriceAlertItem {
   // None for a row that is not an alert (a missing id or epic, a target not above 0).
   static std::optional<PriceAlertItem> fromJson(const Json& row);
 };
+
+// What an alert that fired says, on the desktop and in the window's message bar: the title, and
+// the market with its side and target ("BTCUSDT ≥ 65000", then " — " and the note when it has one).
+struct PriceAlertNotice {
+  std::string title;
+  std::string body;
+};
+PriceAlertNotice priceAlertNotice(const PriceAlertItem& fired, Language language);
 
 // The list as stored, and back; unreadable rows are dropped.
 std::string priceAlertsText(const std::vector<PriceAlertItem>& alerts);

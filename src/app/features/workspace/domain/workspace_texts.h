@@ -93,6 +93,49 @@ inline constexpr Tr kNoWorkingOrders{"No working orders for this market", "Aucun
                                      "Нет активных ордеров для этого рынка"};
 inline constexpr Tr kFeesTitle{"Indicative fees and commissions", "Frais et commissions indicatifs",
                                "Ориентировочные сборы и комиссии"};
+inline constexpr Tr kViewFees{"View details of fees and commissions", "Voir le détail des frais et commissions",
+                              "Подробнее о сборах и комиссиях"};
+inline constexpr Tr kFeesIntro{
+    "These figures are based on your order levels and calculated according to the rules described on the Fees and "
+    "commissions page. Final figures may vary due to price changes between order placement and execution.",
+    "Ces chiffres reposent sur les niveaux de votre ordre et sont calculés selon les règles décrites sur la page Frais "
+    "et commissions. Les montants finaux peuvent varier en raison de l'évolution des prix entre le passage de l'ordre et "
+    "son exécution.",
+    "Эти цифры основаны на уровнях вашего ордера и рассчитаны по правилам, описанным на странице «Сборы и комиссии». "
+    "Итоговые суммы могут отличаться из-за изменения цены между размещением ордера и его исполнением."};
+inline constexpr Tr kFeesMinus{"\"-\"/Minus shows a return of costs you have paid.",
+                               "« - »/Moins indique un remboursement de coûts que vous avez payés.",
+                               "«-»/Минус означает возврат уплаченных вами расходов."};
+inline constexpr Tr kFeesMinusReduces{"Thereby reducing your total costs.", "Ce qui réduit vos coûts totaux.",
+                                      "Тем самым ваши общие расходы уменьшаются."};
+inline constexpr Tr kFeesOpening{"Total opening costs", "Coûts d'ouverture totaux", "Итого расходы на открытие"};
+inline constexpr Tr kFeesClosing{"Total closing costs", "Coûts de clôture totaux", "Итого расходы на закрытие"};
+inline constexpr Tr kFeesFunding{"Total daily funding costs", "Coûts de financement quotidiens totaux",
+                                 "Итого ежедневные расходы на финансирование"};
+inline constexpr Tr kFeesFundingNote{"The following costs apply to positions held after 23h CET.",
+                                     "Les coûts suivants s'appliquent aux positions conservées après 23 h CET.",
+                                     "Следующие расходы применяются к позициям, удерживаемым после 23:00 CET."};
+inline constexpr Tr kFeesProduct{"Product costs", "Coûts du produit", "Расходы на продукт"};
+inline constexpr Tr kFeesService{"Service costs", "Coûts de service", "Расходы на обслуживание"};
+inline constexpr Tr kFeesNone{"None", "Aucun", "Нет"};
+inline constexpr Tr kFeesOpeningSpread{"Opening spread", "Spread d'ouverture", "Спред при открытии"};
+inline constexpr Tr kFeesClosingSpread{"Closing spread", "Spread de clôture", "Спред при закрытии"};
+inline constexpr Tr kFeesCommission{"Commission", "Commission", "Комиссия"};
+inline constexpr Tr kFeesOpeningConversion{"Opening conversion fee", "Frais de conversion à l'ouverture",
+                                           "Комиссия за конвертацию при открытии"};
+inline constexpr Tr kFeesClosingConversion{"Closing conversion fee", "Frais de conversion à la clôture",
+                                           "Комиссия за конвертацию при закрытии"};
+inline constexpr Tr kFeesOvernight{"Overnight funding fee", "Frais de financement overnight", "Плата за овернайт-финансирование"};
+inline constexpr Tr kFeesDailyConversion{"Daily conversion fee", "Frais de conversion quotidiens",
+                                         "Ежедневная комиссия за конвертацию"};
+inline constexpr Tr kFeesTotal{"Total", "Total", "Итого"};
+inline constexpr Tr kFeesShare{"% of notional value. The higher this is, the more impact it will have on your return",
+                               "% de la valeur notionnelle. Plus il est élevé, plus il pèse sur votre rendement",
+                               "% от номинальной стоимости. Чем он выше, тем сильнее влияет на вашу доходность"};
+inline constexpr Tr kFeesInducements{"Inducements", "Avantages reçus", "Вознаграждения"};
+inline constexpr Tr kFeesInducementsA{" will receive 0.00 ", " recevra 0,00 ", " получит 0.00 "};
+inline constexpr Tr kFeesInducementsB{" from third parties for this order.", " de tiers pour cet ordre.",
+                                      " от третьих лиц за этот ордер."};
 inline constexpr Tr kMarketDetailsLoading{"Market details loading...", "Chargement des détails du marché...",
                                           "Загрузка информации о рынке..."};
 
@@ -120,7 +163,7 @@ inline constexpr Tr kDomToggle{"DOM", "DOM", "DOM"};
 namespace zedevid::workspace_texts {
 
 // Price alerts.
-inline constexpr Tr kAlertReached{"Price alert reached: ", "Alerte de cours atteinte : ", "Ценовое оповещение сработало: "};
+inline constexpr Tr kAlertReachedTitle{"Price alert reached", "Alerte de cours atteinte", "Ценовое оповещение сработало"};
 inline constexpr Tr kAlertNew{"New Price Alert", "Nouvelle alerte de cours", "Новое ценовое оповещение"};
 inline constexpr Tr kAlertAbove{"Crosses Above (≥)", "Franchit à la hausse (≥)", "Пересекает вверх (≥)"};
 inline constexpr Tr kAlertBelow{"Crosses Below (≤)", "Franchit à la baisse (≤)", "Пересекает вниз (≤)"};

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/core/device/desktop_notifications.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/modal_overlay.h"
@@ -144,6 +145,9 @@ BrokerWorkspaceScreen::~BrokerWorkspaceScreen() {
     if (current && *current == mine) {
       c->notifier(activeBrokerWorkspaceParamsProvider).clearIfMatches(mine);
       c->notifier(activeWorkspaceAccountProvider).set(std::nullopt);
+      // Read now, so that the active workspace lets go of this controller: the next visit of the
+      // same route builds a new one, which reads the saved layouts again.
+      (void)c->read(activeBrokerWorkspaceProvider);
     }
   };
   clear();
@@ -214,17 +218,64 @@ void BrokerWorkspaceScreen::followAlerts(const BrokerWorkspaceState& state) {
     const auto last = feed->last();
     if (!last) return;
     for (const auto& fired : alerts->onCandle(market, last->high(), last->low())) {
-      const Language l = context_.language;
-      showBar(qs(wsc::kAlertReached.str(l) + fired.epic + (fired.condition == AlertTriggerCondition::crossesAbove ? " ≥ " : " ≤ ") +
-                 DealTicketUtils::formatPrice(fired.targetPrice) + (fired.note.empty() ? std::string() : " — " + fired.note)));
+      const PriceAlertNotice notice = priceAlertNotice(fired, context_.language);
+      showBar(qs(notice.title + (context_.language == Language::fr ? " : " : ": ") + notice.body));
+      // Also outside the window: the trader may be looking at another program.
+      if (DesktopNotifications* desktop = container_.read(desktopNotificationsProvider)) desktop->notify(notice.title, notice.body);
     }
   });
 }
 
+void BrokerWorkspaceScreen::setChartMarketOpener(std::function<void(const MarketData&)> open) {
+  openChartMarket_ = std::move(open);
+  followLayout(controller_->state());
+}
+
+void BrokerWorkspaceScreen::marketPicked(const MarketData& market) {
+  if (chartEpic_ == market.epic()) return;
+  chartEpic_ = market.epic();
+  controller_->addMarket(market);
+}
+
+void BrokerWorkspaceScreen::followLayout(const BrokerWorkspaceState& state) {
+  if (state.activeMarket && chartEpic_ != state.activeMarket->epic() && openChartMarket_) {
+    chartEpic_ = state.activeMarket->epic();
+    openChartMarket_(*state.activeMarket);
+  }
+  if (!state.pendingRedirect || redirecting_) return;
+  // Taken once, after this turn: the state is not changed while it is being announced.
+  redirecting_ = true;
+  std::weak_ptr<int> alive = alive_;
+  const std::string profile = *state.pendingRedirect;
+  QTimer::singleShot(0, this, [this, alive, profile] {
+    if (alive.expired()) return;
+    controller_->clearPendingRedirect();
+    redirecting_ = false;
+    if (params_.profileId == profile) return;
+    const std::string location = "/broker-workspace/" + std::string(enumName(params_.broker)) + "/" + profile +
+                                 "?isDemo=" + (params_.isDemo ? "true" : "false");
+    if (navigation_.go) {
+      navigation_.go(location);
+    } else if (navigation_.push) {
+      navigation_.push(location);
+    }
+  });
+}
+
+void BrokerWorkspaceScreen::followPositions(const BrokerWorkspaceState& state) {
+  // The chart of the market (the same engine as the chart view's) marks the account's positions on it.
+  if (!alertController_ || !state.activeMarket) return;
+  WorkspacePositions* source = container_.read(workspacePositionsProvider);
+  alertController_->setOpenPositions(source != nullptr ? source->positionsFor(state.activeMarket->epic())
+                                                       : std::vector<BrokerPosition>{});
+}
+
 void BrokerWorkspaceScreen::render(const BrokerWorkspaceState& state) {
+  followLayout(state);
   host_->follow(state);
   followDom(state);
   followAlerts(state);
+  followPositions(state);
   const Language l = context_.language;
   WorkspacePositions* source = container_.read(workspacePositionsProvider);
   const std::size_t count = source != nullptr ? source->count() : 0;

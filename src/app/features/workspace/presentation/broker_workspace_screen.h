@@ -1,6 +1,7 @@
 #pragma once
 
-// The "/broker-workspace/:broker" page: the workspace's controller, the chart area (the market
+// The "/broker-workspace/:broker" and "/broker-workspace/:broker/:profileId" page: the workspace's
+// controller (which restores the saved layout),  the chart area (the market
 // search and the chart of the chosen market, built by the window), the buy and sell controls that
 // open the deal ticket through the read-only guard, the ticket's host and the open positions list.
 // The screen announces its workspace as the one on screen one turn after it starts and withdraws
@@ -21,12 +22,11 @@ class ChartController;
 class DepthOfMarketPanel;
 class WorkspaceDealTicketHost;
 
-// Builds the chart area; the page calls `marketOpened` with each market chosen in it.
-using WorkspaceChartArea = std::function<Screen*(QWidget* parent, std::function<void(const MarketData&)> marketOpened)>;
-
 struct WorkspaceNavigation {
-  // Opens a route over the workspace and calls `closed` when it is gone.
+  // Opens a route over the workspace.
   std::function<void(const std::string& location)> push;
+  // Replaces the workspace's route (the switch to a saved layout's own route).
+  std::function<void(const std::string& location)> go;
 };
 
 class BrokerWorkspaceScreen : public Screen {
@@ -40,6 +40,10 @@ class BrokerWorkspaceScreen : public Screen {
   WorkspaceDealTicketHost* ticketHost() const { return host_; }
   // The buy and sell controls: the read-only guard first, then the ticket for that side.
   void openDealTicketAction(TradeDirection direction);
+  // The chart area shows the workspace's active market through this (a restored layout's market).
+  void setChartMarketOpener(std::function<void(const MarketData&)> open);
+  // A market chosen in the chart area.
+  void marketPicked(const MarketData& market);
 
  private:
   void render(const BrokerWorkspaceState& state);
@@ -47,6 +51,8 @@ class BrokerWorkspaceScreen : public Screen {
   void showBar(const QString& text);
   void followDom(const BrokerWorkspaceState& state);
   void followAlerts(const BrokerWorkspaceState& state);
+  void followLayout(const BrokerWorkspaceState& state);
+  void followPositions(const BrokerWorkspaceState& state);
 
  public:
   DepthOfMarketPanel* domPanel() const { return dom_; }
@@ -80,6 +86,9 @@ class BrokerWorkspaceScreen : public Screen {
   QLabel* positionsTitle_ = nullptr;
   QLabel* positionsEmpty_ = nullptr;
   QWidget* positionsList_ = nullptr;
+  std::function<void(const MarketData&)> openChartMarket_;
+  std::optional<std::string> chartEpic_;
+  bool redirecting_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -1,6 +1,9 @@
 #include "app/features/workspace/presentation/deal_ticket_panel.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QShowEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/workspace/domain/workspace_texts.h"
+#include "app/features/workspace/presentation/deal_ticket_fees_dialog.h"
 #include "domain/core/text.h"
 #include "domain/models/broker/broker_vocabulary.h"
 
@@ -108,6 +112,7 @@ void DealTicketPanel::build() {
     tab->setFlat(true);
     tab->setCheckable(true);
     tab->setChecked(i == 0);
+    tab->setProperty("role", QStringLiteral("ticketTab"));
     header->addWidget(tab, 1);
     tabButtons_.push_back(tab);
     connect(tab, &QPushButton::clicked, this, [this, i] {
@@ -243,6 +248,21 @@ void DealTicketPanel::build() {
     ++row;
   }
   footer->addWidget(estimated_, row, 0, 1, 2);
+  ++row;
+  // The fee dialog, with the footer's figures of the moment it opens.
+  feesLink_ = new QPushButton(form);
+  feesLink_->setObjectName(QStringLiteral("ticketFeesLink"));
+  feesLink_->setFlat(true);
+  feesLink_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 2px 0; text-decoration: underline; }"));
+  connect(feesLink_, &QPushButton::clicked, this, [this] {
+    if (!inputs_.marketDetail) return;
+    DealTicketFeesView view;
+    view.broker = inputs_.broker;
+    view.instrumentName = inputs_.marketDetail->instrument().name();
+    view.fees = lastFees_;
+    showDealTicketFeesDialog(window(), context_, view);
+  });
+  footer->addWidget(feesLink_, row, 0, 1, 2);
   f->addLayout(footer);
 
   message_ = roleLabel(TextStyle::errorText, "ticketMessage", form);
@@ -410,8 +430,13 @@ void DealTicketPanel::updateEstimate() {
   }
   stopLabel_->setText(qs(wpt::kStop.str(l)));
   limitLabel_->setText(qs(wpt::kLimit.str(l)));
-  stopCaption_->setText(qs(calc.stopLevelText + " / -" + DealTicketUtils::formatPrice(calc.maxLoss) + " " + calc.currencySymbol));
-  limitCaption_->setText(qs(calc.limitLevelText + " / +" + DealTicketUtils::formatPrice(calc.maxGain) + " " + calc.currencySymbol));
+  // A side without a distance is no stop or no limit: no level and no money to show.
+  stopCaption_->setText(calc.stopDistance > 0 ? qs(calc.stopLevelText + " / -" + DealTicketUtils::formatPrice(calc.maxLoss) +
+                                                   " " + calc.currencySymbol)
+                                              : QStringLiteral("--"));
+  limitCaption_->setText(calc.limitDistance > 0 ? qs(calc.limitLevelText + " / +" + DealTicketUtils::formatPrice(calc.maxGain) +
+                                                     " " + calc.currencySymbol)
+                                                : QStringLiteral("--"));
   rewardRisk_->setText(qs("R:R " + calc.riskRewardRatioStr()));
   if (netOff_ != nullptr) {
     netOff_->setText(qs(wpt::kNetOff.str(l)));
@@ -432,6 +457,11 @@ void DealTicketPanel::updateEstimate() {
   funding_->setText(qs(dealTicketMoneyText(fees.overnightFunding, symbol, l)));
   totalName_->setText(qs(wpt::kTotalCosts.str(l)));
   total_->setText(qs(dealTicketMoneyText(fees.totalCost, symbol, l)));
+  lastFees_ = fees;
+  const bool detailed = inputs_.marketDetail.has_value();
+  feesLink_->setText(qs((detailed ? wpt::kViewFees : wpt::kMarketDetailsLoading).str(l)));
+  feesLink_->setEnabled(detailed);
+  feesLink_->setCursor(detailed ? Qt::PointingHandCursor : Qt::ArrowCursor);
   estimated_->setText(qs(wpt::kEstimated.str(l) + vocabulary.quantityLabel + ": " + (buy ? "+" : "-") +
                          DealTicketUtils::formatQuantity(state_.quantity) + " " + quantityUnit(vocabulary, state_.quantity)));
 
@@ -562,13 +592,52 @@ void DealTicketPanel::renderAlerts() {
   }
 }
 
+void DealTicketPanel::fitTabLabels() {
+  // Four tabs share the ticket's fixed width: a label wider than its share breaks at the space
+  // nearest its middle, and a tab is never narrower than its longest line. Measured with the font
+  // the tab has now (the window's theme applies once the ticket is in it).
+  const int share = (width() - 24 - 28 - 4 * 4) / 4;
+  constexpr int kTabPadding = 12;
+  for (std::size_t t = 0; t < tabButtons_.size() && t < static_cast<std::size_t>(tabTexts_.size()); ++t) {
+    QPushButton* tab = tabButtons_[t];
+    const QString& text = tabTexts_[static_cast<qsizetype>(t)];
+    tab->ensurePolished();
+    const QFontMetrics metrics(tab->font());
+    auto needed = [&metrics](const QString& label) {
+      int widest = 0;
+      for (const QString& line : label.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+      return widest + kTabPadding;
+    };
+    QString shown = text;
+    if (needed(text) > share && text.contains(QLatin1Char(' '))) {
+      int best = -1;
+      for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2))) best = i;
+      }
+      shown = text.left(best) + QLatin1Char('\n') + text.mid(best + 1);
+    }
+    tab->setText(shown);
+    tab->setMinimumWidth(needed(shown));
+  }
+}
+
+void DealTicketPanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  fitTabLabels();
+}
+
+void DealTicketPanel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) fitTabLabels();
+}
+
 void DealTicketPanel::applyContext(const ScreenContext& context) {
   context_ = context;
   const Language l = context.language;
-  tabButtons_[0]->setText(qs(wpt::kTabOrder.str(l)));
-  tabButtons_[1]->setText(qs(wpt::kTabWorkingOrder.str(l)));
-  tabButtons_[2]->setText(qs(wpt::kTabAlert.str(l)));
-  tabButtons_[3]->setText(qs(wpt::kTabInfo.str(l)));
+  const Tr* tabTexts[] = {&wpt::kTabOrder, &wpt::kTabWorkingOrder, &wpt::kTabAlert, &wpt::kTabInfo};
+  tabTexts_.clear();
+  for (const Tr* text : tabTexts) tabTexts_.push_back(qs(text->str(l)));
+  fitTabLabels();
   const double live = quotes().first;
   alertTitle_->setText(qs(wpt::kAlertNew.str(l)) + QStringLiteral("   Live: ") + qs(ticketFixedText(live, 2)));
   alertAbove_->setText(qs(wpt::kAlertAbove.str(l)));

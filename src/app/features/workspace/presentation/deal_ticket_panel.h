@@ -6,6 +6,7 @@
 // the order to its host; a refusal is shown in the panel, which stays open with its inputs.
 
 #include <QFrame>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +60,10 @@ class DealTicketPanel : public QFrame {
   // The newest quote: ask and bid, the close where a candle carries none (the exchanges' klines).
   std::pair<double, double> quotes() const;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
  private:
   void build();
   void onTextChanged();
@@ -69,6 +74,8 @@ class DealTicketPanel : public QFrame {
   QWidget* buildAlertTab();
   void renderAlerts();
   void createAlert();
+  void fitTabLabels();
+  QStringList tabTexts_;
 
   DealTicketInputs inputs_;
   std::function<void()> onClose_;
@@ -104,6 +111,8 @@ class DealTicketPanel : public QFrame {
   QLabel* marginName_ = nullptr;
   QLabel* margin_ = nullptr;
   QLabel* estimated_ = nullptr;
+  QPushButton* feesLink_ = nullptr;
+  DealTicketFeesBreakdown lastFees_;
   QLabel* openingName_ = nullptr;
   QLabel* opening_ = nullptr;
   QLabel* closingName_ = nullptr;

@@ -16,24 +16,29 @@ void registerWorkspacePages(PageRegistry& pages, bool subWindow) {
 
 void registerWorkspaceScreen(PageRegistry& pages, ProviderContainer& container, WorkspaceChartAreaFactory chartArea,
                              WorkspaceNavigation navigation) {
-  pages.addPage("brokerWorkspace", [&container, chartArea, navigation](const RouteMatch& match) -> QWidget* {
+  auto page = [&container, chartArea, navigation](const RouteMatch& match) -> QWidget* {
     const std::string brokerText = match.pathParameter("broker").value_or("");
     // The account cards write "isDemo", the workspace windows "demo".
     const bool isDemo = match.queryParameter("isDemo").value_or(match.queryParameter("demo").value_or("true")) != "false";
     const auto broker = enumFromName<SupportedBroker>(brokerText);
     // The controller is told of the markets once the screen exists.
     auto screen = std::make_shared<QPointer<BrokerWorkspaceScreen>>();
-    Screen* area = chartArea(brokerText, isDemo, [screen](const MarketData& market) {
-      if (*screen) (*screen)->controller().addMarket(market);
+    WorkspaceChartAreaParts area = chartArea(brokerText, isDemo, [screen](const MarketData& market) {
+      if (*screen) (*screen)->marketPicked(market);
     });
-    if (!broker) return area;
+    if (!broker) return area.screen;
     BrokerWorkspaceParams params;
     params.broker = *broker;
     params.isDemo = isDemo;
-    auto* page = new BrokerWorkspaceScreen(container, params, area, navigation);
-    *screen = page;
-    return page;
-  });
+    params.profileId = match.pathParameter("profileId");
+    if (params.profileId && params.profileId->empty()) params.profileId.reset();
+    auto* shown = new BrokerWorkspaceScreen(container, params, area.screen, navigation);
+    *screen = shown;
+    shown->setChartMarketOpener(std::move(area.openMarket));
+    return shown;
+  };
+  pages.addPage("brokerWorkspace", page);
+  pages.addPage("brokerWorkspaceProfile", page);
 }
 
 }  // namespace zedevid

@@ -1,9 +1,9 @@
 #pragma once
 
-// The broker workspace's routes: "/broker-workspace/:broker" (with "demo" in its query, "true"
-// unless "false") is the workspace screen around the chart area that the window builds; the
-// profile route is a titled placeholder until its screen comes. A workspace sub-window shows the
-// route under the window's own title.
+// The broker workspace's routes: "/broker-workspace/:broker" (with "isDemo" or "demo" in its
+// query, "true" unless "false") and "/broker-workspace/:broker/:profileId", the same with a saved
+// layout to restore, are the workspace screen around the chart area that the window builds. A
+// workspace sub-window shows the route under the window's own title.
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/page_registry.h"
@@ -14,9 +14,14 @@ namespace zedevid {
 void registerWorkspacePages(PageRegistry& pages, bool subWindow);
 
 // The chart area of a route's broker text and demo flag; it calls `marketOpened` with each market
-// chosen in it. A broker text that names no broker gets the chart area alone (it shows the error).
-using WorkspaceChartAreaFactory = std::function<Screen*(const std::string& brokerText, bool isDemo,
-                                                         std::function<void(const MarketData&)> marketOpened)>;
+// chosen in it, and `openMarket` shows a market the workspace opened itself. A broker text that
+// names no broker gets the chart area alone (it shows the error).
+struct WorkspaceChartAreaParts {
+  Screen* screen = nullptr;
+  std::function<void(const MarketData&)> openMarket;
+};
+using WorkspaceChartAreaFactory = std::function<WorkspaceChartAreaParts(
+    const std::string& brokerText, bool isDemo, std::function<void(const MarketData&)> marketOpened)>;
 void registerWorkspaceScreen(PageRegistry& pages, ProviderContainer& container, WorkspaceChartAreaFactory chartArea,
                              WorkspaceNavigation navigation);
 

@@ -77,6 +77,38 @@ TEST(ChartController, TheGapRuleAsksForTheMissingBarsOnlyPastOneAndAHalfBars) {
   EXPECT_EQ(ChartController::gapThresholdSeconds(Resolution::SECOND), 2);
 }
 
+TEST(ChartController, OpenPositionsAreLinesWithTagsAtTheirLevelsOnTheMainPanel) {
+  Fixture f;
+  f.load(bars(kTen.subtract(minutes(9)), 10));
+  auto positionsOn = [](const chart::Panel& panel) {
+    std::vector<std::string> found;
+    for (const auto& line : panel.overlayMarkers) {
+      if (line->id.rfind("position-", 0) == 0) found.push_back("line " + std::to_string(line->value));
+    }
+    for (const auto& tag : panel.axisMarkers) {
+      if (tag->id.rfind("position-", 0) == 0) found.push_back(tag->text.value_or("?") + " " + std::to_string(tag->value));
+    }
+    return found;
+  };
+  const BrokerPosition buy{"d1", "EPIC", DealDirection::BUY, 0.5, 100.4};
+  const BrokerPosition sell{"d2", "EPIC", DealDirection::SELL, 2, 100.9};
+  const BrokerPosition noLevel{"d3", "EPIC", DealDirection::BUY, 1, 0};
+  f.controller->setOpenPositions({buy, sell, noLevel});
+  const std::vector<std::string> expected{"line 100.400000", "line 100.900000", "BUY 0.5 100.400000", "SELL 2 100.900000"};
+  EXPECT_EQ(positionsOn(f.controller->chart()->panels().front()), expected) << "the chart on screen, at once";
+  EXPECT_EQ(positionsOn(f.controller->assembleForMeasurement()->panels().front()), expected) << "and every new assembly";
+  ASSERT_EQ(f.controller->positionLines().size(), 2u);
+  EXPECT_EQ(f.controller->positionLines()[0]->stroke.argb, 0xFF10B981u) << "a buy in green";
+  EXPECT_EQ(f.controller->positionLines()[1]->stroke.argb, 0xFFEF4444u) << "a sell in red";
+  // The last price keeps its own markers; an empty list takes the positions away.
+  f.controller->setOpenPositions({sell});
+  EXPECT_EQ(positionsOn(f.controller->chart()->panels().front()),
+            (std::vector<std::string>{"line 100.900000", "SELL 2 100.900000"}));
+  f.controller->setOpenPositions({});
+  EXPECT_TRUE(positionsOn(f.controller->chart()->panels().front()).empty());
+  EXPECT_EQ(f.controller->chart()->panels().front().overlayMarkers.front(), f.controller->lastPriceLine());
+}
+
 TEST(ChartController, InvalidLiveCandlesChangeNothing) {
   Fixture f;
   f.load(bars(kTen.subtract(minutes(9)), 10));

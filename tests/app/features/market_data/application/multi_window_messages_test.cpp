@@ -7,6 +7,8 @@
 
 #include <deque>
 
+#include "app/core/connectivity/connectivity_controller.h"
+#include "app/core/state/core_providers.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/application/multi_window_manager.h"
@@ -106,8 +108,12 @@ struct ManagerHarness {
                    marketStreamingRepositoryProvider.overrideWithValue(streams),
                    marketsRepositoryProvider.overrideWith([this](Ref&) {
                      return std::make_shared<MarketsRepository>(gateway, ActiveBrokerSource{});
-                   })}) {
+                   }),
+                   connectivityControllerProvider.overrideWithValue(nullptr),
+                   supabaseServiceProvider.overrideWithValue(&gateway)}) {
     container.read(multiWindowManagerProvider);
+    // A trading account: the orders below pass its checks and meet the markets service.
+    container.notifier(activeWorkspaceAccountProvider).set(ActiveWorkspaceAccount{SupportedBroker::igGroup, false});
   }
   const SubWindowRegistry& registry() { return container.notifier(multiWindowManagerProvider).state(); }
   void subscribe(const std::string& sender, const std::string& epic) {
@@ -165,6 +171,52 @@ TEST(WindowMessages, PlaceTradeChecksTheSenderTheMarketAndTheSize) {
   any.subscribe("1", "");
   EXPECT_TRUE(failsWith<PreconditionException>(any.host->call("1", "place_trade", Json{{"epic", "GBPUSD"}})));
   EXPECT_TRUE(failsWith<TypeError>(any.host->call("1", "place_trade", Json::array())));
+}
+
+// The text of a refusal as the sub-window's ticket receives it.
+std::string refusalOf(const Outcome<Json>& outcome) {
+  if (outcome) return "accepted";
+  try {
+    std::rethrow_exception(outcome.error());
+  } catch (const PreconditionException&) {
+    return "no order route";
+  } catch (const AppException& e) {
+    return e.message().value_or(e.typeName());
+  } catch (const std::exception& e) {
+    return std::string("other: ") + e.what();
+  } catch (...) {
+    return "other";
+  }
+}
+
+TEST(WindowMessages, ASubWindowsOrderPassesTheWorkspaceChecksOfItsAccount) {
+  struct Case {
+    const char* name;
+    ActiveWorkspaceAccount account;
+    Json order;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"a public feed without keys is read-only", {SupportedBroker::binance, true}, Json{{"epic", "EURUSD"}, {"size", "1"}},
+       "Workspace is in read-only mode."},
+      {"below the market's minimum", {SupportedBroker::igGroup, false}, Json{{"epic", "EURUSD"}, {"size", "0.0005"}},
+       "Order size (0.0005) is below minimum allowable size of 0.001."},
+      {"off the market's step", {SupportedBroker::igGroup, false}, Json{{"epic", "EURUSD"}, {"size", "0.0015"}},
+       "Order size (0.0015) does not align with broker step increment of 0.001 (expected 0.001)."},
+      {"the market's own rules, not the defaults (0.01)", {SupportedBroker::igGroup, false},
+       Json{{"epic", "EURUSD"}, {"size", "0.005"}}, "no order route"},
+      {"a stop at level 0", {SupportedBroker::igGroup, false}, Json{{"epic", "EURUSD"}, {"size", "1"}, {"stopLevel", "0"}},
+       "Stop level must be a positive finite number."},
+      {"every check passes", {SupportedBroker::igGroup, false}, Json{{"epic", "EURUSD"}, {"size", "1"}, {"stopLevel", "1.083"}},
+       "no order route"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManagerHarness h;
+    h.subscribe("1", "EURUSD");
+    h.container.notifier(activeWorkspaceAccountProvider).set(c.account);
+    EXPECT_EQ(refusalOf(h.host->call("1", "place_trade", c.order)), c.refusal);
+  }
 }
 
 TEST(WindowMessages, StrategyControlAndTheTradingSwitchReachTheMainRepository) {

@@ -162,11 +162,13 @@ TEST(WindowRelay, ASubWindowFeedHearsItsOwnCandlesFromTheMainWindow) {
   pump([&] { return answer.has_value(); });
   ASSERT_TRUE(answer);
   EXPECT_FALSE(*answer) << "refused: this system places no direct orders";
+  // Refused by the checks of window 1's account (Binance live, signed out: no keys, read-only).
   try {
     std::rethrow_exception(answer->error());
-  } catch (const PreconditionException&) {
+  } catch (const GeneralException& e) {
+    EXPECT_EQ(e.message(), std::optional<std::string>("Workspace is in read-only mode."));
   } catch (...) {
-    ADD_FAILURE() << "the order reached the market operations as window 1's";
+    ADD_FAILURE() << "the order went past window 1's account checks";
   }
 
   // The sub-window closes: its entry and feed go.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/features/market_data/domain/default_symbols.h"
 #include "app/features/strategies/application/markets_service.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/workspace/application/workspace_positions.h"
@@ -36,9 +39,9 @@ struct Harness {
     params.broker = broker;
     params.isDemo = false;
     BrokerWorkspaceController::Deps deps;
-    deps.readOnly = [this] { return readOnly; };
-    deps.connection = [this] { return status; };
-    deps.markets = std::make_shared<MarketsService>(repository);
+    deps.gate.readOnly = [this] { return readOnly; };
+    deps.gate.connection = [this] { return status; };
+    deps.gate.markets = std::make_shared<MarketsService>(repository);
     deps.loop = &loop;
     deps.userId = [this] { return user; };
     deps.upsertProfile = [this](const ChartProfile& profile, std::function<void(std::exception_ptr)> done) {
@@ -181,7 +184,7 @@ TEST(WorkspacePositions, ServedOnlyForAConnectedTradingAccountAndTheTradeStreamB
     ++fetches;
     done(Outcome<std::vector<BrokerPosition>>::success({}));
   };
-  sources.subscribeTrades = [&](std::function<void()> ended) {
+  sources.subscribeTrades = [&](std::function<void()>, std::function<void()> ended) {
     ++subscriptions;
     ended();
     return Subscription();
@@ -216,6 +219,287 @@ TEST(WorkspacePositions, ServedOnlyForAConnectedTradingAccountAndTheTradeStreamB
   EXPECT_EQ(loop.timerCount(), 0u);
   EXPECT_EQ(positions.count(), 0);
   EXPECT_TRUE(positions.openPositions().empty()) << "the risk guard reads the same empty list";
+}
+
+// A workspace opened on its route's parameters, with the saved layouts and the market lookup
+// answering only when the test says so.
+struct Opening {
+  explicit Opening(BrokerWorkspaceParams p) : params(std::move(p)) {}
+  void open() {
+    BrokerWorkspaceController::Deps deps;
+    deps.gate.readOnly = [this] { return readOnly; };
+    deps.gate.markets = std::make_shared<MarketsService>(repository);
+    deps.loop = &loop;
+    deps.userId = [this] { return user; };
+    deps.upsertProfile = [this](const ChartProfile& profile, std::function<void(std::exception_ptr)> done) {
+      saved.push_back(profile);
+      done(nullptr);
+    };
+    deps.getProfile = [this](const std::string& id, std::function<void(std::optional<ChartProfile>)> done) {
+      asked.push_back(id);
+      pending.push_back([this, id, done] {
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const ChartProfile& r) { return r.id() == id; });
+        done(it == rows.end() ? std::nullopt : std::optional<ChartProfile>(*it));
+      });
+    };
+    deps.getLatestProfile = [this](std::function<void(std::optional<ChartProfile>)> done) {
+      asked.push_back("latest");
+      pending.push_back([this, done] { done(rows.empty() ? std::nullopt : std::optional<ChartProfile>(rows.back())); });
+    };
+    deps.findMarket = [this](const std::string& epic, std::function<void(std::optional<MarketData>)> done) {
+      asked.push_back("market " + epic);
+      pending.push_back([epic, done] { done(market(epic + "")); });
+    };
+    deps.setActiveStrategy = [this](const std::string& epic, const std::string& id) { attached.emplace_back(epic, id); };
+    controller = std::make_unique<BrokerWorkspaceController>(params, std::move(deps));
+  }
+  // Answers every read asked so far, and those they ask in turn.
+  void answer() {
+    while (!pending.empty()) {
+      auto next = std::move(pending.front());
+      pending.erase(pending.begin());
+      next();
+    }
+  }
+  BrokerWorkspaceParams params;
+  ManualEventLoop loop;
+  SupabaseService gateway{loop};
+  MarketsRepository repository{gateway, [] { return std::optional<SupportedBroker>(B::binance); }};
+  std::optional<bool> readOnly = false;
+  std::optional<std::string> user = std::string("user-a");
+  std::vector<ChartProfile> rows;
+  std::vector<std::string> asked;
+  std::vector<std::function<void()>> pending;
+  std::vector<ChartProfile> saved;
+  std::vector<std::pair<std::string, std::string>> attached;
+  std::unique_ptr<BrokerWorkspaceController> controller;
+};
+
+ChartProfile savedLayout(const std::string& id, const std::string& epic) {
+  ChartProfile::Fields f;
+  f.id = id;
+  f.userId = "user-a";
+  f.marketEpic = epic;
+  f.resolution = Resolution::HOUR_4;
+  f.indicators = {IndicatorSettings::createDefault(7, IndicatorName::relativeStrengthIndex,
+                                                   IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::relativeStrengthIndex))};
+  f.activeStrategyId = "strategy-1";
+  f.isStrategyBuilderVisible = true;
+  f.isStrategyReportVisible = true;
+  f.strategyReportHeightRatio = 0.3;
+  f.strategyBuilderWidthRatio = 0.4;
+  f.chartPanelHeights = std::vector<double>{0.7, 0.3};
+  f.broker = B::binance;
+  f.isDemo = false;
+  return ChartProfile(std::move(f));
+}
+
+BrokerWorkspaceParams routeOf(std::optional<std::string> profileId, bool showBuilder = false,
+                              std::optional<bool> showReport = std::nullopt) {
+  BrokerWorkspaceParams p;
+  p.broker = B::binance;
+  p.isDemo = false;
+  p.profileId = std::move(profileId);
+  p.showBuilder = showBuilder;
+  p.showReport = showReport;
+  return p;
+}
+
+TEST(BrokerWorkspaceController, ANamedLayoutIsRestoredWithItsMarketPeriodIndicatorsPanelsAndSizes) {
+  struct Case {
+    const char* name;
+    bool readOnly;
+    bool showBuilder;
+    std::optional<bool> showReport;
+    bool builder, report;
+  };
+  const Case cases[] = {
+      {"as saved", false, false, std::nullopt, true, true},
+      {"the route asks for the builder without the report", false, true, false, true, false},
+      {"a read-only account hides the strategy panels", true, true, std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Opening o(routeOf("layout-1", c.showBuilder, c.showReport));
+    o.rows = {savedLayout("layout-1", "ETHUSDT")};
+    o.readOnly = c.readOnly;
+    o.open();
+    EXPECT_TRUE(o.controller->restoring());
+    EXPECT_FALSE(o.controller->state().activeMarket) << "nothing before the row is read";
+    o.answer();
+    EXPECT_FALSE(o.controller->restoring());
+    const auto& s = o.controller->state();
+    EXPECT_EQ(o.asked, (std::vector<std::string>{"layout-1", "market ETHUSDT"}));
+    ASSERT_TRUE(s.activeMarket);
+    EXPECT_EQ(s.activeMarket->epic(), "ETHUSDT");
+    EXPECT_TRUE(s.activeMarketDetail) << "the restored market's detail is read";
+    EXPECT_EQ(s.activeResolution, Resolution::HOUR_4);
+    ASSERT_EQ(s.activeIndicators.size(), 1u);
+    EXPECT_EQ(s.activeIndicators[0].id, 7);
+    EXPECT_EQ(s.isStrategyBuilderVisible, c.builder);
+    EXPECT_EQ(s.isStrategyReportVisible, c.report);
+    EXPECT_EQ(s.strategyReportHeightRatio, 0.3);
+    EXPECT_EQ(s.strategyBuilderWidthRatio, 0.4);
+    EXPECT_EQ(s.chartPanelHeights, (std::vector<double>{0.7, 0.3}));
+    EXPECT_EQ(o.attached, (std::vector<std::pair<std::string, std::string>>{{"ETHUSDT", "strategy-1"}}));
+    // Restoring is not a change of the layout; the next change writes to the same row.
+    EXPECT_FALSE(o.controller->hasPendingSave());
+    o.controller->setResolution(Resolution::DAY);
+    o.loop.advance(seconds(1));
+    ASSERT_EQ(o.saved.size(), 1u);
+    EXPECT_EQ(o.saved[0].id(), "layout-1");
+    EXPECT_EQ(o.saved[0].resolution(), Resolution::DAY);
+  }
+}
+
+TEST(BrokerWorkspaceController, WithoutANamedLayoutTheNewestRedirectsOrTheDefaultMarketOpensAndIsSaved) {
+  // A row that is missing: the parameters' layout, no market.
+  Opening missing(routeOf("gone"));
+  missing.open();
+  missing.answer();
+  EXPECT_FALSE(missing.controller->state().activeMarket);
+  EXPECT_EQ(missing.controller->state().activeResolution, Resolution::MINUTE);
+  EXPECT_EQ(missing.asked, std::vector<std::string>{"gone"});
+
+  // The account has layouts: the newest is the redirect and the id this workspace writes.
+  Opening redirect(routeOf(std::nullopt));
+  redirect.rows = {savedLayout("older", "BTCUSDT"), savedLayout("newest", "ETHUSDT")};
+  redirect.open();
+  redirect.answer();
+  EXPECT_EQ(redirect.controller->state().pendingRedirect, "newest");
+  EXPECT_EQ(redirect.controller->currentProfileId(), "newest");
+  EXPECT_FALSE(redirect.controller->state().activeMarket) << "the profile's route restores it";
+  EXPECT_EQ(redirect.asked, std::vector<std::string>{"latest"});
+  redirect.controller->setResolution(Resolution::HOUR);
+  EXPECT_EQ(redirect.controller->state().pendingRedirect, "newest") << "copies keep it";
+  redirect.controller->clearPendingRedirect();
+  EXPECT_FALSE(redirect.controller->state().pendingRedirect);
+
+  // None: the broker's first default market, looked up, with its detail, saved a second later.
+  Opening first(routeOf(std::nullopt));
+  first.open();
+  first.answer();
+  const auto& s = first.controller->state();
+  ASSERT_TRUE(s.activeMarket);
+  EXPECT_EQ(s.activeMarket->epic(), DefaultSymbols::defaultFirstMarket(B::binance).epic());
+  EXPECT_TRUE(s.activeMarketDetail);
+  EXPECT_EQ(first.asked.back(), "market " + s.activeMarket->epic());
+  EXPECT_TRUE(first.saved.empty());
+  first.loop.advance(seconds(1));
+  ASSERT_EQ(first.saved.size(), 1u);
+  EXPECT_EQ(first.saved[0].marketEpic(), s.activeMarket->epic());
+  EXPECT_EQ(first.controller->currentProfileId(), first.saved[0].id());
+
+  // Signed out: no layout to read or write, and the route gives no market.
+  Opening signedOut(routeOf(std::nullopt));
+  signedOut.user.reset();
+  signedOut.open();
+  signedOut.answer();
+  EXPECT_TRUE(signedOut.asked.empty());
+  EXPECT_FALSE(signedOut.controller->restoring());
+  EXPECT_FALSE(signedOut.controller->state().activeMarket);
+}
+
+TEST(BrokerWorkspaceController, AWorkspaceClosedBeforeItsLayoutIsReadIgnoresTheAnswer) {
+  Opening o(routeOf("layout-1"));
+  o.rows = {savedLayout("layout-1", "ETHUSDT")};
+  o.open();
+  o.controller.reset();
+  o.answer();
+  EXPECT_TRUE(o.attached.empty());
+  EXPECT_TRUE(o.saved.empty());
+  EXPECT_EQ(o.loop.timerCount(), 0u);
+}
+
+// A positions source whose reads and trade streams the test drives: each fetch answers with the
+// positions of the account asked for, each stream stays open until the test ends it.
+struct DrivenPositions {
+  explicit DrivenPositions(WorkspacePositions& positions) {
+    WorkspacePositions::Sources sources;
+    sources.fetchPositions = [this, &positions](WorkspacePositions::Answer<BrokerPosition> done) {
+      const auto key = positions.account().key;
+      fetchedFor.push_back(key ? key->broker : B::binance);
+      BrokerPosition p;
+      p.epic = std::string(enumName(fetchedFor.back())) + "-" + std::to_string(fetchedFor.size());
+      p.size = 1;
+      done(Outcome<std::vector<BrokerPosition>>::success({p}));
+    };
+    sources.subscribeTrades = [this](std::function<void()> event, std::function<void()> ended) {
+      streams.push_back(Stream{std::move(event), std::move(ended), std::make_shared<bool>(true)});
+      auto open = streams.back().open;
+      return Subscription([open] { *open = false; });
+    };
+    positions.setSources(std::move(sources));
+  }
+  struct Stream {
+    std::function<void()> event, ended;
+    std::shared_ptr<bool> open;
+  };
+  std::vector<B> fetchedFor;
+  std::vector<Stream> streams;
+};
+
+TEST(WorkspacePositions, AnUpdateOnTheTradeStreamFetchesThePositionsAgain) {
+  ManualEventLoop loop;
+  WorkspacePositions positions(loop);
+  DrivenPositions driven(positions);
+  positions.setAccount({BrokerEnvKey{B::igGroup, false}, true, false});
+  ASSERT_EQ(driven.fetchedFor.size(), 1u);
+  ASSERT_EQ(driven.streams.size(), 1u);
+  int announced = 0;
+  auto listening = positions.onCountChanged().listen([&](const int&) { ++announced; });
+  // Two updates: two reads, at once and without a timer of their own; the list is the newest read.
+  driven.streams[0].event();
+  driven.streams[0].event();
+  EXPECT_EQ(driven.fetchedFor.size(), 3u);
+  EXPECT_EQ(announced, 2);
+  ASSERT_EQ(positions.positions().size(), 1u);
+  EXPECT_EQ(positions.positions()[0].epic, "igGroup-3");
+  EXPECT_EQ(loop.timerCount(), 1u) << "only the 60-second refresh";
+  // The periodic refresh still runs on its own clock.
+  loop.advance(seconds(60));
+  EXPECT_EQ(driven.fetchedFor.size(), 4u);
+  // A read-only account listens to nothing: an update of a stream it no longer holds reads nothing.
+  positions.setAccount({BrokerEnvKey{B::igGroup, false}, true, true});
+  EXPECT_FALSE(*driven.streams[0].open);
+  driven.streams[0].event();
+  EXPECT_EQ(driven.fetchedFor.size(), 4u);
+  EXPECT_TRUE(positions.positions().empty());
+}
+
+TEST(WorkspacePositions, SwitchingTheAccountCancelsTheOldTimersAndFetchesForTheNewOne) {
+  ManualEventLoop loop;
+  WorkspacePositions positions(loop);
+  DrivenPositions driven(positions);
+  positions.setAccount({BrokerEnvKey{B::igGroup, false}, true, false});
+  // The old account's stream ends: its resubscription waits 1 s beside the 60-second refresh.
+  loop.advance(seconds(59));
+  driven.streams[0].ended();
+  loop.runPending();
+  EXPECT_EQ(loop.timerCount(), 2u);
+  const auto oldStream = driven.streams[0];
+
+  // The same account again (another market or panel) changes nothing.
+  positions.setAccount({BrokerEnvKey{B::igGroup, false}, true, false});
+  EXPECT_EQ(driven.fetchedFor.size(), 1u);
+
+  positions.setAccount({BrokerEnvKey{B::oanda, true}, true, false});
+  EXPECT_FALSE(*oldStream.open) << "the old stream is closed";
+  ASSERT_EQ(driven.fetchedFor.size(), 2u);
+  EXPECT_EQ(driven.fetchedFor[1], B::oanda);
+  EXPECT_EQ(loop.timerCount(), 1u) << "the new account's refresh only";
+  EXPECT_EQ(positions.nextResubscribeDelay(), WorkspacePositions::kFirstResubscribe);
+  // One second on, the old resubscription would have run; 60 s on, the old refresh: neither does.
+  loop.advance(seconds(1));
+  EXPECT_EQ(driven.streams.size(), 2u);
+  oldStream.ended();
+  oldStream.event();
+  loop.runPending();
+  EXPECT_EQ(driven.fetchedFor.size(), 2u);
+  EXPECT_EQ(loop.timerCount(), 1u);
+  loop.advance(seconds(59));
+  ASSERT_EQ(driven.fetchedFor.size(), 3u) << "one refresh, the new account's, a minute after the switch";
+  EXPECT_EQ(driven.fetchedFor[2], B::oanda);
 }
 
 }  // namespace

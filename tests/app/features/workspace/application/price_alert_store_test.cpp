@@ -91,5 +91,32 @@ TEST(PriceAlertStore, UnreadableRowsAreDropped) {
   EXPECT_TRUE(priceAlertsFromText("not json").empty());
 }
 
+TEST(PriceAlertNotice, SaysTheMarketTheSideTheTargetAndTheNoteInEachLanguage) {
+  struct Case {
+    AlertTriggerCondition condition;
+    double target;
+    std::string note;
+    Language language;
+    std::string title, body;
+  };
+  const Case cases[] = {
+      {AlertTriggerCondition::crossesAbove, 65000, "", Language::en, "Price alert reached", "BTCUSDT ≥ 65000"},
+      {AlertTriggerCondition::crossesBelow, 0.0815, "support", Language::fr, "Alerte de cours atteinte",
+       "BTCUSDT ≤ 0.0815 — support"},
+      {AlertTriggerCondition::crossesAbove, 64000.5, "", Language::ru, "Ценовое оповещение сработало", "BTCUSDT ≥ 64000.5"},
+  };
+  for (const auto& c : cases) {
+    PriceAlertItem alert;
+    alert.id = "a";
+    alert.epic = "BTCUSDT";
+    alert.condition = c.condition;
+    alert.targetPrice = c.target;
+    alert.note = c.note;
+    const PriceAlertNotice notice = priceAlertNotice(alert, c.language);
+    EXPECT_EQ(notice.title, c.title);
+    EXPECT_EQ(notice.body, c.body);
+  }
+}
+
 }  // namespace
 }  // namespace zedevid

@@ -79,6 +79,12 @@ TEST(DealTicketCalculation, MoneyAtRiskIsThePriceDistanceTimesTheUnitsAndNoPrice
   atZero.stopDistanceType = DealDistanceType::level;
   atZero.stopLevel = 0;
   EXPECT_EQ(DealTicketOrderCalculation::compute(B::igGroup, &eurusd, atZero, 1.085, 1.0849).riskRewardRatioStr(), "∞");
+  // Without a limit there is no reward: a dash, not "0.0:1", whether or not a stop is set.
+  for (const auto& [stop, limit] : {std::pair{20.0, 0.0}, std::pair{0.0, 0.0}}) {
+    const auto noLimit = DealTicketOrderCalculation::compute(B::igGroup, &eurusd, buy(1, stop, limit), 1.085, 1.0849);
+    EXPECT_EQ(noLimit.riskRewardRatioStr(), "--") << stop;
+    EXPECT_EQ(noLimit.maxGain, 0.0);
+  }
 }
 
 TEST(DealTicketFees, CostsComeFromTheBrokerTablesWithFundingAsACost) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,6 +143,97 @@ TEST(DealTicketPanel, RefusalsStayInTheOpenTicketWithItsInputs) {
   EXPECT_TRUE(t.child<QPushButton>("ticketSubmit")->isEnabled());
 }
 
+TEST(DealTicketPanel, WithoutALimitTheRewardReadsADashNotZero) {
+  TicketFixture t;
+  t.type("ticketQuantity", QStringLiteral("0.5"));
+  t.type("ticketStop", QStringLiteral("20"));
+  t.type("ticketLimit", QStringLiteral("0"));
+  EXPECT_EQ(t.text("ticketLimitCaption"), QStringLiteral("--"));
+  EXPECT_EQ(t.text("ticketRewardRisk"), QStringLiteral("R:R --"));
+  EXPECT_EQ(t.text("ticketStopCaption"), QStringLiteral("63980 / -10 $")) << "the stop side is unchanged";
+  t.type("ticketStop", QStringLiteral("0"));
+  EXPECT_EQ(t.text("ticketStopCaption"), QStringLiteral("--"));
+}
+
+TEST(DealTicketPanel, EveryTabLabelFitsItsTabInEachLanguage) {
+  for (Language l : {Language::en, Language::fr, Language::ru}) {
+    SCOPED_TRACE(std::string(languageCode(l)));
+    TicketFixture t;
+    t.panel->applyContext({l, &obsidianHybridStyle()});
+    t.panel->resize(t.panel->width(), 720);
+    t.panel->show();
+    QCoreApplication::processEvents();
+    int used = t.child<QPushButton>("ticketClose")->width();
+    for (const char* name : {"ticketTabOrder", "ticketTabWorkingOrder", "ticketTabAlert", "ticketTabInfo"}) {
+      auto* tab = t.child<QPushButton>(name);
+      const QFontMetrics metrics(tab->font());
+      for (const QString& line : tab->text().split(QLatin1Char('\n'))) {
+        EXPECT_LE(metrics.horizontalAdvance(line) + 8, tab->width()) << name << " " << line.toStdString();
+      }
+      EXPECT_LE(tab->text().count(QLatin1Char('\n')), 1) << name;
+      used += tab->width();
+    }
+    EXPECT_LE(used, t.panel->width()) << "the header stays inside the ticket";
+  }
+}
+
+TEST(DealTicketPanel, TheFeeDialogShowsTheFootersCostsWithOneRowOpenAtATime) {
+  struct Case {
+    SupportedBroker broker;
+    const char* epic;
+    double ask, bid;
+    int rows;  // funding only where positions are funded overnight
+  };
+  for (const auto& c : {Case{SupportedBroker::igGroup, "EURUSD", 1.08502, 1.08494, 3},
+                        Case{SupportedBroker::binance, "BTCUSDT", 64000.5, 63999.5, 2}}) {
+    SCOPED_TRACE(std::string(enumName(c.broker)));
+    TicketFixture t(c.broker, c.epic, c.ask, c.bid);
+    QWidget window;
+    window.resize(1280, 720);
+    t.panel->setParent(&window);
+    window.show();
+    QCoreApplication::processEvents();
+    auto* link = t.child<QPushButton>("ticketFeesLink");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), QStringLiteral("View details of fees and commissions"));
+    const QString footerTotal = t.text("ticketTotalCost");
+    link->click();
+    QCoreApplication::processEvents();
+    auto* layer = window.findChild<QWidget*>(QStringLiteral("ticketFeesLayer"));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->findChild<QLabel*>(QStringLiteral("feesTotal"))->text(), footerTotal);
+    EXPECT_EQ(layer->findChild<QLabel*>(QStringLiteral("feesInstrument"))->text().isEmpty(), false);
+    std::vector<QPushButton*> rows;
+    std::vector<QWidget*> bodies;
+    for (int i = 0; i < 4; ++i) {
+      auto* row = layer->findChild<QPushButton*>(QStringLiteral("feesRow_%1").arg(i));
+      if (row == nullptr) break;
+      rows.push_back(row);
+      bodies.push_back(layer->findChild<QWidget*>(QStringLiteral("feesRowBody_%1").arg(i)));
+    }
+    ASSERT_EQ(static_cast<int>(rows.size()), c.rows);
+    auto open = [&] {
+      std::vector<bool> shown;
+      for (auto* b : bodies) shown.push_back(b->isVisible());
+      return shown;
+    };
+    EXPECT_EQ(open(), std::vector<bool>(rows.size(), false)) << "all closed at first";
+    rows[1]->click();
+    std::vector<bool> second(rows.size(), false);
+    second[1] = true;
+    EXPECT_EQ(open(), second);
+    rows[0]->click();
+    std::vector<bool> first(rows.size(), false);
+    first[0] = true;
+    EXPECT_EQ(open(), first) << "opening one closes the other";
+    rows[0]->click();
+    EXPECT_EQ(open(), std::vector<bool>(rows.size(), false)) << "a second tap closes it";
+    QTest::mouseClick(layer->findChild<QPushButton*>(QStringLiteral("feesClose")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    t.panel->setParent(nullptr);
+  }
+}
+
 TEST(DealTicketPanel, PictureInEachLanguageAndSize) {
   const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
   if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "no screenshot folder";
@@ -166,6 +258,13 @@ TEST(DealTicketPanel, PictureInEachLanguageAndSize) {
         window.show();
         QCoreApplication::processEvents();
         window.grab().save(qs(std::string(dir) + "/deal-ticket-" + std::string(enumName(broker)) + "-" +
+                              std::string(languageCode(l)) + "-" + std::to_string(w) + ".png"));
+        // The fee dialog over it, its first row open.
+        t.child<QPushButton>("ticketFeesLink")->click();
+        QCoreApplication::processEvents();
+        if (auto* row = window.findChild<QPushButton*>(QStringLiteral("feesRow_0"))) row->click();
+        QCoreApplication::processEvents();
+        window.grab().save(qs(std::string(dir) + "/deal-ticket-fees-" + std::string(enumName(broker)) + "-" +
                               std::string(languageCode(l)) + "-" + std::to_string(w) + ".png"));
         t.panel->setParent(nullptr);
       }
