@@ -99,15 +99,15 @@ TEST(IndicatorDialogs, EveryKindAddedFromTheDialogOnFiveHundredCandlesShowsWitho
   ChartViewFixture f;
   auto* dialog = f.openAdd();
   ASSERT_NE(dialog, nullptr);
-  testing::internal::CaptureStderr();
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
   for (IndicatorName n : indicatorCatalogue()) {
     f.clickTile(*dialog, n);
     f.chart.loop.advance(milliseconds(600));
     QApplication::processEvents();
   }
-  const std::string err = testing::internal::GetCapturedStderr();
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(err.find("[ERROR]"), std::string::npos) << err.substr(0, 2000);
   EXPECT_EQ(out.find("[ERROR]"), std::string::npos) << out.substr(0, 2000);
   ASSERT_EQ(f.stored.size(), 78u);
