@@ -112,14 +112,16 @@ BrokerConnectionForm::BrokerConnectionForm(SupportedBroker broker, bool startsIn
 
   column->addWidget(brokerNotice(bt::kSecurityTitle, bt::kSecurityText, "securityBanner", l, this));
 
-  auto* help = new QHBoxLayout();
+  // One link a row: side by side, the French and Russian labels were wider than the dialog, which then scrolled
+  // sideways and hid the secret's toggle and the connect button.
+  auto* help = new QVBoxLayout();
+  help->setSpacing(2);
   auto* guide = linkButton("brokerGuideButton", this);
   guide->setText(buttonText(bt::kGuide.in(l)));
   auto* helpLink = linkButton("brokerHelpLink", this);
   helpLink->setText(buttonText(config_.helpLinkLabel));
-  help->addWidget(guide);
-  help->addStretch(1);
-  help->addWidget(helpLink);
+  help->addWidget(guide, 0, Qt::AlignLeft);
+  help->addWidget(helpLink, 0, Qt::AlignLeft);
   column->addLayout(help);
 
   if (broker_ == SupportedBroker::interactiveBrokers) {
