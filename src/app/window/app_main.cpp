@@ -354,6 +354,9 @@ int runApp(int argc, char** argv) {
   options.startup.staging = config.isStaging();
   options.startup.probe = connectivityProbeSettings([&config](std::string_view key) { return config.get(key); });
   options.marketData = marketDataHosts([&config](std::string_view key) { return config.get(key); });
+  // The downloader asks the same configured hosts as the charts, with its own longer time-outs.
+  options.historyHosts.exchangeMirrors = options.marketData.history.exchangeAndFinance.exchangeMirrors;
+  options.historyHosts.financeHosts = options.marketData.history.exchangeAndFinance.financeHosts;
   const auto& env = environment.value();
   const std::string url = env.count("SUPABASE_URL") != 0 ? env.at("SUPABASE_URL") : config.supabaseUrl();
   const std::string key = env.count("SUPABASE_ANON_KEY") != 0 ? env.at("SUPABASE_ANON_KEY") : config.supabaseAnonKey();
