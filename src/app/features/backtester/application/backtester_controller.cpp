@@ -829,9 +829,12 @@ bool BacktesterController::runPortfolioBacktest() {
     s.errorMessage.reset();
   });
   const std::string epic = state_.runRecord && !state_.runRecord->epic.empty() ? state_.runRecord->epic : "EURUSD";
+  publishPortfolio({{epic, *state_.backtestReport}}, {{epic, 1.0}});
+  return true;
+}
+
+void BacktesterController::publishPortfolio(const SymbolMap<BacktestReport>& reports, const SymbolMap<double>& weights) {
   try {
-    SymbolMap<BacktestReport> reports{{epic, *state_.backtestReport}};
-    SymbolMap<double> weights{{epic, 1.0}};
     auto result = std::make_shared<const PortfolioBacktestReport>(
         PortfolioBacktester::aggregate(reports, weights, state_.initialCapital));
     update([&](BacktesterState& s) {
@@ -845,7 +848,6 @@ bool BacktesterController::runPortfolioBacktest() {
       s.errorMessage = std::string("Portfolio simulation failed: ") + e.what();
     });
   }
-  return true;
 }
 
 bool BacktesterController::runBasket(std::uint64_t generation) {
@@ -879,26 +881,13 @@ bool BacktesterController::runBasket(std::uint64_t generation) {
   const auto finish = [this, pending, generation, basketRun] {
     if (generation != runGeneration_ || basketRun != basketGeneration_) return;
     if (pending->failed) return;
-    try {
-      SymbolMap<BacktestReport> reports;
-      SymbolMap<double> weights;
-      for (std::size_t i = 0; i < pending->assets.size(); ++i) {
-        reports.emplace_back(pending->assets[i].epic, *pending->reports[i]);
-        weights.emplace_back(pending->assets[i].epic, pending->assets[i].targetWeight);
-      }
-      auto result = std::make_shared<const PortfolioBacktestReport>(
-          PortfolioBacktester::aggregate(reports, weights, state_.initialCapital));
-      update([&](BacktesterState& s) {
-        s.isRunningPortfolio = false;
-        s.portfolioReport = std::move(result);
-      });
-    } catch (const std::exception& e) {
-      AppLog::e(std::string("Portfolio Backtest failed: ") + e.what(), kBacktesterTag);
-      update([&](BacktesterState& s) {
-        s.isRunningPortfolio = false;
-        s.errorMessage = std::string("Portfolio simulation failed: ") + e.what();
-      });
+    SymbolMap<BacktestReport> reports;
+    SymbolMap<double> weights;
+    for (std::size_t i = 0; i < pending->assets.size(); ++i) {
+      reports.emplace_back(pending->assets[i].epic, *pending->reports[i]);
+      weights.emplace_back(pending->assets[i].epic, pending->assets[i].targetWeight);
     }
+    publishPortfolio(reports, weights);
   };
   if (toRun.empty()) {
     finish();

@@ -148,6 +148,8 @@ class BacktesterController {
   void applyStrategy(const StrategyByMarket& strategy);
   void setBasket(std::vector<PortfolioAssetConfig> assets, std::optional<bool> multiAssetMode);
   bool runBasket(std::uint64_t generation);
+  // Pools the reports by weight into the portfolio report, or the error when they cannot be pooled.
+  void publishPortfolio(const SymbolMap<BacktestReport>& reports, const SymbolMap<double>& weights);
   void takeDataset(std::string name, std::vector<Candle> candles, std::optional<Resolution> resolution,
                    std::shared_ptr<const std::map<Resolution, std::vector<Candle>>> bundle);
 
