@@ -136,7 +136,10 @@ BrokerIntegrationScreen::BrokerIntegrationScreen(std::shared_ptr<BrokerIntegrati
     connectCardText_ = roleLabel(TextStyle::bodyMedium, "connectBrokerText", connectCard_);
     connectCardButton_ = primaryButton("connectBrokerButton", connectCard_);
     connectCardButton_->setMinimumHeight(40);
-    connectColumn->addWidget(connectCardText_, 0, Qt::AlignHCenter);
+    // A wrapped label placed with an alignment gets one line's height and runs into the button below;
+    // it takes the card's width and centres its own lines instead.
+    connectCardText_->setAlignment(Qt::AlignHCenter);
+    connectColumn->addWidget(connectCardText_);
     connectColumn->addWidget(connectCardButton_, 0, Qt::AlignHCenter);
     column->addWidget(connectCard_);
     connect(connectCardButton_, &QPushButton::clicked, this, [this] {
