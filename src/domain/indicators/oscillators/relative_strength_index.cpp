@@ -388,8 +388,9 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
   }
 
   // The marks go back onto older candles as the per-candle calculation writes them: into the
-  // history the pass fills (the one `initCurvesData` has just made), inside the scope of the candle
-  // calculated, so that replays read the same versions.
+  // history the pass fills (the empty one `initCurvesData` has just made), inside the scope of the
+  // candle calculated, so that replays read the same versions.
+  if (!curvesDataByIndex() || !curvesDataByIndex()->isEmpty()) return false;
   PlotHistory& history = *curvesDataByIndex();
   const CandleSource source = p.candleSource;
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
