@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "domain/core/text.h"
@@ -75,6 +76,17 @@ bool setMark(PlotList& list, std::size_t position, std::string_view title, const
     return true;
   }
   return false;
+}
+
+// The marks of a candidate, set in one copy of its stored list.
+void writeMarks(PlotHistory& history, std::int64_t slot, const std::optional<double>& bullish,
+                const std::optional<double>& bearish) {
+  PlotList marked = history[slot];
+  setMark(marked, kBullishSlot, "Regular Bullish", bullish);
+  setMark(marked, kBullishLabelSlot, "Regular Bullish Label", bullish);
+  setMark(marked, kBearishSlot, "Regular Bearish", bearish);
+  setMark(marked, kBearishLabelSlot, "Regular Bearish Label", bearish);
+  history.set(slot, std::move(marked));
 }
 
 }  // namespace
@@ -336,7 +348,7 @@ bool RelativeStrengthIndex::calculateRow(std::int64_t index, bool isNewCandle, c
 }
 
 bool RelativeStrengthIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  if (settings_.calculateDivergence) return false;
+  if (settings_.calculateDivergence) return divergenceRowsPass(feed, rows);
   RsiCalculators& c = *calculator_;
   const CandleSource source = settings_.candleSource;
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
@@ -360,6 +372,128 @@ bool RelativeStrengthIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter
     rows.add(0, values);
   }
   return true;
+}
+
+bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  RsiCalculators& c = *calculator_;
+  const Params& p = settings_;
+  const RollingPivotPointValue& pivots = c.pivots;
+  // The pivot tests run without their caches, which key answers by open time: that gives the
+  // cached answers only when no two candles share one. Windows the pivot test took differently
+  // (negative counts) go candle by candle too.
+  if (p.lookbackLeft != pivots.leftBars() || p.lookbackRight != pivots.rightBars()) return false;
+  const auto length = static_cast<std::int64_t>(feed.length());
+  for (std::int64_t i = length - 1; i > 0; --i) {
+    if (openTimeKey(feed[i - 1]) <= openTimeKey(feed[i])) return false;
+  }
+
+  // The marks go back onto older candles as the per-candle calculation writes them: into the
+  // history the pass fills (the empty one `initCurvesData` has just made), inside the scope of the
+  // candle calculated, so that replays read the same versions.
+  if (!curvesDataByIndex() || !curvesDataByIndex()->isEmpty()) return false;
+  PlotHistory& history = *curvesDataByIndex();
+  const CandleSource source = p.candleSource;
+  constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
+  // The RSI of the newest candles, by serial in a ring: what the stored curve holds, read without
+  // it. The tests reach back to the oldest neighbour of the oldest pivot the range asks about.
+  const auto upTo = [length](std::int64_t n) { return std::clamp<std::int64_t>(n, 0, length); };
+  const std::int64_t reach = upTo(pivots.rightBars()) + upTo(pivots.leftBars()) + upTo(p.rangeUpper) + 2;
+  const std::size_t ringSize = std::bit_ceil(static_cast<std::size_t>(std::min(reach, length + 1)));
+  const std::size_t mask = ringSize - 1;
+  std::vector<std::uint64_t> rsiBits(ringSize, absent);
+  std::vector<std::uint8_t> pivotsBySerial(ringSize, 0);
+  const std::int64_t ringFrom = pivots.rightBars();
+  for (auto index = length - 1; index >= 0; --index) {
+    // The pass follows `resetState`: the oldest candle has serial 0 and no segment is dropped.
+    ++newestSerial_;
+    const std::int64_t serial = newestSerial_;
+    const Candle& candle = feed[index];
+    c.rsi.add(ValueInput{true, source == CandleSource::close ? candle.close() : candle.getSourceValue(source)});
+    const std::optional<double> rsi = c.rsi.currentValue();
+    std::array<std::uint64_t, 6> values;
+    values.fill(absent);
+    c.smoothingOpened = false;
+    if (rsi) {
+      values[0] = PlotHistory::bitsOf(*rsi);
+      values[1] = PlotHistory::bitsOf(c.smoothing.addValue(true, *rsi));
+      c.smoothingOpened = true;
+    }
+    rsiBits[static_cast<std::size_t>(serial) & mask] = values[0];
+    pivotsBySerial[static_cast<std::size_t>(serial) & mask] = 0;
+    if (index <= ringFrom) c.pivots.add(true, candle.openTime().millisecondsSinceEpoch(), rsi.value_or(kNaN));
+    if (rsi) {
+      // As the per-candle test: candle i (newest first) read as of this candle.
+      const auto rsiAt = [&](std::int64_t i) -> std::optional<double> {
+        if (i < index) return std::nullopt;
+        const std::int64_t at = serial - (i - index);
+        if (at < 0) return std::nullopt;
+        return PlotHistory::valueOfBits(rsiBits[static_cast<std::size_t>(at) & mask]);
+      };
+      divergenceInPass(feed, history, index, serial, rsiAt, pivotsBySerial, mask);
+    }
+    rows.add(1, values);
+  }
+  return true;
+}
+
+template <typename RsiAt>
+void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, PlotHistory& history, std::int64_t index,
+                                             std::int64_t stored, const RsiAt& rsiAt,
+                                             std::vector<std::uint8_t>& pivotsBySerial, std::size_t mask) {
+  const Params& p = settings_;
+  const std::int64_t candidate = index + p.lookbackRight;
+  const auto length = static_cast<std::int64_t>(feed.length());
+  if (candidate >= length) return;
+  const RollingPivotPointValue& pivots = calculator_->pivots;
+  // A candle older than the newest `rightBars` has the same answer whenever it is asked again in
+  // the pass (its values stay): each answer is kept by serial, as the caches keep it by open time.
+  const auto pivotAt = [&](std::int64_t i, bool high) {
+    const std::uint8_t known = high ? 4 : 1;
+    const std::uint8_t yes = high ? 8 : 2;
+    if (i - pivots.rightBars() < index || i < 0 || i >= length) {
+      return high ? pivots.isPivotUncached<true>(feed, rsiAt, i, index)
+                  : pivots.isPivotUncached<false>(feed, rsiAt, i, index);
+    }
+    std::uint8_t& memo = pivotsBySerial[static_cast<std::size_t>(stored - (i - index)) & mask];
+    if ((memo & known) == 0) {
+      const bool pivot = high ? pivots.isPivotUncached<true>(feed, rsiAt, i, index)
+                              : pivots.isPivotUncached<false>(feed, rsiAt, i, index);
+      memo = static_cast<std::uint8_t>(memo | known | (pivot ? yes : 0));
+    }
+    return (memo & yes) != 0;
+  };
+  // The newest pivot among candidate + rangeLower + 1 .. candidate + rangeUpper + 1.
+  const auto previousPivot = [&](bool high) -> std::optional<std::int64_t> {
+    for (std::int64_t i = candidate + p.rangeLower + 1; i <= candidate + p.rangeUpper + 1 && i < length; ++i) {
+      if (pivotAt(i, high)) return i;
+    }
+    return std::nullopt;
+  };
+  std::optional<double> bullish;
+  std::optional<double> bearish;
+  if (pivotAt(candidate, false)) {
+    const std::optional<double> h = rsiAt(candidate);
+    const std::optional<std::int64_t> previous = previousPivot(false);
+    const std::optional<double> before = previous ? rsiAt(*previous) : std::nullopt;
+    if (before && *h > *before && feed[candidate].low() < feed[*previous].low()) {
+      bullish = h;
+      addSegment(true, feed, *previous, candidate, *before, *h, index);
+    }
+  } else if (pivotAt(candidate, true)) {
+    const std::optional<double> h = rsiAt(candidate);
+    const std::optional<std::int64_t> previous = previousPivot(true);
+    const std::optional<double> before = previous ? rsiAt(*previous) : std::nullopt;
+    if (before && *h < *before && feed[candidate].high() > feed[*previous].high()) {
+      bearish = h;
+      addSegment(false, feed, *previous, candidate, *before, *h, index);
+    }
+  }
+  // Every candidate is tested once in a pass, so its stored marks are all absent yet.
+  if (!bullish && !bearish) return;
+  const std::int64_t slot = candidate - (index + 1);
+  if (slot < 0 || slot >= stored) return;
+  const PlotHistory::WriteScope scope(history, true);
+  writeMarks(history, slot, bullish, bearish);
 }
 
 PlotList RelativeStrengthIndex::rowPlots(std::uint32_t row) const {
@@ -441,12 +575,7 @@ void RelativeStrengthIndex::testDivergence(std::int64_t index, bool isNewCandle,
                          sameValue(markAt("Regular Bearish"), bearish) &&
                          sameValue(markAt("Regular Bearish Label"), bearish);
   if (unchanged) return;
-  PlotList marked = history[slot];
-  setMark(marked, kBullishSlot, "Regular Bullish", bullish);
-  setMark(marked, kBullishLabelSlot, "Regular Bullish Label", bullish);
-  setMark(marked, kBearishSlot, "Regular Bearish", bearish);
-  setMark(marked, kBearishLabelSlot, "Regular Bearish Label", bearish);
-  history.set(slot, std::move(marked));
+  writeMarks(history, slot, bullish, bearish);
 }
 
 void RelativeStrengthIndex::addSegment(bool bullish, const CandlesFeed& feed, std::int64_t fromIndex,

@@ -155,8 +155,9 @@ class RelativeStrengthIndex final
                     Indicator::RowValues& out) override;
   // Row 0 without the divergence marks, row 1 with them.
   PlotList rowPlots(std::uint32_t row) const override;
-  // Without divergence detection, `calculateRow` for new candles in one loop; with it, the marks are
-  // written back onto older candles and the pass goes candle by candle.
+  // `calculateRow` for new candles in one loop. With divergence detection the marks are written back
+  // onto older candles as `calculateRow` writes them; a feed whose candles do not all open at
+  // distinct milliseconds goes candle by candle.
   bool calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) override;
 
  private:
@@ -184,6 +185,12 @@ class RelativeStrengthIndex final
                       double rsi);
   void addSegment(bool bullish, const CandlesFeed& feed, std::int64_t fromIndex, std::int64_t toIndex,
                   double fromRsi, double toRsi, std::int64_t index);
+  // The history pass with divergence detection: as `calculateRow` on each new candle, reading the
+  // RSI from the pass's own values; false where it cannot give the same answers.
+  bool divergenceRowsPass(const CandlesFeed& feed, RowWriter& rows);
+  template <typename RsiAt>
+  void divergenceInPass(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, std::int64_t stored,
+                        const RsiAt& rsiAt, std::vector<std::uint8_t>& pivotsBySerial, std::size_t mask);
   bool isProbablePivot(std::int64_t index, const CandlesFeed& feed, bool low) const;
   bool probableDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
   bool regularDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;

@@ -115,6 +115,16 @@ class RollingPivotPointValue {
     return findPrevious<false>(feed, valueAt, index, minGap, maxGap, asOf);
   }
 
+  // As the tests above, without the caches: for a caller that keeps its own answers, over candles
+  // whose open times are all distinct (the caches key answers by open time), so that the answers
+  // are those the cached tests give.
+  template <bool kHigh, typename ValueAt>
+  bool isPivotUncached(const CandlesFeed& feed, const ValueAt& valueAt, std::int64_t index, std::int64_t asOf) const {
+    if (!confirmable(feed, index, asOf)) return false;
+    const std::optional<double> v = valueAt(index);
+    return v && beatsNeighbours<kHigh>(valueAt, index, *v);
+  }
+
   // Takes both counts (negative ones as 0) and forgets every answer, also when they are unchanged.
   void reconfigure(const PivotValueConfig& config);
   void clear();
@@ -127,6 +137,27 @@ class RollingPivotPointValue {
  private:
   template <bool kHigh, typename ValueAt>
   bool isPivot(const CandlesFeed& feed, const ValueAt& valueAt, std::int64_t index, std::int64_t asOf);
+  // Whether the candle has its newer side as of `asOf` and its older side in the feed.
+  bool confirmable(const CandlesFeed& feed, std::int64_t index, std::int64_t asOf) const {
+    if (index - rightBars_ < asOf || index < 0) return false;
+    return index < static_cast<std::int64_t>(feed.length()) - leftBars_;
+  }
+  // An equal or missing neighbour disqualifies; a NaN one does not (the comparison is false).
+  template <bool kHigh, typename ValueAt>
+  bool beatsNeighbours(const ValueAt& valueAt, std::int64_t index, double v) const {
+    const auto beaten = [&](std::int64_t i) {
+      const std::optional<double> n = valueAt(i);
+      if (!n) return false;
+      return kHigh ? !(*n >= v) : !(*n <= v);
+    };
+    for (std::int64_t k = 1; k <= rightBars_; ++k) {
+      if (!beaten(index - k)) return false;
+    }
+    for (std::int64_t k = 1; k <= leftBars_; ++k) {
+      if (!beaten(index + k)) return false;
+    }
+    return true;
+  }
   template <bool kHigh, typename ValueAt>
   std::optional<std::int64_t> findPrevious(const CandlesFeed& feed, const ValueAt& valueAt, std::int64_t index,
                                            std::int64_t minGap, std::int64_t maxGap, std::int64_t asOf);
@@ -153,8 +184,7 @@ template <bool kHigh, typename ValueAt>
 bool RollingPivotPointValue::isPivot(const CandlesFeed& feed, const ValueAt& valueAt, std::int64_t index,
                                      std::int64_t asOf) {
   // Not yet confirmed as of `asOf` (or not enough newer candles at all), or too few older ones.
-  if (index - rightBars_ < asOf || index < 0) return false;
-  if (index >= static_cast<std::int64_t>(feed.length()) - leftBars_) return false;
+  if (!confirmable(feed, index, asOf)) return false;
 
   PivotAnswerCache& cache = kHigh ? highs_ : lows_;
   const std::int64_t key = openTimeKey(feed[index]);
@@ -165,15 +195,7 @@ bool RollingPivotPointValue::isPivot(const CandlesFeed& feed, const ValueAt& val
     cache.put(key, PivotPointValue{std::numeric_limits<double>::quiet_NaN(), std::nullopt});
     return false;
   }
-  // An equal or missing neighbour disqualifies; a NaN one does not (the comparison is false).
-  const auto beaten = [&](std::int64_t i) {
-    const std::optional<double> n = valueAt(i);
-    if (!n) return false;
-    return kHigh ? !(*n >= *v) : !(*n <= *v);
-  };
-  bool pivot = true;
-  for (std::int64_t k = 1; pivot && k <= rightBars_; ++k) pivot = beaten(index - k);
-  for (std::int64_t k = 1; pivot && k <= leftBars_; ++k) pivot = beaten(index + k);
+  const bool pivot = beatsNeighbours<kHigh>(valueAt, index, *v);
   PivotPointValue answer{*v, std::nullopt};
   if (pivot) answer.type = kHigh ? PivotPointType::high : PivotPointType::low;
   cache.put(key, answer);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -375,6 +376,60 @@ TEST_P(RsiMarks, FollowThePublishedRuleInAHistoryPassAndLive) {
 INSTANTIATE_TEST_SUITE_P(Windows, RsiMarks,
                          ::testing::Values(MarksCase{"Defaults", 5, 5, 5, 60}, MarksCase{"LongLeftShortRight", 10, 3, 5, 60},
                                            MarksCase{"Tight", 2, 2, 1, 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The history pass writes what the per-candle calculation writes: values, marks, the versions a
+// replay reads and the segments, for pivot windows of several shapes (down to one newer candle).
+// The reference is the same history on a feed whose two oldest candles open at the same
+// millisecond: the pass then goes candle by candle (its pivot answers are keyed by open time), and
+// neither of those candles has enough older ones to be a pivot.
+struct PassCase {
+  const char* name;
+  std::int64_t left, right, lower, upper;
+};
+
+class RsiPassAgainstCandleByCandle : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(RsiPassAgainstCandleByCandle, GivesTheSameHistoryVersionsAndSegments) {
+  const PassCase& c = GetParam();
+  ASSERT_GE(c.left, 2);
+  auto make = [&] {
+    return rsiWith({{"lookbackLeft", c.left}, {"lookbackRight", c.right}, {"rangeLower", c.lower}, {"rangeUpper", c.upper}});
+  };
+  std::vector<Candle> candles(daily().begin(), daily().begin() + 1500);
+  auto passFeed = testing::makeFeed(candles);
+  auto pass = make();
+  pass->initCurvesData(*passFeed);
+
+  const Candle& oldest = candles[0];
+  candles[0] = Candle(candles[1].openTime(), candles[1].closeTime(), oldest.open(), oldest.high(), oldest.low(),
+                      oldest.close(), oldest.volume());
+  auto referenceFeed = testing::makeFeed(candles);
+  auto reference = make();
+  reference->initCurvesData(*referenceFeed);
+
+  EXPECT_TRUE(testing::sameHistories(testing::snapshotHistory(*reference), testing::snapshotHistory(*pass), 0));
+  const auto n = static_cast<std::int64_t>(candles.size());
+  for (std::int64_t i = 0; i < n; ++i) {
+    for (const char* title : {"RSI", "SMA RSI", "Regular Bullish", "Regular Bullish Label", "Regular Bearish",
+                              "Regular Bearish Label"}) {
+      // A mark is written `right` candles after its own: the candles around that moment.
+      for (std::int64_t asOf = std::max<std::int64_t>(0, i - c.right - 2); asOf <= i; ++asOf) {
+        ASSERT_EQ(pass->getValueAsOf(i, title, asOf), reference->getValueAsOf(i, title, asOf))
+            << title << " at " << i << " as of " << asOf;
+      }
+    }
+  }
+  const auto a = reference->customSegments();
+  const auto b = pass->customSegments();
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_GT(b.size(), 0u);
+  for (std::size_t k = 0; k < a.size(); ++k) EXPECT_EQ(a[k], b[k]) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RsiPassAgainstCandleByCandle,
+                         ::testing::Values(PassCase{"Defaults", 5, 5, 5, 60}, PassCase{"LongLeftShortRight", 10, 3, 5, 60},
+                                           PassCase{"Tight", 2, 2, 1, 30}, PassCase{"OneNewerCandle", 4, 1, 2, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A small series with one regular bullish divergence: a sharp drop gives an RSI low at candle 10,
