@@ -17,8 +17,10 @@
 #include <QDateEdit>
 
 #include "app/features/backtester/application/backtester_providers.h"
+#include "app/features/backtester/domain/backtester_result_cards.h"
 #include "app/features/chart/presentation/chart_model_canvas.h"
 #include "app/features/strategies/domain/strategy_files.h"
+#include "domain/analysis/monte_carlo_simulation.h"
 #include "domain/core/json.h"
 #include "domain/engine/simulation/headless_backtest.h"
 #include "program_run.h"
@@ -182,12 +184,50 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
     EXPECT_EQ(QString::number(lines), total->findChild<QLabel*>(QStringLiteral("kpiValue"))->text());
   }
 
-  // Monte Carlo on the worker threads, with progress, to its result.
+  // Monte Carlo on the worker threads, with progress, to the domain's own seeded result.
   testing::clickNamed(*page, "tabMonteCarlo");
   ASSERT_NE(testing::shownChild(*page, "runMonteCarlo"), nullptr);
+  const std::shared_ptr<BacktesterController> controller = run.window().container().read(backtesterControllerProvider);
+  std::vector<int> progress;
+  const std::uint64_t listening = controller->addListener([&](const BacktesterState& s) {
+    if (s.isRunningMonteCarlo && (progress.empty() || progress.back() != s.monteCarloDone)) progress.push_back(s.monteCarloDone);
+  });
   testing::clickNamed(*page, "runMonteCarlo");
+  // The click returns with the sequences still to run: the window's thread does not run them.
+  EXPECT_TRUE(controller->state().isRunningMonteCarlo);
+  EXPECT_FALSE(controller->state().monteCarloResult);
   ASSERT_NE(testing::shownChild(*page, "fanChart"), nullptr);
   EXPECT_NE(testing::shownChild(*page, "relaunchMonteCarlo"), nullptr);
+  controller->removeListener(listening);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front(), 0);
+  EXPECT_EQ(progress.back(), 1000);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  {
+    const BacktesterState& s = controller->state();
+    ASSERT_TRUE(s.monteCarloResult && s.backtestReport && s.runRecord);
+    const std::vector<double> pnls = MonteCarloSimulation::netResultsOf(s.backtestReport->trades());
+    for (const int threads : {1, 8}) {
+      MonteCarloConfig config;
+      config.concurrency = threads;
+      const MonteCarloResult expected = MonteCarloSimulation::runWithPnls(config, pnls, s.backtestReport->initialCapital());
+      EXPECT_EQ(s.monteCarloResult->equityPathMedian, expected.equityPathMedian) << threads;
+      EXPECT_EQ(s.monteCarloResult->ruinProbability, expected.ruinProbability) << threads;
+      EXPECT_EQ(s.monteCarloResult->drawdown95Percent, expected.drawdown95Percent) << threads;
+      EXPECT_EQ(s.monteCarloResult->finalEquityMedian, expected.finalEquityMedian) << threads;
+      EXPECT_EQ(s.monteCarloResult->profitProbability, expected.profitProbability) << threads;
+    }
+    // The card's boxes show that result.
+    MonteCarloConfig config;
+    const MonteCarloResult expected = MonteCarloSimulation::runWithPnls(config, pnls, s.backtestReport->initialCapital());
+    QStringList shownValues;
+    for (auto* label : page->findChildren<QLabel*>(QStringLiteral("badgeValue"))) {
+      if (label->isVisible()) shownValues << label->text();
+    }
+    for (const MonteCarloMetricBox& box : monteCarloMetricBoxes(expected, s.runRecord->baseCurrency)) {
+      EXPECT_TRUE(shownValues.contains(qs(box.value))) << box.value << " among " << toStd(shownValues.join(QStringLiteral(", ")));
+    }
+  }
 
   // Walk-forward and the sweep complete.
   testing::clickNamed(*page, "tabRobustness");
