@@ -1154,7 +1154,8 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
     connect(shock, &QPushButton::clicked, this, [this] { actions_.runCrisisTest(); });
     ch->addWidget(shock);
     cl->addLayout(ch);
-    auto* chips = new QHBoxLayout();
+    // Two a row: the four names side by side were wider than the page in Russian.
+    auto* chips = new QGridLayout();
     const auto& presets = MacroCrisisScenario::presets();
     std::size_t selected = 0;
     for (std::size_t i = 0; i < presets.size(); ++i) {
@@ -1166,9 +1167,8 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
         chip->setChecked(true);
         actions_.selectScenario(preset);
       });
-      chips->addWidget(chip);
+      chips->addWidget(chip, static_cast<int>(i) / 2, static_cast<int>(i) % 2);
     }
-    chips->addStretch(1);
     cl->addLayout(chips);
     const MacroCrisisScenario& sc = presets[selected];
     auto* panel = new QHBoxLayout();

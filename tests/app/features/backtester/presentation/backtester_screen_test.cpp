@@ -384,6 +384,22 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   const auto shootAll = [&](const std::string& shot) {
     shoot(*screen, shot, [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
     shootSizes(*screen, shot, [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
+    // The shown tab's whole page at the narrower size, below the fold included.
+    const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+    if (dir == nullptr || *dir == '\0') return;
+    for (const auto language : {Language::en, Language::fr, Language::ru}) {
+      screen->applyContext({language, &obsidianHybridStyle()});
+      screen->resize(1280, 720);
+      QCoreApplication::processEvents();
+      for (const char* name : {"overviewPage", "chartPage", "monteCarloPage", "tradesPage", "robustnessPage", "optimizationPage"}) {
+        auto* page = screen->findChild<QWidget*>(QString::fromLatin1(name));
+        if (page == nullptr || !page->isVisible()) continue;
+        page->grab().save(QStringLiteral("%1/backtester_%2_page_%3.png")
+                              .arg(QString::fromUtf8(dir), qs(shot), qs(std::string(languageCode(language)))));
+      }
+    }
+    screen->applyContext({Language::en, &obsidianHybridStyle()});
+    QCoreApplication::processEvents();
   };
 
   // Overview: the key figures, both charts, the statistics, the rules and the newest five trades.
@@ -497,6 +513,17 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   auto* board = f.find<QTableWidget>("leaderboard");
   ASSERT_EQ(board->rowCount(), 12);
   shootAll("tab_optimization");
+  // The whole studio, the sensitivity tiles below the board included.
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+    for (const auto language : {Language::en, Language::fr, Language::ru}) {
+      screen->applyContext({language, &obsidianHybridStyle()});
+      QCoreApplication::processEvents();
+      screen->findChildren<QWidget*>(QStringLiteral("optimizationStudio")).back()->grab().save(
+          QStringLiteral("%1/backtester_optimization_studio_%2.png").arg(QString::fromUtf8(dir), qs(std::string(languageCode(language)))));
+    }
+    screen->applyContext({Language::en, &obsidianHybridStyle()});
+    QCoreApplication::processEvents();
+  }
   auto* apply = qobject_cast<QPushButton*>(board->cellWidget(3, 7));
   ASSERT_NE(apply, nullptr);
   QTest::mouseClick(apply, Qt::LeftButton);
