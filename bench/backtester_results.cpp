@@ -408,6 +408,14 @@ void BM_Sweep100OffTheWindow(benchmark::State& state) {
   const std::vector<Candle> candles = tab.controller->analysisCandles();
   Gaps gaps;
   std::size_t candidates = 0;
+  // The renders' own time on the loop, to tell them from the loop waiting for a core.
+  double progressRender = 0;
+  double resultRender = 0;
+  const auto timedRender = [&](double& longest) {
+    const auto at = Clock::now();
+    studio.render(shown, Language::en);
+    longest = std::max(longest, msSince(at));
+  };
   for (auto _ : state) {
     std::size_t evaluated = 0;
     const auto start = Clock::now();
@@ -425,7 +433,7 @@ void BM_Sweep100OffTheWindow(benchmark::State& state) {
           shown.optimizationProgress = static_cast<double>(done) / static_cast<double>(total);
           shown.optimizationProgressMessage =
               "Simulating candidate " + std::to_string(done) + " of " + std::to_string(total) + "...";
-          studio.render(shown, Language::en);
+          timedRender(progressRender);
         });
       };
       auto result = std::make_shared<const OptimizationResult>(
@@ -435,7 +443,7 @@ void BM_Sweep100OffTheWindow(benchmark::State& state) {
         took = msSince(start);
         shown.isRunningOptimization = false;
         shown.optimizationResult = result;
-        studio.render(shown, Language::en);
+        timedRender(resultRender);
       });
     });
     gaps.take(pumpUntil([&] { return took > 0; }));
@@ -444,6 +452,8 @@ void BM_Sweep100OffTheWindow(benchmark::State& state) {
   }
   state.counters["candidates"] = static_cast<double>(candidates);
   state.counters["candles"] = static_cast<double>(candles.size());
+  state.counters["renderProgressMaxMs"] = progressRender;
+  state.counters["renderResultMs"] = resultRender;
   state.counters["gapMeanwhileMs"] = gaps.meanwhile;
   state.counters["gapOverallMs"] = gaps.overall;
 }

@@ -4,6 +4,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
+#include <tbb/task_scheduler_observer.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +14,9 @@
 
 #ifdef __linux__
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace zedevid {
@@ -37,6 +41,37 @@ int machineCores() {
   return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
+namespace {
+
+// The helper threads of an analysis yield to the process's other threads: a window's loop that
+// waits for a core behind a dozen replays misses its frames. Only threads other than the caller
+// are lowered (a lowered thread cannot be raised again without privileges), each once.
+class LowerHelperPriority final : public tbb::task_scheduler_observer {
+ public:
+  explicit LowerHelperPriority(tbb::task_arena& arena)
+      : tbb::task_scheduler_observer(arena), caller_(std::this_thread::get_id()) {
+    observe(true);
+  }
+  ~LowerHelperPriority() override { observe(false); }
+  void on_scheduler_entry(bool) override {
+#ifdef __linux__
+    thread_local bool lowered = false;
+    if (lowered || std::this_thread::get_id() == caller_) return;
+    lowered = true;
+    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, tid);
+    if (errno == 0) setpriority(PRIO_PROCESS, tid, std::min(now + kLower, 19));
+#endif
+  }
+
+ private:
+  static constexpr int kLower = 10;
+  std::thread::id caller_;
+};
+
+}  // namespace
+
 int resolveConcurrency(int requested) {
   if (requested == kAllCores) return machineCores();
   return std::max(requested, 1);
@@ -59,6 +94,8 @@ void parallelFor(std::size_t count, int concurrency, const std::function<void(st
     // An arena of its own caps the threads at the setting whatever else the process runs; one index
     // per task because runs can differ widely in cost.
     tbb::task_arena arena(threads);
+    arena.initialize();
+    LowerHelperPriority lower(arena);
     arena.execute([&] {
       tbb::parallel_for(
           tbb::blocked_range<std::size_t>(0, count, 1),

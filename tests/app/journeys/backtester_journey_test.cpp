@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QPointer>
 #include <QTimer>
 #include <fstream>
 #include <sstream>
@@ -17,8 +18,10 @@
 #include <QDateEdit>
 
 #include "app/features/backtester/application/backtester_providers.h"
+#include "app/features/backtester/domain/backtester_result_cards.h"
 #include "app/features/chart/presentation/chart_model_canvas.h"
 #include "app/features/strategies/domain/strategy_files.h"
+#include "domain/analysis/monte_carlo_simulation.h"
 #include "domain/core/json.h"
 #include "domain/engine/simulation/headless_backtest.h"
 #include "program_run.h"
@@ -100,8 +103,17 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
     return PickedStrategyFile{"journey.json", strategy_files::fileText(strategy_files::buildSinglePayload(full, DateTime::now()))};
   };
   auto preferences = std::make_shared<Preferences>(folder.path() / "prefs.json");
+  // The save dialog: every export, by the name it proposed.
+  auto exports = std::make_shared<std::map<std::string, std::string>>();
+  auto platform = std::make_shared<BacktesterPlatform>();
+  platform->saveFile = [exports](const std::string& bytes, const std::string& name,
+                                 const std::string&) -> std::optional<std::string> {
+    (*exports)[name] = bytes;
+    return name;
+  };
   ProgramRun run(*loaded, preferences, [&](Program::Options& options) {
     options.strategyFiles = dialogs;
+    options.backtesterPlatform = platform;
     options.pickCandleFile = [candles]() -> std::optional<std::filesystem::path> { return candles; };
   });
   run.signIn(user["user"]["email"].get<std::string>());
@@ -182,12 +194,57 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
     EXPECT_EQ(QString::number(lines), total->findChild<QLabel*>(QStringLiteral("kpiValue"))->text());
   }
 
-  // Monte Carlo on the worker threads, with progress, to its result.
+  // Monte Carlo on the worker threads, with progress, to the domain's own seeded result.
   testing::clickNamed(*page, "tabMonteCarlo");
   ASSERT_NE(testing::shownChild(*page, "runMonteCarlo"), nullptr);
   testing::clickNamed(*page, "runMonteCarlo");
+  // The click returns with the sequences still to run off the window's thread: the card shows its
+  // progress, not yet a result.
+  QPointer<QProgressBar> bar = page->findChild<QProgressBar*>(QStringLiteral("monteCarloProgress"));
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("fanChart")), nullptr);
+  std::vector<int> steps{bar->value()};
+  QObject::connect(bar, &QProgressBar::valueChanged, bar, [&steps](int done) { steps.push_back(done); });
   ASSERT_NE(testing::shownChild(*page, "fanChart"), nullptr);
   EXPECT_NE(testing::shownChild(*page, "relaunchMonteCarlo"), nullptr);
+  EXPECT_EQ(steps.front(), 0);
+  EXPECT_EQ(steps.back(), 1000);
+  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+  {
+    // The run's net results, from its audit bundle, through the domain's simulation with the same
+    // seed on one thread and on eight.
+    exports->clear();
+    testing::clickNamed(*page, "exportAudit");
+    ASSERT_EQ(exports->size(), 1u);
+    const Json audit = decodeJson(exports->begin()->second);
+    std::vector<double> pnls;
+    for (const Json& t : audit["trades"]) pnls.push_back(t["netProfit"].get<double>());
+    ASSERT_FALSE(pnls.empty());
+    const double capital = audit["capitalAndFriction"]["initialCapital"].get<double>();
+    std::optional<MonteCarloResult> expected;
+    for (const int threads : {1, 8}) {
+      MonteCarloConfig config;
+      config.concurrency = threads;
+      const MonteCarloResult r = MonteCarloSimulation::runWithPnls(config, pnls, capital);
+      if (expected) {
+        EXPECT_EQ(r.equityPathMedian, expected->equityPathMedian);
+        EXPECT_EQ(r.drawdown95Percent, expected->drawdown95Percent);
+      }
+      expected = r;
+    }
+    EXPECT_DOUBLE_EQ(audit["monteCarloAnalysis"]["drawdown95Percent"].get<double>(), expected->drawdown95Percent);
+    EXPECT_DOUBLE_EQ(audit["monteCarloAnalysis"]["profitProbabilityPercent"].get<double>(), expected->profitProbability * 100.0);
+    // The card's boxes show that result.
+    QStringList shownValues;
+    for (auto* label : page->findChildren<QLabel*>(QStringLiteral("badgeValue"))) {
+      if (label->isVisible()) shownValues << label->text();
+    }
+    // The account's currency, as the net result names it ("-312.51 USD").
+    const std::string currency = toStd(firstNetText.section(QLatin1Char(' '), -1));
+    for (const MonteCarloMetricBox& box : monteCarloMetricBoxes(*expected, currency)) {
+      EXPECT_TRUE(shownValues.contains(qs(box.value))) << box.value << " among " << toStd(shownValues.join(QStringLiteral(", ")));
+    }
+  }
 
   // Walk-forward and the sweep complete.
   testing::clickNamed(*page, "tabRobustness");

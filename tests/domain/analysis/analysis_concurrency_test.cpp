@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace zedevid {
@@ -33,6 +39,41 @@ TEST(MachineCores, CountsTheCoresOfTheAffinityMask) {
   held.join();
   EXPECT_EQ(heldTo, 1);
   EXPECT_EQ(allCores, 1);
+}
+
+// The threads that help a parallel run yield to the rest of the process; the calling thread, which
+// may be a window's loop, keeps its priority.
+TEST(ParallelFor, HelperThreadsRunBelowTheCallersPriority) {
+  const auto priorityOfThisThread = [] {
+    errno = 0;
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  };
+  const int before = priorityOfThisThread();
+  const std::thread::id caller = std::this_thread::get_id();
+  std::mutex mutex;
+  std::map<std::thread::id, int> seen;
+  std::atomic<double> sink{0};
+  for (int round = 0; round < 3; ++round) {
+    parallelFor(256, 4, [&](std::size_t i) {
+      double x = 0;
+      for (int k = 0; k < 20'000; ++k) x += static_cast<double>((i + 1) * k % 7);
+      sink = sink + x;
+      const int p = priorityOfThisThread();
+      std::lock_guard<std::mutex> lock(mutex);
+      seen[std::this_thread::get_id()] = p;
+    });
+  }
+  EXPECT_EQ(priorityOfThisThread(), before);
+  if (machineCores() > 1) {
+    EXPECT_GT(seen.size(), 1u) << "no helper thread ran";
+  }
+  for (const auto& [thread, priority] : seen) {
+    if (thread == caller) {
+      EXPECT_EQ(priority, before);
+    } else {
+      EXPECT_EQ(priority, std::min(before + 10, 19));
+    }
+  }
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ TEST(WalkForwardAnalyzer, SummaryFigures) {
       // Annualised: 1000 of 10000 over 0.1 years is 1.0 per window.
       {"three of five at half", {1000, 1000, 1000, 1000, 1000}, {1000, 1000, 1000, -250, -250}, 0.5, 60, true},
       {"just under half", {1000, 1000, 1000, 1000, 1000}, {1000, 1000, 1000, -250, -300}, 0.49, 60, false},
+      {"a hair under half", {1000, 1000, 1000, 1000, 1000}, {1000, 1000, 1000, -250, -250.5}, 0.4999, 60, false},
       {"two of five", {1000, 1000, 1000, 1000, 1000}, {2000, 2000, 0, -250, -250}, 0.7, 40, false},
       {"losing in-sample, winning out", {-500, -500, -500, -500, -500}, {100, 0, 0, 0, 0}, 1.0, 20, false},
       {"nothing anywhere", {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0.0, 0, false},

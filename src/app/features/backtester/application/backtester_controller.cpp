@@ -572,7 +572,12 @@ bool BacktesterController::exportBacktestAuditBundleJson() {
   try {
     const BacktestRunRecord& record = *state_.runRecord;
     BacktestAuditMetadata metadata = record.auditMetadata();
-    if (state_.monteCarloResult) metadata.monteCarloProfitProbability = state_.monteCarloResult->profitProbability * 100.0;
+    // All three figures of a shown Monte Carlo result: the bundle's analysis section needs them all.
+    if (const auto& mc = state_.monteCarloResult) {
+      metadata.monteCarloSimulations = mc->simulations;
+      metadata.monteCarloDrawdown95 = mc->drawdown95Percent;
+      metadata.monteCarloProfitProbability = mc->profitProbability * 100.0;
+    }
     const auto path = ports_.saveFile(
         BacktestExportService::generateAuditBundleJson(*state_.backtestReport, metadata),
         auditBundleFileName(record.strategyName, record.resolution, loop_.now().toLocal()), "application/json");

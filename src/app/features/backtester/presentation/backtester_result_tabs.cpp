@@ -14,6 +14,11 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QPointer>
+#include <QToolTip>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -189,6 +194,109 @@ class SweepProgressRow final : public QWidget {
 
  private:
   static constexpr int kHeight = 50;
+};
+
+// The sweep's candidates as tiles of one painted widget: a frame, a style sheet and three labels a
+// tile cost the window's loop tens of milliseconds on a 100-candidate sweep.
+class SensitivityMap final : public QWidget {
+ public:
+  struct Tile {
+    int rank;
+    QString score;
+    QString parameters;
+    QString tooltip;
+    double tint;
+  };
+  SensitivityMap(std::vector<Tile> tiles, QWidget* parent) : QWidget(parent), tiles_(std::move(tiles)) {
+    setObjectName(QStringLiteral("sensitivityMap"));
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMouseTracking(true);
+    setMinimumHeight(heightForWidth(6 * (kWidth + kGap)));
+  }
+  int count() const { return static_cast<int>(tiles_.size()); }
+  // The tile under `at`, or -1.
+  int tileAt(QPoint at) const {
+    const int columns = columnsFor(width());
+    const int column = at.x() / (kWidth + kGap);
+    const int row = at.y() / (kHeight + kGap);
+    if (column >= columns || at.x() % (kWidth + kGap) >= kWidth || at.y() % (kHeight + kGap) >= kHeight) return -1;
+    const int i = row * columns + column;
+    return i < count() ? i : -1;
+  }
+  QRect tileRect(int i) const {
+    const int columns = columnsFor(width());
+    return {(i % columns) * (kWidth + kGap), (i / columns) * (kHeight + kGap), kWidth, kHeight};
+  }
+  bool hasHeightForWidth() const override { return true; }
+  // The card's layouts do not pass height-for-width on, so the map asks for its height itself.
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    const int h = heightForWidth(width());
+    if (minimumHeight() != h) setMinimumHeight(h);
+  }
+  int heightForWidth(int w) const override {
+    const int columns = columnsFor(w);
+    const int rows = (count() + columns - 1) / columns;
+    return rows > 0 ? rows * kHeight + (rows - 1) * kGap : 0;
+  }
+  QSize sizeHint() const override { return {6 * (kWidth + kGap), heightForWidth(6 * (kWidth + kGap))}; }
+  QSize minimumSizeHint() const override { return {kWidth, heightForWidth(kWidth)}; }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ToolTip) {
+      auto* help = static_cast<QHelpEvent*>(e);
+      const int i = tileAt(help->pos());
+      if (i >= 0) {
+        QToolTip::showText(help->globalPos(), tiles_[static_cast<std::size_t>(i)].tooltip, this, tileRect(i));
+      } else {
+        QToolTip::hideText();
+        e->ignore();
+      }
+      return true;
+    }
+    return QWidget::event(e);
+  }
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont small = font();
+    small.setPixelSize(11);
+    QFont score = font();
+    score.setPixelSize(15);
+    score.setWeight(QFont::Bold);
+    QFont body = font();
+    body.setPixelSize(12);
+    for (int i = 0; i < count(); ++i) {
+      const QRect r = tileRect(i);
+      if (!r.intersects(e->rect())) continue;
+      const Tile& t = tiles_[static_cast<std::size_t>(i)];
+      p.setPen(t.rank == 1 ? QPen(QColor(QString::fromLatin1(kSuccess)), 1.5) : QPen(QColor(51, 65, 85, 102), 1.0));
+      p.setBrush(QColor(16, 185, 129, static_cast<int>(t.tint * 64)));
+      p.drawRoundedRect(QRectF(r).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+      const QRect inner = r.adjusted(8, 6, -8, -6);
+      p.setFont(small);
+      p.setPen(QColor(148, 163, 184));
+      p.drawText(inner, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("#") + QString::number(t.rank));
+      p.setFont(score);
+      p.setPen(QColor(QString::fromLatin1(kSuccess)));
+      p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, t.score);
+      p.setFont(body);
+      p.setPen(QColor(203, 213, 225));
+      p.drawText(inner, Qt::AlignLeft | Qt::AlignBottom,
+                 QFontMetrics(body).elidedText(t.parameters, Qt::ElideRight, inner.width()));
+    }
+  }
+
+ private:
+  static int columnsFor(int w) { return std::clamp((w + kGap) / (kWidth + kGap), 1, 6); }
+  static constexpr int kWidth = 110;
+  static constexpr int kHeight = 72;
+  static constexpr int kGap = 8;
+  std::vector<Tile> tiles_;
 };
 
 // A button whose text switches between `texts` keeps the size of the widest.
@@ -407,8 +515,11 @@ void BacktesterResultTabs::render(const BacktesterState& s, Language language) {
   showChart(in);
   // Progress alone moves the running card's bar and count in place: rebuilding the card on each
   // step kept the window's loop busy for as long as the analysis took.
-  if (base || old.monteCarlo != in.monteCarlo || old.monteCarloRunning != in.monteCarloRunning) {
+  if (base) {
     buildMonteCarlo(in);
+  } else if (old.monteCarlo != in.monteCarlo || old.monteCarloRunning != in.monteCarloRunning) {
+    // A start or a result: the report's distribution and sides stay as they are.
+    fillMonteCarloTop(in);
   } else if (old.monteCarloDone != in.monteCarloDone && monteCarloBar_ && monteCarloCount_) {
     monteCarloBar_->setValue(in.monteCarloDone);
     monteCarloCount_->setText(monteCarloCountText(in.monteCarloDone, language));
@@ -782,15 +893,14 @@ void BacktesterResultTabs::buildTrades(const Inputs& in) {
 
 // ---- Monte Carlo ----
 
-void BacktesterResultTabs::buildMonteCarlo(const Inputs& in) {
-  clearLayout(pages_[2]);
+void BacktesterResultTabs::fillMonteCarloTop(const Inputs& in) {
+  if (!monteCarloTop_) return;
+  auto* l0 = static_cast<QVBoxLayout*>(monteCarloTop_->layout());
+  clearLayout(l0);
   monteCarloBar_ = nullptr;
   monteCarloCount_ = nullptr;
-  if (!in.report) return;
   const Language l = in.language;
-  QWidget* page = widget(2);
-  auto* frame = card("monteCarloCard", page);
-  auto* l0 = new QVBoxLayout(frame);
+  QWidget* frame = monteCarloTop_;
   auto* head = new QHBoxLayout();
   auto* titles = new QVBoxLayout();
   titles->addWidget(textLabel(textOf(ct::kMcTitle, l), TextStyle::titleSmall, frame, "monteCarloTitle"));
@@ -860,6 +970,26 @@ void BacktesterResultTabs::buildMonteCarlo(const Inputs& in) {
     connect(run, &QPushButton::clicked, this, [this] { actions_.runMonteCarlo(); });
     l0->addWidget(run, 0, Qt::AlignCenter);
   }
+}
+
+void BacktesterResultTabs::buildMonteCarlo(const Inputs& in) {
+  clearLayout(pages_[2]);
+  monteCarloBar_ = nullptr;
+  monteCarloCount_ = nullptr;
+  monteCarloTop_ = nullptr;
+  if (!in.report) return;
+  const Language l = in.language;
+  QWidget* page = widget(2);
+  auto* frame = card("monteCarloCard", page);
+  auto* l0 = new QVBoxLayout(frame);
+  // The part a start or a result changes; the distribution and the sides below follow the report.
+  auto* top = new QWidget(frame);
+  top->setObjectName(QStringLiteral("monteCarloTop"));
+  auto* topLayout = new QVBoxLayout(top);
+  topLayout->setContentsMargins(0, 0, 0, 0);
+  l0->addWidget(top);
+  monteCarloTop_ = top;
+  fillMonteCarloTop(in);
   // Distribution and the two sides.
   auto* lower = new QHBoxLayout();
   auto* dist = new QVBoxLayout();
@@ -1024,7 +1154,8 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
     connect(shock, &QPushButton::clicked, this, [this] { actions_.runCrisisTest(); });
     ch->addWidget(shock);
     cl->addLayout(ch);
-    auto* chips = new QHBoxLayout();
+    // Two a row: the four names side by side were wider than the page in Russian.
+    auto* chips = new QGridLayout();
     const auto& presets = MacroCrisisScenario::presets();
     std::size_t selected = 0;
     for (std::size_t i = 0; i < presets.size(); ++i) {
@@ -1036,9 +1167,8 @@ void BacktesterResultTabs::buildRobustness(const Inputs& in) {
         chip->setChecked(true);
         actions_.selectScenario(preset);
       });
-      chips->addWidget(chip);
+      chips->addWidget(chip, static_cast<int>(i) / 2, static_cast<int>(i) % 2);
     }
-    chips->addStretch(1);
     cl->addLayout(chips);
     const MacroCrisisScenario& sc = presets[selected];
     auto* panel = new QHBoxLayout();
@@ -1227,34 +1357,48 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
       if (c == 5) item->setForeground(QColor(QString::fromLatin1(row.netPnlNotNegative ? kSuccess : kError)));
       table->setItem(static_cast<int>(r), c, item);
     }
-    auto* apply = button(textOf(ct::kApply, l), "applyCandidate", table);
-    apply->setProperty("candidateRank", row.rank);
-    connect(apply, &QPushButton::clicked, this, [this, sweep, r] { actions_.applyCandidate(sweep->candidates[r]); });
-    table->setCellWidget(static_cast<int>(r), 7, apply);
   }
   table->selectRow(0);
-  table->resizeColumnsToContents();
   table->setMinimumHeight(std::min(420, 40 + 32 * static_cast<int>(rows.size())));
   l0->addWidget(table);
   l0->addWidget(textLabel(textOf(ct::kSensitivity, l), TextStyle::titleSmall, frame, "sensitivityTitle"));
   l0->addWidget(textLabel(textOf(ct::kSensitivityLine, l), TextStyle::bodySmall, frame, "sensitivityLine"));
-  std::vector<QWidget*> tiles;
+  std::vector<SensitivityMap::Tile> tiles;
+  tiles.reserve(rows.size());
   for (const OptimizationLeaderboardRow& row : rows) {
-    auto* tile = new QFrame(frame);
-    tile->setObjectName(QStringLiteral("sensitivityTile"));
-    tile->setFixedWidth(110);
-    tile->setToolTip(qs(row.tooltip));
-    tile->setStyleSheet(QStringLiteral("QFrame#sensitivityTile { background: rgba(16,185,129,%1); border: %2; border-radius: 6px; }")
-                            .arg(static_cast<int>(row.tint * 64))
-                            .arg(row.rank == 1 ? QStringLiteral("1.5px solid #10B981") : QStringLiteral("1px solid rgba(51,65,85,102)")));
-    auto* tl = new QVBoxLayout(tile);
-    tl->addWidget(textLabel(QStringLiteral("#") + QString::number(row.rank), TextStyle::labelSmall, tile));
-    tl->addWidget(coloured(qs(row.score), kSuccess, tile, "tileScore", 15));
-    tl->addWidget(textLabel(qs(row.tileParameters), TextStyle::bodySmall, tile, "tileParameters"));
-    tiles.push_back(tile);
+    tiles.push_back({row.rank, qs(row.score), qs(row.tileParameters), qs(row.tooltip), row.tint});
   }
-  tileGrid(l0, 6, tiles);
+  l0->addWidget(new SensitivityMap(std::move(tiles), frame));
   pages_[5]->addWidget(frame);
+  addApplyButtons(table, sweep, 0, l);
+}
+
+// The rows' apply buttons, a batch per turn of the loop: a hundred buttons built at once held the
+// window's loop for longer than a frame. The first batch comes with the table, so a short board is
+// whole at once.
+void BacktesterResultTabs::addApplyButtons(QTableWidget* table, std::shared_ptr<const OptimizationResult> sweep, int from,
+                                           Language l) {
+  constexpr int kBatch = 20;
+  const int end = std::min(table->rowCount(), from + kBatch);
+  for (int r = from; r < end; ++r) {
+    auto* apply = button(textOf(ct::kApply, l), "applyCandidate", table);
+    apply->setProperty("candidateRank", sweep->candidates[static_cast<std::size_t>(r)].rank);
+    connect(apply, &QPushButton::clicked, this,
+            [this, sweep, r] { actions_.applyCandidate(sweep->candidates[static_cast<std::size_t>(r)]); });
+    table->setCellWidget(r, 7, apply);
+  }
+  // The later batches' buttons are as wide as the first's.
+  if (from == 0) table->resizeColumnsToContents();
+  if (end >= table->rowCount()) return;
+  QPointer<QTableWidget> alive(table);
+  QMetaObject::invokeMethod(
+      this,
+      [this, alive, sweep = std::move(sweep), end, l] {
+        // A newer result or language replaced the board meanwhile.
+        if (!alive || !alive->isVisibleTo(widget(5)) || !shown_ || shown_->sweep != sweep) return;
+        addApplyButtons(alive, sweep, end, l);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace zedevid

@@ -23,6 +23,7 @@
 
 class QFrame;
 class QVBoxLayout;
+class QTableWidget;
 
 namespace zedevid {
 
@@ -84,11 +85,14 @@ class BacktesterResultTabs : public QWidget {
   void buildOverview(const BacktesterState& s, const Inputs& in);
   void showChart(const Inputs& in);
   void buildMonteCarlo(const Inputs& in);
+  // The card's head and its intro, running or result part, in place.
+  void fillMonteCarloTop(const Inputs& in);
   void buildTrades(const Inputs& in);
   void buildRobustness(const Inputs& in);
   void buildOptimization(const Inputs& in);
   // The studio's run button, objective and progress strip for the running state, in place.
   void showSweepProgress(const Inputs& in);
+  void addApplyButtons(QTableWidget* table, std::shared_ptr<const OptimizationResult> sweep, int from, Language l);
   QWidget* equityCard(const Inputs& in, QWidget* parent);
   QWidget* drawdownCard(const Inputs& in, QWidget* parent);
   QWidget* statsCard(const Inputs& in, QWidget* parent);
@@ -110,6 +114,7 @@ class BacktesterResultTabs : public QWidget {
   // The running analyses' progress widgets, moved in place between rebuilds of their cards.
   QPointer<QProgressBar> monteCarloBar_;
   QPointer<QLabel> monteCarloCount_;
+  QPointer<QWidget> monteCarloTop_;
   QPointer<QWidget> sweepRow_;
   QPointer<QPushButton> sweepRun_;
   QPointer<QComboBox> sweepObjective_;

@@ -434,6 +434,13 @@ TEST(BacktesterRobustness, MonteCarloRunsOnTheWorkerWithProgressAndMatchesTheSee
   ASSERT_TRUE(h.controller->exportBacktestAuditBundleJson());
   const Json audit = decodeJson(h.saved.back().bytes);
   EXPECT_NE(h.saved.back().bytes.find("monteCarloProfitProbability"), std::string::npos);
+  // With the simulations and the drawdown percentile beside it, in the bundle's analysis section.
+  ASSERT_TRUE(audit.contains("monteCarloAnalysis")) << h.saved.back().bytes.substr(0, 400);
+  const Json& mc = audit["monteCarloAnalysis"];
+  EXPECT_EQ(mc["simulations"].get<std::int64_t>(), 1000);
+  EXPECT_DOUBLE_EQ(mc["drawdown95Percent"].get<double>(), s.monteCarloResult->drawdown95Percent);
+  EXPECT_DOUBLE_EQ(mc["profitProbabilityPercent"].get<double>(), s.monteCarloResult->profitProbability * 100.0);
+  EXPECT_EQ(audit["provenance"]["monteCarloSimulations"].get<std::int64_t>(), 1000);
 }
 
 TEST(BacktesterRobustness, ALateResultOfAnOlderRunStoresNothing) {

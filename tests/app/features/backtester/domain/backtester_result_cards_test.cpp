@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -418,6 +419,143 @@ TEST(BacktesterRulesTexts, NameTheIndicatorsTheReasonsAndTheDefaultTicketsExits)
   map["properties"]["deal_tickets"] = Json::array();
   map["properties"]["is_trailing_stop_enabled"] = false;
   EXPECT_EQ(formatExitConditions(StrategyByMarket::fromMap(map)), "Stop Loss = ATR Bands\nTake Profit = ATR Bands");
+}
+
+TEST(BacktesterRulesTexts, EntryLinesJoinEachReasonsCompositesAndExitLinesNameTheStop) {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/examples/strategies/ema_cross.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  const Json base = decodeJson(text.str());
+  // One buy reason with an expression, an unnamed composite without one and a named one; a second
+  // reason with no composite writes no line.
+  Json map = base;
+  Json reasons = Json::array();
+  Json buy = base["strategy_reasons"][0];
+  buy["key"]["reason"] = "Buy dip";
+  const Json composite = buy["value"][0];
+  Json first = composite, unnamed = composite, named = composite;
+  first["expression_string"] = "0 AND 1";
+  unnamed["expression_string"] = "";
+  unnamed["name"] = "";
+  unnamed["children"] = Json::object();
+  named["expression_string"] = nullptr;
+  named["name"] = "Breakout";
+  named["children"] = Json::object();
+  buy["value"] = Json::array({first, unnamed, named});
+  reasons.push_back(buy);
+  Json empty = base["strategy_reasons"][1];
+  empty["value"] = Json::array();
+  reasons.push_back(empty);
+  map["strategy_reasons"] = reasons;
+  // The two EMA settings name their kind once.
+  EXPECT_EQ(formatEntryConditions(StrategyByMarket::fromMap(map), Language::en),
+            "// Active Indicators: Exponential Moving Average (EMA), Average True Range Bands (ATR)\n"
+            "[Buy dip]: 0 AND 1 && Condition && Breakout");
+  EXPECT_EQ(formatEntryConditions(StrategyByMarket::fromMap(map), Language::ru),
+            formatEntryConditions(StrategyByMarket::fromMap(map), Language::en));
+
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> edit;
+    const char* exit;
+  };
+  const Case cases[] = {
+      {"trailing on the ticket without a distance",
+       [](Json& m) { m["properties"]["deal_tickets"][0]["is_trailing_stop_enabled"] = true; },
+       "Trailing Stop = Active (ATR Bands)\nTake Profit = 2.0x Risk-Reward"},
+      {"no stop",
+       [](Json& m) { m["properties"]["deal_tickets"][0]["stop_loss_type"] = "none"; },
+       "Stop Loss = None (Market)\nTake Profit = 2.0x Risk-Reward"},
+      {"fixed pips both sides",
+       [](Json& m) {
+         Json& t = m["properties"]["deal_tickets"][0];
+         t["stop_loss_type"] = "fixedPips";
+         t["fixed_stop_loss_pips"] = 50.0;
+         t["take_profit_type"] = "fixedPips";
+         t["fixed_take_profit_pips"] = 75.5;
+       },
+       "Stop Loss = 50.0 Pips\nTake Profit = 75.5 Pips"},
+      {"a partial percent without pips",
+       [](Json& m) { m["properties"]["partial_tp_percent"] = 50.0; },
+       "Stop Loss = ATR Bands\nTake Profit = 2.0x Risk-Reward"},
+  };
+  for (const Case& c : cases) {
+    Json m = base;
+    c.edit(m);
+    EXPECT_EQ(formatExitConditions(StrategyByMarket::fromMap(m)), c.exit) << c.name;
+  }
+}
+
+// Every card of the overview and the Monte Carlo tab reads the report's own figures, as the report
+// formats them, on each shape of run a trader meets.
+TEST(BacktesterCards, ReadTheReportsOwnFiguresOnEveryShapeOfRun) {
+  std::vector<Trade> mixed;
+  for (int i = 0; i < 120; ++i) {
+    mixed.push_back(dayTrade(i, i % 3 == 0 ? -40.0 : 25.0 + i, i % 2 == 0 ? DealDirection::BUY : DealDirection::SELL, 1.5));
+  }
+  const struct {
+    const char* name;
+    BacktestReport report;
+  } cases[] = {
+      {"no trade", BacktestReport(10'000, {})},
+      {"one", BacktestReport(10'000, {dayTrade(0, 42, DealDirection::SELL, 2.0)})},
+      {"two", BacktestReport(10'000, {dayTrade(0, 100, DealDirection::BUY, 130), dayTrade(1, -50)})},
+      {"120 both ways", BacktestReport(10'000, mixed)},
+      {"501", BacktestReport(10'000, alternating(501))},
+      {"winners only", BacktestReport(10'000, tradesOf({5, 6, 7, 8}))},
+      {"a blown account", BacktestReport(100, tradesOf({-80, -90, 10}))},
+  };
+  for (const auto& c : cases) {
+    const BacktestReport& r = c.report;
+    const std::size_t n = r.trades().size();
+    SCOPED_TRACE(c.name);
+    const auto equity = BacktesterEquityChartState::fromReport(&r);
+    EXPECT_EQ(equity.hasTrades, n > 0);
+    EXPECT_EQ(equity.netPnlText, n > 0 ? r.formattedNetPnl() : std::string("-- USD"));
+    EXPECT_EQ(equity.isProfitable, r.netPnl() >= 0);
+    EXPECT_EQ(equity.alphaText, r.formattedAlpha());
+    EXPECT_EQ(equity.betaText, r.formattedBeta());
+    EXPECT_EQ(equity.correlationText, r.formattedCorrelation());
+    if (n > 0) {
+      EXPECT_EQ(equity.equityPoints.size(), std::min<std::size_t>(n + 1, 500));
+      EXPECT_DOUBLE_EQ(equity.equityPoints.back().y, r.initialCapital() + r.netPnl());
+      EXPECT_LE(equity.minY, std::min(r.initialCapital(), r.initialCapital() + r.netPnl()));
+    }
+    const auto drawdown = BacktesterDrawdownChartState::fromReport(&r);
+    EXPECT_EQ(drawdown.hasTrades, n > 0);
+    EXPECT_DOUBLE_EQ(drawdown.maxDrawdownPercent, std::abs(r.maxEquityDrawdownPercent()));
+    if (n > 0) {
+      EXPECT_EQ(drawdown.ulcerIndexText, r.formattedUlcerIndex());
+      EXPECT_EQ(drawdown.maxDrawdownDurationText, r.formattedMaxDrawdownDuration());
+    }
+    const auto stats = BacktesterAdvancedStatsState::fromReport(&r);
+    EXPECT_EQ(stats.isEmpty, n == 0);
+    if (n > 0) {
+      EXPECT_EQ(stats.commissionText, r.formattedTotalCommission());
+      EXPECT_EQ(stats.swapText, r.formattedTotalSwapCost());
+      EXPECT_EQ(stats.grossPnlText, r.formattedTotalGrossPnl());
+      EXPECT_EQ(stats.costDragText, r.formattedCostDragPercent());
+      EXPECT_EQ(stats.totalFrictionText, r.formattedTotalTransactionCost());
+      EXPECT_EQ(stats.riskChips.size(), 18u);
+    }
+    const auto sides = MonteCarloLongShortSummary::fromReport(&r);
+    EXPECT_EQ(sides.longTrades + sides.shortTrades, static_cast<std::int64_t>(n));
+    if (n > 0) {
+      EXPECT_EQ(sides.longResultText, r.formattedNetPnlLong());
+      EXPECT_EQ(sides.shortResultText, r.formattedNetPnlShort());
+    }
+    EXPECT_EQ(MonteCarloPnlDistributionState::fromReport(&r).items.size(), r.pnlDistributionItems().size());
+    EXPECT_EQ(DistributionMomentsState::fromReport(r).badges[1].value, r.formattedSkewness());
+    const auto log = BacktesterTradeLogState::fromData(nullptr, &r);
+    EXPECT_EQ(log.totalTradeCount, r.totalTrades());
+    EXPECT_EQ(log.rows.size(), std::min<std::size_t>(n, 5));
+    const auto journal = TradeHistoryDialogState::fromTrades(r.trades());
+    EXPECT_EQ(journal.allItems.size(), n);
+    EXPECT_EQ(static_cast<std::int64_t>(journal.winItems.size()), r.profitableTradesCount());
+    EXPECT_EQ(static_cast<std::int64_t>(journal.lossItems.size()), r.losingTradesCount());
+    EXPECT_EQ(static_cast<std::int64_t>(journal.longItems.size()), r.longTradesCount());
+    EXPECT_EQ(static_cast<std::int64_t>(journal.shortItems.size()), r.shortTradesCount());
+  }
 }
 
 }  // namespace backtester_result_cards_test

@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QPointer>
+#include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -34,6 +37,7 @@
 #include "app/features/chart/presentation/chart_model_canvas.h"
 #include "domain/engine/simulation/backtest_run.h"
 #include "app/features/data_management/presentation/import_market_data_screen.h"
+#include "domain/analysis/monte_carlo_simulation.h"
 #include "domain/analysis/parameter_grid.h"
 #include "domain/core/json.h"
 #include "domain/history/local_candle_cache_service.h"
@@ -379,6 +383,23 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   };
   const auto shootAll = [&](const std::string& shot) {
     shoot(*screen, shot, [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
+    shootSizes(*screen, shot, [&](Language l) { screen->applyContext({l, &obsidianHybridStyle()}); });
+    // The shown tab's whole page at the narrower size, below the fold included.
+    const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+    if (dir == nullptr || *dir == '\0') return;
+    for (const auto language : {Language::en, Language::fr, Language::ru}) {
+      screen->applyContext({language, &obsidianHybridStyle()});
+      screen->resize(1280, 720);
+      QCoreApplication::processEvents();
+      for (const char* name : {"overviewPage", "chartPage", "monteCarloPage", "tradesPage", "robustnessPage", "optimizationPage"}) {
+        auto* page = screen->findChild<QWidget*>(QString::fromLatin1(name));
+        if (page == nullptr || !page->isVisible()) continue;
+        page->grab().save(QStringLiteral("%1/backtester_%2_page_%3.png")
+                              .arg(QString::fromUtf8(dir), qs(shot), qs(std::string(languageCode(language)))));
+      }
+    }
+    screen->applyContext({Language::en, &obsidianHybridStyle()});
+    QCoreApplication::processEvents();
   };
 
   // Overview: the key figures, both charts, the statistics, the rules and the newest five trades.
@@ -492,6 +513,17 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   auto* board = f.find<QTableWidget>("leaderboard");
   ASSERT_EQ(board->rowCount(), 12);
   shootAll("tab_optimization");
+  // The whole studio, the sensitivity tiles below the board included.
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+    for (const auto language : {Language::en, Language::fr, Language::ru}) {
+      screen->applyContext({language, &obsidianHybridStyle()});
+      QCoreApplication::processEvents();
+      screen->findChildren<QWidget*>(QStringLiteral("optimizationStudio")).back()->grab().save(
+          QStringLiteral("%1/backtester_optimization_studio_%2.png").arg(QString::fromUtf8(dir), qs(std::string(languageCode(language)))));
+    }
+    screen->applyContext({Language::en, &obsidianHybridStyle()});
+    QCoreApplication::processEvents();
+  }
   auto* apply = qobject_cast<QPushButton*>(board->cellWidget(3, 7));
   ASSERT_NE(apply, nullptr);
   QTest::mouseClick(apply, Qt::LeftButton);
@@ -650,6 +682,167 @@ TEST(TradeDetailsDialog, InitialStopLossIsTheStopTheTradeOpenedWith) {
     showTradeDetailsDialog(nullptr, *c.trade, 1, "USD", c.language);
     EXPECT_EQ(toStd(seen), c.shown);
   }
+}
+
+// A sweep result of `count` candidates, best first, each trading its own rank as profit.
+std::shared_ptr<const OptimizationResult> sweepOf(int count) {
+  auto result = std::make_shared<OptimizationResult>();
+  for (int i = 0; i < count; ++i) {
+    OptimizationCandidate c{{{"pyramiding", 1.0 + i % 4}, {"risk_reward_ratio", 0.5 + 0.125 * (i / 4)}},
+                            BacktestReport(10'000, {closedWith(0, 100.0 - i)}), static_cast<double>(count - i), i + 1, "", ""};
+    result->candidates.push_back(std::move(c));
+  }
+  result->minScore = 1.0;
+  result->maxScore = count;
+  return result;
+}
+
+// The newest board: a replaced one lingers, hidden, until the loop deletes it, and the new one is
+// shown on the loop's next turn.
+QTableWidget* shownBoard(QWidget& root) {
+  const auto boards = root.findChildren<QTableWidget*>(QStringLiteral("leaderboard"));
+  return boards.isEmpty() ? nullptr : boards.back();
+}
+
+int applyButtons(QTableWidget& board) {
+  int n = 0;
+  for (int r = 0; r < board.rowCount(); ++r) n += qobject_cast<QPushButton*>(board.cellWidget(r, 7)) != nullptr ? 1 : 0;
+  return n;
+}
+
+TEST(BacktesterResultTabs, ALongLeaderboardGetsEveryRowsOwnApplyOverLaterTurnsOfTheLoop) {
+  applyApplicationTheme(obsidianHybridStyle());
+  std::vector<int> applied;
+  BacktesterResultActions actions;
+  actions.runSweep = [](OptimizationObjective) {};
+  actions.applyCandidate = [&](const OptimizationCandidate& c) { applied.push_back(c.rank); };
+  BacktesterResultTabs tabs(new BacktesterKpiGrid(), std::move(actions));
+  BacktesterState s;
+  s.backtestReport = std::make_shared<const BacktestReport>(10'000, std::vector<Trade>{closedWith(0, 10), closedWith(1, -5)});
+  s.activeResultsTab = BacktesterResultsTab::optimization;
+  tabs.resize(1280, 900);
+  tabs.render(s, Language::en);
+  tabs.show();
+  QCoreApplication::processEvents();
+
+  struct Case {
+    int candidates;
+    // Buttons before the loop turns again: a short board is whole at once.
+    int atOnce;
+    std::vector<int> clicked;
+  };
+  for (const Case& c : {Case{12, 12, {0, 11}}, Case{20, 20, {19}}, Case{21, 20, {20}}, Case{100, 20, {0, 57, 99}}}) {
+    s.optimizationResult = sweepOf(c.candidates);
+    tabs.render(s, Language::en);
+    auto* board = shownBoard(tabs);
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(board->rowCount(), c.candidates);
+    EXPECT_EQ(applyButtons(*board), c.atOnce) << c.candidates;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return applyButtons(*board) == c.candidates; }, 5000)) << applyButtons(*board);
+    for (const int row : c.clicked) {
+      applied.clear();
+      QTest::mouseClick(qobject_cast<QPushButton*>(board->cellWidget(row, 7)), Qt::LeftButton);
+      // Each row adopts its own candidate, shown in its own row.
+      ASSERT_EQ(applied, (std::vector<int>{row + 1})) << c.candidates;
+      EXPECT_EQ(board->item(row, 0)->text().section(QLatin1Char('#'), 1).toInt(), row + 1);
+    }
+    // The tiles' map answers the best candidate's tooltip at its first tile.
+    QWidget* map = nullptr;
+    for (auto* w : tabs.findChildren<QWidget*>(QStringLiteral("sensitivityMap"))) map = w;
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return map->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    // As wide as the card and tall enough for every tile.
+    EXPECT_GT(map->width(), 6 * 110);
+    EXPECT_GE(map->height(), map->heightForWidth(map->width()));
+    EXPECT_GE(map->heightForWidth(map->width()), 72 * ((c.candidates + 5) / 6));
+    QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), map->mapToGlobal(QPoint(4, 4)));
+    QCoreApplication::sendEvent(map, &help);
+    EXPECT_EQ(toStd(QToolTip::text()), optimizationLeaderboard(*s.optimizationResult, "USD")[0].tooltip);
+    QToolTip::hideText();
+  }
+
+  // A newer result, or the language, replaces a board whose batches are still due: the old board
+  // gets no more buttons and the new one all of its own.
+  for (const Language l : {Language::en, Language::fr}) {
+    s.optimizationResult = sweepOf(100);
+    tabs.render(s, Language::en);
+    QPointer<QTableWidget> old = shownBoard(tabs);
+    ASSERT_TRUE(old);
+    if (l == Language::en) s.optimizationResult = sweepOf(60);
+    tabs.render(s, l);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !old; }, 5000));
+    QTableWidget* board = shownBoard(tabs);
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return applyButtons(*board) == board->rowCount(); }, 5000));
+    EXPECT_EQ(board->rowCount(), l == Language::en ? 60 : 100);
+    EXPECT_EQ(qobject_cast<QPushButton*>(board->cellWidget(board->rowCount() - 1, 7))->text(),
+              l == Language::en ? QStringLiteral("Apply") : QStringLiteral("Appliquer"));
+  }
+}
+
+TEST(BacktesterResultTabs, AMonteCarloStartAndResultRedrawOnlyTheCardsHead) {
+  applyApplicationTheme(obsidianHybridStyle());
+  BacktesterResultActions actions;
+  actions.runMonteCarlo = [] {};
+  BacktesterResultTabs tabs(new BacktesterKpiGrid(), std::move(actions));
+  BacktesterState s;
+  s.backtestReport = std::make_shared<const BacktestReport>(
+      10'000, std::vector<Trade>{closedWith(0, 10), closedWith(1, -5), closedWith(2, 30)});
+  s.activeResultsTab = BacktesterResultsTab::monteCarlo;
+  tabs.resize(1280, 900);
+  tabs.render(s, Language::en);
+  tabs.show();
+  QCoreApplication::processEvents();
+  const auto shown = [&](const char* name) {
+    for (auto* w : tabs.findChildren<QWidget*>(QString::fromLatin1(name))) {
+      if (w->isVisible()) return w;
+    }
+    return static_cast<QWidget*>(nullptr);
+  };
+  QPointer<QWidget> card = shown("monteCarloCard");
+  QPointer<QWidget> distribution = shown("distributionTitle");
+  ASSERT_TRUE(card && distribution);
+  ASSERT_NE(shown("runMonteCarlo"), nullptr);
+
+  const std::vector<double> pnls{10, -5, 30};
+  const MonteCarloResult result = MonteCarloSimulation::runWithPnls(MonteCarloConfig{}, pnls, 10'000);
+  const struct {
+    bool running;
+    int done;
+    bool withResult;
+    const char* part;
+  } steps[] = {{true, 0, false, "monteCarloProgress"}, {true, 500, false, "monteCarloProgress"}, {false, 1000, true, "fanChart"},
+               {true, 0, true, "monteCarloProgress"}, {false, 1000, true, "relaunchMonteCarlo"}};
+  for (const auto& step : steps) {
+    s.isRunningMonteCarlo = step.running;
+    s.monteCarloDone = step.done;
+    if (step.withResult) s.monteCarloResult = std::make_shared<const MonteCarloResult>(result);
+    tabs.render(s, Language::en);
+    QCoreApplication::processEvents();
+    EXPECT_NE(shown(step.part), nullptr) << step.part << " " << step.done;
+    EXPECT_EQ(shown("runMonteCarlo"), nullptr);
+    // The card and the report's distribution stay the same widgets.
+    EXPECT_EQ(shown("monteCarloCard"), card.data());
+    EXPECT_EQ(shown("distributionTitle"), distribution.data());
+    if (step.running) {
+      EXPECT_EQ(static_cast<QProgressBar*>(shown("monteCarloProgress"))->value(), step.done);
+      EXPECT_TRUE(static_cast<QLabel*>(shown("monteCarloDone"))->text().startsWith(QString::number(step.done)));
+    }
+  }
+  // The boxes read the result.
+  bool ruinShown = false;
+  for (auto* label : tabs.findChildren<QLabel*>(QStringLiteral("badgeValue"))) {
+    ruinShown |= label->isVisible() && toStd(label->text()) == monteCarloMetricBoxes(result, "USD")[0].value;
+  }
+  EXPECT_TRUE(ruinShown);
+  // A new report rebuilds the whole card.
+  s.backtestReport = std::make_shared<const BacktestReport>(10'000, std::vector<Trade>{closedWith(0, 1)});
+  s.monteCarloResult.reset();
+  tabs.render(s, Language::en);
+  QCoreApplication::processEvents();
+  EXPECT_NE(shown("monteCarloCard"), card.data());
+  EXPECT_NE(shown("runMonteCarlo"), nullptr);
 }
 
 }  // namespace backtester_screen_test
