@@ -230,6 +230,7 @@ WindowApplication& Program::open(const std::string& id, const StartArguments& ar
   window.chartSnapshotFiles = options_.chartSnapshotFiles;
   window.marketData = options_.marketData;
   window.historyHosts = options_.historyHosts;
+  window.videoSources = options_.videoSources;
   window.pickCandleFile = options_.pickCandleFile;
   window.backtesterPlatform = options_.backtesterPlatform;
   window.subWindow = arguments.multiWindow;
@@ -357,6 +358,9 @@ int runApp(int argc, char** argv) {
   // The downloader asks the same configured hosts as the charts, with its own longer time-outs.
   options.historyHosts.exchangeMirrors = options.marketData.history.exchangeAndFinance.exchangeMirrors;
   options.historyHosts.financeHosts = options.marketData.history.exchangeAndFinance.financeHosts;
+  // The video importer reads captions only from a configured caption service (docs/video-captions.md).
+  options.videoSources.captionService = config.get("CAPTION_SERVICE_URL");
+  if (auto oembed = config.get("VIDEO_OEMBED_URL"); !oembed.empty()) options.videoSources.oembed = oembed;
   const auto& env = environment.value();
   const std::string url = env.count("SUPABASE_URL") != 0 ? env.at("SUPABASE_URL") : config.supabaseUrl();
   const std::string key = env.count("SUPABASE_ANON_KEY") != 0 ? env.at("SUPABASE_ANON_KEY") : config.supabaseAnonKey();

@@ -15,6 +15,7 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/window/startup.h"
+#include "app/features/ai/data/video_transcript_source.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "domain/history/historical_data_downloader_service.h"
 #include "app/core/windows/window_host.h"
@@ -47,6 +48,8 @@ class Program {
     // The market-data services' hosts of every window (the real ones by default).
     MarketDataHosts marketData;
     HistoricalDataHosts historyHosts;
+    // The video importer's caption service and oEmbed host.
+    VideoSourceHosts videoSources;
     // Picks a candle file to import (the desktop's open dialog when absent).
     std::function<std::optional<std::filesystem::path>()> pickCandleFile;
     // Where the backtester saves its exports (the desktop's save dialog when absent).

@@ -45,6 +45,8 @@
 #include "app/features/ai/presentation/ai_instructions_tab.h"
 #include "app/features/ai/presentation/ai_manager_texts.h"
 #include "app/features/ai/presentation/ai_pages.h"
+#include "app/features/ai/application/video_import_controller.h"
+#include "app/features/ai/presentation/video_importer_screen.h"
 #include "app/features/strategies/application/strategy_hub_controller.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
 #include "app/core/widgets/app_theme.h"
@@ -241,6 +243,7 @@ WindowApplication::WindowApplication(Options options)
   if (subWindowSetup) overrides.insert(overrides.end(), subWindowSetup->overrides.begin(), subWindowSetup->overrides.end());
   overrides.push_back(preferencesProvider.overrideWithValue(options.preferences));
   overrides.push_back(historyPlatformProvider.overrideWithValue(historyPlatform(options.historyHosts, options.pickCandleFile)));
+  videoSources_ = options.videoSources;
   overrides.push_back(backtesterPlatformProvider.overrideWithValue(
       options.backtesterPlatform ? options.backtesterPlatform : backtesterPlatform()));
   overrides.push_back(strategyFileDialogsProvider.overrideWithValue(
@@ -478,6 +481,8 @@ WindowApplication::~WindowApplication() {
   tourSubscription_.close();
   unreadSubscription_.close();
   window_.reset();
+  videoImport_.reset();
+  videoSource_.reset();
   errorRegistration_.reset();
   positionsWiring_.reset();
   container_.reset();
@@ -516,6 +521,7 @@ void WindowApplication::addPages() {
     });
   };
   ai.copilot = [this] { return copilotDeps(); };
+  ai.importer = [this](QWidget* parent) { return videoImporter(parent); };
   registerAiPages(pages, std::move(ai));
   registerBacktesterPages(
       pages, *container_,
@@ -671,6 +677,62 @@ AiCopilotDeps WindowApplication::copilotDeps() {
   deps.openKeyDialog = [this](QWidget* host, const ScreenContext& context) { showAiKeyDialog(host, aiKeys(), context); };
   deps.engine = container_->read(selectedAiEngineProvider);
   return deps;
+}
+
+Screen* WindowApplication::videoImporter(QWidget* parent) {
+  if (!videoImport_) {
+    videoSource_ = std::make_unique<VideoTranscriptSource>(
+        loop_, [this](HttpRequest request, std::function<void(Outcome<HttpResponse>)> done) {
+          transport_->send(std::move(request), std::move(done));
+        },
+        videoSources_);
+    VideoImportDeps deps;
+    deps.loop = &loop_;
+    deps.extractTranscript = [this](const std::string& link, std::function<void(TranscriptResult)> done) {
+      videoSource_->extractTranscript(link, std::move(done));
+    };
+    auto repository = container_->read(aiStrategyRepositoryProvider);
+    deps.sendChat = [repository](const std::vector<AiStrategyRepository::ChatTurn>& history, const std::string& model,
+                                 const std::optional<std::string>& key, const std::string& provider,
+                                 const std::optional<std::string>& locale, Completion<Json> done) {
+      repository->sendChatActivity(history, model, key, provider, locale, std::move(done));
+    };
+    deps.keys = [this] {
+      AiKeysView view;
+      view.keys = aiKeys().allKeys();
+      view.activeProvider = aiKeys().activeProvider();
+      return view;
+    };
+    auto engine = container_->read(selectedAiEngineProvider);
+    deps.model = [this, engine] {
+      AiKeysView view;
+      view.keys = aiKeys().allKeys();
+      view.activeProvider = aiKeys().activeProvider();
+      return engine->resolve(view);
+    };
+    deps.userId = [this] { return services_->auth().currentUserId(); };
+    deps.save = [this](const StrategyByMarket& strategy, Completion<StrategyByMarket> done) {
+      container_->read(strategyByMarketServiceProvider)->createStrategyByMarket(strategy, [done = std::move(done)](Result<StrategyByMarket> saved) {
+        if (saved) return done(Outcome<StrategyByMarket>::success(saved.value()));
+        std::exception_ptr error;
+        try {
+          saved.error()->raise();
+        } catch (...) {
+          error = std::current_exception();
+        }
+        done(Outcome<StrategyByMarket>::failure(error));
+      });
+    };
+    deps.openEditor = [this](const std::string& id) { router_->go("/strategy-builder?strategyId=" + percentEncode(id)); };
+    deps.openLocation = [this](const std::string& location) { router_->go(location); };
+    videoImport_ = std::make_shared<VideoImportController>(std::move(deps));
+  }
+  VideoImporterDeps deps;
+  deps.controller = videoImport_;
+  deps.keys = &aiKeys();
+  deps.engine = container_->read(selectedAiEngineProvider);
+  deps.openKeyDialog = [this](QWidget* host, const ScreenContext& context) { showAiKeyDialog(host, aiKeys(), context); };
+  return new VideoImporterScreen(std::move(deps), parent);
 }
 
 SettingsTab::Tiles WindowApplication::settingsTiles() {

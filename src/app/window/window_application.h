@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/features/ai/data/video_transcript_source.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/strategies/application/strategy_backup_service.h"
 #include "app/features/navigation/domain/root_gates.h"
@@ -45,6 +46,7 @@ struct BacktesterPlatform;
 class HttpSender;
 class OVHttpService;
 class HttpTransport;
+class VideoImportController;
 class NetworkInterfaceMonitor;
 class NetworkStatusOverlay;
 class NetworkThread;
@@ -103,6 +105,8 @@ class WindowApplication {
     // hosts (history and market search).
     MarketDataHosts marketData;
     HistoricalDataHosts historyHosts;
+    // The caption service (none by default) and the oEmbed host of the video importer.
+    VideoSourceHosts videoSources;
     // Picks a candle file to import (the desktop's open dialog when absent).
     std::function<std::optional<std::filesystem::path>()> pickCandleFile;
   };
@@ -157,6 +161,8 @@ class WindowApplication {
   UserAiKeys& aiKeys();
   // The parts of one new copilot conversation.
   AiCopilotDeps copilotDeps();
+  // The video importer's screen over the window's one importer (made on first use).
+  Screen* videoImporter(QWidget* parent);
   std::shared_ptr<HistoryPlatform> historyPlatform(const HistoricalDataHosts& hosts,
                                                    std::function<std::optional<std::filesystem::path>()> pick);
   std::shared_ptr<BacktesterPlatform> backtesterPlatform();
@@ -186,6 +192,10 @@ class WindowApplication {
   std::unique_ptr<SessionKeeper> sessionKeeper_;
   std::unique_ptr<RunnerRepository> runners_;
   std::unique_ptr<UserAiKeys> aiKeys_;
+  VideoSourceHosts videoSources_;
+  std::unique_ptr<VideoTranscriptSource> videoSource_;
+  // Lives as long as the window, so leaving the hub loses neither a running import nor its result.
+  std::shared_ptr<VideoImportController> videoImport_;
   std::unique_ptr<ApiTelemetry> crashSink_;
   std::unique_ptr<UiCrashTelemetry> telemetry_;
   std::unique_ptr<TelemetryProviderObserver> telemetryObserver_;

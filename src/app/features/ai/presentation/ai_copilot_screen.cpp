@@ -121,11 +121,18 @@ QRect ChatMessageDelegate::buttonRect(const QRect& row, const QString& text, boo
 QSize ChatMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QString text = index.data(Qt::DisplayRole).toString();
   const bool mine = index.data(ChatMessagesModel::roleRole).toString() == QStringLiteral("user");
+  const bool hasStrategy = !index.data(ChatMessagesModel::strategyIdRole).toString().isEmpty();
   const QRect row(0, 0, std::max(320, option.rect.width()), 0);
+  const QString key = QString::number(row.width()) + QLatin1Char(mine ? 'u' : 'm') + QLatin1Char(hasStrategy ? 's' : '-') +
+                      option.font.key() + QChar(0x1F) + text;
+  if (const auto hit = sizes_.constFind(key); hit != sizes_.constEnd()) return *hit;
   const QRect t = textRect(row, text, mine, option.font);
   int height = t.height() + 3 * kPad + QFontMetrics(option.font).height();
-  if (!index.data(ChatMessagesModel::strategyIdRole).toString().isEmpty()) height += kButtonHeight + kPad;
-  return QSize(row.width(), height + kPad);
+  if (hasStrategy) height += kButtonHeight + kPad;
+  const QSize size(row.width(), height + kPad);
+  if (sizes_.size() > 8192) sizes_.clear();
+  sizes_.insert(key, size);
+  return size;
 }
 
 void ChatMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

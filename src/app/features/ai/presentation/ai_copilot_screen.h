@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
+#include <QHash>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,9 @@ class ChatMessageDelegate : public QStyledItemDelegate {
   static QRect buttonRect(const QRect& row, const QString& text, bool mine, const QFont& font);
 
  private:
+  // Heights by text, role, width and font: the list lays out every row again when one is added,
+  // and shaping 500 wrapped texts took most of an append.
+  mutable QHash<QString, QSize> sizes_;
   std::function<void(const std::string&)> open_;
   Language language_ = Language::en;
 };

@@ -10,7 +10,7 @@ void registerAiPages(PageRegistry& pages, AiPagesDeps deps) {
     const bool copilot = match.location.queryValue("mode") == std::optional<std::string>("copilot");
     return new StrategyHubTab(deps.listTab(), [deps](QWidget* parent) -> Screen* {
       return new AiCopilotScreen(deps.copilot(), parent);
-    }, copilot);
+    }, copilot, nullptr, deps.importer);
   });
 }
 

@@ -17,6 +17,8 @@ struct AiPagesDeps {
   std::function<Screen*()> listTab;
   // A copilot for a new conversation (its `chat` set).
   std::function<AiCopilotDeps()> copilot;
+  // The video importer (the window's one controller); none: no importer tab.
+  std::function<Screen*(QWidget* parent)> importer;
 };
 
 void registerAiPages(PageRegistry& pages, AiPagesDeps deps);

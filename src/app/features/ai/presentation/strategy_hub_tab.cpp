@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/widgets/qt_text.h"
+#include "app/features/ai/presentation/video_importer_texts.h"
 
 namespace zedevid {
 
@@ -17,8 +18,8 @@ inline constexpr Tr kCreateWithAi{"Create with AI", "Créer avec l'IA", "Соз�
 }  // namespace
 
 StrategyHubTab::StrategyHubTab(Screen* list, std::function<Screen*(QWidget*)> makeCopilot, bool copilotFirst,
-                               QWidget* parent)
-    : Screen(parent), list_(list), makeCopilot_(std::move(makeCopilot)) {
+                               QWidget* parent, std::function<Screen*(QWidget*)> makeImporter)
+    : Screen(parent), list_(list), makeCopilot_(std::move(makeCopilot)), makeImporter_(std::move(makeImporter)) {
   setObjectName(QStringLiteral("strategyHubTab"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -27,6 +28,7 @@ StrategyHubTab::StrategyHubTab(Screen* list, std::function<Screen*(QWidget*)> ma
   tabs_->setObjectName(QStringLiteral("strategyHubTabs"));
   tabs_->addTab(QString());
   tabs_->addTab(QString());
+  if (makeImporter_) tabs_->addTab(QString());
   header->addWidget(tabs_);
   header->addStretch(1);
   createWithAi_ = new QPushButton(this);
@@ -39,6 +41,7 @@ StrategyHubTab::StrategyHubTab(Screen* list, std::function<Screen*(QWidget*)> ma
   column->addWidget(pages_, 1);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int at) {
     if (at == 1) return showCopilot();
+    if (at == 2) return showImporter();
     pages_->setCurrentWidget(list_);
   });
   connect(createWithAi_, &QPushButton::clicked, this, [this] { showCopilot(); });
@@ -56,11 +59,23 @@ void StrategyHubTab::showCopilot() {
   if (tabs_->currentIndex() != 1) tabs_->setCurrentIndex(1);
 }
 
+void StrategyHubTab::showImporter() {
+  if (!makeImporter_) return;
+  if (!importer_) {
+    importer_ = makeImporter_(pages_);
+    pages_->addWidget(importer_);
+    if (contextSet_) importer_->applyContext(context_);
+  }
+  pages_->setCurrentWidget(importer_);
+  if (tabs_->currentIndex() != 2) tabs_->setCurrentIndex(2);
+}
+
 void StrategyHubTab::applyContext(const ScreenContext& context) {
   context_ = context;
   contextSet_ = true;
   list_->applyContext(context);
   if (copilot_) copilot_->applyContext(context);
+  if (importer_) importer_->applyContext(context);
   render();
 }
 
@@ -68,6 +83,7 @@ void StrategyHubTab::render() {
   const Language l = context_.language;
   tabs_->setTabText(0, qs(kMyStrategies.in(l)));
   tabs_->setTabText(1, qs(kCopilot.in(l)));
+  if (makeImporter_) tabs_->setTabText(2, qs(video_importer_texts::kTab.in(l)));
   createWithAi_->setText(qs(kCreateWithAi.in(l)));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The strategy hub: the list of the user's strategies and the AI copilot conversation as two tabs,
-// with "Create with AI" over the list. The copilot tab is built when first shown.
+// The strategy hub: the list of the user's strategies, the AI copilot conversation and the video
+// importer as tabs, with "Create with AI" over the list. The copilot and importer tabs are built when
+// first shown.
 
 #include <functional>
 
@@ -18,16 +19,19 @@ class StrategyHubTab : public Screen {
   // `list`: the list tab; `makeCopilot`: builds the conversation; `copilotFirst`: open on it
   // ("?mode=copilot").
   StrategyHubTab(Screen* list, std::function<Screen*(QWidget* parent)> makeCopilot, bool copilotFirst,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, std::function<Screen*(QWidget* parent)> makeImporter = nullptr);
   void applyContext(const ScreenContext& context) override;
   void showCopilot();
+  void showImporter();
 
  private:
   void render();
 
   Screen* list_;
   Screen* copilot_ = nullptr;
+  Screen* importer_ = nullptr;
   std::function<Screen*(QWidget*)> makeCopilot_;
+  std::function<Screen*(QWidget*)> makeImporter_;
   ScreenContext context_;
   bool contextSet_ = false;
   QTabBar* tabs_;
