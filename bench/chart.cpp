@@ -79,10 +79,24 @@ class PushStreaming final : public IMarketStreamingRepository {
   std::shared_ptr<PushFeed> feed;
 };
 
+// Ten moving averages of lengths 5, 10, .. 50: ten curves on the price panel.
+std::vector<IndicatorSettings> tenAverages() {
+  std::vector<IndicatorSettings> out;
+  for (int c = 0; c < 10; ++c) {
+    auto inputs = IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::exponentialMovingAverage);
+    for (auto& input : inputs) {
+      if (input.title() == "length") input.updateValue(InputValue(std::int64_t{5 * (c + 1)}));
+    }
+    out.push_back(IndicatorSettings::createDefault(c + 1, IndicatorName::exponentialMovingAverage, std::move(inputs)));
+  }
+  return out;
+}
+
 struct LoadedChart {
-  explicit LoadedChart(int bars) {
+  explicit LoadedChart(int bars, std::vector<IndicatorSettings> indicators = {}) {
     ChartParams params;
     params.epic = "BTCUSDT";
+    params.indicators = std::move(indicators);
     ChartController::Platform platform;
     platform.loop = &loop;
     platform.history = history;
@@ -166,6 +180,23 @@ void BM_LiveCandleOnFiftyThousandBars(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(chart.controller->chart()->data().rowCount());
 }
 BENCHMARK(BM_LiveCandleOnFiftyThousandBars)->Unit(benchmark::kMicrosecond);
+
+// The same with ten indicator curves computed over the feed: the event, the indicators' newest
+// values, the rows and the markers.
+void BM_LiveCandleOnFiftyThousandBarsTenCurves(benchmark::State& state) {
+  LoadedChart chart(50'000, tenAverages());
+  const Candle newest = chart.candles.back();
+  double close = newest.close();
+  for (auto _ : state) {
+    close *= 1.0001;
+    const Candle tick(newest.openTime(), newest.closeTime(), newest.open(), std::max(newest.high(), close),
+                      std::min(newest.low(), close), close, 12);
+    chart.streaming->feed->stream_.add(ChartStreamEvent(NewCandleEvent{CandleResponse(tick)}));
+    chart.loop.runPending();
+  }
+  state.counters["series"] = static_cast<double>(chart.controller->chart()->data().seriesCount());
+}
+BENCHMARK(BM_LiveCandleOnFiftyThousandBarsTenCurves)->Unit(benchmark::kMicrosecond);
 
 void paintBench(benchmark::State& state, double visibleBars) {
   auto chart = tenCurveChart(50'000);
