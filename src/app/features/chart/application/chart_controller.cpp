@@ -327,6 +327,8 @@ bool ChartController::mergeRepairCandles(std::vector<Candle> candles, const Date
   }
   if (kept.empty()) return false;
   feed_.mergeCandles(kept);
+  // The merge announces nothing: whoever reads the feed by index starts again.
+  historyReplaced_.emit(true);
   return true;
 }
 

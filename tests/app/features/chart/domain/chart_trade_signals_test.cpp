@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/features/chart/domain/chart_renderer.h"
 #include "app/features/chart/domain/strategy_indicator_merge.h"
 #include "domain/engine/trade_controller.h"
 
@@ -197,6 +198,64 @@ TEST(TradeSignalsOverlay, ARefusedEntryShowsARedPlusWithItsReasonAndNoEntryLevel
   EXPECT_FALSE(f.shape(graphs, kBuyLevelSignals, 2));
   // The live refusal without a signal there marks no candle, and hides no level either.
   EXPECT_FALSE(f.shape(graphs, kSellCandleSignals, 4));
+}
+
+class RecordingRenderer final : public ChartRenderer {
+ public:
+  struct Polygon {
+    std::vector<Point2> points;
+    std::uint32_t argb;
+  };
+  void fillRect(const Rect&, std::uint32_t) override {}
+  void strokeRect(const Rect&, const StrokeStyle&) override {}
+  void line(Point2 a, Point2 b, const StrokeStyle& s) override { lines.push_back({{a, b}, s.argb}); }
+  void polyline(std::span<const Point2>, const StrokeStyle&) override {}
+  void fillPolygon(std::span<const Point2> points, std::uint32_t argb) override {
+    polygons.push_back({{points.begin(), points.end()}, argb});
+  }
+  void text(Point2, std::string_view t, const TextStyle&) override { texts.emplace_back(t); }
+  void setClip(std::optional<Rect>) override {}
+  std::vector<Polygon> polygons;
+  std::vector<Polygon> lines;
+  std::vector<std::string> texts;
+};
+
+class FixedWidth final : public TextMeasurer {
+ public:
+  double width(std::string_view text, const TextStyle&) const override { return 6.0 * static_cast<double>(text.size()); }
+  double height(const TextStyle&) const override { return 10; }
+};
+
+TEST(TradeSignalsOverlay, ThePainterAsksEachVisibleBarAndPlacesSignalsAtTheEntryAndUnderTheLow) {
+  SignalsFixture f;
+  f.controller.historicalClosedTrades().push_back(trade("s1", DealDirection::BUY, T(2), 104.25, "EMA cross"));
+  f.signals.rebuildLookupMaps();
+  Chart chart(f.data, std::make_shared<AnnotationList>());
+  Panel main;
+  main.id = "panel_main";
+  main.timeAxis = true;
+  main.graphs = f.signals.buildGraphs(f.data);
+  chart.panels().push_back(std::move(main));
+  chart.layout({0, 0, 668, 430});
+  chart.panels()[0].valueViewport.setRange({95, 115});
+  chart.pointViewport().setRange({-1, static_cast<double>(kBars + kPlaceholders)}, false);
+  RecordingRenderer r;
+  paintChart(chart, r, FixedWidth());
+
+  const Rect& g = chart.panels()[0].graphArea;
+  const ValueRange values{95, 115};
+  std::vector<RecordingRenderer::Polygon> blue;
+  for (const auto& p : r.polygons) {
+    if (p.argb == kSignalBlue) blue.push_back(p);
+  }
+  ASSERT_EQ(blue.size(), 2u) << "the entry level and the signal under bar 3, nothing else";
+  const double entryY = valueToY(104.25, values, g.top, g.height);
+  const double underLowY = valueToY(f.feed[3].low(), values, g.top, g.height) + 4;
+  EXPECT_NEAR(blue[0].points[0].y, entryY, 1e-9);
+  EXPECT_NEAR(blue[1].points[0].y, underLowY, 1e-9);
+  EXPECT_NEAR(blue[0].points[0].x, blue[1].points[0].x, 1e-9) << "both on bar 3";
+  // These shapes carry their text without painting it.
+  for (const auto& t : r.texts) EXPECT_NE(t, "Long");
 }
 
 TEST(TradeSignalsOverlay, OlderBarAnswersStayUntilTheCachesAreCleared) {
