@@ -118,7 +118,7 @@ struct LoadedChart {
 
 // A chart of `bars` rows with OHLC and ten curves, as the engine lays out a main panel with ten
 // indicator lines.
-std::shared_ptr<chart::Chart> tenCurveChart(int bars) {
+std::shared_ptr<chart::Chart> tenCurveChart(int bars, double curveWidth = 1.5) {
   std::vector<chart::SeriesProperty> props = {{"open", "Open", 2}, {"high", "High", 2}, {"low", "Low", 2},
                                               {"close", "Close", 2}, {"volume", "Volume", 0}};
   for (int c = 0; c < 10; ++c) props.push_back({std::to_string(c) + "_EMA", "EMA", 2});
@@ -152,7 +152,7 @@ std::shared_ptr<chart::Chart> tenCurveChart(int bars) {
     line.id = std::to_string(c) + "_EMA";
     line.kind = chart::GraphKind::line;
     line.seriesKeys = {line.id};
-    line.stroke = chart::StrokeStyle{0xFF000000u | (0x202020u * static_cast<std::uint32_t>(c + 1)), 1.5, {}};
+    line.stroke = chart::StrokeStyle{0xFF000000u | (0x202020u * static_cast<std::uint32_t>(c + 1)), curveWidth, {}};
     main.graphs.push_back(line);
   }
   auto marker = std::make_shared<chart::ValueAxisMarker>();
@@ -198,8 +198,8 @@ void BM_LiveCandleOnFiftyThousandBarsTenCurves(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveCandleOnFiftyThousandBarsTenCurves)->Unit(benchmark::kMicrosecond);
 
-void paintBench(benchmark::State& state, double visibleBars) {
-  auto chart = tenCurveChart(50'000);
+void paintBench(benchmark::State& state, double visibleBars, double curveWidth = 1.5) {
+  auto chart = tenCurveChart(50'000, curveWidth);
   chart->pointViewport().setRange({50'000 - visibleBars, 50'000 + 5}, false);
   chart->autoScale();
   QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
@@ -216,6 +216,11 @@ BENCHMARK(BM_PaintTwoThousandBarsTenCurves)->Unit(benchmark::kMillisecond);
 
 void BM_PaintFiftyThousandBarsZoomedOut(benchmark::State& state) { paintBench(state, 50'000); }
 BENCHMARK(BM_PaintFiftyThousandBarsZoomedOut)->Unit(benchmark::kMillisecond);
+
+// Ten curves three pixels wide with one bar per pixel column: every column holds one point of
+// each curve, the densest case the segment painter meets before it reduces columns.
+void BM_PaintThickCurvesOnePixelPerBar(benchmark::State& state) { paintBench(state, 1'850, 3.0); }
+BENCHMARK(BM_PaintThickCurvesOnePixelPerBar)->Unit(benchmark::kMillisecond);
 
 void BM_ReassemblyFiftyThousandBars(benchmark::State& state) {
   LoadedChart chart(50'000);

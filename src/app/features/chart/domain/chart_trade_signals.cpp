@@ -8,6 +8,12 @@
 
 namespace zedevid::chart {
 
+namespace {
+// The marks' sizes are half-extents; the painter takes whole pixels.
+constexpr double kSmallMark = 2 * 4;
+constexpr double kLargeMark = 2 * 6;
+}  // namespace
+
 bool tradesOverlayGateOpen(bool showSignals, const std::optional<SignalPanels>& workspace) {
   return showSignals && workspace && (workspace->builder || workspace->view || workspace->report);
 }
@@ -199,7 +205,7 @@ std::vector<Graph> TradeSignals::buildGraphs(std::shared_ptr<const ChartDataSour
       s.type = buy ? ShapeType::triangleUp : ShapeType::triangleDown;
       s.argb = s.textArgb = buy ? kSignalBlue : kSignalRed;
       s.text = buy ? "Long" : "Short";
-      s.size = 4;
+      s.size = kSmallMark;
       return s;
     };
     return g;
@@ -220,11 +226,11 @@ std::vector<Graph> TradeSignals::buildGraphs(std::shared_ptr<const ChartDataSour
         s.type = ShapeType::plus;
         s.argb = s.textArgb = kSignalRed;
         s.text = reason->name;
-        s.size = 6;
+        s.size = kLargeMark;
       } else {
         s.type = buy ? ShapeType::triangleUp : ShapeType::triangleDown;
         s.argb = s.textArgb = buy ? kSignalBlue : kSignalRed;
-        s.size = 4;
+        s.size = kSmallMark;
       }
       return s;
     };
@@ -248,7 +254,7 @@ std::vector<Graph> TradeSignals::buildGraphs(std::shared_ptr<const ChartDataSour
     s.type = ShapeType::cross;
     s.argb = s.textArgb = kSignalPurple;
     s.text = "Close";
-    s.size = 6;
+    s.size = kLargeMark;
     return s;
   };
   graphs.push_back(std::move(close));

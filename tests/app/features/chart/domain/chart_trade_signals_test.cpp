@@ -117,7 +117,7 @@ TEST(TradeSignalsOverlay, ASimulatedTradeMarksTheBarItWasDecidedOnAndItsClose) {
   EXPECT_EQ(level->value, 104.25);
   EXPECT_EQ(level->text, "Long");
   EXPECT_EQ(level->argb, kSignalBlue);
-  EXPECT_EQ(level->size, 4);
+  EXPECT_EQ(level->size, 8);
   EXPECT_FALSE(f.shape(graphs, kBuyLevelSignals, 2));
   EXPECT_FALSE(f.shape(graphs, kSellLevelSignals, 3));
 
@@ -194,7 +194,7 @@ TEST(TradeSignalsOverlay, ARefusedEntryShowsARedPlusWithItsReasonAndNoEntryLevel
   EXPECT_EQ(plus->type, ShapeType::plus);
   EXPECT_EQ(plus->argb, kSignalRed);
   EXPECT_EQ(plus->text, "RSI dip");
-  EXPECT_EQ(plus->size, 6);
+  EXPECT_EQ(plus->size, 12);
   EXPECT_FALSE(f.shape(graphs, kBuyLevelSignals, 2));
   // The live refusal without a signal there marks no candle, and hides no level either.
   EXPECT_FALSE(f.shape(graphs, kSellCandleSignals, 4));
