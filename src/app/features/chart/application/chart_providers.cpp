@@ -7,6 +7,7 @@
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
+#include "domain/logging/app_log.h"
 
 namespace zedevid {
 
@@ -56,6 +57,14 @@ void attachStrategy(ProviderContainer& container, EventLoop& loop, const std::sh
     } catch (const std::exception&) {
     }
     return std::nullopt;
+  };
+  context.saveTriggerFunctions = [c](const std::string& strategyId, const std::vector<TriggerFunctionString>& functions) {
+    Json list = Json::array();
+    for (const TriggerFunctionString& t : functions) list.push_back(t.toMap());
+    c->read(myStrategyRepositoryProvider)
+        ->updateStrategyByMarketByField(strategyId, {"trigger_functions", std::move(list)}, [strategyId](std::exception_ptr error) {
+          if (error) AppLog::e("Error saving trigger functions for " + strategyId, "ChartTradeControllerMixin");
+        });
   };
   struct Attached {
     std::unique_ptr<ChartStrategyBinding> binding;

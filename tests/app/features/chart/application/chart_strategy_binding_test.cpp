@@ -208,6 +208,27 @@ TEST(ChartStrategyBinding, TheOverlayIsBuiltOnlyBehindTheGateAndMarksTheSimulate
   for (const auto& id : b.priceGraphIds()) EXPECT_NE(id.rfind("strategy_", 0), 0u) << id;
 }
 
+TEST(ChartStrategyBinding, AStrategyThatStartsRunningSetsTheControllersTradingFlagInPlace) {
+  BindingFixture b;
+  b.loadAndSettle();
+  Json map = exampleMap();
+  map["id"] = "S1";
+  map["status"] = "stopped";
+  b.binding->updateStrategy(StrategyByMarket::fromMap(map));
+  b.settle();
+  TradeController* c = b.binding->tradeController();
+  ASSERT_NE(c, nullptr);
+  EXPECT_FALSE(c->tradingActive());
+  int announcements = 0;
+  auto sub = c->onChange().listen([&](const ControllerChanged&) { ++announcements; });
+  map["status"] = "running";
+  b.binding->updateStrategy(StrategyByMarket::fromMap(map));
+  EXPECT_EQ(b.binding->tradeController(), c);
+  EXPECT_TRUE(c->tradingActive());
+  EXPECT_GT(announcements, 0);
+  b.settle();
+}
+
 TEST(ChartStrategyBinding, PositionsReplaceTheLiveTradesButAnEmptyListKeepsThem) {
   BindingFixture b;
   b.loadAndSettle();
