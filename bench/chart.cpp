@@ -79,10 +79,24 @@ class PushStreaming final : public IMarketStreamingRepository {
   std::shared_ptr<PushFeed> feed;
 };
 
+// Ten moving averages of lengths 5, 10, .. 50: ten curves on the price panel.
+std::vector<IndicatorSettings> tenAverages() {
+  std::vector<IndicatorSettings> out;
+  for (int c = 0; c < 10; ++c) {
+    auto inputs = IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::exponentialMovingAverage);
+    for (auto& input : inputs) {
+      if (input.title() == "length") input.updateValue(InputValue(std::int64_t{5 * (c + 1)}));
+    }
+    out.push_back(IndicatorSettings::createDefault(c + 1, IndicatorName::exponentialMovingAverage, std::move(inputs)));
+  }
+  return out;
+}
+
 struct LoadedChart {
-  explicit LoadedChart(int bars) {
+  explicit LoadedChart(int bars, std::vector<IndicatorSettings> indicators = {}) {
     ChartParams params;
     params.epic = "BTCUSDT";
+    params.indicators = std::move(indicators);
     ChartController::Platform platform;
     platform.loop = &loop;
     platform.history = history;
@@ -104,7 +118,7 @@ struct LoadedChart {
 
 // A chart of `bars` rows with OHLC and ten curves, as the engine lays out a main panel with ten
 // indicator lines.
-std::shared_ptr<chart::Chart> tenCurveChart(int bars) {
+std::shared_ptr<chart::Chart> tenCurveChart(int bars, double curveWidth = 1.5) {
   std::vector<chart::SeriesProperty> props = {{"open", "Open", 2}, {"high", "High", 2}, {"low", "Low", 2},
                                               {"close", "Close", 2}, {"volume", "Volume", 0}};
   for (int c = 0; c < 10; ++c) props.push_back({std::to_string(c) + "_EMA", "EMA", 2});
@@ -138,7 +152,7 @@ std::shared_ptr<chart::Chart> tenCurveChart(int bars) {
     line.id = std::to_string(c) + "_EMA";
     line.kind = chart::GraphKind::line;
     line.seriesKeys = {line.id};
-    line.stroke = chart::StrokeStyle{0xFF000000u | (0x202020u * static_cast<std::uint32_t>(c + 1)), 1.5, {}};
+    line.stroke = chart::StrokeStyle{0xFF000000u | (0x202020u * static_cast<std::uint32_t>(c + 1)), curveWidth, {}};
     main.graphs.push_back(line);
   }
   auto marker = std::make_shared<chart::ValueAxisMarker>();
@@ -167,8 +181,25 @@ void BM_LiveCandleOnFiftyThousandBars(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveCandleOnFiftyThousandBars)->Unit(benchmark::kMicrosecond);
 
-void paintBench(benchmark::State& state, double visibleBars) {
-  auto chart = tenCurveChart(50'000);
+// The same with ten indicator curves computed over the feed: the event, the indicators' newest
+// values, the rows and the markers.
+void BM_LiveCandleOnFiftyThousandBarsTenCurves(benchmark::State& state) {
+  LoadedChart chart(50'000, tenAverages());
+  const Candle newest = chart.candles.back();
+  double close = newest.close();
+  for (auto _ : state) {
+    close *= 1.0001;
+    const Candle tick(newest.openTime(), newest.closeTime(), newest.open(), std::max(newest.high(), close),
+                      std::min(newest.low(), close), close, 12);
+    chart.streaming->feed->stream_.add(ChartStreamEvent(NewCandleEvent{CandleResponse(tick)}));
+    chart.loop.runPending();
+  }
+  state.counters["series"] = static_cast<double>(chart.controller->chart()->data().seriesCount());
+}
+BENCHMARK(BM_LiveCandleOnFiftyThousandBarsTenCurves)->Unit(benchmark::kMicrosecond);
+
+void paintBench(benchmark::State& state, double visibleBars, double curveWidth = 1.5) {
+  auto chart = tenCurveChart(50'000, curveWidth);
   chart->pointViewport().setRange({50'000 - visibleBars, 50'000 + 5}, false);
   chart->autoScale();
   QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
@@ -185,6 +216,11 @@ BENCHMARK(BM_PaintTwoThousandBarsTenCurves)->Unit(benchmark::kMillisecond);
 
 void BM_PaintFiftyThousandBarsZoomedOut(benchmark::State& state) { paintBench(state, 50'000); }
 BENCHMARK(BM_PaintFiftyThousandBarsZoomedOut)->Unit(benchmark::kMillisecond);
+
+// Ten curves three pixels wide with one bar per pixel column: every column holds one point of
+// each curve, the densest case the segment painter meets before it reduces columns.
+void BM_PaintThickCurvesOnePixelPerBar(benchmark::State& state) { paintBench(state, 1'850, 3.0); }
+BENCHMARK(BM_PaintThickCurvesOnePixelPerBar)->Unit(benchmark::kMillisecond);
 
 void BM_ReassemblyFiftyThousandBars(benchmark::State& state) {
   LoadedChart chart(50'000);

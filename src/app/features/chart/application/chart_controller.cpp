@@ -10,6 +10,7 @@
 #include "app/features/chart/domain/chart_formats.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "domain/logging/app_log.h"
+#include "domain/models/chart/resolution_row_code.h"
 
 namespace zedevid {
 
@@ -161,7 +162,8 @@ void ChartController::start() {
           if (isCandleValid(c)) valid.push_back(c);
         }
         feed_.addAll(valid);
-        indicators_.init(feed_, params_.indicators);
+        ensureTimeframeFeeds(params_.indicators);
+        indicators_.init(feed_, params_.indicators, timeframeFeedMap());
         // A changed indicator is swapped at once, so the curves are read again right away: the
         // old curve list would point at indicators the handler has just released.
         indicatorsChanged_ = indicators_.onIndicatorsChanged().listen([this](const IndicatorsChanged&) {
@@ -211,6 +213,7 @@ void ChartController::dispose() {
   undoStack_.clear();
   redoStack_.clear();
   *alive_ = false;
+  attachment_.reset();
 }
 
 // ---- Live stream ----
@@ -324,6 +327,8 @@ bool ChartController::mergeRepairCandles(std::vector<Candle> candles, const Date
   }
   if (kept.empty()) return false;
   feed_.mergeCandles(kept);
+  // The merge announces nothing: whoever reads the feed by index starts again.
+  historyReplaced_.emit(true);
   return true;
 }
 
@@ -445,7 +450,8 @@ void ChartController::onFeedChanged(FeedChangeType change) {
                      (newestOpen && !newestOpen->isAtSameMomentAs(*lastSeenCandleOpenTime_));
   if (change == FeedChangeType::appendedOne || moved) {
     lastSeenCandleOpenTime_ = newestOpen;
-    tellCountdown(change == FeedChangeType::appendedOne);
+    // A replayed bar has no countdown.
+    if (!isReplayActive()) tellCountdown(change == FeedChangeType::appendedOne);
   }
   auto& viewport = chart_->pointViewport();
   switch (change) {
@@ -627,6 +633,11 @@ std::shared_ptr<chart::Chart> ChartController::createChartFromFeed() {
   main.axisMarkers.insert(main.axisMarkers.end(), positionTags_.begin(), positionTags_.end());
   chart->panels().push_back(std::move(main));
   series_.addGraphs(*chart, indicators_, precision);
+  if (priceOverlay_) {
+    auto overlay = priceOverlay_(dataSource_);
+    auto& graphs = chart->panels()[0].graphs;
+    for (auto& g : overlay) graphs.push_back(std::move(g));
+  }
   chart->setTimeLabelFormatter([this](std::int64_t ms, bool crosshair) { return formatPointAxisTime(ms, crosshair); });
   chart->setOnPanelsResized([this](const std::vector<double>& weights) {
     if (onPanelsResized_) onPanelsResized_(weights);
@@ -648,11 +659,76 @@ std::shared_ptr<chart::Chart> ChartController::createChartFromFeed() {
   return chart;
 }
 
+void ChartController::attachIndicators() {
+  if (isDisposed_ || indicators_.isInitialized()) return;
+  ensureTimeframeFeeds(params_.indicators);
+  indicators_.init(feed_, params_.indicators, timeframeFeedMap());
+}
+
+const CandlesFeed* ChartController::timeframeFeed(Resolution resolution) const {
+  const auto found = timeframeFeeds_.find(resolution);
+  return found == timeframeFeeds_.end() ? nullptr : found->second.get();
+}
+
+IndicatorsHandler::ResolutionFeeds ChartController::timeframeFeedMap() const {
+  IndicatorsHandler::ResolutionFeeds map;
+  for (const auto& [resolution, feed] : timeframeFeeds_) map.emplace(resolution, feed.get());
+  return map;
+}
+
+void ChartController::ensureTimeframeFeeds(const std::vector<IndicatorSettings>& settings) {
+  bool added = false;
+  for (const IndicatorSettings& s : settings) {
+    if (!s.timeframe || *s.timeframe == params_.resolution || timeframeFeeds_.count(*s.timeframe) > 0) continue;
+    const Resolution resolution = *s.timeframe;
+    timeframeFeeds_.emplace(resolution, std::make_unique<CandlesFeed>(CandlesFeed::kDefaultCapacity));
+    added = true;
+    platform_.history->fetchHistory(
+        params_.broker, params_.epic, kChartHistoryPage, resolution, params_.startDate, params_.endDate,
+        [this, alive = std::weak_ptr<bool>(alive_), resolution](ChartHistoryResult result) {
+          if (alive.expired() || isDisposed_) return;
+          if (result.error) {
+            AppLog::w("Error fetching " + std::string(resolutionShortLabel(resolution)) + " history for " +
+                          params_.epic + ": " + *result.error,
+                      kChartControllerTag);
+            return;
+          }
+          if (result.synthetic) return;
+          std::vector<Candle> valid;
+          for (const Candle& c : result.candles) {
+            if (isCandleValid(c)) valid.push_back(c);
+          }
+          auto& feed = *timeframeFeeds_.at(resolution);
+          feed.addAll(valid);
+          // The indicators of that timeframe are computed again over the history that arrived.
+          if (indicators_.isInitialized()) indicators_.initIndicators();
+          if (isInitialized_) requestReassembly();
+        });
+  }
+  // A timeframe first asked for after the handler was set up: the handler takes the new feed.
+  if (added && indicators_.isInitialized()) indicators_.init(feed_, indicators_.indicatorSettings(), timeframeFeedMap());
+}
+
+void ChartController::requestReassembly() {
+  if (reassemblyScheduled_ || isDisposed_) return;
+  reassemblyScheduled_ = true;
+  platform_.loop->post([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired()) return;
+    reassemblyScheduled_ = false;
+    if (!isDisposed_ && isInitialized_) reconfigureChart();
+  });
+}
+
 void ChartController::updateIndicators(std::vector<IndicatorSettings> settings) {
   if (isDisposed_) return;
   std::vector<IndicatorSettings> old = std::move(params_.indicators);
   params_.indicators = settings;
-  if (!isInitialized_) return;
+  ensureTimeframeFeeds(settings);
+  if (!isInitialized_) {
+    // A strategy bound before the first load set the handler up already: it follows the list.
+    if (indicators_.isInitialized()) indicators_.updateIndicators(std::move(settings));
+    return;
+  }
   auto same = [](const IndicatorSettings& a, const IndicatorSettings& b) {
     return a.id == b.id && a.isVisible == b.isVisible && a.hasSameConfiguration(b);
   };
@@ -804,10 +880,24 @@ void ChartController::onReplayStep(std::int64_t step) {
 }
 
 void ChartController::applyReplaySlice(std::int64_t step) {
+  const auto previous = lastReplayStep_;
   lastReplayStep_ = step;
   const auto count = static_cast<std::int64_t>(replayCandles_.size());
   const auto k = static_cast<std::size_t>(std::clamp<std::int64_t>(step, 0, count - 1));
-  showCandles(std::span<const Candle>(replayCandles_).first(k + 1));
+  const bool oneForward = previous && *previous + 1 == static_cast<std::int64_t>(k) && k > 0 &&
+                          feed_.length() == std::min(k, feed_.capacity()) && feed_.last() &&
+                          feed_.last()->openTime() == replayCandles_[k - 1].openTime();
+  if (oneForward && chart_ && !chart_->isDetached()) {
+    // One step forward is one new candle: the live path appends it, its rows and the indicators'
+    // newest values, instead of rebuilding the chart from the whole slice.
+    feed_.onNewCandle(replayCandles_[k], workingResolution());
+    countdownMarker_->text.reset();
+    lastCountdownSeconds_.reset();
+    historyReplaced_.emit(true);
+    updateMarkers();
+  } else {
+    showCandles(std::span<const Candle>(replayCandles_).first(k + 1));
+  }
   if (platform_.replay) platform_.replay->updateCurrentTime(replayCandles_[k].openTime());
 }
 
@@ -829,6 +919,7 @@ void ChartController::showCandles(std::span<const Candle> candles) {
   feed_.clear();
   feed_.addAll(candles);
   isRebuildingForReplay_ = false;
+  historyReplaced_.emit(true);
   lastSeenCandleOpenTime_ = feed_.last() ? std::optional<DateTime>(feed_.last()->openTime()) : std::nullopt;
   if (isReplayActive()) {
     countdownMarker_->text.reset();

@@ -158,6 +158,28 @@ class ChartController {
   // Builds a chart from the feed without publishing it (benchmarks measure the assembly).
   std::shared_ptr<chart::Chart> assembleForMeasurement() { return createChartFromFeed(); }
 
+  // What a strategy bound to this chart works on. The feed is the chart's own; `attachIndicators`
+  // initialises the indicators over it, with the feeds of the other timeframes they read, unless
+  // that was done already (a strategy bound before the first load must not run its higher-timeframe
+  // indicators on this feed).
+  CandlesFeed& strategyFeed() { return feed_; }
+  void attachIndicators();
+  // The feed of another timeframe an indicator reads (its own history, fetched when first asked
+  // for); null when none was asked for.
+  const CandlesFeed* timeframeFeed(Resolution resolution) const;
+  // One reassembly after the current task, however often asked meanwhile.
+  void requestReassembly();
+  // One repaint with the markers moved, shared with the live candle's repaint.
+  void requestRepaint() { scheduleCoalescedRepaint(); }
+  // Graphs appended to the price panel at every assembly, after the indicators' own.
+  using PriceOverlay = std::function<std::vector<chart::Graph>(std::shared_ptr<const chart::ChartDataSource>)>;
+  void setPriceOverlay(PriceOverlay overlay) { priceOverlay_ = std::move(overlay); }
+  // The feed's history was replaced wholesale (a replay step or exit, a repaired hole, a reconnect),
+  // told before the chart is reassembled.
+  Broadcast<bool>& onHistoryReplaced() { return historyReplaced_; }
+  // Kept as long as the controller and released first (the strategy binding that reads its feed).
+  void keepAttachment(std::shared_ptr<void> attachment) { attachment_ = std::move(attachment); }
+
  private:
   void subscribeToChartStream();
   void closeStream();
@@ -197,12 +219,16 @@ class ChartController {
   void fetchOlderHistory();
 
   Resolution workingResolution() const { return params_.resolution; }
+  void ensureTimeframeFeeds(const std::vector<IndicatorSettings>& settings);
+  IndicatorsHandler::ResolutionFeeds timeframeFeedMap() const;
 
   ChartParams params_;
   Platform platform_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   CandlesFeed feed_;
+  // Before the handler that points at them.
+  std::map<Resolution, std::unique_ptr<CandlesFeed>> timeframeFeeds_;
   std::shared_ptr<chart::Chart> chart_;
   std::shared_ptr<chart::ChartDataSource> dataSource_;
   std::shared_ptr<chart::AnnotationList> annotations_ = std::make_shared<chart::AnnotationList>();
@@ -254,6 +280,10 @@ class ChartController {
   int minCurveOffset_ = 0;
   int repaintCount_ = 0;
   int assemblyCount_ = 0;
+  PriceOverlay priceOverlay_;
+  Broadcast<bool> historyReplaced_;
+  // Last, so that it goes first.
+  std::shared_ptr<void> attachment_;
 };
 
 }  // namespace zedevid

@@ -3,7 +3,11 @@
 #include <stdexcept>
 
 #include "app/core/state/core_providers.h"
+#include "app/features/chart/application/chart_strategy_binding.h"
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/workspace/application/broker_workspace_controller.h"
+#include "domain/logging/app_log.h"
 
 namespace zedevid {
 
@@ -20,6 +24,70 @@ const Provider<std::shared_ptr<ChartDrawingsStore>> chartDrawingsStoreProvider(
       return std::make_shared<RepositoryDrawingsStore>(ref.watch(chartDrawingsRepositoryProvider));
     },
     Lifetime::keepAlive);
+
+namespace {
+
+// The market's active strategy runs on the chart: the binding follows its values (each applied in a
+// task of its own, never inside the container's notification) and lives as long as the chart.
+void attachStrategy(ProviderContainer& container, EventLoop& loop, const std::shared_ptr<ChartController>& controller) {
+  ChartStrategyContext context;
+  ProviderContainer* c = &container;
+  context.panels = [c]() -> std::optional<chart::SignalPanels> {
+    const auto workspace = c->read(activeBrokerWorkspaceProvider);
+    if (!workspace) return std::nullopt;
+    return chart::SignalPanels{workspace->isStrategyBuilderVisible, workspace->isStrategyViewVisible,
+                               workspace->isStrategyReportVisible};
+  };
+  context.activeIndicators = [c]() -> std::optional<std::vector<IndicatorSettings>> {
+    const auto workspace = c->read(activeBrokerWorkspaceProvider);
+    if (!workspace) return std::nullopt;
+    return workspace->activeIndicators;
+  };
+  context.broker = [c]() -> std::optional<SupportedBroker> {
+    const auto workspace = c->read(activeBrokerWorkspaceProvider);
+    if (!workspace) return std::nullopt;
+    return workspace->broker;
+  };
+  context.pipSize = [c]() -> std::optional<double> {
+    const auto workspace = c->read(activeBrokerWorkspaceProvider);
+    if (!workspace || !workspace->activeMarketDetail) return std::nullopt;
+    try {
+      const double pip = std::stod(workspace->activeMarketDetail->instrument().onePipMeans());
+      if (pip > 0) return pip;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+  };
+  context.saveTriggerFunctions = [c](const std::string& strategyId, const std::vector<TriggerFunctionString>& functions) {
+    Json list = Json::array();
+    for (const TriggerFunctionString& t : functions) list.push_back(t.toMap());
+    c->read(myStrategyRepositoryProvider)
+        ->updateStrategyByMarketByField(strategyId, {"trigger_functions", std::move(list)}, [strategyId](std::exception_ptr error) {
+          if (error) AppLog::e("Error saving trigger functions for " + strategyId, "ChartTradeControllerMixin");
+        });
+  };
+  struct Attached {
+    std::unique_ptr<ChartStrategyBinding> binding;
+    Subscription strategy;
+  };
+  auto attached = std::make_shared<Attached>();
+  attached->binding = std::make_unique<ChartStrategyBinding>(*controller, loop, std::move(context));
+  ChartStrategyBinding* binding = attached->binding.get();
+  std::weak_ptr<Attached> weak = attached;
+  attached->strategy = container.listen(
+      activeStrategyByMarketProvider(controller->params().epic),
+      [&loop, weak, binding](const AsyncValue<StrategyByMarket>*, const AsyncValue<StrategyByMarket>& next) {
+        const StrategyByMarket* value = next.valueOrNull();
+        if (value == nullptr) return;
+        loop.post([weak, binding, strategy = *value] {
+          if (weak.lock()) binding->updateStrategy(strategy);
+        });
+      },
+      true);
+  controller->keepAttachment(attached);
+}
+
+}  // namespace
 
 const Family<Provider<std::shared_ptr<ChartController>>, ChartParams> chartControllerProvider(
     [](const ChartParams& params) {
@@ -38,6 +106,7 @@ const Family<Provider<std::shared_ptr<ChartController>>, ChartParams> chartContr
               if (auto c = weak.lock()) c->dispose();
             });
             controller->start();
+            attachStrategy(ref.container(), *platform.loop, controller);
             return controller;
           });
     });

@@ -220,6 +220,9 @@ struct ChartTheme {
 enum class GraphKind { grid, candles, line, area, histogram, shapes, segments, boxes, hlines };
 
 enum class ShapeType { arrowUp, arrowDown, triangleUp, triangleDown, circle, plus, cross, label };
+// Where a shape sits: at its value, or a few pixels under the bar's low / over its high (the value
+// then carries the low or the high).
+enum class ShapePlacement { atValue, belowBar, aboveBar };
 
 struct ShapeAt {
   double point = 0;
@@ -229,6 +232,7 @@ struct ShapeAt {
   std::string text;
   std::uint32_t textArgb = 0xFFFFFFFF;
   double size = 10;
+  ShapePlacement placement = ShapePlacement::atValue;
 };
 
 struct SegmentAt {
@@ -268,6 +272,9 @@ struct Graph {
   // A background run: each bar's colour fills the whole height of its column.
   std::function<std::optional<std::uint32_t>(std::int64_t point)> backgroundColor;
   std::vector<ShapeAt> shapes;
+  // Shapes asked per visible bar (the bar's value of the first series key must be a number); the
+  // answer's point is ignored.
+  std::function<std::optional<ShapeAt>(std::int64_t point)> shapeAt;
   std::vector<SegmentAt> segments;
   std::vector<BoxAt> boxes;
   std::vector<HLineConfig> hlines;

@@ -403,7 +403,10 @@ void paintHistogram(const View& v, const Graph& graph, ChartRenderer& r) {
 
 void paintShape(const View& v, const ShapeAt& s, ChartRenderer& r, const TextMeasurer& m) {
   const double x = v.x(s.point);
-  const double y = v.y(s.value);
+  const double gap = 4;
+  const double y = v.y(s.value) + (s.placement == ShapePlacement::belowBar   ? gap
+                                   : s.placement == ShapePlacement::aboveBar ? -gap
+                                                                             : 0.0);
   const double h = s.size / 2;
   const StrokeStyle stroke{s.argb, 2.0, {}};
   switch (s.type) {
@@ -433,7 +436,8 @@ void paintShape(const View& v, const ShapeAt& s, ChartRenderer& r, const TextMea
     case ShapeType::label:
       break;
   }
-  if (!s.text.empty()) {
+  // Only a label shape shows its text; other shapes carry theirs for the legend and hit tests.
+  if (!s.text.empty() && s.type == ShapeType::label) {
     const TextStyle ts{s.textArgb, 9, true};
     const double w = m.width(s.text, ts) + 6;
     const double th = m.height(ts) + 2;
@@ -615,6 +619,16 @@ PaintResult paintChart(const Chart& chart, ChartRenderer& renderer, const TextMe
         case GraphKind::shapes:
           for (const ShapeAt& s : g->shapes) {
             if (s.point >= range->start - 1 && s.point <= range->end + 1) paintShape(v, s, renderer, measurer);
+          }
+          if (g->shapeAt && v.fromRow <= v.toRow) {
+            const auto key = g->seriesKeys.empty() ? std::nullopt : d.seriesIndex(g->seriesKeys.front());
+            for (std::int64_t row = v.fromRow; row <= v.toRow; ++row) {
+              if (key && std::isnan(d.value(static_cast<std::size_t>(row), *key))) continue;
+              if (auto s = g->shapeAt(d.firstPointIndex() + row)) {
+                s->point = static_cast<double>(row);
+                paintShape(v, *s, renderer, measurer);
+              }
+            }
           }
           break;
         case GraphKind::segments:
