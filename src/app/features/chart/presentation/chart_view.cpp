@@ -365,11 +365,36 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
   auto controller = container.read(chartControllerProvider(params));
   // Two hosts of one market share a controller: the host's list is the one it shows.
   controller->updateIndicators(indicators_);
+  EventLoop* loop = services.loop;
   view_ = new ChartView(std::move(controller), std::move(services), std::move(keepAlive),
                         [this](std::vector<IndicatorSettings> list) { indicators_ = std::move(list); }, this);
   layout->addWidget(view_);
+  if (loop != nullptr) {
+    // The market's active strategy and the chart's list are kept in step here until the workspace
+    // screen selects strategies itself.
+    ChartStrategyAlignment::Deps deps;
+    deps.container = &container;
+    deps.loop = loop;
+    deps.epic = params.epic;
+    deps.indicators = [this] { return indicators_; };
+    deps.updateIndicators = [this](std::vector<IndicatorSettings> list) { replaceIndicators(std::move(list)); };
+    auto screen = std::make_shared<WidgetMissingIndicatorsScreen>(
+        view_, *loop, [this] { return context_; },
+        [view = QPointer<ChartView>(view_)](const std::string& text, bool success) {
+          if (view) view->showMessage(qs(text), !success);
+        });
+    alignment_ = std::make_unique<ChartStrategyAlignment>(std::move(deps), std::move(screen));
+  }
 }
 
-void WorkspaceChartHost::applyContext(const ScreenContext& context) { view_->applyContext(context); }
+void WorkspaceChartHost::applyContext(const ScreenContext& context) {
+  context_ = context;
+  view_->applyContext(context);
+}
+
+void WorkspaceChartHost::replaceIndicators(std::vector<IndicatorSettings> list) {
+  indicators_ = list;
+  view_->controller().updateIndicators(std::move(list));
+}
 
 }  // namespace zedevid
