@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/core/widgets/qt_text.h"
 #include "app/features/chart/presentation/missing_indicators_dialog.h"
@@ -51,6 +52,11 @@ TEST(MissingIndicatorsDialog, ShowsTheButtonsOfEachPromptInOrder) {
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), qs(prompt.message));
     EXPECT_EQ(dialog.windowTitle(), qs(missing_indicator_texts::kTitle.in(c.language)));
+    // Every button fits its text.
+    for (auto* b : dialog.findChildren<QPushButton*>()) EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()));
+    if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR")) {
+      dialog.grab().save(qs(std::string(dir) + "/missing_indicators_" + std::string(c.language == Language::fr ? "fr" : c.language == Language::ru ? "ru" : "en") + ".png"));
+    }
   }
 }
 
