@@ -83,6 +83,8 @@ class ChartView : public Screen {
  private:
   void rebuildLegend();
   void refreshLegendValues();
+  // Shows the rows the main panel has room for and the overflow toggle ("+5" over an up arrow).
+  void fitLegend();
   void storeList(std::vector<IndicatorSettings> list);
 
   std::shared_ptr<ChartController> controller_;
@@ -95,6 +97,8 @@ class ChartView : public Screen {
   QVBoxLayout* legendLayout_ = nullptr;
   QLabel* message_ = nullptr;
   QToolButton* drawingTools_ = nullptr;
+  QToolButton* legendToggle_ = nullptr;
+  bool legendExpanded_ = false;
   struct Row {
     QWidget* widget = nullptr;
     QLabel* title = nullptr;
