@@ -2,7 +2,8 @@
 // (searching "boll"), opens its settings from the legend, has "0" refused, types 30 (the chart
 // redraws before OK), picks a colour for one band and confirms; stars two kinds in a row and finds
 // both stored in the user row; a live kline from the fake exchange moves the legend's values; the
-// snapshot goes through the fake file dialog at twice the view's size.
+// snapshot goes through the fake file dialog at twice the view's size; a strategy attached to the
+// market re-keys the Bollinger Bands to its own id and, asked, adds the RSI its rule reads.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,10 @@
 #include "app/features/chart/presentation/chart_view.h"
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
 #include "app/features/chart/presentation/indicators_dialog.h"
+#include "app/features/chart/presentation/missing_indicators_dialog.h"
+#include "app/features/strategies/application/strategies_providers.h"
+#include "domain/core/crypto.h"
+#include "domain/core/enum_traits.h"
 #include "app/features/market_data/presentation/symbol_search_dialog.h"
 #include "program_run.h"
 #include "support/fakes/fake_exchange.h"
@@ -170,6 +175,78 @@ TEST(ChartIndicatorsJourney, AddTuneStarAndExportFromTheWorkspaceChart) {
   ASSERT_EQ(files->asked, std::vector<std::string>{"zedevid_BTCUSDT_MINUTE.png"});
   const QImage saved(qs(files->path));
   EXPECT_EQ(saved.size(), view->size() * 2);
+
+  // A strategy declaring Bollinger (501) and RSI (502), with a rule reading the RSI by its id, is
+  // attached to the market: the chart's Bollinger takes id 501 and the prompt adds the RSI.
+  auto& container = run.window().container();
+  StrategyByMarket::Fields fields;
+  fields.id = uuidV4();
+  fields.userId = userId;
+  fields.name = "Bands and RSI";
+  fields.recommendedMarkets = {"BTCUSDT"};
+  fields.broker = SupportedBroker::binance;
+  fields.indicatorSettings = {
+      IndicatorSettings::createDefault(501, IndicatorName::bollingerBands,
+                                       IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::bollingerBands)),
+      IndicatorSettings::createDefault(
+          502, IndicatorName::relativeStrengthIndex,
+          IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::relativeStrengthIndex))};
+  // One rule reads the RSI by its id, another compares the bands with the close: the store keeps
+  // the indicators the rules read (and what those need besides).
+  AtomicConditionsString::Fields divergence;
+  divergence.name = "RsiIsBullishDivergence";
+  divergence.params = ConditionParams{{"indicatorId", "502"}};
+  AtomicConditionsString::Fields bands;
+  bands.name = "CompareValuesCondition";
+  bands.params = ConditionParams{{"source1", R"({"type":"indicator","indicatorId":501,"indicatorName":"bollingerBands"})"},
+                                 {"source2", R"({"type":"candle","property":"close"})"}};
+  const auto reasonOf = [](const std::string& text, AtomicConditionsString::Fields atomic) {
+    CompositeConditionString::Fields composite;
+    composite.id = uuidV4();
+    composite.name = text;
+    composite.children = {{"0", AtomicConditionsString(std::move(atomic))}};
+    ReasonString::Fields reason;
+    reason.id = uuidV4();
+    reason.reason = text;
+    return std::make_pair(ReasonString(reason), std::vector<CompositeConditionString>{CompositeConditionString(composite)});
+  };
+  for (auto [reason, composites] : {reasonOf("RSI divergence", divergence), reasonOf("Above the bands", bands)}) {
+    fields.strategyReasonStringAndCompositeList.set(reason, composites);
+  }
+  const StrategyByMarket strategy(fields);
+  std::optional<bool> created;
+  container.read(strategyByMarketRepositoryProvider)->createStrategyByMarket(strategy, [&](Outcome<StrategyByMarket> made) {
+    created = static_cast<bool>(made);
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, 20000));
+  ASSERT_TRUE(*created);
+  container.notifier(activeStrategyIdProvider("BTCUSDT")).setState(fields.id);
+
+  MissingIndicatorsDialog* prompt = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    prompt = view->findChild<MissingIndicatorsDialog*>(QStringLiteral("missingIndicatorsDialog"));
+    return prompt != nullptr && prompt->isVisible();
+  }, 20000));
+  // Re-keyed before the question: one Bollinger, now 501, with the 30 it was given.
+  ASSERT_EQ(view->controller().indicatorList().size(), 1u);
+  EXPECT_EQ(view->controller().indicatorList().front().id, 501);
+  EXPECT_EQ(handler.getIndicatorById(501)->findInput("length")->intValue(), 30);
+  const QString message = prompt->findChild<QLabel*>(QStringLiteral("missingIndicatorsMessage"))->text();
+  EXPECT_TRUE(message.startsWith(QStringLiteral("This strategy relies on indicators that are missing from the chart "
+                                                "(relativeStrengthIndex")))
+      << toStd(message);
+  const std::size_t panelsBefore = view->controller().chart()->panels().size();
+  testing::clickNamed(*prompt, "missingIndicatorsAdd");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->findChild<QWidget*>(QStringLiteral("legendRow_502")) != nullptr; }, 20000));
+  EXPECT_NE(testing::shownChild(*view, "legendRow_501"), nullptr);
+  EXPECT_NE(testing::shownChild(*view, "legendRow_502"), nullptr);
+  ASSERT_NE(handler.getIndicatorById(502), nullptr);
+  const std::size_t added = view->controller().indicatorList().size() - 1;
+  EXPECT_GE(added, 1u);
+  EXPECT_EQ(handler.indicatorCount(), added + 1);
+  // The RSI is an oscillator: a panel of its own.
+  EXPECT_GE(view->controller().chart()->panels().size(), panelsBefore + 1);
+  EXPECT_EQ(view->lastMessage(), QStringLiteral("Added %1 missing indicator(s) to chart").arg(added));
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "app/core/widgets/qt_text.h"
+#include "app/features/chart/application/legend_box_state.h"
 #include "app/features/backtester/domain/backtester_state.h"
 #include "app/features/chart/application/chart_providers.h"
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
@@ -111,6 +113,15 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
   legendLayout_->setContentsMargins(8, 6, 8, 6);
   legendLayout_->setSpacing(2);
   legend_->move(0, 0);
+  legendToggle_ = new QToolButton(legend_);
+  legendToggle_->setObjectName(QStringLiteral("legendOverflowToggle"));
+  legendToggle_->setAutoRaise(true);
+  legendToggle_->setStyleSheet(QStringLiteral("color:#E2E8F0;font-size:12px;font-weight:600;"));
+  legendToggle_->hide();
+  connect(legendToggle_, &QToolButton::clicked, this, [this] {
+    legendExpanded_ = !legendExpanded_;
+    fitLegend();
+  });
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("chartViewMessage"));
   message_->hide();
@@ -176,7 +187,10 @@ void ChartView::setHoverX(std::optional<double> x) {
 
 bool ChartView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == canvas_) {
-    if (event->type() == QEvent::MouseMove) {
+    if (event->type() == QEvent::Resize) {
+      // After the canvas has laid its panels out at the new size.
+      QMetaObject::invokeMethod(this, [this] { fitLegend(); }, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::MouseMove) {
       setHoverX(static_cast<QMouseEvent*>(event)->position().x());
     } else if (event->type() == QEvent::Leave) {
       setHoverX(std::nullopt);
@@ -247,7 +261,26 @@ void ChartView::rebuildLegend() {
     legend_->show();
     legend_->raise();
   }
+  fitLegend();
   refreshLegendValues();
+}
+
+void ChartView::fitLegend() {
+  if (legendToggle_ == nullptr) return;
+  double panelHeight = canvas_->height();
+  if (const auto& chart = controller_->chart(); chart && !chart->panels().empty() && chart->panels().front().area.height > 0) {
+    panelHeight = chart->panels().front().area.height;
+  }
+  const auto fit = LegendBoxState::compute(rowOrder_, legendExpanded_, true, false, panelHeight);
+  const std::set<std::int64_t> shown(fit.visibleIndicators.begin(), fit.visibleIndicators.end());
+  for (auto& [id, row] : rows_) row.widget->setVisible(shown.count(id) != 0);
+  legendLayout_->removeWidget(legendToggle_);
+  legendLayout_->addWidget(legendToggle_, 0, Qt::AlignLeft);
+  legendToggle_->setVisible(fit.hasOverflow);
+  legendToggle_->setText(fit.hiddenCount > 0 ? QStringLiteral("+%1\n▲").arg(fit.hiddenCount) : QStringLiteral("▼"));
+  legendToggle_->setProperty("expanded", fit.hasOverflow && fit.isExpanded);
+  legendLayout_->activate();
+  legend_->adjustSize();
 }
 
 void ChartView::refreshLegendValues() {
@@ -365,11 +398,36 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
   auto controller = container.read(chartControllerProvider(params));
   // Two hosts of one market share a controller: the host's list is the one it shows.
   controller->updateIndicators(indicators_);
+  EventLoop* loop = services.loop;
   view_ = new ChartView(std::move(controller), std::move(services), std::move(keepAlive),
                         [this](std::vector<IndicatorSettings> list) { indicators_ = std::move(list); }, this);
   layout->addWidget(view_);
+  if (loop != nullptr) {
+    // The market's active strategy and the chart's list are kept in step here until the workspace
+    // screen selects strategies itself.
+    ChartStrategyAlignment::Deps deps;
+    deps.container = &container;
+    deps.loop = loop;
+    deps.epic = params.epic;
+    deps.indicators = [this] { return indicators_; };
+    deps.updateIndicators = [this](std::vector<IndicatorSettings> list) { replaceIndicators(std::move(list)); };
+    auto screen = std::make_shared<WidgetMissingIndicatorsScreen>(
+        view_, *loop, [this] { return context_; },
+        [view = QPointer<ChartView>(view_)](const std::string& text, bool success) {
+          if (view) view->showMessage(qs(text), !success);
+        });
+    alignment_ = std::make_unique<ChartStrategyAlignment>(std::move(deps), std::move(screen));
+  }
 }
 
-void WorkspaceChartHost::applyContext(const ScreenContext& context) { view_->applyContext(context); }
+void WorkspaceChartHost::applyContext(const ScreenContext& context) {
+  context_ = context;
+  view_->applyContext(context);
+}
+
+void WorkspaceChartHost::replaceIndicators(std::vector<IndicatorSettings> list) {
+  indicators_ = list;
+  view_->controller().updateIndicators(std::move(list));
+}
 
 }  // namespace zedevid

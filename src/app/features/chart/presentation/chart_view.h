@@ -21,6 +21,7 @@
 #include "app/features/chart/presentation/chart_canvas.h"
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
 #include "app/features/chart/presentation/indicators_dialog.h"
+#include "app/features/chart/presentation/missing_indicators_dialog.h"
 
 class QLabel;
 class QToolButton;
@@ -73,6 +74,8 @@ class ChartView : public Screen {
   void exportSnapshot();
   QImage renderSnapshot() const;
   QString lastMessage() const;
+  // The floating message under the toolbar, for a few seconds.
+  void showMessage(const QString& text, bool failure);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,8 +83,9 @@ class ChartView : public Screen {
  private:
   void rebuildLegend();
   void refreshLegendValues();
+  // Shows the rows the main panel has room for and the overflow toggle ("+5" over an up arrow).
+  void fitLegend();
   void storeList(std::vector<IndicatorSettings> list);
-  void showMessage(const QString& text, bool failure);
 
   std::shared_ptr<ChartController> controller_;
   ChartViewServices services_;
@@ -93,6 +97,8 @@ class ChartView : public Screen {
   QVBoxLayout* legendLayout_ = nullptr;
   QLabel* message_ = nullptr;
   QToolButton* drawingTools_ = nullptr;
+  QToolButton* legendToggle_ = nullptr;
+  bool legendExpanded_ = false;
   struct Row {
     QWidget* widget = nullptr;
     QLabel* title = nullptr;
@@ -119,8 +125,13 @@ class WorkspaceChartHost : public Screen {
   const std::vector<IndicatorSettings>& indicators() const { return indicators_; }
 
  private:
+  void replaceIndicators(std::vector<IndicatorSettings> list);
+
   ChartView* view_ = nullptr;
   std::vector<IndicatorSettings> indicators_;
+  ScreenContext context_;
+  // Declared last: it reads the list and the view above.
+  std::unique_ptr<ChartStrategyAlignment> alignment_;
 };
 
 }  // namespace zedevid

@@ -95,6 +95,47 @@ struct ChartViewFixture {
   std::vector<IndicatorSettings> stored;
 };
 
+TEST(IndicatorDialogs, ALegendTooTallForItsPanelFoldsIntoAnOverflowToggle) {
+  ChartViewFixture f;
+  std::vector<IndicatorSettings> six;
+  for (std::int64_t id = 1; id <= 6; ++id) {
+    const IndicatorName kind = id % 2 == 0 ? IndicatorName::exponentialMovingAverage : IndicatorName::simpleMovingAverage;
+    six.push_back(IndicatorSettings::createDefault(id, kind, IndicatorSettings::getIndicatorSettingsByIndicatorName(kind)));
+  }
+  f.controller->updateIndicators(six);
+  const auto shownRows = [&] {
+    int shown = 0;
+    for (std::int64_t id = 1; id <= 6; ++id) {
+      auto* row = f.view->findChild<QWidget*>(QStringLiteral("legendRow_%1").arg(id));
+      if (row != nullptr && row->isVisible()) ++shown;
+    }
+    return shown;
+  };
+  auto* toggle = f.view->findChild<QToolButton*>(QStringLiteral("legendOverflowToggle"));
+  ASSERT_NE(toggle, nullptr);
+  // A short window: the first rows, and the count of the others over an up arrow.
+  f.host.resize(1280, 330);
+  f.view->resize(1280, 330);
+  QApplication::processEvents();
+  ASSERT_TRUE(toggle->isVisible());
+  const int shortShown = shownRows();
+  EXPECT_GE(shortShown, 1);
+  EXPECT_LT(shortShown, 6);
+  EXPECT_EQ(toggle->text(), QStringLiteral("+%1\n▲").arg(6 - shortShown));
+  // Expanded: every row and a down arrow without a count; collapsed again as before.
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  EXPECT_EQ(shownRows(), 6);
+  EXPECT_EQ(toggle->text(), QStringLiteral("▼"));
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  EXPECT_EQ(shownRows(), shortShown);
+  // A tall window has room for all six: no toggle.
+  f.host.resize(1280, 1000);
+  f.view->resize(1280, 1000);
+  QApplication::processEvents();
+  EXPECT_EQ(shownRows(), 6);
+  EXPECT_FALSE(toggle->isVisible());
+}
+
 TEST(IndicatorDialogs, EveryKindAddedFromTheDialogOnFiveHundredCandlesShowsWithoutAnErrorLine) {
   ChartViewFixture f;
   auto* dialog = f.openAdd();
