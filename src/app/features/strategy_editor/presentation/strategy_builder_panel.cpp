@@ -23,6 +23,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
 #include "app/features/strategy_editor/presentation/composite_condition_dialog.h"
+#include "app/features/strategy_editor/presentation/strategy_canvas_board.h"
 #include "app/features/strategy_editor/domain/condition_summary_formatter.h"
 #include "domain/conditions/composite_condition.h"
 #include "domain/conditions/reason.h"
@@ -184,6 +185,9 @@ StrategyBuilderPanel::StrategyBuilderPanel(ProviderContainer& container, TradeCo
   toolbar->addWidget(enableAll_);
   toolbar->addWidget(invertAll_);
   toolbar->addStretch(1);
+  viewToggle_ = new QPushButton(QStringLiteral("\u2B1A"), this);
+  viewToggle_->setObjectName(QStringLiteral("viewModeToggle"));
+  toolbar->addWidget(viewToggle_);
   toolbarScroll->setWidget(toolbarRow);
   toolbarScroll->setFixedHeight(toolbarRow->sizeHint().height() + 14);
   column->addWidget(toolbarScroll);
@@ -220,6 +224,9 @@ StrategyBuilderPanel::StrategyBuilderPanel(ProviderContainer& container, TradeCo
   }
   scroll->setWidget(area);
   column->addWidget(scroll, 1);
+  reasonArea_ = scroll;
+  // The view toggle stays usable on a locked strategy: it changes nothing stored.
+  connect(viewToggle_, &QPushButton::clicked, this, [this] { setCanvasMode(canvas_ == nullptr); });
 
   connect(editMode_, &QPushButton::clicked, this, [this] {
     if (locked_) return;
@@ -251,6 +258,23 @@ StrategyBuilderPanel::StrategyBuilderPanel(ProviderContainer& container, TradeCo
 }
 
 StrategyBuilderPanel::~StrategyBuilderPanel() { subscription_ = {}; }
+
+void StrategyBuilderPanel::setCanvasMode(bool on) {
+  if (on == (canvas_ != nullptr)) return;
+  if (on) {
+    canvas_ = new StrategyCanvasBoard(*this, [this](bool canvas) { setCanvasMode(canvas); }, this);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(reasonArea_), canvas_, 1);
+    reasonArea_->hide();
+    pills_->hide();
+  } else {
+    canvas_->hide();
+    canvas_->deleteLater();
+    canvas_ = nullptr;
+    reasonArea_->show();
+    pills_->setVisible(layout_ == ColumnsLayout::single);
+  }
+  refresh();
+}
 
 EditorActionContext StrategyBuilderPanel::actionContext() const {
   EditorActionContext c;
@@ -293,6 +317,10 @@ void StrategyBuilderPanel::renderToolbar() {
   const bool hasReasons = !engine_.buyReasons().empty() || !engine_.sellReasons().empty() || !engine_.closeReasons().empty();
   editMode_->setText(bpT(kBpEditMode, l));
   editMode_->setToolTip(bpT(kBpEditMode, l));
+  static constexpr Tr kToCanvas{"Switch to Canvas View", "Passer à la vue Canvas", "Переключить на вид холста"};
+  static constexpr Tr kToList{"Switch to List View", "Passer à la vue Liste", "Переключить на вид списка"};
+  viewToggle_->setToolTip(bpT(canvas_ ? kToList : kToCanvas, l));
+  viewToggle_->setChecked(canvas_ != nullptr);
   editMode_->setChecked(effectiveEditMode());
   editMode_->setEnabled(!locked_);
   editMode_->setStyleSheet(bpChipStyle(effectiveEditMode(), "#6366f1"));
@@ -363,7 +391,7 @@ void StrategyBuilderPanel::applyLayout(ColumnsLayout layout) {
       break;
     }
   }
-  pills_->setVisible(layout == ColumnsLayout::single);
+  pills_->setVisible(layout == ColumnsLayout::single && canvas_ == nullptr);
   refresh();
 }
 
@@ -371,6 +399,7 @@ void StrategyBuilderPanel::refresh() {
   const Language l = context_.language;
   renderToolbar();
   for (auto& [c, column] : columns_) column->refresh(bpListOf(engine_, c), effectiveEditMode(), l);
+  if (canvas_) canvas_->refresh(effectiveEditMode(), l);
   for (auto& [c, pill] : pillButtons_) {
     const std::size_t count = bpListOf(engine_, c).size();
     const Tr& label = c == ReasonCategory::buy ? kBpBuy : c == ReasonCategory::sell ? kBpSell : kBpClose;
