@@ -23,6 +23,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
 #include "app/features/strategy_editor/presentation/composite_condition_dialog.h"
+#include "app/features/strategy_editor/presentation/row_swipe.h"
 #include "app/features/strategy_editor/presentation/strategy_canvas_board.h"
 #include "app/features/strategy_editor/domain/condition_summary_formatter.h"
 #include "domain/conditions/composite_condition.h"
@@ -847,6 +848,8 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
       drop->setStyleSheet(QStringLiteral("padding: 0px; color: #ef4444; font-weight: 700;"));
       lineRow->addWidget(copy);
       lineRow->addWidget(drop);
+      // The row's swipes as drags: towards the start deletes, towards the end copies to close.
+      installRowSwipe(tile, line, [drop] { drop->click(); }, [copy] { copy->click(); });
       connect(copy, &QPushButton::clicked, this, [this, composite] {
         const Language l = panel_.actionContext().language;
         confirm(bpT(kBpAddToClose, l), bpT(kBpAddToCloseText, l), bpT(kBpAddToClose, l), [this, composite] {

@@ -67,7 +67,7 @@ StrategyByMarket strategyWithTrigger() {
 }
 
 struct TabFixture {
-  explicit TabFixture(bool locked = false) {
+  explicit TabFixture(bool locked = false, std::optional<StrategyByMarket> strategy = std::nullopt) {
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
         eventLoopProvider.overrideWithValue(static_cast<EventLoop*>(&loop)),
         supabaseServiceProvider.overrideWithValue(&gateway),
@@ -75,12 +75,12 @@ struct TabFixture {
         isStrategyLockedProvider.overrideWith([locked](const std::string&) {
           return AsyncProvider<bool>("lockedForTest", [locked](Ref&, AsyncSink<bool> sink) { sink.data(locked); });
         })});
-    container->notifier(strategyOverrideProvider(StrategyOverrideKey::ofId("s1"))).setOverride(strategyWithTrigger());
+    container->notifier(strategyOverrideProvider(StrategyOverrideKey::ofId("s1"))).setOverride(strategy.value_or(strategyWithTrigger()));
     screen = std::make_unique<StrategyForgeScreen>(*container, "s1");
     screen->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
     screen->resize(1280, 720);
     screen->show();
-    screen->selectTab(1);
+    screen->selectTab(strategy ? 0 : 1);
     QCoreApplication::processEvents();
   }
   ~TabFixture() {
@@ -320,9 +320,13 @@ namespace trigger_functions_tab_test {
 TEST(TriggerFunctionsTab, Screenshots) {
   const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
   if (dir == nullptr) GTEST_SKIP() << "ZEDEVID_SCREENSHOT_DIR is not set";
-  TabFixture f;
   const QString before = qApp->styleSheet();
+  const QPalette palette = qApp->palette();
+  // The window's palette and sheet, as the program sets them before any screen exists.
+  qApp->setPalette(widgetPalette(obsidianHybridStyle()));
   qApp->setStyleSheet(themeStyleSheet(obsidianHybridStyle()));
+  TabFixture f;
+  f.screen->setAutoFillBackground(true);
   for (Language l : {Language::en, Language::fr, Language::ru}) {
     f.screen->applyContext(ScreenContext{l, &obsidianHybridStyle()});
     for (QSize size : {QSize(1280, 720), QSize(1440, 900), QSize(420, 720)}) {
@@ -360,6 +364,86 @@ TEST(TriggerFunctionsTab, Screenshots) {
     }
   }
   qApp->setStyleSheet(before);
+  qApp->setPalette(palette);
+}
+
+}  // namespace trigger_functions_tab_test
+}  // namespace zedevid
+
+namespace zedevid {
+namespace trigger_functions_tab_test {
+
+// A reason card's composite row: a drag past 40 % of the row towards the start asks to delete the
+// composite, towards the end to copy it into a close reason; a short drag does neither.
+TEST(ReasonCardCompositeRow, DragsPastFortyPercentStandInForTheSwipes) {
+  StrategyByMarket::Fields f;
+  f.id = "s1";
+  f.name = "Swipes";
+  ReasonString::Fields r;
+  r.id = "r1";
+  r.reason = "Long entry";
+  f.strategyReasonStringAndCompositeList.set(ReasonString(r), {coin("c1", "Coin flip")});
+  TabFixture t(false, StrategyByMarket(f));
+  t.screen->findChild<QPushButton*>(QStringLiteral("editModeChip"))->click();
+  QCoreApplication::processEvents();
+  // Rows replaced by a refresh linger hidden until deleted: the shown one is the row.
+  auto shownTile = [&]() -> QPushButton* {
+    for (auto* b : t.screen->findChildren<QPushButton*>(QStringLiteral("compositeCard_0_0"))) {
+      if (!b->isHidden() && !b->parentWidget()->isHidden()) return b;
+    }
+    return nullptr;
+  };
+  auto drag = [&](int towards) {
+    auto* tile = shownTile();
+    EXPECT_NE(tile, nullptr);
+    if (!tile) return;
+    const int rowWidth = tile->parentWidget()->width();
+    const QPoint start(tile->width() / 2, tile->height() / 2);
+    const QPoint end = start + QPoint(towards * rowWidth, 0);
+    QTest::mousePress(tile, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 4; ++step) {
+      const QPointF at = QPointF(start) + QPointF((end - start) * step / 4);
+      QMouseEvent move(QEvent::MouseMove, at, tile->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(tile, &move);
+    }
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, end);
+    QCoreApplication::processEvents();
+  };
+  auto box = [&]() -> QMessageBox* {
+    for (auto* b : t.screen->findChildren<QMessageBox*>(QStringLiteral("editorConfirmation"))) {
+      if (b->isVisible()) return b;
+    }
+    return nullptr;
+  };
+  ASSERT_NE(shownTile(), nullptr);
+  const int width = shownTile()->parentWidget()->width();
+  ASSERT_GT(width, 0);
+  auto partial = [&](double share) {
+    auto* tile = shownTile();
+    const QPoint start(tile->width() - 5, tile->height() / 2);
+    const QPoint end = start - QPoint(static_cast<int>(width * share), 0);
+    QTest::mousePress(tile, Qt::LeftButton, {}, start);
+    const QPointF mid = QPointF(end);
+    QMouseEvent move(QEvent::MouseMove, mid, tile->mapToGlobal(mid), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &move);
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, end);
+    QCoreApplication::processEvents();
+  };
+  // Under 40 %: no swipe, and no click either (the composite dialog would block here).
+  partial(0.3);
+  EXPECT_EQ(box(), nullptr);
+  partial(0.5);
+  ASSERT_NE(box(), nullptr);
+  EXPECT_TRUE(box()->text().contains(QStringLiteral("delete"), Qt::CaseInsensitive)) << toStd(box()->text());
+  box()->findChild<QPushButton*>(QStringLiteral("confirmYes"))->click();
+  EXPECT_EQ(t.store->calls.back(), "deleteCompositeConditionString s1 c1");
+  t.store->answer(false);  // refused: the composite comes back
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  drag(1);
+  ASSERT_NE(box(), nullptr);
+  box()->findChild<QPushButton*>(QStringLiteral("confirmYes"))->click();
+  EXPECT_EQ(t.store->calls.back().rfind("setACloseStrategy s1 c1", 0), 0u) << t.store->calls.back();
 }
 
 }  // namespace trigger_functions_tab_test
