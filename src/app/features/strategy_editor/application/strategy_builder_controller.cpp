@@ -174,8 +174,10 @@ void StrategyBuilderController::launchStrategy(const StrategyByMarket& strategy,
 void StrategyBuilderController::toggleTradingActive(bool requested, const std::string& strategyId,
                                                     TradeController& engine, BuilderDone<bool> done) {
   if (running_ > 0) {
-    waitingToggles_.push_back([this, requested, strategyId, engine = &engine, done = std::move(done)]() mutable {
-      toggleTradingActive(requested, strategyId, *engine, std::move(done));
+    waitingToggles_.push_back([this, requested, strategyId, engine = engineRef(engine), done = std::move(done)]() mutable {
+      TradeController* e = engine.get();
+      if (!e) return answerCaller(done, Result<bool>::failure(std::make_shared<const GeneralException>()));
+      toggleTradingActive(requested, strategyId, *e, std::move(done));
     });
     return;
   }
@@ -187,11 +189,12 @@ void StrategyBuilderController::toggleTradingActive(bool requested, const std::s
   }
   store_->controlStrategy(
       requested ? StrategyControlAction::resume : StrategyControlAction::pause, strategyId,
-      [this, alive = aliveToken(), requested, found, engine = &engine, done = std::move(done)](Result<Unit> r) {
+      [this, alive = aliveToken(), requested, found, engine = engineRef(engine), done = std::move(done)](Result<Unit> r) {
         if (alive.expired()) return answerCaller(done, Result<bool>::success(requested));
-        if (engine->tradingActive() != (r.isSuccess() ? requested : found)) {
-          engine->setTradingActive(r.isSuccess() ? requested : found);
-          engine->notify();
+        TradeController* e = engine.get();
+        if (e && e->tradingActive() != (r.isSuccess() ? requested : found)) {
+          e->setTradingActive(r.isSuccess() ? requested : found);
+          e->notify();
         }
         // The flag is set before the status announces the end, so a waiting toggle reads it.
         const Result<bool> answer = r.isSuccess() ? Result<bool>::success(requested) : Result<bool>::failure(r.error());
@@ -236,17 +239,63 @@ void StrategyBuilderController::controlStrategy(StrategyControlAction action, co
   });
 }
 
+void StrategyBuilderController::guardEngine(const TradeController& engine, std::weak_ptr<void> alive) {
+  for (auto it = engineGuards_.begin(); it != engineGuards_.end();) {
+    it = it->second.expired() ? engineGuards_.erase(it) : std::next(it);
+  }
+  engineGuards_[&engine] = std::move(alive);
+}
+
+StrategyBuilderController::EngineRef StrategyBuilderController::engineRef(TradeController& engine) {
+  EngineRef ref;
+  ref.engine = &engine;
+  const auto it = engineGuards_.find(&engine);
+  // An expired guard belongs to an engine gone before this one took its address.
+  if (it != engineGuards_.end() && !it->second.expired()) {
+    ref.alive = it->second;
+    ref.guarded = true;
+  }
+  return ref;
+}
+
 void StrategyBuilderController::saveTriggerFunctions(const std::string& strategyId,
                                                      const std::vector<TriggerFunctionString>& triggerFunctions,
                                                      BuilderDone<Unit> done) {
+  auto it = triggerSaves_.find(strategyId);
+  if (it != triggerSaves_.end()) {
+    // Behind the save under way; an older waiting list is superseded by this one.
+    WaitingSave& waiting = it->second ? *it->second : it->second.emplace();
+    waiting.list = triggerFunctions;
+    waiting.callers.push_back(std::move(done));
+    return;
+  }
+  std::vector<BuilderDone<Unit>> callers;
+  callers.push_back(std::move(done));
+  writeTriggerFunctions(strategyId, triggerFunctions, std::move(callers));
+}
+
+void StrategyBuilderController::writeTriggerFunctions(const std::string& strategyId,
+                                                      std::vector<TriggerFunctionString> triggerFunctions,
+                                                      std::vector<BuilderDone<Unit>> callers) {
+  triggerSaves_[strategyId];
   start();
   Json list = Json::array();
   for (const TriggerFunctionString& t : triggerFunctions) list.push_back(t.toMap());
-  store_->updateStrategyByMarketByField(strategyId, {"trigger_functions", std::move(list)},
-                                        [this, alive = aliveToken(), done = std::move(done)](Result<Unit> r) {
-                                          finish(this, alive, r, "saveTriggerFunctions");
-                                          answerCaller(done, std::move(r));
-                                        });
+  store_->updateStrategyByMarketByField(
+      strategyId, {"trigger_functions", std::move(list)},
+      [this, alive = aliveToken(), strategyId, callers = std::move(callers)](Result<Unit> r) {
+        std::optional<WaitingSave> next;
+        if (!alive.expired()) {
+          auto it = triggerSaves_.find(strategyId);
+          if (it != triggerSaves_.end()) {
+            next = std::move(it->second);
+            triggerSaves_.erase(it);
+          }
+        }
+        finish(this, alive, r, "saveTriggerFunctions");
+        for (const auto& done : callers) answerCaller(done, r);
+        if (next) writeTriggerFunctions(strategyId, std::move(next->list), std::move(next->callers));
+      });
 }
 
 void StrategyBuilderController::updateReasonField(const std::string& strategyId, BuilderColumn column,
@@ -256,9 +305,10 @@ void StrategyBuilderController::updateReasonField(const std::string& strategyId,
   start();
   store_->updateReasonString(
       strategyId, column, reasonId,
-      [this, alive = aliveToken(), changed = std::move(changed), reasonId, engine = &engine, done = std::move(done),
-       operation](Result<Unit> r) {
-        if (!alive.expired() && r.isSuccess()) engine->updateStrategyReason(*changed, reasonId);
+      [this, alive = aliveToken(), changed = std::move(changed), reasonId, engine = engineRef(engine),
+       done = std::move(done), operation](Result<Unit> r) {
+        TradeController* e = engine.get();
+        if (!alive.expired() && r.isSuccess() && e) e->updateStrategyReason(*changed, reasonId);
         finish(this, alive, r, operation);
         answerCaller(done, std::move(r));
       });
@@ -300,7 +350,8 @@ void StrategyBuilderController::updateAllReasons(const std::string& strategyId, 
   start();
   store_->updateAllReasonString(
       strategyId, column,
-      [this, alive = aliveToken(), strategyId, engine = &engine, done = std::move(done), operation](Result<Unit> r) {
+      [this, alive = aliveToken(), strategyId, engine = engineRef(engine), done = std::move(done),
+       operation](Result<Unit> r) {
         if (alive.expired()) {
           answerCaller(done, std::move(r));
           return;
@@ -309,9 +360,10 @@ void StrategyBuilderController::updateAllReasons(const std::string& strategyId, 
         // the engine must show what is stored.
         store_->getAllReasonStringAndLogicalList(
             strategyId, [this, alive, engine, done, operation, r](Result<ReasonCompositeMap> map) {
-              if (!alive.expired() && map.isSuccess()) {
-                engine->conditionParser().setReasonStrings(map.value());
-                engine->initStrategies();
+              TradeController* e = engine.get();
+              if (!alive.expired() && map.isSuccess() && e) {
+                e->conditionParser().setReasonStrings(map.value());
+                e->initStrategies();
               }
               // A failed read back leaves the engine as it was.
               finish(this, alive, r, operation);
@@ -348,15 +400,16 @@ void StrategyBuilderController::removeReason(const std::string& strategyId, cons
 
   store_->removeReasonString(
       strategyId, reasonId,
-      [this, alive = aliveToken(), engine = &engine, reasons = std::move(reasons), triggers = std::move(triggers),
-       held, save = std::move(save), done = std::move(done)](Result<Unit> r) {
-        if (!alive.expired()) {
+      [this, alive = aliveToken(), engine = engineRef(engine), reasons = std::move(reasons),
+       triggers = std::move(triggers), held, save = std::move(save), done = std::move(done)](Result<Unit> r) {
+        TradeController* e = engine.get();
+        if (!alive.expired() && e) {
           if (r.isSuccess()) {
             if (*held && save) save((*held)->first, (*held)->second);
           } else {
-            engine->conditionParser().setReasonStrings(reasons);
-            engine->conditionParser().setTriggerFunctionStrings(triggers);
-            engine->initStrategies();
+            e->conditionParser().setReasonStrings(reasons);
+            e->conditionParser().setTriggerFunctionStrings(triggers);
+            e->initStrategies();
           }
         }
         finish(this, alive, r, "removeReason");
@@ -374,12 +427,16 @@ void StrategyBuilderController::addReasonToTriggerFunction(const std::string& st
   auto triggers = parser.triggerFunctionStrings();
   parser.addReasonToTriggerFunctionString(reason, triggerFunctionId);
   store_->setReasonString(strategyId, reason,
-                          [this, alive = aliveToken(), engine = &engine, reasons = std::move(reasons),
+                          [this, alive = aliveToken(), engine = engineRef(engine), reasons = std::move(reasons),
                            triggers = std::move(triggers), done = std::move(done)](Result<ReasonString> r) {
-                            if (!alive.expired() && r.isFailure()) {
-                              engine->conditionParser().setReasonStrings(reasons);
-                              engine->conditionParser().setTriggerFunctionStrings(triggers);
-                              engine->initStrategies();
+                            TradeController* e = engine.get();
+                            if (!alive.expired() && r.isFailure() && e) {
+                              e->conditionParser().setReasonStrings(reasons);
+                              e->conditionParser().setTriggerFunctionStrings(triggers);
+                              e->initStrategies();
+                              // The engine's edit already started a save of the list holding the
+                              // refused reason: the restored list is saved after it.
+                              e->conditionParser().saveTriggerFunctions();
                             }
                             finish(this, alive, r, "addReasonToTriggerFunction");
                             answerCaller(done, std::move(r));
@@ -392,10 +449,11 @@ void StrategyBuilderController::addCompositeConditionToTriggerFunction(
   start();
   store_->setCompositeConditionString(
       strategyId, composite, reasonId,
-      [this, alive = aliveToken(), composite, reasonId, triggerFunctionId, engine = &engine,
+      [this, alive = aliveToken(), composite, reasonId, triggerFunctionId, engine = engineRef(engine),
        done = std::move(done)](Result<CompositeConditionString> r) {
-        if (!alive.expired() && r.isSuccess()) {
-          engine->conditionParser().addCompositeConditionToTriggerFunctionReasonString(composite, reasonId,
+        TradeController* e = engine.get();
+        if (!alive.expired() && r.isSuccess() && e) {
+          e->conditionParser().addCompositeConditionToTriggerFunctionReasonString(composite, reasonId,
                                                                                        triggerFunctionId);
         }
         finish(this, alive, r, "addCompositeConditionToTriggerFunction");

@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,7 +104,13 @@ class StrategyBuilderController : public Notifier<BuilderStatus> {
   void deleteStrategy(const std::string& strategyId, BuilderDone<Unit> done);
   void duplicateStrategy(const std::string& strategyId, BuilderDone<StrategyByMarket> done);
   void controlStrategy(StrategyControlAction action, const std::string& strategyId, BuilderDone<Unit> done);
-  // The column trigger_functions as each function's stored map, in order.
+  // Pending store answers leave `engine` alone once `alive` expires; its owner resets the token
+  // before disposing of the engine. An engine never named here counts as living.
+  void guardEngine(const TradeController& engine, std::weak_ptr<void> alive);
+
+  // The column trigger_functions as each function's stored map, in order. One strategy's saves run
+  // one at a time: a save asked while one is under way waits, and only the newest waiting list is
+  // written (its callers all hear that write's answer).
   void saveTriggerFunctions(const std::string& strategyId, const std::vector<TriggerFunctionString>& triggerFunctions,
                             BuilderDone<Unit> done);
 
@@ -134,6 +141,17 @@ class StrategyBuilderController : public Notifier<BuilderStatus> {
                                               BuilderDone<CompositeConditionString> done);
 
  private:
+  // The engine as a pending answer may reach it: null once its guard expired.
+  struct EngineRef {
+    TradeController* engine = nullptr;
+    std::weak_ptr<void> alive;
+    bool guarded = false;
+    TradeController* get() const { return guarded && alive.expired() ? nullptr : engine; }
+  };
+  EngineRef engineRef(TradeController& engine);
+  void writeTriggerFunctions(const std::string& strategyId, std::vector<TriggerFunctionString> triggerFunctions,
+                             std::vector<BuilderDone<Unit>> callers);
+
   void start();
   // Records the outcome unless the entry is gone (then `self` is not touched).
   template <typename T>
@@ -150,6 +168,13 @@ class StrategyBuilderController : public Notifier<BuilderStatus> {
   // Operations awaiting the store, and the toggles waiting for them to end.
   int running_ = 0;
   std::deque<std::function<void()>> waitingToggles_;
+  std::map<const TradeController*, std::weak_ptr<void>> engineGuards_;
+  // A strategy's trigger-function save under way, with the newest list waiting behind it.
+  struct WaitingSave {
+    std::vector<TriggerFunctionString> list;
+    std::vector<BuilderDone<Unit>> callers;
+  };
+  std::map<std::string, std::optional<WaitingSave>> triggerSaves_;
 };
 
 extern const Provider<std::shared_ptr<StrategyBuilderStore>> strategyBuilderStoreProvider;

@@ -23,6 +23,8 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
 #include "app/features/strategy_editor/presentation/composite_condition_dialog.h"
+#include "app/features/strategy_editor/presentation/row_swipe.h"
+#include "app/features/strategy_editor/presentation/strategy_canvas_board.h"
 #include "app/features/strategy_editor/domain/condition_summary_formatter.h"
 #include "domain/conditions/composite_condition.h"
 #include "domain/conditions/reason.h"
@@ -184,6 +186,9 @@ StrategyBuilderPanel::StrategyBuilderPanel(ProviderContainer& container, TradeCo
   toolbar->addWidget(enableAll_);
   toolbar->addWidget(invertAll_);
   toolbar->addStretch(1);
+  viewToggle_ = new QPushButton(QStringLiteral("\u2B1A"), this);
+  viewToggle_->setObjectName(QStringLiteral("viewModeToggle"));
+  toolbar->addWidget(viewToggle_);
   toolbarScroll->setWidget(toolbarRow);
   toolbarScroll->setFixedHeight(toolbarRow->sizeHint().height() + 14);
   column->addWidget(toolbarScroll);
@@ -220,6 +225,9 @@ StrategyBuilderPanel::StrategyBuilderPanel(ProviderContainer& container, TradeCo
   }
   scroll->setWidget(area);
   column->addWidget(scroll, 1);
+  reasonArea_ = scroll;
+  // The view toggle stays usable on a locked strategy: it changes nothing stored.
+  connect(viewToggle_, &QPushButton::clicked, this, [this] { setCanvasMode(canvas_ == nullptr); });
 
   connect(editMode_, &QPushButton::clicked, this, [this] {
     if (locked_) return;
@@ -251,6 +259,23 @@ StrategyBuilderPanel::StrategyBuilderPanel(ProviderContainer& container, TradeCo
 }
 
 StrategyBuilderPanel::~StrategyBuilderPanel() { subscription_ = {}; }
+
+void StrategyBuilderPanel::setCanvasMode(bool on) {
+  if (on == (canvas_ != nullptr)) return;
+  if (on) {
+    canvas_ = new StrategyCanvasBoard(*this, [this](bool canvas) { setCanvasMode(canvas); }, this);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(reasonArea_), canvas_, 1);
+    reasonArea_->hide();
+    pills_->hide();
+  } else {
+    canvas_->hide();
+    canvas_->deleteLater();
+    canvas_ = nullptr;
+    reasonArea_->show();
+    pills_->setVisible(layout_ == ColumnsLayout::single);
+  }
+  refresh();
+}
 
 EditorActionContext StrategyBuilderPanel::actionContext() const {
   EditorActionContext c;
@@ -293,6 +318,10 @@ void StrategyBuilderPanel::renderToolbar() {
   const bool hasReasons = !engine_.buyReasons().empty() || !engine_.sellReasons().empty() || !engine_.closeReasons().empty();
   editMode_->setText(bpT(kBpEditMode, l));
   editMode_->setToolTip(bpT(kBpEditMode, l));
+  static constexpr Tr kToCanvas{"Switch to Canvas View", "Passer à la vue Canvas", "Переключить на вид холста"};
+  static constexpr Tr kToList{"Switch to List View", "Passer à la vue Liste", "Переключить на вид списка"};
+  viewToggle_->setToolTip(bpT(canvas_ ? kToList : kToCanvas, l));
+  viewToggle_->setChecked(canvas_ != nullptr);
   editMode_->setChecked(effectiveEditMode());
   editMode_->setEnabled(!locked_);
   editMode_->setStyleSheet(bpChipStyle(effectiveEditMode(), "#6366f1"));
@@ -363,7 +392,7 @@ void StrategyBuilderPanel::applyLayout(ColumnsLayout layout) {
       break;
     }
   }
-  pills_->setVisible(layout == ColumnsLayout::single);
+  pills_->setVisible(layout == ColumnsLayout::single && canvas_ == nullptr);
   refresh();
 }
 
@@ -371,6 +400,7 @@ void StrategyBuilderPanel::refresh() {
   const Language l = context_.language;
   renderToolbar();
   for (auto& [c, column] : columns_) column->refresh(bpListOf(engine_, c), effectiveEditMode(), l);
+  if (canvas_) canvas_->refresh(effectiveEditMode(), l);
   for (auto& [c, pill] : pillButtons_) {
     const std::size_t count = bpListOf(engine_, c).size();
     const Tr& label = c == ReasonCategory::buy ? kBpBuy : c == ReasonCategory::sell ? kBpSell : kBpClose;
@@ -818,6 +848,8 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
       drop->setStyleSheet(QStringLiteral("padding: 0px; color: #ef4444; font-weight: 700;"));
       lineRow->addWidget(copy);
       lineRow->addWidget(drop);
+      // The row's swipes as drags: towards the start deletes, towards the end copies to close.
+      installRowSwipe(tile, line, [drop] { drop->click(); }, [copy] { copy->click(); });
       connect(copy, &QPushButton::clicked, this, [this, composite] {
         const Language l = panel_.actionContext().language;
         confirm(bpT(kBpAddToClose, l), bpT(kBpAddToCloseText, l), bpT(kBpAddToClose, l), [this, composite] {

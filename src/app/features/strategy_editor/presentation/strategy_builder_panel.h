@@ -49,6 +49,7 @@ inline constexpr const char* kReasonDragMime = "application/x-zedevid-reason";
 
 class ReasonCard;
 class ReasonColumn;
+class StrategyCanvasBoard;
 
 enum class ColumnsLayout { three, twoPlusOne, single };
 // The layout of the columns at `width`.
@@ -64,6 +65,10 @@ class StrategyBuilderPanel : public QWidget {
   void setLocked(bool locked);
   bool effectiveEditMode() const;
   ColumnsLayout columnsLayout() const { return layout_; }
+  // The canvas board in place of the columns; each switch to it starts a fresh board.
+  void setCanvasMode(bool on);
+  bool canvasMode() const { return canvas_ != nullptr; }
+  StrategyCanvasBoard* canvasBoard() const { return canvas_; }
   // The reason area follows the engine.
   void refresh();
   // The context every action of this panel reports through.
@@ -105,6 +110,9 @@ class StrategyBuilderPanel : public QWidget {
   std::map<ReasonCategory, QPushButton*> pillButtons_;
   QGridLayout* grid_;
   std::map<ReasonCategory, ReasonColumn*> columns_;
+  QPushButton* viewToggle_;
+  QWidget* reasonArea_;
+  StrategyCanvasBoard* canvas_ = nullptr;
 
  public:
   // The engine's lifetime as seen by pending actions; the host sets it.

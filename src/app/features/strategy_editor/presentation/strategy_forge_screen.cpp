@@ -21,6 +21,8 @@
 #include "app/features/strategy_editor/presentation/composite_condition_dialog.h"
 #include "app/features/strategy_editor/presentation/strategy_builder_panel.h"
 #include "app/features/strategy_editor/presentation/strategy_properties_tab.h"
+#include "app/features/strategy_editor/presentation/rename_strategy_dialog.h"
+#include "app/features/strategy_editor/presentation/trigger_functions_tab.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/strategy_condition_parser.h"
 #include "domain/core/crypto.h"
@@ -69,6 +71,9 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   if (titleFont.pointSizeF() > 0) titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
   else titleFont.setPixelSize(titleFont.pixelSize() * 5 / 4);
   title_->setFont(titleFont);
+  rename_ = new QPushButton(QStringLiteral("\u270E"), this);
+  rename_->setObjectName("renameStrategy");
+  rename_->setFlat(true);
   openInChart_ = new QPushButton(this);
   openInChart_->setObjectName("openInChart");
   backtest_ = new QPushButton(this);
@@ -78,7 +83,10 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   backtest_->setMinimumWidth(40);
   titleBar->addWidget(badge_);
   titleBar->addSpacing(12);
-  titleBar->addWidget(title_, 1);
+  titleBar->addWidget(title_, 0);
+  titleBar->addSpacing(4);
+  titleBar->addWidget(rename_);
+  titleBar->addStretch(1);
   titleBar->addWidget(openInChart_);
   titleBar->addWidget(backtest_);
   column->addLayout(titleBar);
@@ -112,14 +120,13 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   triggersHost_ = new QWidget(body_);
   new QVBoxLayout(triggersHost_);
   triggersHost_->layout()->setContentsMargins(0, 0, 0, 0);
-  triggerFunctions_ = new QLabel(body_);
-  triggerFunctions_->setObjectName("triggerFunctionsList");
-  triggerFunctions_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  triggerFunctions_->setWordWrap(true);
+  triggerFunctionsHost_ = new QWidget(body_);
+  new QVBoxLayout(triggerFunctionsHost_);
+  triggerFunctionsHost_->layout()->setContentsMargins(0, 0, 0, 0);
   properties_ = new StrategyPropertiesTab(container_, [this](const std::string& text, bool error) { showMessage(text, error); },
                                           body_);
   body_->addWidget(triggersHost_);
-  body_->addWidget(triggerFunctions_);
+  body_->addWidget(triggerFunctionsHost_);
   body_->addWidget(properties_);
   if (tabs_.size() > 3) {
     extra_ = extraTab_.make(strategyId_, body_);
@@ -127,6 +134,20 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   }
   column->addWidget(body_, 1);
 
+  connect(rename_, &QPushButton::clicked, this, [this] {
+    if (!strategy_) return;
+    auto* dialog = new RenameStrategyDialog(strategy_->name(), context_.language, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    std::weak_ptr<int> alive = alive_;
+    connect(dialog, &QDialog::accepted, this, [this, dialog, alive] {
+      if (alive.expired() || !strategy_) return;
+      // A failed rename shows through the controller's state; the title keeps the stored name.
+      if (const auto name = renamedStrategyName(dialog->result(), strategy_->name())) {
+        container_.notifier(strategyBuilderControllerProvider).renameStrategy(*name, strategyId_, nullptr);
+      }
+    });
+    dialog->open();
+  });
   connect(backtest_, &QPushButton::clicked, this, [this] {
     if (strategy_ && go_) go_(backtestLocation(*strategy_));
   });
@@ -203,7 +224,9 @@ void StrategyForgeScreen::selectTab(int index) {
 
 void StrategyForgeScreen::setLocked(bool locked) {
   locked_ = locked;
+  rename_->setEnabled(strategy_ && engine_ && !locked);
   if (panel_) panel_->setLocked(locked);
+  if (triggerFunctions_) triggerFunctions_->setLocked(locked);
   if (properties_) properties_->setLocked(locked);
 }
 
@@ -215,12 +238,15 @@ StrategyForgeScreen::~StrategyForgeScreen() {
   engineAlive_.reset();
   delete panel_;
   panel_ = nullptr;
+  delete triggerFunctions_;
+  triggerFunctions_ = nullptr;
   if (engine_) engine_->dispose();
 }
 
 void StrategyForgeScreen::applyContext(const ScreenContext& context) {
   context_ = context;
   if (panel_) panel_->applyContext(context);
+  if (triggerFunctions_) triggerFunctions_->applyContext(context);
   properties_->applyContext(context);
   if (extra_) extra_->applyContext(context);
   render();
@@ -252,6 +278,7 @@ void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
   feed_ = std::move(feed);
   handler_ = std::move(handler);
   engine_ = std::move(engine);
+  container_.notifier(strategyBuilderControllerProvider).guardEngine(*engine_, engineAlive_);
   BuilderPanelHost host;
   host.editComposite = [this](const std::string& reasonId, const std::string& compositeId) { editComposite(reasonId, compositeId); };
   host.addComposite = [this](const std::string& reasonId) { addComposite(reasonId); };
@@ -267,6 +294,27 @@ void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
   panel_->applyContext(context_);
   panel_->setLocked(locked_);
   triggersHost_->layout()->addWidget(panel_);
+
+  TriggerFunctionsHost functionsHost;
+  functionsHost.editComposite = [this](QWidget* owner, const CompositeConditionString& composite) {
+    return openCompositeDialog(owner, composite);
+  };
+  functionsHost.showMessage = [this](const std::string& text, bool error) { showMessage(text, error); };
+  triggerFunctions_ = new TriggerFunctionsTab(container_, *engine_, strategyId_, std::move(functionsHost), triggerFunctionsHost_);
+  triggerFunctions_->setEngineAlive(engineAlive_);
+  triggerFunctions_->applyContext(context_);
+  triggerFunctions_->setLocked(locked_);
+  triggerFunctionsHost_->layout()->addWidget(triggerFunctions_);
+}
+
+std::optional<CompositeConditionString> StrategyForgeScreen::openCompositeDialog(QWidget* owner,
+                                                                                const CompositeConditionString& composite) {
+  if (!engine_) return std::nullopt;
+  LogicBuilderDialogs dialogs;
+  dialogs.editCompare = [this](QWidget* parent, const AtomicConditionsString& condition) {
+    return CompareValuesDialog::edit(parent, container_, engine_.get(), condition, context_.language);
+  };
+  return CompositeConditionSettingsDialog::edit(owner, engine_.get(), composite, context_, std::move(dialogs));
 }
 
 void StrategyForgeScreen::showMessage(const std::string& text, bool error) {
@@ -365,6 +413,8 @@ void StrategyForgeScreen::render() {
   if (tabs_.size() > 3 && extraTab_.label) tabs_[3]->setText(QString::fromStdString(extraTab_.label(l)));
   const bool ready = strategy_ && engine_;
   openInChart_->setEnabled(ready);
+  rename_->setEnabled(ready && !locked_);
+  rename_->setToolTip(forgeText(l, "Rename Strategy", "Renommer la stratégie", "Переименовать стратегию"));
   backtest_->setEnabled(ready);
   for (auto* tab : tabs_) tab->setVisible(ready);
   body_->setVisible(ready);
@@ -385,13 +435,6 @@ void StrategyForgeScreen::render() {
                                        "Стратегия заблокирована, пока она работает: редактирование отключено.")
                            : QString());
   status_->setVisible(locked_);
-  QStringList functions;
-  for (const auto& function : engine_->conditionParser().triggerFunctionStrings().value_or(std::vector<TriggerFunctionString>{})) {
-    functions << qs(function.name());
-  }
-  triggerFunctions_->setText(functions.isEmpty() ? forgeText(l, "No trigger functions", "Aucune fonction de déclenchement",
-                                                             "Нет функций триггеров")
-                                                 : functions.join(QStringLiteral("\n")));
   if (panel_) panel_->refresh();
 }
 

@@ -33,6 +33,7 @@ class IndicatorsHandler;
 class TradeController;
 class StrategyBuilderPanel;
 class StrategyPropertiesTab;
+class TriggerFunctionsTab;
 
 // The name for a new composite among `existing`: the default name, numbered " 2", " 3"… when taken
 // in any letter case (references resolve by name).
@@ -62,6 +63,7 @@ class StrategyForgeScreen : public Screen {
   int selectedTab() const { return tab_; }
   bool isLocked() const { return locked_; }
   StrategyBuilderPanel* builderPanel() const { return panel_; }
+  TriggerFunctionsTab* triggerFunctionsTab() const { return triggerFunctions_; }
   StrategyPropertiesTab* propertiesTab() const { return properties_; }
   static std::string backtestLocation(const StrategyByMarket& strategy);
   // The broker workspace with the strategy attached to its market: the first recommended market,
@@ -73,6 +75,7 @@ class StrategyForgeScreen : public Screen {
   void render();
   void showMessage(const std::string& text, bool error);
   void setLocked(bool locked);
+  std::optional<CompositeConditionString> openCompositeDialog(QWidget* owner, const CompositeConditionString& composite);
 
   ProviderContainer& container_;
   std::string strategyId_;
@@ -93,12 +96,14 @@ class StrategyForgeScreen : public Screen {
   QLabel* status_;
   QLabel* message_;
   QLabel* badge_;
+  QPushButton* rename_;
   QPushButton* openInChart_;
   QPushButton* backtest_;
   std::vector<QPushButton*> tabs_;
   QStackedWidget* body_;
   QWidget* triggersHost_;
-  QLabel* triggerFunctions_;
+  QWidget* triggerFunctionsHost_;
+  TriggerFunctionsTab* triggerFunctions_ = nullptr;
   StrategyBuilderPanel* panel_ = nullptr;
   StrategyPropertiesTab* properties_ = nullptr;
   ForgeExtraTab extraTab_;

@@ -385,3 +385,76 @@ TEST(BuilderPresentation, AllReasonsStateAndStatusNames) {
 
 }  // namespace strategy_builder_controller_test
 }  // namespace zedevid
+
+namespace zedevid {
+namespace strategy_builder_controller_test {
+
+TEST_F(BuilderController, ARefusedAttachmentSavesTheRestoredListAfterTheEditsOwnSave) {
+  const ReasonString extra = reasonRow("s1", ReasonCategory::sell);
+  controller().addReasonToTriggerFunction("s", extra, engine, "t1", {});
+  EXPECT_EQ(saves, std::vector<std::string>{"s:2"});  // the engine's edit saves at once
+  store->answer(false);
+  // The list with the refused reason was saved first; the restored one follows it.
+  EXPECT_EQ(saves, (std::vector<std::string>{"s:2", "s:1"}));
+  EXPECT_EQ(status(), Kind::failed);
+}
+
+TEST_F(BuilderController, AnswersAfterTheEngineIsGoneLeaveItAlone) {
+  auto token = std::make_shared<int>(0);
+  controller().guardEngine(engine, token);
+  controller().updateReasonEnable("s", false, *engine.buyReasons().front(), "b1", engine, {});
+  controller().removeReason("s", "b1", engine, {});
+  controller().updateAllReasonsEnable("s", false, engine, {});
+  controller().addCompositeConditionToTriggerFunction("s", randomComposite("c9"), "b1", engine, "t1", {});
+  const std::vector<std::string> before = reasonIds();
+  token.reset();  // the owner lets go of the engine
+  store->answer(true);
+  store->answer(false);  // a refused removal would restore the reason
+  store->answer(false);  // a failed bulk edit still reads back
+  store->answer(true);
+  store->answer(true);
+  EXPECT_EQ(reasonIds(), before);
+  EXPECT_TRUE(engine.buyReasons().empty());
+  EXPECT_EQ(triggerLinks(), 0u);
+  EXPECT_TRUE(saves.empty());
+  EXPECT_TRUE(store->pending.empty());
+
+  // A later engine at the same address, never guarded, is reached again.
+  controller().updateReasonEnable("s", false, *engine.sellReasons().front(), "s1", engine, {});
+  store->answer(true);
+  EXPECT_FALSE(engine.sellReasons().front()->isEnable());
+}
+
+TEST_F(BuilderController, TriggerFunctionSavesOfOneStrategyRunOneAtATimeAndKeepOnlyTheNewest) {
+  auto list = [](std::vector<std::string> names) {
+    std::vector<TriggerFunctionString> out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      TriggerFunctionString::Fields f;
+      f.id = std::to_string(i);
+      f.name = names[i];
+      out.emplace_back(f);
+    }
+    return out;
+  };
+  std::vector<std::string> answered;
+  auto note = [&](std::string who) { return [&answered, who](Result<Unit> r) { answered.push_back(who + (r.isSuccess() ? " ok" : " failed")); }; };
+  controller().saveTriggerFunctions("s", list({"a"}), note("first"));
+  controller().saveTriggerFunctions("s", list({"a", "b"}), note("second"));
+  controller().saveTriggerFunctions("s", list({"a", "b", "c"}), note("third"));
+  controller().saveTriggerFunctions("other", list({"x"}), note("other"));
+  ASSERT_EQ(store->calls.size(), 2u);  // one under way per strategy
+  EXPECT_NE(store->calls[0].find("\"name\":\"a\""), std::string::npos);
+  EXPECT_EQ(store->calls[0].find("\"name\":\"b\""), std::string::npos);
+  EXPECT_NE(store->calls[1].find("other"), std::string::npos);
+  store->answer(false);
+  ASSERT_EQ(store->calls.size(), 3u);  // the newest waiting list only
+  EXPECT_NE(store->calls[2].find("\"name\":\"c\""), std::string::npos);
+  store->answer(true);
+  store->answer(true);
+  EXPECT_EQ(answered, (std::vector<std::string>{"first failed", "other ok", "second ok", "third ok"}));
+  EXPECT_EQ(store->calls.size(), 3u);
+  EXPECT_EQ(status(), Kind::idle);
+}
+
+}  // namespace strategy_builder_controller_test
+}  // namespace zedevid
