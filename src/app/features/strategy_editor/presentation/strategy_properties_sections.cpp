@@ -390,7 +390,8 @@ void ResolutionsSection::render() {
     pill->setText(QStringLiteral("+ ") + qs(t::kTimeframe.in(language_)));
     pill->setToolTip(qs(t::kSecondTimeframe.in(language_)));
     pill->setPopupMode(QToolButton::InstantPopup);
-    pill->setStyleSheet(QStringLiteral("QToolButton { color: #6366f1; border: 1px solid #6366f1; border-radius: 12px; padding: 2px 10px; }"));
+    pill->setStyleSheet(QStringLiteral("QToolButton { color: #6366f1; border: 1px solid #6366f1; border-radius: 12px; padding: 2px 10px; }"
+                                       " QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(pill);
     for (Resolution r : view.offered) {
       menu->addAction(qs(enumName(r)), this, [this, r] {
@@ -431,6 +432,8 @@ RecommendedMarketsSection::RecommendedMarketsSection(ProviderContainer& containe
   predefined_ = new QToolButton(addRow_);
   predefined_->setObjectName(QStringLiteral("markets.predefined"));
   predefined_->setText(QStringLiteral("▾"));
+  predefined_->setMinimumWidth(36);
+  predefined_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   predefined_->setPopupMode(QToolButton::InstantPopup);
   predefined_->setMenu(new QMenu(predefined_));
   add->addWidget(brokers_);
@@ -528,7 +531,7 @@ TechnicalIndicatorsSection::TechnicalIndicatorsSection(ProviderContainer& contai
   chipsLayout_ = new WrapRowLayout(chips_);
   add_ = new QPushButton(QStringLiteral("+"), this);
   add_->setObjectName(QStringLiteral("indicators.add"));
-  add_->setFixedWidth(32);
+  add_->setMinimumWidth(44);
   add_->setStyleSheet(QStringLiteral("color: #6366f1; font-weight: bold;"));
   line->addWidget(chips_, 1);
   line->addWidget(add_, 0, Qt::AlignTop);

@@ -20,6 +20,8 @@
 #include <set>
 
 #include "app/core/state/core_providers.h"
+#include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/ai/application/ai_providers.h"
@@ -308,13 +310,16 @@ TEST(PropertiesSectionsUi, AllSectionsFollowTheLanguage) {
     s->showStrategy(shown);
   }
   const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  // The window's theme for the pictures, put back for the tests after this one.
+  const QString before = qApp->styleSheet();
+  if (dir != nullptr) qApp->setStyleSheet(themeStyleSheet(obsidianHybridStyle()));
   const std::pair<Language, const char*> words[] = {
       {Language::en, "Main Timeframe"}, {Language::fr, "Unité de temps principale"}, {Language::ru, "Основной таймфрейм"}};
   for (const auto& [language, word] : words) {
     for (auto* s : sections) s->setLanguage(language);
     EXPECT_EQ(toStd(named<QLabel>(column, QStringLiteral("resolutions.mainLabel"))->text()), word);
     if (dir == nullptr) continue;
-    for (int width : {560, 900}) {
+    for (int width : {560, 1240}) {
       column.resize(width, column.heightForWidth(width) > 0 ? column.heightForWidth(width) : 1100);
       column.show();
       QCoreApplication::processEvents();
@@ -322,6 +327,7 @@ TEST(PropertiesSectionsUi, AllSectionsFollowTheLanguage) {
                              .arg(QString::fromUtf8(dir), qs(languageCode(language)), QString::number(width)));
     }
   }
+  qApp->setStyleSheet(before);
 }
 
 }  // namespace strategy_properties_sections_ui_test
