@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <cstdlib>
 #include <QTimer>
 #include <QPushButton>
 #include <QTest>
@@ -139,6 +142,31 @@ TEST(StrategyPropertiesJourney, AnIndicatorTimeframeAndMarketAddedInPropertiesAr
     }
     EXPECT_TRUE(testing::rowsBecome(db, "select recommended_markets->>-1 from public.strategies where id = $1", id,
                                     {{"SOLUSDT"}}));
+    if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR")) {
+      // The window as the trader sees it, the sections scrolled into view, for a look (pictures only).
+      auto& locale = run.window().container().notifier(appLocaleProvider);
+      QWidget* top = forge->window();
+      auto* tab = forge->findChild<QWidget*>(QStringLiteral("strategyPropertiesTab"));
+      auto* scroll = tab != nullptr ? tab->findChild<QScrollArea*>() : nullptr;
+      for (const char* code : {"en", "fr", "ru"}) {
+        locale.setLocale(code);
+        for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+          top->resize(size);
+          QCoreApplication::processEvents();
+          for (const char* section : {"forge_resolutions_section", "aiStrategyQuantSection"}) {
+            if (auto* target = forge->findChild<QWidget*>(QString::fromLatin1(section)); target && scroll) {
+              scroll->verticalScrollBar()->setValue(target->mapTo(scroll->widget(), QPoint(0, 0)).y());
+            }
+            QCoreApplication::processEvents();
+            top->grab().save(QStringLiteral("%1/properties_%2_%3_%4x%5.png")
+                                 .arg(QString::fromUtf8(dir), QString::fromLatin1(code), QString::fromLatin1(section))
+                                 .arg(size.width())
+                                 .arg(size.height()));
+          }
+        }
+      }
+      locale.setLocale("en");
+    }
   }
   {
     // A new run: the indicator is read back although no rule reads it, and the engine has it.
