@@ -20,6 +20,7 @@
 #include "app/features/chart/presentation/chart_canvas.h"
 #include "app/features/chart/presentation/chart_model_canvas.h"
 #include "app/features/chart/presentation/chart_view.h"
+#include "app/window/properties_section_host.h"
 #include "app/window/user_indicator_favorites.h"
 #include "app/features/data_management/application/data_management_providers.h"
 #include "app/window/window_services.h"
@@ -258,6 +259,20 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(authRepositoryProvider.overrideWithValue(&services_->auth()));
   overrides.push_back(strategyByMarketRepositoryProvider.overrideWithValue(services_->strategyRepository()));
   overrides.push_back(strategyAnalyticsProvider.overrideWithValue(services_->analytics()));
+  {
+    PropertiesSectionHostDeps host;
+    host.container = [this]() -> ProviderContainer& { return *container_; };
+    host.loop = &loop_;
+    host.favorites = std::make_shared<UserIndicatorFavorites>(services_->auth(), accounts_->users());
+    host.popularity = [this](std::function<void(IndicatorPopularity)> done) {
+      container_->read(myStrategyRepositoryProvider)->getIndicatorPopularity([done](auto counts) {
+        done(counts ? std::move(counts).value() : IndicatorPopularity{});
+      });
+    };
+    host.urls = desktopLinkOpener();
+    host.keys = [this]() -> UserAiKeys& { return aiKeys(); };
+    overrides.push_back(propertiesSectionHostProvider.overrideWithValue(makePropertiesSectionHost(std::move(host))));
+  }
   overrides.push_back(accountServicesProvider.overrideWithValue(accounts_.get()));
   overrides.push_back(appVersionProvider.overrideWithValue(options.startup.appVersion));
   overrides.push_back(urlOpenerProvider.overrideWithValue(openExternal_));

@@ -296,6 +296,15 @@ void CompareValuesDialog::renderSides() {
     button->setCheckable(true);
     button->setChecked(s.op == entry.op);
     const CompareOperator op = entry.op;
+    // The selected button takes its highlight: success for crossing above, error for below, else primary.
+    const bool crossingUp = op == CompareOperator::crossover;
+    const bool crossingDown = op == CompareOperator::crossunder;
+    const QString highlight = crossingUp ? QStringLiteral("success") : crossingDown ? QStringLiteral("error") : QStringLiteral("primary");
+    const QString colour = crossingUp ? QStringLiteral("34,197,94") : crossingDown ? QStringLiteral("239,68,68") : QStringLiteral("99,102,241");
+    button->setProperty("highlight", highlight);
+    button->setStyleSheet(s.op == entry.op
+                              ? QStringLiteral("QPushButton { background: rgba(%1,40); border: 2px solid rgb(%1); border-radius: 8px; }").arg(colour)
+                              : QStringLiteral("QPushButton { border: 1px solid rgba(128,128,128,90); border-radius: 8px; }"));
     connect(button, &QPushButton::clicked, this, [this, op] {
       controller().updateOperator(op);
       QMetaObject::invokeMethod(this, [this] { renderSides(); }, Qt::QueuedConnection);

@@ -807,7 +807,17 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
   for (const auto& [r, composites] : rows) {
     if (r.id() == reasonId_) stored = composites;
   }
-  for (const auto& c : stored) shape += "|" + c.id() + ":" + ConditionSummaryFormatter::formatComposite(c, language) + c.name();
+  // Whether a composite is met on the newest candle: an empty feed has none, so not met.
+  auto metOf = [this](const std::string& compositeId) {
+    if (!reason_ || panel_.engine().candlesFeed().length() == 0) return false;
+    for (const auto& live : reason_->compositeConditions()) {
+      if (live && live->id() == compositeId) return live->checkAt(0);
+    }
+    return false;
+  };
+  for (const auto& c : stored) {
+    shape += "|" + c.id() + ":" + ConditionSummaryFormatter::formatComposite(c, language) + c.name() + (metOf(c.id()) ? "+" : "-");
+  }
   if (shape == shape_) return;
   shape_ = shape;
   while (auto* item = rows_->takeAt(0)) {
@@ -827,13 +837,26 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
     tile->setObjectName(QStringLiteral("compositeCard_%1_%2").arg(row).arg(index));
     tile->setText((summary.empty() || summary == composite.name() ? QString() : qs(summary) + QStringLiteral("\n")) +
                   qs(getLocalizedConditionName(composite.name(), nullptr, language)));
-    tile->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+    const bool met = metOf(composite.id());
+    tile->setProperty("met", met);
+    tile->setStyleSheet(met ? QStringLiteral("QPushButton { text-align: left; padding: 8px; border: 1px solid #22c55e; border-radius: 8px;"
+                                             " background: rgba(34,197,94,0.10); }"
+                                             " QPushButton:hover { background: rgba(34,197,94,0.18); }")
+                            : QStringLiteral("QPushButton { text-align: left; padding: 8px; border: 1px solid rgba(139,92,246,0.45);"
+                                             " border-radius: 8px; background: rgba(128,128,128,0.06); }"
+                                             " QPushButton:hover { background: rgba(99,102,241,0.14); }"));
+    tile->setToolTip(qs(getLocalizedConditionName(composite.name(), nullptr, language)));
     bpShrinkable({tile});
     const std::string compositeId = composite.id();
     connect(tile, &QPushButton::clicked, this, [this, compositeId] {
       if (panel_.host().editComposite) panel_.host().editComposite(reasonId_, compositeId);
     });
     lineRow->addWidget(tile, 1);
+    auto* mark = new QLabel(met ? QStringLiteral("\u2713") : QStringLiteral("\u25CB"), line);
+    mark->setObjectName(QStringLiteral("compositeMet_%1_%2").arg(row).arg(index));
+    mark->setProperty("met", met);
+    mark->setStyleSheet(met ? QStringLiteral("color: #22c55e; font-weight: 700;") : QStringLiteral("color: rgba(128,128,128,0.7);"));
+    lineRow->addWidget(mark);
     if (editMode) {
       // The mouse's stand-ins for the row's swipes: copy to close, delete.
       auto* copy = new QPushButton(QStringLiteral("+"), line);

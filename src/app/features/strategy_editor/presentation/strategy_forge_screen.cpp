@@ -23,6 +23,7 @@
 #include "app/features/strategy_editor/presentation/strategy_properties_tab.h"
 #include "app/features/strategy_editor/presentation/rename_strategy_dialog.h"
 #include "app/features/strategy_editor/presentation/trigger_functions_tab.h"
+#include "domain/core/json.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/strategy_condition_parser.h"
 #include "domain/core/crypto.h"
@@ -255,7 +256,19 @@ void StrategyForgeScreen::applyContext(const ScreenContext& context) {
 void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
   strategy_ = strategy;
   properties_->showStrategy(strategy);
-  if (engine_) return;  // a refresh keeps the engine and its edits
+  if (engine_) {
+    // A refresh keeps the engine and its edits; indicators added or edited in the Properties tab
+    // reach its handler, so the builder offers them.
+    auto mapsOf = [](const std::vector<IndicatorSettings>& list) {
+      Json maps = Json::array();
+      for (const auto& s : list) maps.push_back(s.toMap());
+      return maps;
+    };
+    if (handler_ && mapsOf(handler_->indicatorSettings()) != mapsOf(strategy.indicatorSettings())) {
+      handler_->updateIndicators(strategy.indicatorSettings());
+    }
+    return;
+  }
   auto feed = std::make_unique<CandlesFeed>();
   auto handler = std::make_unique<IndicatorsHandler>();
   auto engine = std::make_unique<TradeController>(&strategy);

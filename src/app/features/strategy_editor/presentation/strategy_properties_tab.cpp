@@ -16,6 +16,7 @@
 #include "app/features/strategy_editor/application/strategy_properties_controller.h"
 #include "app/features/strategy_editor/domain/properties_fields.h"
 #include "app/features/strategy_editor/presentation/deal_tickets_section.h"
+#include "app/features/strategy_editor/presentation/strategy_properties_sections.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "domain/engine/deal_ticket_pricing.h"
 
@@ -200,7 +201,19 @@ StrategyPropertiesTab::StrategyPropertiesTab(ProviderContainer& container,
       column->addWidget(tickets_);
       column->addSpacing(12);
     }
+    if (std::string_view(s.id) == "core") {
+      // Timeframes, markets and indicators write at once, each by itself.
+      sections_.push_back(new ResolutionsSection(container_, showMessage_, body));
+      sections_.push_back(new RecommendedMarketsSection(container_, showMessage_, body));
+      sections_.push_back(new TechnicalIndicatorsSection(container_, showMessage_, body));
+      for (PropertiesSection* section : sections_) {
+        column->addWidget(section);
+        column->addSpacing(12);
+      }
+    }
   }
+  sections_.push_back(new AiStrategyQuantSection(container_, showMessage_, body));
+  column->addWidget(sections_.back());
   column->addStretch(1);
   scroll->setWidget(body);
   outer->addWidget(scroll, 1);
@@ -222,6 +235,7 @@ StrategyPropertiesTab::~StrategyPropertiesTab() { status_ = {}; }
 void StrategyPropertiesTab::showStrategy(const StrategyByMarket& strategy) {
   const bool refill = strategy.id() != model_.strategyId();
   model_.show(strategy);
+  for (PropertiesSection* section : sections_) section->showStrategy(strategy);
   if (!refill) return;
   // The ticket dialog's numbers follow the strategy's broker and its primary market.
   TicketMarket market;
@@ -267,6 +281,10 @@ void StrategyPropertiesTab::render() {
   retry_->setEnabled(!locked_);
   tickets_->setLanguage(language_);
   tickets_->setLocked(locked_);
+  for (PropertiesSection* section : sections_) {
+    section->setLanguage(language_);
+    section->setLocked(locked_);
+  }
   renderErrors();
   renderStatus();
 }

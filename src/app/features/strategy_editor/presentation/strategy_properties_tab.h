@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
@@ -22,6 +23,7 @@ class QPushButton;
 
 namespace zedevid {
 class DealTicketsSection;
+class PropertiesSection;
 }
 
 namespace zedevid {
@@ -60,9 +62,12 @@ class StrategyPropertiesTab : public QWidget {
   std::map<std::string, QCheckBox*> switches_;
   std::map<std::string, QComboBox*> choices_;
   DealTicketsSection* tickets_ = nullptr;
+  std::vector<PropertiesSection*> sections_;
 
  public:
   DealTicketsSection* dealTickets() const { return tickets_; }
+  // Timeframes, markets, indicators and the AI manager, in that order.
+  const std::vector<PropertiesSection*>& sections() const { return sections_; }
 };
 
 }  // namespace zedevid

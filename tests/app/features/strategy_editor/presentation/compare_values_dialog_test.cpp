@@ -65,6 +65,15 @@ TEST(CompareValuesDialog, TheOperatorDrivesThePreviewAndTheTarget) {
   EXPECT_NE(f.find(QStringLiteral("compareSide1")), nullptr);
   EXPECT_NE(f.find(QStringLiteral("compareSide2")), nullptr);
   EXPECT_EQ(toStd(f.find<QPushButton>(QStringLiteral("compareOpCrossover"))->toolTip()), "\u2197 - Crosses Above");
+  // The chosen crossing wears its colour (success above, error below); the others a neutral border.
+  QCoreApplication::processEvents();
+  auto styleOf = [&](const char* name) { return toStd(f.find<QPushButton>(QString::fromLatin1(name))->styleSheet()); };
+  EXPECT_NE(styleOf("compareOpCrossover").find("2px solid rgb(34,197,94)"), std::string::npos) << styleOf("compareOpCrossover");
+  EXPECT_NE(styleOf("compareOpGreater").find("1px solid rgba(128,128,128,90)"), std::string::npos);
+  f.click(QStringLiteral("compareOpCrossunder"));
+  QCoreApplication::processEvents();
+  EXPECT_NE(styleOf("compareOpCrossunder").find("2px solid rgb(239,68,68)"), std::string::npos);
+  EXPECT_NE(styleOf("compareOpCrossover").find("1px solid"), std::string::npos);
 
   // A stored null test: two tags, no target editor, no operator chosen; Save keeps it.
   DialogFixture null({{"operator", "isNull"}});

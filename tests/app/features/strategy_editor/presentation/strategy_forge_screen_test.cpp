@@ -100,6 +100,12 @@ TEST(StrategyForgeScreen, ShowsTheReasonsAndKeepsItsEngine) {
   ASSERT_NE(card, nullptr);
   EXPECT_TRUE(card->text().contains(QStringLiteral("Bullish")));
   ASSERT_NE(screen->findChild<QPushButton*>(QStringLiteral("addComposite_0")), nullptr);
+  // The editor's engine has no candles: the met mark shows its empty, neutral form.
+  auto* mark = screen->findChild<QLabel*>(QStringLiteral("compositeMet_0_0"));
+  ASSERT_NE(mark, nullptr);
+  EXPECT_FALSE(mark->property("met").toBool());
+  EXPECT_EQ(mark->text(), QStringLiteral("\u25CB"));
+  EXPECT_FALSE(card->property("met").toBool());
 
   // A refresh of the stored strategy keeps the engine (and whatever it was edited to).
   StrategyByMarketChanges renamed;
