@@ -291,18 +291,27 @@ void BM_MonteCarloActionToState(benchmark::State& state) {
   QCoreApplication::processEvents();
   Gaps gaps;
   std::shared_ptr<const MonteCarloResult> before;
+  double startCall = 0;
+  double longestRender = 0;
   for (auto _ : state) {
     before = tab.controller->state().monteCarloResult;
+    tab.longestRender = 0;
     const auto start = Clock::now();
     if (!tab.controller->runMonteCarloStressTest()) state.SkipWithError("the start was refused");
+    // The click's own time on the loop: the start and the card switching to its running state.
+    startCall = std::max(startCall, msSince(start));
     double took = 0;
     tab.onState = [&](const BacktesterState& s) {
       if (took == 0 && s.monteCarloResult && s.monteCarloResult != before) took = msSince(start);
     };
     gaps.take(pumpUntil([&] { return took > 0; }));
     tab.onState = nullptr;
+    // The screen's longest render of the start, the steps and the result.
+    longestRender = std::max(longestRender, tab.longestRender);
     state.SetIterationTime(took / 1000.0);
   }
+  state.counters["startCallMs"] = startCall;
+  state.counters["renderMaxMs"] = longestRender;
   state.counters["trades"] = static_cast<double>(tab.trades());
   state.counters["sequences"] = tab.controller->state().monteCarloResult
                                     ? static_cast<double>(tab.controller->state().monteCarloResult->simulations)

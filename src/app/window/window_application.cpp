@@ -45,6 +45,7 @@
 #include "app/features/ai/presentation/ai_copilot_screen.h"
 #include "app/features/ai/presentation/ai_instructions_tab.h"
 #include "app/features/ai/presentation/ai_manager_texts.h"
+#include "app/core/preferences/preferences.h"
 #include "app/features/ai/presentation/ai_pages.h"
 #include "app/features/ai/application/video_import_controller.h"
 #include "app/features/ai/presentation/video_importer_screen.h"
@@ -740,6 +741,10 @@ Screen* WindowApplication::videoImporter(QWidget* parent) {
     };
     deps.openEditor = [this](const std::string& id) { router_->go("/strategy-builder?strategyId=" + percentEncode(id)); };
     deps.openLocation = [this](const std::string& location) { router_->go(location); };
+    if (preferences_) {
+      deps.loadRecent = [this] { return preferences_->getString("ov_recent_youtube_tutorials_v1"); };
+      deps.saveRecent = [this](const std::string& text) { preferences_->setString("ov_recent_youtube_tutorials_v1", text); };
+    }
     videoImport_ = std::make_shared<VideoImportController>(std::move(deps));
   }
   VideoImporterDeps deps;

@@ -53,7 +53,21 @@ std::string exceptionText(std::exception_ptr error) {
 
 }  // namespace
 
-VideoImportController::VideoImportController(VideoImportDeps deps) : deps_(std::move(deps)) {}
+VideoImportController::VideoImportController(VideoImportDeps deps) : deps_(std::move(deps)) {
+  if (deps_.loadRecent) {
+    if (const auto text = deps_.loadRecent()) state_.recent = recentTutorialsFromText(*text);
+    if (state_.recent.size() > 4) state_.recent.resize(4);
+  }
+}
+
+void VideoImportController::storeRecent() {
+  if (!deps_.saveRecent) return;
+  try {
+    deps_.saveRecent(recentTutorialsText(state_.recent));
+  } catch (const std::exception& e) {
+    AppLog::w(std::string("Failed to save recent tutorials: ") + e.what(), "StrategyHubLocalRepository");
+  }
+}
 
 void VideoImportController::updateUrlInput(const std::string& text) {
   state_.urlInput = text;
@@ -190,11 +204,13 @@ void VideoImportController::onReply(Source source, const Json& reply) {
 
 void VideoImportController::addRecent(const VideoStrategyItem& item) {
   const std::string link(trim(item.videoUrl));
+  // Pasted notes carry no link: they replace only themselves, not each other.
   std::erase_if(state_.recent, [&](const VideoStrategyItem& e) {
-    return std::string(trim(e.videoUrl)) == link || e.id == item.id;
+    return (!link.empty() && std::string(trim(e.videoUrl)) == link) || e.id == item.id;
   });
   state_.recent.insert(state_.recent.begin(), item);
   if (state_.recent.size() > 4) state_.recent.resize(4);
+  storeRecent();
 }
 
 void VideoImportController::selectRecentTutorial(const VideoStrategyItem& item) {
@@ -230,6 +246,7 @@ void VideoImportController::saveThen(std::function<void(const StrategyByMarket&)
         e.saved = true;
       }
     }
+    storeRecent();
     publish();
     then(stored.value());
   });

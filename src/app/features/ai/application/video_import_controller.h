@@ -45,6 +45,9 @@ struct VideoImportDeps {
   // Opens the stored strategy in the editor, or a backtester location.
   std::function<void(const std::string& strategyId)> openEditor;
   std::function<void(const std::string& location)> openLocation;
+  // The recent tutorials' stored text ("ov_recent_youtube_tutorials_v1"); none: kept for the session.
+  std::function<std::optional<std::string>()> loadRecent;
+  std::function<void(const std::string& text)> saveRecent;
 };
 
 namespace video_import_texts {
@@ -94,6 +97,7 @@ class VideoImportController {
   void fail(const std::string& raw);
   void saveThen(std::function<void(const StrategyByMarket&)> then);
   void addRecent(const VideoStrategyItem& item);
+  void storeRecent();
   void publish() { changes_.emit(0); }
 
   VideoImportDeps deps_;

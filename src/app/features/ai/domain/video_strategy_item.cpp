@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "domain/core/json.h"
 #include "domain/core/regex.h"
 #include "domain/core/text.h"
 #include "domain/models/indicators/indicator_name.h"
@@ -95,6 +96,105 @@ VideoStrategyItem VideoStrategyItem::fromStrategy(const StrategyByMarket& strate
   item.transcript = std::move(transcript);
   item.strategy = strategy;
   return item;
+}
+
+namespace {
+
+std::string storedText(const Json& map, const char* key) {
+  return map.contains(key) && map[key].is_string() ? map[key].get<std::string>() : std::string();
+}
+
+constexpr const char* kTagNames[] = {"indicator", "stopLoss", "takeProfit"};
+
+}  // namespace
+
+std::string recentTutorialsText(const std::vector<VideoStrategyItem>& items) {
+  Json list = Json::array();
+  for (const VideoStrategyItem& item : items) {
+    Json highlights = Json::array();
+    for (const TranscriptHighlight& h : item.transcriptHighlights) {
+      highlights.push_back(Json{{"timestamp", h.timestamp},
+                                {"segments", Json::array({Json{{"text", h.text},
+                                                                {"isHighlight", true},
+                                                                {"tagType", kTagNames[static_cast<int>(h.tag)]}}})}});
+    }
+    Json indicators = Json::array();
+    for (const ExtractedIndicator& e : item.indicators) {
+      indicators.push_back(Json{{"label", e.label}, {"name", e.name}, {"params", e.params}, {"hasAccentBorder", e.hasAccentBorder}});
+    }
+    Json map{{"id", item.id},
+             {"videoUrl", item.videoUrl},
+             {"videoTitle", item.videoTitle},
+             {"channelName", item.channelName},
+             {"duration", item.duration},
+             {"thumbnailUrl", item.thumbnailUrl},
+             {"transcript", item.transcript},
+             {"transcriptHighlights", highlights},
+             {"indicators", indicators},
+             {"longEntryLogic", item.longEntryLogic},
+             {"stopLoss", item.stopLoss},
+             {"takeProfit", item.takeProfit},
+             {"sample", item.sample},
+             {"saved", item.saved}};
+    if (item.strategy) map["strategy"] = item.strategy->toMap();
+    list.push_back(std::move(map));
+  }
+  return list.dump();
+}
+
+std::vector<VideoStrategyItem> recentTutorialsFromText(std::string_view text) {
+  std::vector<VideoStrategyItem> out;
+  Json list;
+  try {
+    list = decodeJson(text);
+  } catch (const std::exception&) {
+    return out;
+  }
+  if (!list.is_array()) return out;
+  for (const Json& map : list) {
+    if (!map.is_object() || storedText(map, "videoTitle").empty()) continue;
+    VideoStrategyItem item;
+    item.id = storedText(map, "id");
+    item.videoUrl = storedText(map, "videoUrl");
+    item.videoTitle = storedText(map, "videoTitle");
+    item.channelName = storedText(map, "channelName");
+    item.duration = storedText(map, "duration");
+    item.thumbnailUrl = storedText(map, "thumbnailUrl");
+    item.transcript = storedText(map, "transcript");
+    item.longEntryLogic = storedText(map, "longEntryLogic");
+    item.stopLoss = storedText(map, "stopLoss");
+    item.takeProfit = storedText(map, "takeProfit");
+    item.sample = map.contains("sample") && map["sample"].is_boolean() && map["sample"].get<bool>();
+    item.saved = map.contains("saved") && map["saved"].is_boolean() && map["saved"].get<bool>();
+    if (map.contains("transcriptHighlights") && map["transcriptHighlights"].is_array()) {
+      for (const Json& h : map["transcriptHighlights"]) {
+        if (!h.is_object() || !h.contains("segments") || !h["segments"].is_array() || h["segments"].empty()) continue;
+        const Json& segment = h["segments"][0];
+        if (!segment.is_object()) continue;
+        TranscriptHighlight highlight{storedText(h, "timestamp"), storedText(segment, "text"), HighlightTagType::indicator};
+        const std::string tag = storedText(segment, "tagType");
+        if (tag == "stopLoss") highlight.tag = HighlightTagType::stopLoss;
+        if (tag == "takeProfit") highlight.tag = HighlightTagType::takeProfit;
+        item.transcriptHighlights.push_back(std::move(highlight));
+      }
+    }
+    if (map.contains("indicators") && map["indicators"].is_array()) {
+      for (const Json& e : map["indicators"]) {
+        if (!e.is_object()) continue;
+        item.indicators.push_back({storedText(e, "label"), storedText(e, "name"), storedText(e, "params"),
+                                   e.contains("hasAccentBorder") && e["hasAccentBorder"].is_boolean() && e["hasAccentBorder"].get<bool>()});
+      }
+    }
+    if (map.contains("strategy") && map["strategy"].is_object()) {
+      try {
+        item.strategy = StrategyByMarket::fromMap(map["strategy"]);
+      } catch (const std::exception&) {
+        item.strategy.reset();
+      }
+    }
+    out.push_back(std::move(item));
+  }
+  return out;
 }
 
 }  // namespace zedevid

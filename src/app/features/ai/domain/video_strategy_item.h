@@ -5,6 +5,7 @@
 // take-profit wording, with the compiled strategy itself. Pure.
 
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ struct VideoStrategyItem {
                                         std::string thumbnailUrl, std::string transcript, std::string videoTitle,
                                         std::string videoUrl);
 };
+
+// The stored form of the recent tutorials (the strategy as its row map, without reasons), and its
+// reading: a list that cannot be read gives none, entries without a title are dropped.
+std::string recentTutorialsText(const std::vector<VideoStrategyItem>& items);
+std::vector<VideoStrategyItem> recentTutorialsFromText(std::string_view text);
 
 // The first three sentences of 20 to 200 characters that speak of crosses, indicators, stops,
 // targets, entries or trends.

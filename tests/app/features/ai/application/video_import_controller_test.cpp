@@ -45,10 +45,13 @@ struct Importer {
   std::string model = "gpt-4o";
   std::unique_ptr<VideoImportController> controller;
   std::unique_ptr<VideoTranscriptSource> source;
+  std::optional<std::string> stored;  // the recent tutorials' preference
 
-  explicit Importer(bool realSource = false) {
+  explicit Importer(bool realSource = false, std::optional<std::string> recent = std::nullopt) : stored(std::move(recent)) {
     VideoImportDeps deps;
     deps.loop = &loop;
+    deps.loadRecent = [this] { return stored; };
+    deps.saveRecent = [this](const std::string& text) { stored = text; };
     if (realSource) {
       // A caption service that never answers anything.
       source = std::make_unique<VideoTranscriptSource>(loop, [](HttpRequest, auto) {}, VideoSourceHosts{"https://captions.test"});
@@ -208,6 +211,38 @@ TEST(VideoImportController, PastedNotesCarryTheirOwnDefaults) {
   EXPECT_EQ(h.state().currentStrategy->duration, "Custom Input");
   EXPECT_EQ(h.state().currentStrategy->thumbnailUrl, "");
   EXPECT_EQ(h.state().currentStrategy->transcript, "Buy the EMA cross when the trend is up.");
+}
+
+TEST(VideoImportController, RecentTutorialsOutliveTheProgramNewestFirstAtMostFour) {
+  std::optional<std::string> preference;
+  std::string firstId;
+  {
+    Importer h;
+    for (int i = 0; i < 5; ++i) {
+      h.controller->analyzeManualTranscript("Notes " + std::to_string(i), "Buy the EMA cross.");
+      h.reply(strategyFixture());
+      if (i == 0) firstId = h.state().currentStrategy->id;
+    }
+    h.controller->openInForge();  // the newest is stored: reopened, it opens that row
+    ASSERT_EQ(h.state().recent.size(), 4u);
+    preference = h.stored;
+  }
+  ASSERT_TRUE(preference);
+  Importer again(false, preference);
+  const auto& recent = again.state().recent;
+  ASSERT_EQ(recent.size(), 4u);
+  EXPECT_EQ(recent[0].videoTitle, "Notes 4");
+  EXPECT_EQ(recent[3].videoTitle, "Notes 1");
+  for (const auto& item : recent) EXPECT_NE(item.id, firstId) << "the oldest of five is gone";
+  EXPECT_TRUE(recent[0].saved);
+  ASSERT_TRUE(recent[0].strategy);
+  EXPECT_EQ(recent[0].strategy->id(), recent[0].id);
+  EXPECT_FALSE(recent[0].longEntryLogic.empty());
+  again.controller->selectRecentTutorial(recent[0]);
+  again.controller->openInForge();
+  EXPECT_TRUE(again.saved.empty()) << "a tutorial stored before opens its row again";
+  EXPECT_EQ(again.opened, std::vector<std::string>{"editor:" + recent[0].id});
+  EXPECT_TRUE(Importer(false, std::string("not json")).state().recent.empty());
 }
 
 TEST(VideoImportController, ASilentCaptionServiceEndsTheRunAtItsLimit) {
