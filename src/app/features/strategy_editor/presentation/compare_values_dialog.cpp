@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <algorithm>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "app/features/strategy_editor/application/value_when_source_controller.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
 #include "app/features/strategy_editor/presentation/base_parameters_dialog.h"
+#include "app/features/strategy_editor/presentation/strategy_properties_sections.h"
 #include "domain/candles/resolution.h"
 #include "domain/conditions/compare_operator.h"
 #include "domain/conditions/reason.h"
@@ -27,6 +29,32 @@
 namespace zedevid {
 
 namespace {
+
+// An operator's symbol over its label; the label is cut with an ellipsis to the button's width.
+class OperatorButton : public QPushButton {
+ public:
+  OperatorButton(QString symbol, QString label, QWidget* parent)
+      : QPushButton(parent), symbol_(std::move(symbol)), label_(std::move(label)) {
+    refit();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QPushButton::resizeEvent(event);
+    refit();
+  }
+
+ private:
+  void refit() {
+    // The theme draws button text bold and pads it: measured so, with room to spare.
+    QFont bold = font();
+    bold.setBold(true);
+    const int room = std::max(8, width() - 44);
+    setText(symbol_ + QStringLiteral("\n") + QFontMetrics(bold).elidedText(label_, Qt::ElideRight, room));
+  }
+  QString symbol_;
+  QString label_;
+};
 
 QString cvText(Language l, const char* en, const char* fr, const char* ru) {
   return QString::fromUtf8(l == Language::fr ? fr : l == Language::ru ? ru : en);
@@ -287,7 +315,7 @@ void CompareValuesDialog::renderSides() {
   auto* crossings = new QHBoxLayout;
   for (const auto& entry : kOperatorButtons) {
     const QString label = cvText(l, entry.en, entry.fr, entry.ru);
-    auto* button = new QPushButton(QStringLiteral("%1\n%2").arg(QString::fromUtf8(entry.symbol), label), picker);
+    auto* button = new OperatorButton(QString::fromUtf8(entry.symbol), label, picker);
     // Equally wide whatever the label: a long one is cut, the tooltip has it whole.
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     button->setMinimumHeight(48);
@@ -338,13 +366,14 @@ QWidget* CompareValuesDialog::sourceEditor(int side, const ValueSource& source) 
                                    side == 1 ? cvText(l, "First Value (Measured)", "Première valeur (mesurée)", "Первое значение (измеряемое)")
                                              : cvText(l, "Compare Against (Target)", "Comparer à (cible)", "Сравнить с (целевое)")),
                                panel));
-  // The source types, as chips: every tap gives a fresh source of that kind.
-  auto* chips = new QHBoxLayout;
+  // The source types, as chips that wrap onto a second line rather than clip: every tap gives a
+  // fresh source of that kind.
+  auto* chipsBox = new QWidget(panel);
+  auto* chips = new WrapRowLayout(chipsBox, 6);
   const std::string current = sourceKey(source);
   for (const auto& type : kSourceTypes) {
     auto* chip = new QPushButton(cvText(l, type.en, type.fr, type.ru), panel);
     chip->setObjectName(prefix + QStringLiteral("Type") + QString::fromLatin1(type.key));
-    chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     chip->setProperty("typeChip", true);
     chip->setToolTip(chip->text());
     chip->setCheckable(true);
@@ -355,7 +384,7 @@ QWidget* CompareValuesDialog::sourceEditor(int side, const ValueSource& source) 
     });
     chips->addWidget(chip);
   }
-  column->addLayout(chips);
+  column->addWidget(chipsBox);
 
   auto labelled = [&](const QString& text, QWidget* field) {
     column->addWidget(new QLabel(text, panel));
