@@ -14,6 +14,8 @@
 #include <deque>
 
 #include "app/features/chart/application/chart_controller.h"
+#include "app/features/chart/application/chart_strategy_binding.h"
+#include "bench_inputs.h"
 #include "app/features/chart/domain/volume_profile_calculator.h"
 #include "app/features/chart/presentation/chart_canvas.h"
 #include "domain/services/manual_event_loop.h"
@@ -262,6 +264,33 @@ void BM_ReplayForwardStepAtTenX(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(chart.controller->chart()->data().rowCount());
 }
 BENCHMARK(BM_ReplayForwardStepAtTenX)->Unit(benchmark::kMillisecond);
+
+// The same with the example strategy bound to the chart: each step also clears the signal memo
+// and starts the strategy's simulation on the worker (applied when it is done).
+void BM_ReplayForwardStepAtTenXWithTheExampleStrategy(benchmark::State& state) {
+  LoadedChart chart(50'000);
+  ChartStrategyContext context;
+  context.panels = [] { return std::optional<chart::SignalPanels>(chart::SignalPanels{true, false, false}); };
+  ChartStrategyBinding binding(*chart.controller, chart.loop, context);
+  binding.updateStrategy(bench_inputs::exampleStrategy());
+  chart.loop.runPending();
+  binding.pollSimulations(true);
+  chart.replay->setSpeed(ReplaySpeed::tenX);
+  chart.controller->startReplayAtBarIndex(49'000);
+  chart.replay->play();
+  for (auto _ : state) {
+    if (chart.replay->state().currentStepIndex >= 49'998) {
+      state.PauseTiming();
+      chart.controller->startReplayAtBarIndex(49'000);
+      chart.replay->play();
+      state.ResumeTiming();
+    }
+    chart.loop.advance(replayInterval(ReplaySpeed::tenX));
+  }
+  binding.pollSimulations(true);
+  state.counters["simulations"] = binding.simulationsStarted();
+}
+BENCHMARK(BM_ReplayForwardStepAtTenXWithTheExampleStrategy)->Unit(benchmark::kMillisecond);
 
 void BM_VolumeProfileOfFiftyThousandCandles(benchmark::State& state) {
   const auto candles = series(50'000, kStart);

@@ -7,6 +7,7 @@
 
 #include "app/features/chart/domain/bar_end.h"
 #include "app/features/chart/domain/chart_drawing_json.h"
+#include "app/features/chart/domain/chart_dynamic_graphs.h"
 #include "app/features/chart/domain/chart_formats.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "domain/logging/app_log.h"
@@ -97,6 +98,56 @@ ChartController::ChartController(ChartParams params, Platform platform)
   }
   setupReplayMode();
 }
+
+namespace {
+
+// Every indicator gets an empty segment and box graph on the panel it draws on; kinds that keep
+// such lists fill them after each change of the newest bar.
+chart::Panel* dynamicPanelOf(chart::Chart& chart, const Indicator& indicator) {
+  if (auto* own = chart.panel("panel_" + std::to_string(indicator.id()))) return own;
+  return chart.panels().empty() ? nullptr : &chart.panels()[0];
+}
+
+void addDynamicGraphs(chart::Chart& chart, IndicatorsHandler& handler) {
+  for (const Indicator* indicator : handler.view()) {
+    chart::Panel* panel = dynamicPanelOf(chart, *indicator);
+    if (panel == nullptr) continue;
+    for (const auto kind : {chart::GraphKind::segments, chart::GraphKind::boxes}) {
+      chart::Graph g;
+      g.id = std::to_string(indicator->id()) + (kind == chart::GraphKind::segments ? "_segments" : "_boxes");
+      g.kind = kind;
+      g.visible = indicator->isVisible();
+      panel->graphs.push_back(std::move(g));
+    }
+  }
+}
+
+chart::Graph* findGraph(chart::Chart& chart, const std::string& id, chart::GraphKind kind) {
+  for (auto& panel : chart.panels()) {
+    for (auto& g : panel.graphs) {
+      if (g.id == id && g.kind == kind) return &g;
+    }
+  }
+  return nullptr;
+}
+
+void refreshDynamicGraphs(chart::Chart& chart, IndicatorsHandler& handler, Resolution resolution) {
+  if (chart.data().rowCount() == 0) return;
+  const auto barMs = static_cast<std::int64_t>(resolutionDuration(resolution).count() / 1000);
+  for (const Indicator* indicator : handler.view()) {
+    const std::string id = std::to_string(indicator->id());
+    if (auto* g = findGraph(chart, id + "_segments", chart::GraphKind::segments)) {
+      g->visible = indicator->isVisible();
+      g->segments = chart::segmentsOf(indicator->customSegments(), chart.data().pointValues(), barMs);
+    }
+    if (auto* g = findGraph(chart, id + "_boxes", chart::GraphKind::boxes)) {
+      g->visible = indicator->isVisible();
+      g->boxes = chart::boxesOf(indicator->customBoxes());
+    }
+  }
+}
+
+}  // namespace
 
 void ChartController::updateCountdownMarker(Duration remaining) {
   if (isDisposed_) return;
@@ -545,6 +596,7 @@ void ChartController::updateMarkers() {
   countdownMarker_->value = countdownMarker_->text ? last->close() : chart::kNaN;
   countdownMarker_->background = colour;
   countdownMarker_->textArgb = lastPriceAxisMarker_->textArgb;
+  if (chart_ && !chart_->isDetached()) refreshDynamicGraphs(*chart_, indicators_, workingResolution());
 }
 
 void ChartController::setOpenPositions(const std::vector<BrokerPosition>& positions) {
@@ -633,6 +685,8 @@ std::shared_ptr<chart::Chart> ChartController::createChartFromFeed() {
   main.axisMarkers.insert(main.axisMarkers.end(), positionTags_.begin(), positionTags_.end());
   chart->panels().push_back(std::move(main));
   series_.addGraphs(*chart, indicators_, precision);
+  addDynamicGraphs(*chart, indicators_);
+  refreshDynamicGraphs(*chart, indicators_, workingResolution());
   if (priceOverlay_) {
     auto overlay = priceOverlay_(dataSource_);
     auto& graphs = chart->panels()[0].graphs;
