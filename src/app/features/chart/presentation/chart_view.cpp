@@ -229,6 +229,8 @@ void ChartView::rebuildLegend() {
         b->setText(text);
         b->setToolTip(qs(tip.in(language_)));
         b->setAutoRaise(true);
+        // The window palette's dark text vanished on the chart's dark background.
+        b->setStyleSheet(QStringLiteral("color:#CBD5E1;"));
         h->addWidget(b);
         return b;
       };
