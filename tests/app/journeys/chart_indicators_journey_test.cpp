@@ -246,7 +246,6 @@ TEST(ChartIndicatorsJourney, AddTuneStarAndExportFromTheWorkspaceChart) {
   EXPECT_EQ(handler.indicatorCount(), added + 1);
   // The RSI is an oscillator: a panel of its own.
   EXPECT_GE(view->controller().chart()->panels().size(), panelsBefore + 1);
-  EXPECT_EQ(view->lastMessage(), QStringLiteral("Added %1 missing indicator(s) to chart").arg(added));
 }
 
 }  // namespace

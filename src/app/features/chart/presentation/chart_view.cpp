@@ -229,6 +229,8 @@ void ChartView::rebuildLegend() {
         b->setText(text);
         b->setToolTip(qs(tip.in(language_)));
         b->setAutoRaise(true);
+        // The window palette's dark text vanished on the chart's dark background.
+        b->setStyleSheet(QStringLiteral("color:#CBD5E1;"));
         h->addWidget(b);
         return b;
       };
@@ -271,16 +273,20 @@ void ChartView::fitLegend() {
   if (const auto& chart = controller_->chart(); chart && !chart->panels().empty() && chart->panels().front().area.height > 0) {
     panelHeight = chart->panels().front().area.height;
   }
-  const auto fit = LegendBoxState::compute(rowOrder_, legendExpanded_, true, false, panelHeight);
+  // Only the price panel's rows fold: an oscillator's row stands for its own panel, where one row
+  // always fits.
+  std::vector<std::int64_t> overlays;
+  for (const Indicator* i : controller_->indicatorsHandler().overlays()) overlays.push_back(i->id());
+  const auto fit = LegendBoxState::compute(overlays, legendExpanded_, true, false, panelHeight);
+  const std::set<std::int64_t> folded(overlays.begin(), overlays.end());
   const std::set<std::int64_t> shown(fit.visibleIndicators.begin(), fit.visibleIndicators.end());
-  for (auto& [id, row] : rows_) row.widget->setVisible(shown.count(id) != 0);
+  for (auto& [id, row] : rows_) row.widget->setVisible(folded.count(id) == 0 || shown.count(id) != 0);
   legendLayout_->removeWidget(legendToggle_);
   legendLayout_->addWidget(legendToggle_, 0, Qt::AlignLeft);
   legendToggle_->setVisible(fit.hasOverflow);
   legendToggle_->setText(fit.hiddenCount > 0 ? QStringLiteral("+%1\n▲").arg(fit.hiddenCount) : QStringLiteral("▼"));
   legendToggle_->setProperty("expanded", fit.hasOverflow && fit.isExpanded);
-  legendLayout_->activate();
-  legend_->adjustSize();
+  sizeLegend();
 }
 
 void ChartView::refreshLegendValues() {
@@ -298,8 +304,25 @@ void ChartView::refreshLegendValues() {
     row.values->setText(values);
     row.values->setVisible(indicator->isVisible());
   }
+  sizeLegend();
+}
+
+void ChartView::sizeLegend() {
+  // The rows' layouts still hold the sizes of their old texts until their queued relayout; the
+  // legend sits in no layout, so nothing would widen it after that.
+  int width = 0;
+  for (auto& [id, row] : rows_) {
+    row.widget->layout()->invalidate();
+    // Drops the size the legend's layout keeps for the row.
+    row.widget->updateGeometry();
+    if (row.widget->isVisibleTo(legend_)) width = std::max(width, row.widget->sizeHint().width());
+  }
+  legendLayout_->invalidate();
   legendLayout_->activate();
   legend_->adjustSize();
+  const QMargins margins = legendLayout_->contentsMargins();
+  const int needed = width + margins.left() + margins.right();
+  if (legend_->width() < needed) legend_->resize(needed, legend_->height());
 }
 
 void ChartView::storeList(std::vector<IndicatorSettings> list) {

@@ -83,8 +83,10 @@ class ChartView : public Screen {
  private:
   void rebuildLegend();
   void refreshLegendValues();
-  // Shows the rows the main panel has room for and the overflow toggle ("+5" over an up arrow).
+  // Shows the price panel rows its height has room for and the overflow toggle ("+5" over an up
+  // arrow); oscillator rows always show.
   void fitLegend();
+  void sizeLegend();
   void storeList(std::vector<IndicatorSettings> list);
 
   std::shared_ptr<ChartController> controller_;
