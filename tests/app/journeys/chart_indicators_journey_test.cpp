@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/features/chart/presentation/chart_view.h"
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
@@ -227,25 +228,35 @@ TEST(ChartIndicatorsJourney, AddTuneStarAndExportFromTheWorkspaceChart) {
     prompt = view->findChild<MissingIndicatorsDialog*>(QStringLiteral("missingIndicatorsDialog"));
     return prompt != nullptr && prompt->isVisible();
   }, 20000));
-  // Re-keyed before the question: one Bollinger, now 501, with the 30 it was given.
-  ASSERT_EQ(view->controller().indicatorList().size(), 1u);
-  EXPECT_EQ(view->controller().indicatorList().front().id, 501);
-  EXPECT_EQ(handler.getIndicatorById(501)->findInput("length")->intValue(), 30);
+  // The chart runs the attached strategy on its own indicators: the strategy's come first, each with the
+  // strategy's inputs (the bands' default 20 over the 30 tuned on the chart) and the chart's visibility,
+  // then whatever else the chart showed.
+  const auto ids = [&] {
+    std::vector<std::int64_t> out;
+    for (const auto& s : view->controller().indicatorList()) out.push_back(s.id);
+    return out;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto now = ids();
+    return std::count(now.begin(), now.end(), 501) == 1 && std::count(now.begin(), now.end(), 502) == 1;
+  }, 20000));
+  EXPECT_EQ(handler.getIndicatorById(501)->name(), IndicatorName::bollingerBands);
+  EXPECT_EQ(handler.getIndicatorById(501)->findInput("length")->intValue(), 20);
+  // The workspace's own list still lacks the RSI, so the trader is asked about it.
   const QString message = prompt->findChild<QLabel*>(QStringLiteral("missingIndicatorsMessage"))->text();
   EXPECT_TRUE(message.startsWith(QStringLiteral("This strategy relies on indicators that are missing from the chart "
                                                 "(relativeStrengthIndex")))
       << toStd(message);
-  const std::size_t panelsBefore = view->controller().chart()->panels().size();
   testing::clickNamed(*prompt, "missingIndicatorsAdd");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->findChild<QWidget*>(QStringLiteral("legendRow_502")) != nullptr; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing::shownChild(*view, "legendRow_502") != nullptr; }, 20000));
   EXPECT_NE(testing::shownChild(*view, "legendRow_501"), nullptr);
-  EXPECT_NE(testing::shownChild(*view, "legendRow_502"), nullptr);
   ASSERT_NE(handler.getIndicatorById(502), nullptr);
-  const std::size_t added = view->controller().indicatorList().size() - 1;
-  EXPECT_GE(added, 1u);
-  EXPECT_EQ(handler.indicatorCount(), added + 1);
-  // The RSI is an oscillator: a panel of its own.
-  EXPECT_GE(view->controller().chart()->panels().size(), panelsBefore + 1);
+  // Added once, never twice.
+  const auto after = ids();
+  EXPECT_EQ(std::count(after.begin(), after.end(), 502), 1) << after.size();
+  EXPECT_EQ(handler.indicatorCount(), after.size());
+  // The RSI is an oscillator: a panel of its own beside the price panel.
+  EXPECT_GE(view->controller().chart()->panels().size(), 2u);
 }
 
 }  // namespace
