@@ -81,6 +81,7 @@
 #include "app/features/backtester/presentation/backtester_pages.h"
 #include "app/features/brokers/presentation/brokers_pages.h"
 #include "app/features/market_data/application/market_search_providers.h"
+#include "app/features/market_data/presentation/symbol_search_dialog.h"
 #include "app/features/community/presentation/community_pages.h"
 #include "app/features/strategies/application/strategy_library_providers.h"
 #include "app/features/strategies/presentation/strategies_pages.h"
@@ -540,6 +541,17 @@ void WindowApplication::addPages() {
       return new AiInstructionsTab(std::move(deps), strategyId, parent);
     };
     return tab;
+  },
+  // The markets section searches the chosen broker's markets in the window's symbol search.
+  [this](QWidget* host, SupportedBroker broker, const std::string& seed,
+         std::function<void(const std::string&, const std::string&)> picked) {
+    ProviderContainer* c = container_.get();
+    MarketSearchFunction search([c, broker](const std::string& query, MarketSearchFunction::Done done) {
+      c->read(marketServiceProvider)->searchMarkets(broker, query, std::move(done));
+    });
+    showSymbolSearchDialog(
+        host->window(), *container_, context_, broker, seed,
+        [picked](const MarketData& market) { picked(market.epic(), market.instrumentName()); }, std::move(search));
   });
   BrokersNavigation brokers;
   brokers.go = [this](const std::string& location) { router_->go(location); };

@@ -1,7 +1,8 @@
 // The strategy editor against the development backend: a trader creates a strategy in the hub,
 // lands in the editor, turns edit mode on, adds a buy reason (stored switched off with its three
 // default composites), renames it, edits one of its composites in the builder, switches it on, and
-// does the same with a close reason. On a BTCUSDT strategy the Properties tab then adds a deal
+// does the same with a close reason. In a later run the Properties tab finds BTCUSDT in a search
+// of Binance's markets (the fake exchange) and makes it the primary market, then adds a deal
 // ticket of 0.001 BTC and gives it a fixed 200 USDT stop and a 2.0 risk-reward take profit, each
 // written at once; the name and the initial capital typed together make one write, and a refused
 // capital writes nothing. The rows are checked after each action, and a later program run shows
@@ -23,6 +24,7 @@
 
 #include "app/core/preferences/preferences.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/market_data/presentation/symbol_search_dialog.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 #include "app/features/strategy_editor/presentation/strategy_properties_tab.h"
@@ -30,11 +32,13 @@
 #include "domain/engine/trade_controller.h"
 #include "domain/models/strategy/strategy_enums.h"
 #include "program_run.h"
+#include "support/fakes/fake_exchange.h"
 
 namespace zedevid {
 namespace strategy_editor_journey_test {
 
 using testing::DevBackend;
+using testing::FakeExchange;
 using testing::ProgramRun;
 using testing::TempFolder;
 
@@ -141,6 +145,16 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
       " coalesce(t->>'take_profit_type', ''), coalesce(t->>'risk_reward_ratio', '')"
       " from public.strategies s, jsonb_array_elements(s.properties->'deal_tickets') t"
       " where s.author_id = $1 and t->>'id' = $2";
+  const std::string markets = "select recommended_markets::text, coalesce(epic, '') from public.strategies where id = $1";
+  FakeExchange exchange;
+  exchange.generateSeries("BTCUSDT", std::chrono::minutes(1), DateTime::utc(2024, 5, 1), 30, 64000);
+  // Once the strategy trades BTCUSDT its editor's candles come from the fake exchange as well.
+  auto onTheFakeExchange = [&](Program::Options& options) {
+    options.marketData.streams.binance = exchange.webSocketUrl();
+    options.marketData.streams.bybit = exchange.webSocketUrl();
+    options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
+    options.marketData.history.bybit.rest = exchange.url();
+  };
   const std::string nameAndCapital =
       "select name, coalesce((properties->>'initial_capital')::float8::text, '') from public.strategies where author_id = $1";
   auto readyForge = [](ProgramRun& run, const std::string& id) -> StrategyForgeScreen* {
@@ -224,16 +238,62 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
     // The buy reason's extension is still the only one it has.
     EXPECT_EQ(db.rows(extended, {reasonId}), (std::vector<testing::PgRow>{{"1"}}));
   }
-  // The form has no market picker yet: the strategy's market is set in its row, as a market
-  // search would store it, before the next run opens the editor.
-  db.rows("update public.strategies set recommended_markets = '[\"BTCUSDT\"]'::jsonb, epic = 'BTCUSDT'"
-          " where id = $1 returning id",
-          {strategyId});
   {
-    ProgramRun run(*loaded, preferences);
+    ProgramRun run(*loaded, preferences, onTheFakeExchange);
     StrategyForgeScreen* forge = readyForge(run, strategyId);
     ASSERT_NE(forge, nullptr);
     testing::clickNamed(*forge, "tabProperties");
+    // BTCUSDT by a search of Binance's markets: added after the strategy's starting market, which
+    // is then removed, so BTCUSDT becomes the primary market.
+    const std::vector<testing::PgRow> startMarkets = db.rows(markets, {strategyId});
+    ASSERT_EQ(startMarkets.size(), 1u);
+    auto* broker = testing::shownChild<QComboBox>(*forge, "marketBroker");
+    ASSERT_NE(broker, nullptr);
+    const int binance = broker->findData(static_cast<int>(SupportedBroker::binance));
+    ASSERT_GE(binance, 0);
+    broker->setCurrentIndex(binance);
+    Q_EMIT broker->activated(binance);
+    auto* search = testing::shownChild<QLineEdit>(*forge, "marketSearch");
+    ASSERT_NE(search, nullptr);
+    QTest::mouseClick(search, Qt::LeftButton);
+    SymbolSearchDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          dialog = run.window().window().findChild<SymbolSearchDialog*>(QStringLiteral("symbolSearchDialog"));
+          return dialog != nullptr && dialog->isVisible();
+        },
+        20000));
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("symbolSearchInput")), QStringLiteral("BTC"));
+    int row = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto& state = dialog->renderedState();
+          for (std::size_t i = 0; !state.isLoading && i < state.displayedItems.size(); ++i) {
+            if (state.displayedItems[i].symbol == "BTCUSDT") row = static_cast<int>(i);
+          }
+          return row >= 0;
+        },
+        20000));
+    auto* tile = testing::shownChild(*dialog, ("symbolRow_" + std::to_string(row)).c_str());
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    const std::string starting = startMarkets[0][0];
+    const std::string both = "[\"" + starting + "\", \"BTCUSDT\"]";
+    if (starting == "[]") {
+      EXPECT_TRUE(testing::rowsBecome(db, markets, {strategyId}, {{"[\"BTCUSDT\"]", "BTCUSDT"}}));
+    } else {
+      ASSERT_TRUE(testing::rowsBecome(db, markets, {strategyId}, {{both, startMarkets[0][1]}}));
+      auto* message = testing::shownChild<QLabel>(*forge, "forgeMessage");
+      ASSERT_NE(message, nullptr);
+      EXPECT_TRUE(toStd(message->text()).find("\" added to recommended markets") != std::string::npos)
+          << toStd(message->text());
+      auto* first = testing::shownChild(*forge, ("marketChip." + startMarkets[0][1]).c_str());
+      ASSERT_NE(first, nullptr);
+      auto* remove = first->findChild<QPushButton*>(QStringLiteral("removeMarket"));
+      ASSERT_NE(remove, nullptr);
+      QTest::mouseClick(remove, Qt::LeftButton);
+      EXPECT_TRUE(testing::rowsBecome(db, markets, {strategyId}, {{"[\"BTCUSDT\"]", "BTCUSDT"}}));
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return forge->propertiesTab()->model().epic() == "BTCUSDT"; }, 20000));
     // A ticket of 0.001 BTC beside the strategy's starting one: the market's own minimum, not a
     // generic 0.01.
@@ -304,7 +364,7 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
   EXPECT_EQ(db.rows(capital, {userId}), (std::vector<testing::PgRow>{{"25000"}}));
   {
     // A new run reads both reasons, the values and the ticket back into its editor.
-    ProgramRun run(*loaded, preferences);
+    ProgramRun run(*loaded, preferences, onTheFakeExchange);
     StrategyForgeScreen* forge = readyForge(run, strategyId);
     ASSERT_NE(forge, nullptr);
     auto* card = testing::shownChild<QFrame>(*forge, ("reasonCard." + reasonId).c_str());
@@ -328,6 +388,7 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
     ASSERT_NE(summary, nullptr);
     const std::string text = toStd(summary->text());
     EXPECT_NE(text.find("0.001"), std::string::npos) << text;
+    EXPECT_NE(testing::shownChild(*forge, "marketChip.BTCUSDT"), nullptr);
   }
 }
 

@@ -59,7 +59,33 @@ void StrategyPropertiesController::write(const std::string& strategyId, Pending 
       });
 }
 
+void StrategyPropertiesController::updateRecommendedMarkets(const std::vector<std::string>& markets,
+                                                            const std::vector<std::string>& previous,
+                                                            const std::string& strategyId) {
+  Json columns{{"recommended_markets", markets}, {"epic", markets.empty() ? std::string() : markets.front()}};
+  setState(PropertiesSaveState{PropertiesSaveState::Kind::saving, nullptr});
+  ++marketWrites_;
+  ++writesStarted_;
+  container_->read(strategyBuilderStoreProvider)->updateStrategyByMarketByFields(
+      strategyId, columns, [this, alive = aliveToken(), strategyId, markets, previous](Result<Unit> r) {
+        if (alive.expired()) return;
+        --marketWrites_;
+        if (r.isSuccess()) {
+          for (const auto& epic : previous) container_->invalidate(activeStrategyByMarketProvider(epic));
+          for (const auto& epic : markets) container_->invalidate(activeStrategyByMarketProvider(epic));
+          container_->invalidate(fullStrategyProvider(strategyId));
+          lastOutcome_ = PropertiesSaveState{};
+        } else {
+          AppExceptionPtr error = r.error();
+          if (!error) error = std::make_shared<const GeneralException>();
+          lastOutcome_ = PropertiesSaveState{PropertiesSaveState::Kind::failed, std::move(error)};
+        }
+        settle();
+      });
+}
+
 void StrategyPropertiesController::settle() {
+  if (marketWrites_ > 0) return;
   for (const auto& [id, running] : running_) {
     if (running) return;
   }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/state/provider_container.h"
 #include "domain/core/exceptions/result.h"
@@ -33,6 +34,11 @@ class StrategyPropertiesController : public Notifier<PropertiesSaveState> {
   // "max_consecutive_loss".
   void updateProperties(const std::string& epic, std::int64_t maxConsecutiveLoss, const std::string& name,
                         const StrategyProperties& properties, const std::string& strategyId);
+  // Columns "recommended_markets" and "epic" (the first market, or "") in one update, outside the
+  // form's queue: a market picked while the form waits must not replace its save nor be replaced by
+  // it. Then the market entries of both lists and the strategy are read again.
+  void updateRecommendedMarkets(const std::vector<std::string>& markets, const std::vector<std::string>& previous,
+                                const std::string& strategyId);
   void resetState();
   // Writes since the start, for the tests and the status line.
   int writesStarted() const { return writesStarted_; }
@@ -49,6 +55,7 @@ class StrategyPropertiesController : public Notifier<PropertiesSaveState> {
   // Per strategy: whether a write runs, and the newest save waiting for it.
   std::map<std::string, bool> running_;
   std::map<std::string, Pending> waiting_;
+  int marketWrites_ = 0;
   std::optional<PropertiesSaveState> lastOutcome_;
   int writesStarted_ = 0;
 };

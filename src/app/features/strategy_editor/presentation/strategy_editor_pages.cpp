@@ -10,8 +10,8 @@
 namespace zedevid {
 
 void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator,
-                                 std::function<ForgeExtraTab()> extraTab) {
-  pages.addPage("strategyBuilder", [&container, &navigator, extraTab](const RouteMatch& match) -> QWidget* {
+                                 std::function<ForgeExtraTab()> extraTab, MarketPicker pickMarket) {
+  pages.addPage("strategyBuilder", [&container, &navigator, extraTab, pickMarket](const RouteMatch& match) -> QWidget* {
     // Built with the page, kept for the window's life: the operations, the indicator guard and the
     // reference discovery every editor dialog shares.
     container.notifier(strategyBuilderControllerProvider);
@@ -20,7 +20,7 @@ void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& contain
     container.notifier(strategyPropertiesControllerProvider);
     return new StrategyForgeScreen(container, match.queryParameter("strategyId").value_or(""), nullptr,
                                    [&navigator](const std::string& location) { navigator.go(location); },
-                                   extraTab ? extraTab() : ForgeExtraTab{});
+                                   extraTab ? extraTab() : ForgeExtraTab{}, pickMarket);
   });
 }
 

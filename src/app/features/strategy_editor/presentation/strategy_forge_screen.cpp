@@ -54,7 +54,8 @@ std::string newCompositeName(const std::vector<std::string>& existing) {
 }
 
 StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent,
-                                         std::function<void(const std::string&)> go, ForgeExtraTab extraTab)
+                                         std::function<void(const std::string&)> go, ForgeExtraTab extraTab,
+                                         MarketPicker pickMarket)
     : Screen(parent), container_(container), strategyId_(std::move(strategyId)), go_(std::move(go)),
       extraTab_(std::move(extraTab)) {
   setObjectName("strategyForgeScreen");
@@ -124,7 +125,7 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   new QVBoxLayout(triggerFunctionsHost_);
   triggerFunctionsHost_->layout()->setContentsMargins(0, 0, 0, 0);
   properties_ = new StrategyPropertiesTab(container_, [this](const std::string& text, bool error) { showMessage(text, error); },
-                                          body_);
+                                          body_, std::move(pickMarket));
   body_->addWidget(triggersHost_);
   body_->addWidget(triggerFunctionsHost_);
   body_->addWidget(properties_);

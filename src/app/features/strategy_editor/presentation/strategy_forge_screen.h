@@ -18,6 +18,7 @@
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/market_data/domain/broker_env_key.h"
+#include "app/features/strategy_editor/presentation/recommended_markets_section.h"
 #include "domain/core/subscription.h"
 #include "domain/models/strategy/strategy_by_market.h"
 
@@ -50,7 +51,8 @@ class StrategyForgeScreen : public Screen {
  public:
   // `go` replaces the window's location (the chart and backtest shortcuts).
   StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent = nullptr,
-                      std::function<void(const std::string&)> go = {}, ForgeExtraTab extraTab = {});
+                      std::function<void(const std::string&)> go = {}, ForgeExtraTab extraTab = {},
+                      MarketPicker pickMarket = {});
   ~StrategyForgeScreen() override;
   void applyContext(const ScreenContext& context) override;
 

@@ -106,7 +106,8 @@ std::vector<std::pair<QString, QString>> ptChoiceItems(const std::string& key) {
 }  // namespace
 
 StrategyPropertiesTab::StrategyPropertiesTab(ProviderContainer& container,
-                                             std::function<void(const std::string&, bool)> showMessage, QWidget* parent)
+                                             std::function<void(const std::string&, bool)> showMessage, QWidget* parent,
+                                             MarketPicker pickMarket)
     : QWidget(parent), container_(container), showMessage_(std::move(showMessage)),
       model_(container, *container.read(eventLoopProvider)) {
   setObjectName(QStringLiteral("strategyPropertiesTab"));
@@ -195,6 +196,11 @@ StrategyPropertiesTab::StrategyPropertiesTab(ProviderContainer& container,
     }
     column->addLayout(form);
     column->addSpacing(12);
+    if (std::string_view(s.id) == "core") {
+      markets_ = new RecommendedMarketsSection(container_, std::move(pickMarket), showMessage_, body);
+      column->addWidget(markets_);
+      column->addSpacing(12);
+    }
     if (std::string_view(s.id) == "margin") {
       tickets_ = new DealTicketsSection(model_, showMessage_, body);
       column->addWidget(tickets_);
@@ -222,8 +228,26 @@ StrategyPropertiesTab::~StrategyPropertiesTab() { status_ = {}; }
 void StrategyPropertiesTab::showStrategy(const StrategyByMarket& strategy) {
   const bool refill = strategy.id() != model_.strategyId();
   model_.show(strategy);
-  if (!refill) return;
+  markets_->showStrategy(strategy.id(), strategy.recommendedMarkets(), strategy.broker());
+  if (!refill) {
+    // A new primary market changes the tickets' units and size rule, not the typed fields.
+    if (model_.epic() != ticketEpic_) showTicketMarket(strategy);
+    return;
+  }
+  showTicketMarket(strategy);
+  for (auto& [key, edit] : fields_) edit->setText(qs(model_.text(key)));
+  for (auto& [key, check] : switches_) check->setChecked(model_.flag(key));
+  for (auto& [key, box] : choices_) {
+    const int at = box->findData(qs(model_.choice(key)));
+    if (at < 0 && !model_.choice(key).empty()) box->addItem(qs(model_.choice(key)), qs(model_.choice(key)));
+    box->setCurrentIndex(box->findData(qs(model_.choice(key))));
+  }
+  renderErrors();
+}
+
+void StrategyPropertiesTab::showTicketMarket(const StrategyByMarket& strategy) {
   // The ticket dialog's numbers follow the strategy's broker and its primary market.
+  ticketEpic_ = model_.epic();
   TicketMarket market;
   const std::string& epic = model_.epic();
   market.broker = strategy.broker().value_or(detectFromEpic(epic));
@@ -235,14 +259,6 @@ void StrategyPropertiesTab::showStrategy(const StrategyByMarket& strategy) {
   }
   tickets_->setMarket(market);
   tickets_->render();
-  for (auto& [key, edit] : fields_) edit->setText(qs(model_.text(key)));
-  for (auto& [key, check] : switches_) check->setChecked(model_.flag(key));
-  for (auto& [key, box] : choices_) {
-    const int at = box->findData(qs(model_.choice(key)));
-    if (at < 0 && !model_.choice(key).empty()) box->addItem(qs(model_.choice(key)), qs(model_.choice(key)));
-    box->setCurrentIndex(box->findData(qs(model_.choice(key))));
-  }
-  renderErrors();
 }
 
 void StrategyPropertiesTab::applyContext(const ScreenContext& context) {
@@ -267,6 +283,8 @@ void StrategyPropertiesTab::render() {
   retry_->setEnabled(!locked_);
   tickets_->setLanguage(language_);
   tickets_->setLocked(locked_);
+  markets_->setLanguage(language_);
+  markets_->setLocked(locked_);
   renderErrors();
   renderStatus();
 }

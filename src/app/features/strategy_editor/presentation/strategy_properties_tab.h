@@ -12,6 +12,7 @@
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/strategy_editor/application/properties_form_model.h"
+#include "app/features/strategy_editor/presentation/recommended_markets_section.h"
 #include "domain/core/subscription.h"
 
 class QCheckBox;
@@ -28,8 +29,9 @@ namespace zedevid {
 
 class StrategyPropertiesTab : public QWidget {
  public:
+  // `pickMarket` opens the window's market search for the markets section (none: the field is inert).
   StrategyPropertiesTab(ProviderContainer& container, std::function<void(const std::string&, bool)> showMessage,
-                        QWidget* parent = nullptr);
+                        QWidget* parent = nullptr, MarketPicker pickMarket = {});
   ~StrategyPropertiesTab() override;
 
   void showStrategy(const StrategyByMarket& strategy);
@@ -43,6 +45,7 @@ class StrategyPropertiesTab : public QWidget {
   void render();
   void renderStatus();
   void renderErrors();
+  void showTicketMarket(const StrategyByMarket& strategy);
 
   ProviderContainer& container_;
   std::function<void(const std::string&, bool)> showMessage_;
@@ -51,6 +54,8 @@ class StrategyPropertiesTab : public QWidget {
   bool locked_ = false;
   Subscription status_;
   QLabel* title_;
+  RecommendedMarketsSection* markets_ = nullptr;
+  std::string ticketEpic_;
   QLabel* saveStatus_;
   QPushButton* retry_;
   std::map<std::string, QLabel*> sectionTitles_;
