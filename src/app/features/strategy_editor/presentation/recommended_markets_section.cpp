@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,9 +157,11 @@ void RecommendedMarketsSection::render() {
     delete item;
   }
   for (const std::string& epic : markets_) {
-    auto* chip = new QWidget(chips_);
+    auto* chip = new QFrame(chips_);
     chip->setObjectName(QStringLiteral("marketChip.") + qs(epic));
-    chip->setStyleSheet(QStringLiteral("QWidget#marketChip { border: 1px solid rgba(100,116,139,0.4); border-radius: 10px; }"));
+    chip->setProperty("editorRole", QStringLiteral("marketChip"));
+    chip->setStyleSheet(QStringLiteral("QFrame[editorRole=\"marketChip\"] { border: 1px solid rgba(100,116,139,0.6); "
+                                       "border-radius: 10px; }"));
     auto* line = new QHBoxLayout(chip);
     line->setContentsMargins(8, 2, 4, 2);
     line->addWidget(new QLabel(qs(epic), chip));
