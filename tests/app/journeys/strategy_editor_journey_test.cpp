@@ -1,13 +1,22 @@
 // The strategy editor against the development backend: a trader creates a strategy in the hub,
 // lands in the editor, turns edit mode on, adds a buy reason (stored switched off with its three
-// default composites), renames it, switches it on, then sets the initial capital in the Properties
-// tab; a refused capital writes nothing. The rows are checked after each action, and a second
-// program run shows the reason and the value again.
+// default composites), renames it, edits one of its composites in the builder, switches it on, and
+// does the same with a close reason. In a later run the Properties tab finds BTCUSDT in a search
+// of Binance's markets (the fake exchange) and makes it the primary market, then adds a deal
+// ticket of 0.001 BTC and gives it a fixed 200 USDT stop and a 2.0 risk-reward take profit, each
+// written at once; the name and the initial capital typed together make one write, and a refused
+// capital writes nothing. The rows are checked after each action, and a later program run shows
+// both reasons, the values and the ticket again.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QFrame>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,17 +24,21 @@
 
 #include "app/core/preferences/preferences.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/market_data/presentation/symbol_search_dialog.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 #include "app/features/strategy_editor/presentation/strategy_properties_tab.h"
 #include "domain/conditions/reason.h"
 #include "domain/engine/trade_controller.h"
+#include "domain/models/strategy/strategy_enums.h"
 #include "program_run.h"
+#include "support/fakes/fake_exchange.h"
 
 namespace zedevid {
 namespace strategy_editor_journey_test {
 
 using testing::DevBackend;
+using testing::FakeExchange;
 using testing::ProgramRun;
 using testing::TempFolder;
 
@@ -40,6 +53,76 @@ StrategyForgeScreen* shownForge(ProgramRun& run) {
   return shown ? forge : nullptr;
 }
 
+// Runs `drive` on the modal dialog named `name` once it is open: the click that opens it waits in
+// the dialog's own loop meanwhile.
+void whenDialogOpens(std::function<void(QWidget&)> drive, bool& driven, const QString& name) {
+  auto* poll = new QTimer;
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, [poll, drive = std::move(drive), &driven, name] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal->objectName() != name) return;
+    poll->stop();
+    poll->deleteLater();
+    driven = true;
+    drive(*modal);
+  });
+  poll->start();
+}
+
+void clickIn(QWidget& root, const char* name) {
+  auto* button = root.findChild<QPushButton*>(QString::fromLatin1(name));
+  ASSERT_NE(button, nullptr) << name;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The first composite row of a reason's card.
+QPushButton* firstComposite(QFrame& card) {
+  for (auto* tile : card.findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^compositeCard_\\d+_0$")))) {
+    if (tile->isVisible()) return tile;
+  }
+  return nullptr;
+}
+
+// Adds "AND Random" to the composite behind `tile` in the builder dialog and applies it.
+::testing::AssertionResult extendComposite(QPushButton* tile) {
+  if (tile == nullptr) return ::testing::AssertionFailure() << "no composite row";
+  bool driven = false;
+  whenDialogOpens(
+      [](QWidget& dialog) {
+        clickIn(dialog, "logicTokenAnd");
+        clickIn(dialog, "logicTokenRandom");
+        clickIn(dialog, "compositeDialogApply");
+      },
+      driven, QStringLiteral("compositeConditionDialog"));
+  QTest::mouseClick(tile, Qt::LeftButton);
+  return driven ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the builder did not open";
+}
+
+// The open deal ticket dialog, its fields filled by `fill`, saved.
+void saveTicket(const QWidget& root, const std::function<void(QDialog&)>& fill) {
+  auto* dialog = testing::shownChild<QDialog>(root, "dealTicketDialog");
+  ASSERT_NE(dialog, nullptr);
+  fill(*dialog);
+  clickIn(*dialog, "ticketSave");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing::visibleChild<QDialog>(root, "dealTicketDialog") == nullptr; }, 20000))
+      << "the dialog refused its fields";
+}
+
+void setTicketText(QDialog& dialog, const char* name, const char* text) {
+  auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+  ASSERT_NE(edit, nullptr) << name;
+  edit->selectAll();
+  QTest::keyClicks(edit, QString::fromLatin1(text));
+}
+
+void chooseIn(QDialog& dialog, const char* name, int value) {
+  auto* box = dialog.findChild<QComboBox*>(QString::fromLatin1(name));
+  ASSERT_NE(box, nullptr) << name;
+  const int at = box->findData(value);
+  ASSERT_GE(at, 0) << name;
+  box->setCurrentIndex(at);
+}
+
 TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
   auto loaded = DevBackend::load();
   if (!loaded) GTEST_SKIP() << "the development backend is not running";
@@ -48,12 +131,42 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
   testing::PgConnection db(loaded->db);
   TempFolder folder("zedevid-strategy-editor");
   auto preferences = std::make_shared<Preferences>(folder.path() / "p.json");
-  std::string strategyId, reasonId;
+  std::string strategyId, reasonId, closeId, ticketId;
   const std::string reasons =
       "select reason, category, is_enable::text from public.strategy_reasons r join public.strategies s on s.id = r.strategy_id"
-      " where s.author_id = $1";
+      " where s.author_id = $1 order by r.category";
   const std::string capital =
       "select coalesce((properties->>'initial_capital')::float8::text, '') from public.strategies where author_id = $1";
+  // The composites of one reason that the builder extended with a Random block.
+  const std::string extended =
+      "select count(*)::text from public.composite_conditions where reason_id = $1 and children::text like '%RandomCondition%'";
+  const std::string ticket =
+      "select coalesce(t->>'contract_size', ''), coalesce(t->>'stop_loss_type', ''), coalesce(t->>'fixed_stop_loss_pips', ''),"
+      " coalesce(t->>'take_profit_type', ''), coalesce(t->>'risk_reward_ratio', '')"
+      " from public.strategies s, jsonb_array_elements(s.properties->'deal_tickets') t"
+      " where s.author_id = $1 and t->>'id' = $2";
+  const std::string markets = "select recommended_markets::text, coalesce(epic, '') from public.strategies where id = $1";
+  FakeExchange exchange;
+  exchange.generateSeries("BTCUSDT", std::chrono::minutes(1), DateTime::utc(2024, 5, 1), 30, 64000);
+  // Once the strategy trades BTCUSDT its editor's candles come from the fake exchange as well.
+  auto onTheFakeExchange = [&](Program::Options& options) {
+    options.marketData.streams.binance = exchange.webSocketUrl();
+    options.marketData.streams.bybit = exchange.webSocketUrl();
+    options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
+    options.marketData.history.bybit.rest = exchange.url();
+  };
+  const std::string nameAndCapital =
+      "select name, coalesce((properties->>'initial_capital')::float8::text, '') from public.strategies where author_id = $1";
+  auto readyForge = [](ProgramRun& run, const std::string& id) -> StrategyForgeScreen* {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const std::string at = run.window().router().location();
+          return !at.empty() && at != "/" && at != "/login";
+        },
+        20000));
+    run.window().router().go("/strategy-builder?strategyId=" + id);
+    return shownForge(run);
+  };
   {
     ProgramRun run(*loaded, preferences);
     run.signIn(user["user"]["email"].get<std::string>());
@@ -94,14 +207,152 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Breakout"));
     EXPECT_TRUE(testing::rowsBecome(db, reasons, {userId}, {{"Breakout", "buy", "false"}}));
+    // One of the default composites, extended in the builder and stored as applied.
+    ASSERT_TRUE(extendComposite(firstComposite(*card)));
+    EXPECT_TRUE(testing::rowsBecome(db, extended, {reasonId}, {{"1"}}));
     auto* enable = card->findChild<QCheckBox*>(QStringLiteral("reasonEnable"));
     ASSERT_NE(enable, nullptr);
     QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(4, enable->height() / 2));
     EXPECT_TRUE(testing::rowsBecome(db, reasons, {userId}, {{"Breakout", "buy", "true"}}));
 
+    // A close reason likewise: stored off with its defaults, a composite extended, switched on.
+    testing::clickNamed(*forge, "addReason.close");
+    EXPECT_TRUE(testing::rowsBecome(db, reasons, {userId},
+                                    {{"Breakout", "buy", "true"}, {"Nouvelle raison", "close", "false"}}));
+    closeId = db.rows("select r.id from public.strategy_reasons r join public.strategies s on s.id = r.strategy_id"
+                      " where s.author_id = $1 and r.category = 'close'",
+                      {userId})
+                  .front()
+                  .front();
+    EXPECT_TRUE(testing::rowsBecome(db, "select count(*)::text from public.composite_conditions where reason_id = $1",
+                                    {closeId}, {{"3"}}));
+    auto* closeCard = testing::shownChild<QFrame>(*forge, ("reasonCard." + closeId).c_str());
+    ASSERT_NE(closeCard, nullptr);
+    ASSERT_TRUE(extendComposite(firstComposite(*closeCard)));
+    EXPECT_TRUE(testing::rowsBecome(db, extended, {closeId}, {{"1"}}));
+    auto* closeEnable = closeCard->findChild<QCheckBox*>(QStringLiteral("reasonEnable"));
+    ASSERT_NE(closeEnable, nullptr);
+    QTest::mouseClick(closeEnable, Qt::LeftButton, {}, QPoint(4, closeEnable->height() / 2));
+    EXPECT_TRUE(testing::rowsBecome(db, reasons, {userId},
+                                    {{"Breakout", "buy", "true"}, {"Nouvelle raison", "close", "true"}}));
+    // The buy reason's extension is still the only one it has.
+    EXPECT_EQ(db.rows(extended, {reasonId}), (std::vector<testing::PgRow>{{"1"}}));
+  }
+  {
+    ProgramRun run(*loaded, preferences, onTheFakeExchange);
+    StrategyForgeScreen* forge = readyForge(run, strategyId);
+    ASSERT_NE(forge, nullptr);
     testing::clickNamed(*forge, "tabProperties");
+    // BTCUSDT by a search of Binance's markets: added after the strategy's starting market, which
+    // is then removed, so BTCUSDT becomes the primary market.
+    const std::vector<testing::PgRow> startMarkets = db.rows(markets, {strategyId});
+    ASSERT_EQ(startMarkets.size(), 1u);
+    auto* broker = testing::shownChild<QComboBox>(*forge, "markets.broker");
+    ASSERT_NE(broker, nullptr);
+    const int binance = broker->findData(static_cast<int>(SupportedBroker::binance));
+    ASSERT_GE(binance, 0);
+    broker->setCurrentIndex(binance);
+    Q_EMIT broker->activated(binance);
+    auto* search = testing::shownChild<QLineEdit>(*forge, "markets.search");
+    ASSERT_NE(search, nullptr);
+    QTest::keyClick(search, Qt::Key_Return);
+    SymbolSearchDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          dialog = run.window().window().findChild<SymbolSearchDialog*>(QStringLiteral("symbolSearchDialog"));
+          return dialog != nullptr && dialog->isVisible();
+        },
+        20000));
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("symbolSearchInput")), QStringLiteral("BTC"));
+    int row = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto& state = dialog->renderedState();
+          for (std::size_t i = 0; !state.isLoading && i < state.displayedItems.size(); ++i) {
+            if (state.displayedItems[i].symbol == "BTCUSDT") row = static_cast<int>(i);
+          }
+          return row >= 0;
+        },
+        20000));
+    auto* tile = testing::shownChild(*dialog, ("symbolRow_" + std::to_string(row)).c_str());
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    const std::string starting = startMarkets[0][0];
+    const std::string both = "[\"" + starting + "\", \"BTCUSDT\"]";
+    if (starting == "[]") {
+      EXPECT_TRUE(testing::rowsBecome(db, markets, {strategyId}, {{"[\"BTCUSDT\"]", "BTCUSDT"}}));
+    } else {
+      ASSERT_TRUE(testing::rowsBecome(db, markets, {strategyId}, {{both, startMarkets[0][1]}}));
+      auto* message = testing::shownChild<QLabel>(*forge, "forgeMessage");
+      ASSERT_NE(message, nullptr);
+      EXPECT_TRUE(toStd(message->text()).find("\" added to recommended markets") != std::string::npos)
+          << toStd(message->text());
+      auto* first = testing::shownChild(*forge, ("markets.chip." + startMarkets[0][1]).c_str());
+      ASSERT_NE(first, nullptr);
+      auto* remove = first->findChild<QPushButton*>(qs("markets.chip." + startMarkets[0][1] + ".remove"));
+      ASSERT_NE(remove, nullptr);
+      QTest::mouseClick(remove, Qt::LeftButton);
+      EXPECT_TRUE(testing::rowsBecome(db, markets, {strategyId}, {{"[\"BTCUSDT\"]", "BTCUSDT"}}));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forge->propertiesTab()->model().epic() == "BTCUSDT"; }, 20000));
+    // A ticket of 0.001 BTC beside the strategy's starting one: the market's own minimum, not a
+    // generic 0.01.
+    const std::string sizes = "select t->>'contract_size' from public.strategies s,"
+                              " jsonb_array_elements(s.properties->'deal_tickets') t where s.author_id = $1";
+    const std::vector<testing::PgRow> before = db.rows(sizes, {userId});
+    std::vector<testing::PgRow> after = before;
+    after.push_back({"0.001"});
+    testing::clickNamed(*forge, "addDealTicket");
+    saveTicket(*forge, [](QDialog& dialog) { setTicketText(dialog, "ticket.size", "0.001"); });
+    ASSERT_TRUE(testing::rowsBecome(db, sizes, {userId}, after));
+    ticketId =
+        db.rows("select t->>'id' from public.strategies s, jsonb_array_elements(s.properties->'deal_tickets') t"
+                " where s.author_id = $1 and t->>'contract_size' = '0.001'",
+                {userId})
+            .front()
+            .front();
+    auto* ticketCard = testing::shownChild<QFrame>(*forge, ("dealTicketCard." + ticketId).c_str());
+    ASSERT_NE(ticketCard, nullptr);
+    // A fixed stop of 200 USDT: on a crypto spot market a price distance is stored as pips one to one.
+    testing::clickNamed(*ticketCard, "editDealTicket");
+    saveTicket(*forge, [](QDialog& dialog) {
+      chooseIn(dialog, "ticket.stopLossType", static_cast<int>(StopLossType::fixedPips));
+      setTicketText(dialog, "ticket.fixedStopLoss", "200");
+    });
+    EXPECT_TRUE(testing::rowsBecome(db, ticket, {userId, ticketId}, {{"0.001", "fixedPips", "200.0", "atrBands", "1.5"}}));
+    // Then a risk-reward take profit of 2.0.
+    ticketCard = testing::shownChild<QFrame>(*forge, ("dealTicketCard." + ticketId).c_str());
+    ASSERT_NE(ticketCard, nullptr);
+    testing::clickNamed(*ticketCard, "editDealTicket");
+    saveTicket(*forge, [](QDialog& dialog) {
+      chooseIn(dialog, "ticket.takeProfitType", static_cast<int>(TakeProfitType::riskReward));
+      setTicketText(dialog, "ticket.riskReward", "2.0");
+    });
+    EXPECT_TRUE(testing::rowsBecome(db, ticket, {userId, ticketId}, {{"0.001", "fixedPips", "200.0", "riskReward", "2.0"}}));
+    // The starting ticket is left as it was.
+    EXPECT_EQ(db.rows(sizes, {userId}), after);
+
+    // The name and the capital typed one after the other: the form's one timer writes them together
+    // once the keys stop (the 400 ms themselves are the widget tests' fake clock: this program runs
+    // on the real one). Every state the row passes through is kept: a write per field would show
+    // the new name beside the old capital.
+    std::vector<testing::PgRow> seen;
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [&] {
+      const auto rows = db.rows(nameAndCapital, {userId});
+      if (!rows.empty() && (seen.empty() || seen.back() != rows.front())) seen.push_back(rows.front());
+    });
+    poll->start();
+    testing::typeInto(*forge, "field.name", "Journey Breakout");
     testing::typeInto(*forge, "field.initial_capital", "25000");
-    EXPECT_TRUE(testing::rowsBecome(db, capital, {userId}, {{"25000"}}));
+    EXPECT_TRUE(testing::rowsBecome(db, nameAndCapital, {userId}, {{"Journey Breakout", "25000"}}));
+    poll->stop();
+    delete poll;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.size(), 2u) << ::testing::PrintToString(seen);
+    EXPECT_EQ(seen.front()[0], "New Strategy");
+
     testing::typeInto(*forge, "field.initial_capital", "abc");
     auto* error = testing::shownChild<QLabel>(*forge, "fieldError.initial_capital");
     ASSERT_NE(error, nullptr);
@@ -110,25 +361,34 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
     EXPECT_TRUE(forge->propertiesTab()->model().hasErrors());
     EXPECT_EQ(db.rows(capital, {userId}), (std::vector<testing::PgRow>{{"25000"}}));
   }
+  EXPECT_EQ(db.rows(capital, {userId}), (std::vector<testing::PgRow>{{"25000"}}));
   {
-    // A new run reads the reason and the value back into its editor.
-    ProgramRun run(*loaded, preferences);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          const std::string at = run.window().router().location();
-          return !at.empty() && at != "/" && at != "/login";
-        },
-        20000));
-    run.window().router().go("/strategy-builder?strategyId=" + strategyId);
-    StrategyForgeScreen* forge = shownForge(run);
+    // A new run reads both reasons, the values and the ticket back into its editor.
+    ProgramRun run(*loaded, preferences, onTheFakeExchange);
+    StrategyForgeScreen* forge = readyForge(run, strategyId);
     ASSERT_NE(forge, nullptr);
     auto* card = testing::shownChild<QFrame>(*forge, ("reasonCard." + reasonId).c_str());
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(toStd(card->findChild<QLabel*>(QStringLiteral("reasonNameText"))->text()), "Breakout");
+    EXPECT_TRUE(card->findChild<QCheckBox*>(QStringLiteral("reasonEnable"))->isChecked());
+    auto* closeCard = testing::shownChild<QFrame>(*forge, ("reasonCard." + closeId).c_str());
+    ASSERT_NE(closeCard, nullptr);
+    EXPECT_EQ(toStd(closeCard->findChild<QLabel*>(QStringLiteral("reasonNameText"))->text()), "Nouvelle raison");
+    EXPECT_TRUE(closeCard->findChild<QCheckBox*>(QStringLiteral("reasonEnable"))->isChecked());
     testing::clickNamed(*forge, "tabProperties");
     auto* field = testing::shownChild<QLineEdit>(*forge, "field.initial_capital");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(toStd(field->text()), "25000.0");
+    auto* nameField = testing::shownChild<QLineEdit>(*forge, "field.name");
+    ASSERT_NE(nameField, nullptr);
+    EXPECT_EQ(toStd(nameField->text()), "Journey Breakout");
+    auto* ticketCard = testing::shownChild<QFrame>(*forge, ("dealTicketCard." + ticketId).c_str());
+    ASSERT_NE(ticketCard, nullptr);
+    auto* summary = ticketCard->findChild<QLabel*>(QStringLiteral("dealTicketSummary"));
+    ASSERT_NE(summary, nullptr);
+    const std::string text = toStd(summary->text());
+    EXPECT_NE(text.find("0.001"), std::string::npos) << text;
+    EXPECT_NE(testing::shownChild(*forge, "markets.chip.BTCUSDT"), nullptr);
   }
 }
 

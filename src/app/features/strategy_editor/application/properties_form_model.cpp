@@ -38,6 +38,8 @@ PropertiesFormModel::~PropertiesFormModel() {
 void PropertiesFormModel::show(const StrategyByMarket& strategy) {
   if (!strategyId_.empty() && strategy.id() == strategyId_) {
     loaded_ = strategy;
+    // The market list is written outside the form: its primary market follows the stored record.
+    epic_ = strategy.recommendedMarkets().empty() ? std::string() : strategy.recommendedMarkets().front();
     return;
   }
   if (!strategyId_.empty()) {

@@ -236,8 +236,25 @@ void StrategyPropertiesTab::showStrategy(const StrategyByMarket& strategy) {
   const bool refill = strategy.id() != model_.strategyId();
   model_.show(strategy);
   for (PropertiesSection* section : sections_) section->showStrategy(strategy);
-  if (!refill) return;
+  if (!refill) {
+    // A new primary market changes the tickets' units and size rule, not the typed fields.
+    if (model_.epic() != ticketEpic_) showTicketMarket(strategy);
+    return;
+  }
+  showTicketMarket(strategy);
+  for (auto& [key, edit] : fields_) edit->setText(qs(model_.text(key)));
+  for (auto& [key, check] : switches_) check->setChecked(model_.flag(key));
+  for (auto& [key, box] : choices_) {
+    const int at = box->findData(qs(model_.choice(key)));
+    if (at < 0 && !model_.choice(key).empty()) box->addItem(qs(model_.choice(key)), qs(model_.choice(key)));
+    box->setCurrentIndex(box->findData(qs(model_.choice(key))));
+  }
+  renderErrors();
+}
+
+void StrategyPropertiesTab::showTicketMarket(const StrategyByMarket& strategy) {
   // The ticket dialog's numbers follow the strategy's broker and its primary market.
+  ticketEpic_ = model_.epic();
   TicketMarket market;
   const std::string& epic = model_.epic();
   market.broker = strategy.broker().value_or(detectFromEpic(epic));
@@ -249,14 +266,6 @@ void StrategyPropertiesTab::showStrategy(const StrategyByMarket& strategy) {
   }
   tickets_->setMarket(market);
   tickets_->render();
-  for (auto& [key, edit] : fields_) edit->setText(qs(model_.text(key)));
-  for (auto& [key, check] : switches_) check->setChecked(model_.flag(key));
-  for (auto& [key, box] : choices_) {
-    const int at = box->findData(qs(model_.choice(key)));
-    if (at < 0 && !model_.choice(key).empty()) box->addItem(qs(model_.choice(key)), qs(model_.choice(key)));
-    box->setCurrentIndex(box->findData(qs(model_.choice(key))));
-  }
-  renderErrors();
 }
 
 void StrategyPropertiesTab::applyContext(const ScreenContext& context) {

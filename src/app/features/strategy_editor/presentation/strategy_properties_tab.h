@@ -43,6 +43,7 @@ class StrategyPropertiesTab : public QWidget {
 
  private:
   void render();
+  void showTicketMarket(const StrategyByMarket& strategy);
   void renderStatus();
   void renderErrors();
 
@@ -63,6 +64,8 @@ class StrategyPropertiesTab : public QWidget {
   std::map<std::string, QComboBox*> choices_;
   DealTicketsSection* tickets_ = nullptr;
   std::vector<PropertiesSection*> sections_;
+  // The primary market the ticket dialog was last given.
+  std::string ticketEpic_;
 
  public:
   DealTicketsSection* dealTickets() const { return tickets_; }

@@ -2,7 +2,8 @@
 // after the last keystroke, a switch writing at once, leaving and another strategy flushing the
 // pending save, the properties the form does not show kept, the refused texts (no write while a
 // field error shows) in three languages, the decimal comma of French and Russian screens, and the
-// controller's one-write-at-a-time queue that keeps only the newest waiting save.
+// controller's one-write-at-a-time queue that keeps only the newest waiting save, beside which a
+// market list change is written on its own.
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,47 @@ TEST_F(PropertiesForm, OneWriteAtATimeAndOnlyTheNewestWaits) {
   store->answer(true);
   EXPECT_EQ(container->read(strategyPropertiesControllerProvider).kind, PropertiesSaveState::Kind::idle);
   form->setChoice("base_currency", "USD");
+  store->answer(false);
+  EXPECT_EQ(container->read(strategyPropertiesControllerProvider).kind, PropertiesSaveState::Kind::failed);
+}
+
+TEST_F(PropertiesForm, AMarketListIsWrittenWithItsPrimaryMarketAndNeverTakesAWaitingSavesPlace) {
+  auto& controller = container->notifier(strategyPropertiesControllerProvider);
+  struct Case {
+    std::vector<std::string> markets;
+    const char* epic;
+  };
+  // Adding, removing the first (the next one becomes primary) and removing the last.
+  const std::vector<Case> cases{{{"BTCUSDT", "ETHUSDT"}, "BTCUSDT"}, {{"ETHUSDT"}, "ETHUSDT"}, {{}, ""}};
+  std::vector<std::string> previous{"BTCUSDT"};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    controller.updateRecommendedMarkets(cases[i].markets, previous, "s1");
+    ASSERT_EQ(store->fieldWrites.size(), i + 1);
+    const Json& columns = store->fieldWrites.back();
+    EXPECT_EQ(columns.size(), 2u) << columns.dump();
+    EXPECT_EQ(columns["recommended_markets"], Json(cases[i].markets));
+    EXPECT_EQ(columns["epic"], cases[i].epic);
+    store->answer(true);
+    previous = cases[i].markets;
+  }
+  EXPECT_EQ(container->read(strategyPropertiesControllerProvider).kind, PropertiesSaveState::Kind::idle);
+
+  // A form save runs and another waits: the market write goes beside them and replaces neither.
+  store->fieldWrites.clear();
+  form->setChoice("base_currency", "EUR");
+  form->setChoice("base_currency", "GBP");
+  controller.updateRecommendedMarkets({"BTCUSDT"}, {}, "s1");
+  ASSERT_EQ(store->fieldWrites.size(), 2u);
+  EXPECT_EQ(store->fieldWrites[1]["recommended_markets"], Json(std::vector<std::string>{"BTCUSDT"}));
+  store->answer(true);  // the first form save: the waiting one goes next
+  ASSERT_EQ(store->fieldWrites.size(), 3u);
+  EXPECT_EQ(written(2, "base_currency"), "GBP");
+  store->answer(false);  // the market write fails
+  EXPECT_EQ(container->read(strategyPropertiesControllerProvider).kind, PropertiesSaveState::Kind::saving);
+  store->answer(true);
+  // The state tells the last write's outcome once all have settled (the chips show the stored list).
+  EXPECT_EQ(container->read(strategyPropertiesControllerProvider).kind, PropertiesSaveState::Kind::idle);
+  controller.updateRecommendedMarkets({}, {"BTCUSDT"}, "s1");
   store->answer(false);
   EXPECT_EQ(container->read(strategyPropertiesControllerProvider).kind, PropertiesSaveState::Kind::failed);
 }
