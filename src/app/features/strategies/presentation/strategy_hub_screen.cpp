@@ -42,7 +42,6 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
                                      std::function<void(const std::string&)> openStrategy)
     : Screen(parent), controller_(std::move(controller)), openStrategy_(std::move(openStrategy)) {
   setObjectName(QStringLiteral("strategyHub"));
-  setAttribute(Qt::WA_TranslucentBackground);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
