@@ -351,3 +351,35 @@ TEST(StrategyHubScreen, WithoutStrategiesThePanelInvitesACreationAndBackupWaits)
 
 }  // namespace strategy_hub_screen_test
 }  // namespace zedevid
+
+namespace zedevid {
+namespace strategy_hub_screen_test {
+
+TEST(StrategyHubScreen, AFailedCreationSaysSoInTheLanguageAndFreesTheButtons) {
+  HubFixture f(std::vector<StrategyByMarket>{});
+  f.screen->applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
+  f.settle();
+  // The fixture's backend gateway was never started: the store refuses the creation.
+  QTest::mouseClick(f.child<QPushButton>("getStarted"), Qt::LeftButton);
+  // While the store has not answered every action waits.
+  EXPECT_TRUE(f.controller->state().creating);
+  for (const char* name : {"getStarted", "createStrategy", "importJson", "backupJson"}) {
+    EXPECT_FALSE(f.child<QPushButton>(name)->isEnabled()) << name;
+  }
+  EXPECT_EQ(toStd(f.child<QPushButton>("getStarted")->text()), "…");
+  f.settle();
+  f.settle();
+  EXPECT_FALSE(f.controller->state().creating);
+  ASSERT_TRUE(f.child("hubMessageBar")->isVisible());
+  EXPECT_TRUE(f.child<QLabel>("hubMessage")->text().startsWith(QStringLiteral("Échec de la création de la stratégie : ")))
+      << toStd(f.child<QLabel>("hubMessage")->text());
+  EXPECT_TRUE(f.child<QLabel>("hubMessage")->property("isError").toBool());
+  for (const char* name : {"getStarted", "createStrategy", "importJson"}) {
+    EXPECT_TRUE(f.child<QPushButton>(name)->isEnabled()) << name;
+  }
+  EXPECT_EQ(toStd(f.child<QPushButton>("getStarted")->text()), "Commencer");
+  EXPECT_TRUE(f.child("emptyState")->isVisible()) << "the user stays on the tab";
+}
+
+}  // namespace strategy_hub_screen_test
+}  // namespace zedevid
