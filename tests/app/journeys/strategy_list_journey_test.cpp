@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 
 #include "app/core/l10n/app_locale.h"
 #include "app/core/preferences/preferences.h"
@@ -72,6 +73,25 @@ TEST(StrategyListJourney, StartsFromTheEmptyPanelThenFromTheHeaderInFrench) {
   ASSERT_NE(hub, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return cardsOf(*hub) == 1; }, 20000));
   EXPECT_TRUE(hub->findChild<QPushButton*>(QStringLiteral("backupJson"))->isEnabled());
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR")) {
+    // The window as the trader sees it, for a look (pictures only).
+    auto& locale = run.window().container().notifier(appLocaleProvider);
+    QWidget* top = hub->window();
+    for (const char* code : {"en", "fr", "ru"}) {
+      locale.setLocale(code);
+      for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+        top->resize(size);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        top->grab().save(QStringLiteral("%1/list_%2_%3x%4.png")
+                             .arg(QString::fromUtf8(dir), QString::fromLatin1(code))
+                             .arg(size.width())
+                             .arg(size.height()));
+      }
+    }
+    locale.setLocale("fr");
+    QCoreApplication::processEvents();
+  }
   testing::clickNamed(*hub, "createStrategy");
   ASSERT_TRUE(inEditor(run)) << run.window().router().location();
   EXPECT_TRUE(testing::rowsBecome(db, names, {id}, {{"Nouvelle stratégie"}, {"Nouvelle stratégie"}}))
