@@ -14,7 +14,7 @@ namespace zedevid {
 namespace {
 inline constexpr Tr kMyStrategies{"My Strategies", "Mes stratégies", "Мои стратегии"};
 inline constexpr Tr kCopilot{"AI Copilot", "Copilote IA", "ИИ-копилот"};
-inline constexpr Tr kCreateWithAi{"Create with AI", "Créer avec l'IA", "Создать с ИИ"};
+inline constexpr Tr kCreateWithAi{"Create with AI", "Créer avec l'IA", "Создать с помощью ИИ"};
 }  // namespace
 
 StrategyHubTab::StrategyHubTab(Screen* list, std::function<Screen*(QWidget*)> makeCopilot, bool copilotFirst,

@@ -69,20 +69,32 @@ void StrategyHubController::refreshPublished() {
 }
 
 void StrategyHubController::createStrategy(const std::string& name, std::function<void(const std::string&)> created) {
+  if (state_.creating) return;
   const auto user = container_.read(strategyUserIdProvider);
-  if (!user) return fail(std::make_exception_ptr(UnauthenticatedException()));
+  if (!user) return show(HubMessage{HubNotice::createFailed, std::make_exception_ptr(UnauthenticatedException()), {}});
   StrategyByMarketChanges changes;
   changes.name = name.empty() ? std::string(kDefaultStrategyName) : name;
   const StrategyByMarket strategy = StrategyByMarket::createDefault(uuidV4(), *user).copyWith(changes);
+  state_.creating = true;
+  changed();
   container_.read(myStrategyServiceProvider)
       ->createStrategyByMarket(strategy, [this, alive = std::weak_ptr<int>(alive_), name = strategy.name(),
                                    created = std::move(created)](Result<StrategyByMarket> saved) {
         if (alive.expired()) return;
-        if (!saved) return fail(asExceptionPtr(saved.error()), name);
+        state_.creating = false;
+        if (!saved) return show(HubMessage{HubNotice::createFailed, asExceptionPtr(saved.error()), name});
         container_.notifier(selectedStrategyIdProvider).select(saved.value().id());
         show(HubMessage{HubNotice::created, nullptr, name});
         if (created) created(saved.value().id());
       });
+}
+
+HubMessage importOutcomeMessage(const StrategyImportResult& result) {
+  if (result.failedCount != 0 || result.importedCount < 1) {
+    return HubMessage{HubNotice::importFailed, nullptr, result.messages.empty() ? std::string() : result.messages.front(),
+                      result.failedCount};
+  }
+  return HubMessage{HubNotice::imported, nullptr, {}};
 }
 
 void StrategyHubController::exportStrategy(const std::string& id) {
@@ -97,7 +109,8 @@ void StrategyHubController::exportStrategy(const std::string& id) {
 void StrategyHubController::backupAll() {
   container_.read(strategyBackupServiceProvider)
       ->exportAllStrategies(state_.strategies, [this, alive = std::weak_ptr<int>(alive_)](bool saved) {
-        if (!alive.expired()) show(HubMessage{saved ? HubNotice::backupSaved : HubNotice::notExported, nullptr, {}});
+        // A cancelled or failed backup says nothing: the backup service logs its own failure.
+        if (!alive.expired() && saved) show(HubMessage{HubNotice::backupSaved, nullptr, {}});
       });
 }
 
@@ -141,7 +154,7 @@ void StrategyHubController::runImport() {
                        if (alive.expired() || !state_.importStep) return;
                        if (!result) return changed();
                        state_.importStep->result = *result;
-                       show(HubMessage{HubNotice::imported, nullptr, {}});
+                       show(importOutcomeMessage(*result));
                      });
 }
 

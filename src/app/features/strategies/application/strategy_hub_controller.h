@@ -22,14 +22,34 @@
 
 namespace zedevid {
 
-enum class HubNotice { created, exported, notExported, backupSaved, imported, duplicated, deleted, published, unpublished, failed };
+enum class HubNotice {
+  created,
+  exported,
+  notExported,
+  backupSaved,
+  imported,
+  importFailed,
+  duplicated,
+  deleted,
+  published,
+  unpublished,
+  createFailed,
+  failed
+};
 
 struct HubMessage {
   HubNotice kind = HubNotice::failed;
-  std::exception_ptr failure;  // for `failed`
-  std::string name;            // the strategy concerned, when one is
-  bool isError() const { return kind == HubNotice::failed || kind == HubNotice::notExported; }
+  std::exception_ptr failure;  // for `failed` and `createFailed`
+  std::string name;            // the strategy concerned, when one is; for `importFailed` the result's first message
+  int count = 0;               // for `importFailed`: the failed imports
+  bool isError() const {
+    return kind == HubNotice::failed || kind == HubNotice::createFailed || kind == HubNotice::notExported ||
+           kind == HubNotice::importFailed;
+  }
 };
+
+// What an import's result tells the user: a success only when something came in and nothing failed.
+HubMessage importOutcomeMessage(const StrategyImportResult& result);
 
 struct ImportStep {
   StrategyImportPreview preview;
@@ -45,6 +65,8 @@ struct ImportStep {
 struct StrategyHubState {
   bool signedIn = false;
   bool loading = true;
+  // A creation is waiting for the store: the create, import and backup actions wait with it.
+  bool creating = false;
   std::vector<StrategyByMarket> strategies;
   std::set<std::string> publishedIds;
   std::exception_ptr listError;
@@ -62,7 +84,7 @@ class StrategyHubController {
   const StrategyHubState& state() const { return state_; }
   Broadcast<StrategyHubState>& onChanged() { return changes_; }
 
-  // An empty name is "New Strategy". `created` hears the stored strategy's id (the hub opens the
+  // An empty name is "New Strategy". Nothing happens while a creation runs. `created` hears the stored strategy's id (the hub opens the
   // editor on it).
   void createStrategy(const std::string& name, std::function<void(const std::string&)> created = {});
   void exportStrategy(const std::string& id);

@@ -1,14 +1,16 @@
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/core/errors/exception_text.h"
 #include "app/core/widgets/qt_text.h"
@@ -40,9 +42,38 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
                                      std::function<void(const std::string&)> openStrategy)
     : Screen(parent), controller_(std::move(controller)), openStrategy_(std::move(openStrategy)) {
   setObjectName(QStringLiteral("strategyHub"));
-  auto* layout = centredColumn(this, 960, true);
-  title_ = roleLabel(TextStyle::headlineMedium, QStringLiteral("hubTitle"), this);
-  layout->addWidget(title_);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("strategyListScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  outer->addWidget(scroll);
+  auto* page = new QWidget(scroll);
+  auto* centre = new QHBoxLayout(page);
+  auto* content = new QWidget(page);
+  content->setMaximumWidth(static_cast<int>(kStrategyListMaxWidth));
+  content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  centre->addWidget(content, 1, Qt::AlignTop);
+  scroll->setWidget(page);
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(16);
+
+  header_ = new QWidget(content);
+  header_->setObjectName(QStringLiteral("listHeader"));
+  header_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  title_ = roleLabel(TextStyle::headlineMedium, QStringLiteral("hubTitle"), header_);
+  subtitle_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("hubSubtitle"), header_);
+  subtitle_->setWordWrap(true);
+  import_ = namedButton("importJson", header_);
+  backup_ = namedButton("backupJson", header_);
+  create_ = primaryButton("createStrategy", header_);
+  create_->setMinimumHeight(0);
+  create_->setProperty("tourTarget", QStringLiteral("strategy_create_btn"));
+  for (QPushButton* button : {import_, backup_}) button->setProperty("kind", QStringLiteral("outlined"));
+  layout->addWidget(header_);
+  header_->installEventFilter(this);
 
   messageBar_ = panel("hubMessageBar", this);
   auto* bar = new QHBoxLayout(messageBar_);
@@ -51,18 +82,6 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
   bar->addWidget(message_, 1);
   bar->addWidget(dismiss_);
   layout->addWidget(messageBar_);
-
-  auto* actions = new QHBoxLayout();
-  name_ = new QLineEdit(this);
-  name_->setObjectName(QStringLiteral("newStrategyName"));
-  create_ = namedButton("createStrategy", this);
-  import_ = namedButton("importJson", this);
-  backup_ = namedButton("backupJson", this);
-  actions->addWidget(name_, 1);
-  actions->addWidget(create_);
-  actions->addWidget(import_);
-  actions->addWidget(backup_);
-  layout->addLayout(actions);
 
   deleteBox_ = panel("deleteConfirmation", this);
   auto* del = new QHBoxLayout(deleteBox_);
@@ -103,25 +122,47 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
   imp->addWidget(importResult_);
   layout->addWidget(importBox_);
 
-  empty_ = roleLabel(TextStyle::labelMuted, QStringLiteral("hubEmpty"), this);
-  layout->addWidget(empty_);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  rowsArea_ = new QWidget(scroll);
+  status_ = roleLabel(TextStyle::labelMuted, QStringLiteral("hubStatus"), content);
+  layout->addWidget(status_);
+
+  emptyPanel_ = panel("emptyState", content);
+  emptyPanel_->setMaximumWidth(640);
+  auto* empty = new QVBoxLayout(emptyPanel_);
+  empty->setContentsMargins(32, 32, 32, 32);
+  empty->setSpacing(12);
+  auto* icon = new QLabel(QStringLiteral("✦"), emptyPanel_);
+  icon->setObjectName(QStringLiteral("emptyIcon"));
+  icon->setAlignment(Qt::AlignCenter);
+  icon->setFixedSize(72, 72);
+  icon->setStyleSheet(QStringLiteral("font-size: 32px; border-radius: 36px; background: rgba(120, 120, 255, 0.15);"));
+  emptyTitle_ = roleLabel(TextStyle::titleMedium, QStringLiteral("hubEmpty"), emptyPanel_);
+  emptyText_ = roleLabel(TextStyle::bodyMedium, QStringLiteral("emptyText"), emptyPanel_);
+  for (QLabel* label : {emptyTitle_, emptyText_}) {
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+  }
+  getStarted_ = primaryButton("getStarted", emptyPanel_);
+  getStarted_->setMinimumHeight(0);
+  empty->addWidget(icon, 0, Qt::AlignHCenter);
+  empty->addWidget(emptyTitle_);
+  empty->addWidget(emptyText_);
+  empty->addWidget(getStarted_, 0, Qt::AlignHCenter);
+  layout->addWidget(emptyPanel_, 0, Qt::AlignHCenter);
+
+  rowsArea_ = new QWidget(content);
   rowsArea_->setObjectName(QStringLiteral("strategyList"));
-  rows_ = new QVBoxLayout(rowsArea_);
-  rows_->setContentsMargins(0, 0, 0, 0);
-  rows_->addStretch(1);
-  scroll->setWidget(rowsArea_);
-  layout->addWidget(scroll, 1);
+  grid_ = new QGridLayout(rowsArea_);
+  grid_->setContentsMargins(0, 0, 0, 0);
+  grid_->setSpacing(static_cast<int>(kStrategyGridSpacing));
+  grid_->setAlignment(Qt::AlignTop);
+  rowsArea_->installEventFilter(this);
+  layout->addWidget(rowsArea_);
+  layout->addStretch(1);
 
   connect(dismiss_, &QPushButton::clicked, this, [this] { controller_->dismissMessage(); });
-  connect(create_, &QPushButton::clicked, this, [this] {
-    const std::string name = toStd(name_->text().trimmed());
-    name_->clear();
-    controller_->createStrategy(name, openStrategy_);
-  });
+  const auto create = [this] { controller_->createStrategy(texts::kNewStrategy.str(language_), openStrategy_); };
+  connect(create_, &QPushButton::clicked, this, create);
+  connect(getStarted_, &QPushButton::clicked, this, create);
   connect(import_, &QPushButton::clicked, this, [this] { controller_->importJson(); });
   connect(backup_, &QPushButton::clicked, this, [this] { controller_->backupAll(); });
   connect(confirmDelete_, &QPushButton::clicked, this, [this] { controller_->confirmDelete(); });
@@ -136,7 +177,80 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
   connect(runImport_, &QPushButton::clicked, this, [this] { controller_->runImport(); });
   connect(closeImport_, &QPushButton::clicked, this, [this] { controller_->closeImport(); });
   subscription_ = controller_->onChanged().listen([this](const StrategyHubState&) { render(); });
+  arrangeHeader();
   render();
+}
+
+bool StrategyHubScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    if (watched == header_) arrangeHeader();
+    if (watched == rowsArea_) placeCards();
+  }
+  return Screen::eventFilter(watched, event);
+}
+
+ScreenType StrategyHubScreen::screenType() const { return screenTypeForWidth(window()->width()); }
+
+void StrategyHubScreen::arrangeHeader() {
+  const ListHeaderArrangement arrangement = listHeaderArrangement(screenType(), header_->width());
+  if (arrangement_ == arrangement) return;
+  arrangement_ = arrangement;
+  delete header_->layout();
+  QPushButton* byKind[] = {import_, backup_, nullptr, create_};
+  std::vector<QPushButton*> buttons;
+  // "Create with AI" lives in the hub's own bar beside the copilot tab.
+  for (const ListHeaderButton b : listHeaderOrder(arrangement)) {
+    if (QPushButton* button = byKind[static_cast<int>(b)]) buttons.push_back(button);
+  }
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(4);
+  texts->addWidget(title_);
+  texts->addWidget(subtitle_);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(10);
+  if (arrangement == ListHeaderArrangement::besideTitle) {
+    auto* line = new QHBoxLayout(header_);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addLayout(texts, 1);
+    row->addStretch(1);
+    for (QPushButton* button : buttons) row->addWidget(button);
+    line->addLayout(row);
+    line->setAlignment(row, Qt::AlignTop);
+  } else if (arrangement == ListHeaderArrangement::belowTitle) {
+    auto* column = new QVBoxLayout(header_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(texts);
+    for (QPushButton* button : buttons) row->addWidget(button);
+    row->addStretch(1);
+    column->addLayout(row);
+  } else {
+    auto* column = new QVBoxLayout(header_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(texts);
+    column->addWidget(create_);
+    row->addWidget(import_, 1);
+    row->addWidget(backup_, 1);
+    column->addLayout(row);
+  }
+  header_->setProperty("arrangement", arrangement == ListHeaderArrangement::besideTitle  ? QStringLiteral("besideTitle")
+                                      : arrangement == ListHeaderArrangement::belowTitle ? QStringLiteral("belowTitle")
+                                                                                         : QStringLiteral("stacked"));
+}
+
+void StrategyHubScreen::placeCards() {
+  const int columns = strategyGridColumns(rowsArea_->width());
+  const int height = strategyCardHeight(screenType());
+  for (QWidget* card : cards_) card->setFixedHeight(height);
+  // The grid is as tall as its rows; the page scrolls, the rows never squeeze.
+  const int rows = (static_cast<int>(cards_.size()) + columns - 1) / columns;
+  rowsArea_->setMinimumHeight(rows == 0 ? 0 : rows * height + (rows - 1) * static_cast<int>(kStrategyGridSpacing));
+  if (columns == columns_ && grid_->count() == static_cast<int>(cards_.size())) return;
+  for (QWidget* card : cards_) grid_->removeWidget(card);
+  for (int c = 0; c < std::max(columns, columns_); ++c) grid_->setColumnStretch(c, c < columns ? 1 : 0);
+  columns_ = columns;
+  for (std::size_t i = 0; i < cards_.size(); ++i) {
+    grid_->addWidget(cards_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+  }
 }
 
 void StrategyHubScreen::applyContext(const ScreenContext& context) {
@@ -153,6 +267,10 @@ QString StrategyHubScreen::messageText(const HubMessage& m) const {
     case HubNotice::notExported: return qs(texts::kNotExported.in(l));
     case HubNotice::backupSaved: return qs(texts::kBackupSaved.in(l));
     case HubNotice::imported: return qs(texts::kImported.in(l));
+    case HubNotice::importFailed:
+      if (!m.name.empty()) return name;
+      return qs(texts::kImportErrorsBefore.in(l)) + QString::number(m.count) + qs(texts::kImportErrorsAfter.in(l));
+    case HubNotice::createFailed: return qs(texts::kCreateFailed.in(l)) + qs(getExceptionString(m.failure, l));
     case HubNotice::duplicated: return qs(texts::kDuplicated.in(l)) + name;
     case HubNotice::deleted: return qs(texts::kDeleted.in(l)) + name;
     case HubNotice::published: return qs(texts::kPublished.in(l)) + name;
@@ -167,13 +285,18 @@ void StrategyHubScreen::render() {
   const auto l = language_;
   const StrategyHubState& s = controller_->state();
   title_->setText(qs(texts::kTitle.in(l)));
-  name_->setPlaceholderText(qs(texts::kNamePlaceholder.in(l)));
+  subtitle_->setText(qs(texts::kSubtitle.in(l)));
   create_->setText(qs(texts::kCreate.in(l)));
   import_->setText(qs(texts::kImport.in(l)));
   backup_->setText(qs(texts::kBackup.in(l)));
   dismiss_->setText(qs(texts::kDismiss.in(l)));
-  for (QWidget* w : std::initializer_list<QWidget*>{name_, create_, import_, backup_}) w->setEnabled(s.signedIn);
-  backup_->setEnabled(s.signedIn && !s.strategies.empty());
+  const bool idle = s.signedIn && !s.creating;
+  for (QPushButton* button : {create_, import_, getStarted_}) {
+    button->setEnabled(idle);
+    button->setProperty("busy", s.creating);
+  }
+  backup_->setEnabled(idle && !s.strategies.empty());
+  getStarted_->setText(s.creating ? QStringLiteral("…") : qs(texts::kGetStarted.in(l)));
 
   messageBar_->setVisible(s.message.has_value());
   if (s.message) {
@@ -196,16 +319,19 @@ void StrategyHubScreen::render() {
 
   renderImport();
 
+  const bool listed = s.signedIn && !s.listError && !(s.loading && s.strategies.empty());
   if (!s.signedIn) {
-    empty_->setText(qs(texts::kSignIn.in(l)));
+    status_->setText(qs(texts::kSignIn.in(l)));
   } else if (s.listError) {
-    empty_->setText(qs(getExceptionString(s.listError, l)));
-  } else if (s.loading) {
-    empty_->setText(qs(texts::kLoading.in(l)));
+    status_->setText(qs(getExceptionString(s.listError, l)));
   } else {
-    empty_->setText(qs(texts::kEmpty.in(l)));
+    status_->setText(qs(texts::kLoading.in(l)));
   }
-  empty_->setVisible(!s.signedIn || s.listError || s.loading || s.strategies.empty());
+  status_->setVisible(!listed);
+  emptyTitle_->setText(qs(texts::kEmptyTitle.in(l)));
+  emptyText_->setText(qs(texts::kEmptyText.in(l)));
+  emptyPanel_->setVisible(listed && s.strategies.empty());
+  rowsArea_->setVisible(listed && !s.strategies.empty());
   renderRows();
 }
 
@@ -262,56 +388,64 @@ void StrategyHubScreen::renderImport() {
 }
 
 void StrategyHubScreen::renderRows() {
+  for (QWidget* card : cards_) {
+    grid_->removeWidget(card);
+    // A card may be the sender of the click that led here; it goes once the event is handled.
+    card->setProperty("deleted", true);
+    card->hide();
+    card->deleteLater();
+  }
+  cards_.clear();
+  for (const auto& strategy : controller_->state().strategies) cards_.push_back(makeCard(strategy));
+  columns_ = 0;
+  placeCards();
+}
+
+QWidget* StrategyHubScreen::makeCard(const StrategyByMarket& strategy) {
   const auto l = language_;
   const StrategyHubState& s = controller_->state();
-  while (rows_->count() > 1) {
-    QLayoutItem* item = rows_->takeAt(0);
-    if (QWidget* w = item->widget()) {
-      // A row may be the sender of the click that led here; it goes once the event is handled.
-      w->setProperty("deleted", true);
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-  int index = 0;
-  for (const auto& strategy : s.strategies) {
-    auto* row = panel("strategyRow", rowsArea_);
-    row->setProperty("strategyId", qs(strategy.id()));
-    row->setProperty("strategyName", qs(strategy.name()));
-    auto* line = new QHBoxLayout(row);
-    auto* name = roleLabel(TextStyle::titleSmall, QStringLiteral("strategyName"), row);
-    name->setText(qs(strategy.name()));
-    auto* status = roleLabel(TextStyle::labelMuted, QStringLiteral("strategyStatus"), row);
-    status->setText(qs(texts::kStatuses[static_cast<int>(strategy.status())].in(l)));
-    auto* publish = new QCheckBox(qs(texts::kPublish.in(l)), row);
-    publish->setObjectName(QStringLiteral("publishStrategy"));
-    publish->setChecked(s.publishedIds.count(strategy.id()) > 0);
-    auto* open = namedButton("openStrategy", row);
-    open->setText(qs(texts::kOpen.in(l)));
-    auto* exportButton = namedButton("exportStrategy", row);
-    exportButton->setText(qs(texts::kExport.in(l)));
-    auto* duplicate = namedButton("duplicateStrategy", row);
-    duplicate->setText(qs(texts::kDuplicate.in(l)));
-    auto* remove = namedButton("deleteStrategy", row);
-    remove->setText(qs(texts::kDelete.in(l)));
-    line->addWidget(name, 1);
-    line->addWidget(status);
-    line->addWidget(publish);
-    line->addWidget(open);
-    line->addWidget(exportButton);
-    line->addWidget(duplicate);
-    line->addWidget(remove);
-    const std::string id = strategy.id();
-    connect(publish, &QCheckBox::toggled, this, [this, id](bool on) { controller_->setPublished(id, on); });
-    connect(open, &QPushButton::clicked, this, [this, id] {
-      if (openStrategy_) openStrategy_(id);
-    });
-    connect(exportButton, &QPushButton::clicked, this, [this, id] { controller_->exportStrategy(id); });
-    connect(duplicate, &QPushButton::clicked, this, [this, id] { controller_->duplicateStrategy(id); });
-    connect(remove, &QPushButton::clicked, this, [this, id] { controller_->requestDelete(id); });
-    rows_->insertWidget(index++, row);
-  }
+  auto* card = panel("strategyRow", rowsArea_);
+  card->setProperty("strategyId", qs(strategy.id()));
+  card->setProperty("strategyName", qs(strategy.name()));
+  card->setMaximumWidth(static_cast<int>(kStrategyCardMaxWidth));
+  card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(16, 16, 16, 16);
+  auto* name = roleLabel(TextStyle::titleSmall, QStringLiteral("strategyName"), card);
+  name->setText(qs(strategy.name()));
+  name->setWordWrap(true);
+  auto* status = roleLabel(TextStyle::labelMuted, QStringLiteral("strategyStatus"), card);
+  status->setText(qs(texts::kStatuses[static_cast<int>(strategy.status())].in(l)));
+  auto* publish = new QCheckBox(qs(texts::kPublish.in(l)), card);
+  publish->setObjectName(QStringLiteral("publishStrategy"));
+  publish->setChecked(s.publishedIds.count(strategy.id()) > 0);
+  auto* open = namedButton("openStrategy", card);
+  open->setText(qs(texts::kOpen.in(l)));
+  auto* exportButton = namedButton("exportStrategy", card);
+  exportButton->setText(qs(texts::kExport.in(l)));
+  auto* duplicate = namedButton("duplicateStrategy", card);
+  duplicate->setText(qs(texts::kDuplicate.in(l)));
+  auto* remove = namedButton("deleteStrategy", card);
+  remove->setText(qs(texts::kDelete.in(l)));
+  column->addWidget(name);
+  column->addWidget(status);
+  column->addStretch(1);
+  column->addWidget(publish);
+  auto* actions = new QGridLayout;
+  actions->addWidget(open, 0, 0);
+  actions->addWidget(exportButton, 0, 1);
+  actions->addWidget(duplicate, 1, 0);
+  actions->addWidget(remove, 1, 1);
+  column->addLayout(actions);
+  const std::string id = strategy.id();
+  connect(publish, &QCheckBox::toggled, this, [this, id](bool on) { controller_->setPublished(id, on); });
+  connect(open, &QPushButton::clicked, this, [this, id] {
+    if (openStrategy_) openStrategy_(id);
+  });
+  connect(exportButton, &QPushButton::clicked, this, [this, id] { controller_->exportStrategy(id); });
+  connect(duplicate, &QPushButton::clicked, this, [this, id] { controller_->duplicateStrategy(id); });
+  connect(remove, &QPushButton::clicked, this, [this, id] { controller_->requestDelete(id); });
+  return card;
 }
 
 }  // namespace zedevid

@@ -1,25 +1,28 @@
 #pragma once
 
-// The strategy hub's list tab in a plain form: the user's strategies with their actions, the
-// create, import and backup actions, the import step (integrity, conflict mode, result), the delete
-// confirmation and one message bar. Renders the controller's state and sends its intents.
+// The strategy hub's list tab: a header with the create, import and backup actions arranged for its
+// width, the user's strategies as a grid of cards (or an empty-state panel), the import step
+// (integrity, conflict mode, result), the delete confirmation and one message bar. Renders the
+// controller's state and sends its intents; the page scrolls as a whole.
 
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/core/l10n/language.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/strategies/application/strategy_hub_controller.h"
+#include "app/features/strategies/domain/strategy_list_layout.h"
 #include "domain/core/subscription.h"
 
 class QCheckBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QVBoxLayout;
 
 namespace zedevid {
 
@@ -30,9 +33,17 @@ class StrategyHubScreen : public Screen {
                              std::function<void(const std::string&)> openStrategy = {});
   void applyContext(const ScreenContext& context) override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void render();
   void renderRows();
+  // The strategy's card; the plain form until the community's cards come.
+  QWidget* makeCard(const StrategyByMarket& strategy);
+  ScreenType screenType() const;
+  void arrangeHeader();
+  void placeCards();
   void renderImport();
   QString messageText(const HubMessage& message) const;
 
@@ -40,11 +51,13 @@ class StrategyHubScreen : public Screen {
   std::function<void(const std::string&)> openStrategy_;
   Language language_ = Language::en;
   Subscription subscription_;
+  QWidget* header_;
   QLabel* title_;
+  QLabel* subtitle_;
+  std::optional<ListHeaderArrangement> arrangement_;
   QFrame* messageBar_;
   QLabel* message_;
   QPushButton* dismiss_;
-  QLineEdit* name_;
   QPushButton* create_;
   QPushButton* import_;
   QPushButton* backup_;
@@ -65,9 +78,15 @@ class StrategyHubScreen : public Screen {
   QPushButton* runImport_;
   QLabel* importResult_;
   QPushButton* closeImport_;
-  QLabel* empty_;
+  QLabel* status_;
+  QFrame* emptyPanel_;
+  QLabel* emptyTitle_;
+  QLabel* emptyText_;
+  QPushButton* getStarted_;
   QWidget* rowsArea_;
-  QVBoxLayout* rows_;
+  QGridLayout* grid_;
+  std::vector<QWidget*> cards_;
+  int columns_ = 0;
 };
 
 }  // namespace zedevid

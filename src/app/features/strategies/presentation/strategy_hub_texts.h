@@ -10,13 +10,20 @@ inline constexpr Tr kTitle{"My Strategies", "Mes stratégies", "Мои стра�
 inline constexpr Tr kSignIn{"Sign in to see your strategies.", "Connectez-vous pour voir vos stratégies.",
                             "Войдите, чтобы увидеть свои стратегии."};
 inline constexpr Tr kLoading{"Loading strategies…", "Chargement des stratégies…", "Загрузка стратегий…"};
-inline constexpr Tr kEmpty{"No strategies yet. Create one or import a file.",
-                           "Aucune stratégie pour l'instant. Créez-en une ou importez un fichier.",
-                           "Стратегий пока нет. Создайте новую или импортируйте файл."};
-inline constexpr Tr kNamePlaceholder{"New Strategy", "New Strategy", "New Strategy"};
-inline constexpr Tr kCreate{"Create", "Créer", "Создать"};
-inline constexpr Tr kImport{"Import JSON", "Importer un JSON", "Импорт JSON"};
-inline constexpr Tr kBackup{"Back up all", "Tout sauvegarder", "Резервная копия"};
+inline constexpr Tr kSubtitle{"Manage, customize, and fine-tune all your custom and copied trading strategies.",
+                              "Gérez, personnalisez et affinez toutes vos stratégies de trading, créées ou copiées.",
+                              "Управляйте, настраивайте и совершенствуйте все свои и скопированные торговые стратегии."};
+inline constexpr Tr kEmptyTitle{"No Custom Strategies Yet", "Aucune stratégie personnalisée pour l'instant",
+                                "Пользовательских стратегий пока нет"};
+inline constexpr Tr kEmptyText{"Create your first custom strategy with rule-based conditions and indicator settings.",
+                               "Créez votre première stratégie personnalisée avec des conditions à base de règles et des réglages d'indicateurs.",
+                               "Создайте свою первую стратегию с условиями на основе правил и настройками индикаторов."};
+inline constexpr Tr kGetStarted{"Get Started", "Commencer", "Начать"};
+// The name of a created strategy: there is no name prompt, and two creations give two of them.
+inline constexpr Tr kNewStrategy{"New Strategy", "Nouvelle stratégie", "Новая стратегия"};
+inline constexpr Tr kCreate{"Create Strategy", "Créer une stratégie", "Создать стратегию"};
+inline constexpr Tr kImport{"Import JSON", "Importer JSON", "Импорт JSON"};
+inline constexpr Tr kBackup{"Backup (JSON)", "Sauvegarder tout (JSON)", "Резервная копия (JSON)"};
 inline constexpr Tr kOpen{"Open", "Ouvrir", "Открыть"};
 inline constexpr Tr kExport{"Export", "Exporter", "Экспорт"};
 inline constexpr Tr kDuplicate{"Duplicate", "Dupliquer", "Дублировать"};
@@ -61,8 +68,15 @@ inline constexpr Tr kImportFailed{"The import failed: ", "L'importation a échou
 inline constexpr Tr kCreated{"Strategy created: ", "Stratégie créée : ", "Стратегия создана: "};
 inline constexpr Tr kExported{"Strategy exported: ", "Stratégie exportée : ", "Стратегия экспортирована: "};
 inline constexpr Tr kNotExported{"Nothing was saved.", "Rien n'a été enregistré.", "Ничего не сохранено."};
-inline constexpr Tr kBackupSaved{"Backup saved.", "Sauvegarde enregistrée.", "Резервная копия сохранена."};
-inline constexpr Tr kImported{"Import finished.", "Importation terminée.", "Импорт завершён."};
+inline constexpr Tr kBackupSaved{"All strategies exported successfully!", "Toutes les stratégies ont été sauvegardées avec succès !",
+                                 "Все стратегии успешно экспортированы!"};
+inline constexpr Tr kImported{"Strategies imported successfully!", "Stratégies importées avec succès !",
+                              "Стратегии успешно импортированы!"};
+// "Import completed with " n " errors".
+inline constexpr Tr kImportErrorsBefore{"Import completed with ", "Importation terminée avec ", "Импорт завершен с "};
+inline constexpr Tr kImportErrorsAfter{" errors", " erreurs", " ошибками"};
+inline constexpr Tr kCreateFailed{"Failed to create strategy: ", "Échec de la création de la stratégie : ",
+                                  "Не удалось создать стратегию: "};
 inline constexpr Tr kDuplicated{"Strategy duplicated: ", "Stratégie dupliquée : ", "Стратегия продублирована: "};
 inline constexpr Tr kDeleted{"Strategy deleted: ", "Stratégie supprimée : ", "Стратегия удалена: "};
 inline constexpr Tr kPublished{"Published to the community: ", "Publiée dans la communauté : ", "Опубликована в сообществе: "};

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/core/state/core_providers.h"
@@ -22,6 +23,7 @@
 #include "app/features/strategies/application/strategy_hub_controller.h"
 #include "app/features/strategies/application/strategy_library_providers.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
+#include "app/features/strategies/domain/strategy_list_layout.h"
 #include "domain/core/json.h"
 #include "domain/services/manual_event_loop.h"
 
@@ -51,18 +53,23 @@ StrategyByMarket listed(const std::string& id, const std::string& name, Strategy
   return StrategyByMarket::createDefault(id, "u1").copyWith(changes);
 }
 
+std::vector<StrategyByMarket> defaultList() {
+  return {listed("s1", "Trend Follow (EU)", StrategyStatus::stopped), listed("s2", "RSI Reversal", StrategyStatus::running),
+          listed("s3", "Breakout Hunter", StrategyStatus::paused)};
+}
+
 struct HubFixture {
   ManualEventLoop loop{DateTime::utc(2026, 12, 17, 16, 0)};
   SupabaseService gateway{loop};
   std::shared_ptr<HubMemoryStore> store = std::make_shared<HubMemoryStore>();
-  std::vector<StrategyByMarket> strategies = {listed("s1", "Trend Follow (EU)", StrategyStatus::stopped),
-                                              listed("s2", "RSI Reversal", StrategyStatus::running),
-                                              listed("s3", "Breakout Hunter", StrategyStatus::paused)};
+  std::vector<StrategyByMarket> strategies;
   std::unique_ptr<ProviderContainer> container;
   std::shared_ptr<StrategyHubController> controller;
   std::unique_ptr<StrategyHubScreen> screen;
 
-  HubFixture() {
+  HubFixture() : HubFixture(defaultList()) {}
+  explicit HubFixture(std::vector<StrategyByMarket> list) {
+    strategies = std::move(list);
     auto dialogs = std::make_shared<StrategyFileDialogs>();
     dialogs->save = [](const std::string&, const std::string&) { return true; };
     dialogs->open = [] { return std::optional<PickedStrategyFile>(); };
@@ -220,6 +227,158 @@ TEST(StrategyHubScreen, EachRowOpensItsStrategyInTheEditor) {
     }
   }
   EXPECT_EQ(opened, std::vector<std::string>{"s2"});
+}
+
+}  // namespace strategy_hub_screen_test
+}  // namespace zedevid
+
+namespace zedevid {
+namespace strategy_hub_screen_test {
+
+// Resizes the screen until the list header is exactly `width` wide (its margins are the layout's).
+void headerWidth(HubFixture& f, int width) {
+  auto* header = f.child("listHeader");
+  for (int i = 0; i < 3 && header->width() != width; ++i) {
+    f.screen->resize(f.screen->width() + width - header->width(), 800);
+    f.settle();
+  }
+  ASSERT_EQ(header->width(), width);
+}
+
+TEST(StrategyHubScreen, TheHeaderPutsItsButtonsBesideTheTitleFrom1300Wide) {
+  struct Case {
+    int width;
+    const char* arrangement;
+    std::vector<const char*> leftToRight;
+    bool besideTitle;
+  };
+  const Case cases[] = {
+      {1299, "belowTitle", {"createStrategy", "importJson", "backupJson"}, false},
+      {1300, "besideTitle", {"importJson", "backupJson", "createStrategy"}, true},
+      {1299, "belowTitle", {"createStrategy", "importJson", "backupJson"}, false},
+  };
+  HubFixture f;
+  f.screen->resize(1500, 800);
+  f.settle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    headerWidth(f, c.width);
+    auto* header = f.child("listHeader");
+    EXPECT_EQ(header->property("arrangement").toString(), QString::fromLatin1(c.arrangement));
+    int lastX = -1;
+    for (const char* name : c.leftToRight) {
+      auto* button = f.child<QPushButton>(name);
+      ASSERT_TRUE(button->isVisible()) << name;
+      EXPECT_GT(button->x(), lastX) << name;
+      lastX = button->x();
+    }
+    const auto* subtitle = f.child<QLabel>("hubSubtitle");
+    const auto* create = f.child<QPushButton>("createStrategy");
+    if (c.besideTitle) {
+      EXPECT_LT(create->y(), subtitle->geometry().bottom());
+      EXPECT_GT(create->x(), subtitle->geometry().right()) << "the buttons sit right of the texts";
+      EXPECT_EQ(f.child<QPushButton>("createStrategy")->geometry().right(), header->width() - 1) << "right-aligned";
+    } else {
+      EXPECT_GT(create->y(), subtitle->geometry().bottom()) << "the buttons sit below the texts";
+      EXPECT_EQ(create->x(), 0) << "from the left";
+    }
+  }
+}
+
+TEST(StrategyHubScreen, AMobileHeaderStacksCreateAboveImportAndBackupSharingARow) {
+  HubFixture f;
+  f.screen->resize(600, 900);
+  f.settle();
+  auto* header = f.child("listHeader");
+  EXPECT_EQ(header->property("arrangement").toString(), QStringLiteral("stacked"));
+  auto* create = f.child<QPushButton>("createStrategy");
+  auto* import = f.child<QPushButton>("importJson");
+  auto* backup = f.child<QPushButton>("backupJson");
+  EXPECT_EQ(create->width(), header->width());
+  EXPECT_LT(create->y(), import->y());
+  EXPECT_EQ(import->y(), backup->y());
+  EXPECT_LE(std::abs(import->width() - backup->width()), 1);
+}
+
+TEST(StrategyHubScreen, TheGridFitsCardsOfAtMost440AndSizesThemForTheScreen) {
+  HubFixture f;
+  for (const auto& [width, height] : {std::pair{1440, 330}, std::pair{900, 340}, std::pair{600, 355}}) {
+    SCOPED_TRACE(width);
+    f.screen->resize(width, 800);
+    f.settle();
+    // Placing the cards for the new width asks the page and its scroll area for more layout passes.
+    f.settle();
+    f.settle();
+    auto* grid = f.child("strategyList");
+    const int columns = strategyGridColumns(grid->width());
+    for (auto* card : f.rows()) {
+      EXPECT_EQ(card->height(), height);
+      EXPECT_LE(card->width(), 440);
+    }
+    // The cards follow the list's order, left to right then down.
+    const auto a = f.row("s1")->geometry(), b = f.row("s2")->geometry(), c = f.row("s3")->geometry();
+    EXPECT_EQ(a.y(), b.y()) << "at least two cards a row from 480 wide";
+    EXPECT_EQ(b.x() - a.right() - 1, 20);
+    if (columns >= 3) {
+      EXPECT_EQ(c.y(), a.y());
+    } else {
+      EXPECT_EQ(c.y(), a.bottom() + 1 + 20);
+      EXPECT_EQ(c.x(), a.x());
+    }
+  }
+}
+
+TEST(StrategyHubScreen, WithoutStrategiesThePanelInvitesACreationAndBackupWaits) {
+  HubFixture f(std::vector<StrategyByMarket>{});
+  f.settle();
+  EXPECT_TRUE(f.child("emptyState")->isVisible());
+  EXPECT_FALSE(f.child("strategyList")->isVisible());
+  EXPECT_TRUE(f.child<QPushButton>("getStarted")->isEnabled());
+  EXPECT_TRUE(f.child<QPushButton>("createStrategy")->isEnabled());
+  EXPECT_TRUE(f.child<QPushButton>("importJson")->isEnabled());
+  EXPECT_FALSE(f.child<QPushButton>("backupJson")->isEnabled()) << "nothing to back up";
+  const std::pair<Language, const char*> texts[] = {
+      {Language::en, "No Custom Strategies Yet"},
+      {Language::fr, "Aucune stratégie personnalisée pour l'instant"},
+      {Language::ru, "Пользовательских стратегий пока нет"},
+  };
+  for (const auto& [language, title] : texts) {
+    f.screen->applyContext(ScreenContext{language, &obsidianHybridStyle()});
+    EXPECT_EQ(toStd(f.child<QLabel>("hubEmpty")->text()), title);
+  }
+  shoot(f, "empty");
+}
+
+}  // namespace strategy_hub_screen_test
+}  // namespace zedevid
+
+namespace zedevid {
+namespace strategy_hub_screen_test {
+
+TEST(StrategyHubScreen, AFailedCreationSaysSoInTheLanguageAndFreesTheButtons) {
+  HubFixture f(std::vector<StrategyByMarket>{});
+  f.screen->applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
+  f.settle();
+  // The fixture's backend gateway was never started: the store refuses the creation.
+  QTest::mouseClick(f.child<QPushButton>("getStarted"), Qt::LeftButton);
+  // While the store has not answered every action waits.
+  EXPECT_TRUE(f.controller->state().creating);
+  for (const char* name : {"getStarted", "createStrategy", "importJson", "backupJson"}) {
+    EXPECT_FALSE(f.child<QPushButton>(name)->isEnabled()) << name;
+  }
+  EXPECT_EQ(toStd(f.child<QPushButton>("getStarted")->text()), "…");
+  f.settle();
+  f.settle();
+  EXPECT_FALSE(f.controller->state().creating);
+  ASSERT_TRUE(f.child("hubMessageBar")->isVisible());
+  EXPECT_TRUE(f.child<QLabel>("hubMessage")->text().startsWith(QStringLiteral("Échec de la création de la stratégie : ")))
+      << toStd(f.child<QLabel>("hubMessage")->text());
+  EXPECT_TRUE(f.child<QLabel>("hubMessage")->property("isError").toBool());
+  for (const char* name : {"getStarted", "createStrategy", "importJson"}) {
+    EXPECT_TRUE(f.child<QPushButton>(name)->isEnabled()) << name;
+  }
+  EXPECT_EQ(toStd(f.child<QPushButton>("getStarted")->text()), "Commencer");
+  EXPECT_TRUE(f.child("emptyState")->isVisible()) << "the user stays on the tab";
 }
 
 }  // namespace strategy_hub_screen_test
