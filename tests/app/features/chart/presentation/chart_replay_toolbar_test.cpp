@@ -106,8 +106,16 @@ TEST(ChartReplayToolbar, TheCutPicksTheBarUnderTheTapAndTapsPastEitherEndStartAt
   f.controller->chart()->pointViewport().setRange({-50, 50}, false);
   f.pointAt(area.left + 5);
   EXPECT_EQ(f.overlay()->badgeText(), QStringLiteral("Re: Wed 31 Jan '24 06:00"));  // the first bar
+  // The pointer leaving the chart takes the cut away; back over it, the cut returns.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(f.overlay(), &leave);
+  EXPECT_EQ(f.overlay()->hoverPosition(), std::nullopt);
+  EXPECT_EQ(f.overlay()->badgeText(), QString());
+  f.pointAt(area.left + 5);
+  EXPECT_FALSE(f.overlay()->badgeText().isEmpty());
   f.tapAt(area.left + 5);
   EXPECT_FALSE(f.state().isSelectingStartBar);
+  EXPECT_EQ(f.overlay()->hoverPosition(), std::nullopt);
   EXPECT_EQ(f.state().currentStepIndex, 0);
   EXPECT_EQ(f.controller->feed().length(), 1u);
   // Chosen: the layer lets the pointer through to the chart again.
