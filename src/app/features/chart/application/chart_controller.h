@@ -115,6 +115,8 @@ class ChartController {
   // started is neither sliced nor rebuilt.
   void startReplayAtBarIndex(std::int64_t index);
   bool isReplayActive() const;
+  // The window's bar replay this chart follows; none without one.
+  const std::shared_ptr<ReplayController>& replay() const { return platform_.replay; }
   std::size_t replayCandleCount() const { return replayCandles_.size(); }
 
   // The chart's indicators, computed over its feed. A new list rebuilds the set; an edit of one

@@ -16,6 +16,7 @@
 #include "app/features/chart/application/legend_box_state.h"
 #include "app/features/backtester/domain/backtester_state.h"
 #include "app/features/chart/application/chart_providers.h"
+#include "app/features/chart/presentation/chart_replay_toolbar.h"
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
 #include "domain/core/enum_traits.h"
 
@@ -74,12 +75,11 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
   connect(indicators, &QToolButton::clicked, this, [this] { openIndicatorsDialog(); });
   auto* replay = button("replayButton", QStringLiteral("⏮"));
   connect(replay, &QToolButton::clicked, this, [this] {
-    const auto& chart = controller_->chart();
-    if (!chart || controller_->isReplayActive()) return;
-    // Replay from the bar in the middle of the view.
-    const auto& range = chart->pointViewport().range();
-    const double at = range ? (range->start + range->end) / 2 : static_cast<double>(chart->data().rowCount()) / 2;
-    controller_->startReplayAtBarIndex(static_cast<std::int64_t>(std::llround(at)));
+    const auto& controller = controller_->replay();
+    if (!controller) return;
+    // Off: choose the start bar on the chart; on: leave replay.
+    if (controller->state().isActive) controller->exitReplay();
+    else controller->enterSelectingMode();
   });
   auto* exporter = button("exportSnapshotButton", QStringLiteral("⤓"));
   connect(exporter, &QToolButton::clicked, this, [this] { exportSnapshot(); });
@@ -107,6 +107,12 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
   canvas_->setMouseTracking(true);
   canvas_->installEventFilter(this);
   root->addWidget(canvas_, 1);
+  if (const auto& replay = controller_->replay()) {
+    replayOverlay_ = new ChartReplayCutOverlay(controller_, replay, canvas_);
+    replayToolbar_ = new ChartReplayToolbar(replay, canvas_);
+    replayToolbar_->setResolutionLabel(qs(std::string(shortLabel(controller_->params().resolution))));
+    replayChanged_ = replay->onChanged().listen([this](const ReplayChange&) { placeReplay(); });
+  }
   legend_ = new QWidget(canvas_);
   legend_->setObjectName(QStringLiteral("chartLegend"));
   legendLayout_ = new QVBoxLayout(legend_);
@@ -130,6 +136,7 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
   chartChanged_ = controller_->onChartChanged().listen([this](const bool&) { rebuildLegend(); });
   valuesChanged_ = controller_->onIndicatorValuesChanged().listen([this](const FeedChangeType&) { refreshLegendValues(); });
   rebuildLegend();
+  placeReplay();
 }
 
 ChartView::~ChartView() {
@@ -149,6 +156,11 @@ void ChartView::applyContext(const ScreenContext& context) {
   findChild<QToolButton*>(QStringLiteral("replayButton"))->setToolTip(qs(kViewReplay.in(language_)));
   findChild<QToolButton*>(QStringLiteral("exportSnapshotButton"))->setToolTip(qs(kViewExport.in(language_)));
   drawingTools_->setToolTip(qs(kViewDrawing.in(language_)));
+  if (replayToolbar_ != nullptr) {
+    replayToolbar_->setLanguage(language_);
+    replayOverlay_->setLanguage(language_);
+    placeReplay();
+  }
   rowOrder_.clear();  // the rows are made again in the new language
   rebuildLegend();
 }
@@ -190,6 +202,7 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
       // After the canvas has laid its panels out at the new size.
       QMetaObject::invokeMethod(this, [this] { fitLegend(); }, Qt::QueuedConnection);
+      placeReplay();
     } else if (event->type() == QEvent::MouseMove) {
       setHoverX(static_cast<QMouseEvent*>(event)->position().x());
     } else if (event->type() == QEvent::Leave) {
@@ -197,6 +210,18 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return Screen::eventFilter(watched, event);
+}
+
+void ChartView::placeReplay() {
+  if (replayToolbar_ == nullptr) return;
+  replayOverlay_->setGeometry(canvas_->rect());
+  replayToolbar_->adjustSize();
+  // Centred near the bottom, above the time axis.
+  const int width = std::min(replayToolbar_->width(), canvas_->width());
+  replayToolbar_->resize(width, replayToolbar_->height());
+  replayToolbar_->move((canvas_->width() - width) / 2,
+                       std::max(0, canvas_->height() - static_cast<int>(chart::Chart::kTimeAxisHeight) - replayToolbar_->height() - 12));
+  replayToolbar_->raise();
 }
 
 void ChartView::rebuildLegend() {

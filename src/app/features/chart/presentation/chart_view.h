@@ -29,6 +29,8 @@ class QVBoxLayout;
 
 namespace zedevid {
 
+class ChartReplayCutOverlay;
+class ChartReplayToolbar;
 
 // Where a snapshot is saved: the platform's save dialog, a fake in tests. None = cancelled.
 class SnapshotFileDialog {
@@ -88,6 +90,8 @@ class ChartView : public Screen {
   void fitLegend();
   void sizeLegend();
   void storeList(std::vector<IndicatorSettings> list);
+  // The replay layer covers the canvas; the toolbar floats centred near its bottom.
+  void placeReplay();
 
   std::shared_ptr<ChartController> controller_;
   ChartViewServices services_;
@@ -100,6 +104,9 @@ class ChartView : public Screen {
   QLabel* message_ = nullptr;
   QToolButton* drawingTools_ = nullptr;
   QToolButton* legendToggle_ = nullptr;
+  ChartReplayCutOverlay* replayOverlay_ = nullptr;
+  ChartReplayToolbar* replayToolbar_ = nullptr;
+  Subscription replayChanged_;
   bool legendExpanded_ = false;
   struct Row {
     QWidget* widget = nullptr;
