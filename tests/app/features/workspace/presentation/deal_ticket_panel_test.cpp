@@ -160,7 +160,8 @@ TEST(DealTicketPanel, EveryTabLabelFitsItsTabInEachLanguage) {
     SCOPED_TRACE(std::string(languageCode(l)));
     TicketFixture t;
     t.panel->applyContext({l, &obsidianHybridStyle()});
-    t.panel->resize(t.panel->width(), 720);
+    // The narrowest its pane beside the chart gives it.
+    t.panel->resize(t.panel->minimumWidth(), 720);
     t.panel->show();
     QCoreApplication::processEvents();
     int used = t.child<QPushButton>("ticketClose")->width();
