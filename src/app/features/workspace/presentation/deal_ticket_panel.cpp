@@ -46,7 +46,8 @@ QLineEdit* ticketBox(const char* name, QWidget* parent) {
   box->setObjectName(QString::fromLatin1(name));
   box->setAlignment(Qt::AlignCenter);
   box->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-  box->setMinimumWidth(96);
+  // Room for a price of eight figures while the form still fits the narrowest pane.
+  box->setMinimumWidth(88);
   return box;
 }
 

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -175,6 +177,10 @@ TEST(DealTicketPanel, EveryTabLabelFitsItsTabInEachLanguage) {
       used += tab->width();
     }
     EXPECT_LE(used, t.panel->width()) << "the header stays inside the ticket";
+    // The form fits beside a shown scroll bar: nothing of it runs under the bar.
+    auto* scroll = t.panel->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->width() - scroll->verticalScrollBar()->sizeHint().width());
   }
 }
 
