@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
+#include <string>
 
+#include "app/core/l10n/app_locale.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/features/chart/presentation/chart_canvas.h"
 #include "app/features/market_data/presentation/broker_workspace_empty_state.h"
@@ -200,9 +202,34 @@ TEST(BrokerLinkJourney, LinkLiveThroughTheDisclosureThenDemoThenUnlinkDemo) {
   auto* positionsEmpty = testing::shownChild<QLabel>(*workspace, "positionsEmpty");
   ASSERT_NE(positionsEmpty, nullptr);
   EXPECT_EQ(positionsEmpty->text(), QStringLiteral("No open positions on this account"));
+  // The ticket is the pane left of the chart; its strip widens it.
+  auto* strip = testing::shownChild(*workspace, "leftPanelGrabStrip");
+  ASSERT_NE(strip, nullptr);
+  auto* chartRow = testing::shownChild(*workspace, "workspaceChartRow");
+  ASSERT_NE(chartRow, nullptr);
+  const int ticketWidth = ticket->width();
+  EXPECT_GE(ticketWidth, 300);
+  EXPECT_LE(ticket->mapTo(workspace, QPoint(ticket->width(), 0)).x(), strip->mapTo(workspace, QPoint(0, 0)).x());
+  EXPECT_EQ(strip->mapTo(workspace, QPoint(strip->width(), 0)).x(), chartRow->mapTo(workspace, QPoint(0, 0)).x());
+  QTest::mousePress(strip, Qt::LeftButton, Qt::NoModifier, strip->rect().center());
+  QTest::mouseMove(strip, strip->rect().center() + QPoint(60, 0));
+  QTest::mouseRelease(strip, Qt::LeftButton, Qt::NoModifier, strip->rect().center() + QPoint(60, 0));
+  EXPECT_EQ(ticket->width(), ticketWidth + 60);
   brokerPicture(&run.window().window(), "workspace-ticket.png");
   run.window().window().resize(1440, 900);
   brokerPicture(&run.window().window(), "workspace-ticket-1440.png");
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+    // The other languages, for a look (pictures only).
+    auto& locale = run.window().container().notifier(appLocaleProvider);
+    for (const char* code : {"fr", "ru"}) {
+      locale.setLocale(code);
+      for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+        run.window().window().resize(size);
+        brokerPicture(&run.window().window(), (std::string("workspace-ticket-") + code + "-" + std::to_string(size.width()) + ".png").c_str());
+      }
+    }
+    locale.setLocale("en");
+  }
   run.window().window().resize(1280, 800);
   testing::clickNamed(*ticket, "ticketClose");
   ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->findChild<QWidget*>(QStringLiteral("dealTicketPanel")) == nullptr; }, 20000));

@@ -15,6 +15,7 @@
 #include "app/features/workspace/application/workspace_providers.h"
 #include "app/features/workspace/domain/workspace_texts.h"
 #include "app/features/workspace/presentation/depth_of_market_panel.h"
+#include "app/features/workspace/presentation/resizable_panels.h"
 #include "app/features/workspace/presentation/workspace_deal_ticket_host.h"
 #include "app/core/state/core_providers.h"
 #include "app/features/chart/application/chart_providers.h"
@@ -46,15 +47,10 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
                             [](const std::shared_ptr<BrokerWorkspaceController>*, const std::shared_ptr<BrokerWorkspaceController>&) {});
   controller_ = container_.read(brokerWorkspaceControllerProvider(params_));
 
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  host_ = new WorkspaceDealTicketHost(container_, controller_, this);
-  row->addWidget(host_);
-  auto* column = new QVBoxLayout();
+  auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  row->addLayout(column, 1);
+  host_ = new WorkspaceDealTicketHost(container_, controller_, this);
 
   auto* toolbar = new QHBoxLayout();
   toolbar->setContentsMargins(32, 12, 32, 0);
@@ -77,14 +73,17 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   // The chart area: the market search and the chart (the chart's host fills it).
   chartArea_->setParent(this);
   chartArea_->setObjectName(chartArea_->objectName().isEmpty() ? QStringLiteral("workspaceChartArea") : chartArea_->objectName());
-  auto* middle = new QHBoxLayout();
+  auto* chartRow = new QWidget(this);
+  chartRow->setObjectName(QStringLiteral("workspaceChartRow"));
+  auto* middle = new QHBoxLayout(chartRow);
   middle->setContentsMargins(0, 0, 0, 0);
   middle->setSpacing(0);
   middle->addWidget(chartArea_, 1);
-  dom_ = new DepthOfMarketPanel([this] { controller_->toggleDom(false); }, [this](const QString& text) { showBar(text); }, this);
+  dom_ = new DepthOfMarketPanel([this] { controller_->toggleDom(false); }, [this](const QString& text) { showBar(text); }, chartRow);
   dom_->hide();
   middle->addWidget(dom_);
-  column->addLayout(middle, 1);
+  // The ticket, while open, is a resizable pane left of the chart.
+  column->addWidget(new ResizableLeftPanel(host_, chartRow, this), 1);
 
   positionsList_ = new QFrame(this);
   positionsList_->setObjectName(QStringLiteral("positionsList"));

@@ -20,6 +20,7 @@
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
+#include "app/features/workspace/domain/panel_sizes.h"
 #include "app/features/workspace/domain/workspace_texts.h"
 #include "app/features/workspace/presentation/deal_ticket_fees_dialog.h"
 #include "domain/core/text.h"
@@ -45,7 +46,8 @@ QLineEdit* ticketBox(const char* name, QWidget* parent) {
   box->setObjectName(QString::fromLatin1(name));
   box->setAlignment(Qt::AlignCenter);
   box->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-  box->setMinimumWidth(96);
+  // Room for a price of eight figures while the form still fits the narrowest pane.
+  box->setMinimumWidth(88);
   return box;
 }
 
@@ -78,7 +80,8 @@ DealTicketPanel::DealTicketPanel(DealTicketInputs inputs, std::function<void()> 
     : QFrame(parent), inputs_(std::move(inputs)), onClose_(std::move(onClose)), onSubmit_(std::move(onSubmit)) {
   setObjectName(QStringLiteral("dealTicketPanel"));
   setFrameShape(QFrame::StyledPanel);
-  setFixedWidth(340);
+  // Its pane sets the width; the pane never leaves less than this.
+  setMinimumWidth(static_cast<int>(kLeftPanelMinWidth));
   // The opening values: the side asked for, the market's smallest size, the minimum stop and limit.
   const auto& vocabulary = BrokerVocabulary::forBroker(inputs_.broker);
   state_.direction = inputs_.direction;

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -160,7 +162,8 @@ TEST(DealTicketPanel, EveryTabLabelFitsItsTabInEachLanguage) {
     SCOPED_TRACE(std::string(languageCode(l)));
     TicketFixture t;
     t.panel->applyContext({l, &obsidianHybridStyle()});
-    t.panel->resize(t.panel->width(), 720);
+    // The narrowest its pane beside the chart gives it.
+    t.panel->resize(t.panel->minimumWidth(), 720);
     t.panel->show();
     QCoreApplication::processEvents();
     int used = t.child<QPushButton>("ticketClose")->width();
@@ -174,6 +177,10 @@ TEST(DealTicketPanel, EveryTabLabelFitsItsTabInEachLanguage) {
       used += tab->width();
     }
     EXPECT_LE(used, t.panel->width()) << "the header stays inside the ticket";
+    // The form fits beside a shown scroll bar: nothing of it runs under the bar.
+    auto* scroll = t.panel->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->width() - scroll->verticalScrollBar()->sizeHint().width());
   }
 }
 

@@ -1,0 +1,127 @@
+// The panel containers under a real pointer: a drag on each grab strip moves the panes within their
+// minimums, and only the bottom and side panels report a drag end, once per drag, the bottom panel
+// only after a height was set.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "app/features/workspace/presentation/resizable_panels.h"
+
+namespace zedevid {
+namespace {
+
+// At a point of the screen: the strip moves under the pointer while it is dragged.
+void send(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButtons held) {
+  QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+// Press in the strip's middle, move by each step in turn, release.
+void drag(QWidget* strip, const std::vector<QPoint>& steps) {
+  ASSERT_NE(strip, nullptr);
+  QPoint at = strip->mapToGlobal(strip->rect().center());
+  send(strip, QEvent::MouseButtonPress, at, Qt::LeftButton);
+  for (const QPoint& step : steps) {
+    at += step;
+    send(strip, QEvent::MouseMove, at, Qt::LeftButton);
+  }
+  send(strip, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+TEST(ResizablePanels, BottomPanelDragsWithinItsRangeAndReportsOnce) {
+  std::vector<double> reported;
+  auto* main = new QWidget;
+  QWidget* content = nullptr;
+  ResizableBottomPanel panel(
+      main,
+      [&](const BottomPanelCommands&, QWidget* parent) {
+        content = new QWidget(parent);
+        content->setObjectName(QStringLiteral("reportBody"));
+        return content;
+      },
+      0.3, [&](double ratio) { reported.push_back(ratio); });
+  panel.resize(600, 800);
+  panel.show();
+  auto* strip = panel.findChild<QWidget*>(QStringLiteral("bottomPanelGrabStrip"));
+  EXPECT_EQ(main->height(), 560);
+  EXPECT_EQ(strip->geometry(), QRect(0, 0, 600, 10));
+  EXPECT_EQ(content->height(), 230);
+
+  drag(strip, {});
+  EXPECT_TRUE(reported.empty()) << "no height was set yet";
+  drag(strip, {{0, -20}, {0, -40}});
+  ASSERT_EQ(reported.size(), 1U);
+  EXPECT_NEAR(reported[0], 300.0 / 800, 1e-9);
+  EXPECT_EQ(main->height(), 500);
+  drag(strip, {{0, -900}});
+  EXPECT_EQ(main->height(), 200) << "the main content keeps 200";
+  drag(strip, {{0, 2000}});
+  EXPECT_EQ(main->height(), 700) << "the panel keeps 100";
+  ASSERT_EQ(reported.size(), 3U);
+  EXPECT_NEAR(reported[2], 100.0 / 800, 1e-9);
+
+  panel.commands().onMinimize();
+  EXPECT_TRUE(strip->isHidden());
+  EXPECT_EQ(main->height(), 752);
+  EXPECT_EQ(content->geometry(), QRect(0, 0, 600, 48));
+  panel.commands().onMaximize();
+  EXPECT_EQ(content->height(), 800);
+  EXPECT_EQ(main->height(), 200);
+  panel.commands().onRestore();
+  EXPECT_EQ(main->height(), 700) << "back to the height the drag left";
+  EXPECT_FALSE(strip->isHidden());
+  EXPECT_EQ(reported.size(), 3U) << "a restore is not reported";
+}
+
+TEST(ResizablePanels, LeftPaneKeepsItsMinimumsAndFollowsItsContent) {
+  auto* left = new QWidget;
+  auto* main = new QWidget;
+  ResizableLeftPanel panel(left, main);
+  panel.resize(500, 400);
+  panel.show();
+  EXPECT_EQ(left->width(), 190);
+  EXPECT_EQ(main->width(), 300);
+
+  panel.resize(1610, 400);
+  EXPECT_EQ(left->width(), 400);
+  auto* strip = panel.findChild<QWidget*>(QStringLiteral("leftPanelGrabStrip"));
+  EXPECT_EQ(strip->geometry(), QRect(400, 0, 10, 400));
+  drag(strip, {{150, 0}, {50, 0}});
+  EXPECT_EQ(left->width(), 600);
+  EXPECT_EQ(main->geometry(), QRect(610, 0, 1000, 400));
+  drag(strip, {{-3000, 0}});
+  EXPECT_EQ(left->width(), 300);
+
+  left->hide();
+  EXPECT_EQ(main->geometry(), QRect(0, 0, 1610, 400));
+  EXPECT_TRUE(strip->isHidden());
+  left->show();
+  EXPECT_EQ(left->width(), 300) << "the pane comes back at the width it had";
+  EXPECT_EQ(main->x(), 310);
+}
+
+TEST(ResizablePanels, SidePaneRaisedOnlyByTheFirstDrag) {
+  std::vector<double> reported;
+  auto* main = new QWidget;
+  auto* side = new QWidget;
+  ResizableSidePanel panel(main, side, 0.1, [&](double ratio) { reported.push_back(ratio); });
+  panel.resize(1010, 400);
+  panel.show();
+  EXPECT_EQ(side->width(), 100) << "a stored share under the minimum is shown as it is";
+  auto* strip = panel.findChild<QWidget*>(QStringLiteral("sidePanelGrabStrip"));
+  drag(strip, {{1, 0}});
+  EXPECT_EQ(side->width(), 250);
+  EXPECT_EQ(main->width(), 750);
+  ASSERT_EQ(reported.size(), 1U);
+  EXPECT_NEAR(reported[0], 0.25, 1e-9);
+  drag(strip, {{-100, 0}, {-100, 0}});
+  EXPECT_EQ(side->width(), 450);
+  ASSERT_EQ(reported.size(), 2U);
+  EXPECT_NEAR(reported[1], 0.45, 1e-9);
+}
+
+}  // namespace
+}  // namespace zedevid
