@@ -274,6 +274,14 @@ WindowApplication::WindowApplication(Options options)
     host.keys = [this]() -> UserAiKeys& { return aiKeys(); };
     overrides.push_back(propertiesSectionHostProvider.overrideWithValue(makePropertiesSectionHost(std::move(host))));
   }
+  overrides.push_back(youtubeImportControllerProvider.overrideWith([this](Ref& ref) {
+    YoutubeImportDeps deps;
+    deps.extractTranscript = [this](const std::string& link, std::function<void(TranscriptResult)> done) {
+      videoTranscriptSource().extractTranscript(link, std::move(done));
+    };
+    deps.imported = youtubeImportAnalytics(ref.watch(strategyAnalyticsProvider));
+    return std::make_shared<YoutubeImportController>(std::move(deps));
+  }));
   overrides.push_back(accountServicesProvider.overrideWithValue(accounts_.get()));
   overrides.push_back(appVersionProvider.overrideWithValue(options.startup.appVersion));
   overrides.push_back(urlOpenerProvider.overrideWithValue(openExternal_));
@@ -692,20 +700,27 @@ AiCopilotDeps WindowApplication::copilotDeps() {
   deps.openStrategy = [this](const std::string& id) { router_->go("/strategy-builder?strategyId=" + id); };
   deps.openKeyDialog = [this](QWidget* host, const ScreenContext& context) { showAiKeyDialog(host, aiKeys(), context); };
   deps.engine = container_->read(selectedAiEngineProvider);
+  deps.youtubeImport = container_->read(youtubeImportControllerProvider);
   return deps;
 }
 
-Screen* WindowApplication::videoImporter(QWidget* parent) {
-  if (!videoImport_) {
+VideoTranscriptSource& WindowApplication::videoTranscriptSource() {
+  if (!videoSource_) {
     videoSource_ = std::make_unique<VideoTranscriptSource>(
         loop_, [this](HttpRequest request, std::function<void(Outcome<HttpResponse>)> done) {
           transport_->send(std::move(request), std::move(done));
         },
         videoSources_);
+  }
+  return *videoSource_;
+}
+
+Screen* WindowApplication::videoImporter(QWidget* parent) {
+  if (!videoImport_) {
     VideoImportDeps deps;
     deps.loop = &loop_;
     deps.extractTranscript = [this](const std::string& link, std::function<void(TranscriptResult)> done) {
-      videoSource_->extractTranscript(link, std::move(done));
+      videoTranscriptSource().extractTranscript(link, std::move(done));
     };
     auto repository = container_->read(aiStrategyRepositoryProvider);
     deps.sendChat = [repository](const std::vector<AiStrategyRepository::ChatTurn>& history, const std::string& model,

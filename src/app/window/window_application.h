@@ -161,6 +161,8 @@ class WindowApplication {
   UserAiKeys& aiKeys();
   // The parts of one new copilot conversation.
   AiCopilotDeps copilotDeps();
+  // The one transcript source of the hub's importer and the chat input's import (made on first use).
+  VideoTranscriptSource& videoTranscriptSource();
   // The video importer's screen over the window's one importer (made on first use).
   Screen* videoImporter(QWidget* parent);
   std::shared_ptr<HistoryPlatform> historyPlatform(const HistoricalDataHosts& hosts,

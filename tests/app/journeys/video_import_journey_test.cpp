@@ -3,7 +3,8 @@
 // the program's video sources: a trader stores an OpenAI key, opens the hub's importer tab, pastes a
 // video link, gets the blueprint compiled from the chosen track's captions under the video's oEmbed
 // title, and opens it in the editor: one stopped row with a fresh id and no AI manager. A caption
-// service that gives no track names the failure and offers to paste notes.
+// service that gives no track names the failure and offers to paste notes. The copilot's YOUTUBE
+// dialog reads the same captions into the chat input, and sending it stores one more stopped row.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <sstream>
 
 #include "app/core/widgets/modal_overlay.h"
+#include "app/features/ai/presentation/ai_copilot_screen.h"
 #include "app/features/ai/presentation/video_importer_screen.h"
 #include "program_run.h"
 #include "support/backend/dev_server_process.h"
@@ -138,6 +140,42 @@ TEST(VideoImportJourney, LinkCaptionsBlueprintAndOneStoppedRow) {
   EXPECT_EQ(rows[0][1], "stopped");
   EXPECT_EQ(rows[0][2], "");
   EXPECT_TRUE(testing::reaches(run, "/strategy-builder?strategyId=" + rows[0][0])) << run.window().router().location();
+
+  // The copilot's YOUTUBE dialog: the same captions become the chat input's prompt.
+  const std::string firstId = rows[0][0];
+  run.window().router().go("/strategy-hub?mode=copilot");
+  AiCopilotScreen* copilot = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        copilot = testing::screenIn<AiCopilotScreen>(run.window().router().currentPage());
+        return copilot != nullptr && copilot->isVisible();
+      },
+      20000));
+  QTest::mouseClick(copilot->findChild<QPushButton*>(QStringLiteral("aiYoutube")), Qt::LeftButton);
+  ModalOverlay* dialog = run.window().window().findChild<ModalOverlay*>(QStringLiteral("youtubeImportLayer"));
+  ASSERT_NE(dialog, nullptr);
+  dialog->findChild<QLineEdit*>(QStringLiteral("youtubeLink"))
+      ->setText(qs(std::string("https://youtu.be/") + FakeVideoServices::kVideoId));
+  QTest::mouseClick(testing::buttonIn(dialog, "youtubeImport"), Qt::LeftButton);
+  auto* prompt = copilot->findChild<QLineEdit*>(QStringLiteral("aiPrompt"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompt->text().contains(QStringLiteral("Today we trade the 9 EMA")); }, 20000));
+  EXPECT_TRUE(prompt->text().startsWith(
+      QStringLiteral("Analyze the following YouTube video transcript titled \"EMA Pullback Masterclass\"")));
+  EXPECT_EQ(fake.requests().size(), 1u) << "the import itself asks no AI";
+  QTest::mouseClick(copilot->findChild<QPushButton*>(QStringLiteral("aiSend")), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        rows = db.rows("select id::text, status, coalesce(nullif(ai_manager::text, 'null'), '') from public.strategies "
+                       "where author_id = $1 and id::text <> $2",
+                       {userId, firstId});
+        return rows.size() == 1u;
+      },
+      30000));
+  ASSERT_EQ(fake.requests().size(), 2u);
+  EXPECT_NE(fake.requests()[1].body.find("Put the stop loss at 1.5 times ATR"), std::string::npos);
+  EXPECT_NE(rows[0][0], "3f6c2a9e-7b41-4d8a-9c5e-2a1b0c9d8e7f");
+  EXPECT_EQ(rows[0][1], "stopped");
+  EXPECT_EQ(rows[0][2], "");
 }
 
 }  // namespace video_import_journey_test

@@ -31,4 +31,13 @@ const Provider<std::shared_ptr<AutonomousAiController>> autonomousAiControllerPr
     [](Ref& ref) { return std::make_shared<AutonomousAiController>(aiManagerStore(ref.container())); },
     Lifetime::keepAlive);
 
+const Provider<std::shared_ptr<YoutubeImportController>> youtubeImportControllerProvider(
+    "youtubeImportControllerProvider",
+    [](Ref& ref) {
+      YoutubeImportDeps deps;
+      deps.imported = youtubeImportAnalytics(ref.watch(strategyAnalyticsProvider));
+      return std::make_shared<YoutubeImportController>(std::move(deps));
+    },
+    Lifetime::keepAlive);
+
 }  // namespace zedevid

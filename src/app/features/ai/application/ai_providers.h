@@ -8,6 +8,7 @@
 #include "app/core/state/provider_container.h"
 #include "app/features/ai/application/ai_engine_choice.h"
 #include "app/features/ai/application/ai_manager_controllers.h"
+#include "app/features/ai/application/youtube_import.h"
 #include "app/features/ai/data/ai_strategy_repository.h"
 
 namespace zedevid {
@@ -21,5 +22,8 @@ AiManagerStore aiManagerStore(ProviderContainer& container);
 extern const Provider<std::shared_ptr<SelectedAiEngine>> selectedAiEngineProvider;
 // The on/off switch of every screen, for the window's life.
 extern const Provider<std::shared_ptr<AutonomousAiController>> autonomousAiControllerProvider;
+// The chat input's video import, for the window's life. Without the window's transcript source
+// every import ends with the not-configured sentence.
+extern const Provider<std::shared_ptr<YoutubeImportController>> youtubeImportControllerProvider;
 
 }  // namespace zedevid

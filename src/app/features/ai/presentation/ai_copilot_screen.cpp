@@ -20,6 +20,8 @@
 #include "app/features/ai/application/ai_chat_controller.h"
 #include "app/features/ai/application/ai_engine_choice.h"
 #include "app/features/ai/presentation/pine_script_import_dialog.h"
+#include "app/features/ai/presentation/youtube_import_dialog.h"
+#include "app/features/ai/application/youtube_import.h"
 #include "app/features/ai/data/ai_keys.h"
 #include "domain/models/ai/ai_model_catalog.h"
 
@@ -260,9 +262,11 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
   attach_->setObjectName(QStringLiteral("aiAttachData"));
   chart_ = new QPushButton(actions_);
   chart_->setObjectName(QStringLiteral("aiChart"));
+  youtube_ = new QPushButton(QStringLiteral("YOUTUBE"), actions_);
+  youtube_->setObjectName(QStringLiteral("aiYoutube"));
   pine_ = new QPushButton(QStringLiteral("PINESCRIPT"), actions_);
   pine_->setObjectName(QStringLiteral("aiPineScript"));
-  for (auto* b : {attach_, chart_, pine_}) {
+  for (auto* b : {attach_, chart_, youtube_, pine_}) {
     b->setFlat(true);
     actionRow->addWidget(b);
   }
@@ -283,6 +287,7 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
     deps_.engine->updateEngine(toStd(engine_->itemText(index)));
     render();
   });
+  connect(youtube_, &QPushButton::clicked, this, [this] { openYoutubeImport(); });
   connect(pine_, &QPushButton::clicked, this, [this] { openPineScript(); });
   connect(attach_, &QPushButton::clicked, this, [this] { showNote(qs(kComingSoon.in(context_.language)), false); });
   connect(chart_, &QPushButton::clicked, this, [this] { showNote(qs(kComingSoon.in(context_.language)), false); });
@@ -337,6 +342,16 @@ void AiCopilotScreen::openPineScript() {
   };
   pine.notify = [this](const std::string& text) { showNote(qs(text), true); };
   showPineScriptImportDialog(window(), context_, std::move(pine));
+}
+
+void AiCopilotScreen::openYoutubeImport() {
+  // A screen built without the window's import still answers, with the not-configured sentence.
+  if (!deps_.youtubeImport) deps_.youtubeImport = std::make_shared<YoutubeImportController>(YoutubeImportDeps{});
+  YoutubeImportDialogDeps youtube;
+  youtube.controller = deps_.youtubeImport;
+  youtube.setPrompt = [this](const std::string& prompt) { prompt_->setText(qs(prompt)); };
+  youtube.notify = [this](const std::string& text) { showNote(qs(text), true); };
+  showYoutubeImportDialog(window(), context_, std::move(youtube));
 }
 
 void AiCopilotScreen::showNote(const QString& text, bool success) {

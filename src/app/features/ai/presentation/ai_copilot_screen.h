@@ -28,6 +28,7 @@ class AiChatController;
 class SelectedAiEngine;
 class ChatSendGate;
 class UserAiKeys;
+class YoutubeImportController;
 
 // The conversation's messages for a list view; rebuilt whole on each change of the conversation.
 class ChatMessagesModel : public QAbstractListModel {
@@ -70,6 +71,8 @@ struct AiCopilotDeps {
   std::function<void(QWidget* host, const ScreenContext& context)> openKeyDialog;
   // The user's model pick, shared by every copilot of the window; none keeps one per screen.
   std::shared_ptr<SelectedAiEngine> engine;
+  // The window's video import for the "YOUTUBE" button; none: the button says it is not configured.
+  std::shared_ptr<YoutubeImportController> youtubeImport;
 };
 
 class AiCopilotScreen : public Screen {
@@ -83,6 +86,7 @@ class AiCopilotScreen : public Screen {
   void send();
   void fillModels();
   void openPineScript();
+  void openYoutubeImport();
   void showNote(const QString& text, bool success);
 
   AiCopilotDeps deps_;
@@ -108,6 +112,7 @@ class AiCopilotScreen : public Screen {
   QWidget* actions_;
   QPushButton* attach_;
   QPushButton* chart_;
+  QPushButton* youtube_;
   QPushButton* pine_;
   QLabel* engineLabel_;
 };

@@ -1,6 +1,7 @@
 #include "app/features/ai/presentation/video_importer_screen.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -183,9 +184,12 @@ VideoImporterScreen::VideoImporterScreen(VideoImporterDeps deps, QWidget* parent
   connect(keyStatus_, &QPushButton::clicked, this, [this] {
     if (deps_.openKeyDialog) deps_.openKeyDialog(this, context_);
   });
-  connect(engine_, &QComboBox::currentTextChanged, this, [this](const QString& model) {
-    if (model.isEmpty()) return;
-    deps_.engine->updateEngine(toStd(model));
+  connect(engine_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    const std::string model = toStd(engine_->itemData(index).toString());
+    if (model.empty()) return;
+    deps_.engine->updateEngine(model);
+    // The pick's provider becomes the active one, so the pick survives the next key change.
+    if (deps_.keys) deps_.keys->setActiveProvider(AiModelCatalog::deduceProvider(model));
     render();
   });
   connect(barDismiss_, &QPushButton::clicked, this, [this] { bar_->hide(); });
@@ -221,16 +225,30 @@ void VideoImporterScreen::applyContext(const ScreenContext& context) {
 void VideoImporterScreen::fillModels() {
   if (!deps_.keys || !deps_.engine) return;
   const AiKeysView view = importerKeysView(*deps_.keys);
-  const auto ids = availableAiModels(view.activeProvider);
+  // Every provider's models, those the user holds a key for first, each marked.
+  std::map<AiProviderType, std::optional<std::string>> keys;
+  for (const auto& [provider, key] : view.keys) keys[provider] = key;
+  const auto models = AiModelCatalog::prioritizedModels(keys);
+  const auto hasKey = [&keys](AiProviderType provider) {
+    const auto found = keys.find(provider);
+    return found != keys.end() && found->second && !trim(*found->second).empty();
+  };
   std::string selected = deps_.engine->resolve(view);
-  if (std::find(ids.begin(), ids.end(), selected) == ids.end()) {
-    selected = ids.front();
+  const auto listed = [&models](const std::string& id) {
+    return std::any_of(models.begin(), models.end(), [&id](const AiModelInfo& m) { return m.id() == id; });
+  };
+  if (!listed(selected) && !models.empty()) {
+    selected = models.front().id();
     deps_.engine->updateEngine(selected);
   }
   engine_->blockSignals(true);
   engine_->clear();
-  for (const auto& id : ids) engine_->addItem(qs(id));
-  engine_->setCurrentIndex(std::max(0, engine_->findText(qs(selected))));
+  for (const auto& model : models) {
+    const bool keyed = hasKey(model.provider());
+    engine_->addItem(qs(model.displayName()) + (keyed ? QStringLiteral("  \u2713") : QString()), qs(model.id()));
+    engine_->setItemData(engine_->count() - 1, keyed, Qt::UserRole + 1);
+  }
+  engine_->setCurrentIndex(std::max(0, engine_->findData(qs(selected))));
   engine_->blockSignals(false);
 }
 

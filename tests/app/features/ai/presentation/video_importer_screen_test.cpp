@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/features/ai/data/ai_keys.h"
 #include "app/features/ai/presentation/strategy_hub_tab.h"
+#include "domain/models/ai/ai_model_catalog.h"
 #include "domain/services/manual_event_loop.h"
 
 namespace zedevid {
@@ -239,6 +241,41 @@ TEST(VideoImporterScreen, Pictures) {
       picture(dialog, "video_importer_notes_" + tag + ".png");
     }
   }
+}
+
+TEST(VideoImporterScreen, TheEnginePickerListsEveryModelKeyedProvidersFirstAndKeepsThePicksProvider) {
+  Fixture f;
+  ASSERT_TRUE(f.keys.save(AiProviderType::anthropic, "sk-ant-0123456789abcdef"));
+  ASSERT_TRUE(f.keys.save(AiProviderType::groq, "gsk_0123456789abcdef"));
+  f.keys.setActiveProvider(AiProviderType::anthropic);
+  QWidget host;
+  auto* screen = f.make(&host);
+  auto* engine = child<QComboBox>(screen, "importerEngine");
+  const auto& catalogue = AiModelCatalog::models();
+  ASSERT_EQ(engine->count(), static_cast<int>(catalogue.size())) << "every provider's models are offered";
+  bool keyedPart = true;
+  int keyed = 0;
+  for (int i = 0; i < engine->count(); ++i) {
+    const auto model = AiModelCatalog::findModel(toStd(engine->itemData(i).toString()));
+    ASSERT_TRUE(model) << toStd(engine->itemText(i));
+    const bool hasKey = model->provider() == AiProviderType::anthropic || model->provider() == AiProviderType::groq;
+    if (!hasKey) keyedPart = false;
+    EXPECT_TRUE(hasKey || !keyedPart) << "a keyed model after an unkeyed one: " << model->id();
+    EXPECT_EQ(engine->itemData(i, Qt::UserRole + 1).toBool(), hasKey) << model->id();
+    EXPECT_TRUE(engine->itemText(i).startsWith(qs(model->displayName())));
+    keyed += hasKey ? 1 : 0;
+  }
+  EXPECT_EQ(keyed, static_cast<int>(AiModelCatalog::getModelsForProvider(AiProviderType::anthropic).size() +
+                                    AiModelCatalog::getModelsForProvider(AiProviderType::groq).size()));
+  EXPECT_EQ(AiModelCatalog::deduceProvider(toStd(engine->currentData().toString())), AiProviderType::anthropic)
+      << "the active provider's model is shown";
+
+  const std::string groqModel = AiModelCatalog::getModelsForProvider(AiProviderType::groq).front().id();
+  engine->setCurrentIndex(engine->findData(qs(groqModel)));
+  EXPECT_EQ(f.keys.activeProvider(), AiProviderType::groq);
+  // The pick's provider is the active one, so the pick is what the next request uses.
+  EXPECT_EQ(f.engine->resolve(AiKeysView{f.keys.allKeys(), f.keys.activeProvider()}), groqModel);
+  EXPECT_EQ(toStd(engine->currentData().toString()), groqModel);
 }
 
 }  // namespace video_importer_screen_test
