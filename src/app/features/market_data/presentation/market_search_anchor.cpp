@@ -13,8 +13,10 @@ void MarketSearchAnchor::showMarketSearchDialogAction() {
   auto onSelected = config_.onSelected;
   showSymbolSearchDialog(
       host_->window(), container_, context_, config_.broker, proxy_.text(),
-      [onSelected](const MarketData& market) {
-        if (onSelected) onSelected(market);
+      // The host may be gone by the time a market is picked (the route was rebuilt under the
+      // open dialog); its handler holds the host.
+      [onSelected, alive](const MarketData& market) {
+        if (!alive.expired() && onSelected) onSelected(market);
       },
       config_.searchFunction, [this, alive](std::optional<MarketData> picked) {
         if (alive.expired() || !picked) return;

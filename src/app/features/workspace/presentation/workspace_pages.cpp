@@ -14,25 +14,49 @@ void registerWorkspacePages(PageRegistry& pages, bool subWindow) {
   addTitledPlaceholder(pages, "brokerWorkspaceProfile", navigation_texts::kBrokerWorkspace);
 }
 
+namespace {
+
+std::optional<std::string> nonEmpty(std::optional<std::string> text) {
+  if (text && text->empty()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+std::optional<BrokerWorkspaceParams> brokerWorkspaceParamsOf(const RouteMatch& match) {
+  const auto broker = enumFromName<SupportedBroker>(match.pathParameter("broker").value_or(""));
+  if (!broker) return std::nullopt;
+  BrokerWorkspaceParams params;
+  params.broker = *broker;
+  // The account cards write "isDemo", the workspace windows "demo".
+  params.isDemo = match.queryParameter("isDemo").value_or(match.queryParameter("demo").value_or("true")) != "false";
+  params.profileId = nonEmpty(match.pathParameter("profileId"));
+  params.epic = nonEmpty(match.queryParameter("epic"));
+  params.strategyId = nonEmpty(match.queryParameter("strategyId"));
+  params.resolution = nonEmpty(match.queryParameter("resolution"));
+  params.showBuilder = match.queryParameter("showBuilder") == std::optional<std::string>("true");
+  if (const auto report = match.queryParameter("showReport"); report == std::optional<std::string>("true")) {
+    params.showReport = true;
+  } else if (report == std::optional<std::string>("false")) {
+    params.showReport = false;
+  }
+  return params;
+}
+
 void registerWorkspaceScreen(PageRegistry& pages, ProviderContainer& container, WorkspaceChartAreaFactory chartArea,
                              WorkspaceNavigation navigation) {
   auto page = [&container, chartArea, navigation](const RouteMatch& match) -> QWidget* {
     const std::string brokerText = match.pathParameter("broker").value_or("");
     // The account cards write "isDemo", the workspace windows "demo".
     const bool isDemo = match.queryParameter("isDemo").value_or(match.queryParameter("demo").value_or("true")) != "false";
-    const auto broker = enumFromName<SupportedBroker>(brokerText);
     // The controller is told of the markets once the screen exists.
     auto screen = std::make_shared<QPointer<BrokerWorkspaceScreen>>();
     WorkspaceChartAreaParts area = chartArea(brokerText, isDemo, [screen](const MarketData& market) {
       if (*screen) (*screen)->marketPicked(market);
     });
-    if (!broker) return area.screen;
-    BrokerWorkspaceParams params;
-    params.broker = *broker;
-    params.isDemo = isDemo;
-    params.profileId = match.pathParameter("profileId");
-    if (params.profileId && params.profileId->empty()) params.profileId.reset();
-    auto* shown = new BrokerWorkspaceScreen(container, params, area.screen, navigation);
+    const auto params = brokerWorkspaceParamsOf(match);
+    if (!params) return area.screen;
+    auto* shown = new BrokerWorkspaceScreen(container, *params, area.screen, navigation);
     *screen = shown;
     shown->setChartMarketOpener(std::move(area.openMarket));
     return shown;

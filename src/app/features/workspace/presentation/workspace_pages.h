@@ -11,7 +11,14 @@
 
 namespace zedevid {
 
+struct RouteMatch;
+
 void registerWorkspacePages(PageRegistry& pages, bool subWindow);
+
+// The workspace a route opens: the broker of its path (none when it names no broker), the saved
+// layout, and from its query the demo flag, market, strategy, resolution and which strategy panels
+// show ("showBuilder", "showReport": "true" or "false"; a report left out follows the builder).
+std::optional<BrokerWorkspaceParams> brokerWorkspaceParamsOf(const RouteMatch& match);
 
 // The chart area of a route's broker text and demo flag; it calls `marketOpened` with each market
 // chosen in it, and `openMarket` shows a market the workspace opened itself. A broker text that
