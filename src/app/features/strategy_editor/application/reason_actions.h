@@ -37,6 +37,18 @@ struct EditorActionContext {
   void message(const std::string& text, bool isError) const {
     if (isShown() && show) show(text, isError);
   }
+
+  // The context of an element that lives as long as `shown`; without an engine token of its own the
+  // engine counts as alive while the element is.
+  static EditorActionContext of(Language language, std::function<void(const std::string&, bool)> show,
+                                const std::shared_ptr<int>& shown, const std::shared_ptr<int>& engineAlive) {
+    EditorActionContext c;
+    c.language = language;
+    c.show = std::move(show);
+    c.shown = shown;
+    c.engineAlive = engineAlive ? std::weak_ptr<void>(engineAlive) : std::weak_ptr<void>(shown);
+    return c;
+  }
 };
 
 // The three composites "Add Reason" gives a new reason when "Default Composites" is on, each with a

@@ -278,12 +278,7 @@ void StrategyBuilderPanel::setCanvasMode(bool on) {
 }
 
 EditorActionContext StrategyBuilderPanel::actionContext() const {
-  EditorActionContext c;
-  c.language = context_.language;
-  c.show = host_.showMessage;
-  c.shown = alive_;
-  c.engineAlive = engineAlive_ ? std::weak_ptr<void>(engineAlive_) : std::weak_ptr<void>(alive_);
-  return c;
+  return EditorActionContext::of(context_.language, host_.showMessage, alive_, engineAlive_);
 }
 
 void StrategyBuilderPanel::applyContext(const ScreenContext& context) {

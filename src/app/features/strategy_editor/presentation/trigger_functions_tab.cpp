@@ -224,12 +224,7 @@ TriggerFunctionsTab::~TriggerFunctionsTab() {
 }
 
 EditorActionContext TriggerFunctionsTab::actionContext() const {
-  EditorActionContext c;
-  c.language = context_.language;
-  c.show = host_.showMessage;
-  c.shown = alive_;
-  c.engineAlive = engineAlive_ ? std::weak_ptr<void>(engineAlive_) : std::weak_ptr<void>(alive_);
-  return c;
+  return EditorActionContext::of(context_.language, host_.showMessage, alive_, engineAlive_);
 }
 
 void TriggerFunctionsTab::applyContext(const ScreenContext& context) {
