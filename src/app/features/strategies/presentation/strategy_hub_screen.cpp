@@ -147,7 +147,13 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
   empty->addWidget(emptyTitle_);
   empty->addWidget(emptyText_);
   empty->addWidget(getStarted_, 0, Qt::AlignHCenter);
-  layout->addWidget(emptyPanel_, 0, Qt::AlignHCenter);
+  // Centred by stretches, not by an alignment: an aligned widget gets its one-line height and clips the
+  // wrapped title and text (French and Russian wrap).
+  auto* emptyRow = new QHBoxLayout();
+  emptyRow->addStretch(1);
+  emptyRow->addWidget(emptyPanel_, 4);
+  emptyRow->addStretch(1);
+  layout->addLayout(emptyRow);
 
   rowsArea_ = new QWidget(content);
   rowsArea_->setObjectName(QStringLiteral("strategyList"));
