@@ -43,6 +43,9 @@ struct StreamBannerFixture : ::testing::Test {
     service = std::make_unique<NetworkConnectivityService>(monitor, probes, loop);
     answerProbes();
     controller = std::make_unique<ConnectivityController>(*service, *tracker, positions, recorder, feedback, loop);
+    // The service's first verdict is posted to the loop; delivered once a feed is open it would
+    // reconnect that feed, and a candle pushed meanwhile would reach the dropped socket.
+    loop.runPending();
   }
 
   std::shared_ptr<BinanceDirectChartSubscription> openFeed() {
