@@ -185,12 +185,20 @@ class LoginScreen::Panel : public QWidget {
  public:
   Panel(LoginScreen& screen, const char* name) : QWidget(screen.formSide_), screen_(screen), shared_(screen.state_) {
     setObjectName(QString::fromLatin1(name));
+    // Centred by stretches: an aligned column gets its height for the panel's whole width, not
+    // for its own, so a title wrapped over two lines (French) was cut by the subtitle.
     auto* outer = new QVBoxLayout(this);
-    outer->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    auto* row = new QHBoxLayout;
     column_ = new QWidget(this);
     column_->setMaximumWidth(420 + 32);
     column_->setMinimumWidth(320);
-    outer->addWidget(column_);
+    column_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addStretch(1);
+    row->addWidget(column_, 1000);
+    row->addStretch(1);
+    outer->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
     layout_ = new QVBoxLayout(column_);
     layout_->setContentsMargins(16, 0, 16, 0);
     layout_->setSpacing(10);

@@ -1,5 +1,7 @@
 #include "app/features/navigation/presentation/home_shell.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -339,6 +341,10 @@ void HomeShell::render() {
     logo_->setPixmap(appLogoPixmap(kLogoSize, devicePixelRatioF()));
   }
   tagline_->setText(qs(navigation_texts::kTagline.in(language)));
+  // A button's height ignores its layout: grown here when the tagline wraps (French, Russian),
+  // else both lines were cut.
+  const int textHeight = headerText_->layout()->totalHeightForWidth(headerText_->width());
+  header_->setMinimumHeight(std::max(kLogoSize + 12, textHeight + 8));
   headerText_->setVisible(expanded_);
   header_->setToolTip(qs(navigation_texts::kDashboard.in(language)));
 }

@@ -90,18 +90,22 @@ Tr ptLabelOf(const std::string& key) {
   return it == labels.end() ? Tr{"", "", ""} : it->second;
 }
 
-std::vector<std::pair<QString, QString>> ptChoiceItems(const std::string& key) {
+// Currency codes read the same in every language; the rest is translated.
+std::vector<std::pair<Tr, QString>> ptChoiceItems(const std::string& key) {
   if (key == "base_currency") {
-    return {{QStringLiteral("USD"), QStringLiteral("USD")}, {QStringLiteral("EUR"), QStringLiteral("EUR")},
-            {QStringLiteral("GBP"), QStringLiteral("GBP")}, {QStringLiteral("JPY"), QStringLiteral("JPY")},
-            {QStringLiteral("USDT"), QStringLiteral("USDT")}};
+    std::vector<std::pair<Tr, QString>> items;
+    for (const char* code : {"USD", "EUR", "GBP", "JPY", "USDT"}) items.push_back({Tr{code, code, code}, QString::fromLatin1(code)});
+    return items;
   }
   if (key == "order_size_type") {
-    return {{QStringLiteral("% of equity"), QStringLiteral("percentOfEquity")}, {QStringLiteral("USD"), QStringLiteral("usd")},
-            {QStringLiteral("Contracts"), QStringLiteral("contracts")}, {QStringLiteral("Risk %"), QStringLiteral("riskPercent")}};
+    return {{Tr{"% of equity", "% du capital", "% от капитала"}, QStringLiteral("percentOfEquity")},
+            {Tr{"USD", "USD", "USD"}, QStringLiteral("usd")},
+            {Tr{"Contracts", "Contrats", "Контракты"}, QStringLiteral("contracts")},
+            {Tr{"Risk %", "Risque %", "Риск %"}, QStringLiteral("riskPercent")}};
   }
-  return {{QStringLiteral("%"), QStringLiteral("percent")}, {QStringLiteral("Per order"), QStringLiteral("perOrder")},
-          {QStringLiteral("Per contract"), QStringLiteral("perContract")}};
+  return {{Tr{"%", "%", "%"}, QStringLiteral("percent")},
+          {Tr{"Per order", "Par ordre", "За ордер"}, QStringLiteral("perOrder")},
+          {Tr{"Per contract", "Par contrat", "За контракт"}, QStringLiteral("perContract")}};
 }
 
 }  // namespace
@@ -155,7 +159,7 @@ StrategyPropertiesTab::StrategyPropertiesTab(ProviderContainer& container,
     for (const std::string& key : s.choices) {
       auto* box = new QComboBox(body);
       box->setObjectName(QStringLiteral("field.") + qs(key));
-      for (const auto& [label, value] : ptChoiceItems(key)) box->addItem(label, value);
+      for (const auto& [label, value] : ptChoiceItems(key)) box->addItem(qs(label.str(Language::en)), value);
       auto* label = new QLabel(body);
       labels_[key] = label;
       choices_[key] = box;
@@ -286,7 +290,13 @@ void StrategyPropertiesTab::render() {
   for (auto& [key, check] : switches_) check->setText(qs(ptLabelOf(key).str(language_)));
   for (auto& [key, edit] : fields_) edit->setEnabled(!locked_);
   for (auto& [key, check] : switches_) check->setEnabled(!locked_);
-  for (auto& [key, box] : choices_) box->setEnabled(!locked_);
+  for (auto& [key, box] : choices_) {
+    box->setEnabled(!locked_);
+    const auto items = ptChoiceItems(key);
+    for (int i = 0; i < box->count() && i < static_cast<int>(items.size()); ++i) {
+      box->setItemText(i, qs(items[static_cast<std::size_t>(i)].first.str(language_)));
+    }
+  }
   retry_->setEnabled(!locked_);
   tickets_->setLanguage(language_);
   tickets_->setLocked(locked_);
