@@ -10,6 +10,7 @@
 #include "app/core/widgets/desktop_notifier.h"
 #include <QStandardPaths>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
@@ -307,7 +308,13 @@ WindowApplication::WindowApplication(Options options)
   installScrollWheelGuard();
   window_ = std::make_unique<QMainWindow>();
   window_->setWindowTitle(subWindow_ ? QStringLiteral("Zedevid — ") + qs(options.windowId) : QStringLiteral("Zedevid"));
-  window_->resize(1100, 720);
+  // The screen's room up to 1440x900, never below the 1100x720 the layouts were drawn for.
+  QSize initial(1100, 720);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QSize room = screen->availableGeometry().size();
+    initial = initial.expandedTo(room.boundedTo(QSize(1440, 900)));
+  }
+  window_->resize(initial);
   errorRegistration_->add(window_.get());
   root_ = new QStackedWidget(window_.get());
   window_->setCentralWidget(root_);
