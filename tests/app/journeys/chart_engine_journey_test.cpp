@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 
 #include "app/features/chart/application/chart_providers.h"
@@ -266,6 +269,11 @@ TEST(ChartEngineJourney, StrategyLiveBarDrawingsAcrossARestartAndReplay) {
     const double ema = *chart.indicatorsHandler().getIndicatorById(701)->getValue(0, "EMA");
     EXPECT_EQ(emaTag()->value, ema);
     EXPECT_GT(ema, emaBefore) << "the EMA took the moved close in";
+
+    // A picture of the window for a look, when asked for.
+    if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR")) {
+      run.window().window().grab().save(QString::fromStdString(std::string(dir) + "/chart-engine-journey.png"));
+    }
 
     // A trend line on the canvas, undone and redone: one write of the one line, handed once to
     // the main window for the other windows of the market.

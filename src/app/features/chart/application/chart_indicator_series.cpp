@@ -120,8 +120,14 @@ void ChartIndicatorSeries::prepare(IndicatorsHandler& handler) {
         c.marker->background = 0;
         c.marker->textArgb = c.argb;
       } else {
-        c.marker->background = c.argb;
-        c.marker->textArgb = chart::tabTextColor(c.argb);
+        // The colour the curve is drawn in, which a kind's inputs may have changed from its default.
+        std::uint32_t argb = c.argb;
+        if (const Plot* drawn = seriesFirstValidPlot(*indicator, title)) {
+          if (const auto* line = drawn->as<PlotLine>()) argb = line->color.value;
+          if (const auto* dot = drawn->as<PlotDot>()) argb = dot->color.value;
+        }
+        c.marker->background = argb;
+        c.marker->textArgb = chart::tabTextColor(argb);
       }
       curves_.push_back(std::move(c));
     }

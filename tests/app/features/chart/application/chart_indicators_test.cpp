@@ -112,6 +112,7 @@ TEST(ChartIndicators, EveryCurveShowsItsNewestValueOnItsPanelsAxisAndLevelsStand
   const auto* rsiTag = seriesTagById(chart.panels()[1], "2_RSI");
   ASSERT_NE(rsiTag, nullptr) << "the RSI's tag is on its own panel";
   EXPECT_EQ(rsiTag->value, *f.controller->indicatorsHandler().getIndicatorById(2)->getValue(0, "RSI"));
+  EXPECT_EQ(rsiTag->background, seriesGraphById(chart, "2_RSI")->stroke.argb) << "in the colour its line is drawn in";
   // The visible levels stand at their values, text in their own colour on no background.
   std::vector<double> levels;
   for (const auto& tag : chart.panels()[1].axisMarkers) {
