@@ -177,10 +177,10 @@ void ChartIndicatorSeries::appendValues(std::vector<double>& values, std::int64_
 void ChartIndicatorSeries::updateMarkers() const {
   for (const Curve& c : curves_) {
     if (!c.marker) continue;
+    // Shapes and levels were told apart at assembly: a live bar only reads the column.
     double value = chart::kNaN;
-    if (c.indicator->isVisible() && seriesHistoryLength(*c.indicator) > 0) {
-      const Plot* plot = c.indicator->findPlot(c.name, 0);
-      if (plot != nullptr && !plot->is<HLine>() && !plot->is<PlotShape>() && plot->value()) value = *plot->value();
+    if (!c.marker->isStatic && c.indicator->isVisible()) {
+      if (const auto v = c.indicator->getValue(0, c.name)) value = *v;
     }
     c.marker->value = std::isfinite(value) ? value : chart::kNaN;
   }
