@@ -8,16 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 
+#include "app/features/chart/application/chart_providers.h"
 #include "app/features/chart/domain/chart_trade_signals.h"
+#include "app/features/market_data/application/multi_window_manager.h"
 #include "app/features/chart/presentation/chart_canvas.h"
 #include "app/features/chart/presentation/chart_view.h"
 #include "app/features/market_data/presentation/symbol_search_dialog.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
 #include "domain/core/crypto.h"
+#include "domain/engine/trade_controller.h"
 #include "domain/core/enum_traits.h"
 #include "program_run.h"
 #include "support/fakes/fake_exchange.h"
@@ -101,6 +107,9 @@ const chart::Graph* graphOf(const chart::Panel& panel, std::string_view id) {
   return nullptr;
 }
 
+// The chart point of bar `bar` of the scripted series (0 = oldest).
+std::int64_t pointOfBar(const ChartController& chart, int bar) { return chart.chart()->data().firstPointIndex() + bar; }
+
 IndicatorSettings withLength(std::int64_t id, IndicatorName name, const char* input, int length) {
   Json map = IndicatorSettings::createDefault(id, name, IndicatorSettings::getIndicatorSettingsByIndicatorName(name)).toMap();
   map["inputIndicators"][input]["value"] = length;
@@ -120,12 +129,12 @@ StrategyByMarket emaAndRsiStrategy(const std::string& userId) {
   above.name = "CompareValuesCondition";
   above.params = ConditionParams{{"source1", R"({"type":"candle","property":"close"})"},
                                  {"operator", ">"},
-                                 {"source2", R"({"type":"indicator","indicatorId":701,"indicatorName":"exponentialMovingAverage"})"}};
+                                 {"source2", R"({"type":"indicator","indicatorId":701,"indicatorName":"exponentialMovingAverage","curveName":"EMA"})"}};
   // The store keeps only the indicators a rule reads: the RSI has a condition of its own, false
   // while the close falls (its RSI is 0) like the EMA's.
   AtomicConditionsString::Fields strong;
   strong.name = "CompareValuesCondition";
-  strong.params = ConditionParams{{"source1", R"({"type":"indicator","indicatorId":702,"indicatorName":"relativeStrengthIndex"})"},
+  strong.params = ConditionParams{{"source1", R"({"type":"indicator","indicatorId":702,"indicatorName":"relativeStrengthIndex","curveName":"RSI"})"},
                                   {"operator", ">"},
                                   {"source2", R"({"type":"static","value":50})"}};
   CompositeConditionString::Fields composite;
@@ -143,7 +152,7 @@ StrategyByMarket emaAndRsiStrategy(const std::string& userId) {
   AtomicConditionsString::Fields below = above;
   below.params = ConditionParams{{"source1", R"({"type":"candle","property":"close"})"},
                                  {"operator", "<"},
-                                 {"source2", R"({"type":"indicator","indicatorId":701,"indicatorName":"exponentialMovingAverage"})"}};
+                                 {"source2", R"({"type":"indicator","indicatorId":701,"indicatorName":"exponentialMovingAverage","curveName":"EMA"})"}};
   CompositeConditionString::Fields exit;
   exit.expressionString = "0";
   exit.children = {{"0", AtomicConditionsString(below)}};
@@ -215,13 +224,40 @@ TEST(ChartEngineJourney, StrategyLiveBarDrawingsAcrossARestartAndReplay) {
              graphOf(*main, chart::kCloseSignals) != nullptr;
     }, 20000));
 
-    // A live kline of the last bar moves it and the last-price tag.
+    // The strategy's entry: the close jumps over its average on bar kJump, so the simulated trade
+    // opens with the next bar and "Long" stands on the jump's bar at the entry price.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      const TradeController* engine = chart.tradeController();
+      return engine != nullptr && !engine->historicalClosedTrades().empty();
+    }, 20000)) << "reasons: " << (chart.tradeController() ? chart.tradeController()->buyReasons().size() : 0u);
+    const Trade& entered = *chart.tradeController()->historicalClosedTrades().front();
+    EXPECT_EQ(entered.direction, DealDirection::BUY);
+    EXPECT_EQ(entered.openTime, start.add(minutes(kJump + 1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      const auto* main = chart.chart()->panel("panel_main");
+      const auto* level = main != nullptr ? graphOf(*main, chart::kBuyLevelSignals) : nullptr;
+      const auto shape = level != nullptr && level->shapeAt ? level->shapeAt(pointOfBar(chart, kJump)) : std::nullopt;
+      return shape && shape->text == "Long" && shape->value == entered.entryPrice;
+    }, 20000));
+
+    // The workspace reads the same engine through its active chart.
+    EXPECT_EQ(container.read(activeChartTradeControllerProvider), chart.tradeController());
+
+    // A live kline of the last bar moves it, the last-price tag and the EMA's tag.
     ASSERT_TRUE(QTest::qWaitFor([&] {
       for (const auto& s : exchange.subscriptions()) {
         if (s.topic == "btcusdt@kline_1m") return true;
       }
       return false;
     }, 20000));
+    const auto emaTag = [&]() -> const chart::ValueAxisMarker* {
+      for (const auto& tag : chart.chart()->panel("panel_main")->axisMarkers) {
+        if (tag->id == "701_EMA") return tag.get();
+      }
+      return nullptr;
+    };
+    ASSERT_NE(emaTag(), nullptr);
+    const double emaBefore = emaTag()->value;
     const FakeKline last = exchange.series("BTCUSDT", minutes(1)).back();
     const FakeKline moved{last.openTime, last.open, last.high + 300, last.low, last.high + 250, 9.0};
     exchange.pushKline("BTCUSDT", minutes(1), moved, false);
@@ -229,8 +265,25 @@ TEST(ChartEngineJourney, StrategyLiveBarDrawingsAcrossARestartAndReplay) {
     EXPECT_EQ(chart.feed().length(), static_cast<std::size_t>(kBars));
     ASSERT_NE(chart.lastPriceAxisMarker(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return chart.lastPriceAxisMarker()->value == moved.close; }, 20000));
+    ASSERT_NE(emaTag(), nullptr);
+    const double ema = *chart.indicatorsHandler().getIndicatorById(701)->getValue(0, "EMA");
+    EXPECT_EQ(emaTag()->value, ema);
+    EXPECT_GT(ema, emaBefore) << "the EMA took the moved close in";
 
-    // A trend line on the canvas, undone and redone: one write of the one line.
+    // A picture of the window for a look, when asked for.
+    if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR")) {
+      run.window().window().grab().save(QString::fromStdString(std::string(dir) + "/chart-engine-journey.png"));
+    }
+
+    // A trend line on the canvas, undone and redone: one write of the one line, handed once to
+    // the main window for the other windows of the market.
+    auto synced = std::make_shared<std::vector<Json>>();
+    container.read(windowHostProvider)
+        ->setMethodHandler(kMainWindowId, [synced](const std::string&, const std::string& name, const Json& argument,
+                                                   WindowHost::Reply reply) {
+          if (name == "sync_drawings") synced->push_back(argument);
+          reply(Outcome<Json>::success(Json()));
+        });
     ChartCanvas& canvas = view->canvas();
     canvas.setFocus();
     canvas.setTool(ChartCanvas::Tool::trendLine);
@@ -252,6 +305,12 @@ TEST(ChartEngineJourney, StrategyLiveBarDrawingsAcrossARestartAndReplay) {
         "select jsonb_array_length(drawings), drawings->0->>'id', xmax = 0 from public.chart_drawings"
         " where user_id = $1 and market_epic = 'BTCUSDT'",
         {userId}, {{"1", drawn.id, "t"}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !synced->empty(); }, 20000));
+    ASSERT_EQ(synced->size(), 1u);
+    EXPECT_EQ(synced->front().value("epic", ""), "BTCUSDT");
+    EXPECT_EQ(synced->front().value("windowId", ""), kMainWindowId);
+    ASSERT_EQ(synced->front()["drawings"].size(), 1u);
+    EXPECT_EQ(synced->front()["drawings"][0].value("id", ""), drawn.id);
   }
 
   // Started again: the kept session, the same chart, the line on its bar.

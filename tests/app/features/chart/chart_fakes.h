@@ -72,6 +72,7 @@ class ScriptedSubscription final : public ChartSubscription {
   void updateIndicator(const IndicatorSettings&) override {}
   void updateIndicators(const std::vector<IndicatorSettings>&) override {}
   void push(const Candle& c) { stream_.add(ChartStreamEvent(NewCandleEvent{CandleResponse(c)})); }
+  void push(const CandleResponse& r) { stream_.add(ChartStreamEvent(NewCandleEvent{r})); }
   std::function<void()> onReconnected;
   bool closed = false;
 

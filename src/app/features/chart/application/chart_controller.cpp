@@ -226,6 +226,7 @@ void ChartController::start() {
         setInitialRange(*chart);
         // Rows are written once the indicators have taken the change in.
         feedSubscription_ = indicators_.onFeedUpdatedWithIndicators().listen([this](const FeedChangeType& change) {
+          if (isUpdatingTimeframeFeed_) return;
           onFeedChanged(change);
           if (!isDisposed_) indicatorValuesChanged_.emit(change);
         });
@@ -240,7 +241,10 @@ void ChartController::start() {
 
 void ChartController::dispose() {
   if (isDisposed_) return;
+  // The strategy lets its controller go below; nobody is told about it any more.
+  tradeControllerChanged_.close();
   disposing_.emit(true);
+  tradeController_ = nullptr;
   isDisposed_ = true;
   pendingEvents_.clear();
   indicatorsChanged_.close();
@@ -336,35 +340,57 @@ void ChartController::processEvent(const ChartStreamEvent& event, std::function<
                 kChartControllerTag);
       isFetchingGap_ = true;
       fetchInlineGap(last->openTime(), candle.openTime(),
-                     [this, candle, done = std::move(done), alive = std::weak_ptr<bool>(alive_)] {
+                     [this, response = newCandle->response, done = std::move(done), alive = std::weak_ptr<bool>(alive_)] {
                        if (alive.expired()) return;
                        isFetchingGap_ = false;
-                       if (!isDisposed_) applyCandle(candle);
+                       if (!isDisposed_) applyCandle(response);
                        done();
                      });
       return;
     }
   }
-  applyCandle(candle);
+  applyCandle(newCandle->response);
   done();
 }
 
-void ChartController::applyCandle(const Candle& candle) {
+void ChartController::applyCandle(const CandleResponse& response) {
+  const Candle& candle = response.candle();
   isApplyingLiveCandle_ = true;
   if (dataSource_) dataSource_->suspendNotifications();
-  try {
-    feed_.onNewCandle(candle, workingResolution());
-    syncLiveCandleToDataSource();
-  } catch (...) {
+  auto resume = [this] {
+    isUpdatingTimeframeFeed_ = false;
     if (dataSource_) dataSource_->resumeNotifications();
     isApplyingLiveCandle_ = false;
+  };
+  try {
+    // The other timeframes' bars take the tick first, so that whatever the chart's own bar
+    // announces reads their current values. One still waiting for its history is left alone: a
+    // history arriving after a live bar would land behind it.
+    isUpdatingTimeframeFeed_ = true;
+    for (auto& [resolution, feed] : timeframeFeeds_) {
+      if (resolution != workingResolution() && feed->isNotEmpty()) feed->onNewCandle(candle, resolution);
+    }
+    isUpdatingTimeframeFeed_ = false;
+    feed_.onNewCandle(candle, workingResolution());
+    indicators_.handleBackendResponse(response);
+    syncLiveCandleToDataSource();
+  } catch (...) {
+    resume();
     throw;
   }
-  if (dataSource_) dataSource_->resumeNotifications();
-  isApplyingLiveCandle_ = false;
+  resume();
   if (dataState_ == DataState::noData && feed_.isNotEmpty()) dataState_ = DataState::ready;
+  for (const TradeMetrics& m : response.tradeMetrics()) {
+    if (m.isRejected()) liveRejected_.emit(m);
+  }
   updateMarkers();
   scheduleCoalescedRepaint();
+}
+
+void ChartController::setTradeController(TradeController* controller) {
+  if (controller == tradeController_) return;
+  tradeController_ = controller;
+  if (!isDisposed_) tradeControllerChanged_.emit(true);
 }
 
 bool ChartController::mergeRepairCandles(std::vector<Candle> candles, const DateTime& from,
@@ -586,8 +612,10 @@ void ChartController::scheduleCoalescedRepaint() {
 void ChartController::updateMarkers() {
   const auto last = feed_.last();
   if (!last) return;
-  const bool up = last->close() >= last->open();
-  const std::uint32_t colour = up ? 0xFF10B981 : 0xFFEF4444;
+  // Unchanged (or unknown) since the bar opened: neither side's colour.
+  const std::uint32_t colour = last->close() > last->open()   ? 0xFF10B981
+                               : last->close() < last->open() ? 0xFFEF4444
+                                                              : 0xFF94A3B8;
   lastPriceAxisMarker_->value = last->close();
   lastPriceAxisMarker_->background = colour;
   lastPriceAxisMarker_->textArgb = chart::tabTextColor(colour);
@@ -596,10 +624,14 @@ void ChartController::updateMarkers() {
   countdownMarker_->value = countdownMarker_->text ? last->close() : chart::kNaN;
   countdownMarker_->background = colour;
   countdownMarker_->textArgb = lastPriceAxisMarker_->textArgb;
+  series_.updateMarkers();
   if (chart_ && !chart_->isDetached()) refreshDynamicGraphs(*chart_, indicators_, workingResolution());
 }
 
 void ChartController::setOpenPositions(const std::vector<BrokerPosition>& positions) {
+  if (isDisposed_) return;
+  openPositions_ = positions;
+  openPositionsChanged_.emit(openPositions_);
   std::vector<std::shared_ptr<chart::OverlayLineMarker>> lines;
   std::vector<std::shared_ptr<chart::ValueAxisMarker>> tags;
   for (std::size_t i = 0; i < positions.size(); ++i) {
@@ -685,6 +717,7 @@ std::shared_ptr<chart::Chart> ChartController::createChartFromFeed() {
   main.axisMarkers.insert(main.axisMarkers.end(), positionTags_.begin(), positionTags_.end());
   chart->panels().push_back(std::move(main));
   series_.addGraphs(*chart, indicators_, precision);
+  series_.updateMarkers();
   addDynamicGraphs(*chart, indicators_);
   refreshDynamicGraphs(*chart, indicators_, workingResolution());
   if (priceOverlay_) {
@@ -753,7 +786,9 @@ void ChartController::ensureTimeframeFeeds(const std::vector<IndicatorSettings>&
             if (isCandleValid(c)) valid.push_back(c);
           }
           auto& feed = *timeframeFeeds_.at(resolution);
+          isUpdatingTimeframeFeed_ = true;
           feed.addAll(valid);
+          isUpdatingTimeframeFeed_ = false;
           // The indicators of that timeframe are computed again over the history that arrived.
           if (indicators_.isInitialized()) indicators_.initIndicators();
           if (isInitialized_) requestReassembly();
@@ -1160,9 +1195,15 @@ void ChartController::saveDrawingsNow(const chart::AnnotationList& list) {
       if (!p.time) p.time = timeForPoint(p.point);
     }
   }
-  platform_.drawings->save(chart::serializeAnnotations(stamped), params_.epic, std::string(drawingResolutionCode(params_.resolution)),
-                           [](bool saved) {
-                             if (!saved) AppLog::w("Failed to save chart drawings", "ChartAnnotationsMixin");
+  std::vector<Json> drawings = chart::serializeAnnotations(stamped);
+  // Held by value: a save made at disposal answers after the controller is gone.
+  platform_.drawings->save(drawings, params_.epic, std::string(drawingResolutionCode(params_.resolution)),
+                           [drawings, epic = params_.epic, told = platform_.drawingsSaved](bool saved) {
+                             if (!saved) {
+                               AppLog::w("Failed to save chart drawings", "ChartAnnotationsMixin");
+                               return;
+                             }
+                             if (told) told(epic, drawings);
                            });
 }
 

@@ -38,8 +38,11 @@
 #include "domain/candles/candles_feed.h"
 #include "domain/core/event_loop.h"
 #include "domain/engine/indicators_handler.h"
+#include "domain/models/engine/trade_metrics.h"
 
 namespace zedevid {
+
+class TradeController;
 
 class ChartController {
  public:
@@ -53,6 +56,8 @@ class ChartController {
     std::shared_ptr<ChartDrawingsStore> drawings;
     // The window's bar replay; none in tests that do not replay.
     std::shared_ptr<ReplayController> replay;
+    // Told after each successful save of the drawings (the other windows showing the market follow).
+    std::function<void(const std::string& epic, const std::vector<Json>& drawings)> drawingsSaved;
   };
 
   static constexpr Duration kSaveDrawingsDelay = milliseconds(500);
@@ -155,6 +160,9 @@ class ChartController {
   // buy and red for a sell, with a tag on the value axis ("BUY 0.5"). A new list replaces the old
   // one; an empty list removes them. They follow every pan and zoom as the last price does.
   void setOpenPositions(const std::vector<BrokerPosition>& positions);
+  const std::vector<BrokerPosition>& openPositions() const { return openPositions_; }
+  // A new list was given (the chart's strategy hands it to its trade controller).
+  Broadcast<std::vector<BrokerPosition>>& onOpenPositionsChanged() { return openPositionsChanged_; }
   const std::vector<std::shared_ptr<chart::OverlayLineMarker>>& positionLines() const { return positionLines_; }
   const std::vector<std::shared_ptr<chart::ValueAxisMarker>>& positionTags() const { return positionTags_; }
   // Builds a chart from the feed without publishing it (benchmarks measure the assembly).
@@ -181,12 +189,19 @@ class ChartController {
   Broadcast<bool>& onHistoryReplaced() { return historyReplaced_; }
   // Kept as long as the controller and released first (the strategy binding that reads its feed).
   void keepAttachment(std::shared_ptr<void> attachment) { attachment_ = std::move(attachment); }
+  // The trade controller of the strategy bound to this chart, null without one; the binding sets
+  // it, and every change is announced (other screens follow the chart's engine).
+  TradeController* tradeController() const { return tradeController_; }
+  void setTradeController(TradeController* controller);
+  Broadcast<bool>& onTradeControllerChanged() { return tradeControllerChanged_; }
+  // An entry the live stream reports refused, as each candle brings it.
+  Broadcast<TradeMetrics>& onLiveRejected() { return liveRejected_; }
 
  private:
   void subscribeToChartStream();
   void closeStream();
   void processEvent(const ChartStreamEvent& event, std::function<void()> done);
-  void applyCandle(const Candle& candle);
+  void applyCandle(const CandleResponse& response);
   void drainPendingEvents();
   void fetchInlineGap(DateTime from, DateTime to, std::function<void()> done);
   void syncGapOnReconnect();
@@ -243,6 +258,8 @@ class ChartController {
   std::shared_ptr<chart::ValueAxisMarker> countdownMarker_;
   std::vector<std::shared_ptr<chart::OverlayLineMarker>> positionLines_;
   std::vector<std::shared_ptr<chart::ValueAxisMarker>> positionTags_;
+  std::vector<BrokerPosition> openPositions_;
+  Broadcast<std::vector<BrokerPosition>> openPositionsChanged_;
   Subscription countdownSubscription_;
   std::optional<std::int64_t> lastCountdownSeconds_;
   std::optional<DateTime> lastSeenCandleOpenTime_;
@@ -284,6 +301,11 @@ class ChartController {
   int assemblyCount_ = 0;
   PriceOverlay priceOverlay_;
   Broadcast<bool> historyReplaced_;
+  TradeController* tradeController_ = nullptr;
+  Broadcast<bool> tradeControllerChanged_;
+  Broadcast<TradeMetrics> liveRejected_;
+  // Another timeframe's feed is changing: the handler's announcement is not about this chart's bars.
+  bool isUpdatingTimeframeFeed_ = false;
   // Last, so that it goes first.
   std::shared_ptr<void> attachment_;
 };

@@ -1,8 +1,10 @@
 #include "app/features/chart/application/chart_indicator_series.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
+#include "app/features/chart/domain/chart_formats.h"
 #include "app/features/chart/domain/chart_geometry.h"
 #include "domain/indicators/plot_history.h"
 
@@ -110,6 +112,23 @@ void ChartIndicatorSeries::prepare(IndicatorsHandler& handler) {
       c.key = seriesKey(indicator->id(), title);
       c.offset = indicator->getOffsetForCurve(title);
       c.argb = indicator->getDefaultCurveColor(title).value;
+      c.marker = std::make_shared<chart::ValueAxisMarker>();
+      c.marker->id = c.key;
+      const Plot* newest = seriesHistoryLength(*indicator) > 0 ? indicator->findPlot(title, 0) : nullptr;
+      if (newest != nullptr && (newest->is<HLine>() || newest->is<PlotShape>())) {
+        c.marker->isStatic = true;
+        c.marker->background = 0;
+        c.marker->textArgb = c.argb;
+      } else {
+        // The colour the curve is drawn in, which a kind's inputs may have changed from its default.
+        std::uint32_t argb = c.argb;
+        if (const Plot* drawn = seriesFirstValidPlot(*indicator, title)) {
+          if (const auto* line = drawn->as<PlotLine>()) argb = line->color.value;
+          if (const auto* dot = drawn->as<PlotDot>()) argb = dot->color.value;
+        }
+        c.marker->background = argb;
+        c.marker->textArgb = chart::tabTextColor(argb);
+      }
       curves_.push_back(std::move(c));
     }
     for (const HLine& line : indicator->styledHlines()) {
@@ -155,11 +174,26 @@ void ChartIndicatorSeries::appendValues(std::vector<double>& values, std::int64_
   }
 }
 
+void ChartIndicatorSeries::updateMarkers() const {
+  for (const Curve& c : curves_) {
+    if (!c.marker) continue;
+    // Shapes and levels were told apart at assembly: a live bar only reads the column.
+    double value = chart::kNaN;
+    if (!c.marker->isStatic && c.indicator->isVisible()) {
+      if (const auto v = c.indicator->getValue(0, c.name)) value = *v;
+    }
+    c.marker->value = std::isfinite(value) ? value : chart::kNaN;
+  }
+}
+
 void ChartIndicatorSeries::addGraphs(chart::Chart& chart, IndicatorsHandler& handler, int pricePrecision) const {
   if (chart.panels().empty()) return;
   for (const Curve& c : curves_) {
     if (c.constant || !seriesOnPricePanel(*c.indicator)) continue;
-    if (auto g = seriesCurveGraph(*c.indicator, c, true)) chart.panels()[0].graphs.push_back(std::move(*g));
+    if (auto g = seriesCurveGraph(*c.indicator, c, true)) {
+      chart.panels()[0].graphs.push_back(std::move(*g));
+      if (c.marker) chart.panels()[0].axisMarkers.push_back(c.marker);
+    }
   }
   const auto& oscillators = handler.oscillators();
   for (std::size_t i = 0; i < oscillators.size(); ++i) {
@@ -186,6 +220,14 @@ void ChartIndicatorSeries::addGraphs(chart::Chart& chart, IndicatorsHandler& han
     for (const HLine& line : indicator.styledHlines()) {
       if (!line.isVisible) continue;
       levels.push_back(line.value);
+      // The level's value stands on the axis in the line's colour.
+      auto tag = std::make_shared<chart::ValueAxisMarker>();
+      tag->id = hlines.id + "_" + std::to_string(hlines.hlines.size());
+      tag->value = indicator.isVisible() ? line.value : chart::kNaN;
+      tag->isStatic = true;
+      tag->background = 0;
+      tag->textArgb = line.color.value;
+      panel.axisMarkers.push_back(std::move(tag));
       hlines.hlines.push_back(chart::HLineConfig{
           line.value, chart::StrokeStyle{line.color.value, static_cast<double>(line.linewidth), seriesDashOf(line.linestyle)},
           std::string(line.title.view())});
@@ -197,6 +239,7 @@ void ChartIndicatorSeries::addGraphs(chart::Chart& chart, IndicatorsHandler& han
       if (!g) continue;
       keys.push_back(c.key);
       panel.graphs.push_back(std::move(*g));
+      if (c.marker) panel.axisMarkers.push_back(c.marker);
     }
     panel.valueViewport.setStrategy(std::make_shared<chart::MarginAutoScale>(std::move(keys), 0.15, 0.15, std::move(levels)));
     chart.panels().push_back(std::move(panel));

@@ -26,6 +26,8 @@ class ChartIndicatorSeries {
     std::optional<double> constant;  // a styled horizontal level
     std::int64_t offset = 0;
     std::uint32_t argb = 0xFFFFFFFF;
+    // The curve's newest value on its panel's axis; none for a styled level.
+    std::shared_ptr<chart::ValueAxisMarker> marker;
   };
 
   // Reads the curves of every indicator of `handler`, in its order.
@@ -43,6 +45,10 @@ class ChartIndicatorSeries {
   // The overlays' graphs on the main panel and one panel per oscillator; the last panel carries the
   // time axis.
   void addGraphs(chart::Chart& chart, IndicatorsHandler& handler, int pricePrecision) const;
+
+  // Moves every curve's axis tag to its newest value (hidden where there is none, for a hidden
+  // indicator, a level or a shape).
+  void updateMarkers() const;
 
   // The series key of a curve.
   static std::string seriesKey(std::int64_t id, std::string_view curve);

@@ -5,6 +5,7 @@
 #include "app/core/state/core_providers.h"
 #include "app/features/chart/application/chart_strategy_binding.h"
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/market_data/application/multi_window_manager.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
 #include "domain/logging/app_log.h"
@@ -101,6 +102,14 @@ const Family<Provider<std::shared_ptr<ChartController>>, ChartParams> chartContr
             platform.countdown = ref.read(countDownControllerProvider);
             platform.drawings = ref.read(chartDrawingsStoreProvider);
             platform.replay = ref.read(chartReplayProvider);
+            // Saved drawings go to the main window, which hands them to every other window of the market.
+            platform.drawingsSaved = [host = ref.read(windowHostProvider)](const std::string& epic, const std::vector<Json>& drawings) {
+              if (!host) return;
+              Json argument{{"windowId", host->currentWindowId()}, {"epic", epic}, {"drawings", drawings}};
+              host->invokeMethod("0", "sync_drawings", argument, [](Outcome<Json> answer) {
+                if (!answer) AppLog::d("Could not sync drawings to main window: " + errorText(answer.error()), "ChartAnnotationsMixin");
+              });
+            };
             auto controller = std::make_shared<ChartController>(params, std::move(platform));
             ref.onDispose([weak = std::weak_ptr<ChartController>(controller)] {
               if (auto c = weak.lock()) c->dispose();
@@ -109,6 +118,43 @@ const Family<Provider<std::shared_ptr<ChartController>>, ChartParams> chartContr
             attachStrategy(ref.container(), *platform.loop, controller);
             return controller;
           });
+    });
+
+std::optional<ChartParams> activeChartParams(const BrokerWorkspaceState& state) {
+  if (!state.activeMarket) return std::nullopt;
+  ChartParams params;
+  params.broker = state.broker;
+  params.isDemo = state.isDemo;
+  params.epic = state.activeMarket->epic();
+  params.resolution = state.activeResolution;
+  params.candleType = state.activeCandleType;
+  params.indicators = state.activeIndicators;
+  params.count = 1000;
+  params.startDate = state.startDate;
+  params.endDate = state.endDate;
+  return params;
+}
+
+const Family<Provider<TradeController*>, ChartParams> chartTradeControllerProvider([](const ChartParams& params) {
+  return Provider<TradeController*>("chartTradeControllerProvider", [params](Ref& ref) -> TradeController* {
+    const std::shared_ptr<ChartController> chart = ref.watch(chartControllerProvider(params));
+    if (!chart || chart->isDisposed()) return nullptr;
+    // Built again whenever the chart's strategy gets another controller (or none).
+    auto changed = std::make_shared<Subscription>(chart->onTradeControllerChanged().listen([ref](const bool&) mutable {
+      ref.invalidateSelf();
+    }));
+    ref.onDispose([changed] { *changed = Subscription(); });
+    return chart->tradeController();
+  });
+});
+
+const Provider<TradeController*> activeChartTradeControllerProvider(
+    "activeChartTradeControllerProvider", [](Ref& ref) -> TradeController* {
+      const std::optional<BrokerWorkspaceState> workspace = ref.watch(activeBrokerWorkspaceProvider);
+      if (!workspace) return nullptr;
+      const std::optional<ChartParams> params = activeChartParams(*workspace);
+      if (!params) return nullptr;
+      return ref.watch(chartTradeControllerProvider(*params));
     });
 
 }  // namespace zedevid

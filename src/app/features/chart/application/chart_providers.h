@@ -6,14 +6,27 @@
 // controller.
 
 #include <memory>
+#include <optional>
 
 #include "app/core/state/provider_container.h"
 #include "app/features/chart/application/chart_controller.h"
+#include "app/features/workspace/domain/broker_workspace_state.h"
 
 namespace zedevid {
+
+class TradeController;
 
 extern const Provider<std::shared_ptr<ChartHistorySource>> chartHistorySourceProvider;
 extern const Provider<std::shared_ptr<ChartDrawingsStore>> chartDrawingsStoreProvider;
 extern const Family<Provider<std::shared_ptr<ChartController>>, ChartParams> chartControllerProvider;
+
+// The chart key of a workspace: its active market at its resolution, price side, indicators and
+// dates; none without an active market.
+std::optional<ChartParams> activeChartParams(const BrokerWorkspaceState& state);
+// The trade controller of the strategy running on the chart of a key (null without one); it follows
+// the chart's strategy as it is bound, replaced or removed.
+extern const Family<Provider<TradeController*>, ChartParams> chartTradeControllerProvider;
+// The same for the active workspace's chart; null without an active workspace or market.
+extern const Provider<TradeController*> activeChartTradeControllerProvider;
 
 }  // namespace zedevid

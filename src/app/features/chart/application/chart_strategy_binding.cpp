@@ -49,6 +49,14 @@ ChartStrategyBinding::ChartStrategyBinding(ChartController& chart, EventLoop& lo
     clearSignalCaches();
     requestSimulation();
   });
+  // Refusals the live stream reports mark their bar until the next wholesale change.
+  liveRejected_ = chart_.onLiveRejected().listen([this](const TradeMetrics& metrics) {
+    signals_.addLiveRejected(metrics);
+    chart_.requestRepaint();
+  });
+  positions_ = chart_.onOpenPositionsChanged().listen([this](const std::vector<BrokerPosition>& positions) {
+    syncPositions(positions);
+  });
 }
 
 ChartStrategyBinding::~ChartStrategyBinding() { dispose(); }
@@ -59,6 +67,8 @@ void ChartStrategyBinding::dispose() {
   *alive_ = false;
   disposing_.close();
   historyReplaced_.close();
+  liveRejected_.close();
+  positions_.close();
   chart_.setPriceOverlay(nullptr);
   removeController();
   signals_.clearAll();
@@ -157,6 +167,8 @@ void ChartStrategyBinding::createController(const StrategyByMarket& strategy) {
 void ChartStrategyBinding::removeController() {
   if (!controller_) return;
   controllerSubscription_.close();
+  // Nobody is handed the controller once it is going.
+  chart_.setTradeController(nullptr);
   if (context_.risk && !context_.risk->unregisterController(*controller_)) {
     AppLog::w("Failed to unregister tradeController from PortfolioRiskManager", kTag);
   }
@@ -182,6 +194,8 @@ void ChartStrategyBinding::setTradeController() {
   knownRunCount_ = c.simulationRunCount();
   controllerSubscription_ = c.onChange().listen([this](const ControllerChanged&) { onControllerAnnounced(); });
   clearSignalCaches();
+  syncPositions(chart_.openPositions());
+  chart_.setTradeController(&c);
   if (chart_.isInitialized()) chart_.requestReassembly();
 }
 

@@ -99,6 +99,8 @@ class ChartStrategyBinding {
   Subscription controllerSubscription_;
   Subscription disposing_;
   Subscription historyReplaced_;
+  Subscription liveRejected_;
+  Subscription positions_;
   std::vector<const Reason*> knownBuy_, knownSell_, knownClose_;
   std::int64_t knownRunCount_ = -1;
   bool showSignals_ = true;

@@ -157,6 +157,8 @@ inline constexpr Tr kDomPrice{"Price", "Prix", "Цена"};
 inline constexpr Tr kDomAskVol{"Ask Vol", "Vol. vente", "Объём Ask"};
 inline constexpr Tr kDomSpread{"SPREAD: ", "SPREAD : ", "СПРЕД: "};
 inline constexpr Tr kDomToggle{"DOM", "DOM", "DOM"};
+// Followed by the engine's own reason.
+inline constexpr Tr kTradeRejected{"Trade Rejected: ", "Trade refusé : ", "Сделка отклонена: "};
 
 }  // namespace zedevid::workspace_texts
 

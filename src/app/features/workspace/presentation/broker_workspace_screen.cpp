@@ -19,6 +19,7 @@
 #include "app/features/workspace/presentation/workspace_deal_ticket_host.h"
 #include "app/core/state/core_providers.h"
 #include "app/features/chart/application/chart_providers.h"
+#include "domain/engine/trade_controller.h"
 #include "domain/models/broker/broker_vocabulary.h"
 
 namespace zedevid {
@@ -111,6 +112,8 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   if (WorkspacePositions* source = container_.read(workspacePositionsProvider)) {
     positions_ = source->onChanged().listen([this](const int&) { render(controller_->state()); });
   }
+  engine_ = container_.listen(activeChartTradeControllerProvider,
+                             [this](TradeController* const*, TradeController* const& next) { followRejections(next); }, true);
   // The read-only flag is kept loaded for the guard and the order gate.
   readOnly_ = container_.listen(isBrokerReadOnlyProvider(BrokerEnvKey{params_.broker, params_.isDemo}),
                                 [](const AsyncValue<bool>*, const AsyncValue<bool>&) {});
@@ -128,6 +131,8 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
 }
 
 BrokerWorkspaceScreen::~BrokerWorkspaceScreen() {
+  engine_.close();
+  rejections_.close();
   changes_.close();
   positions_.close();
   connection_.close();
@@ -267,6 +272,18 @@ void BrokerWorkspaceScreen::followPositions(const BrokerWorkspaceState& state) {
   WorkspacePositions* source = container_.read(workspacePositionsProvider);
   alertController_->setOpenPositions(source != nullptr ? source->positionsFor(state.activeMarket->epic())
                                                        : std::vector<BrokerPosition>{});
+}
+
+void BrokerWorkspaceScreen::followRejections(TradeController* engine) {
+  if (engine == rejectionSource_) return;
+  rejections_.close();
+  rejectionSource_ = engine;
+  if (engine == nullptr) return;
+  std::weak_ptr<int> alive = alive_;
+  rejections_ = engine->tradeRejectionsStream().listen([this, alive](const std::string& text) {
+    if (alive.expired()) return;
+    showBar(qs(wsc::kTradeRejected.str(context_.language) + text));
+  });
 }
 
 void BrokerWorkspaceScreen::render(const BrokerWorkspaceState& state) {

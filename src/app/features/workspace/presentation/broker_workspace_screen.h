@@ -3,7 +3,8 @@
 // The "/broker-workspace/:broker" and "/broker-workspace/:broker/:profileId" page: the workspace's
 // controller (which restores the saved layout),  the chart area (the market
 // search and the chart of the chosen market, built by the window), the buy and sell controls that
-// open the deal ticket through the read-only guard, the ticket's host and the open positions list.
+// open the deal ticket through the read-only guard, the ticket's host and the open positions list;
+// trades the active chart's strategy has refused are told as a message.
 // The screen announces its workspace as the one on screen one turn after it starts and withdraws
 // it at its end while it is still its own.
 
@@ -20,6 +21,7 @@ namespace zedevid {
 
 class ChartController;
 class DepthOfMarketPanel;
+class TradeController;
 class WorkspaceDealTicketHost;
 
 struct WorkspaceNavigation {
@@ -53,6 +55,7 @@ class BrokerWorkspaceScreen : public Screen {
   void followAlerts(const BrokerWorkspaceState& state);
   void followLayout(const BrokerWorkspaceState& state);
   void followPositions(const BrokerWorkspaceState& state);
+  void followRejections(TradeController* engine);
 
  public:
   DepthOfMarketPanel* domPanel() const { return dom_; }
@@ -83,6 +86,10 @@ class BrokerWorkspaceScreen : public Screen {
   Subscription alertFeed_;
   std::shared_ptr<ChartController> alertController_;
   std::optional<std::string> alertEpic_;
+  // The active chart's engine and its refused trades, told as a message.
+  Subscription engine_;
+  Subscription rejections_;
+  TradeController* rejectionSource_ = nullptr;
   QLabel* positionsTitle_ = nullptr;
   QLabel* positionsEmpty_ = nullptr;
   QWidget* positionsList_ = nullptr;

@@ -109,6 +109,23 @@ TEST(ChartController, OpenPositionsAreLinesWithTagsAtTheirLevelsOnTheMainPanel) 
   EXPECT_EQ(f.controller->chart()->panels().front().overlayMarkers.front(), f.controller->lastPriceLine());
 }
 
+TEST(ChartController, TheLastPriceTakesTheNewestBarsDirectionAndAFlatBarNeitherSidesColour) {
+  Fixture f;
+  f.load(bars(kTen.subtract(minutes(9)), 10));
+  const Candle newest = f.controller->feed()[0];
+  struct Case {
+    double open, close;
+    std::uint32_t colour;
+  };
+  for (const Case c : {Case{100, 101, 0xFF10B981}, Case{101, 100, 0xFFEF4444}, Case{100, 100, 0xFF94A3B8}}) {
+    f.streaming->last->push(Candle(newest.openTime(), newest.closeTime(), c.open, 102, 99, c.close, 5));
+    f.loop.runPending();
+    EXPECT_EQ(f.controller->lastPriceAxisMarker()->value, c.close);
+    EXPECT_EQ(f.controller->lastPriceAxisMarker()->background, c.colour) << c.open << " -> " << c.close;
+    EXPECT_EQ(f.controller->lastPriceLine()->stroke.argb, c.colour) << c.open << " -> " << c.close;
+  }
+}
+
 TEST(ChartController, InvalidLiveCandlesChangeNothing) {
   Fixture f;
   f.load(bars(kTen.subtract(minutes(9)), 10));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/features/chart/chart_fakes.h"
 #include "domain/models/indicators/indicator_name.h"
 
@@ -86,6 +88,60 @@ TEST(ChartIndicators, AnEditedIndicatorIsRedrawnWithItsNewColourAndARemovedOneLe
   f.controller->updateIndicators({seriesSettingsOf(2, IndicatorName::exponentialMovingAverage)});
   EXPECT_FALSE(f.controller->chart()->data().seriesIndex("1_SMA"));
   EXPECT_TRUE(f.controller->chart()->data().seriesIndex("2_EMA"));
+}
+
+const chart::ValueAxisMarker* seriesTagById(const chart::Panel& panel, std::string_view id) {
+  for (const auto& tag : panel.axisMarkers) {
+    if (tag->id == id) return tag.get();
+  }
+  return nullptr;
+}
+
+TEST(ChartIndicators, EveryCurveShowsItsNewestValueOnItsPanelsAxisAndLevelsStandAtTheirOwn) {
+  Fixture f;
+  f.controller->updateIndicators({seriesSettingsOf(1, IndicatorName::simpleMovingAverage), seriesSettingsOf(2, IndicatorName::relativeStrengthIndex)});
+  f.load(bars(kTen.subtract(minutes(99)), 100));
+  const auto& chart = *f.controller->chart();
+  const Indicator& sma = *f.controller->indicatorsHandler().getIndicatorById(1);
+  const auto* smaTag = seriesTagById(chart.panels()[0], "1_SMA");
+  ASSERT_NE(smaTag, nullptr) << "the SMA's tag is on the price axis";
+  EXPECT_EQ(smaTag->value, *sma.getValue(0, "SMA"));
+  EXPECT_EQ(smaTag->background, seriesGraphById(chart, "1_SMA")->stroke.argb);
+  EXPECT_FALSE(smaTag->isStatic);
+  EXPECT_EQ(seriesTagById(chart.panels()[1], "1_SMA"), nullptr);
+  const auto* rsiTag = seriesTagById(chart.panels()[1], "2_RSI");
+  ASSERT_NE(rsiTag, nullptr) << "the RSI's tag is on its own panel";
+  EXPECT_EQ(rsiTag->value, *f.controller->indicatorsHandler().getIndicatorById(2)->getValue(0, "RSI"));
+  EXPECT_EQ(rsiTag->background, seriesGraphById(chart, "2_RSI")->stroke.argb) << "in the colour its line is drawn in";
+  // The visible levels stand at their values, text in their own colour on no background.
+  std::vector<double> levels;
+  for (const auto& tag : chart.panels()[1].axisMarkers) {
+    if (!tag->isStatic) continue;
+    EXPECT_EQ(tag->background >> 24, 0u) << tag->id;
+    levels.push_back(tag->value);
+  }
+  std::vector<double> drawn;
+  for (const auto& g : chart.panels()[1].graphs) {
+    for (const auto& line : g.hlines) drawn.push_back(line.level);
+  }
+  EXPECT_EQ(levels, drawn);
+  EXPECT_FALSE(levels.empty());
+
+  // A live bar moves the tag with the curve's newest value.
+  const Candle newest = f.controller->feed()[0];
+  const double before = smaTag->value;
+  f.streaming->last->push(Candle(newest.openTime(), newest.closeTime(), newest.open(), newest.close() + 20, newest.low(),
+                                 newest.close() + 10, 5));
+  f.loop.runPending();
+  EXPECT_NEAR(smaTag->value, before + 10.0 / static_cast<double>(sma.inputs().front().intValue()), 1e-9);
+
+  // A hidden indicator shows no value.
+  auto hidden = seriesSettingsOf(1, IndicatorName::simpleMovingAverage);
+  hidden.isVisible = false;
+  f.controller->updateIndicators({hidden, seriesSettingsOf(2, IndicatorName::relativeStrengthIndex)});
+  f.loop.runPending();
+  const auto* gone = seriesTagById(f.controller->chart()->panels()[0], "1_SMA");
+  EXPECT_TRUE(gone == nullptr || std::isnan(gone->value));
 }
 
 }  // namespace

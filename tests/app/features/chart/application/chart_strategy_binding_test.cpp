@@ -281,6 +281,82 @@ TEST(ChartStrategyBinding, AHigherTimeframeIndicatorBoundBeforeTheFirstLoadReads
   EXPECT_EQ(handler.getFeedForIndicator(*minutely), &b.f.controller->feed());
 }
 
+TEST(ChartStrategyBinding, LiveCandlesReachTheOtherTimeframesFeedWithoutAddingRowsToTheChart) {
+  BindingFixture b;
+  Json map = exampleMap();
+  map["indicator_settings"]["2"]["timeframe"] = "HOUR";
+  b.binding->updateStrategy(StrategyByMarket::fromMap(map));
+  b.f.load(waves(300));  // 10:00 .. 14:59
+  b.f.history->answer(bars(kTen.subtract(hours(195)), 200, Resolution::HOUR));  // .. 14:00
+  b.settle();
+  const CandlesFeed& hourFeed = *b.f.controller->timeframeFeed(Resolution::HOUR);
+  const Indicator& hourly = *b.f.controller->indicatorsHandler().getIndicatorById(2);
+  ASSERT_EQ(hourFeed.length(), 200u);
+  const std::size_t rows = b.f.controller->chart()->data().rowCount();
+
+  // A minute opening the next hour opens a bar there too; the chart gets one row, its own.
+  const DateTime next = kTen.add(hours(5));
+  b.f.streaming->last->push(Candle(next, next.add(minutes(1)), 100, 104, 99, 103, 5));
+  b.settle();
+  EXPECT_EQ(b.f.controller->feed().length(), 301u);
+  EXPECT_EQ(b.f.controller->chart()->data().rowCount(), rows + 1);
+  ASSERT_EQ(hourFeed.length(), 201u);
+  EXPECT_EQ(hourFeed[0].openTime(), next);
+  EXPECT_EQ(hourFeed[0].close(), 103);
+  EXPECT_EQ(hourly.curvesDataByIndex()->length(), 201u) << "the hourly indicator took the new bar in";
+
+  // The next tick of that minute moves the hour's bar, and adds no row anywhere.
+  b.f.streaming->last->push(Candle(next, next.add(minutes(1)), 100, 108, 99, 107, 6));
+  b.settle();
+  EXPECT_EQ(hourFeed.length(), 201u);
+  EXPECT_EQ(hourFeed[0].close(), 107);
+  EXPECT_EQ(hourFeed[0].high(), 108);
+  EXPECT_EQ(b.f.controller->chart()->data().rowCount(), rows + 1);
+}
+
+TEST(ChartStrategyBinding, LiveRefusalsMarkTheirBarAndTheWorkspacesPositionsReachTheController) {
+  BindingFixture b;
+  b.loadAndSettle();
+  int changes = 0;
+  auto announced = b.f.controller->onTradeControllerChanged().listen([&](const bool&) { ++changes; });
+  // Positions known before the strategy is bound are handed over when it is.
+  b.f.controller->setOpenPositions({BrokerPosition{"deal-1", "BTCUSDT", DealDirection::BUY, 0.5, 100.0}});
+  b.binding->updateStrategy(strategyWithId("S1"));
+  b.settle();
+  TradeController* c = b.binding->tradeController();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(b.f.controller->tradeController(), c);
+  EXPECT_EQ(changes, 1);
+  ASSERT_EQ(c->activeTrades().size(), 1u);
+  EXPECT_EQ(c->activeTrades()[0]->id, "deal-1");
+  b.f.controller->setOpenPositions({BrokerPosition{"deal-2", "BTCUSDT", DealDirection::SELL, 1.0, 101.0}});
+  ASSERT_EQ(c->activeTrades().size(), 1u);
+  EXPECT_EQ(c->activeTrades()[0]->id, "deal-2");
+
+  // A refused entry the stream reports inside the newest bar marks that bar, for its side only.
+  const Candle newest = b.f.controller->feed()[0];
+  auto metric = [&](const char* id, DealDirection direction, bool rejected) {
+    TradeMetrics::Fields m;
+    m.tradeId = id;
+    m.direction = direction;
+    m.entryTime = newest.openTime().add(seconds(10));
+    m.isRejected = rejected;
+    return TradeMetrics(m);
+  };
+  CandleResponse::Fields response;
+  response.candle = newest;
+  response.tradeMetrics = {metric("t1", DealDirection::BUY, true), metric("t2", DealDirection::SELL, false)};
+  b.f.streaming->last->push(CandleResponse(response));
+  b.settle();
+  EXPECT_TRUE(b.binding->signals().isRejectedAt(0, DealDirection::BUY));
+  EXPECT_FALSE(b.binding->signals().isRejectedAt(0, DealDirection::SELL)) << "an accepted entry marks nothing";
+  EXPECT_FALSE(b.binding->signals().isRejectedAt(1, DealDirection::BUY)) << "the bar before";
+
+  b.binding->updateStrategy(none());
+  EXPECT_EQ(b.f.controller->tradeController(), nullptr);
+  EXPECT_EQ(changes, 2);
+}
+
 TEST(ChartStrategyBinding, AReplayStepClearsTheSignalMemoAndSimulatesAgainOverTheSlice) {
   Fixture f(Resolution::MINUTE, SupportedBroker::binance, true);
   ChartStrategyContext context;
