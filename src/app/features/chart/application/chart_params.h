@@ -26,6 +26,8 @@ struct ChartParams {
   int count = 1000;
   std::optional<DateTime> startDate;
   std::optional<DateTime> endDate;
+  // Set on the workspace's own chart; like the indicators and the count, not part of the key.
+  bool fromWorkspace = false;
 
   bool operator==(const ChartParams& o) const {
     auto sameTime = [](const std::optional<DateTime>& a, const std::optional<DateTime>& b) {

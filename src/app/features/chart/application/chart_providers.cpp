@@ -132,6 +132,7 @@ std::optional<ChartParams> activeChartParams(const BrokerWorkspaceState& state) 
   params.count = 1000;
   params.startDate = state.startDate;
   params.endDate = state.endDate;
+  params.fromWorkspace = true;
   return params;
 }
 

@@ -14,6 +14,8 @@
 
 #include "domain/core/json.h"
 #include "app/features/chart/chart_fakes.h"
+#include "app/features/chart/application/chart_providers.h"
+#include "app/features/market_data/domain/default_symbols.h"
 #include "domain/engine/simulation/controller_replay.h"
 
 namespace zedevid {
@@ -386,6 +388,31 @@ TEST(ChartStrategyBinding, AReplayStepClearsTheSignalMemoAndSimulatesAgainOverTh
   for (const auto& t : binding.tradeController()->historicalClosedTrades()) {
     EXPECT_FALSE(t->openTime.isAfter(f.controller->feed()[0].closeTime()));
   }
+}
+
+}  // namespace
+}  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+// The workspace's chart key: another market or timeframe is another chart; another indicator list
+// is the same chart, whose indicators follow.
+TEST(ActiveChartParams, AKeyOfMarketAndTimeframeWhoseIndicatorsDoNotCount) {
+  BrokerWorkspaceState state;
+  EXPECT_FALSE(activeChartParams(state));
+  state.activeMarket = DefaultSymbols::defaultFirstMarket(SupportedBroker::binance);
+  state.activeResolution = Resolution::HOUR;
+  const std::optional<ChartParams> a = activeChartParams(state);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->epic, state.activeMarket->epic());
+  EXPECT_EQ(a->count, 1000);
+  EXPECT_TRUE(a->fromWorkspace);
+  state.activeIndicators.push_back(IndicatorSettings::createDefault(
+      7, IndicatorName::relativeStrengthIndex, IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::relativeStrengthIndex)));
+  EXPECT_EQ(*activeChartParams(state), *a);
+  state.activeResolution = Resolution::DAY;
+  EXPECT_FALSE(*activeChartParams(state) == *a);
 }
 
 }  // namespace
