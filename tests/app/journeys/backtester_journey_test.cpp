@@ -283,10 +283,6 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
   QTest::mouseClick(runButton, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        // One start a second: a click the gate refused is made again, as a trader would.
-        if (messageOf(*page).startsWith(QStringLiteral("A backtest has just started")) && runButton->isEnabled()) {
-          QTest::mouseClick(runButton, Qt::LeftButton);
-        }
         auto* net = testing::visibleChild<QLabel>(*page, "equityNetPnl");
         return net != nullptr && messageOf(*page).startsWith(QStringLiteral("Backtest completed")) && net->text() != firstNetText;
       },
