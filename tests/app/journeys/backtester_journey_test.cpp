@@ -283,6 +283,11 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
   QTest::mouseClick(runButton, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
+        // The journey gets here within a second of the first start on a quick machine, and the
+        // one-start-a-second gate refuses the click: it is made again, as a trader would.
+        if (messageOf(*page).startsWith(QStringLiteral("A backtest has just started")) && runButton->isEnabled()) {
+          QTest::mouseClick(runButton, Qt::LeftButton);
+        }
         auto* net = testing::visibleChild<QLabel>(*page, "equityNetPnl");
         return net != nullptr && messageOf(*page).startsWith(QStringLiteral("Backtest completed")) && net->text() != firstNetText;
       },
