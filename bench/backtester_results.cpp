@@ -4,10 +4,8 @@
 //   to 500 points) and one paint of its chart into an image;
 // - Monte Carlo of 1,000 sequences over a run of 1,000 trades, from the action on the controller
 //   to the result in the state (the tab rendered), with the window loop's longest gap meanwhile;
-// - the sweep on 10,000 candles of the example strategy: the controller's own grid from the action
-//   to the state, and 100 combinations through the same replay evaluator, run off the window's
-//   thread with one progress post per candidate rendered into a shown studio, as the controller
-//   runs its grid.
+// - the sweep on 10,000 candles of the example strategy, from the action on the controller to the
+//   state: the controller's own grid, and 100 combinations through the same controller.
 // The window loop's gap is the longest time between two ticks of a 1 ms timer on Qt's loop.
 // Run it pinned (taskset): the analyses spread over the cores of the affinity mask.
 
@@ -15,14 +13,17 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QtCharts/QChartView>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -81,6 +82,60 @@ std::size_t candlesForTrades(const StrategyByMarket& strategy, const std::vector
   return lo;
 }
 
+// With ZEDEVID_TRACE_LOOP set, each gap of the window loop over 16 ms is printed with the events
+// that ran in it (type, receiver, time), to tell which work holds the loop.
+struct LoopEvent {
+  std::string what;
+  double ms;
+};
+std::vector<LoopEvent> eventsSinceTick;
+bool traceLoop = false;
+
+class TracingApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (!traceLoop) return QApplication::notify(receiver, event);
+    if (depth_ > 0) {
+      if (event->type() != QEvent::Paint) return QApplication::notify(receiver, event);
+      const auto at = Clock::now();
+      const QRect r = static_cast<QPaintEvent*>(event)->rect();
+      const bool ok = QApplication::notify(receiver, event);
+      const double ms = msSince(at);
+      if (ms > 1.0) {
+        eventsSinceTick.push_back({std::string("paint ") + receiver->metaObject()->className() + " '" +
+                                       receiver->objectName().toStdString() + "' " + std::to_string(r.width()) + "x" +
+                                       std::to_string(r.height()),
+                                   ms});
+      }
+      return ok;
+    }
+    ++depth_;
+    const auto at = Clock::now();
+    const int type = event->type();
+    std::string what = std::to_string(type) + " " + receiver->metaObject()->className();
+    if (!receiver->objectName().isEmpty()) what += " '" + receiver->objectName().toStdString() + "'";
+    const bool ok = QApplication::notify(receiver, event);
+    const double ms = msSince(at);
+    --depth_;
+    if (ms > 0.5) eventsSinceTick.push_back({std::move(what), ms});
+    return ok;
+  }
+
+ private:
+  int depth_ = 0;
+};
+
+void reportGap(double gap) {
+  if (!traceLoop) return;
+  if (gap > 16) {
+    std::fprintf(stderr, "gap %.1f ms:", gap);
+    for (const auto& e : eventsSinceTick) std::fprintf(stderr, " [%s %.1f]", e.what.c_str(), e.ms);
+    std::fprintf(stderr, "\n");
+  }
+  eventsSinceTick.clear();
+}
+
 struct Gaps {
   // While the analysis ran, and over the whole, the shown result's render and paint included.
   double meanwhile = 0;
@@ -104,6 +159,7 @@ Gaps pumpUntil(const std::function<bool()>& done) {
   QObject::connect(&tick, &QTimer::timeout, [&] {
     const double gap = msSince(last);
     last = Clock::now();
+    reportGap(gap);
     gaps.overall = std::max(gaps.overall, gap);
     if (after == 0 && !done()) {
       gaps.meanwhile = std::max(gaps.meanwhile, gap);
@@ -118,7 +174,8 @@ Gaps pumpUntil(const std::function<bool()>& done) {
 
 // The backtester tab of one window after a run of the example strategy over `candles`.
 struct ShownTab {
-  explicit ShownTab(std::vector<Candle> candles) {
+  using Grid = std::function<std::vector<ParameterMap>(const StrategyByMarket&)>;
+  explicit ShownTab(std::vector<Candle> candles, Grid sweepGrid = {}) {
     service = std::make_shared<BacktestService>(loop, worker, [](const BacktestHistoryRequest&, CandleRepository::Done done) {
       done(CandleHistory{});
     });
@@ -126,6 +183,7 @@ struct ShownTab {
     ports.loadStrategy = [this](const std::string&, BacktesterPorts::Answer<std::optional<StrategyByMarket>> answer) {
       answer(Result<std::optional<StrategyByMarket>>::success(strategy));
     };
+    ports.sweepGrid = std::move(sweepGrid);
     controller = std::make_shared<BacktesterController>(loop, worker, service, std::move(ports));
     // Heard before the screen renders, so a time taken here is the state's, not the screen's.
     controller->addListener([this](const BacktesterState& s) {
@@ -337,9 +395,21 @@ BENCHMARK(BM_MonteCarloSimulationAlone)->Unit(benchmark::kMillisecond)->UseRealT
 
 // ---- Sweep ----
 
-// The controller's own grid (pyramiding × the ticket's swept value), action to state.
+// 100 combinations: pyramiding 1–4 × 25 risk/reward targets.
+std::vector<ParameterMap> hundredCandidates(const StrategyByMarket&) {
+  std::vector<ParameterMap> grid;
+  for (int pyramiding = 1; pyramiding <= 4; ++pyramiding) {
+    for (int k = 0; k < 25; ++k) grid.push_back({{"pyramiding", pyramiding}, {"risk_reward_ratio", 0.5 + 0.125 * k}});
+  }
+  return grid;
+}
+
+// The sweep from the action on the controller to the result in the state, the optimisation tab
+// shown: the controller's own grid (pyramiding × the ticket's swept value; argument 0), or 100
+// combinations through the same controller (argument 100).
 void BM_SweepActionToState(benchmark::State& state) {
-  ShownTab tab(bench_inputs::dailyWalk(kSweepCandles, kWalkStart));
+  ShownTab tab(bench_inputs::dailyWalk(kSweepCandles, kWalkStart),
+               state.range(0) == 100 ? ShownTab::Grid(hundredCandidates) : ShownTab::Grid());
   if (!tab.ran || tab.trades() < 1) {
     state.SkipWithError("the run gave no report");
     return;
@@ -349,6 +419,7 @@ void BM_SweepActionToState(benchmark::State& state) {
   Gaps gaps;
   std::size_t candidates = 0;
   double renderRunning = 0;
+  double renderAll = 0;
   double startCall = 0;
   double startRender = 0;
   for (auto _ : state) {
@@ -370,6 +441,8 @@ void BM_SweepActionToState(benchmark::State& state) {
     };
     gaps.take(pumpUntil([&] { return took > 0 || tab.controller->state().errorMessage; }));
     tab.onState = nullptr;
+    // With the result's own render.
+    renderAll = std::max(renderAll, tab.longestRender);
     if (took == 0) state.SkipWithError("the sweep failed");
     candidates = tab.controller->state().optimizationResult ? tab.controller->state().optimizationResult->candidateCount() : 0;
     state.SetIterationTime(took / 1000.0);
@@ -377,6 +450,7 @@ void BM_SweepActionToState(benchmark::State& state) {
   state.counters["candidates"] = static_cast<double>(candidates);
   state.counters["trades"] = static_cast<double>(tab.trades());
   state.counters["renderProgressMaxMs"] = renderRunning;
+  state.counters["renderMaxMs"] = renderAll;
   state.counters["startCallMs"] = startCall;
   state.counters["startRenderMs"] = startRender;
   {
@@ -387,93 +461,16 @@ void BM_SweepActionToState(benchmark::State& state) {
   state.counters["gapMeanwhileMs"] = gaps.meanwhile;
   state.counters["gapOverallMs"] = gaps.overall;
 }
-BENCHMARK(BM_SweepActionToState)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(2)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SweepActionToState)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(2)->ReportAggregatesOnly(true);
 
-// 100 combinations (pyramiding 1–4 × 25 risk/reward targets) through the evaluator the controller
-// builds from the run, on the worker. The controller's own grid is fixed at 12, so the studio is
-// driven here as the controller drives it: each candidate's progress is posted to the window loop and
-// rendered into a shown optimisation tab, and the result (a 100-row leaderboard) is rendered last.
-void BM_Sweep100OffTheWindow(benchmark::State& state) {
-  ShownTab tab(bench_inputs::dailyWalk(kSweepCandles, kWalkStart));
-  const auto input = tab.controller->currentRunInput();
-  if (!tab.ran || !input) {
-    state.SkipWithError("the run gave no report");
-    return;
-  }
-  BacktesterState shown = tab.controller->state();
-  shown.activeResultsTab = BacktesterResultsTab::optimization;
-  BacktesterResultActions actions;
-  actions.runSweep = [](OptimizationObjective) {};
-  actions.applyCandidate = [](const OptimizationCandidate&) {};
-  BacktesterResultTabs studio(new BacktesterKpiGrid(), std::move(actions));
-  studio.resize(1280, 900);
-  studio.render(shown, Language::en);
-  studio.show();
-  QCoreApplication::processEvents();
-  std::vector<ParameterMap> grid;
-  for (int pyramiding = 1; pyramiding <= 4; ++pyramiding) {
-    for (int k = 0; k < 25; ++k) grid.push_back({{"pyramiding", pyramiding}, {"risk_reward_ratio", 0.5 + 0.125 * k}});
-  }
-  const std::vector<Candle> candles = tab.controller->analysisCandles();
-  Gaps gaps;
-  std::size_t candidates = 0;
-  // The renders' own time on the loop, to tell them from the loop waiting for a core.
-  double progressRender = 0;
-  double resultRender = 0;
-  const auto timedRender = [&](double& longest) {
-    const auto at = Clock::now();
-    studio.render(shown, Language::en);
-    longest = std::max(longest, msSince(at));
-  };
-  for (auto _ : state) {
-    std::size_t evaluated = 0;
-    const auto start = Clock::now();
-    double took = 0;
-    shown.isRunningOptimization = true;
-    shown.optimizationProgress = 0;
-    shown.optimizationProgressMessage = "Initializing parameter grid search...";
-    studio.render(shown, Language::en);
-    tab.worker.run([&] {
-      OptimizeOptions options;
-      // As the controller: at most 8 replays, one core left to the window's thread.
-      options.maxConcurrency = static_cast<std::size_t>(std::clamp(static_cast<int>(machineCores()) - 1, 1, 8));
-      options.onProgress = [&](std::size_t done, std::size_t total) {
-        tab.loop.post([&, done, total] {
-          shown.optimizationProgress = static_cast<double>(done) / static_cast<double>(total);
-          shown.optimizationProgressMessage =
-              "Simulating candidate " + std::to_string(done) + " of " + std::to_string(total) + "...";
-          timedRender(progressRender);
-        });
-      };
-      auto result = std::make_shared<const OptimizationResult>(
-          StrategyOptimizer::optimize(candles, StrategyReplayEvaluator(input), OptimizationObjective::sharpeRatio, grid, options));
-      tab.loop.post([&, result] {
-        evaluated = result->candidateCount();
-        took = msSince(start);
-        shown.isRunningOptimization = false;
-        shown.optimizationResult = result;
-        timedRender(resultRender);
-      });
-    });
-    gaps.take(pumpUntil([&] { return took > 0; }));
-    candidates = evaluated;
-    state.SetIterationTime(took / 1000.0);
-  }
-  state.counters["candidates"] = static_cast<double>(candidates);
-  state.counters["candles"] = static_cast<double>(candles.size());
-  state.counters["renderProgressMaxMs"] = progressRender;
-  state.counters["renderResultMs"] = resultRender;
-  state.counters["gapMeanwhileMs"] = gaps.meanwhile;
-  state.counters["gapOverallMs"] = gaps.overall;
-}
-BENCHMARK(BM_Sweep100OffTheWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(2)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace zedevid
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
+  zedevid::traceLoop = std::getenv("ZEDEVID_TRACE_LOOP") != nullptr;
+  zedevid::TracingApplication app(argc, argv);
   zedevid::applyApplicationTheme(zedevid::obsidianHybridStyle());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -283,7 +283,8 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
   QTest::mouseClick(runButton, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        // One start a second: a click the gate refused is made again, as a trader would.
+        // The journey gets here within a second of the first start on a quick machine, and the
+        // one-start-a-second gate refuses the click: it is made again, as a trader would.
         if (messageOf(*page).startsWith(QStringLiteral("A backtest has just started")) && runButton->isEnabled()) {
           QTest::mouseClick(runButton, Qt::LeftButton);
         }

@@ -355,9 +355,10 @@ void BacktesterController::removeBasketAsset(const std::string& epic) {
 // ---- Run ----
 
 Result<Unit> BacktesterController::runBacktest() {
-  const DateTime now = loop_.now();
-  if (state_.isLoading ||
-      (lastRunStartedAt_ && now.difference(*lastRunStartedAt_) < seconds(1))) {
+  // A span, so measured on a clock that never goes back: on the calendar, a system time set back
+  // after a start refused every click until the clock caught up again.
+  const Duration now = ports_.steadyClock ? ports_.steadyClock() : Duration(loop_.now().microsecondsSinceEpoch());
+  if (state_.isLoading || (lastRunStartedAt_ && now - *lastRunStartedAt_ < seconds(1))) {
     return Result<Unit>::failure(PreconditionException());
   }
   lastRunStartedAt_ = now;
@@ -611,6 +612,24 @@ bool backtesterHasTrades(const BacktesterState& s) { return s.backtestReport && 
 // thread, which otherwise waits behind them for its turn.
 int backtesterReplayThreads() { return std::clamp(machineCores() - 1, 1, 8); }
 
+// An analysis's progress steps reach the loop one at a time, and the next only after a frame on the
+// loop's clock: steps posted as fast as the loop handled them ran back to back in one pass of its
+// queue, and its timers and paints waited for the whole analysis. The last step always goes.
+class BacktesterProgressPacer {
+ public:
+  explicit BacktesterProgressPacer(EventLoop& loop) : loop_(&loop) {}
+  // Worker side: whether this step may be posted.
+  bool admit(bool last) const { return !waiting_->exchange(true) || last; }
+  // Loop side, once the step is shown.
+  void shown() const {
+    loop_->schedule(milliseconds(16), [waiting = waiting_] { waiting->store(false); });
+  }
+
+ private:
+  EventLoop* loop_;
+  std::shared_ptr<std::atomic<bool>> waiting_ = std::make_shared<std::atomic<bool>>(false);
+};
+
 }  // namespace
 
 std::vector<Candle> BacktesterController::analysisCandles() const {
@@ -636,17 +655,16 @@ bool BacktesterController::runMonteCarloStressTest() {
     MonteCarloConfig config;
     config.concurrency = kAllCores;
     const int total = config.simulations;
-    // Every 25th sequence and the last one reach the loop, but only one step waits there at a time:
-    // the sequences run far faster than the window renders a step, and a queue of steps held the
-    // result back behind them.
-    auto waiting = std::make_shared<std::atomic<bool>>(false);
-    config.onProgress = [this, alive, loop, generation, total, waiting](int done) {
+    // Every 25th sequence and the last one may reach the loop, paced: the sequences run far faster
+    // than the window renders a step, and a queue of steps held the result back behind them.
+    const BacktesterProgressPacer pacer(*loop);
+    config.onProgress = [this, alive, loop, generation, total, pacer](int done) {
       if (done % 25 != 0 && done != total) return;
-      if (waiting->exchange(true) && done != total) return;
-      loop->post([this, alive, generation, done, waiting] {
-        waiting->store(false);
+      if (!pacer.admit(done == total)) return;
+      loop->post([this, alive, generation, done, pacer] {
         if (alive.expired() || generation != runGeneration_ || !state_.isRunningMonteCarlo) return;
         update([&](BacktesterState& s) { s.monteCarloDone = std::max(s.monteCarloDone, done); });
+        pacer.shown();
       });
     };
     std::shared_ptr<const MonteCarloResult> result;
@@ -725,7 +743,8 @@ bool BacktesterController::runStrategyOptimization(OptimizationObjective objecti
     return false;
   }
   const std::uint64_t generation = runGeneration_;
-  std::vector<ParameterMap> grid = backtestSweepGrid(runInput_->strategy);
+  std::vector<ParameterMap> grid =
+      ports_.sweepGrid ? ports_.sweepGrid(runInput_->strategy) : backtestSweepGrid(runInput_->strategy);
   const bool pyramidingOnly = !sweptTicketParameter(runInput_->strategy).has_value();
   update([&](BacktesterState& s) {
     s.isRunningOptimization = true;
@@ -743,18 +762,18 @@ bool BacktesterController::runStrategyOptimization(OptimizationObjective objecti
     try {
       OptimizeOptions options;
       options.maxConcurrency = backtesterReplayThreads();
-      // One step waits on the loop at a time (the last always goes), as for Monte Carlo.
-      auto waiting = std::make_shared<std::atomic<bool>>(false);
-      options.onProgress = [this, alive, loop, generation, waiting](std::size_t done, std::size_t total) {
-        if (waiting->exchange(true) && done != total) return;
-        loop->post([this, alive, generation, done, total, waiting] {
-          waiting->store(false);
+      // Paced as Monte Carlo's steps (the last always goes).
+      const BacktesterProgressPacer pacer(*loop);
+      options.onProgress = [this, alive, loop, generation, pacer](std::size_t done, std::size_t total) {
+        if (!pacer.admit(done == total)) return;
+        loop->post([this, alive, generation, done, total, pacer] {
           if (alive.expired() || generation != runGeneration_ || !state_.isRunningOptimization) return;
           update([&](BacktesterState& s) {
             s.optimizationProgress = total < 1 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
             s.optimizationProgressMessage =
                 "Simulating candidate " + std::to_string(done) + " of " + std::to_string(total) + "...";
           });
+          pacer.shown();
         });
       };
       result = std::make_shared<const OptimizationResult>(

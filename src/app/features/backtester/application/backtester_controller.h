@@ -5,7 +5,7 @@
 // starts runs through `BacktestService`, and saves the imported candles, the trade journal and the
 // audit bundle through the platform's save dialog.
 //
-// Runs: one accepted start per second (on the loop's clock); each start takes a generation, and a
+// Runs: one accepted start per second (on the steady clock of the ports); each start takes a generation, and a
 // result arrives only when no later run has started. The finished run is shared: the controller
 // lets go of the previous one when the next starts (after `isLoading` is set), and a card still
 // reading it keeps it alive until it lets go too. CSV parses take generations the same way, so the
@@ -49,6 +49,11 @@ struct BacktesterPorts {
       saveFile;
   // A stored one-minute custom dataset ("CUSTOM.<NAME>"), none when there is none.
   std::function<std::optional<std::vector<Candle>>(const std::string& epic)> loadCustomDataset;
+  // The clock the one-start-a-second gate measures on, one that never goes back; without it, the
+  // loop's calendar.
+  std::function<Duration()> steadyClock;
+  // The sweep's candidates for a run's strategy; without it, `backtestSweepGrid`.
+  std::function<std::vector<ParameterMap>(const StrategyByMarket& strategy)> sweepGrid;
 };
 
 class BacktesterController {
@@ -164,7 +169,8 @@ class BacktesterController {
   // The shown run's request, which each basket asset's run copies with its own market.
   std::shared_ptr<const BacktestRequest> basketRequest_;
   std::uint64_t basketGeneration_ = 0;
-  std::optional<DateTime> lastRunStartedAt_;
+  // On the gate's clock.
+  std::optional<Duration> lastRunStartedAt_;
   std::uint64_t runGeneration_ = 0;
   std::uint64_t csvGeneration_ = 0;
   std::uint64_t strategyGeneration_ = 0;

@@ -1,5 +1,6 @@
 #include "app/features/backtester/application/backtester_providers.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <tuple>
 
@@ -71,6 +72,9 @@ const Provider<std::shared_ptr<BacktesterController>> backtesterControllerProvid
       };
       ports.pickCsvFile = history->pickFile;
       ports.saveFile = platform->saveFile;
+      ports.steadyClock = [] {
+        return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
+      };
       ports.loadCustomDataset = [cache](const std::string& epic) {
         return cache->loadDataset(kImportProvider, Resolution::MINUTE, epic);
       };

@@ -17,6 +17,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStaticText>
 #include <QPointer>
 #include <QToolTip>
 #include <QtCharts/QAreaSeries>
@@ -28,6 +29,7 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 
+#include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/backtester/presentation/backtester_card_texts.h"
@@ -60,8 +62,45 @@ const char* toneColor(CardTone tone) {
 
 QString textOf(const Tr& text, Language l) { return qs(text.in(l)); }
 
+// A card's wrapped text. Its height for a width is kept until its text or font changes: the
+// window's layouts ask every label again on each pass, and laying the text out again made up most
+// of a pass.
+class CardLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+  int heightForWidth(int w) const override {
+    if (text() != text_ || wordWrap() != wrapped_) {
+      text_ = text();
+      wrapped_ = wordWrap();
+      heights_.clear();
+    }
+    for (const auto& [width, height] : heights_) {
+      if (width == w) return height;
+    }
+    const int height = QLabel::heightForWidth(w);
+    if (heights_.size() == 4) heights_.erase(heights_.begin());
+    heights_.emplace_back(w, height);
+    return height;
+  }
+
+ protected:
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange || e->type() == QEvent::ContentsRectChange) {
+      heights_.clear();
+    }
+    QLabel::changeEvent(e);
+  }
+
+ private:
+  mutable QString text_;
+  mutable bool wrapped_ = false;
+  mutable std::vector<std::pair<int, int>> heights_;
+};
+
 QLabel* textLabel(const QString& text, TextStyle style, QWidget* parent, const char* name = "cardText") {
-  QLabel* label = roleLabel(style, name, parent);
+  auto* label = new CardLabel(parent);
+  applyTextStyle(label, style);
+  label->setObjectName(QString::fromLatin1(name));
   label->setText(text);
   label->setWordWrap(true);
   return label;
@@ -261,37 +300,66 @@ class SensitivityMap final : public QWidget {
     return QWidget::event(e);
   }
   void paintEvent(QPaintEvent* e) override {
+    if (texts_.empty() || preparedFor_ != font()) prepareTexts();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont small = font();
-    small.setPixelSize(11);
-    QFont score = font();
-    score.setPixelSize(15);
-    score.setWeight(QFont::Bold);
-    QFont body = font();
-    body.setPixelSize(12);
+    const QColor success(QString::fromLatin1(kSuccess));
     for (int i = 0; i < count(); ++i) {
       const QRect r = tileRect(i);
       if (!r.intersects(e->rect())) continue;
       const Tile& t = tiles_[static_cast<std::size_t>(i)];
-      p.setPen(t.rank == 1 ? QPen(QColor(QString::fromLatin1(kSuccess)), 1.5) : QPen(QColor(51, 65, 85, 102), 1.0));
+      const Texts& x = texts_[static_cast<std::size_t>(i)];
+      p.setPen(t.rank == 1 ? QPen(success, 1.5) : QPen(QColor(51, 65, 85, 102), 1.0));
       p.setBrush(QColor(16, 185, 129, static_cast<int>(t.tint * 64)));
       p.drawRoundedRect(QRectF(r).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
       const QRect inner = r.adjusted(8, 6, -8, -6);
-      p.setFont(small);
+      p.setFont(small_);
       p.setPen(QColor(148, 163, 184));
-      p.drawText(inner, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("#") + QString::number(t.rank));
-      p.setFont(score);
-      p.setPen(QColor(QString::fromLatin1(kSuccess)));
-      p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, t.score);
-      p.setFont(body);
+      p.drawStaticText(inner.topLeft(), x.rank);
+      p.setFont(score_);
+      p.setPen(success);
+      p.drawStaticText(QPointF(inner.left(), inner.center().y() + 1 - x.score.size().height() / 2), x.score);
+      p.setFont(body_);
       p.setPen(QColor(203, 213, 225));
-      p.drawText(inner, Qt::AlignLeft | Qt::AlignBottom,
-                 QFontMetrics(body).elidedText(t.parameters, Qt::ElideRight, inner.width()));
+      p.drawStaticText(QPointF(inner.left(), inner.bottom() + 1 - x.parameters.size().height()), x.parameters);
     }
   }
 
  private:
+  struct Texts {
+    QStaticText rank;
+    QStaticText score;
+    QStaticText parameters;
+  };
+  // The tiles' texts are laid out once for the widget's font: laid out on each paint, a hundred
+  // tiles took two frames.
+  void prepareTexts() {
+    preparedFor_ = font();
+    small_ = font();
+    small_.setPixelSize(11);
+    score_ = font();
+    score_.setPixelSize(15);
+    score_.setWeight(QFont::Bold);
+    body_ = font();
+    body_.setPixelSize(12);
+    const QFontMetrics bodyMetrics(body_);
+    texts_.clear();
+    texts_.reserve(tiles_.size());
+    for (const Tile& t : tiles_) {
+      Texts x{QStaticText(QStringLiteral("#") + QString::number(t.rank)), QStaticText(t.score),
+              QStaticText(bodyMetrics.elidedText(t.parameters, Qt::ElideRight, kWidth - 16))};
+      for (auto [text, f] : {std::pair{&x.rank, &small_}, std::pair{&x.score, &score_}, std::pair{&x.parameters, &body_}}) {
+        text->setTextFormat(Qt::PlainText);
+        text->prepare(QTransform(), *f);
+      }
+      texts_.push_back(std::move(x));
+    }
+  }
+  QFont preparedFor_;
+  QFont small_;
+  QFont score_;
+  QFont body_;
+  std::vector<Texts> texts_;
   static int columnsFor(int w) { return std::clamp((w + kGap) / (kWidth + kGap), 1, 6); }
   static constexpr int kWidth = 110;
   static constexpr int kHeight = 72;
@@ -895,12 +963,18 @@ void BacktesterResultTabs::buildTrades(const Inputs& in) {
 
 void BacktesterResultTabs::fillMonteCarloTop(const Inputs& in) {
   if (!monteCarloTop_) return;
-  auto* l0 = static_cast<QVBoxLayout*>(monteCarloTop_->layout());
-  clearLayout(l0);
+  auto* topLayout = static_cast<QVBoxLayout*>(monteCarloTop_->layout());
+  clearLayout(topLayout);
   monteCarloBar_ = nullptr;
   monteCarloCount_ = nullptr;
   const Language l = in.language;
-  QWidget* frame = monteCarloTop_;
+  // Built inside a holder not yet shown, which the head shows at once: each widget added to the
+  // shown head was shown on its own turn of the loop, and each show laid out the whole window again.
+  auto* frame = new QWidget(monteCarloTop_);
+  frame->setObjectName(QStringLiteral("monteCarloHead"));
+  auto* l0 = new QVBoxLayout(frame);
+  l0->setContentsMargins(0, 0, 0, 0);
+  topLayout->addWidget(frame);
   auto* head = new QHBoxLayout();
   auto* titles = new QVBoxLayout();
   titles->addWidget(textLabel(textOf(ct::kMcTitle, l), TextStyle::titleSmall, frame, "monteCarloTitle"));
@@ -1346,19 +1420,6 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   for (int c = 0; c < 8; ++c) table->setHorizontalHeaderItem(c, new QTableWidgetItem(textOf(ct::kBoardColumns[c], l)));
   table->verticalHeader()->hide();
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const OptimizationLeaderboardRow& row = rows[r];
-    const QString cells[] = {qs(r == 0 ? "\u2605 #" : "#") + QString::number(row.rank), qs(row.parameters),
-                             qs(row.score), qs(row.sharpe), qs(row.maxDrawdown), qs(row.netPnl), qs(row.winRate)};
-    for (int c = 0; c < 7; ++c) {
-      auto* item = new QTableWidgetItem(cells[c]);
-      if (c == 2) item->setForeground(QColor(QString::fromLatin1(kSuccess)));
-      if (c == 4) item->setForeground(QColor(QString::fromLatin1(kError)));
-      if (c == 5) item->setForeground(QColor(QString::fromLatin1(row.netPnlNotNegative ? kSuccess : kError)));
-      table->setItem(static_cast<int>(r), c, item);
-    }
-  }
-  table->selectRow(0);
   table->setMinimumHeight(std::min(420, 40 + 32 * static_cast<int>(rows.size())));
   l0->addWidget(table);
   l0->addWidget(textLabel(textOf(ct::kSensitivity, l), TextStyle::titleSmall, frame, "sensitivityTitle"));
@@ -1370,33 +1431,45 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   }
   l0->addWidget(new SensitivityMap(std::move(tiles), frame));
   pages_[5]->addWidget(frame);
-  addApplyButtons(table, sweep, 0, l);
+  addBoardRows(table, sweep, std::make_shared<const std::vector<OptimizationLeaderboardRow>>(rows), 0, l);
+  table->selectRow(0);
 }
 
-// The rows' apply buttons, a batch per turn of the loop: a hundred buttons built at once held the
-// window's loop for longer than a frame. The first batch comes with the table, so a short board is
-// whole at once.
-void BacktesterResultTabs::addApplyButtons(QTableWidget* table, std::shared_ptr<const OptimizationResult> sweep, int from,
-                                           Language l) {
+// The board's rows, a batch per turn of the loop: a hundred rows and their apply buttons built at
+// once held the window's loop for longer than a frame. The first batch comes with the table, so a
+// short board is whole at once.
+void BacktesterResultTabs::addBoardRows(QTableWidget* table, std::shared_ptr<const OptimizationResult> sweep,
+                                        std::shared_ptr<const std::vector<OptimizationLeaderboardRow>> rows, int from,
+                                        Language l) {
   constexpr int kBatch = 20;
   const int end = std::min(table->rowCount(), from + kBatch);
   for (int r = from; r < end; ++r) {
+    const OptimizationLeaderboardRow& row = (*rows)[static_cast<std::size_t>(r)];
+    const QString cells[] = {qs(r == 0 ? "\u2605 #" : "#") + QString::number(row.rank), qs(row.parameters),
+                             qs(row.score), qs(row.sharpe), qs(row.maxDrawdown), qs(row.netPnl), qs(row.winRate)};
+    for (int c = 0; c < 7; ++c) {
+      auto* item = new QTableWidgetItem(cells[c]);
+      if (c == 2) item->setForeground(QColor(QString::fromLatin1(kSuccess)));
+      if (c == 4) item->setForeground(QColor(QString::fromLatin1(kError)));
+      if (c == 5) item->setForeground(QColor(QString::fromLatin1(row.netPnlNotNegative ? kSuccess : kError)));
+      table->setItem(r, c, item);
+    }
     auto* apply = button(textOf(ct::kApply, l), "applyCandidate", table);
     apply->setProperty("candidateRank", sweep->candidates[static_cast<std::size_t>(r)].rank);
     connect(apply, &QPushButton::clicked, this,
             [this, sweep, r] { actions_.applyCandidate(sweep->candidates[static_cast<std::size_t>(r)]); });
     table->setCellWidget(r, 7, apply);
   }
-  // The later batches' buttons are as wide as the first's.
+  // The later batches' rows are as wide as the first's.
   if (from == 0) table->resizeColumnsToContents();
   if (end >= table->rowCount()) return;
   QPointer<QTableWidget> alive(table);
   QMetaObject::invokeMethod(
       this,
-      [this, alive, sweep = std::move(sweep), end, l] {
+      [this, alive, sweep = std::move(sweep), rows = std::move(rows), end, l] {
         // A newer result or language replaced the board meanwhile.
         if (!alive || !alive->isVisibleTo(widget(5)) || !shown_ || shown_->sweep != sweep) return;
-        addApplyButtons(alive, sweep, end, l);
+        addBoardRows(alive, sweep, rows, end, l);
       },
       Qt::QueuedConnection);
 }

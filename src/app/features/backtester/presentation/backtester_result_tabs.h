@@ -92,7 +92,8 @@ class BacktesterResultTabs : public QWidget {
   void buildOptimization(const Inputs& in);
   // The studio's run button, objective and progress strip for the running state, in place.
   void showSweepProgress(const Inputs& in);
-  void addApplyButtons(QTableWidget* table, std::shared_ptr<const OptimizationResult> sweep, int from, Language l);
+  void addBoardRows(QTableWidget* table, std::shared_ptr<const OptimizationResult> sweep,
+                    std::shared_ptr<const std::vector<OptimizationLeaderboardRow>> rows, int from, Language l);
   QWidget* equityCard(const Inputs& in, QWidget* parent);
   QWidget* drawdownCard(const Inputs& in, QWidget* parent);
   QWidget* statsCard(const Inputs& in, QWidget* parent);

@@ -14,6 +14,7 @@
 
 #include "domain/candles/csv_candle_parser.h"
 #include "domain/core/json.h"
+#include "app/features/backtester/domain/backtest_robustness.h"
 #include "domain/analysis/strategy_replay_evaluator.h"
 #include "domain/report/backtest_export_service.h"
 #include "domain/services/manual_event_loop.h"
@@ -102,6 +103,8 @@ struct Harness {
       saved.push_back({bytes, name, type});
       return "/saved/" + name;
     };
+    ports.steadyClock = [this] { return steady ? *steady : Duration(loop.now().microsecondsSinceEpoch()); };
+    ports.sweepGrid = [this](const StrategyByMarket& s) { return sweepGrid ? sweepGrid(s) : backtestSweepGrid(s); };
     controller = std::make_unique<BacktesterController>(loop, worker, service, std::move(ports));
     controller->refreshStrategies();
     controller->selectStrategy(strategies.front().id());
@@ -123,6 +126,9 @@ struct Harness {
     std::string bytes, name, type;
   };
   ManualEventLoop loop{DateTime::utc(2024, 5, 1, 13, 45, 12)};
+  // The steady clock the start gate reads, when it is not the loop's calendar.
+  std::optional<Duration> steady;
+  std::function<std::vector<ParameterMap>(const StrategyByMarket&)> sweepGrid;
   QueuedWorker worker;
   FakeExchange exchange;
   std::shared_ptr<BacktestService> service;
@@ -340,6 +346,23 @@ TEST(BacktesterController, ARunWithoutTradesHasAnAuditButNoJournal) {
   EXPECT_FALSE(h.controller->exportTradesJournalToCsv());
   EXPECT_TRUE(h.controller->exportBacktestAuditBundleJson());
   EXPECT_EQ(h.saved.size(), 1u);
+}
+
+TEST(BacktesterController, TheOneStartASecondGateReadsTheSteadyClockNotTheCalendar) {
+  Harness h;
+  h.steady = seconds(500);
+  h.liveRange(h.exchange.daily[2'000].openTime(), h.exchange.daily[2'100].openTime());
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  // The calendar jumps an hour on (a time sync) within the same half second: still refused.
+  h.loop.advance(hours(1));
+  h.steady = seconds(500) + milliseconds(500);
+  EXPECT_EQ(h.controller->runBacktest().error()->typeName(), "PreconditionException");
+  // A second on, whatever the calendar says (here it stands still).
+  h.steady = seconds(501) + milliseconds(500);
+  EXPECT_TRUE(h.controller->runBacktest());
+  h.settle();
+  EXPECT_TRUE(h.controller->state().backtestReport);
 }
 
 TEST(BacktesterController, RefusesBeforeStartingWithoutWhatARunNeeds) {
@@ -579,6 +602,47 @@ TEST(BacktesterRobustness, TheSweepReplaysTwelveCandidatesAndAnAdoptedOneChanges
   EXPECT_NE(tradeKeys(next->trades()), tradeKeys(report->trades()));
   EXPECT_EQ(tradeKeys(next->trades()), tradeKeys(other->report.trades()));
   EXPECT_FALSE(h.controller->state().optimizationResult);
+}
+
+TEST(BacktesterRobustness, AHundredCandidateSweepThroughTheControllerReplaysEachOnce) {
+  Harness h;
+  std::vector<ParameterMap> grid;
+  for (int pyramiding = 1; pyramiding <= 4; ++pyramiding) {
+    for (int k = 0; k < 25; ++k) grid.push_back({{"pyramiding", pyramiding}, {"risk_reward_ratio", 0.5 + 0.125 * k}});
+  }
+  h.sweepGrid = [&](const StrategyByMarket&) { return grid; };
+  h.liveRange(h.exchange.daily[2'000].openTime(), h.exchange.daily[2'300].openTime());
+  ASSERT_TRUE(h.controller->runBacktest());
+  h.settle();
+  const auto report = h.controller->state().backtestReport;
+  ASSERT_TRUE(report && !report->trades().empty());
+  std::vector<std::string> messages;
+  h.controller->addListener([&](const BacktesterState& s) {
+    if (s.optimizationProgressMessage && (messages.empty() || messages.back() != *s.optimizationProgressMessage)) {
+      messages.push_back(*s.optimizationProgressMessage);
+    }
+  });
+  ASSERT_TRUE(h.controller->runStrategyOptimization(OptimizationObjective::netPnl));
+  h.settle();
+  const BacktesterState& s = h.controller->state();
+  ASSERT_TRUE(s.optimizationResult) << s.errorMessage.value_or("");
+  const auto& candidates = s.optimizationResult->candidates;
+  ASSERT_EQ(candidates.size(), 100u);
+  // Every combination once, ranked 1 to 100.
+  std::set<ParameterMap> seen;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    EXPECT_EQ(candidates[i].rank, static_cast<int>(i) + 1);
+    seen.insert(candidates[i].parameters);
+  }
+  EXPECT_EQ(seen, std::set<ParameterMap>(grid.begin(), grid.end()));
+  // Replays, not copies of the run: the targets change the trades.
+  std::set<std::vector<std::pair<std::int64_t, double>>> outcomes;
+  for (const OptimizationCandidate& c : candidates) outcomes.insert(tradeKeys(c.report.trades()));
+  EXPECT_GT(outcomes.size(), 1u);
+  // The first step, then only the last: the rest came before the loop's next frame.
+  EXPECT_EQ(messages, (std::vector<std::string>{"Initializing parameter grid search...", "Simulating candidate 1 of 100...",
+                                                "Simulating candidate 100 of 100...",
+                                                "Optimization complete (100 configurations evaluated)."}));
 }
 
 TEST(BacktesterRobustness, CrisisAndBasketRunInPlaceOnTheShownRun) {
