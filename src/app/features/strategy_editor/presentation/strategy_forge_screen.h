@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,8 @@ class StrategyForgeScreen : public Screen {
   std::unique_ptr<IndicatorsHandler> handler_;
   std::unique_ptr<TradeController> engine_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-  bool adding_ = false;
+  // Reasons whose new composite is being saved.
+  std::set<std::string> addingComposites_;
   QLabel* title_;
   QLabel* status_;
   QLabel* message_;

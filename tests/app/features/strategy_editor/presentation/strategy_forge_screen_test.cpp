@@ -17,6 +17,7 @@
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/chart/application/chart_hover_index.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategy_editor/application/strategy_properties_controller.h"
 #include "app/features/strategy_editor/presentation/strategy_builder_panel.h"
@@ -24,7 +25,9 @@
 #include "app/features/strategy_editor/presentation/deal_tickets_section.h"
 #include "app/features/strategy_editor/presentation/strategy_properties_tab.h"
 #include "app/support/recording_builder_store.h"
+#include "domain/candles/candles_feed.h"
 #include "domain/conditions/reason.h"
+#include "domain/engine/indicators_handler.h"
 #include "domain/conditions/strategy_condition_parser.h"
 #include "domain/engine/trade_controller.h"
 #include "domain/services/manual_event_loop.h"
@@ -77,6 +80,58 @@ TEST(StrategyForgeScreen, OpenInChartGoesToANamedBrokersWorkspace) {
   const std::string first = StrategyForgeScreen::workspaceLocation(bare, linked);
   EXPECT_EQ(first.rfind("/broker-workspace/alpaca?isDemo=false&epic=", 0), 0u) << first;
   EXPECT_EQ(StrategyForgeScreen::workspaceLocation(bare, {}).rfind("/broker-workspace/binance?isDemo=false", 0), 0u);
+}
+
+// The composite card follows the chart's hovered bar: met where that candle is bullish, the newest
+// candle when no bar is hovered, not met at a bar the engine's feed does not have.
+TEST(StrategyForgeScreen, TheCompositeCardsMarkFollowsTheHoveredBar) {
+  ForgeFixture f;
+  const StrategyByMarket strategy = strategyWithReason();
+  CandlesFeed feed;
+  const DateTime start = DateTime::utc(2026, 12, 17, 10, 0);
+  std::vector<Candle> candles;
+  // Oldest first: bearish, bullish, bearish, bullish (the newest).
+  for (int i = 0; i < 4; ++i) {
+    const double open = 100, close = i % 2 == 1 ? 101 : 99;
+    candles.emplace_back(start.add(minutes(i)), start.add(minutes(i + 1)), open, 102, 98, close, 5);
+  }
+  feed.addAll(candles);
+  IndicatorsHandler handler;
+  TradeController engine(&strategy);
+  engine.init(feed, handler);
+  StrategyBuilderPanel panel(f.container, engine, "s1", BuilderPanelHost{});
+  panel.applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+  panel.resize(1280, 720);
+  panel.show();
+  QCoreApplication::processEvents();
+  auto met = [&] {
+    auto* mark = panel.findChild<QLabel*>(QStringLiteral("compositeMet_0_0"));
+    auto* card = panel.findChild<QPushButton*>(QStringLiteral("compositeCard_0_0"));
+    EXPECT_NE(mark, nullptr);
+    EXPECT_NE(card, nullptr);
+    if (mark == nullptr || card == nullptr) return std::string("?");
+    EXPECT_EQ(mark->property("met").toBool(), card->property("met").toBool());
+    return std::string(mark->property("met").toBool() ? "met" : "not met");
+  };
+  auto& hover = f.container.notifier(chartHoverIndexProvider);
+  const std::pair<std::optional<std::int64_t>, const char*> cases[] = {
+      {std::nullopt, "met"}, {1, "not met"}, {2, "met"}, {0, "met"}, {3, "not met"}, {4, "not met"}, {std::nullopt, "met"},
+  };
+  for (const auto& [at, expected] : cases) {
+    SCOPED_TRACE(at ? std::to_string(*at) : std::string("none"));
+    hover.set(at);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(met(), expected);
+  }
+  // The card is drawn again only when its answer changes.
+  hover.set(2);
+  auto* before = panel.findChild<QPushButton*>(QStringLiteral("compositeCard_0_0"));
+  hover.set(0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(panel.findChild<QPushButton*>(QStringLiteral("compositeCard_0_0")), before);
+  EXPECT_FALSE(before->isHidden());
+  engine.dispose();
+  handler.dispose();
 }
 
 TEST(StrategyForgeScreen, WithoutAStrategyId) {
