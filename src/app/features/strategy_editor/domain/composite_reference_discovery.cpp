@@ -331,8 +331,8 @@ std::vector<CompositeTargetItem> CompositeReferenceDiscoveryService::discoverTar
   }
 
   // Distances to the edited composite over the reversed references, once; then, nearest first,
-  // each composite's next step: its first reference (in the order found) that keeps to a shortest
-  // path. An item's path follows those steps to the edited composite.
+  // each composite's path: its first reference (in the order found) that keeps to a shortest path,
+  // followed by that composite's path. Every item then takes its composite's path.
   const std::string current = toLowerAscii(currentName);
   std::unordered_map<std::string_view, std::vector<std::string_view>> reversed;
   reversed.reserve(graph.edges.size());
@@ -350,15 +350,24 @@ std::vector<CompositeTargetItem> CompositeReferenceDiscoveryService::discoverTar
       if (distance.emplace(from, next).second) nearestFirst.push_back(from);
     }
   }
-  std::unordered_map<std::string_view, std::string_view> step;
-  step.reserve(nearestFirst.size());
+  // Each node's path text, nearest first, from the text of its next step (built before it): one
+  // copy per node, no lookups along the way.
+  std::unordered_map<std::string_view, std::size_t> position;
+  position.reserve(nearestFirst.size());
+  for (std::size_t at = 0; at < nearestFirst.size(); ++at) position.emplace(nearestFirst[at], at);
+  std::vector<std::string> pathText(nearestFirst.size());
+  pathText[0] = graph.display(current);
   for (std::size_t at = 1; at < nearestFirst.size(); ++at) {
     const std::string_view node = nearestFirst[at];
     const std::size_t d = distance.at(node);
     for (const auto& next : graph.edges.find(std::string(node))->second) {
       const auto nd = distance.find(next);
       if (nd != distance.end() && nd->second + 1 == d) {
-        step.emplace(node, nd->first);
+        const std::string& rest = pathText[position.at(nd->first)];
+        const std::string& shown = graph.display(std::string(node));
+        std::string& text = pathText[at];
+        text.reserve(shown.size() + kArrow.size() + rest.size());
+        text.append(shown).append(kArrow).append(rest);
         break;
       }
     }
@@ -369,15 +378,12 @@ std::vector<CompositeTargetItem> CompositeReferenceDiscoveryService::discoverTar
       item.cyclePath = currentName + std::string(kArrow) + item.logicalStrategyName;
       continue;
     }
-    if (step.find(lowered) == step.end()) continue;
+    const auto at = position.find(lowered);
+    if (at == position.end()) continue;
     item.status = TargetSelectionStatus::circularDependency;
-    std::string path = currentName;
-    for (std::string_view node = lowered;;) {
-      path += kArrow;
-      path += graph.display(std::string(node));
-      if (node == current) break;
-      node = step.at(node);
-    }
+    std::string path;
+    path.reserve(currentName.size() + kArrow.size() + pathText[at->second].size());
+    path.append(currentName).append(kArrow).append(pathText[at->second]);
     item.cyclePath = std::move(path);
   }
   // Category, then reason display name and condition ignoring case (the keys above).
