@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <ostream>
 #include <unordered_set>
 
 #include "domain/conditions/atomic_condition.h"
@@ -52,6 +53,18 @@ std::string targetSelectionStatusText(TargetSelectionStatus status) {
   }
   return {};
 }
+
+std::string CyclePath::text() const {
+  std::string out = head_;
+  if (!steps_) return out;
+  for (std::size_t at = first_; at != CyclePathSteps::kEnd; at = steps_->next[at]) {
+    out += kArrow;
+    out += steps_->names[at];
+  }
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const CyclePath& path) { return out << path.text(); }
 
 bool CompositeTargetItem::operator<(const CompositeTargetItem& other) const {
   if (category != other.category) return category < other.category;
@@ -350,41 +363,39 @@ std::vector<CompositeTargetItem> CompositeReferenceDiscoveryService::discoverTar
       if (distance.emplace(from, next).second) nearestFirst.push_back(from);
     }
   }
-  // Each node's path text, nearest first, from the text of its next step (built before it): one
-  // copy per node, no lookups along the way.
+  // Each node's next step, nearest first: one name and one index a node, shared by every item's
+  // path.
   std::unordered_map<std::string_view, std::size_t> position;
   position.reserve(nearestFirst.size());
   for (std::size_t at = 0; at < nearestFirst.size(); ++at) position.emplace(nearestFirst[at], at);
-  std::vector<std::string> pathText(nearestFirst.size());
-  pathText[0] = graph.display(current);
+  auto steps = std::make_shared<CyclePathSteps>();
+  steps->names.reserve(nearestFirst.size());
+  steps->next.assign(nearestFirst.size(), CyclePathSteps::kEnd);
+  steps->names.push_back(graph.display(current));
   for (std::size_t at = 1; at < nearestFirst.size(); ++at) {
     const std::string_view node = nearestFirst[at];
     const std::size_t d = distance.at(node);
-    for (const auto& next : graph.edges.find(std::string(node))->second) {
+    const auto edges = graph.edges.find(std::string(node));
+    steps->names.push_back(graph.display(edges->first));
+    for (const auto& next : edges->second) {
       const auto nd = distance.find(next);
       if (nd != distance.end() && nd->second + 1 == d) {
-        const std::string& rest = pathText[position.at(nd->first)];
-        const std::string& shown = graph.display(std::string(node));
-        std::string& text = pathText[at];
-        text.reserve(shown.size() + kArrow.size() + rest.size());
-        text.append(shown).append(kArrow).append(rest);
+        steps->next[at] = position.at(nd->first);
         break;
       }
     }
   }
+  const std::shared_ptr<const CyclePathSteps> shared = std::move(steps);
   for (auto& [item, lowered, displayKey, conditionKey] : listedItems) {
     if (lowered == current) {
       item.status = TargetSelectionStatus::directSelfReference;
-      item.cyclePath = currentName + std::string(kArrow) + item.logicalStrategyName;
+      item.cyclePath = CyclePath(currentName + std::string(kArrow) + item.logicalStrategyName);
       continue;
     }
     const auto at = position.find(lowered);
     if (at == position.end()) continue;
     item.status = TargetSelectionStatus::circularDependency;
-    std::string path;
-    path.reserve(currentName.size() + kArrow.size() + pathText[at->second].size());
-    path.append(currentName).append(kArrow).append(pathText[at->second]);
-    item.cyclePath = std::move(path);
+    item.cyclePath = CyclePath(currentName, shared, at->second);
   }
   // Category, then reason display name and condition ignoring case (the keys above).
   std::vector<std::size_t> order(listedItems.size());
