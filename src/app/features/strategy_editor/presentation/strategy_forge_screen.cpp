@@ -12,6 +12,7 @@
 
 #include "app/core/errors/exception_text.h"
 #include "app/core/state/async_value.h"
+#include "app/core/widgets/busy_ring.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
@@ -97,7 +98,10 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   message_->setObjectName("forgeMessage");
   message_->setWordWrap(true);
   message_->hide();
+  loadingRing_ = new BusyRing(QColor(0x8b, 0x5c, 0xf6), this, 32);
+  loadingRing_->setObjectName(QStringLiteral("forgeLoading"));
   column->addWidget(status_);
+  column->addWidget(loadingRing_, 0, Qt::AlignHCenter);
   column->addWidget(message_);
 
   auto* tabRow = new QHBoxLayout;
@@ -442,6 +446,7 @@ void StrategyForgeScreen::render() {
   backtest_->setEnabled(ready);
   for (auto* tab : tabs_) tab->setVisible(ready);
   body_->setVisible(ready);
+  loadingRing_->setSpinning(!ready && !strategyId_.empty());
   if (strategyId_.empty()) {
     title_->setText(forgeText(l, "No strategy selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана"));
     status_->clear();

@@ -29,6 +29,8 @@ class QVBoxLayout;
 
 namespace zedevid {
 
+class BusyRing;
+
 class CandlesFeed;
 class IndicatorsHandler;
 class TradeController;
@@ -96,6 +98,8 @@ class StrategyForgeScreen : public Screen {
   std::set<std::string> addingComposites_;
   QLabel* title_;
   QLabel* status_;
+  // Centred while the strategy and its engine are not ready yet.
+  BusyRing* loadingRing_;
   QLabel* message_;
   QLabel* badge_;
   QPushButton* rename_;

@@ -16,6 +16,7 @@
 #include "app/core/state/core_providers.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/busy_ring.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/chart/application/chart_hover_index.h"
 #include "app/features/strategies/application/strategies_providers.h"
@@ -140,6 +141,11 @@ TEST(StrategyForgeScreen, WithoutAStrategyId) {
   screen.applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
   EXPECT_EQ(toStd(screen.findChild<QLabel*>(QStringLiteral("forgeTitle"))->text()), "Aucune stratégie sélectionnée");
   EXPECT_EQ(screen.engine(), nullptr);
+  EXPECT_FALSE(screen.findChild<BusyRing*>(QStringLiteral("forgeLoading"))->spinning());
+  // A strategy that has not arrived yet: the centred ring turns.
+  StrategyForgeScreen waiting(f.container, "s-unknown");
+  waiting.applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+  EXPECT_TRUE(waiting.findChild<BusyRing*>(QStringLiteral("forgeLoading"))->spinning());
 }
 
 TEST(StrategyForgeScreen, ShowsTheReasonsAndKeepsItsEngine) {
@@ -155,6 +161,7 @@ TEST(StrategyForgeScreen, ShowsTheReasonsAndKeepsItsEngine) {
   ASSERT_NE(card, nullptr);
   EXPECT_TRUE(card->text().contains(QStringLiteral("Bullish")));
   ASSERT_NE(screen->findChild<QPushButton*>(QStringLiteral("addComposite_0")), nullptr);
+  EXPECT_FALSE(screen->findChild<BusyRing*>(QStringLiteral("forgeLoading"))->spinning());
   // The editor's engine has no candles: the met mark shows its empty, neutral form.
   auto* mark = screen->findChild<QLabel*>(QStringLiteral("compositeMet_0_0"));
   ASSERT_NE(mark, nullptr);
