@@ -135,6 +135,44 @@ TEST(StrategyForgeScreen, TheCompositeCardsMarkFollowsTheHoveredBar) {
   handler.dispose();
 }
 
+// "Add Composite Condition" saves first: meanwhile both add controls wait and the first turns a
+// ring beside "Adding Condition..."; a refused save leaves the engine as it was and says why.
+TEST(StrategyForgeScreen, TheAddControlsWaitForTheSaveOfANewComposite) {
+  ForgeFixture f;
+  f.container.notifier(strategyOverrideProvider(StrategyOverrideKey::ofId("s1"))).setOverride(strategyWithReason());
+  StrategyForgeScreen screen(f.container, "s1");
+  screen.applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
+  QCoreApplication::processEvents();
+  ASSERT_NE(screen.engine(), nullptr);
+  auto* add = screen.findChild<QPushButton*>(QStringLiteral("addComposite_0"));
+  auto* templates = screen.findChild<QPushButton*>(QStringLiteral("addTemplate_0"));
+  ASSERT_NE(add, nullptr);
+  ASSERT_NE(templates, nullptr);
+  auto* ring = add->findChild<BusyRing*>();
+  ASSERT_NE(ring, nullptr);
+  EXPECT_FALSE(ring->spinning());
+  add->click();
+  // The backend gateway of the fixture was never started: the store answers on a later turn.
+  EXPECT_TRUE(ring->spinning());
+  EXPECT_FALSE(add->isEnabled());
+  EXPECT_FALSE(templates->isEnabled());
+  EXPECT_EQ(toStd(add->text()), "Ajout de la condition...");
+  for (int i = 0; i < 3 && ring->spinning(); ++i) {
+    f.loop.runPending();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_FALSE(ring->spinning());
+  EXPECT_TRUE(add->isEnabled());
+  EXPECT_TRUE(templates->isEnabled());
+  EXPECT_EQ(toStd(add->text()), "+ Ajouter une condition composite");
+  auto* message = screen.findChild<QLabel*>(QStringLiteral("forgeMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_TRUE(message->text().startsWith(QStringLiteral("Erreur lors de l'ajout de la condition composite : "))) << toStd(message->text());
+  std::size_t composites = 0;
+  for (const auto& [reason, list] : *screen.engine()->conditionParser().reasonStrings()) composites += list.size();
+  EXPECT_EQ(composites, 1u) << "the engine takes the composite only once it is stored";
+}
+
 TEST(StrategyForgeScreen, WithoutAStrategyId) {
   ForgeFixture f;
   StrategyForgeScreen screen(f.container, "");
