@@ -149,6 +149,10 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
 
   status_ = roleLabel(TextStyle::labelMuted, QStringLiteral("hubStatus"), content);
   layout->addWidget(status_);
+  // Turns while the first list loads.
+  listLoading_ = new BusyRing(QColor(0x8b, 0x5c, 0xf6), content, 28);
+  listLoading_->setObjectName(QStringLiteral("listLoading"));
+  layout->addWidget(listLoading_, 0, Qt::AlignHCenter);
 
   emptyPanel_ = panel("emptyState", content);
   emptyPanel_->setMaximumWidth(640);
@@ -384,6 +388,7 @@ void StrategyHubScreen::render() {
     status_->setText(qs(texts::kLoading.in(l)));
   }
   status_->setVisible(!listed);
+  listLoading_->setSpinning(s.signedIn && !s.listError && s.loading && s.strategies.empty());
   emptyTitle_->setText(qs(texts::kEmptyTitle.in(l)));
   emptyText_->setText(qs(texts::kEmptyText.in(l)));
   emptyPanel_->setVisible(listed && s.strategies.empty());

@@ -86,6 +86,7 @@ class StrategyHubScreen : public Screen {
   QLabel* importResult_;
   QPushButton* closeImport_;
   QLabel* status_;
+  BusyRing* listLoading_;
   QFrame* emptyPanel_;
   QLabel* emptyTitle_;
   QLabel* emptyText_;

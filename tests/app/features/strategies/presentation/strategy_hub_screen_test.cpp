@@ -368,6 +368,34 @@ TEST(StrategyHubScreen, WithoutStrategiesThePanelInvitesACreationAndBackupWaits)
 namespace zedevid {
 namespace strategy_hub_screen_test {
 
+// Until the first list arrives a ring turns where the grid will be; the list stops it.
+TEST(StrategyHubScreen, ARingTurnsUntilTheFirstListArrives) {
+  ManualEventLoop loop{DateTime::utc(2026, 12, 17, 16, 0)};
+  SupabaseService gateway{loop};
+  std::optional<AsyncSink<StrategyList>> stream;
+  ProviderContainer container(std::vector<Override>{
+      eventLoopProvider.overrideWithValue(&loop),
+      supabaseServiceProvider.overrideWithValue(&gateway),
+      strategyUserIdProvider.overrideWithValue(std::optional<std::string>("u1")),
+      myStrategiesStreamProvider.overrideWith([&](Ref&, AsyncSink<StrategyList> sink) { stream.emplace(sink); }),
+      marketStreamingRepositoryProvider.overrideWithValue(MarketStreamingRepositoryPtr()),
+  });
+  StrategyHubScreen screen(container.read(strategyHubControllerProvider));
+  screen.applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+  screen.resize(1280, 720);
+  screen.show();
+  QCoreApplication::processEvents();
+  auto* ring = screen.findChild<BusyRing*>(QStringLiteral("listLoading"));
+  ASSERT_NE(ring, nullptr);
+  EXPECT_TRUE(ring->spinning());
+  EXPECT_FALSE(screen.findChild<QWidget*>(QStringLiteral("emptyState"))->isVisible());
+  ASSERT_TRUE(stream.has_value());
+  stream->data(StrategyList{});
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ring->spinning());
+  EXPECT_TRUE(screen.findChild<QWidget*>(QStringLiteral("emptyState"))->isVisible());
+}
+
 TEST(StrategyHubScreen, AFailedCreationSaysSoInTheLanguageAndFreesTheButtons) {
   HubFixture f(std::vector<StrategyByMarket>{});
   f.screen->applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
