@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -38,6 +40,19 @@
 namespace zedevid {
 
 namespace {
+
+// Shows a composite row's met mark only while the row is wider than 100.
+class MetMarkFit : public QObject {
+ public:
+  MetMarkFit(QWidget* row, QWidget* mark) : QObject(row), mark_(mark) { row->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) mark_->setVisible(static_cast<QResizeEvent*>(event)->size().width() > 100);
+    return false;
+  }
+
+ private:
+  QWidget* mark_;
+};
 
 constexpr Tr kBpEditMode{"Edit Mode", "Mode édition", "Режим редактирования"};
 constexpr Tr kBpDefaultComposites{"Default Composites", "Composites par défaut", "Условия по умолчанию"};
@@ -880,6 +895,7 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
     mark->setProperty("met", met);
     mark->setStyleSheet(met ? QStringLiteral("color: #22c55e; font-weight: 700;") : QStringLiteral("color: rgba(128,128,128,0.7);"));
     lineRow->addWidget(mark);
+    new MetMarkFit(line, mark);
     if (editMode) {
       // The mouse's stand-ins for the row's swipes: copy to close, delete.
       auto* copy = new QPushButton(QStringLiteral("+"), line);

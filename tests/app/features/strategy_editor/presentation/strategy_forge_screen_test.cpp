@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTest>
 #include <cstdlib>
 
@@ -131,6 +132,18 @@ TEST(StrategyForgeScreen, TheCompositeCardsMarkFollowsTheHoveredBar) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(panel.findChild<QPushButton*>(QStringLiteral("compositeCard_0_0")), before);
   EXPECT_FALSE(before->isHidden());
+  // The mark only where the row is wider than 100.
+  auto* mark = panel.findChild<QLabel*>(QStringLiteral("compositeMet_0_0"));
+  QWidget* row = mark->parentWidget();
+  auto resized = [&](int width) {
+    // As the row hears it when laid out (also when it is shown later).
+    QResizeEvent event(QSize(width, 40), row->size());
+    QCoreApplication::sendEvent(row, &event);
+  };
+  resized(100);
+  EXPECT_TRUE(mark->isHidden());
+  resized(101);
+  EXPECT_FALSE(mark->isHidden());
   engine.dispose();
   handler.dispose();
 }
