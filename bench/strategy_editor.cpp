@@ -1,7 +1,7 @@
 // The editor's per-keystroke work on a large strategy: validating every composite's expression and
 // summarising every reason (200 conditions in 40 composites, half the compare rows without a stored
 // label), one language per run; and the reference discovery over composites that each refer to the
-// next five, at 100, 200 and 400 composites. Goals: validate <= 0.2 ms, summarise <= 2 ms per
+// next five, at 100 to 1,600 composites. Goals: validate <= 0.2 ms, summarise <= 2 ms per
 // language, discover <= 5 ms at 200 and linear growth.
 
 #include <benchmark/benchmark.h>
@@ -122,7 +122,7 @@ void BM_DiscoverTargets(benchmark::State& state) {
   }
   state.SetComplexityN(count);
 }
-BENCHMARK(BM_DiscoverTargets)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_DiscoverTargets)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Arg(1600)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace zedevid

@@ -546,10 +546,11 @@ void WindowApplication::addPages() {
   registerStrategiesPages(pages, *container_, *router_);
   // The hub's page as the AI feature frames it: the list beside the copilot.
   AiPagesDeps ai;
-  ai.listTab = [this]() -> Screen* {
-    return new StrategyHubScreen(container_->read(strategyHubControllerProvider), nullptr, [this](const std::string& id) {
-      router_->go("/strategy-builder?strategyId=" + percentEncode(id));
-    });
+  ai.listTab = [this](std::function<void()> createWithAi) -> Screen* {
+    return new StrategyHubScreen(
+        container_->read(strategyHubControllerProvider), nullptr,
+        [this](const std::string& id) { router_->go("/strategy-builder?strategyId=" + percentEncode(id)); },
+        std::move(createWithAi));
   };
   ai.copilot = [this] { return copilotDeps(); };
   ai.importer = [this](QWidget* parent) { return videoImporter(parent); };

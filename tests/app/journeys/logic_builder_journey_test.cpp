@@ -18,6 +18,7 @@
 
 #include <QListWidget>
 #include <QToolButton>
+#include <cstdlib>
 
 #include "app/core/l10n/app_locale.h"
 #include "app/core/preferences/preferences.h"
@@ -325,6 +326,36 @@ TEST(LogicBuilderJourney, APickedComparisonIsSummarisedInThreeLanguagesAndALoopI
           << code << ": " << toStd(card->text());
       EXPECT_TRUE(card->text().contains(QStringLiteral("Close \u2197 30"))) << toStd(card->text());
       EXPECT_TRUE(card->text().contains(QStringLiteral("Close > 100"))) << toStd(card->text());
+    }
+    if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR")) {
+      // The Triggers tab, the composite dialog and the compare dialog as the trader sees them
+      // (pictures only).
+      QWidget* top = forge->window();
+      for (const char* code : {"en", "fr", "ru"}) {
+        locale.setLocale(code);
+        for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+          top->resize(size);
+          QCoreApplication::processEvents();
+          QCoreApplication::processEvents();
+          const QString tag = QStringLiteral("%1_%2x%3").arg(QString::fromLatin1(code)).arg(size.width()).arg(size.height());
+          top->grab().save(QStringLiteral("%1/builder_tab_%2.png").arg(QString::fromUtf8(dir), tag));
+          bool shown = false, compareShown = false;
+          whenDialogOpens(
+              [&](QWidget& dialog) {
+                dialog.grab().save(QStringLiteral("%1/composite_dialog_%2.png").arg(QString::fromUtf8(dir), tag));
+                whenDialogOpens(
+                    [&](QWidget& compare) {
+                      compare.grab().save(QStringLiteral("%1/compare_dialog_%2.png").arg(QString::fromUtf8(dir), tag));
+                      click(compare, "compareCancel");
+                    },
+                    compareShown, QStringLiteral("compareValuesDialog"));
+                click(dialog, "logicBlockText_0");
+                click(dialog, "compositeDialogClose");
+              },
+              shown);
+          testing::clickNamed(*forge, "compositeCard_0_0");
+        }
+      }
     }
     locale.setLocale("en");
     QCoreApplication::processEvents();

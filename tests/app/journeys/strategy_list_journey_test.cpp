@@ -6,12 +6,14 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <cstdlib>
 
 #include "app/core/l10n/app_locale.h"
 #include "app/core/preferences/preferences.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/ai/presentation/ai_copilot_screen.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
 #include "program_run.h"
 
@@ -64,6 +66,19 @@ TEST(StrategyListJourney, StartsFromTheEmptyPanelThenFromTheHeaderInFrench) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return hub->findChild<QWidget*>(QStringLiteral("emptyState"))->isVisible(); }, 20000));
   EXPECT_EQ(toStd(hub->findChild<QLabel*>(QStringLiteral("hubEmpty"))->text()), "Aucune stratégie personnalisée pour l'instant");
   EXPECT_FALSE(hub->findChild<QPushButton*>(QStringLiteral("backupJson"))->isEnabled());
+  // "Créer avec l'IA" in the empty panel switches the hub to the copilot; the list comes back with
+  // its tab.
+  auto* withAi = testing::shownChild<QPushButton>(*hub, "emptyCreateWithAi");
+  ASSERT_NE(withAi, nullptr);
+  EXPECT_EQ(toStd(withAi->text()), "Créer avec l'IA");
+  QTest::mouseClick(withAi, Qt::LeftButton);
+  QWidget* page = run.window().router().currentPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing::screenIn<AiCopilotScreen>(page) != nullptr && !hub->isVisible(); }, 20000));
+  auto* tabs = page->findChild<QTabBar*>(QStringLiteral("strategyHubTabs"));
+  ASSERT_NE(tabs, nullptr);
+  tabs->setCurrentIndex(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hub->isVisible(); }, 20000));
   testing::clickNamed(*hub, "getStarted");
   ASSERT_TRUE(inEditor(run)) << run.window().router().location();
   const std::string names = "select name from public.strategies where author_id = $1 order by name";

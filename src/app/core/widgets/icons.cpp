@@ -364,6 +364,31 @@ IconShape checkAllIcon() {
   return strokes(p);
 }
 
+IconShape plusIcon() {
+  QPainterPath p;
+  line(p, {12, 5}, {12, 19});
+  line(p, {5, 12}, {19, 12});
+  return strokes(p);
+}
+
+IconShape sparkleIcon() {
+  // A four-pointed star with a small one beside it.
+  QPainterPath p;
+  poly(p, {{10, 3}, {12, 9}, {18, 11}, {12, 13}, {10, 19}, {8, 13}, {2, 11}, {8, 9}}, true);
+  line(p, {19, 3}, {19, 7});
+  line(p, {17, 5}, {21, 5});
+  return strokes(p);
+}
+
+IconShape exportIcon() {
+  // A tray with an arrow leaving it.
+  QPainterPath p;
+  poly(p, {{3, 15}, {3, 19}, {5, 21}, {19, 21}, {21, 19}, {21, 15}});
+  line(p, {12, 15}, {12, 3});
+  poly(p, {{7, 8}, {12, 3}, {17, 8}});
+  return strokes(p);
+}
+
 QPixmap renderIcon(const IconShape& shape, const QColor& color, int size, qreal devicePixelRatio) {
   const int pixels = std::max(1, static_cast<int>(std::lround(size * devicePixelRatio)));
   QPixmap pixmap(pixels, pixels);

@@ -63,6 +63,11 @@ IconShape promotionIcon();
 IconShape inboxIcon();
 IconShape checkAllIcon();
 
+// The strategy list's header.
+IconShape plusIcon();
+IconShape sparkleIcon();
+IconShape exportIcon();
+
 // The icon at `size` logical pixels for a screen of `devicePixelRatio`.
 QPixmap renderIcon(const IconShape& shape, const QColor& color, int size, qreal devicePixelRatio = 1.0);
 // Normal in `color`, checked ("on") in `checkedColor`; disabled rows are greyed by the style.

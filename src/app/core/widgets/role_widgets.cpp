@@ -1,11 +1,17 @@
 #include "app/core/widgets/role_widgets.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <algorithm>
 
 #include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/busy_ring.h"
 
 namespace zedevid {
 
@@ -49,6 +55,93 @@ QVBoxLayout* centredColumn(QWidget* page, int maxWidth, bool fill) {
   auto* layout = new QVBoxLayout(column);
   layout->setSpacing(10);
   return layout;
+}
+
+// ---- The busy ring
+
+BusyRing::BusyRing(QColor color, QWidget* parent, int size) : QWidget(parent), color_(color) {
+  setObjectName(QStringLiteral("busyRing"));
+  setFixedSize(size, size);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  spin_ = new QVariantAnimation(this);
+  spin_->setStartValue(0);
+  spin_->setEndValue(360);
+  spin_->setDuration(900);
+  spin_->setLoopCount(-1);
+  connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    angle_ = v.toInt();
+    update();
+  });
+  hide();
+}
+
+void BusyRing::setSpinning(bool on) {
+  setVisible(on);
+  if (on) {
+    raise();
+    if (spin_->state() != QAbstractAnimation::Running) spin_->start();
+  } else {
+    spin_->stop();
+  }
+}
+
+bool BusyRing::spinning() const { return spin_->state() == QAbstractAnimation::Running; }
+
+void BusyRing::setColor(QColor color) {
+  color_ = color;
+  update();
+}
+
+void BusyRing::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal w = width() >= 16 ? 2.0 : 1.5;
+  p.setPen(QPen(color_, w, Qt::SolidLine, Qt::RoundCap));
+  const QRectF box = QRectF(rect()).adjusted(w, w, -w, -w);
+  p.drawArc(box, -angle_ * 16, 270 * 16);
+}
+
+namespace {
+
+// Keeps a ring placed on its button as the button changes size or text.
+class RingPlacer : public QObject {
+ public:
+  RingPlacer(QPushButton* button, BusyRing* ring, RingPlace place) : QObject(button), button_(button), ring_(ring), place_(place) {
+    button->installEventFilter(this);
+    placeRing();
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) placeRing();
+    return false;
+  }
+  void placeRing() {
+    const QRect r = button_->rect();
+    int x = (r.width() - ring_->width()) / 2;
+    if (place_ == RingPlace::icon) {
+      // Where the style draws the icon: left of the centred text.
+      QStyleOptionButton option;
+      option.initFrom(button_);
+      option.text = button_->text();
+      option.iconSize = button_->iconSize();
+      const int textWidth = button_->fontMetrics().horizontalAdvance(button_->text());
+      const int content = option.iconSize.width() + 4 + textWidth;
+      x = std::max(4, (r.width() - content) / 2 + (option.iconSize.width() - ring_->width()) / 2);
+    }
+    ring_->move(x, (r.height() - ring_->height()) / 2);
+  }
+
+ private:
+  QPushButton* button_;
+  BusyRing* ring_;
+  RingPlace place_;
+};
+
+}  // namespace
+
+BusyRing* addBusyRing(QPushButton* button, RingPlace place) {
+  auto* ring = new BusyRing(button->palette().color(QPalette::ButtonText), button, 16);
+  new RingPlacer(button, ring, place);
+  return ring;
 }
 
 }  // namespace zedevid

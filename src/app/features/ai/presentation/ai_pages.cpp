@@ -1,5 +1,8 @@
 #include "app/features/ai/presentation/ai_pages.h"
 
+#include <QPointer>
+#include <memory>
+
 #include "app/features/ai/presentation/strategy_hub_tab.h"
 #include "app/routing/route_table.h"
 
@@ -8,9 +11,17 @@ namespace zedevid {
 void registerAiPages(PageRegistry& pages, AiPagesDeps deps) {
   pages.addPage("strategyHub", [deps](const RouteMatch& match) -> QWidget* {
     const bool copilot = match.location.queryValue("mode") == std::optional<std::string>("copilot");
-    return new StrategyHubTab(deps.listTab(), [deps](QWidget* parent) -> Screen* {
+    // The list's own "Create with AI" buttons reach the hub made after it.
+    auto hub = std::make_shared<QPointer<StrategyHubTab>>();
+    Screen* list = deps.listTab([hub] {
+      if (*hub) (*hub)->showCopilot();
+    });
+    auto* tab = new StrategyHubTab(list, [deps](QWidget* parent) -> Screen* {
       return new AiCopilotScreen(deps.copilot(), parent);
     }, copilot, nullptr, deps.importer);
+    tab->setListCreatesWithAi();
+    *hub = tab;
+    return tab;
   });
 }
 

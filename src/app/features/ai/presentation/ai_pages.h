@@ -13,8 +13,8 @@
 namespace zedevid {
 
 struct AiPagesDeps {
-  // The strategy list tab.
-  std::function<Screen*()> listTab;
+  // The strategy list tab; `createWithAi` switches the hub to the copilot.
+  std::function<Screen*(std::function<void()> createWithAi)> listTab;
   // A copilot for a new conversation (its `chat` set).
   std::function<AiCopilotDeps()> copilot;
   // The video importer (the window's one controller); none: no importer tab.

@@ -59,6 +59,8 @@ void StrategyHubTab::showCopilot() {
   if (tabs_->currentIndex() != 1) tabs_->setCurrentIndex(1);
 }
 
+void StrategyHubTab::setListCreatesWithAi() { createWithAi_->hide(); }
+
 void StrategyHubTab::showImporter() {
   if (!makeImporter_) return;
   if (!importer_) {

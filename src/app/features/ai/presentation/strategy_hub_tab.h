@@ -22,6 +22,8 @@ class StrategyHubTab : public Screen {
                  QWidget* parent = nullptr, std::function<Screen*(QWidget* parent)> makeImporter = nullptr);
   void applyContext(const ScreenContext& context) override;
   void showCopilot();
+  // The list carries "Create with AI" itself: the bar's own button goes.
+  void setListCreatesWithAi();
   void showImporter();
 
  private:

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "app/core/widgets/qt_text.h"
+#include "app/features/chart/application/chart_hover_index.h"
 #include "app/features/chart/application/legend_box_state.h"
 #include "app/features/backtester/domain/backtester_state.h"
 #include "app/features/chart/application/chart_providers.h"
@@ -182,15 +183,19 @@ std::int64_t ChartView::hoverIndexAt(double x) const {
 
 void ChartView::setHoverX(std::optional<double> x) {
   const std::int64_t next = x ? hoverIndexAt(*x) : 0;
+  if (!x && hoverListener_) hoverListener_(std::nullopt);
   if (services_.loop == nullptr) {
     hoverIndex_ = next;
+    if (x && hoverListener_) hoverListener_(next);
     refreshLegendValues();
     return;
   }
   if (hoverTimer_) services_.loop->cancel(*hoverTimer_);
-  hoverTimer_ = services_.loop->schedule(kHoverDelay, [this, next, alive = std::weak_ptr<bool>(alive_)] {
+  const bool over = x.has_value();
+  hoverTimer_ = services_.loop->schedule(kHoverDelay, [this, next, over, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.expired()) return;
     hoverTimer_.reset();
+    if (over && hoverListener_) hoverListener_(next);
     if (hoverIndex_ == next) return;
     hoverIndex_ = next;
     refreshLegendValues();
@@ -450,6 +455,9 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
   view_ = new ChartView(std::move(controller), std::move(services), std::move(keepAlive),
                         [this](std::vector<IndicatorSettings> list) { indicators_ = std::move(list); }, this);
   layout->addWidget(view_);
+  view_->setHoverListener([&container](std::optional<std::int64_t> index) {
+    container.notifier(chartHoverIndexProvider).set(index);
+  });
   if (loop != nullptr) {
     // The market's active strategy and the chart's list are kept in step here until the workspace
     // screen selects strategies itself.

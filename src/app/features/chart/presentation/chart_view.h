@@ -67,6 +67,8 @@ class ChartView : public Screen {
   // The candle under `x` on the canvas, newest first; 0 past the newest candle.
   std::int64_t hoverIndexAt(double x) const;
   void setHoverX(std::optional<double> x);
+  // Hears the hovered bar as the legend takes it, and none at once when the pointer leaves.
+  void setHoverListener(std::function<void(std::optional<std::int64_t>)> listener) { hoverListener_ = std::move(listener); }
 
   void openIndicatorsDialog();
   IndicatorSettingsDialog* openSettings(std::int64_t id);
@@ -118,6 +120,7 @@ class ChartView : public Screen {
   std::vector<std::int64_t> rowOrder_;
   std::int64_t hoverIndex_ = 0;
   std::optional<TimerId> hoverTimer_;
+  std::function<void(std::optional<std::int64_t>)> hoverListener_;
   std::optional<TimerId> messageTimer_;
   Subscription chartChanged_;
   Subscription valuesChanged_;

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -13,6 +14,8 @@
 #include <algorithm>
 
 #include "app/core/errors/exception_text.h"
+#include "app/core/widgets/busy_ring.h"
+#include "app/core/widgets/icons.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/strategies/presentation/strategy_hub_texts.h"
@@ -29,6 +32,18 @@ QPushButton* namedButton(const char* name, QWidget* parent) {
   return button;
 }
 
+// Outlined in the primary colour on a light tint of it.
+QPushButton* aiButton(const char* name, QWidget* parent) {
+  auto* button = namedButton(name, parent);
+  button->setProperty("kind", QStringLiteral("primaryTint"));
+  button->setIcon(makeIcon(sparkleIcon(), QColor(0x63, 0x66, 0xf1), 18));
+  button->setStyleSheet(QStringLiteral("QPushButton { color: #6366f1; border: 1px solid #6366f1; border-radius: 6px;"
+                                       " background: rgba(99,102,241,0.10); padding: 6px 14px; }"
+                                       " QPushButton:hover { background: rgba(99,102,241,0.18); }"
+                                       " QPushButton:disabled { color: rgba(99,102,241,0.45); border-color: rgba(99,102,241,0.35); }"));
+  return button;
+}
+
 QFrame* panel(const char* name, QWidget* parent) {
   auto* frame = new QFrame(parent);
   frame->setObjectName(QString::fromLatin1(name));
@@ -39,8 +54,12 @@ QFrame* panel(const char* name, QWidget* parent) {
 }  // namespace
 
 StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> controller, QWidget* parent,
-                                     std::function<void(const std::string&)> openStrategy)
-    : Screen(parent), controller_(std::move(controller)), openStrategy_(std::move(openStrategy)) {
+                                     std::function<void(const std::string&)> openStrategy,
+                                     std::function<void()> createWithAi)
+    : Screen(parent),
+      controller_(std::move(controller)),
+      openStrategy_(std::move(openStrategy)),
+      createWithAi_(std::move(createWithAi)) {
   setObjectName(QStringLiteral("strategyHub"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +90,13 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
   create_ = primaryButton("createStrategy", header_);
   create_->setMinimumHeight(0);
   create_->setProperty("tourTarget", QStringLiteral("strategy_create_btn"));
+  create_->setIcon(makeIcon(plusIcon(), Qt::white, 18));
+  createRing_ = addBusyRing(create_, RingPlace::icon);
+  headerAi_ = aiButton("createWithAi", header_);
+  headerAi_->setVisible(static_cast<bool>(createWithAi_));
   for (QPushButton* button : {import_, backup_}) button->setProperty("kind", QStringLiteral("outlined"));
+  import_->setIcon(makeIcon(importIcon(), QColor(0x94, 0xa3, 0xb8), 18));
+  backup_->setIcon(makeIcon(exportIcon(), QColor(0x94, 0xa3, 0xb8), 18));
   layout->addWidget(header_);
   header_->installEventFilter(this);
 
@@ -124,6 +149,10 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
 
   status_ = roleLabel(TextStyle::labelMuted, QStringLiteral("hubStatus"), content);
   layout->addWidget(status_);
+  // Turns while the first list loads.
+  listLoading_ = new BusyRing(QColor(0x8b, 0x5c, 0xf6), content, 28);
+  listLoading_->setObjectName(QStringLiteral("listLoading"));
+  layout->addWidget(listLoading_, 0, Qt::AlignHCenter);
 
   emptyPanel_ = panel("emptyState", content);
   emptyPanel_->setMaximumWidth(640);
@@ -143,10 +172,19 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
   }
   getStarted_ = primaryButton("getStarted", emptyPanel_);
   getStarted_->setMinimumHeight(0);
+  getStartedRing_ = addBusyRing(getStarted_, RingPlace::centre);
+  emptyAi_ = aiButton("emptyCreateWithAi", emptyPanel_);
+  emptyAi_->setVisible(static_cast<bool>(createWithAi_));
   empty->addWidget(icon, 0, Qt::AlignHCenter);
   empty->addWidget(emptyTitle_);
   empty->addWidget(emptyText_);
-  empty->addWidget(getStarted_, 0, Qt::AlignHCenter);
+  auto* emptyButtons = new QHBoxLayout;
+  emptyButtons->setSpacing(12);
+  emptyButtons->addStretch(1);
+  emptyButtons->addWidget(emptyAi_);
+  emptyButtons->addWidget(getStarted_);
+  emptyButtons->addStretch(1);
+  empty->addLayout(emptyButtons);
   // Centred by stretches, not by an alignment: an aligned widget gets its one-line height and clips the
   // wrapped title and text (French and Russian wrap).
   auto* emptyRow = new QHBoxLayout();
@@ -169,6 +207,11 @@ StrategyHubScreen::StrategyHubScreen(std::shared_ptr<StrategyHubController> cont
   const auto create = [this] { controller_->createStrategy(texts::kNewStrategy.str(language_), openStrategy_); };
   connect(create_, &QPushButton::clicked, this, create);
   connect(getStarted_, &QPushButton::clicked, this, create);
+  for (QPushButton* button : {headerAi_, emptyAi_}) {
+    connect(button, &QPushButton::clicked, this, [this] {
+      if (createWithAi_) createWithAi_();
+    });
+  }
   connect(import_, &QPushButton::clicked, this, [this] { controller_->importJson(); });
   connect(backup_, &QPushButton::clicked, this, [this] { controller_->backupAll(); });
   connect(confirmDelete_, &QPushButton::clicked, this, [this] { controller_->confirmDelete(); });
@@ -202,9 +245,8 @@ void StrategyHubScreen::arrangeHeader() {
   if (arrangement_ == arrangement) return;
   arrangement_ = arrangement;
   delete header_->layout();
-  QPushButton* byKind[] = {import_, backup_, nullptr, create_};
+  QPushButton* byKind[] = {import_, backup_, createWithAi_ ? headerAi_ : nullptr, create_};
   std::vector<QPushButton*> buttons;
-  // "Create with AI" lives in the hub's own bar beside the copilot tab.
   for (const ListHeaderButton b : listHeaderOrder(arrangement)) {
     if (QPushButton* button = byKind[static_cast<int>(b)]) buttons.push_back(button);
   }
@@ -233,6 +275,7 @@ void StrategyHubScreen::arrangeHeader() {
     auto* column = new QVBoxLayout(header_);
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(texts);
+    if (createWithAi_) column->addWidget(headerAi_);
     column->addWidget(create_);
     row->addWidget(import_, 1);
     row->addWidget(backup_, 1);
@@ -296,13 +339,24 @@ void StrategyHubScreen::render() {
   import_->setText(qs(texts::kImport.in(l)));
   backup_->setText(qs(texts::kBackup.in(l)));
   dismiss_->setText(qs(texts::kDismiss.in(l)));
+  headerAi_->setText(qs(texts::kCreateWithAi.in(l)));
+  emptyAi_->setText(qs(texts::kCreateWithAi.in(l)));
   const bool idle = s.signedIn && !s.creating;
-  for (QPushButton* button : {create_, import_, getStarted_}) {
+  for (QPushButton* button : {create_, import_, getStarted_, headerAi_, emptyAi_}) {
     button->setEnabled(idle);
     button->setProperty("busy", s.creating);
   }
   backup_->setEnabled(idle && !s.strategies.empty());
-  getStarted_->setText(s.creating ? QStringLiteral("…") : qs(texts::kGetStarted.in(l)));
+  // While a creation runs the create button's ring stands where its icon was, and "Get Started"'s
+  // in place of its text (kept as wide as the text).
+  QPixmap blank(18, 18);
+  blank.fill(Qt::transparent);
+  create_->setIcon(s.creating ? QIcon(blank) : makeIcon(plusIcon(), Qt::white, 18));
+  createRing_->setSpinning(s.creating);
+  const QString started = qs(texts::kGetStarted.in(l));
+  getStarted_->setMinimumWidth(getStarted_->fontMetrics().horizontalAdvance(started) + 32);
+  getStarted_->setText(s.creating ? QString() : started);
+  getStartedRing_->setSpinning(s.creating);
 
   messageBar_->setVisible(s.message.has_value());
   if (s.message) {
@@ -334,6 +388,7 @@ void StrategyHubScreen::render() {
     status_->setText(qs(texts::kLoading.in(l)));
   }
   status_->setVisible(!listed);
+  listLoading_->setSpinning(s.signedIn && !s.listError && s.loading && s.strategies.empty());
   emptyTitle_->setText(qs(texts::kEmptyTitle.in(l)));
   emptyText_->setText(qs(texts::kEmptyText.in(l)));
   emptyPanel_->setVisible(listed && s.strategies.empty());

@@ -26,11 +26,15 @@ class QRadioButton;
 
 namespace zedevid {
 
+class BusyRing;
+
 class StrategyHubScreen : public Screen {
  public:
-  // `openStrategy` opens the editor on a strategy id (a created one, or a row's).
+  // `openStrategy` opens the editor on a strategy id (a created one, or a row's); `createWithAi`
+  // switches the hub to the copilot (without it the two "Create with AI" buttons are not shown).
   explicit StrategyHubScreen(std::shared_ptr<StrategyHubController> controller, QWidget* parent = nullptr,
-                             std::function<void(const std::string&)> openStrategy = {});
+                             std::function<void(const std::string&)> openStrategy = {},
+                             std::function<void()> createWithAi = {});
   void applyContext(const ScreenContext& context) override;
 
  protected:
@@ -49,6 +53,7 @@ class StrategyHubScreen : public Screen {
 
   std::shared_ptr<StrategyHubController> controller_;
   std::function<void(const std::string&)> openStrategy_;
+  std::function<void()> createWithAi_;
   Language language_ = Language::en;
   Subscription subscription_;
   QWidget* header_;
@@ -59,6 +64,8 @@ class StrategyHubScreen : public Screen {
   QLabel* message_;
   QPushButton* dismiss_;
   QPushButton* create_;
+  QPushButton* headerAi_;
+  BusyRing* createRing_;
   QPushButton* import_;
   QPushButton* backup_;
   QFrame* deleteBox_;
@@ -79,10 +86,13 @@ class StrategyHubScreen : public Screen {
   QLabel* importResult_;
   QPushButton* closeImport_;
   QLabel* status_;
+  BusyRing* listLoading_;
   QFrame* emptyPanel_;
   QLabel* emptyTitle_;
   QLabel* emptyText_;
   QPushButton* getStarted_;
+  QPushButton* emptyAi_;
+  BusyRing* getStartedRing_;
   QWidget* rowsArea_;
   QGridLayout* grid_;
   std::vector<QWidget*> cards_;

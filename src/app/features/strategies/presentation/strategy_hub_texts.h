@@ -22,6 +22,7 @@ inline constexpr Tr kGetStarted{"Get Started", "Commencer", "Начать"};
 // The name of a created strategy: there is no name prompt, and two creations give two of them.
 inline constexpr Tr kNewStrategy{"New Strategy", "Nouvelle stratégie", "Новая стратегия"};
 inline constexpr Tr kCreate{"Create Strategy", "Créer une stratégie", "Создать стратегию"};
+inline constexpr Tr kCreateWithAi{"Create with AI", "Créer avec l'IA", "Создать с помощью ИИ"};
 inline constexpr Tr kImport{"Import JSON", "Importer JSON", "Импорт JSON"};
 inline constexpr Tr kBackup{"Backup (JSON)", "Sauvegarder tout (JSON)", "Резервная копия (JSON)"};
 inline constexpr Tr kOpen{"Open", "Ouvrir", "Открыть"};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <ostream>
 #include <unordered_set>
 
 #include "domain/conditions/atomic_condition.h"
@@ -52,6 +53,18 @@ std::string targetSelectionStatusText(TargetSelectionStatus status) {
   }
   return {};
 }
+
+std::string CyclePath::text() const {
+  std::string out = head_;
+  if (!steps_) return out;
+  for (std::size_t at = first_; at != CyclePathSteps::kEnd; at = steps_->next[at]) {
+    out += kArrow;
+    out += steps_->names[at];
+  }
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const CyclePath& path) { return out << path.text(); }
 
 bool CompositeTargetItem::operator<(const CompositeTargetItem& other) const {
   if (category != other.category) return category < other.category;
@@ -263,19 +276,28 @@ std::vector<CompositeTargetItem> CompositeReferenceDiscoveryService::discoverTar
                                                                                      const TradeController& engine) const {
   const CompositeReferenceGraph graph = buildDependencyGraph(engine);
   const auto depths = computeDepths(graph);
-  std::vector<CompositeTargetItem> items;
-  std::unordered_set<std::string> listed;
-  auto listKey = [](ReasonCategory category, const std::string& reasonKey, const std::string& name) {
-    return std::string(enumName(category)) + '\x1f' + reasonKey + '\x1f' + toLowerAscii(name);
+  // Each item with its lower-cased name and sort keys, worked out once: the sort compares them
+  // without lower-casing on every comparison.
+  struct Listed {
+    CompositeTargetItem item;
+    std::string lowered;
+    std::string displayKey;
+    std::string conditionKey;
   };
+  std::vector<Listed> listedItems;
+  std::unordered_set<std::string> listed;
   auto add = [&](CompositeTargetItem item) {
-    if (!listed.insert(listKey(item.category, item.reasonKey, item.logicalStrategyName)).second) return;
-    const std::string lowered = toLowerAscii(item.logicalStrategyName);
+    std::string lowered = toLowerAscii(item.logicalStrategyName);
+    std::string key = std::string(enumName(item.category)) + '\x1f' + item.reasonKey + '\x1f' + lowered;
+    if (!listed.insert(std::move(key)).second) return;
     if (const auto it = graph.edges.find(lowered); it != graph.edges.end()) {
+      item.dependencies.reserve(it->second.size());
       for (const auto& target : it->second) item.dependencies.push_back(graph.display(target));
     }
     if (const auto it = depths.find(lowered); it != depths.end()) item.depth = it->second;
-    items.push_back(std::move(item));
+    std::string displayKey = toLowerAscii(item.reasonDisplayName);
+    std::string conditionKey = toLowerAscii(item.condition);
+    listedItems.push_back({std::move(item), std::move(lowered), std::move(displayKey), std::move(conditionKey)});
   };
   auto liveReasons = [&](const std::vector<const Reason*>& reasons, ReasonCategory category, bool skipInverted) {
     for (const Reason* reason : reasons) {
@@ -322,48 +344,72 @@ std::vector<CompositeTargetItem> CompositeReferenceDiscoveryService::discoverTar
   }
 
   // Distances to the edited composite over the reversed references, once; then, nearest first,
-  // each composite's path: its first reference (in the order found) that keeps to a shortest
-  // path, followed by that composite's path. Every item then takes its composite's path.
+  // each composite's path: its first reference (in the order found) that keeps to a shortest path,
+  // followed by that composite's path. Every item then takes its composite's path.
   const std::string current = toLowerAscii(currentName);
-  std::unordered_map<std::string, std::vector<const std::string*>> reversed;
+  std::unordered_map<std::string_view, std::vector<std::string_view>> reversed;
+  reversed.reserve(graph.edges.size());
   for (const auto& [from, targets] : graph.edges) {
-    for (const auto& to : targets) reversed[to].push_back(&from);
+    for (const auto& to : targets) reversed[to].push_back(from);
   }
-  std::unordered_map<std::string, std::size_t> distance{{current, 0}};
-  std::vector<std::string> nearestFirst{current};
+  std::unordered_map<std::string_view, std::size_t> distance{{current, 0}};
+  distance.reserve(graph.edges.size() + 1);
+  std::vector<std::string_view> nearestFirst{current};
   for (std::size_t at = 0; at < nearestFirst.size(); ++at) {
     const auto it = reversed.find(nearestFirst[at]);
     if (it == reversed.end()) continue;
     const std::size_t next = distance.at(nearestFirst[at]) + 1;
-    for (const std::string* from : it->second) {
-      if (distance.emplace(*from, next).second) nearestFirst.push_back(*from);
+    for (const std::string_view from : it->second) {
+      if (distance.emplace(from, next).second) nearestFirst.push_back(from);
     }
   }
-  std::unordered_map<std::string, std::string> pathFrom{{current, graph.display(current)}};
+  // Each node's next step, nearest first: one name and one index a node, shared by every item's
+  // path.
+  std::unordered_map<std::string_view, std::size_t> position;
+  position.reserve(nearestFirst.size());
+  for (std::size_t at = 0; at < nearestFirst.size(); ++at) position.emplace(nearestFirst[at], at);
+  auto steps = std::make_shared<CyclePathSteps>();
+  steps->names.reserve(nearestFirst.size());
+  steps->next.assign(nearestFirst.size(), CyclePathSteps::kEnd);
+  steps->names.push_back(graph.display(current));
   for (std::size_t at = 1; at < nearestFirst.size(); ++at) {
-    const std::string& node = nearestFirst[at];
+    const std::string_view node = nearestFirst[at];
     const std::size_t d = distance.at(node);
-    for (const auto& next : graph.edges.at(node)) {
+    const auto edges = graph.edges.find(std::string(node));
+    steps->names.push_back(graph.display(edges->first));
+    for (const auto& next : edges->second) {
       const auto nd = distance.find(next);
       if (nd != distance.end() && nd->second + 1 == d) {
-        pathFrom.emplace(node, graph.display(node) + std::string(kArrow) + pathFrom.at(next));
+        steps->next[at] = position.at(nd->first);
         break;
       }
     }
   }
-  for (auto& item : items) {
-    const std::string lowered = toLowerAscii(item.logicalStrategyName);
+  const std::shared_ptr<const CyclePathSteps> shared = std::move(steps);
+  for (auto& [item, lowered, displayKey, conditionKey] : listedItems) {
     if (lowered == current) {
       item.status = TargetSelectionStatus::directSelfReference;
-      item.cyclePath = currentName + std::string(kArrow) + item.logicalStrategyName;
+      item.cyclePath = CyclePath(currentName + std::string(kArrow) + item.logicalStrategyName);
       continue;
     }
-    const auto path = pathFrom.find(lowered);
-    if (path == pathFrom.end()) continue;
+    const auto at = position.find(lowered);
+    if (at == position.end()) continue;
     item.status = TargetSelectionStatus::circularDependency;
-    item.cyclePath = currentName + std::string(kArrow) + path->second;
+    item.cyclePath = CyclePath(currentName, shared, at->second);
   }
-  std::stable_sort(items.begin(), items.end());
+  // Category, then reason display name and condition ignoring case (the keys above).
+  std::vector<std::size_t> order(listedItems.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const Listed& x = listedItems[a];
+    const Listed& y = listedItems[b];
+    if (x.item.category != y.item.category) return x.item.category < y.item.category;
+    if (const int c = x.displayKey.compare(y.displayKey); c != 0) return c < 0;
+    return x.conditionKey < y.conditionKey;
+  });
+  std::vector<CompositeTargetItem> items;
+  items.reserve(order.size());
+  for (const std::size_t i : order) items.push_back(std::move(listedItems[i].item));
   return items;
 }
 

@@ -5,10 +5,14 @@
 // every one whose choice would close a loop of references marked, each with the composites it
 // references and the depth of its chain of references. Names match without regard to case.
 
+#include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +24,33 @@ namespace zedevid {
 class TradeController;
 
 enum class TargetSelectionStatus { selectable, directSelfReference, circularDependency };
+
+// The names along the paths of one discovery, each with the index of the next name (none at the
+// end), so that the paths of many items share their common ends.
+struct CyclePathSteps {
+  static constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
+  std::vector<std::string> names;
+  std::vector<std::size_t> next;
+};
+
+// A loop of references as composite names joined by " → ": the edited composite first. Items of
+// one discovery share their paths' tails, so listing n composites stays linear however long the
+// loops; `text` spells one path out.
+class CyclePath {
+ public:
+  explicit CyclePath(std::string text) : head_(std::move(text)) {}
+  CyclePath(std::string head, std::shared_ptr<const CyclePathSteps> steps, std::size_t first)
+      : head_(std::move(head)), steps_(std::move(steps)), first_(first) {}
+  std::string text() const;
+  bool operator==(std::string_view other) const { return text() == other; }
+  bool operator==(const CyclePath& other) const { return text() == other.text(); }
+
+ private:
+  std::string head_;
+  std::shared_ptr<const CyclePathSteps> steps_;
+  std::size_t first_ = CyclePathSteps::kEnd;
+};
+std::ostream& operator<<(std::ostream& out, const CyclePath& path);
 std::string targetSelectionStatusText(TargetSelectionStatus status);
 
 struct CompositeTargetItem {
@@ -33,7 +64,7 @@ struct CompositeTargetItem {
   std::string condition;
   std::int64_t childCount = 0;
   TargetSelectionStatus status = TargetSelectionStatus::selectable;
-  std::optional<std::string> cyclePath;
+  std::optional<CyclePath> cyclePath;
   std::string expressionString;
   // Display names of the composites referenced directly, in the order found.
   std::vector<std::string> dependencies;

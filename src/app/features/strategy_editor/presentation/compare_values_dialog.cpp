@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QFontMetrics>
 #include <QFrame>
+#include <functional>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,138 @@ constexpr SourceTypeSpec kSourceTypes[] = {
     {"Static", "Fixed Number", "Nombre fixe", "Фиксированное число"},
     {"Trade", "Open Trade", "Position ouverte", "Открытая сделка"},
     {"ValueWhen", "ValueWhen", "ValueWhen", "ValueWhen"},
+};
+
+// The five source types: one full-width segmented control from 500 wide (a tap on the chosen
+// segment changes nothing), wrapping chips 8 apart below it (every tap reports its key).
+class SourceTypeSelector : public QWidget {
+ public:
+  static constexpr int kSegmentedFrom = 500;
+  static constexpr int kChipSpacing = 8;
+
+  SourceTypeSelector(const QString& prefix, const std::string& current, Language l, std::function<void(const std::string&)> chosen,
+                     QWidget* parent)
+      : QWidget(parent), current_(current), chosen_(std::move(chosen)) {
+    setObjectName(prefix + QStringLiteral("TypeSelector"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    for (const auto& type : kSourceTypes) {
+      auto* button = new QPushButton(cvText(l, type.en, type.fr, type.ru), this);
+      button->setObjectName(prefix + QStringLiteral("Type") + QString::fromLatin1(type.key));
+      button->setProperty("typeChip", true);
+      button->setToolTip(button->text());
+      button->setCheckable(true);
+      button->setChecked(current == type.key);
+      const std::string key = type.key;
+      connect(button, &QPushButton::clicked, this, [this, button, key] {
+        if (segmented_ && key == current_) {
+          button->setChecked(true);
+          return;
+        }
+        if (chosen_) chosen_(key);
+      });
+      buttons_.push_back(button);
+      labels_.push_back(button->text());
+    }
+  }
+  bool segmented() const { return segmented_; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return arrange(width, false); }
+  QSize sizeHint() const override { return {kSegmentedFrom, arrange(kSegmentedFrom, false)}; }
+  QSize minimumSizeHint() const override {
+    int widest = 0;
+    for (std::size_t i = 0; i < buttons_.size(); ++i) widest = std::max(widest, fullHint(i));
+    return {widest, arrange(widest, false)};
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    arrange(width(), true);
+    setProperty("segmented", width() >= kSegmentedFrom);
+  }
+
+ private:
+  // The button's width with its whole label, whatever it shows now.
+  int fullHint(std::size_t i) const {
+    auto* b = buttons_[i];
+    const QFontMetrics fm = b->fontMetrics();
+    return b->sizeHint().width() - fm.horizontalAdvance(b->text()) + fm.horizontalAdvance(labels_[i]);
+  }
+  int rowHeight() const {
+    int h = 0;
+    for (auto* b : buttons_) h = std::max(h, b->sizeHint().height());
+    return h;
+  }
+  int arrange(int width, bool apply) const {
+    const int h = rowHeight();
+    if (width >= kSegmentedFrom) {
+      if (apply) place(width, h);
+      return h;
+    }
+    int x = 0, y = 0;
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+      const int w = std::min(width, fullHint(i));
+      if (x > 0 && x + w > width) {
+        x = 0;
+        y += h + kChipSpacing;
+      }
+      if (apply) {
+        buttons_[i]->setText(labels_[i]);
+        buttons_[i]->setProperty("segment", QString());
+        buttons_[i]->setGeometry(x, y, w, h);
+      }
+      x += w + kChipSpacing;
+    }
+    if (apply) restyle(false);
+    return y + h;
+  }
+  // The segments share the width: each gets its label's width and an equal share of what is left;
+  // when the labels do not fit, each is cut with an ellipsis in proportion.
+  void place(int width, int h) const {
+    std::vector<int> hints;
+    int total = 0;
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+      hints.push_back(fullHint(i));
+      total += hints.back();
+    }
+    const int n = static_cast<int>(buttons_.size());
+    int x = 0;
+    for (int i = 0; i < n; ++i) {
+      int w = total <= width ? hints[i] + (width - total) / n : hints[i] * width / std::max(1, total);
+      if (i == n - 1) w = width - x;
+      auto* b = buttons_[static_cast<std::size_t>(i)];
+      const int room = std::max(0, w - (hints[static_cast<std::size_t>(i)] - b->fontMetrics().horizontalAdvance(labels_[static_cast<std::size_t>(i)])));
+      b->setText(b->fontMetrics().elidedText(labels_[static_cast<std::size_t>(i)], Qt::ElideRight, room));
+      b->setProperty("segment", i == 0 ? QStringLiteral("first") : i == n - 1 ? QStringLiteral("last") : QStringLiteral("middle"));
+      b->setGeometry(x, 0, w, h);
+      x += w;
+    }
+    restyle(true);
+  }
+  void restyle(bool segmented) const {
+    if (segmented_ == segmented && styled_) return;
+    segmented_ = segmented;
+    styled_ = true;
+    for (auto* b : buttons_) {
+      const QString edge = b->property("segment").toString();
+      const QString radius = edge == QStringLiteral("first")  ? QStringLiteral("border-top-left-radius: 8px; border-bottom-left-radius: 8px;")
+                             : edge == QStringLiteral("last") ? QStringLiteral("border-top-right-radius: 8px; border-bottom-right-radius: 8px;")
+                                                              : QString();
+      b->setStyleSheet(segmented ? QStringLiteral("QPushButton { border: 1px solid rgba(128,128,128,110); border-radius: 0px; %1 padding: 6px 4px; }"
+                                                  " QPushButton:checked { background: rgba(99,102,241,70); border: 1px solid palette(highlight); }")
+                                       .arg(radius)
+                                 : QStringLiteral("QPushButton { border: 1px solid rgba(128,128,128,110); border-radius: 14px; padding: 4px 10px; }"
+                                                  " QPushButton:checked { background: rgba(99,102,241,90); border: 2px solid palette(highlight); }"));
+    }
+  }
+
+  std::string current_;
+  std::function<void(const std::string&)> chosen_;
+  std::vector<QPushButton*> buttons_;
+  std::vector<QString> labels_;
+  mutable bool segmented_ = false;
+  mutable bool styled_ = false;
 };
 
 std::string sourceKey(const ValueSource& source) {
@@ -366,25 +499,10 @@ QWidget* CompareValuesDialog::sourceEditor(int side, const ValueSource& source) 
                                    side == 1 ? cvText(l, "First Value (Measured)", "Première valeur (mesurée)", "Первое значение (измеряемое)")
                                              : cvText(l, "Compare Against (Target)", "Comparer à (cible)", "Сравнить с (целевое)")),
                                panel));
-  // The source types, as chips that wrap onto a second line rather than clip: every tap gives a
-  // fresh source of that kind.
-  auto* chipsBox = new QWidget(panel);
-  auto* chips = new WrapRowLayout(chipsBox, 6);
-  const std::string current = sourceKey(source);
-  for (const auto& type : kSourceTypes) {
-    auto* chip = new QPushButton(cvText(l, type.en, type.fr, type.ru), panel);
-    chip->setObjectName(prefix + QStringLiteral("Type") + QString::fromLatin1(type.key));
-    chip->setProperty("typeChip", true);
-    chip->setToolTip(chip->text());
-    chip->setCheckable(true);
-    chip->setChecked(current == type.key);
-    const std::string key = type.key;
-    connect(chip, &QPushButton::clicked, this, [this, side, key] {
-      if (auto fresh = defaultSourceOf(key, engine_)) report(side, *fresh, true);
-    });
-    chips->addWidget(chip);
-  }
-  column->addWidget(chipsBox);
+  // Every key the selector reports gives a fresh source of that kind.
+  column->addWidget(new SourceTypeSelector(prefix, sourceKey(source), l, [this, side](const std::string& key) {
+    if (auto fresh = defaultSourceOf(key, engine_)) report(side, *fresh, true);
+  }, panel));
 
   auto labelled = [&](const QString& text, QWidget* field) {
     column->addWidget(new QLabel(text, panel));

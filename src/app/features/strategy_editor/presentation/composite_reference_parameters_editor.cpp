@@ -364,7 +364,7 @@ void CompositeReferenceParametersEditor::render() {
         } else {
           // The loop's text above its path.
           QString loop = refusalText(target.status, l).toHtmlEscaped();
-          if (target.cyclePath) loop += QStringLiteral("<br>") + qs(*target.cyclePath).toHtmlEscaped();
+          if (target.cyclePath) loop += QStringLiteral("<br>") + qs(target.cyclePath->text()).toHtmlEscaped();
           texts->setText(QStringLiteral("\u26A0 %1<br><span style='color: #ef4444;'>%2</span>").arg(name.toHtmlEscaped(), loop));
           tile->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border-radius: 8px; background: rgba(239,68,68,30); }"));
           tile->setEnabled(false);

@@ -7,20 +7,25 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/core/state/core_providers.h"
+#include "app/core/widgets/busy_ring.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/chart/application/chart_hover_index.h"
 #include "app/features/strategy_editor/domain/condition_presentation.h"
 #include "app/features/strategy_editor/presentation/composite_condition_dialog.h"
 #include "app/features/strategy_editor/presentation/row_swipe.h"
@@ -35,6 +40,19 @@
 namespace zedevid {
 
 namespace {
+
+// Shows a composite row's met mark only while the row is wider than 100.
+class MetMarkFit : public QObject {
+ public:
+  MetMarkFit(QWidget* row, QWidget* mark) : QObject(row), mark_(mark) { row->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) mark_->setVisible(static_cast<QResizeEvent*>(event)->size().width() > 100);
+    return false;
+  }
+
+ private:
+  QWidget* mark_;
+};
 
 constexpr Tr kBpEditMode{"Edit Mode", "Mode édition", "Режим редактирования"};
 constexpr Tr kBpDefaultComposites{"Default Composites", "Composites par défaut", "Условия по умолчанию"};
@@ -85,6 +103,7 @@ constexpr Tr kBpAddToCloseText{"Are you sure you want to add this condition to C
                              "Вы уверены, что хотите добавить это условие в условия закрытия?"};
 constexpr Tr kBpDragTip{"Drag to move between Buy, Sell, or Close", "Glisser pour déplacer entre Achat, Vente ou Fermeture",
                       "Перетащите для перемещения между покупкой, продажей или закрытием"};
+constexpr Tr kBpAddingComposite{"Adding Condition...", "Ajout de la condition...", "Добавление условия..."};
 constexpr Tr kBpAddComposite{"Add Composite Condition", "Ajouter une condition composite", "Добавить составное условие"};
 
 QString bpT(const Tr& text, Language l) { return qs(text.str(l)); }
@@ -254,11 +273,18 @@ StrategyBuilderPanel::StrategyBuilderPanel(ProviderContainer& container, TradeCo
     if (next != reasonState_) setReasonState(next);
     refresh();
   });
+  // The composite cards tell whether each composite is met at the chart's hovered bar; a card is
+  // drawn again only when its answer changes.
+  hoverSubscription_ = container_.listen(chartHoverIndexProvider,
+                                         [this](const std::optional<std::int64_t>*, const std::optional<std::int64_t>&) { refresh(); });
   applyLayout(columnsLayoutFor(width()));
   refresh();
 }
 
-StrategyBuilderPanel::~StrategyBuilderPanel() { subscription_ = {}; }
+StrategyBuilderPanel::~StrategyBuilderPanel() {
+  subscription_ = {};
+  hoverSubscription_ = {};
+}
 
 void StrategyBuilderPanel::setCanvasMode(bool on) {
   if (on == (canvas_ != nullptr)) return;
@@ -334,7 +360,9 @@ void StrategyBuilderPanel::renderToolbar() {
   invertAll_->setText(bpT(kBpInvertAll, l));
   invertAll_->setToolTip(bpT(kBpInvertAllTip, l));
   invertAll_->setEnabled(hasReasons && !locked_);
-  invertAll_->setStyleSheet(bpChipStyle(allInverted, "#6366f1"));
+  // A pill like its neighbours: its menu opens on a click, without the style's arrow in the corner.
+  invertAll_->setStyleSheet(bpChipStyle(allInverted, "#6366f1") +
+                            QStringLiteral(" QPushButton::menu-indicator { image: none; width: 0px; height: 0px; }"));
   for (QAction* action : invertAll_->menu()->actions()) {
     const bool inverted = action->objectName().endsWith(QStringLiteral("isInverted"));
     action->setText(bpT(inverted ? kBpInverted : kBpNormal, l));
@@ -635,6 +663,7 @@ ReasonCard::ReasonCard(StrategyBuilderPanel& panel, const Reason& reason, QWidge
   auto* adds = new QHBoxLayout;
   addComposite_ = new QPushButton(settings_);
   addTemplate_ = new QPushButton(settings_);
+  addRing_ = addBusyRing(addComposite_, RingPlace::icon);
   adds->addWidget(addComposite_);
   adds->addWidget(addTemplate_);
   settings->addWidget(remove_);
@@ -791,9 +820,21 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
   }
   const int row = panel_.rowIndexOf(reasonId_);
   addComposite_->setObjectName(QStringLiteral("addComposite_%1").arg(row));
-  addComposite_->setText(QStringLiteral("+ ") + bpT(kBpAddComposite, language));
+  // While its new composite is being saved both controls wait, the first with a ring.
+  const bool adding = panel_.host().addingComposite && panel_.host().addingComposite(reasonId_);
+  addComposite_->setText(adding ? bpT(kBpAddingComposite, language) : QStringLiteral("+ ") + bpT(kBpAddComposite, language));
+  if (adding) {
+    QPixmap room(16, 16);  // keeps the ring's place before the text
+    room.fill(Qt::transparent);
+    addComposite_->setIcon(QIcon(room));
+  } else {
+    addComposite_->setIcon(QIcon());
+  }
+  addComposite_->setEnabled(!adding);
+  addRing_->setSpinning(adding);
   addTemplate_->setObjectName(QStringLiteral("addTemplate_%1").arg(row));
   addTemplate_->setText(bpT(kBpTemplates, language));
+  addTemplate_->setEnabled(!adding);
 
   // The composite rows are built again only when what they show changes.
   std::string shape = std::to_string(row) + (editMode ? "e" : "v") + std::to_string(static_cast<int>(language));
@@ -802,11 +843,13 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
   for (const auto& [r, composites] : rows) {
     if (r.id() == reasonId_) stored = composites;
   }
-  // Whether a composite is met on the newest candle: an empty feed has none, so not met.
-  auto metOf = [this](const std::string& compositeId) {
-    if (!reason_ || panel_.engine().candlesFeed().length() == 0) return false;
+  // Whether a composite is met at the chart's hovered bar, the newest candle when none is hovered;
+  // a bar the engine's feed does not have (an empty feed has none) is not met.
+  const std::int64_t at = panel_.container().read(chartHoverIndexProvider).value_or(0);
+  auto metOf = [this, at](const std::string& compositeId) {
+    if (!reason_ || at < 0 || static_cast<std::size_t>(at) >= panel_.engine().candlesFeed().length()) return false;
     for (const auto& live : reason_->compositeConditions()) {
-      if (live && live->id() == compositeId) return live->checkAt(0);
+      if (live && live->id() == compositeId) return live->checkAt(at);
     }
     return false;
   };
@@ -852,6 +895,7 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
     mark->setProperty("met", met);
     mark->setStyleSheet(met ? QStringLiteral("color: #22c55e; font-weight: 700;") : QStringLiteral("color: rgba(128,128,128,0.7);"));
     lineRow->addWidget(mark);
+    new MetMarkFit(line, mark);
     if (editMode) {
       // The mouse's stand-ins for the row's swipes: copy to close, delete.
       auto* copy = new QPushButton(QStringLiteral("+"), line);

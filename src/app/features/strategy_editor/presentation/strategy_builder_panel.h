@@ -32,6 +32,8 @@ class QVBoxLayout;
 
 namespace zedevid {
 
+class BusyRing;
+
 class Reason;
 class TradeController;
 
@@ -41,6 +43,8 @@ struct BuilderPanelHost {
   std::function<void(const std::string& reasonId, const std::string& compositeId)> editComposite;
   std::function<void(const std::string& reasonId)> addComposite;
   std::function<void(const std::string& reasonId)> addCompositeTemplate;
+  // Whether a new composite of the reason is being saved (its add controls wait).
+  std::function<bool(const std::string& reasonId)> addingComposite;
   std::function<void(const std::string& text, bool isError)> showMessage;
 };
 
@@ -100,6 +104,7 @@ class StrategyBuilderPanel : public QWidget {
   ColumnsLayout layout_ = ColumnsLayout::three;
   AllReasonUpdateState reasonState_;
   Subscription subscription_;
+  Subscription hoverSubscription_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::shared_ptr<int> engineAlive_;
   QPushButton* editMode_;
@@ -188,6 +193,7 @@ class ReasonCard : public QFrame {
   QPushButton* remove_;
   QPushButton* addComposite_;
   QPushButton* addTemplate_;
+  BusyRing* addRing_;
   QVBoxLayout* rows_;
 };
 

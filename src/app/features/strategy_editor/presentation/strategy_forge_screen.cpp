@@ -12,6 +12,7 @@
 
 #include "app/core/errors/exception_text.h"
 #include "app/core/state/async_value.h"
+#include "app/core/widgets/busy_ring.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
@@ -97,7 +98,10 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   message_->setObjectName("forgeMessage");
   message_->setWordWrap(true);
   message_->hide();
+  loadingRing_ = new BusyRing(QColor(0x8b, 0x5c, 0xf6), this, 32);
+  loadingRing_->setObjectName(QStringLiteral("forgeLoading"));
   column->addWidget(status_);
+  column->addWidget(loadingRing_, 0, Qt::AlignHCenter);
   column->addWidget(message_);
 
   auto* tabRow = new QHBoxLayout;
@@ -302,6 +306,7 @@ void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
     if (!built.composites.empty()) addComposite(reasonId, built.composites.front());
   };
   host.showMessage = [this](const std::string& text, bool error) { showMessage(text, error); };
+  host.addingComposite = [this](const std::string& reasonId) { return addingComposites_.count(reasonId) > 0; };
   panel_ = new StrategyBuilderPanel(container_, *engine_, strategyId_, std::move(host), triggersHost_);
   panel_->setEngineAlive(engineAlive_);
   panel_->applyContext(context_);
@@ -385,7 +390,7 @@ void StrategyForgeScreen::editComposite(const std::string& reasonId, const std::
 }
 
 void StrategyForgeScreen::addComposite(const std::string& reasonId, std::optional<CompositeConditionString> composite) {
-  if (!engine_ || adding_) return;
+  if (!engine_ || addingComposites_.count(reasonId) > 0) return;
   if (!composite) {
     std::vector<std::string> names;
     for (const auto& [reason, composites] : engine_->conditionParser().reasonStrings().value_or(ReasonCompositeMap{})) {
@@ -396,20 +401,30 @@ void StrategyForgeScreen::addComposite(const std::string& reasonId, std::optiona
     f.name = newCompositeName(names);
     composite = CompositeConditionString(std::move(f));
   }
-  adding_ = true;
-  render();
+  // Stored first; the engine takes the composite only once the store has it.
+  addingComposites_.insert(reasonId);
+  if (panel_) panel_->refresh();
   std::weak_ptr<int> alive = alive_;
   container_.read(strategyReasonStringServiceProvider)
       ->setCompositeConditionString(strategyId_, *composite, reasonId,
                                     [this, alive, reasonId](Result<CompositeConditionString> saved) {
                                       if (alive.expired()) return;
-                                      adding_ = false;
+                                      addingComposites_.erase(reasonId);
+                                      const Language l = context_.language;
                                       if (saved.isSuccess()) {
+                                        showMessage(toStd(forgeText(l, "Composite condition added", "Condition composite ajoutée",
+                                                                    "Составное условие добавлено")),
+                                                    false);
                                         engine_->conditionParser().addCompositeConditionString(saved.value(), reasonId);
                                         engine_->initStrategies();
                                       } else {
-                                        showMessage(getExceptionString(*saved.error(), context_.language), true);
+                                        showMessage(toStd(forgeText(l, "Error adding composite condition: ",
+                                                                    "Erreur lors de l'ajout de la condition composite : ",
+                                                                    "Ошибка при добавлении составного условия: ")) +
+                                                        getExceptionString(*saved.error(), l),
+                                                    true);
                                       }
+                                      if (panel_) panel_->refresh();
                                       render();
                                     });
 }
@@ -431,6 +446,7 @@ void StrategyForgeScreen::render() {
   backtest_->setEnabled(ready);
   for (auto* tab : tabs_) tab->setVisible(ready);
   body_->setVisible(ready);
+  loadingRing_->setSpinning(!ready && !strategyId_.empty());
   if (strategyId_.empty()) {
     title_->setText(forgeText(l, "No strategy selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана"));
     status_->clear();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace zedevid {
+
+class BusyRing;
 
 class CandlesFeed;
 class IndicatorsHandler;
@@ -91,9 +94,12 @@ class StrategyForgeScreen : public Screen {
   std::unique_ptr<IndicatorsHandler> handler_;
   std::unique_ptr<TradeController> engine_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-  bool adding_ = false;
+  // Reasons whose new composite is being saved.
+  std::set<std::string> addingComposites_;
   QLabel* title_;
   QLabel* status_;
+  // Centred while the strategy and its engine are not ready yet.
+  BusyRing* loadingRing_;
   QLabel* message_;
   QLabel* badge_;
   QPushButton* rename_;

@@ -17,6 +17,7 @@
 #include "app/core/state/core_providers.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/busy_ring.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
@@ -66,6 +67,7 @@ struct HubFixture {
   std::unique_ptr<ProviderContainer> container;
   std::shared_ptr<StrategyHubController> controller;
   std::unique_ptr<StrategyHubScreen> screen;
+  int copilotAsked = 0;
 
   HubFixture() : HubFixture(defaultList()) {}
   explicit HubFixture(std::vector<StrategyByMarket> list) {
@@ -84,7 +86,8 @@ struct HubFixture {
         marketStreamingRepositoryProvider.overrideWithValue(MarketStreamingRepositoryPtr()),
     });
     controller = container->read(strategyHubControllerProvider);
-    screen = std::make_unique<StrategyHubScreen>(controller);
+    screen = std::make_unique<StrategyHubScreen>(controller, nullptr, std::function<void(const std::string&)>(),
+                                                 [this] { ++copilotAsked; });
     screen->setStyleSheet(themeStyleSheet(obsidianHybridStyle()));
     screen->applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
     screen->resize(1280, 720);
@@ -253,9 +256,9 @@ TEST(StrategyHubScreen, TheHeaderPutsItsButtonsBesideTheTitleFrom1300Wide) {
     bool besideTitle;
   };
   const Case cases[] = {
-      {1299, "belowTitle", {"createStrategy", "importJson", "backupJson"}, false},
-      {1300, "besideTitle", {"importJson", "backupJson", "createStrategy"}, true},
-      {1299, "belowTitle", {"createStrategy", "importJson", "backupJson"}, false},
+      {1299, "belowTitle", {"createStrategy", "createWithAi", "importJson", "backupJson"}, false},
+      {1300, "besideTitle", {"importJson", "backupJson", "createWithAi", "createStrategy"}, true},
+      {1299, "belowTitle", {"createStrategy", "createWithAi", "importJson", "backupJson"}, false},
   };
   HubFixture f;
   f.screen->resize(1500, 800);
@@ -292,9 +295,12 @@ TEST(StrategyHubScreen, AMobileHeaderStacksCreateAboveImportAndBackupSharingARow
   auto* header = f.child("listHeader");
   EXPECT_EQ(header->property("arrangement").toString(), QStringLiteral("stacked"));
   auto* create = f.child<QPushButton>("createStrategy");
+  auto* withAi = f.child<QPushButton>("createWithAi");
   auto* import = f.child<QPushButton>("importJson");
   auto* backup = f.child<QPushButton>("backupJson");
+  EXPECT_EQ(withAi->width(), header->width());
   EXPECT_EQ(create->width(), header->width());
+  EXPECT_LT(withAi->y(), create->y());
   EXPECT_LT(create->y(), import->y());
   EXPECT_EQ(import->y(), backup->y());
   EXPECT_LE(std::abs(import->width() - backup->width()), 1);
@@ -337,6 +343,13 @@ TEST(StrategyHubScreen, WithoutStrategiesThePanelInvitesACreationAndBackupWaits)
   EXPECT_TRUE(f.child<QPushButton>("createStrategy")->isEnabled());
   EXPECT_TRUE(f.child<QPushButton>("importJson")->isEnabled());
   EXPECT_FALSE(f.child<QPushButton>("backupJson")->isEnabled()) << "nothing to back up";
+  // Both "Create with AI" buttons switch the hub to the copilot.
+  for (const char* name : {"createWithAi", "emptyCreateWithAi"}) {
+    auto* button = f.child<QPushButton>(name);
+    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  EXPECT_EQ(f.copilotAsked, 2);
   const std::pair<Language, const char*> texts[] = {
       {Language::en, "No Custom Strategies Yet"},
       {Language::fr, "Aucune stratégie personnalisée pour l'instant"},
@@ -355,6 +368,34 @@ TEST(StrategyHubScreen, WithoutStrategiesThePanelInvitesACreationAndBackupWaits)
 namespace zedevid {
 namespace strategy_hub_screen_test {
 
+// Until the first list arrives a ring turns where the grid will be; the list stops it.
+TEST(StrategyHubScreen, ARingTurnsUntilTheFirstListArrives) {
+  ManualEventLoop loop{DateTime::utc(2026, 12, 17, 16, 0)};
+  SupabaseService gateway{loop};
+  std::optional<AsyncSink<StrategyList>> stream;
+  ProviderContainer container(std::vector<Override>{
+      eventLoopProvider.overrideWithValue(&loop),
+      supabaseServiceProvider.overrideWithValue(&gateway),
+      strategyUserIdProvider.overrideWithValue(std::optional<std::string>("u1")),
+      myStrategiesStreamProvider.overrideWith([&](Ref&, AsyncSink<StrategyList> sink) { stream.emplace(sink); }),
+      marketStreamingRepositoryProvider.overrideWithValue(MarketStreamingRepositoryPtr()),
+  });
+  StrategyHubScreen screen(container.read(strategyHubControllerProvider));
+  screen.applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+  screen.resize(1280, 720);
+  screen.show();
+  QCoreApplication::processEvents();
+  auto* ring = screen.findChild<BusyRing*>(QStringLiteral("listLoading"));
+  ASSERT_NE(ring, nullptr);
+  EXPECT_TRUE(ring->spinning());
+  EXPECT_FALSE(screen.findChild<QWidget*>(QStringLiteral("emptyState"))->isVisible());
+  ASSERT_TRUE(stream.has_value());
+  stream->data(StrategyList{});
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ring->spinning());
+  EXPECT_TRUE(screen.findChild<QWidget*>(QStringLiteral("emptyState"))->isVisible());
+}
+
 TEST(StrategyHubScreen, AFailedCreationSaysSoInTheLanguageAndFreesTheButtons) {
   HubFixture f(std::vector<StrategyByMarket>{});
   f.screen->applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
@@ -363,10 +404,16 @@ TEST(StrategyHubScreen, AFailedCreationSaysSoInTheLanguageAndFreesTheButtons) {
   QTest::mouseClick(f.child<QPushButton>("getStarted"), Qt::LeftButton);
   // While the store has not answered every action waits.
   EXPECT_TRUE(f.controller->state().creating);
-  for (const char* name : {"getStarted", "createStrategy", "importJson", "backupJson"}) {
+  for (const char* name : {"getStarted", "createStrategy", "importJson", "backupJson", "createWithAi", "emptyCreateWithAi"}) {
     EXPECT_FALSE(f.child<QPushButton>(name)->isEnabled()) << name;
   }
-  EXPECT_EQ(toStd(f.child<QPushButton>("getStarted")->text()), "…");
+  // Spinners: in place of "Get Started"'s text and of the create button's icon.
+  EXPECT_TRUE(f.child<QPushButton>("getStarted")->text().isEmpty());
+  for (const char* name : {"getStarted", "createStrategy"}) {
+    auto* ring = f.child<QPushButton>(name)->findChild<BusyRing*>();
+    ASSERT_NE(ring, nullptr) << name;
+    EXPECT_TRUE(ring->isVisible() && ring->spinning()) << name;
+  }
   f.settle();
   f.settle();
   EXPECT_FALSE(f.controller->state().creating);
@@ -378,6 +425,8 @@ TEST(StrategyHubScreen, AFailedCreationSaysSoInTheLanguageAndFreesTheButtons) {
     EXPECT_TRUE(f.child<QPushButton>(name)->isEnabled()) << name;
   }
   EXPECT_EQ(toStd(f.child<QPushButton>("getStarted")->text()), "Commencer");
+  EXPECT_FALSE(f.child<QPushButton>("getStarted")->findChild<BusyRing*>()->isVisible());
+  EXPECT_FALSE(f.child<QPushButton>("createStrategy")->findChild<BusyRing*>()->isVisible());
   EXPECT_TRUE(f.child("emptyState")->isVisible()) << "the user stays on the tab";
 }
 

@@ -152,6 +152,45 @@ TEST(CompareValuesDialog, NameTypesAndCancel) {
   EXPECT_EQ(f.dialog.result(), QDialog::Rejected);
 }
 
+TEST(CompareValuesDialog, SourceTypesAreSegmentsFrom500WideAndChipsBelow) {
+  DialogFixture f;
+  f.click(QStringLiteral("compareSide1TypeIndicator"));
+  const auto first = f.dialog.state().source1->clone();
+  auto* selector = f.find(QStringLiteral("compareSide1TypeSelector"));
+  ASSERT_NE(selector, nullptr);
+  ASSERT_GE(selector->width(), 500);
+  EXPECT_TRUE(selector->property("segmented").toBool());
+  // One row across the whole width, the segments touching.
+  auto* candle = f.find<QPushButton>(QStringLiteral("compareSide1TypeCandle"));
+  auto* when = f.find<QPushButton>(QStringLiteral("compareSide1TypeValueWhen"));
+  auto* indicator = f.find<QPushButton>(QStringLiteral("compareSide1TypeIndicator"));
+  EXPECT_EQ(candle->x(), 0);
+  EXPECT_EQ(when->geometry().right(), selector->width() - 1);
+  EXPECT_EQ(candle->y(), when->y());
+  EXPECT_EQ(indicator->x(), candle->geometry().right() + 1);
+  // A second tap on the chosen segment changes nothing: the side keeps its source and stays chosen.
+  IndicatorValueSource changed(IndicatorName::relativeStrengthIndex, 7, "rsi", 2);
+  f.dialog.controller().updateSource1(changed);
+  QCoreApplication::processEvents();
+  indicator = f.find<QPushButton>(QStringLiteral("compareSide1TypeIndicator"));
+  ASSERT_TRUE(indicator->isChecked());
+  QTest::mouseClick(indicator, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(*f.dialog.state().source1, changed);
+  EXPECT_TRUE(indicator->isChecked());
+
+  // Narrower: wrapping chips 8 apart; the chosen chip reports again and resets the side.
+  selector = f.find(QStringLiteral("compareSide1TypeSelector"));
+  selector->resize(300, selector->heightForWidth(300));
+  EXPECT_FALSE(selector->property("segmented").toBool());
+  candle = f.find<QPushButton>(QStringLiteral("compareSide1TypeCandle"));
+  indicator = f.find<QPushButton>(QStringLiteral("compareSide1TypeIndicator"));
+  EXPECT_EQ(indicator->x(), candle->geometry().right() + 1 + 8);
+  EXPECT_GT(f.find<QPushButton>(QStringLiteral("compareSide1TypeValueWhen"))->y(), candle->y()) << "wraps";
+  QTest::mouseClick(indicator, Qt::LeftButton);
+  EXPECT_EQ(*f.dialog.state().source1, *first);
+}
+
 TEST(CompareValuesDialog, Screenshots) {
   const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
   if (!dir) GTEST_SKIP() << "pictures only with ZEDEVID_SCREENSHOT_DIR";

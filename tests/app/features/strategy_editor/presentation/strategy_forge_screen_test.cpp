@@ -10,13 +10,16 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTest>
 #include <cstdlib>
 
 #include "app/core/state/core_providers.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/busy_ring.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/chart/application/chart_hover_index.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategy_editor/application/strategy_properties_controller.h"
 #include "app/features/strategy_editor/presentation/strategy_builder_panel.h"
@@ -24,7 +27,9 @@
 #include "app/features/strategy_editor/presentation/deal_tickets_section.h"
 #include "app/features/strategy_editor/presentation/strategy_properties_tab.h"
 #include "app/support/recording_builder_store.h"
+#include "domain/candles/candles_feed.h"
 #include "domain/conditions/reason.h"
+#include "domain/engine/indicators_handler.h"
 #include "domain/conditions/strategy_condition_parser.h"
 #include "domain/engine/trade_controller.h"
 #include "domain/services/manual_event_loop.h"
@@ -79,12 +84,119 @@ TEST(StrategyForgeScreen, OpenInChartGoesToANamedBrokersWorkspace) {
   EXPECT_EQ(StrategyForgeScreen::workspaceLocation(bare, {}).rfind("/broker-workspace/binance?isDemo=false", 0), 0u);
 }
 
+// The composite card follows the chart's hovered bar: met where that candle is bullish, the newest
+// candle when no bar is hovered, not met at a bar the engine's feed does not have.
+TEST(StrategyForgeScreen, TheCompositeCardsMarkFollowsTheHoveredBar) {
+  ForgeFixture f;
+  const StrategyByMarket strategy = strategyWithReason();
+  CandlesFeed feed;
+  const DateTime start = DateTime::utc(2026, 12, 17, 10, 0);
+  std::vector<Candle> candles;
+  // Oldest first: bearish, bullish, bearish, bullish (the newest).
+  for (int i = 0; i < 4; ++i) {
+    const double open = 100, close = i % 2 == 1 ? 101 : 99;
+    candles.emplace_back(start.add(minutes(i)), start.add(minutes(i + 1)), open, 102, 98, close, 5);
+  }
+  feed.addAll(candles);
+  IndicatorsHandler handler;
+  TradeController engine(&strategy);
+  engine.init(feed, handler);
+  StrategyBuilderPanel panel(f.container, engine, "s1", BuilderPanelHost{});
+  panel.applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+  panel.resize(1280, 720);
+  panel.show();
+  QCoreApplication::processEvents();
+  auto met = [&] {
+    auto* mark = panel.findChild<QLabel*>(QStringLiteral("compositeMet_0_0"));
+    auto* card = panel.findChild<QPushButton*>(QStringLiteral("compositeCard_0_0"));
+    EXPECT_NE(mark, nullptr);
+    EXPECT_NE(card, nullptr);
+    if (mark == nullptr || card == nullptr) return std::string("?");
+    EXPECT_EQ(mark->property("met").toBool(), card->property("met").toBool());
+    return std::string(mark->property("met").toBool() ? "met" : "not met");
+  };
+  auto& hover = f.container.notifier(chartHoverIndexProvider);
+  const std::pair<std::optional<std::int64_t>, const char*> cases[] = {
+      {std::nullopt, "met"}, {1, "not met"}, {2, "met"}, {0, "met"}, {3, "not met"}, {4, "not met"}, {std::nullopt, "met"},
+  };
+  for (const auto& [at, expected] : cases) {
+    SCOPED_TRACE(at ? std::to_string(*at) : std::string("none"));
+    hover.set(at);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(met(), expected);
+  }
+  // The card is drawn again only when its answer changes.
+  hover.set(2);
+  auto* before = panel.findChild<QPushButton*>(QStringLiteral("compositeCard_0_0"));
+  hover.set(0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(panel.findChild<QPushButton*>(QStringLiteral("compositeCard_0_0")), before);
+  EXPECT_FALSE(before->isHidden());
+  // The mark only where the row is wider than 100.
+  auto* mark = panel.findChild<QLabel*>(QStringLiteral("compositeMet_0_0"));
+  QWidget* row = mark->parentWidget();
+  auto resized = [&](int width) {
+    // As the row hears it when laid out (also when it is shown later).
+    QResizeEvent event(QSize(width, 40), row->size());
+    QCoreApplication::sendEvent(row, &event);
+  };
+  resized(100);
+  EXPECT_TRUE(mark->isHidden());
+  resized(101);
+  EXPECT_FALSE(mark->isHidden());
+  engine.dispose();
+  handler.dispose();
+}
+
+// "Add Composite Condition" saves first: meanwhile both add controls wait and the first turns a
+// ring beside "Adding Condition..."; a refused save leaves the engine as it was and says why.
+TEST(StrategyForgeScreen, TheAddControlsWaitForTheSaveOfANewComposite) {
+  ForgeFixture f;
+  f.container.notifier(strategyOverrideProvider(StrategyOverrideKey::ofId("s1"))).setOverride(strategyWithReason());
+  StrategyForgeScreen screen(f.container, "s1");
+  screen.applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
+  QCoreApplication::processEvents();
+  ASSERT_NE(screen.engine(), nullptr);
+  auto* add = screen.findChild<QPushButton*>(QStringLiteral("addComposite_0"));
+  auto* templates = screen.findChild<QPushButton*>(QStringLiteral("addTemplate_0"));
+  ASSERT_NE(add, nullptr);
+  ASSERT_NE(templates, nullptr);
+  auto* ring = add->findChild<BusyRing*>();
+  ASSERT_NE(ring, nullptr);
+  EXPECT_FALSE(ring->spinning());
+  add->click();
+  // The backend gateway of the fixture was never started: the store answers on a later turn.
+  EXPECT_TRUE(ring->spinning());
+  EXPECT_FALSE(add->isEnabled());
+  EXPECT_FALSE(templates->isEnabled());
+  EXPECT_EQ(toStd(add->text()), "Ajout de la condition...");
+  for (int i = 0; i < 3 && ring->spinning(); ++i) {
+    f.loop.runPending();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_FALSE(ring->spinning());
+  EXPECT_TRUE(add->isEnabled());
+  EXPECT_TRUE(templates->isEnabled());
+  EXPECT_EQ(toStd(add->text()), "+ Ajouter une condition composite");
+  auto* message = screen.findChild<QLabel*>(QStringLiteral("forgeMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_TRUE(message->text().startsWith(QStringLiteral("Erreur lors de l'ajout de la condition composite : "))) << toStd(message->text());
+  std::size_t composites = 0;
+  for (const auto& [reason, list] : *screen.engine()->conditionParser().reasonStrings()) composites += list.size();
+  EXPECT_EQ(composites, 1u) << "the engine takes the composite only once it is stored";
+}
+
 TEST(StrategyForgeScreen, WithoutAStrategyId) {
   ForgeFixture f;
   StrategyForgeScreen screen(f.container, "");
   screen.applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
   EXPECT_EQ(toStd(screen.findChild<QLabel*>(QStringLiteral("forgeTitle"))->text()), "Aucune stratégie sélectionnée");
   EXPECT_EQ(screen.engine(), nullptr);
+  EXPECT_FALSE(screen.findChild<BusyRing*>(QStringLiteral("forgeLoading"))->spinning());
+  // A strategy that has not arrived yet: the centred ring turns.
+  StrategyForgeScreen waiting(f.container, "s-unknown");
+  waiting.applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+  EXPECT_TRUE(waiting.findChild<BusyRing*>(QStringLiteral("forgeLoading"))->spinning());
 }
 
 TEST(StrategyForgeScreen, ShowsTheReasonsAndKeepsItsEngine) {
@@ -100,6 +212,7 @@ TEST(StrategyForgeScreen, ShowsTheReasonsAndKeepsItsEngine) {
   ASSERT_NE(card, nullptr);
   EXPECT_TRUE(card->text().contains(QStringLiteral("Bullish")));
   ASSERT_NE(screen->findChild<QPushButton*>(QStringLiteral("addComposite_0")), nullptr);
+  EXPECT_FALSE(screen->findChild<BusyRing*>(QStringLiteral("forgeLoading"))->spinning());
   // The editor's engine has no candles: the met mark shows its empty, neutral form.
   auto* mark = screen->findChild<QLabel*>(QStringLiteral("compositeMet_0_0"));
   ASSERT_NE(mark, nullptr);

@@ -194,6 +194,45 @@ TEST(RecommendedMarketsSectionUi, BrokerPredefinedDuplicateAndRemoval) {
   EXPECT_EQ(named(section, QStringLiteral("markets.chip.BTCUSDT.remove")), nullptr);
 }
 
+// The search field opens the broker's market search seeded with what was typed; the market picked
+// there is stored after the listed ones (the primary market stays) and the field shows its epic.
+TEST(RecommendedMarketsSectionUi, TypingSearchesTheBrokersMarketsAndThePickIsStored) {
+  Fixture f;
+  std::vector<std::pair<SupportedBroker, std::string>> asked;
+  std::function<void(const std::string&, const std::string&)> pick;
+  f.host->openMarketSearch = [&](QWidget*, SupportedBroker broker, const std::string& query, const ScreenContext&,
+                                 std::function<void(const std::string&, const std::string&)> chosen) {
+    asked.emplace_back(broker, query);
+    pick = std::move(chosen);
+  };
+  RecommendedMarketsSection section(*f.container, f.message(), nullptr);
+  section.showStrategy(strategy({}, {"BTCUSDT"}));
+  auto* search = named<QLineEdit>(section, QStringLiteral("markets.search"));
+  ASSERT_NE(search, nullptr);
+  ASSERT_FALSE(search->isHidden());
+  QTest::keyClick(search, Qt::Key_E);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], (std::pair<SupportedBroker, std::string>{SupportedBroker::binance, "e"}));
+  ASSERT_TRUE(pick);
+  pick("ETHUSDT", "Ethereum / USDT");
+  ASSERT_EQ(f.store->fieldWrites.size(), 1u);
+  EXPECT_EQ(f.store->fieldWrites[0], (Json{{"recommended_markets", {"BTCUSDT", "ETHUSDT"}}, {"epic", "BTCUSDT"}}));
+  EXPECT_EQ(f.messages, (std::vector<std::string>{"Market \"Ethereum / USDT\" added to recommended markets"}));
+  EXPECT_EQ(search->text(), QStringLiteral("ETHUSDT"));
+  // Return searches again with the field's text; a market listed already is not written twice.
+  QTest::keyClick(search, Qt::Key_Return);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].second, "ETHUSDT");
+  section.showStrategy(strategy({}, {"BTCUSDT", "ETHUSDT"}));
+  pick("ETHUSDT", "Ethereum / USDT");
+  EXPECT_EQ(f.store->fieldWrites.size(), 1u);
+  // Locked: typing opens nothing.
+  section.setLocked(true);
+  search->setText(QString());
+  QTest::keyClick(search, Qt::Key_S);
+  EXPECT_EQ(asked.size(), 2u);
+}
+
 TEST(TechnicalIndicatorsSectionUi, ChipsCatalogueSettingsAndLock) {
   Fixture f;
   TechnicalIndicatorsSection section(*f.container, f.message(), nullptr);
