@@ -389,6 +389,33 @@ IconShape exportIcon() {
   return strokes(p);
 }
 
+IconShape candleIcon() {
+  // A candle: its body between two wicks.
+  QPainterPath p;
+  line(p, {12, 2}, {12, 6});
+  poly(p, {{8, 6}, {16, 6}, {16, 17}, {8, 17}}, true);
+  line(p, {12, 17}, {12, 22});
+  return strokes(p);
+}
+
+IconShape indicatorIcon() {
+  // A curve rising over a baseline.
+  QPainterPath p;
+  poly(p, {{3, 17}, {8, 11}, {12, 14}, {17, 6}, {21, 9}});
+  line(p, {3, 21}, {21, 21});
+  return strokes(p);
+}
+
+IconShape numberIcon() {
+  // The number sign.
+  QPainterPath p;
+  line(p, {10, 3}, {8, 21});
+  line(p, {16, 3}, {14, 21});
+  line(p, {4, 9}, {20, 9});
+  line(p, {4, 15}, {20, 15});
+  return strokes(p);
+}
+
 QPixmap renderIcon(const IconShape& shape, const QColor& color, int size, qreal devicePixelRatio) {
   const int pixels = std::max(1, static_cast<int>(std::lround(size * devicePixelRatio)));
   QPixmap pixmap(pixels, pixels);

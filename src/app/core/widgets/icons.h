@@ -68,6 +68,11 @@ IconShape plusIcon();
 IconShape sparkleIcon();
 IconShape exportIcon();
 
+// The compare dialog's source types.
+IconShape candleIcon();
+IconShape indicatorIcon();
+IconShape numberIcon();
+
 // The icon at `size` logical pixels for a screen of `devicePixelRatio`.
 QPixmap renderIcon(const IconShape& shape, const QColor& color, int size, qreal devicePixelRatio = 1.0);
 // Normal in `color`, checked ("on") in `checkedColor`; disabled rows are greyed by the style.

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/core/widgets/icons.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/strategy_editor/application/indicator_source_fields.h"
 #include "app/features/strategy_editor/application/value_when_source_controller.h"
@@ -93,12 +94,21 @@ constexpr SourceTypeSpec kSourceTypes[] = {
     {"ValueWhen", "ValueWhen", "ValueWhen", "ValueWhen"},
 };
 
+IconShape sourceTypeIcon(std::string_view key) {
+  if (key == "Candle") return candleIcon();
+  if (key == "Indicator") return indicatorIcon();
+  if (key == "Static") return numberIcon();
+  if (key == "Trade") return portfolioIcon();
+  return backtesterIcon();
+}
+
 // The five source types: one full-width segmented control from 500 wide (a tap on the chosen
 // segment changes nothing), wrapping chips 8 apart below it (every tap reports its key).
 class SourceTypeSelector : public QWidget {
  public:
   static constexpr int kSegmentedFrom = 500;
   static constexpr int kChipSpacing = 8;
+  static constexpr int kIconSize = 14;
 
   SourceTypeSelector(const QString& prefix, const std::string& current, Language l, std::function<void(const std::string&)> chosen,
                      QWidget* parent)
@@ -112,6 +122,9 @@ class SourceTypeSelector : public QWidget {
       button->setObjectName(prefix + QStringLiteral("Type") + QString::fromLatin1(type.key));
       button->setProperty("typeChip", true);
       button->setToolTip(button->text());
+      icons_.push_back(makeIcon(sourceTypeIcon(type.key), button->palette().color(QPalette::ButtonText), kIconSize));
+      button->setIcon(icons_.back());
+      button->setIconSize(QSize(kIconSize, kIconSize));
       button->setCheckable(true);
       button->setChecked(current == type.key);
       const std::string key = type.key;
@@ -144,10 +157,13 @@ class SourceTypeSelector : public QWidget {
 
  private:
   // The button's width with its whole label, whatever it shows now.
-  int fullHint(std::size_t i) const {
+  // With or without its icon, whichever it shows now (a push button gives an icon its size and 4).
+  int fullHint(std::size_t i, bool withIcon = true) const {
     auto* b = buttons_[i];
     const QFontMetrics fm = b->fontMetrics();
-    return b->sizeHint().width() - fm.horizontalAdvance(b->text()) + fm.horizontalAdvance(labels_[i]);
+    const int iconRoom = kIconSize + 4;
+    return b->sizeHint().width() - fm.horizontalAdvance(b->text()) + fm.horizontalAdvance(labels_[i]) -
+           (b->icon().isNull() ? 0 : iconRoom) + (withIcon ? iconRoom : 0);
   }
   int rowHeight() const {
     int h = 0;
@@ -168,6 +184,7 @@ class SourceTypeSelector : public QWidget {
         y += h + kChipSpacing;
       }
       if (apply) {
+        buttons_[i]->setIcon(icons_[i]);
         buttons_[i]->setText(labels_[i]);
         buttons_[i]->setProperty("segment", QString());
         buttons_[i]->setGeometry(x, y, w, h);
@@ -182,10 +199,19 @@ class SourceTypeSelector : public QWidget {
   void place(int width, int h) const {
     std::vector<int> hints;
     int total = 0;
-    for (std::size_t i = 0; i < buttons_.size(); ++i) {
-      hints.push_back(fullHint(i));
-      total += hints.back();
-    }
+    auto measure = [&](bool withIcons) {
+      hints.clear();
+      total = 0;
+      for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        hints.push_back(fullHint(i, withIcons));
+        total += hints.back();
+      }
+    };
+    // The icons give way before the labels do (the Russian labels need the whole row).
+    measure(true);
+    const bool withIcons = total <= width;
+    if (!withIcons) measure(false);
+    for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setIcon(withIcons ? icons_[i] : QIcon());
     const int n = static_cast<int>(buttons_.size());
     int x = 0;
     for (int i = 0; i < n; ++i) {
@@ -221,6 +247,7 @@ class SourceTypeSelector : public QWidget {
   std::function<void(const std::string&)> chosen_;
   std::vector<QPushButton*> buttons_;
   std::vector<QString> labels_;
+  std::vector<QIcon> icons_;
   mutable bool segmented_ = false;
   mutable bool styled_ = false;
 };

@@ -168,6 +168,11 @@ TEST(CompareValuesDialog, SourceTypesAreSegmentsFrom500WideAndChipsBelow) {
   EXPECT_EQ(when->geometry().right(), selector->width() - 1);
   EXPECT_EQ(candle->y(), when->y());
   EXPECT_EQ(indicator->x(), candle->geometry().right() + 1);
+  // Icon and whole label on each segment while they fit.
+  for (auto* segment : {candle, indicator, when}) {
+    EXPECT_FALSE(segment->icon().isNull()) << segment->objectName().toStdString();
+    EXPECT_FALSE(segment->text().endsWith(QChar(0x2026))) << segment->text().toStdString();
+  }
   // A second tap on the chosen segment changes nothing: the side keeps its source and stays chosen.
   IndicatorValueSource changed(IndicatorName::relativeStrengthIndex, 7, "rsi", 2);
   f.dialog.controller().updateSource1(changed);
@@ -189,6 +194,21 @@ TEST(CompareValuesDialog, SourceTypesAreSegmentsFrom500WideAndChipsBelow) {
   EXPECT_GT(f.find<QPushButton>(QStringLiteral("compareSide1TypeValueWhen"))->y(), candle->y()) << "wraps";
   QTest::mouseClick(indicator, Qt::LeftButton);
   EXPECT_EQ(*f.dialog.state().source1, *first);
+}
+
+// The Russian labels take the whole row: the icons give way rather than the labels being cut; as
+// chips, with room to wrap, they come back.
+TEST(CompareValuesDialog, RussianSegmentsKeepTheirWholeLabelsBeforeTheirIcons) {
+  DialogFixture f({}, Language::ru);
+  auto* selector = f.find(QStringLiteral("compareSide1TypeSelector"));
+  ASSERT_NE(selector, nullptr);
+  ASSERT_TRUE(selector->property("segmented").toBool());
+  auto* fixed = f.find<QPushButton>(QStringLiteral("compareSide1TypeStatic"));
+  EXPECT_EQ(fixed->text(), QStringLiteral("Фиксированное число"));
+  EXPECT_TRUE(fixed->icon().isNull());
+  selector->resize(300, selector->heightForWidth(300));
+  EXPECT_FALSE(fixed->icon().isNull());
+  EXPECT_LE(fixed->geometry().right(), 300);
 }
 
 TEST(CompareValuesDialog, Screenshots) {
