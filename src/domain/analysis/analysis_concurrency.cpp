@@ -4,7 +4,6 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
-#include <tbb/task_scheduler_observer.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -45,30 +44,21 @@ namespace {
 
 // The helper threads of an analysis yield to the process's other threads: a window's loop that
 // waits for a core behind a dozen replays misses its frames. Only threads other than the caller
-// are lowered (a lowered thread cannot be raised again without privileges), each once.
-class LowerHelperPriority final : public tbb::task_scheduler_observer {
- public:
-  explicit LowerHelperPriority(tbb::task_arena& arena)
-      : tbb::task_scheduler_observer(arena), caller_(std::this_thread::get_id()) {
-    observe(true);
-  }
-  ~LowerHelperPriority() override { observe(false); }
-  void on_scheduler_entry(bool) override {
+// are lowered (a lowered thread cannot be raised again without privileges), each once. Done at the
+// start of a task rather than by a scheduler observer: an observer on a short-lived arena can leave
+// its bookkeeping behind when a worker still holds it as the arena ends.
+void lowerHelperPriorityOnce() {
 #ifdef __linux__
-    thread_local bool lowered = false;
-    if (lowered || std::this_thread::get_id() == caller_) return;
-    lowered = true;
-    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
-    errno = 0;
-    const int now = getpriority(PRIO_PROCESS, tid);
-    if (errno == 0) setpriority(PRIO_PROCESS, tid, std::min(now + kLower, 19));
+  constexpr int kLower = 10;
+  thread_local bool lowered = false;
+  if (lowered) return;
+  lowered = true;
+  const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+  errno = 0;
+  const int now = getpriority(PRIO_PROCESS, tid);
+  if (errno == 0) setpriority(PRIO_PROCESS, tid, std::min(now + kLower, 19));
 #endif
-  }
-
- private:
-  static constexpr int kLower = 10;
-  std::thread::id caller_;
-};
+}
 
 }  // namespace
 
@@ -81,7 +71,9 @@ void parallelFor(std::size_t count, int concurrency, const std::function<void(st
   if (count == 0) return;
   const int threads = std::min<std::size_t>(static_cast<std::size_t>(resolveConcurrency(concurrency)), count);
   std::vector<std::exception_ptr> errors(count);
+  const std::thread::id caller = std::this_thread::get_id();
   const auto guarded = [&](std::size_t i) {
+    if (std::this_thread::get_id() != caller) lowerHelperPriorityOnce();
     try {
       body(i);
     } catch (...) {
@@ -95,7 +87,6 @@ void parallelFor(std::size_t count, int concurrency, const std::function<void(st
     // per task because runs can differ widely in cost.
     tbb::task_arena arena(threads);
     arena.initialize();
-    LowerHelperPriority lower(arena);
     arena.execute([&] {
       tbb::parallel_for(
           tbb::blocked_range<std::size_t>(0, count, 1),
