@@ -159,6 +159,8 @@ TradeButtonsOverlay::TradeButtonsOverlay(std::function<void()> onSell, std::func
                          .arg(tradingRgba(colour, 0.12), tradingRgba(colour, 0.60), tradingRgba(colour, 0.30)));
     auto* column = new QVBoxLayout(b);
     column->setContentsMargins(10, 4, 10, 4);
+    // A push button sizes itself by its own text; these take their two labels' room.
+    column->setSizeConstraint(QLayout::SetMinimumSize);
     column->setSpacing(1);
     *price = new QLabel(b);
     (*price)->setObjectName(QString::fromLatin1(name) + QStringLiteral("Price"));
