@@ -30,10 +30,8 @@ QColor tradingArgbColor(std::uint32_t argb, double opacity = 1.0) {
   return c;
 }
 
-QString tradingRgba(std::uint32_t argb, double opacity) {
-  const QColor c = tradingArgbColor(argb, opacity);
-  return QStringLiteral("tradingRgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
-}
+// #AARRGGBB: style sheets read a fractional rgba() alpha as out of 255.
+QString tradingRgba(std::uint32_t argb, double opacity) { return tradingArgbColor(argb, opacity).name(QColor::HexArgb); }
 
 QFont tradingMonoFont(int pixels, bool bold) {
   QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
