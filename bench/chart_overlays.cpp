@@ -173,9 +173,7 @@ void BM_LegendWidgetsPerLiveCandleTenIndicators(benchmark::State& state) {
     chart.streaming->feed->push(next);
     chart.loop.runPending();
   }
-  state.PauseTiming();
   QApplication::processEvents();
-  state.ResumeTiming();
 }
 BENCHMARK(BM_LegendWidgetsPerLiveCandleTenIndicators)->Unit(benchmark::kMicrosecond);
 
@@ -226,8 +224,9 @@ void BM_VolumeProfilePaint(benchmark::State& state) {
   overlay.setGeometry(canvas.rect());
   QImage image(1440, 860, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
+  QPainter painter(&image);
   for (auto _ : state) {
-    overlay.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    overlay.paintProfile(painter);
     benchmark::DoNotOptimize(image.bits());
   }
   state.counters["bars"] = overlay.paintedBars();

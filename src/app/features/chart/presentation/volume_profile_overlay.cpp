@@ -48,6 +48,11 @@ void VolumeProfileOverlay::setColours(const VolumeProfileColours& colours) {
 }
 
 void VolumeProfileOverlay::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paintProfile(p);
+}
+
+void VolumeProfileOverlay::paintProfile(QPainter& p) {
   paintedBars_ = 0;
   const VolumeProfileData& profile = follower_->profile();
   const auto& chart = controller_->chart();
@@ -56,7 +61,7 @@ void VolumeProfileOverlay::paintEvent(QPaintEvent*) {
   const auto& range = main.valueViewport.range();
   const auto& area = main.graphArea;
   if (main.graphs.empty() || !range || area.width <= 0 || area.height <= 0) return;
-  QPainter p(this);
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setClipRect(QRectF(area.left, area.top, area.width, area.height));
   auto y = [&](double price) { return chart::valueToY(price, *range, area.top, area.height); };
@@ -88,15 +93,20 @@ void VolumeProfileOverlay::paintEvent(QPaintEvent*) {
   font.setPixelSize(10);
   font.setBold(true);
   p.setFont(font);
-  const QString label = qs(volumeProfilePocText(controller_->params().epic, profile.pocPrice));
-  const QFontMetricsF metrics(font);
-  const QRectF badge(area.right() - 4 - (metrics.horizontalAdvance(label) + 10), poc - (metrics.height() + 4) / 2,
-                     metrics.horizontalAdvance(label) + 10, metrics.height() + 4);
+  if (pocTextPrice_ != profile.pocPrice || pocText_.text().isEmpty()) {
+    pocText_.setText(qs(volumeProfilePocText(controller_->params().epic, profile.pocPrice)));
+    pocText_.setTextFormat(Qt::PlainText);
+    pocText_.prepare(QTransform(), font);
+    pocTextPrice_ = profile.pocPrice;
+  }
+  const QSizeF text = pocText_.size();
+  const QRectF badge(area.right() - 4 - (text.width() + 10), poc - (text.height() + 4) / 2, text.width() + 10, text.height() + 4);
   p.setPen(Qt::NoPen);
   p.setBrush(profileTone(colours_.poc));
   p.drawRoundedRect(badge, 3, 3);
   p.setPen(Qt::white);
-  p.drawText(badge.adjusted(5, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, label);
+  p.drawStaticText(badge.topLeft() + QPointF(5, 2), pocText_);
+  p.restore();
 }
 
 }  // namespace zedevid

@@ -5,7 +5,10 @@
 // stronger and bounded by two lines, and the point of control marked by a line and a "POC" badge.
 // It lets the pointer through and repaints with the chart (pans and zooms recalculate nothing).
 
+#include <QStaticText>
 #include <QWidget>
+
+class QPainter;
 #include <memory>
 
 #include "app/features/chart/application/chart_controller.h"
@@ -32,6 +35,8 @@ class VolumeProfileOverlay : public QWidget {
   const VolumeProfileFollower& follower() const { return *follower_; }
   // The bars painted by the last paint (for checks).
   int paintedBars() const { return paintedBars_; }
+  // One paint of the profile over the chart's price panel, in this layer's coordinates.
+  void paintProfile(QPainter& painter);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -44,6 +49,9 @@ class VolumeProfileOverlay : public QWidget {
   Subscription historyReplaced_;
   Subscription profileChanged_;
   int paintedBars_ = 0;
+  // The badge's text, laid out again only for a new price.
+  QStaticText pocText_;
+  double pocTextPrice_ = -1;
 };
 
 }  // namespace zedevid
