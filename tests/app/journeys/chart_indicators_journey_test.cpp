@@ -2,7 +2,8 @@
 // (searching "boll"), opens its settings from the legend, has "0" refused, types 30 (the chart
 // redraws before OK), picks a colour for one band and confirms; stars two kinds in a row and finds
 // both stored in the user row; a live kline from the fake exchange moves the legend's values; the
-// snapshot goes through the fake file dialog at twice the view's size; a strategy attached to the
+// chart's BUY, with the close on both sides and no quote, meets the workspace's read-only guard; the
+// snapshot's preview is saved through the fake file dialog at twice the view's size; a strategy attached to the
 // market re-keys the Bollinger Bands to its own id and, asked, adds the RSI its rule reads.
 
 #include <gtest/gtest.h>
@@ -171,8 +172,29 @@ TEST(ChartIndicatorsJourney, AddTuneStarAndExportFromTheWorkspaceChart) {
   exchange.pushKline("BTCUSDT", minutes(1), next, false);
   ASSERT_TRUE(QTest::qWaitFor([&] { return values->text() != before; }, 20000)) << toStd(values->text());
 
+  // Klines carry no quote: SELL and BUY both show the close, and no spread is made up. BUY asks
+  // the workspace, whose guard stops an account that may not trade.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    auto* sell = view->findChild<QLabel*>(QStringLiteral("chartSellButtonPrice"));
+    return sell != nullptr && sell->text() == QStringLiteral("66222.75");
+  }, 20000));
+  EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("chartBuyButtonPrice"))->text(), QStringLiteral("66222.75"));
+  EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("chartSpread"))->text(), QStringLiteral("—"));
+  testing::clickNamed(*view, "chartBuyButton");
+  QWidget* guard = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    guard = run.window().window().findChild<QWidget*>(QStringLiteral("readOnlyGuardLayer"));
+    return guard != nullptr && guard->isVisible();
+  }, 20000));
+  testing::clickNamed(*guard, "guardClose");
+
   // The snapshot through the file dialog, twice the view's size.
   testing::clickNamed(*view, "exportSnapshotButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    auto* dialog = view->exportDialog();
+    return dialog != nullptr && dialog->controller().state().previewBytes.has_value();
+  }, 20000));
+  testing::clickNamed(*view->exportDialog(), "chartExportSave");
   ASSERT_EQ(files->asked, std::vector<std::string>{"zedevid_BTCUSDT_MINUTE.png"});
   const QImage saved(qs(files->path));
   EXPECT_EQ(saved.size(), view->size() * 2);

@@ -9,6 +9,7 @@
 #include "app/features/chart/domain/chart_drawing_json.h"
 #include "app/features/chart/domain/chart_dynamic_graphs.h"
 #include "app/features/chart/domain/chart_formats.h"
+#include "app/features/chart/domain/chart_trading.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "domain/logging/app_log.h"
 #include "domain/models/chart/resolution_row_code.h"
@@ -634,6 +635,8 @@ void ChartController::setOpenPositions(const std::vector<BrokerPosition>& positi
   openPositionsChanged_.emit(openPositions_);
   std::vector<std::shared_ptr<chart::OverlayLineMarker>> lines;
   std::vector<std::shared_ptr<chart::ValueAxisMarker>> tags;
+  const auto newest = feed_.last();
+  const int precision = chart::pricePrecision(params_.epic, newest ? std::optional<double>(newest->close()) : std::nullopt);
   for (std::size_t i = 0; i < positions.size(); ++i) {
     const BrokerPosition& p = positions[i];
     if (!std::isfinite(p.level) || p.level <= 0) continue;
@@ -649,9 +652,7 @@ void ChartController::setOpenPositions(const std::vector<BrokerPosition>& positi
     tag->background = colour;
     tag->textArgb = chart::tabTextColor(colour);
     tag->isStatic = true;
-    char size[32];
-    std::snprintf(size, sizeof size, "%g", p.size);
-    tag->text = std::string(buy ? "BUY " : "SELL ") + size;
+    tag->text = positionMarkerText(buy, p.size, p.level, precision);
     lines.push_back(std::move(line));
     tags.push_back(std::move(tag));
   }

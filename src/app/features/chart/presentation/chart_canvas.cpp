@@ -322,7 +322,8 @@ void ChartCanvas::mousePressEvent(QMouseEvent* event) {
     if (!anchor) return;
     static constexpr chart::AnnotationKind kinds[] = {chart::AnnotationKind::trendLine, chart::AnnotationKind::trendLine,
                                                       chart::AnnotationKind::horizontalLine, chart::AnnotationKind::rectangle,
-                                                      chart::AnnotationKind::fibonacciRetracement, chart::AnnotationKind::measure};
+                                                      chart::AnnotationKind::fibonacciRetracement, chart::AnnotationKind::measure,
+                                                      chart::AnnotationKind::regressionChannel};
     const auto kind = kinds[static_cast<int>(tool_)];
     if (chart::anchorCount(kind) == 1) {
       controller_->addAnnotation(chart::Annotation{"", kind, panelId, {*anchor}, {}});

@@ -59,7 +59,7 @@ class QtTextMeasurer final : public chart::TextMeasurer {
 
 class ChartCanvas : public Screen {
  public:
-  enum class Tool { none, trendLine, horizontalLine, rectangle, fibonacciRetracement, measure };
+  enum class Tool { none, trendLine, horizontalLine, rectangle, fibonacciRetracement, measure, regressionChannel };
 
   // `keepAlive` holds the controller's entry for as long as the canvas is shown.
   ChartCanvas(std::shared_ptr<ChartController> controller, QWidget* parent = nullptr, Subscription keepAlive = {});

@@ -1,6 +1,5 @@
 #include "app/features/chart/presentation/chart_view.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -12,12 +11,18 @@
 #include <cmath>
 #include <set>
 
+#include "app/core/state/core_providers.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/chart/application/chart_hover_index.h"
 #include "app/features/chart/application/legend_box_state.h"
 #include "app/features/backtester/domain/backtester_state.h"
 #include "app/features/chart/application/chart_providers.h"
 #include "app/features/chart/presentation/chart_replay_toolbar.h"
+#include "app/features/chart/presentation/chart_drawing_toolbar.h"
+#include "app/features/chart/presentation/chart_trading_overlays.h"
+#include "app/features/chart/presentation/volume_profile_overlay.h"
+#include "app/features/chart/application/volume_profile_service.h"
+#include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
 #include "domain/core/enum_traits.h"
 
@@ -28,29 +33,15 @@ inline constexpr Tr kViewIndicators{"Indicators", "Indicateurs", "Индикат
 inline constexpr Tr kViewReplay{"Bar replay", "Relecture des barres", "Воспроизведение баров"};
 inline constexpr Tr kViewExport{"Export snapshot", "Exporter une capture", "Экспорт снимка"};
 inline constexpr Tr kViewDrawing{"Drawing tools", "Outils de dessin", "Инструменты рисования"};
-inline constexpr Tr kViewSaved{"Snapshot saved", "Capture enregistrée", "Снимок сохранён"};
-inline constexpr Tr kViewSaveFailed{"Could not save the snapshot: ", "Impossible d'enregistrer la capture : ",
-                                "Не удалось сохранить снимок: "};
 inline constexpr Tr kViewShowHide{"Show or hide", "Afficher ou masquer", "Показать или скрыть"};
 inline constexpr Tr kViewSettings{"Settings", "Paramètres", "Настройки"};
 inline constexpr Tr kViewRemove{"Remove", "Retirer", "Удалить"};
-
-class PlatformSnapshotFileDialog final : public SnapshotFileDialog {
- public:
-  std::optional<std::string> askSavePath(QWidget* parent, const std::string& suggestedName) override {
-    const QString path = QFileDialog::getSaveFileName(parent, QString(), qs(suggestedName), QStringLiteral("PNG (*.png)"));
-    if (path.isEmpty()) return std::nullopt;
-    return toStd(path);
-  }
-};
 
 QString viewArgbCss(std::uint32_t argb) {
   return QStringLiteral("#%1").arg(argb & 0xFFFFFF, 6, 16, QLatin1Char('0'));
 }
 
 }  // namespace
-
-std::shared_ptr<SnapshotFileDialog> platformSnapshotFileDialog() { return std::make_shared<PlatformSnapshotFileDialog>(); }
 
 std::string snapshotFileName(const std::string& instrument, Resolution resolution) {
   return "zedevid_" + safeFileName(instrument) + "_" + std::string(enumName(resolution)) + ".png";
@@ -99,15 +90,34 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
     const ChartCanvas::Tool chosen = tool;
     connect(action, &QAction::triggered, this, [this, chosen] { canvas_->setTool(chosen); });
   }
-  drawingTools_->setMenu(menu);
-  drawingTools_->setPopupMode(QToolButton::InstantPopup);
+  // Below 768 px it opens the floating drawing bar; wider, the quick menu (the strip stands beside the chart).
+  connect(drawingTools_, &QToolButton::clicked, this, [this, menu] {
+    if (drawingCompact()) {
+      drawingBarOpen_ = !drawingBarOpen_;
+      refreshDrawingToolbar();
+    } else {
+      menu->popup(drawingTools_->mapToGlobal(QPoint(0, drawingTools_->height())));
+    }
+  });
   bar->addStretch(1);
   root->addLayout(bar);
 
   canvas_ = new ChartCanvas(controller, this, std::move(keepAlive));
   canvas_->setMouseTracking(true);
   canvas_->installEventFilter(this);
-  root->addWidget(canvas_, 1);
+  auto* body = new QHBoxLayout;
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(0);
+  if (services_.container != nullptr) {
+    drawingStrip_ = new BrokerWorkspaceDrawingToolbar(Qt::Vertical, this);
+    body->addWidget(drawingStrip_);
+  }
+  body->addWidget(canvas_, 1);
+  root->addLayout(body, 1);
+  if (services_.container != nullptr) {
+    drawingBar_ = new BrokerWorkspaceDrawingToolbar(Qt::Horizontal, canvas_);
+    drawingBar_->hide();
+  }
   if (const auto& replay = controller_->replay()) {
     replayOverlay_ = new ChartReplayCutOverlay(controller_, replay, canvas_);
     replayToolbar_ = new ChartReplayToolbar(replay, canvas_);
@@ -120,6 +130,30 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
   legendLayout_->setContentsMargins(8, 6, 8, 6);
   legendLayout_->setSpacing(2);
   legend_->move(0, 0);
+  if (ProviderContainer* container = services_.container) {
+    tradeButtons_ = new TradeButtonsOverlay([container] { container->notifier(chartTradingProvider).requestTrade(TradeDirection::sell); },
+                                            [container] { container->notifier(chartTradingProvider).requestTrade(TradeDirection::buy); },
+                                            legend_);
+    legendLayout_->addWidget(tradeButtons_, 0, Qt::AlignLeft);
+    tradePreview_ = new ChartTradePreviewOverlay(
+        controller_, [container](const DealTicketState& state) { container->notifier(chartTradingProvider).writeTicket(state); },
+        canvas_);
+    auto follow = [this](const std::optional<ChartDealTicket>& ticket) {
+      tradePreview_->setTicket(ticket && ticket->epic == controller_->params().epic ? ticket : std::nullopt);
+      legend_->raise();
+    };
+    ticketChanged_ = container->listen(chartTradingProvider, [follow](const std::optional<ChartDealTicket>*,
+                                                                       const std::optional<ChartDealTicket>& next) { follow(next); });
+    follow(container->read(chartTradingProvider));
+    workspaceChanged_ = container->listen(activeBrokerWorkspaceProvider,
+                                          [this](const std::optional<BrokerWorkspaceState>*, const std::optional<BrokerWorkspaceState>&) {
+                                            followWorkspace();
+                                          });
+  }
+  if (services_.connectivity != nullptr && services_.loop != nullptr) {
+    feedBadge_ = new ChartOfflineFeedIndicator(*services_.connectivity, *services_.loop, canvas_);
+    feedBadge_->setOnResized([this] { placeFeedBadge(); });
+  }
   legendToggle_ = new QToolButton(legend_);
   legendToggle_->setObjectName(QStringLiteral("legendOverflowToggle"));
   legendToggle_->setAutoRaise(true);
@@ -138,10 +172,14 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
   valuesChanged_ = controller_->onIndicatorValuesChanged().listen([this](const FeedChangeType&) { refreshLegendValues(); });
   rebuildLegend();
   placeReplay();
+  placeFeedBadge();
+  followWorkspace();
 }
 
 ChartView::~ChartView() {
   *alive_ = false;
+  ticketChanged_.close();
+  workspaceChanged_.close();
   if (services_.loop != nullptr) {
     if (hoverTimer_) services_.loop->cancel(*hoverTimer_);
     if (messageTimer_) services_.loop->cancel(*messageTimer_);
@@ -157,6 +195,13 @@ void ChartView::applyContext(const ScreenContext& context) {
   findChild<QToolButton*>(QStringLiteral("replayButton"))->setToolTip(qs(kViewReplay.in(language_)));
   findChild<QToolButton*>(QStringLiteral("exportSnapshotButton"))->setToolTip(qs(kViewExport.in(language_)));
   drawingTools_->setToolTip(qs(kViewDrawing.in(language_)));
+  if (feedBadge_ != nullptr) feedBadge_->setLanguage(language_);
+  if (volumeProfile_ != nullptr && context.style != nullptr) {
+    volumeProfile_->setColours({context.style->emerald, context.style->error,
+                                context.style->tertiary != 0 ? context.style->tertiary : context.style->secondary, context.style->warning});
+  }
+  refreshDrawingToolbar();
+  if (tradePreview_ != nullptr && context.style != nullptr) tradePreview_->setColours({context.style->primary, context.style->error});
   if (replayToolbar_ != nullptr) {
     replayToolbar_->setLanguage(language_);
     replayOverlay_->setLanguage(language_);
@@ -208,8 +253,20 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
       // After the canvas has laid its panels out at the new size.
       QMetaObject::invokeMethod(this, [this] { fitLegend(); }, Qt::QueuedConnection);
       placeReplay();
+      placeFeedBadge();
+      if (tradePreview_ != nullptr) tradePreview_->setGeometry(canvas_->rect());
+      if (volumeProfile_ != nullptr) volumeProfile_->setGeometry(canvas_->rect());
+      refreshDrawingToolbar();
     } else if (event->type() == QEvent::MouseMove) {
       setHoverX(static_cast<QMouseEvent*>(event)->position().x());
+      if (tradePreview_ != nullptr && tradePreview_->handleMouse(static_cast<QMouseEvent*>(event))) return true;
+    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+      // A stop or limit line takes the press before the chart pans.
+      if (tradePreview_ != nullptr && tradePreview_->handleMouse(static_cast<QMouseEvent*>(event))) return true;
+      // A drawing made, selected or moved: the toolbar's tool and flags follow once the canvas is done.
+      QMetaObject::invokeMethod(this, [this] { refreshDrawingToolbar(); }, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::KeyRelease) {
+      QMetaObject::invokeMethod(this, [this] { refreshDrawingToolbar(); }, Qt::QueuedConnection);
     } else if (event->type() == QEvent::Leave) {
       setHoverX(std::nullopt);
     }
@@ -227,6 +284,128 @@ void ChartView::placeReplay() {
   replayToolbar_->move((canvas_->width() - width) / 2,
                        std::max(0, canvas_->height() - static_cast<int>(chart::Chart::kTimeAxisHeight) - replayToolbar_->height() - 12));
   replayToolbar_->raise();
+}
+
+void ChartView::placeFeedBadge() {
+  if (feedBadge_ == nullptr || !feedBadge_->isVisibleTo(canvas_)) return;
+  feedBadge_->adjustSize();
+  feedBadge_->move(std::max(0, canvas_->width() - 16 - feedBadge_->width()), 12);
+  feedBadge_->raise();
+}
+
+bool ChartView::drawingCompact() const { return window()->width() < 768; }
+
+void ChartView::followWorkspace() {
+  if (services_.container == nullptr) return;
+  const auto& workspace = services_.container->read(activeBrokerWorkspaceProvider);
+  const bool ours = workspace && workspace->activeMarket && workspace->activeMarket->epic() == controller_->params().epic;
+  const bool profile = ours && workspace->isVolumeProfileVisible;
+  if (profile && volumeProfile_ == nullptr) {
+    VolumeProfileFollower::Calculate calculate = [](std::vector<Candle> candles, std::function<void(VolumeProfileData)> done) {
+      done(VolumeProfileCalculator::calculate(candles));
+    };
+    try {
+      // Large feeds go to the window's worker.
+      if (auto service = services_.container->read(volumeProfileServiceProvider)) {
+        calculate = [service](std::vector<Candle> candles, std::function<void(VolumeProfileData)> done) {
+          service->calculateAsync(std::move(candles), std::move(done));
+        };
+      }
+    } catch (...) {
+      // No worker in this window: on the loop.
+    }
+    volumeProfile_ = new VolumeProfileOverlay(controller_, std::move(calculate), canvas_);
+    volumeProfile_->setGeometry(canvas_->rect());
+    volumeProfile_->show();
+    legend_->raise();
+    if (tradePreview_ != nullptr) tradePreview_->raise();
+    if (feedBadge_ != nullptr) feedBadge_->raise();
+  } else if (!profile && volumeProfile_ != nullptr) {
+    delete volumeProfile_;
+    volumeProfile_ = nullptr;
+  }
+  refreshDrawingToolbar();
+}
+
+void ChartView::refreshDrawingToolbar() {
+  if (drawingStrip_ == nullptr) return;
+  const bool compact = drawingCompact();
+  const auto& workspace = services_.container->read(activeBrokerWorkspaceProvider);
+  const bool ours = workspace && workspace->activeMarket && workspace->activeMarket->epic() == controller_->params().epic;
+  ProviderContainer* container = services_.container;
+  DrawingToolbarModel model;
+  model.activeTool = canvas_->tool();
+  model.onTool = [this](ChartCanvas::Tool tool) {
+    // A second press on the active tool switches it off.
+    canvas_->setTool(canvas_->tool() == tool ? ChartCanvas::Tool::none : tool);
+    refreshDrawingToolbar();
+  };
+  model.volumeProfileVisible = ours && workspace->isVolumeProfileVisible;
+  model.onVolumeProfile = [container] { container->notifier(activeBrokerWorkspaceProvider).toggleVolumeProfile(); };
+  model.domVisible = ours && workspace->isDomVisible;
+  model.onDom = [container] { container->notifier(activeBrokerWorkspaceProvider).toggleDom(); };
+  model.canUndo = controller_->canUndo();
+  model.canRedo = controller_->canRedo();
+  model.hasAnnotations = controller_->hasAnnotations();
+  const auto& chart = controller_->chart();
+  model.hasSelection = chart && chart->selectedAnnotation() &&
+                       std::any_of(controller_->annotations().begin(), controller_->annotations().end(),
+                                   [&](const chart::Annotation& a) { return a.id == *chart->selectedAnnotation(); });
+  model.onUndo = [this] {
+    controller_->undo();
+    refreshDrawingToolbar();
+  };
+  model.onRedo = [this] {
+    controller_->redo();
+    refreshDrawingToolbar();
+  };
+  model.onDeleteSelected = [this] {
+    const auto& chart = controller_->chart();
+    if (!chart || !chart->selectedAnnotation()) return;
+    controller_->removeAnnotation(*chart->selectedAnnotation());
+    chart->setSelectedAnnotation(std::nullopt);
+    refreshDrawingToolbar();
+  };
+  model.onDeleteAll = [this] {
+    if (!controller_->hasAnnotations()) return;
+    controller_->beginAnnotationEdit();
+    controller_->editableAnnotations().clear();
+    if (const auto& chart = controller_->chart()) {
+      chart->setSelectedAnnotation(std::nullopt);
+      chart->repaint();
+    }
+    controller_->finishAnnotationEdit();
+    refreshDrawingToolbar();
+  };
+  drawingStrip_->setVisible(!compact);
+  drawingStrip_->showModel(model, language_);
+  // The floating bar: while opened or while a tool is active; closing it ends drawing.
+  const bool bar = compact && (drawingBarOpen_ || canvas_->tool() != ChartCanvas::Tool::none);
+  model.onClose = [this] {
+    drawingBarOpen_ = false;
+    canvas_->setTool(ChartCanvas::Tool::none);
+    refreshDrawingToolbar();
+  };
+  drawingBar_->showModel(model, language_);
+  drawingBar_->setVisible(bar);
+  if (bar) {
+    drawingBar_->setGeometry(12, canvas_->height() - 12 - drawingBar_->height(), std::max(0, canvas_->width() - 24), drawingBar_->height());
+    drawingBar_->raise();
+  }
+}
+
+void ChartView::refreshTradeButtons() {
+  if (tradeButtons_ == nullptr) return;
+  double bid = 0;
+  double offer = 0;
+  // The workspace's snapshot quote of this market, when the candles carry none.
+  const auto& workspace = services_.container->read(activeBrokerWorkspaceProvider);
+  if (workspace && workspace->activeMarket && workspace->activeMarket->epic() == controller_->params().epic &&
+      workspace->activeMarketDetail) {
+    bid = workspace->activeMarketDetail->snapshot().bid().toDouble();
+    offer = workspace->activeMarketDetail->snapshot().offer().toDouble();
+  }
+  tradeButtons_->setPrices(tradeButtonPrices(controller_->params().epic, controller_->feed().last(), bid, offer));
 }
 
 void ChartView::rebuildLegend() {
@@ -320,6 +499,8 @@ void ChartView::fitLegend() {
 }
 
 void ChartView::refreshLegendValues() {
+  refreshTradeButtons();
+  if (tradePreview_ != nullptr) tradePreview_->update();
   auto& handler = controller_->indicatorsHandler();
   for (auto& [id, row] : rows_) {
     const Indicator* indicator = handler.getIndicatorById(id);
@@ -404,25 +585,27 @@ IndicatorSettingsDialog* ChartView::openSettings(std::int64_t id) {
   return dialog;
 }
 
-QImage ChartView::renderSnapshot() const {
-  QImage image(size() * 2, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(2);
-  image.fill(Qt::black);
-  QPainter painter(&image);
-  const_cast<ChartView*>(this)->render(&painter);
-  return image;
-}
-
-void ChartView::exportSnapshot() {
-  if (!services_.files) return;
-  const auto path = services_.files->askSavePath(this, snapshotFileName(controller_->params().epic, controller_->params().resolution));
-  if (!path) return;  // cancelled: not a failure
-  const QImage image = renderSnapshot();
-  if (!image.save(qs(*path), "PNG")) {
-    showMessage(qs(kViewSaveFailed.str(language_) + *path), true);
-    return;
-  }
-  showMessage(qs(kViewSaved.in(language_)), false);
+ChartExportDialog* ChartView::exportSnapshot() {
+  if (!services_.files) return nullptr;
+  // One dialog at a time; a closed one may still wait for its deletion.
+  if (exportDialog_ && exportDialog_->isVisible()) return exportDialog_;
+  ChartExportDialog::Inputs inputs;
+  inputs.view = this;
+  inputs.instrument = controller_->params().epic;
+  inputs.resolutionName = std::string(enumName(controller_->params().resolution));
+  inputs.fileName = snapshotFileName(controller_->params().epic, controller_->params().resolution);
+  inputs.files = services_.files;
+  inputs.loop = services_.loop;
+  inputs.language = language_;
+  inputs.compact = window()->width() < 768;
+  auto* dialog = new ChartExportDialog(std::move(inputs), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setOnMessage([this, alive = std::weak_ptr<bool>(alive_)](const QString& text, bool failure) {
+    if (!alive.expired()) showMessage(text, failure);
+  });
+  exportDialog_ = dialog;
+  dialog->open();
+  return dialog;
 }
 
 QString ChartView::lastMessage() const { return message_->isVisible() ? message_->text() : QString(); }
@@ -442,8 +625,14 @@ void ChartView::showMessage(const QString& text, bool failure) {
 
 WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams params, ChartViewServices services,
                                        QWidget* parent)
-    : Screen(parent), indicators_(params.indicators) {
+    : Screen(parent), container_(container), indicators_(params.indicators) {
   setObjectName(QStringLiteral("workspaceChartHost"));
+  // The workspace's saved layout brings its indicators for this market.
+  if (indicators_.empty()) {
+    const auto workspace = container.read(activeBrokerWorkspaceProvider);
+    if (workspace && workspace->activeMarket && workspace->activeMarket->epic() == params.epic) indicators_ = workspace->activeIndicators;
+  }
+  params.indicators = indicators_;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   Subscription keepAlive = container.listen(chartControllerProvider(params),
@@ -452,8 +641,15 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
   // Two hosts of one market share a controller: the host's list is the one it shows.
   controller->updateIndicators(indicators_);
   EventLoop* loop = services.loop;
+  // A workspace's chart trades and shows when its feed is down.
+  services.container = &container;
+  if (services.connectivity == nullptr) services.connectivity = container.read(connectivityControllerProvider);
   view_ = new ChartView(std::move(controller), std::move(services), std::move(keepAlive),
-                        [this](std::vector<IndicatorSettings> list) { indicators_ = std::move(list); }, this);
+                        [this](std::vector<IndicatorSettings> list) {
+                          indicators_ = std::move(list);
+                          keepInLayout();
+                        },
+                        this);
   layout->addWidget(view_);
   view_->setHoverListener([&container](std::optional<std::int64_t> index) {
     container.notifier(chartHoverIndexProvider).set(index);
@@ -467,6 +663,13 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
     deps.epic = params.epic;
     deps.indicators = [this] { return indicators_; };
     deps.updateIndicators = [this](std::vector<IndicatorSettings> list) { replaceIndicators(std::move(list)); };
+    // Cancel hides the strategy panels of the workspace showing this chart.
+    ProviderContainer* c = &container;
+    deps.hideStrategyPanels = [c] {
+      if (const auto params = c->read(activeBrokerWorkspaceParamsProvider)) {
+        c->read(brokerWorkspaceControllerProvider(*params))->hideStrategyPanels();
+      }
+    };
     auto screen = std::make_shared<WidgetMissingIndicatorsScreen>(
         view_, *loop, [this] { return context_; },
         [view = QPointer<ChartView>(view_)](const std::string& text, bool success) {
@@ -481,8 +684,18 @@ void WorkspaceChartHost::applyContext(const ScreenContext& context) {
   view_->applyContext(context);
 }
 
+void WorkspaceChartHost::keepInLayout() {
+  const auto params = container_.read(activeBrokerWorkspaceParamsProvider);
+  if (!params) return;
+  auto controller = container_.read(brokerWorkspaceControllerProvider(*params));
+  const auto& state = controller->state();
+  if (!state.activeMarket || state.activeMarket->epic() != view_->controller().params().epic) return;
+  controller->updateIndicators(indicators_);
+}
+
 void WorkspaceChartHost::replaceIndicators(std::vector<IndicatorSettings> list) {
   indicators_ = list;
+  keepInLayout();
   view_->controller().updateIndicators(std::move(list));
 }
 

@@ -19,6 +19,7 @@
 #include "app/features/chart/application/chart_legend.h"
 #include "app/features/chart/application/indicators_dialog_controller.h"
 #include "app/features/chart/presentation/chart_canvas.h"
+#include "app/features/chart/presentation/chart_export_dialog.h"
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
 #include "app/features/chart/presentation/indicators_dialog.h"
 #include "app/features/chart/presentation/missing_indicators_dialog.h"
@@ -29,16 +30,14 @@ class QVBoxLayout;
 
 namespace zedevid {
 
+class BrokerWorkspaceDrawingToolbar;
+class ChartOfflineFeedIndicator;
 class ChartReplayCutOverlay;
 class ChartReplayToolbar;
-
-// Where a snapshot is saved: the platform's save dialog, a fake in tests. None = cancelled.
-class SnapshotFileDialog {
- public:
-  virtual ~SnapshotFileDialog() = default;
-  virtual std::optional<std::string> askSavePath(QWidget* parent, const std::string& suggestedName) = 0;
-};
-std::shared_ptr<SnapshotFileDialog> platformSnapshotFileDialog();
+class ChartTradePreviewOverlay;
+class ConnectivityController;
+class TradeButtonsOverlay;
+class VolumeProfileOverlay;
 
 // What a chart view needs from its window.
 struct ChartViewServices {
@@ -47,6 +46,11 @@ struct ChartViewServices {
   IndicatorsDialogController::FetchPopularity popularity;
   std::shared_ptr<LinkOpener> urls;
   std::shared_ptr<SnapshotFileDialog> files;
+  // The window's connection state: the feed badge shows while it is down (none: never).
+  ConnectivityController* connectivity = nullptr;
+  // The window's container, on a chart that trades: its SELL and BUY open the workspace's ticket,
+  // whose order it draws (none: no buttons, no preview).
+  ProviderContainer* container = nullptr;
 };
 
 // "zedevid_" + the market's safe name + "_" + the resolution's name + ".png".
@@ -74,12 +78,19 @@ class ChartView : public Screen {
   IndicatorSettingsDialog* openSettings(std::int64_t id);
   IndicatorsDialog* indicatorsDialog() const { return indicatorsDialog_; }
   IndicatorSettingsDialog* settingsDialog() const { return settingsDialog_; }
-  // Renders the view at twice its size and saves it where the file dialog says.
-  void exportSnapshot();
-  QImage renderSnapshot() const;
+  // Opens the export dialog: a live preview (2x with the footer at first), saved where the file
+  // dialog says.
+  ChartExportDialog* exportSnapshot();
+  ChartExportDialog* exportDialog() const { return exportDialog_; }
   QString lastMessage() const;
   // The floating message under the toolbar, for a few seconds.
   void showMessage(const QString& text, bool failure);
+  ChartOfflineFeedIndicator* feedBadge() const { return feedBadge_; }
+  TradeButtonsOverlay* tradeButtons() const { return tradeButtons_; }
+  ChartTradePreviewOverlay* tradePreview() const { return tradePreview_; }
+  VolumeProfileOverlay* volumeProfile() const { return volumeProfile_; }
+  BrokerWorkspaceDrawingToolbar* drawingStrip() const { return drawingStrip_; }
+  BrokerWorkspaceDrawingToolbar* drawingBar() const { return drawingBar_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,6 +105,13 @@ class ChartView : public Screen {
   void storeList(std::vector<IndicatorSettings> list);
   // The replay layer covers the canvas; the toolbar floats centred near its bottom.
   void placeReplay();
+  // 12 px below the canvas's top edge, 16 px left of its right edge.
+  void placeFeedBadge();
+  void refreshTradeButtons();
+  // The workspace's volume profile and depth-of-market switches for this chart's market.
+  void followWorkspace();
+  void refreshDrawingToolbar();
+  bool drawingCompact() const;
 
   std::shared_ptr<ChartController> controller_;
   ChartViewServices services_;
@@ -109,6 +127,15 @@ class ChartView : public Screen {
   ChartReplayCutOverlay* replayOverlay_ = nullptr;
   ChartReplayToolbar* replayToolbar_ = nullptr;
   Subscription replayChanged_;
+  ChartOfflineFeedIndicator* feedBadge_ = nullptr;
+  TradeButtonsOverlay* tradeButtons_ = nullptr;
+  ChartTradePreviewOverlay* tradePreview_ = nullptr;
+  Subscription ticketChanged_;
+  Subscription workspaceChanged_;
+  VolumeProfileOverlay* volumeProfile_ = nullptr;
+  BrokerWorkspaceDrawingToolbar* drawingStrip_ = nullptr;
+  BrokerWorkspaceDrawingToolbar* drawingBar_ = nullptr;
+  bool drawingBarOpen_ = false;
   bool legendExpanded_ = false;
   struct Row {
     QWidget* widget = nullptr;
@@ -127,6 +154,7 @@ class ChartView : public Screen {
   // Cleared by Qt when the dialog goes (also while this view is being destroyed).
   QPointer<IndicatorsDialog> indicatorsDialog_;
   QPointer<IndicatorSettingsDialog> settingsDialog_;
+  QPointer<ChartExportDialog> exportDialog_;
 };
 
 class WorkspaceChartHost : public Screen {
@@ -138,7 +166,10 @@ class WorkspaceChartHost : public Screen {
 
  private:
   void replaceIndicators(std::vector<IndicatorSettings> list);
+  // The workspace showing this chart keeps the list in its layout.
+  void keepInLayout();
 
+  ProviderContainer& container_;
   ChartView* view_ = nullptr;
   std::vector<IndicatorSettings> indicators_;
   ScreenContext context_;

@@ -327,6 +327,13 @@ void BrokerWorkspaceController::toggleDom(std::optional<bool> value) {
   replace(state_.copyWith(c));
 }
 
+void BrokerWorkspaceController::updateIndicators(std::vector<IndicatorSettings> indicators) {
+  BrokerWorkspaceChanges c;
+  c.activeIndicators = std::move(indicators);
+  replace(state_.copyWith(c));
+  saveProfile();
+}
+
 void BrokerWorkspaceController::toggleVolumeProfile() {
   BrokerWorkspaceChanges c;
   c.isVolumeProfileVisible = !state_.isVolumeProfileVisible;

@@ -92,6 +92,8 @@ class BrokerWorkspaceController {
   void addMarket(const MarketData& market);
   void setResolution(Resolution resolution);
   void setDateRange(std::optional<DateTime> start, std::optional<DateTime> end);
+  // The chart's indicator list, kept in the layout (and saved with it).
+  void updateIndicators(std::vector<IndicatorSettings> indicators);
   // Panels.
   void toggleStrategyBuilder(bool visible);
   void toggleStrategyView(bool visible);

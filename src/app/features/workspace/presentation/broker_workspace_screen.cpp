@@ -19,6 +19,7 @@
 #include "app/features/workspace/presentation/workspace_deal_ticket_host.h"
 #include "app/core/state/core_providers.h"
 #include "app/features/chart/application/chart_providers.h"
+#include "app/features/chart/application/chart_trading.h"
 #include "domain/engine/trade_controller.h"
 #include "domain/models/broker/broker_vocabulary.h"
 
@@ -108,6 +109,9 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   }
   connect(sell_, &QPushButton::clicked, this, [this] { openDealTicketAction(TradeDirection::sell); });
   connect(buy_, &QPushButton::clicked, this, [this] { openDealTicketAction(TradeDirection::buy); });
+  // The chart's own SELL and BUY pass the same guard.
+  chartTrades_ = container_.notifier(chartTradingProvider).onTradeRequested().listen(
+      [this](const TradeDirection& direction) { openDealTicketAction(direction); });
   changes_ = controller_->onChanged().listen([this](const BrokerWorkspaceState& state) { render(state); });
   if (WorkspacePositions* source = container_.read(workspacePositionsProvider)) {
     positions_ = source->onChanged().listen([this](const int&) { render(controller_->state()); });
@@ -134,6 +138,7 @@ BrokerWorkspaceScreen::~BrokerWorkspaceScreen() {
   engine_.close();
   rejections_.close();
   changes_.close();
+  chartTrades_.close();
   positions_.close();
   connection_.close();
   domFeed_.close();

@@ -68,6 +68,7 @@ class BrokerWorkspaceScreen : public Screen {
   std::shared_ptr<BrokerWorkspaceController> controller_;
   Subscription held_;
   Subscription changes_;
+  Subscription chartTrades_;
   Subscription readOnly_;
   Subscription positions_;
   ScreenContext context_;

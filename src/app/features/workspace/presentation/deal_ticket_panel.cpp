@@ -358,6 +358,17 @@ void DealTicketPanel::rewriteBoxes() {
   writing_ = false;
 }
 
+void DealTicketPanel::applyState(const DealTicketState& state) {
+  state_.stopDistanceType = state.stopDistanceType;
+  state_.limitDistanceType = state.limitDistanceType;
+  state_.stopDistance = state.stopDistance;
+  state_.stopLevel = state.stopLevel;
+  state_.limitDistance = state.limitDistance;
+  state_.limitLevel = state.limitLevel;
+  rewriteBoxes();
+  updateEstimate();
+}
+
 void DealTicketPanel::setDirection(TradeDirection direction) {
   state_.direction = direction;
   updateEstimate();
@@ -473,6 +484,7 @@ void DealTicketPanel::updateEstimate() {
                                        : qs((buy ? vocabulary.buyLabel : vocabulary.sellLabel) + " (" + vocabulary.quantityLabel + ")"));
   submit_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; font-weight: 600; }")
                              .arg(ticketRgba(buy ? s.primary : s.error, 1.0), ticketRgba(s.onPrimary, 1.0)));
+  if (onStateChanged_) onStateChanged_(state_);
 }
 
 QWidget* DealTicketPanel::buildAlertTab() {

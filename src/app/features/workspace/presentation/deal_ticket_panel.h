@@ -59,6 +59,10 @@ class DealTicketPanel : public QFrame {
   void updateEstimate();
   // The newest quote: ask and bid, the close where a candle carries none (the exchanges' klines).
   std::pair<double, double> quotes() const;
+  // Told after every change of the values (typed, chosen or applied).
+  void setOnStateChanged(std::function<void(const DealTicketState&)> listener) { onStateChanged_ = std::move(listener); }
+  // Values changed elsewhere (a stop line dragged on the chart): the boxes show them.
+  void applyState(const DealTicketState& state);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -80,6 +84,7 @@ class DealTicketPanel : public QFrame {
   DealTicketInputs inputs_;
   std::function<void()> onClose_;
   Submit onSubmit_;
+  std::function<void(const DealTicketState&)> onStateChanged_;
   ScreenContext context_;
   DealTicketState state_;
   BrokerExecutionCostModel costs_;

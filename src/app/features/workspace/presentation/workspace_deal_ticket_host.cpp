@@ -1,10 +1,12 @@
 #include "app/features/workspace/presentation/workspace_deal_ticket_host.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/core/errors/exception_text.h"
 #include "app/core/state/core_providers.h"
 #include "app/features/chart/application/chart_providers.h"
+#include "app/features/chart/application/chart_trading.h"
 #include "app/features/workspace/application/workspace_providers.h"
 #include "app/features/workspace/domain/workspace_texts.h"
 #include "domain/core/exceptions/app_exception.h"
@@ -59,7 +61,10 @@ WorkspaceDealTicketHost::WorkspaceDealTicketHost(ProviderContainer& container,
   hide();
 }
 
-WorkspaceDealTicketHost::~WorkspaceDealTicketHost() { chart_.close(); }
+WorkspaceDealTicketHost::~WorkspaceDealTicketHost() {
+  chart_.close();
+  if (panel_ != nullptr) container_.notifier(chartTradingProvider).clearTicket();
+}
 
 void WorkspaceDealTicketHost::applyContext(const ScreenContext& context) {
   context_ = context;
@@ -69,12 +74,14 @@ void WorkspaceDealTicketHost::applyContext(const ScreenContext& context) {
 void WorkspaceDealTicketHost::follow(const BrokerWorkspaceState& state) {
   if (!state.isDealTicketVisible || !state.activeMarket) {
     if (panel_ != nullptr) {
+      panel_->setOnStateChanged(nullptr);
       panel_->deleteLater();
       panel_ = nullptr;
     }
     chart_.close();
     chartController_.reset();
     shownEpic_.reset();
+    container_.notifier(chartTradingProvider).clearTicket();
     hide();
     return;
   }
@@ -85,7 +92,10 @@ void WorkspaceDealTicketHost::follow(const BrokerWorkspaceState& state) {
     show();
     return;
   }
-  if (panel_ != nullptr) panel_->deleteLater();
+  if (panel_ != nullptr) {
+    panel_->setOnStateChanged(nullptr);
+    panel_->deleteLater();
+  }
   // The chart's controller: its feed gives the ticket its prices; held while the ticket shows.
   chart_.close();
   const ChartParams params = hostChartParams(state);
@@ -124,6 +134,22 @@ void WorkspaceDealTicketHost::follow(const BrokerWorkspaceState& state) {
       },
       this);
   layout()->addWidget(panel_);
+  // The chart draws the ticket's order and writes its dragged stop and limit back.
+  ChartDealTicket shared;
+  shared.epic = state.activeMarket->epic();
+  shared.broker = state.broker;
+  shared.detail = state.activeMarketDetail;
+  shared.limits = DealTicketLimits::fromDetail(state.broker, state.activeMarketDetail ? &*state.activeMarketDetail : nullptr);
+  QPointer<DealTicketPanel> written(panel_);
+  auto publish = [c, shared, written](const DealTicketState& ticket) {
+    ChartDealTicket next = shared;
+    next.state = ticket;
+    c->notifier(chartTradingProvider).showTicket(std::move(next), [written](const DealTicketState& change) {
+      if (written) written->applyState(change);
+    });
+  };
+  panel_->setOnStateChanged(publish);
+  publish(panel_->state());
   shownEpic_ = state.activeMarket->epic();
   shownDetail_ = state.activeMarketDetail.has_value();
   panel_->applyContext(context_);

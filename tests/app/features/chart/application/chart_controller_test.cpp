@@ -94,7 +94,7 @@ TEST(ChartController, OpenPositionsAreLinesWithTagsAtTheirLevelsOnTheMainPanel) 
   const BrokerPosition sell{"d2", "EPIC", DealDirection::SELL, 2, 100.9};
   const BrokerPosition noLevel{"d3", "EPIC", DealDirection::BUY, 1, 0};
   f.controller->setOpenPositions({buy, sell, noLevel});
-  const std::vector<std::string> expected{"line 100.400000", "line 100.900000", "BUY 0.5 100.400000", "SELL 2 100.900000"};
+  const std::vector<std::string> expected{"line 100.400000", "line 100.900000", "BUY 0.5 @ 100.40 100.400000", "SELL 2 @ 100.90 100.900000"};
   EXPECT_EQ(positionsOn(f.controller->chart()->panels().front()), expected) << "the chart on screen, at once";
   EXPECT_EQ(positionsOn(f.controller->assembleForMeasurement()->panels().front()), expected) << "and every new assembly";
   ASSERT_EQ(f.controller->positionLines().size(), 2u);
@@ -103,7 +103,7 @@ TEST(ChartController, OpenPositionsAreLinesWithTagsAtTheirLevelsOnTheMainPanel) 
   // The last price keeps its own markers; an empty list takes the positions away.
   f.controller->setOpenPositions({sell});
   EXPECT_EQ(positionsOn(f.controller->chart()->panels().front()),
-            (std::vector<std::string>{"line 100.900000", "SELL 2 100.900000"}));
+            (std::vector<std::string>{"line 100.900000", "SELL 2 @ 100.90 100.900000"}));
   f.controller->setOpenPositions({});
   EXPECT_TRUE(positionsOn(f.controller->chart()->panels().front()).empty());
   EXPECT_EQ(f.controller->chart()->panels().front().overlayMarkers.front(), f.controller->lastPriceLine());

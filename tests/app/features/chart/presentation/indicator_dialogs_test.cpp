@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -300,21 +302,129 @@ TEST(IndicatorDialogs, SettingsFieldsPreviewCancelAndTheChartDisposedUnderTheDia
   }
 }
 
-TEST(IndicatorDialogs, SnapshotIsSavedAtTwiceTheViewsSizeUnderItsSafeName) {
+// The close button and Esc restore what Cancel restores; the reset goes back to the kind's
+// defaults at once (previewed) and says so for two seconds; an arrow steps the stored value.
+TEST(IndicatorDialogs, CloseButtonEscAndResetOfTheSettingsDialog) {
+  ChartViewFixture f;
+  auto bb = IndicatorSettings::createDefault(7, IndicatorName::bollingerBands,
+                                             IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::bollingerBands));
+  f.controller->updateIndicators({bb});
+  QApplication::processEvents();
+  auto& handler = f.controller->indicatorsHandler();
+  auto lengthOf = [&] { return handler.getIndicatorById(7)->findInput("length")->intValue(); };
+  const auto before = lengthOf();
+  const auto timeframeBefore = handler.getIndicatorById(7)->timeframe();
+  auto edit = [&](IndicatorSettingsDialog& dialog, const QString& text) {
+    auto* length = dialog.findChild<QLineEdit*>(QStringLiteral("input_length"));
+    length->clear();
+    QTest::keyClicks(length, text);
+  };
+  for (const char* way : {"close", "escape"}) {
+    IndicatorSettingsDialog* dialog = f.view->openSettings(7);
+    ASSERT_NE(dialog, nullptr);
+    edit(*dialog, QStringLiteral("33"));
+    auto* timeframe = dialog->findChild<QComboBox*>(QStringLiteral("indicatorTimeframe"));
+    if (timeframe != nullptr && timeframe->count() > 1) timeframe->setCurrentIndex(timeframe->count() - 1);
+    ASSERT_EQ(lengthOf(), 33);
+    if (std::string(way) == "close") {
+      QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("indicatorSettingsClose")), Qt::LeftButton);
+    } else {
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(lengthOf(), before) << way;
+    EXPECT_EQ(handler.getIndicatorById(7)->timeframe(), timeframeBefore) << way;
+    EXPECT_TRUE(f.stored.empty()) << way << ": nothing stored without OK";
+  }
+
+  IndicatorSettingsDialog* dialog = f.view->openSettings(7);
+  edit(*dialog, QStringLiteral("41"));
+  QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("inputUp_length")), Qt::LeftButton);
+  EXPECT_EQ(lengthOf(), 42);
+  EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("input_length"))->text(), QStringLiteral("42"));
+  QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("indicatorSettingsReset")), Qt::LeftButton);
+  EXPECT_EQ(lengthOf(), before) << "the default, previewed";
+  EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("input_length"))->text(), QString::number(before));
+  auto* message = dialog->findChild<QLabel*>(QStringLiteral("indicatorSettingsMessage"));
+  EXPECT_FALSE(message->isHidden());
+  EXPECT_EQ(message->text(), QStringLiteral("Indicator reset to default settings."));
+  f.chart.loop.advance(seconds(2));
+  EXPECT_TRUE(message->isHidden());
+  dialog->reject();
+}
+
+// The bottom rows of two captures that differ only in the footer band.
+int snapshotFirstDifferingRow(const QImage& a, const QImage& b) {
+  for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) != b.pixel(x, y)) return y;
+    }
+  }
+  return -1;
+}
+
+QImage snapshotDecoded(const std::optional<std::string>& bytes) {
+  QImage image;
+  if (bytes) image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()), "PNG");
+  return image;
+}
+
+TEST(IndicatorDialogs, SnapshotPreviewSavesItsOwnBytesUnderTheSafeName) {
   ChartViewFixture f(60);
   EXPECT_EQ(snapshotFileName("EUR/USD", Resolution::HOUR), "zedevid_EUR_USD_HOUR.png");
   const std::string path = ::testing::TempDir() + "/snapshot.png";
   f.files->path = path;
   QTest::mouseClick(f.view->findChild<QToolButton*>(QStringLiteral("exportSnapshotButton")), Qt::LeftButton);
-  ASSERT_EQ(f.files->asked, std::vector<std::string>{"zedevid_BTCUSDT_MINUTE.png"});
-  QImage saved(QString::fromStdString(path));
-  EXPECT_EQ(saved.size(), f.view->size() * 2);
+  ChartExportDialog* dialog = f.view->exportDialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* save = dialog->findChild<QPushButton*>(QStringLiteral("chartExportSave"));
+  EXPECT_FALSE(save->isEnabled()) << "no preview before the first capture";
+  f.chart.loop.runPending();
+  ASSERT_TRUE(dialog->controller().state().previewBytes);
+  EXPECT_TRUE(save->isEnabled());
+  const QImage withBand = snapshotDecoded(dialog->controller().state().previewBytes);
+  EXPECT_EQ(withBand.size(), f.view->size() * 2) << "2x at first";
+  dialog->findChild<QCheckBox*>(QStringLiteral("chartExportWatermark"))->setChecked(false);
+  const QImage plain = snapshotDecoded(dialog->controller().state().previewBytes);
+  EXPECT_EQ(plain.size(), withBand.size());
+  EXPECT_EQ(snapshotFirstDifferingRow(withBand, plain), withBand.height() - 44) << "only the 44-row band differs";
+  dialog->findChild<QCheckBox*>(QStringLiteral("chartExportWatermark"))->setChecked(true);
+  auto* quality = dialog->findChild<QComboBox*>(QStringLiteral("chartExportQuality"));
+  quality->setCurrentIndex(quality->findData(3.0));
+  const QImage tripled = snapshotDecoded(dialog->controller().state().previewBytes);
+  EXPECT_EQ(tripled.size(), f.view->size() * 3);
+  dialog->findChild<QCheckBox*>(QStringLiteral("chartExportWatermark"))->setChecked(false);
+  EXPECT_EQ(snapshotFirstDifferingRow(tripled, snapshotDecoded(dialog->controller().state().previewBytes)), tripled.height() - 44)
+      << "the band does not grow with the ratio";
+  dialog->findChild<QCheckBox*>(QStringLiteral("chartExportWatermark"))->setChecked(true);
+
+  // A cancelled save dialog: no message, the export dialog stays.
   f.files->path.reset();
-  QTest::mouseClick(f.view->findChild<QToolButton*>(QStringLiteral("exportSnapshotButton")), Qt::LeftButton);
-  EXPECT_EQ(f.view->lastMessage(), QStringLiteral("Snapshot saved")) << "a cancelled save is no failure";
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(f.view->lastMessage(), QString());
+  EXPECT_TRUE(dialog->isVisible());
+  // A failed write says so and stays.
   f.files->path = "/nonexistent-folder/x.png";
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(f.view->lastMessage(), QStringLiteral("Failed to save chart screenshot."));
+  EXPECT_TRUE(dialog->isVisible());
+  // Saved: the previewed bytes, under the proposed name; the dialog closes.
+  f.files->path = path;
+  const std::string previewed = *dialog->controller().state().previewBytes;
+  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(f.files->asked.back(), "zedevid_BTCUSDT_MINUTE.png");
+  QFile written(QString::fromStdString(path));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll().toStdString(), previewed);
+  EXPECT_EQ(f.view->lastMessage(), QStringLiteral("Chart screenshot saved successfully!"));
+  EXPECT_TRUE(f.view->exportDialog() == nullptr || !f.view->exportDialog()->isVisible()) << "closed";
+
+  // Opened again: 2x with the footer.
   QTest::mouseClick(f.view->findChild<QToolButton*>(QStringLiteral("exportSnapshotButton")), Qt::LeftButton);
-  EXPECT_TRUE(f.view->lastMessage().startsWith(QStringLiteral("Could not save the snapshot")));
+  ASSERT_NE(f.view->exportDialog(), nullptr);
+  EXPECT_EQ(f.view->exportDialog()->controller().state().pixelRatio, 2.0);
+  EXPECT_TRUE(f.view->exportDialog()->controller().state().includeWatermark);
+  f.view->exportDialog()->reject();
 }
 
 TEST(IndicatorDialogs, Screenshots) {

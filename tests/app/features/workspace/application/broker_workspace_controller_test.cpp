@@ -98,6 +98,22 @@ TEST(BrokerWorkspaceController, LayoutChangesAreSavedOnceASecondAfterTheLastAndF
   EXPECT_EQ(h.loop.timerCount(), 0u);
 }
 
+TEST(BrokerWorkspaceController, TheChartsIndicatorListIsKeptAndSavedInTheLayout) {
+  Harness h;
+  h.controller->addMarket(market("BTCUSDT"));
+  h.loop.advance(seconds(1));
+  const std::size_t saved = h.profiles.size();
+  auto bb = IndicatorSettings::createDefault(7, IndicatorName::bollingerBands,
+                                             IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::bollingerBands));
+  h.controller->updateIndicators({bb});
+  ASSERT_EQ(h.controller->state().activeIndicators.size(), 1u);
+  EXPECT_EQ(h.controller->state().activeIndicators.front().id, 7);
+  h.loop.advance(seconds(1));
+  ASSERT_EQ(h.profiles.size(), saved + 1);
+  ASSERT_EQ(h.profiles.back().indicators().size(), 1u);
+  EXPECT_EQ(h.profiles.back().indicators().front().indicatorName, IndicatorName::bollingerBands);
+}
+
 TEST(BrokerWorkspaceController, NothingIsSavedWithoutAUserOrAMarket) {
   Harness h;
   h.controller->setResolution(Resolution::HOUR);

@@ -1,0 +1,353 @@
+// The chart's trading layers on the offscreen platform over a real chart controller on the fake
+// clock: the feed badge follows the connection and counts from the last data; the SELL and BUY
+// buttons show the quote and ask the workspace for its ticket; the ticket's order is drawn and its
+// stop line drags and closes without panning the chart; the volume profile paints what is in view
+// and follows new candles; the drawing toolbar's tools toggle and its flags follow the drawings, and
+// below 768 px it floats and its close ends drawing. Saves pictures (EN, FR, RU; 1280x720,
+// 1440x900 and 767 px) when ZEDEVID_SCREENSHOT_DIR names a folder.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <cstdlib>
+
+#include "app/features/chart/chart_fakes.h"
+#include "app/features/chart/presentation/chart_drawing_toolbar.h"
+#include "app/features/chart/presentation/chart_trading_overlays.h"
+#include "app/features/chart/domain/volume_profile_calculator.h"
+#include "app/features/chart/presentation/volume_profile_overlay.h"
+#include "app/features/chart/presentation/chart_view.h"
+#include "app/features/strategies/domain/market_detail_rules.h"
+#include "app/support/fake_connectivity.h"
+#include "app/support/fake_http.h"
+
+namespace zedevid {
+namespace {
+
+using namespace chart_testing;
+using namespace zedevid::testing;
+
+// Candles around 1.1 with a two-sided quote on each.
+std::vector<Candle> tradingQuotedBars(int count) {
+  std::vector<Candle> out;
+  for (int i = 0; i < count; ++i) {
+    const DateTime open = kTen.subtract(minutes(count - 1 - i));
+    const double close = 1.1000 + 0.0001 * (i % 20);
+    out.emplace_back(open, open.add(minutes(1)), close, close + 0.0003, close - 0.0003, close, 5, close + 0.0001, close - 0.0001);
+  }
+  return out;
+}
+
+class TradingNoSave final : public SnapshotFileDialog {
+ public:
+  std::optional<std::string> askSavePath(QWidget*, const std::string&) override { return std::nullopt; }
+};
+
+struct ChartTradingFixture {
+  explicit ChartTradingFixture(bool trading = true, std::vector<Candle> candles = tradingQuotedBars(120)) {
+    health.streams = true;
+    service = std::make_unique<NetworkConnectivityService>(monitor, sender, chart.loop);
+    sender.reply(200);
+    chart.loop.runPending();
+    connectivity = std::make_unique<ConnectivityController>(*service, health, positions, recorder, feedback, chart.loop);
+    chart.load(std::move(candles));
+    host.resize(1280, 720);
+    services.loop = &chart.loop;
+    services.connectivity = connectivity.get();
+    if (trading) services.container = &container;
+    controller = std::shared_ptr<ChartController>(chart.controller.get(), [](ChartController*) {});
+    view = new ChartView(controller, services, {}, {}, &host);
+    view->resize(1280, 720);
+    host.show();
+    QApplication::processEvents();
+  }
+  ~ChartTradingFixture() { delete view; }
+  void reconnecting(std::optional<DateTime> lastData) { health.events.emit({false, 2, lastData}); }
+  void offline() {
+    monitor.change({NetworkInterfaceKind::none});
+    chart.loop.runPending();
+  }
+  QString text(const char* name) const {
+    auto* label = view->findChild<QLabel*>(QString::fromLatin1(name));
+    return label != nullptr ? label->text() : QStringLiteral("<none>");
+  }
+
+  Fixture chart;
+  FakeInterfaceMonitor monitor;
+  FakeSender sender;
+  FakeStreamHealth health;
+  FakePositions positions;
+  SensoryFeedback feedback;
+  IncidentFlightRecorder recorder{[this] { return chart.loop.now(); }};
+  std::unique_ptr<NetworkConnectivityService> service;
+  std::unique_ptr<ConnectivityController> connectivity;
+  ProviderContainer container;
+  QWidget host;
+  ChartViewServices services;
+  std::shared_ptr<ChartController> controller;
+  ChartView* view = nullptr;
+};
+
+TEST(ChartFeedBadgeView, ShownWhileTheFeedIsDownCountingFromTheLastData) {
+  ChartTradingFixture f;
+  ChartOfflineFeedIndicator* badge = f.view->feedBadge();
+  ASSERT_NE(badge, nullptr);
+  EXPECT_TRUE(badge->isHidden()) << "connected";
+
+  f.reconnecting(std::nullopt);
+  EXPECT_FALSE(badge->isHidden());
+  EXPECT_EQ(badge->tone(), FeedBadgeTone::warning);
+  EXPECT_EQ(badge->text(), QStringLiteral("FEED PAUSED • STALE (0s)"));
+  f.chart.loop.advance(seconds(5));
+  EXPECT_EQ(badge->text(), QStringLiteral("FEED PAUSED • STALE (0s)")) << "no data yet stays at 0s";
+  // Placed 12 px below the top and 16 px left of the right edge of the chart.
+  EXPECT_EQ(badge->geometry().top(), 12);
+  EXPECT_EQ(badge->geometry().right() + 1, f.view->canvas().width() - 16);
+
+  f.health.lastData = f.chart.loop.now().subtract(seconds(59));
+  f.reconnecting(f.health.lastData);
+  f.chart.loop.advance(seconds(1));
+  EXPECT_EQ(badge->text(), QStringLiteral("FEED PAUSED • STALE (60s)"));
+  f.chart.loop.advance(seconds(1));
+  EXPECT_EQ(badge->text(), QStringLiteral("FEED PAUSED • STALE (1m)"));
+
+  f.offline();
+  EXPECT_EQ(badge->tone(), FeedBadgeTone::error) << "recoloured";
+  EXPECT_TRUE(badge->ticking()) << "the counter keeps running";
+  ScreenContext french;
+  french.language = Language::fr;
+  f.view->applyContext(french);
+  EXPECT_EQ(badge->text(), QStringLiteral("FLUX EN PAUSE • OBSOLÈTE (1m)"));
+
+  f.monitor.change({NetworkInterfaceKind::wifi});
+  f.sender.reply(200);
+  f.chart.loop.runPending();
+  f.health.events.emit({true, 0, f.chart.loop.now()});
+  f.chart.loop.runPending();
+  ASSERT_NE(f.connectivity->state().status, ConnectionStatus::offline);
+  ASSERT_NE(f.connectivity->state().status, ConnectionStatus::reconnecting);
+  EXPECT_TRUE(badge->isHidden());
+  EXPECT_FALSE(badge->ticking()) << "its timer stops with it";
+}
+
+TEST(ChartTradeButtonsView, ShowTheQuoteAndAskTheWorkspaceForItsTicket) {
+  ChartTradingFixture f;
+  ASSERT_NE(f.view->tradeButtons(), nullptr);
+  EXPECT_FALSE(f.view->tradeButtons()->isHidden());
+  const Candle newest = *f.controller->feed().last();
+  char sell[16], buy[16];
+  std::snprintf(sell, sizeof sell, "%.4f", *newest.bid());
+  std::snprintf(buy, sizeof buy, "%.4f", *newest.ask());
+  EXPECT_EQ(f.text("chartSellButtonPrice"), QString::fromLatin1(sell));
+  EXPECT_EQ(f.text("chartBuyButtonPrice"), QString::fromLatin1(buy));
+  EXPECT_EQ(f.text("chartSpread"), QStringLiteral("0.0002"));
+
+  std::vector<TradeDirection> asked;
+  Subscription s = f.container.notifier(chartTradingProvider).onTradeRequested().listen([&](const TradeDirection& d) { asked.push_back(d); });
+  QTest::mouseClick(f.view->findChild<QPushButton*>(QStringLiteral("chartBuyButton")), Qt::LeftButton);
+  QTest::mouseClick(f.view->findChild<QPushButton*>(QStringLiteral("chartSellButton")), Qt::LeftButton);
+  EXPECT_EQ(asked, (std::vector<TradeDirection>{TradeDirection::buy, TradeDirection::sell}));
+
+  ChartTradingFixture plain(false);
+  EXPECT_EQ(plain.view->tradeButtons(), nullptr) << "a chart that cannot trade has no buttons";
+  EXPECT_EQ(plain.view->tradePreview(), nullptr);
+}
+
+TEST(ChartTradePreviewView, TheStopLineDragsAndClosesWithoutPanningTheChart) {
+  ChartTradingFixture f;
+  ChartTradePreviewOverlay* preview = f.view->tradePreview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->isHidden()) << "no ticket";
+  std::vector<DealTicketState> writes;
+  ChartDealTicket ticket;
+  ticket.epic = "BTCUSDT";
+  ticket.broker = SupportedBroker::igGroup;
+  ticket.detail = marketDetailFromRules("EURUSD", SupportedBroker::igGroup);
+  ticket.state.quantity = 1;
+  ticket.state.stopDistance = 5;
+  std::function<void(const DealTicketState&)> show;
+  show = [&](const DealTicketState& state) {
+    ticket.state = state;
+    f.container.notifier(chartTradingProvider).showTicket(ticket, [&](const DealTicketState& next) {
+      writes.push_back(next);
+      show(next);
+    });
+  };
+  show(ticket.state);
+  ASSERT_FALSE(preview->isHidden());
+  auto stopLine = [&]() -> std::optional<TradePreviewLine> {
+    for (const auto& line : preview->currentLayout().lines) {
+      if (line.kind == TradeLineKind::stop) return line;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(stopLine());
+  const auto range = f.controller->chart()->pointViewport().range();
+  QWidget& canvas = f.view->canvas();
+  const QPoint at(600, static_cast<int>(std::lround(stopLine()->y)));
+  QTest::mousePress(&canvas, Qt::LeftButton, {}, at);
+  QTest::mouseMove(&canvas, at + QPoint(40, 30));
+  QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at + QPoint(40, 30));
+  ASSERT_FALSE(writes.empty());
+  EXPECT_GT(writes.back().stopDistance, 5) << "dragged down, a buy's stop grows";
+  EXPECT_EQ(f.controller->chart()->pointViewport().range(), range) << "the chart did not pan";
+  // Within a tick of the market (the level is written in its decimals), a few pixels on this range.
+  const auto& main = f.controller->chart()->panels().front();
+  const double tickPixels = 0.00001 / (main.valueViewport.range()->max - main.valueViewport.range()->min) * main.graphArea.height;
+  EXPECT_NEAR(stopLine()->y, at.y() + 30, 1.0 + tickPixels) << "the line follows the pointer";
+
+  const QPointF mark = preview->closeMarkRect(*stopLine()).center();
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, mark.toPoint());
+  EXPECT_EQ(writes.back().stopDistance, 0);
+  EXPECT_FALSE(stopLine()) << "its line and band go";
+  EXPECT_TRUE(preview->currentLayout().bands.empty());
+
+  ticket.epic = "ETHUSDT";
+  show(ticket.state);
+  EXPECT_TRUE(preview->isHidden()) << "another market's ticket";
+  f.container.notifier(chartTradingProvider).clearTicket();
+  EXPECT_TRUE(preview->isHidden());
+}
+
+TEST(ChartVolumeProfileView, PaintsTheBucketsInViewAndFollowsNewCandles) {
+  ChartTradingFixture f;
+  int calculations = 0;
+  auto* overlay = new VolumeProfileOverlay(
+      f.controller,
+      [&](std::vector<Candle> candles, std::function<void(VolumeProfileData)> done) {
+        ++calculations;
+        done(VolumeProfileCalculator::calculate(candles));
+      },
+      &f.view->canvas());
+  overlay->setGeometry(f.view->canvas().rect());
+  overlay->show();
+  EXPECT_EQ(calculations, 1);
+  ASSERT_TRUE(overlay->follower().profile().isNotEmpty());
+  overlay->repaint();
+  EXPECT_GT(overlay->paintedBars(), 0);
+  const Candle newest = *f.controller->feed().last();
+  f.chart.streaming->last->push(Candle(newest.openTime().add(minutes(1)), newest.openTime().add(minutes(2)), 1.2, 1.21, 1.19, 1.2, 500,
+                                       1.2001, 1.1999));
+  f.chart.loop.runPending();
+  EXPECT_EQ(calculations, 2) << "an appended candle counts";
+  EXPECT_GE(overlay->follower().profile().maxPrice, 1.21);
+  // Prices zoomed far from the profile: no bar is painted.
+  auto& viewport = f.controller->chart()->panels().front().valueViewport;
+  viewport.setAutoScale(false);
+  viewport.setRange({5.0, 6.0});
+  overlay->repaint();
+  EXPECT_EQ(overlay->paintedBars(), 0);
+  EXPECT_EQ(volumeProfilePocText("EURUSD", 1.08437), "POC 1.0844");
+  EXPECT_EQ(volumeProfilePocText("BTCUSDT", 64123.456), "POC 64123.46");
+}
+
+TEST(ChartDrawingToolbarView, ToolsToggleAndTheFlagsFollowTheDrawings) {
+  ChartTradingFixture f;
+  BrokerWorkspaceDrawingToolbar* strip = f.view->drawingStrip();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_FALSE(strip->isHidden()) << "1280 px: the strip beside the chart";
+  EXPECT_TRUE(f.view->drawingBar()->isHidden());
+  auto tool = [&](const char* name) { return strip->findChild<QToolButton*>(QString::fromLatin1(name)); };
+  QTest::mouseClick(tool("drawingToolRegressionChannel"), Qt::LeftButton);
+  EXPECT_EQ(f.view->canvas().tool(), ChartCanvas::Tool::regressionChannel);
+  QTest::mouseClick(tool("drawingToolRectangle"), Qt::LeftButton);
+  EXPECT_EQ(f.view->canvas().tool(), ChartCanvas::Tool::rectangle) << "another tool switches";
+  QTest::mouseClick(tool("drawingToolRectangle"), Qt::LeftButton);
+  EXPECT_EQ(f.view->canvas().tool(), ChartCanvas::Tool::none) << "a second press switches it off";
+  EXPECT_FALSE(tool("drawingToolbarUndo")->isEnabled());
+  EXPECT_FALSE(tool("drawingToolbarDeleteAll")->isEnabled());
+  EXPECT_TRUE(tool("drawingToolbarUndo")->toolTip().contains(QStringLiteral("Ctrl+Z")));
+
+  // A horizontal line drawn with the tool, on the canvas.
+  QTest::mouseClick(tool("drawingToolHorizontalLine"), Qt::LeftButton);
+  QTest::mouseClick(&f.view->canvas(), Qt::LeftButton, {}, QPoint(300, 200));
+  QApplication::processEvents();
+  ASSERT_TRUE(f.controller->hasAnnotations());
+  EXPECT_EQ(f.view->canvas().tool(), ChartCanvas::Tool::none);
+  EXPECT_TRUE(tool("drawingToolbarDeleteAll")->isEnabled());
+  EXPECT_FALSE(tool("drawingToolbarDeleteSelected")->isEnabled()) << "nothing selected";
+  EXPECT_TRUE(tool("drawingToolbarUndo")->isEnabled());
+  QTest::mouseClick(tool("drawingToolbarDeleteAll"), Qt::LeftButton);
+  EXPECT_FALSE(f.controller->hasAnnotations());
+  EXPECT_FALSE(tool("drawingToolbarDeleteAll")->isEnabled());
+  EXPECT_FALSE(tool("drawingToolbarDeleteSelected")->isEnabled());
+  QTest::mouseClick(tool("drawingToolbarUndo"), Qt::LeftButton);
+  EXPECT_TRUE(f.controller->hasAnnotations()) << "the deletion undone";
+  EXPECT_TRUE(tool("drawingToolbarRedo")->isEnabled());
+}
+
+TEST(ChartDrawingToolbarView, BelowSevenHundredSixtyEightPixelsTheBarFloatsAndItsCloseEndsDrawing) {
+  ChartTradingFixture f;
+  f.host.resize(700, 600);
+  f.view->resize(700, 600);
+  QApplication::processEvents();
+  EXPECT_TRUE(f.view->drawingStrip()->isHidden());
+  BrokerWorkspaceDrawingToolbar* bar = f.view->drawingBar();
+  EXPECT_TRUE(bar->isHidden());
+  QTest::mouseClick(f.view->findChild<QToolButton*>(QStringLiteral("drawingToolsButton")), Qt::LeftButton);
+  ASSERT_FALSE(bar->isHidden()) << "opened without a tool, it stays";
+  EXPECT_EQ(bar->geometry().left(), 12);
+  EXPECT_EQ(bar->width(), f.view->canvas().width() - 24);
+  EXPECT_EQ(bar->geometry().bottom() + 1, f.view->canvas().height() - 12);
+  QTest::mouseClick(bar->findChild<QToolButton*>(QStringLiteral("drawingToolTrendLine")), Qt::LeftButton);
+  EXPECT_EQ(f.view->canvas().tool(), ChartCanvas::Tool::trendLine);
+  QTest::mouseClick(bar->findChild<QToolButton*>(QStringLiteral("drawingToolbarClose")), Qt::LeftButton);
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_EQ(f.view->canvas().tool(), ChartCanvas::Tool::none) << "closing the bar ends drawing";
+}
+
+TEST(ChartTradingView, Screenshots) {
+  const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "pictures only";
+  for (const auto& [language, code] : std::vector<std::pair<Language, std::string>>{{Language::en, "en"}, {Language::fr, "fr"}, {Language::ru, "ru"}}) {
+    for (const QSize size : {QSize(1280, 720), QSize(1440, 900), QSize(767, 600)}) {
+      ChartTradingFixture f;
+      f.host.resize(size);
+      f.view->resize(size);
+      ScreenContext context;
+      context.language = language;
+      f.view->applyContext(context);
+      f.reconnecting(f.chart.loop.now().subtract(seconds(75)));
+      ChartDealTicket ticket;
+      ticket.epic = "BTCUSDT";
+      ticket.broker = SupportedBroker::igGroup;
+      ticket.detail = marketDetailFromRules("EURUSD", SupportedBroker::igGroup);
+      ticket.state.quantity = 1;
+      ticket.state.stopDistance = 6;
+      ticket.state.limitDistance = 10;
+      f.container.notifier(chartTradingProvider).showTicket(ticket, nullptr);
+      QApplication::processEvents();
+      const std::string suffix = code + "-" + std::to_string(size.width()) + ".png";
+      f.view->grab().save(QString::fromStdString(std::string(dir) + "/chart-trading-" + suffix));
+      f.services.files = nullptr;
+      auto files = std::make_shared<TradingNoSave>();
+      delete f.view;
+      f.view = nullptr;
+      ChartViewServices services = f.services;
+      services.files = files;
+      auto* view = new ChartView(f.controller, services, {}, {}, &f.host);
+      view->resize(size);
+      view->applyContext(context);
+      view->show();
+      QApplication::processEvents();
+      if (size.width() < 768) {
+        QTest::mouseClick(view->findChild<QToolButton*>(QStringLiteral("drawingToolsButton")), Qt::LeftButton);
+        QApplication::processEvents();
+        view->grab().save(QString::fromStdString(std::string(dir) + "/chart-drawing-bar-" + suffix));
+      }
+      ChartExportDialog* dialog = view->exportSnapshot();
+      f.chart.loop.runPending();
+      QApplication::processEvents();
+      dialog->grab().save(QString::fromStdString(std::string(dir) + "/chart-export-" + suffix));
+      dialog->reject();
+      f.view = view;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
