@@ -43,6 +43,7 @@
 #include "app/features/ai/application/ai_chat_controller.h"
 #include "app/features/ai/application/ai_providers.h"
 #include "app/features/ai/presentation/ai_copilot_screen.h"
+#include "app/features/backtester/presentation/backtester_kpi_grid.h"
 #include "app/features/ai/presentation/ai_instructions_tab.h"
 #include "app/features/ai/presentation/ai_manager_texts.h"
 #include "app/core/preferences/preferences.h"
@@ -559,7 +560,7 @@ void WindowApplication::addPages() {
   registerPortfolioPages(pages);
   registerRunnerPages(pages);
   // The editor's AI Instructions tab comes from the AI feature.
-  registerStrategyEditorPages(pages, *container_, *router_, [this] {
+  const std::function<ForgeExtraTab()> editorExtraTab = [this] {
     ForgeExtraTab tab;
     tab.objectName = "tabAiInstructions";
     tab.label = [](Language language) { return ai_manager_texts::kTab.str(language); };
@@ -570,7 +571,8 @@ void WindowApplication::addPages() {
       return new AiInstructionsTab(std::move(deps), strategyId, parent);
     };
     return tab;
-  });
+  };
+  registerStrategyEditorPages(pages, *container_, *router_, editorExtraTab);
   BrokersNavigation brokers;
   brokers.go = [this](const std::string& location) { router_->go(location); };
   brokers.push = [this](const std::string& location) { router_->push(location); };
@@ -628,11 +630,32 @@ void WindowApplication::addPages() {
                   if (shown) shown->openMarket(market);
                 }};
       },
-      std::move(workspace));
+      std::move(workspace), workspacePanels(editorExtraTab));
   registerDataManagementPages(pages, *container_, [this] { router_->go("/settings"); });
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
   registerNotificationsPages(pages, *container_);
   registerProfilePages(pages, *container_);
+}
+
+WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeExtraTab()> editorExtraTab) {
+  WorkspacePanelFactories panels;
+  // The report's key figures are the backtester's card.
+  panels.reportFigures = [](QWidget* parent) {
+    auto* grid = new BacktesterKpiGrid(parent);
+    grid->setObjectName(QStringLiteral("strategyReportFigures"));
+    ReportFiguresView view;
+    view.widget = grid;
+    view.show = [grid](const BacktestReport* report, Language language) {
+      grid->setLanguage(language);
+      grid->setReport(report);
+    };
+    return view;
+  };
+  panels.strategyEditor = [this, editorExtraTab](const std::string& strategyId, QWidget* parent) {
+    return makeStrategyEditor(*container_, *router_, strategyId, parent, editorExtraTab);
+  };
+  panels.aiChat = [this](QWidget* parent) -> Screen* { return new AiCopilotScreen(copilotDeps(), parent); };
+  return panels;
 }
 
 UserAiKeys& WindowApplication::aiKeys() {

@@ -181,6 +181,7 @@ class ChartController {
   Broadcast<bool>& onHistoryReplaced() { return historyReplaced_; }
   // Kept as long as the controller and released first (the strategy binding that reads its feed).
   void keepAttachment(std::shared_ptr<void> attachment) { attachment_ = std::move(attachment); }
+  const std::shared_ptr<void>& attachment() const { return attachment_; }
 
  private:
   void subscribeToChartStream();

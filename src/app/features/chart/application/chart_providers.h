@@ -16,4 +16,8 @@ extern const Provider<std::shared_ptr<ChartHistorySource>> chartHistorySourcePro
 extern const Provider<std::shared_ptr<ChartDrawingsStore>> chartDrawingsStoreProvider;
 extern const Family<Provider<std::shared_ptr<ChartController>>, ChartParams> chartControllerProvider;
 
+class ChartStrategyBinding;
+// The binding that runs the market's strategy on a chart the entry made; none for another chart.
+ChartStrategyBinding* chartStrategyBindingOf(const ChartController& chart);
+
 }  // namespace zedevid

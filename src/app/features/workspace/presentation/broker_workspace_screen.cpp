@@ -1,7 +1,9 @@
 #include "app/features/workspace/presentation/broker_workspace_screen.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,6 +21,7 @@
 #include "app/features/workspace/presentation/workspace_deal_ticket_host.h"
 #include "app/core/state/core_providers.h"
 #include "app/features/chart/application/chart_providers.h"
+#include "app/features/chart/application/chart_strategy_binding.h"
 #include "domain/models/broker/broker_vocabulary.h"
 
 namespace zedevid {
@@ -39,7 +42,7 @@ QString workspaceRgba(Argb argb, double opacity) {
 }  // namespace
 
 BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, BrokerWorkspaceParams params, Screen* chartArea,
-                                             WorkspaceNavigation navigation, QWidget* parent)
+                                             WorkspaceNavigation navigation, WorkspacePanelFactories panels, QWidget* parent)
     : Screen(parent), container_(container), params_(std::move(params)), navigation_(std::move(navigation)), chartArea_(chartArea) {
   setObjectName(QStringLiteral("brokerWorkspaceScreen"));
   // The controller lives while this screen holds its entry.
@@ -56,6 +59,15 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   toolbar->setContentsMargins(32, 12, 32, 0);
   toolbar->setSpacing(8);
   toolbar->addStretch(1);
+  strategyMenuButton_ = new QToolButton(this);
+  strategyMenuButton_->setObjectName(QStringLiteral("strategyMenuButton"));
+  strategyMenuButton_->setPopupMode(QToolButton::InstantPopup);
+  strategyMenuButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  strategyMenuButton_->setMaximumWidth(240);
+  strategyMenu_ = new QMenu(strategyMenuButton_);
+  strategyMenu_->setObjectName(QStringLiteral("strategyMenu"));
+  strategyMenuButton_->setMenu(strategyMenu_);
+  toolbar->addWidget(strategyMenuButton_);
   domToggle_ = new QPushButton(this);
   domToggle_->setObjectName(QStringLiteral("toggleDom"));
   domToggle_->setCheckable(true);
@@ -82,8 +94,34 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   dom_ = new DepthOfMarketPanel([this] { controller_->toggleDom(false); }, [this](const QString& text) { showBar(text); }, chartRow);
   dom_->hide();
   middle->addWidget(dom_);
-  // The ticket, while open, is a resizable pane left of the chart.
-  column->addWidget(new ResizableLeftPanel(host_, chartRow, this), 1);
+  // The ticket, while open, is a resizable pane left of the chart; the builder or the AI assistant
+  // a pane right of both; the report runs under all of them.
+  auto* left = new ResizableLeftPanel(host_, chartRow, this);
+  sidePane_ = new QWidget(this);
+  sidePane_->setObjectName(QStringLiteral("workspaceSidePane"));
+  auto* sideColumn = new QVBoxLayout(sidePane_);
+  sideColumn->setContentsMargins(0, 0, 0, 0);
+  sideColumn->setSpacing(0);
+  builder_ = new StrategyBuilderWrapper(container_, panels.strategyEditor, params_.strategyId, sidePane_);
+  ai_ = new AiAssistantPanel(panels.aiChat, sidePane_);
+  sideColumn->addWidget(builder_, 1);
+  sideColumn->addWidget(ai_, 1);
+  sidePane_->hide();
+  const BrokerWorkspaceState& first = controller_->state();
+  side_ = new ResizableSidePanel(left, sidePane_, first.strategyBuilderWidthRatio.value_or(kSidePanelDefaultRatio),
+                                 [this](double ratio) { controller_->updateStrategyBuilderWidthRatio(ratio); }, this);
+  const ReportFiguresFactory figures = panels.reportFigures;
+  bottom_ = new ResizableBottomPanel(
+      side_,
+      [this, figures](const BottomPanelCommands& commands, QWidget* parent) -> QWidget* {
+        report_ = new StrategyReportWidget(commands, [this] { controller_->toggleStrategyReport(); }, figures, parent);
+        return report_;
+      },
+      first.strategyReportHeightRatio.value_or(kBottomPanelDefaultRatio),
+      [this](double ratio) { controller_->updateStrategyReportHeightRatio(ratio); }, this);
+  bottom_->setOnStateChanged([this](const BottomPanelState& state) { report_->setPanelState(state); });
+  report_->hide();
+  column->addWidget(bottom_, 1);
 
   positionsList_ = new QFrame(this);
   positionsList_->setObjectName(QStringLiteral("positionsList"));
@@ -129,6 +167,8 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
 
 BrokerWorkspaceScreen::~BrokerWorkspaceScreen() {
   changes_.close();
+  reportChart_.close();
+  reportEngine_.close();
   positions_.close();
   connection_.close();
   domFeed_.close();
@@ -275,6 +315,7 @@ void BrokerWorkspaceScreen::render(const BrokerWorkspaceState& state) {
   followDom(state);
   followAlerts(state);
   followPositions(state);
+  followPanels(state);
   const Language l = context_.language;
   WorkspacePositions* source = container_.read(workspacePositionsProvider);
   const std::size_t count = source != nullptr ? source->count() : 0;
@@ -297,10 +338,83 @@ void BrokerWorkspaceScreen::applyContext(const ScreenContext& context) {
   positionsList_->setStyleSheet(QStringLiteral("QFrame#positionsList { border-top: 1px solid %1; }").arg(workspaceRgba(s.outlineVariant, 1.0)));
   chartArea_->applyContext(context);
   host_->applyContext(context);
+  report_->applyContext(context);
+  builder_->applyContext(context);
+  ai_->applyContext(context);
   dom_->applyContext(context);
   domToggle_->setText(qs(wsc::kDomToggle.str(l)));
   (void)l;
   render(controller_->state());
+}
+
+void BrokerWorkspaceScreen::followPanels(const BrokerWorkspaceState& state) {
+  builder_->follow(state);
+  ai_->follow(state);
+  const bool side = builder_->isVisibleTo(sidePane_) || ai_->isVisibleTo(sidePane_);
+  // A pane that appears starts from the stored share; one already shown keeps its own.
+  side_->setInitialWidthRatio(state.strategyBuilderWidthRatio.value_or(kSidePanelDefaultRatio));
+  if (side != sidePane_->isVisibleTo(side_)) sidePane_->setVisible(side);
+  bottom_->setInitialHeightRatio(state.strategyReportHeightRatio.value_or(kBottomPanelDefaultRatio));
+  // The report needs the chart of a market.
+  const bool report = state.isStrategyReportVisible && state.activeMarket.has_value();
+  if (report != report_->isVisibleTo(bottom_)) report_->setVisible(report);
+  followReport(state);
+  fillStrategyMenu();
+}
+
+void BrokerWorkspaceScreen::followReport(const BrokerWorkspaceState& state) {
+  const bool shown = state.isStrategyReportVisible && state.activeMarket && alertController_;
+  if (!shown) {
+    reportChart_.close();
+    reportEngine_.close();
+    reportFor_ = nullptr;
+    report_->showReport(std::nullopt);
+    return;
+  }
+  if (reportFor_ == alertController_.get()) return;
+  reportChart_.close();
+  reportEngine_.close();
+  reportFor_ = alertController_.get();
+  // A finished simulation repaints the chart; a new strategy replaces the engine.
+  reportChart_ = alertController_->onChartChanged().listen([this](const bool&) { refreshReport(); });
+  if (ChartStrategyBinding* binding = chartStrategyBindingOf(*alertController_)) {
+    reportEngine_ = binding->onControllerChanged().listen([this](const bool&) { refreshReport(); });
+  }
+  refreshReport();
+}
+
+void BrokerWorkspaceScreen::refreshReport() {
+  ChartStrategyBinding* binding = alertController_ ? chartStrategyBindingOf(*alertController_) : nullptr;
+  TradeController* engine = binding != nullptr ? binding->tradeController() : nullptr;
+  report_->showReport(engine != nullptr ? engine->lastReport() : std::nullopt);
+}
+
+void BrokerWorkspaceScreen::fillStrategyMenu() {
+  const Language l = context_.language;
+  const BrokerWorkspaceState& state = controller_->state();
+  strategyMenuButton_->setText(qs(std::string(wsc::kStrategyLabel)) + QStringLiteral(" ▾"));
+  strategyMenuButton_->setToolTip(qs(std::string(wsc::kStrategyLabel)));
+  strategyMenu_->clear();
+  auto entry = [this](const char* name, const Tr& label, Language language, bool active, std::function<void()> run) {
+    QAction* action = strategyMenu_->addAction(qs(label.str(language)));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setCheckable(true);
+    action->setChecked(active);
+    // Run after the menu has closed: the action rebuilds this menu.
+    QPointer<BrokerWorkspaceScreen> self(this);
+    connect(action, &QAction::triggered, this, [self, run = std::move(run)] {
+      QTimer::singleShot(0, [self, run] {
+        if (self) run();
+      });
+    });
+  };
+  BrokerWorkspaceController* c = controller_.get();
+  entry("menuAiAssistant", wsc::kMenuAiAssistant, l, state.isAiAssistantVisible, [c] { c->toggleAiAssistant(); });
+  entry("menuStrategyBuilder", wsc::kMenuStrategyBuilder, l, state.isStrategyBuilderVisible,
+        [c] { c->toggleStrategyBuilder(!c->state().isStrategyBuilderVisible); });
+  entry("menuStrategyView", wsc::kMenuStrategyView, l, state.isStrategyViewVisible,
+        [c] { c->toggleStrategyView(!c->state().isStrategyViewVisible); });
+  entry("menuStrategyReport", wsc::kMenuStrategyReport, l, state.isStrategyReportVisible, [c] { c->toggleStrategyReport(); });
 }
 
 void BrokerWorkspaceScreen::showBar(const QString& text) {
@@ -328,9 +442,8 @@ void BrokerWorkspaceScreen::openDealTicketAction(TradeDirection direction) {
   auto decide = std::make_shared<std::function<void(bool)>>([self, direction](bool readOnly) {
     if (self.isNull()) return;
     if (!readOnly) {
+      // The ticket's pane, the side pane and the report are independent of one another.
       self->controller_->openDealTicket(direction);
-      // The ticket takes the side panel's place.
-      self->controller_->hideStrategyPanels();
       return;
     }
     self->showGuard([self, direction](bool connect) {

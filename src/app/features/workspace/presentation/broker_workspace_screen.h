@@ -15,12 +15,27 @@
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
+#include "app/features/workspace/presentation/strategy_report_panel.h"
+#include "app/features/workspace/presentation/workspace_side_panels.h"
+
+class QMenu;
+class QToolButton;
 
 namespace zedevid {
 
 class ChartController;
 class DepthOfMarketPanel;
+class ResizableBottomPanel;
+class ResizableSidePanel;
 class WorkspaceDealTicketHost;
+
+// The panels' content that other features make: the report's figures, the strategy editor and the
+// AI chat. A missing one leaves its panel with its header and texts only.
+struct WorkspacePanelFactories {
+  ReportFiguresFactory reportFigures;
+  StrategyEditorFactory strategyEditor;
+  AiChatFactory aiChat;
+};
 
 struct WorkspaceNavigation {
   // Opens a route over the workspace.
@@ -32,7 +47,7 @@ struct WorkspaceNavigation {
 class BrokerWorkspaceScreen : public Screen {
  public:
   BrokerWorkspaceScreen(ProviderContainer& container, BrokerWorkspaceParams params, Screen* chartArea,
-                        WorkspaceNavigation navigation, QWidget* parent = nullptr);
+                        WorkspaceNavigation navigation, WorkspacePanelFactories panels = {}, QWidget* parent = nullptr);
   ~BrokerWorkspaceScreen() override;
   void applyContext(const ScreenContext& context) override;
 
@@ -53,9 +68,18 @@ class BrokerWorkspaceScreen : public Screen {
   void followAlerts(const BrokerWorkspaceState& state);
   void followLayout(const BrokerWorkspaceState& state);
   void followPositions(const BrokerWorkspaceState& state);
+  void followPanels(const BrokerWorkspaceState& state);
+  void followReport(const BrokerWorkspaceState& state);
+  void refreshReport();
+  void fillStrategyMenu();
 
  public:
   DepthOfMarketPanel* domPanel() const { return dom_; }
+  ResizableBottomPanel* bottomPanel() const { return bottom_; }
+  ResizableSidePanel* sidePanel() const { return side_; }
+  StrategyReportWidget* reportPanel() const { return report_; }
+  StrategyBuilderWrapper* builderPanel() const { return builder_; }
+  AiAssistantPanel* aiPanel() const { return ai_; }
 
  private:
 
@@ -89,6 +113,17 @@ class BrokerWorkspaceScreen : public Screen {
   std::function<void(const MarketData&)> openChartMarket_;
   std::optional<std::string> chartEpic_;
   bool redirecting_ = false;
+  ResizableBottomPanel* bottom_ = nullptr;
+  ResizableSidePanel* side_ = nullptr;
+  QWidget* sidePane_ = nullptr;
+  StrategyReportWidget* report_ = nullptr;
+  StrategyBuilderWrapper* builder_ = nullptr;
+  AiAssistantPanel* ai_ = nullptr;
+  QToolButton* strategyMenuButton_ = nullptr;
+  QMenu* strategyMenu_ = nullptr;
+  Subscription reportChart_;
+  Subscription reportEngine_;
+  const ChartController* reportFor_ = nullptr;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

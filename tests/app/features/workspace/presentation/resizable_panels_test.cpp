@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/features/workspace/presentation/resizable_panels.h"
+#include "app/features/workspace/presentation/workspace_side_panels.h"
 
 namespace zedevid {
 namespace {
@@ -121,6 +122,84 @@ TEST(ResizablePanels, SidePaneRaisedOnlyByTheFirstDrag) {
   EXPECT_EQ(side->width(), 450);
   ASSERT_EQ(reported.size(), 2U);
   EXPECT_NEAR(reported[1], 0.45, 1e-9);
+}
+
+TEST(ResizablePanels, BottomPanelWithHiddenContentGivesTheMainContentAllAndStartsAgainFromItsRatio) {
+  auto* main = new QWidget;
+  QWidget* content = nullptr;
+  std::vector<BottomPanelState> states;
+  ResizableBottomPanel panel(
+      main,
+      [&](const BottomPanelCommands&, QWidget* parent) {
+        content = new QWidget(parent);
+        return content;
+      },
+      0.3, nullptr);
+  panel.setOnStateChanged([&](const BottomPanelState& state) { states.push_back(state); });
+  panel.resize(600, 800);
+  panel.show();
+  drag(panel.findChild<QWidget*>(QStringLiteral("bottomPanelGrabStrip")), {{0, -100}});
+  panel.commands().onMinimize();
+  EXPECT_EQ(main->height(), 752);
+
+  content->hide();
+  EXPECT_EQ(main->geometry(), QRect(0, 0, 600, 800));
+  EXPECT_TRUE(panel.findChild<QWidget*>(QStringLiteral("bottomPanelBody"))->isHidden());
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back(), BottomPanelState{}) << "the header hears that the flags were dropped";
+  panel.setInitialHeightRatio(0.5);
+  content->show();
+  EXPECT_EQ(main->height(), 400) << "neither the minimise nor the dragged height outlives the panel";
+  EXPECT_EQ(panel.panelState(), BottomPanelState{});
+}
+
+TEST(ResizablePanels, SidePaneShownAgainStartsFromTheShareGivenMeanwhile) {
+  auto* main = new QWidget;
+  auto* side = new QWidget;
+  ResizableSidePanel panel(main, side, 0.35, nullptr);
+  panel.resize(1010, 400);
+  panel.show();
+  EXPECT_EQ(side->width(), 350);
+  panel.setInitialWidthRatio(0.5);
+  EXPECT_EQ(side->width(), 350) << "a shown pane keeps its share";
+  drag(panel.findChild<QWidget*>(QStringLiteral("sidePanelGrabStrip")), {{-50, 0}});
+  EXPECT_EQ(side->width(), 400);
+  side->hide();
+  EXPECT_EQ(main->width(), 1010);
+  side->show();
+  EXPECT_EQ(side->width(), 500);
+  EXPECT_EQ(main->width(), 500);
+}
+
+StrategyByMarket strategyWithId(const std::string& id) {
+  Json json = Json::object();
+  json["id"] = id;
+  json["name"] = "S";
+  return StrategyByMarket::fromMap(json);
+}
+
+TEST(BuilderPaneChoice, FollowsTheMarketsStrategyAndTheRouteOnlyWithoutAMarket) {
+  struct Case {
+    std::optional<std::string> epic;
+    std::optional<std::string> attachedId;
+    std::optional<std::string> route;
+    BuilderPaneContent content;
+    std::string strategyId;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, std::nullopt, std::nullopt, BuilderPaneContent::noStrategySelected, ""},
+      {std::nullopt, std::nullopt, "r1", BuilderPaneContent::editor, "r1"},
+      {"BTCUSDT", std::nullopt, "r1", BuilderPaneContent::loading, ""},
+      {"BTCUSDT", "none", "r1", BuilderPaneContent::noStrategyAttached, ""},
+      {"BTCUSDT", "s7", "r1", BuilderPaneContent::editor, "s7"},
+  };
+  for (const Case& c : cases) {
+    std::optional<StrategyByMarket> attached;
+    if (c.attachedId) attached = strategyWithId(*c.attachedId);
+    const BuilderPaneChoice choice = chooseBuilderPane(c.epic, attached, c.route);
+    EXPECT_EQ(choice.content, c.content) << c.epic.value_or("-") << " " << c.attachedId.value_or("-");
+    EXPECT_EQ(choice.strategyId, c.strategyId);
+  }
 }
 
 }  // namespace
