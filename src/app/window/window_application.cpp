@@ -619,6 +619,16 @@ void WindowApplication::addPages() {
   WorkspaceNavigation workspace;
   workspace.push = [this](const std::string& location) { router_->push(location); };
   workspace.go = [this](const std::string& location) { router_->go(location); };
+  // A workspace window has no page to go back to: its toolbar shows no back button.
+  if (!subWindow_) {
+    workspace.back = [this] {
+      if (router_->canPop()) {
+        router_->pop();
+      } else {
+        router_->go("/strategy-hub");
+      }
+    };
+  }
   registerWorkspaceScreen(
       pages, *container_,
       [this, workspaceChart](const std::string& brokerText, bool isDemo,
@@ -626,8 +636,12 @@ void WindowApplication::addPages() {
         auto* area = new BrokerWorkspaceEmptyState(*container_, brokerText, isDemo, nullptr, workspaceChart);
         area->setOnMarketOpened(std::move(opened));
         QPointer<BrokerWorkspaceEmptyState> shown(area);
-        return {area, [shown](const MarketData& market) {
+        return {area,
+                [shown](const MarketData& market) {
                   if (shown) shown->openMarket(market);
+                },
+                [shown] {
+                  if (shown) shown->openSearch();
                 }};
       },
       std::move(workspace), workspacePanels(editorExtraTab));

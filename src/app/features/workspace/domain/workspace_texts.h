@@ -215,3 +215,14 @@ inline constexpr Tr kMenuDetachStrategy{"Detach Strategy", "Détacher la straté
 inline constexpr Tr kMoreOptions{"More options", "Plus d'options", "Дополнительные параметры"};
 
 }  // namespace zedevid::workspace_texts
+
+namespace zedevid::workspace_texts {
+
+// The toolbar.
+inline constexpr Tr kToolbarCancel{"Cancel", "Annuler", "Отмена"};
+inline constexpr Tr kClearDateRange{"Clear Date Range", "Effacer la plage de dates", "Очистить диапазон дат"};
+inline constexpr Tr kDateFrom{"From", "Du", "С"};
+inline constexpr Tr kDateTo{"To", "Au", "По"};
+inline constexpr Tr kDateApply{"Apply", "Appliquer", "Применить"};
+
+}  // namespace zedevid::workspace_texts

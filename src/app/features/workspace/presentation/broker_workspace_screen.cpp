@@ -19,6 +19,8 @@
 #include "app/features/workspace/presentation/depth_of_market_panel.h"
 #include "app/features/workspace/presentation/resizable_panels.h"
 #include "app/features/workspace/presentation/workspace_deal_ticket_host.h"
+#include "app/features/workspace/presentation/workspace_toolbar.h"
+#include "app/features/strategies/application/strategies_providers.h"
 #include "app/core/state/core_providers.h"
 #include "app/features/chart/application/chart_providers.h"
 #include "app/features/chart/application/chart_strategy_binding.h"
@@ -55,23 +57,27 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   column->setSpacing(0);
   host_ = new WorkspaceDealTicketHost(container_, controller_, this);
 
-  auto* toolbar = new QHBoxLayout();
-  toolbar->setContentsMargins(32, 12, 32, 0);
-  toolbar->setSpacing(8);
-  toolbar->addStretch(1);
-  strategyMenuButton_ = new QToolButton(this);
-  strategyMenuButton_->setObjectName(QStringLiteral("strategyMenuButton"));
-  strategyMenuButton_->setPopupMode(QToolButton::InstantPopup);
-  strategyMenuButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  strategyMenuButton_->setMaximumWidth(240);
-  strategyMenu_ = new QMenu(strategyMenuButton_);
-  strategyMenu_->setObjectName(QStringLiteral("strategyMenu"));
-  strategyMenuButton_->setMenu(strategyMenu_);
-  toolbar->addWidget(strategyMenuButton_);
+  WorkspaceToolbarActions actions;
+  actions.back = navigation_.back;
+  actions.openMarketSearch = [this] {
+    if (openChartSearch_) openChartSearch_();
+  };
+  actions.resolutionChanged = [this](Resolution r) { controller_->setResolution(r); };
+  actions.dateRangeChanged = [this](std::optional<DateTime> start, std::optional<DateTime> end) {
+    controller_->setDateRange(start, end);
+  };
+  BrokerWorkspaceController* workspace = controller_.get();
+  actions.toggleStrategyBuilder = [workspace] { workspace->toggleStrategyBuilder(!workspace->state().isStrategyBuilderVisible); };
+  actions.toggleStrategyView = [workspace] { workspace->toggleStrategyView(!workspace->state().isStrategyViewVisible); };
+  actions.toggleStrategyReport = [workspace] { workspace->toggleStrategyReport(); };
+  actions.toggleAiAssistant = [workspace] { workspace->toggleAiAssistant(); };
+  actions.detachStrategy = [this] { detachStrategy(); };
+  toolbar_ = new BrokerWorkspaceToolbar(std::move(actions), this);
+  column->addWidget(toolbar_);
   domToggle_ = new QPushButton(this);
   domToggle_->setObjectName(QStringLiteral("toggleDom"));
   domToggle_->setCheckable(true);
-  toolbar->addWidget(domToggle_);
+  toolbar_->trailing()->addWidget(domToggle_);
   sell_ = new QPushButton(this);
   sell_->setObjectName(QStringLiteral("openDealTicketSell"));
   buy_ = new QPushButton(this);
@@ -79,9 +85,8 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   for (auto* b : {sell_, buy_}) {
     b->setMinimumWidth(96);
     b->setCursor(Qt::PointingHandCursor);
-    toolbar->addWidget(b);
+    toolbar_->trailing()->addWidget(b);
   }
-  column->addLayout(toolbar);
   // The chart area: the market search and the chart (the chart's host fills it).
   chartArea_->setParent(this);
   chartArea_->setObjectName(chartArea_->objectName().isEmpty() ? QStringLiteral("workspaceChartArea") : chartArea_->objectName());
@@ -167,6 +172,7 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
 
 BrokerWorkspaceScreen::~BrokerWorkspaceScreen() {
   changes_.close();
+  toolbarStrategy_.close();
   reportChart_.close();
   reportEngine_.close();
   positions_.close();
@@ -339,6 +345,7 @@ void BrokerWorkspaceScreen::applyContext(const ScreenContext& context) {
   chartArea_->applyContext(context);
   host_->applyContext(context);
   report_->applyContext(context);
+  toolbar_->applyContext(context);
   builder_->applyContext(context);
   ai_->applyContext(context);
   dom_->applyContext(context);
@@ -359,7 +366,7 @@ void BrokerWorkspaceScreen::followPanels(const BrokerWorkspaceState& state) {
   const bool report = state.isStrategyReportVisible && state.activeMarket.has_value();
   if (report != report_->isVisibleTo(bottom_)) report_->setVisible(report);
   followReport(state);
-  fillStrategyMenu();
+  followToolbar(state);
 }
 
 void BrokerWorkspaceScreen::followReport(const BrokerWorkspaceState& state) {
@@ -389,32 +396,41 @@ void BrokerWorkspaceScreen::refreshReport() {
   report_->showReport(engine != nullptr ? engine->lastReport() : std::nullopt);
 }
 
-void BrokerWorkspaceScreen::fillStrategyMenu() {
-  const Language l = context_.language;
-  const BrokerWorkspaceState& state = controller_->state();
-  strategyMenuButton_->setText(qs(std::string(wsc::kStrategyLabel)) + QStringLiteral(" ▾"));
-  strategyMenuButton_->setToolTip(qs(std::string(wsc::kStrategyLabel)));
-  strategyMenu_->clear();
-  auto entry = [this](const char* name, const Tr& label, Language language, bool active, std::function<void()> run) {
-    QAction* action = strategyMenu_->addAction(qs(label.str(language)));
-    action->setObjectName(QString::fromLatin1(name));
-    action->setCheckable(true);
-    action->setChecked(active);
-    // Run after the menu has closed: the action rebuilds this menu.
-    QPointer<BrokerWorkspaceScreen> self(this);
-    connect(action, &QAction::triggered, this, [self, run = std::move(run)] {
-      QTimer::singleShot(0, [self, run] {
-        if (self) run();
-      });
-    });
-  };
-  BrokerWorkspaceController* c = controller_.get();
-  entry("menuAiAssistant", wsc::kMenuAiAssistant, l, state.isAiAssistantVisible, [c] { c->toggleAiAssistant(); });
-  entry("menuStrategyBuilder", wsc::kMenuStrategyBuilder, l, state.isStrategyBuilderVisible,
-        [c] { c->toggleStrategyBuilder(!c->state().isStrategyBuilderVisible); });
-  entry("menuStrategyView", wsc::kMenuStrategyView, l, state.isStrategyViewVisible,
-        [c] { c->toggleStrategyView(!c->state().isStrategyViewVisible); });
-  entry("menuStrategyReport", wsc::kMenuStrategyReport, l, state.isStrategyReportVisible, [c] { c->toggleStrategyReport(); });
+void BrokerWorkspaceScreen::followToolbar(const BrokerWorkspaceState& state) {
+  const std::optional<std::string> epic =
+      state.activeMarket ? std::optional<std::string>(state.activeMarket->epic()) : std::nullopt;
+  if (epic != toolbarEpic_) {
+    toolbarStrategy_.close();
+    toolbarEpic_ = epic;
+    toolbarStrategyValue_.reset();
+    if (epic) {
+      // Only the toolbar follows the market's strategy; a reload keeps the earlier one meanwhile.
+      toolbarStrategy_ = container_.listen(
+          activeStrategyByMarketProvider(*epic),
+          [this](const AsyncValue<StrategyByMarket>*, const AsyncValue<StrategyByMarket>& next) {
+            if (const StrategyByMarket* value = next.valueOrNull()) toolbarStrategyValue_ = *value;
+            followToolbar(controller_->state());
+          },
+          true);
+    }
+  }
+  std::optional<std::string> name;
+  std::optional<std::string> id;
+  if (toolbarStrategyValue_) {
+    name = toolbarStrategyValue_->name();
+    id = toolbarStrategyValue_->id();
+  }
+  toolbar_->render(state, name, id);
+}
+
+void BrokerWorkspaceScreen::detachStrategy() {
+  const auto& market = controller_->state().activeMarket;
+  if (!market) return;
+  const std::string epic = market->epic();
+  container_.notifier(activeStrategyIdProvider(epic)).setState(std::string("none"));
+  controller_->saveProfile();
+  container_.invalidate(activeStrategyByMarketProvider(epic));
+  controller_->hideStrategyPanels();
 }
 
 void BrokerWorkspaceScreen::showBar(const QString& text) {

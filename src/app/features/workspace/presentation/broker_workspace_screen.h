@@ -18,13 +18,11 @@
 #include "app/features/workspace/presentation/strategy_report_panel.h"
 #include "app/features/workspace/presentation/workspace_side_panels.h"
 
-class QMenu;
-class QToolButton;
-
 namespace zedevid {
 
 class ChartController;
 class DepthOfMarketPanel;
+class BrokerWorkspaceToolbar;
 class ResizableBottomPanel;
 class ResizableSidePanel;
 class WorkspaceDealTicketHost;
@@ -42,6 +40,8 @@ struct WorkspaceNavigation {
   std::function<void(const std::string& location)> push;
   // Replaces the workspace's route (the switch to a saved layout's own route).
   std::function<void(const std::string& location)> go;
+  // The toolbar's back button; none hides it (a workspace window has nowhere to go back to).
+  std::function<void()> back;
 };
 
 class BrokerWorkspaceScreen : public Screen {
@@ -57,6 +57,8 @@ class BrokerWorkspaceScreen : public Screen {
   void openDealTicketAction(TradeDirection direction);
   // The chart area shows the workspace's active market through this (a restored layout's market).
   void setChartMarketOpener(std::function<void(const MarketData&)> open);
+  // The toolbar's market button opens the chart area's search through this.
+  void setChartSearchOpener(std::function<void()> open) { openChartSearch_ = std::move(open); }
   // A market chosen in the chart area.
   void marketPicked(const MarketData& market);
 
@@ -71,7 +73,8 @@ class BrokerWorkspaceScreen : public Screen {
   void followPanels(const BrokerWorkspaceState& state);
   void followReport(const BrokerWorkspaceState& state);
   void refreshReport();
-  void fillStrategyMenu();
+  void followToolbar(const BrokerWorkspaceState& state);
+  void detachStrategy();
 
  public:
   DepthOfMarketPanel* domPanel() const { return dom_; }
@@ -119,8 +122,11 @@ class BrokerWorkspaceScreen : public Screen {
   StrategyReportWidget* report_ = nullptr;
   StrategyBuilderWrapper* builder_ = nullptr;
   AiAssistantPanel* ai_ = nullptr;
-  QToolButton* strategyMenuButton_ = nullptr;
-  QMenu* strategyMenu_ = nullptr;
+  BrokerWorkspaceToolbar* toolbar_ = nullptr;
+  std::function<void()> openChartSearch_;
+  Subscription toolbarStrategy_;
+  std::optional<std::string> toolbarEpic_;
+  std::optional<StrategyByMarket> toolbarStrategyValue_;
   Subscription reportChart_;
   Subscription reportEngine_;
   const ChartController* reportFor_ = nullptr;

@@ -97,10 +97,16 @@ void StrategyReportWidget::applyContext(const ScreenContext& context) {
   close_->setToolTip(qs(wsc::kPanelClose.str(l)));
   empty_->setText(qs(wsc::kNoReport.str(l)));
   if (context.style != nullptr) {
+    const AppThemeStyle& s = *context.style;
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(context.style->surface));
+    p.setColor(QPalette::Window, toQColor(s.surface));
     setPalette(p);
+    const QString buttons = QStringLiteral(
+                                "QPushButton { color: %1; background: transparent; border: none; border-radius: 6px; padding: 0; font-size: 15px; }"
+                                " QPushButton:hover { background: %2; }")
+                                .arg(toQColor(s.onSurfaceVariant).name(), toQColor(s.surfaceContainerHigh).name());
+    for (auto* b : {minimize_, maximize_, restore_, close_}) b->setStyleSheet(buttons);
   }
   render();
 }

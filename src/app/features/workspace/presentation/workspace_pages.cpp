@@ -59,6 +59,7 @@ void registerWorkspaceScreen(PageRegistry& pages, ProviderContainer& container, 
     auto* shown = new BrokerWorkspaceScreen(container, *params, area.screen, navigation, panels);
     *screen = shown;
     shown->setChartMarketOpener(std::move(area.openMarket));
+    shown->setChartSearchOpener(std::move(area.openSearch));
     return shown;
   };
   pages.addPage("brokerWorkspace", page);

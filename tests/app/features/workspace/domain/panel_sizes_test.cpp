@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/features/workspace/domain/panel_sizes.h"
+#include "app/features/workspace/domain/workspace_toolbar.h"
 
 namespace zedevid {
 namespace {
@@ -138,6 +139,40 @@ TEST(PanelSizes, SheetButtonsTarget) {
   const SheetTarget minimised = minimizeSheetAction(report.minSize);
   EXPECT_DOUBLE_EQ(minimised.size, 0.25);
   EXPECT_FALSE(minimised.isMaximized);
+}
+
+TEST(WorkspaceToolbarTexts, StrategyLabelAndDetachFollowARealAttachedStrategy) {
+  struct Case {
+    std::optional<std::string> name, id;
+    const char* label;
+    bool detach;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, "Strategy", false},
+      {"None", "none", "Strategy", false},
+      {"None", "s-1", "Strategy", true},
+      {"Breakout", "none", "Strategy", false},
+      {"Breakout", "s-1", "Strategy | Breakout", true},
+      {std::nullopt, "s-1", "Strategy", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(workspaceStrategyLabel(c.name, c.id), c.label) << c.name.value_or("-") << " " << c.id.value_or("-");
+    EXPECT_EQ(workspaceCanDetachStrategy(c.id), c.detach) << c.id.value_or("-");
+  }
+}
+
+TEST(WorkspaceToolbarTexts, DateRangeLabelNeedsBothEndsAndAPickedDayEndsAtItsLastSecond) {
+  const DateTime start = DateTime::utc(2025, 3, 5);
+  const DateTime end = DateTime::utc(2025, 4, 9, 23, 59, 59);
+  EXPECT_EQ(workspaceDateRangeLabel(start, std::nullopt, false), "All History");
+  EXPECT_EQ(workspaceDateRangeLabel(std::nullopt, end, true), "All");
+  EXPECT_EQ(workspaceDateRangeLabel(start, end, true), "03/05 - 04/09");
+  EXPECT_EQ(workspaceDateRangeLabel(start, end, false), "2025-03-05 - 2025-04-09");
+  const DateTime day = DateTime::utc(2025, 3, 5);
+  EXPECT_EQ(workspacePickedRangeEnd(day), DateTime::utc(2025, 3, 5, 23, 59, 59));
+  EXPECT_EQ(workspaceToolbarResolutions().front(), Resolution::DAY);
+  EXPECT_EQ(workspaceToolbarResolutions()[8], Resolution::MINUTE_2) << "the enumeration's order, not by duration";
+  EXPECT_EQ(workspaceToolbarResolutions().back(), Resolution::WEEK);
 }
 
 }  // namespace

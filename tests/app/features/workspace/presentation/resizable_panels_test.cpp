@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/features/workspace/presentation/resizable_panels.h"
+#include "app/features/workspace/presentation/strategy_report_panel.h"
 #include "app/features/workspace/presentation/workspace_side_panels.h"
 
 namespace zedevid {
@@ -200,6 +202,43 @@ TEST(BuilderPaneChoice, FollowsTheMarketsStrategyAndTheRouteOnlyWithoutAMarket) 
     EXPECT_EQ(choice.content, c.content) << c.epic.value_or("-") << " " << c.attachedId.value_or("-");
     EXPECT_EQ(choice.strategyId, c.strategyId);
   }
+}
+
+TEST(ResizablePanels, ReportHeaderButtonsDriveTheBottomPanelAndFollowItsFlags) {
+  auto* main = new QWidget;
+  StrategyReportWidget* report = nullptr;
+  int closed = 0;
+  ResizableBottomPanel panel(
+      main,
+      [&](const BottomPanelCommands& commands, QWidget* parent) {
+        report = new StrategyReportWidget(commands, [&] { ++closed; }, nullptr, parent);
+        return report;
+      },
+      0.3, nullptr);
+  panel.setOnStateChanged([&](const BottomPanelState& state) { report->setPanelState(state); });
+  report->applyContext(ScreenContext{});
+  panel.resize(600, 800);
+  panel.show();
+  auto button = [&](const char* name) { return report->findChild<QPushButton*>(QString::fromLatin1(name)); };
+  auto shown = [&](const char* name) { return button(name)->isVisible(); };
+  EXPECT_TRUE(shown("strategyReportMinimize"));
+  EXPECT_TRUE(shown("strategyReportMaximize"));
+  EXPECT_FALSE(shown("strategyReportRestore"));
+  EXPECT_EQ(button("strategyReportMinimize")->toolTip(), QStringLiteral("Minimize"));
+  QTest::mouseClick(button("strategyReportMinimize"), Qt::LeftButton);
+  EXPECT_EQ(main->height(), 752);
+  EXPECT_FALSE(shown("strategyReportMinimize"));
+  EXPECT_TRUE(shown("strategyReportRestore"));
+  EXPECT_TRUE(report->findChild<QWidget*>(QStringLiteral("strategyReportHeader"))->isVisible()) << "the header stays";
+  QTest::mouseClick(button("strategyReportMaximize"), Qt::LeftButton);
+  EXPECT_EQ(report->height(), 800);
+  EXPECT_FALSE(shown("strategyReportMaximize"));
+  EXPECT_EQ(button("strategyReportRestore")->toolTip(), QStringLiteral("Restore Strategy Report"));
+  QTest::mouseClick(button("strategyReportRestore"), Qt::LeftButton);
+  EXPECT_EQ(main->height(), 560);
+  EXPECT_FALSE(shown("strategyReportRestore"));
+  QTest::mouseClick(button("strategyReportClose"), Qt::LeftButton);
+  EXPECT_EQ(closed, 1);
 }
 
 }  // namespace
