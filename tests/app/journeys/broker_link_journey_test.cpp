@@ -24,6 +24,7 @@
 #include "app/features/market_data/presentation/broker_workspace_empty_state.h"
 #include "app/features/workspace/presentation/broker_workspace_screen.h"
 #include "app/features/workspace/presentation/resizable_panels.h"
+#include "app/features/workspace/presentation/workspace_draggable_sheet.h"
 #include "app/features/workspace/presentation/workspace_side_panels.h"
 #include "app/features/workspace/presentation/deal_ticket_panel.h"
 #include "app/features/authentication/application/account_services.h"
@@ -329,6 +330,42 @@ TEST(BrokerLinkJourney, LinkLiveThroughTheDisclosureThenDemoThenUnlinkDemo) {
     locale.setLocale("en");
     run.window().window().resize(1280, 800);
   }
+  // A window under 768 wide: the same panels rise in sheets over the chart, with the bottom bar.
+  run.window().window().resize(700, 900);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return restored->isMobileLayout() && restored->builderSheet()->isVisible(); }, 20000));
+  EXPECT_TRUE(restored->reportSheet()->isVisible());
+  EXPECT_EQ(restored->reportPanel()->parentWidget(), restored->reportSheet());
+  EXPECT_FALSE(restored->sidePanel()->findChild<QWidget*>(QStringLiteral("sidePanelGrabStrip"))->isVisible());
+  EXPECT_EQ(restored->builderSheet()->findChild<QLabel*>(QStringLiteral("sheetTitle"))->toolTip(), QStringLiteral("Strategy Builder"));
+  auto* builderItem = testing::shownChild<QPushButton>(*restored, "bottomBarBuilder");
+  ASSERT_NE(builderItem, nullptr);
+  EXPECT_TRUE(builderItem->property("selected").toBool());
+  QTest::mouseClick(restored->builderSheet()->findChild<QWidget*>(QStringLiteral("sheetHandle")), Qt::LeftButton);
+  EXPECT_TRUE(restored->builderSheet()->isMaximized());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return restored->builderSheet()->currentSize() == restored->builderSheet()->targetSize(); }, 20000));
+  brokerPicture(&run.window().window(), "workspace-phone-builder.png");
+  testing::clickNamed(*restored, "bottomBarBuilder");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !restored->builderSheet()->isVisible(); }, 20000));
+  EXPECT_TRUE(testing::shownChild<QPushButton>(*restored, "bottomBarReport")->property("selected").toBool());
+  brokerPicture(&run.window().window(), "workspace-phone-report.png");
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+    auto& locale = run.window().container().notifier(appLocaleProvider);
+    for (const char* code : {"fr", "ru"}) {
+      locale.setLocale(code);
+      brokerPicture(&run.window().window(), (std::string("workspace-phone-report-") + code + ".png").c_str());
+    }
+    locale.setLocale("en");
+  }
+  testing::clickNamed(*restored, "bottomBarBuilder");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return restored->builderSheet()->isVisible(); }, 20000));
+  run.window().window().resize(1280, 800);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !restored->isMobileLayout() && restored->builderPanel()->isVisible(); }, 20000));
+  EXPECT_FALSE(restored->reportSheet()->isVisible());
+  EXPECT_TRUE(restored->reportPanel()->isVisible()) << "back under the chart";
+  EXPECT_EQ(testing::visibleChild<QWidget>(*restored, "workspaceBottomBar"), nullptr);
+  EXPECT_NEAR(restored->builderPanel()->width(), (restored->sidePanel()->width() - 10) * widthRatio, 1.0)
+      << "the pane starts again from the stored share";
+
   run.window().router().go("/dashboard");
   ASSERT_TRUE(testing::reaches(run, "/dashboard"));
   run.window().router().go("/broker-workspace/binance/" + profile + "?isDemo=false");

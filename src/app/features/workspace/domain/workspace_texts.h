@@ -226,3 +226,11 @@ inline constexpr Tr kDateTo{"To", "Au", "По"};
 inline constexpr Tr kDateApply{"Apply", "Appliquer", "Применить"};
 
 }  // namespace zedevid::workspace_texts
+
+namespace zedevid::workspace_texts {
+
+// The phone's sheets.
+inline constexpr Tr kDealTicketSheet{"Deal Ticket - ", "Ticket d'opération - ", "Торговый тикет — "};
+inline constexpr Tr kOrder{"Order", "Ordre", "Ордер"};
+
+}  // namespace zedevid::workspace_texts

@@ -19,7 +19,9 @@
 #include "app/features/workspace/presentation/depth_of_market_panel.h"
 #include "app/features/workspace/presentation/resizable_panels.h"
 #include "app/features/workspace/presentation/workspace_deal_ticket_host.h"
+#include "app/features/workspace/presentation/workspace_draggable_sheet.h"
 #include "app/features/workspace/presentation/workspace_toolbar.h"
+#include "app/features/workspace/domain/workspace_layout.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/core/state/core_providers.h"
 #include "app/features/chart/application/chart_providers.h"
@@ -102,6 +104,7 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   // The ticket, while open, is a resizable pane left of the chart; the builder or the AI assistant
   // a pane right of both; the report runs under all of them.
   auto* left = new ResizableLeftPanel(host_, chartRow, this);
+  left_ = left;
   sidePane_ = new QWidget(this);
   sidePane_->setObjectName(QStringLiteral("workspaceSidePane"));
   auto* sideColumn = new QVBoxLayout(sidePane_);
@@ -139,6 +142,46 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   positions->addWidget(positionsEmpty_);
   positions->addStretch(1);
   column->addWidget(positionsList_);
+
+  // The phone's sheets over the body, drawn ticket, report, AI assistant, builder (later over earlier).
+  BrokerWorkspaceController* sheets = controller_.get();
+  ticketSheet_ = new WorkspaceDraggableSheet("dealTicketSheet", QStringLiteral("⇅"), dealTicketSheetSizes(),
+                                             [sheets] { sheets->closeDealTicket(); }, bottom_, this);
+  reportSheet_ = new WorkspaceDraggableSheet("strategyReportSheet", QStringLiteral("▤"), strategyReportSheetSizes(),
+                                             [sheets] { sheets->toggleStrategyReport(); }, bottom_, this);
+  aiSheet_ = new WorkspaceDraggableSheet("aiAssistantSheet", QStringLiteral("✦"), aiAssistantSheetSizes(),
+                                         [sheets] { sheets->toggleAiAssistant(); }, bottom_, this);
+  builderSheet_ = new WorkspaceDraggableSheet("strategyBuilderSheet", QStringLiteral("⚙"), strategyBuilderSheetSizes(),
+                                              [sheets] {
+                                                if (sheets->state().isStrategyBuilderVisible) {
+                                                  sheets->toggleStrategyBuilder(false);
+                                                } else {
+                                                  sheets->toggleStrategyView(false);
+                                                }
+                                              },
+                                              bottom_, this);
+  bottomBar_ = new QWidget(this);
+  bottomBar_->setObjectName(QStringLiteral("workspaceBottomBar"));
+  bottomBar_->setFixedHeight(56);
+  auto* bar = new QHBoxLayout(bottomBar_);
+  bar->setContentsMargins(8, 4, 8, 4);
+  // The labels are English in every language.
+  const std::pair<const char*, const char*> items[] = {
+      {"bottomBarChart", "Chart"}, {"bottomBarBuilder", "Builder"}, {"bottomBarAi", "AI"}, {"bottomBarReport", "Report"}};
+  for (const auto& [name, label] : items) {
+    auto* item = new QPushButton(QString::fromLatin1(label), bottomBar_);
+    item->setObjectName(QString::fromLatin1(name));
+    item->setFlat(true);
+    bar->addWidget(item, 1);
+    bottomItems_.push_back(item);
+  }
+  connect(bottomItems_[0], &QPushButton::clicked, this, [sheets] { sheets->hideStrategyPanels(); });
+  connect(bottomItems_[1], &QPushButton::clicked, this,
+          [sheets] { sheets->toggleStrategyBuilder(!sheets->state().isStrategyBuilderVisible); });
+  connect(bottomItems_[2], &QPushButton::clicked, this, [sheets] { sheets->toggleAiAssistant(); });
+  connect(bottomItems_[3], &QPushButton::clicked, this, [sheets] { sheets->toggleStrategyReport(); });
+  bottomBar_->hide();
+  column->addWidget(bottomBar_);
 
   connect(domToggle_, &QPushButton::clicked, this, [this] { controller_->toggleDom(); });
   if (ConnectivityController* connectivity = container_.read(connectivityControllerProvider)) {
@@ -346,6 +389,7 @@ void BrokerWorkspaceScreen::applyContext(const ScreenContext& context) {
   host_->applyContext(context);
   report_->applyContext(context);
   toolbar_->applyContext(context);
+  for (WorkspaceDraggableSheet* sheet : {ticketSheet_, reportSheet_, aiSheet_, builderSheet_}) sheet->applyContext(context);
   builder_->applyContext(context);
   ai_->applyContext(context);
   dom_->applyContext(context);
@@ -354,9 +398,79 @@ void BrokerWorkspaceScreen::applyContext(const ScreenContext& context) {
   render(controller_->state());
 }
 
+void BrokerWorkspaceScreen::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  // A window resized across the phone width switches the arrangement.
+  if ((window()->width() < kWorkspaceDesktopMinWidth) != mobile_) render(controller_->state());
+}
+
+void BrokerWorkspaceScreen::arrange(bool mobile) {
+  mobile_ = mobile;
+  if (mobile) {
+    ticketSheet_->setContent(host_);
+    reportSheet_->setContent(report_);
+    aiSheet_->setContent(ai_);
+    builderSheet_->setContent(builder_);
+    sidePane_->hide();
+  } else {
+    for (WorkspaceDraggableSheet* sheet : {ticketSheet_, reportSheet_, aiSheet_, builderSheet_}) {
+      sheet->setContent(nullptr);
+      sheet->hide();
+    }
+    host_->setParent(left_);
+    auto* sideColumn = static_cast<QVBoxLayout*>(sidePane_->layout());
+    builder_->setParent(sidePane_);
+    ai_->setParent(sidePane_);
+    sideColumn->addWidget(builder_, 1);
+    sideColumn->addWidget(ai_, 1);
+    report_->setParent(bottom_->contentHost());
+  }
+  report_->setHeaderShown(!mobile);
+  bottomBar_->setVisible(mobile);
+}
+
+void BrokerWorkspaceScreen::followSheets(const BrokerWorkspaceState& state) {
+  const WorkspaceLayoutChoice choice = chooseWorkspaceLayout(state, window()->width());
+  const Language l = context_.language;
+  ticketSheet_->setTitle(qs(workspaceDealTicketSheetTitle(state, l)));
+  reportSheet_->setTitle(qs(wsc::kReportTitle.str(l)));
+  aiSheet_->setTitle(qs(wsc::kAiPanelTitle.str(l)));
+  builderSheet_->setTitle(qs(workspaceBuilderSheetTitle(state)));
+  const std::pair<WorkspaceDraggableSheet*, bool> shown[] = {{ticketSheet_, choice.dealTicket},
+                                                             {reportSheet_, choice.report},
+                                                             {aiSheet_, choice.side == WorkspaceSidePane::aiAssistant},
+                                                             {builderSheet_, choice.side == WorkspaceSidePane::builder}};
+  for (const auto& [sheet, show] : shown) {
+    // A sheet that appears starts from its initial size.
+    if (show && sheet->isHidden()) sheet->reset();
+    sheet->setVisible(show);
+    if (show) sheet->raise();
+  }
+  const int selected = static_cast<int>(choice.selected);
+  for (int i = 0; i < static_cast<int>(bottomItems_.size()); ++i) {
+    bottomItems_[static_cast<std::size_t>(i)]->setProperty("selected", i == selected);
+    bottomItems_[static_cast<std::size_t>(i)]->setChecked(false);
+  }
+  const AppThemeStyle& s = workspaceStyleOf(context_);
+  bottomBar_->setStyleSheet(QStringLiteral("QPushButton { color: %1; } QPushButton[selected=\"true\"] { color: %2; font-weight: 600; }")
+                                .arg(workspaceRgba(s.onSurface, 0.6), workspaceRgba(s.primary, 1.0)));
+}
+
 void BrokerWorkspaceScreen::followPanels(const BrokerWorkspaceState& state) {
+  const bool mobile = window()->width() < kWorkspaceDesktopMinWidth;
+  if (mobile != mobile_) arrange(mobile);
   builder_->follow(state);
   ai_->follow(state);
+  host_->follow(state);
+  if (mobile_) {
+    left_->relayout();
+    report_->setVisible(state.isStrategyReportVisible && state.activeMarket.has_value());
+    followSheets(state);
+    followReport(state);
+    followToolbar(state);
+    return;
+  }
+  left_->relayout();
   const bool side = builder_->isVisibleTo(sidePane_) || ai_->isVisibleTo(sidePane_);
   // A pane that appears starts from the stored share; one already shown keeps its own.
   side_->setInitialWidthRatio(state.strategyBuilderWidthRatio.value_or(kSidePanelDefaultRatio));
@@ -365,6 +479,7 @@ void BrokerWorkspaceScreen::followPanels(const BrokerWorkspaceState& state) {
   // The report needs the chart of a market.
   const bool report = state.isStrategyReportVisible && state.activeMarket.has_value();
   if (report != report_->isVisibleTo(bottom_)) report_->setVisible(report);
+  bottom_->relayout();
   followReport(state);
   followToolbar(state);
 }

@@ -24,6 +24,8 @@ class ChartController;
 class DepthOfMarketPanel;
 class BrokerWorkspaceToolbar;
 class ResizableBottomPanel;
+class ResizableLeftPanel;
+class WorkspaceDraggableSheet;
 class ResizableSidePanel;
 class WorkspaceDealTicketHost;
 
@@ -51,6 +53,10 @@ class BrokerWorkspaceScreen : public Screen {
   ~BrokerWorkspaceScreen() override;
   void applyContext(const ScreenContext& context) override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ public:
   BrokerWorkspaceController& controller() { return *controller_; }
   WorkspaceDealTicketHost* ticketHost() const { return host_; }
   // The buy and sell controls: the read-only guard first, then the ticket for that side.
@@ -74,6 +80,9 @@ class BrokerWorkspaceScreen : public Screen {
   void followReport(const BrokerWorkspaceState& state);
   void refreshReport();
   void followToolbar(const BrokerWorkspaceState& state);
+  // Moves the panels between the desktop's containers and the phone's sheets.
+  void arrange(bool mobile);
+  void followSheets(const BrokerWorkspaceState& state);
   void detachStrategy();
 
  public:
@@ -83,6 +92,9 @@ class BrokerWorkspaceScreen : public Screen {
   StrategyReportWidget* reportPanel() const { return report_; }
   StrategyBuilderWrapper* builderPanel() const { return builder_; }
   AiAssistantPanel* aiPanel() const { return ai_; }
+  bool isMobileLayout() const { return mobile_; }
+  WorkspaceDraggableSheet* reportSheet() const { return reportSheet_; }
+  WorkspaceDraggableSheet* builderSheet() const { return builderSheet_; }
 
  private:
 
@@ -123,6 +135,14 @@ class BrokerWorkspaceScreen : public Screen {
   StrategyBuilderWrapper* builder_ = nullptr;
   AiAssistantPanel* ai_ = nullptr;
   BrokerWorkspaceToolbar* toolbar_ = nullptr;
+  ResizableLeftPanel* left_ = nullptr;
+  WorkspaceDraggableSheet* ticketSheet_ = nullptr;
+  WorkspaceDraggableSheet* reportSheet_ = nullptr;
+  WorkspaceDraggableSheet* aiSheet_ = nullptr;
+  WorkspaceDraggableSheet* builderSheet_ = nullptr;
+  QWidget* bottomBar_ = nullptr;
+  std::vector<QPushButton*> bottomItems_;
+  bool mobile_ = false;
   std::function<void()> openChartSearch_;
   Subscription toolbarStrategy_;
   std::optional<std::string> toolbarEpic_;

@@ -34,6 +34,9 @@ class ResizableBottomPanel : public QWidget {
   void setOnStateChanged(std::function<void(const BottomPanelState&)> changed);
   const BottomPanelState& panelState() const { return state_; }
   const BottomPanelCommands& commands() const { return commands_; }
+  // Where the content lives; a content moved elsewhere and back is laid out again by `relayout`.
+  QWidget* contentHost() const { return panel_; }
+  void relayout() { place(); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -59,6 +62,7 @@ class ResizableLeftPanel : public QWidget {
  public:
   ResizableLeftPanel(QWidget* leftContent, QWidget* mainContent, QWidget* parent = nullptr);
   double ratio() const { return ratio_; }
+  void relayout() { place(); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -37,6 +37,7 @@ StrategyReportWidget::StrategyReportWidget(BottomPanelCommands commands, std::fu
   column->setSpacing(0);
   // The header is exactly as tall as a minimised panel.
   auto* header = new QWidget(this);
+  header_ = header;
   header->setObjectName(QStringLiteral("strategyReportHeader"));
   header->setFixedHeight(static_cast<int>(kBottomPanelHeaderHeight) - static_cast<int>(kPanelGrabStrip));
   auto* row = new QHBoxLayout(header);
@@ -72,6 +73,8 @@ StrategyReportWidget::StrategyReportWidget(BottomPanelCommands commands, std::fu
   });
   render();
 }
+
+void StrategyReportWidget::setHeaderShown(bool shown) { header_->setVisible(shown); }
 
 void StrategyReportWidget::setPanelState(const BottomPanelState& state) {
   panel_ = state;

@@ -38,6 +38,8 @@ class StrategyReportWidget : public QWidget {
   void showReport(const std::optional<BacktestReport>& report);
   void applyContext(const ScreenContext& context);
   bool hasReport() const { return report_.has_value(); }
+  // In a phone sheet the sheet's header stands in for this one.
+  void setHeaderShown(bool shown);
 
  private:
   void render();
@@ -48,6 +50,7 @@ class StrategyReportWidget : public QWidget {
   ScreenContext context_;
   BottomPanelState panel_;
   std::optional<BacktestReport> report_;
+  QWidget* header_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* empty_ = nullptr;
   QPushButton* minimize_ = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/features/workspace/domain/panel_sizes.h"
+#include "app/features/workspace/domain/workspace_layout.h"
 #include "app/features/workspace/domain/workspace_toolbar.h"
 
 namespace zedevid {
@@ -173,6 +174,57 @@ TEST(WorkspaceToolbarTexts, DateRangeLabelNeedsBothEndsAndAPickedDayEndsAtItsLas
   EXPECT_EQ(workspaceToolbarResolutions().front(), Resolution::DAY);
   EXPECT_EQ(workspaceToolbarResolutions()[8], Resolution::MINUTE_2) << "the enumeration's order, not by duration";
   EXPECT_EQ(workspaceToolbarResolutions().back(), Resolution::WEEK);
+}
+
+MarketData layoutMarket(const std::string& epic, const std::string& name) {
+  MarketData::Fields f;
+  f.epic = epic;
+  f.instrumentName = name;
+  return MarketData(std::move(f));
+}
+
+TEST(WorkspaceLayoutChoice, PanesFromSevenSixtyEightTheBuilderBeforeTheAssistantAndChartPanelsOnlyWithAMarket) {
+  const MarketData market = layoutMarket("BTCUSDT", "Bitcoin");
+  struct Case {
+    const char* name;
+    bool market, builder, view, ai, report, ticket;
+    double width;
+    WorkspaceLayoutChoice expected;
+  };
+  using P = WorkspaceSidePane;
+  using B = WorkspaceBottomItem;
+  const Case cases[] = {
+      {"phone below 768", true, false, false, false, false, false, 767, {true, false, false, P::none, B::chart}},
+      {"desktop from 768", true, false, false, false, false, false, 768, {false, false, false, P::none, B::chart}},
+      {"builder before the assistant", true, true, false, true, false, false, 1024, {false, false, false, P::builder, B::ai}},
+      {"the view is the builder's pane", true, false, true, false, true, false, 1023, {false, false, true, P::builder, B::builder}},
+      {"assistant needs a market", false, false, false, true, false, false, 1024, {false, false, false, P::none, B::ai}},
+      {"builder without a market", false, true, false, false, true, true, 700, {true, false, false, P::builder, B::builder}},
+      {"report and ticket with a chart", true, false, false, false, true, true, 700, {true, true, true, P::none, B::report}},
+  };
+  for (const Case& c : cases) {
+    BrokerWorkspaceState state = BrokerWorkspaceState::empty(SupportedBroker::binance, true);
+    if (c.market) state.activeMarket = market;
+    state.isStrategyBuilderVisible = c.builder;
+    state.isStrategyViewVisible = c.view;
+    state.isAiAssistantVisible = c.ai;
+    state.isStrategyReportVisible = c.report;
+    state.isDealTicketVisible = c.ticket;
+    EXPECT_EQ(chooseWorkspaceLayout(state, c.width), c.expected) << c.name;
+  }
+}
+
+TEST(WorkspaceLayoutChoice, SheetTitles) {
+  BrokerWorkspaceState state = BrokerWorkspaceState::empty(SupportedBroker::binance, true);
+  EXPECT_EQ(workspaceDealTicketSheetTitle(state, Language::fr), "Ticket d'opération - Ordre");
+  state.activeMarket = layoutMarket("BTCUSDT", "");
+  EXPECT_EQ(workspaceDealTicketSheetTitle(state, Language::en), "Deal Ticket - BTCUSDT");
+  state.activeMarket = layoutMarket("BTCUSDT", "Bitcoin");
+  EXPECT_EQ(workspaceDealTicketSheetTitle(state, Language::ru), "Торговый тикет — Bitcoin");
+  state.isStrategyBuilderVisible = true;
+  EXPECT_EQ(workspaceBuilderSheetTitle(state), "Strategy Builder");
+  state.isStrategyViewVisible = true;
+  EXPECT_EQ(workspaceBuilderSheetTitle(state), "Strategy View") << "the view names the sheet when both flags are set";
 }
 
 }  // namespace

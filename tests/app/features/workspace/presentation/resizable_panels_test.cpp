@@ -11,6 +11,7 @@
 
 #include "app/features/workspace/presentation/resizable_panels.h"
 #include "app/features/workspace/presentation/strategy_report_panel.h"
+#include "app/features/workspace/presentation/workspace_draggable_sheet.h"
 #include "app/features/workspace/presentation/workspace_side_panels.h"
 
 namespace zedevid {
@@ -239,6 +240,43 @@ TEST(ResizablePanels, ReportHeaderButtonsDriveTheBottomPanelAndFollowItsFlags) {
   EXPECT_FALSE(shown("strategyReportRestore"));
   QTest::mouseClick(button("strategyReportClose"), Qt::LeftButton);
   EXPECT_EQ(closed, 1);
+}
+
+TEST(WorkspaceDraggableSheet, HandleTogglesBetweenTheTopAndTheFirstSnapAndTheButtonsFollowTheFlag) {
+  QWidget window;
+  window.resize(700, 1000);
+  auto* area = new QWidget(&window);
+  area->setGeometry(0, 100, 700, 800);
+  int closed = 0;
+  auto* sheet = new WorkspaceDraggableSheet("reportSheet", QStringLiteral("▤"), strategyReportSheetSizes(), [&] { ++closed; }, area,
+                                            &window);
+  auto* content = new QWidget;
+  sheet->setContent(content);
+  sheet->applyContext(ScreenContext{});
+  window.show();
+  sheet->show();
+  EXPECT_EQ(content->parentWidget(), sheet);
+  EXPECT_EQ(sheet->geometry(), QRect(0, 340, 700, 560)) << "0.7 of the area, on its bottom edge";
+  auto* maximize = sheet->findChild<QPushButton*>(QStringLiteral("sheetMaximize"));
+  EXPECT_EQ(maximize->toolTip(), QStringLiteral("Maximize"));
+  auto* handle = sheet->findChild<QWidget*>(QStringLiteral("sheetHandle"));
+  QTest::mouseClick(handle, Qt::LeftButton);
+  EXPECT_TRUE(sheet->isMaximized()) << "the flag changes when the animation starts";
+  EXPECT_DOUBLE_EQ(sheet->targetSize(), 0.92);
+  EXPECT_EQ(maximize->toolTip(), QStringLiteral("Restore Strategy Report"));
+  QTest::mouseClick(handle, Qt::LeftButton);
+  EXPECT_FALSE(sheet->isMaximized());
+  EXPECT_DOUBLE_EQ(sheet->targetSize(), 0.45) << "the first snap size, not the initial one";
+  QTest::mouseClick(maximize, Qt::LeftButton);
+  QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("sheetMinimize")), Qt::LeftButton);
+  EXPECT_FALSE(sheet->isMaximized());
+  EXPECT_DOUBLE_EQ(sheet->targetSize(), 0.25);
+  sheet->reset();
+  EXPECT_DOUBLE_EQ(sheet->currentSize(), 0.7);
+  QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("sheetClose")), Qt::LeftButton);
+  EXPECT_EQ(closed, 1);
+  area->setGeometry(0, 100, 700, 600);
+  EXPECT_EQ(sheet->geometry(), QRect(0, 280, 700, 420)) << "the sheet follows its area";
 }
 
 }  // namespace
