@@ -224,6 +224,8 @@ BrokerWorkspaceScreen::~BrokerWorkspaceScreen() {
   domChart_.close();
   alertFeed_.close();
   alertChart_.close();
+  rejections_.close();
+  rejectionEngine_.close();
   readOnly_.close();
   // Withdrawn only while it is this screen's own; deferred, as the container may be notifying.
   ProviderContainer* c = &container_;
@@ -285,6 +287,9 @@ void BrokerWorkspaceScreen::followAlerts(const BrokerWorkspaceState& state) {
   if (alerts == nullptr || epic == alertEpic_) return;
   alertFeed_.close();
   alertChart_.close();
+  rejectionEngine_.close();
+  rejections_.close();
+  rejectionSource_ = nullptr;
   alertController_.reset();
   alertEpic_ = epic;
   if (!epic) return;
@@ -299,6 +304,10 @@ void BrokerWorkspaceScreen::followAlerts(const BrokerWorkspaceState& state) {
                                   [](const std::shared_ptr<ChartController>*, const std::shared_ptr<ChartController>&) {});
   alertController_ = container_.read(chartControllerProvider(params));
   if (!alertController_) return;
+  if (ChartStrategyBinding* binding = chartStrategyBindingOf(*alertController_)) {
+    rejectionEngine_ = binding->onControllerChanged().listen([this](const bool&) { followRejections(); });
+    followRejections();
+  }
   auto* feed = const_cast<CandlesFeed*>(&alertController_->feed());
   const std::string market = *epic;
   alertFeed_ = feed->onInfoChanged().listen([this, feed, alerts, market](const FeedChangeType& change) {
@@ -311,6 +320,18 @@ void BrokerWorkspaceScreen::followAlerts(const BrokerWorkspaceState& state) {
       // Also outside the window: the trader may be looking at another program.
       if (DesktopNotifications* desktop = container_.read(desktopNotificationsProvider)) desktop->notify(notice.title, notice.body);
     }
+  });
+}
+
+void BrokerWorkspaceScreen::followRejections() {
+  ChartStrategyBinding* binding = alertController_ ? chartStrategyBindingOf(*alertController_) : nullptr;
+  TradeController* engine = binding != nullptr ? binding->tradeController() : nullptr;
+  if (engine == rejectionSource_) return;
+  rejections_.close();
+  rejectionSource_ = engine;
+  if (engine == nullptr) return;
+  rejections_ = engine->tradeRejectionsStream().listen([this](const std::string& text) {
+    showBar(qs(wsc::kTradeRejected.str(context_.language) + text));
   });
 }
 

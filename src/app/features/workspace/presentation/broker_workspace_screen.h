@@ -79,6 +79,8 @@ class BrokerWorkspaceScreen : public Screen {
   void followPanels(const BrokerWorkspaceState& state);
   void followReport(const BrokerWorkspaceState& state);
   void refreshReport();
+  // One subscription to the trade rejections of the engine on the active chart, whichever it is.
+  void followRejections();
   void followToolbar(const BrokerWorkspaceState& state);
   // Moves the panels between the desktop's containers and the phone's sheets.
   void arrange(bool mobile);
@@ -150,6 +152,9 @@ class BrokerWorkspaceScreen : public Screen {
   Subscription reportChart_;
   Subscription reportEngine_;
   const ChartController* reportFor_ = nullptr;
+  Subscription rejectionEngine_;
+  Subscription rejections_;
+  const void* rejectionSource_ = nullptr;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
