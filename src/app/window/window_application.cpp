@@ -44,6 +44,7 @@
 #include "app/features/ai/application/ai_providers.h"
 #include "app/features/ai/presentation/ai_copilot_screen.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
+#include "app/core/widgets/screen_saver_inhibitor.h"
 #include "app/features/ai/presentation/ai_instructions_tab.h"
 #include "app/features/ai/presentation/ai_manager_texts.h"
 #include "app/core/preferences/preferences.h"
@@ -302,6 +303,7 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(priceAlertStoreProvider.overrideWithValue(alerts_.get()));
   notifications_ = std::make_unique<QtDesktopNotifications>(QGuiApplication::windowIcon());
   overrides.push_back(desktopNotificationsProvider.overrideWithValue(notifications_.get()));
+  overrides.push_back(displayWakelockProvider.overrideWithValue(&programDisplayWakelock()));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
   positionsWiring_ = connectWorkspacePositions(*container_, services_->positions());
 

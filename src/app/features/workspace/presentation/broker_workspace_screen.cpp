@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/device/desktop_notifications.h"
+#include "app/core/device/display_wakelock.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/modal_overlay.h"
@@ -49,6 +50,9 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
                                              WorkspaceNavigation navigation, WorkspacePanelFactories panels, QWidget* parent)
     : Screen(parent), container_(container), params_(std::move(params)), navigation_(std::move(navigation)), chartArea_(chartArea) {
   setObjectName(QStringLiteral("brokerWorkspaceScreen"));
+  // The display stays awake while a workspace shows; the program counts the requests.
+  wakelock_ = container_.read(displayWakelockProvider);
+  if (wakelock_ != nullptr) wakelock_->acquire();
   // The controller lives while this screen holds its entry.
   held_ = container_.listen(brokerWorkspaceControllerProvider(params_),
                             [](const std::shared_ptr<BrokerWorkspaceController>*, const std::shared_ptr<BrokerWorkspaceController>&) {});
@@ -214,6 +218,7 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
 }
 
 BrokerWorkspaceScreen::~BrokerWorkspaceScreen() {
+  if (wakelock_ != nullptr) wakelock_->release();
   changes_.close();
   toolbarStrategy_.close();
   reportChart_.close();

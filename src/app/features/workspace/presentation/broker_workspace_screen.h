@@ -23,6 +23,7 @@ namespace zedevid {
 class ChartController;
 class DepthOfMarketPanel;
 class BrokerWorkspaceToolbar;
+class DisplayWakelock;
 class ResizableBottomPanel;
 class ResizableLeftPanel;
 class WorkspaceDraggableSheet;
@@ -145,6 +146,7 @@ class BrokerWorkspaceScreen : public Screen {
   QWidget* bottomBar_ = nullptr;
   std::vector<QPushButton*> bottomItems_;
   bool mobile_ = false;
+  DisplayWakelock* wakelock_ = nullptr;
   std::function<void()> openChartSearch_;
   Subscription toolbarStrategy_;
   std::optional<std::string> toolbarEpic_;
