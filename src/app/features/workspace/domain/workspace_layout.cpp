@@ -1,6 +1,8 @@
 #include "app/features/workspace/domain/workspace_layout.h"
 
 #include "app/features/workspace/domain/workspace_texts.h"
+#include "domain/core/enum_traits.h"
+#include "domain/services/url.h"
 
 namespace zedevid {
 
@@ -40,6 +42,12 @@ std::string workspaceDealTicketSheetTitle(const BrokerWorkspaceState& state, Lan
     }
   }
   return workspace_texts::kDealTicketSheet.str(language) + name;
+}
+
+std::optional<std::string> otherBrokerWorkspaceLocation(const MarketData& market, SupportedBroker current, bool isDemo) {
+  if (!market.broker() || *market.broker() == current) return std::nullopt;
+  return "/broker-workspace/" + std::string(enumName(*market.broker())) + "?epic=" + percentEncode(market.epic()) +
+         "&isDemo=" + (isDemo ? "true" : "false");
 }
 
 }  // namespace zedevid

@@ -4,6 +4,7 @@
 // wide, the phone's sheets and bottom bar below that. The builder or view comes before the AI
 // assistant; the report and the ticket need the chart of a market.
 
+#include <optional>
 #include <string>
 
 #include "app/core/l10n/language.h"
@@ -31,5 +32,8 @@ WorkspaceLayoutChoice chooseWorkspaceLayout(const BrokerWorkspaceState& state, d
 std::string workspaceBuilderSheetTitle(const BrokerWorkspaceState& state);
 // "Deal Ticket - " and the market's name, else its symbol, else "Order".
 std::string workspaceDealTicketSheetTitle(const BrokerWorkspaceState& state, Language language);
+// A market picked in the search that names another broker opens that broker's workspace with the
+// market and this workspace's demo flag; none for a market of this broker or of none.
+std::optional<std::string> otherBrokerWorkspaceLocation(const MarketData& market, SupportedBroker current, bool isDemo);
 
 }  // namespace zedevid

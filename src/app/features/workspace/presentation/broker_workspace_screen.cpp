@@ -346,6 +346,17 @@ void BrokerWorkspaceScreen::setChartMarketOpener(std::function<void(const Market
 }
 
 void BrokerWorkspaceScreen::marketPicked(const MarketData& market) {
+  // Another broker's market opens that broker's workspace instead.
+  if (const auto location = otherBrokerWorkspaceLocation(market, params_.broker, params_.isDemo)) {
+    if (navigation_.go) {
+      const std::string to = *location;
+      QPointer<BrokerWorkspaceScreen> self(this);
+      QTimer::singleShot(0, this, [self, to] {
+        if (self) self->navigation_.go(to);
+      });
+    }
+    return;
+  }
   if (chartEpic_ == market.epic()) return;
   chartEpic_ = market.epic();
   controller_->addMarket(market);

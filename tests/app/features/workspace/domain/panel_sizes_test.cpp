@@ -227,5 +227,19 @@ TEST(WorkspaceLayoutChoice, SheetTitles) {
   EXPECT_EQ(workspaceBuilderSheetTitle(state), "Strategy View") << "the view names the sheet when both flags are set";
 }
 
+TEST(WorkspaceLayoutChoice, AMarketOfAnotherBrokerOpensThatBrokersWorkspaceWithTheSameDemoFlag) {
+  MarketData::Fields f;
+  f.epic = "BTC/USDT";
+  const MarketData none{MarketData::Fields(f)};
+  f.broker = SupportedBroker::binance;
+  const MarketData binance{MarketData::Fields(f)};
+  f.broker = SupportedBroker::bybit;
+  const MarketData bybit{MarketData::Fields(f)};
+  EXPECT_EQ(otherBrokerWorkspaceLocation(none, SupportedBroker::binance, true), std::nullopt) << "no broker: this workspace's";
+  EXPECT_EQ(otherBrokerWorkspaceLocation(binance, SupportedBroker::binance, false), std::nullopt);
+  EXPECT_EQ(otherBrokerWorkspaceLocation(bybit, SupportedBroker::binance, false), "/broker-workspace/bybit?epic=BTC%2FUSDT&isDemo=false");
+  EXPECT_EQ(otherBrokerWorkspaceLocation(bybit, SupportedBroker::binance, true), "/broker-workspace/bybit?epic=BTC%2FUSDT&isDemo=true");
+}
+
 }  // namespace
 }  // namespace zedevid
