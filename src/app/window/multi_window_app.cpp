@@ -1,5 +1,7 @@
 #include "app/window/multi_window_app.h"
 
+#include "domain/services/url.h"
+
 #include "app/features/market_data/application/market_search_providers.h"
 
 namespace zedevid {
@@ -9,8 +11,10 @@ SubWindowSetup runMultiWindowApp(const std::string& windowId, const Json& argume
   setup.start = parseSubWindowStart(windowId, arguments);
   setup.overrides = subWindowOverrides(setup.start);
   // A workspace window opens on its account's workspace; a chart window has no screen of its own yet.
+  // A saved layout named by the start opens on its own route.
+  const std::string profile = setup.start.profileId && !setup.start.profileId->empty() ? "/" + percentEncode(*setup.start.profileId) : "";
   setup.initialLocation = setup.start.isWorkspace()
-                              ? "/broker-workspace/" + std::string(enumName(setup.start.broker)) +
+                              ? "/broker-workspace/" + std::string(enumName(setup.start.broker)) + profile +
                                     (setup.start.isDemo ? "" : "?demo=false")
                               : "/dashboard";
   return setup;

@@ -44,6 +44,8 @@
 #include "app/features/ai/application/ai_chat_controller.h"
 #include "app/features/ai/application/ai_providers.h"
 #include "app/features/ai/presentation/ai_copilot_screen.h"
+#include "app/features/backtester/presentation/backtester_kpi_grid.h"
+#include "app/core/widgets/screen_saver_inhibitor.h"
 #include "app/features/ai/presentation/ai_instructions_tab.h"
 #include "app/features/ai/presentation/ai_manager_texts.h"
 #include "app/core/preferences/preferences.h"
@@ -302,6 +304,7 @@ WindowApplication::WindowApplication(Options options)
   overrides.push_back(priceAlertStoreProvider.overrideWithValue(alerts_.get()));
   notifications_ = std::make_unique<QtDesktopNotifications>(QGuiApplication::windowIcon());
   overrides.push_back(desktopNotificationsProvider.overrideWithValue(notifications_.get()));
+  overrides.push_back(displayWakelockProvider.overrideWithValue(&programDisplayWakelock()));
   container_ = std::make_unique<ProviderContainer>(std::move(overrides), &observer_, &loop_);
   positionsWiring_ = connectWorkspacePositions(*container_, services_->positions());
 
@@ -567,7 +570,7 @@ void WindowApplication::addPages() {
   registerPortfolioPages(pages);
   registerRunnerPages(pages);
   // The editor's AI Instructions tab comes from the AI feature.
-  registerStrategyEditorPages(pages, *container_, *router_, [this] {
+  const std::function<ForgeExtraTab()> editorExtraTab = [this] {
     ForgeExtraTab tab;
     tab.objectName = "tabAiInstructions";
     tab.label = [](Language language) { return ai_manager_texts::kTab.str(language); };
@@ -578,7 +581,8 @@ void WindowApplication::addPages() {
       return new AiInstructionsTab(std::move(deps), strategyId, parent);
     };
     return tab;
-  });
+  };
+  registerStrategyEditorPages(pages, *container_, *router_, editorExtraTab);
   BrokersNavigation brokers;
   brokers.go = [this](const std::string& location) { router_->go(location); };
   brokers.push = [this](const std::string& location) { router_->push(location); };
@@ -625,6 +629,16 @@ void WindowApplication::addPages() {
   WorkspaceNavigation workspace;
   workspace.push = [this](const std::string& location) { router_->push(location); };
   workspace.go = [this](const std::string& location) { router_->go(location); };
+  // A workspace window has no page to go back to: its toolbar shows no back button.
+  if (!subWindow_) {
+    workspace.back = [this] {
+      if (router_->canPop()) {
+        router_->pop();
+      } else {
+        router_->go("/strategy-hub");
+      }
+    };
+  }
   registerWorkspaceScreen(
       pages, *container_,
       [this, workspaceChart](const std::string& brokerText, bool isDemo,
@@ -632,15 +646,40 @@ void WindowApplication::addPages() {
         auto* area = new BrokerWorkspaceEmptyState(*container_, brokerText, isDemo, nullptr, workspaceChart);
         area->setOnMarketOpened(std::move(opened));
         QPointer<BrokerWorkspaceEmptyState> shown(area);
-        return {area, [shown](const MarketData& market) {
+        return {area,
+                [shown](const MarketData& market) {
                   if (shown) shown->openMarket(market);
+                },
+                [shown] {
+                  if (shown) shown->openSearch();
                 }};
       },
-      std::move(workspace));
+      std::move(workspace), workspacePanels(editorExtraTab));
   registerDataManagementPages(pages, *container_, [this] { router_->go("/settings"); });
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
   registerNotificationsPages(pages, *container_);
   registerProfilePages(pages, *container_);
+}
+
+WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeExtraTab()> editorExtraTab) {
+  WorkspacePanelFactories panels;
+  // The report's key figures are the backtester's card.
+  panels.reportFigures = [](QWidget* parent) {
+    auto* grid = new BacktesterKpiGrid(parent);
+    grid->setObjectName(QStringLiteral("strategyReportFigures"));
+    ReportFiguresView view;
+    view.widget = grid;
+    view.show = [grid](const BacktestReport* report, Language language) {
+      grid->setLanguage(language);
+      grid->setReport(report);
+    };
+    return view;
+  };
+  panels.strategyEditor = [this, editorExtraTab](const std::string& strategyId, QWidget* parent) {
+    return makeStrategyEditor(*container_, *router_, strategyId, parent, editorExtraTab);
+  };
+  panels.aiChat = [this](QWidget* parent) -> Screen* { return new AiCopilotScreen(copilotDeps(), parent); };
+  return panels;
 }
 
 UserAiKeys& WindowApplication::aiKeys() {

@@ -57,6 +57,8 @@ class RunnerRepository;
 class SecureCredentialStore;
 class UserAiKeys;
 struct AiCopilotDeps;
+struct ForgeExtraTab;
+struct WorkspacePanelFactories;
 class StagingEnvironmentBanner;
 class WindowServices;
 
@@ -161,6 +163,8 @@ class WindowApplication {
   UserAiKeys& aiKeys();
   // The parts of one new copilot conversation.
   AiCopilotDeps copilotDeps();
+  // The workspace panels' content: the backtester's figures, the strategy editor, the AI chat.
+  WorkspacePanelFactories workspacePanels(std::function<ForgeExtraTab()> editorExtraTab);
   // The one transcript source of the hub's importer and the chat input's import (made on first use).
   VideoTranscriptSource& videoTranscriptSource();
   // The video importer's screen over the window's one importer (made on first use).

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMenu>
 #include <QTest>
 #include <cstdlib>
 #include <string>
@@ -22,6 +23,9 @@
 #include "app/features/chart/presentation/chart_canvas.h"
 #include "app/features/market_data/presentation/broker_workspace_empty_state.h"
 #include "app/features/workspace/presentation/broker_workspace_screen.h"
+#include "app/features/workspace/presentation/resizable_panels.h"
+#include "app/features/workspace/presentation/workspace_draggable_sheet.h"
+#include "app/features/workspace/presentation/workspace_side_panels.h"
 #include "app/features/workspace/presentation/deal_ticket_panel.h"
 #include "app/features/authentication/application/account_services.h"
 #include "app/features/brokers/presentation/broker_integration_screen.h"
@@ -259,6 +263,125 @@ TEST(BrokerLinkJourney, LinkLiveThroughTheDisclosureThenDemoThenUnlinkDemo) {
   }, 20000)) << "the restored market's chart";
   EXPECT_EQ(db.value("select count(*) from public.chart_profiles where user_id = $1", {id}), "1")
       << "restoring writes no row of its own";
+
+  // The builder and the report from the strategy menu; both dividers dragged; the layout keeps
+  // the sizes, and the route visited again shows them.
+  auto menuEntry = [&](BrokerWorkspaceScreen* screen, const char* name) {
+    auto* menu = screen->findChild<QMenu*>(QStringLiteral("strategyMenu"));
+    QAction* found = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->objectName() == QLatin1String(name)) found = action;
+    }
+    return found;
+  };
+  ASSERT_NE(menuEntry(restored, "menuStrategyBuilder"), nullptr);
+  EXPECT_EQ(menuEntry(restored, "menuStrategyBuilder")->text(), QStringLiteral("Strategy Builder"));
+  menuEntry(restored, "menuStrategyBuilder")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return restored->builderPanel()->isVisible(); }, 20000));
+  menuEntry(restored, "menuStrategyReport")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return restored->reportPanel()->isVisible(); }, 20000));
+  EXPECT_TRUE(menuEntry(restored, "menuStrategyReport")->isChecked());
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    auto* empty = restored->builderPanel()->findChild<QLabel*>(QStringLiteral("builderEmptyTitle"));
+    return empty != nullptr && empty->isVisible() && empty->text() == QStringLiteral("No Strategy Selected");
+  }, 20000)) << "no strategy is attached to the market";
+  EXPECT_EQ(testing::shownChild<QLabel>(*restored, "strategyReportTitle")->text(), QStringLiteral("Strategy Report"));
+  auto* bottomStrip = testing::shownChild(*restored, "bottomPanelGrabStrip");
+  auto* sideStrip = testing::shownChild(*restored, "sidePanelGrabStrip");
+  ASSERT_NE(bottomStrip, nullptr);
+  ASSERT_NE(sideStrip, nullptr);
+  const int area = restored->bottomPanel()->height();
+  const int reportHeight = restored->reportPanel()->height();
+  EXPECT_NEAR(reportHeight + 10, area * 0.3, 1.0) << "the report starts at 0.3 of the area, strip included";
+  QTest::mousePress(bottomStrip, Qt::LeftButton, Qt::NoModifier, bottomStrip->rect().center());
+  QTest::mouseMove(bottomStrip, bottomStrip->rect().center() + QPoint(0, -80));
+  QTest::mouseRelease(bottomStrip, Qt::LeftButton, Qt::NoModifier, bottomStrip->rect().center() + QPoint(0, -80));
+  EXPECT_NEAR(restored->reportPanel()->height(), reportHeight + 80, 1);
+  const int sideWidth = restored->builderPanel()->width();
+  QTest::mousePress(sideStrip, Qt::LeftButton, Qt::NoModifier, sideStrip->rect().center());
+  QTest::mouseMove(sideStrip, sideStrip->rect().center() + QPoint(-100, 0));
+  QTest::mouseRelease(sideStrip, Qt::LeftButton, Qt::NoModifier, sideStrip->rect().center() + QPoint(-100, 0));
+  EXPECT_NEAR(restored->builderPanel()->width(), sideWidth + 100, 1) << "widths are whole pixels of exact shares";
+  const BrokerWorkspaceState& sized = restored->controller().state();
+  ASSERT_TRUE(sized.strategyReportHeightRatio.has_value());
+  ASSERT_TRUE(sized.strategyBuilderWidthRatio.has_value());
+  const double heightRatio = *sized.strategyReportHeightRatio;
+  const double widthRatio = *sized.strategyBuilderWidthRatio;
+  EXPECT_NEAR(heightRatio, 0.3 + 80.0 / area, 1e-9) << "the drag starts from the unrounded height";
+  auto storedRatio = [&](const char* column) {
+    const auto text = db.value(std::string("select ") + column + "::text from public.chart_profiles where user_id = $1", {id});
+    return text && !text->empty() ? std::stod(*text) : -1.0;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return std::abs(storedRatio("strategy_report_height_ratio") - heightRatio) < 1e-6 &&
+           std::abs(storedRatio("strategy_builder_width_ratio") - widthRatio) < 1e-6;
+  }, 20000)) << "the dragged sizes are saved with the layout";
+  brokerPicture(&run.window().window(), "workspace-builder-report.png");
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+    auto& locale = run.window().container().notifier(appLocaleProvider);
+    for (const char* code : {"en", "fr", "ru"}) {
+      locale.setLocale(code);
+      for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+        run.window().window().resize(size);
+        brokerPicture(&run.window().window(),
+                      (std::string("workspace-builder-report-") + code + "-" + std::to_string(size.width()) + ".png").c_str());
+      }
+    }
+    locale.setLocale("en");
+    run.window().window().resize(1280, 800);
+  }
+  // A window under 768 wide: the same panels rise in sheets over the chart, with the bottom bar.
+  run.window().window().resize(700, 900);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return restored->isMobileLayout() && restored->builderSheet()->isVisible(); }, 20000));
+  EXPECT_TRUE(restored->reportSheet()->isVisible());
+  EXPECT_EQ(restored->reportPanel()->parentWidget(), restored->reportSheet());
+  EXPECT_FALSE(restored->sidePanel()->findChild<QWidget*>(QStringLiteral("sidePanelGrabStrip"))->isVisible());
+  EXPECT_EQ(restored->builderSheet()->findChild<QLabel*>(QStringLiteral("sheetTitle"))->toolTip(), QStringLiteral("Strategy Builder"));
+  auto* builderItem = testing::shownChild<QPushButton>(*restored, "bottomBarBuilder");
+  ASSERT_NE(builderItem, nullptr);
+  EXPECT_TRUE(builderItem->property("selected").toBool());
+  QTest::mouseClick(restored->builderSheet()->findChild<QWidget*>(QStringLiteral("sheetHandle")), Qt::LeftButton);
+  EXPECT_TRUE(restored->builderSheet()->isMaximized());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return restored->builderSheet()->currentSize() == restored->builderSheet()->targetSize(); }, 20000));
+  brokerPicture(&run.window().window(), "workspace-phone-builder.png");
+  testing::clickNamed(*restored, "bottomBarBuilder");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !restored->builderSheet()->isVisible(); }, 20000));
+  EXPECT_TRUE(testing::shownChild<QPushButton>(*restored, "bottomBarReport")->property("selected").toBool());
+  brokerPicture(&run.window().window(), "workspace-phone-report.png");
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+    auto& locale = run.window().container().notifier(appLocaleProvider);
+    for (const char* code : {"fr", "ru"}) {
+      locale.setLocale(code);
+      brokerPicture(&run.window().window(), (std::string("workspace-phone-report-") + code + ".png").c_str());
+    }
+    locale.setLocale("en");
+  }
+  testing::clickNamed(*restored, "bottomBarBuilder");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return restored->builderSheet()->isVisible(); }, 20000));
+  run.window().window().resize(1280, 800);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !restored->isMobileLayout() && restored->builderPanel()->isVisible(); }, 20000));
+  EXPECT_FALSE(restored->reportSheet()->isVisible());
+  EXPECT_TRUE(restored->reportPanel()->isVisible()) << "back under the chart";
+  EXPECT_EQ(testing::visibleChild<QWidget>(*restored, "workspaceBottomBar"), nullptr);
+  EXPECT_NEAR(restored->builderPanel()->width(), (restored->sidePanel()->width() - 10) * widthRatio, 1.0)
+      << "the pane starts again from the stored share";
+
+  run.window().router().go("/dashboard");
+  ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+  run.window().router().go("/broker-workspace/binance/" + profile + "?isDemo=false");
+  BrokerWorkspaceScreen* again = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    again = dynamic_cast<BrokerWorkspaceScreen*>(run.window().router().currentPage());
+    return again != nullptr && again != restored && !again->controller().restoring() && again->reportPanel()->isVisible() &&
+           again->builderPanel()->isVisible();
+  }, 20000)) << "the layout brings both panels back";
+  EXPECT_NEAR(again->controller().state().strategyReportHeightRatio.value_or(0), heightRatio, 1e-9);
+  EXPECT_NEAR(again->reportPanel()->height() + 10, again->bottomPanel()->height() * heightRatio, 1.0);
+  EXPECT_NEAR(again->builderPanel()->width(), (again->sidePanel()->width() - 10) * widthRatio, 1.0);
+  menuEntry(again, "menuStrategyReport")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !again->reportPanel()->isVisible(); }, 20000));
+  menuEntry(again, "menuStrategyBuilder")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !again->builderPanel()->isVisible(); }, 20000));
 
   // Unlink demo: live's row and key stay for the runner.
   run.window().router().go("/broker-integration");

@@ -85,7 +85,12 @@ ChartView* openBtcChart(ProgramRun& run) {
   (void)QTest::qWaitFor([&] {
     const auto& state = search->renderedState();
     for (std::size_t i = 0; i < state.displayedItems.size(); ++i) {
-      if (!state.isLoading && state.displayedItems[i].symbol == "BTCUSDT") row = static_cast<int>(i);
+      // Binance's own: another broker's market would open that broker's workspace instead.
+      const auto& item = state.displayedItems[i];
+      if (!state.isLoading && item.symbol == "BTCUSDT" &&
+          item.market.broker().value_or(SupportedBroker::binance) == SupportedBroker::binance) {
+        row = static_cast<int>(i);
+      }
     }
     return row >= 0;
   }, 20000);

@@ -63,7 +63,11 @@ TEST(MarketSearchJourney, APickedMarketsNextKlineReachesTheLiveCandle) {
   }, 20000)) << dialog->renderedState().displayedItems.size();
   int row = -1;
   for (std::size_t i = 0; i < dialog->renderedState().displayedItems.size(); ++i) {
-    if (dialog->renderedState().displayedItems[i].symbol == "BTCUSDT") row = static_cast<int>(i);
+    // Binance's own: a pick of the other broker's market opens that broker's workspace instead.
+    const auto& item = dialog->renderedState().displayedItems[i];
+    if (item.symbol == "BTCUSDT" && item.market.broker().value_or(SupportedBroker::binance) == SupportedBroker::binance) {
+      row = static_cast<int>(i);
+    }
   }
   ASSERT_GE(row, 0);
   auto* tile = testing::shownChild(*dialog, ("symbolRow_" + std::to_string(row)).c_str());

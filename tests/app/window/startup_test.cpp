@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/window/multi_window_app.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -165,6 +167,16 @@ TEST(Startup, BackendSlowerThanTheTimeOutIsNeverHandedOut) {
   EXPECT_EQ(results.size(), 1u) << "the late client does not reach the window";
   EXPECT_TRUE(connector.client->isClosed());
   EXPECT_FALSE(results[0].client->isClosed());
+}
+
+TEST(SubWindowStart, AWorkspaceWindowOpensItsAccountsWorkspaceAndTheLayoutItNames) {
+  EXPECT_EQ(runMultiWindowApp("3", Json{{"windowType", "workspace"}, {"broker", "binance"}}).initialLocation,
+            "/broker-workspace/binance");
+  EXPECT_EQ(runMultiWindowApp("3", Json{{"windowType", "workspace"}, {"broker", "bybit"}, {"isDemo", false}, {"profileId", "p-1"}})
+                .initialLocation,
+            "/broker-workspace/bybit/p-1?demo=false");
+  EXPECT_EQ(runMultiWindowApp("3", Json{{"windowType", "workspace"}, {"broker", "binance"}, {"profileId", ""}}).initialLocation,
+            "/broker-workspace/binance");
 }
 
 }  // namespace

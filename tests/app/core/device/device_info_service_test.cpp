@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/device/display_wakelock.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
@@ -77,6 +79,45 @@ TEST(AppLifecycle, ChartsPauseAtHiddenAndPausedAndResumeOnce) {
   EXPECT_EQ(changes, 6u);
   EXPECT_EQ(actions, (std::vector<StreamLifecycleAction>{StreamLifecycleAction::pause, StreamLifecycleAction::pause,
                                                          StreamLifecycleAction::resume, StreamLifecycleAction::resume}));
+}
+
+// Counts the platform's calls; answers at once, with an error while `failing`.
+class FakeInhibitor : public DisplaySleepInhibitor {
+ public:
+  int inhibits = 0;
+  int releases = 0;
+  bool failing = false;
+  void inhibit(Done done) override {
+    ++inhibits;
+    done(failing ? std::optional<std::string>("no service") : std::nullopt);
+  }
+  void release(Done done) override {
+    ++releases;
+    done(failing ? std::optional<std::string>("no service") : std::nullopt);
+  }
+};
+
+TEST(DisplayWakelock, TheFirstHolderAsksAndTheLastOneReleasesEvenAfterAFailure) {
+  auto platform = std::make_shared<FakeInhibitor>();
+  DisplayWakelock wakelock(platform);
+  wakelock.acquire();
+  wakelock.acquire();
+  EXPECT_EQ(platform->inhibits, 1) << "two workspaces, one request";
+  wakelock.release();
+  EXPECT_EQ(platform->releases, 0) << "closing one of two workspaces keeps the display awake";
+  wakelock.release();
+  EXPECT_EQ(platform->releases, 1);
+  wakelock.release();
+  EXPECT_EQ(wakelock.holders(), 0) << "a stray release does not count below zero";
+  EXPECT_EQ(platform->releases, 1);
+  platform->failing = true;
+  wakelock.acquire();
+  wakelock.acquire();
+  EXPECT_EQ(platform->inhibits, 2);
+  EXPECT_EQ(wakelock.holders(), 2) << "a failed request still counts its holders";
+  wakelock.release();
+  wakelock.release();
+  EXPECT_EQ(platform->releases, 2);
 }
 
 }  // namespace

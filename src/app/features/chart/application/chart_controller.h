@@ -196,6 +196,7 @@ class ChartController {
   Broadcast<bool>& onTradeControllerChanged() { return tradeControllerChanged_; }
   // An entry the live stream reports refused, as each candle brings it.
   Broadcast<TradeMetrics>& onLiveRejected() { return liveRejected_; }
+  const std::shared_ptr<void>& attachment() const { return attachment_; }
 
  private:
   void subscribeToChartStream();

@@ -31,6 +31,11 @@ const Provider<std::shared_ptr<ChartDrawingsStore>> chartDrawingsStoreProvider(
 
 namespace {
 
+struct Attached {
+  std::unique_ptr<ChartStrategyBinding> binding;
+  Subscription strategy;
+};
+
 // The market's active strategy runs on the chart: the binding follows its values (each applied in a
 // task of its own, never inside the container's notification) and lives as long as the chart.
 void attachStrategy(ProviderContainer& container, EventLoop& loop, const std::shared_ptr<ChartController>& controller) {
@@ -70,10 +75,6 @@ void attachStrategy(ProviderContainer& container, EventLoop& loop, const std::sh
           if (error) AppLog::e("Error saving trigger functions for " + strategyId, "ChartTradeControllerMixin");
         });
   };
-  struct Attached {
-    std::unique_ptr<ChartStrategyBinding> binding;
-    Subscription strategy;
-  };
   auto attached = std::make_shared<Attached>();
   attached->binding = std::make_unique<ChartStrategyBinding>(*controller, loop, std::move(context));
   ChartStrategyBinding* binding = attached->binding.get();
@@ -92,6 +93,12 @@ void attachStrategy(ProviderContainer& container, EventLoop& loop, const std::sh
 }
 
 }  // namespace
+
+ChartStrategyBinding* chartStrategyBindingOf(const ChartController& chart) {
+  // Only this file keeps attachments, always of this type.
+  const auto* attached = static_cast<const Attached*>(chart.attachment().get());
+  return attached != nullptr ? attached->binding.get() : nullptr;
+}
 
 const Family<Provider<std::shared_ptr<ChartController>>, ChartParams> chartControllerProvider(
     [](const ChartParams& params) {

@@ -28,5 +28,8 @@ std::optional<ChartParams> activeChartParams(const BrokerWorkspaceState& state);
 extern const Family<Provider<TradeController*>, ChartParams> chartTradeControllerProvider;
 // The same for the active workspace's chart; null without an active workspace or market.
 extern const Provider<TradeController*> activeChartTradeControllerProvider;
+class ChartStrategyBinding;
+// The binding that runs the market's strategy on a chart the entry made; none for another chart.
+ChartStrategyBinding* chartStrategyBindingOf(const ChartController& chart);
 
 }  // namespace zedevid

@@ -85,7 +85,7 @@ BrokerWorkspaceEmptyState::BrokerWorkspaceEmptyState(ProviderContainer& containe
   config.onSelected = [this](const MarketData& market) { openMarket(market); };
   anchor_ = std::make_unique<MarketSearchAnchor>(container_, this, std::move(config));
   anchorText_ = anchor_->controller().listen([this] { applyContext(context_); });
-  QObject::connect(button_, &QPushButton::clicked, this, [this] { anchor_->controller().openView(); });
+  QObject::connect(button_, &QPushButton::clicked, this, [this] { openSearch(); });
 }
 
 BrokerWorkspaceEmptyState::~BrokerWorkspaceEmptyState() {
@@ -183,6 +183,10 @@ void registerMarketDataPages(PageRegistry& pages, ProviderContainer& container, 
     const bool isDemo = match.queryParameter("demo").value_or("true") != "false";
     return new BrokerWorkspaceEmptyState(container, match.pathParameter("broker").value_or(""), isDemo, nullptr, marketPanel);
   });
+}
+
+void BrokerWorkspaceEmptyState::openSearch() {
+  if (anchor_) anchor_->controller().openView();
 }
 
 }  // namespace zedevid

@@ -35,6 +35,8 @@ class BrokerWorkspaceEmptyState : public Screen {
   const CandlesFeed& feed() const { return feed_; }
   // Opens the live feed of a market, as a pick in the dialog does.
   void openMarket(const MarketData& market);
+  // Opens the symbol search dialog, as the search button does (the workspace toolbar's market button).
+  void openSearch();
   // Told of every market opened here (the workspace's controller follows it).
   void setOnMarketOpened(std::function<void(const MarketData&)> opened) { onMarketOpened_ = std::move(opened); }
 

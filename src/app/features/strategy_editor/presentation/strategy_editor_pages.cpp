@@ -9,18 +9,22 @@
 
 namespace zedevid {
 
+Screen* makeStrategyEditor(ProviderContainer& container, Navigator& navigator, const std::string& strategyId, QWidget* parent,
+                           std::function<ForgeExtraTab()> extraTab) {
+  // Built with the first editor, kept for the window's life: the operations, the indicator guard
+  // and the reference discovery every editor dialog shares.
+  container.notifier(strategyBuilderControllerProvider);
+  container.read(indicatorDeletionGuardProvider);
+  compositeReferenceDiscoveryService();
+  container.notifier(strategyPropertiesControllerProvider);
+  return new StrategyForgeScreen(container, strategyId, parent, [&navigator](const std::string& location) { navigator.go(location); },
+                                 extraTab ? extraTab() : ForgeExtraTab{});
+}
+
 void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator,
                                  std::function<ForgeExtraTab()> extraTab) {
   pages.addPage("strategyBuilder", [&container, &navigator, extraTab](const RouteMatch& match) -> QWidget* {
-    // Built with the page, kept for the window's life: the operations, the indicator guard and the
-    // reference discovery every editor dialog shares.
-    container.notifier(strategyBuilderControllerProvider);
-    container.read(indicatorDeletionGuardProvider);
-    compositeReferenceDiscoveryService();
-    container.notifier(strategyPropertiesControllerProvider);
-    return new StrategyForgeScreen(container, match.queryParameter("strategyId").value_or(""), nullptr,
-                                   [&navigator](const std::string& location) { navigator.go(location); },
-                                   extraTab ? extraTab() : ForgeExtraTab{});
+    return makeStrategyEditor(container, navigator, match.queryParameter("strategyId").value_or(""), nullptr, extraTab);
   });
 }
 

@@ -12,9 +12,13 @@
 namespace zedevid {
 
 struct ForgeExtraTab;
+class Screen;
 
 // `extraTab`: a tab another feature adds to every editor (none without).
 void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator,
                                  std::function<ForgeExtraTab()> extraTab = {});
+// The editor of one strategy as the route builds it, for a pane of another screen.
+Screen* makeStrategyEditor(ProviderContainer& container, Navigator& navigator, const std::string& strategyId, QWidget* parent,
+                           std::function<ForgeExtraTab()> extraTab = {});
 
 }  // namespace zedevid

@@ -184,3 +184,56 @@ inline constexpr Tr kAlertTriggered{"Triggered", "Déclenchée", "Сработа
 inline constexpr Tr kAlertDelete{"Delete Alert", "Supprimer l'alerte", "Удалить оповещение"};
 
 }  // namespace zedevid::workspace_texts
+
+namespace zedevid::workspace_texts {
+
+// The panels around the chart.
+inline constexpr Tr kReportTitle{"Strategy Report", "Rapport de stratégie", "Отчет по стратегии"};
+inline constexpr Tr kAiPanelTitle{"AI Assistant", "Assistant IA", "ИИ-ассистент"};
+inline constexpr Tr kNoReport{"No backtest report yet: attach a strategy to this market to see its results.",
+                              "Aucun rapport de backtest pour l'instant : associez une stratégie à ce marché pour voir ses résultats.",
+                              "Отчета по бэктесту пока нет: привяжите стратегию к этому рынку, чтобы увидеть результаты."};
+inline constexpr Tr kMinimize{"Minimize", "Réduire", "Свернуть"};
+inline constexpr Tr kMaximize{"Maximize", "Agrandir", "Развернуть"};
+inline constexpr Tr kRestore{"Restore", "Restaurer", "Восстановить"};
+inline constexpr Tr kRestoreReport{"Restore Strategy Report", "Restaurer le rapport de stratégie", "Восстановить отчет по стратегии"};
+inline constexpr Tr kPanelClose{"Close", "Fermer", "Закрыть"};
+inline constexpr Tr kNoStrategySelected{"No strategy selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана"};
+inline constexpr Tr kNoStrategyTitle{"No Strategy Selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана"};
+inline constexpr Tr kNoStrategyText{"Choose a strategy from the toolbar menu or create a new strategy for this market.",
+                                    "Choisissez une stratégie dans le menu de la barre d'outils ou créez une nouvelle stratégie pour ce marché.",
+                                    "Выберите стратегию в меню панели инструментов или создайте новую стратегию для этого рынка."};
+
+// The toolbar's strategy menu.
+inline constexpr std::string_view kStrategyLabel = "Strategy";
+inline constexpr std::string_view kStrategyLabelPrefix = "Strategy | ";
+inline constexpr Tr kMenuSearchStrategy{"Search Strategy", "Rechercher une stratégie", "Поиск стратегии"};
+inline constexpr Tr kMenuAiAssistant{"AI Assistant", "Assistant IA", "AI-ассистент"};
+inline constexpr Tr kMenuStrategyBuilder{"Strategy Builder", "Générateur de stratégie", "Конструктор стратегий"};
+inline constexpr Tr kMenuStrategyView{"Strategy View", "Vue de la stratégie", "Обзор стратегии"};
+inline constexpr Tr kMenuStrategyReport{"Strategy Report", "Rapport de stratégie", "Отчет по стратегии"};
+inline constexpr Tr kMenuCreateStrategy{"Create New Strategy", "Créer une nouvelle stratégie", "Создать новую стратегию"};
+inline constexpr Tr kMenuDetachStrategy{"Detach Strategy", "Détacher la stratégie", "Открепить стратегию"};
+inline constexpr Tr kMoreOptions{"More options", "Plus d'options", "Дополнительные параметры"};
+
+}  // namespace zedevid::workspace_texts
+
+namespace zedevid::workspace_texts {
+
+// The toolbar.
+inline constexpr Tr kToolbarCancel{"Cancel", "Annuler", "Отмена"};
+inline constexpr Tr kClearDateRange{"Clear Date Range", "Effacer la plage de dates", "Очистить диапазон дат"};
+inline constexpr Tr kDateFrom{"From", "Du", "С"};
+inline constexpr Tr kDateTo{"To", "Au", "По"};
+inline constexpr Tr kDateApply{"Apply", "Appliquer", "Применить"};
+
+}  // namespace zedevid::workspace_texts
+
+namespace zedevid::workspace_texts {
+
+// The phone's sheets.
+inline constexpr Tr kDealTicketSheet{"Deal Ticket - ", "Ticket d'opération - ", "Торговый тикет — "};
+inline constexpr Tr kOrder{"Order", "Ordre", "Ордер"};
+inline constexpr Tr kTradeRejected{"Trade Rejected: ", "Trade rejeté : ", "Сделка отклонена: "};
+
+}  // namespace zedevid::workspace_texts

@@ -1,11 +1,14 @@
 #include "app/features/workspace/presentation/broker_workspace_screen.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/core/device/desktop_notifications.h"
+#include "app/core/device/display_wakelock.h"
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/modal_overlay.h"
@@ -17,10 +20,15 @@
 #include "app/features/workspace/presentation/depth_of_market_panel.h"
 #include "app/features/workspace/presentation/resizable_panels.h"
 #include "app/features/workspace/presentation/workspace_deal_ticket_host.h"
+#include "app/features/workspace/presentation/workspace_draggable_sheet.h"
+#include "app/features/workspace/presentation/workspace_toolbar.h"
+#include "app/features/workspace/domain/workspace_layout.h"
+#include "app/features/strategies/application/strategies_providers.h"
 #include "app/core/state/core_providers.h"
 #include "app/features/chart/application/chart_providers.h"
 #include "app/features/chart/application/chart_trading.h"
 #include "domain/engine/trade_controller.h"
+#include "app/features/chart/application/chart_strategy_binding.h"
 #include "domain/models/broker/broker_vocabulary.h"
 
 namespace zedevid {
@@ -41,9 +49,12 @@ QString workspaceRgba(Argb argb, double opacity) {
 }  // namespace
 
 BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, BrokerWorkspaceParams params, Screen* chartArea,
-                                             WorkspaceNavigation navigation, QWidget* parent)
+                                             WorkspaceNavigation navigation, WorkspacePanelFactories panels, QWidget* parent)
     : Screen(parent), container_(container), params_(std::move(params)), navigation_(std::move(navigation)), chartArea_(chartArea) {
   setObjectName(QStringLiteral("brokerWorkspaceScreen"));
+  // The display stays awake while a workspace shows; the program counts the requests.
+  wakelock_ = container_.read(displayWakelockProvider);
+  if (wakelock_ != nullptr) wakelock_->acquire();
   // The controller lives while this screen holds its entry.
   held_ = container_.listen(brokerWorkspaceControllerProvider(params_),
                             [](const std::shared_ptr<BrokerWorkspaceController>*, const std::shared_ptr<BrokerWorkspaceController>&) {});
@@ -54,14 +65,27 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   column->setSpacing(0);
   host_ = new WorkspaceDealTicketHost(container_, controller_, this);
 
-  auto* toolbar = new QHBoxLayout();
-  toolbar->setContentsMargins(32, 12, 32, 0);
-  toolbar->setSpacing(8);
-  toolbar->addStretch(1);
+  WorkspaceToolbarActions actions;
+  actions.back = navigation_.back;
+  actions.openMarketSearch = [this] {
+    if (openChartSearch_) openChartSearch_();
+  };
+  actions.resolutionChanged = [this](Resolution r) { controller_->setResolution(r); };
+  actions.dateRangeChanged = [this](std::optional<DateTime> start, std::optional<DateTime> end) {
+    controller_->setDateRange(start, end);
+  };
+  BrokerWorkspaceController* workspace = controller_.get();
+  actions.toggleStrategyBuilder = [workspace] { workspace->toggleStrategyBuilder(!workspace->state().isStrategyBuilderVisible); };
+  actions.toggleStrategyView = [workspace] { workspace->toggleStrategyView(!workspace->state().isStrategyViewVisible); };
+  actions.toggleStrategyReport = [workspace] { workspace->toggleStrategyReport(); };
+  actions.toggleAiAssistant = [workspace] { workspace->toggleAiAssistant(); };
+  actions.detachStrategy = [this] { detachStrategy(); };
+  toolbar_ = new BrokerWorkspaceToolbar(std::move(actions), this);
+  column->addWidget(toolbar_);
   domToggle_ = new QPushButton(this);
   domToggle_->setObjectName(QStringLiteral("toggleDom"));
   domToggle_->setCheckable(true);
-  toolbar->addWidget(domToggle_);
+  toolbar_->trailing()->addWidget(domToggle_);
   sell_ = new QPushButton(this);
   sell_->setObjectName(QStringLiteral("openDealTicketSell"));
   buy_ = new QPushButton(this);
@@ -69,9 +93,8 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   for (auto* b : {sell_, buy_}) {
     b->setMinimumWidth(96);
     b->setCursor(Qt::PointingHandCursor);
-    toolbar->addWidget(b);
+    toolbar_->trailing()->addWidget(b);
   }
-  column->addLayout(toolbar);
   // The chart area: the market search and the chart (the chart's host fills it).
   chartArea_->setParent(this);
   chartArea_->setObjectName(chartArea_->objectName().isEmpty() ? QStringLiteral("workspaceChartArea") : chartArea_->objectName());
@@ -84,8 +107,35 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   dom_ = new DepthOfMarketPanel([this] { controller_->toggleDom(false); }, [this](const QString& text) { showBar(text); }, chartRow);
   dom_->hide();
   middle->addWidget(dom_);
-  // The ticket, while open, is a resizable pane left of the chart.
-  column->addWidget(new ResizableLeftPanel(host_, chartRow, this), 1);
+  // The ticket, while open, is a resizable pane left of the chart; the builder or the AI assistant
+  // a pane right of both; the report runs under all of them.
+  auto* left = new ResizableLeftPanel(host_, chartRow, this);
+  left_ = left;
+  sidePane_ = new QWidget(this);
+  sidePane_->setObjectName(QStringLiteral("workspaceSidePane"));
+  auto* sideColumn = new QVBoxLayout(sidePane_);
+  sideColumn->setContentsMargins(0, 0, 0, 0);
+  sideColumn->setSpacing(0);
+  builder_ = new StrategyBuilderWrapper(container_, panels.strategyEditor, params_.strategyId, sidePane_);
+  ai_ = new AiAssistantPanel(panels.aiChat, sidePane_);
+  sideColumn->addWidget(builder_, 1);
+  sideColumn->addWidget(ai_, 1);
+  sidePane_->hide();
+  const BrokerWorkspaceState& first = controller_->state();
+  side_ = new ResizableSidePanel(left, sidePane_, first.strategyBuilderWidthRatio.value_or(kSidePanelDefaultRatio),
+                                 [this](double ratio) { controller_->updateStrategyBuilderWidthRatio(ratio); }, this);
+  const ReportFiguresFactory figures = panels.reportFigures;
+  bottom_ = new ResizableBottomPanel(
+      side_,
+      [this, figures](const BottomPanelCommands& commands, QWidget* parent) -> QWidget* {
+        report_ = new StrategyReportWidget(commands, [this] { controller_->toggleStrategyReport(); }, figures, parent);
+        return report_;
+      },
+      first.strategyReportHeightRatio.value_or(kBottomPanelDefaultRatio),
+      [this](double ratio) { controller_->updateStrategyReportHeightRatio(ratio); }, this);
+  bottom_->setOnStateChanged([this](const BottomPanelState& state) { report_->setPanelState(state); });
+  report_->hide();
+  column->addWidget(bottom_, 1);
 
   positionsList_ = new QFrame(this);
   positionsList_->setObjectName(QStringLiteral("positionsList"));
@@ -98,6 +148,46 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   positions->addWidget(positionsEmpty_);
   positions->addStretch(1);
   column->addWidget(positionsList_);
+
+  // The phone's sheets over the body, drawn ticket, report, AI assistant, builder (later over earlier).
+  BrokerWorkspaceController* sheets = controller_.get();
+  ticketSheet_ = new WorkspaceDraggableSheet("dealTicketSheet", QStringLiteral("⇅"), dealTicketSheetSizes(),
+                                             [sheets] { sheets->closeDealTicket(); }, bottom_, this);
+  reportSheet_ = new WorkspaceDraggableSheet("strategyReportSheet", QStringLiteral("▤"), strategyReportSheetSizes(),
+                                             [sheets] { sheets->toggleStrategyReport(); }, bottom_, this);
+  aiSheet_ = new WorkspaceDraggableSheet("aiAssistantSheet", QStringLiteral("✦"), aiAssistantSheetSizes(),
+                                         [sheets] { sheets->toggleAiAssistant(); }, bottom_, this);
+  builderSheet_ = new WorkspaceDraggableSheet("strategyBuilderSheet", QStringLiteral("⚙"), strategyBuilderSheetSizes(),
+                                              [sheets] {
+                                                if (sheets->state().isStrategyBuilderVisible) {
+                                                  sheets->toggleStrategyBuilder(false);
+                                                } else {
+                                                  sheets->toggleStrategyView(false);
+                                                }
+                                              },
+                                              bottom_, this);
+  bottomBar_ = new QWidget(this);
+  bottomBar_->setObjectName(QStringLiteral("workspaceBottomBar"));
+  bottomBar_->setFixedHeight(56);
+  auto* bar = new QHBoxLayout(bottomBar_);
+  bar->setContentsMargins(8, 4, 8, 4);
+  // The labels are English in every language.
+  const std::pair<const char*, const char*> items[] = {
+      {"bottomBarChart", "Chart"}, {"bottomBarBuilder", "Builder"}, {"bottomBarAi", "AI"}, {"bottomBarReport", "Report"}};
+  for (const auto& [name, label] : items) {
+    auto* item = new QPushButton(QString::fromLatin1(label), bottomBar_);
+    item->setObjectName(QString::fromLatin1(name));
+    item->setFlat(true);
+    bar->addWidget(item, 1);
+    bottomItems_.push_back(item);
+  }
+  connect(bottomItems_[0], &QPushButton::clicked, this, [sheets] { sheets->hideStrategyPanels(); });
+  connect(bottomItems_[1], &QPushButton::clicked, this,
+          [sheets] { sheets->toggleStrategyBuilder(!sheets->state().isStrategyBuilderVisible); });
+  connect(bottomItems_[2], &QPushButton::clicked, this, [sheets] { sheets->toggleAiAssistant(); });
+  connect(bottomItems_[3], &QPushButton::clicked, this, [sheets] { sheets->toggleStrategyReport(); });
+  bottomBar_->hide();
+  column->addWidget(bottomBar_);
 
   connect(domToggle_, &QPushButton::clicked, this, [this] { controller_->toggleDom(); });
   if (ConnectivityController* connectivity = container_.read(connectivityControllerProvider)) {
@@ -135,10 +225,14 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
 }
 
 BrokerWorkspaceScreen::~BrokerWorkspaceScreen() {
+  if (wakelock_ != nullptr) wakelock_->release();
   engine_.close();
   rejections_.close();
   changes_.close();
   chartTrades_.close();
+  toolbarStrategy_.close();
+  reportChart_.close();
+  reportEngine_.close();
   positions_.close();
   connection_.close();
   domFeed_.close();
@@ -241,6 +335,17 @@ void BrokerWorkspaceScreen::setChartMarketOpener(std::function<void(const Market
 }
 
 void BrokerWorkspaceScreen::marketPicked(const MarketData& market) {
+  // Another broker's market opens that broker's workspace instead.
+  if (const auto location = otherBrokerWorkspaceLocation(market, params_.broker, params_.isDemo)) {
+    if (navigation_.go) {
+      const std::string to = *location;
+      QPointer<BrokerWorkspaceScreen> self(this);
+      QTimer::singleShot(0, this, [self, to] {
+        if (self) self->navigation_.go(to);
+      });
+    }
+    return;
+  }
   if (chartEpic_ == market.epic()) return;
   chartEpic_ = market.epic();
   controller_->addMarket(market);
@@ -297,6 +402,7 @@ void BrokerWorkspaceScreen::render(const BrokerWorkspaceState& state) {
   followDom(state);
   followAlerts(state);
   followPositions(state);
+  followPanels(state);
   const Language l = context_.language;
   WorkspacePositions* source = container_.read(workspacePositionsProvider);
   const std::size_t count = source != nullptr ? source->count() : 0;
@@ -319,10 +425,165 @@ void BrokerWorkspaceScreen::applyContext(const ScreenContext& context) {
   positionsList_->setStyleSheet(QStringLiteral("QFrame#positionsList { border-top: 1px solid %1; }").arg(workspaceRgba(s.outlineVariant, 1.0)));
   chartArea_->applyContext(context);
   host_->applyContext(context);
+  report_->applyContext(context);
+  toolbar_->applyContext(context);
+  for (WorkspaceDraggableSheet* sheet : {ticketSheet_, reportSheet_, aiSheet_, builderSheet_}) sheet->applyContext(context);
+  builder_->applyContext(context);
+  ai_->applyContext(context);
   dom_->applyContext(context);
   domToggle_->setText(qs(wsc::kDomToggle.str(l)));
   (void)l;
   render(controller_->state());
+}
+
+void BrokerWorkspaceScreen::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  // A window resized across the phone width switches the arrangement.
+  if ((window()->width() < kWorkspaceDesktopMinWidth) != mobile_) render(controller_->state());
+}
+
+void BrokerWorkspaceScreen::arrange(bool mobile) {
+  mobile_ = mobile;
+  if (mobile) {
+    ticketSheet_->setContent(host_);
+    reportSheet_->setContent(report_);
+    aiSheet_->setContent(ai_);
+    builderSheet_->setContent(builder_);
+    sidePane_->hide();
+  } else {
+    for (WorkspaceDraggableSheet* sheet : {ticketSheet_, reportSheet_, aiSheet_, builderSheet_}) {
+      sheet->setContent(nullptr);
+      sheet->hide();
+    }
+    host_->setParent(left_);
+    auto* sideColumn = static_cast<QVBoxLayout*>(sidePane_->layout());
+    builder_->setParent(sidePane_);
+    ai_->setParent(sidePane_);
+    sideColumn->addWidget(builder_, 1);
+    sideColumn->addWidget(ai_, 1);
+    report_->setParent(bottom_->contentHost());
+  }
+  report_->setHeaderShown(!mobile);
+  bottomBar_->setVisible(mobile);
+}
+
+void BrokerWorkspaceScreen::followSheets(const BrokerWorkspaceState& state) {
+  const WorkspaceLayoutChoice choice = chooseWorkspaceLayout(state, window()->width());
+  const Language l = context_.language;
+  ticketSheet_->setTitle(qs(workspaceDealTicketSheetTitle(state, l)));
+  reportSheet_->setTitle(qs(wsc::kReportTitle.str(l)));
+  aiSheet_->setTitle(qs(wsc::kAiPanelTitle.str(l)));
+  builderSheet_->setTitle(qs(workspaceBuilderSheetTitle(state)));
+  const std::pair<WorkspaceDraggableSheet*, bool> shown[] = {{ticketSheet_, choice.dealTicket},
+                                                             {reportSheet_, choice.report},
+                                                             {aiSheet_, choice.side == WorkspaceSidePane::aiAssistant},
+                                                             {builderSheet_, choice.side == WorkspaceSidePane::builder}};
+  for (const auto& [sheet, show] : shown) {
+    // A sheet that appears starts from its initial size.
+    if (show && sheet->isHidden()) sheet->reset();
+    sheet->setVisible(show);
+    if (show) sheet->raise();
+  }
+  const int selected = static_cast<int>(choice.selected);
+  for (int i = 0; i < static_cast<int>(bottomItems_.size()); ++i) {
+    bottomItems_[static_cast<std::size_t>(i)]->setProperty("selected", i == selected);
+    bottomItems_[static_cast<std::size_t>(i)]->setChecked(false);
+  }
+  const AppThemeStyle& s = workspaceStyleOf(context_);
+  bottomBar_->setStyleSheet(QStringLiteral("QPushButton { color: %1; } QPushButton[selected=\"true\"] { color: %2; font-weight: 600; }")
+                                .arg(workspaceRgba(s.onSurface, 0.6), workspaceRgba(s.primary, 1.0)));
+}
+
+void BrokerWorkspaceScreen::followPanels(const BrokerWorkspaceState& state) {
+  const bool mobile = window()->width() < kWorkspaceDesktopMinWidth;
+  if (mobile != mobile_) arrange(mobile);
+  builder_->follow(state);
+  ai_->follow(state);
+  host_->follow(state);
+  if (mobile_) {
+    left_->relayout();
+    report_->setVisible(state.isStrategyReportVisible && state.activeMarket.has_value());
+    followSheets(state);
+    followReport(state);
+    followToolbar(state);
+    return;
+  }
+  left_->relayout();
+  const bool side = builder_->isVisibleTo(sidePane_) || ai_->isVisibleTo(sidePane_);
+  // A pane that appears starts from the stored share; one already shown keeps its own.
+  side_->setInitialWidthRatio(state.strategyBuilderWidthRatio.value_or(kSidePanelDefaultRatio));
+  if (side != sidePane_->isVisibleTo(side_)) sidePane_->setVisible(side);
+  bottom_->setInitialHeightRatio(state.strategyReportHeightRatio.value_or(kBottomPanelDefaultRatio));
+  // The report needs the chart of a market.
+  const bool report = state.isStrategyReportVisible && state.activeMarket.has_value();
+  if (report != report_->isVisibleTo(bottom_)) report_->setVisible(report);
+  bottom_->relayout();
+  followReport(state);
+  followToolbar(state);
+}
+
+void BrokerWorkspaceScreen::followReport(const BrokerWorkspaceState& state) {
+  const bool shown = state.isStrategyReportVisible && state.activeMarket && alertController_;
+  if (!shown) {
+    reportChart_.close();
+    reportEngine_.close();
+    reportFor_ = nullptr;
+    report_->showReport(std::nullopt);
+    return;
+  }
+  if (reportFor_ == alertController_.get()) return;
+  reportChart_.close();
+  reportEngine_.close();
+  reportFor_ = alertController_.get();
+  // A finished simulation repaints the chart; a new strategy replaces the engine.
+  reportChart_ = alertController_->onChartChanged().listen([this](const bool&) { refreshReport(); });
+  if (ChartStrategyBinding* binding = chartStrategyBindingOf(*alertController_)) {
+    reportEngine_ = binding->onControllerChanged().listen([this](const bool&) { refreshReport(); });
+  }
+  refreshReport();
+}
+
+void BrokerWorkspaceScreen::refreshReport() {
+  ChartStrategyBinding* binding = alertController_ ? chartStrategyBindingOf(*alertController_) : nullptr;
+  TradeController* engine = binding != nullptr ? binding->tradeController() : nullptr;
+  report_->showReport(engine != nullptr ? engine->lastReport() : std::nullopt);
+}
+
+void BrokerWorkspaceScreen::followToolbar(const BrokerWorkspaceState& state) {
+  const std::optional<std::string> epic =
+      state.activeMarket ? std::optional<std::string>(state.activeMarket->epic()) : std::nullopt;
+  if (epic != toolbarEpic_) {
+    toolbarStrategy_.close();
+    toolbarEpic_ = epic;
+    toolbarStrategyValue_.reset();
+    if (epic) {
+      // Only the toolbar follows the market's strategy; a reload keeps the earlier one meanwhile.
+      toolbarStrategy_ = container_.listen(
+          activeStrategyByMarketProvider(*epic),
+          [this](const AsyncValue<StrategyByMarket>*, const AsyncValue<StrategyByMarket>& next) {
+            if (const StrategyByMarket* value = next.valueOrNull()) toolbarStrategyValue_ = *value;
+            followToolbar(controller_->state());
+          },
+          true);
+    }
+  }
+  std::optional<std::string> name;
+  std::optional<std::string> id;
+  if (toolbarStrategyValue_) {
+    name = toolbarStrategyValue_->name();
+    id = toolbarStrategyValue_->id();
+  }
+  toolbar_->render(state, name, id);
+}
+
+void BrokerWorkspaceScreen::detachStrategy() {
+  const auto& market = controller_->state().activeMarket;
+  if (!market) return;
+  const std::string epic = market->epic();
+  container_.notifier(activeStrategyIdProvider(epic)).setState(std::string("none"));
+  controller_->saveProfile();
+  container_.invalidate(activeStrategyByMarketProvider(epic));
+  controller_->hideStrategyPanels();
 }
 
 void BrokerWorkspaceScreen::showBar(const QString& text) {
@@ -350,9 +611,8 @@ void BrokerWorkspaceScreen::openDealTicketAction(TradeDirection direction) {
   auto decide = std::make_shared<std::function<void(bool)>>([self, direction](bool readOnly) {
     if (self.isNull()) return;
     if (!readOnly) {
+      // The ticket's pane, the side pane and the report are independent of one another.
       self->controller_->openDealTicket(direction);
-      // The ticket takes the side panel's place.
-      self->controller_->hideStrategyPanels();
       return;
     }
     self->showGuard([self, direction](bool connect) {

@@ -16,34 +16,58 @@
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
+#include "app/features/workspace/presentation/strategy_report_panel.h"
+#include "app/features/workspace/presentation/workspace_side_panels.h"
 
 namespace zedevid {
 
 class ChartController;
 class DepthOfMarketPanel;
 class TradeController;
+class BrokerWorkspaceToolbar;
+class DisplayWakelock;
+class ResizableBottomPanel;
+class ResizableLeftPanel;
+class WorkspaceDraggableSheet;
+class ResizableSidePanel;
 class WorkspaceDealTicketHost;
+
+// The panels' content that other features make: the report's figures, the strategy editor and the
+// AI chat. A missing one leaves its panel with its header and texts only.
+struct WorkspacePanelFactories {
+  ReportFiguresFactory reportFigures;
+  StrategyEditorFactory strategyEditor;
+  AiChatFactory aiChat;
+};
 
 struct WorkspaceNavigation {
   // Opens a route over the workspace.
   std::function<void(const std::string& location)> push;
   // Replaces the workspace's route (the switch to a saved layout's own route).
   std::function<void(const std::string& location)> go;
+  // The toolbar's back button; none hides it (a workspace window has nowhere to go back to).
+  std::function<void()> back;
 };
 
 class BrokerWorkspaceScreen : public Screen {
  public:
   BrokerWorkspaceScreen(ProviderContainer& container, BrokerWorkspaceParams params, Screen* chartArea,
-                        WorkspaceNavigation navigation, QWidget* parent = nullptr);
+                        WorkspaceNavigation navigation, WorkspacePanelFactories panels = {}, QWidget* parent = nullptr);
   ~BrokerWorkspaceScreen() override;
   void applyContext(const ScreenContext& context) override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ public:
   BrokerWorkspaceController& controller() { return *controller_; }
   WorkspaceDealTicketHost* ticketHost() const { return host_; }
   // The buy and sell controls: the read-only guard first, then the ticket for that side.
   void openDealTicketAction(TradeDirection direction);
   // The chart area shows the workspace's active market through this (a restored layout's market).
   void setChartMarketOpener(std::function<void(const MarketData&)> open);
+  // The toolbar's market button opens the chart area's search through this.
+  void setChartSearchOpener(std::function<void()> open) { openChartSearch_ = std::move(open); }
   // A market chosen in the chart area.
   void marketPicked(const MarketData& market);
 
@@ -56,9 +80,25 @@ class BrokerWorkspaceScreen : public Screen {
   void followLayout(const BrokerWorkspaceState& state);
   void followPositions(const BrokerWorkspaceState& state);
   void followRejections(TradeController* engine);
+  void followPanels(const BrokerWorkspaceState& state);
+  void followReport(const BrokerWorkspaceState& state);
+  void refreshReport();
+  void followToolbar(const BrokerWorkspaceState& state);
+  // Moves the panels between the desktop's containers and the phone's sheets.
+  void arrange(bool mobile);
+  void followSheets(const BrokerWorkspaceState& state);
+  void detachStrategy();
 
  public:
   DepthOfMarketPanel* domPanel() const { return dom_; }
+  ResizableBottomPanel* bottomPanel() const { return bottom_; }
+  ResizableSidePanel* sidePanel() const { return side_; }
+  StrategyReportWidget* reportPanel() const { return report_; }
+  StrategyBuilderWrapper* builderPanel() const { return builder_; }
+  AiAssistantPanel* aiPanel() const { return ai_; }
+  bool isMobileLayout() const { return mobile_; }
+  WorkspaceDraggableSheet* reportSheet() const { return reportSheet_; }
+  WorkspaceDraggableSheet* builderSheet() const { return builderSheet_; }
 
  private:
 
@@ -97,6 +137,29 @@ class BrokerWorkspaceScreen : public Screen {
   std::function<void(const MarketData&)> openChartMarket_;
   std::optional<std::string> chartEpic_;
   bool redirecting_ = false;
+  ResizableBottomPanel* bottom_ = nullptr;
+  ResizableSidePanel* side_ = nullptr;
+  QWidget* sidePane_ = nullptr;
+  StrategyReportWidget* report_ = nullptr;
+  StrategyBuilderWrapper* builder_ = nullptr;
+  AiAssistantPanel* ai_ = nullptr;
+  BrokerWorkspaceToolbar* toolbar_ = nullptr;
+  ResizableLeftPanel* left_ = nullptr;
+  WorkspaceDraggableSheet* ticketSheet_ = nullptr;
+  WorkspaceDraggableSheet* reportSheet_ = nullptr;
+  WorkspaceDraggableSheet* aiSheet_ = nullptr;
+  WorkspaceDraggableSheet* builderSheet_ = nullptr;
+  QWidget* bottomBar_ = nullptr;
+  std::vector<QPushButton*> bottomItems_;
+  bool mobile_ = false;
+  DisplayWakelock* wakelock_ = nullptr;
+  std::function<void()> openChartSearch_;
+  Subscription toolbarStrategy_;
+  std::optional<std::string> toolbarEpic_;
+  std::optional<StrategyByMarket> toolbarStrategyValue_;
+  Subscription reportChart_;
+  Subscription reportEngine_;
+  const ChartController* reportFor_ = nullptr;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -87,6 +87,18 @@ ResizableBottomPanel::ResizableBottomPanel(QWidget* mainContent, const PanelBuil
   commands_.onRestore = [this] { replace(restoreBottomPanelAction(state_, ratio_, height())); };
   content_ = panelBuilder ? panelBuilder(commands_, panel_) : new QWidget(panel_);
   content_->setParent(panel_);
+  content_->installEventFilter(this);
+}
+
+bool ResizableBottomPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == content_ && isShowOrHide(event)) {
+    if (event->type() == QEvent::HideToParent && state_ != BottomPanelState{}) {
+      state_ = BottomPanelState{};
+      if (onStateChanged_) onStateChanged_(state_);
+    }
+    place();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ResizableBottomPanel::setInitialHeightRatio(double ratio) {
@@ -111,6 +123,12 @@ void ResizableBottomPanel::resizeEvent(QResizeEvent* event) {
 }
 
 void ResizableBottomPanel::place() {
+  if (!content_->isVisibleTo(panel_)) {
+    panel_->hide();
+    main_->setGeometry(0, 0, width(), height());
+    return;
+  }
+  panel_->show();
   const BottomPanelLayout layout = bottomPanelLayout(state_, ratio_, height());
   const int panelHeight = px(layout.panelHeight);
   main_->setGeometry(0, 0, width(), px(layout.mainHeight));
@@ -174,6 +192,7 @@ ResizableSidePanel::ResizableSidePanel(QWidget* mainContent, QWidget* sideConten
       side_(sideContent),
       ratio_(initialWidthRatio),
       laidOutRatio_(initialWidthRatio),
+      initialRatio_(initialWidthRatio),
       onWidthRatioChanged_(std::move(onWidthRatioChanged)) {
   setObjectName(QStringLiteral("resizableSidePanel"));
   main_->setParent(this);
@@ -194,6 +213,7 @@ ResizableSidePanel::ResizableSidePanel(QWidget* mainContent, QWidget* sideConten
 }
 
 bool ResizableSidePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == side_ && event->type() == QEvent::ShowToParent) ratio_ = initialRatio_;
   if (watched == side_ && isShowOrHide(event)) place();
   return QWidget::eventFilter(watched, event);
 }

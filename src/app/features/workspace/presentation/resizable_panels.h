@@ -21,6 +21,8 @@ struct BottomPanelCommands {
   std::function<void()> onRestore;
 };
 
+// While the content is hidden the main content takes the whole height, and the panel's size state
+// is dropped: a panel shown again starts from its ratio.
 class ResizableBottomPanel : public QWidget {
  public:
   using PanelBuilder = std::function<QWidget*(const BottomPanelCommands& commands, QWidget* parent)>;
@@ -32,9 +34,13 @@ class ResizableBottomPanel : public QWidget {
   void setOnStateChanged(std::function<void(const BottomPanelState&)> changed);
   const BottomPanelState& panelState() const { return state_; }
   const BottomPanelCommands& commands() const { return commands_; }
+  // Where the content lives; a content moved elsewhere and back is laid out again by `relayout`.
+  QWidget* contentHost() const { return panel_; }
+  void relayout() { place(); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void replace(const BottomPanelState& next);
@@ -56,6 +62,7 @@ class ResizableLeftPanel : public QWidget {
  public:
   ResizableLeftPanel(QWidget* leftContent, QWidget* mainContent, QWidget* parent = nullptr);
   double ratio() const { return ratio_; }
+  void relayout() { place(); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -70,12 +77,15 @@ class ResizableLeftPanel : public QWidget {
   double ratio_ = kLeftPanelInitialRatio;
 };
 
-// While the side content is hidden the main content takes the whole width.
+// While the side content is hidden the main content takes the whole width; shown again, the pane
+// starts from the starting share.
 class ResizableSidePanel : public QWidget {
  public:
   ResizableSidePanel(QWidget* mainContent, QWidget* sideContent, double initialWidthRatio,
                      std::function<void(double)> onWidthRatioChanged, QWidget* parent = nullptr);
   double ratio() const { return ratio_; }
+  // Taken the next time the pane appears; a pane already shown keeps its share.
+  void setInitialWidthRatio(double ratio) { initialRatio_ = ratio; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -89,6 +99,7 @@ class ResizableSidePanel : public QWidget {
   PanelGrabStrip* strip_ = nullptr;
   double ratio_ = kSidePanelDefaultRatio;
   double laidOutRatio_ = kSidePanelDefaultRatio;
+  double initialRatio_ = kSidePanelDefaultRatio;
   std::function<void(double)> onWidthRatioChanged_;
 };
 

@@ -26,10 +26,12 @@ std::optional<BrokerWorkspaceParams> brokerWorkspaceParamsOf(const RouteMatch& m
 struct WorkspaceChartAreaParts {
   Screen* screen = nullptr;
   std::function<void(const MarketData&)> openMarket;
+  // Opens the area's market search (the toolbar's market button).
+  std::function<void()> openSearch;
 };
 using WorkspaceChartAreaFactory = std::function<WorkspaceChartAreaParts(
     const std::string& brokerText, bool isDemo, std::function<void(const MarketData&)> marketOpened)>;
 void registerWorkspaceScreen(PageRegistry& pages, ProviderContainer& container, WorkspaceChartAreaFactory chartArea,
-                             WorkspaceNavigation navigation);
+                             WorkspaceNavigation navigation, WorkspacePanelFactories panels = {});
 
 }  // namespace zedevid

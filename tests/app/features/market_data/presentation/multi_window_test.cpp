@@ -77,8 +77,8 @@ TEST(MultiWindowManager, TheFirstFrameInstallsTheHandlerAndAWorkspaceWindowGetsI
                   {"isDemo", false},
                   {"profileId", "profile-9"}}));
   EXPECT_TRUE(sub->window().isVisible()) << "shown once created";
-  EXPECT_EQ(sub->router().location(), "/broker-workspace/interactiveBrokers?demo=false")
-      << "no sign-in gate in a sub-window: it opens on its account's workspace";
+  EXPECT_EQ(sub->router().location(), "/broker-workspace/interactiveBrokers/profile-9?demo=false")
+      << "no sign-in gate in a sub-window: it opens on its account's workspace, on the layout its start names";
   EXPECT_EQ(program.windowIds(), (std::vector<std::string>{"0", "1"}));
   EXPECT_EQ(sub->container().read(windowHostProvider)->currentWindowId(), "1");
 }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/features/workspace/domain/panel_sizes.h"
+#include "app/features/workspace/domain/workspace_layout.h"
+#include "app/features/workspace/domain/workspace_toolbar.h"
 
 namespace zedevid {
 namespace {
@@ -138,6 +140,105 @@ TEST(PanelSizes, SheetButtonsTarget) {
   const SheetTarget minimised = minimizeSheetAction(report.minSize);
   EXPECT_DOUBLE_EQ(minimised.size, 0.25);
   EXPECT_FALSE(minimised.isMaximized);
+}
+
+TEST(WorkspaceToolbarTexts, StrategyLabelAndDetachFollowARealAttachedStrategy) {
+  struct Case {
+    std::optional<std::string> name, id;
+    const char* label;
+    bool detach;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, "Strategy", false},
+      {"None", "none", "Strategy", false},
+      {"None", "s-1", "Strategy", true},
+      {"Breakout", "none", "Strategy", false},
+      {"Breakout", "s-1", "Strategy | Breakout", true},
+      {std::nullopt, "s-1", "Strategy", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(workspaceStrategyLabel(c.name, c.id), c.label) << c.name.value_or("-") << " " << c.id.value_or("-");
+    EXPECT_EQ(workspaceCanDetachStrategy(c.id), c.detach) << c.id.value_or("-");
+  }
+}
+
+TEST(WorkspaceToolbarTexts, DateRangeLabelNeedsBothEndsAndAPickedDayEndsAtItsLastSecond) {
+  const DateTime start = DateTime::utc(2025, 3, 5);
+  const DateTime end = DateTime::utc(2025, 4, 9, 23, 59, 59);
+  EXPECT_EQ(workspaceDateRangeLabel(start, std::nullopt, false), "All History");
+  EXPECT_EQ(workspaceDateRangeLabel(std::nullopt, end, true), "All");
+  EXPECT_EQ(workspaceDateRangeLabel(start, end, true), "03/05 - 04/09");
+  EXPECT_EQ(workspaceDateRangeLabel(start, end, false), "2025-03-05 - 2025-04-09");
+  const DateTime day = DateTime::utc(2025, 3, 5);
+  EXPECT_EQ(workspacePickedRangeEnd(day), DateTime::utc(2025, 3, 5, 23, 59, 59));
+  EXPECT_EQ(workspaceToolbarResolutions().front(), Resolution::DAY);
+  EXPECT_EQ(workspaceToolbarResolutions()[8], Resolution::MINUTE_2) << "the enumeration's order, not by duration";
+  EXPECT_EQ(workspaceToolbarResolutions().back(), Resolution::WEEK);
+}
+
+MarketData layoutMarket(const std::string& epic, const std::string& name) {
+  MarketData::Fields f;
+  f.epic = epic;
+  f.instrumentName = name;
+  return MarketData(std::move(f));
+}
+
+TEST(WorkspaceLayoutChoice, PanesFromSevenSixtyEightTheBuilderBeforeTheAssistantAndChartPanelsOnlyWithAMarket) {
+  const MarketData market = layoutMarket("BTCUSDT", "Bitcoin");
+  struct Case {
+    const char* name;
+    bool market, builder, view, ai, report, ticket;
+    double width;
+    WorkspaceLayoutChoice expected;
+  };
+  using P = WorkspaceSidePane;
+  using B = WorkspaceBottomItem;
+  const Case cases[] = {
+      {"phone below 768", true, false, false, false, false, false, 767, {true, false, false, P::none, B::chart}},
+      {"desktop from 768", true, false, false, false, false, false, 768, {false, false, false, P::none, B::chart}},
+      {"builder before the assistant", true, true, false, true, false, false, 1024, {false, false, false, P::builder, B::ai}},
+      {"the view is the builder's pane", true, false, true, false, true, false, 1023, {false, false, true, P::builder, B::builder}},
+      {"assistant needs a market", false, false, false, true, false, false, 1024, {false, false, false, P::none, B::ai}},
+      {"builder without a market", false, true, false, false, true, true, 700, {true, false, false, P::builder, B::builder}},
+      {"report and ticket with a chart", true, false, false, false, true, true, 700, {true, true, true, P::none, B::report}},
+  };
+  for (const Case& c : cases) {
+    BrokerWorkspaceState state = BrokerWorkspaceState::empty(SupportedBroker::binance, true);
+    if (c.market) state.activeMarket = market;
+    state.isStrategyBuilderVisible = c.builder;
+    state.isStrategyViewVisible = c.view;
+    state.isAiAssistantVisible = c.ai;
+    state.isStrategyReportVisible = c.report;
+    state.isDealTicketVisible = c.ticket;
+    EXPECT_EQ(chooseWorkspaceLayout(state, c.width), c.expected) << c.name;
+  }
+}
+
+TEST(WorkspaceLayoutChoice, SheetTitles) {
+  BrokerWorkspaceState state = BrokerWorkspaceState::empty(SupportedBroker::binance, true);
+  EXPECT_EQ(workspaceDealTicketSheetTitle(state, Language::fr), "Ticket d'opération - Ordre");
+  state.activeMarket = layoutMarket("BTCUSDT", "");
+  EXPECT_EQ(workspaceDealTicketSheetTitle(state, Language::en), "Deal Ticket - BTCUSDT");
+  state.activeMarket = layoutMarket("BTCUSDT", "Bitcoin");
+  EXPECT_EQ(workspaceDealTicketSheetTitle(state, Language::ru), "Торговый тикет — Bitcoin");
+  state.isStrategyBuilderVisible = true;
+  EXPECT_EQ(workspaceBuilderSheetTitle(state), "Strategy Builder");
+  state.isStrategyViewVisible = true;
+  EXPECT_EQ(workspaceBuilderSheetTitle(state), "Strategy View") << "the view names the sheet when both flags are set";
+}
+
+TEST(WorkspaceLayoutChoice, AMarketOfAnotherBrokerOpensThatBrokersWorkspaceWithTheSameDemoFlag) {
+  MarketData::Fields f;
+  f.epic = "BTC/USDT";
+  const MarketData none{MarketData::Fields(f)};
+  f.broker = SupportedBroker::binance;
+  const MarketData binance{MarketData::Fields(f)};
+  f.broker = SupportedBroker::bybit;
+  const MarketData bybit{MarketData::Fields(f)};
+  EXPECT_EQ(otherBrokerWorkspaceLocation(none, SupportedBroker::binance, true), std::nullopt) << "no broker: this workspace's";
+  EXPECT_EQ(otherBrokerWorkspaceLocation(binance, SupportedBroker::binance, false), std::nullopt);
+  EXPECT_EQ(otherBrokerWorkspaceLocation(bybit, SupportedBroker::binance, false), "/broker-workspace/bybit?epic=BTC%2FUSDT&isDemo=false");
+  EXPECT_EQ(otherBrokerWorkspaceLocation(bybit, SupportedBroker::binance, true), "/broker-workspace/bybit?epic=BTC%2FUSDT&isDemo=true");
 }
 
 }  // namespace

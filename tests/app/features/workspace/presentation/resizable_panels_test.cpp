@@ -6,9 +6,13 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/features/workspace/presentation/resizable_panels.h"
+#include "app/features/workspace/presentation/strategy_report_panel.h"
+#include "app/features/workspace/presentation/workspace_draggable_sheet.h"
+#include "app/features/workspace/presentation/workspace_side_panels.h"
 
 namespace zedevid {
 namespace {
@@ -121,6 +125,158 @@ TEST(ResizablePanels, SidePaneRaisedOnlyByTheFirstDrag) {
   EXPECT_EQ(side->width(), 450);
   ASSERT_EQ(reported.size(), 2U);
   EXPECT_NEAR(reported[1], 0.45, 1e-9);
+}
+
+TEST(ResizablePanels, BottomPanelWithHiddenContentGivesTheMainContentAllAndStartsAgainFromItsRatio) {
+  auto* main = new QWidget;
+  QWidget* content = nullptr;
+  std::vector<BottomPanelState> states;
+  ResizableBottomPanel panel(
+      main,
+      [&](const BottomPanelCommands&, QWidget* parent) {
+        content = new QWidget(parent);
+        return content;
+      },
+      0.3, nullptr);
+  panel.setOnStateChanged([&](const BottomPanelState& state) { states.push_back(state); });
+  panel.resize(600, 800);
+  panel.show();
+  drag(panel.findChild<QWidget*>(QStringLiteral("bottomPanelGrabStrip")), {{0, -100}});
+  panel.commands().onMinimize();
+  EXPECT_EQ(main->height(), 752);
+
+  content->hide();
+  EXPECT_EQ(main->geometry(), QRect(0, 0, 600, 800));
+  EXPECT_TRUE(panel.findChild<QWidget*>(QStringLiteral("bottomPanelBody"))->isHidden());
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back(), BottomPanelState{}) << "the header hears that the flags were dropped";
+  panel.setInitialHeightRatio(0.5);
+  content->show();
+  EXPECT_EQ(main->height(), 400) << "neither the minimise nor the dragged height outlives the panel";
+  EXPECT_EQ(panel.panelState(), BottomPanelState{});
+}
+
+TEST(ResizablePanels, SidePaneShownAgainStartsFromTheShareGivenMeanwhile) {
+  auto* main = new QWidget;
+  auto* side = new QWidget;
+  ResizableSidePanel panel(main, side, 0.35, nullptr);
+  panel.resize(1010, 400);
+  panel.show();
+  EXPECT_EQ(side->width(), 350);
+  panel.setInitialWidthRatio(0.5);
+  EXPECT_EQ(side->width(), 350) << "a shown pane keeps its share";
+  drag(panel.findChild<QWidget*>(QStringLiteral("sidePanelGrabStrip")), {{-50, 0}});
+  EXPECT_EQ(side->width(), 400);
+  side->hide();
+  EXPECT_EQ(main->width(), 1010);
+  side->show();
+  EXPECT_EQ(side->width(), 500);
+  EXPECT_EQ(main->width(), 500);
+}
+
+StrategyByMarket strategyWithId(const std::string& id) {
+  Json json = Json::object();
+  json["id"] = id;
+  json["name"] = "S";
+  return StrategyByMarket::fromMap(json);
+}
+
+TEST(BuilderPaneChoice, FollowsTheMarketsStrategyAndTheRouteOnlyWithoutAMarket) {
+  struct Case {
+    std::optional<std::string> epic;
+    std::optional<std::string> attachedId;
+    std::optional<std::string> route;
+    BuilderPaneContent content;
+    std::string strategyId;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, std::nullopt, std::nullopt, BuilderPaneContent::noStrategySelected, ""},
+      {std::nullopt, std::nullopt, "r1", BuilderPaneContent::editor, "r1"},
+      {"BTCUSDT", std::nullopt, "r1", BuilderPaneContent::loading, ""},
+      {"BTCUSDT", "none", "r1", BuilderPaneContent::noStrategyAttached, ""},
+      {"BTCUSDT", "s7", "r1", BuilderPaneContent::editor, "s7"},
+  };
+  for (const Case& c : cases) {
+    std::optional<StrategyByMarket> attached;
+    if (c.attachedId) attached = strategyWithId(*c.attachedId);
+    const BuilderPaneChoice choice = chooseBuilderPane(c.epic, attached, c.route);
+    EXPECT_EQ(choice.content, c.content) << c.epic.value_or("-") << " " << c.attachedId.value_or("-");
+    EXPECT_EQ(choice.strategyId, c.strategyId);
+  }
+}
+
+TEST(ResizablePanels, ReportHeaderButtonsDriveTheBottomPanelAndFollowItsFlags) {
+  auto* main = new QWidget;
+  StrategyReportWidget* report = nullptr;
+  int closed = 0;
+  ResizableBottomPanel panel(
+      main,
+      [&](const BottomPanelCommands& commands, QWidget* parent) {
+        report = new StrategyReportWidget(commands, [&] { ++closed; }, nullptr, parent);
+        return report;
+      },
+      0.3, nullptr);
+  panel.setOnStateChanged([&](const BottomPanelState& state) { report->setPanelState(state); });
+  report->applyContext(ScreenContext{});
+  panel.resize(600, 800);
+  panel.show();
+  auto button = [&](const char* name) { return report->findChild<QPushButton*>(QString::fromLatin1(name)); };
+  auto shown = [&](const char* name) { return button(name)->isVisible(); };
+  EXPECT_TRUE(shown("strategyReportMinimize"));
+  EXPECT_TRUE(shown("strategyReportMaximize"));
+  EXPECT_FALSE(shown("strategyReportRestore"));
+  EXPECT_EQ(button("strategyReportMinimize")->toolTip(), QStringLiteral("Minimize"));
+  QTest::mouseClick(button("strategyReportMinimize"), Qt::LeftButton);
+  EXPECT_EQ(main->height(), 752);
+  EXPECT_FALSE(shown("strategyReportMinimize"));
+  EXPECT_TRUE(shown("strategyReportRestore"));
+  EXPECT_TRUE(report->findChild<QWidget*>(QStringLiteral("strategyReportHeader"))->isVisible()) << "the header stays";
+  QTest::mouseClick(button("strategyReportMaximize"), Qt::LeftButton);
+  EXPECT_EQ(report->height(), 800);
+  EXPECT_FALSE(shown("strategyReportMaximize"));
+  EXPECT_EQ(button("strategyReportRestore")->toolTip(), QStringLiteral("Restore Strategy Report"));
+  QTest::mouseClick(button("strategyReportRestore"), Qt::LeftButton);
+  EXPECT_EQ(main->height(), 560);
+  EXPECT_FALSE(shown("strategyReportRestore"));
+  QTest::mouseClick(button("strategyReportClose"), Qt::LeftButton);
+  EXPECT_EQ(closed, 1);
+}
+
+TEST(WorkspaceDraggableSheet, HandleTogglesBetweenTheTopAndTheFirstSnapAndTheButtonsFollowTheFlag) {
+  QWidget window;
+  window.resize(700, 1000);
+  auto* area = new QWidget(&window);
+  area->setGeometry(0, 100, 700, 800);
+  int closed = 0;
+  auto* sheet = new WorkspaceDraggableSheet("reportSheet", QStringLiteral("▤"), strategyReportSheetSizes(), [&] { ++closed; }, area,
+                                            &window);
+  auto* content = new QWidget;
+  sheet->setContent(content);
+  sheet->applyContext(ScreenContext{});
+  window.show();
+  sheet->show();
+  EXPECT_EQ(content->parentWidget(), sheet);
+  EXPECT_EQ(sheet->geometry(), QRect(0, 340, 700, 560)) << "0.7 of the area, on its bottom edge";
+  auto* maximize = sheet->findChild<QPushButton*>(QStringLiteral("sheetMaximize"));
+  EXPECT_EQ(maximize->toolTip(), QStringLiteral("Maximize"));
+  auto* handle = sheet->findChild<QWidget*>(QStringLiteral("sheetHandle"));
+  QTest::mouseClick(handle, Qt::LeftButton);
+  EXPECT_TRUE(sheet->isMaximized()) << "the flag changes when the animation starts";
+  EXPECT_DOUBLE_EQ(sheet->targetSize(), 0.92);
+  EXPECT_EQ(maximize->toolTip(), QStringLiteral("Restore Strategy Report"));
+  QTest::mouseClick(handle, Qt::LeftButton);
+  EXPECT_FALSE(sheet->isMaximized());
+  EXPECT_DOUBLE_EQ(sheet->targetSize(), 0.45) << "the first snap size, not the initial one";
+  QTest::mouseClick(maximize, Qt::LeftButton);
+  QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("sheetMinimize")), Qt::LeftButton);
+  EXPECT_FALSE(sheet->isMaximized());
+  EXPECT_DOUBLE_EQ(sheet->targetSize(), 0.25);
+  sheet->reset();
+  EXPECT_DOUBLE_EQ(sheet->currentSize(), 0.7);
+  QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("sheetClose")), Qt::LeftButton);
+  EXPECT_EQ(closed, 1);
+  area->setGeometry(0, 100, 700, 600);
+  EXPECT_EQ(sheet->geometry(), QRect(0, 280, 700, 420)) << "the sheet follows its area";
 }
 
 }  // namespace

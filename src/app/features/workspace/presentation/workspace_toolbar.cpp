@@ -1,0 +1,226 @@
+#include "app/features/workspace/presentation/workspace_toolbar.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/modal_overlay.h"
+#include "app/core/widgets/qt_text.h"
+#include "app/features/workspace/domain/workspace_texts.h"
+#include "app/features/workspace/domain/workspace_toolbar.h"
+
+namespace zedevid {
+
+namespace {
+
+namespace wsc = workspace_texts;
+
+QFrame* separator(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::VLine);
+  line->setFixedWidth(1);
+  line->setFixedHeight(24);
+  return line;
+}
+
+}  // namespace
+
+BrokerWorkspaceToolbar::BrokerWorkspaceToolbar(WorkspaceToolbarActions actions, QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions)) {
+  setObjectName(QStringLiteral("workspaceToolbar"));
+  setFixedHeight(48);
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("workspaceToolbarScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  outer->addWidget(scroll);
+  auto* strip = new QWidget(scroll);
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(8, 4, 8, 4);
+  row->setSpacing(8);
+  scroll->setWidget(strip);
+
+  back_ = new QPushButton(QStringLiteral("←"), strip);
+  back_->setObjectName(QStringLiteral("toolbarBack"));
+  back_->setFlat(true);
+  row->addWidget(back_);
+  row->addWidget(separator(strip));
+  market_ = new QPushButton(strip);
+  market_->setObjectName(QStringLiteral("toolbarMarketButton"));
+  row->addWidget(market_);
+  row->addWidget(separator(strip));
+  resolution_ = new QComboBox(strip);
+  resolution_->setObjectName(QStringLiteral("toolbarResolution"));
+  for (Resolution r : workspaceToolbarResolutions()) {
+    resolution_->addItem(qs(std::string(workspaceResolutionText(r))), static_cast<int>(r));
+  }
+  row->addWidget(resolution_);
+  row->addWidget(separator(strip));
+  dateRange_ = new QPushButton(strip);
+  dateRange_->setObjectName(QStringLiteral("toolbarDateRange"));
+  row->addWidget(dateRange_);
+  clearDates_ = new QPushButton(QStringLiteral("✕"), strip);
+  clearDates_->setObjectName(QStringLiteral("toolbarClearDateRange"));
+  clearDates_->setFlat(true);
+  row->addWidget(clearDates_);
+  row->addStretch(1);
+
+  strategyButton_ = new QToolButton(strip);
+  strategyButton_->setObjectName(QStringLiteral("strategyMenuButton"));
+  strategyButton_->setPopupMode(QToolButton::InstantPopup);
+  strategyButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  strategyButton_->setMaximumWidth(240);
+  menu_ = new QMenu(strategyButton_);
+  menu_->setObjectName(QStringLiteral("strategyMenu"));
+  strategyButton_->setMenu(menu_);
+  row->addWidget(strategyButton_);
+  trailing_ = new QHBoxLayout();
+  trailing_->setSpacing(8);
+  row->addLayout(trailing_);
+
+  connect(back_, &QPushButton::clicked, this, [this] {
+    if (actions_.back) actions_.back();
+  });
+  connect(market_, &QPushButton::clicked, this, [this] {
+    if (actions_.openMarketSearch) actions_.openMarketSearch();
+  });
+  connect(resolution_, &QComboBox::activated, this, [this](int index) {
+    const QVariant value = resolution_->itemData(index);
+    // An empty pick is ignored.
+    if (!value.isValid() || !actions_.resolutionChanged) return;
+    actions_.resolutionChanged(static_cast<Resolution>(value.toInt()));
+  });
+  connect(dateRange_, &QPushButton::clicked, this, [this] { pickDateRange(); });
+  connect(clearDates_, &QPushButton::clicked, this, [this] {
+    if (actions_.dateRangeChanged) actions_.dateRangeChanged(std::nullopt, std::nullopt);
+  });
+}
+
+void BrokerWorkspaceToolbar::render(const BrokerWorkspaceState& state, const std::optional<std::string>& strategyName,
+                                    const std::optional<std::string>& strategyId) {
+  state_ = state;
+  back_->setVisible(static_cast<bool>(actions_.back));
+  strategyName_ = strategyName;
+  strategyId_ = strategyId;
+  setVisible(state.activeMarket.has_value());
+  market_->setText(QStringLiteral("⌕  ") + (state.activeMarket ? qs(state.activeMarket->epic()) : QString()));
+  const int index = resolution_->findData(static_cast<int>(state.activeResolution));
+  if (index != resolution_->currentIndex()) resolution_->setCurrentIndex(index);
+  dateRange_->setText(QStringLiteral("📅  ") + qs(workspaceDateRangeLabel(state.startDate, state.endDate, false)));
+  clearDates_->setVisible(state.startDate.has_value() || state.endDate.has_value());
+  const QString label = qs(workspaceStrategyLabel(strategyName, strategyId));
+  strategyButton_->setText(strategyButton_->fontMetrics().elidedText(label, Qt::ElideRight, 200));
+  strategyButton_->setToolTip(label);
+  fillMenu();
+}
+
+void BrokerWorkspaceToolbar::fillMenu() {
+  const Language l = context_.language;
+  menu_->clear();
+  if (!state_) return;
+  auto entry = [this, l](const char* name, const Tr& label, bool active, const std::function<void()>& run) {
+    QAction* action = menu_->addAction(qs(label.str(l)));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setCheckable(true);
+    action->setChecked(active);
+    // Run once the menu has closed: the change rebuilds this menu.
+    QPointer<BrokerWorkspaceToolbar> self(this);
+    connect(action, &QAction::triggered, this, [self, run] {
+      QTimer::singleShot(0, [self, run] {
+        if (self && run) run();
+      });
+    });
+  };
+  entry("menuAiAssistant", wsc::kMenuAiAssistant, state_->isAiAssistantVisible, actions_.toggleAiAssistant);
+  entry("menuStrategyBuilder", wsc::kMenuStrategyBuilder, state_->isStrategyBuilderVisible, actions_.toggleStrategyBuilder);
+  entry("menuStrategyView", wsc::kMenuStrategyView, state_->isStrategyViewVisible, actions_.toggleStrategyView);
+  entry("menuStrategyReport", wsc::kMenuStrategyReport, state_->isStrategyReportVisible, actions_.toggleStrategyReport);
+  if (workspaceCanDetachStrategy(strategyId_) && actions_.detachStrategy) {
+    entry("menuDetachStrategy", wsc::kMenuDetachStrategy, false, actions_.detachStrategy);
+  }
+}
+
+void BrokerWorkspaceToolbar::pickDateRange() {
+  const Language l = context_.language;
+  auto* overlay = new ModalOverlay(window(), ModalOverlay::Placement::centredDialog, 420);
+  overlay->setObjectName(QStringLiteral("dateRangeLayer"));
+  if (context_.style != nullptr) {
+    overlay->panel()->setStyleSheet(QStringLiteral("QFrame#modalPanel { background: %1; border-radius: 16px; }")
+                                        .arg(toQColor(context_.style->surface).name()));
+  }
+  auto* form = new QFormLayout();
+  const QDate first(2000, 1, 1);
+  const QDate today = QDate::currentDate();
+  auto dateEdit = [&](const char* name, const std::optional<DateTime>& value, const QDate& fallback) {
+    auto* edit = new QDateEdit(overlay->panel());
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setCalendarPopup(true);
+    edit->setDateRange(first, today);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->setDate(value ? QDate(value->year(), value->month(), value->day()) : fallback);
+    return edit;
+  };
+  // Both ends set: the picker opens on that range; otherwise on the last month.
+  const bool ranged = state_ && state_->startDate && state_->endDate;
+  auto* from = dateEdit("dateRangeFrom", ranged ? state_->startDate : std::nullopt, today.addMonths(-1));
+  auto* to = dateEdit("dateRangeTo", ranged ? state_->endDate : std::nullopt, today);
+  form->addRow(qs(wsc::kDateFrom.str(l)), from);
+  form->addRow(qs(wsc::kDateTo.str(l)), to);
+  overlay->content()->addLayout(form);
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(qs(wsc::kToolbarCancel.str(l)), overlay->panel());
+  cancel->setObjectName(QStringLiteral("dateRangeCancel"));
+  auto* apply = new QPushButton(qs(wsc::kDateApply.str(l)), overlay->panel());
+  apply->setObjectName(QStringLiteral("dateRangeApply"));
+  buttons->addWidget(cancel);
+  buttons->addWidget(apply);
+  overlay->content()->addLayout(buttons);
+  QPointer<ModalOverlay> layer(overlay);
+  connect(cancel, &QPushButton::clicked, overlay, [layer] {
+    if (layer) layer->dismiss();
+  });
+  QPointer<BrokerWorkspaceToolbar> self(this);
+  connect(apply, &QPushButton::clicked, overlay, [self, layer, from, to] {
+    QDate start = from->date();
+    QDate end = to->date();
+    if (end < start) std::swap(start, end);
+    const DateTime startAt = DateTime::local(start.year(), start.month(), start.day());
+    const DateTime endAt = workspacePickedRangeEnd(DateTime::local(end.year(), end.month(), end.day()));
+    if (layer) layer->dismiss();
+    if (self && self->actions_.dateRangeChanged) self->actions_.dateRangeChanged(startAt, endAt);
+  });
+  overlay->open();
+}
+
+void BrokerWorkspaceToolbar::applyContext(const ScreenContext& context) {
+  context_ = context;
+  const Language l = context.language;
+  back_->setToolTip(qs(wsc::kToolbarCancel.str(l)));
+  clearDates_->setToolTip(qs(wsc::kClearDateRange.str(l)));
+  if (context.style != nullptr) {
+    const AppThemeStyle& s = *context.style;
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, toQColor(s.surface));
+    setPalette(p);
+    setStyleSheet(QStringLiteral("QWidget#workspaceToolbar { border-bottom: 1px solid %1; }").arg(toQColor(s.outlineVariant).name()));
+  }
+  if (state_) render(*state_, strategyName_, strategyId_);
+}
+
+}  // namespace zedevid
