@@ -234,6 +234,5 @@ namespace zedevid::workspace_texts {
 // The phone's sheets.
 inline constexpr Tr kDealTicketSheet{"Deal Ticket - ", "Ticket d'opération - ", "Торговый тикет — "};
 inline constexpr Tr kOrder{"Order", "Ordre", "Ордер"};
-inline constexpr Tr kTradeRejected{"Trade Rejected: ", "Trade rejeté : ", "Сделка отклонена: "};
 
 }  // namespace zedevid::workspace_texts
