@@ -617,6 +617,7 @@ void WindowApplication::addPages() {
   WorkspaceNavigation workspace;
   workspace.push = [this](const std::string& location) { router_->push(location); };
   workspace.go = [this](const std::string& location) { router_->go(location); };
+  workspace.strategyPanel = strategyPanelFactory(*container_, *router_);
   registerWorkspaceScreen(
       pages, *container_,
       [this, workspaceChart](const std::string& brokerText, bool isDemo,

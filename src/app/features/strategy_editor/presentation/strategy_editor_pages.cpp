@@ -9,15 +9,30 @@
 
 namespace zedevid {
 
+namespace {
+// Built with the first editor, kept for the window's life: the operations, the indicator guard and
+// the reference discovery every editor dialog shares.
+void holdEditorServices(ProviderContainer& container) {
+  container.notifier(strategyBuilderControllerProvider);
+  container.read(indicatorDeletionGuardProvider);
+  compositeReferenceDiscoveryService();
+  container.notifier(strategyPropertiesControllerProvider);
+}
+}  // namespace
+
+std::function<Screen*(const std::string&, bool, QWidget*)> strategyPanelFactory(ProviderContainer& container,
+                                                                              Navigator& navigator) {
+  return [&container, &navigator](const std::string& strategyId, bool readOnly, QWidget* parent) -> Screen* {
+    holdEditorServices(container);
+    return new StrategyForgeScreen(container, strategyId, parent,
+                                   [&navigator](const std::string& location) { navigator.go(location); }, {}, readOnly);
+  };
+}
+
 void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator,
                                  std::function<ForgeExtraTab()> extraTab) {
   pages.addPage("strategyBuilder", [&container, &navigator, extraTab](const RouteMatch& match) -> QWidget* {
-    // Built with the page, kept for the window's life: the operations, the indicator guard and the
-    // reference discovery every editor dialog shares.
-    container.notifier(strategyBuilderControllerProvider);
-    container.read(indicatorDeletionGuardProvider);
-    compositeReferenceDiscoveryService();
-    container.notifier(strategyPropertiesControllerProvider);
+    holdEditorServices(container);
     return new StrategyForgeScreen(container, match.queryParameter("strategyId").value_or(""), nullptr,
                                    [&navigator](const std::string& location) { navigator.go(location); },
                                    extraTab ? extraTab() : ForgeExtraTab{});

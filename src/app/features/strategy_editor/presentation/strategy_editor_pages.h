@@ -4,6 +4,7 @@
 // builder controller, through which the editor writes a strategy.
 
 #include <functional>
+#include <string>
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/page_registry.h"
@@ -16,5 +17,11 @@ struct ForgeExtraTab;
 // `extraTab`: a tab another feature adds to every editor (none without).
 void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator,
                                  std::function<ForgeExtraTab()> extraTab = {});
+
+class Screen;
+// The editor's panel of one strategy for another screen to host (the workspace's strategy view):
+// read-only shows the strategy without editing.
+std::function<Screen*(const std::string& strategyId, bool readOnly, QWidget* parent)> strategyPanelFactory(
+    ProviderContainer& container, Navigator& navigator);
 
 }  // namespace zedevid

@@ -23,6 +23,7 @@
 #include "app/features/strategy_editor/presentation/strategy_properties_tab.h"
 #include "app/features/strategy_editor/presentation/rename_strategy_dialog.h"
 #include "app/features/strategy_editor/presentation/trigger_functions_tab.h"
+#include "app/features/strategy_editor/presentation/strategy_view_tab.h"
 #include "domain/core/json.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/strategy_condition_parser.h"
@@ -55,13 +56,16 @@ std::string newCompositeName(const std::vector<std::string>& existing) {
 }
 
 StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent,
-                                         std::function<void(const std::string&)> go, ForgeExtraTab extraTab)
+                                         std::function<void(const std::string&)> go, ForgeExtraTab extraTab, bool readOnly)
     : Screen(parent), container_(container), strategyId_(std::move(strategyId)), go_(std::move(go)),
-      extraTab_(std::move(extraTab)) {
+      extraTab_(std::move(extraTab)), readOnly_(readOnly) {
   setObjectName("strategyForgeScreen");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 16);
-  auto* titleBar = new QHBoxLayout;
+  titleRow_ = new QWidget(this);
+  titleRow_->setObjectName("forgeTitleBar");
+  auto* titleBar = new QHBoxLayout(titleRow_);
+  titleBar->setContentsMargins(0, 0, 0, 0);
   badge_ = new QLabel(this);
   badge_->setObjectName("forgeBadge");
   badge_->setStyleSheet(QStringLiteral("background: #6366f1; color: white; border-radius: 8px; padding: 2px 8px; font-weight: 700;"));
@@ -83,6 +87,7 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   openInChart_->setMinimumWidth(40);
   backtest_->setMinimumWidth(40);
   titleBar->addWidget(badge_);
+  titleRow_->setVisible(!readOnly_);
   titleBar->addSpacing(12);
   titleBar->addWidget(title_, 0);
   titleBar->addSpacing(4);
@@ -90,7 +95,7 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   titleBar->addStretch(1);
   titleBar->addWidget(openInChart_);
   titleBar->addWidget(backtest_);
-  column->addLayout(titleBar);
+  column->addWidget(titleRow_);
   status_ = new QLabel(this);
   status_->setObjectName("forgeStatus");
   message_ = new QLabel(this);
@@ -104,6 +109,7 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   int index = 0;
   std::vector<std::string> tabNames = {"tabTriggers", "tabTriggerFunctions", "tabProperties"};
   if (extraTab_.make && !strategyId_.empty()) tabNames.push_back(extraTab_.objectName);
+  if (readOnly_) tabNames.clear();
   for (const std::string& name : tabNames) {
     auto* tab = new QPushButton(this);
     tab->setObjectName(QString::fromStdString(name));
@@ -250,12 +256,14 @@ void StrategyForgeScreen::applyContext(const ScreenContext& context) {
   if (triggerFunctions_) triggerFunctions_->applyContext(context);
   properties_->applyContext(context);
   if (extra_) extra_->applyContext(context);
+  if (view_) view_->applyContext(context);
   render();
 }
 
 void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
   strategy_ = strategy;
   properties_->showStrategy(strategy);
+  if (view_) view_->setStrategy(strategy);
   if (engine_) {
     // A refresh keeps the engine and its edits; indicators added or edited in the Properties tab
     // reach its handler, so the builder offers them.
@@ -292,6 +300,15 @@ void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
   handler_ = std::move(handler);
   engine_ = std::move(engine);
   container_.notifier(strategyBuilderControllerProvider).guardEngine(*engine_, engineAlive_);
+  if (readOnly_) {
+    view_ = new StrategyViewTab(container_, *engine_, strategy, [this](const std::string& text, bool error) {
+      showMessage(text, error);
+    }, body_);
+    view_->applyContext(context_);
+    body_->addWidget(view_);
+    body_->setCurrentWidget(view_);
+    return;
+  }
   BuilderPanelHost host;
   host.editComposite = [this](const std::string& reasonId, const std::string& compositeId) { editComposite(reasonId, compositeId); };
   host.addComposite = [this](const std::string& reasonId) { addComposite(reasonId); };
@@ -431,6 +448,10 @@ void StrategyForgeScreen::render() {
   backtest_->setEnabled(ready);
   for (auto* tab : tabs_) tab->setVisible(ready);
   body_->setVisible(ready);
+  if (readOnly_) {
+    status_->hide();
+    if (view_) body_->setCurrentWidget(view_);
+  }
   if (strategyId_.empty()) {
     title_->setText(forgeText(l, "No strategy selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана"));
     status_->clear();

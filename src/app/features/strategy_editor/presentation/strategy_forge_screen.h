@@ -34,6 +34,7 @@ class TradeController;
 class StrategyBuilderPanel;
 class StrategyPropertiesTab;
 class TriggerFunctionsTab;
+class StrategyViewTab;
 
 // The name for a new composite among `existing`: the default name, numbered " 2", " 3"… when taken
 // in any letter case (references resolve by name).
@@ -49,8 +50,11 @@ struct ForgeExtraTab {
 class StrategyForgeScreen : public Screen {
  public:
   // `go` replaces the window's location (the chart and backtest shortcuts).
+  // `readOnly`: the strategy shown without editing (the workspace's strategy view) in place of the
+  // title bar and the tabs.
   StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent = nullptr,
-                      std::function<void(const std::string&)> go = {}, ForgeExtraTab extraTab = {});
+                      std::function<void(const std::string&)> go = {}, ForgeExtraTab extraTab = {},
+                      bool readOnly = false);
   ~StrategyForgeScreen() override;
   void applyContext(const ScreenContext& context) override;
 
@@ -65,6 +69,8 @@ class StrategyForgeScreen : public Screen {
   StrategyBuilderPanel* builderPanel() const { return panel_; }
   TriggerFunctionsTab* triggerFunctionsTab() const { return triggerFunctions_; }
   StrategyPropertiesTab* propertiesTab() const { return properties_; }
+  StrategyViewTab* strategyView() const { return view_; }
+  bool isReadOnly() const { return readOnly_; }
   static std::string backtestLocation(const StrategyByMarket& strategy);
   // The broker workspace with the strategy attached to its market: the first recommended market,
   // else its epic, else EURUSD; the strategy's broker, else the first linked one, else Binance.
@@ -108,6 +114,9 @@ class StrategyForgeScreen : public Screen {
   StrategyPropertiesTab* properties_ = nullptr;
   ForgeExtraTab extraTab_;
   Screen* extra_ = nullptr;
+  bool readOnly_ = false;
+  QWidget* titleRow_ = nullptr;
+  StrategyViewTab* view_ = nullptr;
 };
 
 }  // namespace zedevid

@@ -12,6 +12,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/workspace/application/workspace_providers.h"
 #include "app/features/workspace/domain/workspace_texts.h"
 #include "app/features/workspace/presentation/depth_of_market_panel.h"
@@ -60,6 +61,11 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   domToggle_->setObjectName(QStringLiteral("toggleDom"));
   domToggle_->setCheckable(true);
   toolbar->addWidget(domToggle_);
+  viewToggle_ = new QPushButton(QStringLiteral("Strategy View"), this);
+  viewToggle_->setObjectName(QStringLiteral("toggleStrategyView"));
+  viewToggle_->setCheckable(true);
+  viewToggle_->setVisible(static_cast<bool>(navigation_.strategyPanel));
+  toolbar->addWidget(viewToggle_);
   sell_ = new QPushButton(this);
   sell_->setObjectName(QStringLiteral("openDealTicketSell"));
   buy_ = new QPushButton(this);
@@ -74,6 +80,7 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   chartArea_->setParent(this);
   chartArea_->setObjectName(chartArea_->objectName().isEmpty() ? QStringLiteral("workspaceChartArea") : chartArea_->objectName());
   auto* chartRow = new QWidget(this);
+  chartRow_ = chartRow;
   chartRow->setObjectName(QStringLiteral("workspaceChartRow"));
   auto* middle = new QHBoxLayout(chartRow);
   middle->setContentsMargins(0, 0, 0, 0);
@@ -98,6 +105,7 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   column->addWidget(positionsList_);
 
   connect(domToggle_, &QPushButton::clicked, this, [this] { controller_->toggleDom(); });
+  connect(viewToggle_, &QPushButton::clicked, this, [this] { controller_->toggleStrategyView(!controller_->state().isStrategyViewVisible); });
   if (ConnectivityController* connectivity = container_.read(connectivityControllerProvider)) {
     connection_ = connectivity->onStateChanged().listen([this](const ConnectivityState& state) {
       dom_->setConnectionDown(state.status == ConnectionStatus::reconnecting || state.status == ConnectionStatus::offline);
@@ -275,12 +283,42 @@ void BrokerWorkspaceScreen::render(const BrokerWorkspaceState& state) {
   followDom(state);
   followAlerts(state);
   followPositions(state);
+  followStrategyView(state);
   const Language l = context_.language;
   WorkspacePositions* source = container_.read(workspacePositionsProvider);
   const std::size_t count = source != nullptr ? source->count() : 0;
   positionsTitle_->setText(qs(wsc::kPositionsTitle.str(l)) + QStringLiteral(" (") + QString::number(count) + QStringLiteral(")"));
   positionsEmpty_->setText(qs(wsc::kNoPositions.str(l)));
   positionsEmpty_->setVisible(count == 0);
+}
+
+void BrokerWorkspaceScreen::followStrategyView(const BrokerWorkspaceState& state) {
+  if (!navigation_.strategyPanel) return;
+  viewToggle_->setChecked(state.isStrategyViewVisible);
+  // The strategy the route names, else the one attached to the active market.
+  std::string id = params_.strategyId.value_or("");
+  if (id.empty() && state.activeMarket) {
+    const auto attached = container_.read(activeStrategyIdProvider(state.activeMarket->epic()));
+    if (attached && *attached != "none") id = *attached;
+  }
+  const std::string wanted = state.isStrategyViewVisible ? id : std::string();
+  if (wanted == strategyPanelId_) return;
+  if (strategyPanel_) {
+    strategyPanel_->hide();
+    strategyPanel_->deleteLater();
+    strategyPanel_ = nullptr;
+  }
+  strategyPanelId_ = wanted;
+  if (wanted.empty()) return;
+  // A panel per strategy: another strategy starts afresh.
+  strategyPanel_ = navigation_.strategyPanel(wanted, true, chartRow_);
+  strategyPanel_->setObjectName(QStringLiteral("workspaceStrategyView"));
+  strategyPanel_->setMinimumWidth(250);
+  auto* middle = static_cast<QHBoxLayout*>(chartRow_->layout());
+  middle->insertWidget(middle->indexOf(chartArea_) + 1, strategyPanel_, 7);
+  middle->setStretchFactor(chartArea_, 13);
+  strategyPanel_->applyContext(context_);
+  strategyPanel_->show();
 }
 
 void BrokerWorkspaceScreen::applyContext(const ScreenContext& context) {
@@ -298,6 +336,7 @@ void BrokerWorkspaceScreen::applyContext(const ScreenContext& context) {
   chartArea_->applyContext(context);
   host_->applyContext(context);
   dom_->applyContext(context);
+  if (strategyPanel_) strategyPanel_->applyContext(context);
   domToggle_->setText(qs(wsc::kDomToggle.str(l)));
   (void)l;
   render(controller_->state());

@@ -27,6 +27,8 @@ struct WorkspaceNavigation {
   std::function<void(const std::string& location)> push;
   // Replaces the workspace's route (the switch to a saved layout's own route).
   std::function<void(const std::string& location)> go;
+  // The editor's panel of one strategy, read-only for the strategy view (none: no strategy panel).
+  std::function<Screen*(const std::string& strategyId, bool readOnly, QWidget* parent)> strategyPanel;
 };
 
 class BrokerWorkspaceScreen : public Screen {
@@ -53,9 +55,11 @@ class BrokerWorkspaceScreen : public Screen {
   void followAlerts(const BrokerWorkspaceState& state);
   void followLayout(const BrokerWorkspaceState& state);
   void followPositions(const BrokerWorkspaceState& state);
+  void followStrategyView(const BrokerWorkspaceState& state);
 
  public:
   DepthOfMarketPanel* domPanel() const { return dom_; }
+  Screen* strategyPanel() const { return strategyPanel_; }
 
  private:
 
@@ -73,6 +77,10 @@ class BrokerWorkspaceScreen : public Screen {
   QPushButton* sell_ = nullptr;
   QPushButton* buy_ = nullptr;
   QPushButton* domToggle_ = nullptr;
+  QPushButton* viewToggle_ = nullptr;
+  QWidget* chartRow_ = nullptr;
+  Screen* strategyPanel_ = nullptr;
+  std::string strategyPanelId_;
   DepthOfMarketPanel* dom_ = nullptr;
   Subscription domChart_;
   Subscription domFeed_;
