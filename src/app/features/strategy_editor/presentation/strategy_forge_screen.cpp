@@ -13,6 +13,7 @@
 #include "app/core/errors/exception_text.h"
 #include "app/core/state/async_value.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/guided_tour/application/guided_tour_controller.h"
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
@@ -79,10 +80,16 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   rename_ = new QPushButton(QStringLiteral("\u270E"), this);
   rename_->setObjectName("renameStrategy");
   rename_->setFlat(true);
+  tour_ = new QPushButton(QStringLiteral("?"), this);
+  tour_->setObjectName("strategyCreationTour");
+  tour_->setFlat(true);
   openInChart_ = new QPushButton(this);
   openInChart_->setObjectName("openInChart");
   backtest_ = new QPushButton(this);
   backtest_->setObjectName("backtestStrategy");
+  // Where the guided tour lights its steps.
+  titleRow_->setProperty("tourTarget", QStringLiteral("forge_header_info"));
+  backtest_->setProperty("tourTarget", QStringLiteral("forge_btn_backtest"));
   title_->setMinimumWidth(40);
   openInChart_->setMinimumWidth(40);
   backtest_->setMinimumWidth(40);
@@ -93,6 +100,7 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   titleBar->addSpacing(4);
   titleBar->addWidget(rename_);
   titleBar->addStretch(1);
+  titleBar->addWidget(tour_);
   titleBar->addWidget(openInChart_);
   titleBar->addWidget(backtest_);
   column->addWidget(titleRow_);
@@ -116,6 +124,8 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
     tab->setCheckable(true);
     tab->setStyleSheet(QStringLiteral("QPushButton:checked { background: #6366f1; color: white; border-color: #6366f1; }"));
     tab->setMinimumWidth(40);
+    static const char* const kTourTargets[] = {"forge_tab_triggers", "forge_tab_functions", "forge_tab_properties"};
+    if (index < 3) tab->setProperty("tourTarget", QString::fromLatin1(kTourTargets[index]));
     tabs_.push_back(tab);
     tabRow->addWidget(tab);
     connect(tab, &QPushButton::clicked, this, [this, index] { selectTab(index); });
@@ -154,6 +164,18 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
       }
     });
     dialog->open();
+  });
+  connect(tour_, &QPushButton::clicked, this, [this] {
+    // From the third step: the editor is already open.
+    container_.notifier(guidedTourControllerProvider).startStrategyTour(2);
+  });
+  // The tab follows the tour when it moves to a step that names one.
+  tourSubscription_ = container_.listen(guidedTourControllerProvider, [this](const GuidedTourState* before, const GuidedTourState& now) {
+    if (readOnly_) return;
+    const auto step = now.currentStep();
+    if (!step || !step->forgeTabIndex) return;
+    if (before != nullptr && before->isActive && before->currentStepIndex == now.currentStepIndex) return;
+    if (*step->forgeTabIndex != tab_) selectTab(*step->forgeTabIndex);
   });
   connect(backtest_, &QPushButton::clicked, this, [this] {
     if (strategy_ && go_) go_(backtestLocation(*strategy_));
@@ -240,6 +262,7 @@ void StrategyForgeScreen::setLocked(bool locked) {
 StrategyForgeScreen::~StrategyForgeScreen() {
   subscription_ = {};
   lockSubscription_ = {};
+  tourSubscription_ = {};
   if (properties_) properties_->flush();
   // Pending actions leave the engine alone from here on.
   engineAlive_.reset();
@@ -445,6 +468,7 @@ void StrategyForgeScreen::render() {
   openInChart_->setEnabled(ready);
   rename_->setEnabled(ready && !locked_);
   rename_->setToolTip(forgeText(l, "Rename Strategy", "Renommer la stratégie", "Переименовать стратегию"));
+  tour_->setToolTip(forgeText(l, "Strategy Creation Tour", "Visite de création de stratégie", "Тур по созданию стратегии"));
   backtest_->setEnabled(ready);
   for (auto* tab : tabs_) tab->setVisible(ready);
   body_->setVisible(ready);

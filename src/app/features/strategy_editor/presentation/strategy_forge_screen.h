@@ -89,6 +89,7 @@ class StrategyForgeScreen : public Screen {
   std::function<void(const std::string&)> go_;
   Subscription subscription_;
   Subscription lockSubscription_;
+  Subscription tourSubscription_;
   bool locked_ = false;
   int tab_ = 0;
   std::shared_ptr<int> engineAlive_ = std::make_shared<int>(0);
@@ -103,6 +104,7 @@ class StrategyForgeScreen : public Screen {
   QLabel* message_;
   QLabel* badge_;
   QPushButton* rename_;
+  QPushButton* tour_;
   QPushButton* openInChart_;
   QPushButton* backtest_;
   std::vector<QPushButton*> tabs_;
