@@ -17,6 +17,7 @@
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/strategy_editor/presentation/strategy_builder_panel.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 #include "app/features/strategy_editor/presentation/strategy_view_tab.h"
 #include "app/support/recording_builder_store.h"
@@ -297,6 +298,61 @@ TEST(StrategyViewTab, FollowsTheLanguage) {
                         ->text()),
               c.buy);
   }
+}
+
+TEST(StrategyBuilderPanel, AMetFlagThatFlipsRestylesItsRowInPlace) {
+  ManualEventLoop loop{DateTime::utc(2026, 12, 17, 16, 0)};
+  SupabaseService gateway{loop};
+  ProviderContainer container(std::vector<Override>{eventLoopProvider.overrideWithValue(static_cast<EventLoop*>(&loop)),
+                                                    supabaseServiceProvider.overrideWithValue(&gateway)});
+  AtomicConditionsString::Fields a;
+  a.name = "CandleIsBullish";
+  CompositeConditionString::Fields cf;
+  cf.id = "up";
+  cf.name = "Up";
+  cf.expressionString = "0";
+  cf.children = {{"0", AtomicConditionsString(a)}};
+  ReasonCompositeMap rows;
+  rows.set(reason("b1", "Long", ReasonCategory::buy), {CompositeConditionString(cf)});
+  const StrategyByMarket strategy = strategyOf(rows);
+  CandlesFeed feed;
+  const DateTime t = DateTime::utc(2026, 12, 1, 10);
+  auto candle = [&](int i, bool up) {
+    feed.onNewCandle(up ? Candle(t.add(minutes(i)), t.add(minutes(i + 1)), 1.0, 1.2, 0.9, 1.1, 5)
+                        : Candle(t.add(minutes(i)), t.add(minutes(i + 1)), 1.1, 1.2, 0.9, 1.0, 5),
+                     Resolution::MINUTE);
+  };
+  candle(0, true);
+  IndicatorsHandler handler;
+  TradeController engine(&strategy);
+  engine.initNamesAndStrings("s1", {}, rows, {});
+  engine.init(feed, handler);
+  {
+    StrategyBuilderPanel panel(container, engine, "s1", BuilderPanelHost{});
+    panel.applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+    panel.resize(1280, 720);
+    panel.show();
+    QCoreApplication::processEvents();
+    QPushButton* tile = panel.findChild<QPushButton*>(QStringLiteral("compositeCard_0_0"));
+    QLabel* mark = panel.findChild<QLabel*>(QStringLiteral("compositeMet_0_0"));
+    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(tile->property("met").toBool());
+    EXPECT_EQ(mark->text(), QStringLiteral("\u2713"));
+    for (int i = 1; i <= 3; ++i) {
+      const bool up = i % 2 == 0;
+      candle(i, up);
+      QCoreApplication::processEvents();
+      // The same widgets, showing the newest candle.
+      EXPECT_EQ(panel.findChild<QPushButton*>(QStringLiteral("compositeCard_0_0")), tile) << i;
+      EXPECT_EQ(tile->property("met").toBool(), up) << i;
+      EXPECT_EQ(mark->property("met").toBool(), up) << i;
+      EXPECT_EQ(mark->text(), up ? QStringLiteral("\u2713") : QStringLiteral("\u25CB")) << i;
+      EXPECT_EQ(panel.findChild<QFrame*>(QStringLiteral("reasonCard.b1"))->property("met").toBool(), up) << i;
+    }
+  }
+  engine.dispose();
+  handler.dispose();
 }
 
 TEST(StrategyForgeScreen, ReadOnlyShowsTheViewAndNoTabs) {
