@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -65,6 +67,7 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   column->setContentsMargins(16, 12, 16, 16);
   titleRow_ = new QWidget(this);
   titleRow_->setObjectName("forgeTitleBar");
+  titleRow_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* titleBar = new QHBoxLayout(titleRow_);
   titleBar->setContentsMargins(0, 0, 0, 0);
   badge_ = new QLabel(this);
@@ -113,17 +116,27 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   column->addWidget(status_);
   column->addWidget(message_);
 
-  auto* tabRow = new QHBoxLayout;
+  // The tab strip scrolls sideways when the tabs are wider than the screen; they keep their labels.
+  tabStrip_ = new QScrollArea(this);
+  tabStrip_->setObjectName("forgeTabStrip");
+  tabStrip_->setFrameShape(QFrame::NoFrame);
+  tabStrip_->setWidgetResizable(true);
+  tabStrip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  tabStrip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tabStrip_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* tabHost = new QWidget(tabStrip_);
+  auto* tabRow = new QHBoxLayout(tabHost);
+  tabRow->setContentsMargins(0, 0, 0, 0);
   int index = 0;
   std::vector<std::string> tabNames = {"tabTriggers", "tabTriggerFunctions", "tabProperties"};
   if (extraTab_.make && !strategyId_.empty()) tabNames.push_back(extraTab_.objectName);
   if (readOnly_) tabNames.clear();
   for (const std::string& name : tabNames) {
-    auto* tab = new QPushButton(this);
+    auto* tab = new QPushButton(tabHost);
     tab->setObjectName(QString::fromStdString(name));
     tab->setCheckable(true);
     tab->setStyleSheet(QStringLiteral("QPushButton:checked { background: #6366f1; color: white; border-color: #6366f1; }"));
-    tab->setMinimumWidth(40);
+    tab->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     static const char* const kTourTargets[] = {"forge_tab_triggers", "forge_tab_functions", "forge_tab_properties"};
     if (index < 3) tab->setProperty("tourTarget", QString::fromLatin1(kTourTargets[index]));
     tabs_.push_back(tab);
@@ -132,7 +145,11 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
     ++index;
   }
   tabRow->addStretch(1);
-  column->addLayout(tabRow);
+  tabStrip_->setWidget(tabHost);
+  tabStrip_->setVisible(!tabNames.empty());
+  // The tabs' height and room for the scroll bar, nothing more.
+  tabStrip_->setFixedHeight(tabHost->sizeHint().height() + tabStrip_->horizontalScrollBar()->sizeHint().height());
+  column->addWidget(tabStrip_);
   body_ = new QStackedWidget(this);
   triggersHost_ = new QWidget(body_);
   new QVBoxLayout(triggersHost_);
@@ -454,11 +471,41 @@ void StrategyForgeScreen::addComposite(const std::string& reasonId, std::optiona
                                     });
 }
 
+void StrategyForgeScreen::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  fitTitleBar();
+}
+
+void StrategyForgeScreen::showEvent(QShowEvent* event) {
+  Screen::showEvent(event);
+  fitTitleBar();
+}
+
+void StrategyForgeScreen::fitTitleBar() {
+  // The shortcuts show their labels while the bar has room, else their glyphs (the label stays the
+  // tooltip); the name takes what is left, cut with an ellipsis.
+  const QFontMetrics metrics(openInChart_->font());
+  const int labels = metrics.horizontalAdvance(chartLabel_) + metrics.horizontalAdvance(backtestLabel_) + 64;
+  // Before it is laid out the screen has no width of its own to fit.
+  const bool laidOut = isVisible() && testAttribute(Qt::WA_Resized);
+  const bool roomy = !laidOut || width() >= 2 * labels + 120;
+  openInChart_->setText(roomy ? chartLabel_ : QStringLiteral("\u2197"));
+  backtest_->setText(roomy ? backtestLabel_ : QStringLiteral("\u25B6"));
+  for (QPushButton* b : {openInChart_, backtest_}) b->setMinimumWidth(roomy ? 40 : 36);
+  int taken = 16 + 16 + badge_->sizeHint().width() + 12 + 4 + rename_->sizeHint().width() + tour_->sizeHint().width() +
+              openInChart_->sizeHint().width() + backtest_->sizeHint().width() + 5 * 6;
+  const int room = std::max(40, width() - taken);
+  title_->setText(laidOut ? QFontMetrics(title_->font()).elidedText(fullTitle_, Qt::ElideRight, room) : fullTitle_);
+  title_->setToolTip(fullTitle_);
+}
+
 void StrategyForgeScreen::render() {
   const Language l = context_.language;
   badge_->setText(forgeText(l, "VUD ADAVA", "VE VOZUD", "VUD ADAVA"));
-  openInChart_->setText(forgeText(l, "Open in Chart", "Ouvrir dans le graphique", "Открыть на графике"));
-  backtest_->setText(forgeText(l, "Backtest Strategy", "Tester la stratégie", "Тестировать стратегию"));
+  chartLabel_ = forgeText(l, "Open in Chart", "Ouvrir dans le graphique", "Открыть на графике");
+  backtestLabel_ = forgeText(l, "Backtest Strategy", "Tester la stratégie", "Тестировать стратегию");
+  openInChart_->setToolTip(chartLabel_);
+  backtest_->setToolTip(backtestLabel_);
   const char* labels[3][3] = {{"Triggers", "Déclencheurs", "Триггеры"},
                               {"Trigger Functions", "Fonctions de déclenchement", "Функции триггеров"},
                               {"Properties", "Propriétés", "Свойства"}};
@@ -477,17 +524,20 @@ void StrategyForgeScreen::render() {
     if (view_) body_->setCurrentWidget(view_);
   }
   if (strategyId_.empty()) {
-    title_->setText(forgeText(l, "No strategy selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана"));
+    fullTitle_ = forgeText(l, "No strategy selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана");
+    fitTitleBar();
     status_->clear();
     return;
   }
   if (!ready) {
-    title_->setText(forgeText(l, "Strategy Editor", "Éditeur de stratégie", "Редактор стратегии"));
+    fullTitle_ = forgeText(l, "Strategy Editor", "Éditeur de stratégie", "Редактор стратегии");
+    fitTitleBar();
     status_->setText(forgeText(l, "Loading strategy...", "Chargement de la stratégie...", "Загрузка стратегии..."));
     return;
   }
-  title_->setText(strategy_->name().empty() ? forgeText(l, "Unnamed Strategy", "Stratégie sans nom", "Стратегия без названия")
-                                            : qs(strategy_->name()));
+  fullTitle_ = strategy_->name().empty() ? forgeText(l, "Unnamed Strategy", "Stratégie sans nom", "Стратегия без названия")
+                                         : qs(strategy_->name());
+  fitTitleBar();
   status_->setText(locked_ ? forgeText(l, "This strategy is locked while it runs: editing is off.",
                                        "Cette stratégie est verrouillée pendant son exécution : la modification est désactivée.",
                                        "Стратегия заблокирована, пока она работает: редактирование отключено.")

@@ -23,6 +23,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -58,6 +59,12 @@ class StrategyForgeScreen : public Screen {
   ~StrategyForgeScreen() override;
   void applyContext(const ScreenContext& context) override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ public:
+
   const TradeController* engine() const { return engine_.get(); }
   void editComposite(const std::string& reasonId, const std::string& compositeId,
                      const std::optional<CompositeConditionString>& edited = std::nullopt);
@@ -79,6 +86,7 @@ class StrategyForgeScreen : public Screen {
  private:
   void onStrategy(const StrategyByMarket& strategy);
   void render();
+  void fitTitleBar();
   void showMessage(const std::string& text, bool error);
   void setLocked(bool locked);
   std::optional<CompositeConditionString> openCompositeDialog(QWidget* owner, const CompositeConditionString& composite);
@@ -105,6 +113,10 @@ class StrategyForgeScreen : public Screen {
   QLabel* badge_;
   QPushButton* rename_;
   QPushButton* tour_;
+  QString fullTitle_;
+  QString chartLabel_;
+  QString backtestLabel_;
+  QScrollArea* tabStrip_ = nullptr;
   QPushButton* openInChart_;
   QPushButton* backtest_;
   std::vector<QPushButton*> tabs_;

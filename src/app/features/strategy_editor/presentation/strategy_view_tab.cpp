@@ -64,6 +64,8 @@ const ConditionMetEntry& svEntry(const ConditionMetAtLastCandleReasonAndComposit
 StrategyReasonDisplayCard::StrategyReasonDisplayCard(const DisplayReason& reason, QWidget* parent)
     : QFrame(parent), reason_(reason) {
   setObjectName(QString::fromStdString("reasonDisplayCard." + reason.id));
+  // Object names hold dots, which a sheet's id selector cannot name.
+  setProperty("viewRole", QStringLiteral("reasonCard"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(4);
@@ -82,7 +84,8 @@ StrategyReasonDisplayCard::StrategyReasonDisplayCard(const DisplayReason& reason
   column->addLayout(top);
   if (!reason.composites.empty()) {
     auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.3); border: none;"));
     column->addWidget(divider);
   }
   for (const auto& composite : reason.composites) {
@@ -105,10 +108,10 @@ void StrategyReasonDisplayCard::setCompositeMet(const CompositeMetMap& met, cons
   setProperty("allMet", allMet_);
   check_->setVisible(allMet_);
   check_->setStyleSheet(QStringLiteral("color: %1;").arg(svRgba(s.success, 1.0)));
-  setStyleSheet(allMet_ ? QStringLiteral("QFrame#%1 { border: 2px solid %2; border-radius: 8px; background: %3; }")
-                              .arg(objectName(), svRgba(s.success, 1.0), svRgba(s.success, 0.10))
-                        : QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 8px; background: %3; }")
-                              .arg(objectName(), svRgba(s.outlineVariant, 0.4), svRgba(s.surfaceContainer, 1.0)));
+  setStyleSheet(allMet_ ? QStringLiteral("QFrame[viewRole=\"reasonCard\"] { border: 2px solid %1; border-radius: 8px; background: %2; }")
+                              .arg(svRgba(s.success, 1.0), svRgba(s.success, 0.10))
+                        : QStringLiteral("QFrame[viewRole=\"reasonCard\"] { border: 1px solid %1; border-radius: 8px; background: %2; }")
+                              .arg(svRgba(s.outlineVariant, 0.4), svRgba(s.surfaceContainer, 1.0)));
   for (std::size_t i = 0; i < chips_.size(); ++i) {
     chips_[i]->setProperty("met", static_cast<bool>(flags[i]));
     chips_[i]->setText((flags[i] ? QStringLiteral("\u2713 ") : QString()) + qs(reason_.composites[i].name));

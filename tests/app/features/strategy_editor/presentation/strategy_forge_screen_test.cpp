@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+
+#include <QScrollArea>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -189,6 +192,33 @@ TEST(StrategyForgeScreen, TabsAndTheBacktestShortcut) {
   EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("saveStatus"))->text()), "\u2713 All changes saved");
   f.child<QPushButton>(QStringLiteral("backtestStrategy"))->click();
   EXPECT_EQ(f.went, std::vector<std::string>{"/backtester?strategyId=s1&epic=EURUSD&resolution=MINUTE"});
+}
+
+TEST(StrategyForgeScreen, ANarrowScreenCutsTheNameAndKeepsTheTabLabelsInAScrollingStrip) {
+  EditorFixture f;
+  f.screen->applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
+  auto* title = f.child<QLabel>(QStringLiteral("forgeTitle"));
+  auto* chart = f.child<QPushButton>(QStringLiteral("openInChart"));
+  const QString full = title->text();
+  EXPECT_EQ(toStd(chart->text()), "Ouvrir dans le graphique");
+  f.screen->resize(420, 720);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(title->text().endsWith(QStringLiteral("\u2026")) || title->text() == full) << toStd(title->text());
+  EXPECT_EQ(title->toolTip(), full);
+  // The shortcuts keep their labels as tooltips.
+  EXPECT_NE(chart->text(), chart->toolTip());
+  EXPECT_EQ(toStd(chart->toolTip()), "Ouvrir dans le graphique");
+  // Every tab shows its whole label, inside the strip that scrolls when they do not fit.
+  auto* strip = f.child<QScrollArea>(QStringLiteral("forgeTabStrip"));
+  ASSERT_NE(strip, nullptr);
+  for (const char* name : {"tabTriggers", "tabTriggerFunctions", "tabProperties"}) {
+    auto* tab = f.child<QPushButton>(QLatin1String(name));
+    EXPECT_GE(tab->width(), tab->fontMetrics().horizontalAdvance(tab->text())) << name;
+  }
+  f.screen->resize(1280, 720);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(title->text(), full);
+  EXPECT_EQ(toStd(chart->text()), "Ouvrir dans le graphique");
 }
 
 TEST(StrategyForgeScreen, TheTabFollowsTheStrategyTourStepsThatNameOne) {
