@@ -72,6 +72,8 @@
 #include "app/features/settings/presentation/risk_settings_screen.h"
 #include "app/features/settings/presentation/settings_tab.h"
 #include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/strategies/application/community_providers.h"
+#include "app/features/strategy_editor/application/strategy_builder_controller.h"
 #include "app/features/walkthrough/application/walkthrough_completion.h"
 #include "app/features/whats_new/data/whats_new_local_repository.h"
 #include "app/features/whats_new/presentation/whats_new_dialog.h"
@@ -675,8 +677,8 @@ WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeEx
     };
     return view;
   };
-  panels.strategyEditor = [this, editorExtraTab](const std::string& strategyId, QWidget* parent) {
-    return makeStrategyEditor(*container_, *router_, strategyId, parent, editorExtraTab);
+  panels.strategyEditor = [this, editorExtraTab](const std::string& strategyId, bool readOnly, QWidget* parent) {
+    return makeStrategyEditor(*container_, *router_, strategyId, parent, editorExtraTab, readOnly);
   };
   panels.aiChat = [this](QWidget* parent) -> Screen* { return new AiCopilotScreen(copilotDeps(), parent); };
   return panels;
@@ -867,8 +869,23 @@ void WindowApplication::installOnboardingHooks() {
     askToStartTour(window_.get(), context_, type, std::move(answered));
   };
   tour.enterForgeAndStartTour = [this](std::function<void()> done) {
-    router_->go("/strategy-hub");
-    if (done) done();
+    // The editor on the user's first strategy, or on a new one; the tour starts once it is shown.
+    auto open = [this, done](const std::string& id) {
+      router_->go("/strategy-builder?strategyId=" + percentEncode(id));
+      loop_.schedule(milliseconds(400), [this] { container_->notifier(guidedTourControllerProvider).startStrategyTour(0); });
+      if (done) done();
+    };
+    const AsyncValue<StrategyList> list = container_->read(activeStrategiesProvider);
+    if (const StrategyList* strategies = list.valueOrNull(); strategies != nullptr && !strategies->items.empty()) {
+      const std::string id = strategies->items.front().id();
+      container_->notifier(selectedStrategyIdProvider).select(id);
+      return open(id);
+    }
+    container_->notifier(strategyBuilderControllerProvider)
+        .createDefaultStrategyAndOpenForge("Stratégie RSI 14", [open, done](Result<StrategyByMarket> created) {
+          if (created.isSuccess()) return open(created.value().id());
+          if (done) done();
+        });
   };
   tour.recordEvent = [this](const std::string& event) {
     if (auto* analytics = services_->analytics()) analytics->logUserAction(event, AnalyticsFeature::navigation);

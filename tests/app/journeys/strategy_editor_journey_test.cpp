@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -389,6 +390,42 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
     const std::string text = toStd(summary->text());
     EXPECT_NE(text.find("0.001"), std::string::npos) << text;
     EXPECT_NE(testing::shownChild(*forge, "markets.chip.BTCUSDT"), nullptr);
+
+    // "Open in Chart" leads to the workspace, whose Strategy View shows the strategy read-only: both
+    // reasons, no tabs, and a paused strategy. A resume asks first; with no runner the store
+    // refuses and the banner stays paused.
+    testing::clickNamed(*forge, "openInChart");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.window().router().location().rfind("/broker-workspace/", 0) == 0; }, 20000));
+    QWidget* page = run.window().router().currentPage();
+    ASSERT_NE(page, nullptr);
+    // The toolbar's strategy menu opens the view.
+    auto* menu = page->findChild<QMenu*>(QStringLiteral("strategyMenu"));
+    ASSERT_NE(menu, nullptr);
+    QAction* viewEntry = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->objectName() == QLatin1String("menuStrategyView")) viewEntry = action;
+    }
+    ASSERT_NE(viewEntry, nullptr);
+    viewEntry->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return testing::shownChild(*page, "strategyViewTab") != nullptr; }, 20000));
+    auto* view = testing::shownChild(*page, "strategyViewTab");
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(testing::shownChild(*view, ("reasonDisplayCard." + reasonId).c_str()), nullptr);
+    EXPECT_NE(testing::shownChild(*view, ("reasonDisplayCard." + closeId).c_str()), nullptr);
+    EXPECT_EQ(testing::visibleChild<QWidget>(*page, "tabTriggers"), nullptr);
+    auto* title = testing::shownChild<QLabel>(*view, "tradingStatusTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(toStd(title->text()), "Trading Paused");
+    testing::clickNamed(*view, "tradingSwitch");
+    auto* yes = testing::shownChild<QPushButton>(*view, "confirmYes");
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    auto* message = testing::shownChild<QLabel>(*page, "forgeMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return message->text().startsWith(QStringLiteral("Error controlling strategy: ")); }, 20000))
+        << toStd(message->text());
+    EXPECT_EQ(toStd(title->text()), "Trading Paused");
+    EXPECT_FALSE(testing::shownChild<QCheckBox>(*view, "tradingSwitch")->isChecked());
   }
 }
 

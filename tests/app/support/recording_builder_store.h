@@ -23,6 +23,8 @@ class RecordingBuilderStore : public StrategyBuilderStore {
   ReasonCompositeMap stored;
   ReasonCompositeMap::Entry closeReason{ReasonString(ReasonString::Fields{}), {}};
   std::vector<Json> fieldWrites;
+  // Refusals as an unreachable backend gives them (a connection error), not a locked strategy's.
+  bool backendDown = false;
 
   void answer(bool ok) {
     ASSERT_FALSE(pending.empty());
@@ -37,8 +39,9 @@ class RecordingBuilderStore : public StrategyBuilderStore {
   template <typename T>
   void park(std::string call, BuilderDone<T> done, T value) {
     calls.push_back(std::move(call));
-    pending.push_back([done = std::move(done), value = std::move(value)](bool ok) {
+    pending.push_back([this, done = std::move(done), value = std::move(value)](bool ok) {
       if (ok) done(Result<T>::success(value));
+      else if (backendDown) done(Result<T>::failure(HttpConnectionErrorException()));
       else done(Result<T>::failure(StrategyLockedException()));
     });
   }

@@ -1,5 +1,6 @@
 #include "app/features/guided_tour/application/guided_tour_controller.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "app/core/state/core_providers.h"
@@ -16,12 +17,6 @@ std::optional<GuidedTourStep> GuidedTourState::currentStep() const {
   return steps[static_cast<std::size_t>(currentStepIndex)];
 }
 
-std::vector<GuidedTourStep> mainNavigationTourSteps() {
-  return {{"nav_dashboard", 0},        {"nav_strategy_hub", 1},      {"nav_backtester", 2},
-          {"nav_portfolio", 3},        {"nav_vps", 4},               {"nav_connect_broker", std::nullopt},
-          {"nav_whats_new", std::nullopt}, {"nav_settings", 5}};
-}
-
 GuidedTourState GuidedTourController::build(Ref& ref) {
   loop_ = ref.loop();
   preferences_ = ref.read(preferencesProvider);
@@ -36,6 +31,43 @@ void GuidedTourController::startMainTour() {
   next.steps = mainNavigationTourSteps();
   setState(std::move(next));
   if (hooks_.recordEvent) hooks_.recordEvent("guided_tour_main_started");
+}
+
+void GuidedTourController::startStrategyTour(int startIndex) {
+  GuidedTourState next;
+  next.isActive = true;
+  next.type = GuidedTourType::strategyCreation;
+  next.steps = strategyCreationTourSteps();
+  next.currentStepIndex = std::clamp(startIndex, 0, static_cast<int>(next.steps.size()) - 1);
+  setState(std::move(next));
+  if (hooks_.recordEvent) hooks_.recordEvent("guided_tour_strategy_started");
+}
+
+void GuidedTourController::nextStep() {
+  const GuidedTourState& now = state();
+  if (!now.isActive) return;
+  if (now.currentStepIndex >= static_cast<int>(now.steps.size()) - 1) return completeTour();
+  GuidedTourState next = now;
+  ++next.currentStepIndex;
+  setState(std::move(next));
+}
+
+void GuidedTourController::previousStep() {
+  const GuidedTourState& now = state();
+  if (!now.isActive || now.currentStepIndex <= 0) return;
+  GuidedTourState next = now;
+  --next.currentStepIndex;
+  setState(std::move(next));
+}
+
+void GuidedTourController::completeTour() { endTour("guided_tour_completed"); }
+void GuidedTourController::skipTour() { endTour("guided_tour_skipped"); }
+
+void GuidedTourController::endTour(const char* event) {
+  if (!state().isActive) return;
+  markSeen(state().type == GuidedTourType::mainNavigation ? kSeenMainTourKey : kSeenStrategyTourKey);
+  setState(GuidedTourState{});
+  if (hooks_.recordEvent) hooks_.recordEvent(event);
 }
 
 void GuidedTourController::checkAndPromptMainTour(std::function<bool()> mounted, std::function<void()> done) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/l10n/language.h"
 #include "app/core/state/provider_container.h"
 #include "domain/core/event_loop.h"
 
@@ -26,11 +27,31 @@ class Preferences;
 
 enum class GuidedTourType { mainNavigation, strategyCreation };
 
+struct SpotlightInsets {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const SpotlightInsets&) const = default;
+};
+
 struct GuidedTourStep {
   std::string targetId;
   // The home shell branch the step shows; none for steps on the shell's other controls.
   std::optional<int> branchIndex;
-  bool operator==(const GuidedTourStep&) const = default;
+  // The strategy editor's tab the step selects (0 Triggers, 1 Trigger Functions, 2 Properties);
+  // none keeps the tab the trader picked.
+  std::optional<int> forgeTabIndex;
+  // How far the lit window reaches past the target, and its corners.
+  SpotlightInsets spotlightInsets;
+  double cornerRadius = 0;
+  // A code point of the icon font.
+  char32_t icon = 0;
+  Tr title;
+  Tr description;
+  bool operator==(const GuidedTourStep& o) const {
+    auto same = [](const Tr& a, const Tr& b) { return a.en == b.en && a.fr == b.fr && a.ru == b.ru; };
+    return targetId == o.targetId && branchIndex == o.branchIndex && forgeTabIndex == o.forgeTabIndex &&
+           spotlightInsets == o.spotlightInsets && cornerRadius == o.cornerRadius && icon == o.icon &&
+           same(title, o.title) && same(description, o.description);
+  }
 };
 
 struct GuidedTourState {
@@ -46,6 +67,9 @@ struct GuidedTourState {
 // The main navigation tour: the five upper sidebar rows, the broker button, the release notes
 // and settings.
 std::vector<GuidedTourStep> mainNavigationTourSteps();
+// The strategy creation tour through the editor: Properties (name, resolutions, indicators), the
+// Triggers tab and its condition builder, Trigger Functions, the copilot and the backtest button.
+std::vector<GuidedTourStep> strategyCreationTourSteps();
 
 inline constexpr const char* kSeenMainTourKey = "ov_has_seen_main_guided_tour";
 inline constexpr const char* kSeenStrategyTourKey = "ov_has_seen_strategy_creation_tour";
@@ -68,6 +92,14 @@ class GuidedTourController : public Notifier<GuidedTourState> {
 
   // Active, main navigation tour, first step.
   void startMainTour();
+  // Active, strategy creation tour, at `startIndex` kept inside the list.
+  void startStrategyTour(int startIndex = 0);
+  // Nothing while no tour runs. Next on the last step completes the tour; Previous on the first
+  // does nothing. Completing and skipping both mark the running tour as seen.
+  void nextStep();
+  void previousStep();
+  void completeTour();
+  void skipTour();
   // Offers the main tour unless a tour runs, another prompt runs or it was seen; `mounted` says
   // whether the asking screen is still there. `done` runs once, also when nothing was asked.
   void checkAndPromptMainTour(std::function<bool()> mounted, std::function<void()> done = {});
@@ -83,6 +115,7 @@ class GuidedTourController : public Notifier<GuidedTourState> {
   void prompt(GuidedTourType type, Duration delay, std::function<bool()> mounted, std::function<void()> done);
   bool seen(const char* key) const;
   void markSeen(const char* key);
+  void endTour(const char* event);
 
   Hooks hooks_;
   EventLoop* loop_ = nullptr;

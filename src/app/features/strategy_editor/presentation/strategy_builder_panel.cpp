@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPalette>
+#include <QStyle>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -125,6 +127,33 @@ QString bpChipStyle(bool on, const char* colour) {
 }
 
 // The watched bar is the newest candle; an empty feed has none, so nothing is met there.
+// A composite row's tile and mark, met or not. The tile's two looks sit in one sheet given once, so
+// a flip repolishes the tile alone; the mark takes its colour from its palette.
+void bpStyleMetRow(QPushButton* tile, QLabel* mark, bool met) {
+  const bool fresh = !tile->property("met").isValid();
+  tile->setProperty("met", met);
+  mark->setProperty("met", met);
+  mark->setText(met ? QStringLiteral("\u2713") : QStringLiteral("\u25CB"));
+  QPalette colours = mark->palette();
+  colours.setColor(QPalette::WindowText, met ? QColor(0x22, 0xc5, 0x5e) : QColor(128, 128, 128, 178));
+  mark->setPalette(colours);
+  QFont weight = mark->font();
+  weight.setBold(met);
+  mark->setFont(weight);
+  if (fresh) {
+    tile->setStyleSheet(QStringLiteral("QPushButton[met=\"true\"] { text-align: left; padding: 8px; border: 1px solid #22c55e; border-radius: 8px;"
+                                       " background: rgba(34,197,94,0.10); }"
+                                       " QPushButton[met=\"true\"]:hover { background: rgba(34,197,94,0.18); }"
+                                       " QPushButton[met=\"false\"] { text-align: left; padding: 8px; border: 1px solid rgba(139,92,246,0.45);"
+                                       " border-radius: 8px; background: rgba(128,128,128,0.06); }"
+                                       " QPushButton[met=\"false\"]:hover { background: rgba(99,102,241,0.14); }"));
+    return;
+  }
+  tile->style()->unpolish(tile);
+  tile->style()->polish(tile);
+  tile->update();
+}
+
 bool bpMetNow(TradeController& engine, const Reason& reason) {
   if (engine.candlesFeed().length() == 0) return false;
   return reason.isMetAt(0);
@@ -321,8 +350,10 @@ void StrategyBuilderPanel::setLocked(bool locked) {
 bool StrategyBuilderPanel::effectiveEditMode() const { return !locked_ && engine_.isEditMode(); }
 
 int StrategyBuilderPanel::rowIndexOf(const std::string& reasonId) const {
+  const auto& rows = engine_.conditionParser().reasonStrings();
+  if (!rows) return -1;
   int i = 0;
-  for (const auto& [reason, composites] : engine_.conditionParser().reasonStrings().value_or(ReasonCompositeMap{})) {
+  for (const auto& [reason, composites] : *rows) {
     if (reason.id() == reasonId) return i;
     ++i;
   }
@@ -779,24 +810,32 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
   editMode_ = editMode;
   const bool met = bpMetNow(panel_.engine(), reason);
   if (met_ != met) {
+    // Both looks are in one sheet set once; a flip repolishes the card alone, not its children.
+    if (!met_) {
+      setStyleSheet(QStringLiteral("QFrame[editorRole=\"card\"][met=\"true\"] { border: 1.2px solid rgba(34,197,94,0.3); "
+                                   "border-left: 4px solid #22c55e; border-radius: 10px; background: rgba(34,197,94,0.04); }"
+                                   "QFrame[editorRole=\"card\"][met=\"false\"] { border: 1px solid rgba(100,116,139,0.4); "
+                                   "border-left: 4px solid #64748b; border-radius: 10px; }"));
+    }
     met_ = met;
     setProperty("met", met);
-    setStyleSheet(met ? QStringLiteral("QFrame[editorRole=\"card\"] { border: 1.2px solid rgba(34,197,94,0.3); "
-                                       "border-left: 4px solid #22c55e; border-radius: 10px; background: rgba(34,197,94,0.04); }")
-                      : QStringLiteral("QFrame[editorRole=\"card\"] { border: 1px solid rgba(100,116,139,0.4); "
-                                       "border-left: 4px solid #64748b; border-radius: 10px; }"));
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
   }
   handle_->setVisible(editMode);
   handle_->setToolTip(bpT(kBpDragTip, language));
   nameLabel_->setVisible(!editMode);
   nameLabel_->setText(qs(reason.reason()));
-  nameLabel_->setStyleSheet(reason.isEnable() ? QStringLiteral("font-weight: 600;") : QStringLiteral("color: #94a3b8;"));
+  if (nameEnabled_ != reason.isEnable()) {
+    nameEnabled_ = reason.isEnable();
+    nameLabel_->setStyleSheet(reason.isEnable() ? QStringLiteral("font-weight: 600;") : QStringLiteral("color: #94a3b8;"));
+  }
   nameField_->setVisible(editMode);
   nameField_->setPlaceholderText(bpT(kBpReasonName, language));
   const std::size_t n = reason.compositeConditions().size();
   count_->setText(language == Language::ru ? QStringLiteral("Условий: %1").arg(n) : QStringLiteral("%1 conditions").arg(n));
   summary_->setVisible(n > 0);
-  if (n > 0) summary_->setText(qs(ConditionSummaryFormatter::formatReasonFromCompiled(reason, language)));
 
   settings_->setVisible(editMode);
   // Any builder operation running disables every delete button (only shown in edit mode).
@@ -809,14 +848,22 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
     enable_->setChecked(reason.isEnable());
     inversion_->setToolTip(bpT(kBpInversionType, language));
     inversion_->setCurrentIndex(reason.invertedType() == InvertedType::isInverted ? 1 : 0);
-    ticket_->clear();
-    ticket_->setToolTip(bpT(kBpDealTicket, language));
-    ticket_->addItem(bpT(kBpDefaultTicket, language), QString());
+    // The list is filled again only when the tickets, the language or the choice change.
+    std::string key = std::to_string(static_cast<int>(language)) + "|" + reason.dealTicketId().value_or("");
     if (const StrategyProperties* p = panel_.engine().properties()) {
-      for (const auto& ticket : p->dealTickets()) ticket_->addItem(qs(ticket.name()), qs(ticket.id()));
+      for (const auto& ticket : p->dealTickets()) key += "|" + ticket.id() + "=" + ticket.name();
     }
-    const int at = reason.dealTicketId() ? ticket_->findData(qs(*reason.dealTicketId())) : 0;
-    ticket_->setCurrentIndex(at);
+    if (key != ticketKey_) {
+      ticketKey_ = key;
+      ticket_->clear();
+      ticket_->setToolTip(bpT(kBpDealTicket, language));
+      ticket_->addItem(bpT(kBpDefaultTicket, language), QString());
+      if (const StrategyProperties* p = panel_.engine().properties()) {
+        for (const auto& ticket : p->dealTickets()) ticket_->addItem(qs(ticket.name()), qs(ticket.id()));
+      }
+      const int at = reason.dealTicketId() ? ticket_->findData(qs(*reason.dealTicketId())) : 0;
+      ticket_->setCurrentIndex(at);
+    }
   }
   const int row = panel_.rowIndexOf(reasonId_);
   addComposite_->setObjectName(QStringLiteral("addComposite_%1").arg(row));
@@ -838,11 +885,14 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
 
   // The composite rows are built again only when what they show changes.
   std::string shape = std::to_string(row) + (editMode ? "e" : "v") + std::to_string(static_cast<int>(language));
-  const ReasonCompositeMap rows = panel_.engine().conditionParser().reasonStrings().value_or(ReasonCompositeMap{});
-  std::vector<CompositeConditionString> stored;
-  for (const auto& [r, composites] : rows) {
-    if (r.id() == reasonId_) stored = composites;
+  static const std::vector<CompositeConditionString> kNone;
+  const std::vector<CompositeConditionString>* found = &kNone;
+  if (const auto& rows = panel_.engine().conditionParser().reasonStrings()) {
+    for (const auto& [r, composites] : *rows) {
+      if (r.id() == reasonId_) found = &composites;
+    }
   }
+  const std::vector<CompositeConditionString>& stored = *found;
   // Whether a composite is met at the chart's hovered bar, the newest candle when none is hovered;
   // a bar the engine's feed does not have (an empty feed has none) is not met.
   const std::int64_t at = panel_.container().read(chartHoverIndexProvider).value_or(0);
@@ -853,11 +903,21 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
     }
     return false;
   };
-  for (const auto& c : stored) {
-    shape += "|" + c.id() + ":" + ConditionSummaryFormatter::formatComposite(c, language) + c.name() + (metOf(c.id()) ? "+" : "-");
+  // The rows are built again only when what they show changes; a met flag that flips restyles its
+  // row in place.
+  if (shape == shape_ && stored == lastStored_) {
+    for (auto& [id, tile, mark, shown] : metRows_) {
+      const bool now = metOf(id);
+      if (now == shown) continue;
+      shown = now;
+      bpStyleMetRow(tile, mark, now);
+    }
+    return;
   }
-  if (shape == shape_) return;
+  lastStored_ = stored;
+  if (n > 0) summary_->setText(qs(ConditionSummaryFormatter::formatReasonFromCompiled(reason, language)));
   shape_ = shape;
+  metRows_.clear();
   while (auto* item = rows_->takeAt(0)) {
     if (auto* w = item->widget()) {
       w->hide();
@@ -876,13 +936,6 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
     tile->setText((summary.empty() || summary == composite.name() ? QString() : qs(summary) + QStringLiteral("\n")) +
                   qs(getLocalizedConditionName(composite.name(), nullptr, language)));
     const bool met = metOf(composite.id());
-    tile->setProperty("met", met);
-    tile->setStyleSheet(met ? QStringLiteral("QPushButton { text-align: left; padding: 8px; border: 1px solid #22c55e; border-radius: 8px;"
-                                             " background: rgba(34,197,94,0.10); }"
-                                             " QPushButton:hover { background: rgba(34,197,94,0.18); }")
-                            : QStringLiteral("QPushButton { text-align: left; padding: 8px; border: 1px solid rgba(139,92,246,0.45);"
-                                             " border-radius: 8px; background: rgba(128,128,128,0.06); }"
-                                             " QPushButton:hover { background: rgba(99,102,241,0.14); }"));
     tile->setToolTip(qs(getLocalizedConditionName(composite.name(), nullptr, language)));
     bpShrinkable({tile});
     const std::string compositeId = composite.id();
@@ -890,10 +943,10 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
       if (panel_.host().editComposite) panel_.host().editComposite(reasonId_, compositeId);
     });
     lineRow->addWidget(tile, 1);
-    auto* mark = new QLabel(met ? QStringLiteral("\u2713") : QStringLiteral("\u25CB"), line);
+    auto* mark = new QLabel(line);
     mark->setObjectName(QStringLiteral("compositeMet_%1_%2").arg(row).arg(index));
-    mark->setProperty("met", met);
-    mark->setStyleSheet(met ? QStringLiteral("color: #22c55e; font-weight: 700;") : QStringLiteral("color: rgba(128,128,128,0.7);"));
+    bpStyleMetRow(tile, mark, met);
+    metRows_.emplace_back(composite.id(), tile, mark, met);
     lineRow->addWidget(mark);
     new MetMarkFit(line, mark);
     if (editMode) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
@@ -177,6 +178,12 @@ class ReasonCard : public QFrame {
   std::optional<bool> met_;
   bool editMode_ = false;
   std::string shape_;  // what the body was last built for
+  // What the name, the ticket list and the rows were last drawn from.
+  std::optional<bool> nameEnabled_;
+  std::string ticketKey_;
+  std::vector<CompositeConditionString> lastStored_;
+  // The rows' tiles and marks by composite id, restyled in place when only their met flag flips.
+  std::vector<std::tuple<std::string, QPushButton*, QLabel*, bool>> metRows_;
   EventLoop* loop_;
   std::optional<TimerId> nameTimer_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

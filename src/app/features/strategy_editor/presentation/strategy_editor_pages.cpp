@@ -9,16 +9,22 @@
 
 namespace zedevid {
 
-Screen* makeStrategyEditor(ProviderContainer& container, Navigator& navigator, const std::string& strategyId, QWidget* parent,
-                           std::function<ForgeExtraTab()> extraTab) {
-  // Built with the first editor, kept for the window's life: the operations, the indicator guard
-  // and the reference discovery every editor dialog shares.
+namespace {
+// Built with the first editor, kept for the window's life: the operations, the indicator guard and
+// the reference discovery every editor dialog shares.
+void holdEditorServices(ProviderContainer& container) {
   container.notifier(strategyBuilderControllerProvider);
   container.read(indicatorDeletionGuardProvider);
   compositeReferenceDiscoveryService();
   container.notifier(strategyPropertiesControllerProvider);
+}
+}  // namespace
+
+Screen* makeStrategyEditor(ProviderContainer& container, Navigator& navigator, const std::string& strategyId, QWidget* parent,
+                           std::function<ForgeExtraTab()> extraTab, bool readOnly) {
+  holdEditorServices(container);
   return new StrategyForgeScreen(container, strategyId, parent, [&navigator](const std::string& location) { navigator.go(location); },
-                                 extraTab ? extraTab() : ForgeExtraTab{});
+                                 extraTab ? extraTab() : ForgeExtraTab{}, readOnly);
 }
 
 void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator,

@@ -4,6 +4,7 @@
 // builder controller, through which the editor writes a strategy.
 
 #include <functional>
+#include <string>
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/page_registry.h"
@@ -17,8 +18,9 @@ class Screen;
 // `extraTab`: a tab another feature adds to every editor (none without).
 void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& container, Navigator& navigator,
                                  std::function<ForgeExtraTab()> extraTab = {});
-// The editor of one strategy as the route builds it, for a pane of another screen.
+// The editor of one strategy as the route builds it, for a pane of another screen; read-only shows
+// the strategy without editing (the workspace's strategy view).
 Screen* makeStrategyEditor(ProviderContainer& container, Navigator& navigator, const std::string& strategyId, QWidget* parent,
-                           std::function<ForgeExtraTab()> extraTab = {});
+                           std::function<ForgeExtraTab()> extraTab = {}, bool readOnly = false);
 
 }  // namespace zedevid

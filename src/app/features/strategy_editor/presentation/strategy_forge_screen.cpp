@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -14,6 +16,7 @@
 #include "app/core/state/async_value.h"
 #include "app/core/widgets/busy_ring.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/guided_tour/application/guided_tour_controller.h"
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
@@ -24,6 +27,7 @@
 #include "app/features/strategy_editor/presentation/strategy_properties_tab.h"
 #include "app/features/strategy_editor/presentation/rename_strategy_dialog.h"
 #include "app/features/strategy_editor/presentation/trigger_functions_tab.h"
+#include "app/features/strategy_editor/presentation/strategy_view_tab.h"
 #include "domain/core/json.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/conditions/strategy_condition_parser.h"
@@ -56,13 +60,17 @@ std::string newCompositeName(const std::vector<std::string>& existing) {
 }
 
 StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent,
-                                         std::function<void(const std::string&)> go, ForgeExtraTab extraTab)
+                                         std::function<void(const std::string&)> go, ForgeExtraTab extraTab, bool readOnly)
     : Screen(parent), container_(container), strategyId_(std::move(strategyId)), go_(std::move(go)),
-      extraTab_(std::move(extraTab)) {
+      extraTab_(std::move(extraTab)), readOnly_(readOnly) {
   setObjectName("strategyForgeScreen");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 16);
-  auto* titleBar = new QHBoxLayout;
+  titleRow_ = new QWidget(this);
+  titleRow_->setObjectName("forgeTitleBar");
+  titleRow_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  auto* titleBar = new QHBoxLayout(titleRow_);
+  titleBar->setContentsMargins(0, 0, 0, 0);
   badge_ = new QLabel(this);
   badge_->setObjectName("forgeBadge");
   badge_->setStyleSheet(QStringLiteral("background: #6366f1; color: white; border-radius: 8px; padding: 2px 8px; font-weight: 700;"));
@@ -76,22 +84,30 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   rename_ = new QPushButton(QStringLiteral("\u270E"), this);
   rename_->setObjectName("renameStrategy");
   rename_->setFlat(true);
+  tour_ = new QPushButton(QStringLiteral("?"), this);
+  tour_->setObjectName("strategyCreationTour");
+  tour_->setFlat(true);
   openInChart_ = new QPushButton(this);
   openInChart_->setObjectName("openInChart");
   backtest_ = new QPushButton(this);
   backtest_->setObjectName("backtestStrategy");
+  // Where the guided tour lights its steps.
+  titleRow_->setProperty("tourTarget", QStringLiteral("forge_header_info"));
+  backtest_->setProperty("tourTarget", QStringLiteral("forge_btn_backtest"));
   title_->setMinimumWidth(40);
   openInChart_->setMinimumWidth(40);
   backtest_->setMinimumWidth(40);
   titleBar->addWidget(badge_);
+  titleRow_->setVisible(!readOnly_);
   titleBar->addSpacing(12);
   titleBar->addWidget(title_, 0);
   titleBar->addSpacing(4);
   titleBar->addWidget(rename_);
   titleBar->addStretch(1);
+  titleBar->addWidget(tour_);
   titleBar->addWidget(openInChart_);
   titleBar->addWidget(backtest_);
-  column->addLayout(titleBar);
+  column->addWidget(titleRow_);
   status_ = new QLabel(this);
   status_->setObjectName("forgeStatus");
   message_ = new QLabel(this);
@@ -104,23 +120,40 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
   column->addWidget(loadingRing_, 0, Qt::AlignHCenter);
   column->addWidget(message_);
 
-  auto* tabRow = new QHBoxLayout;
+  // The tab strip scrolls sideways when the tabs are wider than the screen; they keep their labels.
+  tabStrip_ = new QScrollArea(this);
+  tabStrip_->setObjectName("forgeTabStrip");
+  tabStrip_->setFrameShape(QFrame::NoFrame);
+  tabStrip_->setWidgetResizable(true);
+  tabStrip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  tabStrip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tabStrip_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* tabHost = new QWidget(tabStrip_);
+  auto* tabRow = new QHBoxLayout(tabHost);
+  tabRow->setContentsMargins(0, 0, 0, 0);
   int index = 0;
   std::vector<std::string> tabNames = {"tabTriggers", "tabTriggerFunctions", "tabProperties"};
   if (extraTab_.make && !strategyId_.empty()) tabNames.push_back(extraTab_.objectName);
+  if (readOnly_) tabNames.clear();
   for (const std::string& name : tabNames) {
-    auto* tab = new QPushButton(this);
+    auto* tab = new QPushButton(tabHost);
     tab->setObjectName(QString::fromStdString(name));
     tab->setCheckable(true);
     tab->setStyleSheet(QStringLiteral("QPushButton:checked { background: #6366f1; color: white; border-color: #6366f1; }"));
-    tab->setMinimumWidth(40);
+    tab->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    static const char* const kTourTargets[] = {"forge_tab_triggers", "forge_tab_functions", "forge_tab_properties"};
+    if (index < 3) tab->setProperty("tourTarget", QString::fromLatin1(kTourTargets[index]));
     tabs_.push_back(tab);
     tabRow->addWidget(tab);
     connect(tab, &QPushButton::clicked, this, [this, index] { selectTab(index); });
     ++index;
   }
   tabRow->addStretch(1);
-  column->addLayout(tabRow);
+  tabStrip_->setWidget(tabHost);
+  tabStrip_->setVisible(!tabNames.empty());
+  // The tabs' height and room for the scroll bar, nothing more.
+  tabStrip_->setFixedHeight(tabHost->sizeHint().height() + tabStrip_->horizontalScrollBar()->sizeHint().height());
+  column->addWidget(tabStrip_);
   body_ = new QStackedWidget(this);
   triggersHost_ = new QWidget(body_);
   new QVBoxLayout(triggersHost_);
@@ -152,6 +185,18 @@ StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::stri
       }
     });
     dialog->open();
+  });
+  connect(tour_, &QPushButton::clicked, this, [this] {
+    // From the third step: the editor is already open.
+    container_.notifier(guidedTourControllerProvider).startStrategyTour(2);
+  });
+  // The tab follows the tour when it moves to a step that names one.
+  tourSubscription_ = container_.listen(guidedTourControllerProvider, [this](const GuidedTourState* before, const GuidedTourState& now) {
+    if (readOnly_) return;
+    const auto step = now.currentStep();
+    if (!step || !step->forgeTabIndex) return;
+    if (before != nullptr && before->isActive && before->currentStepIndex == now.currentStepIndex) return;
+    if (*step->forgeTabIndex != tab_) selectTab(*step->forgeTabIndex);
   });
   connect(backtest_, &QPushButton::clicked, this, [this] {
     if (strategy_ && go_) go_(backtestLocation(*strategy_));
@@ -238,6 +283,7 @@ void StrategyForgeScreen::setLocked(bool locked) {
 StrategyForgeScreen::~StrategyForgeScreen() {
   subscription_ = {};
   lockSubscription_ = {};
+  tourSubscription_ = {};
   if (properties_) properties_->flush();
   // Pending actions leave the engine alone from here on.
   engineAlive_.reset();
@@ -254,12 +300,14 @@ void StrategyForgeScreen::applyContext(const ScreenContext& context) {
   if (triggerFunctions_) triggerFunctions_->applyContext(context);
   properties_->applyContext(context);
   if (extra_) extra_->applyContext(context);
+  if (view_) view_->applyContext(context);
   render();
 }
 
 void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
   strategy_ = strategy;
   properties_->showStrategy(strategy);
+  if (view_) view_->setStrategy(strategy);
   if (engine_) {
     // A refresh keeps the engine and its edits; indicators added or edited in the Properties tab
     // reach its handler, so the builder offers them.
@@ -296,6 +344,15 @@ void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
   handler_ = std::move(handler);
   engine_ = std::move(engine);
   container_.notifier(strategyBuilderControllerProvider).guardEngine(*engine_, engineAlive_);
+  if (readOnly_) {
+    view_ = new StrategyViewTab(container_, *engine_, strategy, [this](const std::string& text, bool error) {
+      showMessage(text, error);
+    }, body_);
+    view_->applyContext(context_);
+    body_->addWidget(view_);
+    body_->setCurrentWidget(view_);
+    return;
+  }
   BuilderPanelHost host;
   host.editComposite = [this](const std::string& reasonId, const std::string& compositeId) { editComposite(reasonId, compositeId); };
   host.addComposite = [this](const std::string& reasonId) { addComposite(reasonId); };
@@ -429,11 +486,41 @@ void StrategyForgeScreen::addComposite(const std::string& reasonId, std::optiona
                                     });
 }
 
+void StrategyForgeScreen::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  fitTitleBar();
+}
+
+void StrategyForgeScreen::showEvent(QShowEvent* event) {
+  Screen::showEvent(event);
+  fitTitleBar();
+}
+
+void StrategyForgeScreen::fitTitleBar() {
+  // The shortcuts show their labels while the bar has room, else their glyphs (the label stays the
+  // tooltip); the name takes what is left, cut with an ellipsis.
+  const QFontMetrics metrics(openInChart_->font());
+  const int labels = metrics.horizontalAdvance(chartLabel_) + metrics.horizontalAdvance(backtestLabel_) + 64;
+  // Before it is laid out the screen has no width of its own to fit.
+  const bool laidOut = isVisible() && testAttribute(Qt::WA_Resized);
+  const bool roomy = !laidOut || width() >= 2 * labels + 120;
+  openInChart_->setText(roomy ? chartLabel_ : QStringLiteral("\u2197"));
+  backtest_->setText(roomy ? backtestLabel_ : QStringLiteral("\u25B6"));
+  for (QPushButton* b : {openInChart_, backtest_}) b->setMinimumWidth(roomy ? 40 : 36);
+  int taken = 16 + 16 + badge_->sizeHint().width() + 12 + 4 + rename_->sizeHint().width() + tour_->sizeHint().width() +
+              openInChart_->sizeHint().width() + backtest_->sizeHint().width() + 5 * 6;
+  const int room = std::max(40, width() - taken);
+  title_->setText(laidOut ? QFontMetrics(title_->font()).elidedText(fullTitle_, Qt::ElideRight, room) : fullTitle_);
+  title_->setToolTip(fullTitle_);
+}
+
 void StrategyForgeScreen::render() {
   const Language l = context_.language;
   badge_->setText(forgeText(l, "VUD ADAVA", "VE VOZUD", "VUD ADAVA"));
-  openInChart_->setText(forgeText(l, "Open in Chart", "Ouvrir dans le graphique", "Открыть на графике"));
-  backtest_->setText(forgeText(l, "Backtest Strategy", "Tester la stratégie", "Тестировать стратегию"));
+  chartLabel_ = forgeText(l, "Open in Chart", "Ouvrir dans le graphique", "Открыть на графике");
+  backtestLabel_ = forgeText(l, "Backtest Strategy", "Tester la stratégie", "Тестировать стратегию");
+  openInChart_->setToolTip(chartLabel_);
+  backtest_->setToolTip(backtestLabel_);
   const char* labels[3][3] = {{"Triggers", "Déclencheurs", "Триггеры"},
                               {"Trigger Functions", "Fonctions de déclenchement", "Функции триггеров"},
                               {"Properties", "Propriétés", "Свойства"}};
@@ -443,22 +530,30 @@ void StrategyForgeScreen::render() {
   openInChart_->setEnabled(ready);
   rename_->setEnabled(ready && !locked_);
   rename_->setToolTip(forgeText(l, "Rename Strategy", "Renommer la stratégie", "Переименовать стратегию"));
+  tour_->setToolTip(forgeText(l, "Strategy Creation Tour", "Visite de création de stratégie", "Тур по созданию стратегии"));
   backtest_->setEnabled(ready);
   for (auto* tab : tabs_) tab->setVisible(ready);
   body_->setVisible(ready);
   loadingRing_->setSpinning(!ready && !strategyId_.empty());
+  if (readOnly_) {
+    status_->hide();
+    if (view_) body_->setCurrentWidget(view_);
+  }
   if (strategyId_.empty()) {
-    title_->setText(forgeText(l, "No strategy selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана"));
+    fullTitle_ = forgeText(l, "No strategy selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана");
+    fitTitleBar();
     status_->clear();
     return;
   }
   if (!ready) {
-    title_->setText(forgeText(l, "Strategy Editor", "Éditeur de stratégie", "Редактор стратегии"));
+    fullTitle_ = forgeText(l, "Strategy Editor", "Éditeur de stratégie", "Редактор стратегии");
+    fitTitleBar();
     status_->setText(forgeText(l, "Loading strategy...", "Chargement de la stratégie...", "Загрузка стратегии..."));
     return;
   }
-  title_->setText(strategy_->name().empty() ? forgeText(l, "Unnamed Strategy", "Stratégie sans nom", "Стратегия без названия")
-                                            : qs(strategy_->name()));
+  fullTitle_ = strategy_->name().empty() ? forgeText(l, "Unnamed Strategy", "Stratégie sans nom", "Стратегия без названия")
+                                         : qs(strategy_->name());
+  fitTitleBar();
   status_->setText(locked_ ? forgeText(l, "This strategy is locked while it runs: editing is off.",
                                        "Cette stratégie est verrouillée pendant son exécution : la modification est désactivée.",
                                        "Стратегия заблокирована, пока она работает: редактирование отключено.")

@@ -24,6 +24,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -37,6 +38,7 @@ class TradeController;
 class StrategyBuilderPanel;
 class StrategyPropertiesTab;
 class TriggerFunctionsTab;
+class StrategyViewTab;
 
 // The name for a new composite among `existing`: the default name, numbered " 2", " 3"… when taken
 // in any letter case (references resolve by name).
@@ -52,10 +54,19 @@ struct ForgeExtraTab {
 class StrategyForgeScreen : public Screen {
  public:
   // `go` replaces the window's location (the chart and backtest shortcuts).
+  // `readOnly`: the strategy shown without editing (the workspace's strategy view) in place of the
+  // title bar and the tabs.
   StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent = nullptr,
-                      std::function<void(const std::string&)> go = {}, ForgeExtraTab extraTab = {});
+                      std::function<void(const std::string&)> go = {}, ForgeExtraTab extraTab = {},
+                      bool readOnly = false);
   ~StrategyForgeScreen() override;
   void applyContext(const ScreenContext& context) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ public:
 
   const TradeController* engine() const { return engine_.get(); }
   void editComposite(const std::string& reasonId, const std::string& compositeId,
@@ -68,6 +79,8 @@ class StrategyForgeScreen : public Screen {
   StrategyBuilderPanel* builderPanel() const { return panel_; }
   TriggerFunctionsTab* triggerFunctionsTab() const { return triggerFunctions_; }
   StrategyPropertiesTab* propertiesTab() const { return properties_; }
+  StrategyViewTab* strategyView() const { return view_; }
+  bool isReadOnly() const { return readOnly_; }
   static std::string backtestLocation(const StrategyByMarket& strategy);
   // The broker workspace with the strategy attached to its market: the first recommended market,
   // else its epic, else EURUSD; the strategy's broker, else the first linked one, else Binance.
@@ -76,6 +89,7 @@ class StrategyForgeScreen : public Screen {
  private:
   void onStrategy(const StrategyByMarket& strategy);
   void render();
+  void fitTitleBar();
   void showMessage(const std::string& text, bool error);
   void setLocked(bool locked);
   std::optional<CompositeConditionString> openCompositeDialog(QWidget* owner, const CompositeConditionString& composite);
@@ -86,6 +100,7 @@ class StrategyForgeScreen : public Screen {
   std::function<void(const std::string&)> go_;
   Subscription subscription_;
   Subscription lockSubscription_;
+  Subscription tourSubscription_;
   bool locked_ = false;
   int tab_ = 0;
   std::shared_ptr<int> engineAlive_ = std::make_shared<int>(0);
@@ -103,6 +118,11 @@ class StrategyForgeScreen : public Screen {
   QLabel* message_;
   QLabel* badge_;
   QPushButton* rename_;
+  QPushButton* tour_;
+  QString fullTitle_;
+  QString chartLabel_;
+  QString backtestLabel_;
+  QScrollArea* tabStrip_ = nullptr;
   QPushButton* openInChart_;
   QPushButton* backtest_;
   std::vector<QPushButton*> tabs_;
@@ -114,6 +134,9 @@ class StrategyForgeScreen : public Screen {
   StrategyPropertiesTab* properties_ = nullptr;
   ForgeExtraTab extraTab_;
   Screen* extra_ = nullptr;
+  bool readOnly_ = false;
+  QWidget* titleRow_ = nullptr;
+  StrategyViewTab* view_ = nullptr;
 };
 
 }  // namespace zedevid

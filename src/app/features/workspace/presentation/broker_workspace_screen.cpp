@@ -15,6 +15,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/market_data/application/market_data_providers.h"
+#include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/workspace/application/workspace_providers.h"
 #include "app/features/workspace/domain/workspace_texts.h"
 #include "app/features/workspace/presentation/depth_of_market_panel.h"

@@ -58,6 +58,14 @@ StrategyBuilderWrapper::~StrategyBuilderWrapper() { strategy_.close(); }
 void StrategyBuilderWrapper::follow(const BrokerWorkspaceState& state) {
   const bool shown = state.isStrategyBuilderVisible || state.isStrategyViewVisible;
   setVisible(shown);
+  // The view is the strategy without its editing; switching between the two builds the editor anew.
+  const bool readOnly = state.isStrategyViewVisible && !state.isStrategyBuilderVisible;
+  if (readOnly != readOnly_ && editor_ != nullptr) {
+    editor_->deleteLater();
+    editor_ = nullptr;
+    editorId_.clear();
+  }
+  readOnly_ = readOnly;
   const std::optional<std::string> epic =
       state.activeMarket ? std::optional<std::string>(state.activeMarket->epic()) : std::nullopt;
   if (!shown) {
@@ -111,7 +119,7 @@ void StrategyBuilderWrapper::show(const BuilderPaneChoice& choice) {
     editor_ = nullptr;
   }
   if (editor_ == nullptr && makeEditor_) {
-    editor_ = makeEditor_(choice.strategyId, stack_);
+    editor_ = makeEditor_(choice.strategyId, readOnly_, stack_);
     editorId_ = choice.strategyId;
     if (editor_ != nullptr) {
       editor_->applyContext(context_);

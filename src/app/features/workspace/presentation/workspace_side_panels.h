@@ -19,7 +19,8 @@ class QStackedWidget;
 
 namespace zedevid {
 
-using StrategyEditorFactory = std::function<Screen*(const std::string& strategyId, QWidget* parent)>;
+// readOnly: the strategy view (the strategy shown without editing), else the builder.
+using StrategyEditorFactory = std::function<Screen*(const std::string& strategyId, bool readOnly, QWidget* parent)>;
 using AiChatFactory = std::function<Screen*(QWidget* parent)>;
 
 // What the builder pane shows for the active market's strategy (or the route's, without a market).
@@ -50,6 +51,7 @@ class StrategyBuilderWrapper : public QWidget {
   ProviderContainer& container_;
   StrategyEditorFactory makeEditor_;
   std::optional<std::string> routeStrategyId_;
+  bool readOnly_ = false;
   ScreenContext context_;
   std::optional<std::string> epic_;
   std::optional<StrategyByMarket> attached_;

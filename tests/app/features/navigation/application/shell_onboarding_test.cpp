@@ -30,8 +30,10 @@ GuidedTourState mainTourAt(int index) {
 TEST(ShellOnboarding, TheShellFollowsTheMainTourToTheBranchEachStepNames) {
   const auto steps = mainNavigationTourSteps();
   ASSERT_EQ(steps.size(), 8u);
-  EXPECT_EQ(steps[5], (GuidedTourStep{"nav_connect_broker", std::nullopt}));
-  EXPECT_EQ(steps[7], (GuidedTourStep{"nav_settings", 5}));
+  EXPECT_EQ(steps[5].targetId, "nav_connect_broker");
+  EXPECT_EQ(steps[5].branchIndex, std::nullopt);
+  EXPECT_EQ(steps[7].targetId, "nav_settings");
+  EXPECT_EQ(steps[7].branchIndex, 5);
 
   GuidedTourState inactive = mainTourAt(2);
   inactive.isActive = false;
@@ -116,8 +118,72 @@ TEST(GuidedTourController, StartingTheMainTourActivatesItsFirstStep) {
   f.tours().startMainTour();
   const GuidedTourState& state = f.container->read(guidedTourControllerProvider);
   EXPECT_TRUE(mainTourRuns(state));
-  EXPECT_EQ(state.currentStep(), (GuidedTourStep{"nav_dashboard", 0}));
+  ASSERT_TRUE(state.currentStep());
+  EXPECT_EQ(state.currentStep()->targetId, "nav_dashboard");
+  EXPECT_EQ(state.currentStep()->branchIndex, 0);
   EXPECT_EQ(f.calls, std::vector<std::string>{"event guided_tour_main_started"});
+}
+
+TEST(GuidedTourController, TheStrategyTourWalksTheEditorAndIsMarkedSeenAtItsEnd) {
+  const auto steps = strategyCreationTourSteps();
+  struct Row {
+    const char* target;
+    std::optional<int> tab;
+  } rows[] = {{"forge_tab_properties", 2},      {"forge_strategy_name_field", 2}, {"forge_resolutions_section", 2},
+              {"forge_indicators_section", 2},  {"forge_tab_triggers", 0},        {"forge_condition_builder", 0},
+              {"forge_condition_builder", 0},   {"forge_condition_builder", 0},   {"forge_tab_functions", 1},
+              {"forge_btn_copilot", std::nullopt}, {"forge_btn_backtest", std::nullopt}};
+  ASSERT_EQ(steps.size(), std::size(rows));
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].targetId, rows[i].target) << i;
+    EXPECT_EQ(steps[i].forgeTabIndex, rows[i].tab) << i;
+    EXPECT_FALSE(steps[i].branchIndex) << i;
+    EXPECT_FALSE(steps[i].title.fr.empty() || steps[i].title.ru.empty() || steps[i].description.ru.empty()) << i;
+  }
+  EXPECT_EQ(steps[0].spotlightInsets, (SpotlightInsets{10, 6, 10, 6}));
+  EXPECT_EQ(steps[5].cornerRadius, 14);
+  EXPECT_EQ(steps[2].title.en, "Candle Duration (Timeframe)");
+  for (const auto& step : mainNavigationTourSteps()) EXPECT_FALSE(step.forgeTabIndex) << step.targetId;
+
+  Fixture f;
+  f.hookTours();
+  // Out-of-range starts are kept inside the list.
+  f.tours().startStrategyTour(20);
+  EXPECT_EQ(f.container->read(guidedTourControllerProvider).currentStepIndex, 10);
+  f.tours().startStrategyTour(-3);
+  EXPECT_EQ(f.container->read(guidedTourControllerProvider).currentStepIndex, 0);
+  f.tours().previousStep();
+  EXPECT_EQ(f.container->read(guidedTourControllerProvider).currentStepIndex, 0) << "nothing before the first step";
+  std::vector<std::string> walked;
+  for (int i = 0; i < 11; ++i) {
+    const auto step = f.container->read(guidedTourControllerProvider).currentStep();
+    ASSERT_TRUE(step) << i;
+    walked.push_back(step->targetId);
+    f.tours().nextStep();
+  }
+  EXPECT_EQ(walked.front(), "forge_tab_properties");
+  EXPECT_EQ(walked.back(), "forge_btn_backtest");
+  // Next on the last step completed it.
+  EXPECT_FALSE(f.container->read(guidedTourControllerProvider).isActive);
+  EXPECT_TRUE(f.tours().hasSeenStrategyTour());
+  EXPECT_FALSE(f.tours().hasSeenMainTour());
+  EXPECT_EQ(f.calls, (std::vector<std::string>{"event guided_tour_strategy_started", "event guided_tour_strategy_started",
+                                               "event guided_tour_completed"}));
+  // Nothing runs: every move is ignored.
+  f.calls.clear();
+  f.tours().nextStep();
+  f.tours().previousStep();
+  f.tours().skipTour();
+  EXPECT_TRUE(f.calls.empty());
+
+  f.tours().startMainTour();
+  f.tours().nextStep();
+  f.tours().previousStep();
+  EXPECT_EQ(f.container->read(guidedTourControllerProvider).currentStepIndex, 0);
+  f.tours().skipTour();
+  EXPECT_FALSE(f.container->read(guidedTourControllerProvider).isActive);
+  EXPECT_TRUE(f.tours().hasSeenMainTour()) << "a skipped tour counts as seen";
+  EXPECT_EQ(f.calls.back(), "event guided_tour_skipped");
 }
 
 TEST(GuidedTourController, APromptWaitsOnTheClockAndIsOfferedOnce) {

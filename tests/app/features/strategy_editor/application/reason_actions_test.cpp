@@ -9,6 +9,7 @@
 #include "app/support/recording_builder_store.h"
 #include "domain/conditions/reason.h"
 #include "domain/conditions/strategy_condition_parser.h"
+#include "domain/core/enum_traits.h"
 #include "domain/engine/trade_controller.h"
 
 namespace zedevid {
@@ -38,7 +39,7 @@ CompositeConditionString coin(std::string id, std::string name = "Coin") {
 }
 
 class ReasonActions : public ::testing::Test {
- protected:
+ public:
   ReasonActions() {
     container = std::make_unique<ProviderContainer>(std::vector<Override>{
         strategyBuilderStoreProvider.overrideWithValue(std::static_pointer_cast<StrategyBuilderStore>(store)),
@@ -208,6 +209,81 @@ TEST_F(ReasonActions, BulkEnableFlipsTheChipAtOnceAndBackOnFailureWithTheEngineA
   EXPECT_EQ(ids(engine.sellReasons()), std::vector<std::string>{"s1:Short(off)"});
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind("error: Error updating reasons: ", 0), 0u);
+}
+
+// Every reason and composite the engine holds, with the fields the actions change.
+std::string engineRows(TradeController& engine) {
+  std::string out;
+  for (const auto& list : {engine.buyReasons(), engine.sellReasons(), engine.closeReasons()}) {
+    for (const Reason* r : list) {
+      out += std::string(enumName(r->category())) + ":" + r->id() + ":" + r->reason() + (r->isEnable() ? "" : "(off)") +
+             (r->invertedType() == InvertedType::isInverted ? "(inv)" : "") + ":" + r->dealTicketId().value_or("") + "[";
+      for (const auto& c : r->compositeConditions()) out += c->id() + " ";
+      out += "] ";
+    }
+  }
+  return out + std::to_string(engine.conditionParser().reasonStrings()->size());
+}
+
+TEST_F(ReasonActions, WithTheBackendDownEveryActionLeavesTheEngineAsStoredAndSaysConnectionError) {
+  struct Case {
+    const char* action;
+    std::function<void(ReasonActions&)> run;
+    const char* message;
+  };
+  auto buy = [](ReasonActions& t) { return *t.engine.buyReasons().front(); };
+  const Case cases[] = {
+      {"add reason", [](ReasonActions& t) { showCreateReasonAction("s", ReasonCategory::buy, t.context, {}, true, *t.container, t.engine); },
+       "Error adding reason: "},
+      {"move", [&](ReasonActions& t) { showMoveReasonToCategoryAction("s", t.context, buy(t), *t.container, ReasonCategory::close, t.engine); },
+       "Failed to move reason: "},
+      {"rename", [&](ReasonActions& t) { saveReasonName("s", t.context, buy(t), "Breakout", *t.container, t.engine); },
+       "Error updating reason: "},
+      {"enable", [&](ReasonActions& t) { showToggleReasonEnableAction("s", t.context, buy(t), *t.container, t.engine, false); },
+       "Error updating reason: "},
+      {"inversion",
+       [&](ReasonActions& t) {
+         showChangeReasonInvertedTypeAction("s", t.context, InvertedType::isInverted, buy(t), *t.container, t.engine);
+       },
+       "Error updating reason: "},
+      {"ticket", [&](ReasonActions& t) { showChangeReasonDealTicketAction("s", t.context, "d1", buy(t), *t.container, t.engine); },
+       "Error updating reason: "},
+      {"delete reason", [](ReasonActions& t) { showDeleteReasonAction("s", t.context, "b1", *t.container, t.engine); },
+       "Error deleting reason: "},
+      {"delete composite", [](ReasonActions& t) { showDeleteCompositeAction("s", t.context, "b1", "c1", *t.container, t.engine); },
+       "Error deleting composite condition: "},
+      {"copy to close",
+       [](ReasonActions& t) { showCopyToCloseAction("s", t.context, coin("c1"), ReasonCategory::buy, *t.container, t.engine); },
+       "Error adding condition to close conditions: "},
+      {"template",
+       [](ReasonActions& t) {
+         showApplyReasonTemplateAction("s", t.context, "s1", {coin("t1", "One"), coin("t2", "Two")}, *t.container, t.engine);
+       },
+       "Error adding composite conditions: "},
+      {"bulk enable",
+       [](ReasonActions& t) {
+         showToggleAllReasonsEnableAction("s", t.context, *t.container, computeAllReasonsState(t.engine), {}, t.engine, false);
+       },
+       "Error updating reasons: "},
+      {"bulk inversion",
+       [](ReasonActions& t) {
+         showChangeAllReasonsInvertedTypeAction("s", t.context, InvertedType::isInverted, *t.container,
+                                                computeAllReasonsState(t.engine), {}, t.engine);
+       },
+       "Error updating reason: "},
+  };
+  store->backendDown = true;
+  for (const Case& c : cases) {
+    const std::string before = engineRows(engine);
+    messages.clear();
+    store->calls.clear();
+    c.run(*this);
+    EXPECT_FALSE(store->calls.empty()) << c.action;
+    // Nothing reaches the backend: every write and every reload fails.
+    while (!store->pending.empty()) store->answer(false);
+    EXPECT_EQ(engineRows(engine), before) << c.action;
+    EXPECT_EQ(messages, std::vector<std::string>{std::string("error: ") + c.message + "Connection error"}) << c.action;
+  }
 }
 
 TEST_F(ReasonActions, MessagesWaitForTheShownElementButRollBacksDoNot) {

@@ -164,6 +164,14 @@ TEST_F(TriggerFunctionActions, AddReasonIsPutBackAndTheRestoredListSavedWhenTheS
       EXPECT_EQ(messages[0].rfind("error: Error adding reason: ", 0), 0u) << messages[0];
     }
   }
+  // The backend down: the same restore, saying so.
+  TriggerBench b;
+  b.store->backendDown = true;
+  showAddReasonToTriggerFunctionAction("s", b.context, *b.container, b.engine, "t1");
+  b.store->answer(false);
+  EXPECT_EQ(b.live(), std::vector<std::string>{"Guard 10(closeAllTrades): r1/1 r2/0"});
+  EXPECT_EQ(b.saves.back(), "s:Guard 10[r1/1 r2/0 ]");
+  EXPECT_EQ(b.messages, std::vector<std::string>{"error: Error adding reason: Connection error"});
 }
 
 TEST_F(TriggerFunctionActions, ReasonFlagsAndRemovalChangeOnlyTheEngine) {
@@ -185,6 +193,8 @@ TEST_F(TriggerFunctionActions, CompositesAreStoredFirstAndReachTheEngineOnlyAfte
     bool ok;
     std::string engineAfter;
     std::string message;
+    // Refused as an unreachable backend refuses.
+    bool down = false;
   };
   const Case cases[] = {
       {"add", false, "r1/1 r2/0", "error: Error adding condition: "},
@@ -193,11 +203,15 @@ TEST_F(TriggerFunctionActions, CompositesAreStoredFirstAndReachTheEngineOnlyAfte
       {"edit", true, "r1/1 r2/0", "ok: Composite condition updated successfully"},
       {"delete", false, "r1/1 r2/0", "error: Error deleting condition: "},
       {"delete", true, "r1/0 r2/0", "ok: Composite Condition deleted successfully"},
+      {"add", false, "r1/1 r2/0", "error: Error adding condition: Connection error", true},
+      {"edit", false, "r1/1 r2/0", "error: Error updating composite condition: Connection error", true},
+      {"delete", false, "r1/1 r2/0", "error: Error deleting condition: Connection error", true},
   };
   std::vector<std::string> calls;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.action) + (c.ok ? " ok" : " refused"));
     TriggerBench b;
+    b.store->backendDown = c.down;
     const std::string action = c.action;
     if (action == "add") showAddCompositeToTriggerFunctionAction("s", b.context, *b.container, b.engine, "r2", "t1");
     if (action == "edit") {
@@ -214,6 +228,9 @@ TEST_F(TriggerFunctionActions, CompositesAreStoredFirstAndReachTheEngineOnlyAfte
     EXPECT_EQ(b.saves.size(), c.ok ? 1u : 0u);
     ASSERT_EQ(b.messages.size(), 1u);
     EXPECT_EQ(b.messages[0].rfind(c.message, 0), 0u) << b.messages[0];
+    if (c.down) {
+      EXPECT_EQ(b.messages[0], c.message);
+    }
     EXPECT_EQ(triggerFunctionComposite(b.engine, "t1", "r1", "c1")->name(), action == "edit" && c.ok ? "Renamed" : "Coin");
   }
   EXPECT_EQ(calls[0], "setCompositeConditionString s Nouvelle condition composite r2");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+
+#include <QScrollArea>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -23,6 +26,7 @@
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategy_editor/application/strategy_properties_controller.h"
 #include "app/features/strategy_editor/presentation/strategy_builder_panel.h"
+#include "app/features/guided_tour/application/guided_tour_controller.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 #include "app/features/strategy_editor/presentation/deal_tickets_section.h"
 #include "app/features/strategy_editor/presentation/strategy_properties_tab.h"
@@ -301,6 +305,60 @@ TEST(StrategyForgeScreen, TabsAndTheBacktestShortcut) {
   EXPECT_EQ(toStd(f.child<QLabel>(QStringLiteral("saveStatus"))->text()), "\u2713 All changes saved");
   f.child<QPushButton>(QStringLiteral("backtestStrategy"))->click();
   EXPECT_EQ(f.went, std::vector<std::string>{"/backtester?strategyId=s1&epic=EURUSD&resolution=MINUTE"});
+}
+
+TEST(StrategyForgeScreen, ANarrowScreenCutsTheNameAndKeepsTheTabLabelsInAScrollingStrip) {
+  EditorFixture f;
+  f.screen->applyContext(ScreenContext{Language::fr, &obsidianHybridStyle()});
+  auto* title = f.child<QLabel>(QStringLiteral("forgeTitle"));
+  auto* chart = f.child<QPushButton>(QStringLiteral("openInChart"));
+  const QString full = title->text();
+  EXPECT_EQ(toStd(chart->text()), "Ouvrir dans le graphique");
+  f.screen->resize(420, 720);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(title->text().endsWith(QStringLiteral("\u2026")) || title->text() == full) << toStd(title->text());
+  EXPECT_EQ(title->toolTip(), full);
+  // The shortcuts keep their labels as tooltips.
+  EXPECT_NE(chart->text(), chart->toolTip());
+  EXPECT_EQ(toStd(chart->toolTip()), "Ouvrir dans le graphique");
+  // Every tab shows its whole label, inside the strip that scrolls when they do not fit.
+  auto* strip = f.child<QScrollArea>(QStringLiteral("forgeTabStrip"));
+  ASSERT_NE(strip, nullptr);
+  for (const char* name : {"tabTriggers", "tabTriggerFunctions", "tabProperties"}) {
+    auto* tab = f.child<QPushButton>(QLatin1String(name));
+    EXPECT_GE(tab->width(), tab->fontMetrics().horizontalAdvance(tab->text())) << name;
+  }
+  f.screen->resize(1280, 720);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(title->text(), full);
+  EXPECT_EQ(toStd(chart->text()), "Ouvrir dans le graphique");
+}
+
+TEST(StrategyForgeScreen, TheTabFollowsTheStrategyTourStepsThatNameOne) {
+  EditorFixture f;
+  auto& tours = f.container->notifier(guidedTourControllerProvider);
+  // The editor's button starts at the third step, on Properties.
+  f.child<QPushButton>(QStringLiteral("strategyCreationTour"))->click();
+  EXPECT_EQ(f.container->read(guidedTourControllerProvider).currentStepIndex, 2);
+  EXPECT_EQ(f.screen->selectedTab(), 2);
+  std::vector<int> tabs;
+  for (int step = 3; step <= 10; ++step) {
+    tours.nextStep();
+    tabs.push_back(f.screen->selectedTab());
+    if (step == 8) f.screen->selectTab(0);  // the trader moves on by hand
+  }
+  // Steps 3-7 on Properties then Triggers, 8 on Trigger Functions; the last two keep the trader's tab.
+  EXPECT_EQ(tabs, (std::vector<int>{2, 0, 0, 0, 0, 1, 0, 0}));
+  EXPECT_TRUE(f.container->read(guidedTourControllerProvider).isActive) << "still on the last step";
+  tours.startStrategyTour(8);
+  EXPECT_EQ(f.screen->selectedTab(), 1);
+  // A repeated announcement of the same step leaves the tab alone.
+  f.screen->selectTab(2);
+  tours.startStrategyTour(8);
+  EXPECT_EQ(f.screen->selectedTab(), 2);
+  tours.previousStep();
+  tours.nextStep();
+  EXPECT_EQ(f.screen->selectedTab(), 1) << "moving to the step again selects its tab";
 }
 
 TEST(StrategyForgeScreen, AddsARenamesItInPlaceAndWritesTheNameOnce) {
