@@ -1463,7 +1463,18 @@ void BacktesterResultTabs::showSweepProgress(const Inputs& in) {
 }
 
 void BacktesterResultTabs::buildOptimization(const Inputs& in) {
-  clearLayout(pages_[5]);
+  // A board is shown on the next turn, and the studio it replaces stays until then: hidden at
+  // once, it let the page shrink and grow again, and the page's scroll bar going and coming back
+  // laid every card out again at another width.
+  const bool showsLater = in.report && in.sweep && !in.sweep->candidates.empty();
+  std::vector<QPointer<QWidget>> outgoing;
+  if (showsLater) {
+    for (int i = 0; i < pages_[5]->count(); ++i) {
+      if (QWidget* w = pages_[5]->itemAt(i)->widget()) outgoing.emplace_back(w);
+    }
+  } else {
+    clearLayout(pages_[5]);
+  }
   studio_ = nullptr;
   sweepRow_ = nullptr;
   sweepRun_ = nullptr;
@@ -1552,9 +1563,16 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   frame->hide();
   pages_[5]->addWidget(frame);
   studio_ = frame;
-  nextTurn(frame, [this, frame] {
-    // A newer result or language replaced it meanwhile.
-    if (frame == studio_) frame->show();
+  nextTurn(frame, [this, frame, outgoing = std::move(outgoing)] {
+    // A newer result or language replaced it meanwhile, and takes this one's leave with its own.
+    if (frame != studio_) return;
+    for (const QPointer<QWidget>& w : outgoing) {
+      if (!w) continue;
+      pages_[5]->removeWidget(w);
+      w->hide();
+      w->deleteLater();
+    }
+    frame->show();
   });
   addBoardRows(table, sweep, std::make_shared<const std::vector<OptimizationLeaderboardRow>>(rows), 0, l);
   table->selectRow(0);

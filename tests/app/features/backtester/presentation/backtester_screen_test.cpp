@@ -744,14 +744,18 @@ TEST(BacktesterResultTabs, ALongLeaderboardGetsEveryRowsOwnApplyOverLaterTurnsOf
     std::vector<int> clicked;
   };
   for (const Case& c : {Case{12, 12, {0, 11}}, Case{20, 20, {19}}, Case{21, 20, {20}}, Case{100, 20, {0, 57, 99}}}) {
+    QPointer<QTableWidget> previous = shownBoard(tabs);
     s.optimizationResult = sweepOf(c.candidates);
     tabs.render(s, Language::en);
     auto* board = shownBoard(tabs);
     ASSERT_NE(board, nullptr);
     ASSERT_EQ(board->rowCount(), c.candidates);
     EXPECT_EQ(applyButtons(*board), c.atOnce) << c.candidates;
+    // The board it replaces stays on the page until the new one is shown in its place.
+    EXPECT_TRUE(!previous || previous->isVisible()) << c.candidates;
     ASSERT_TRUE(QTest::qWaitFor([&] { return applyButtons(*board) == c.candidates; }, 5000)) << applyButtons(*board);
     ASSERT_TRUE(QTest::qWaitFor([&] { return board->isVisible(); }, 5000));
+    EXPECT_TRUE(!previous || !previous->isVisible()) << c.candidates;
     for (const int row : c.clicked) {
       applied.clear();
       // Beside the button, inside its cell: no candidate is adopted.
