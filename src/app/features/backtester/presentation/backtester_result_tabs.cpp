@@ -191,6 +191,8 @@ class ApplyCellDelegate final : public QStyledItemDelegate {
   ApplyCellDelegate(std::function<void(int)> onApply, const QString& text, QAbstractItemView* view)
       : QStyledItemDelegate(view), onApply_(std::move(onApply)), look_(new QPushButton(text, view)) {
     look_->setObjectName(QStringLiteral("applyCandidateLook"));
+    // A board row is shorter than a page's buttons: the text keeps its room inside the row.
+    look_->setStyleSheet(QStringLiteral("padding: 2px 12px;"));
     look_->hide();
     look_->ensurePolished();
     hint_ = look_->sizeHint();

@@ -537,6 +537,9 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
     }
     screen->applyContext({Language::en, &obsidianHybridStyle()});
     QCoreApplication::processEvents();
+    // Each language rebuilt the studio and its board.
+    ASSERT_TRUE(shownSoon("leaderboard"));
+    board = f.find<QTableWidget>("leaderboard");
   }
   clickApply(*board, 3);
   f.settle();
