@@ -1565,7 +1565,7 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   frame->hide();
   pages_[5]->addWidget(frame);
   studio_ = frame;
-  nextTurn(frame, [this, frame, outgoing = std::move(outgoing)] {
+  nextTurn(frame, [this, frame, table, outgoing = std::move(outgoing)] {
     // A newer result or language replaced it meanwhile, and takes this one's leave with its own.
     if (frame != studio_) return;
     for (const QPointer<QWidget>& w : outgoing) {
@@ -1574,7 +1574,10 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
       w->hide();
       w->deleteLater();
     }
+    // The board's first paint, a dozen rows of cells, follows on the turn after the studio's.
+    table->setUpdatesEnabled(false);
     frame->show();
+    nextTurn(table, [table] { table->setUpdatesEnabled(true); });
   });
   addBoardRows(table, sweep, std::make_shared<const std::vector<OptimizationLeaderboardRow>>(rows), 0, l);
   table->selectRow(0);

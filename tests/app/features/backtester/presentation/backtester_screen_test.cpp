@@ -389,6 +389,15 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   };
   // A part that arrives on a later turn of the loop: the fan chart, a rebuilt studio.
   const auto shownSoon = [&](const char* name) { return QTest::qWaitFor([&] { return shown(name); }, 5000); };
+  // A new board is drawn from the turn after the studio that holds it is shown.
+  const auto boardDrawn = [&] {
+    return QTest::qWaitFor(
+        [&] {
+          auto* board = f.find<QTableWidget>("leaderboard");
+          return board != nullptr && board->isVisible() && board->updatesEnabled();
+        },
+        5000);
+  };
   const auto tab = [&](const char* name) {
     QTest::mouseClick(f.find<QPushButton>(name), Qt::LeftButton);
     f.settle();
@@ -522,7 +531,7 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   shootAll("tab_optimization_running");
   f.finishRun();
   ASSERT_TRUE(s.optimizationResult) << s.errorMessage.value_or("");
-  ASSERT_TRUE(shownSoon("leaderboard"));
+  ASSERT_TRUE(boardDrawn());
   auto* board = f.find<QTableWidget>("leaderboard");
   ASSERT_EQ(board->rowCount(), 12);
   shootAll("tab_optimization");
@@ -531,14 +540,14 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
     for (const auto language : {Language::en, Language::fr, Language::ru}) {
       screen->applyContext({language, &obsidianHybridStyle()});
       QCoreApplication::processEvents();
-      shownSoon("leaderboard");
+      boardDrawn();
       screen->findChildren<QWidget*>(QStringLiteral("optimizationStudio")).back()->grab().save(
           QStringLiteral("%1/backtester_optimization_studio_%2.png").arg(QString::fromUtf8(dir), qs(std::string(languageCode(language)))));
     }
     screen->applyContext({Language::en, &obsidianHybridStyle()});
     QCoreApplication::processEvents();
     // Each language rebuilt the studio and its board.
-    ASSERT_TRUE(shownSoon("leaderboard"));
+    ASSERT_TRUE(boardDrawn());
     board = f.find<QTableWidget>("leaderboard");
   }
   clickApply(*board, 3);
