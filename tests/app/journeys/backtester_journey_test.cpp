@@ -265,11 +265,13 @@ TEST(BacktesterJourney, RunOnAFileThenEveryTabAndTheAnalysesReSimulate) {
     if (!board->item(r, 1)->text().contains(QStringLiteral("fixed_stop_loss_pips: 100.0"))) row = r;
   }
   ASSERT_GE(row, 0);
-  auto* apply = qobject_cast<QPushButton*>(board->cellWidget(row, 7));
+  // The row's "Apply" is drawn in its cell; the leaderboard is rebuilt by the click.
+  QTableWidgetItem* apply = board->item(row, 7);
   ASSERT_NE(apply, nullptr);
-  // The leaderboard is rebuilt by the click.
+  EXPECT_EQ(apply->text(), QStringLiteral("Apply"));
   const QString adoptedText = board->item(row, 1)->text();
-  QTest::mouseClick(apply, Qt::LeftButton);
+  board->scrollToItem(apply);
+  QTest::mouseClick(board->viewport(), Qt::LeftButton, {}, board->visualItemRect(apply).center());
   ASSERT_NE(testing::shownChild(*page, "adoptedParameters"), nullptr);
   testing::clickNamed(*page, "editSetup");
   // The properties card names what the next run takes from the sweep.

@@ -18,6 +18,9 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStaticText>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QPointer>
 #include <QToolTip>
 #include <QtCharts/QAreaSeries>
@@ -180,6 +183,97 @@ QChartView* chartView(QChart* chart, int height, QWidget* parent, const char* na
   return view;
 }
 
+// The board's "Apply" cells: a button drawn in each row and its click taken by the view. A push
+// button in every row cost the window's loop a style sheet polish, a layout and a paint per row
+// when the result arrived. A hidden button lends the style sheet's look to every drawn one.
+class ApplyCellDelegate final : public QStyledItemDelegate {
+ public:
+  ApplyCellDelegate(std::function<void(int)> onApply, const QString& text, QAbstractItemView* view)
+      : QStyledItemDelegate(view), onApply_(std::move(onApply)), look_(new QPushButton(text, view)) {
+    look_->setObjectName(QStringLiteral("applyCandidateLook"));
+    // A board row is shorter than a page's buttons: the text keeps its room inside the row.
+    look_->setStyleSheet(QStringLiteral("padding: 2px 12px;"));
+    look_->hide();
+    look_->ensurePolished();
+    hint_ = look_->sizeHint();
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.text.clear();
+    QStyle* style = option.widget ? option.widget->style() : look_->style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, option.widget);
+    QStyleOptionButton button;
+    button.initFrom(look_);
+    button.rect = buttonRect(option.rect);
+    button.text = index.data().toString();
+    button.state = QStyle::State_Enabled | (option.state & QStyle::State_MouseOver);
+    button.state |= pressed_ == QPersistentModelIndex(index) ? QStyle::State_Sunken : QStyle::State_Raised;
+    look_->style()->drawControl(QStyle::CE_PushButton, &button, painter, look_);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return hint_ + QSize(2 * kMargin, 2 * kMargin);
+  }
+
+  bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) override {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    const bool inside = buttonRect(option.rect).contains(mouse->position().toPoint());
+    if (event->type() == QEvent::MouseButtonPress) {
+      pressed_ = inside ? QPersistentModelIndex(index) : QPersistentModelIndex();
+      return inside;
+    }
+    const bool click = inside && pressed_ == QPersistentModelIndex(index);
+    pressed_ = QPersistentModelIndex();
+    // The click may rebuild the board; the view goes on with its release first.
+    if (click) onApply_(index.row());
+    return click;
+  }
+
+ private:
+  static constexpr int kMargin = 3;
+  static QRect buttonRect(const QRect& cell) { return cell.adjusted(kMargin, kMargin, -kMargin, -kMargin); }
+
+  std::function<void(int)> onApply_;
+  QPushButton* look_;
+  QSize hint_;
+  QPersistentModelIndex pressed_;
+};
+
+// Runs `work` on a later turn of the window's loop. A queued call (or a timer of 0 ms, which is
+// one) is not enough: the loop sends every posted event, the ones posted meanwhile included,
+// before its timers, so work posted on top of a show and its layout shared their turn.
+template <typename Work>
+void nextTurn(QObject* context, Work&& work) {
+  QTimer::singleShot(1, context, std::forward<Work>(work));
+}
+
+// A fixed-height place for a chart built on the turn after the slot is first shown: the chart's
+// first layout then has a turn of its own. Its child is sized by hand, not by a layout, so the
+// chart's arrival asks nothing of the page's layouts.
+class ChartSlot final : public QWidget {
+ public:
+  ChartSlot(std::function<void(QWidget*)> fill, QWidget* parent) : QWidget(parent), fill_(std::move(fill)) {}
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QWidget::showEvent(e);
+    if (!fill_) return;
+    nextTurn(this, [this, fill = std::move(fill_)] { fill(this); });
+    fill_ = nullptr;
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
+  }
+
+ private:
+  std::function<void(QWidget*)> fill_;
+};
+
 QLineSeries* lineOf(const std::vector<ChartPoint>& points, const QColor& color, double width, Qt::PenStyle style = Qt::SolidLine) {
   auto* series = new QLineSeries();
   for (const ChartPoint& p : points) series->append(p.x, p.y);
@@ -308,7 +402,7 @@ class SensitivityMap final : public QWidget {
       const QRect r = tileRect(i);
       if (!r.intersects(e->rect())) continue;
       const Tile& t = tiles_[static_cast<std::size_t>(i)];
-      const Texts& x = texts_[static_cast<std::size_t>(i)];
+      const Texts& x = textsOf(static_cast<std::size_t>(i));
       p.setPen(t.rank == 1 ? QPen(success, 1.5) : QPen(QColor(51, 65, 85, 102), 1.0));
       p.setBrush(QColor(16, 185, 129, static_cast<int>(t.tint * 64)));
       p.drawRoundedRect(QRectF(r).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
@@ -332,7 +426,8 @@ class SensitivityMap final : public QWidget {
     QStaticText parameters;
   };
   // The tiles' texts are laid out once for the widget's font: laid out on each paint, a hundred
-  // tiles took two frames.
+  // tiles took two frames. A tile's are laid out when it is first drawn, so the first paint of a
+  // map mostly out of view lays out only the tiles in view.
   void prepareTexts() {
     preparedFor_ = font();
     small_ = font();
@@ -342,24 +437,26 @@ class SensitivityMap final : public QWidget {
     score_.setWeight(QFont::Bold);
     body_ = font();
     body_.setPixelSize(12);
-    const QFontMetrics bodyMetrics(body_);
-    texts_.clear();
-    texts_.reserve(tiles_.size());
-    for (const Tile& t : tiles_) {
+    texts_.assign(tiles_.size(), std::nullopt);
+  }
+  const Texts& textsOf(std::size_t i) {
+    if (!texts_[i]) {
+      const Tile& t = tiles_[i];
       Texts x{QStaticText(QStringLiteral("#") + QString::number(t.rank)), QStaticText(t.score),
-              QStaticText(bodyMetrics.elidedText(t.parameters, Qt::ElideRight, kWidth - 16))};
+              QStaticText(QFontMetrics(body_).elidedText(t.parameters, Qt::ElideRight, kWidth - 16))};
       for (auto [text, f] : {std::pair{&x.rank, &small_}, std::pair{&x.score, &score_}, std::pair{&x.parameters, &body_}}) {
         text->setTextFormat(Qt::PlainText);
         text->prepare(QTransform(), *f);
       }
-      texts_.push_back(std::move(x));
+      texts_[i] = std::move(x);
     }
+    return *texts_[i];
   }
   QFont preparedFor_;
   QFont small_;
   QFont score_;
   QFont body_;
-  std::vector<Texts> texts_;
+  std::vector<std::optional<Texts>> texts_;
   static int columnsFor(int w) { return std::clamp((w + kGap) / (kWidth + kGap), 1, 6); }
   static constexpr int kWidth = 110;
   static constexpr int kHeight = 72;
@@ -965,6 +1062,7 @@ void BacktesterResultTabs::fillMonteCarloTop(const Inputs& in) {
   if (!monteCarloTop_) return;
   auto* topLayout = static_cast<QVBoxLayout*>(monteCarloTop_->layout());
   clearLayout(topLayout);
+  fanSlot_ = nullptr;
   monteCarloBar_ = nullptr;
   monteCarloCount_ = nullptr;
   const Language l = in.language;
@@ -1010,31 +1108,15 @@ void BacktesterResultTabs::fillMonteCarloTop(const Inputs& in) {
     tileGrid(l0, 4, boxes);
     l0->addWidget(textLabel(textOf(ct::kMcFan, l), TextStyle::labelMuted, frame, "fanTitle"));
     l0->addWidget(textLabel(textOf(ct::kMcFanLine, l), TextStyle::bodySmall, frame, "fanLine"));
-    const auto fan = MonteCarloFanChartState::fromResult(in.monteCarlo.get());
+    auto fan = MonteCarloFanChartState::fromResult(in.monteCarlo.get());
     if (!fan.isEmpty()) {
-      auto* chart = new QChart();
-      double lo = fan.median.front().y, hi = lo;
-      for (const auto* line : {&fan.p95, &fan.median, &fan.p5}) {
-        for (const ChartPoint& p : *line) {
-          lo = std::min(lo, p.y);
-          hi = std::max(hi, p.y);
-        }
-      }
-      if (hi <= lo) hi = lo + 1;
-      auto* x = valueAxis(0, std::max(1.0, fan.median.back().x), false);
-      x->setGridLineVisible(false);
-      auto* y = valueAxis(lo, hi, true);
-      chart->addAxis(x, Qt::AlignBottom);
-      chart->addAxis(y, Qt::AlignRight);
-      const std::pair<const std::vector<ChartPoint>*, QColor> lines[] = {
-          {&fan.p95, QColor(16, 185, 129, 204)}, {&fan.median, QColor(QString::fromLatin1(kPrimary))}, {&fan.p5, QColor(239, 68, 68, 204)}};
-      for (const auto& [points, color] : lines) {
-        auto* series = lineOf(*points, color, points == &fan.median ? 2.5 : 2.0);
-        chart->addSeries(series);
-        series->attachAxis(x);
-        series->attachAxis(y);
-      }
-      l0->addWidget(chartView(chart, 220, frame, "fanChart"));
+      // The chart's first layout, with the head's own show and the page's layout, held the loop
+      // past a frame: it comes on a turn of its own, into a slot the page has already laid out.
+      auto* slot = new ChartSlot([this, fan = std::move(fan)](QWidget* into) { fillFanChart(into, fan); }, frame);
+      slot->setObjectName(QStringLiteral("fanChartSlot"));
+      slot->setFixedHeight(220);
+      l0->addWidget(slot);
+      fanSlot_ = slot;
     }
   } else {
     l0->addWidget(textLabel(textOf(ct::kMcQuestion, l), TextStyle::titleSmall, frame, "monteCarloQuestion"));
@@ -1044,6 +1126,35 @@ void BacktesterResultTabs::fillMonteCarloTop(const Inputs& in) {
     connect(run, &QPushButton::clicked, this, [this] { actions_.runMonteCarlo(); });
     l0->addWidget(run, 0, Qt::AlignCenter);
   }
+}
+
+void BacktesterResultTabs::fillFanChart(QWidget* slot, const MonteCarloFanChartState& fan) {
+  if (slot != fanSlot_) return;
+  auto* chart = new QChart();
+  double lo = fan.median.front().y, hi = lo;
+  for (const auto* line : {&fan.p95, &fan.median, &fan.p5}) {
+    for (const ChartPoint& p : *line) {
+      lo = std::min(lo, p.y);
+      hi = std::max(hi, p.y);
+    }
+  }
+  if (hi <= lo) hi = lo + 1;
+  auto* x = valueAxis(0, std::max(1.0, fan.median.back().x), false);
+  x->setGridLineVisible(false);
+  auto* y = valueAxis(lo, hi, true);
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignRight);
+  const std::pair<const std::vector<ChartPoint>*, QColor> lines[] = {
+      {&fan.p95, QColor(16, 185, 129, 204)}, {&fan.median, QColor(QString::fromLatin1(kPrimary))}, {&fan.p5, QColor(239, 68, 68, 204)}};
+  for (const auto& [points, color] : lines) {
+    auto* series = lineOf(*points, color, points == &fan.median ? 2.5 : 2.0);
+    chart->addSeries(series);
+    series->attachAxis(x);
+    series->attachAxis(y);
+  }
+  auto* view = chartView(chart, 220, slot, "fanChart");
+  view->setGeometry(slot->rect());
+  view->show();
 }
 
 void BacktesterResultTabs::buildMonteCarlo(const Inputs& in) {
@@ -1354,7 +1465,19 @@ void BacktesterResultTabs::showSweepProgress(const Inputs& in) {
 }
 
 void BacktesterResultTabs::buildOptimization(const Inputs& in) {
-  clearLayout(pages_[5]);
+  // A board is shown on the next turn, and the studio it replaces stays until then: hidden at
+  // once, it let the page shrink and grow again, and the page's scroll bar going and coming back
+  // laid every card out again at another width.
+  const bool showsLater = in.report && in.sweep && !in.sweep->candidates.empty();
+  std::vector<QPointer<QWidget>> outgoing;
+  if (showsLater) {
+    for (int i = 0; i < pages_[5]->count(); ++i) {
+      if (QWidget* w = pages_[5]->itemAt(i)->widget()) outgoing.emplace_back(w);
+    }
+  } else {
+    clearLayout(pages_[5]);
+  }
+  studio_ = nullptr;
   sweepRow_ = nullptr;
   sweepRun_ = nullptr;
   sweepObjective_ = nullptr;
@@ -1421,6 +1544,13 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
   table->verticalHeader()->hide();
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setMinimumHeight(std::min(420, 40 + 32 * static_cast<int>(rows.size())));
+  table->setItemDelegateForColumn(7, new ApplyCellDelegate(
+                                         [this, sweep](int r) {
+                                           if (r >= 0 && static_cast<std::size_t>(r) < sweep->candidates.size()) {
+                                             actions_.applyCandidate(sweep->candidates[static_cast<std::size_t>(r)]);
+                                           }
+                                         },
+                                         textOf(ct::kApply, l), table));
   l0->addWidget(table);
   l0->addWidget(textLabel(textOf(ct::kSensitivity, l), TextStyle::titleSmall, frame, "sensitivityTitle"));
   l0->addWidget(textLabel(textOf(ct::kSensitivityLine, l), TextStyle::bodySmall, frame, "sensitivityLine"));
@@ -1430,13 +1560,31 @@ void BacktesterResultTabs::buildOptimization(const Inputs& in) {
     tiles.push_back({row.rank, qs(row.score), qs(row.tileParameters), qs(row.tooltip), row.tint});
   }
   l0->addWidget(new SensitivityMap(std::move(tiles), frame));
+  // Shown on the next turn: the build, then the studio's show, layout and first paint held the
+  // loop past a frame when they shared the turn the result came in.
+  frame->hide();
   pages_[5]->addWidget(frame);
+  studio_ = frame;
+  nextTurn(frame, [this, frame, table, outgoing = std::move(outgoing)] {
+    // A newer result or language replaced it meanwhile, and takes this one's leave with its own.
+    if (frame != studio_) return;
+    for (const QPointer<QWidget>& w : outgoing) {
+      if (!w) continue;
+      pages_[5]->removeWidget(w);
+      w->hide();
+      w->deleteLater();
+    }
+    // The board's first paint, a dozen rows of cells, follows on the turn after the studio's.
+    table->setUpdatesEnabled(false);
+    frame->show();
+    nextTurn(table, [table] { table->setUpdatesEnabled(true); });
+  });
   addBoardRows(table, sweep, std::make_shared<const std::vector<OptimizationLeaderboardRow>>(rows), 0, l);
   table->selectRow(0);
 }
 
-// The board's rows, a batch per turn of the loop: a hundred rows and their apply buttons built at
-// once held the window's loop for longer than a frame. The first batch comes with the table, so a
+// The board's rows, a batch per turn of the loop: a hundred rows built at once held the window's
+// loop for longer than a frame. The first batch comes with the table, so a
 // short board is whole at once.
 void BacktesterResultTabs::addBoardRows(QTableWidget* table, std::shared_ptr<const OptimizationResult> sweep,
                                         std::shared_ptr<const std::vector<OptimizationLeaderboardRow>> rows, int from,
@@ -1454,24 +1602,19 @@ void BacktesterResultTabs::addBoardRows(QTableWidget* table, std::shared_ptr<con
       if (c == 5) item->setForeground(QColor(QString::fromLatin1(row.netPnlNotNegative ? kSuccess : kError)));
       table->setItem(r, c, item);
     }
-    auto* apply = button(textOf(ct::kApply, l), "applyCandidate", table);
-    apply->setProperty("candidateRank", sweep->candidates[static_cast<std::size_t>(r)].rank);
-    connect(apply, &QPushButton::clicked, this,
-            [this, sweep, r] { actions_.applyCandidate(sweep->candidates[static_cast<std::size_t>(r)]); });
-    table->setCellWidget(r, 7, apply);
+    auto* apply = new QTableWidgetItem(textOf(ct::kApply, l));
+    apply->setData(Qt::UserRole, sweep->candidates[static_cast<std::size_t>(r)].rank);
+    table->setItem(r, 7, apply);
   }
   // The later batches' rows are as wide as the first's.
   if (from == 0) table->resizeColumnsToContents();
   if (end >= table->rowCount()) return;
   QPointer<QTableWidget> alive(table);
-  QMetaObject::invokeMethod(
-      this,
-      [this, alive, sweep = std::move(sweep), rows = std::move(rows), end, l] {
-        // A newer result or language replaced the board meanwhile.
-        if (!alive || !alive->isVisibleTo(widget(5)) || !shown_ || shown_->sweep != sweep) return;
-        addBoardRows(alive, sweep, rows, end, l);
-      },
-      Qt::QueuedConnection);
+  nextTurn(this, [this, alive, sweep = std::move(sweep), rows = std::move(rows), end, l] {
+    // A newer result or language replaced the board meanwhile.
+    if (!alive || alive->parentWidget() != studio_ || !shown_ || shown_->sweep != sweep) return;
+    addBoardRows(alive, sweep, rows, end, l);
+  });
 }
 
 }  // namespace zedevid

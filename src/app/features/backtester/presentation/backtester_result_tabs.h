@@ -87,6 +87,7 @@ class BacktesterResultTabs : public QWidget {
   void buildMonteCarlo(const Inputs& in);
   // The card's head and its intro, running or result part, in place.
   void fillMonteCarloTop(const Inputs& in);
+  void fillFanChart(QWidget* slot, const MonteCarloFanChartState& fan);
   void buildTrades(const Inputs& in);
   void buildRobustness(const Inputs& in);
   void buildOptimization(const Inputs& in);
@@ -116,6 +117,8 @@ class BacktesterResultTabs : public QWidget {
   QPointer<QProgressBar> monteCarloBar_;
   QPointer<QLabel> monteCarloCount_;
   QPointer<QWidget> monteCarloTop_;
+  QPointer<QWidget> fanSlot_;
+  QPointer<QWidget> studio_;
   QPointer<QWidget> sweepRow_;
   QPointer<QPushButton> sweepRun_;
   QPointer<QComboBox> sweepObjective_;

@@ -47,6 +47,16 @@
 namespace zedevid {
 namespace backtester_screen_test {
 
+// A leaderboard row's "Apply", drawn in its cell, clicked as a trader would: scrolled to, at its centre.
+void clickApply(QTableWidget& board, int row) {
+  QTableWidgetItem* cell = board.item(row, 7);
+  ASSERT_NE(cell, nullptr) << row;
+  // A new board is shown on the turn after it is built.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return board.isVisible(); }, 5000)) << row;
+  board.scrollToItem(cell);
+  QTest::mouseClick(board.viewport(), Qt::LeftButton, {}, board.visualItemRect(cell).center());
+}
+
 class HeldWorker final : public BackgroundWorker {
  public:
   void run(Job job) override { jobs.push_back(std::move(job)); }
@@ -377,6 +387,17 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
     auto* w = f.find<QWidget>(name);
     return w != nullptr && w->isVisible();
   };
+  // A part that arrives on a later turn of the loop: the fan chart, a rebuilt studio.
+  const auto shownSoon = [&](const char* name) { return QTest::qWaitFor([&] { return shown(name); }, 5000); };
+  // A new board is drawn from the turn after the studio that holds it is shown.
+  const auto boardDrawn = [&] {
+    return QTest::qWaitFor(
+        [&] {
+          auto* board = f.find<QTableWidget>("leaderboard");
+          return board != nullptr && board->isVisible() && board->updatesEnabled();
+        },
+        5000);
+  };
   const auto tab = [&](const char* name) {
     QTest::mouseClick(f.find<QPushButton>(name), Qt::LeftButton);
     f.settle();
@@ -455,7 +476,7 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   EXPECT_TRUE(shown("monteCarloProgress"));
   f.finishRun();
   ASSERT_TRUE(s.monteCarloResult);
-  EXPECT_TRUE(shown("fanChart"));
+  EXPECT_TRUE(shownSoon("fanChart"));
   EXPECT_TRUE(shown("relaunchMonteCarlo"));
   shootAll("tab_montecarlo");
 
@@ -510,6 +531,7 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
   shootAll("tab_optimization_running");
   f.finishRun();
   ASSERT_TRUE(s.optimizationResult) << s.errorMessage.value_or("");
+  ASSERT_TRUE(boardDrawn());
   auto* board = f.find<QTableWidget>("leaderboard");
   ASSERT_EQ(board->rowCount(), 12);
   shootAll("tab_optimization");
@@ -518,19 +540,21 @@ TEST(BacktesterResultTabs, EachTabShowsItsCardsAndStartsItsAnalyses) {
     for (const auto language : {Language::en, Language::fr, Language::ru}) {
       screen->applyContext({language, &obsidianHybridStyle()});
       QCoreApplication::processEvents();
+      boardDrawn();
       screen->findChildren<QWidget*>(QStringLiteral("optimizationStudio")).back()->grab().save(
           QStringLiteral("%1/backtester_optimization_studio_%2.png").arg(QString::fromUtf8(dir), qs(std::string(languageCode(language)))));
     }
     screen->applyContext({Language::en, &obsidianHybridStyle()});
     QCoreApplication::processEvents();
+    // Each language rebuilt the studio and its board.
+    ASSERT_TRUE(boardDrawn());
+    board = f.find<QTableWidget>("leaderboard");
   }
-  auto* apply = qobject_cast<QPushButton*>(board->cellWidget(3, 7));
-  ASSERT_NE(apply, nullptr);
-  QTest::mouseClick(apply, Qt::LeftButton);
+  clickApply(*board, 3);
   f.settle();
   ASSERT_TRUE(s.parameterOverrides);
   EXPECT_EQ(*s.parameterOverrides, s.optimizationResult->candidates[3].parameters);
-  EXPECT_TRUE(shown("adoptedParameters"));
+  EXPECT_TRUE(shownSoon("adoptedParameters"));
 
   // The properties card names the adopted parameters for the next run, and a strategy chosen again
   // drops them.
@@ -706,7 +730,7 @@ QTableWidget* shownBoard(QWidget& root) {
 
 int applyButtons(QTableWidget& board) {
   int n = 0;
-  for (int r = 0; r < board.rowCount(); ++r) n += qobject_cast<QPushButton*>(board.cellWidget(r, 7)) != nullptr ? 1 : 0;
+  for (int r = 0; r < board.rowCount(); ++r) n += board.item(r, 7) != nullptr && !board.item(r, 7)->text().isEmpty() ? 1 : 0;
   return n;
 }
 
@@ -732,16 +756,26 @@ TEST(BacktesterResultTabs, ALongLeaderboardGetsEveryRowsOwnApplyOverLaterTurnsOf
     std::vector<int> clicked;
   };
   for (const Case& c : {Case{12, 12, {0, 11}}, Case{20, 20, {19}}, Case{21, 20, {20}}, Case{100, 20, {0, 57, 99}}}) {
+    QPointer<QTableWidget> previous = shownBoard(tabs);
     s.optimizationResult = sweepOf(c.candidates);
     tabs.render(s, Language::en);
     auto* board = shownBoard(tabs);
     ASSERT_NE(board, nullptr);
     ASSERT_EQ(board->rowCount(), c.candidates);
     EXPECT_EQ(applyButtons(*board), c.atOnce) << c.candidates;
+    // The board it replaces stays on the page until the new one is shown in its place.
+    EXPECT_TRUE(!previous || previous->isVisible()) << c.candidates;
     ASSERT_TRUE(QTest::qWaitFor([&] { return applyButtons(*board) == c.candidates; }, 5000)) << applyButtons(*board);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board->isVisible(); }, 5000));
+    EXPECT_TRUE(!previous || !previous->isVisible()) << c.candidates;
     for (const int row : c.clicked) {
       applied.clear();
-      QTest::mouseClick(qobject_cast<QPushButton*>(board->cellWidget(row, 7)), Qt::LeftButton);
+      // Beside the button, inside its cell: no candidate is adopted.
+      board->scrollToItem(board->item(row, 7));
+      const QRect cell = board->visualItemRect(board->item(row, 7));
+      QTest::mouseClick(board->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(1, 1));
+      EXPECT_TRUE(applied.empty()) << row;
+      clickApply(*board, row);
       // Each row adopts its own candidate, shown in its own row.
       ASSERT_EQ(applied, (std::vector<int>{row + 1})) << c.candidates;
       EXPECT_EQ(board->item(row, 0)->text().section(QLatin1Char('#'), 1).toInt(), row + 1);
@@ -776,7 +810,7 @@ TEST(BacktesterResultTabs, ALongLeaderboardGetsEveryRowsOwnApplyOverLaterTurnsOf
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return applyButtons(*board) == board->rowCount(); }, 5000));
     EXPECT_EQ(board->rowCount(), l == Language::en ? 60 : 100);
-    EXPECT_EQ(qobject_cast<QPushButton*>(board->cellWidget(board->rowCount() - 1, 7))->text(),
+    EXPECT_EQ(board->item(board->rowCount() - 1, 7)->text(),
               l == Language::en ? QStringLiteral("Apply") : QStringLiteral("Appliquer"));
   }
 }
@@ -820,7 +854,8 @@ TEST(BacktesterResultTabs, AMonteCarloStartAndResultRedrawOnlyTheCardsHead) {
     if (step.withResult) s.monteCarloResult = std::make_shared<const MonteCarloResult>(result);
     tabs.render(s, Language::en);
     QCoreApplication::processEvents();
-    EXPECT_NE(shown(step.part), nullptr) << step.part << " " << step.done;
+    // The fan chart is drawn on a later turn than the head that holds it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(step.part) != nullptr; }, 5000)) << step.part << " " << step.done;
     EXPECT_EQ(shown("runMonteCarlo"), nullptr);
     // The card and the report's distribution stay the same widgets.
     EXPECT_EQ(shown("monteCarloCard"), card.data());
