@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct KindPassCase {
   IndicatorName kind;
   std::vector<InputIndicator> inputs;
 };
+
+void PrintTo(const KindPassCase& c, std::ostream* os) { *os << c.name; }
 
 // The composite's first 1,500 days, two of them without prices.
 std::vector<Candle> candlesWithGaps() {
