@@ -322,21 +322,20 @@ inline void AverageTrueRange::addNewCandles(const CandlesFeed& feed, std::int64_
   bool hasPrevious = from < static_cast<std::int64_t>(feed.length()) - 1;
   double previousClose = hasPrevious ? feed[from + 1].close() : kNaN;
   auto candles = feed.readFromOldest(from);
-  // The sink's own reader: an average that runs a block of bars at a time reads ahead of it.
-  auto sunk = feed.readFromOldest(from);
   static_cast<void>(feed[to]);  // the newest candle of the run is held
+  const Candle* candle = nullptr;
   smoother_.addNewBars(
       static_cast<std::size_t>(from - to + 1),
       [&](std::size_t) {
-        const Candle& candle = candles.next();
-        const double tr = trueRange(candle.high(), candle.low(), hasPrevious, previousClose);
+        candle = &candles.next();
+        const double tr = trueRange(candle->high(), candle->low(), hasPrevious, previousClose);
         hasPrevious = true;
-        previousClose = candle.close();
+        previousClose = candle->close();
         return tr;
       },
       [&](std::size_t i, RollingReading<double> r) {
         last = r;
-        sink(from - static_cast<std::int64_t>(i), sunk.next(), r);
+        sink(from - static_cast<std::int64_t>(i), *candle, r);
       });
   value_ = last;
 }

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <variant>
 
 #include "domain/indicators/rolling/moving_averages.h"
@@ -31,10 +30,8 @@ class SmoothingSwitcher final : public rolling_detail::CalculationBase<Smoothing
   void add(const VolumeValueInput& input) override { addValue(input.isNewCandle, input.value, input.volume); }
   std::optional<double> currentValue() const override;
   // `count` new bars without volume in one call, the i-th worth value(i); sink(i, reading) sees
-  // each bar's value as `addValue` gives it. Values are read once each and in order, sinks called
-  // in order, but a sink may come after later values were read (the composed averages run a block
-  // of bars at a time). The recursive kinds run in registers (see `SeededAverage::addNewBars`),
-  // the windowed and composed ones through their own runs; the others take the bars one by one.
+  // each bar's value as `addValue` gives it. The recursive kinds run in registers (see
+  // `SeededAverage::addNewBars`); the others take the bars one by one.
   template <typename Value, typename Sink>
   void addNewBars(std::size_t count, Value&& value, Sink&& sink);
 
@@ -144,43 +141,29 @@ inline std::optional<double> SmoothingSwitcher::currentValue() const {
 template <typename Value, typename Sink>
 inline void SmoothingSwitcher::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
   if (count == 0) return;
+  rolling_detail::SeededAverage* average = recursive();
+  if (average == nullptr) {
+    for (std::size_t i = 0; i < count; ++i) sink(i, addNewBar(value(i)));
+    return;
+  }
   // What `addValue` keeps for a rebuild, on the way in: each new bar commits the one before.
   // The bars of the run have no volume: they weigh 1.
   bool pending = pending_;
   double held = pendingValue_;
   double heldVolume = pendingVolume_;
-  const auto kept = [&](std::size_t i) {
-    if (pending) {
-      values_.push(held);
-      if (volumesKept_) volumes_.push(heldVolume);
-    }
-    held = value(i);
-    pending = std::isfinite(held);
-    heldVolume = 1.0;
-    return held;
-  };
-  if (rolling_detail::SeededAverage* average = recursive()) {
-    average->addNewBars(count, kept, sink);
-  } else {
-    const bool ran = std::visit(
-        [&](auto& calc) {
-          // A plain sum's run reports its window as well: it goes bar by bar.
-          if constexpr (!std::is_same_v<std::decay_t<decltype(calc)>, RollingSum> && requires {
-                          calc.addNewBars(std::size_t{}, [](std::size_t) { return 0.0; },
-                                          [](std::size_t, RollingReading<double>) {});
-                        }) {
-            calc.addNewBars(count, kept, sink);
-            return true;
-          } else {
-            return false;
-          }
-        },
-        calc_);
-    if (!ran) {
-      for (std::size_t i = 0; i < count; ++i) sink(i, addNewBar(value(i)));
-      return;
-    }
-  }
+  average->addNewBars(
+      count,
+      [&](std::size_t i) {
+        if (pending) {
+          values_.push(held);
+          if (volumesKept_) volumes_.push(heldVolume);
+        }
+        held = value(i);
+        pending = std::isfinite(held);
+        heldVolume = 1.0;
+        return held;
+      },
+      sink);
   pending_ = pending;
   pendingValue_ = held;
   pendingVolume_ = heldVolume;
