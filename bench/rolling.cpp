@@ -436,6 +436,23 @@ BENCHMARK_CAPTURE(BM_Run, Run_SMA_20, [] { return RollingSMA(20); }, runReadings
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Run, Run_EMA_20, [] { return RollingEMA(20); }, runReadings<RollingEMA>)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Run, Run_WMA_20, [] { return RollingWMA(20); }, runReadings<RollingWMA>)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Run, Run_TEMA_20, [] { return RollingTEMA(20); }, runReadings<RollingTEMA>)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Run, Run_HMA_20, [] { return RollingHMA(20); }, runReadings<RollingHMA>)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    BM_Run, Run_MACD_12_26_9, [] { return RollingMacd(12, 9, 26); },
+    [](RollingMacd& macd, std::vector<double>& out) {
+      const double* close = bars().close.data();
+      macd.addNewBars(
+          kBars, [close](std::size_t i) { return close[i]; },
+          [&out](std::size_t i, rolling_detail::Maybe, rolling_detail::Maybe, rolling_detail::Maybe histogram) {
+            out[i] = histogram.value_or(kNaN);
+          });
+    })
+    ->Unit(benchmark::kMillisecond);
 // As the average true range's history benchmarks: the chart-sized feed 20 times over, and the
 // feed of 1,000,000 candles.
 void runAtr(AverageTrueRange& atr, std::vector<double>& out, const CandlesFeed& feed) {

@@ -47,19 +47,21 @@ Candle::Candle(DateTime openTime, DateTime closeTime, double open, double high, 
                double volume, std::optional<double> ask, std::optional<double> bid)
     : openTime_(openTime),
       closeTime_(closeTime),
-      ask_(ask),
-      bid_(bid),
+      ask_(ask.value_or(0.0)),
+      bid_(bid.value_or(0.0)),
       high_(high),
       low_(low),
       open_(open),
       close_(close),
       volume_(volume),
-      type_(calculateType(open, close, high, low)) {}
+      type_(calculateType(open, close, high, low)),
+      hasAsk_(ask.has_value()),
+      hasBid_(bid.has_value()) {}
 
 Candle Candle::copyWith(const CandleChanges& c) const {
   return Candle(c.openTime.value_or(openTime_), c.closeTime.value_or(closeTime_), open_, c.high.value_or(high_),
                 c.low.value_or(low_), c.close.value_or(close_), c.volume.value_or(volume_),
-                c.ask ? c.ask : ask_, c.bid ? c.bid : bid_);
+                c.ask ? c.ask : ask(), c.bid ? c.bid : bid());
 }
 
 double Candle::bodySize() const { return std::abs(open_ - close_); }
@@ -148,8 +150,8 @@ Json Candle::toMap() const {
   Json m = Json::object();
   m["open_time"] = openTime_.toIso8601String();
   m["close_time"] = closeTime_.toIso8601String();
-  m["ask"] = optionalNumber(ask_);
-  m["bid"] = optionalNumber(bid_);
+  m["ask"] = optionalNumber(ask());
+  m["bid"] = optionalNumber(bid());
   m["high"] = high_;
   m["low"] = low_;
   m["open"] = open_;
@@ -171,7 +173,7 @@ Candle Candle::fromMap(const Json& map) {
 }
 
 bool Candle::operator==(const Candle& o) const {
-  return openTime_ == o.openTime_ && closeTime_ == o.closeTime_ && ask_ == o.ask_ && bid_ == o.bid_ &&
+  return openTime_ == o.openTime_ && closeTime_ == o.closeTime_ && ask() == o.ask() && bid() == o.bid() &&
          high_ == o.high_ && low_ == o.low_ && open_ == o.open_ && close_ == o.close_ && volume_ == o.volume_;
 }
 
@@ -179,8 +181,8 @@ std::size_t Candle::hash() const {
   const std::hash<double> h;
   std::size_t seed = openTime_.hash();
   hashCombine(seed, closeTime_.hash());
-  hashCombine(seed, hashOptional(ask_));
-  hashCombine(seed, hashOptional(bid_));
+  hashCombine(seed, hashOptional(ask()));
+  hashCombine(seed, hashOptional(bid()));
   hashCombine(seed, h(high_));
   hashCombine(seed, h(low_));
   hashCombine(seed, h(open_));

@@ -87,8 +87,8 @@ class Candle {
 
   const DateTime& openTime() const { return openTime_; }
   const DateTime& closeTime() const { return closeTime_; }
-  std::optional<double> ask() const { return ask_; }
-  std::optional<double> bid() const { return bid_; }
+  std::optional<double> ask() const { return hasAsk_ ? std::optional<double>(ask_) : std::nullopt; }
+  std::optional<double> bid() const { return hasBid_ ? std::optional<double>(bid_) : std::nullopt; }
   double high() const { return high_; }
   double low() const { return low_; }
   double open() const { return open_; }
@@ -133,14 +133,18 @@ class Candle {
  private:
   DateTime openTime_;
   DateTime closeTime_;
-  std::optional<double> ask_;
-  std::optional<double> bid_;
+  // The quotes' flags sit beside the shape rather than in two std::optionals: a candle takes 96
+  // bytes instead of 112, in every feed and on every pass over one.
+  double ask_ = 0.0;
+  double bid_ = 0.0;
   double high_ = 0.0;
   double low_ = 0.0;
   double open_ = 0.0;
   double close_ = 0.0;
   double volume_ = 0.0;
   CandlePattern type_ = CandlePattern::unknown;
+  bool hasAsk_ = false;
+  bool hasBid_ = false;
 };
 
 }  // namespace zedevid

@@ -101,17 +101,19 @@ bool MACDIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Can
 }
 
 bool MACDIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
-  RollingMacd& macd = *calculator_;
+  if (feed.isEmpty()) return true;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
   // The histogram of the candle written last, which `calculateRow` reads back from the history.
   std::optional<double> previous;
-  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
-    macd.add(ValueInput{true, feed[index].close()});
-    const std::optional<double> histogram = macd.histogram();
-    const std::array<std::uint64_t, 3> values{PlotHistory::bitsOf(macd.macdLine()),
-                                              PlotHistory::bitsOf(macd.signalLine()), PlotHistory::bitsOf(histogram)};
-    rows.add(macdHistogramRow(histogram, previous), values);
-    previous = histogram;
-  }
+  calculator_->addNewBars(
+      feed.length(), [&](std::size_t) { return candles.next().close(); },
+      [&](std::size_t, rolling_detail::Maybe line, rolling_detail::Maybe signal, rolling_detail::Maybe histogram) {
+        const std::optional<double> h = histogram.get();
+        const std::array<std::uint64_t, 3> values{PlotHistory::bitsOf(line.get()), PlotHistory::bitsOf(signal.get()),
+                                                  PlotHistory::bitsOf(h)};
+        rows.add(macdHistogramRow(h, previous), values);
+        previous = h;
+      });
   return true;
 }
 

@@ -36,6 +36,10 @@ class RollingMacd {
   RollingMacd(int fastLength, int signalSmoothing, int slowLength);
 
   void add(const ValueInput& input);
+  // `count` new bars in one call, the i-th worth value(i); sink(i, macd, signal, histogram) after
+  // each, bit for bit as `add` leaves the three lines. The averages run a block of bars at a time.
+  template <typename Value, typename Sink>
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink);
   MacdOutput currentValue() const { return MacdOutput{histogram_, macdLine_, signalLine_}; }
   std::optional<double> macdLine() const { return macdLine_; }
   std::optional<double> signalLine() const { return signalLine_; }
@@ -59,6 +63,41 @@ class RollingMacd {
   rolling_detail::Maybe signalLine_;
   rolling_detail::Maybe histogram_;
 };
+
+template <typename Value, typename Sink>
+void RollingMacd::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  using rolling_detail::BlockReadings;
+  using rolling_detail::Maybe;
+  BlockReadings x;
+  BlockReadings fast;
+  BlockReadings slow;
+  BlockReadings macd;
+  BlockReadings signal;
+  for (std::size_t start = 0; start < count; start += BlockReadings::kBars) {
+    const std::size_t n = std::min(BlockReadings::kBars, count - start);
+    for (std::size_t k = 0; k < n; ++k) x.value[k] = value(start + k);
+    const auto input = [&x](std::size_t k) { return x.value[k]; };
+    fast_.addNewBars(n, input, [&](std::size_t k, RollingReading<double> r) {
+      fast.value[k] = r.value;
+      fast.present[k] = r.present;
+    });
+    slow_.addNewBars(n, input, [&](std::size_t k, RollingReading<double> r) {
+      slow.value[k] = r.value;
+      slow.present[k] = r.present;
+    });
+    for (std::size_t k = 0; k < n; ++k) {
+      macd.value[k] = fast.value[k] - slow.value[k];
+      macd.present[k] = fast.present[k] && slow.present[k];
+    }
+    rolling_detail::runGated(signal_, signalGate_, n, macd, signal);
+    for (std::size_t k = 0; k < n; ++k) {
+      macdLine_ = macd.present[k] ? Maybe(macd.value[k]) : Maybe();
+      signalLine_ = signal.present[k] ? Maybe(signal.value[k]) : Maybe();
+      histogram_ = signal.present[k] ? Maybe(macd.value[k] - signal.value[k]) : Maybe();
+      sink(start + k, macdLine_, signalLine_, histogram_);
+    }
+  }
+}
 
 struct AwesomeOscillatorConfig {
   int fastLength;

@@ -17,6 +17,7 @@
 // value is fed through a gate, so that it still sees one new bar per bar. A non-finite input turns
 // every part's bar into a gap.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -115,10 +116,16 @@ class RollingWMA final : public rolling_detail::CalculationBase<RollingWMA, Valu
   void clear() override;
 
   int length() const { return length_; }
+  // `count` new bars in one call, the i-th worth value(i); sink(i, reading) after each, the reading
+  // `currentValue` gives then. The sums stay in registers for the run (see `RollingSum::addNewBars`).
+  template <typename Value, typename Sink>
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink);
 
  private:
   // The committed sums once the held value is in the ring.
   void commitSums(bool resyncDue);
+  // The exact sums of the ring, plain and weighted 1 (oldest) to size (newest).
+  void ringSums(double& sum, double& weightedSum) const;
 
   int length_;
   double denominator_;
@@ -423,6 +430,10 @@ class RollingTEMA final : public rolling_detail::CalculationBase<RollingTEMA, Va
   // Even an unchanged length leaves the value absent until the next add.
   void reconfigure(const LengthConfig& config);
   void clear() override;
+  // `count` new bars in one call, the i-th worth value(i); sink(i, reading) after each, bit for bit
+  // as `add`. The three averages run a block of bars at a time.
+  template <typename Value, typename Sink>
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink);
 
  private:
   RollingEMA ema1_;
@@ -502,6 +513,9 @@ class RollingHullAverage final
   std::optional<double> currentValue() const override;
   void reconfigure(const LengthConfig& config);
   void clear() override;
+  // `count` new bars in one call (see `RollingTEMA::addNewBars`).
+  template <typename Value, typename Sink>
+  void addNewBars(std::size_t count, Value&& value, Sink&& sink);
 
  private:
   int length_;
@@ -613,6 +627,107 @@ inline std::optional<double> RollingSMA::currentValue() const {
 
 inline RollingReading<double> RollingSMA::meanReading() const {
   return RollingReading<double>{sum_.sumReading().value / divisor_, sum_.holdsFullWindow()};
+}
+
+template <typename Value, typename Sink>
+inline void RollingWMA::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  // `add` of a new bar, with the committed and the newest bar's sums in registers.
+  double sum = sum_;
+  double weightedSum = weightedSum_;
+  double currentSum = currentSum_;
+  double currentWeightedSum = currentWeightedSum_;
+  const auto length = static_cast<std::size_t>(length_);
+  rolling_detail::Maybe last = value_;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double x = value(i);
+    bar_.open(true, [&](double, bool resyncDue) {
+      if (resyncDue) [[unlikely]] {
+        ringSums(sum, weightedSum);
+      } else {
+        sum = currentSum;
+        weightedSum = currentWeightedSum;
+      }
+    });
+    if (!std::isfinite(x)) [[unlikely]] {
+      bar_.drop();
+      last.reset();
+      sink(i, RollingReading<double>{0.0, false});
+      continue;
+    }
+    const rolling_detail::ValueRing& window = bar_.ring();
+    const bool full = window.full();
+    if (full) {
+      currentWeightedSum = weightedSum - sum + length_ * x;
+      currentSum = sum - window.oldest() + x;
+    } else {
+      currentSum = sum + x;
+      currentWeightedSum = weightedSum + static_cast<double>(window.size() + 1) * x;
+    }
+    bar_.holdFinite(x);
+    const bool present = full || window.size() + 1 == length;
+    const double v = currentWeightedSum / denominator_;
+    last = present ? rolling_detail::Maybe(v) : rolling_detail::Maybe();
+    sink(i, RollingReading<double>{v, present});
+  }
+  sum_ = sum;
+  weightedSum_ = weightedSum;
+  currentSum_ = currentSum;
+  currentWeightedSum_ = currentWeightedSum;
+  value_ = last;
+}
+
+template <typename Value, typename Sink>
+inline void RollingTEMA::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  rolling_detail::BlockReadings e1;
+  rolling_detail::BlockReadings e2;
+  rolling_detail::BlockReadings e3;
+  for (std::size_t start = 0; start < count; start += rolling_detail::BlockReadings::kBars) {
+    const std::size_t n = std::min(rolling_detail::BlockReadings::kBars, count - start);
+    ema1_.addNewBars(
+        n, [&](std::size_t k) { return value(start + k); },
+        [&](std::size_t k, RollingReading<double> r) {
+          e1.value[k] = r.value;
+          e1.present[k] = r.present;
+        });
+    rolling_detail::runGated(ema2_, gate2_, n, e1, e2);
+    rolling_detail::runGated(ema3_, gate3_, n, e2, e3);
+    for (std::size_t k = 0; k < n; ++k) {
+      const bool present = e1.present[k] && e2.present[k] && e3.present[k];
+      const double v = 3 * (e1.value[k] - e2.value[k]) + e3.value[k];
+      value_ = present ? rolling_detail::Maybe(v) : rolling_detail::Maybe();
+      sink(start + k, RollingReading<double>{v, present});
+    }
+  }
+}
+
+template <class Average>
+template <typename Value, typename Sink>
+inline void RollingHullAverage<Average>::addNewBars(std::size_t count, Value&& value, Sink&& sink) {
+  rolling_detail::BlockReadings h;
+  rolling_detail::BlockReadings f;
+  rolling_detail::BlockReadings d;
+  rolling_detail::BlockReadings s;
+  rolling_detail::BlockReadings x;
+  for (std::size_t start = 0; start < count; start += rolling_detail::BlockReadings::kBars) {
+    const std::size_t n = std::min(rolling_detail::BlockReadings::kBars, count - start);
+    // Both halves read the same input: it is read once per bar.
+    for (std::size_t k = 0; k < n; ++k) x.value[k] = value(start + k);
+    const auto input = [&x](std::size_t k) { return x.value[k]; };
+    half_.addNewBars(n, input, [&](std::size_t k, RollingReading<double> r) {
+      h.value[k] = r.value;
+      h.present[k] = r.present;
+    });
+    full_.addNewBars(n, input, [&](std::size_t k, RollingReading<double> r) {
+      f.value[k] = r.value;
+      f.present[k] = r.present;
+    });
+    for (std::size_t k = 0; k < n; ++k) {
+      d.value[k] = 2 * h.value[k] - f.value[k];
+      d.present[k] = h.present[k] && f.present[k];
+    }
+    rolling_detail::runGated(smooth_, gate_, n, d, s);
+    for (std::size_t k = 0; k < n; ++k) sink(start + k, RollingReading<double>{s.value[k], s.present[k]});
+  }
 }
 
 template <typename Value, typename Sink>

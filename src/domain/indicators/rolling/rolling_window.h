@@ -656,9 +656,42 @@ class GatedFeed {
     opened_ = true;
     return input;
   }
+  // After a run of new bars fed by the owner: as `pass` or `skip` on the run's last bar left it.
+  void endRun(bool fedLastBar) { opened_ = fedLastBar; }
 
  private:
   bool opened_ = false;
 };
+
+// Readings of a block of new bars, for composed averages that run their parts a block at a time:
+// each part runs its own `addNewBars` over the block, so its state stays in registers for the block
+// instead of a store and a reload per bar and part.
+struct BlockReadings {
+  static constexpr std::size_t kBars = 256;
+  std::array<double, kBars> value;
+  std::array<bool, kBars> present;
+};
+
+// `part` fed through `gate` on `n` new bars where `from` has a value, as `pass` and `skip` feed it
+// bar by bar: it runs over those values alone. `to` gets its reading on the bars it was fed and
+// none on the others; the gate ends as the last bar left it.
+template <typename Part>
+void runGated(Part& part, GatedFeed& gate, std::size_t n, const BlockReadings& from, BlockReadings& to) {
+  std::array<std::uint16_t, BlockReadings::kBars> fedAt;
+  std::size_t fed = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    to.value[i] = 0.0;
+    to.present[i] = false;
+    fedAt[fed] = static_cast<std::uint16_t>(i);
+    fed += from.present[i] ? 1 : 0;
+  }
+  part.addNewBars(
+      fed, [&](std::size_t k) { return from.value[fedAt[k]]; },
+      [&](std::size_t k, RollingReading<double> r) {
+        to.value[fedAt[k]] = r.value;
+        to.present[fedAt[k]] = r.present;
+      });
+  if (n > 0) gate.endRun(from.present[n - 1]);
+}
 
 }  // namespace zedevid::rolling_detail

@@ -1,5 +1,6 @@
 #include "domain/indicators/trend/hull_suite_indicator.h"
 
+#include <array>
 #include <cmath>
 
 #include "domain/core/text.h"
@@ -147,6 +148,30 @@ bool HullSuiteIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
   out.use(row);
   out.setValue(0, mhull);
   out.setValue(1, shull);
+  return true;
+}
+
+bool HullSuiteIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  if (feed.isEmpty()) return true;
+  const Settings& d = drawn_;
+  const auto last = static_cast<std::int64_t>(feed.length()) - 1;
+  auto candles = feed.readFromOldest(last);
+  // MHULL of the two candles before, which `calculateRow` reads back from the history.
+  double older = 0.0;
+  double newer = 0.0;
+  std::size_t written = 0;
+  calculator_->addNewBars(
+      feed.length(), [&](std::size_t) { return candles.next().getSourceValue(d.source); },
+      [&](std::size_t i, RollingReading<double> r) {
+        // No average yet (the warm-up, a gap): the price itself.
+        const double mhull = r.present ? r.value : feed[last - static_cast<std::int64_t>(i)].getSourceValue(d.source);
+        const double shull = written >= 2 ? older : mhull;
+        const std::array<std::uint64_t, 2> values{PlotHistory::bitsOf(mhull), PlotHistory::bitsOf(shull)};
+        rows.add(d.switchColor ? (mhull > shull ? 0 : 1) : 2, values);
+        older = newer;
+        newer = mhull;
+        ++written;
+      });
   return true;
 }
 

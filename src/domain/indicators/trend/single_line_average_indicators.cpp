@@ -1,5 +1,6 @@
 #include "domain/indicators/trend/single_line_average_indicators.h"
 
+#include <array>
 #include <cmath>
 
 #include "domain/indicators/setting_checks.h"
@@ -17,6 +18,25 @@ PlotList oneLine(SharedText title, std::optional<double> value, SharedColor colo
   plots.reserve(1);
   plots.emplace_back(PlotLine(std::move(title), value, color, strokeWidth, style, isVisible));
   return plots;
+}
+
+// The history pass of a one-line kind whose calculator takes a history in one call: every candle
+// a new one, row 0 with the calculator's reading.
+template <typename Calc, typename Rows>
+void oneLinePass(Calc& calc, const CandlesFeed& feed, CandleSource source, Rows& rows) {
+  if (feed.isEmpty()) return;
+  auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+  const auto write = [&rows](std::size_t, RollingReading<double> r) {
+    const std::array<std::uint64_t, 1> values{r.present ? PlotHistory::bitsOf(r.value)
+                                                        : PlotHistory::bitsOf(std::nullopt)};
+    rows.add(0, values);
+  };
+  // Nearly every overlay reads the close: that one without the call.
+  if (source == CandleSource::close) {
+    calc.addNewBars(feed.length(), [&](std::size_t) { return candles.next().close(); }, write);
+  } else {
+    calc.addNewBars(feed.length(), [&](std::size_t) { return candles.next().getSourceValue(source); }, write);
+  }
 }
 
 }  // namespace
@@ -68,6 +88,11 @@ bool WMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Cand
   RollingWMA& wma = *calculator_;
   wma.add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
   out.set(0, {wma.currentValue()});
+  return true;
+}
+
+bool WMAIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  oneLinePass(*calculator_, feed, drawn_.source, rows);
   return true;
 }
 
@@ -166,6 +191,11 @@ bool TEMAIndicator::calculateRow(std::int64_t index, bool isNewCandle, const Can
   RollingTEMA& tema = *calculator_;
   tema.add(ValueInput{isNewCandle, feed[index].getSourceValue(drawn_.source)});
   out.set(0, {tema.currentValue()});
+  return true;
+}
+
+bool TEMAIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
+  oneLinePass(*calculator_, feed, drawn_.source, rows);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "domain/candles/candle.h"
 #include "domain/candles/candles_feed.h"
 #include "domain/core/date_time.h"
+#include "domain/indicators/oscillators/momentum_calculators.h"
 #include "domain/indicators/rolling/mean_deviation.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/rolling/range_statistics.h"
@@ -147,6 +148,22 @@ struct SwitcherSubject {
   }
 };
 
+struct MacdSubject {
+  static RollingMacd make() { return RollingMacd(12, 9, 26); }
+  static Shown add(RollingMacd& c, bool isNew, double x) {
+    c.add(ValueInput{isNew, x});
+    return {bitsOf(c.macdLine()), bitsOf(c.signalLine()), bitsOf(c.histogram())};
+  }
+  static void run(RollingMacd& c, const double* x, std::size_t n, std::vector<Shown>& out) {
+    c.addNewBars(n, [x](std::size_t i) { return x[i]; },
+                 [&out](std::size_t i, rolling_detail::Maybe line, rolling_detail::Maybe signal,
+                        rolling_detail::Maybe histogram) {
+                   EXPECT_EQ(i, out.size());
+                   out.push_back({bitsOf(line.get()), bitsOf(signal.get()), bitsOf(histogram.get())});
+                 });
+  }
+};
+
 struct MeanStDevSubject {
   static RollingMeanStDev make() { return RollingMeanStDev(20); }
   static Shown add(RollingMeanStDev& c, bool isNew, double x) {
@@ -189,6 +206,21 @@ TEST(HistoryRuns, GiveTheFiguresAndTheStateOfOneAddPerBar) {
   expectRunsMatchAdds<SwitcherSubject<SmoothType::ema>>("SmoothingSwitcher_ema");
   expectRunsMatchAdds<SwitcherSubject<SmoothType::sma>>("SmoothingSwitcher_sma");
   expectRunsMatchAdds<SwitcherSubject<SmoothType::vwma>>("SmoothingSwitcher_vwma");
+  expectRunsMatchAdds<ReadingSubject<RollingWMA, 20>>("RollingWMA_20");
+  expectRunsMatchAdds<ReadingSubject<RollingWMA, 1>>("RollingWMA_1");
+  expectRunsMatchAdds<ReadingSubject<RollingWMA, 1'100>>("RollingWMA_1100");
+  expectRunsMatchAdds<ReadingSubject<RollingTEMA, 9>>("RollingTEMA_9");
+  expectRunsMatchAdds<ReadingSubject<RollingTEMA, 1>>("RollingTEMA_1");
+  expectRunsMatchAdds<ReadingSubject<RollingHMA, 20>>("RollingHMA_20");
+  expectRunsMatchAdds<ReadingSubject<RollingHMA, 2>>("RollingHMA_2");
+  expectRunsMatchAdds<ReadingSubject<RollingEHMA, 55>>("RollingEHMA_55");
+  expectRunsMatchAdds<MacdSubject>("RollingMacd_12_26_9");
+  expectRunsMatchAdds<SwitcherSubject<SmoothType::wma>>("SmoothingSwitcher_wma");
+  expectRunsMatchAdds<SwitcherSubject<SmoothType::hma>>("SmoothingSwitcher_hma");
+  expectRunsMatchAdds<SwitcherSubject<SmoothType::ehma>>("SmoothingSwitcher_ehma");
+  expectRunsMatchAdds<SwitcherSubject<SmoothType::tema>>("SmoothingSwitcher_tema");
+  expectRunsMatchAdds<SwitcherSubject<SmoothType::thma>>("SmoothingSwitcher_thma");
+  expectRunsMatchAdds<SwitcherSubject<SmoothType::sum>>("SmoothingSwitcher_sum");
   expectRunsMatchAdds<MeanStDevSubject>("RollingMeanStDev_20");
   expectRunsMatchAdds<BollingerSubject>("RollingBollingerBands_20_2");
 }

@@ -1,0 +1,104 @@
+// A kind's history pass against the same candles calculated one at a time, as live appends do: every
+// candle's plots (values, titles, kinds, colours) must be identical, through the warm-up and past
+// gaps (candles whose prices are not numbers).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "domain/candles/candles_feed.h"
+#include "domain/indicators/indicator.h"
+#include "kind_test_support.h"
+#include "support/indicator_harness.h"
+
+namespace zedevid {
+namespace {
+
+struct KindPassCase {
+  const char* name;
+  IndicatorName kind;
+  std::vector<InputIndicator> inputs;
+};
+
+void PrintTo(const KindPassCase& c, std::ostream* os) { *os << c.name; }
+
+// The composite's first 1,500 days, two of them without prices.
+std::vector<Candle> candlesWithGaps() {
+  std::vector<Candle> candles(testing::dailyComposite().begin(), testing::dailyComposite().begin() + 1500);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t i : {std::size_t{400}, std::size_t{401}, std::size_t{977}}) {
+    const Candle& c = candles[i];
+    candles[i] = Candle(c.openTime(), c.closeTime(), nan, nan, nan, nan, c.volume());
+  }
+  return candles;
+}
+
+class KindPassAgainstCandleByCandle : public ::testing::TestWithParam<KindPassCase> {};
+
+TEST_P(KindPassAgainstCandleByCandle, WritesWhatTheCandleByCandleCalculationWrites) {
+  const KindPassCase& c = GetParam();
+  const std::vector<Candle> candles = candlesWithGaps();
+  auto passFeed = testing::feedOf(candles);
+  auto pass = testing::engineBuild(c.kind, c.inputs);
+  pass->initCurvesData(*passFeed);
+  const testing::HistorySnapshot full = testing::snapshotHistory(*pass);
+  ASSERT_EQ(full.size(), candles.size());
+
+  // The reference starts on the oldest candle and takes the others one by one; its history keeps
+  // the newest candles only, so it is compared while it goes.
+  CandlesFeed feed(candles.size());
+  feed.addAll(std::span(candles).first(1));
+  auto byCandle = testing::engineBuild(c.kind, c.inputs);
+  byCandle->initCurvesData(feed);
+  const auto sub = feed.onInfoChanged().subscribe(
+      [&](const FeedChangeType& change) { byCandle->replaceOrUpdateLastCandle(feed, change); });
+  for (std::size_t i = 1; i < candles.size(); ++i) {
+    feed.addAll(std::span(candles).subspan(i, 1));
+    if ((i + 1) % 50 != 0 && i + 1 != candles.size()) continue;
+    const testing::HistorySnapshot held = testing::snapshotHistory(*byCandle);
+    ASSERT_LE(held.size(), i + 1);
+    const std::size_t first = i + 1 - held.size();
+    ASSERT_TRUE(testing::sameHistories(
+        testing::HistorySnapshot(full.begin() + static_cast<std::ptrdiff_t>(first),
+                                 full.begin() + static_cast<std::ptrdiff_t>(i + 1)),
+        held, first))
+        << c.name << " after candle " << i;
+  }
+  feed.onInfoChanged().cancel(sub);
+}
+
+using testing::saved;
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KindPassAgainstCandleByCandle,
+    ::testing::Values(
+        KindPassCase{"WmaDefaults", IndicatorName::wma, {}},
+        KindPassCase{"WmaOneOfHigh", IndicatorName::wma, {saved("length", std::int64_t{1}), saved("source", CandleSource::high)}},
+        KindPassCase{"WmaLong", IndicatorName::wma, {saved("length", std::int64_t{200})}},
+        KindPassCase{"TemaDefaults", IndicatorName::tema, {}},
+        KindPassCase{"TemaOfHl2", IndicatorName::tema, {saved("length", std::int64_t{30}), saved("source", CandleSource::hl2)}},
+        KindPassCase{"MacdDefaults", IndicatorName::macd, {}},
+        KindPassCase{"MacdShort", IndicatorName::macd,
+                     {saved("fastLength", std::int64_t{3}), saved("slowLength", std::int64_t{5}),
+                      saved("signalSmoothing", std::int64_t{2})}},
+        KindPassCase{"HullSuiteDefaults", IndicatorName::hullSuite, {}},
+        KindPassCase{"HullSuiteEhma", IndicatorName::hullSuite, {saved("Hull Variation", SmoothType::ehma)}},
+        KindPassCase{"HullSuiteThma", IndicatorName::hullSuite, {saved("Hull Variation", SmoothType::thma)}},
+        KindPassCase{"HullSuiteUncoloured", IndicatorName::hullSuite,
+                     {saved("Color Hull according to trend?", false), saved("Source", CandleSource::open)}},
+        KindPassCase{"SmaDefaults", IndicatorName::simpleMovingAverage, {}},
+        KindPassCase{"SmaWithWma", IndicatorName::simpleMovingAverage, {saved("maType", std::string("WMA"))}},
+        KindPassCase{"SmaWithBands", IndicatorName::simpleMovingAverage,
+                     {saved("maType", std::string("SMA + Bollinger Bands")), saved("maLength", std::int64_t{10})}},
+        KindPassCase{"EmaDefaults", IndicatorName::exponentialMovingAverage, {}},
+        KindPassCase{"EmaWithRma", IndicatorName::exponentialMovingAverage, {saved("maType", std::string("SMMA (RMA)"))}},
+        KindPassCase{"BollingerDefaults", IndicatorName::bollingerBands, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zedevid
