@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -255,8 +256,11 @@ TEST_P(ThemeContrast, OverlayDialogsAndTheOfflineStrip) {
   monitor.change({NetworkInterfaceKind::none});
   loop.runPending();
   ASSERT_TRUE(banner->isShown());
-  banner->setMaximumHeight(NetworkStatusBanner::kStripHeight);
+  // The strip slides in on the real clock: ended here, or a tick during the picture's events (late on
+  // a loaded machine) would squeeze it mid-slide and cut its button.
+  for (auto* slide : banner->findChildren<QPropertyAnimation*>()) slide->setCurrentTime(slide->totalDuration());
   banner->setGeometry(0, 0, 1280, NetworkStatusBanner::kStripHeight);
+  ASSERT_EQ(banner->maximumHeight(), NetworkStatusBanner::kStripHeight);
   auto* message = banner->findChild<QLabel*>(QStringLiteral("bannerMessage"));
   auto* retry = banner->findChild<QPushButton*>(QStringLiteral("bannerRetry"));
   ASSERT_NE(message, nullptr);
