@@ -14,6 +14,7 @@
 #include <deque>
 
 #include "app/features/chart/application/chart_controller.h"
+#include "chart_bench_fakes.h"
 #include "app/features/chart/application/chart_strategy_binding.h"
 #include "bench_inputs.h"
 #include "app/features/chart/domain/volume_profile_calculator.h"
@@ -38,48 +39,9 @@ std::vector<Candle> series(int count, DateTime first) {
   return out;
 }
 
-class InstantHistory final : public ChartHistorySource {
- public:
-  void fetchHistory(SupportedBroker, const std::string&, int, Resolution, std::optional<DateTime>, std::optional<DateTime>,
-                    Done done) override {
-    pending.push_back(std::move(done));
-  }
-  void answer(std::vector<Candle> candles) {
-    auto done = std::move(pending.front());
-    pending.pop_front();
-    ChartHistoryResult r;
-    r.candles = std::move(candles);
-    done(std::move(r));
-  }
-  std::deque<Done> pending;
-};
-
-class PushFeed final : public ChartSubscription {
- public:
-  ChartEventStream& stream() override { return stream_; }
-  void setOnReconnected(std::function<void()>) override {}
-  void close(std::function<void()> done = {}) override {
-    if (done) done();
-  }
-  void updateIndicator(const IndicatorSettings&) override {}
-  void updateIndicators(const std::vector<IndicatorSettings>&) override {}
-  ChartEventStream stream_;
-};
-
-class PushStreaming final : public IMarketStreamingRepository {
- public:
-  ChartSubscriptionPtr subscribeChartConsolidatedCandleData(CandleType, const std::string&, const std::vector<IndicatorSettings>&,
-                                                            Resolution) override {
-    feed = std::make_shared<PushFeed>();
-    return feed;
-  }
-  Subscription subscribeTrade(TradeStreamListener) override { return {}; }
-  void launchStrategyHeadless(CandleType, const std::string&, Resolution, const std::string&, const std::string&, Done) override {}
-  void controlStrategy(StrategyControlAction, const std::string&, Done) override {}
-  void setTradingExecutionDisabled(bool, Done) override {}
-  void getTradingExecutionDisabled(std::function<void(bool)>) override {}
-  std::shared_ptr<PushFeed> feed;
-};
+using bench::InstantHistory;
+using bench::PushFeed;
+using bench::PushStreaming;
 
 // Ten moving averages of lengths 5, 10, .. 50: ten curves on the price panel.
 std::vector<IndicatorSettings> tenAverages() {

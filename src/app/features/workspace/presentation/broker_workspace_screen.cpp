@@ -272,12 +272,8 @@ void BrokerWorkspaceScreen::followDom(const BrokerWorkspaceState& state) {
     // The newest close of the workspace's chart centres the ladder.
     domFeed_.close();
     domChart_.close();
-    ChartParams params;
-    params.broker = state.broker;
-    params.isDemo = state.isDemo;
-    params.epic = state.activeMarket->epic();
-    params.resolution = state.activeResolution;
-    params.candleType = state.activeCandleType;
+    // The workspace's own chart entry (its key ignores the indicators and count).
+    const ChartParams params = *activeChartParams(state);
     domChart_ = container_.listen(chartControllerProvider(params),
                                   [](const std::shared_ptr<ChartController>*, const std::shared_ptr<ChartController>&) {});
     domController_ = container_.read(chartControllerProvider(params));
@@ -305,12 +301,7 @@ void BrokerWorkspaceScreen::followAlerts(const BrokerWorkspaceState& state) {
   alertEpic_ = epic;
   if (!epic) return;
   // Each live candle of the market is held against its alerts.
-  ChartParams params;
-  params.broker = state.broker;
-  params.isDemo = state.isDemo;
-  params.epic = *epic;
-  params.resolution = state.activeResolution;
-  params.candleType = state.activeCandleType;
+  const ChartParams params = *activeChartParams(state);
   alertChart_ = container_.listen(chartControllerProvider(params),
                                   [](const std::shared_ptr<ChartController>*, const std::shared_ptr<ChartController>&) {});
   alertController_ = container_.read(chartControllerProvider(params));
