@@ -137,7 +137,11 @@ TEST(ProfileScreen, AFailureShowsItsTextAndTheRetryBringsTheRow) {
   f.backend.setHandler("GET", kProfileScreenPicture, [](const auto&) { return Reply{404, R"({"error":"not_found","message":"Object not found"})"}; });
   f.controller = std::make_shared<ProfileController>(f.auth, f.users);
   auto screen = f.open(Language::fr);
-  f.harness.runToCompletion([&] { return f.controller->state().user.hasError(); });
+  // The controller's own read and the page's both take a refusal before the retry; on separate
+  // connections the two can reach the server in either order, so wait for both.
+  f.harness.runToCompletion([&] {
+    return f.controller->state().user.hasError() && f.backend.count("GET", kProfileScreenRows) == 2;
+  });
   ASSERT_TRUE(f.controller->state().user.hasError());
   // The user text of the failure, in the page's language (core/errors words it).
   const std::string shown = getExceptionString(f.controller->state().user.errorOrNull(), Language::fr);
