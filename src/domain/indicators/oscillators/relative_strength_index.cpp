@@ -389,14 +389,16 @@ bool RelativeStrengthIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter
 }
 
 struct RelativeStrengthIndex::PassPivots {
-  explicit PassPivots(std::size_t ringSize)
-      : answers(ringSize, 0), newestLow(ringSize, -1), newestHigh(ringSize, -1), mask(ringSize - 1) {}
+  PassPivots(std::size_t ringSize, const std::uint64_t* rsi)
+      : answers(ringSize, 0), newestLow(ringSize, -1), newestHigh(ringSize, -1), mask(ringSize - 1), rsiBits(rsi) {}
   // Per serial: bits 1/2 low known/pivot, 4/8 high known/pivot.
   std::vector<std::uint8_t> answers;
   // Per candidate serial: the newest pivot at or before it, -1 for none.
   std::vector<std::int64_t> newestLow;
   std::vector<std::int64_t> newestHigh;
   std::size_t mask;
+  // The RSI by serial, as the pass keeps it.
+  const std::uint64_t* rsiBits;
 };
 
 bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWriter& rows) {
@@ -432,7 +434,7 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
   const std::size_t ringSize = std::bit_ceil(static_cast<std::size_t>(std::min(reach, length + 1)));
   const std::size_t mask = ringSize - 1;
   std::vector<std::uint64_t> rsiBits(ringSize, absent);
-  PassPivots known(ringSize);
+  PassPivots known(ringSize, rsiBits.data());
   const std::int64_t ringFrom = pivots.rightBars();
   if (length == 0) return true;
   auto candles = feed.readFromOldest(length - 1);
@@ -499,8 +501,35 @@ void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, PlotHistor
   // first, so the newest pivot at or before each one follows from the one before. An answer does
   // not depend on when it is asked (see `pivotAt`), so asking early changes none.
   const std::int64_t candidateSerial = stored - p.lookbackRight;
-  const bool isLow = pivotAt(candidate, false);
-  const bool isHigh = pivotAt(candidate, true);
+  // Both tests in one look at the neighbours, read straight from the ring (as `isPivotUncached`:
+  // an equal or missing neighbour disqualifies, a NaN one does not). The candidate has its newer
+  // side by now, so only its older side decides whether it can be one.
+  bool isLow = false;
+  bool isHigh = false;
+  if (candidate < length - pivots.leftBars()) {
+    const std::uint64_t* ring = known.rsiBits;
+    const auto at = [&](std::int64_t serial) { return ring[static_cast<std::size_t>(serial) & mask]; };
+    constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
+    if (const std::uint64_t own = at(candidateSerial); own != absent) {
+      const double v = std::bit_cast<double>(own);
+      isLow = true;
+      isHigh = true;
+      const auto look = [&](std::int64_t serial) {
+        const std::uint64_t b = at(serial);
+        if (b == absent) {
+          isLow = isHigh = false;
+          return;
+        }
+        const double n = std::bit_cast<double>(b);
+        isLow = isLow && !(n <= v);
+        isHigh = isHigh && !(n >= v);
+      };
+      for (std::int64_t k = 1; k <= pivots.rightBars() && (isLow || isHigh); ++k) look(candidateSerial + k);
+      for (std::int64_t k = 1; k <= pivots.leftBars() && (isLow || isHigh); ++k) look(candidateSerial - k);
+    }
+  }
+  pivotsBySerial[static_cast<std::size_t>(candidateSerial) & mask] =
+      static_cast<std::uint8_t>(1 | 4 | (isLow ? 2 : 0) | (isHigh ? 8 : 0));
   const auto newestUpTo = [&](std::vector<std::int64_t>& newest, bool pivot) {
     const std::int64_t before =
         candidateSerial > 0 ? newest[static_cast<std::size_t>(candidateSerial - 1) & mask] : -1;
