@@ -255,6 +255,15 @@ void Indicator::evaluateCalculator(const CandlesFeed& feed, PlotHistory& history
   }
 }
 
+void Indicator::RowWriter::addSlow(std::uint32_t row, std::span<const std::uint64_t> values,
+                                   std::span<PlotData> data) {
+  if (row >= kind_.rowIds_.size() || kind_.rowIds_[row] == kNoRow) kind_.rowIdFor(row, history_);
+  const PlotHistory::RowId id = kind_.rowIds_[row];
+  history_.addRow(id, values.first(history_.rowSize(id)), data);
+  // Once per change of the columns: a curve that took its columns makes its rows direct.
+  if (row < kShortcuts && !history_.shortcutTried(shortcuts_[row])) history_.shortcutFor(id, shortcuts_[row]);
+}
+
 std::uint64_t Indicator::listEvaluations() { return listEvaluationCount; }
 
 void Indicator::evaluateList(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, bool isNewCandle,

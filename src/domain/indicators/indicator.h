@@ -272,23 +272,24 @@ class Indicator {
     RowWriter& operator=(const RowWriter&) = delete;
     // `data`: as `RowValues::setData` gives it, moved from.
     void add(std::uint32_t row, std::span<const std::uint64_t> values, std::span<PlotData> data = {}) {
-      if (row >= kind_.rowIds_.size() || kind_.rowIds_[row] == kNoRow) [[unlikely]] {
-        kind_.rowIdFor(row, history_);
-      }
-      const PlotHistory::RowId id = kind_.rowIds_[row];
-      history_.addRow(id, values.first(history_.rowSize(id)), data);
+      // The first rows of a kind, once their curves have columns, go straight into them.
+      if (row < kShortcuts && data.empty() && history_.appendThrough(shortcuts_[row], values.data())) return;
+      addSlow(row, values, data);
     }
 
    private:
     friend class Indicator;
+    static constexpr std::uint32_t kShortcuts = 8;
     RowWriter(Indicator& kind, PlotHistory& history) : kind_(kind), history_(history) {
       if (kind_.rowsHistory_ != &history_) {
         kind_.rowIds_.clear();
         kind_.rowsHistory_ = &history_;
       }
     }
+    void addSlow(std::uint32_t row, std::span<const std::uint64_t> values, std::span<PlotData> data);
     Indicator& kind_;
     PlotHistory& history_;
+    std::array<PlotHistory::RowShortcut, kShortcuts> shortcuts_{};
   };
   // A whole history pass of a kind that draws rows, for kinds whose options are better chosen once
   // than on every candle: works as `calculateRow` on every candle of `feed`, oldest first, each a new

@@ -494,6 +494,43 @@ void PlotHistory::set(std::int64_t index, const PlotList& plots) {
   ++changes_;
 }
 
+bool PlotHistory::setValues(std::int64_t index, std::span<const std::pair<CurveId, std::uint64_t>> values) {
+  // Outside a calculation `set` also drops the candle's versions: left to it.
+  if (!writer_) return false;
+  const std::size_t slot = checkedSlot(index);
+  const auto key = static_cast<std::uint32_t>(slot);
+  for (const auto& [id, bits] : values) {
+    if (id >= curves_.size() || !inLayout(slot, id)) return false;
+    const Curve& c = curves_[id];
+    if (c.kind > kDot || hasData(c.slotData(slot)) || (!c.whole.empty() && c.whole.contains(key))) return false;
+    const std::uint16_t style = c.styleAt(slot);
+    if (style == kWholeStyle || style >= c.styles.size() || hasData(c.styles[style]->data())) return false;
+  }
+  const std::int64_t own = serialOf(index);
+  for (const auto& [id, bits] : values) {
+    Curve& c = curves_[id];
+    const std::uint64_t old = c.bitsAt(slot);
+    if (old == bits) continue;
+    if (c.dense) {
+      c.values[slot] = bits;
+    } else {
+      put(c, slot, bits, c.styleAt(slot), nullptr);
+    }
+    if (!writer_) continue;
+    // Kept as `set` keeps them: the candle's own value, then the writer's.
+    std::vector<Version>& v = curves_[id].versions[key];
+    if (v.empty() || v.front().serial != own) v.assign(1, Version{own, old});
+    if (v.back().serial == *writer_) {
+      v.back().bits = bits;
+    } else {
+      v.push_back(Version{*writer_, bits});
+    }
+    hasVersions_ = true;
+  }
+  ++changes_;
+  return true;
+}
+
 void PlotHistory::clear() {
   head_ = -1;
   length_ = 0;
@@ -633,6 +670,37 @@ void PlotHistory::planRow(Row& row) {
     }
   }
   row.planEpoch = columnsEpoch_.value;
+}
+
+void PlotHistory::shortcutFor(RowId id, RowShortcut& out) {
+  out.triedAt = columnsEpoch_.value;
+  out.epoch = 0;
+  if (id >= rows_.size()) return;
+  Row& row = rows_[id];
+  if (!row.direct || row.dataCount != 0 || row.cells.size() > 64) return;
+  if (!(columnsEpoch_ == row.planEpoch)) planRow(row);
+  if (row.columnPlan.size() + row.styledPlan.size() > RowShortcut::kMaxColumns) return;
+  std::uint64_t absent = 0;
+  for (const CellPlan& p : row.plan) {
+    if (p.mode != CellPlan::skipAbsent) return;
+    absent |= std::uint64_t{1} << p.cell;
+  }
+  out.layout = row.layout;
+  out.columns = static_cast<std::uint16_t>(row.columnPlan.size());
+  out.styled = static_cast<std::uint16_t>(row.styledPlan.size());
+  std::size_t k = 0;
+  for (const ColumnWrite& w : row.columnPlan) {
+    out.values[k] = w.values;
+    out.cells[k++] = static_cast<std::uint16_t>(w.cell);
+  }
+  for (const StyledWrite& w : row.styledPlan) {
+    out.values[k] = w.values;
+    out.styles[k] = w.styles;
+    out.style[k] = w.style;
+    out.cells[k++] = static_cast<std::uint16_t>(w.cell);
+  }
+  out.absentCells = absent;
+  out.epoch = columnsEpoch_.value;
 }
 
 void PlotHistory::appendGeneral(const CellPlan& plan, std::size_t slot, std::uint64_t bits) {

@@ -24,6 +24,7 @@
 // like the ring.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,10 @@ class PlotHistory {
   // changes are kept as versions of the candle being calculated.
   void set(std::int64_t index, const PlotList& plots);
   void clear();
+  // As `set` with candle `index`'s list in which the titled curves' plots take these values
+  // (`bitsOf`), for curves of that list whose plot carries no data: their styles stay. False,
+  // having changed nothing, where a curve is not so (the list then goes through `set`).
+  bool setValues(std::int64_t index, std::span<const std::pair<CurveId, std::uint64_t>> values);
 
   // Marks the calculation of one candle: writes through `set` meanwhile belong to that candle (the
   // one to be appended when `isNewCandle`, else the newest).
@@ -122,6 +127,48 @@ class PlotHistory {
       }
     }
     addRowSlow(row, values, data);
+  }
+  // A row's plan copied out for a pass that appends that row candle after candle (see
+  // `Indicator::RowWriter`): the row's plots that go straight into a column (the first `columns`),
+  // those with a per-candle style beside it (the next `styled`), and those of curves without
+  // columns, which must be absent for the copy to apply. Rows with anything else take none.
+  struct RowShortcut {
+    static constexpr std::size_t kMaxColumns = 6;
+    std::uint64_t epoch = 0;    // the plan's; 0 for no shortcut
+    std::uint64_t triedAt = 0;  // the epoch at which the row was last tried
+    std::uint32_t layout = 0;
+    std::uint16_t columns = 0;
+    std::uint16_t styled = 0;
+    std::uint64_t absentCells = 0;  // bit i for cell i
+    std::array<std::uint64_t*, kMaxColumns> values{};
+    std::array<std::uint16_t*, kMaxColumns> styles{};
+    std::array<std::uint16_t, kMaxColumns> cells{};
+    std::array<std::uint16_t, kMaxColumns> style{};
+  };
+  // Fills `out` for `row` when its candles can be appended through it (its plan made first); sets
+  // `out.triedAt` in any case.
+  void shortcutFor(RowId row, RowShortcut& out);
+  bool shortcutTried(const RowShortcut& s) const { return columnsEpoch_ == s.triedAt; }
+  // Appends a candle through `s`, as `addRow` would with the row's values (one per plot); false,
+  // having changed nothing, when the shortcut does not hold for it.
+  bool appendThrough(const RowShortcut& s, const std::uint64_t* values) {
+    if (!(columnsEpoch_ == s.epoch) || length_ >= capacity_) return false;
+    for (std::uint64_t m = s.absentCells; m != 0; m &= m - 1) {
+      if (values[std::countr_zero(m)] != kAbsentBits) return false;
+    }
+    const auto slot = static_cast<std::size_t>(head_ + 1);
+    head_ = static_cast<std::int64_t>(slot);
+    ++newestSerial_;
+    ++length_;
+    ++changes_;
+    layoutOf_[slot] = s.layout;
+    std::uint32_t k = 0;
+    for (; k < s.columns; ++k) s.values[k][slot] = values[s.cells[k]];
+    for (const std::uint32_t end = k + s.styled; k < end; ++k) {
+      s.values[k][slot] = values[s.cells[k]];
+      s.styles[k][slot] = s.style[k];
+    }
+    return true;
   }
   // Rewrites the newest candle as `row`: the newest cell of each of its columns; as `replaceLive`.
   void replaceLiveRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data = {});

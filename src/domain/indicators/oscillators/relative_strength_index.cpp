@@ -78,9 +78,23 @@ bool setMark(PlotList& list, std::size_t position, std::string_view title, const
   return false;
 }
 
-// The marks of a candidate, set in one copy of its stored list.
+// The marks of a candidate, set in one copy of its stored list; straight into their curves where
+// the list holds them as values.
 void writeMarks(PlotHistory& history, std::int64_t slot, const std::optional<double>& bullish,
                 const std::optional<double>& bearish) {
+  const std::array<std::pair<std::string_view, const std::optional<double>*>, 4> marks{{
+      {"Regular Bullish", &bullish},
+      {"Regular Bullish Label", &bullish},
+      {"Regular Bearish", &bearish},
+      {"Regular Bearish Label", &bearish},
+  }};
+  std::array<std::pair<PlotHistory::CurveId, std::uint64_t>, 4> values;
+  bool direct = true;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    values[i] = {history.curveAt(slot, marks[i].first), PlotHistory::bitsOf(*marks[i].second)};
+    direct = direct && values[i].first != PlotHistory::kNoCurve;
+  }
+  if (direct && history.setValues(slot, values)) return;
   PlotList marked = history[slot];
   setMark(marked, kBullishSlot, "Regular Bullish", bullish);
   setMark(marked, kBullishLabelSlot, "Regular Bullish Label", bullish);
@@ -374,6 +388,19 @@ bool RelativeStrengthIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter
   return true;
 }
 
+struct RelativeStrengthIndex::PassPivots {
+  PassPivots(std::size_t ringSize, const std::uint64_t* rsi)
+      : answers(ringSize, 0), newestLow(ringSize, -1), newestHigh(ringSize, -1), mask(ringSize - 1), rsiBits(rsi) {}
+  // Per serial: bits 1/2 low known/pivot, 4/8 high known/pivot.
+  std::vector<std::uint8_t> answers;
+  // Per candidate serial: the newest pivot at or before it, -1 for none.
+  std::vector<std::int64_t> newestLow;
+  std::vector<std::int64_t> newestHigh;
+  std::size_t mask;
+  // The RSI by serial, as the pass keeps it.
+  const std::uint64_t* rsiBits;
+};
+
 bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   RsiCalculators& c = *calculator_;
   const Params& p = settings_;
@@ -383,8 +410,14 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
   // (negative counts) go candle by candle too.
   if (p.lookbackLeft != pivots.leftBars() || p.lookbackRight != pivots.rightBars()) return false;
   const auto length = static_cast<std::int64_t>(feed.length());
-  for (std::int64_t i = length - 1; i > 0; --i) {
-    if (openTimeKey(feed[i - 1]) <= openTimeKey(feed[i])) return false;
+  if (length > 1) {
+    auto candles = feed.readFromOldest(length - 1);
+    std::int64_t older = openTimeKey(candles.next());
+    for (std::int64_t k = 1; k < length; ++k) {
+      const std::int64_t key = openTimeKey(candles.next());
+      if (key <= older) return false;
+      older = key;
+    }
   }
 
   // The marks go back onto older candles as the per-candle calculation writes them: into the
@@ -401,13 +434,15 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
   const std::size_t ringSize = std::bit_ceil(static_cast<std::size_t>(std::min(reach, length + 1)));
   const std::size_t mask = ringSize - 1;
   std::vector<std::uint64_t> rsiBits(ringSize, absent);
-  std::vector<std::uint8_t> pivotsBySerial(ringSize, 0);
+  PassPivots known(ringSize, rsiBits.data());
   const std::int64_t ringFrom = pivots.rightBars();
+  if (length == 0) return true;
+  auto candles = feed.readFromOldest(length - 1);
   for (auto index = length - 1; index >= 0; --index) {
     // The pass follows `resetState`: the oldest candle has serial 0 and no segment is dropped.
     ++newestSerial_;
     const std::int64_t serial = newestSerial_;
-    const Candle& candle = feed[index];
+    const Candle& candle = candles.next();
     c.rsi.add(ValueInput{true, source == CandleSource::close ? candle.close() : candle.getSourceValue(source)});
     const std::optional<double> rsi = c.rsi.currentValue();
     std::array<std::uint64_t, 6> values;
@@ -419,18 +454,16 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
       c.smoothingOpened = true;
     }
     rsiBits[static_cast<std::size_t>(serial) & mask] = values[0];
-    pivotsBySerial[static_cast<std::size_t>(serial) & mask] = 0;
+    known.answers[static_cast<std::size_t>(serial) & mask] = 0;
     if (index <= ringFrom) c.pivots.add(true, candle.openTime().millisecondsSinceEpoch(), rsi.value_or(kNaN));
-    if (rsi) {
-      // As the per-candle test: candle i (newest first) read as of this candle.
-      const auto rsiAt = [&](std::int64_t i) -> std::optional<double> {
-        if (i < index) return std::nullopt;
-        const std::int64_t at = serial - (i - index);
-        if (at < 0) return std::nullopt;
-        return PlotHistory::valueOfBits(rsiBits[static_cast<std::size_t>(at) & mask]);
-      };
-      divergenceInPass(feed, history, index, serial, rsiAt, pivotsBySerial, mask);
-    }
+    // As the per-candle test: candle i (newest first) read as of this candle.
+    const auto rsiAt = [&](std::int64_t i) -> std::optional<double> {
+      if (i < index) return std::nullopt;
+      const std::int64_t at = serial - (i - index);
+      if (at < 0) return std::nullopt;
+      return PlotHistory::valueOfBits(rsiBits[static_cast<std::size_t>(at) & mask]);
+    };
+    divergenceInPass(feed, history, index, serial, rsiAt, known, rsi.has_value());
     rows.add(1, values);
   }
   return true;
@@ -438,32 +471,84 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
 
 template <typename RsiAt>
 void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, PlotHistory& history, std::int64_t index,
-                                             std::int64_t stored, const RsiAt& rsiAt,
-                                             std::vector<std::uint8_t>& pivotsBySerial, std::size_t mask) {
+                                             std::int64_t stored, const RsiAt& rsiAt, PassPivots& known,
+                                             bool tested) {
   const Params& p = settings_;
   const std::int64_t candidate = index + p.lookbackRight;
   const auto length = static_cast<std::int64_t>(feed.length());
   if (candidate >= length) return;
   const RollingPivotPointValue& pivots = calculator_->pivots;
+  std::vector<std::uint8_t>& pivotsBySerial = known.answers;
+  const std::size_t mask = known.mask;
   // A candle older than the newest `rightBars` has the same answer whenever it is asked again in
   // the pass (its values stay): each answer is kept by serial, as the caches keep it by open time.
   const auto pivotAt = [&](std::int64_t i, bool high) {
-    const std::uint8_t known = high ? 4 : 1;
+    const std::uint8_t asked = high ? 4 : 1;
     const std::uint8_t yes = high ? 8 : 2;
     if (i - pivots.rightBars() < index || i < 0 || i >= length) {
       return high ? pivots.isPivotUncached<true>(feed, rsiAt, i, index)
                   : pivots.isPivotUncached<false>(feed, rsiAt, i, index);
     }
     std::uint8_t& memo = pivotsBySerial[static_cast<std::size_t>(stored - (i - index)) & mask];
-    if ((memo & known) == 0) {
+    if ((memo & asked) == 0) {
       const bool pivot = high ? pivots.isPivotUncached<true>(feed, rsiAt, i, index)
                               : pivots.isPivotUncached<false>(feed, rsiAt, i, index);
-      memo = static_cast<std::uint8_t>(memo | known | (pivot ? yes : 0));
+      memo = static_cast<std::uint8_t>(memo | asked | (pivot ? yes : 0));
     }
     return (memo & yes) != 0;
   };
-  // The newest pivot among candidate + rangeLower + 1 .. candidate + rangeUpper + 1.
+  // The candidate's answers, whether tested now or not: each candle is a candidate once, oldest
+  // first, so the newest pivot at or before each one follows from the one before. An answer does
+  // not depend on when it is asked (see `pivotAt`), so asking early changes none.
+  const std::int64_t candidateSerial = stored - p.lookbackRight;
+  // Both tests in one look at the neighbours, read straight from the ring (as `isPivotUncached`:
+  // an equal or missing neighbour disqualifies, a NaN one does not). The candidate has its newer
+  // side by now, so only its older side decides whether it can be one.
+  bool isLow = false;
+  bool isHigh = false;
+  if (candidate < length - pivots.leftBars()) {
+    const std::uint64_t* ring = known.rsiBits;
+    const auto at = [&](std::int64_t serial) { return ring[static_cast<std::size_t>(serial) & mask]; };
+    constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
+    if (const std::uint64_t own = at(candidateSerial); own != absent) {
+      const double v = std::bit_cast<double>(own);
+      isLow = true;
+      isHigh = true;
+      const auto look = [&](std::int64_t serial) {
+        const std::uint64_t b = at(serial);
+        if (b == absent) {
+          isLow = isHigh = false;
+          return;
+        }
+        const double n = std::bit_cast<double>(b);
+        isLow = isLow && !(n <= v);
+        isHigh = isHigh && !(n >= v);
+      };
+      for (std::int64_t k = 1; k <= pivots.rightBars() && (isLow || isHigh); ++k) look(candidateSerial + k);
+      for (std::int64_t k = 1; k <= pivots.leftBars() && (isLow || isHigh); ++k) look(candidateSerial - k);
+    }
+  }
+  pivotsBySerial[static_cast<std::size_t>(candidateSerial) & mask] =
+      static_cast<std::uint8_t>(1 | 4 | (isLow ? 2 : 0) | (isHigh ? 8 : 0));
+  const auto newestUpTo = [&](std::vector<std::int64_t>& newest, bool pivot) {
+    const std::int64_t before =
+        candidateSerial > 0 ? newest[static_cast<std::size_t>(candidateSerial - 1) & mask] : -1;
+    newest[static_cast<std::size_t>(candidateSerial) & mask] = pivot ? candidateSerial : before;
+  };
+  newestUpTo(known.newestLow, isLow);
+  newestUpTo(known.newestHigh, isHigh);
+  if (!tested) return;
+  // The newest pivot among candidate + rangeLower + 1 .. candidate + rangeUpper + 1 (in the feed):
+  // with a range that starts behind the candidate, the newest at or before its newer end.
   const auto previousPivot = [&](bool high) -> std::optional<std::int64_t> {
+    if (p.rangeLower >= 0) {
+      const std::int64_t newer = candidateSerial - p.rangeLower - 1;
+      const std::int64_t older = std::max<std::int64_t>(candidateSerial - p.rangeUpper - 1, 0);
+      if (newer < older) return std::nullopt;
+      const std::int64_t s = (high ? known.newestHigh : known.newestLow)[static_cast<std::size_t>(newer) & mask];
+      if (s < older) return std::nullopt;
+      return candidate + (candidateSerial - s);
+    }
     for (std::int64_t i = candidate + p.rangeLower + 1; i <= candidate + p.rangeUpper + 1 && i < length; ++i) {
       if (pivotAt(i, high)) return i;
     }
@@ -471,7 +556,7 @@ void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, PlotHistor
   };
   std::optional<double> bullish;
   std::optional<double> bearish;
-  if (pivotAt(candidate, false)) {
+  if (isLow) {
     const std::optional<double> h = rsiAt(candidate);
     const std::optional<std::int64_t> previous = previousPivot(false);
     const std::optional<double> before = previous ? rsiAt(*previous) : std::nullopt;
@@ -479,7 +564,7 @@ void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, PlotHistor
       bullish = h;
       addSegment(true, feed, *previous, candidate, *before, *h, index);
     }
-  } else if (pivotAt(candidate, true)) {
+  } else if (isHigh) {
     const std::optional<double> h = rsiAt(candidate);
     const std::optional<std::int64_t> previous = previousPivot(true);
     const std::optional<double> before = previous ? rsiAt(*previous) : std::nullopt;

@@ -188,9 +188,12 @@ class RelativeStrengthIndex final
   // The history pass with divergence detection: as `calculateRow` on each new candle, reading the
   // RSI from the pass's own values; false where it cannot give the same answers.
   bool divergenceRowsPass(const CandlesFeed& feed, RowWriter& rows);
+  // The pivot answers of the pass's newest candles, by serial.
+  struct PassPivots;
+  // One candle of that pass: the candidate's pivot answers, and with an RSI (`tested`) its test.
   template <typename RsiAt>
   void divergenceInPass(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, std::int64_t stored,
-                        const RsiAt& rsiAt, std::vector<std::uint8_t>& pivotsBySerial, std::size_t mask);
+                        const RsiAt& rsiAt, PassPivots& known, bool tested);
   bool isProbablePivot(std::int64_t index, const CandlesFeed& feed, bool low) const;
   bool probableDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;
   bool regularDivergence(const CandlesFeed& feed, std::int64_t index, bool bullish) const;

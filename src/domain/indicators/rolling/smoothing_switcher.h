@@ -34,6 +34,10 @@ class SmoothingSwitcher final : public rolling_detail::CalculationBase<Smoothing
   // `SeededAverage::addNewBars`); the others take the bars one by one.
   template <typename Value, typename Sink>
   void addNewBars(std::size_t count, Value&& value, Sink&& sink);
+  // As `addNewBars` through the batch form of `Average` when that is the current kind; false,
+  // having done nothing, otherwise. Apart, so that owners of other kinds keep their loops as small.
+  template <typename Average, typename Value, typename Sink>
+  bool addNewBarsAs(std::size_t count, Value&& value, Sink&& sink);
 
   void reconfigure(int length, SmoothType smoothType);
   // Copies are deep and copy the average with its state, so a copy continues exactly as `other`.
@@ -168,6 +172,35 @@ inline void SmoothingSwitcher::addNewBars(std::size_t count, Value&& value, Sink
   pendingValue_ = held;
   pendingVolume_ = heldVolume;
   barOpen_ = true;
+}
+
+template <typename Average, typename Value, typename Sink>
+inline bool SmoothingSwitcher::addNewBarsAs(std::size_t count, Value&& value, Sink&& sink) {
+  Average* average = std::get_if<Average>(&calc_);
+  if (average == nullptr) return false;
+  if (count == 0) return true;
+  // What `addValue` keeps for a rebuild, as in `addNewBars`.
+  bool pending = pending_;
+  double held = pendingValue_;
+  double heldVolume = pendingVolume_;
+  average->addNewBars(
+      count,
+      [&](std::size_t i) {
+        if (pending) {
+          values_.push(held);
+          if (volumesKept_) volumes_.push(heldVolume);
+        }
+        held = value(i);
+        pending = std::isfinite(held);
+        heldVolume = 1.0;
+        return held;
+      },
+      sink);
+  pending_ = pending;
+  pendingValue_ = held;
+  pendingVolume_ = heldVolume;
+  barOpen_ = true;
+  return true;
 }
 
 inline void SmoothingSwitcher::commit() {

@@ -429,7 +429,9 @@ TEST_P(RsiPassAgainstCandleByCandle, GivesTheSameHistoryVersionsAndSegments) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, RsiPassAgainstCandleByCandle,
                          ::testing::Values(PassCase{"Defaults", 5, 5, 5, 60}, PassCase{"LongLeftShortRight", 10, 3, 5, 60},
-                                           PassCase{"Tight", 2, 2, 1, 30}, PassCase{"OneNewerCandle", 4, 1, 2, 40}),
+                                           PassCase{"Tight", 2, 2, 1, 30}, PassCase{"OneNewerCandle", 4, 1, 2, 40},
+                                           PassCase{"ShortRangeFromTheNextCandle", 3, 3, 0, 8},
+                                           PassCase{"RangeBeyondTheFeed", 5, 5, 5, 5000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A small series with one regular bullish divergence: a sharp drop gives an RSI low at candle 10,
