@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -244,6 +245,48 @@ TEST(ChartVolumeProfileView, PaintsTheBucketsInViewAndFollowsNewCandles) {
   EXPECT_EQ(overlay->paintedBars(), 0);
   EXPECT_EQ(volumeProfilePocText("EURUSD", 1.08437), "POC 1.0844");
   EXPECT_EQ(volumeProfilePocText("BTCUSDT", 64123.456), "POC 64123.46");
+}
+
+// The bars are drawn once into a picture: a paint that changes nothing draws the same pixels, a
+// zoom, new colours or a new candle draw them again, and zooming back gives the first picture.
+TEST(ChartVolumeProfileView, TheBarsPictureIsKeptUntilTheRangeTheColoursOrTheProfileChange) {
+  ChartTradingFixture f;
+  auto* overlay = new VolumeProfileOverlay(
+      f.controller,
+      [](std::vector<Candle> candles, std::function<void(VolumeProfileData)> done) { done(VolumeProfileCalculator::calculate(candles)); },
+      &f.view->canvas());
+  overlay->setGeometry(f.view->canvas().rect());
+  auto paint = [&] {
+    QImage image(f.view->canvas().size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    overlay->paintProfile(painter);
+    return image;
+  };
+  const QImage first = paint();
+  ASSERT_GT(overlay->paintedBars(), 0);
+  EXPECT_EQ(paint(), first);
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR")) {
+    overlay->show();
+    f.view->grab().save(QString::fromStdString(std::string(dir) + "/chart-volume-profile-en-1280.png"));
+  }
+  auto& viewport = f.controller->chart()->panels().front().valueViewport;
+  viewport.setAutoScale(false);
+  const chart::ValueRange range = *viewport.range();
+  viewport.setRange({range.min - (range.max - range.min), range.max});
+  EXPECT_NE(paint(), first) << "zoomed out, the bars are thinner";
+  viewport.setRange(range);
+  EXPECT_EQ(paint(), first);
+  overlay->setColours({0xFF0000FF, 0xFFFFFF00, 0xFF22D3EE, 0xFFF97316});
+  const QImage recoloured = paint();
+  EXPECT_NE(recoloured, first);
+  const Candle newest = *f.controller->feed().last();
+  f.chart.streaming->last->push(Candle(newest.openTime().add(minutes(1)), newest.openTime().add(minutes(2)), 1.1010, 1.1011, 1.1009,
+                                       1.1010, 5000, 1.1011, 1.1009));
+  f.chart.loop.runPending();
+  viewport.setRange(range);
+  EXPECT_NE(paint(), recoloured) << "a heavy new candle reshapes the profile";
+  delete overlay;
 }
 
 TEST(ChartDrawingToolbarView, ToolsToggleAndTheFlagsFollowTheDrawings) {

@@ -397,6 +397,7 @@ TEST(IndicatorDialogs, FrenchDecimalCommaAndOutOfRangeFieldsOfTheSettingsDialog)
     EXPECT_EQ(c.error->text(), c.message) << c.text.toStdString();
     EXPECT_FALSE(ok->isEnabled()) << c.text.toStdString();
     EXPECT_EQ(inputValueText(input(c.title)->value()), inputValueText(before)) << "nothing applied for " << c.text.toStdString();
+    if (c.text == QStringLiteral("1500")) saveDialogShot(*dialog, "settings-out-of-range-fr.png");
     c.field->clear();
     QTest::keyClicks(c.field, c.title == std::string("Sampling Period") ? QStringLiteral("1000") : QStringLiteral("2,5"));
     EXPECT_TRUE(ok->isEnabled()) << "a good value again";
