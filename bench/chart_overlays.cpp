@@ -1,7 +1,7 @@
 // What lies over a live chart, on 50,000 candles: the legend of ten indicators brought up to date
 // for one live candle (its view models alone, and the chart view's rows offscreen), the volume
 // profile calculated on the window's worker with what the window thread does meanwhile, and its
-// paint; the settings dialog of the kind with the most inputs opened, and one Bollinger length
+// paint (the bars' picture kept, and drawn again at every frame of a zoom); the settings dialog of the kind with the most inputs opened, and one Bollinger length
 // edit with its live preview. Runs on the offscreen platform.
 
 #include <benchmark/benchmark.h>
@@ -193,6 +193,34 @@ void BM_VolumeProfilePaint(benchmark::State& state) {
   state.counters["bars"] = overlay.paintedBars();
 }
 BENCHMARK(BM_VolumeProfilePaint)->Unit(benchmark::kMicrosecond);
+
+// The same paint when every frame zooms the prices (the bars are drawn again each time).
+void BM_VolumeProfilePaintWhileZooming(benchmark::State& state) {
+  LiveChart chart({});
+  QWidget canvas;
+  canvas.resize(1440, 860);
+  VolumeProfileOverlay overlay(
+      chart.controller,
+      [](std::vector<Candle> candles, std::function<void(VolumeProfileData)> done) { done(VolumeProfileCalculator::calculate(candles)); },
+      &canvas);
+  overlay.setGeometry(canvas.rect());
+  QImage image(1440, 860, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  auto& viewport = chart.controller->chart()->panels().front().valueViewport;
+  viewport.setAutoScale(false);
+  const chart::ValueRange range = *viewport.range();
+  const double span = range.max - range.min;
+  int frame = 0;
+  for (auto _ : state) {
+    const double out = 0.02 * (++frame % 10);
+    viewport.setRange({range.min - span * out, range.max + span * out});
+    overlay.paintProfile(painter);
+    benchmark::DoNotOptimize(image.bits());
+  }
+  state.counters["bars"] = overlay.paintedBars();
+}
+BENCHMARK(BM_VolumeProfilePaintWhileZooming)->Unit(benchmark::kMicrosecond);
 
 IndicatorName kindWithMostInputs() {
   IndicatorName best = IndicatorName::ichimoku;

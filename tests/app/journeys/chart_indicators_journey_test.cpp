@@ -10,16 +10,19 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
 
+#include "app/features/chart/presentation/chart_drawing_toolbar.h"
 #include "app/features/chart/presentation/chart_view.h"
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
 #include "app/features/chart/presentation/indicators_dialog.h"
 #include "app/features/chart/presentation/missing_indicators_dialog.h"
 #include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/workspace/application/broker_workspace_controller.h"
 #include "domain/core/crypto.h"
 #include "domain/core/enum_traits.h"
 #include "app/features/market_data/presentation/symbol_search_dialog.h"
@@ -274,6 +277,7 @@ TEST(ChartIndicatorsJourney, AddTuneStarAndExportFromTheWorkspaceChart) {
   EXPECT_TRUE(message.startsWith(QStringLiteral("This strategy relies on indicators that are missing from the chart "
                                                 "(relativeStrengthIndex")))
       << toStd(message);
+  QPointer<MissingIndicatorsDialog> firstPrompt(prompt);
   testing::clickNamed(*prompt, "missingIndicatorsAdd");
   ASSERT_TRUE(QTest::qWaitFor([&] { return testing::shownChild(*view, "legendRow_502") != nullptr; }, 20000));
   EXPECT_NE(testing::shownChild(*view, "legendRow_501"), nullptr);
@@ -284,6 +288,66 @@ TEST(ChartIndicatorsJourney, AddTuneStarAndExportFromTheWorkspaceChart) {
   EXPECT_EQ(handler.indicatorCount(), after.size());
   // The RSI is an oscillator: a panel of its own beside the price panel.
   EXPECT_GE(view->controller().chart()->panels().size(), 2u);
+
+  // The snapshot's footer names the market's strategy now.
+  testing::clickNamed(*view, "exportSnapshotButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->exportDialog() != nullptr && view->exportDialog()->isVisible(); }, 20000));
+  EXPECT_EQ(view->exportDialog()->strategyName(), std::optional<std::string>("Bands and RSI"));
+  testing::clickNamed(*view->exportDialog(), "chartExportCancel");
+
+  // The drawing tool is the workspace's: chosen on the strip, kept there, pressed again, cleared.
+  const auto workspaceTool = [&] {
+    const auto& state = container.read(activeBrokerWorkspaceProvider);
+    return state ? state->activeDrawingTool : std::nullopt;
+  };
+  testing::clickNamed(*view->drawingStrip(), "drawingToolTrendLine");
+  EXPECT_EQ(workspaceTool(), std::optional<std::string>("trendLine"));
+  testing::clickNamed(*view->drawingStrip(), "drawingToolTrendLine");
+  EXPECT_EQ(workspaceTool(), std::nullopt);
+
+  // Another strategy whose rule reads an indicator it does not declare: the trader creates a new
+  // strategy instead. The store holds it, the market runs it, the builder opens and the chart starts empty.
+  StrategyByMarket::Fields other = fields;
+  other.id = uuidV4();
+  other.name = "Orphaned rule";
+  other.indicatorSettings = {};
+  other.strategyReasonStringAndCompositeList = decltype(other.strategyReasonStringAndCompositeList){};
+  AtomicConditionsString::Fields orphan;
+  orphan.name = "CompareValuesCondition";
+  orphan.params = ConditionParams{{"source1", R"({"type":"indicator","indicatorId":599})"},
+                                  {"source2", R"({"type":"candle","property":"close"})"}};
+  auto [orphanReason, orphanComposites] = reasonOf("Gone indicator", orphan);
+  other.strategyReasonStringAndCompositeList.set(orphanReason, orphanComposites);
+  created.reset();
+  container.read(strategyByMarketRepositoryProvider)->createStrategyByMarket(StrategyByMarket(other), [&](Outcome<StrategyByMarket> made) {
+    created = static_cast<bool>(made);
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, 20000));
+  ASSERT_TRUE(*created);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return firstPrompt.isNull(); }, 20000)) << "the first prompt is gone";
+  container.notifier(activeStrategyIdProvider("BTCUSDT")).setState(other.id);
+  MissingIndicatorsDialog* second = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    second = view->findChild<MissingIndicatorsDialog*>(QStringLiteral("missingIndicatorsDialog"));
+    return second != nullptr && second->isVisible();
+  }, 20000));
+  ASSERT_NE(testing::shownChild(*second, "missingIndicatorsCreate"), nullptr) << "always offered";
+  testing::clickNamed(*second, "missingIndicatorsCreate");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->lastMessage() == QStringLiteral("New strategy created successfully!"); }, 20000))
+      << toStd(view->lastMessage());
+  const auto attached = container.read(activeStrategyIdProvider("BTCUSDT"));
+  ASSERT_TRUE(attached.has_value());
+  EXPECT_NE(*attached, other.id);
+  EXPECT_NE(*attached, fields.id);
+  EXPECT_TRUE(testing::rowsBecome(db, "select count(*) from public.strategies where id::text = $1 and author_id = $2",
+                                  {*attached, userId}, {{"1"}}));
+  const auto& workspace = container.read(activeBrokerWorkspaceProvider);
+  ASSERT_TRUE(workspace.has_value());
+  EXPECT_TRUE(workspace->isStrategyBuilderVisible);
+  EXPECT_TRUE(workspace->isStrategyReportVisible);
+  EXPECT_FALSE(workspace->isCreatingStrategy);
+  EXPECT_TRUE(workspace->activeIndicators.empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handler.indicatorCount() == 0; }, 20000)) << handler.indicatorCount();
 }
 
 }  // namespace

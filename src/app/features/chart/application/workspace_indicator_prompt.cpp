@@ -236,4 +236,21 @@ void WorkspaceIndicatorPromptHandler::checkAndPrompt(EventLoop& loop, std::share
   loop.schedule(Duration::zero(), [run] { promptAsk(run); });
 }
 
+void createNewStrategyAction(const std::shared_ptr<MissingIndicatorsScreen>& screen,
+                             std::function<void(std::function<void(bool)>)> create, std::function<void()> done) {
+  WorkspaceIndicatorPromptHandler::runWithLoadingDialog<bool>(
+      screen,
+      [create = std::move(create)](std::function<void(Result<bool>)> finished) {
+        create([finished = std::move(finished)](bool made) { finished(Result<bool>::success(made)); });
+      },
+      [screen, done = std::move(done)](std::optional<Result<bool>> result) {
+        if (result && *result && screen->isMounted()) {
+          const bool made = result->value();
+          const Tr& text = made ? missing_indicator_texts::kCreated : missing_indicator_texts::kCreateFailed;
+          screen->showFloatingMessage(std::string(text.in(screen->language())), made);
+        }
+        if (done) done();
+      });
+}
+
 }  // namespace zedevid

@@ -30,6 +30,11 @@ inline constexpr Tr kCancel{"Cancel", "Annuler", "Отмена"};
 inline constexpr Tr kDeleted{"Missing indicator reasons deleted successfully",
                              "Motifs des indicateurs manquants supprimés avec succès",
                              "Причины отсутствия индикаторов успешно удалены"};
+inline constexpr Tr kCreated{"New strategy created successfully!", "Nouvelle stratégie créée avec succès !",
+                             "Новая стратегия успешно создана!"};
+inline constexpr Tr kCreateFailed{"Failed to create new strategy. Please try again.",
+                                  "Échec de la création de la nouvelle stratégie. Veuillez réessayer.",
+                                  "Не удалось создать новую стратегию. Попробуйте снова."};
 std::string added(Language language, std::size_t count);
 std::string deleteFailed(Language language, const std::string& error);
 // Relies-on with both flags, uses with the add flag only, broken reasons with the delete flag only.
@@ -114,5 +119,10 @@ class WorkspaceIndicatorPromptHandler {
     });
   }
 };
+
+// The workspace's creation of a new strategy (`create` answers whether it was made) under the
+// blocking spinner, then its message; nothing when the screen went meanwhile. `done` runs at the end.
+void createNewStrategyAction(const std::shared_ptr<MissingIndicatorsScreen>& screen,
+                             std::function<void(std::function<void(bool)>)> create, std::function<void()> done = {});
 
 }  // namespace zedevid

@@ -327,7 +327,7 @@ void ChartCanvas::mousePressEvent(QMouseEvent* event) {
     const auto kind = kinds[static_cast<int>(tool_)];
     if (chart::anchorCount(kind) == 1) {
       controller_->addAnnotation(chart::Annotation{"", kind, panelId, {*anchor}, {}});
-      tool_ = Tool::none;
+      endTool();
       return;
     }
     if (!pendingDrawing_) {
@@ -338,7 +338,7 @@ void ChartCanvas::mousePressEvent(QMouseEvent* event) {
     pendingDrawing_->anchors[1] = *anchor;
     controller_->addAnnotation(*pendingDrawing_);
     pendingDrawing_.reset();
-    tool_ = Tool::none;
+    endTool();
     drag_ = Drag::none;
     return;
   }
@@ -407,7 +407,7 @@ void ChartCanvas::mouseReleaseEvent(QMouseEvent* event) {
       if (const auto end = anchorAt(event->position().x(), event->position().y(), nullptr)) pendingDrawing_->anchors[1] = *end;
       controller_->addAnnotation(*pendingDrawing_);
       pendingDrawing_.reset();
-      tool_ = Tool::none;
+      endTool();
     }
   }
   drag_ = Drag::none;
@@ -447,11 +447,43 @@ void ChartCanvas::keyPressEvent(QKeyEvent* event) {
   }
   if (event->key() == Qt::Key_Escape) {
     pendingDrawing_.reset();
-    tool_ = Tool::none;
+    endTool();
     update();
     return;
   }
   Screen::keyPressEvent(event);
+}
+
+void ChartCanvas::endTool() {
+  if (tool_ == Tool::none) return;
+  tool_ = Tool::none;
+  if (toolEnded_) toolEnded_();
+}
+
+namespace {
+constexpr std::pair<ChartCanvas::Tool, const char*> kToolNames[] = {
+    {ChartCanvas::Tool::trendLine, "trendLine"},
+    {ChartCanvas::Tool::horizontalLine, "horizontalLine"},
+    {ChartCanvas::Tool::rectangle, "rectangle"},
+    {ChartCanvas::Tool::fibonacciRetracement, "fibonacciRetracement"},
+    {ChartCanvas::Tool::measure, "measure"},
+    {ChartCanvas::Tool::regressionChannel, "regressionChannel"},
+};
+}  // namespace
+
+std::optional<std::string> drawingToolName(ChartCanvas::Tool tool) {
+  for (const auto& [kind, name] : kToolNames) {
+    if (kind == tool) return std::string(name);
+  }
+  return std::nullopt;
+}
+
+ChartCanvas::Tool drawingToolFromName(const std::optional<std::string>& name) {
+  if (!name) return ChartCanvas::Tool::none;
+  for (const auto& [kind, text] : kToolNames) {
+    if (*name == text) return kind;
+  }
+  return ChartCanvas::Tool::none;
 }
 
 ChartCanvas* createChartCanvas(ProviderContainer& container, const ChartParams& params, QWidget* parent) {

@@ -9,8 +9,10 @@
 // Owns nothing of the chart: the controller does, and the canvas follows its published charts.
 
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
@@ -69,6 +71,8 @@ class ChartCanvas : public Screen {
   // The drawing tool the next clicks use; toolbars set it.
   void setTool(Tool tool) { tool_ = tool; }
   Tool tool() const { return tool_; }
+  // Hears the tool end by itself (a drawing finished, Esc), so that whoever keeps it can follow.
+  void setOnToolEnded(std::function<void()> ended) { toolEnded_ = std::move(ended); }
   void setLanguage(Language language);
   void applyContext(const ScreenContext& context) override { setLanguage(context.language); }
   // Paints the chart into an image of this size (for benchmarks and screenshots).
@@ -89,8 +93,10 @@ class ChartCanvas : public Screen {
   void paintFrame(QPainter& painter);
   void layoutChart();
   std::optional<chart::AnchorPoint> anchorAt(double x, double y, std::string* panelId) const;
+  void endTool();
 
   std::shared_ptr<ChartController> controller_;
+  std::function<void()> toolEnded_;
   Subscription keepAlive_;
   Subscription chartChanged_;
   Subscription repaints_;
@@ -107,6 +113,11 @@ class ChartCanvas : public Screen {
   std::optional<chart::Annotation> pendingDrawing_;
   QImage frame_;
 };
+
+// A tool's name as the workspace keeps it ("trendLine", "measure", ...); none for no tool.
+std::optional<std::string> drawingToolName(ChartCanvas::Tool tool);
+// No tool for none or a name it does not know.
+ChartCanvas::Tool drawingToolFromName(const std::optional<std::string>& name);
 
 // The chart of one key as the window's composition root builds it: the canvas over the entry's
 // controller, keeping the entry alive while shown.

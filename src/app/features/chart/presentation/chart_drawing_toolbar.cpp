@@ -149,6 +149,7 @@ void BrokerWorkspaceDrawingToolbar::showModel(const DrawingToolbarModel& model, 
   model_ = model;
   const bool vertical = axis_ == Qt::Vertical;
   auto look = [](QToolButton* b, bool highlighted) {
+    b->setProperty("highlighted", highlighted);
     b->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:%2px;} QToolButton:disabled{color:#475569;}")
                          .arg(highlighted ? QStringLiteral("#A855F7") : QStringLiteral("#CBD5E1"))
                          .arg(16));

@@ -50,6 +50,8 @@ class ChartExportDialog : public QDialog {
   explicit ChartExportDialog(Inputs inputs, QWidget* parent = nullptr);
   ~ChartExportDialog() override;
   ChartExportController& controller() { return controller_; }
+  // The strategy the footer names, none without one.
+  const std::optional<std::string>& strategyName() const { return inputs_.strategy; }
   // The floating message the view shows for a save (success or failure).
   void setOnMessage(std::function<void(const QString& text, bool failure)> message) { message_ = std::move(message); }
 

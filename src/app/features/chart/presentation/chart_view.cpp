@@ -22,6 +22,7 @@
 #include "app/features/chart/presentation/chart_trading_overlays.h"
 #include "app/features/chart/presentation/volume_profile_overlay.h"
 #include "app/features/chart/application/volume_profile_service.h"
+#include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
 #include "domain/core/enum_traits.h"
@@ -88,7 +89,7 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
     QAction* action = menu->addAction(text);
     action->setObjectName(QStringLiteral("drawingTool_%1").arg(static_cast<int>(tool)));
     const ChartCanvas::Tool chosen = tool;
-    connect(action, &QAction::triggered, this, [this, chosen] { canvas_->setTool(chosen); });
+    connect(action, &QAction::triggered, this, [this, chosen] { chooseTool(chosen); });
   }
   // Below 768 px it opens the floating drawing bar; wider, the quick menu (the strip stands beside the chart).
   connect(drawingTools_, &QToolButton::clicked, this, [this, menu] {
@@ -105,6 +106,7 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
   canvas_ = new ChartCanvas(controller, this, std::move(keepAlive));
   canvas_->setMouseTracking(true);
   canvas_->installEventFilter(this);
+  canvas_->setOnToolEnded([this] { chooseTool(ChartCanvas::Tool::none); });
   auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);
@@ -295,10 +297,23 @@ void ChartView::placeFeedBadge() {
 
 bool ChartView::drawingCompact() const { return window()->width() < 768; }
 
+bool ChartView::inActiveWorkspace() const {
+  if (services_.container == nullptr) return false;
+  const auto& workspace = services_.container->read(activeBrokerWorkspaceProvider);
+  return workspace && workspace->activeMarket && workspace->activeMarket->epic() == controller_->params().epic;
+}
+
+void ChartView::chooseTool(ChartCanvas::Tool tool) {
+  canvas_->setTool(tool);
+  if (inActiveWorkspace()) services_.container->notifier(activeBrokerWorkspaceProvider).setDrawingTool(drawingToolName(tool));
+  refreshDrawingToolbar();
+}
+
 void ChartView::followWorkspace() {
   if (services_.container == nullptr) return;
   const auto& workspace = services_.container->read(activeBrokerWorkspaceProvider);
-  const bool ours = workspace && workspace->activeMarket && workspace->activeMarket->epic() == controller_->params().epic;
+  const bool ours = inActiveWorkspace();
+  if (ours) canvas_->setTool(drawingToolFromName(workspace->activeDrawingTool));
   const bool profile = ours && workspace->isVolumeProfileVisible;
   if (profile && volumeProfile_ == nullptr) {
     VolumeProfileFollower::Calculate calculate = [](std::vector<Candle> candles, std::function<void(VolumeProfileData)> done) {
@@ -331,14 +346,13 @@ void ChartView::refreshDrawingToolbar() {
   if (drawingStrip_ == nullptr) return;
   const bool compact = drawingCompact();
   const auto& workspace = services_.container->read(activeBrokerWorkspaceProvider);
-  const bool ours = workspace && workspace->activeMarket && workspace->activeMarket->epic() == controller_->params().epic;
+  const bool ours = inActiveWorkspace();
   ProviderContainer* container = services_.container;
   DrawingToolbarModel model;
   model.activeTool = canvas_->tool();
   model.onTool = [this](ChartCanvas::Tool tool) {
     // A second press on the active tool switches it off.
-    canvas_->setTool(canvas_->tool() == tool ? ChartCanvas::Tool::none : tool);
-    refreshDrawingToolbar();
+    chooseTool(canvas_->tool() == tool ? ChartCanvas::Tool::none : tool);
   };
   model.volumeProfileVisible = ours && workspace->isVolumeProfileVisible;
   model.onVolumeProfile = [container] { container->notifier(activeBrokerWorkspaceProvider).toggleVolumeProfile(); };
@@ -383,8 +397,7 @@ void ChartView::refreshDrawingToolbar() {
   const bool bar = compact && (drawingBarOpen_ || canvas_->tool() != ChartCanvas::Tool::none);
   model.onClose = [this] {
     drawingBarOpen_ = false;
-    canvas_->setTool(ChartCanvas::Tool::none);
-    refreshDrawingToolbar();
+    chooseTool(ChartCanvas::Tool::none);
   };
   drawingBar_->showModel(model, language_);
   drawingBar_->setVisible(bar);
@@ -593,6 +606,7 @@ ChartExportDialog* ChartView::exportSnapshot() {
   inputs.view = this;
   inputs.instrument = controller_->params().epic;
   inputs.resolutionName = std::string(enumName(controller_->params().resolution));
+  if (services_.strategyName) inputs.strategy = services_.strategyName();
   inputs.fileName = snapshotFileName(controller_->params().epic, controller_->params().resolution);
   inputs.files = services_.files;
   inputs.loop = services_.loop;
@@ -644,6 +658,15 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
   // A workspace's chart trades and shows when its feed is down.
   services.container = &container;
   if (services.connectivity == nullptr) services.connectivity = container.read(connectivityControllerProvider);
+  if (!services.strategyName) {
+    services.strategyName = [&container, epic = params.epic]() -> std::optional<std::string> {
+      // The placeholder of a market without a strategy names none.
+      const AsyncValue<StrategyByMarket> value = container.read(activeStrategyByMarketProvider(epic));
+      const StrategyByMarket* strategy = value.valueOrNull();
+      if (strategy == nullptr || strategy->id() == "none") return std::nullopt;
+      return strategy->name();
+    };
+  }
   view_ = new ChartView(std::move(controller), std::move(services), std::move(keepAlive),
                         [this](std::vector<IndicatorSettings> list) {
                           indicators_ = std::move(list);
@@ -651,6 +674,11 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
                         },
                         this);
   layout->addWidget(view_);
+  followLayout(container.read(activeBrokerWorkspaceProvider));
+  layoutChanged_ = container.listen(activeBrokerWorkspaceProvider,
+                                    [this](const std::optional<BrokerWorkspaceState>*, const std::optional<BrokerWorkspaceState>& next) {
+                                      followLayout(next);
+                                    });
   view_->setHoverListener([&container](std::optional<std::int64_t> index) {
     container.notifier(chartHoverIndexProvider).set(index);
   });
@@ -670,6 +698,15 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
         c->read(brokerWorkspaceControllerProvider(*params))->hideStrategyPanels();
       }
     };
+    // "Create New Strategy": the workspace makes one for its market and opens it in the builder.
+    deps.createNewStrategy = [c](std::shared_ptr<MissingIndicatorsScreen> screen, std::function<void()> done) {
+      const auto params = c->read(activeBrokerWorkspaceParamsProvider);
+      if (!params) return done();
+      std::shared_ptr<BrokerWorkspaceController> workspace = c->read(brokerWorkspaceControllerProvider(*params));
+      createNewStrategyAction(
+          screen, [workspace](std::function<void(bool)> made) { workspace->createNewStrategy(std::move(made)); },
+          std::move(done));
+    };
     auto screen = std::make_shared<WidgetMissingIndicatorsScreen>(
         view_, *loop, [this] { return context_; },
         [view = QPointer<ChartView>(view_)](const std::string& text, bool success) {
@@ -677,6 +714,24 @@ WorkspaceChartHost::WorkspaceChartHost(ProviderContainer& container, ChartParams
         });
     alignment_ = std::make_unique<ChartStrategyAlignment>(std::move(deps), std::move(screen));
   }
+}
+
+namespace {
+Json indicatorListMap(const std::vector<IndicatorSettings>& list) {
+  Json out = Json::array();
+  for (const auto& s : list) out.push_back(s.toMap());
+  return out;
+}
+}  // namespace
+
+void WorkspaceChartHost::followLayout(const std::optional<BrokerWorkspaceState>& state) {
+  if (!state || !state->activeMarket || state->activeMarket->epic() != view_->controller().params().epic) return;
+  Json list = indicatorListMap(state->activeIndicators);
+  const bool changed = layoutList_ && *layoutList_ != list;
+  layoutList_ = list;
+  if (!changed || list == indicatorListMap(indicators_)) return;
+  indicators_ = state->activeIndicators;
+  view_->controller().updateIndicators(indicators_);
 }
 
 void WorkspaceChartHost::applyContext(const ScreenContext& context) {

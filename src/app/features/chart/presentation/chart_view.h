@@ -23,6 +23,8 @@
 #include "app/features/chart/presentation/indicator_settings_dialog.h"
 #include "app/features/chart/presentation/indicators_dialog.h"
 #include "app/features/chart/presentation/missing_indicators_dialog.h"
+#include "app/features/workspace/domain/broker_workspace_state.h"
+#include "domain/core/json.h"
 
 class QLabel;
 class QToolButton;
@@ -51,6 +53,9 @@ struct ChartViewServices {
   // The window's container, on a chart that trades: its SELL and BUY open the workspace's ticket,
   // whose order it draws (none: no buttons, no preview).
   ProviderContainer* container = nullptr;
+  // The name of the strategy the chart's market runs, for the snapshot's footer (none: no strategy,
+  // or not loaded yet).
+  std::function<std::optional<std::string>()> strategyName;
 };
 
 // "zedevid_" + the market's safe name + "_" + the resolution's name + ".png".
@@ -112,6 +117,10 @@ class ChartView : public Screen {
   void followWorkspace();
   void refreshDrawingToolbar();
   bool drawingCompact() const;
+  // Whether the workspace on screen shows this chart's market.
+  bool inActiveWorkspace() const;
+  // The workspace keeps the active tool, so that a chart built again for its market starts with it.
+  void chooseTool(ChartCanvas::Tool tool);
 
   std::shared_ptr<ChartController> controller_;
   ChartViewServices services_;
@@ -168,10 +177,14 @@ class WorkspaceChartHost : public Screen {
   void replaceIndicators(std::vector<IndicatorSettings> list);
   // The workspace showing this chart keeps the list in its layout.
   void keepInLayout();
+  // A list the workspace changes itself (a restored layout, a new strategy's empty list) is shown.
+  void followLayout(const std::optional<BrokerWorkspaceState>& state);
 
   ProviderContainer& container_;
   ChartView* view_ = nullptr;
   std::vector<IndicatorSettings> indicators_;
+  std::optional<Json> layoutList_;
+  Subscription layoutChanged_;
   ScreenContext context_;
   // Declared last: it reads the list and the view above.
   std::unique_ptr<ChartStrategyAlignment> alignment_;

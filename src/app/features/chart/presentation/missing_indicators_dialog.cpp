@@ -175,9 +175,8 @@ void ChartStrategyAlignment::attached(const StrategyByMarket& strategy) {
     container->invalidate(strategyByMarketInitPanelWidgetProvider(strategyId));
   };
   if (deps_.createNewStrategy) {
-    workspace.createNewStrategy = [create = deps_.createNewStrategy](std::function<void()> done) {
-      create();
-      done();
+    workspace.createNewStrategy = [create = deps_.createNewStrategy, screen = screen_](std::function<void()> done) {
+      create(screen, std::move(done));
     };
   }
   WorkspaceIndicatorPromptHandler::checkAndPrompt(*deps_.loop, screen_, std::move(workspace), next);

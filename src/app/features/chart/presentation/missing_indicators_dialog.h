@@ -75,7 +75,8 @@ class ChartStrategyAlignment {
     std::function<std::vector<IndicatorSettings>()> indicators;
     std::function<void(std::vector<IndicatorSettings>)> updateIndicators;
     std::function<void()> hideStrategyPanels;
-    std::function<void()> createNewStrategy;
+    // Runs the workspace's creation of a new strategy; `done` when it is over.
+    std::function<void(std::shared_ptr<MissingIndicatorsScreen> screen, std::function<void()> done)> createNewStrategy;
   };
   ChartStrategyAlignment(Deps deps, std::shared_ptr<MissingIndicatorsScreen> screen);
 

@@ -4,7 +4,11 @@
 // split into the volume of falling candles (against the edge) and of rising ones, the value area
 // stronger and bounded by two lines, and the point of control marked by a line and a "POC" badge.
 // It lets the pointer through and repaints with the chart (pans and zooms recalculate nothing).
+// The bars are drawn once into an image for a profile, price range, panel and colours; a paint
+// that changes none of them only copies it.
 
+#include <QFont>
+#include <QImage>
 #include <QStaticText>
 #include <QWidget>
 
@@ -50,8 +54,19 @@ class VolumeProfileOverlay : public QWidget {
   Subscription profileChanged_;
   int paintedBars_ = 0;
   // The badge's text, laid out again only for a new price.
+  QFont pocFont_;
   QStaticText pocText_;
   double pocTextPrice_ = -1;
+  struct BarsKey {
+    std::uint64_t profile = 0;
+    double low = 0, high = 0, left = 0, top = 0, width = 0, height = 0, ratio = 0;
+    bool operator==(const BarsKey&) const = default;
+  };
+  std::uint64_t profileVersion_ = 1;
+  std::optional<BarsKey> barsKey_;
+  QImage bars_;
+  QPointF barsAt_;
+  int barsCount_ = 0;
 };
 
 }  // namespace zedevid

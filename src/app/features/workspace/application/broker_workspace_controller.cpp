@@ -340,6 +340,48 @@ void BrokerWorkspaceController::toggleVolumeProfile() {
   replace(state_.copyWith(c));
 }
 
+void BrokerWorkspaceController::setDrawingTool(std::optional<std::string> tool) {
+  BrokerWorkspaceChanges c;
+  if (tool) c.activeDrawingTool = std::move(tool);
+  else c.clearActiveDrawingTool = true;
+  replace(state_.copyWith(c));
+}
+
+void BrokerWorkspaceController::createNewStrategy(std::function<void(bool)> done) {
+  if (!state_.activeMarket) return done(false);
+  const std::string epic = state_.activeMarket->epic();
+  BrokerWorkspaceChanges start;
+  start.activeIndicators = std::vector<IndicatorSettings>{};
+  start.isCreatingStrategy = true;
+  replace(state_.copyWith(start));
+  saveProfile();
+  StrategyByMarketChanges changes;
+  changes.recommendedMarkets = std::vector<std::string>{epic};
+  changes.broker = state_.broker;
+  const std::string user = deps_.userId ? deps_.userId().value_or("") : "";
+  const StrategyByMarket strategy = StrategyByMarket::createDefault(uuidV4(), user).copyWith(changes);
+  auto stored = [this, alive = std::weak_ptr<int>(alive_), epic, id = strategy.id(), done](std::optional<std::string> error) {
+    if (error) AppLog::e("Error generating new strategy state", kWorkspaceControllerTag, *error);
+    if (alive.expired()) return done(!error.has_value());
+    if (error) {
+      BrokerWorkspaceChanges back;
+      back.isCreatingStrategy = false;
+      replace(state_.copyWith(back));
+      return done(false);
+    }
+    if (deps_.setActiveStrategy) deps_.setActiveStrategy(epic, id);
+    if (deps_.reloadStrategy) deps_.reloadStrategy(epic, id);
+    BrokerWorkspaceChanges shown;
+    shown.isStrategyBuilderVisible = true;
+    shown.isStrategyReportVisible = true;
+    shown.isCreatingStrategy = false;
+    replace(state_.copyWith(shown));
+    done(true);
+  };
+  if (!deps_.createStrategy) return stored(std::string("no strategy store"));
+  deps_.createStrategy(strategy, std::move(stored));
+}
+
 void BrokerWorkspaceController::openDealTicket(TradeDirection direction) {
   BrokerWorkspaceChanges c;
   c.isDealTicketVisible = true;
@@ -481,6 +523,17 @@ const Family<Provider<std::shared_ptr<BrokerWorkspaceController>>, BrokerWorkspa
             deps.setActiveStrategy = [container](const std::string& epic, const std::string& strategyId) {
               container->notifier(activeStrategyIdProvider(epic)).setState(strategyId);
             };
+            deps.createStrategy = [container](const StrategyByMarket& strategy,
+                                              std::function<void(std::optional<std::string>)> done) {
+              container->read(myStrategyServiceProvider)
+                  ->createStrategyByMarket(strategy, [done = std::move(done)](Result<StrategyByMarket> saved) {
+                    done(saved ? std::nullopt : std::optional<std::string>(saved.error()->what()));
+                  });
+            };
+            deps.reloadStrategy = [container](const std::string& epic, const std::string& strategyId) {
+              container->invalidate(activeStrategyByMarketProvider(epic));
+              container->invalidate(strategyByMarketInitPanelWidgetProvider(strategyId));
+            };
             return std::make_shared<BrokerWorkspaceController>(params, std::move(deps));
           });
     });
@@ -506,6 +559,11 @@ void BrokerWorkspaceNotifier::toggleDom() {
 void BrokerWorkspaceNotifier::toggleVolumeProfile() {
   const auto params = container_->read(activeBrokerWorkspaceParamsProvider);
   if (params) container_->read(brokerWorkspaceControllerProvider(*params))->toggleVolumeProfile();
+}
+
+void BrokerWorkspaceNotifier::setDrawingTool(std::optional<std::string> tool) {
+  const auto params = container_->read(activeBrokerWorkspaceParamsProvider);
+  if (params) container_->read(brokerWorkspaceControllerProvider(*params))->setDrawingTool(std::move(tool));
 }
 
 const NotifierProvider<BrokerWorkspaceNotifier> activeBrokerWorkspaceProvider("activeBrokerWorkspaceProvider",

@@ -19,6 +19,7 @@
 #include "app/features/workspace/domain/broker_workspace_state.h"
 #include "domain/core/event_loop.h"
 #include "domain/models/chart/chart_profile.h"
+#include "domain/models/strategy/strategy_by_market.h"
 #include "domain/core/broadcast.h"
 #include "app/features/market_data/domain/broker_env_key.h"
 #include "domain/telemetry/analytics_service.h"
@@ -70,6 +71,11 @@ class BrokerWorkspaceController {
     std::function<void(const std::string& epic, std::function<void(std::optional<MarketData>)> done)> findMarket;
     std::function<std::optional<std::string>(const std::string& epic)> activeStrategyId;
     std::function<void(const std::string& epic, const std::string& strategyId)> setActiveStrategy;
+    // Stores a new strategy (none, or the failure's text); after it, the market's strategy and the
+    // strategy's stored logic are read again.
+    std::function<void(const StrategyByMarket& strategy, std::function<void(std::optional<std::string> failure)> done)>
+        createStrategy;
+    std::function<void(const std::string& epic, const std::string& strategyId)> reloadStrategy;
   };
   static constexpr Duration kSaveDebounce = seconds(1);
 
@@ -102,8 +108,15 @@ class BrokerWorkspaceController {
   void hideStrategyPanels();
   void toggleDom(std::optional<bool> value = std::nullopt);
   void toggleVolumeProfile();
+  // The chart's active drawing tool by its name; none clears it. Not part of the saved layout.
+  void setDrawingTool(std::optional<std::string> tool);
   void openDealTicket(TradeDirection direction);
   void closeDealTicket();
+
+  // A default strategy for the active market: the chart's indicators are emptied at once (and
+  // saved), the strategy is stored and attached to the market, and the builder and report open.
+  // False without an active market or when the store fails; the indicators stay emptied.
+  void createNewStrategy(std::function<void(bool)> done);
 
   // Saves the layout one second after the last request, as a chart profile row of its own id (a
   // new UUID at the first save without one); nothing without a signed-in user or an active market.
@@ -163,6 +176,7 @@ class BrokerWorkspaceNotifier : public Notifier<std::optional<BrokerWorkspaceSta
   std::optional<BrokerWorkspaceState> build(Ref& ref) override;
   void toggleDom();
   void toggleVolumeProfile();
+  void setDrawingTool(std::optional<std::string> tool);
 
  private:
   Subscription changes_;

@@ -309,5 +309,38 @@ TEST(RunWithLoadingDialog, AnUnmountedScreenRunsNoTaskAndAnswersNone) {
   EXPECT_TRUE(screen->spinner->finished());
 }
 
+// The creation runs under the spinner and says how it went, in the screen's language; a screen
+// gone meanwhile hears nothing, and `done` comes either way.
+TEST(CreateNewStrategyAction, RunsUnderTheSpinnerAndSaysHowItWent) {
+  struct Case {
+    bool made;
+    Language language;
+    bool mountedAtTheEnd;
+    std::vector<std::pair<std::string, bool>> messages;
+  };
+  for (const Case& c : std::vector<Case>{
+           {true, Language::en, true, {{"New strategy created successfully!", true}}},
+           {false, Language::en, true, {{"Failed to create new strategy. Please try again.", false}}},
+           {true, Language::fr, true, {{"Nouvelle stratégie créée avec succès !", true}}},
+           {false, Language::ru, true, {{"Не удалось создать новую стратегию. Попробуйте снова.", false}}},
+           {true, Language::en, false, {}},
+       }) {
+    auto screen = std::make_shared<WipScreen>();
+    screen->lang = c.language;
+    std::function<void(bool)> answer;
+    int done = 0;
+    createNewStrategyAction(
+        screen, [&](std::function<void(bool)> made) { answer = std::move(made); }, [&] { ++done; });
+    ASSERT_EQ(screen->spinnersOpened, 1);
+    EXPECT_FALSE(screen->spinner->finished()) << "the spinner stays while the store works";
+    ASSERT_TRUE(answer);
+    screen->mounted = c.mountedAtTheEnd;
+    answer(c.made);
+    EXPECT_TRUE(screen->spinner->finished());
+    EXPECT_EQ(screen->messages, c.messages);
+    EXPECT_EQ(done, 1);
+  }
+}
+
 }  // namespace
 }  // namespace zedevid

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -21,6 +22,7 @@
 #include "app/features/chart/domain/volume_profile_calculator.h"
 #include "app/features/chart/presentation/volume_profile_overlay.h"
 #include "app/features/chart/presentation/chart_view.h"
+#include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/strategies/domain/market_detail_rules.h"
 #include "app/support/fake_connectivity.h"
 #include "app/support/fake_http.h"
@@ -245,6 +247,48 @@ TEST(ChartVolumeProfileView, PaintsTheBucketsInViewAndFollowsNewCandles) {
   EXPECT_EQ(volumeProfilePocText("BTCUSDT", 64123.456), "POC 64123.46");
 }
 
+// The bars are drawn once into a picture: a paint that changes nothing draws the same pixels, a
+// zoom, new colours or a new candle draw them again, and zooming back gives the first picture.
+TEST(ChartVolumeProfileView, TheBarsPictureIsKeptUntilTheRangeTheColoursOrTheProfileChange) {
+  ChartTradingFixture f;
+  auto* overlay = new VolumeProfileOverlay(
+      f.controller,
+      [](std::vector<Candle> candles, std::function<void(VolumeProfileData)> done) { done(VolumeProfileCalculator::calculate(candles)); },
+      &f.view->canvas());
+  overlay->setGeometry(f.view->canvas().rect());
+  auto paint = [&] {
+    QImage image(f.view->canvas().size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    overlay->paintProfile(painter);
+    return image;
+  };
+  const QImage first = paint();
+  ASSERT_GT(overlay->paintedBars(), 0);
+  EXPECT_EQ(paint(), first);
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR")) {
+    overlay->show();
+    f.view->grab().save(QString::fromStdString(std::string(dir) + "/chart-volume-profile-en-1280.png"));
+  }
+  auto& viewport = f.controller->chart()->panels().front().valueViewport;
+  viewport.setAutoScale(false);
+  const chart::ValueRange range = *viewport.range();
+  viewport.setRange({range.min - (range.max - range.min), range.max});
+  EXPECT_NE(paint(), first) << "zoomed out, the bars are thinner";
+  viewport.setRange(range);
+  EXPECT_EQ(paint(), first);
+  overlay->setColours({0xFF0000FF, 0xFFFFFF00, 0xFF22D3EE, 0xFFF97316});
+  const QImage recoloured = paint();
+  EXPECT_NE(recoloured, first);
+  const Candle newest = *f.controller->feed().last();
+  f.chart.streaming->last->push(Candle(newest.openTime().add(minutes(1)), newest.openTime().add(minutes(2)), 1.1010, 1.1011, 1.1009,
+                                       1.1010, 5000, 1.1011, 1.1009));
+  f.chart.loop.runPending();
+  viewport.setRange(range);
+  EXPECT_NE(paint(), recoloured) << "a heavy new candle reshapes the profile";
+  delete overlay;
+}
+
 TEST(ChartDrawingToolbarView, ToolsToggleAndTheFlagsFollowTheDrawings) {
   ChartTradingFixture f;
   BrokerWorkspaceDrawingToolbar* strip = f.view->drawingStrip();
@@ -298,6 +342,66 @@ TEST(ChartDrawingToolbarView, BelowSevenHundredSixtyEightPixelsTheBarFloatsAndIt
   QTest::mouseClick(bar->findChild<QToolButton*>(QStringLiteral("drawingToolbarClose")), Qt::LeftButton);
   EXPECT_TRUE(bar->isHidden());
   EXPECT_EQ(f.view->canvas().tool(), ChartCanvas::Tool::none) << "closing the bar ends drawing";
+}
+
+// The active tool lives in the workspace: a chart built again for the market starts with it, and a
+// drawing that ends the tool clears it there too.
+TEST(ChartDrawingToolbarView, TheWorkspaceKeepsTheActiveToolForItsMarketsChart) {
+  // The workspace's own loop outlives its controller, whose end may flush a layout save.
+  ManualEventLoop loop;
+  ProviderContainer workspaces({brokerWorkspaceControllerProvider.overrideWith([&loop](const BrokerWorkspaceParams& params) {
+    return Provider<std::shared_ptr<BrokerWorkspaceController>>("brokerWorkspaceControllerProvider", [params, &loop](Ref&) {
+      BrokerWorkspaceController::Deps deps;
+      deps.loop = &loop;
+      return std::make_shared<BrokerWorkspaceController>(params, std::move(deps));
+    });
+  })});
+  ChartTradingFixture f;
+  BrokerWorkspaceParams params;
+  params.epic = "BTCUSDT";
+  workspaces.notifier(activeBrokerWorkspaceParamsProvider).set(params);
+  // The active workspace's entry holds its controller, as the screen's does.
+  ASSERT_TRUE(workspaces.read(activeBrokerWorkspaceProvider).has_value());
+  auto workspace = [&] { return workspaces.read(brokerWorkspaceControllerProvider(params)); };
+  ASSERT_TRUE(workspace()->state().activeMarket.has_value());
+  auto build = [&] {
+    delete f.view;
+    f.services.container = &workspaces;
+    f.view = new ChartView(f.controller, f.services, {}, {}, &f.host);
+    f.view->resize(1280, 720);
+    f.view->show();
+    QApplication::processEvents();
+  };
+  build();
+  auto tool = [&](const char* name) { return f.view->drawingStrip()->findChild<QToolButton*>(QString::fromLatin1(name)); };
+  QTest::mouseClick(tool("drawingToolTrendLine"), Qt::LeftButton);
+  EXPECT_EQ(workspace()->state().activeDrawingTool, std::optional<std::string>("trendLine"));
+
+  // Another market, then this one again: its chart is built anew and starts drawing trend lines.
+  MarketData::Fields other;
+  other.epic = "ETHUSDT";
+  workspace()->addMarket(MarketData(other));
+  MarketData::Fields back;
+  back.epic = "BTCUSDT";
+  workspace()->addMarket(MarketData(back));
+  build();
+  EXPECT_EQ(f.view->canvas().tool(), ChartCanvas::Tool::trendLine);
+  EXPECT_TRUE(tool("drawingToolTrendLine")->property("highlighted").toBool());
+
+  // Two clicks draw the line and end the tool, in the workspace as well.
+  QTest::mouseClick(&f.view->canvas(), Qt::LeftButton, {}, QPoint(300, 200));
+  QTest::mouseClick(&f.view->canvas(), Qt::LeftButton, {}, QPoint(500, 260));
+  QApplication::processEvents();
+  EXPECT_TRUE(f.controller->hasAnnotations());
+  EXPECT_EQ(f.view->canvas().tool(), ChartCanvas::Tool::none);
+  EXPECT_FALSE(workspace()->state().activeDrawingTool.has_value());
+  // A tool chosen and pressed again is cleared in the workspace.
+  QTest::mouseClick(tool("drawingToolMeasure"), Qt::LeftButton);
+  EXPECT_EQ(workspace()->state().activeDrawingTool, std::optional<std::string>("measure"));
+  QTest::mouseClick(tool("drawingToolMeasure"), Qt::LeftButton);
+  EXPECT_FALSE(workspace()->state().activeDrawingTool.has_value());
+  delete f.view;
+  f.view = nullptr;
 }
 
 TEST(ChartTradingView, Screenshots) {

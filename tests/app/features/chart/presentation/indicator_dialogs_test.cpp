@@ -302,6 +302,116 @@ TEST(IndicatorDialogs, SettingsFieldsPreviewCancelAndTheChartDisposedUnderTheDia
   }
 }
 
+// The eye hides its indicator's values and stores the flag; the cross removes that indicator only,
+// from the chart and the stored list, and the other SMA loses its number.
+TEST(IndicatorDialogs, TheLegendRowsEyeAndCrossStoreTheListAndRemoveThatIndicatorOnly) {
+  ChartViewFixture f;
+  auto sma = [](std::int64_t id, std::int64_t length) {
+    auto s = IndicatorSettings::createDefault(id, IndicatorName::simpleMovingAverage,
+                                              IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::simpleMovingAverage));
+    for (auto& in : s.inputIndicators) {
+      if (in.type() == InputType::integer) {
+        in.updateValue(length);
+        break;
+      }
+    }
+    return s;
+  };
+  f.controller->updateIndicators({sma(1, 20), sma(2, 50)});
+  QApplication::processEvents();
+  auto label = [&](const QString& name) { return f.view->findChild<QLabel*>(name); };
+  ASSERT_NE(label(QStringLiteral("legendTitle_2")), nullptr);
+  EXPECT_TRUE(label(QStringLiteral("legendTitle_1"))->text().startsWith(QStringLiteral("SMA 1 (20")));
+  EXPECT_TRUE(label(QStringLiteral("legendTitle_2"))->text().startsWith(QStringLiteral("SMA 2 (50")));
+
+  QTest::mouseClick(f.view->findChild<QToolButton*>(QStringLiteral("legendVisibility_2")), Qt::LeftButton);
+  ASSERT_EQ(f.stored.size(), 2u);
+  EXPECT_TRUE(f.stored[0].isVisible);
+  EXPECT_FALSE(f.stored[1].isVisible);
+  EXPECT_FALSE(f.controller->indicatorsHandler().getIndicatorById(2)->isVisible());
+  EXPECT_TRUE(label(QStringLiteral("legendValues_2"))->isHidden()) << "a hidden indicator shows no values";
+  EXPECT_FALSE(label(QStringLiteral("legendValues_1"))->isHidden());
+
+  QTest::mouseClick(f.view->findChild<QToolButton*>(QStringLiteral("legendRemove_1")), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(f.stored.size(), 1u);
+  EXPECT_EQ(f.stored[0].id, 2);
+  EXPECT_FALSE(f.stored[0].isVisible) << "the other row keeps its flag";
+  auto& handler = f.controller->indicatorsHandler();
+  EXPECT_EQ(handler.getIndicatorById(1), nullptr);
+  ASSERT_NE(handler.getIndicatorById(2), nullptr);
+  EXPECT_EQ(f.view->findChild<QWidget*>(QStringLiteral("legendRow_1")), nullptr);
+  ASSERT_NE(label(QStringLiteral("legendTitle_2")), nullptr);
+  EXPECT_TRUE(label(QStringLiteral("legendTitle_2"))->text().startsWith(QStringLiteral("SMA(50"))) << "alone, no number";
+}
+
+// In French the decimal comma reads; a value past the input's bounds gets the French error, keeps
+// OK disabled and applies nothing; an arrow at the maximum stays there.
+TEST(IndicatorDialogs, FrenchDecimalCommaAndOutOfRangeFieldsOfTheSettingsDialog) {
+  ChartViewFixture f;
+  ScreenContext french;
+  french.language = Language::fr;
+  f.view->applyContext(french);
+  auto filter = IndicatorSettings::createDefault(5, IndicatorName::rangeFilter,
+                                                 IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::rangeFilter));
+  f.controller->updateIndicators({filter});
+  QApplication::processEvents();
+  auto& handler = f.controller->indicatorsHandler();
+  auto input = [&](const char* title) { return handler.getIndicatorById(5)->findInput(title); };
+  IndicatorSettingsDialog* dialog = f.view->openSettings(5);
+  ASSERT_NE(dialog, nullptr);
+  auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("indicatorSettingsOk"));
+  auto* multiplier = dialog->findChild<QLineEdit*>(QStringLiteral("input_Range_Multiplier"));
+  auto* period = dialog->findChild<QLineEdit*>(QStringLiteral("input_Sampling_Period"));
+  ASSERT_NE(multiplier, nullptr);
+  ASSERT_NE(period, nullptr);
+  auto* multiplierError = dialog->findChild<QLabel*>(QStringLiteral("inputError_Range_Multiplier"));
+  auto* periodError = dialog->findChild<QLabel*>(QStringLiteral("inputError_Sampling_Period"));
+
+  multiplier->clear();
+  QTest::keyClicks(multiplier, QStringLiteral("2,5"));
+  EXPECT_TRUE(multiplierError->isHidden());
+  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_DOUBLE_EQ(input("Range Multiplier")->numberValue(), 2.5) << "previewed";
+
+  struct Case {
+    QLineEdit* field;
+    QLabel* error;
+    const char* title;
+    QString text;
+    QString message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {multiplier, multiplierError, "Range Multiplier", QStringLiteral("25"), QStringLiteral("Saisissez une valeur de 0.1 à 20")},
+           {multiplier, multiplierError, "Range Multiplier", QStringLiteral("0,05"), QStringLiteral("Saisissez une valeur de 0.1 à 20")},
+           {period, periodError, "Sampling Period", QStringLiteral("1500"), QStringLiteral("Saisissez une valeur de 1 à 1000")},
+           {period, periodError, "Sampling Period", QStringLiteral("2,5"), QStringLiteral("Saisissez un nombre entier")},
+           {period, periodError, "Sampling Period", QStringLiteral("abc"), QStringLiteral("Saisissez un nombre")},
+       }) {
+    // Typed key by key, a valid beginning previews; the last key makes it refused and changes nothing.
+    c.field->clear();
+    QTest::keyClicks(c.field, c.text.chopped(1));
+    const InputValue before = input(c.title)->value();
+    QTest::keyClicks(c.field, c.text.right(1));
+    EXPECT_FALSE(c.error->isHidden()) << c.text.toStdString();
+    EXPECT_EQ(c.error->text(), c.message) << c.text.toStdString();
+    EXPECT_FALSE(ok->isEnabled()) << c.text.toStdString();
+    EXPECT_EQ(inputValueText(input(c.title)->value()), inputValueText(before)) << "nothing applied for " << c.text.toStdString();
+    if (c.text == QStringLiteral("1500")) saveDialogShot(*dialog, "settings-out-of-range-fr.png");
+    c.field->clear();
+    QTest::keyClicks(c.field, c.title == std::string("Sampling Period") ? QStringLiteral("1000") : QStringLiteral("2,5"));
+    EXPECT_TRUE(ok->isEnabled()) << "a good value again";
+  }
+  // The up arrow at the maximum keeps the maximum, in the field and the indicator.
+  QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("inputUp_Sampling_Period")), Qt::LeftButton);
+  EXPECT_EQ(input("Sampling Period")->intValue(), 1000);
+  EXPECT_EQ(period->text(), QStringLiteral("1000"));
+  QTest::mouseClick(ok, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(f.stored.size(), 1u);
+  EXPECT_EQ(inputValueText(f.stored[0].inputIndicators[0].value()), "1000");
+}
+
 // The close button and Esc restore what Cancel restores; the reset goes back to the kind's
 // defaults at once (previewed) and says so for two seconds; an arrow steps the stored value.
 TEST(IndicatorDialogs, CloseButtonEscAndResetOfTheSettingsDialog) {

@@ -48,6 +48,12 @@ struct Harness {
       profiles.push_back(profile);
       done(nullptr);
     };
+    deps.createStrategy = [this](const StrategyByMarket& strategy, std::function<void(std::optional<std::string>)> done) {
+      created.push_back(strategy);
+      answerCreation = std::move(done);
+    };
+    deps.setActiveStrategy = [this](const std::string& epic, const std::string& id) { attached.emplace_back(epic, id); };
+    deps.reloadStrategy = [this](const std::string& epic, const std::string& id) { reloaded.emplace_back(epic, id); };
     controller = std::make_unique<BrokerWorkspaceController>(params, std::move(deps));
   }
   OtcOrderResult place(const CreatePositionRequest& request) {
@@ -64,6 +70,9 @@ struct Harness {
   ConnectionStatus status = ConnectionStatus::connected;
   std::optional<std::string> user = std::string("user-a");
   std::vector<ChartProfile> profiles;
+  std::vector<StrategyByMarket> created;
+  std::function<void(std::optional<std::string>)> answerCreation;
+  std::vector<std::pair<std::string, std::string>> attached, reloaded;
   std::unique_ptr<BrokerWorkspaceController> controller;
 };
 
@@ -112,6 +121,53 @@ TEST(BrokerWorkspaceController, TheChartsIndicatorListIsKeptAndSavedInTheLayout)
   ASSERT_EQ(h.profiles.size(), saved + 1);
   ASSERT_EQ(h.profiles.back().indicators().size(), 1u);
   EXPECT_EQ(h.profiles.back().indicators().front().indicatorName, IndicatorName::bollingerBands);
+}
+
+TEST(BrokerWorkspaceController, ANewStrategyEmptiesTheChartAttachesToTheMarketAndOpensTheBuilder) {
+  Harness h;
+  std::optional<bool> made;
+  h.controller->createNewStrategy([&](bool ok) { made = ok; });
+  EXPECT_EQ(made, std::optional<bool>(false)) << "no market";
+  EXPECT_TRUE(h.created.empty());
+
+  h.controller->addMarket(market("BTCUSDT"));
+  auto bb = IndicatorSettings::createDefault(7, IndicatorName::bollingerBands,
+                                             IndicatorSettings::getIndicatorSettingsByIndicatorName(IndicatorName::bollingerBands));
+  h.controller->updateIndicators({bb});
+  h.loop.advance(seconds(1));
+  for (const bool fails : {true, false}) {
+    made.reset();
+    h.controller->updateIndicators({bb});
+    h.controller->createNewStrategy([&](bool ok) { made = ok; });
+    EXPECT_TRUE(h.controller->state().activeIndicators.empty()) << "emptied at once";
+    EXPECT_TRUE(h.controller->state().isCreatingStrategy);
+    EXPECT_TRUE(h.controller->hasPendingSave());
+    ASSERT_TRUE(h.answerCreation);
+    const StrategyByMarket& strategy = h.created.back();
+    EXPECT_EQ(strategy.recommendedMarkets(), std::vector<std::string>{"BTCUSDT"});
+    EXPECT_EQ(strategy.broker(), std::optional<SupportedBroker>(B::binance));
+    EXPECT_EQ(strategy.userId(), "user-a");
+    EXPECT_EQ(strategy.id().size(), 36u);
+    std::exchange(h.answerCreation, {})(fails ? std::optional<std::string>("refused") : std::nullopt);
+    EXPECT_EQ(made, std::optional<bool>(!fails));
+    EXPECT_FALSE(h.controller->state().isCreatingStrategy);
+    EXPECT_TRUE(h.controller->state().activeIndicators.empty()) << "the indicators stay emptied";
+    EXPECT_EQ(h.controller->state().isStrategyBuilderVisible, !fails);
+    EXPECT_EQ(h.controller->state().isStrategyReportVisible, !fails);
+  }
+  ASSERT_EQ(h.attached.size(), 1u) << "only the stored one is attached";
+  EXPECT_EQ(h.attached[0], std::make_pair(std::string("BTCUSDT"), h.created.back().id()));
+  EXPECT_EQ(h.reloaded, h.attached);
+  h.loop.advance(seconds(1));
+  EXPECT_TRUE(h.profiles.back().indicators().empty());
+  // A workspace gone before the store answers takes nothing.
+  h.controller->createNewStrategy([&](bool ok) { made = ok; });
+  auto answer = std::exchange(h.answerCreation, {});
+  h.controller.reset();
+  made.reset();
+  answer(std::nullopt);
+  EXPECT_EQ(made, std::optional<bool>(true));
+  EXPECT_EQ(h.attached.size(), 1u);
 }
 
 TEST(BrokerWorkspaceController, NothingIsSavedWithoutAUserOrAMarket) {
