@@ -115,7 +115,7 @@ void BM_ReplayFillEngine(benchmark::State& state) {
   const auto candles = syntheticCandles(static_cast<std::size_t>(state.range(0)));
   EmaCrossRules rules(candles);
   HistoricalTradeSimulator sim(exampleSettings(), std::make_unique<BrokerExecutionCostModel>());
-  std::vector<std::unique_ptr<Trade>> open, closed;
+  TradeList open, closed;
   std::vector<TradeMetrics> rejected;
   std::int64_t trades = 0;
   for (auto _ : state) {
@@ -137,7 +137,7 @@ void BM_NewLiveCandleFillEngine(benchmark::State& state) {
   candles.reserve(all.size());
   EmaCrossRules rules(candles);
   HistoricalTradeSimulator sim(exampleSettings(), std::make_unique<BrokerExecutionCostModel>());
-  std::vector<std::unique_ptr<Trade>> open, closed;
+  TradeList open, closed;
   std::vector<TradeMetrics> rejected;
   const ReplayTradeLists lists{&open, &closed, &rejected};
   sim.run(candles, rules, lists);

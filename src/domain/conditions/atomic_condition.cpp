@@ -101,7 +101,12 @@ AtomicCondition::AtomicCondition(std::string name, ConditionEngine& engine, Atom
       engine_(&engine),
       s_(std::move(settings)),
       identity_(engine.conditionMemo().nextObjectId()),
-      memoKey_(identity_) {}
+      memoKey_(identity_) {
+  if (s_.inputs) {
+    numbers_.reserve(s_.inputs->size());
+    for (const auto& input : *s_.inputs) numbers_.push_back({inputAsDouble(input.value), inputAsInt(input.value)});
+  }
+}
 
 void AtomicCondition::shareAnswersByContent(std::string_view content) {
   memoKey_ = engine_->conditionMemo().atomicContentKey(content);
@@ -190,6 +195,38 @@ const ConditionInputValue* AtomicCondition::findInput(std::string_view title) co
     if (it->title == title) return &it->value;
   }
   return nullptr;
+}
+
+const AtomicCondition::InputNumbers* AtomicCondition::findNumbers(std::string_view title) const {
+  if (!s_.inputs) return nullptr;
+  for (std::size_t i = s_.inputs->size(); i-- > 0;) {
+    if ((*s_.inputs)[i].title == title) return &numbers_[i];
+  }
+  return nullptr;
+}
+
+const void* AtomicCondition::indicatorOf(std::string_view title, const std::type_info& kind,
+                                         const void* (*cast)(const Indicator*)) const {
+  const std::shared_ptr<const void>* token = engine_->indicatorsToken();
+  const bool tokened = token != nullptr && *token;
+  FoundIndicator* entry = nullptr;
+  for (FoundIndicator& f : found_) {
+    if (f.kind != &kind || f.title != title) continue;
+    if (tokened && !f.token.owner_before(*token) && !token->owner_before(f.token)) return f.indicator;
+    entry = &f;
+    break;
+  }
+  const auto id = getInputValue<std::int64_t>(title);
+  const void* indicator = id ? cast(engine_->getIndicatorById(*id)) : nullptr;
+  if (!tokened) return indicator;
+  if (entry == nullptr) {
+    entry = &found_.emplace_back();
+    entry->title = std::string(title);
+    entry->kind = &kind;
+  }
+  entry->token = *token;
+  entry->indicator = indicator;
+  return indicator;
 }
 
 AtomicConditionsString AtomicCondition::toAtomicConditionsString() const {

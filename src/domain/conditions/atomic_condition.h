@@ -6,11 +6,13 @@
 // a condition reads only the candle it is asked for and older ones.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "domain/conditions/compare_operator.h"
@@ -26,6 +28,7 @@ namespace zedevid {
 class CandlesFeed;
 class ConditionEngine;
 class EvaluatingIds;
+class Indicator;
 class Trade;
 
 // The settings every condition is built with; absent values stay absent.
@@ -63,6 +66,11 @@ class AtomicCondition {
   std::optional<T> getInputValue(std::string_view title) const;
   // The raw stored value of an input, or nullptr.
   const ConditionInputValue* findInput(std::string_view title) const;
+  // The indicator whose id the input `title` holds, as `cast` makes it of the kind `kind` names
+  // (nullptr when it is of another kind or missing). Kept while the engine's set of indicators
+  // stays the same: a condition asks on every candle.
+  const void* indicatorOf(std::string_view title, const std::type_info& kind,
+                          const void* (*cast)(const Indicator*)) const;
 
   AtomicConditionsString toAtomicConditionsString() const;
   // "CloseConditionsOnBuyDeal" -> "Close Conditions On Buy Deal".
@@ -107,12 +115,31 @@ class AtomicCondition {
   std::string frameText() const;
 
  private:
+  // An input read as a number, worked out once: conditions read their inputs on every candle.
+  struct InputNumbers {
+    std::optional<double> real;
+    std::optional<std::int64_t> whole;
+  };
+  // The numbers of the input titled `title` (a later one of the same title wins), or nullptr.
+  const InputNumbers* findNumbers(std::string_view title) const;
+
   bool checkOccurredAtLeastYTimes(EvaluatingIds& ids, std::int64_t first, const Trade* trade) const;
   bool checkAlwaysDuringPeriod(EvaluatingIds& ids, std::int64_t first, const Trade* trade) const;
 
   std::string name_;
   ConditionEngine* engine_;
   AtomicConditionSettings s_;
+  // Parallel to `s_.inputs`.
+  std::vector<InputNumbers> numbers_;
+  // The indicators found through `indicatorOf`, under the engine's token of the set they were
+  // found in.
+  struct FoundIndicator {
+    std::string title;
+    const std::type_info* kind = nullptr;
+    std::weak_ptr<const void> token;
+    const void* indicator = nullptr;
+  };
+  mutable std::vector<FoundIndicator> found_;
   std::uint64_t identity_;
   // The number the memo and the cycle guard know the answers by: the identity, or the number of
   // the content shared with equal conditions.
@@ -133,20 +160,26 @@ int inputEnumIndex(const ConditionInputValue& v, std::span<const std::string_vie
 
 template <typename T>
 std::optional<T> AtomicCondition::getInputValue(std::string_view title) const {
-  const ConditionInputValue* v = findInput(title);
-  if (v == nullptr) return std::nullopt;
-  if constexpr (std::is_same_v<T, double>) {
-    return inputAsDouble(*v);
-  } else if constexpr (std::is_same_v<T, std::int64_t>) {
-    return inputAsInt(*v);
-  } else if constexpr (std::is_same_v<T, bool>) {
-    return inputAsBool(*v);
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return inputAsText(*v);
+  if constexpr (std::is_same_v<T, double> || std::is_same_v<T, std::int64_t>) {
+    const InputNumbers* n = findNumbers(title);
+    if (n == nullptr) return std::nullopt;
+    if constexpr (std::is_same_v<T, double>) {
+      return n->real;
+    } else {
+      return n->whole;
+    }
   } else {
-    const int i = inputEnumIndex(*v, std::span<const std::string_view>(EnumTraits<T>::names));
-    if (i < 0) return std::nullopt;
-    return static_cast<T>(i);
+    const ConditionInputValue* v = findInput(title);
+    if (v == nullptr) return std::nullopt;
+    if constexpr (std::is_same_v<T, bool>) {
+      return inputAsBool(*v);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      return inputAsText(*v);
+    } else {
+      const int i = inputEnumIndex(*v, std::span<const std::string_view>(EnumTraits<T>::names));
+      if (i < 0) return std::nullopt;
+      return static_cast<T>(i);
+    }
   }
 }
 

@@ -20,9 +20,9 @@ namespace zedevid {
 
 template <typename K>
 const K* findIndicatorOf(const AtomicCondition& c, std::string_view title = "indicatorId") {
-  const auto id = c.getInputValue<std::int64_t>(title);
-  if (!id) return nullptr;
-  return dynamic_cast<const K*>(c.engine().getIndicatorById(*id));
+  return static_cast<const K*>(c.indicatorOf(title, typeid(K), [](const Indicator* i) -> const void* {
+    return dynamic_cast<const K*>(i);
+  }));
 }
 
 // Whether candles `index` to `index + older` all lie inside the indicator's history.

@@ -90,7 +90,11 @@ bool PivotVolumeIndex::reached(const PivotPointHighLowIndicator& pivots, const W
 
   const auto& pivotHistory = pivots.curvesDataByIndex();
   const auto& wyckoffHistory = wyckoff.curvesDataByIndex();
-  bool same = pivotHistory_.lock() == pivotHistory && wyckoffHistory_.lock() == wyckoffHistory;
+  // Compared by owner: locking both on every candle costs more than the rest of a quiet one.
+  const auto held = [](const std::weak_ptr<PlotHistory>& kept, const std::shared_ptr<PlotHistory>& now) {
+    return now && !kept.owner_before(now) && !now.owner_before(kept);
+  };
+  bool same = held(pivotHistory_, pivotHistory) && held(wyckoffHistory_, wyckoffHistory);
   if (same) {
     const std::size_t p = std::min(pivots_.size(), side.size());
     if (p > 0) {

@@ -2,6 +2,14 @@
 
 namespace zedevid {
 
+TradeOwner storedTrade(const std::shared_ptr<std::vector<Trade>>& store, std::size_t i) {
+  return TradeOwner(&(*store)[i], TradeRelease{store});
+}
+
+void ownTrade(TradeOwner& trade) {
+  if (trade && isStoredTrade(trade)) trade = TradeOwner(new Trade(*trade));
+}
+
 std::vector<Trade> copyTrades(TradeListView trades) {
   std::vector<Trade> out;
   out.reserve(trades.size());

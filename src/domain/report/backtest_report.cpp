@@ -54,6 +54,16 @@ BacktestReport::BacktestReport(double initialCapital, std::vector<Trade> trades,
       trades_(std::make_shared<const std::vector<Trade>>(std::move(trades))),
       range_(std::move(range)) {}
 
+BacktestReport::BacktestReport(Shared, double initialCapital, std::shared_ptr<const std::vector<Trade>> trades,
+                               std::optional<BacktestRange> range)
+    : initialCapital_(initialCapital), trades_(std::move(trades)), range_(std::move(range)) {}
+
+BacktestReport BacktestReport::sharing(double initialCapital, std::shared_ptr<const std::vector<Trade>> trades,
+                                       std::optional<BacktestRange> range) {
+  if (!trades) trades = std::make_shared<const std::vector<Trade>>();
+  return BacktestReport(Shared{}, initialCapital, std::move(trades), std::move(range));
+}
+
 std::int64_t BacktestReport::totalTrades() const { return static_cast<std::int64_t>(trades_->size()); }
 
 double BacktestReport::totalPnl() const { return sumOf(*trades_, profitOf); }

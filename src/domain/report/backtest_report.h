@@ -51,6 +51,9 @@ class BacktestReport {
  public:
   // Without a range the test is taken to run from the first trade's entry to the last trade's exit.
   BacktestReport(double initialCapital, std::vector<Trade> trades, std::optional<BacktestRange> range = std::nullopt);
+  // The same over trades it shares with their owner, who never changes them again.
+  static BacktestReport sharing(double initialCapital, std::shared_ptr<const std::vector<Trade>> trades,
+                                std::optional<BacktestRange> range = std::nullopt);
 
   double initialCapital() const { return initialCapital_; }
   const std::vector<Trade>& trades() const { return *trades_; }
@@ -208,6 +211,10 @@ class BacktestReport {
   // Buy-and-hold start and end prices.
   std::optional<double> benchmarkStartPrice() const;
   std::optional<double> benchmarkEndPrice() const;
+
+  struct Shared {};
+  BacktestReport(Shared, double initialCapital, std::shared_ptr<const std::vector<Trade>> trades,
+                 std::optional<BacktestRange> range);
 
   double initialCapital_;
   std::shared_ptr<const std::vector<Trade>> trades_;

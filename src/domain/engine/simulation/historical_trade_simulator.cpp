@@ -45,6 +45,9 @@ struct HistoricalTradeSimulator::State {
     WinStatistics record;
   };
   ReplayTradeLists lists;
+  // The closed trades of this replay in closing order, each owned in `lists.closed` at the same
+  // place; the report takes it over when the replay ends.
+  std::shared_ptr<std::vector<Trade>> store;
   Running running;
   // Before the newest bar's provisional step: its open trades, how many closed and refused there
   // were, and the running figures.
@@ -59,7 +62,7 @@ struct HistoricalTradeSimulator::State {
   DateTime nextOpenTime;
   double nextOpen = 0.0;
 
-  std::vector<std::unique_ptr<Trade>>& open() { return *lists.open; }
+  TradeList& open() { return *lists.open; }
 };
 
 HistoricalTradeSimulator::HistoricalTradeSimulator(SimulationSettings settings,
@@ -192,8 +195,7 @@ double HistoricalTradeSimulator::updatePartialTakeProfit(Trade& trade, const Can
 void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size_t k,
                                     SimulationDecisions& decisions) {
   State::Running& st = state.running;
-  std::vector<std::unique_ptr<Trade>>& open = state.open();
-  std::vector<std::unique_ptr<Trade>>& closedSink = *state.lists.closed;
+  TradeList& open = state.open();
   const std::size_t n = candles.size();
   const Candle& bar = candles[k];
   const bool newest = k + 1 == n;
@@ -311,7 +313,7 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
       const double last = t.close(fill, std::move(reason));
       st.capital += last - fill.commission;
       st.record.add(t.profit.value_or(0.0));
-      closedSink.push_back(std::move(open[j]));
+      appendClosed(state, std::move(t));
       open.erase(open.begin() + static_cast<std::ptrdiff_t>(j));
       continue;
     }
@@ -357,7 +359,7 @@ void HistoricalTradeSimulator::step(State& state, const Bars& candles, std::size
 
 void HistoricalTradeSimulator::enter(State& state, const EntryStep& at, DealDirection direction, EntrySignal signal) {
   State::Running& st = state.running;
-  std::vector<std::unique_ptr<Trade>>& open = state.open();
+  TradeList& open = state.open();
   std::vector<TradeMetrics>& rejectedSink = *state.lists.rejected;
   const StrategyProperties* props = quantizer_.properties();
   const double pip = settings_.pipSize;
@@ -418,6 +420,20 @@ void HistoricalTradeSimulator::enter(State& state, const EntryStep& at, DealDire
   st.blocked[side] = false;
 }
 
+void HistoricalTradeSimulator::appendClosed(State& state, Trade&& trade) {
+  std::vector<Trade>& store = *state.store;
+  TradeList& closed = *state.lists.closed;
+  const Trade* before = store.data();
+  store.push_back(std::move(trade));
+  if (store.data() != before) {
+    // Long replays close tens of thousands of trades: a grown store faults in fewer, larger pages.
+    adviseHugePages(store.data(), store.capacity() * sizeof(Trade));
+    // The store moved: its owners follow.
+    for (std::size_t i = 0; i + 1 < store.size(); ++i) closed[i] = storedTrade(state.store, i);
+  }
+  closed.push_back(storedTrade(state.store, store.size() - 1));
+}
+
 std::optional<BacktestReport> HistoricalTradeSimulator::finish(State& st, const Bars& candles,
                                                                SimulationDecisions& decisions) {
   st.stepped = candles.size() - 1;
@@ -435,11 +451,8 @@ std::optional<BacktestReport> HistoricalTradeSimulator::finish(State& st, const 
   st.savedRunning = st.running;
   step(st, candles, candles.size() - 1, decisions);
 
-  std::vector<Trade> closed;
-  closed.reserve(st.lists.closed->size());
-  // Long replays close tens of thousands of trades: their copies fault in fewer, larger pages.
-  adviseHugePages(closed.data(), closed.capacity() * sizeof(Trade));
-  for (const auto& t : *st.lists.closed) closed.push_back(*t);
+  // The report shares the store with the closed list; a later replay starts a store of its own.
+  std::shared_ptr<const std::vector<Trade>> closed = std::move(st.store);
   // The tested candles begin at the trading start; the warm-up before it is not part of the test.
   std::size_t first = 0;
   if (settings_.tradingStart) {
@@ -450,7 +463,7 @@ std::optional<BacktestReport> HistoricalTradeSimulator::finish(State& st, const 
   range.end = newest.closeTime();
   range.startPrice = candles[first].open();
   range.endPrice = newest.close();
-  return BacktestReport(initialCapital(), std::move(closed), range);
+  return BacktestReport::sharing(initialCapital(), std::move(closed), range);
 }
 
 std::optional<BacktestReport> HistoricalTradeSimulator::run(std::span<const Candle> candles,
@@ -476,8 +489,29 @@ std::optional<BacktestReport> HistoricalTradeSimulator::extend(const CandlesFeed
   return extendBars(Bars{{}, &feed, feed.length()}, decisions, lists);
 }
 
+std::optional<BacktestReport> HistoricalTradeSimulator::intoPlainLists(const Bars& candles,
+                                                                       SimulationDecisions& decisions,
+                                                                       const ReplayTradeLists& lists, bool extending) {
+  const ReplayTradeLists own{&plainOpen_, &plainClosed_, lists.rejected};
+  // The caller's lists as the last replay left them, or the replay starts afresh.
+  const bool untouched = plainLists_ == lists.plainClosed && lists.plainOpen->size() == plainOpenCopied_ &&
+                         lists.plainClosed->size() == plainClosedCopied_;
+  std::optional<BacktestReport> report =
+      extending && untouched ? extendBars(candles, decisions, own) : runBars(candles, decisions, own);
+  for (auto [from, to] : {std::pair{&plainOpen_, lists.plainOpen}, std::pair{&plainClosed_, lists.plainClosed}}) {
+    to->clear();
+    to->reserve(from->size());
+    for (const auto& t : *from) to->push_back(std::make_unique<Trade>(*t));
+  }
+  plainLists_ = lists.plainClosed;
+  plainOpenCopied_ = lists.plainOpen->size();
+  plainClosedCopied_ = lists.plainClosed->size();
+  return report;
+}
+
 std::optional<BacktestReport> HistoricalTradeSimulator::runBars(const Bars& candles, SimulationDecisions& decisions,
                                                                 const ReplayTradeLists& lists) {
+  if (lists.plainOpen != nullptr) return intoPlainLists(candles, decisions, lists, false);
   lists.open->clear();
   lists.closed->clear();
   lists.rejected->clear();
@@ -486,6 +520,7 @@ std::optional<BacktestReport> HistoricalTradeSimulator::runBars(const Bars& cand
   state_ = std::make_unique<State>();
   State& st = *state_;
   st.lists = lists;
+  st.store = std::make_shared<std::vector<Trade>>();
   st.running.capital = initialCapital();
   st.firstOpenTime = candles[0].openTime();
   decisions.beginReplay();
@@ -496,6 +531,7 @@ std::optional<BacktestReport> HistoricalTradeSimulator::runBars(const Bars& cand
 std::optional<BacktestReport> HistoricalTradeSimulator::extendBars(const Bars& candles,
                                                                    SimulationDecisions& decisions,
                                                                    const ReplayTradeLists& lists) {
+  if (lists.plainOpen != nullptr) return intoPlainLists(candles, decisions, lists, true);
   const State* s = state_.get();
   const bool continues =
       s != nullptr && s->lists.open == lists.open && s->lists.closed == lists.closed &&
@@ -507,8 +543,13 @@ std::optional<BacktestReport> HistoricalTradeSimulator::extendBars(const Bars& c
   if (!continues) return runBars(candles, decisions, lists);
 
   State& st = *state_;
-  // Take back the provisional step of the bar that used to be the newest.
+  // Take back the provisional step of the bar that used to be the newest. The trades closed before
+  // it go into a store of this replay's (the last one is its report's).
   lists.closed->resize(st.savedClosed);
+  st.store = std::make_shared<std::vector<Trade>>();
+  st.store->reserve(st.savedClosed);
+  for (const auto& t : *lists.closed) st.store->push_back(*t);
+  for (std::size_t i = 0; i < st.savedClosed; ++i) (*lists.closed)[i] = storedTrade(st.store, i);
   lists.rejected->resize(st.savedRejected, TradeMetrics());
   lists.open->clear();
   for (const Trade& t : st.savedOpen) lists.open->push_back(std::make_unique<Trade>(t));

@@ -29,6 +29,7 @@
 #include "domain/engine/simulation/simulation_decisions.h"
 #include "domain/engine/simulation/strategy_simulation_result.h"
 #include "domain/engine/sizing/trade_risk_quantizer.h"
+#include "domain/engine/trade_list.h"
 #include "domain/models/broker/supported_broker.h"
 #include "domain/models/engine/trade_enums.h"
 #include "domain/models/strategy/strategy_properties.h"
@@ -36,13 +37,23 @@
 namespace zedevid {
 
 // Where a replay keeps its trades: the open ones, the closed ones in closing order and the refused
-// entries. Trades have identity, so the lists own them one by one. A controller hands its own lists,
-// so that what conditions ask about trades during the replay is answered from the replay's trades as
-// of the step being decided.
+// entries. Trades have identity, so the lists hold them by owner; the closed ones lie once in a
+// store that the replay's report shares. A controller hands its own lists, so that what conditions
+// ask about trades during the replay is answered from the replay's trades as of the step being
+// decided. Lists owning their trades plainly get copies once the replay is done.
 struct ReplayTradeLists {
-  std::vector<std::unique_ptr<Trade>>* open = nullptr;
-  std::vector<std::unique_ptr<Trade>>* closed = nullptr;
+  ReplayTradeLists() = default;
+  ReplayTradeLists(TradeList* open, TradeList* closed, std::vector<TradeMetrics>* rejected)
+      : open(open), closed(closed), rejected(rejected) {}
+  ReplayTradeLists(std::vector<std::unique_ptr<Trade>>* open, std::vector<std::unique_ptr<Trade>>* closed,
+                   std::vector<TradeMetrics>* rejected)
+      : rejected(rejected), plainOpen(open), plainClosed(closed) {}
+
+  TradeList* open = nullptr;
+  TradeList* closed = nullptr;
   std::vector<TradeMetrics>* rejected = nullptr;
+  std::vector<std::unique_ptr<Trade>>* plainOpen = nullptr;
+  std::vector<std::unique_ptr<Trade>>* plainClosed = nullptr;
 };
 
 // Portfolio gate for entries: (epic, direction, quantity, price) → allowed.
@@ -130,9 +141,14 @@ class HistoricalTradeSimulator {
     bool empty() const { return count == 0; }
   };
 
+  // A replay into plainly owning lists: over lists of its own, copied into them after.
+  std::optional<BacktestReport> intoPlainLists(const Bars& bars, SimulationDecisions& decisions,
+                                               const ReplayTradeLists& lists, bool extending);
   std::optional<BacktestReport> runBars(const Bars& bars, SimulationDecisions& decisions, const ReplayTradeLists& lists);
   std::optional<BacktestReport> extendBars(const Bars& bars, SimulationDecisions& decisions,
                                            const ReplayTradeLists& lists);
+  // Moves a trade that has closed into the store and gives the closed list its owner.
+  static void appendClosed(State& state, Trade&& trade);
   void step(State& state, const Bars& candles, std::size_t k, SimulationDecisions& decisions);
   // What an entry of the step needs of it.
   struct EntryStep {
@@ -200,9 +216,15 @@ class HistoricalTradeSimulator {
   std::unique_ptr<ExecutionCostModel> costs_;
   std::unique_ptr<State> state_;
   // The lists of the copying `run` and `extend`.
-  std::vector<std::unique_ptr<Trade>> ownOpen_;
-  std::vector<std::unique_ptr<Trade>> ownClosed_;
+  TradeList ownOpen_;
+  TradeList ownClosed_;
   std::vector<TradeMetrics> ownRejected_;
+  // The working lists of a replay into plainly owning lists, which were last given these sizes.
+  TradeList plainOpen_;
+  TradeList plainClosed_;
+  const void* plainLists_ = nullptr;
+  std::size_t plainOpenCopied_ = 0;
+  std::size_t plainClosedCopied_ = 0;
 
   // The profile depends only on the broker, the symbol and the session: one per session.
   std::array<std::optional<SessionCosts>, enumCount<MarketSession>()> profiles_{};

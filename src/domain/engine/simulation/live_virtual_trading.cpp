@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kLiveEntry = "_live_entry_";
 constexpr std::string_view kLivePrefix = "LIVE_";
 
-bool isLiveEntry(const std::unique_ptr<Trade>& t) { return t->id.find(kLiveEntry) != std::string::npos; }
+bool isLiveEntry(const TradeOwner& t) { return t->id.find(kLiveEntry) != std::string::npos; }
 
 bool isLiveClose(const Trade& t) { return t.closeReason && t.closeReason->starts_with(kLivePrefix); }
 
@@ -64,6 +64,8 @@ bool LiveVirtualTrading::updateVirtualStateOnLiveTick(TradeList& projection, Tra
       ++it;
       continue;
     }
+    // A trade of a replay's store belongs to its report: the reopened one is a copy.
+    ownTrade(*it);
     (*it)->reopen();
     projection.push_back(std::move(*it));
     it = closed.erase(it);

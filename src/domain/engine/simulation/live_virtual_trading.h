@@ -31,7 +31,7 @@ class LiveVirtualTrading {
 
   // Values the live and the simulated open trades at the newest close (spread from its quotes, 0
   // without them), then trails their stops and takes partial profits.
-  using TradeList = std::vector<std::unique_ptr<Trade>>;
+  using TradeList = zedevid::TradeList;
 
   void updateCurrentTradeMetrics(TradeList& activeTrades, TradeList& projectionTrades,
                                  const Candle& newest, double contractSize, SimulationDecisions& decisions) const;

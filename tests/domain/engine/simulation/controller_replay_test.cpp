@@ -100,6 +100,44 @@ TEST(ControllerReplay, NewCandlesContinueTheReplayWithTheFullReplaysTrades) {
   }
 }
 
+// A replay keeps each closed trade once: its report reads the very trades of the closed list. A
+// replay continued by new candles gives its report a store of its own, and the report handed out
+// before keeps its trades as they were.
+TEST(ControllerReplay, TheReportReadsTheClosedListsOwnTradesAndAnEarlierReportStaysAsItWas) {
+  const std::vector<Candle> all = testing::loadDailyComposite();
+  ASSERT_GT(all.size(), 900u);
+  const StrategyByMarket strategy = controllerReplayExampleStrategy();
+  Bench live(strategy, 1000);
+  live.feed.addAll(std::span(all.data(), 700));
+  live.controller.init(live.feed, live.handler);
+  const auto sharesItsTrades = [&] {
+    const auto& closed = live.controller.historicalClosedTrades();
+    const std::vector<Trade>& reported = live.controller.lastReport()->trades();
+    if (closed.size() != reported.size()) return false;
+    for (std::size_t i = 0; i < closed.size(); ++i) {
+      if (closed[i].get() != &reported[i]) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(live.controller.lastReport());
+  ASSERT_GT(live.controller.historicalClosedTrades().size(), 10u);
+  EXPECT_TRUE(sharesItsTrades());
+
+  const BacktestReport before = *live.controller.lastReport();
+  const std::vector<Trade> asHandedOut = before.trades();
+  for (std::size_t n = 700; n < 900; ++n) live.feed.onNewCandle(all[n], Resolution::DAY);
+  EXPECT_TRUE(sharesItsTrades());
+  EXPECT_GT(live.controller.lastReport()->trades().size(), asHandedOut.size());
+
+  ASSERT_EQ(before.trades().size(), asHandedOut.size());
+  for (std::size_t i = 0; i < asHandedOut.size(); ++i) {
+    EXPECT_EQ(before.trades()[i].id, asHandedOut[i].id) << i;
+    EXPECT_EQ(before.trades()[i].profit, asHandedOut[i].profit) << i;
+    EXPECT_EQ(before.trades()[i].closeTime, asHandedOut[i].closeTime) << i;
+    EXPECT_EQ(before.trades()[i].closeReason, asHandedOut[i].closeReason) << i;
+  }
+}
+
 TEST(ControllerReplay, EntriesFollowTheStrategysCrossesWithTicketLevels) {
   const StrategyByMarket strategy = controllerReplayExampleStrategy();
   const std::vector<Candle> all = testing::loadDailyComposite();
