@@ -125,17 +125,23 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   const BrokerWorkspaceState& first = controller_->state();
   side_ = new ResizableSidePanel(left, sidePane_, first.strategyBuilderWidthRatio.value_or(kSidePanelDefaultRatio),
                                  [this](double ratio) { controller_->updateStrategyBuilderWidthRatio(ratio); }, this);
-  const ReportFiguresFactory figures = panels.reportFigures;
+  const ReportCardFactories cards = panels.reportCards;
+  const StrategyReportWidget::ControllerFactory reportController = panels.reportController;
   bottom_ = new ResizableBottomPanel(
       side_,
-      [this, figures](const BottomPanelCommands& commands, QWidget* parent) -> QWidget* {
-        report_ = new StrategyReportWidget(commands, [this] { controller_->toggleStrategyReport(); }, figures, parent);
+      [this, cards, reportController](const BottomPanelCommands& commands, QWidget* parent) -> QWidget* {
+        report_ = new StrategyReportWidget(commands, [this] { controller_->toggleStrategyReport(); }, cards, parent,
+                                           reportController);
         return report_;
       },
       first.strategyReportHeightRatio.value_or(kBottomPanelDefaultRatio),
       [this](double ratio) { controller_->updateStrategyReportHeightRatio(ratio); }, this);
   bottom_->setOnStateChanged([this](const BottomPanelState& state) { report_->setPanelState(state); });
   report_->hide();
+  // A trade picked in the report moves the chart to it.
+  report_->setOnJumpToTime([this](const DateTime& time) {
+    if (alertController_) alertController_->jumpToTime(time);
+  });
   column->addWidget(bottom_, 1);
 
   positionsList_ = new QFrame(this);
@@ -520,7 +526,12 @@ void BrokerWorkspaceScreen::followReport(const BrokerWorkspaceState& state) {
     reportChart_.close();
     reportEngine_.close();
     reportFor_ = nullptr;
-    report_->showReport(std::nullopt);
+    // Closed: its Monte Carlo result and messages go with it.
+    if (!state.isStrategyReportVisible) {
+      report_->release();
+    } else {
+      report_->showReport(std::nullopt);
+    }
     return;
   }
   if (reportFor_ == alertController_.get()) return;
@@ -538,7 +549,15 @@ void BrokerWorkspaceScreen::followReport(const BrokerWorkspaceState& state) {
 void BrokerWorkspaceScreen::refreshReport() {
   ChartStrategyBinding* binding = alertController_ ? chartStrategyBindingOf(*alertController_) : nullptr;
   TradeController* engine = binding != nullptr ? binding->tradeController() : nullptr;
-  report_->showReport(engine != nullptr ? engine->lastReport() : std::nullopt);
+  if (engine == nullptr) return report_->showReport(std::nullopt);
+  // The open live trades, then the open simulated ones.
+  std::vector<Trade> open;
+  for (const TradeList* list : {&engine->activeTrades(), &engine->projectionTrades()}) {
+    for (const auto& trade : *list) {
+      if (trade) open.push_back(*trade);
+    }
+  }
+  report_->showReport(engine->lastReport(), workspaceAuditProvenance(engine), std::move(open));
 }
 
 void BrokerWorkspaceScreen::followToolbar(const BrokerWorkspaceState& state) {
