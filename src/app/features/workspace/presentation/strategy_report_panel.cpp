@@ -33,14 +33,14 @@ QPushButton* headerButton(const char* name, const QString& glyph, QWidget* paren
   return b;
 }
 
-void clearPage(QVBoxLayout* layout) {
+void clearPage(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) {
       // A button of the old page may be the sender of what replaces it.
       w->hide();
       w->deleteLater();
     } else if (QLayout* inner = item->layout()) {
-      clearPage(static_cast<QVBoxLayout*>(inner));
+      clearPage(inner);
     }
     delete item;
   }
@@ -179,10 +179,11 @@ void StrategyReportWidget::showReport(const std::optional<BacktestReport>& repor
   if (same) return;
   report_ = report ? std::make_shared<const BacktestReport>(*report) : nullptr;
   openTrades_ = std::move(openTrades);
-  if (controller_) controller_->setReport(report_);
+  // The old cards go before the controller drops the old run's result.
   for (bool& b : built_) b = false;
   monteCarlo_ = {};
   for (QVBoxLayout* layout : pageLayouts_) clearPage(layout);
+  if (controller_) controller_->setReport(report_);
   render();
 }
 

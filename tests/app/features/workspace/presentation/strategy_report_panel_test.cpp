@@ -72,6 +72,7 @@ struct Panel {
                             QWidget* parent) -> QWidget* {
       auto* row = new QPushButton(QStringLiteral("tradeLog"), parent);
       row->setObjectName(QStringLiteral("tradeLog"));
+      if (in.report->trades().empty()) return row;
       const Trade first = in.report->trades().front();
       QObject::connect(row, &QPushButton::clicked, row, [select, first] { select(first); });
       return row;
@@ -191,6 +192,7 @@ TEST(StrategyReportPanel, EachTabShowsItsCardsAndAPickedTradeMovesTheChart) {
   EXPECT_EQ(p.jumps, (std::vector<DateTime>{DateTime::utc(2024, 3, 1)}));
   // Without trades the journal has no export bar.
   p.report->showReport(reportOf(0));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(p.report->findChild<QWidget*>(QStringLiteral("reportTabJournalPage"))->findChild<QWidget*>(QStringLiteral("journalExportBar")),
             nullptr);
 }
