@@ -2,9 +2,9 @@
 // attached to BTCUSDT opens the Binance workspace with the builder shown and picks the BTCUSDT
 // minute chart: the history loads, the EMA is on the price panel, the RSI on a panel of its own and
 // the strategy's signal graphs are on the price panel; a live kline moves the last bar and its price
-// tag; the builder edits the chart's own engine; the report from the strategy menu exports its
-// journal twice (two messages) and, after a Monte Carlo test, an audit bundle whose provenance is
-// the engine's; a trend line drawn, undone and redone is written once; after a restart the workspace comes
+// tag; the builder edits the chart's own engine; the report exports its journal twice (two
+// messages) and, after a Monte Carlo test, an audit bundle whose provenance is the engine's, and
+// closing it from the strategy menu ends its results; a trend line drawn, undone and redone is written once; after a restart the workspace comes
 // back with the line on its bar; a replay from bar 900 steps, plays at ten times and gives back
 // every candle on exit.
 
@@ -274,14 +274,18 @@ TEST(ChartEngineJourney, StrategyLiveBarDrawingsAcrossARestartAndReplay) {
     EXPECT_EQ(workspace->builderPanel()->editorStrategyId(), strategy.id());
     EXPECT_EQ(workspace->builderPanel()->offlineBundle(), nullptr) << "no engine of its own beside a chart";
 
-    // The report from the strategy menu shows the engine's report; its exports go through the save
-    // dialog: two journals, two messages; the bundle's provenance is what the engine knows.
-    QAction* reportEntry = nullptr;
-    for (QAction* action : workspace->findChild<QMenu*>(QStringLiteral("strategyMenu"))->actions()) {
-      if (action->objectName() == QLatin1String("menuStrategyReport")) reportEntry = action;
-    }
-    ASSERT_NE(reportEntry, nullptr);
-    reportEntry->trigger();
+    // The report, opened with the builder by the route, shows the engine's report; its exports go
+    // through the save dialog: two journals, two messages; the bundle's provenance is what the
+    // engine knows.
+    // The menu's entries are made again with the language: found afresh each time.
+    auto reportEntry = [&]() -> QAction* {
+      for (QAction* action : workspace->findChild<QMenu*>(QStringLiteral("strategyMenu"))->actions()) {
+        if (action->objectName() == QLatin1String("menuStrategyReport")) return action;
+      }
+      return nullptr;
+    };
+    ASSERT_NE(reportEntry(), nullptr);
+    ASSERT_TRUE(workspace->controller().state().isStrategyReportVisible);
     StrategyReportWidget* report = workspace->reportPanel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return report->isVisible() && report->hasReport(); }, 20000));
     auto* exportMenu = report->findChild<QToolButton*>(QStringLiteral("strategyReportExport"))->menu();
@@ -303,7 +307,8 @@ TEST(ChartEngineJourney, StrategyLiveBarDrawingsAcrossARestartAndReplay) {
     testing::clickNamed(*report, "reportTabMonteCarlo");
     ASSERT_NE(testing::shownChild<QPushButton>(*report, "runMonteCarlo"), nullptr);
     testing::clickNamed(*report, "runMonteCarlo");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return report->controller() != nullptr && report->controller()->state().monteCarloResult; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return report->controller() != nullptr && report->controller()->state().monteCarloResult; }, 20000))
+        << "running: " << (report->controller() ? report->controller()->state().isRunningMonteCarlo : false);
     testing::clickNamed(*report, "reportTabJournal");
     testing::clickNamed(*report, "journalExportAudit");
     ASSERT_EQ(exports->size(), 3u);
@@ -333,9 +338,12 @@ TEST(ChartEngineJourney, StrategyLiveBarDrawingsAcrossARestartAndReplay) {
       }
       locale.setLocale("en");
     }
-    reportEntry->trigger();
+    // Closed from the strategy menu, the report's results go; opened again it starts afresh.
+    reportEntry()->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !report->isVisible(); }, 20000));
     EXPECT_EQ(report->controller(), nullptr) << "closing the report ends its results";
+    reportEntry()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return report->isVisible() && report->hasReport(); }, 20000));
 
     // A live kline of the last bar moves it, the last-price tag and the EMA's tag.
     ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -140,7 +140,9 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   report_->hide();
   // A trade picked in the report moves the chart to it.
   report_->setOnJumpToTime([this](const DateTime& time) {
-    if (alertController_) alertController_->jumpToTime(time);
+    const std::optional<ChartParams> params = activeChartParams(controller_->state());
+    if (!params) return;
+    if (const std::shared_ptr<ChartController> chart = container_.read(chartControllerProvider(*params))) chart->jumpToTime(time);
   });
   column->addWidget(bottom_, 1);
 
@@ -521,11 +523,11 @@ void BrokerWorkspaceScreen::followPanels(const BrokerWorkspaceState& state) {
 }
 
 void BrokerWorkspaceScreen::followReport(const BrokerWorkspaceState& state) {
-  const bool shown = state.isStrategyReportVisible && state.activeMarket && alertController_;
+  const bool shown = state.isStrategyReportVisible && state.activeMarket;
   if (!shown) {
     reportChart_.close();
     reportEngine_.close();
-    reportFor_ = nullptr;
+    reportSource_ = nullptr;
     // Closed: its Monte Carlo result and messages go with it.
     if (!state.isStrategyReportVisible) {
       report_->release();
@@ -534,21 +536,22 @@ void BrokerWorkspaceScreen::followReport(const BrokerWorkspaceState& state) {
     }
     return;
   }
-  if (reportFor_ == alertController_.get()) return;
-  reportChart_.close();
-  reportEngine_.close();
-  reportFor_ = alertController_.get();
-  // A finished simulation repaints the chart; a new strategy replaces the engine.
-  reportChart_ = alertController_->onChartChanged().listen([this](const bool&) { refreshReport(); });
-  if (ChartStrategyBinding* binding = chartStrategyBindingOf(*alertController_)) {
-    reportEngine_ = binding->onControllerChanged().listen([this](const bool&) { refreshReport(); });
-  }
-  refreshReport();
+  if (reportChart_.active()) return;
+  // The active chart's engine: another strategy or chart replaces it.
+  reportChart_ = container_.listen(
+      activeChartTradeControllerProvider,
+      [this](TradeController* const*, TradeController* const& next) {
+        reportEngine_.close();
+        reportSource_ = next;
+        // Every simulation announces itself.
+        if (next != nullptr) reportEngine_ = next->onChange().listen([this](const ControllerChanged&) { refreshReport(); });
+        refreshReport();
+      },
+      true);
 }
 
 void BrokerWorkspaceScreen::refreshReport() {
-  ChartStrategyBinding* binding = alertController_ ? chartStrategyBindingOf(*alertController_) : nullptr;
-  TradeController* engine = binding != nullptr ? binding->tradeController() : nullptr;
+  TradeController* engine = reportSource_;
   if (engine == nullptr) return report_->showReport(std::nullopt);
   // The open live trades, then the open simulated ones.
   std::vector<Trade> open;

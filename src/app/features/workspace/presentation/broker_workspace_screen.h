@@ -161,7 +161,7 @@ class BrokerWorkspaceScreen : public Screen {
   std::optional<StrategyByMarket> toolbarStrategyValue_;
   Subscription reportChart_;
   Subscription reportEngine_;
-  const ChartController* reportFor_ = nullptr;
+  TradeController* reportSource_ = nullptr;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

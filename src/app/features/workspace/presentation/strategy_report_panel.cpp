@@ -46,6 +46,22 @@ void clearPage(QLayout* layout) {
   }
 }
 
+// A live chart simulates again on every candle; a report of the same closed trades is the same
+// report, and what was worked out from it (a Monte Carlo result) still holds.
+bool sameClosedTrades(const BacktestReport& a, const BacktestReport& b) {
+  if (&a.trades() == &b.trades()) return true;
+  if (a.initialCapital() != b.initialCapital() || a.trades().size() != b.trades().size()) return false;
+  for (std::size_t i = 0; i < a.trades().size(); ++i) {
+    const Trade& x = a.trades()[i];
+    const Trade& y = b.trades()[i];
+    if (x.id != y.id || x.openTime != y.openTime || x.closeTime != y.closeTime || x.closePrice != y.closePrice ||
+        x.profit != y.profit) {
+      return false;
+    }
+  }
+  return true;
+}
+
 constexpr const char* kTabNames[] = {"reportTabOverview", "reportTabChart", "reportTabTca", "reportTabJournal",
                                      "reportTabMonteCarlo"};
 
@@ -172,9 +188,7 @@ void StrategyReportWidget::setPanelState(const BottomPanelState& state) {
 
 void StrategyReportWidget::showReport(const std::optional<BacktestReport>& report, const BacktestAuditMetadata& provenance,
                                       std::vector<Trade> openTrades) {
-  // Reports share their trade list, so the same run keeps the same list.
-  const bool same = report.has_value() == (report_ != nullptr) &&
-                    (!report || (&report->trades() == &report_->trades() && report->initialCapital() == report_->initialCapital()));
+  const bool same = report.has_value() == (report_ != nullptr) && (!report || sameClosedTrades(*report, *report_));
   provenance_ = provenance;
   if (same) return;
   report_ = report ? std::make_shared<const BacktestReport>(*report) : nullptr;

@@ -216,7 +216,7 @@ TEST(StrategyReportPanel, TwoJournalExportsShowTwoMessagesInTheWindowsLanguage) 
   EXPECT_EQ(p.files.count("strategy_audit_bundle_2024-01-01T00-00-00.json"), 1u);
 }
 
-TEST(StrategyReportPanel, TheMonteCarloCardFollowsItsRunAndANewReportDropsIt) {
+TEST(StrategyReportPanel, TheMonteCarloCardFollowsItsRunAndAnotherRunsReportDropsIt) {
   Panel p;
   p.report->showReport(reportOf(4));
   QTest::mouseClick(p.child<QPushButton>("reportTabMonteCarlo"), Qt::LeftButton);
@@ -227,6 +227,9 @@ TEST(StrategyReportPanel, TheMonteCarloCardFollowsItsRunAndANewReportDropsIt) {
   EXPECT_EQ(p.monteCarloShows, (std::vector<std::pair<bool, bool>>{{false, false}, {false, true}, {true, false}}));
   ASSERT_NE(p.report->controller(), nullptr);
   ASSERT_NE(p.report->controller()->state().monteCarloResult, nullptr);
+  // The chart simulating again to the same closed trades: the same report, the result stays.
+  p.report->showReport(reportOf(4));
+  EXPECT_NE(p.report->controller()->state().monteCarloResult, nullptr);
   // Another run's report: the card starts without a result.
   p.monteCarloShows.clear();
   p.report->showReport(reportOf(5));
