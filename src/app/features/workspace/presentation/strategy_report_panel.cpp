@@ -380,7 +380,10 @@ void StrategyReportWidget::applyContext(const ScreenContext& context) {
   export_->setToolTip(qs(wsc::kAuditExport.str(l)));
   exportCsv_->setText(qs(wsc::kExportCsvJournal.str(l)));
   exportJson_->setText(qs(wsc::kExportAuditBundle.str(l)));
-  for (int i = 0; i < 5; ++i) tabs_[static_cast<std::size_t>(i)]->setText(qs(wsc::kReportTabs[i].str(l)));
+  // "&" is a button's mnemonic mark: doubled, it shows as itself.
+  for (int i = 0; i < 5; ++i) {
+    tabs_[static_cast<std::size_t>(i)]->setText(qs(wsc::kReportTabs[i].str(l)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  }
   tabStrip_->setFixedHeight(tabs_.front()->sizeHint().height() + 4);
   empty_->setText(qs(wsc::kNoReport.str(l)));
   if (context.style != nullptr) {
