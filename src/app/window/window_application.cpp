@@ -726,8 +726,8 @@ WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeEx
     return std::make_unique<StrategyReportController>(std::move(ports));
   };
   panels.strategyEditor = [this, editorExtraTab](const std::string& strategyId, bool readOnly, TradeController* engine,
-                                                 QWidget* parent) {
-    return makeStrategyEditor(*container_, *router_, strategyId, parent, editorExtraTab, readOnly, engine);
+                                                 std::optional<Resolution> chartResolution, QWidget* parent) {
+    return makeStrategyEditor(*container_, *router_, strategyId, parent, editorExtraTab, readOnly, engine, chartResolution);
   };
   panels.aiChat = [this](QWidget* parent) -> Screen* { return new AiCopilotScreen(copilotDeps(), parent); };
   return panels;

@@ -21,10 +21,11 @@ void holdEditorServices(ProviderContainer& container) {
 }  // namespace
 
 Screen* makeStrategyEditor(ProviderContainer& container, Navigator& navigator, const std::string& strategyId, QWidget* parent,
-                           std::function<ForgeExtraTab()> extraTab, bool readOnly, TradeController* engine) {
+                           std::function<ForgeExtraTab()> extraTab, bool readOnly, TradeController* engine,
+                           std::optional<Resolution> chartResolution) {
   holdEditorServices(container);
   if (engine != nullptr) {
-    return new StrategyByMarketInitPanelWidget(container, strategyId, *engine, readOnly, parent,
+    return new StrategyByMarketInitPanelWidget(container, strategyId, *engine, readOnly, chartResolution, parent,
                                                [&navigator](const std::string& location) { navigator.go(location); },
                                                extraTab ? extraTab() : ForgeExtraTab{});
   }

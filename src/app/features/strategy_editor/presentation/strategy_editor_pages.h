@@ -4,11 +4,13 @@
 // builder controller, through which the editor writes a strategy.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/page_registry.h"
 #include "app/routing/navigator.h"
+#include "domain/candles/resolution.h"
 
 namespace zedevid {
 
@@ -24,6 +26,6 @@ void registerStrategyEditorPages(PageRegistry& pages, ProviderContainer& contain
 // it (its owner keeps it) instead of building one.
 Screen* makeStrategyEditor(ProviderContainer& container, Navigator& navigator, const std::string& strategyId, QWidget* parent,
                            std::function<ForgeExtraTab()> extraTab = {}, bool readOnly = false,
-                           TradeController* engine = nullptr);
+                           TradeController* engine = nullptr, std::optional<Resolution> chartResolution = std::nullopt);
 
 }  // namespace zedevid

@@ -61,10 +61,11 @@ std::string newCompositeName(const std::vector<std::string>& existing) {
 
 StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent,
                                          std::function<void(const std::string&)> go, ForgeExtraTab extraTab, bool readOnly,
-                                         TradeController* engine)
+                                         TradeController* engine, std::optional<Resolution> fallbackResolution)
     : Screen(parent), container_(container), strategyId_(std::move(strategyId)), go_(std::move(go)),
       extraTab_(std::move(extraTab)), readOnly_(readOnly) {
   sharedEngine_ = engine;
+  fallbackResolution_ = fallbackResolution;
   setObjectName("strategyForgeScreen");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 16);
@@ -307,7 +308,13 @@ void StrategyForgeScreen::applyContext(const ScreenContext& context) {
   render();
 }
 
-void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
+void StrategyForgeScreen::onStrategy(const StrategyByMarket& stored) {
+  StrategyByMarket strategy = stored;
+  if (strategy.resolutions().empty() && fallbackResolution_) {
+    StrategyByMarketChanges changes;
+    changes.resolutions = std::vector<Resolution>{*fallbackResolution_};
+    strategy = strategy.copyWith(changes);
+  }
   strategy_ = strategy;
   properties_->showStrategy(strategy);
   if (view_) view_->setStrategy(strategy);

@@ -57,10 +57,12 @@ class StrategyForgeScreen : public Screen {
   // `readOnly`: the strategy shown without editing (the workspace's strategy view) in place of the
   // title bar and the tabs.
   // `engine`: an engine another owner keeps (a chart's, or the workspace builder's offline one):
-  // the editor works on it and builds none of its own.
+  // the editor works on it and builds none of its own. `fallbackResolution`: the period the editor
+  // shows for a strategy that names none (a chart's; the stored strategy is not changed).
   StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent = nullptr,
                       std::function<void(const std::string&)> go = {}, ForgeExtraTab extraTab = {},
-                      bool readOnly = false, TradeController* engine = nullptr);
+                      bool readOnly = false, TradeController* engine = nullptr,
+                      std::optional<Resolution> fallbackResolution = std::nullopt);
   ~StrategyForgeScreen() override;
   void applyContext(const ScreenContext& context) override;
 
@@ -113,6 +115,7 @@ class StrategyForgeScreen : public Screen {
   std::unique_ptr<IndicatorsHandler> handler_;
   std::unique_ptr<TradeController> ownEngine_;
   TradeController* sharedEngine_ = nullptr;
+  std::optional<Resolution> fallbackResolution_;
   // The engine edited: the own one or the given one.
   TradeController* engine_ = nullptr;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
@@ -151,10 +154,12 @@ class StrategyForgeScreen : public Screen {
 // strategy's stored rows itself and never disposes the engine.
 class StrategyByMarketInitPanelWidget : public StrategyForgeScreen {
  public:
+  // `chartResolution`: the chart's period, the editor's only one for a strategy without any.
   StrategyByMarketInitPanelWidget(ProviderContainer& container, std::string strategyId, TradeController& engine, bool readOnly,
-                                  QWidget* parent = nullptr, std::function<void(const std::string&)> go = {},
-                                  ForgeExtraTab extraTab = {})
-      : StrategyForgeScreen(container, std::move(strategyId), parent, std::move(go), std::move(extraTab), readOnly, &engine) {}
+                                  std::optional<Resolution> chartResolution = std::nullopt, QWidget* parent = nullptr,
+                                  std::function<void(const std::string&)> go = {}, ForgeExtraTab extraTab = {})
+      : StrategyForgeScreen(container, std::move(strategyId), parent, std::move(go), std::move(extraTab), readOnly, &engine,
+                            chartResolution) {}
 };
 
 }  // namespace zedevid

@@ -111,6 +111,7 @@ void StrategyBuilderWrapper::follow(const BrokerWorkspaceState& state) {
   const bool shown = state.isStrategyBuilderVisible || state.isStrategyViewVisible;
   setVisible(shown);
   workspaceBroker_ = state.broker;
+  chartResolution_ = state.activeResolution;
   // The view is the strategy without its editing; switching between the two builds the editor anew.
   const bool readOnly = state.isStrategyViewVisible && !state.isStrategyBuilderVisible;
   if (readOnly != readOnly_) dropEditor();
@@ -249,7 +250,8 @@ void StrategyBuilderWrapper::show(const BuilderPaneChoice& choice) {
     return;
   }
   if (editor_ == nullptr && makeEditor_) {
-    editor_ = makeEditor_(choice.strategyId, readOnly_, engine, stack_);
+    editor_ = makeEditor_(choice.strategyId, readOnly_, engine,
+                          epic_ ? std::optional<Resolution>(chartResolution_) : std::nullopt, stack_);
     editorId_ = choice.strategyId;
     editorEngine_ = engine;
     if (editor_ != nullptr) {

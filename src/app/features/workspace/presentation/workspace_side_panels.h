@@ -24,8 +24,9 @@ class TradeController;
 
 // readOnly: the strategy view (the strategy shown without editing), else the builder. `engine`: the
 // engine the editor works on, which its owner keeps (the chart's, or the builder's offline one).
-using StrategyEditorFactory =
-    std::function<Screen*(const std::string& strategyId, bool readOnly, TradeController* engine, QWidget* parent)>;
+// `chartResolution`: the chart's period, which the editor shows for a strategy that names none.
+using StrategyEditorFactory = std::function<Screen*(const std::string& strategyId, bool readOnly, TradeController* engine,
+                                                    std::optional<Resolution> chartResolution, QWidget* parent)>;
 using AiChatFactory = std::function<Screen*(QWidget* parent)>;
 
 // What the builder pane shows for the active market's strategy (or the route's, without a market).
@@ -77,6 +78,7 @@ class StrategyBuilderWrapper : public QWidget {
   std::optional<std::string> epic_;
   std::optional<StrategyByMarket> attached_;
   std::optional<SupportedBroker> workspaceBroker_;
+  Resolution chartResolution_ = Resolution::MINUTE;
   Subscription strategy_;
   Subscription chartEngine_;
   TradeController* chartEngineValue_ = nullptr;

@@ -54,7 +54,8 @@ struct Pane {
         })});
     wrapper = new StrategyBuilderWrapper(
         *container,
-        [this](const std::string& id, bool readOnly, TradeController* engine, QWidget* parent) -> Screen* {
+        [this](const std::string& id, bool readOnly, TradeController* engine, std::optional<Resolution>,
+               QWidget* parent) -> Screen* {
           made.push_back({id, readOnly, engine});
           return new StandInEditor(parent);
         },
