@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QPointer>
+#include <QVBoxLayout>
 
 #include "app/core/widgets/desktop_notifier.h"
 #include <QStandardPaths>
@@ -45,6 +46,7 @@
 #include "app/features/ai/application/ai_providers.h"
 #include "app/features/ai/presentation/ai_copilot_screen.h"
 #include "app/features/backtester/presentation/backtester_kpi_grid.h"
+#include "app/features/backtester/presentation/backtester_report_cards.h"
 #include "app/core/widgets/screen_saver_inhibitor.h"
 #include "app/features/ai/presentation/ai_instructions_tab.h"
 #include "app/features/ai/presentation/ai_manager_texts.h"
@@ -665,20 +667,67 @@ void WindowApplication::addPages() {
 
 WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeExtraTab()> editorExtraTab) {
   WorkspacePanelFactories panels;
-  // The report's key figures are the backtester's card.
-  panels.reportFigures = [](QWidget* parent) {
+  // The report's cards are the backtester's.
+  auto cardsOf = [](const ReportCardInput& in) { return ReportCardInputs{in.report, "USD", in.language}; };
+  panels.reportCards.keyFigures = [](const ReportCardInput& in, QWidget* parent) -> QWidget* {
     auto* grid = new BacktesterKpiGrid(parent);
     grid->setObjectName(QStringLiteral("strategyReportFigures"));
-    ReportFiguresView view;
-    view.widget = grid;
-    view.show = [grid](const BacktestReport* report, Language language) {
-      grid->setLanguage(language);
-      grid->setReport(report);
+    grid->setLanguage(in.language);
+    grid->setReport(in.report.get());
+    return grid;
+  };
+  panels.reportCards.equity = [cardsOf](const ReportCardInput& in, QWidget* parent) -> QWidget* {
+    // The benchmark toggle draws the card again inside its holder.
+    auto* holder = new QWidget(parent);
+    holder->setObjectName(QStringLiteral("reportEquityHolder"));
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto benchmark = std::make_shared<bool>(false);
+    auto fill = std::make_shared<std::function<void()>>();
+    *fill = [holder, layout, benchmark, inputs = cardsOf(in), weak = std::weak_ptr<std::function<void()>>(fill)] {
+      while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+          w->hide();
+          w->deleteLater();
+        }
+        delete item;
+      }
+      layout->addWidget(equityCardFor(inputs, *benchmark, [benchmark, weak] {
+        *benchmark = !*benchmark;
+        if (auto again = weak.lock()) (*again)();
+      }, holder));
+    };
+    (*fill)();
+    // The holder keeps its own redraw alive.
+    QObject::connect(holder, &QObject::destroyed, [fill] { *fill = nullptr; });
+    return holder;
+  };
+  panels.reportCards.drawdown = [cardsOf](const ReportCardInput& in, QWidget* parent) { return drawdownCardFor(cardsOf(in), parent); };
+  panels.reportCards.stats = [cardsOf](const ReportCardInput& in, QWidget* parent) { return statsCardFor(cardsOf(in), parent); };
+  panels.reportCards.tradeLog = [cardsOf](const ReportCardInput& in, const std::vector<Trade>& open,
+                                          std::function<void(const Trade&)> onSelect, QWidget* parent) {
+    return tradeLogCardFor(cardsOf(in), open, {}, onSelect, parent);
+  };
+  panels.reportCards.monteCarlo = [cardsOf](const ReportCardInput& in, std::function<void()> run, QWidget* parent) {
+    auto* card = new BacktesterMonteCarloCard(cardsOf(in), std::move(run), parent);
+    MonteCarloCardView view;
+    view.widget = card;
+    QPointer<BacktesterMonteCarloCard> shown(card);
+    view.show = [shown](std::shared_ptr<const MonteCarloResult> result, bool running) {
+      if (shown) shown->showRun(std::move(result), running, 0);
     };
     return view;
   };
-  panels.strategyEditor = [this, editorExtraTab](const std::string& strategyId, bool readOnly, QWidget* parent) {
-    return makeStrategyEditor(*container_, *router_, strategyId, parent, editorExtraTab, readOnly);
+  panels.reportController = [this]() -> std::unique_ptr<StrategyReportController> {
+    StrategyReportPorts ports;
+    ports.loop = &loop_;
+    ports.worker = historyWorker_.get();
+    ports.saveFile = container_->read(backtesterPlatformProvider)->saveFile;
+    return std::make_unique<StrategyReportController>(std::move(ports));
+  };
+  panels.strategyEditor = [this, editorExtraTab](const std::string& strategyId, bool readOnly, TradeController* engine,
+                                                 std::optional<Resolution> chartResolution, QWidget* parent) {
+    return makeStrategyEditor(*container_, *router_, strategyId, parent, editorExtraTab, readOnly, engine, chartResolution);
   };
   panels.aiChat = [this](QWidget* parent) -> Screen* { return new AiCopilotScreen(copilotDeps(), parent); };
   return panels;

@@ -2,15 +2,22 @@
 // attached to BTCUSDT opens the Binance workspace with the builder shown and picks the BTCUSDT
 // minute chart: the history loads, the EMA is on the price panel, the RSI on a panel of its own and
 // the strategy's signal graphs are on the price panel; a live kline moves the last bar and its price
-// tag; a trend line drawn, undone and redone is written once; after a restart the workspace comes
+// tag; the builder edits the chart's own engine; the report exports its journal twice (two
+// messages) and, after a Monte Carlo test, an audit bundle whose provenance is the engine's, and
+// closing it from the strategy menu ends its results; a trend line drawn, undone and redone is written once; after a restart the workspace comes
 // back with the line on its bar; a replay from bar 900 steps, plays at ten times and gives back
 // every candle on exit.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QPixmap>
 #include <QTest>
 
@@ -21,7 +28,10 @@
 #include "app/features/chart/presentation/chart_view.h"
 #include "app/features/market_data/presentation/symbol_search_dialog.h"
 #include "app/features/strategies/application/strategies_providers.h"
+#include "app/core/l10n/app_locale.h"
+#include "app/features/backtester/application/backtester_providers.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
+#include "app/features/workspace/presentation/broker_workspace_screen.h"
 #include "domain/core/crypto.h"
 #include "domain/engine/trade_controller.h"
 #include "domain/core/enum_traits.h"
@@ -179,7 +189,16 @@ TEST(ChartEngineJourney, StrategyLiveBarDrawingsAcrossARestartAndReplay) {
   exchange.setSeries("BTCUSDT", minutes(1), fallingThenJumping(start));
   TempFolder folder("zedevid-chart-engine");
   auto preferences = std::make_shared<Preferences>(folder.path() / "preferences.json");
+  // The save dialog: every export in the order made.
+  auto exports = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+  auto savePlatform = std::make_shared<BacktesterPlatform>();
+  savePlatform->saveFile = [exports](const std::string& bytes, const std::string& name,
+                                     const std::string&) -> std::optional<std::string> {
+    exports->emplace_back(name, bytes);
+    return name;
+  };
   const auto configure = [&](Program::Options& options) {
+    options.backtesterPlatform = savePlatform;
     options.marketData.streams.binance = exchange.webSocketUrl();
     options.marketData.streams.bybit = exchange.webSocketUrl();
     options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
@@ -247,6 +266,84 @@ TEST(ChartEngineJourney, StrategyLiveBarDrawingsAcrossARestartAndReplay) {
 
     // The workspace reads the same engine through its active chart.
     EXPECT_EQ(container.read(activeChartTradeControllerProvider), chart.tradeController());
+
+    // The builder beside the chart edits that very engine.
+    auto* workspace = dynamic_cast<BrokerWorkspaceScreen*>(run.window().router().currentPage());
+    ASSERT_NE(workspace, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->builderPanel()->editorEngine() == chart.tradeController(); }, 20000));
+    EXPECT_EQ(workspace->builderPanel()->editorStrategyId(), strategy.id());
+    EXPECT_EQ(workspace->builderPanel()->offlineBundle(), nullptr) << "no engine of its own beside a chart";
+
+    // The report, opened with the builder by the route, shows the engine's report; its exports go
+    // through the save dialog: two journals, two messages; the bundle's provenance is what the
+    // engine knows.
+    // The menu's entries are made again with the language: found afresh each time.
+    auto reportEntry = [&]() -> QAction* {
+      for (QAction* action : workspace->findChild<QMenu*>(QStringLiteral("strategyMenu"))->actions()) {
+        if (action->objectName() == QLatin1String("menuStrategyReport")) return action;
+      }
+      return nullptr;
+    };
+    ASSERT_NE(reportEntry(), nullptr);
+    ASSERT_TRUE(workspace->controller().state().isStrategyReportVisible);
+    StrategyReportWidget* report = workspace->reportPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return report->isVisible() && report->hasReport(); }, 20000));
+    auto* exportMenu = report->findChild<QToolButton*>(QStringLiteral("strategyReportExport"))->menu();
+    ASSERT_TRUE(exportMenu->findChild<QAction*>(QStringLiteral("exportCsvJournal")) != nullptr);
+    exportMenu->findChild<QAction*>(QStringLiteral("exportCsvJournal"))->trigger();
+    exportMenu->findChild<QAction*>(QStringLiteral("exportCsvJournal"))->trigger();
+    auto messages = [&] {
+      std::vector<QString> texts;
+      for (auto* bar : run.window().window().findChildren<QLabel*>(QStringLiteral("strategyReportMessage"))) texts.push_back(bar->text());
+      return texts;
+    };
+    EXPECT_EQ(messages(), (std::vector<QString>{QStringLiteral("Trade journal successfully exported"),
+                                                QStringLiteral("Trade journal successfully exported")}));
+    ASSERT_EQ(exports->size(), 2u);
+    EXPECT_TRUE(exports->front().first.rfind("strategy_trade_journal_", 0) == 0) << exports->front().first;
+    const std::size_t journalLines = static_cast<std::size_t>(std::count(exports->front().second.begin(), exports->front().second.end(), '\n'));
+    EXPECT_EQ(journalLines, chart.tradeController()->lastReport()->trades().size() + 1) << "a header and one line a trade";
+    // The Monte Carlo test of this report goes into its bundle.
+    testing::clickNamed(*report, "reportTabMonteCarlo");
+    ASSERT_NE(testing::shownChild<QPushButton>(*report, "runMonteCarlo"), nullptr);
+    testing::clickNamed(*report, "runMonteCarlo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return report->controller() != nullptr && report->controller()->state().monteCarloResult; }, 20000))
+        << "running: " << (report->controller() ? report->controller()->state().isRunningMonteCarlo : false);
+    testing::clickNamed(*report, "reportTabJournal");
+    testing::clickNamed(*report, "journalExportAudit");
+    ASSERT_EQ(exports->size(), 3u);
+    EXPECT_TRUE(exports->back().first.rfind("strategy_audit_bundle_", 0) == 0) << exports->back().first;
+    const Json bundle = decodeJson(exports->back().second);
+    const Json& provenance = bundle["provenance"];
+    EXPECT_EQ(provenance.value("strategyId", ""), strategy.id());
+    EXPECT_EQ(provenance.value("strategyName", ""), strategy.name());
+    EXPECT_EQ(provenance.value("epic", ""), "BTCUSDT");
+    EXPECT_EQ(provenance.value("resolution", ""), "MINUTE");
+    EXPECT_EQ(provenance.value("broker", ""), "binance");
+    EXPECT_EQ(provenance.value("monteCarloSimulations", 0), 1000);
+    EXPECT_EQ(messages().back(), QStringLiteral("Institutional audit bundle successfully exported"));
+    if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+      auto& locale = container.notifier(appLocaleProvider);
+      for (const char* code : {"en", "fr", "ru"}) {
+        locale.setLocale(code);
+        for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+          run.window().window().resize(size);
+          for (const char* tab : {"reportTabOverview", "reportTabMonteCarlo"}) {
+            testing::clickNamed(*report, tab);
+            QCoreApplication::processEvents();
+            run.window().window().grab().save(QString::fromStdString(std::string(dir) + "/workspace-report-" + tab + "-" + code + "-" +
+                                                                     std::to_string(size.width()) + ".png"));
+          }
+        }
+      }
+      locale.setLocale("en");
+    }
+    // Closed from the strategy menu, the report's results go; opened again it starts afresh.
+    reportEntry()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !report->isVisible(); }, 20000));
+    EXPECT_EQ(report->controller(), nullptr) << "closing the report ends its results";
+    reportEntry()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return report->isVisible() && report->hasReport(); }, 20000));
 
     // A live kline of the last bar moves it, the last-price tag and the EMA's tag.
     ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -684,10 +684,9 @@ void BacktesterResultTabs::render(const BacktesterState& s, Language language) {
     buildMonteCarlo(in);
   } else if (old.monteCarlo != in.monteCarlo || old.monteCarloRunning != in.monteCarloRunning) {
     // A start or a result: the report's distribution and sides stay as they are.
-    fillMonteCarloTop(in);
-  } else if (old.monteCarloDone != in.monteCarloDone && monteCarloBar_ && monteCarloCount_) {
-    monteCarloBar_->setValue(in.monteCarloDone);
-    monteCarloCount_->setText(monteCarloCountText(in.monteCarloDone, language));
+    if (monteCarlo_) monteCarlo_->showRun(in.monteCarlo, in.monteCarloRunning, in.monteCarloDone);
+  } else if (old.monteCarloDone != in.monteCarloDone && monteCarlo_) {
+    monteCarlo_->setProgress(in.monteCarloDone);
   }
   if (base || old.walkForward != in.walkForward || old.walkForwardRunning != in.walkForwardRunning ||
       old.crisis != in.crisis || old.crisisRunning != in.crisisRunning || old.scenarioId != in.scenarioId ||
@@ -736,12 +735,28 @@ void BacktesterResultTabs::buildOverview(const BacktesterState& s, const Inputs&
 }
 
 QWidget* BacktesterResultTabs::equityCard(const Inputs& in, QWidget* parent) {
-  const Language l = in.language;
   if (benchmarkFor_ != in.report.get()) {
     benchmarkFor_ = in.report.get();
     showBenchmark_ = false;
   }
-  const auto state = BacktesterEquityChartState::fromReport(in.report.get(), in.currency).copyWith(showBenchmark_);
+  return equityCardFor(cardInputsOf(in), showBenchmark_, [this, in] {
+    showBenchmark_ = !showBenchmark_;
+    // Only the overview depends on the toggle.
+    BacktesterState none;
+    clearLayout(pages_[0]);
+    QWidget* page = widget(0);
+    pages_[0]->addWidget(equityCard(in, page));
+    pages_[0]->addWidget(drawdownCard(in, page));
+    if (QWidget* stats = statsCard(in, page)) pages_[0]->addWidget(stats);
+    pages_[0]->addWidget(rulesCard(none, in, page));
+    pages_[0]->addWidget(tradeLogCard(in, page));
+  }, parent);
+}
+
+QWidget* equityCardFor(const ReportCardInputs& in, bool showBenchmark, const std::function<void()>& toggleBenchmark,
+                       QWidget* parent) {
+  const Language l = in.language;
+  const auto state = BacktesterEquityChartState::fromReport(in.report.get(), in.currency).copyWith(showBenchmark);
   auto* frame = card("equityCard", parent);
   auto* l0 = new QVBoxLayout(frame);
   auto* head = new QHBoxLayout();
@@ -750,17 +765,8 @@ QWidget* BacktesterResultTabs::equityCard(const Inputs& in, QWidget* parent) {
     auto* toggle = button(textOf(ct::kVsBenchmark, l), "benchmarkToggle", frame);
     toggle->setCheckable(true);
     toggle->setChecked(state.showBenchmark);
-    connect(toggle, &QPushButton::clicked, this, [this, in] {
-      showBenchmark_ = !showBenchmark_;
-      // Only the overview depends on the toggle.
-      BacktesterState none;
-      clearLayout(pages_[0]);
-      QWidget* page = widget(0);
-      pages_[0]->addWidget(equityCard(in, page));
-      pages_[0]->addWidget(drawdownCard(in, page));
-      if (QWidget* stats = statsCard(in, page)) pages_[0]->addWidget(stats);
-      pages_[0]->addWidget(rulesCard(none, in, page));
-      pages_[0]->addWidget(tradeLogCard(in, page));
+    QObject::connect(toggle, &QPushButton::clicked, frame, [toggleBenchmark] {
+      if (toggleBenchmark) toggleBenchmark();
     });
     head->addWidget(toggle);
   }
@@ -850,7 +856,9 @@ QWidget* BacktesterResultTabs::equityCard(const Inputs& in, QWidget* parent) {
   return frame;
 }
 
-QWidget* BacktesterResultTabs::drawdownCard(const Inputs& in, QWidget* parent) {
+QWidget* BacktesterResultTabs::drawdownCard(const Inputs& in, QWidget* parent) { return drawdownCardFor(cardInputsOf(in), parent); }
+
+QWidget* drawdownCardFor(const ReportCardInputs& in, QWidget* parent) {
   const Language l = in.language;
   const auto state = BacktesterDrawdownChartState::fromReport(in.report.get());
   auto* frame = card("drawdownCard", parent);
@@ -891,7 +899,9 @@ QWidget* BacktesterResultTabs::drawdownCard(const Inputs& in, QWidget* parent) {
   return frame;
 }
 
-QWidget* BacktesterResultTabs::statsCard(const Inputs& in, QWidget* parent) {
+QWidget* BacktesterResultTabs::statsCard(const Inputs& in, QWidget* parent) { return statsCardFor(cardInputsOf(in), parent); }
+
+QWidget* statsCardFor(const ReportCardInputs& in, QWidget* parent) {
   const Language l = in.language;
   const auto s = BacktesterAdvancedStatsState::fromReport(in.report.get());
   if (s.isEmpty) return nullptr;
@@ -998,15 +1008,22 @@ QWidget* BacktesterResultTabs::rulesCard(const BacktesterState& s, const Inputs&
 }
 
 QWidget* BacktesterResultTabs::tradeLogCard(const Inputs& in, QWidget* parent) {
+  return tradeLogCardFor(cardInputsOf(in), {}, actions_.exportJournal, {}, parent);
+}
+
+QWidget* tradeLogCardFor(const ReportCardInputs& in, const std::vector<Trade>& openTrades, const std::function<void()>& exportJournal,
+                         const std::function<void(const Trade&)>& onSelect, QWidget* parent) {
   const Language l = in.language;
-  const auto state = BacktesterTradeLogState::fromData(nullptr, in.report.get());
+  // The rows point into the card's own copy of the open trades.
+  auto open = std::make_shared<const std::vector<Trade>>(openTrades);
+  const auto state = BacktesterTradeLogState::fromData(open->empty() ? nullptr : open.get(), in.report.get());
   auto* frame = card("tradeLogCard", parent);
   auto* l0 = new QVBoxLayout(frame);
   auto* head = new QHBoxLayout();
   head->addWidget(textLabel(textOf(ct::kLogTitle, l), TextStyle::labelMuted, frame, "tradeLogTitle"), 1);
-  if (actions_.exportJournal && in.report && !in.report->trades().empty()) {
+  if (exportJournal && in.report && !in.report->trades().empty()) {
     auto* csv = button(textOf(ct::kJournalCsv, l), "tradeLogCsv", frame);
-    connect(csv, &QPushButton::clicked, this, [this] { actions_.exportJournal(); });
+    QObject::connect(csv, &QPushButton::clicked, frame, [exportJournal] { exportJournal(); });
     head->addWidget(csv);
   }
   head->addWidget(textLabel(state.totalTradeCount < 1 ? textOf(ct::kZeroTrades, l)
@@ -1031,23 +1048,26 @@ QWidget* BacktesterResultTabs::tradeLogCard(const Inputs& in, QWidget* parent) {
     QLabel* pnl = coloured(qs(signedMoneyText(row.pnl, in.currency)), row.pnl >= 0 ? kSuccess : kError, frame, "logPnl");
     pnl->setAlignment(Qt::AlignRight);
     grid->addWidget(pnl, r, 2);
-    auto* open = button(QStringLiteral("\u2192"), "tradeLogRow", frame);
-    open->setProperty("tradeNumber", row.number);
+    auto* go = button(QStringLiteral("\u2192"), "tradeLogRow", frame);
+    go->setProperty("tradeNumber", row.number);
     const Trade* trade = row.trade;
     const int number = row.number;
-    connect(open, &QPushButton::clicked, this, [this, report, trade, number, in] {
-      showTradeDetailsDialog(this, *trade, number, in.currency, in.language);
+    QObject::connect(go, &QPushButton::clicked, frame, [frame, report, open, trade, number, in, onSelect] {
+      if (onSelect) return onSelect(*trade);
+      showTradeDetailsDialog(frame, *trade, number, in.currency, in.language);
     });
-    grid->addWidget(open, r, 3);
+    grid->addWidget(go, r, 3);
     ++r;
   }
   l0->addLayout(grid);
-  auto* all = button(textOf(ct::kViewAllA, l) + QString::number(state.totalTradeCount) + textOf(ct::kViewAllB, l), "viewAllTrades",
-                     frame);
-  connect(all, &QPushButton::clicked, this, [this, report, in] {
-    showTradeJournalDialog(this, report->trades(), in.currency, in.language, actions_.exportJournal);
-  });
-  l0->addWidget(all, 0, Qt::AlignCenter);
+  if (report && !report->trades().empty()) {
+    auto* all = button(textOf(ct::kViewAllA, l) + QString::number(state.totalTradeCount) + textOf(ct::kViewAllB, l), "viewAllTrades",
+                       frame);
+    QObject::connect(all, &QPushButton::clicked, frame, [frame, report, in, exportJournal] {
+      showTradeJournalDialog(frame, report->trades(), in.currency, in.language, exportJournal);
+    });
+    l0->addWidget(all, 0, Qt::AlignCenter);
+  }
   return frame;
 }
 
@@ -1058,17 +1078,18 @@ void BacktesterResultTabs::buildTrades(const Inputs& in) {
 
 // ---- Monte Carlo ----
 
-void BacktesterResultTabs::fillMonteCarloTop(const Inputs& in) {
-  if (!monteCarloTop_) return;
-  auto* topLayout = static_cast<QVBoxLayout*>(monteCarloTop_->layout());
+void BacktesterMonteCarloCard::showRun(std::shared_ptr<const MonteCarloResult> result, bool running, int done) {
+  if (!top_) return;
+  auto* topLayout = static_cast<QVBoxLayout*>(top_->layout());
   clearLayout(topLayout);
   fanSlot_ = nullptr;
-  monteCarloBar_ = nullptr;
-  monteCarloCount_ = nullptr;
+  bar_ = nullptr;
+  count_ = nullptr;
+  const ReportCardInputs& in = in_;
   const Language l = in.language;
   // Built inside a holder not yet shown, which the head shows at once: each widget added to the
   // shown head was shown on its own turn of the loop, and each show laid out the whole window again.
-  auto* frame = new QWidget(monteCarloTop_);
+  auto* frame = new QWidget(top_);
   frame->setObjectName(QStringLiteral("monteCarloHead"));
   auto* l0 = new QVBoxLayout(frame);
   l0->setContentsMargins(0, 0, 0, 0);
@@ -1078,37 +1099,39 @@ void BacktesterResultTabs::fillMonteCarloTop(const Inputs& in) {
   titles->addWidget(textLabel(textOf(ct::kMcTitle, l), TextStyle::titleSmall, frame, "monteCarloTitle"));
   titles->addWidget(textLabel(textOf(ct::kMcSubtitle, l), TextStyle::bodySmall, frame, "monteCarloSubtitle"));
   head->addLayout(titles, 1);
-  const bool hasResult = in.monteCarlo != nullptr && !in.monteCarloRunning;
+  const bool hasResult = result != nullptr && !running;
   if (hasResult) {
     auto* again = button(QStringLiteral("\u21BB"), "relaunchMonteCarlo", frame);
     again->setToolTip(textOf(ct::kMcRelaunch, l));
-    connect(again, &QPushButton::clicked, this, [this] { actions_.runMonteCarlo(); });
+    connect(again, &QPushButton::clicked, this, [this] {
+      if (run_) run_();
+    });
     head->addWidget(again);
   }
   l0->addLayout(head);
-  if (in.monteCarloRunning) {
+  if (running) {
     auto* bar = new QProgressBar(frame);
     bar->setObjectName(QStringLiteral("monteCarloProgress"));
     bar->setRange(0, 1000);
-    bar->setValue(in.monteCarloDone);
+    bar->setValue(done);
     l0->addWidget(bar);
     l0->addWidget(textLabel(textOf(ct::kMcRunning, l), TextStyle::bodyMedium, frame, "monteCarloRunning"));
-    QLabel* count = textLabel(monteCarloCountText(in.monteCarloDone, l), TextStyle::bodySmall, frame, "monteCarloDone");
+    QLabel* count = textLabel(monteCarloCountText(done, l), TextStyle::bodySmall, frame, "monteCarloDone");
     // One line: a progress step then changes no layout, only the label.
     count->setWordWrap(false);
     l0->addWidget(count);
-    monteCarloBar_ = bar;
-    monteCarloCount_ = count;
+    bar_ = bar;
+    count_ = count;
   } else if (hasResult) {
     std::vector<QWidget*> boxes;
-    for (const MonteCarloMetricBox& b : monteCarloMetricBoxes(*in.monteCarlo, in.currency)) {
+    for (const MonteCarloMetricBox& b : monteCarloMetricBoxes(*result, in.currency)) {
       const QString caption = b.kind == 0 ? textOf(ct::kMcRuinCaptions[b.captionVariant], l) : textOf(ct::kMcCaptions[b.kind], l);
       boxes.push_back(badge(textOf(ct::kMcBoxes[b.kind], l), qs(b.value), caption, b.tone, frame));
     }
     tileGrid(l0, 4, boxes);
     l0->addWidget(textLabel(textOf(ct::kMcFan, l), TextStyle::labelMuted, frame, "fanTitle"));
     l0->addWidget(textLabel(textOf(ct::kMcFanLine, l), TextStyle::bodySmall, frame, "fanLine"));
-    auto fan = MonteCarloFanChartState::fromResult(in.monteCarlo.get());
+    auto fan = MonteCarloFanChartState::fromResult(result.get());
     if (!fan.isEmpty()) {
       // The chart's first layout, with the head's own show and the page's layout, held the loop
       // past a frame: it comes on a turn of its own, into a slot the page has already laid out.
@@ -1123,12 +1146,14 @@ void BacktesterResultTabs::fillMonteCarloTop(const Inputs& in) {
     l0->addWidget(textLabel(textOf(ct::kMcIntroA, l) + QString::number(in.report->trades().size()) + textOf(ct::kMcIntroB, l),
                             TextStyle::bodySmall, frame, "monteCarloIntro"));
     auto* run = button(textOf(ct::kMcRun, l), "runMonteCarlo", frame);
-    connect(run, &QPushButton::clicked, this, [this] { actions_.runMonteCarlo(); });
+    connect(run, &QPushButton::clicked, this, [this] {
+      if (run_) run_();
+    });
     l0->addWidget(run, 0, Qt::AlignCenter);
   }
 }
 
-void BacktesterResultTabs::fillFanChart(QWidget* slot, const MonteCarloFanChartState& fan) {
+void BacktesterMonteCarloCard::fillFanChart(QWidget* slot, const MonteCarloFanChartState& fan) {
   if (slot != fanSlot_) return;
   auto* chart = new QChart();
   double lo = fan.median.front().y, hi = lo;
@@ -1157,15 +1182,29 @@ void BacktesterResultTabs::fillFanChart(QWidget* slot, const MonteCarloFanChartS
   view->show();
 }
 
+void BacktesterMonteCarloCard::setProgress(int done) {
+  if (!bar_ || !count_) return;
+  bar_->setValue(done);
+  count_->setText(monteCarloCountText(done, in_.language));
+}
+
 void BacktesterResultTabs::buildMonteCarlo(const Inputs& in) {
   clearLayout(pages_[2]);
-  monteCarloBar_ = nullptr;
-  monteCarloCount_ = nullptr;
-  monteCarloTop_ = nullptr;
+  monteCarlo_ = nullptr;
   if (!in.report) return;
+  monteCarlo_ = new BacktesterMonteCarloCard(cardInputsOf(in), actions_.runMonteCarlo, widget(2));
+  monteCarlo_->showRun(in.monteCarlo, in.monteCarloRunning, in.monteCarloDone);
+  pages_[2]->addWidget(monteCarlo_);
+}
+
+BacktesterMonteCarloCard::BacktesterMonteCarloCard(ReportCardInputs inputs, std::function<void()> run, QWidget* parent)
+    : QFrame(parent), in_(std::move(inputs)), run_(std::move(run)) {
+  setObjectName(QStringLiteral("monteCarloCard"));
+  setFrameShape(QFrame::StyledPanel);
+  setStyleSheet(QStringLiteral("QFrame#monteCarloCard { border: 1px solid #334155; border-radius: 8px; }"));
+  const ReportCardInputs& in = in_;
   const Language l = in.language;
-  QWidget* page = widget(2);
-  auto* frame = card("monteCarloCard", page);
+  QFrame* frame = this;
   auto* l0 = new QVBoxLayout(frame);
   // The part a start or a result changes; the distribution and the sides below follow the report.
   auto* top = new QWidget(frame);
@@ -1173,8 +1212,7 @@ void BacktesterResultTabs::buildMonteCarlo(const Inputs& in) {
   auto* topLayout = new QVBoxLayout(top);
   topLayout->setContentsMargins(0, 0, 0, 0);
   l0->addWidget(top);
-  monteCarloTop_ = top;
-  fillMonteCarloTop(in);
+  top_ = top;
   // Distribution and the two sides.
   auto* lower = new QHBoxLayout();
   auto* dist = new QVBoxLayout();
@@ -1219,7 +1257,6 @@ void BacktesterResultTabs::buildMonteCarlo(const Inputs& in) {
   side(ct::kShorts, kError, sides.shortTrades, sides.shortWinRate, sides.shortResultText, sides.shortNotNegative);
   lower->addLayout(ls, 1);
   l0->addLayout(lower);
-  pages_[2]->addWidget(frame);
 }
 
 // ---- Walk-forward, moments, crisis and basket ----

@@ -20,6 +20,7 @@
 #include "app/features/backtester/domain/backtester_result_cards.h"
 #include "app/features/backtester/domain/backtester_state.h"
 #include "app/features/backtester/presentation/backtester_chart_view.h"
+#include "app/features/backtester/presentation/backtester_report_cards.h"
 
 class QFrame;
 class QVBoxLayout;
@@ -85,9 +86,7 @@ class BacktesterResultTabs : public QWidget {
   void buildOverview(const BacktesterState& s, const Inputs& in);
   void showChart(const Inputs& in);
   void buildMonteCarlo(const Inputs& in);
-  // The card's head and its intro, running or result part, in place.
-  void fillMonteCarloTop(const Inputs& in);
-  void fillFanChart(QWidget* slot, const MonteCarloFanChartState& fan);
+  static ReportCardInputs cardInputsOf(const Inputs& in) { return {in.report, in.currency, in.language}; }
   void buildTrades(const Inputs& in);
   void buildRobustness(const Inputs& in);
   void buildOptimization(const Inputs& in);
@@ -114,10 +113,7 @@ class BacktesterResultTabs : public QWidget {
   bool showBenchmark_ = false;
   OptimizationObjective objective_ = OptimizationObjective::sharpeRatio;
   // The running analyses' progress widgets, moved in place between rebuilds of their cards.
-  QPointer<QProgressBar> monteCarloBar_;
-  QPointer<QLabel> monteCarloCount_;
-  QPointer<QWidget> monteCarloTop_;
-  QPointer<QWidget> fanSlot_;
+  QPointer<BacktesterMonteCarloCard> monteCarlo_;
   QPointer<QWidget> studio_;
   QPointer<QWidget> sweepRow_;
   QPointer<QPushButton> sweepRun_;

@@ -21,8 +21,14 @@ void holdEditorServices(ProviderContainer& container) {
 }  // namespace
 
 Screen* makeStrategyEditor(ProviderContainer& container, Navigator& navigator, const std::string& strategyId, QWidget* parent,
-                           std::function<ForgeExtraTab()> extraTab, bool readOnly) {
+                           std::function<ForgeExtraTab()> extraTab, bool readOnly, TradeController* engine,
+                           std::optional<Resolution> chartResolution) {
   holdEditorServices(container);
+  if (engine != nullptr) {
+    return new StrategyByMarketInitPanelWidget(container, strategyId, *engine, readOnly, chartResolution, parent,
+                                               [&navigator](const std::string& location) { navigator.go(location); },
+                                               extraTab ? extraTab() : ForgeExtraTab{});
+  }
   return new StrategyForgeScreen(container, strategyId, parent, [&navigator](const std::string& location) { navigator.go(location); },
                                  extraTab ? extraTab() : ForgeExtraTab{}, readOnly);
 }

@@ -60,9 +60,12 @@ std::string newCompositeName(const std::vector<std::string>& existing) {
 }
 
 StrategyForgeScreen::StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent,
-                                         std::function<void(const std::string&)> go, ForgeExtraTab extraTab, bool readOnly)
+                                         std::function<void(const std::string&)> go, ForgeExtraTab extraTab, bool readOnly,
+                                         TradeController* engine, std::optional<Resolution> fallbackResolution)
     : Screen(parent), container_(container), strategyId_(std::move(strategyId)), go_(std::move(go)),
       extraTab_(std::move(extraTab)), readOnly_(readOnly) {
+  sharedEngine_ = engine;
+  fallbackResolution_ = fallbackResolution;
   setObjectName("strategyForgeScreen");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 16);
@@ -291,7 +294,8 @@ StrategyForgeScreen::~StrategyForgeScreen() {
   panel_ = nullptr;
   delete triggerFunctions_;
   triggerFunctions_ = nullptr;
-  if (engine_) engine_->dispose();
+  // A given engine stays with its owner.
+  if (ownEngine_) ownEngine_->dispose();
 }
 
 void StrategyForgeScreen::applyContext(const ScreenContext& context) {
@@ -304,7 +308,13 @@ void StrategyForgeScreen::applyContext(const ScreenContext& context) {
   render();
 }
 
-void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
+void StrategyForgeScreen::onStrategy(const StrategyByMarket& stored) {
+  StrategyByMarket strategy = stored;
+  if (strategy.resolutions().empty() && fallbackResolution_) {
+    StrategyByMarketChanges changes;
+    changes.resolutions = std::vector<Resolution>{*fallbackResolution_};
+    strategy = strategy.copyWith(changes);
+  }
   strategy_ = strategy;
   properties_->showStrategy(strategy);
   if (view_) view_->setStrategy(strategy);
@@ -319,6 +329,11 @@ void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
     if (handler_ && mapsOf(handler_->indicatorSettings()) != mapsOf(strategy.indicatorSettings())) {
       handler_->updateIndicators(strategy.indicatorSettings());
     }
+    return;
+  }
+  if (sharedEngine_ != nullptr) {
+    engine_ = sharedEngine_;
+    buildEditor(strategy);
     return;
   }
   auto feed = std::make_unique<CandlesFeed>();
@@ -342,7 +357,12 @@ void StrategyForgeScreen::onStrategy(const StrategyByMarket& strategy) {
   }
   feed_ = std::move(feed);
   handler_ = std::move(handler);
-  engine_ = std::move(engine);
+  ownEngine_ = std::move(engine);
+  engine_ = ownEngine_.get();
+  buildEditor(strategy);
+}
+
+void StrategyForgeScreen::buildEditor(const StrategyByMarket& strategy) {
   container_.notifier(strategyBuilderControllerProvider).guardEngine(*engine_, engineAlive_);
   if (readOnly_) {
     view_ = new StrategyViewTab(container_, *engine_, strategy, [this](const std::string& text, bool error) {
@@ -387,9 +407,9 @@ std::optional<CompositeConditionString> StrategyForgeScreen::openCompositeDialog
   if (!engine_) return std::nullopt;
   LogicBuilderDialogs dialogs;
   dialogs.editCompare = [this](QWidget* parent, const AtomicConditionsString& condition) {
-    return CompareValuesDialog::edit(parent, container_, engine_.get(), condition, context_.language);
+    return CompareValuesDialog::edit(parent, container_, engine_, condition, context_.language);
   };
-  return CompositeConditionSettingsDialog::edit(owner, engine_.get(), composite, context_, std::move(dialogs));
+  return CompositeConditionSettingsDialog::edit(owner, engine_, composite, context_, std::move(dialogs));
 }
 
 void StrategyForgeScreen::showMessage(const std::string& text, bool error) {
@@ -411,9 +431,9 @@ void StrategyForgeScreen::editComposite(const std::string& reasonId, const std::
         if (reason.id() == reasonId && c.id() == compositeId) {
           LogicBuilderDialogs dialogs;
           dialogs.editCompare = [this](QWidget* owner, const AtomicConditionsString& condition) {
-            return CompareValuesDialog::edit(owner, container_, engine_.get(), condition, context_.language);
+            return CompareValuesDialog::edit(owner, container_, engine_, condition, context_.language);
           };
-          result = CompositeConditionSettingsDialog::edit(this, engine_.get(), c, context_, std::move(dialogs));
+          result = CompositeConditionSettingsDialog::edit(this, engine_, c, context_, std::move(dialogs));
         }
       }
     }

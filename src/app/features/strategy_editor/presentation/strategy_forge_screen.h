@@ -56,9 +56,13 @@ class StrategyForgeScreen : public Screen {
   // `go` replaces the window's location (the chart and backtest shortcuts).
   // `readOnly`: the strategy shown without editing (the workspace's strategy view) in place of the
   // title bar and the tabs.
+  // `engine`: an engine another owner keeps (a chart's, or the workspace builder's offline one):
+  // the editor works on it and builds none of its own. `fallbackResolution`: the period the editor
+  // shows for a strategy that names none (a chart's; the stored strategy is not changed).
   StrategyForgeScreen(ProviderContainer& container, std::string strategyId, QWidget* parent = nullptr,
                       std::function<void(const std::string&)> go = {}, ForgeExtraTab extraTab = {},
-                      bool readOnly = false);
+                      bool readOnly = false, TradeController* engine = nullptr,
+                      std::optional<Resolution> fallbackResolution = std::nullopt);
   ~StrategyForgeScreen() override;
   void applyContext(const ScreenContext& context) override;
 
@@ -68,7 +72,7 @@ class StrategyForgeScreen : public Screen {
 
  public:
 
-  const TradeController* engine() const { return engine_.get(); }
+  const TradeController* engine() const { return engine_; }
   void editComposite(const std::string& reasonId, const std::string& compositeId,
                      const std::optional<CompositeConditionString>& edited = std::nullopt);
   void addComposite(const std::string& reasonId, std::optional<CompositeConditionString> composite = std::nullopt);
@@ -88,6 +92,8 @@ class StrategyForgeScreen : public Screen {
 
  private:
   void onStrategy(const StrategyByMarket& strategy);
+  // The view or the tabs over the engine, once it is there.
+  void buildEditor(const StrategyByMarket& strategy);
   void render();
   void fitTitleBar();
   void showMessage(const std::string& text, bool error);
@@ -107,7 +113,11 @@ class StrategyForgeScreen : public Screen {
   std::optional<StrategyByMarket> strategy_;
   std::unique_ptr<CandlesFeed> feed_;
   std::unique_ptr<IndicatorsHandler> handler_;
-  std::unique_ptr<TradeController> engine_;
+  std::unique_ptr<TradeController> ownEngine_;
+  TradeController* sharedEngine_ = nullptr;
+  std::optional<Resolution> fallbackResolution_;
+  // The engine edited: the own one or the given one.
+  TradeController* engine_ = nullptr;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   // Reasons whose new composite is being saved.
   std::set<std::string> addingComposites_;
@@ -137,6 +147,19 @@ class StrategyForgeScreen : public Screen {
   bool readOnly_ = false;
   QWidget* titleRow_ = nullptr;
   StrategyViewTab* view_ = nullptr;
+};
+
+// The editor of one strategy inside another screen (the workspace's builder and view), on the
+// engine its owner keeps: the chart's, or an offline one over an empty feed. The editor loads the
+// strategy's stored rows itself and never disposes the engine.
+class StrategyByMarketInitPanelWidget : public StrategyForgeScreen {
+ public:
+  // `chartResolution`: the chart's period, the editor's only one for a strategy without any.
+  StrategyByMarketInitPanelWidget(ProviderContainer& container, std::string strategyId, TradeController& engine, bool readOnly,
+                                  std::optional<Resolution> chartResolution = std::nullopt, QWidget* parent = nullptr,
+                                  std::function<void(const std::string&)> go = {}, ForgeExtraTab extraTab = {})
+      : StrategyForgeScreen(container, std::move(strategyId), parent, std::move(go), std::move(extraTab), readOnly, &engine,
+                            chartResolution) {}
 };
 
 }  // namespace zedevid

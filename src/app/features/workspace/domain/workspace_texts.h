@@ -2,6 +2,9 @@
 
 // The broker workspace's texts in English, French and Russian.
 
+#include <string>
+#include <string_view>
+
 #include "app/core/l10n/language.h"
 
 namespace zedevid::workspace_texts {
@@ -190,14 +193,48 @@ namespace zedevid::workspace_texts {
 // The panels around the chart.
 inline constexpr Tr kReportTitle{"Strategy Report", "Rapport de stratégie", "Отчет по стратегии"};
 inline constexpr Tr kAiPanelTitle{"AI Assistant", "Assistant IA", "ИИ-ассистент"};
-inline constexpr Tr kNoReport{"No backtest report yet: attach a strategy to this market to see its results.",
-                              "Aucun rapport de backtest pour l'instant : associez une stratégie à ce marché pour voir ses résultats.",
-                              "Отчета по бэктесту пока нет: привяжите стратегию к этому рынку, чтобы увидеть результаты."};
+inline constexpr Tr kNoReport{"No backtest data available. Run strategy to see results.",
+                              "Aucune donnée de backtest disponible. Exécutez la stratégie pour voir les résultats.",
+                              "Нет данных бэктеста. Запустите стратегию, чтобы увидеть результаты."};
+inline constexpr Tr kCloseReport{"Close Strategy Report", "Fermer le rapport de stratégie", "Закрыть отчет по стратегии"};
+inline constexpr Tr kReportTabs[] = {{"Overview & KPIs", "Aperçu & KPI", "Обзор и KPI"},
+                                     {"Chart & Orders", "Graphique & ordres", "График и ордера"},
+                                     {"TCA & Friction", "TCA & frictions", "TCA и издержки"},
+                                     {"Trade Journal", "Journal des transactions", "Журнал сделок"},
+                                     {"Robustness & Monte Carlo", "Robustesse & Monte Carlo", "Надежность и Монте-Карло"}};
+inline constexpr Tr kAuditExport{"Institutional Audit Export", "Export d'audit institutionnel", "Институциональный экспорт аудита"};
+inline constexpr Tr kExportCsvJournal{"Export CSV Journal", "Exporter journal CSV", "Экспорт журнала CSV"};
+inline constexpr Tr kExportAuditBundle{"Export Audit Bundle", "Exporter pack d'audit", "Экспорт пакета аудита"};
+// The export outcomes: the controller's English sentences, shown in the window's language.
+inline constexpr Tr kJournalExported{"Trade journal successfully exported", "Journal des transactions exporté avec succès",
+                                     "Журнал сделок успешно экспортирован"};
+inline constexpr Tr kAuditExported{"Institutional audit bundle successfully exported",
+                                   "Pack d'audit institutionnel exporté avec succès",
+                                   "Институциональный пакет аудита успешно экспортирован"};
+inline constexpr Tr kJournalExportFailed{"Failed to export trade journal: ", "Échec de l'export du journal des transactions : ",
+                                         "Не удалось экспортировать журнал сделок: "};
+inline constexpr Tr kAuditExportFailed{"Failed to export audit bundle: ", "Échec de l'export du pack d'audit : ",
+                                       "Не удалось экспортировать пакет аудита: "};
+// An export outcome in `language`: the sentence, or the failure's prefix before its own text.
+inline std::string localizedReportMessage(std::string_view text, Language language) {
+  for (const Tr* whole : {&kJournalExported, &kAuditExported}) {
+    if (text == whole->en) return std::string(whole->in(language));
+  }
+  for (const Tr* prefix : {&kJournalExportFailed, &kAuditExportFailed}) {
+    if (text.substr(0, prefix->en.size()) == prefix->en) {
+      return std::string(prefix->in(language)) + std::string(text.substr(prefix->en.size()));
+    }
+  }
+  return std::string(text);
+}
 inline constexpr Tr kMinimize{"Minimize", "Réduire", "Свернуть"};
 inline constexpr Tr kMaximize{"Maximize", "Agrandir", "Развернуть"};
 inline constexpr Tr kRestore{"Restore", "Restaurer", "Восстановить"};
 inline constexpr Tr kRestoreReport{"Restore Strategy Report", "Restaurer le rapport de stratégie", "Восстановить отчет по стратегии"};
 inline constexpr Tr kPanelClose{"Close", "Fermer", "Закрыть"};
+inline constexpr Tr kTriggerSaveFailed{"Failed to save trigger functions: ",
+                                      "Échec de l'enregistrement des fonctions de déclenchement : ",
+                                      "Не удалось сохранить функции триггеров: "};
 inline constexpr Tr kNoStrategySelected{"No strategy selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана"};
 inline constexpr Tr kNoStrategyTitle{"No Strategy Selected", "Aucune stratégie sélectionnée", "Стратегия не выбрана"};
 inline constexpr Tr kNoStrategyText{"Choose a strategy from the toolbar menu or create a new strategy for this market.",

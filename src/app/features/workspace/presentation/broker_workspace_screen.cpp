@@ -125,17 +125,25 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   const BrokerWorkspaceState& first = controller_->state();
   side_ = new ResizableSidePanel(left, sidePane_, first.strategyBuilderWidthRatio.value_or(kSidePanelDefaultRatio),
                                  [this](double ratio) { controller_->updateStrategyBuilderWidthRatio(ratio); }, this);
-  const ReportFiguresFactory figures = panels.reportFigures;
+  const ReportCardFactories cards = panels.reportCards;
+  const StrategyReportWidget::ControllerFactory reportController = panels.reportController;
   bottom_ = new ResizableBottomPanel(
       side_,
-      [this, figures](const BottomPanelCommands& commands, QWidget* parent) -> QWidget* {
-        report_ = new StrategyReportWidget(commands, [this] { controller_->toggleStrategyReport(); }, figures, parent);
+      [this, cards, reportController](const BottomPanelCommands& commands, QWidget* parent) -> QWidget* {
+        report_ = new StrategyReportWidget(commands, [this] { controller_->toggleStrategyReport(); }, cards, parent,
+                                           reportController);
         return report_;
       },
       first.strategyReportHeightRatio.value_or(kBottomPanelDefaultRatio),
       [this](double ratio) { controller_->updateStrategyReportHeightRatio(ratio); }, this);
   bottom_->setOnStateChanged([this](const BottomPanelState& state) { report_->setPanelState(state); });
   report_->hide();
+  // A trade picked in the report moves the chart to it.
+  report_->setOnJumpToTime([this](const DateTime& time) {
+    const std::optional<ChartParams> params = activeChartParams(controller_->state());
+    if (!params) return;
+    if (const std::shared_ptr<ChartController> chart = container_.read(chartControllerProvider(*params))) chart->jumpToTime(time);
+  });
   column->addWidget(bottom_, 1);
 
   positionsList_ = new QFrame(this);
@@ -515,30 +523,44 @@ void BrokerWorkspaceScreen::followPanels(const BrokerWorkspaceState& state) {
 }
 
 void BrokerWorkspaceScreen::followReport(const BrokerWorkspaceState& state) {
-  const bool shown = state.isStrategyReportVisible && state.activeMarket && alertController_;
+  const bool shown = state.isStrategyReportVisible && state.activeMarket;
   if (!shown) {
     reportChart_.close();
     reportEngine_.close();
-    reportFor_ = nullptr;
-    report_->showReport(std::nullopt);
+    reportSource_ = nullptr;
+    // Closed: its Monte Carlo result and messages go with it.
+    if (!state.isStrategyReportVisible) {
+      report_->release();
+    } else {
+      report_->showReport(std::nullopt);
+    }
     return;
   }
-  if (reportFor_ == alertController_.get()) return;
-  reportChart_.close();
-  reportEngine_.close();
-  reportFor_ = alertController_.get();
-  // A finished simulation repaints the chart; a new strategy replaces the engine.
-  reportChart_ = alertController_->onChartChanged().listen([this](const bool&) { refreshReport(); });
-  if (ChartStrategyBinding* binding = chartStrategyBindingOf(*alertController_)) {
-    reportEngine_ = binding->onControllerChanged().listen([this](const bool&) { refreshReport(); });
-  }
-  refreshReport();
+  if (reportChart_.active()) return;
+  // The active chart's engine: another strategy or chart replaces it.
+  reportChart_ = container_.listen(
+      activeChartTradeControllerProvider,
+      [this](TradeController* const*, TradeController* const& next) {
+        reportEngine_.close();
+        reportSource_ = next;
+        // Every simulation announces itself.
+        if (next != nullptr) reportEngine_ = next->onChange().listen([this](const ControllerChanged&) { refreshReport(); });
+        refreshReport();
+      },
+      true);
 }
 
 void BrokerWorkspaceScreen::refreshReport() {
-  ChartStrategyBinding* binding = alertController_ ? chartStrategyBindingOf(*alertController_) : nullptr;
-  TradeController* engine = binding != nullptr ? binding->tradeController() : nullptr;
-  report_->showReport(engine != nullptr ? engine->lastReport() : std::nullopt);
+  TradeController* engine = reportSource_;
+  if (engine == nullptr) return report_->showReport(std::nullopt);
+  // The open live trades, then the open simulated ones.
+  std::vector<Trade> open;
+  for (const TradeList* list : {&engine->activeTrades(), &engine->projectionTrades()}) {
+    for (const auto& trade : *list) {
+      if (trade) open.push_back(*trade);
+    }
+  }
+  report_->showReport(engine->lastReport(), workspaceAuditProvenance(engine), std::move(open));
 }
 
 void BrokerWorkspaceScreen::followToolbar(const BrokerWorkspaceState& state) {

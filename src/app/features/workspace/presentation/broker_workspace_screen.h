@@ -32,10 +32,12 @@ class WorkspaceDraggableSheet;
 class ResizableSidePanel;
 class WorkspaceDealTicketHost;
 
-// The panels' content that other features make: the report's figures, the strategy editor and the
+// The panels' content that other features make: the report's cards and operations, the strategy editor and the
 // AI chat. A missing one leaves its panel with its header and texts only.
 struct WorkspacePanelFactories {
-  ReportFiguresFactory reportFigures;
+  ReportCardFactories reportCards;
+  // The report's exports and Monte Carlo test, made anew each time the report opens.
+  StrategyReportWidget::ControllerFactory reportController;
   StrategyEditorFactory strategyEditor;
   AiChatFactory aiChat;
 };
@@ -159,7 +161,7 @@ class BrokerWorkspaceScreen : public Screen {
   std::optional<StrategyByMarket> toolbarStrategyValue_;
   Subscription reportChart_;
   Subscription reportEngine_;
-  const ChartController* reportFor_ = nullptr;
+  TradeController* reportSource_ = nullptr;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

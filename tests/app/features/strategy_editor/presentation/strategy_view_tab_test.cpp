@@ -386,5 +386,40 @@ TEST(StrategyForgeScreen, ReadOnlyShowsTheViewAndNoTabs) {
   EXPECT_EQ(editor.strategyView(), nullptr);
 }
 
+// The workspace's editor works on an engine its owner keeps (a chart's) and leaves it to that owner.
+TEST(StrategyByMarketInitPanelWidget, WorksOnTheEngineItIsGivenAndLeavesItToItsOwner) {
+  ManualEventLoop loop{DateTime::utc(2026, 12, 17, 16, 0)};
+  SupabaseService gateway{loop};
+  auto store = std::make_shared<testing::RecordingBuilderStore>();
+  ProviderContainer container(std::vector<Override>{
+      eventLoopProvider.overrideWithValue(static_cast<EventLoop*>(&loop)),
+      supabaseServiceProvider.overrideWithValue(&gateway),
+      strategyBuilderStoreProvider.overrideWithValue(std::static_pointer_cast<StrategyBuilderStore>(store)),
+      isStrategyLockedProvider.overrideWith([](const std::string&) {
+        return AsyncProvider<bool>("lockedForTest", [](Ref&, AsyncSink<bool> sink) { sink.data(false); });
+      })});
+  container.notifier(strategyOverrideProvider(StrategyOverrideKey::ofId("s1"))).setOverride(strategyOf(engineReasons()));
+  CandlesFeed feed;
+  IndicatorsHandler handler;
+  const StrategyByMarket strategy = strategyOf(engineReasons());
+  TradeController engine(&strategy);
+  engine.initNamesAndStrings("s1", {}, engineReasons(), {});
+  engine.init(feed, handler);
+  const std::size_t rules = engine.buyReasons().size();
+  ASSERT_GT(rules, 0u);
+  {
+    StrategyByMarketInitPanelWidget panel(container, "s1", engine, false, Resolution::HOUR);
+    panel.applyContext(ScreenContext{Language::en, &obsidianHybridStyle()});
+    panel.resize(600, 700);
+    panel.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.engine(), &engine);
+    ASSERT_NE(panel.builderPanel(), nullptr) << "the editing tabs over the given engine";
+  }
+  EXPECT_EQ(engine.buyReasons().size(), rules) << "the panel's end leaves the engine as it was";
+  engine.dispose();
+  handler.dispose();
+}
+
 }  // namespace strategy_view_tab_test
 }  // namespace zedevid

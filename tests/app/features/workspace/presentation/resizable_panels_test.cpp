@@ -212,7 +212,7 @@ TEST(ResizablePanels, ReportHeaderButtonsDriveTheBottomPanelAndFollowItsFlags) {
   ResizableBottomPanel panel(
       main,
       [&](const BottomPanelCommands& commands, QWidget* parent) {
-        report = new StrategyReportWidget(commands, [&] { ++closed; }, nullptr, parent);
+        report = new StrategyReportWidget(commands, [&] { ++closed; }, {}, parent);
         return report;
       },
       0.3, nullptr);
@@ -231,6 +231,12 @@ TEST(ResizablePanels, ReportHeaderButtonsDriveTheBottomPanelAndFollowItsFlags) {
   EXPECT_FALSE(shown("strategyReportMinimize"));
   EXPECT_TRUE(shown("strategyReportRestore"));
   EXPECT_TRUE(report->findChild<QWidget*>(QStringLiteral("strategyReportHeader"))->isVisible()) << "the header stays";
+  // Minimised, the header keeps only the title, restore and close.
+  EXPECT_FALSE(shown("strategyReportMaximize"));
+  EXPECT_TRUE(shown("strategyReportClose"));
+  EXPECT_TRUE(report->findChild<QWidget*>(QStringLiteral("strategyReportTitle"))->isVisible());
+  QTest::mouseClick(button("strategyReportRestore"), Qt::LeftButton);
+  EXPECT_EQ(main->height(), 560);
   QTest::mouseClick(button("strategyReportMaximize"), Qt::LeftButton);
   EXPECT_EQ(report->height(), 800);
   EXPECT_FALSE(shown("strategyReportMaximize"));
