@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class RouterHost : public QStackedWidget, public PageRegistry, public Navigator 
   void setShellBuilder(ShellBuilder builder) { shellBuilder_ = std::move(builder); }
   // Told after every change of the shown location.
   void setLocationListener(std::function<void()> listener) { locationListener_ = std::move(listener); }
+  // Where a page opened on its own goes back to ("/dashboard"); none in a window with nowhere to go
+  // back to (a workspace window), whose first page then has no back control.
+  void setBackFallback(std::optional<std::string> location) { backFallback_ = std::move(location); }
   // Runs the redirect again for the shown location (after a sign-in or sign-out).
   void refresh();
   void setContext(const ScreenContext& context);
@@ -88,6 +92,7 @@ class RouterHost : public QStackedWidget, public PageRegistry, public Navigator 
   std::map<int, Stack> branchStacks_;
   std::optional<int> currentBranch_;
   std::vector<std::string> lastRedirects_;
+  std::optional<std::string> backFallback_ = std::string("/dashboard");
 };
 
 }  // namespace zedevid
