@@ -8,7 +8,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
-#include <QToolButton>
+#include <QAbstractButton>
 #include <filesystem>
 #include <unistd.h>
 
@@ -47,7 +47,7 @@ std::optional<BrokerWorkspaceParams> activeParams(WindowApplication& window) {
 int visibleBackControls(WindowApplication& window) {
   int shown = 0;
   for (const char* name : {"routerBackButton", "toolbarBack"}) {
-    for (auto* button : window.window().findChildren<QToolButton*>(QString::fromLatin1(name))) {
+    for (auto* button : window.window().findChildren<QAbstractButton*>(QString::fromLatin1(name))) {
       if (button->isVisible()) ++shown;
     }
   }
