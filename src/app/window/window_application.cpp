@@ -652,6 +652,7 @@ void WindowApplication::addPages() {
                              std::function<void(const MarketData&)> opened) -> WorkspaceChartAreaParts {
         auto* area = new BrokerWorkspaceEmptyState(*container_, brokerText, isDemo, nullptr, workspaceChart);
         area->setOnMarketOpened(std::move(opened));
+        area->setChartOnlyOnceOpen(true);
         QPointer<BrokerWorkspaceEmptyState> shown(area);
         return {area,
                 [shown](const MarketData& market) {

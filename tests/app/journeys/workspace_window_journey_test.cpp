@@ -164,6 +164,16 @@ TEST(WorkspaceWindowJourney, NewWindowRelaysCandlesAndItsBuyMeetsTheMainWindowsG
     return last && last->close() == 64222.75;
   }, 20000)) << exchange.subscriptions().size() << " subscriptions, " << exchange.openStreamCount() << " streams";
 
+  // The chart has the page: the toolbar names the market and opens the search, so the chart area's
+  // own title and search button give way.
+  EXPECT_EQ(testing::visibleChild(*screen, "workspaceTitle"), nullptr);
+  auto* search = testing::visibleChild<QAbstractButton>(*screen, "marketSearchButton");
+  ASSERT_NE(search, nullptr);
+  EXPECT_TRUE(search->text().contains(QStringLiteral("BTCUSDT")));
+  EXPECT_NE(testing::visibleChild(*screen, "workspaceToolbar")->findChild<QAbstractButton*>(QStringLiteral("marketSearchButton")),
+            nullptr);
+  EXPECT_GT(canvas->height(), sub->window().height() * 7 / 10) << "at 1280x720, under the toolbar and above the positions";
+
   // A buy through its ticket: the main window's checks pass and its markets service refuses.
   testing::clickNamed(*screen, "openDealTicketBuy");
   DealTicketPanel* ticket = nullptr;
