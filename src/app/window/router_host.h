@@ -47,8 +47,9 @@ class RouterHost : public QStackedWidget, public PageRegistry, public Navigator 
   bool canPop() const;
   void pop();
   // The back route of the shown page (Escape, Alt+Left, the mouse's back button and the page's back
-  // control): the page under it, or the dashboard for a full-window page opened on its own.
-  // False when the page has none (a branch's root, sign-in, the walkthrough).
+  // control): the page under it, or the fallback (the dashboard) for a full-window page opened on
+  // its own. False when the page has none (a branch's root, sign-in, the walkthrough, a workspace
+  // window's first page).
   bool goBack();
   // Shows a branch of the shell at its current location; one not visited yet opens at its first route.
   // Choosing the branch already shown takes it back to its root, so a sub-page is never a dead end.
