@@ -12,6 +12,7 @@
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/modal_overlay.h"
+#include "app/core/widgets/page_registry.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/market_data/application/market_data_providers.h"
