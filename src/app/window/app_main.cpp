@@ -237,7 +237,7 @@ WindowApplication& Program::open(const std::string& id, const StartArguments& ar
   window.windowId = arguments.multiWindow ? arguments.windowId : id;
   window.windowArguments = arguments.windowArguments;
   window.windowHost = std::make_shared<Host>(*this, id);
-  if (windows_.empty()) window.overrides = options_.mainOverrides;
+  window.overrides = windows_.empty() ? options_.mainOverrides : options_.subWindowOverrides;
   // One secret store for all windows, chosen when the first opens.
   if (!secrets_ && preferences_) secrets_ = openCredentialStore(credentialFileBeside(preferences_->store().file()));
   window.secrets = secrets_;

@@ -54,8 +54,9 @@ class Program {
     std::function<std::optional<std::filesystem::path>()> pickCandleFile;
     // Where the backtester saves its exports (the desktop's save dialog when absent).
     std::shared_ptr<BacktesterPlatform> backtesterPlatform;
-    // Replacements of the first window's providers (tests).
+    // Replacements of the first window's providers, and of every further window's (tests).
     std::vector<Override> mainOverrides;
+    std::vector<Override> subWindowOverrides;
   };
   explicit Program(std::filesystem::path preferencesFile) : Program(std::move(preferencesFile), Options{}) {}
   Program(std::filesystem::path preferencesFile, Options options);

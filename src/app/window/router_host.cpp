@@ -28,9 +28,10 @@ class RouterBackFrame : public QWidget {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new QHBoxLayout();
+    auto* strip = new QWidget(this);
+    auto* bar = new QHBoxLayout(strip);
     bar->setContentsMargins(12, 8, 12, 0);
-    button_ = new QToolButton(this);
+    button_ = new QToolButton(strip);
     button_->setObjectName(QStringLiteral("routerBackButton"));
     button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button_->setArrowType(Qt::LeftArrow);
@@ -39,8 +40,10 @@ class RouterBackFrame : public QWidget {
     connect(button_, &QToolButton::clicked, this, std::move(back));
     bar->addWidget(button_);
     bar->addStretch(1);
-    layout->addLayout(bar);
+    layout->addWidget(strip);
     layout->addWidget(page, 1);
+    // A page with a back control of its own shows only that one; the keys still go back.
+    strip->setVisible(!page->property(kOwnBackControl).toBool());
     retranslate(Language::en);
   }
   void retranslate(Language language) {
@@ -150,8 +153,10 @@ bool RouterHost::goBack() {
   if (top.content == nullptr) return false;
   if (canPop()) {
     pop();
+  } else if (backFallback_) {
+    go(*backFallback_);
   } else {
-    go("/dashboard");
+    return false;
   }
   return true;
 }
@@ -269,7 +274,7 @@ void RouterHost::go(const std::string& location) {
     root_.clear();
     QWidget* page = build(outcome);
     // A full-window page of the signed-in program opened on its own still leads back to the dashboard.
-    const bool standalone = outcome.ok() && !outcome.match->branch && outcome.match->name() != "login" &&
+    const bool standalone = backFallback_ && outcome.ok() && !outcome.match->branch && outcome.match->name() != "login" &&
                             outcome.match->name() != "walkthrough";
     const Page shown = standalone ? framed(where, page) : Page{where, page};
     addWidget(shown.widget);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class RouterHost : public QStackedWidget, public PageRegistry, public Navigator 
   void setShellBuilder(ShellBuilder builder) { shellBuilder_ = std::move(builder); }
   // Told after every change of the shown location.
   void setLocationListener(std::function<void()> listener) { locationListener_ = std::move(listener); }
+  // Where a page opened on its own goes back to ("/dashboard"); none in a window with nowhere to go
+  // back to (a workspace window), whose first page then has no back control.
+  void setBackFallback(std::optional<std::string> location) { backFallback_ = std::move(location); }
   // Runs the redirect again for the shown location (after a sign-in or sign-out).
   void refresh();
   void setContext(const ScreenContext& context);
@@ -43,8 +47,9 @@ class RouterHost : public QStackedWidget, public PageRegistry, public Navigator 
   bool canPop() const;
   void pop();
   // The back route of the shown page (Escape, Alt+Left, the mouse's back button and the page's back
-  // control): the page under it, or the dashboard for a full-window page opened on its own.
-  // False when the page has none (a branch's root, sign-in, the walkthrough).
+  // control): the page under it, or the fallback (the dashboard) for a full-window page opened on
+  // its own. False when the page has none (a branch's root, sign-in, the walkthrough, a workspace
+  // window's first page).
   bool goBack();
   // Shows a branch of the shell at its current location; one not visited yet opens at its first route.
   // Choosing the branch already shown takes it back to its root, so a sub-page is never a dead end.
@@ -88,6 +93,7 @@ class RouterHost : public QStackedWidget, public PageRegistry, public Navigator 
   std::map<int, Stack> branchStacks_;
   std::optional<int> currentBranch_;
   std::vector<std::string> lastRedirects_;
+  std::optional<std::string> backFallback_ = std::string("/dashboard");
 };
 
 }  // namespace zedevid

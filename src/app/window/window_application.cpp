@@ -68,6 +68,7 @@
 #include "app/features/authentication/domain/auth_validators.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/window/router_host.h"
+#include "app/window/window_navigator.h"
 #include "app/features/navigation/presentation/gate_screen.h"
 #include "app/core/widgets/titled_page.h"
 #include "app/features/notifications/presentation/notification_center_screen.h"
@@ -343,6 +344,8 @@ WindowApplication::WindowApplication(Options options)
     }
   };
   router_ = new RouterHost(appRouteTable(), subWindow_ ? GlobalRedirect{} : appRedirect(std::move(hooks)));
+  // A sub-window's first page has nowhere to go back to.
+  if (subWindow_) router_->setBackFallback(std::nullopt);
   router_->setShellBuilder([this](QStackedWidget* branches, QWidget* parent) -> QWidget* {
     HomeShell::Actions actions;
     actions.goBranch = [this](int branch) { router_->goBranch(branch); };
@@ -630,25 +633,28 @@ void WindowApplication::addPages() {
   };
   registerMarketDataPages(pages, *container_, workspaceChart);
   // The workspace screen (controller, deal ticket, positions) around that page as its chart area.
-  WorkspaceNavigation workspace;
-  workspace.push = [this](const std::string& location) { router_->push(location); };
-  workspace.go = [this](const std::string& location) { router_->go(location); };
-  // A workspace window has no page to go back to: its toolbar shows no back button.
-  if (!subWindow_) {
-    workspace.back = [this] {
-      if (router_->canPop()) {
-        router_->pop();
-      } else {
-        router_->go("/strategy-hub");
-      }
+  WindowNavigator::OpenWindow openWindow;
+  if (subWindow_) {
+    // Another account's workspace opens a window of its own, served by this window's main window.
+    openWindow = [this](const std::string& brokerName, bool isDemo) {
+      const auto main = windowArguments_.is_object() && windowArguments_.contains("mainWindowId") &&
+                                windowArguments_["mainWindowId"].is_string()
+                            ? windowArguments_["mainWindowId"].get<std::string>()
+                            : std::string(kMainWindowId);
+      openWorkspaceWindowOn(container_->read(windowHostProvider), main, brokerName, isDemo, std::nullopt,
+                            [](Outcome<std::string> opened) {
+                              if (!opened) AppLog::w("Could not open a workspace window", "WindowNavigator", errorText(opened.error()));
+                            });
     };
   }
+  navigator_ = std::make_unique<WindowNavigator>(*router_, std::move(openWindow));
   registerWorkspaceScreen(
       pages, *container_,
       [this, workspaceChart](const std::string& brokerText, bool isDemo,
                              std::function<void(const MarketData&)> opened) -> WorkspaceChartAreaParts {
         auto* area = new BrokerWorkspaceEmptyState(*container_, brokerText, isDemo, nullptr, workspaceChart);
         area->setOnMarketOpened(std::move(opened));
+        area->setChartOnlyOnceOpen(true);
         QPointer<BrokerWorkspaceEmptyState> shown(area);
         return {area,
                 [shown](const MarketData& market) {
@@ -658,7 +664,7 @@ void WindowApplication::addPages() {
                   if (shown) shown->openSearch();
                 }};
       },
-      std::move(workspace), workspacePanels(editorExtraTab));
+      *navigator_, workspacePanels(editorExtraTab));
   registerDataManagementPages(pages, *container_, [this] { router_->go("/settings"); });
   registerSettingsPages(pages, *container_, *router_, [this] { return settingsTiles(); });
   registerNotificationsPages(pages, *container_);

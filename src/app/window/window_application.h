@@ -25,6 +25,7 @@
 #include "app/features/settings/presentation/settings_tab.h"
 #include "app/window/error_handling.h"
 #include "app/window/qt_event_loop.h"
+#include "app/routing/navigator.h"
 #include "app/core/widgets/screen.h"
 #include "app/core/windows/window_host.h"
 #include "domain/core/json.h"
@@ -120,6 +121,8 @@ class WindowApplication {
 
   QMainWindow& window() { return *window_; }
   RouterHost& router() { return *router_; }
+  // The window's navigation as its screens see it.
+  Navigator& navigator() { return *navigator_; }
   ProviderContainer& container() { return *container_; }
   WindowServices& services() { return *services_; }
   QtEventLoop& loop() { return loop_; }
@@ -215,6 +218,8 @@ class WindowApplication {
   // The desktop's notifications (a price alert that fired).
   std::unique_ptr<DesktopNotifications> notifications_;
   std::shared_ptr<Preferences> preferences_;
+  // Outlives the window, whose pages hold it.
+  std::unique_ptr<Navigator> navigator_;
   std::unique_ptr<QMainWindow> window_;
   QStackedWidget* root_ = nullptr;
   NetworkStatusOverlay* overlay_ = nullptr;

@@ -23,6 +23,9 @@ class PageRegistry {
   virtual void addPage(const std::string& routeName, PageBuilder builder) = 0;
 };
 
+// The property of a page with a back control of its own: the router's frame then hides its own.
+inline constexpr const char* kOwnBackControl = "ownBackControl";
+
 // A route whose own screen has not come yet: an empty page with the route's title.
 void addTitledPlaceholder(PageRegistry& pages, const std::string& routeName, Tr title);
 

@@ -128,11 +128,10 @@ MarketStreamingRepositoryPtr MultiWindowManager::streamingFor(const Json& a) {
   return container_->read(marketStreamingRepositoryFamily(*account));
 }
 
-void MultiWindowManager::openWorkspaceWindow(const std::string& brokerName, bool isDemo,
-                                             const std::optional<std::string>& profileId,
-                                             std::function<void(Outcome<std::string>)> done) {
-  const std::string arguments = workspaceWindowArguments(host_->currentWindowId(), brokerName, isDemo, profileId);
-  auto host = host_;
+void openWorkspaceWindowOn(const std::shared_ptr<WindowHost>& host, const std::string& mainWindowId,
+                           const std::string& brokerName, bool isDemo, const std::optional<std::string>& profileId,
+                           std::function<void(Outcome<std::string>)> done) {
+  const std::string arguments = workspaceWindowArguments(mainWindowId, brokerName, isDemo, profileId);
   host->createWindow(arguments, [host, done = std::move(done)](Outcome<std::string> created) {
     if (!created) {
       if (done) done(std::move(created));
@@ -144,6 +143,12 @@ void MultiWindowManager::openWorkspaceWindow(const std::string& brokerName, bool
       done(shown ? Outcome<std::string>::success(id) : Outcome<std::string>::failure(shown.error()));
     });
   });
+}
+
+void MultiWindowManager::openWorkspaceWindow(const std::string& brokerName, bool isDemo,
+                                             const std::optional<std::string>& profileId,
+                                             std::function<void(Outcome<std::string>)> done) {
+  openWorkspaceWindowOn(host_, host_->currentWindowId(), brokerName, isDemo, profileId, std::move(done));
 }
 
 void MultiWindowManager::handleCall(const std::string& sender, const std::string& name, const Json& argument,

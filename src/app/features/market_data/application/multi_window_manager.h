@@ -80,6 +80,13 @@ std::string workspaceWindowArguments(const std::string& mainWindowId, const std:
 // main window and cannot open others.
 extern const Provider<std::shared_ptr<WindowHost>> windowHostProvider;
 
+// Creates a workspace window hidden, then shows it; `done` gets the new window's id or the host's
+// failure. `mainWindowId` serves the new window's requests (a workspace window opening another
+// names its own main window, not itself).
+void openWorkspaceWindowOn(const std::shared_ptr<WindowHost>& host, const std::string& mainWindowId,
+                           const std::string& brokerName, bool isDemo, const std::optional<std::string>& profileId,
+                           std::function<void(Outcome<std::string>)> done = {});
+
 class MultiWindowManager : public Notifier<SubWindowRegistry> {
  public:
   SubWindowRegistry build(Ref& ref) override;

@@ -125,6 +125,7 @@ void BrokerWorkspaceEmptyState::openMarket(const MarketData& market) {
     }
     panel_->applyContext(context_);
     panel_->show();
+    setChartOnlyOnceOpen(chartOnly_);
     return;
   }
   auto repository = container_.read(marketStreamingRepositoryFamily(BrokerEnvKey{*broker_, isDemo_}));
@@ -183,6 +184,18 @@ void registerMarketDataPages(PageRegistry& pages, ProviderContainer& container, 
     const bool isDemo = match.queryParameter("demo").value_or("true") != "false";
     return new BrokerWorkspaceEmptyState(container, match.pathParameter("broker").value_or(""), isDemo, nullptr, marketPanel);
   });
+}
+
+void BrokerWorkspaceEmptyState::setChartOnlyOnceOpen(bool chartOnly) {
+  chartOnly_ = chartOnly;
+  if (button_ == nullptr) return;
+  const bool compact = chartOnly_ && panel_ != nullptr;
+  title_->setVisible(!compact);
+  button_->setVisible(!compact);
+  if (compact) hint_->hide();
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  column->setContentsMargins(compact ? QMargins() : QMargins(32, 32, 32, 32));
+  column->setSpacing(compact ? 0 : 16);
 }
 
 void BrokerWorkspaceEmptyState::openSearch() {

@@ -37,6 +37,9 @@ class BrokerWorkspaceEmptyState : public Screen {
   void openMarket(const MarketData& market);
   // Opens the symbol search dialog, as the search button does (the workspace toolbar's market button).
   void openSearch();
+  // Inside the workspace, whose toolbar names the market and opens the same search: once a chart
+  // shows, the page's own title, hint and search button give the chart their room.
+  void setChartOnlyOnceOpen(bool chartOnly);
   // Told of every market opened here (the workspace's controller follows it).
   void setOnMarketOpened(std::function<void(const MarketData&)> opened) { onMarketOpened_ = std::move(opened); }
 
@@ -64,6 +67,7 @@ class BrokerWorkspaceEmptyState : public Screen {
   MarketPanelFactory marketPanel_;
   Screen* panel_ = nullptr;
   std::function<void(const MarketData&)> onMarketOpened_;
+  bool chartOnly_ = false;
 };
 
 // The workspace route's page (a later registration than the workspace's placeholder replaces it).

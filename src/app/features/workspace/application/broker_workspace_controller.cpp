@@ -1,5 +1,7 @@
 #include "app/features/workspace/application/broker_workspace_controller.h"
 
+#include "app/features/market_data/application/multi_window_manager.h"
+
 #include "app/core/state/core_providers.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/market_data/application/market_search_providers.h"
@@ -417,6 +419,12 @@ bool OrderGate::readOnlyNow(SupportedBroker broker) const {
 void placeGuardedOrder(SupportedBroker broker, const OrderGate& gate, const CreatePositionRequest& request,
                        const MarketDetail* detail, std::function<void(OtcOrderResult)> done,
                        std::function<void(const CreatePositionRequest&)> placed) {
+  if (gate.forward) {
+    return gate.forward(request, [request, done = std::move(done), placed = std::move(placed)](OtcOrderResult result) {
+      if (result.ok && placed) placed(request);
+      done(std::move(result));
+    });
+  }
   if (gate.readOnlyNow(broker)) return done(OtcOrderResult{false, std::string("Workspace is in read-only mode."), nullptr});
   const ConnectionStatus status = gate.connection ? gate.connection() : ConnectionStatus::connected;
   if (status == ConnectionStatus::reconnecting || status == ConnectionStatus::offline) {
@@ -460,6 +468,18 @@ OrderGate orderGateFor(ProviderContainer& container, const BrokerEnvKey& key) {
     return connectivity != nullptr ? connectivity->state().status : ConnectionStatus::connected;
   };
   gate.markets = container.read(marketsServiceProvider);
+  auto host = container.read(windowHostProvider);
+  if (host && host->currentWindowId() != kMainWindowId) {
+    gate.forward = [host](const CreatePositionRequest& request, std::function<void(OtcOrderResult)> done) {
+      // The main window reads the sender from the host; this id is only what the contract carries.
+      Json argument = request.toMap();
+      argument["windowId"] = host->currentWindowId();
+      host->invokeMethod(kMainWindowId, "place_trade", argument, [done = std::move(done)](Outcome<Json> answer) {
+        if (answer) return done(OtcOrderResult{true, std::nullopt, nullptr});
+        done(OtcOrderResult{false, std::nullopt, answer.error()});
+      });
+    };
+  }
   return gate;
 }
 

@@ -40,6 +40,9 @@ struct OrderGate {
   std::function<std::optional<bool>()> readOnly;
   std::function<ConnectionStatus()> connection;
   std::shared_ptr<MarketsService> markets;
+  // Set in every window but the main one: the order goes to the main window as "place_trade",
+  // which runs the checks above there (the one gate of the program) and answers with the outcome.
+  std::function<void(const CreatePositionRequest&, std::function<void(OtcOrderResult)>)> forward;
   bool readOnlyNow(SupportedBroker broker) const;
 };
 // `placed` hears of an order the service took, before `done`.
@@ -47,7 +50,7 @@ void placeGuardedOrder(SupportedBroker broker, const OrderGate& gate, const Crea
                        const MarketDetail* detail, std::function<void(OtcOrderResult)> done,
                        std::function<void(const CreatePositionRequest&)> placed = {});
 // The gate of one account as the window's container gives it; the main window checks the orders
-// of its sub-windows with it.
+// of its sub-windows with it, and a sub-window's gate forwards them there.
 OrderGate orderGateFor(ProviderContainer& container, const BrokerEnvKey& key);
 // The order of a sub-window's ticket for that account, with the detail the markets service gives
 // for its market.

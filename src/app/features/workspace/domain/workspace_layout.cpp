@@ -50,4 +50,28 @@ std::optional<std::string> otherBrokerWorkspaceLocation(const MarketData& market
          "&isDemo=" + (isDemo ? "true" : "false");
 }
 
+std::optional<BrokerWorkspaceParams> redirectedWorkspaceParams(const BrokerWorkspaceParams& current,
+                                                               const std::string& profileId,
+                                                               const std::optional<MarketData>& activeMarket) {
+  if (current.profileId == profileId) return std::nullopt;
+  BrokerWorkspaceParams next = current;
+  next.profileId = profileId;
+  next.initialMarketData = activeMarket;
+  return next;
+}
+
+std::string brokerWorkspaceLocation(const BrokerWorkspaceParams& params) {
+  std::string location = "/broker-workspace/" + std::string(enumName(params.broker));
+  if (params.profileId) location += "/" + percentEncode(*params.profileId);
+  location += std::string("?isDemo=") + (params.isDemo ? "true" : "false");
+  const std::pair<const char*, const std::optional<std::string>*> texts[] = {
+      {"epic", &params.epic}, {"strategyId", &params.strategyId}, {"resolution", &params.resolution}};
+  for (const auto& [key, value] : texts) {
+    if (*value) location += std::string("&") + key + "=" + percentEncode(**value);
+  }
+  if (params.showBuilder) location += "&showBuilder=true";
+  if (params.showReport) location += std::string("&showReport=") + (*params.showReport ? "true" : "false");
+  return location;
+}
+
 }  // namespace zedevid

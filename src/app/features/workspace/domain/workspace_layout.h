@@ -36,4 +36,14 @@ std::string workspaceDealTicketSheetTitle(const BrokerWorkspaceState& state, Lan
 // market and this workspace's demo flag; none for a market of this broker or of none.
 std::optional<std::string> otherBrokerWorkspaceLocation(const MarketData& market, SupportedBroker current, bool isDemo);
 
+// The workspace a pending redirect to the saved layout `profileId` leads to: the screen's own
+// parameters with that layout, and the active market handed over; none when the screen shows that
+// layout already.
+std::optional<BrokerWorkspaceParams> redirectedWorkspaceParams(const BrokerWorkspaceParams& current,
+                                                               const std::string& profileId,
+                                                               const std::optional<MarketData>& activeMarket);
+// The route of a workspace: "/broker-workspace/<broker>[/<profileId>]" with "isDemo", then "epic",
+// "strategyId" and "resolution" when set, "showBuilder=true" when set, "showReport" when given.
+std::string brokerWorkspaceLocation(const BrokerWorkspaceParams& params);
+
 }  // namespace zedevid

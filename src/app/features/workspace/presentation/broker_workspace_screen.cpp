@@ -12,6 +12,7 @@
 #include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/modal_overlay.h"
+#include "app/core/widgets/page_registry.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/market_data/application/market_data_providers.h"
@@ -50,16 +51,15 @@ QString workspaceRgba(Argb argb, double opacity) {
 }  // namespace
 
 BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, BrokerWorkspaceParams params, Screen* chartArea,
-                                             WorkspaceNavigation navigation, WorkspacePanelFactories panels, QWidget* parent)
-    : Screen(parent), container_(container), params_(std::move(params)), navigation_(std::move(navigation)), chartArea_(chartArea) {
+                                             Navigator& navigator, WorkspacePanelFactories panels, QWidget* parent)
+    : Screen(parent), container_(container), params_(std::move(params)), navigator_(navigator), chartArea_(chartArea) {
   setObjectName(QStringLiteral("brokerWorkspaceScreen"));
+  // The toolbar's arrow is the page's one back control.
+  setProperty(kOwnBackControl, true);
   // The display stays awake while a workspace shows; the program counts the requests.
   wakelock_ = container_.read(displayWakelockProvider);
   if (wakelock_ != nullptr) wakelock_->acquire();
-  // The controller lives while this screen holds its entry.
-  held_ = container_.listen(brokerWorkspaceControllerProvider(params_),
-                            [](const std::shared_ptr<BrokerWorkspaceController>*, const std::shared_ptr<BrokerWorkspaceController>&) {});
-  controller_ = container_.read(brokerWorkspaceControllerProvider(params_));
+  followController();
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +67,8 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   host_ = new WorkspaceDealTicketHost(container_, controller_, this);
 
   WorkspaceToolbarActions actions;
-  actions.back = navigation_.back;
+  // A workspace window has no page to go back to.
+  if (!navigator_.isWorkspaceWindow()) actions.back = [this] { navigator_.back("/strategy-hub"); };
   actions.openMarketSearch = [this] {
     if (openChartSearch_) openChartSearch_();
   };
@@ -75,11 +76,11 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   actions.dateRangeChanged = [this](std::optional<DateTime> start, std::optional<DateTime> end) {
     controller_->setDateRange(start, end);
   };
-  BrokerWorkspaceController* workspace = controller_.get();
-  actions.toggleStrategyBuilder = [workspace] { workspace->toggleStrategyBuilder(!workspace->state().isStrategyBuilderVisible); };
-  actions.toggleStrategyView = [workspace] { workspace->toggleStrategyView(!workspace->state().isStrategyViewVisible); };
-  actions.toggleStrategyReport = [workspace] { workspace->toggleStrategyReport(); };
-  actions.toggleAiAssistant = [workspace] { workspace->toggleAiAssistant(); };
+  // Through the screen: new parameters bring another controller.
+  actions.toggleStrategyBuilder = [this] { controller_->toggleStrategyBuilder(!controller_->state().isStrategyBuilderVisible); };
+  actions.toggleStrategyView = [this] { controller_->toggleStrategyView(!controller_->state().isStrategyViewVisible); };
+  actions.toggleStrategyReport = [this] { controller_->toggleStrategyReport(); };
+  actions.toggleAiAssistant = [this] { controller_->toggleAiAssistant(); };
   actions.detachStrategy = [this] { detachStrategy(); };
   toolbar_ = new BrokerWorkspaceToolbar(std::move(actions), this);
   column->addWidget(toolbar_);
@@ -159,19 +160,20 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   column->addWidget(positionsList_);
 
   // The phone's sheets over the body, drawn ticket, report, AI assistant, builder (later over earlier).
-  BrokerWorkspaceController* sheets = controller_.get();
+  BrokerWorkspaceScreen* sheets = this;
   ticketSheet_ = new WorkspaceDraggableSheet("dealTicketSheet", QStringLiteral("⇅"), dealTicketSheetSizes(),
-                                             [sheets] { sheets->closeDealTicket(); }, bottom_, this);
+                                             [sheets] { sheets->controller_->closeDealTicket(); }, bottom_, this);
   reportSheet_ = new WorkspaceDraggableSheet("strategyReportSheet", QStringLiteral("▤"), strategyReportSheetSizes(),
-                                             [sheets] { sheets->toggleStrategyReport(); }, bottom_, this);
+                                             [sheets] { sheets->controller_->toggleStrategyReport(); }, bottom_, this);
   aiSheet_ = new WorkspaceDraggableSheet("aiAssistantSheet", QStringLiteral("✦"), aiAssistantSheetSizes(),
-                                         [sheets] { sheets->toggleAiAssistant(); }, bottom_, this);
+                                         [sheets] { sheets->controller_->toggleAiAssistant(); }, bottom_, this);
   builderSheet_ = new WorkspaceDraggableSheet("strategyBuilderSheet", QStringLiteral("⚙"), strategyBuilderSheetSizes(),
                                               [sheets] {
-                                                if (sheets->state().isStrategyBuilderVisible) {
-                                                  sheets->toggleStrategyBuilder(false);
+                                                BrokerWorkspaceController& c = *sheets->controller_;
+                                                if (c.state().isStrategyBuilderVisible) {
+                                                  c.toggleStrategyBuilder(false);
                                                 } else {
-                                                  sheets->toggleStrategyView(false);
+                                                  c.toggleStrategyView(false);
                                                 }
                                               },
                                               bottom_, this);
@@ -190,11 +192,11 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
     bar->addWidget(item, 1);
     bottomItems_.push_back(item);
   }
-  connect(bottomItems_[0], &QPushButton::clicked, this, [sheets] { sheets->hideStrategyPanels(); });
+  connect(bottomItems_[0], &QPushButton::clicked, this, [this] { controller_->hideStrategyPanels(); });
   connect(bottomItems_[1], &QPushButton::clicked, this,
-          [sheets] { sheets->toggleStrategyBuilder(!sheets->state().isStrategyBuilderVisible); });
-  connect(bottomItems_[2], &QPushButton::clicked, this, [sheets] { sheets->toggleAiAssistant(); });
-  connect(bottomItems_[3], &QPushButton::clicked, this, [sheets] { sheets->toggleStrategyReport(); });
+          [this] { controller_->toggleStrategyBuilder(!controller_->state().isStrategyBuilderVisible); });
+  connect(bottomItems_[2], &QPushButton::clicked, this, [this] { controller_->toggleAiAssistant(); });
+  connect(bottomItems_[3], &QPushButton::clicked, this, [this] { controller_->toggleStrategyReport(); });
   bottomBar_->hide();
   column->addWidget(bottomBar_);
 
@@ -211,7 +213,6 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   // The chart's own SELL and BUY pass the same guard.
   chartTrades_ = container_.notifier(chartTradingProvider).onTradeRequested().listen(
       [this](const TradeDirection& direction) { openDealTicketAction(direction); });
-  changes_ = controller_->onChanged().listen([this](const BrokerWorkspaceState& state) { render(state); });
   if (WorkspacePositions* source = container_.read(workspacePositionsProvider)) {
     positions_ = source->onChanged().listen([this](const int&) { render(controller_->state()); });
   }
@@ -221,7 +222,22 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   readOnly_ = container_.listen(isBrokerReadOnlyProvider(BrokerEnvKey{params_.broker, params_.isDemo}),
                                 [](const AsyncValue<bool>*, const AsyncValue<bool>&) {});
 
-  // Announced after the start, never during it.
+  changes_ = controller_->onChanged().listen([this](const BrokerWorkspaceState& state) { render(state); });
+  announce();
+  render(controller_->state());
+}
+
+void BrokerWorkspaceScreen::followController() {
+  // The controller lives while this screen holds its entry.
+  Subscription held = container_.listen(brokerWorkspaceControllerProvider(params_),
+                                        [](const std::shared_ptr<BrokerWorkspaceController>*, const std::shared_ptr<BrokerWorkspaceController>&) {});
+  controller_ = container_.read(brokerWorkspaceControllerProvider(params_));
+  // The earlier entry goes only now, so equal keys never rebuild their controller.
+  held_ = std::move(held);
+}
+
+void BrokerWorkspaceScreen::announce() {
+  // Announced after the start or the change, never during it.
   std::weak_ptr<int> alive = alive_;
   ProviderContainer* c = &container_;
   const BrokerWorkspaceParams announced = params_;
@@ -230,6 +246,22 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
     c->notifier(activeBrokerWorkspaceParamsProvider).set(announced);
     c->notifier(activeWorkspaceAccountProvider).set(ActiveWorkspaceAccount{announced.broker, announced.isDemo});
   });
+}
+
+void BrokerWorkspaceScreen::setParams(BrokerWorkspaceParams next) {
+  const bool sameMarket = next.initialMarketData.has_value() == params_.initialMarketData.has_value() &&
+                          (!next.initialMarketData || next.initialMarketData->epic() == params_.initialMarketData->epic());
+  if (next == params_ && sameMarket) return;
+  const bool sameKey = next == params_;
+  params_ = std::move(next);
+  if (!sameKey) {
+    changes_.close();
+    followController();
+    host_->setController(controller_);
+    redirecting_ = false;
+    changes_ = controller_->onChanged().listen([this](const BrokerWorkspaceState& state) { render(state); });
+  }
+  announce();
   render(controller_->state());
 }
 
@@ -337,13 +369,15 @@ void BrokerWorkspaceScreen::setChartMarketOpener(std::function<void(const Market
 void BrokerWorkspaceScreen::marketPicked(const MarketData& market) {
   // Another broker's market opens that broker's workspace instead.
   if (const auto location = otherBrokerWorkspaceLocation(market, params_.broker, params_.isDemo)) {
-    if (navigation_.go) {
-      const std::string to = *location;
-      QPointer<BrokerWorkspaceScreen> self(this);
-      QTimer::singleShot(0, this, [self, to] {
-        if (self) self->navigation_.go(to);
-      });
-    }
+    // Not during the search's own call: the page may go.
+    const std::string to = *location;
+    const std::string broker(enumName(*market.broker()));
+    const bool demo = params_.isDemo;
+    Navigator* navigator = &navigator_;
+    QPointer<BrokerWorkspaceScreen> self(this);
+    QTimer::singleShot(0, this, [self, navigator, broker, demo, to] {
+      if (self) navigator->openWorkspace(broker, demo, to);
+    });
     return;
   }
   if (chartEpic_ == market.epic()) return;
@@ -365,14 +399,11 @@ void BrokerWorkspaceScreen::followLayout(const BrokerWorkspaceState& state) {
     if (alive.expired()) return;
     controller_->clearPendingRedirect();
     redirecting_ = false;
-    if (params_.profileId == profile) return;
-    const std::string location = "/broker-workspace/" + std::string(enumName(params_.broker)) + "/" + profile +
-                                 "?isDemo=" + (params_.isDemo ? "true" : "false");
-    if (navigation_.go) {
-      navigation_.go(location);
-    } else if (navigation_.push) {
-      navigation_.push(location);
-    }
+    const auto next = redirectedWorkspaceParams(params_, profile, controller_->state().activeMarket);
+    if (!next) return;
+    // A workspace window has no routes: the same screen takes the layout's parameters.
+    if (navigator_.isWorkspaceWindow()) return setParams(*next);
+    navigator_.go(brokerWorkspaceLocation(*next));
   });
 }
 
@@ -630,8 +661,8 @@ void BrokerWorkspaceScreen::openDealTicketAction(TradeDirection direction) {
       return;
     }
     self->showGuard([self, direction](bool connect) {
-      if (self.isNull() || !connect || !self->navigation_.push) return;
-      self->navigation_.push("/broker-integration?broker=" + std::string(enumName(self->params_.broker)) +
+      if (self.isNull() || !connect) return;
+      self->navigator_.push("/broker-integration?broker=" + std::string(enumName(self->params_.broker)) +
                              "&isDemo=" + (self->params_.isDemo ? "true" : "false"));
     });
   });

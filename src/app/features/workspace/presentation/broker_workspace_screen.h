@@ -15,6 +15,7 @@
 
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
+#include "app/routing/navigator.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/workspace/presentation/strategy_report_panel.h"
 #include "app/features/workspace/presentation/workspace_side_panels.h"
@@ -42,19 +43,12 @@ struct WorkspacePanelFactories {
   AiChatFactory aiChat;
 };
 
-struct WorkspaceNavigation {
-  // Opens a route over the workspace.
-  std::function<void(const std::string& location)> push;
-  // Replaces the workspace's route (the switch to a saved layout's own route).
-  std::function<void(const std::string& location)> go;
-  // The toolbar's back button; none hides it (a workspace window has nowhere to go back to).
-  std::function<void()> back;
-};
-
 class BrokerWorkspaceScreen : public Screen {
  public:
+  // The window's navigator: in a workspace window a redirect changes the screen's parameters in
+  // place, another account's market opens a window of its own and the back button hides.
   BrokerWorkspaceScreen(ProviderContainer& container, BrokerWorkspaceParams params, Screen* chartArea,
-                        WorkspaceNavigation navigation, WorkspacePanelFactories panels = {}, QWidget* parent = nullptr);
+                        Navigator& navigator, WorkspacePanelFactories panels = {}, QWidget* parent = nullptr);
   ~BrokerWorkspaceScreen() override;
   void applyContext(const ScreenContext& context) override;
 
@@ -63,6 +57,10 @@ class BrokerWorkspaceScreen : public Screen {
 
  public:
   BrokerWorkspaceController& controller() { return *controller_; }
+  const BrokerWorkspaceParams& params() const { return params_; }
+  // New inputs for the same screen: equal ones change nothing; otherwise the screen follows the
+  // controller of the new parameters and announces them one turn later.
+  void setParams(BrokerWorkspaceParams next);
   WorkspaceDealTicketHost* ticketHost() const { return host_; }
   // The buy and sell controls: the read-only guard first, then the ticket for that side.
   void openDealTicketAction(TradeDirection direction);
@@ -90,6 +88,9 @@ class BrokerWorkspaceScreen : public Screen {
   void arrange(bool mobile);
   void followSheets(const BrokerWorkspaceState& state);
   void detachStrategy();
+  // Holds the controller of `params_` and re-renders on its changes.
+  void followController();
+  void announce();
 
  public:
   DepthOfMarketPanel* domPanel() const { return dom_; }
@@ -106,7 +107,7 @@ class BrokerWorkspaceScreen : public Screen {
 
   ProviderContainer& container_;
   BrokerWorkspaceParams params_;
-  WorkspaceNavigation navigation_;
+  Navigator& navigator_;
   std::shared_ptr<BrokerWorkspaceController> controller_;
   Subscription held_;
   Subscription changes_;

@@ -71,6 +71,17 @@ void WorkspaceDealTicketHost::applyContext(const ScreenContext& context) {
   if (panel_ != nullptr) panel_->applyContext(context);
 }
 
+void WorkspaceDealTicketHost::setController(std::shared_ptr<BrokerWorkspaceController> controller) {
+  if (controller == controller_) return;
+  controller_ = std::move(controller);
+  if (panel_ != nullptr) {
+    panel_->setOnStateChanged(nullptr);
+    panel_->deleteLater();
+    panel_ = nullptr;
+  }
+  shownEpic_.reset();
+}
+
 void WorkspaceDealTicketHost::follow(const BrokerWorkspaceState& state) {
   if (!state.isDealTicketVisible || !state.activeMarket) {
     if (panel_ != nullptr) {

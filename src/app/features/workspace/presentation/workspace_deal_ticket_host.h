@@ -26,6 +26,8 @@ class WorkspaceDealTicketHost : public QWidget {
   void applyContext(const ScreenContext& context);
   // Follows the workspace: shows, rebuilds or hides the ticket.
   void follow(const BrokerWorkspaceState& state);
+  // The screen took other parameters: the ticket of the earlier workspace goes with it.
+  void setController(std::shared_ptr<BrokerWorkspaceController> controller);
   DealTicketPanel* panel() const { return panel_; }
 
  private:

@@ -44,8 +44,8 @@ std::optional<BrokerWorkspaceParams> brokerWorkspaceParamsOf(const RouteMatch& m
 }
 
 void registerWorkspaceScreen(PageRegistry& pages, ProviderContainer& container, WorkspaceChartAreaFactory chartArea,
-                             WorkspaceNavigation navigation, WorkspacePanelFactories panels) {
-  auto page = [&container, chartArea, navigation, panels](const RouteMatch& match) -> QWidget* {
+                             Navigator& navigator, WorkspacePanelFactories panels) {
+  auto page = [&container, chartArea, &navigator, panels](const RouteMatch& match) -> QWidget* {
     const std::string brokerText = match.pathParameter("broker").value_or("");
     // The account cards write "isDemo", the workspace windows "demo".
     const bool isDemo = match.queryParameter("isDemo").value_or(match.queryParameter("demo").value_or("true")) != "false";
@@ -56,7 +56,7 @@ void registerWorkspaceScreen(PageRegistry& pages, ProviderContainer& container, 
     });
     const auto params = brokerWorkspaceParamsOf(match);
     if (!params) return area.screen;
-    auto* shown = new BrokerWorkspaceScreen(container, *params, area.screen, navigation, panels);
+    auto* shown = new BrokerWorkspaceScreen(container, *params, area.screen, navigator, panels);
     *screen = shown;
     shown->setChartMarketOpener(std::move(area.openMarket));
     shown->setChartSearchOpener(std::move(area.openSearch));

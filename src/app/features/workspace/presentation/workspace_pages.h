@@ -32,6 +32,6 @@ struct WorkspaceChartAreaParts {
 using WorkspaceChartAreaFactory = std::function<WorkspaceChartAreaParts(
     const std::string& brokerText, bool isDemo, std::function<void(const MarketData&)> marketOpened)>;
 void registerWorkspaceScreen(PageRegistry& pages, ProviderContainer& container, WorkspaceChartAreaFactory chartArea,
-                             WorkspaceNavigation navigation, WorkspacePanelFactories panels = {});
+                             Navigator& navigator, WorkspacePanelFactories panels = {});
 
 }  // namespace zedevid

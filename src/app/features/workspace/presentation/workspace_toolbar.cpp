@@ -60,7 +60,8 @@ BrokerWorkspaceToolbar::BrokerWorkspaceToolbar(WorkspaceToolbarActions actions, 
   row->addWidget(back_);
   row->addWidget(separator(strip));
   market_ = new QPushButton(strip);
-  market_->setObjectName(QStringLiteral("toolbarMarketButton"));
+  // The workspace's market search once a chart shows (the chart area's own gives way then).
+  market_->setObjectName(QStringLiteral("marketSearchButton"));
   row->addWidget(market_);
   row->addWidget(separator(strip));
   resolution_ = new QComboBox(strip);
