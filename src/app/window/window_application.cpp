@@ -680,7 +680,13 @@ WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeEx
   panels.strategyEditor = [this, editorExtraTab](const std::string& strategyId, bool readOnly, QWidget* parent) {
     return makeStrategyEditor(*container_, *router_, strategyId, parent, editorExtraTab, readOnly);
   };
-  panels.aiChat = [this](QWidget* parent) -> Screen* { return new AiCopilotScreen(copilotDeps(), parent); };
+  panels.aiChat = [this](AiChatHooks hooks, QWidget* parent) -> Screen* {
+    AiCopilotDeps deps = copilotDeps();
+    deps.messageButton = std::move(hooks.messageButton);
+    deps.pressMessageButton = std::move(hooks.pressMessageButton);
+    deps.activeStrategy = std::move(hooks.activeStrategy);
+    return new AiCopilotScreen(std::move(deps), parent);
+  };
   return panels;
 }
 

@@ -1,6 +1,7 @@
 #include "app/features/workspace/application/broker_workspace_controller.h"
 
 #include "app/core/state/core_providers.h"
+#include "app/features/ai/application/ai_strategy_intake.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/domain/default_symbols.h"
@@ -18,6 +19,18 @@ constexpr const char* kWorkspaceControllerTag = "BrokerWorkspaceController";
 
 bool publicFeedBroker(SupportedBroker broker) {
   return broker == SupportedBroker::binance || broker == SupportedBroker::bybit;
+}
+
+// A market known only by its symbol, until (or unless) its lookup answers.
+MarketData placeholderMarket(const std::string& epic) {
+  MarketData::Fields placeholder;
+  placeholder.epic = epic;
+  placeholder.instrumentName = epic;
+  placeholder.expiry = "-";
+  placeholder.marketStatus = MarketStatus::CLOSED;
+  placeholder.updateTime = DateTime::now();
+  placeholder.updateTimeUTC = DateTime::now().toUtc();
+  return MarketData(std::move(placeholder));
 }
 
 }  // namespace
@@ -41,14 +54,7 @@ BrokerWorkspaceController::BrokerWorkspaceController(BrokerWorkspaceParams param
     });
   } else if (params_.epic && !params_.profileId) {
     if (!state_.activeMarket || state_.activeMarket->epic() != *params_.epic) {
-      MarketData::Fields placeholder;
-      placeholder.epic = *params_.epic;
-      placeholder.instrumentName = *params_.epic;
-      placeholder.expiry = "-";
-      placeholder.marketStatus = MarketStatus::CLOSED;
-      placeholder.updateTime = DateTime::now();
-      placeholder.updateTimeUTC = DateTime::now().toUtc();
-      openMarket(MarketData(std::move(placeholder)));
+      openMarket(placeholderMarket(*params_.epic));
     }
   } else if (!params_.profileId && deps_.getLatestProfile && deps_.userId && deps_.userId()) {
     // Layouts are the signed-in user's own: signed out there is none to redirect to and none to save.
@@ -436,6 +442,96 @@ void placeAccountOrder(ProviderContainer& container, const BrokerEnvKey& key, co
   placeGuardedOrder(key.broker, gate, request, detail ? &*detail : nullptr, std::move(done));
 }
 
+void BrokerWorkspaceController::selectStrategy(const std::string& epic, const std::string& strategyId) {
+  if (deps_.setActiveStrategy) deps_.setActiveStrategy(epic, strategyId);
+  saveProfile();
+  auto showPanels = [this] {
+    toggleStrategyBuilder(true);
+    if (!state_.isStrategyReportVisible) toggleStrategyReport();
+  };
+  if (state_.activeMarket && state_.activeMarket->epic() == epic) {
+    if (deps_.reloadStrategy) deps_.reloadStrategy(epic, strategyId);
+    return showPanels();
+  }
+  if (!deps_.findMarket) {
+    addMarket(placeholderMarket(epic));
+    return showPanels();
+  }
+  deps_.findMarket(epic, [this, alive = std::weak_ptr<int>(alive_), epic, showPanels](std::optional<MarketData> market) {
+    if (alive.expired()) return;
+    if (!market) AppLog::w("Failed to fetch market details: " + epic, "BrokerWorkspaceScreen");
+    addMarket(market ? *market : placeholderMarket(epic));
+    showPanels();
+  });
+}
+
+void BrokerWorkspaceController::loadAiStrategy(Json map, const std::optional<StrategyByMarket>& attached,
+                                               std::function<void(AiStrategyLoadResult)> done) {
+  if (!state_.activeMarket) return;
+  const std::string epic = state_.activeMarket->epic();
+  {
+    BrokerWorkspaceChanges c;
+    c.isCreatingStrategy = true;
+    replace(state_.copyWith(c));
+  }
+  auto fail = [this, alive = std::weak_ptr<int>(alive_), done](AiStrategyLoadResult result) {
+    if (result.error) AppLog::e("Error loading AI strategy", kWorkspaceControllerTag, errorText(result.error));
+    if (!alive.expired()) {
+      BrokerWorkspaceChanges c;
+      c.isCreatingStrategy = false;
+      replace(state_.copyWith(c));
+    }
+    if (done) done(std::move(result));
+  };
+  if (map.is_object()) {
+    // A new strategy trades the market on screen; an update keeps its markets unless the map names some.
+    if (!attached) {
+      map["recommended_markets"] = Json::array({epic});
+      map["epic"] = epic;
+    } else if (!map.contains("recommended_markets") && !map.contains("recommendedMarkets")) {
+      map["recommended_markets"] = attached->recommendedMarkets();
+    }
+  }
+  const std::string userId = deps_.userId ? deps_.userId().value_or("") : std::string();
+  const AiIntakeOutcome intake = AiStrategyIntake::prepare(std::move(map), attached ? &*attached : nullptr, userId);
+  if (!intake.strategy) {
+    AppLog::w("AI strategy refused: " + intake.refusal(), kWorkspaceControllerTag);
+    AiStrategyLoadResult refused;
+    refused.errors = intake.errors;
+    return fail(std::move(refused));
+  }
+  if (!deps_.saveStrategy) {
+    AiStrategyLoadResult failed;
+    failed.error = std::make_exception_ptr(UnavailableException());
+    return fail(std::move(failed));
+  }
+  deps_.saveStrategy(*intake.strategy, attached.has_value(),
+                     [this, alive = std::weak_ptr<int>(alive_), epic, done, fail](Outcome<StrategyByMarket> saved) {
+                       if (!saved) {
+                         AiStrategyLoadResult failed;
+                         failed.error = saved.error();
+                         return fail(std::move(failed));
+                       }
+                       const StrategyByMarket& stored = saved.value();
+                       AiStrategyLoadResult result;
+                       result.strategy = stored;
+                       if (alive.expired()) {
+                         if (done) done(std::move(result));
+                         return;
+                       }
+                       if (deps_.setActiveStrategy) deps_.setActiveStrategy(epic, stored.id());
+                       if (deps_.reloadStrategy) deps_.reloadStrategy(epic, stored.id());
+                       BrokerWorkspaceChanges c;
+                       c.activeIndicators = stored.indicatorSettings();
+                       c.isStrategyBuilderVisible = true;
+                       c.isStrategyReportVisible = true;
+                       c.isCreatingStrategy = false;
+                       replace(state_.copyWith(c));
+                       saveProfile();
+                       if (done) done(std::move(result));
+                     });
+}
+
 const Family<Provider<std::shared_ptr<BrokerWorkspaceController>>, BrokerWorkspaceParams> brokerWorkspaceControllerProvider(
     [](const BrokerWorkspaceParams& params) {
       return Provider<std::shared_ptr<BrokerWorkspaceController>>(
@@ -480,6 +576,30 @@ const Family<Provider<std::shared_ptr<BrokerWorkspaceController>>, BrokerWorkspa
             };
             deps.setActiveStrategy = [container](const std::string& epic, const std::string& strategyId) {
               container->notifier(activeStrategyIdProvider(epic)).setState(strategyId);
+            };
+            deps.saveStrategy = [container](const StrategyByMarket& strategy, bool update,
+                                            std::function<void(Outcome<StrategyByMarket>)> done) {
+              auto service = container->read(strategyByMarketServiceProvider);
+              auto finish = [done = std::move(done)](Result<StrategyByMarket> saved) {
+                if (saved) return done(Outcome<StrategyByMarket>::success(saved.value()));
+                std::exception_ptr error;
+                try {
+                  saved.error()->raise();
+                } catch (...) {
+                  error = std::current_exception();
+                }
+                done(Outcome<StrategyByMarket>::failure(error));
+              };
+              if (update) {
+                service->setStrategy(strategy, std::move(finish));
+              } else {
+                service->createStrategyByMarket(strategy, std::move(finish));
+              }
+            };
+            deps.reloadStrategy = [container](const std::string& epic, const std::string& strategyId) {
+              container->invalidate(activeStrategyByMarketProvider(epic));
+              container->invalidate(strategyByMarketInitPanelWidgetProvider(strategyId));
+              container->invalidate(fullStrategyProvider(strategyId));
             };
             return std::make_shared<BrokerWorkspaceController>(params, std::move(deps));
           });

@@ -22,6 +22,9 @@
 #include "domain/core/broadcast.h"
 #include "app/features/market_data/domain/broker_env_key.h"
 #include "domain/telemetry/analytics_service.h"
+#include "domain/core/json.h"
+#include "domain/services/outcome.h"
+#include "domain/models/strategy/strategy_by_market.h"
 
 namespace zedevid {
 
@@ -53,6 +56,15 @@ OrderGate orderGateFor(ProviderContainer& container, const BrokerEnvKey& key);
 void placeAccountOrder(ProviderContainer& container, const BrokerEnvKey& key, const CreatePositionRequest& request,
                        std::function<void(OtcOrderResult)> done);
 
+// What became of a strategy the AI assistant handed over: the strategy as stored, or the
+// validator's errors (nothing saved), or the store's failure (a locked strategy among them).
+struct AiStrategyLoadResult {
+  std::optional<StrategyByMarket> strategy;
+  std::vector<std::string> errors;
+  std::exception_ptr error;
+  bool ok() const { return strategy.has_value(); }
+};
+
 class BrokerWorkspaceController {
  public:
   struct Deps {
@@ -70,6 +82,11 @@ class BrokerWorkspaceController {
     std::function<void(const std::string& epic, std::function<void(std::optional<MarketData>)> done)> findMarket;
     std::function<std::optional<std::string>(const std::string& epic)> activeStrategyId;
     std::function<void(const std::string& epic, const std::string& strategyId)> setActiveStrategy;
+    // Creates (`update` false) or overwrites a strategy, the store's lock check first; answers it
+    // as stored. Then the market's strategy and its stored logic are read again.
+    std::function<void(const StrategyByMarket& strategy, bool update, std::function<void(Outcome<StrategyByMarket>)> done)>
+        saveStrategy;
+    std::function<void(const std::string& epic, const std::string& strategyId)> reloadStrategy;
   };
   static constexpr Duration kSaveDebounce = seconds(1);
 
@@ -119,6 +136,17 @@ class BrokerWorkspaceController {
   // The read-only flag now; while it loads Binance and Bybit count as read-only.
   bool isReadOnlySync() const;
   void placeOtcOrder(const CreatePositionRequest& request, std::function<void(OtcOrderResult)> done);
+
+  // The strategy search's pick: it becomes the strategy of `epic` (read afresh when that market is
+  // on screen), the layout is saved, another market opens (a placeholder when its lookup fails),
+  // and the builder and the report show.
+  void selectStrategy(const std::string& epic, const std::string& strategyId);
+
+  // A strategy map from the AI assistant, for the active market: checked by the validator (errors
+  // refuse it), saved stopped as a new strategy, or over `attached` (its id, status and author
+  // kept, under the store's lock check); then it is the market's strategy, with its indicators on
+  // the chart and the builder and report shown. Nothing happens without an active market.
+  void loadAiStrategy(Json map, const std::optional<StrategyByMarket>& attached, std::function<void(AiStrategyLoadResult)> done);
 
  private:
   void replace(BrokerWorkspaceState next);

@@ -17,6 +17,7 @@
 #include "app/core/widgets/screen.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/workspace/presentation/strategy_report_panel.h"
+#include "app/features/workspace/domain/strategy_search.h"
 #include "app/features/workspace/presentation/workspace_side_panels.h"
 
 namespace zedevid {
@@ -88,6 +89,9 @@ class BrokerWorkspaceScreen : public Screen {
   void arrange(bool mobile);
   void followSheets(const BrokerWorkspaceState& state);
   void detachStrategy();
+  // The toolbar's "Search Strategy": the dialog over the user's strategies and the community's.
+  void openStrategySearch();
+  void onStrategySelectedAction(const StrategySearchItem& strategy);
 
  public:
   DepthOfMarketPanel* domPanel() const { return dom_; }
