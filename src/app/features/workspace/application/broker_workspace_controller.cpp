@@ -182,6 +182,8 @@ void BrokerWorkspaceController::saveProfile(std::optional<std::vector<double>> p
   if (!state_.activeMarket || deps_.loop == nullptr) return;
   pendingSnapshot_ = state_;
   pendingHeights_ = std::move(panelHeights);
+  // Read now: a save flushed at the end must not read the window's entries as they go.
+  pendingStrategyId_ = deps_.activeStrategyId ? deps_.activeStrategyId(state_.activeMarket->epic()) : std::nullopt;
   if (saveTimer_ != 0) deps_.loop->cancel(saveTimer_);
   std::weak_ptr<int> alive = alive_;
   saveTimer_ = deps_.loop->schedule(kSaveDebounce, [this, alive] {
@@ -221,6 +223,7 @@ void BrokerWorkspaceController::writeProfile(const BrokerWorkspaceState& snapsho
   f.chartPanelHeights = heights ? heights : snapshot.chartPanelHeights;
   f.isDemo = snapshot.isDemo;
   f.broker = snapshot.broker;
+  if (pendingStrategyId_ && !pendingStrategyId_->empty() && *pendingStrategyId_ != "none") f.activeStrategyId = pendingStrategyId_;
   f.createdAt = now;
   f.updatedAt = now;
   deps_.upsertProfile(ChartProfile(std::move(f)), [](std::exception_ptr error) {
@@ -573,6 +576,9 @@ const Family<Provider<std::shared_ptr<BrokerWorkspaceController>>, BrokerWorkspa
               }
               if (!service) return done(std::nullopt);
               service->getMarketByEpic(broker, epic, [done = std::move(done)](MarketData market) { done(std::move(market)); });
+            };
+            deps.activeStrategyId = [container](const std::string& epic) -> std::optional<std::string> {
+              return container->read(activeStrategyIdProvider(epic));
             };
             deps.setActiveStrategy = [container](const std::string& epic, const std::string& strategyId) {
               container->notifier(activeStrategyIdProvider(epic)).setState(strategyId);

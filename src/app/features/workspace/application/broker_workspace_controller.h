@@ -167,6 +167,7 @@ class BrokerWorkspaceController {
   bool restoring_ = false;
   std::optional<BrokerWorkspaceState> pendingSnapshot_;
   std::optional<std::vector<double>> pendingHeights_;
+  std::optional<std::string> pendingStrategyId_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

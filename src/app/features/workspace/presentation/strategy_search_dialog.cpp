@@ -13,6 +13,7 @@
 
 #include "app/core/errors/exception_text.h"
 #include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/icons.h"
 #include "app/core/widgets/modal_overlay.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
@@ -47,7 +48,7 @@ StrategySearchDialog::StrategySearchDialog(std::unique_ptr<StrategySearchControl
   titleRow->addWidget(title, 1);
   auto* closeButton = new QToolButton(this);
   closeButton->setObjectName(QStringLiteral("strategySearchClose"));
-  closeButton->setText(QStringLiteral("✕"));
+  closeButton->setIcon(makeIcon(closeIcon(), QColor(colourOf(context_, &AppThemeStyle::onSurface, "#64748b")), 18));
   closeButton->setAutoRaise(true);
   titleRow->addWidget(closeButton);
   column->addLayout(titleRow);
@@ -251,8 +252,8 @@ void StrategySearchDialog::addRow(const StrategySearchItem& item, bool isFavorit
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("strategySearchDelete"));
     remove->setAutoRaise(true);
-    remove->setText(QStringLiteral("🗑"));
-    remove->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(colourOf(context_, &AppThemeStyle::error, "#ef4444")));
+    remove->setIcon(makeIcon(trashIcon(), QColor(colourOf(context_, &AppThemeStyle::error, "#ef4444")), 18));
+    remove->setIconSize(QSize(18, 18));
     connect(remove, &QToolButton::clicked, this, [this, item] { confirmDelete(item); });
     line->addWidget(remove);
   }

@@ -55,6 +55,12 @@ struct Harness {
       done(Outcome<StrategyByMarket>::success(strategy));
     };
     deps.setActiveStrategy = [this](const std::string& epic, const std::string& id) { attached.emplace_back(epic, id); };
+    deps.activeStrategyId = [this](const std::string& epic) -> std::optional<std::string> {
+      for (auto it = attached.rbegin(); it != attached.rend(); ++it) {
+        if (it->first == epic) return it->second;
+      }
+      return std::nullopt;
+    };
     controller = std::make_unique<BrokerWorkspaceController>(params, std::move(deps));
   }
   std::vector<std::pair<StrategyByMarket, bool>> stored;
@@ -169,6 +175,9 @@ TEST(BrokerWorkspaceController, AnAiStrategyIsCheckedSavedStoppedAndAttachedOrUp
   EXPECT_TRUE(h.controller->state().isStrategyBuilderVisible);
   EXPECT_TRUE(h.controller->state().isStrategyReportVisible);
   EXPECT_EQ(h.controller->state().activeIndicators.size(), created.indicatorSettings().size());
+  h.loop.advance(seconds(1));
+  ASSERT_FALSE(h.profiles.empty());
+  EXPECT_EQ(h.profiles.back().activeStrategyId(), created.id()) << "the layout names the market's strategy";
 
   // "Apply Changes": the attached strategy is written over, keeping its id, status and author.
   StrategyByMarketChanges running;
@@ -191,6 +200,29 @@ TEST(BrokerWorkspaceController, AnAiStrategyIsCheckedSavedStoppedAndAttachedOrUp
   EXPECT_TRUE(result->error);
   EXPECT_EQ(h.attached.size(), attachedBefore);
   EXPECT_FALSE(h.controller->state().isCreatingStrategy);
+}
+
+TEST(BrokerWorkspaceController, APickedStrategyJoinsItsMarketWithTheBuilderAndTheReport) {
+  Harness h;
+  h.controller->addMarket(market("BTCUSDT"));
+  // Another market: opened (a placeholder without a lookup), then the panels.
+  h.controller->selectStrategy("ETHUSDT", "p1");
+  const auto& s = h.controller->state();
+  ASSERT_TRUE(s.activeMarket);
+  EXPECT_EQ(s.activeMarket->epic(), "ETHUSDT");
+  EXPECT_EQ(s.selectedMarkets.size(), 2u);
+  EXPECT_TRUE(s.isStrategyBuilderVisible);
+  EXPECT_TRUE(s.isStrategyReportVisible);
+  EXPECT_EQ(h.attached.back(), (std::pair<std::string, std::string>{"ETHUSDT", "p1"}));
+  h.loop.advance(seconds(1));
+  EXPECT_EQ(h.profiles.back().marketEpic(), "ETHUSDT");
+  EXPECT_EQ(h.profiles.back().activeStrategyId(), "p1");
+  // The market on screen: the report stays shown (not flipped), the strategy changes.
+  h.controller->selectStrategy("ETHUSDT", "p2");
+  EXPECT_TRUE(h.controller->state().isStrategyReportVisible);
+  EXPECT_EQ(h.controller->state().selectedMarkets.size(), 2u);
+  h.loop.advance(seconds(1));
+  EXPECT_EQ(h.profiles.back().activeStrategyId(), "p2");
 }
 
 TEST(BrokerWorkspaceController, NothingIsSavedWithoutAUserOrAMarket) {
