@@ -434,6 +434,7 @@ void BrokerWorkspaceScreen::applyContext(const ScreenContext& context) {
                           .arg(workspaceRgba(s.primary, 1.0), workspaceRgba(s.onPrimary, 1.0)));
   positionsList_->setStyleSheet(QStringLiteral("QFrame#positionsList { border-top: 1px solid %1; }").arg(workspaceRgba(s.outlineVariant, 1.0)));
   chartArea_->applyContext(context);
+  if (search_) search_->applyContext(context);
   host_->applyContext(context);
   report_->applyContext(context);
   toolbar_->applyContext(context);
@@ -647,7 +648,7 @@ void BrokerWorkspaceScreen::openStrategySearch() {
     });
   };
   std::weak_ptr<int> alive = alive_;
-  StrategySearchDialog::open(this, std::make_unique<StrategySearchController>(std::move(deps)),
+  search_ = StrategySearchDialog::open(this, std::make_unique<StrategySearchController>(std::move(deps)),
                              [this, alive](const StrategySearchItem& strategy) {
                                if (!alive.expired()) onStrategySelectedAction(strategy);
                              },

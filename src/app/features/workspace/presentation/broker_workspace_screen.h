@@ -9,6 +9,7 @@
 // it at its end while it is still its own.
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@ class ResizableLeftPanel;
 class WorkspaceDraggableSheet;
 class ResizableSidePanel;
 class WorkspaceDealTicketHost;
+class StrategySearchDialog;
 
 // The panels' content that other features make: the report's figures, the strategy editor and the
 // AI chat. A missing one leaves its panel with its header and texts only.
@@ -164,6 +166,8 @@ class BrokerWorkspaceScreen : public Screen {
   Subscription reportChart_;
   Subscription reportEngine_;
   const ChartController* reportFor_ = nullptr;
+  // The open strategy search, which follows the language.
+  QPointer<StrategySearchDialog> search_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -38,14 +38,12 @@ StrategySearchDialog::StrategySearchDialog(std::unique_ptr<StrategySearchControl
                                            const ScreenContext& context, QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)), onSelected_(std::move(onStrategySelected)), context_(context) {
   setObjectName(QStringLiteral("strategySearchDialog"));
-  const Language l = context_.language;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
   auto* titleRow = new QHBoxLayout;
-  auto* title = roleLabel(TextStyle::titleLarge, "strategySearchTitle", this);
-  title->setText(qs(sst::kStrategies.in(l)));
-  titleRow->addWidget(title, 1);
+  title_ = roleLabel(TextStyle::titleLarge, "strategySearchTitle", this);
+  titleRow->addWidget(title_, 1);
   auto* closeButton = new QToolButton(this);
   closeButton->setObjectName(QStringLiteral("strategySearchClose"));
   closeButton->setIcon(makeIcon(closeIcon(), QColor(colourOf(context_, &AppThemeStyle::onSurface, "#64748b")), 18));
@@ -54,7 +52,6 @@ StrategySearchDialog::StrategySearchDialog(std::unique_ptr<StrategySearchControl
   column->addLayout(titleRow);
   field_ = new QLineEdit(this);
   field_->setObjectName(QStringLiteral("strategySearchField"));
-  field_->setPlaceholderText(QStringLiteral("⌕  ") + qs(sst::kSearchHint.in(l)));
   field_->setClearButtonEnabled(true);
   field_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
   field_->setStyleSheet(QStringLiteral("QLineEdit#strategySearchField { border-radius: 12px; padding: 8px 12px; }"));
@@ -76,10 +73,10 @@ StrategySearchDialog::StrategySearchDialog(std::unique_ptr<StrategySearchControl
   const Entry entries[] = {{StrategySearchFilter::favorites, "strategySearchFavorites", &sst::kFavorites, "★"},
                            {StrategySearchFilter::myStrategy, "strategySearchMine", &sst::kMyStrategy, "👤"},
                            {StrategySearchFilter::top, "strategySearchTop", &sst::kTop, "🏆"},
-                           {StrategySearchFilter::trending, "strategySearchTrending", &sst::kTrending, "📈"}};
+                           {StrategySearchFilter::trending, "strategySearchTrending", &sst::kTrending, "↗"}};
   auto section = [&](const char* name, const Tr& text) {
     auto* label = roleLabel(TextStyle::labelSmall, name, sidebar);
-    label->setText(qs(text.in(l)));
+    sections_.emplace_back(label, &text);
     side->addWidget(label);
   };
   for (int i = 0; i < 4; ++i) {
@@ -89,7 +86,8 @@ StrategySearchDialog::StrategySearchDialog(std::unique_ptr<StrategySearchControl
       section("strategySearchCommunity", sst::kCommunity);
     }
     const Entry& e = entries[i];
-    auto* button = new QPushButton(QString::fromUtf8(e.icon) + QStringLiteral("  ") + qs(e.label->in(l)), sidebar);
+    auto* button = new QPushButton(sidebar);
+    filterLabels_.emplace_back(button, QString::fromUtf8(e.icon), e.label);
     button->setObjectName(QString::fromLatin1(e.name));
     button->setCheckable(true);
     button->setFlat(true);
@@ -129,6 +127,7 @@ StrategySearchDialog::StrategySearchDialog(std::unique_ptr<StrategySearchControl
   message_->hide();
   column->addWidget(message_);
   setMinimumSize(400, 600);
+  texts();
 
   connect(closeButton, &QToolButton::clicked, this, [this] { close(); });
   connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) { controller_->onSearchChanged(toStd(text)); });
@@ -160,6 +159,20 @@ StrategySearchDialog* StrategySearchDialog::open(QWidget* host, std::unique_ptr<
   overlay->open();
   dialog->field_->setFocus();
   return dialog;
+}
+
+void StrategySearchDialog::applyContext(const ScreenContext& context) {
+  context_ = context;
+  texts();
+  render();
+}
+
+void StrategySearchDialog::texts() {
+  const Language l = context_.language;
+  title_->setText(qs(sst::kStrategies.in(l)));
+  field_->setPlaceholderText(QStringLiteral("⌕  ") + qs(sst::kSearchHint.in(l)));
+  for (auto& [label, text] : sections_) label->setText(qs(text->in(l)));
+  for (auto& [button, icon, text] : filterLabels_) button->setText(icon + QStringLiteral("  ") + qs(text->in(l)));
 }
 
 void StrategySearchDialog::close() {

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "app/core/widgets/screen.h"
 #include "app/features/workspace/application/strategy_search_controller.h"
@@ -33,10 +35,13 @@ class StrategySearchDialog : public QWidget {
   static StrategySearchDialog* open(QWidget* host, std::unique_ptr<StrategySearchController> controller,
                                     std::function<void(const StrategySearchItem&)> onStrategySelected, const ScreenContext& context);
   StrategySearchController& controller() { return *controller_; }
+  // The language and theme switched while the dialog is open.
+  void applyContext(const ScreenContext& context);
   void close();
 
  private:
   void render();
+  void texts();
   void addRow(const StrategySearchItem& item, bool isFavorite, bool isOwner, bool favoritesSection);
   void addHeader(const QString& title);
   void confirmDelete(const StrategySearchItem& item);
@@ -50,7 +55,10 @@ class StrategySearchDialog : public QWidget {
   ModalOverlay* overlay_ = nullptr;
   Subscription changes_;
   Subscription favoriteFailures_;
+  QLabel* title_ = nullptr;
   QLineEdit* field_ = nullptr;
+  std::vector<std::pair<QLabel*, const Tr*>> sections_;
+  std::vector<std::tuple<QPushButton*, QString, const Tr*>> filterLabels_;
   std::vector<std::pair<StrategySearchFilter, QPushButton*>> filters_;
   QWidget* results_ = nullptr;
   QVBoxLayout* rows_ = nullptr;
