@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/errors/exception_text.h"
+#include "app/core/theme/responsive.h"
 #include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/icons.h"
 #include "app/core/widgets/modal_overlay.h"
@@ -35,7 +36,7 @@ QString colourOf(const ScreenContext& context, Argb AppThemeStyle::*role, const 
 
 StrategySearchDialog::StrategySearchDialog(std::unique_ptr<StrategySearchController> controller,
                                            std::function<void(const StrategySearchItem&)> onStrategySelected,
-                                           const ScreenContext& context, QWidget* parent)
+                                           const ScreenContext& context, bool phone, QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)), onSelected_(std::move(onStrategySelected)), context_(context) {
   setObjectName(QStringLiteral("strategySearchDialog"));
   auto* column = new QVBoxLayout(this);
@@ -79,36 +80,60 @@ StrategySearchDialog::StrategySearchDialog(std::unique_ptr<StrategySearchControl
     sections_.emplace_back(label, &text);
     side->addWidget(label);
   };
+  auto makeFilter = [this](const Entry& e, const QString& name, QWidget* parent, const QString& look) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    filterLabels_.emplace_back(button, QString::fromUtf8(e.icon), e.label);
+    button->setCheckable(true);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(look.arg(colourOf(context_, &AppThemeStyle::primaryContainer, "#334155"),
+                                   colourOf(context_, &AppThemeStyle::primary, "#60a5fa")));
+    const StrategySearchFilter filter = e.filter;
+    connect(button, &QPushButton::clicked, this, [this, filter] {
+      // While a search is active the categories do nothing; a selected one stays selected.
+      if (!controller_->state().isSearchActive()) controller_->setFilter(filter);
+      render();
+    });
+    filters_.emplace_back(e.filter, button);
+    return button;
+  };
   for (int i = 0; i < 4; ++i) {
     if (i == 0) section("strategySearchPersonal", sst::kPersonal);
     if (i == 2) {
       side->addSpacing(16);
       section("strategySearchCommunity", sst::kCommunity);
     }
-    const Entry& e = entries[i];
-    auto* button = new QPushButton(sidebar);
-    filterLabels_.emplace_back(button, QString::fromUtf8(e.icon), e.label);
-    button->setObjectName(QString::fromLatin1(e.name));
-    button->setCheckable(true);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; border-radius: 8px; }"
-                                         "QPushButton:checked { background: %1; color: %2; font-weight: 600; }")
-                              .arg(colourOf(context_, &AppThemeStyle::primaryContainer, "#334155"),
-                                   colourOf(context_, &AppThemeStyle::primary, "#60a5fa")));
-    const StrategySearchFilter filter = e.filter;
-    connect(button, &QPushButton::clicked, this, [this, filter] {
-      // While a search is active the categories do nothing.
-      if (!controller_->state().isSearchActive()) controller_->setFilter(filter);
-      render();
-    });
-    side->addWidget(button);
-    filters_.emplace_back(e.filter, button);
+    side->addWidget(makeFilter(entries[i], QString::fromLatin1(entries[i].name), sidebar,
+                               QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; border-radius: 8px; }"
+                                              "QPushButton:checked { background: %1; color: %2; font-weight: 600; }")));
   }
+  // On a phone the categories are a row of chips above the results instead.
+  auto* chips = new QScrollArea(this);
+  chips->setObjectName(QStringLiteral("strategySearchChips"));
+  chips->setFrameShape(QFrame::NoFrame);
+  chips->setWidgetResizable(true);
+  chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chips->setFixedHeight(44);
+  auto* chipRow = new QWidget(chips);
+  auto* chipLine = new QHBoxLayout(chipRow);
+  chipLine->setContentsMargins(0, 0, 0, 0);
+  chipLine->setSpacing(8);
+  for (const Entry& e : entries) {
+    chipLine->addWidget(makeFilter(e, QString::fromLatin1(e.name) + QStringLiteral("Chip"), chipRow,
+                                   QStringLiteral("QPushButton { padding: 6px 12px; border-radius: 16px; border: 1px solid %1; }"
+                                                  "QPushButton:checked { background: %1; color: %2; font-weight: 600; }")));
+  }
+  chipLine->addStretch(1);
+  chips->setWidget(chipRow);
+  column->insertWidget(column->count(), chips);
+  chips->setVisible(phone);
+  sidebar->setVisible(!phone);
   side->addStretch(1);
   body->addWidget(sidebar);
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::VLine);
+  divider->setVisible(!phone);
   body->addWidget(divider);
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("strategySearchResults"));
@@ -126,7 +151,7 @@ StrategySearchDialog::StrategySearchDialog(std::unique_ptr<StrategySearchControl
   message_->setWordWrap(true);
   message_->hide();
   column->addWidget(message_);
-  setMinimumSize(400, 600);
+  setMinimumSize(phone ? 0 : 400, 600);
   texts();
 
   connect(closeButton, &QToolButton::clicked, this, [this] { close(); });
@@ -146,18 +171,21 @@ StrategySearchDialog::~StrategySearchDialog() {
 StrategySearchDialog* StrategySearchDialog::open(QWidget* host, std::unique_ptr<StrategySearchController> controller,
                                                  std::function<void(const StrategySearchItem&)> onStrategySelected,
                                                  const ScreenContext& context) {
-  auto* overlay = new ModalOverlay(host->window(), ModalOverlay::Placement::centredDialog, 848);
+  // Phone-sized windows get the chips and a dialog as wide as it may be, at most 600.
+  const bool phone = screenTypeForWidth(host->window()->width()) == ScreenType::mobile;
+  auto* overlay = new ModalOverlay(host->window(), ModalOverlay::Placement::centredDialog, phone ? 632 : 848);
   overlay->setObjectName(QStringLiteral("strategySearchLayer"));
   if (context.style != nullptr) {
     overlay->panel()->setStyleSheet(QStringLiteral("QFrame#modalPanel { background: %1; border-radius: 16px; }")
                                         .arg(toQColor(context.style->surface).name()));
   }
-  auto* dialog = new StrategySearchDialog(std::move(controller), std::move(onStrategySelected), context, overlay->panel());
+  auto* dialog = new StrategySearchDialog(std::move(controller), std::move(onStrategySelected), context, phone, overlay->panel());
   dialog->overlay_ = overlay;
-  overlay->content()->setContentsMargins(24, 16, 24, 16);
+  overlay->content()->setContentsMargins(phone ? 16 : 24, 16, phone ? 16 : 24, 16);
   overlay->content()->addWidget(dialog);
   overlay->open();
-  dialog->field_->setFocus();
+  // The on-screen keyboard would cover a phone's results.
+  if (!phone) dialog->field_->setFocus();
   return dialog;
 }
 

@@ -29,7 +29,7 @@ class StrategySearchDialog : public QWidget {
  public:
   StrategySearchDialog(std::unique_ptr<StrategySearchController> controller,
                        std::function<void(const StrategySearchItem&)> onStrategySelected, const ScreenContext& context,
-                       QWidget* parent = nullptr);
+                       bool phone, QWidget* parent = nullptr);
   ~StrategySearchDialog() override;
   // Opens the dialog over `host`'s window; it deletes itself when closed.
   static StrategySearchDialog* open(QWidget* host, std::unique_ptr<StrategySearchController> controller,

@@ -172,7 +172,7 @@ TEST(WorkspaceAiPanel, OnlyTheAssistantsJsonLoadsAndTheOutcomeIsTold) {
 
 // The dialog over a fake store and community list, on the fake clock.
 struct SearchDialogHarness {
-  explicit SearchDialogHarness(Language language = Language::en) {
+  explicit SearchDialogHarness(Language language = Language::en, QSize window = QSize(1280, 720)) {
     StrategySearchDeps deps;
     deps.loop = &loop;
     deps.search = [this](const std::string& q, std::function<void(Outcome<std::vector<StrategySearchItem>>)> done) {
@@ -192,7 +192,7 @@ struct SearchDialogHarness {
       done(nullptr);
     };
     deps.readUser = [](std::function<void(std::optional<StrategySearchUser>)> done) { done(StrategySearchUser{"me", {"o2"}}); };
-    host.resize(1280, 720);
+    host.resize(window);
     host.show();
     dialog = StrategySearchDialog::open(&host, std::make_unique<StrategySearchController>(std::move(deps)),
                                         [this](const StrategySearchItem& item) { picked.push_back(item.id); },
@@ -277,6 +277,27 @@ TEST(StrategySearchDialog, CategoriesSearchDeleteAndPick) {
   auto* layer = h.host.findChild<ModalOverlay*>(QStringLiteral("strategySearchLayer"));
   ASSERT_NE(layer, nullptr);
   EXPECT_TRUE(layer->dismissed());
+}
+
+TEST(StrategySearchDialog, APhoneSizedWindowHasChipsForTheCategories) {
+  SearchDialogHarness h(Language::en, QSize(700, 900));
+  h.settle();
+  h.loop.advance(milliseconds(500));
+  h.settle();
+  EXPECT_FALSE(h.host.findChild<QWidget*>(QStringLiteral("strategySearchSidebar"))->isVisible());
+  auto* top = h.host.findChild<QPushButton*>(QStringLiteral("strategySearchTopChip"));
+  ASSERT_NE(top, nullptr);
+  ASSERT_TRUE(top->isVisible());
+  EXPECT_TRUE(h.host.findChild<QPushButton*>(QStringLiteral("strategySearchMineChip"))->isChecked());
+  QTest::mouseClick(top, Qt::LeftButton);
+  h.settle();
+  EXPECT_EQ(h.texts("strategySearchHeader"), std::vector<QString>{QStringLiteral("TOP")});
+  // Pressing the selected chip again leaves it selected.
+  QTest::mouseClick(top, Qt::LeftButton);
+  h.settle();
+  EXPECT_TRUE(top->isChecked());
+  EXPECT_LE(h.host.findChild<QWidget*>(QStringLiteral("strategySearchDialog"))->width(), 600);
+  panelPicture(&h.host, "strategy_search_phone_en_700.png");
 }
 
 TEST(StrategySearchDialog, TextsInEachLanguage) {
