@@ -735,7 +735,13 @@ WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeEx
                                                  std::optional<Resolution> chartResolution, QWidget* parent) {
     return makeStrategyEditor(*container_, *router_, strategyId, parent, editorExtraTab, readOnly, engine, chartResolution);
   };
-  panels.aiChat = [this](QWidget* parent) -> Screen* { return new AiCopilotScreen(copilotDeps(), parent); };
+  panels.aiChat = [this](AiChatHooks hooks, QWidget* parent) -> Screen* {
+    AiCopilotDeps deps = copilotDeps();
+    deps.messageButton = std::move(hooks.messageButton);
+    deps.pressMessageButton = std::move(hooks.pressMessageButton);
+    deps.activeStrategy = std::move(hooks.activeStrategy);
+    return new AiCopilotScreen(std::move(deps), parent);
+  };
   return panels;
 }
 

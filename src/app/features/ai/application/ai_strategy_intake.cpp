@@ -1,6 +1,7 @@
 #include "app/features/ai/application/ai_strategy_intake.h"
 
 #include <exception>
+#include <set>
 
 #include "domain/core/crypto.h"
 #include "domain/core/text.h"
@@ -30,17 +31,25 @@ std::string statusName(StrategyStatus s) {
 }
 
 // A reply names its reasons and composites as it likes ("r1"), and those ids are rows of their own
-// in the store: a second strategy from the same reply would collide with the first one's rows.
-StrategyByMarket withFreshRuleIds(const StrategyByMarket& strategy) {
+// in the store: a second strategy from the same reply would collide with the first one's rows. An
+// update keeps only the ids the edited strategy already owns.
+StrategyByMarket withFreshRuleIds(const StrategyByMarket& strategy, const StrategyByMarket* edited) {
+  std::set<std::string> ownReasons, ownComposites;
+  if (edited) {
+    for (const auto& [reason, composites] : edited->strategyReasonStringAndCompositeList()) {
+      ownReasons.insert(reason.id());
+      for (const auto& composite : composites) ownComposites.insert(composite.id());
+    }
+  }
   ReasonCompositeMap reasons;
   for (const auto& [reason, composites] : strategy.strategyReasonStringAndCompositeList()) {
     ReasonStringChanges reasonChanges;
-    reasonChanges.id = uuidV4();
+    if (!ownReasons.contains(reason.id())) reasonChanges.id = uuidV4();
     ReasonCompositeMap::Composites copies;
     copies.reserve(composites.size());
     for (const auto& composite : composites) {
       CompositeConditionStringChanges changes;
-      changes.id = uuidV4();
+      if (!ownComposites.contains(composite.id())) changes.id = uuidV4();
       copies.push_back(composite.copyWith(changes));
     }
     reasons.set(reason.copyWith(reasonChanges), std::move(copies));
@@ -99,7 +108,7 @@ AiIntakeOutcome AiStrategyIntake::prepare(Json map, const StrategyByMarket* edit
     out.errors.push_back("a new strategy must be stopped and without an AI manager");
     return out;
   }
-  if (!edited) out.strategy = withFreshRuleIds(*out.strategy);
+  out.strategy = withFreshRuleIds(*out.strategy, edited);
   return out;
 }
 

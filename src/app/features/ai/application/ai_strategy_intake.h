@@ -6,8 +6,9 @@
 //
 // A created strategy gets a fresh id (whatever id the reply or the converter gave), status
 // "stopped", no AI manager, the signed-in user as author, no lineage and none of the server's
-// figures. An update keeps the edited strategy's id, status, manager, author and lineage; the
-// store's lock check still decides whether it may be written. A map for which the validator reports
+// figures. An update keeps the edited strategy's id, status, manager, author and lineage, and of
+// the reply's rule ids only those the edited strategy owns (others would be another strategy's
+// rows); the store's lock check still decides whether it may be written. A map for which the validator reports
 // errors is refused, with the errors named.
 
 #include <optional>

@@ -123,9 +123,10 @@ QRect ChatMessageDelegate::buttonRect(const QRect& row, const QString& text, boo
 QSize ChatMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QString text = index.data(Qt::DisplayRole).toString();
   const bool mine = index.data(ChatMessagesModel::roleRole).toString() == QStringLiteral("user");
-  const bool hasStrategy = !index.data(ChatMessagesModel::strategyIdRole).toString().isEmpty();
+  const bool hasStrategy = !buttonLabel(index).isEmpty();
   const QRect row(0, 0, std::max(320, option.rect.width()), 0);
   const QString key = QString::number(row.width()) + QLatin1Char(mine ? 'u' : 'm') + QLatin1Char(hasStrategy ? 's' : '-') +
+                      buttonLabel(index) +
                       option.font.key() + QChar(0x1F) + text;
   if (const auto hit = sizes_.constFind(key); hit != sizes_.constEnd()) return *hit;
   const QRect t = textRect(row, text, mine, option.font);
@@ -140,7 +141,8 @@ QSize ChatMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 void ChatMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QString text = index.data(Qt::DisplayRole).toString();
   const bool mine = index.data(ChatMessagesModel::roleRole).toString() == QStringLiteral("user");
-  const bool hasStrategy = !index.data(ChatMessagesModel::strategyIdRole).toString().isEmpty();
+  const QString label = buttonLabel(index);
+  const bool hasStrategy = !label.isEmpty();
   const QPalette& palette = option.palette;
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
@@ -169,7 +171,7 @@ void ChatMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->fillPath(button, palette.color(QPalette::Button));
     painter->setPen(palette.color(QPalette::ButtonText));
     painter->setFont(option.font);
-    painter->drawText(b, Qt::AlignCenter, qs(kOpenInBuilder.in(language_)));
+    painter->drawText(b, Qt::AlignCenter, label);
   }
   painter->restore();
 }
@@ -177,14 +179,30 @@ void ChatMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 bool ChatMessageDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) {
   if (event->type() != QEvent::MouseButtonRelease) return false;
-  const QString id = index.data(ChatMessagesModel::strategyIdRole).toString();
-  if (id.isEmpty()) return false;
+  if (buttonLabel(index).isEmpty()) return false;
   const auto* mouse = static_cast<QMouseEvent*>(event);
   const QString text = index.data(Qt::DisplayRole).toString();
   const bool mine = index.data(ChatMessagesModel::roleRole).toString() == QStringLiteral("user");
   if (!buttonRect(option.rect, text, mine, option.font).contains(mouse->position().toPoint())) return false;
-  if (open_) open_(toStd(id));
+  pressButton(index);
   return true;
+}
+
+void ChatMessageDelegate::setButtons(std::function<QString(const QModelIndex&)> label, std::function<void(const QModelIndex&)> press) {
+  label_ = std::move(label);
+  press_ = std::move(press);
+  sizes_.clear();
+}
+
+QString ChatMessageDelegate::buttonLabel(const QModelIndex& index) const {
+  if (label_) return label_(index);
+  return index.data(ChatMessagesModel::strategyIdRole).toString().isEmpty() ? QString() : qs(kOpenInBuilder.in(language_));
+}
+
+void ChatMessageDelegate::pressButton(const QModelIndex& index) {
+  if (press_) return press_(index);
+  const QString id = index.data(ChatMessagesModel::strategyIdRole).toString();
+  if (!id.isEmpty() && open_) open_(toStd(id));
 }
 
 AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(parent), deps_(std::move(deps)) {
@@ -217,6 +235,23 @@ AiCopilotScreen::AiCopilotScreen(AiCopilotDeps deps, QWidget* parent) : Screen(p
 
   model_ = new ChatMessagesModel(*deps_.chat, this);
   delegate_ = new ChatMessageDelegate(deps_.openStrategy, this);
+  if (deps_.messageButton) {
+    // The host decides which messages get a button and what it does.
+    AiChatController* chat = deps_.chat.get();
+    auto message = [chat](const QModelIndex& index) -> const ChatMessage* {
+      const auto row = static_cast<std::size_t>(index.row());
+      return index.isValid() && row < chat->messages().size() ? &chat->messages()[row] : nullptr;
+    };
+    delegate_->setButtons(
+        [this, message](const QModelIndex& index) {
+          const ChatMessage* m = message(index);
+          return m ? qs(deps_.messageButton(*m, context_.language)) : QString();
+        },
+        [this, message](const QModelIndex& index) {
+          const ChatMessage* m = message(index);
+          if (m && deps_.pressMessageButton) deps_.pressMessageButton(*m);
+        });
+  }
   list_ = new QListView(this);
   list_->setObjectName(QStringLiteral("aiConversation"));
   list_->setModel(model_);
@@ -365,7 +400,7 @@ void AiCopilotScreen::send() {
   if (QString::fromStdString(text).trimmed().isEmpty()) return;
   if (!gate_->accept()) return;
   prompt_->clear();
-  deps_.chat->sendMessage(text, toStd(engine_->currentText()));
+  deps_.chat->sendMessage(text, toStd(engine_->currentText()), deps_.activeStrategy ? deps_.activeStrategy() : std::nullopt);
 }
 
 void AiCopilotScreen::applyContext(const ScreenContext& context) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/core/widgets/screen.h"
+#include "app/features/ai/application/ai_chat_controller.h"
 #include "domain/core/subscription.h"
 
 class QComboBox;
@@ -51,7 +52,14 @@ class ChatMessageDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
-  void setLanguage(Language language) { language_ = language; }
+  void setLanguage(Language language) {
+    language_ = language;
+    sizes_.clear();
+  }
+  // A host's own buttons: the label of a row's button (empty: none) and what pressing it does.
+  void setButtons(std::function<QString(const QModelIndex&)> label, std::function<void(const QModelIndex&)> press);
+  QString buttonLabel(const QModelIndex& index) const;
+  void pressButton(const QModelIndex& index);
   // Where a message's "Open Strategy in Builder" button stands within its row.
   static QRect buttonRect(const QRect& row, const QString& text, bool mine, const QFont& font);
 
@@ -60,6 +68,8 @@ class ChatMessageDelegate : public QStyledItemDelegate {
   // and shaping 500 wrapped texts took most of an append.
   mutable QHash<QString, QSize> sizes_;
   std::function<void(const std::string&)> open_;
+  std::function<QString(const QModelIndex&)> label_;
+  std::function<void(const QModelIndex&)> press_;
   Language language_ = Language::en;
 };
 
@@ -73,6 +83,11 @@ struct AiCopilotDeps {
   std::shared_ptr<SelectedAiEngine> engine;
   // The window's video import for the "YOUTUBE" button; none: the button says it is not configured.
   std::shared_ptr<YoutubeImportController> youtubeImport;
+  // A host of the chat (the workspace) may name each message's button (empty: none) and handle it,
+  // and give the strategy a message is about.
+  std::function<std::string(const ChatMessage& message, Language language)> messageButton;
+  std::function<void(const ChatMessage& message)> pressMessageButton;
+  std::function<std::optional<StrategyByMarket>()> activeStrategy;
 };
 
 class AiCopilotScreen : public Screen {

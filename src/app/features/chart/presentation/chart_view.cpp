@@ -180,6 +180,9 @@ ChartView::ChartView(std::shared_ptr<ChartController> controller, ChartViewServi
 
 ChartView::~ChartView() {
   *alive_ = false;
+  // The badge outlives this part of the chart while Qt deletes the children: a resize then must not
+  // place it on a chart that is gone.
+  if (feedBadge_ != nullptr) feedBadge_->setOnResized({});
   ticketChanged_.close();
   workspaceChanged_.close();
   if (services_.loop != nullptr) {

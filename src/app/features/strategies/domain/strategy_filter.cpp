@@ -18,6 +18,7 @@ std::vector<QueryFilter> StrategyFilter::toQueryFilters() const {
   if (assetClass && *assetClass != "All") filters.emplace_back("asset_class", FilterType::equals, *assetClass);
   if (timeframe && *timeframe != "All") filters.emplace_back("timeframe", FilterType::equals, *timeframe);
   if (searchQuery && !searchQuery->empty()) filters.emplace_back("name", FilterType::ilike, "%" + *searchQuery + "%");
+  if (publishedOnly) filters.emplace_back("is_published", FilterType::equals, true);
   return filters;
 }
 

@@ -22,6 +22,9 @@ class StrategyFilter {
   bool onlyMine = false;
   std::optional<std::string> sortBy;
   bool sortAscending = false;
+  // Only what the community sees: the signed-in user's row rules also let their own unpublished
+  // strategies through.
+  bool publishedOnly = false;
 
   // Exactly `status` (none: every run state), the other fields unchanged.
   StrategyFilter copyWith(std::optional<StrategyStatus> newStatus) const;
@@ -38,6 +41,11 @@ class StrategyFilter {
 
   // Every optional field unset; the own filter is the same with `onlyMine`.
   static StrategyFilter publicFilter() { return {}; }
+  static StrategyFilter publishedFilter() {
+    StrategyFilter filter;
+    filter.publishedOnly = true;
+    return filter;
+  }
   static StrategyFilter ownFilter() {
     StrategyFilter filter;
     filter.onlyMine = true;

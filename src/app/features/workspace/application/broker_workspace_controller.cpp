@@ -3,6 +3,7 @@
 #include "app/features/market_data/application/multi_window_manager.h"
 
 #include "app/core/state/core_providers.h"
+#include "app/features/ai/application/ai_strategy_intake.h"
 #include "app/features/market_data/application/market_data_providers.h"
 #include "app/features/market_data/application/market_search_providers.h"
 #include "app/features/market_data/domain/default_symbols.h"
@@ -20,6 +21,18 @@ constexpr const char* kWorkspaceControllerTag = "BrokerWorkspaceController";
 
 bool publicFeedBroker(SupportedBroker broker) {
   return broker == SupportedBroker::binance || broker == SupportedBroker::bybit;
+}
+
+// A market known only by its symbol, until (or unless) its lookup answers.
+MarketData placeholderMarket(const std::string& epic) {
+  MarketData::Fields placeholder;
+  placeholder.epic = epic;
+  placeholder.instrumentName = epic;
+  placeholder.expiry = "-";
+  placeholder.marketStatus = MarketStatus::CLOSED;
+  placeholder.updateTime = DateTime::now();
+  placeholder.updateTimeUTC = DateTime::now().toUtc();
+  return MarketData(std::move(placeholder));
 }
 
 }  // namespace
@@ -43,14 +56,7 @@ BrokerWorkspaceController::BrokerWorkspaceController(BrokerWorkspaceParams param
     });
   } else if (params_.epic && !params_.profileId) {
     if (!state_.activeMarket || state_.activeMarket->epic() != *params_.epic) {
-      MarketData::Fields placeholder;
-      placeholder.epic = *params_.epic;
-      placeholder.instrumentName = *params_.epic;
-      placeholder.expiry = "-";
-      placeholder.marketStatus = MarketStatus::CLOSED;
-      placeholder.updateTime = DateTime::now();
-      placeholder.updateTimeUTC = DateTime::now().toUtc();
-      openMarket(MarketData(std::move(placeholder)));
+      openMarket(placeholderMarket(*params_.epic));
     }
   } else if (!params_.profileId && deps_.getLatestProfile && deps_.userId && deps_.userId()) {
     // Layouts are the signed-in user's own: signed out there is none to redirect to and none to save.
@@ -178,6 +184,8 @@ void BrokerWorkspaceController::saveProfile(std::optional<std::vector<double>> p
   if (!state_.activeMarket || deps_.loop == nullptr) return;
   pendingSnapshot_ = state_;
   pendingHeights_ = std::move(panelHeights);
+  // Read now: a save flushed at the end must not read the window's entries as they go.
+  pendingStrategyId_ = deps_.activeStrategyId ? deps_.activeStrategyId(state_.activeMarket->epic()) : std::nullopt;
   if (saveTimer_ != 0) deps_.loop->cancel(saveTimer_);
   std::weak_ptr<int> alive = alive_;
   saveTimer_ = deps_.loop->schedule(kSaveDebounce, [this, alive] {
@@ -217,6 +225,7 @@ void BrokerWorkspaceController::writeProfile(const BrokerWorkspaceState& snapsho
   f.chartPanelHeights = heights ? heights : snapshot.chartPanelHeights;
   f.isDemo = snapshot.isDemo;
   f.broker = snapshot.broker;
+  if (pendingStrategyId_ && !pendingStrategyId_->empty() && *pendingStrategyId_ != "none") f.activeStrategyId = pendingStrategyId_;
   f.createdAt = now;
   f.updatedAt = now;
   deps_.upsertProfile(ChartProfile(std::move(f)), [](std::exception_ptr error) {
@@ -498,6 +507,96 @@ void placeAccountOrder(ProviderContainer& container, const BrokerEnvKey& key, co
   placeGuardedOrder(key.broker, gate, request, detail ? &*detail : nullptr, std::move(done));
 }
 
+void BrokerWorkspaceController::selectStrategy(const std::string& epic, const std::string& strategyId) {
+  if (deps_.setActiveStrategy) deps_.setActiveStrategy(epic, strategyId);
+  saveProfile();
+  auto showPanels = [this] {
+    toggleStrategyBuilder(true);
+    if (!state_.isStrategyReportVisible) toggleStrategyReport();
+  };
+  if (state_.activeMarket && state_.activeMarket->epic() == epic) {
+    if (deps_.reloadStrategy) deps_.reloadStrategy(epic, strategyId);
+    return showPanels();
+  }
+  if (!deps_.findMarket) {
+    addMarket(placeholderMarket(epic));
+    return showPanels();
+  }
+  deps_.findMarket(epic, [this, alive = std::weak_ptr<int>(alive_), epic, showPanels](std::optional<MarketData> market) {
+    if (alive.expired()) return;
+    if (!market) AppLog::w("Failed to fetch market details: " + epic, "BrokerWorkspaceScreen");
+    addMarket(market ? *market : placeholderMarket(epic));
+    showPanels();
+  });
+}
+
+void BrokerWorkspaceController::loadAiStrategy(Json map, const std::optional<StrategyByMarket>& attached,
+                                               std::function<void(AiStrategyLoadResult)> done) {
+  if (!state_.activeMarket) return;
+  const std::string epic = state_.activeMarket->epic();
+  {
+    BrokerWorkspaceChanges c;
+    c.isCreatingStrategy = true;
+    replace(state_.copyWith(c));
+  }
+  auto fail = [this, alive = std::weak_ptr<int>(alive_), done](AiStrategyLoadResult result) {
+    if (result.error) AppLog::e("Error loading AI strategy", kWorkspaceControllerTag, errorText(result.error));
+    if (!alive.expired()) {
+      BrokerWorkspaceChanges c;
+      c.isCreatingStrategy = false;
+      replace(state_.copyWith(c));
+    }
+    if (done) done(std::move(result));
+  };
+  if (map.is_object()) {
+    // A new strategy trades the market on screen; an update keeps its markets unless the map names some.
+    if (!attached) {
+      map["recommended_markets"] = Json::array({epic});
+      map["epic"] = epic;
+    } else if (!map.contains("recommended_markets") && !map.contains("recommendedMarkets")) {
+      map["recommended_markets"] = attached->recommendedMarkets();
+    }
+  }
+  const std::string userId = deps_.userId ? deps_.userId().value_or("") : std::string();
+  const AiIntakeOutcome intake = AiStrategyIntake::prepare(std::move(map), attached ? &*attached : nullptr, userId);
+  if (!intake.strategy) {
+    AppLog::w("AI strategy refused: " + intake.refusal(), kWorkspaceControllerTag);
+    AiStrategyLoadResult refused;
+    refused.errors = intake.errors;
+    return fail(std::move(refused));
+  }
+  if (!deps_.saveStrategy) {
+    AiStrategyLoadResult failed;
+    failed.error = std::make_exception_ptr(UnavailableException());
+    return fail(std::move(failed));
+  }
+  deps_.saveStrategy(*intake.strategy, attached.has_value(),
+                     [this, alive = std::weak_ptr<int>(alive_), epic, done, fail](Outcome<StrategyByMarket> saved) {
+                       if (!saved) {
+                         AiStrategyLoadResult failed;
+                         failed.error = saved.error();
+                         return fail(std::move(failed));
+                       }
+                       const StrategyByMarket& stored = saved.value();
+                       AiStrategyLoadResult result;
+                       result.strategy = stored;
+                       if (alive.expired()) {
+                         if (done) done(std::move(result));
+                         return;
+                       }
+                       if (deps_.setActiveStrategy) deps_.setActiveStrategy(epic, stored.id());
+                       if (deps_.reloadStrategy) deps_.reloadStrategy(epic, stored.id());
+                       BrokerWorkspaceChanges c;
+                       c.activeIndicators = stored.indicatorSettings();
+                       c.isStrategyBuilderVisible = true;
+                       c.isStrategyReportVisible = true;
+                       c.isCreatingStrategy = false;
+                       replace(state_.copyWith(c));
+                       saveProfile();
+                       if (done) done(std::move(result));
+                     });
+}
+
 const Family<Provider<std::shared_ptr<BrokerWorkspaceController>>, BrokerWorkspaceParams> brokerWorkspaceControllerProvider(
     [](const BrokerWorkspaceParams& params) {
       return Provider<std::shared_ptr<BrokerWorkspaceController>>(
@@ -540,6 +639,9 @@ const Family<Provider<std::shared_ptr<BrokerWorkspaceController>>, BrokerWorkspa
               if (!service) return done(std::nullopt);
               service->getMarketByEpic(broker, epic, [done = std::move(done)](MarketData market) { done(std::move(market)); });
             };
+            deps.activeStrategyId = [container](const std::string& epic) -> std::optional<std::string> {
+              return container->read(activeStrategyIdProvider(epic));
+            };
             deps.setActiveStrategy = [container](const std::string& epic, const std::string& strategyId) {
               container->notifier(activeStrategyIdProvider(epic)).setState(strategyId);
             };
@@ -550,9 +652,29 @@ const Family<Provider<std::shared_ptr<BrokerWorkspaceController>>, BrokerWorkspa
                     done(saved ? std::nullopt : std::optional<std::string>(saved.error()->what()));
                   });
             };
+            deps.saveStrategy = [container](const StrategyByMarket& strategy, bool update,
+                                            std::function<void(Outcome<StrategyByMarket>)> done) {
+              auto service = container->read(strategyByMarketServiceProvider);
+              auto finish = [done = std::move(done)](Result<StrategyByMarket> saved) {
+                if (saved) return done(Outcome<StrategyByMarket>::success(saved.value()));
+                std::exception_ptr error;
+                try {
+                  saved.error()->raise();
+                } catch (...) {
+                  error = std::current_exception();
+                }
+                done(Outcome<StrategyByMarket>::failure(error));
+              };
+              if (update) {
+                service->setStrategy(strategy, std::move(finish));
+              } else {
+                service->createStrategyByMarket(strategy, std::move(finish));
+              }
+            };
             deps.reloadStrategy = [container](const std::string& epic, const std::string& strategyId) {
               container->invalidate(activeStrategyByMarketProvider(epic));
               container->invalidate(strategyByMarketInitPanelWidgetProvider(strategyId));
+              container->invalidate(fullStrategyProvider(strategyId));
             };
             return std::make_shared<BrokerWorkspaceController>(params, std::move(deps));
           });

@@ -23,6 +23,9 @@
 #include "domain/core/broadcast.h"
 #include "app/features/market_data/domain/broker_env_key.h"
 #include "domain/telemetry/analytics_service.h"
+#include "domain/core/json.h"
+#include "domain/services/outcome.h"
+#include "domain/models/strategy/strategy_by_market.h"
 
 namespace zedevid {
 
@@ -57,6 +60,15 @@ OrderGate orderGateFor(ProviderContainer& container, const BrokerEnvKey& key);
 void placeAccountOrder(ProviderContainer& container, const BrokerEnvKey& key, const CreatePositionRequest& request,
                        std::function<void(OtcOrderResult)> done);
 
+// What became of a strategy the AI assistant handed over: the strategy as stored, or the
+// validator's errors (nothing saved), or the store's failure (a locked strategy among them).
+struct AiStrategyLoadResult {
+  std::optional<StrategyByMarket> strategy;
+  std::vector<std::string> errors;
+  std::exception_ptr error;
+  bool ok() const { return strategy.has_value(); }
+};
+
 class BrokerWorkspaceController {
  public:
   struct Deps {
@@ -78,6 +90,10 @@ class BrokerWorkspaceController {
     // strategy's stored logic are read again.
     std::function<void(const StrategyByMarket& strategy, std::function<void(std::optional<std::string> failure)> done)>
         createStrategy;
+    // Creates (`update` false) or overwrites a strategy, the store's lock check first; answers it
+    // as stored. Then the market's strategy and its stored logic are read again.
+    std::function<void(const StrategyByMarket& strategy, bool update, std::function<void(Outcome<StrategyByMarket>)> done)>
+        saveStrategy;
     std::function<void(const std::string& epic, const std::string& strategyId)> reloadStrategy;
   };
   static constexpr Duration kSaveDebounce = seconds(1);
@@ -136,6 +152,17 @@ class BrokerWorkspaceController {
   bool isReadOnlySync() const;
   void placeOtcOrder(const CreatePositionRequest& request, std::function<void(OtcOrderResult)> done);
 
+  // The strategy search's pick: it becomes the strategy of `epic` (read afresh when that market is
+  // on screen), the layout is saved, another market opens (a placeholder when its lookup fails),
+  // and the builder and the report show.
+  void selectStrategy(const std::string& epic, const std::string& strategyId);
+
+  // A strategy map from the AI assistant, for the active market: checked by the validator (errors
+  // refuse it), saved stopped as a new strategy, or over `attached` (its id, status and author
+  // kept, under the store's lock check); then it is the market's strategy, with its indicators on
+  // the chart and the builder and report shown. Nothing happens without an active market.
+  void loadAiStrategy(Json map, const std::optional<StrategyByMarket>& attached, std::function<void(AiStrategyLoadResult)> done);
+
  private:
   void replace(BrokerWorkspaceState next);
   // Opens a market without the analytics of a pick: the first build's markets.
@@ -155,6 +182,7 @@ class BrokerWorkspaceController {
   bool restoring_ = false;
   std::optional<BrokerWorkspaceState> pendingSnapshot_;
   std::optional<std::vector<double>> pendingHeights_;
+  std::optional<std::string> pendingStrategyId_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

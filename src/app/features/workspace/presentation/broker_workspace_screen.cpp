@@ -24,6 +24,11 @@
 #include "app/features/workspace/presentation/workspace_deal_ticket_host.h"
 #include "app/features/workspace/presentation/workspace_draggable_sheet.h"
 #include "app/features/workspace/presentation/workspace_toolbar.h"
+#include "app/features/workspace/presentation/strategy_search_dialog.h"
+#include "app/features/authentication/application/account_services.h"
+#include "app/features/authentication/application/authentication_providers.h"
+#include "app/features/strategies/application/community_providers.h"
+#include "domain/core/exceptions/app_exception.h"
 #include "app/features/workspace/domain/workspace_layout.h"
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/core/state/core_providers.h"
@@ -82,6 +87,7 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   actions.toggleStrategyReport = [this] { controller_->toggleStrategyReport(); };
   actions.toggleAiAssistant = [this] { controller_->toggleAiAssistant(); };
   actions.detachStrategy = [this] { detachStrategy(); };
+  actions.openStrategySearch = [this] { openStrategySearch(); };
   toolbar_ = new BrokerWorkspaceToolbar(std::move(actions), this);
   column->addWidget(toolbar_);
   domToggle_ = new QPushButton(this);
@@ -119,7 +125,19 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   sideColumn->setContentsMargins(0, 0, 0, 0);
   sideColumn->setSpacing(0);
   builder_ = new StrategyBuilderWrapper(container_, panels.strategyEditor, params_.strategyId, sidePane_);
-  ai_ = new AiAssistantPanel(panels.aiChat, sidePane_);
+  AiAssistantPanel::Actions aiActions;
+  aiActions.loadStrategy = [this](Json map, std::optional<StrategyByMarket> attached, std::function<void(AiStrategyLoadResult)> done) {
+    controller_->loadAiStrategy(std::move(map), attached, std::move(done));
+  };
+  aiActions.openStrategy = [this](const std::string& strategyId) {
+    const auto& market = controller_->state().activeMarket;
+    if (!market) return;
+    const std::string epic = market->epic();
+    container_.notifier(activeStrategyIdProvider(epic)).setState(strategyId);
+    container_.invalidate(activeStrategyByMarketProvider(epic));
+    controller_->toggleStrategyBuilder(true);
+  };
+  ai_ = new AiAssistantPanel(container_, panels.aiChat, std::move(aiActions), sidePane_);
   sideColumn->addWidget(builder_, 1);
   sideColumn->addWidget(ai_, 1);
   sidePane_->hide();
@@ -455,6 +473,7 @@ void BrokerWorkspaceScreen::applyContext(const ScreenContext& context) {
                           .arg(workspaceRgba(s.primary, 1.0), workspaceRgba(s.onPrimary, 1.0)));
   positionsList_->setStyleSheet(QStringLiteral("QFrame#positionsList { border-top: 1px solid %1; }").arg(workspaceRgba(s.outlineVariant, 1.0)));
   chartArea_->applyContext(context);
+  if (search_) search_->applyContext(context);
   host_->applyContext(context);
   report_->applyContext(context);
   toolbar_->applyContext(context);
@@ -629,6 +648,69 @@ void BrokerWorkspaceScreen::detachStrategy() {
   controller_->saveProfile();
   container_.invalidate(activeStrategyByMarketProvider(epic));
   controller_->hideStrategyPanels();
+}
+
+void BrokerWorkspaceScreen::openStrategySearch() {
+  ProviderContainer* container = &container_;
+  StrategySearchDeps deps;
+  deps.loop = container->read(eventLoopProvider);
+  deps.search = [container](const std::string& query, std::function<void(Outcome<std::vector<StrategySearchItem>>)> done) {
+    auto repository = container->read(strategyByMarketRepositoryProvider);
+    if (!repository || !container->read(strategyUserIdProvider)) {
+      return done(Outcome<std::vector<StrategySearchItem>>::success({}));
+    }
+    // Any failure is an empty list.
+    repository->getMyStrategies([query, done = std::move(done)](Outcome<std::vector<StrategyByMarket>> mine) {
+      done(Outcome<std::vector<StrategySearchItem>>::success(mine ? searchOwnStrategies(mine.value(), query)
+                                                                  : std::vector<StrategySearchItem>{}));
+    });
+  };
+  deps.community = [container](std::function<void(std::vector<StrategySearchItem>)> done) {
+    container->read(strategyServiceProvider)
+        ->fetchStrategies(StrategyFilter::publishedFilter(), std::nullopt, [done = std::move(done)](std::vector<StrategyModel> list) {
+          std::vector<StrategySearchItem> items;
+          items.reserve(list.size());
+          for (const auto& s : list) items.push_back(StrategySearchItem::of(s));
+          done(std::move(items));
+        });
+  };
+  deps.deleteStrategy = [container](const std::string& id, std::function<void(std::exception_ptr)> done) {
+    container->read(strategyByMarketServiceProvider)->deleteStrategyByMarket(id, [done = std::move(done)](Result<Unit> deleted) {
+      if (deleted) return done(nullptr);
+      std::exception_ptr error;
+      try {
+        deleted.error()->raise();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      done(error);
+    });
+  };
+  AccountServices* accounts = container->read(accountServicesProvider);
+  deps.toggleFavorite = [accounts](bool isFavorite, const std::string& strategyId, const std::string& userId,
+                                   std::function<void(std::exception_ptr)> done) {
+    if (accounts == nullptr) return done(std::make_exception_ptr(UnavailableException()));
+    accounts->users().toggleFavoriteStrategy(userId, strategyId, isFavorite, std::move(done));
+  };
+  deps.readUser = [accounts, container](std::function<void(std::optional<StrategySearchUser>)> done) {
+    const auto userId = container->read(strategyUserIdProvider);
+    if (accounts == nullptr || !userId) return done(std::nullopt);
+    accounts->users().fetchUser(*userId, [userId = *userId, done = std::move(done)](std::optional<AppUserModel> user) {
+      // Without its record the user still owns their strategies; only the stars are unknown.
+      done(StrategySearchUser{userId, user ? user->favoriteStrategies : std::vector<std::string>{}});
+    });
+  };
+  std::weak_ptr<int> alive = alive_;
+  search_ = StrategySearchDialog::open(this, std::make_unique<StrategySearchController>(std::move(deps)),
+                             [this, alive](const StrategySearchItem& strategy) {
+                               if (!alive.expired()) onStrategySelectedAction(strategy);
+                             },
+                             context_);
+}
+
+void BrokerWorkspaceScreen::onStrategySelectedAction(const StrategySearchItem& strategy) {
+  const std::string epic = mapEpic(params_.broker, strategy.epic());
+  controller_->selectStrategy(epic, strategy.id);
 }
 
 void BrokerWorkspaceScreen::showBar(const QString& text) {

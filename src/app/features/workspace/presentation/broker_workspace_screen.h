@@ -9,6 +9,7 @@
 // it at its end while it is still its own.
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "app/routing/navigator.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/workspace/presentation/strategy_report_panel.h"
+#include "app/features/workspace/domain/strategy_search.h"
 #include "app/features/workspace/presentation/workspace_side_panels.h"
 
 namespace zedevid {
@@ -32,6 +34,7 @@ class ResizableLeftPanel;
 class WorkspaceDraggableSheet;
 class ResizableSidePanel;
 class WorkspaceDealTicketHost;
+class StrategySearchDialog;
 
 // The panels' content that other features make: the report's cards and operations, the strategy editor and the
 // AI chat. A missing one leaves its panel with its header and texts only.
@@ -91,6 +94,9 @@ class BrokerWorkspaceScreen : public Screen {
   // Holds the controller of `params_` and re-renders on its changes.
   void followController();
   void announce();
+  // The toolbar's "Search Strategy": the dialog over the user's strategies and the community's.
+  void openStrategySearch();
+  void onStrategySelectedAction(const StrategySearchItem& strategy);
 
  public:
   DepthOfMarketPanel* domPanel() const { return dom_; }
@@ -163,6 +169,9 @@ class BrokerWorkspaceScreen : public Screen {
   Subscription reportChart_;
   Subscription reportEngine_;
   TradeController* reportSource_ = nullptr;
+  const ChartController* reportFor_ = nullptr;
+  // The open strategy search, which follows the language.
+  QPointer<StrategySearchDialog> search_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

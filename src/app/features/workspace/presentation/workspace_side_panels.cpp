@@ -1,9 +1,15 @@
 #include "app/features/workspace/presentation/workspace_side_panels.h"
 
+#include <QFontDatabase>
+#include <QFrame>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTimer>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/core/errors/exception_text.h"
@@ -14,11 +20,17 @@
 #include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/strategy_editor/application/strategy_builder_controller.h"
 #include "app/features/workspace/domain/workspace_texts.h"
+#include "app/core/widgets/app_theme.h"
+#include "app/features/workspace/domain/ai_strategy_json.h"
+#include "app/features/workspace/domain/workspace_panel_texts.h"
+#include "domain/core/enum_traits.h"
+#include "domain/core/text.h"
 #include "domain/logging/app_log.h"
 
 namespace zedevid {
 
 namespace wsc = workspace_texts;
+namespace wpn = workspace_panel_texts;
 
 BuilderPaneChoice chooseBuilderPane(const std::optional<std::string>& epic, const std::optional<StrategyByMarket>& attached,
                                     const std::optional<std::string>& routeStrategyId) {
@@ -278,7 +290,8 @@ void StrategyBuilderWrapper::texts() {
   emptyText_->setText(qs(wsc::kNoStrategyText.str(l)));
 }
 
-AiAssistantPanel::AiAssistantPanel(AiChatFactory chat, QWidget* parent) : QWidget(parent), makeChat_(std::move(chat)) {
+AiAssistantPanel::AiAssistantPanel(ProviderContainer& container, AiChatFactory chat, Actions actions, QWidget* parent)
+    : QWidget(parent), container_(container), makeChat_(std::move(chat)), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("aiAssistantPanel"));
   setAutoFillBackground(true);
   auto* column = new QVBoxLayout(this);
@@ -286,8 +299,42 @@ AiAssistantPanel::AiAssistantPanel(AiChatFactory chat, QWidget* parent) : QWidge
   column->setSpacing(0);
   title_ = roleLabel(TextStyle::titleSmall, "aiAssistantTitle", this);
   title_->setContentsMargins(16, 12, 16, 8);
+  title_->setFixedHeight(48);
   column->addWidget(title_);
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("aiAssistantTabs"));
+  tabs_->setDocumentMode(true);
+  chatTab_ = new QWidget(tabs_);
+  chatTab_->setObjectName(QStringLiteral("aiAssistantChatTab"));
+  auto* chatColumn = new QVBoxLayout(chatTab_);
+  chatColumn->setContentsMargins(0, 0, 0, 0);
+  logsTab_ = new QWidget(tabs_);
+  logsTab_->setObjectName(QStringLiteral("aiAssistantLogsTab"));
+  auto* scroll = new QScrollArea(logsTab_);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* logsBody = new QWidget(scroll);
+  logsColumn_ = new QVBoxLayout(logsBody);
+  logsColumn_->setContentsMargins(12, 12, 12, 12);
+  scroll->setWidget(logsBody);
+  auto* logsOuter = new QVBoxLayout(logsTab_);
+  logsOuter->setContentsMargins(0, 0, 0, 0);
+  logsOuter->addWidget(scroll);
+  tabs_->addTab(chatTab_, QString());
+  tabs_->addTab(logsTab_, QString());
+  column->addWidget(tabs_, 1);
+  message_ = new QLabel(this);
+  message_->setObjectName(QStringLiteral("aiAssistantMessage"));
+  message_->setWordWrap(true);
+  message_->hide();
+  column->addWidget(message_);
   hide();
+}
+
+AiAssistantPanel::~AiAssistantPanel() {
+  strategyId_.close();
+  strategy_.close();
+  logs_.close();
 }
 
 void AiAssistantPanel::follow(const BrokerWorkspaceState& state) {
@@ -295,19 +342,203 @@ void AiAssistantPanel::follow(const BrokerWorkspaceState& state) {
   const bool shown = state.isAiAssistantVisible && state.activeMarket && !state.isStrategyBuilderVisible &&
                      !state.isStrategyViewVisible;
   if (shown && chat_ == nullptr && makeChat_) {
-    chat_ = makeChat_(this);
+    AiChatHooks hooks;
+    hooks.messageButton = [this](const ChatMessage& m, Language l) { return messageButton(m, l); };
+    hooks.pressMessageButton = [this](const ChatMessage& m) { pressMessageButton(m); };
+    hooks.activeStrategy = [this]() -> std::optional<StrategyByMarket> {
+      if (!isAttachedStrategyId(activeStrategyId_) || !attached_ || attached_->id() != *activeStrategyId_) return std::nullopt;
+      return attached_;
+    };
+    chat_ = makeChat_(std::move(hooks), chatTab_);
     if (chat_ != nullptr) {
       chat_->applyContext(context_);
-      static_cast<QVBoxLayout*>(layout())->addWidget(chat_, 1);
+      static_cast<QVBoxLayout*>(chatTab_->layout())->addWidget(chat_, 1);
     }
   }
+  // Each opening starts on the chat.
+  if (shown && !shown_) tabs_->setCurrentIndex(0);
+  shown_ = shown;
+  followStrategy(state.activeMarket ? std::optional<std::string>(state.activeMarket->epic()) : std::nullopt);
   setVisible(shown);
+}
+
+void AiAssistantPanel::followStrategy(const std::optional<std::string>& epic) {
+  if (epic == epic_) return;
+  epic_ = epic;
+  strategyId_.close();
+  strategy_.close();
+  activeStrategyId_.reset();
+  attached_.reset();
+  if (!epic) return renderLogs();
+  strategyId_ = container_.listen(
+      activeStrategyIdProvider(*epic),
+      [this](const std::optional<std::string>*, const std::optional<std::string>& id) {
+        if (id == activeStrategyId_) return;
+        activeStrategyId_ = id;
+        logs_.close();
+        logValue_.reset();
+        if (isAttachedStrategyId(id)) {
+          logs_ = container_.listen(
+              aiLogsProvider(*id),
+              [this](const AsyncValue<std::vector<AiStrategyLog>>*, const AsyncValue<std::vector<AiStrategyLog>>& next) {
+                logValue_ = next;
+                renderLogs();
+              },
+              true);
+        }
+        renderLogs();
+      },
+      true);
+  strategy_ = container_.listen(
+      activeStrategyByMarketProvider(*epic),
+      [this](const AsyncValue<StrategyByMarket>*, const AsyncValue<StrategyByMarket>& next) {
+        if (const StrategyByMarket* value = next.valueOrNull()) attached_ = *value;
+        renderLogs();
+      },
+      true);
+}
+
+std::string AiAssistantPanel::messageButton(const ChatMessage& message, Language language) const {
+  switch (aiMessageButton(message.role, message.strategyId, message.text, activeStrategyId_)) {
+    case AiMessageButton::none: return {};
+    case AiMessageButton::openStrategy: return std::string(wpn::kOpenInBuilder.in(language));
+    case AiMessageButton::applyChanges: return std::string(wpn::kApplyChanges.in(language));
+    case AiMessageButton::loadStrategy: return std::string(wpn::kLoadToWorkspace.in(language));
+  }
+  return {};
+}
+
+void AiAssistantPanel::pressMessageButton(const ChatMessage& message) {
+  switch (aiMessageButton(message.role, message.strategyId, message.text, activeStrategyId_)) {
+    case AiMessageButton::none: return;
+    case AiMessageButton::openStrategy:
+      if (actions_.openStrategy) actions_.openStrategy(*message.strategyId);
+      return;
+    case AiMessageButton::applyChanges:
+    case AiMessageButton::loadStrategy: return tryLoadStrategy(message.text);
+  }
+}
+
+void AiAssistantPanel::tryLoadStrategy(const std::string& text) {
+  const Language l = context_.language;
+  AiStrategyJson read = readStrategyJson(text);
+  if (read.kind == AiStrategyJson::Kind::nothing) return;
+  if (read.kind == AiStrategyJson::Kind::notAnObject) {
+    return showMessage(qs(wpn::kParseFailed.in(l)) + qs(getExceptionStringOfText(read.error, l)), false);
+  }
+  std::vector<std::string> keys;
+  for (auto it = read.map.begin(); it != read.map.end(); ++it) keys.push_back(it.key());
+  AppLog::d("Successfully decoded Strategy JSON: " + join(keys, ", "), "AiAssistantPanel");
+  const bool applying = isAttachedStrategyId(activeStrategyId_);
+  std::optional<StrategyByMarket> attached;
+  if (applying) {
+    // The attached strategy as loaded; updating one not yet read would write over it blind.
+    if (!attached_ || attached_->id() != *activeStrategyId_) {
+      return showMessage(qs(wpn::kLoadFailed.in(l)) + qs(unexpectedErrorText(l)), false);
+    }
+    attached = attached_;
+  }
+  if (!actions_.loadStrategy) return;
+  QPointer<AiAssistantPanel> self(this);
+  actions_.loadStrategy(std::move(read.map), attached, [self, applying](AiStrategyLoadResult result) {
+    if (!self || !self->isVisible()) return;
+    const Language language = self->context_.language;
+    if (result.ok()) return self->showMessage(qs((applying ? wpn::kChangesApplied : wpn::kLoaded).in(language)), true);
+    const std::string reason = result.errors.empty() ? getExceptionString(result.error, language) : join(result.errors, "; ");
+    self->showMessage(qs(wpn::kLoadFailed.in(language)) + qs(reason), false);
+  });
+}
+
+void AiAssistantPanel::showMessage(const QString& text, bool success) {
+  const AppThemeStyle* s = context_.style;
+  const QString background = s == nullptr ? (success ? QStringLiteral("#16a34a") : QStringLiteral("#dc2626"))
+                                          : toQColor(success ? s->success : s->error).name();
+  message_->setText(text);
+  message_->setProperty("success", success);
+  message_->setStyleSheet(
+      QStringLiteral("QLabel#aiAssistantMessage { background: %1; color: white; border-radius: 8px; padding: 8px 12px; margin: 8px; }")
+          .arg(background));
+  message_->show();
+  QPointer<QLabel> shown(message_);
+  QTimer::singleShot(4000, message_, [shown, text] {
+    if (shown && shown->text() == text) shown->hide();
+  });
+}
+
+void AiAssistantPanel::renderLogs() {
+  const Language l = context_.language;
+  while (QLayoutItem* item = logsColumn_->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  auto text = [this](const char* name, const QString& value, TextStyle style = TextStyle::bodyMedium) {
+    auto* label = roleLabel(style, name, logsColumn_->parentWidget());
+    label->setText(value);
+    label->setWordWrap(true);
+    logsColumn_->addWidget(label);
+    return label;
+  };
+  if (!isAttachedStrategyId(activeStrategyId_)) {
+    logsColumn_->addStretch(1);
+    text("aiLogsNoStrategy", qs(wpn::kNoActiveStrategy.in(l)))->setAlignment(Qt::AlignCenter);
+    logsColumn_->addStretch(1);
+    return;
+  }
+  if (attached_ && attached_->id() == *activeStrategyId_) {
+    std::vector<const TriggerFunctionString*> ai;
+    for (const auto& trigger : attached_->triggerFunctions()) {
+      if (startsWith(trigger.name(), "AI:")) ai.push_back(&trigger);
+    }
+    if (ai.empty()) {
+      text("aiLogsPosture", qs(wpn::kNeutralPosture.in(l)));
+    } else {
+      text("aiLogsPosture", qs(wpn::kActivePosture.in(l)), TextStyle::titleSmall);
+      for (const auto* trigger : ai) {
+        text("aiLogsTrigger", QStringLiteral("✦ ") + qs(trigger->name()) + QStringLiteral("\n") + qs(wpn::kAction.in(l)) +
+                                  qs(enumName(trigger->actionType())));
+      }
+    }
+  }
+  text("aiLogsHeading", qs(wpn::kLiveEngineLogs.in(l)), TextStyle::titleSmall);
+  if (!logValue_ || logValue_->isLoading()) {
+    text("aiLogsLoading", QStringLiteral("…"));
+  } else if (const auto* logs = logValue_->valueOrNull()) {
+    if (logs->empty()) {
+      text("aiLogsEmpty", qs(wpn::kNoLogs.in(l)) + QStringLiteral("\n") + qs(wpn::kNoLogsHint.in(l)))->setAlignment(Qt::AlignCenter);
+    }
+    for (const auto& log : *logs) {
+      const QString when = qs(log.createdAt.toLocal().toIso8601String()).replace(QLatin1Char('T'), QLatin1Char(' '));
+      auto* card = new QToolButton(logsColumn_->parentWidget());
+      card->setObjectName(QStringLiteral("aiLogCard"));
+      card->setCheckable(true);
+      card->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+      card->setText(qs(log.summary.value_or(std::string(wpn::kAiInteraction.in(l)))) + QStringLiteral("\n") +
+                    qs(wpn::kTime.in(l)) + when);
+      logsColumn_->addWidget(card);
+      auto* payload = new QPlainTextEdit(logsColumn_->parentWidget());
+      payload->setObjectName(QStringLiteral("aiLogPayload"));
+      payload->setReadOnly(true);
+      payload->setPlainText(qs(wpn::kPayload.in(l)) + QStringLiteral("\n") + qs(log.aiResponse ? log.aiResponse->dump(2) : "{}"));
+      payload->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+      payload->hide();
+      logsColumn_->addWidget(payload);
+      connect(card, &QToolButton::toggled, payload, &QWidget::setVisible);
+    }
+  } else {
+    text("aiLogsError", qs(getExceptionString(logValue_->errorOrNull(), l)));
+  }
+  logsColumn_->addStretch(1);
 }
 
 void AiAssistantPanel::applyContext(const ScreenContext& context) {
   context_ = context;
-  title_->setText(qs(wsc::kAiPanelTitle.str(context.language)));
+  const Language l = context.language;
+  title_->setText(QStringLiteral("✨  ") + qs(wsc::kAiPanelTitle.str(l)));
+  tabs_->setTabText(0, qs(wpn::kGeneratorChat.in(l)));
+  tabs_->setTabText(1, qs(wpn::kLiveEngineLogs.in(l)));
   if (chat_ != nullptr) chat_->applyContext(context);
+  renderLogs();
 }
 
 }  // namespace zedevid

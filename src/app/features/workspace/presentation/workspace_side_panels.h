@@ -12,11 +12,16 @@
 #include "app/core/state/provider_container.h"
 #include "app/core/widgets/screen.h"
 #include "app/features/workspace/application/offline_trade_bundle.h"
+#include "app/features/ai/application/ai_chat_controller.h"
+#include "app/features/workspace/application/broker_workspace_controller.h"
 #include "app/features/workspace/domain/broker_workspace_state.h"
+#include "app/features/ai/domain/ai_strategy_log.h"
 #include "domain/models/strategy/strategy_by_market.h"
 
 class QLabel;
 class QStackedWidget;
+class QTabWidget;
+class QVBoxLayout;
 
 namespace zedevid {
 
@@ -27,7 +32,14 @@ class TradeController;
 // `chartResolution`: the chart's period, which the editor shows for a strategy that names none.
 using StrategyEditorFactory = std::function<Screen*(const std::string& strategyId, bool readOnly, TradeController* engine,
                                                     std::optional<Resolution> chartResolution, QWidget* parent)>;
-using AiChatFactory = std::function<Screen*(QWidget* parent)>;
+// What the workspace adds to the AI chat: each message's button and its press, and the strategy
+// sent along as the one to change.
+struct AiChatHooks {
+  std::function<std::string(const ChatMessage& message, Language language)> messageButton;
+  std::function<void(const ChatMessage& message)> pressMessageButton;
+  std::function<std::optional<StrategyByMarket>()> activeStrategy;
+};
+using AiChatFactory = std::function<Screen*(AiChatHooks hooks, QWidget* parent)>;
 
 // What the builder pane shows for the active market's strategy (or the route's, without a market).
 enum class BuilderPaneContent { noStrategySelected, noStrategyAttached, loading, editor };
@@ -99,18 +111,53 @@ class StrategyBuilderWrapper : public QWidget {
   TradeController* editorEngine_ = nullptr;
 };
 
+// The AI assistant beside the chart: the copilot's chat, in which the assistant's strategy JSON can
+// be loaded into the workspace (or applied to the attached strategy) and a strategy the chat saved
+// opened in the builder; and the AI engine's logs and autonomous triggers of the attached strategy.
 class AiAssistantPanel : public QWidget {
  public:
-  AiAssistantPanel(AiChatFactory chat, QWidget* parent = nullptr);
+  struct Actions {
+    // The workspace's `loadAiStrategy`; `attached` is the strategy to update, none for a new one.
+    std::function<void(Json map, std::optional<StrategyByMarket> attached, std::function<void(AiStrategyLoadResult)> done)>
+        loadStrategy;
+    std::function<void(const std::string& strategyId)> openStrategy;
+  };
+  AiAssistantPanel(ProviderContainer& container, AiChatFactory chat, Actions actions, QWidget* parent = nullptr);
+  ~AiAssistantPanel() override;
   // The chat is made the first time the panel shows, and kept for the window.
   void follow(const BrokerWorkspaceState& state);
   void applyContext(const ScreenContext& context);
+  // A message's button and its press, as the chat shows them.
+  std::string messageButton(const ChatMessage& message, Language language) const;
+  void pressMessageButton(const ChatMessage& message);
+  const std::optional<std::string>& activeStrategyId() const { return activeStrategyId_; }
 
  private:
+  void tryLoadStrategy(const std::string& text);
+  void showMessage(const QString& text, bool success);
+  void renderLogs();
+  void followStrategy(const std::optional<std::string>& epic);
+
+  ProviderContainer& container_;
   AiChatFactory makeChat_;
+  Actions actions_;
   ScreenContext context_;
+  std::optional<std::string> epic_;
+  std::optional<std::string> activeStrategyId_;
+  std::optional<StrategyByMarket> attached_;
+  Subscription strategyId_;
+  Subscription strategy_;
+  Subscription logs_;
+  std::optional<AsyncValue<std::vector<AiStrategyLog>>> logValue_;
   QLabel* title_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  QWidget* chatTab_ = nullptr;
+  QWidget* logsTab_ = nullptr;
+  QVBoxLayout* logsColumn_ = nullptr;
   Screen* chat_ = nullptr;
+  QLabel* message_ = nullptr;
+  bool shown_ = false;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace zedevid

@@ -146,7 +146,11 @@ void BrokerWorkspaceToolbar::fillMenu() {
       });
     });
   };
-  entry("menuAiAssistant", wsc::kMenuAiAssistant, state_->isAiAssistantVisible, actions_.toggleAiAssistant);
+  if (actions_.openStrategySearch) {
+    entry("menuSearchStrategy", wsc::kMenuSearchStrategy, false, actions_.openStrategySearch);
+    menu_->actions().back()->setCheckable(false);
+  }
+    entry("menuAiAssistant", wsc::kMenuAiAssistant, state_->isAiAssistantVisible, actions_.toggleAiAssistant);
   entry("menuStrategyBuilder", wsc::kMenuStrategyBuilder, state_->isStrategyBuilderVisible, actions_.toggleStrategyBuilder);
   entry("menuStrategyView", wsc::kMenuStrategyView, state_->isStrategyViewVisible, actions_.toggleStrategyView);
   entry("menuStrategyReport", wsc::kMenuStrategyReport, state_->isStrategyReportVisible, actions_.toggleStrategyReport);

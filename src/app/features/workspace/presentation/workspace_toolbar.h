@@ -33,6 +33,7 @@ struct WorkspaceToolbarActions {
   std::function<void()> toggleStrategyReport;
   std::function<void()> toggleAiAssistant;
   std::function<void()> detachStrategy;
+  std::function<void()> openStrategySearch;
 };
 
 class BrokerWorkspaceToolbar : public QWidget {

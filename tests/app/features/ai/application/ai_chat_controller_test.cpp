@@ -379,3 +379,29 @@ TEST(AiStrategyIntake, ANewStrategyFromAConverterGetsAFreshIdAndNoManager) {
 
 }  // namespace
 }  // namespace zedevid
+
+namespace zedevid {
+namespace {
+
+TEST(AiStrategyIntake, AnUpdateKeepsOnlyTheRuleIdsTheEditedStrategyOwns) {
+  const StrategyByMarket edited = StrategyByMarket::fromMap(decodeJson(fixture("ema_cross_rsi_filter_atr.json")));
+  auto firstIds = [](const StrategyByMarket& s) {
+    const auto& [reason, composites] = *s.strategyReasonStringAndCompositeList().begin();
+    return std::make_pair(reason.id(), composites.empty() ? std::string() : composites.front().id());
+  };
+  // The reply repeats the strategy's own rules: their rows are updated in place.
+  const AiIntakeOutcome own = AiStrategyIntake::prepare(decodeJson(fixture("ema_cross_rsi_filter_atr.json")), &edited, "user-1");
+  ASSERT_TRUE(own.strategy) << own.refusal();
+  EXPECT_EQ(own.strategy->id(), edited.id());
+  EXPECT_EQ(firstIds(*own.strategy), firstIds(edited));
+  // The same rules over a strategy that owns none of them (another strategy's rows): fresh ids.
+  const StrategyByMarket other = StrategyByMarket::createDefault("other-1", "user-1");
+  const AiIntakeOutcome foreign = AiStrategyIntake::prepare(decodeJson(fixture("ema_cross_rsi_filter_atr.json")), &other, "user-1");
+  ASSERT_TRUE(foreign.strategy) << foreign.refusal();
+  EXPECT_EQ(foreign.strategy->id(), "other-1");
+  EXPECT_NE(firstIds(*foreign.strategy).first, firstIds(edited).first);
+  EXPECT_NE(firstIds(*foreign.strategy).second, firstIds(edited).second);
+}
+
+}  // namespace
+}  // namespace zedevid

@@ -74,6 +74,7 @@ TEST(StrategyFilterQuery, FiltersBecomeTheListQuery) {
            {sorted, std::nullopt, "order win_rate desc; "},
            {crypto, "u1", R"(asset_class equals "Crypto"; order rank asc; )"},
            {StrategyFilter::publicFilter(), "u1", "order rank asc; "},
+           {StrategyFilter::publishedFilter(), "u1", "is_published equals true; order rank asc; "},
            {StrategyFilter::ownFilter(), std::nullopt, "order rank asc; "},
            {StrategyFilter::ownFilter(), "u1", R"(author_id equals "u1"; order rank asc; )"},
        }) {

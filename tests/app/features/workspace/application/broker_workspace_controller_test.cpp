@@ -12,6 +12,7 @@
 #include "app/features/workspace/application/workspace_positions.h"
 #include "domain/core/exceptions/app_exception.h"
 #include "domain/services/manual_event_loop.h"
+#include "support/fixtures.h"
 
 namespace zedevid {
 namespace {
@@ -54,8 +55,21 @@ struct Harness {
     };
     deps.setActiveStrategy = [this](const std::string& epic, const std::string& id) { attached.emplace_back(epic, id); };
     deps.reloadStrategy = [this](const std::string& epic, const std::string& id) { reloaded.emplace_back(epic, id); };
+    deps.saveStrategy = [this](const StrategyByMarket& strategy, bool update, std::function<void(Outcome<StrategyByMarket>)> done) {
+      stored.emplace_back(strategy, update);
+      if (saveFailure) return done(Outcome<StrategyByMarket>::failure(saveFailure));
+      done(Outcome<StrategyByMarket>::success(strategy));
+    };
+    deps.activeStrategyId = [this](const std::string& epic) -> std::optional<std::string> {
+      for (auto it = attached.rbegin(); it != attached.rend(); ++it) {
+        if (it->first == epic) return it->second;
+      }
+      return std::nullopt;
+    };
     controller = std::make_unique<BrokerWorkspaceController>(params, std::move(deps));
   }
+  std::vector<std::pair<StrategyByMarket, bool>> stored;
+  std::exception_ptr saveFailure;
   OtcOrderResult place(const CreatePositionRequest& request) {
     std::optional<OtcOrderResult> result;
     controller->placeOtcOrder(request, [&](OtcOrderResult r) { result = std::move(r); });
@@ -168,6 +182,101 @@ TEST(BrokerWorkspaceController, ANewStrategyEmptiesTheChartAttachesToTheMarketAn
   answer(std::nullopt);
   EXPECT_EQ(made, std::optional<bool>(true));
   EXPECT_EQ(h.attached.size(), 1u);
+}
+
+Json aiStrategyMap() {
+  return decodeJson(testing::readTextFile(testing::fixturePath("strategies/ema_cross_rsi_filter_atr.json")));
+}
+
+TEST(BrokerWorkspaceController, AnAiStrategyIsCheckedSavedStoppedAndAttachedOrUpdatesTheAttachedOne) {
+  Harness h;
+  std::optional<AiStrategyLoadResult> result;
+  auto load = [&](Json map, const std::optional<StrategyByMarket>& attached) {
+    result.reset();
+    h.controller->loadAiStrategy(std::move(map), attached, [&](AiStrategyLoadResult r) { result = std::move(r); });
+  };
+  load(aiStrategyMap(), std::nullopt);
+  EXPECT_FALSE(result) << "nothing without a market";
+  EXPECT_TRUE(h.stored.empty());
+  h.controller->addMarket(market("BTCUSDT"));
+
+  // Validator errors refuse the map: nothing is stored and the flag comes back down.
+  Json broken = aiStrategyMap();
+  broken["indicator_settings"] = 5;
+  load(broken, std::nullopt);
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(result->ok());
+  EXPECT_FALSE(result->errors.empty());
+  EXPECT_TRUE(h.stored.empty());
+  EXPECT_FALSE(h.controller->state().isCreatingStrategy);
+
+  // A new strategy: fresh id, stopped, the signed-in author, the market on screen; then attached.
+  Json forged = aiStrategyMap();
+  forged["status"] = "running";
+  forged["rating"] = 5.0;
+  load(forged, std::nullopt);
+  ASSERT_TRUE(result && result->ok());
+  ASSERT_EQ(h.stored.size(), 1u);
+  const StrategyByMarket created = h.stored[0].first;
+  EXPECT_FALSE(h.stored[0].second);
+  EXPECT_NE(created.id(), forged["id"].get<std::string>());
+  EXPECT_EQ(created.status(), StrategyStatus::stopped);
+  EXPECT_EQ(created.rating(), 0.0);
+  EXPECT_EQ(created.userId(), "user-a");
+  EXPECT_EQ(created.recommendedMarkets(), std::vector<std::string>{"BTCUSDT"});
+  ASSERT_FALSE(h.attached.empty());
+  EXPECT_EQ(h.attached.back(), (std::pair<std::string, std::string>{"BTCUSDT", created.id()}));
+  EXPECT_TRUE(h.controller->state().isStrategyBuilderVisible);
+  EXPECT_TRUE(h.controller->state().isStrategyReportVisible);
+  EXPECT_EQ(h.controller->state().activeIndicators.size(), created.indicatorSettings().size());
+  h.loop.advance(seconds(1));
+  ASSERT_FALSE(h.profiles.empty());
+  EXPECT_EQ(h.profiles.back().activeStrategyId(), created.id()) << "the layout names the market's strategy";
+
+  // "Apply Changes": the attached strategy is written over, keeping its id, status and author.
+  StrategyByMarketChanges running;
+  running.status = StrategyStatus::running;
+  running.userId = std::string("user-a");
+  const StrategyByMarket attachedStrategy = created.copyWith(running);
+  load(aiStrategyMap(), attachedStrategy);
+  ASSERT_TRUE(result && result->ok());
+  ASSERT_EQ(h.stored.size(), 2u);
+  EXPECT_TRUE(h.stored[1].second) << "an update";
+  EXPECT_EQ(h.stored[1].first.id(), created.id());
+  EXPECT_EQ(h.stored[1].first.status(), StrategyStatus::running);
+
+  // The store's lock check refuses the update: the failure comes back, nothing is attached anew.
+  h.saveFailure = std::make_exception_ptr(StrategyLockedException());
+  const std::size_t attachedBefore = h.attached.size();
+  load(aiStrategyMap(), attachedStrategy);
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(result->ok());
+  EXPECT_TRUE(result->error);
+  EXPECT_EQ(h.attached.size(), attachedBefore);
+  EXPECT_FALSE(h.controller->state().isCreatingStrategy);
+}
+
+TEST(BrokerWorkspaceController, APickedStrategyJoinsItsMarketWithTheBuilderAndTheReport) {
+  Harness h;
+  h.controller->addMarket(market("BTCUSDT"));
+  // Another market: opened (a placeholder without a lookup), then the panels.
+  h.controller->selectStrategy("ETHUSDT", "p1");
+  const auto& s = h.controller->state();
+  ASSERT_TRUE(s.activeMarket);
+  EXPECT_EQ(s.activeMarket->epic(), "ETHUSDT");
+  EXPECT_EQ(s.selectedMarkets.size(), 2u);
+  EXPECT_TRUE(s.isStrategyBuilderVisible);
+  EXPECT_TRUE(s.isStrategyReportVisible);
+  EXPECT_EQ(h.attached.back(), (std::pair<std::string, std::string>{"ETHUSDT", "p1"}));
+  h.loop.advance(seconds(1));
+  EXPECT_EQ(h.profiles.back().marketEpic(), "ETHUSDT");
+  EXPECT_EQ(h.profiles.back().activeStrategyId(), "p1");
+  // The market on screen: the report stays shown (not flipped), the strategy changes.
+  h.controller->selectStrategy("ETHUSDT", "p2");
+  EXPECT_TRUE(h.controller->state().isStrategyReportVisible);
+  EXPECT_EQ(h.controller->state().selectedMarkets.size(), 2u);
+  h.loop.advance(seconds(1));
+  EXPECT_EQ(h.profiles.back().activeStrategyId(), "p2");
 }
 
 TEST(BrokerWorkspaceController, NothingIsSavedWithoutAUserOrAMarket) {

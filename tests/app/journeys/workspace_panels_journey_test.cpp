@@ -1,0 +1,278 @@
+// The workspace's AI assistant and strategy search against a development backend whose
+// "strategy-chat" function forwards to the loopback AI provider, with the loopback exchange for
+// candles. On Binance demo's BTCUSDT: the assistant's reply with a fenced strategy is saved as a
+// new stopped strategy, its button attaches it to the market and opens the builder; a second reply
+// updates that attached strategy in place (same row, same id). The strategy search lists it under
+// "MY STRATEGIES", while "Top" holds only the published strategy of another user; picking that one
+// opens its market with the builder and the report, and the layout row names it.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "app/core/l10n/app_locale.h"
+#include "app/core/widgets/modal_overlay.h"
+#include "app/features/ai/presentation/ai_copilot_screen.h"
+#include "app/features/strategies/application/strategies_providers.h"
+#include "app/features/workspace/presentation/broker_workspace_screen.h"
+#include "app/features/workspace/presentation/workspace_side_panels.h"
+#include "program_run.h"
+#include "support/backend/dev_server_process.h"
+#include "support/fakes/fake_ai_provider.h"
+#include "support/fakes/fake_exchange.h"
+
+namespace zedevid {
+namespace {
+
+using testing::DevBackend;
+using testing::FakeAiProvider;
+
+void panelsPicture(QWidget* window, const std::string& name) {
+  const char* folder = std::getenv("ZEDEVID_SCREENSHOT_DIR");
+  if (folder == nullptr || *folder == '\0') return;
+  QCoreApplication::processEvents();
+  window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + qs(name));
+}
+
+std::string replyStrategy(const std::string& name) {
+  std::ifstream in(std::string(ZEDEVID_SOURCE_DIR) + "/tests/fixtures/strategies/ema_cross_rsi_filter_atr.json");
+  std::stringstream s;
+  s << in.rdbuf();
+  Json map = decodeJson(s.str());
+  map["name"] = name;
+  map["status"] = "running";  // what a hostile reply would ask for
+  return map.dump(2);
+}
+
+QAction* strategyMenuEntry(BrokerWorkspaceScreen& screen, const char* name) {
+  auto* menu = screen.findChild<QMenu*>(QStringLiteral("strategyMenu"));
+  if (menu == nullptr) return nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() == QLatin1String(name)) return action;
+  }
+  return nullptr;
+}
+
+void sendPrompt(AiCopilotScreen& chat, const std::string& text) {
+  auto* prompt = chat.findChild<QLineEdit*>(QStringLiteral("aiPrompt"));
+  ASSERT_NE(prompt, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompt->isEnabled() && prompt->isVisible(); }, 20000));
+  prompt->setText(qs(text));
+  auto* button = chat.findChild<QPushButton*>(QStringLiteral("aiSend"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (!prompt->text().isEmpty()) QTest::mouseClick(button, Qt::LeftButton);
+        return prompt->text().isEmpty();
+      },
+      20000));
+}
+
+QString lastChatText(const AiCopilotScreen& chat) {
+  auto* list = chat.findChild<QListView*>(QStringLiteral("aiConversation"));
+  const int rows = list->model()->rowCount();
+  return rows == 0 ? QString() : list->model()->index(rows - 1, 0).data().toString();
+}
+
+std::vector<QString> shownTexts(QWidget& root, const char* name) {
+  std::vector<QString> out;
+  for (auto* w : root.findChildren<QWidget*>(QString::fromLatin1(name))) {
+    if (!w->isVisible()) continue;
+    if (auto* l = qobject_cast<QLabel*>(w)) out.push_back(l->text());
+    if (auto* b = qobject_cast<QPushButton*>(w)) out.push_back(b->text().section(QLatin1Char('\n'), 0, 0));
+  }
+  return out;
+}
+
+TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublishedOne) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  FakeAiProvider fake;
+  testing::DevServerProcess server(loaded->server, loaded->db, loaded->dir + "/storage", loaded->secret(),
+                                   {"--ai-provider-url", "openai=" + fake.url()});
+  ASSERT_FALSE(server.url().empty());
+  const Json user = loaded->signUp("workspace-panels", Json{{"has_seen_walkthrough", true}});
+  const std::string userId = user["user"]["id"].get<std::string>();
+  const Json other = loaded->signUp("workspace-panels-author", Json{{"has_seen_walkthrough", true}});
+  const std::string otherId = other["user"]["id"].get<std::string>();
+  testing::PgConnection db(loaded->db);
+  // Another user's strategies: one published, one not.
+  const std::string published =
+      db.value("insert into public.strategies (author_id, name, recommended_markets, resolutions, is_published, rating, followers_count)"
+               " values ($1, 'Community Breakout', '[\"ETHUSDT\"]', '[\"HOUR\"]', true, 4.5, 12) returning id",
+               {otherId})
+          .value_or("");
+  ASSERT_FALSE(published.empty());
+  ASSERT_TRUE(db.value("insert into public.strategies (author_id, name, recommended_markets, resolutions, is_published, rating)"
+                       " values ($1, 'Private Draft', '[\"ETHUSDT\"]', '[\"HOUR\"]', false, 5) returning id",
+                       {otherId})
+                  .has_value());
+  testing::FakeExchange exchange;
+  exchange.generateSeries("BTCUSDT", minutes(1), DateTime::utc(2024, 5, 1), 30, 64000);
+  exchange.generateSeries("ETHUSDT", minutes(1), DateTime::utc(2024, 5, 1), 30, 3100);
+  testing::TempFolder folder("zedevid-workspace-panels");
+  auto preferences = std::make_shared<Preferences>(folder.path() / "prefs.json");
+  testing::ProgramRun run(server.url(), server.anonKey(), preferences, testing::ProgramRun::loopbackProbe(server.url()),
+                          [&](Program::Options& options) {
+                            options.marketData.streams.binance = exchange.webSocketUrl();
+                            options.marketData.streams.bybit = exchange.webSocketUrl();
+                            options.marketData.history.exchangeAndFinance.exchangeMirrors = {exchange.url()};
+                            options.marketData.history.bybit.rest = exchange.url();
+                          });
+  run.program->mainWindow().window().resize(1280, 720);
+  run.signIn(user["user"]["email"].get<std::string>());
+  ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+
+  // The AI key, through the settings' AI keys row.
+  SettingsTab* settings = run.settingsTab();
+  ASSERT_NE(settings, nullptr);
+  testing::clickNamed(*settings, "aiKeysRow");
+  ModalOverlay* keys = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (keys = run.window().window().findChild<ModalOverlay*>(QStringLiteral("aiKeysLayer"))) != nullptr; }, 20000));
+  keys->findChild<QComboBox*>(QStringLiteral("aiProvider"))->setCurrentIndex(0);
+  keys->findChild<QLineEdit*>(QStringLiteral("aiKeyInput"))->setText(QStringLiteral("sk-journey-Zx8cVb7nM6qW5eR4tY"));
+  QTest::mouseClick(testing::buttonIn(keys, "aiKeySave"), Qt::LeftButton);
+  QTest::mouseClick(testing::buttonIn(keys, "aiKeysClose"), Qt::LeftButton);
+
+  run.window().router().go("/broker-workspace/binance?isDemo=true");
+  BrokerWorkspaceScreen* workspace = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    workspace = dynamic_cast<BrokerWorkspaceScreen*>(run.window().router().currentPage());
+    if (workspace == nullptr || workspace->controller().restoring()) return false;
+    const auto& state = workspace->controller().state();
+    return state.activeMarket && state.activeMarket->epic() == "BTCUSDT";
+  }, 20000));
+
+  // The assistant: a fenced strategy in the reply becomes a new, stopped strategy of the user.
+  ASSERT_NE(strategyMenuEntry(*workspace, "menuAiAssistant"), nullptr);
+  strategyMenuEntry(*workspace, "menuAiAssistant")->trigger();
+  AiCopilotScreen* chat = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    chat = testing::screenIn<AiCopilotScreen>(workspace->aiPanel());
+    return workspace->aiPanel()->isVisible() && chat != nullptr && chat->isVisible();
+  }, 20000));
+  fake.setReply("A trend follower.\n```json\n" + replyStrategy("Workspace Trend") + "\n```\nBacktest it first.");
+  sendPrompt(*chat, "EMA cross with an RSI filter for BTCUSDT");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastChatText(*chat).contains(QStringLiteral("Strategy Generated Successfully")); }, 30000))
+      << toStd(lastChatText(*chat));
+  ASSERT_TRUE(testing::rowsBecome(db, "select name, status from public.strategies where author_id = $1", {userId},
+                                  {{"Workspace Trend", "stopped"}}));
+  const std::string created = db.value("select id from public.strategies where author_id = $1", {userId}).value_or("");
+  panelsPicture(&run.window().window(), "workspace_ai_panel_en_1280x720.png");
+
+  // Its button ("Open in Strategy Builder") attaches it to the market and opens the builder.
+  auto* list = chat->findChild<QListView*>(QStringLiteral("aiConversation"));
+  const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+  list->scrollTo(last);
+  QCoreApplication::processEvents();
+  const QRect button = ChatMessageDelegate::buttonRect(list->visualRect(last), last.data().toString(), false, list->font());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->builderPanel()->isVisible(); }, 20000));
+  EXPECT_EQ(run.window().container().read(activeStrategyIdProvider("BTCUSDT")), created);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return workspace->builderPanel()->editorStrategyId() == created; }, 20000));
+
+  // A second reply while the strategy is attached changes that strategy, not a new one.
+  strategyMenuEntry(*workspace, "menuAiAssistant")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->aiPanel()->isVisible() && workspace->aiPanel()->activeStrategyId() == created; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto value = run.window().container().read(activeStrategyByMarketProvider("BTCUSDT"));
+    return value.valueOrNull() != nullptr && value.valueOrNull()->id() == created;
+  }, 20000));
+  fake.setReply("Tightened.\n```json\n" + replyStrategy("Workspace Trend v2") + "\n```");
+  sendPrompt(*chat, "Tighten the stop");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fake.requests().size() == 2u && lastChatText(*chat).startsWith(QStringLiteral("Tightened.")); },
+                              30000));
+  EXPECT_TRUE(testing::rowsBecome(db, "select id, name, status from public.strategies where author_id = $1", {userId},
+                                  {{created, "Workspace Trend v2", "stopped"}}))
+      << toStd(lastChatText(*chat));
+
+  // The strategy search: own strategies, and only the published ones under "Top".
+  ASSERT_NE(strategyMenuEntry(*workspace, "menuSearchStrategy"), nullptr);
+  strategyMenuEntry(*workspace, "menuSearchStrategy")->trigger();
+  ModalOverlay* search = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    search = run.window().window().findChild<ModalOverlay*>(QStringLiteral("strategySearchLayer"));
+    return search != nullptr && search->isVisible();
+  }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownTexts(*search, "strategySearchHeader") == std::vector<QString>{QStringLiteral("MY STRATEGIES")} &&
+                                            shownTexts(*search, "strategySearchOpen") == std::vector<QString>{QStringLiteral("Workspace Trend v2")}; },
+                              20000));
+  panelsPicture(&run.window().window(), "workspace_strategy_search_en_1280x720.png");
+  QTest::mouseClick(search->findChild<QPushButton*>(QStringLiteral("strategySearchTop")), Qt::LeftButton);
+  // Other journeys publish strategies into the same backend: only these three names are asked about.
+  auto topHas = [&](const QString& name) {
+    const auto names = shownTexts(*search, "strategySearchOpen");
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return topHas(QStringLiteral("Community Breakout")); }, 20000));
+  EXPECT_EQ(shownTexts(*search, "strategySearchHeader"), std::vector<QString>{QStringLiteral("TOP")});
+  EXPECT_FALSE(topHas(QStringLiteral("Private Draft"))) << "another user's unpublished strategy";
+  EXPECT_FALSE(topHas(QStringLiteral("Workspace Trend v2"))) << "the user's own unpublished strategy";
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+    auto& locale = run.window().container().notifier(appLocaleProvider);
+    for (const char* code : {"en", "fr", "ru"}) {
+      locale.setLocale(code);
+      for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+        run.window().window().resize(size);
+        panelsPicture(&run.window().window(), std::string("workspace_search_top_") + code + "_" + std::to_string(size.width()) + ".png");
+      }
+    }
+    locale.setLocale("en");
+    run.window().window().resize(1280, 720);
+  }
+
+  // The pick: the dialog closes, the strategy's market opens with the builder and the report, and
+  // the layout row names the strategy.
+  QPushButton* pick = nullptr;
+  for (auto* open : search->findChildren<QPushButton*>(QStringLiteral("strategySearchOpen"))) {
+    if (open->isVisible() && open->text().startsWith(QStringLiteral("Community Breakout\n"))) pick = open;
+  }
+  ASSERT_NE(pick, nullptr);
+  QTest::mouseClick(pick, Qt::LeftButton);
+  EXPECT_TRUE(search->dismissed()) << "the dialog closes at once";
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto& state = workspace->controller().state();
+    return state.activeMarket && state.activeMarket->epic() == "ETHUSDT" && state.isStrategyBuilderVisible &&
+           state.isStrategyReportVisible;
+  }, 20000));
+  EXPECT_EQ(run.window().container().read(activeStrategyIdProvider("ETHUSDT")), published);
+  // The chart's strategy is the picked one: the strategy menu names it once it has loaded.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    auto* button = workspace->findChild<QToolButton*>(QStringLiteral("strategyMenuButton"));
+    return button != nullptr && button->toolTip() == QStringLiteral("Strategy | Community Breakout");
+  }, 20000));
+  EXPECT_TRUE(testing::rowsBecome(db,
+                                  "select market_epic, active_strategy_id, is_strategy_builder_visible::text, "
+                                  "is_strategy_report_visible::text from public.chart_profiles where user_id = $1",
+                                  {userId}, {{"ETHUSDT", published, "true", "true"}}));
+  EXPECT_EQ(db.value("select count(*) from public.strategies where author_id = $1", {userId}), "1") << "a pick writes no strategy";
+  panelsPicture(&run.window().window(), "workspace_picked_en_1280x720.png");
+
+  // With the AI assistant open again on this strategy, its logs tab has the strategy's (empty) log.
+  strategyMenuEntry(*workspace, "menuAiAssistant")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->aiPanel()->isVisible(); }, 20000));
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+    auto& locale = run.window().container().notifier(appLocaleProvider);
+    for (const char* code : {"en", "fr", "ru"}) {
+      locale.setLocale(code);
+      for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
+        run.window().window().resize(size);
+        panelsPicture(&run.window().window(), std::string("workspace_ai_") + code + "_" + std::to_string(size.width()) + ".png");
+      }
+    }
+    locale.setLocale("en");
+  }
+}
+
+}  // namespace
+}  // namespace zedevid
