@@ -6,7 +6,8 @@
 // ticket of 0.001 BTC and gives it a fixed 200 USDT stop and a 2.0 risk-reward take profit, each
 // written at once; the name and the initial capital typed together make one write, and a refused
 // capital writes nothing. The rows are checked after each action, and a later program run shows
-// both reasons, the values and the ticket again.
+// both reasons, the values and the ticket again. The editor's tour button walks the strategy tour
+// over the editor to its end.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 
 #include "app/core/preferences/preferences.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/guided_tour/presentation/guided_tour_overlay.h"
 #include "app/features/market_data/presentation/symbol_search_dialog.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
@@ -238,6 +240,36 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
                                     {{"Breakout", "buy", "true"}, {"Nouvelle raison", "close", "true"}}));
     // The buy reason's extension is still the only one it has.
     EXPECT_EQ(db.rows(extended, {reasonId}), (std::vector<testing::PgRow>{{"1"}}));
+
+    // The editor's tour button: the tour's card over the editor from the timeframe step to the
+    // backtest button, each step lighting its target once the editor has switched its tab;
+    // finishing marks the tour as seen.
+    auto* tour = run.window().window().findChild<GuidedTourOverlay*>(QStringLiteral("guidedTourOverlay"));
+    ASSERT_NE(tour, nullptr);
+    EXPECT_FALSE(tour->isVisible());
+    testing::clickNamed(*forge, "strategyCreationTour");
+    const auto tourSteps = strategyCreationTourSteps();
+    for (std::size_t i = 2; i < tourSteps.size(); ++i) {
+      const QString counter = QStringLiteral("Step %1 of 11").arg(i + 1);
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return tour->isVisible() && tour->card()->findChild<QLabel*>(QStringLiteral("tourCounter"))->text() == counter; },
+          20000))
+          << i;
+      const SpotlightInsets& in = tourSteps[i].spotlightInsets;
+      auto lit = [&]() -> std::optional<QRectF> {
+        QWidget* target = findTourTarget(tour->parentWidget(), tourSteps[i].targetId);
+        if (target == nullptr) return std::nullopt;
+        const QRectF bounds(QPointF(target->mapTo(tour->parentWidget(), QPoint(0, 0))), QSizeF(target->size()));
+        return bounds.adjusted(-in.left, -in.top, in.right, in.bottom);
+      };
+      // The copilot's toggle is not on this editor: that step dims everything and centres the card.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return tour->spotlight() == lit(); }, 20000)) << tourSteps[i].targetId;
+      EXPECT_EQ(lit().has_value(), tourSteps[i].targetId != "forge_btn_copilot") << tourSteps[i].targetId;
+      if (tourSteps[i].forgeTabIndex) EXPECT_EQ(forge->selectedTab(), *tourSteps[i].forgeTabIndex) << i;
+      QTest::mouseClick(tour->card()->findChild<QPushButton*>(QStringLiteral("tourNext")), Qt::LeftButton);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tour->isVisible(); }, 20000));
+    EXPECT_EQ(preferences->store().getBool(kSeenStrategyTourKey), std::optional<bool>(true));
   }
   {
     ProgramRun run(*loaded, preferences, onTheFakeExchange);
