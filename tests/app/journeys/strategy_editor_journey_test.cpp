@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdlib>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -265,7 +266,12 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
       // The copilot's toggle is not on this editor: that step dims everything and centres the card.
       EXPECT_TRUE(QTest::qWaitFor([&] { return tour->spotlight() == lit(); }, 20000)) << tourSteps[i].targetId;
       EXPECT_EQ(lit().has_value(), tourSteps[i].targetId != "forge_btn_copilot") << tourSteps[i].targetId;
-      if (tourSteps[i].forgeTabIndex) EXPECT_EQ(forge->selectedTab(), *tourSteps[i].forgeTabIndex) << i;
+      if (tourSteps[i].forgeTabIndex) {
+        EXPECT_EQ(forge->selectedTab(), *tourSteps[i].forgeTabIndex) << i;
+      }
+      if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+        run.window().window().grab().save(QString::fromUtf8(dir) + QStringLiteral("/editor-tour-%1.png").arg(i));
+      }
       QTest::mouseClick(tour->card()->findChild<QPushButton*>(QStringLiteral("tourNext")), Qt::LeftButton);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tour->isVisible(); }, 20000));

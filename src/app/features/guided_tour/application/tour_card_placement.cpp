@@ -20,7 +20,9 @@ TourCardPlace placeTourCard(double w, double h, const std::optional<TourRect>& t
     return place;
   }
   const TourRect& r = *target;
-  if (r.left < 280 && w > 700) {
+  // A sidebar row: only while the card fits beside it (a wide target near the left edge would be
+  // covered by a card pushed back against the window's right edge).
+  if (r.left < 280 && w > 700 && r.right + 20 + place.width <= w - 16) {
     place.left = limit(r.right + 20, 16, w - place.width - 16);
     place.top = limit((r.top + r.bottom) / 2 - 110, 24, h - 260);
     return place;

@@ -2,7 +2,7 @@
 
 // Where the tour's card goes beside the lit target, in window coordinates. The card is as wide as
 // the window less 32, kept between 280 and 380. A target near a wide window's left edge (the
-// sidebar) gets the card at its right; otherwise the card is centred across and goes below the
+// sidebar) gets the card at its right when it fits there; otherwise the card is centred across and goes below the
 // target, or above it when the target sits low. Without a target the card is centred. Where an
 // upper limit falls below its lower limit, the lower one wins.
 

@@ -113,12 +113,14 @@ GuidedTourOverlay::GuidedTourOverlay(ProviderContainer& container, QWidget* host
   skip_->setObjectName(QStringLiteral("tourSkip"));
   skip_->setFlat(true);
   skip_->setMinimumWidth(40);
-  skip_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  skip_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   previous_ = new QPushButton(card_);
   previous_->setObjectName(QStringLiteral("tourPrevious"));
   next_ = new QPushButton(card_);
   next_->setObjectName(QStringLiteral("tourNext"));
-  buttons->addWidget(skip_, 1);
+  // The two step buttons keep to the right, also on the last step without "Skip".
+  buttons->addWidget(skip_);
+  buttons->addStretch(1);
   buttons->addWidget(previous_);
   buttons->addWidget(next_);
   column->addLayout(buttons);

@@ -17,6 +17,7 @@
 #include "app/core/preferences/preferences.h"
 #include "app/core/state/core_providers.h"
 #include "app/core/theme/app_theme_style.h"
+#include "app/core/widgets/app_theme.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/features/guided_tour/presentation/guided_tour_overlay.h"
 #include "app/features/strategies/application/strategies_providers.h"
@@ -143,8 +144,10 @@ TEST(GuidedTourOverlay, TheStrategyTourLightsEachTargetOfTheEditorAndFinishingMa
       const SpotlightInsets& in = steps[i].spotlightInsets;
       ASSERT_TRUE(f.overlay->spotlight()) << i << " " << rows[i].name;
       EXPECT_EQ(*f.overlay->spotlight(), f.boundsOf(target).adjusted(-in.left, -in.top, in.right, in.bottom)) << i << " " << rows[i].name;
-      EXPECT_FALSE(card.intersects(f.boundsOf(target).toAlignedRect()) && target->width() < 600)
-          << i << ": the card leaves a small target in sight";
+      // A target smaller than the window stays in sight beside the card.
+      if (target->height() < 300) {
+        EXPECT_FALSE(card.intersects(f.boundsOf(target).toAlignedRect())) << i << " " << rows[i].name;
+      }
     }
     f.click("tourNext");
   }
@@ -193,6 +196,10 @@ TEST(GuidedTourOverlay, KeysAndTheCardsButtonsMoveTheTourAndSkipMarksItSeen) {
 TEST(GuidedTourOverlay, PicturesInEachLanguageAndSize) {
   const char* folder = std::getenv("ZEDEVID_TOUR_SHOTS");
   if (folder == nullptr) GTEST_SKIP() << "ZEDEVID_TOUR_SHOTS names no folder";
+  // The program's dark theme, as a trader sees it.
+  const QString sheet = qApp->styleSheet();
+  const QPalette palette = qApp->palette();
+  applyApplicationTheme(obsidianHybridStyle());
   for (Language l : {Language::en, Language::fr, Language::ru}) {
     for (QSize size : {QSize(1280, 720), QSize(1440, 900)}) {
       TourFixture f(l, size);
@@ -205,6 +212,8 @@ TEST(GuidedTourOverlay, PicturesInEachLanguageAndSize) {
       }
     }
   }
+  qApp->setStyleSheet(sheet);
+  qApp->setPalette(palette);
 }
 
 }  // namespace guided_tour_overlay_test

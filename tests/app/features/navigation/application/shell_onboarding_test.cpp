@@ -340,6 +340,7 @@ TEST(TourCardPlacement, TheCardSitsBesideTheTargetInsideTheWindow) {
       {"near the top: below", 1280, 720, TourRect{500, 40, 700, 80}, {450, 96, 380}},
       {"no target: centred", 1280, 720, std::nullopt, {450, 250, 380}},
       {"a narrow window keeps the card at 16 from its edges", 600, 800, TourRect{8, 100, 240, 140}, {110, 156, 380}},
+      {"a wide field at the left edge: below it, not over it", 1280, 720, TourRect{188, 208, 1230, 232}, {450, 248, 380}},
       {"a very narrow window: 280 wide", 300, 700, std::nullopt, {10, 240, 280}},
   };
   for (const Case& c : cases) {
