@@ -29,6 +29,7 @@
 #include "app/core/widgets/qt_text.h"
 #include "app/features/guided_tour/presentation/guided_tour_overlay.h"
 #include "app/features/market_data/presentation/symbol_search_dialog.h"
+#include "app/features/settings/presentation/settings_tab.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 #include "app/features/strategy_editor/presentation/strategy_properties_tab.h"
@@ -465,6 +466,52 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
     EXPECT_EQ(toStd(title->text()), "Trading Paused");
     EXPECT_FALSE(testing::shownChild<QCheckBox>(*view, "tradingSwitch")->isChecked());
   }
+}
+
+// The settings tile "Strategy Creation Tour": a trader without strategies gets the tour's default
+// strategy, stored once and opened in the editor, where the tour starts on the Properties tab;
+// Escape skips it and marks it seen. A second tap opens that strategy again instead of a new one.
+TEST(StrategyEditorJourney, TheSettingsTileOpensTheTourOnItsDefaultStrategy) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json user = loaded->signUp("tour-taker", Json{{"has_seen_walkthrough", true}});
+  const std::string userId = user["user"]["id"].get<std::string>();
+  testing::PgConnection db(loaded->db);
+  TempFolder folder("zedevid-strategy-tour");
+  auto preferences = std::make_shared<Preferences>(folder.path() / "p.json");
+  ProgramRun run(*loaded, preferences);
+  run.signIn(user["user"]["email"].get<std::string>());
+  ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+  auto* tour = run.window().window().findChild<GuidedTourOverlay*>(QStringLiteral("guidedTourOverlay"));
+  ASSERT_NE(tour, nullptr);
+  const std::string names = "select id, name from public.strategies where author_id = $1";
+  for (int tap = 0; tap < 2; ++tap) {
+    SettingsTab* settings = run.settingsTab();
+    ASSERT_NE(settings, nullptr);
+    testing::clickNamed(*settings, "strategyTourRow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return db.rows(names, {userId}).size() == 1; }, 20000)) << tap;
+    const std::vector<testing::PgRow> rows = db.rows(names, {userId});
+    EXPECT_EQ(rows.front()[1], "Stratégie RSI 14");
+    ASSERT_TRUE(testing::reaches(run, "/strategy-builder?strategyId=" + rows.front()[0])) << tap;
+    StrategyForgeScreen* forge = shownForge(run);
+    ASSERT_NE(forge, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return tour->isVisible() &&
+                 tour->card()->findChild<QLabel*>(QStringLiteral("tourCounter"))->text() == QStringLiteral("Step 1 of 11");
+        },
+        20000))
+        << tap;
+    EXPECT_EQ(forge->selectedTab(), 2);
+    auto* properties = testing::shownChild<QPushButton>(*forge, "tabProperties");
+    ASSERT_NE(properties, nullptr);
+    const QRectF tab(QPointF(properties->mapTo(tour->parentWidget(), QPoint(0, 0))), QSizeF(properties->size()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tour->spotlight() == tab.adjusted(-10, -6, 10, 6); }, 20000));
+    QTest::keyClick(tour, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tour->isVisible(); }, 20000));
+    EXPECT_EQ(preferences->store().getBool(kSeenStrategyTourKey), std::optional<bool>(true));
+  }
+  EXPECT_EQ(db.rows(names, {userId}).size(), 1u) << "the second tap opened the same strategy";
 }
 
 }  // namespace strategy_editor_journey_test
