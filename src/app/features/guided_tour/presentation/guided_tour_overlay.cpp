@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -132,6 +133,9 @@ GuidedTourOverlay::GuidedTourOverlay(ProviderContainer& container, QWidget* host
   connect(previous_, &QPushButton::clicked, this, [&tours] { tours.previousStep(); });
   connect(next_, &QPushButton::clicked, this, [&tours] { tours.nextStep(); });
 
+  cardOpacity_ = new QGraphicsOpacityEffect(card_);
+  card_->setGraphicsEffect(cardOpacity_);
+  cardOpacity_->setEnabled(false);
   host_->installEventFilter(this);
   setGeometry(host_->rect());
   hide();
@@ -182,6 +186,7 @@ void GuidedTourOverlay::onState(const GuidedTourState* before, const GuidedTourS
   const auto step = now.currentStep();
   if (!step) {
     ++generation_;
+    ++fadeGeneration_;
     step_.reset();
     target_.reset();
     spotlight_.reset();
@@ -196,6 +201,7 @@ void GuidedTourOverlay::onState(const GuidedTourState* before, const GuidedTourS
   renderCard();
   if (!isVisible()) {
     setGeometry(host_->rect());
+    startFade();
     show();
   }
   raise();
@@ -223,6 +229,33 @@ void GuidedTourOverlay::track() {
       if (still()) measure();
     });
   });
+}
+
+void GuidedTourOverlay::startFade() {
+  const int fade = ++fadeGeneration_;
+  setFade(0);
+  if (loop_ == nullptr) return setFade(1);
+  const std::weak_ptr<int> alive = alive_;
+  const DateTime start = loop_->now();
+  // Eased in and out over 250 ms, a step a frame, on the loop's clock.
+  auto tick = std::make_shared<std::function<void()>>();
+  *tick = [this, alive, fade, start, weakTick = std::weak_ptr<std::function<void()>>(tick)] {
+    if (alive.expired() || fade != fadeGeneration_) return;
+    const double t = std::clamp(static_cast<double>(loop_->now().difference(start).count()) / static_cast<double>(kFade.count()), 0.0, 1.0);
+    setFade(t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t));
+    if (t < 1) {
+      if (auto next = weakTick.lock()) loop_->schedule(milliseconds(16), [next] { (*next)(); });
+    }
+  };
+  loop_->schedule(milliseconds(16), [tick] { (*tick)(); });
+}
+
+void GuidedTourOverlay::setFade(double opacity) {
+  fade_ = opacity;
+  cardOpacity_->setOpacity(opacity);
+  // Fully shown, the card draws without the effect's extra pass.
+  cardOpacity_->setEnabled(opacity < 1);
+  update();
 }
 
 void GuidedTourOverlay::measure() {
@@ -303,6 +336,7 @@ bool GuidedTourOverlay::eventFilter(QObject* watched, QEvent* event) {
 void GuidedTourOverlay::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.setOpacity(fade_);
   QColor dim = themed(context_, &AppThemeStyle::scrim, QColor(0, 0, 0));
   dim.setAlphaF(0.8f);
   if (!spotlight_) {

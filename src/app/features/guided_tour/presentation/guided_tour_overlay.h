@@ -3,9 +3,9 @@
 // The guided tours on screen. The overlay covers its host (the routed application) while a tour
 // step is shown: it dims everything but a lit window with rounded corners around the step's
 // target, draws a glow and a border around it, and shows the card with the step's texts and the
-// Previous, Next and Skip controls beside it. It takes every press, so the screen below cannot be
-// operated while a step shows; the card's buttons and the keys (Escape skips, Right arrow and
-// Enter go on, Left arrow goes back) drive the tour.
+// Previous, Next and Skip controls beside it; a tour's first step fades in over 250 ms. It takes
+// every press, so the screen below cannot be operated while a step shows; the card's buttons and
+// the keys (Escape skips, Right arrow and Enter go on, Left arrow goes back) drive the tour.
 //
 // Screens mark the widgets a step may point at with the property "tourTarget" (the step's target
 // id); the newest visible widget under that id is the target. A target that is missing, hidden or
@@ -15,6 +15,7 @@
 // first), always on the loop's clock.
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,7 @@
 #include "domain/core/subscription.h"
 
 class QFrame;
+class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
 
@@ -41,6 +43,8 @@ class GuidedTourOverlay : public QWidget {
   // The lit window as drawn now, in the overlay's (the host's) coordinates; none without a target.
   std::optional<QRectF> spotlight() const { return spotlight_; }
   QFrame* card() const { return card_; }
+  // The fade's opacity: from 0 to 1 over 250 ms when a tour's first step shows.
+  double fade() const { return fade_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,6 +63,10 @@ class GuidedTourOverlay : public QWidget {
   void renderCard();
   void placeCard();
   void styleCard();
+  void startFade();
+  void setFade(double opacity);
+
+  static constexpr Duration kFade = milliseconds(250);
 
   ProviderContainer& container_;
   QWidget* host_;
@@ -73,6 +81,9 @@ class GuidedTourOverlay : public QWidget {
   // Measures of an earlier step that are still waiting on the clock see another generation.
   int generation_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  double fade_ = 1;
+  int fadeGeneration_ = 0;
+  QGraphicsOpacityEffect* cardOpacity_ = nullptr;
   QFrame* card_;
   QLabel* icon_;
   QLabel* counter_;

@@ -109,6 +109,13 @@ TEST(GuidedTourOverlay, TheStrategyTourLightsEachTargetOfTheEditorAndFinishingMa
   TourFixture f;
   EXPECT_FALSE(f.overlay->isVisible()) << "nothing shows before a tour starts";
   f.tours().startStrategyTour(0);
+  // The first step fades in over 250 ms on the clock.
+  EXPECT_EQ(f.overlay->fade(), 0);
+  f.loop.advance(milliseconds(130));
+  EXPECT_GT(f.overlay->fade(), 0.3);
+  EXPECT_LT(f.overlay->fade(), 0.7);
+  f.loop.advance(milliseconds(130));
+  EXPECT_EQ(f.overlay->fade(), 1);
   // The widget each step lights, by the editor's object names; none for the copilot's toggle,
   // which this editor does not show.
   struct Row {
@@ -149,6 +156,7 @@ TEST(GuidedTourOverlay, TheStrategyTourLightsEachTargetOfTheEditorAndFinishingMa
         EXPECT_FALSE(card.intersects(f.boundsOf(target).toAlignedRect())) << i << " " << rows[i].name;
       }
     }
+    EXPECT_EQ(f.overlay->fade(), 1) << i << ": between steps the overlay stays shown";
     f.click("tourNext");
   }
   EXPECT_FALSE(f.container->read(guidedTourControllerProvider).isActive);
