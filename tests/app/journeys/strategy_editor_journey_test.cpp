@@ -271,6 +271,7 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
         EXPECT_EQ(forge->selectedTab(), *tourSteps[i].forgeTabIndex) << i;
       }
       if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tour->fade() == 1; }, 20000));
         run.window().window().grab().save(QString::fromUtf8(dir) + QStringLiteral("/editor-tour-%1.png").arg(i));
       }
       QTest::mouseClick(tour->card()->findChild<QPushButton*>(QStringLiteral("tourNext")), Qt::LeftButton);

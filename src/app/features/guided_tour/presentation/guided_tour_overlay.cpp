@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -147,6 +148,7 @@ GuidedTourOverlay::GuidedTourOverlay(ProviderContainer& container, QWidget* host
 
 GuidedTourOverlay::~GuidedTourOverlay() {
   subscription_ = {};
+  watch(nullptr);
   if (host_ != nullptr) host_->removeEventFilter(this);
 }
 
@@ -187,6 +189,7 @@ void GuidedTourOverlay::onState(const GuidedTourState* before, const GuidedTourS
   if (!step) {
     ++generation_;
     ++fadeGeneration_;
+    watch(nullptr);
     step_.reset();
     target_.reset();
     spotlight_.reset();
@@ -260,11 +263,11 @@ void GuidedTourOverlay::setFade(double opacity) {
 
 void GuidedTourOverlay::measure() {
   std::optional<QRectF> found;
-  if (step_) {
-    if (QWidget* target = findTourTarget(host_, step_->targetId); target != nullptr && !target->size().isEmpty()) {
-      found = QRectF(QPointF(target->mapTo(host_, QPoint(0, 0))), QSizeF(target->size()));
-    }
+  QWidget* target = step_ ? findTourTarget(host_, step_->targetId) : nullptr;
+  if (target != nullptr && !target->size().isEmpty()) {
+    found = QRectF(QPointF(target->mapTo(host_, QPoint(0, 0))), QSizeF(target->size()));
   }
+  watch(target);
   target_ = found;
   spotlight_.reset();
   if (found && step_) {
@@ -273,6 +276,13 @@ void GuidedTourOverlay::measure() {
   }
   placeCard();
   update();
+}
+
+void GuidedTourOverlay::watch(QWidget* target) {
+  if (watched_ == target) return;
+  if (watched_ != nullptr) watched_->removeEventFilter(this);
+  watched_ = target;
+  if (target != nullptr) target->installEventFilter(this);
 }
 
 void GuidedTourOverlay::scrollTargetIntoView() {
@@ -330,6 +340,8 @@ bool GuidedTourOverlay::eventFilter(QObject* watched, QEvent* event) {
     setGeometry(host_->rect());
     if (step_) measure();
   }
+  // A target that grows or moves (a sidebar sliding open) keeps its lit window around it.
+  if (watched == watched_ && step_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) measure();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -12,8 +12,9 @@
 // not laid out leaves the whole host dimmed and the card centred. The target is measured when the
 // step changes, again on the loop's next turn and 150 and 320 ms after it (the other screens switch
 // their tab or branch on the same change, and a target inside a scroll area is scrolled into view
-// first), always on the loop's clock.
+// first), always on the loop's clock; and whenever the target itself moves or changes size.
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -60,6 +61,8 @@ class GuidedTourOverlay : public QWidget {
   void track();
   void measure();
   void scrollTargetIntoView();
+  // Follows the target's own moves and size changes between the timed measures.
+  void watch(QWidget* target);
   void renderCard();
   void placeCard();
   void styleCard();
@@ -77,6 +80,7 @@ class GuidedTourOverlay : public QWidget {
   int stepIndex_ = 0;
   int totalSteps_ = 0;
   std::optional<QRectF> target_;
+  QPointer<QWidget> watched_;
   std::optional<QRectF> spotlight_;
   // Measures of an earlier step that are still waiting on the clock see another generation.
   int generation_ = 0;

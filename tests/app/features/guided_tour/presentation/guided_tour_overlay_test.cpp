@@ -182,6 +182,14 @@ TEST(GuidedTourOverlay, KeysAndTheCardsButtonsMoveTheTourAndSkipMarksItSeen) {
   EXPECT_EQ(index(), 2);
   f.settle();
   ASSERT_TRUE(f.overlay->spotlight());
+  // A target that changes size is lit again at once, without waiting for the clock.
+  auto* section = f.named("forge_resolutions_section");
+  ASSERT_NE(section, nullptr);
+  const int before = section->height();
+  section->setFixedHeight(before + 40);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(section->height(), before + 40);
+  EXPECT_EQ(f.overlay->spotlight()->height(), before + 40 + 16);
   // A press on the dimmed screen changes nothing below it.
   QTest::mouseClick(f.overlay, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(index(), 2);
