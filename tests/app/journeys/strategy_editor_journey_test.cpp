@@ -378,16 +378,19 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
     // on the real one). Every state the row passes through is kept: a write per field would show
     // the new name beside the old capital.
     std::vector<testing::PgRow> seen;
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [&] {
+    const auto sample = [&] {
       const auto rows = db.rows(nameAndCapital, {userId});
       if (!rows.empty() && (seen.empty() || seen.back() != rows.front())) seen.push_back(rows.front());
-    });
+    };
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, sample);
     poll->start();
     testing::typeInto(*forge, "field.name", "Journey Breakout");
     testing::typeInto(*forge, "field.initial_capital", "25000");
     EXPECT_TRUE(testing::rowsBecome(db, nameAndCapital, {userId}, {{"Journey Breakout", "25000"}}));
+    // The wait above may see the final row before the poll's next turn does.
+    sample();
     poll->stop();
     delete poll;
     ASSERT_FALSE(seen.empty());
