@@ -80,6 +80,8 @@
 #include "app/features/walkthrough/application/walkthrough_completion.h"
 #include "app/features/whats_new/data/whats_new_local_repository.h"
 #include "app/features/whats_new/presentation/whats_new_dialog.h"
+#include "app/features/guided_tour/application/tour_strategy_choice.h"
+#include "app/features/guided_tour/presentation/guided_tour_overlay.h"
 #include "app/features/guided_tour/presentation/tour_prompt.h"
 #include "app/features/walkthrough/presentation/walkthrough_page.h"
 #include "app/core/widgets/staging_banner.h"
@@ -381,6 +383,8 @@ WindowApplication::WindowApplication(Options options)
   overlay_->setObjectName(QStringLiteral("routedApplication"));
   banner_ = new StagingEnvironmentBanner(overlay_, options.startup.staging, root_);
   root_->addWidget(banner_);
+  // The tours' top layer over the routed application, main tour and strategy tour alike.
+  tourOverlay_ = new GuidedTourOverlay(*container_, banner_);
 
   themeSubscription_ = container_->listen(
       themeStyleProvider, [this](const AppThemeStyle* const*, const AppThemeStyle* const&) { apply(); });
@@ -936,17 +940,18 @@ void WindowApplication::installOnboardingHooks() {
       loop_.schedule(milliseconds(400), [this] { container_->notifier(guidedTourControllerProvider).startStrategyTour(0); });
       if (done) done();
     };
-    const AsyncValue<StrategyList> list = container_->read(activeStrategiesProvider);
-    if (const StrategyList* strategies = list.valueOrNull(); strategies != nullptr && !strategies->items.empty()) {
-      const std::string id = strategies->items.front().id();
-      container_->notifier(selectedStrategyIdProvider).select(id);
-      return open(id);
-    }
-    container_->notifier(strategyBuilderControllerProvider)
-        .createDefaultStrategyAndOpenForge("Stratégie RSI 14", [open, done](Result<StrategyByMarket> created) {
-          if (created.isSuccess()) return open(created.value().id());
-          if (done) done();
-        });
+    // The first strategy of the user's list, which may take up to 800 ms to arrive; else a new one.
+    chooseTourStrategy(*container_, [this, open, done](std::optional<std::string> id) {
+      if (id) {
+        container_->notifier(selectedStrategyIdProvider).select(*id);
+        return open(*id);
+      }
+      container_->notifier(strategyBuilderControllerProvider)
+          .createDefaultStrategyAndOpenForge("Stratégie RSI 14", [open, done](Result<StrategyByMarket> created) {
+            if (created.isSuccess()) return open(created.value().id());
+            if (done) done();
+          });
+    });
   };
   tour.recordEvent = [this](const std::string& event) {
     if (auto* analytics = services_->analytics()) analytics->logUserAction(event, AnalyticsFeature::navigation);
@@ -1099,6 +1104,7 @@ void WindowApplication::apply() {
   if (shell_ != nullptr) shell_->applyContext(context_);
   banner_->applyContext(context_);
   overlay_->setLanguage(context_.language);
+  tourOverlay_->applyContext(context_);
   if (auto* screen = dynamic_cast<Screen*>(gateScreen_)) screen->applyContext(context_);
 }
 

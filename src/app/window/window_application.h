@@ -50,6 +50,7 @@ class HttpTransport;
 class VideoImportController;
 class NetworkInterfaceMonitor;
 class NetworkStatusOverlay;
+class GuidedTourOverlay;
 class NetworkThread;
 class Preferences;
 class RouterHost;
@@ -224,6 +225,7 @@ class WindowApplication {
   QStackedWidget* root_ = nullptr;
   NetworkStatusOverlay* overlay_ = nullptr;
   StagingEnvironmentBanner* banner_ = nullptr;
+  GuidedTourOverlay* tourOverlay_ = nullptr;
   QWidget* gateScreen_ = nullptr;
   RouterHost* router_ = nullptr;
   HomeShell* shell_ = nullptr;

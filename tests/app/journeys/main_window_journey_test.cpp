@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -21,6 +23,7 @@
 #include "app/core/preferences/preferences.h"
 #include "app/window/window_services.h"
 #include "app/features/guided_tour/application/guided_tour_controller.h"
+#include "app/features/guided_tour/presentation/guided_tour_overlay.h"
 #include "app/features/whats_new/application/whats_new_controller.h"
 #include "app/routing/app_routes.h"
 #include "app/window/app_main.h"
@@ -199,6 +202,23 @@ TEST(MainWindowBackend, SignedInTheShellFollowsTheMainTourAndAWorkspaceWindowOpe
   };
   stepTo(2);
   EXPECT_EQ(run.window().router().location(), "/backtester");
+  // The tour's overlay lights the sidebar's row and puts its card at the row's right.
+  auto* overlay = run.window().window().findChild<GuidedTourOverlay*>(QStringLiteral("guidedTourOverlay"));
+  ASSERT_NE(overlay, nullptr);
+  QWidget* row = findTourTarget(overlay->parentWidget(), "nav_backtester");
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QRectF bounds(QPointF(row->mapTo(overlay->parentWidget(), QPoint(0, 0))), QSizeF(row->size()));
+        // Once the sidebar held open for the tour has slid out.
+        return overlay->isVisible() && row->width() > 150 && overlay->spotlight() == bounds.adjusted(-10, -8, 10, 8);
+      },
+      20000));
+  EXPECT_GT(overlay->card()->x(), row->mapTo(overlay->parentWidget(), QPoint(0, 0)).x() + row->width());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->fade() == 1; }, 20000)) << "faded in";
+  if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+    run.window().window().grab().save(QString::fromUtf8(dir) + QStringLiteral("/main-tour-2.png"));
+  }
   stepTo(5);
   EXPECT_EQ(run.window().router().location(), "/backtester") << "the broker button's step stays";
   stepTo(7);
@@ -206,6 +226,7 @@ TEST(MainWindowBackend, SignedInTheShellFollowsTheMainTourAndAWorkspaceWindowOpe
   GuidedTourState ended = tours.state();
   ended.isActive = false;
   tours.setState(ended);
+  EXPECT_FALSE(overlay->isVisible());
   // The pointer of the offscreen display may rest over the sidebar: move it away.
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(shell->findChild<QWidget*>(QStringLiteral("navigationSidebar")), &leave);

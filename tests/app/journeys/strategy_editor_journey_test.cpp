@@ -6,11 +6,13 @@
 // ticket of 0.001 BTC and gives it a fixed 200 USDT stop and a 2.0 risk-reward take profit, each
 // written at once; the name and the initial capital typed together make one write, and a refused
 // capital writes nothing. The rows are checked after each action, and a later program run shows
-// both reasons, the values and the ticket again.
+// both reasons, the values and the ticket again. The editor's tour button walks the strategy tour
+// over the editor to its end.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdlib>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -25,7 +27,9 @@
 
 #include "app/core/preferences/preferences.h"
 #include "app/core/widgets/qt_text.h"
+#include "app/features/guided_tour/presentation/guided_tour_overlay.h"
 #include "app/features/market_data/presentation/symbol_search_dialog.h"
+#include "app/features/settings/presentation/settings_tab.h"
 #include "app/features/strategies/presentation/strategy_hub_screen.h"
 #include "app/features/strategy_editor/presentation/strategy_forge_screen.h"
 #include "app/features/strategy_editor/presentation/strategy_properties_tab.h"
@@ -238,6 +242,42 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
                                     {{"Breakout", "buy", "true"}, {"Nouvelle raison", "close", "true"}}));
     // The buy reason's extension is still the only one it has.
     EXPECT_EQ(db.rows(extended, {reasonId}), (std::vector<testing::PgRow>{{"1"}}));
+
+    // The editor's tour button: the tour's card over the editor from the timeframe step to the
+    // backtest button, each step lighting its target once the editor has switched its tab;
+    // finishing marks the tour as seen.
+    auto* tour = run.window().window().findChild<GuidedTourOverlay*>(QStringLiteral("guidedTourOverlay"));
+    ASSERT_NE(tour, nullptr);
+    EXPECT_FALSE(tour->isVisible());
+    testing::clickNamed(*forge, "strategyCreationTour");
+    const auto tourSteps = strategyCreationTourSteps();
+    for (std::size_t i = 2; i < tourSteps.size(); ++i) {
+      const QString counter = QStringLiteral("Step %1 of 11").arg(i + 1);
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return tour->isVisible() && tour->card()->findChild<QLabel*>(QStringLiteral("tourCounter"))->text() == counter; },
+          20000))
+          << i;
+      const SpotlightInsets& in = tourSteps[i].spotlightInsets;
+      auto lit = [&]() -> std::optional<QRectF> {
+        QWidget* target = findTourTarget(tour->parentWidget(), tourSteps[i].targetId);
+        if (target == nullptr) return std::nullopt;
+        const QRectF bounds(QPointF(target->mapTo(tour->parentWidget(), QPoint(0, 0))), QSizeF(target->size()));
+        return bounds.adjusted(-in.left, -in.top, in.right, in.bottom);
+      };
+      // The copilot's toggle is not on this editor: that step dims everything and centres the card.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return tour->spotlight() == lit(); }, 20000)) << tourSteps[i].targetId;
+      EXPECT_EQ(lit().has_value(), tourSteps[i].targetId != "forge_btn_copilot") << tourSteps[i].targetId;
+      if (tourSteps[i].forgeTabIndex) {
+        EXPECT_EQ(forge->selectedTab(), *tourSteps[i].forgeTabIndex) << i;
+      }
+      if (const char* dir = std::getenv("ZEDEVID_SCREENSHOT_DIR"); dir != nullptr && *dir != '\0') {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tour->fade() == 1; }, 20000));
+        run.window().window().grab().save(QString::fromUtf8(dir) + QStringLiteral("/editor-tour-%1.png").arg(i));
+      }
+      QTest::mouseClick(tour->card()->findChild<QPushButton*>(QStringLiteral("tourNext")), Qt::LeftButton);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tour->isVisible(); }, 20000));
+    EXPECT_EQ(preferences->store().getBool(kSeenStrategyTourKey), std::optional<bool>(true));
   }
   {
     ProgramRun run(*loaded, preferences, onTheFakeExchange);
@@ -338,16 +378,19 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
     // on the real one). Every state the row passes through is kept: a write per field would show
     // the new name beside the old capital.
     std::vector<testing::PgRow> seen;
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [&] {
+    const auto sample = [&] {
       const auto rows = db.rows(nameAndCapital, {userId});
       if (!rows.empty() && (seen.empty() || seen.back() != rows.front())) seen.push_back(rows.front());
-    });
+    };
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, sample);
     poll->start();
     testing::typeInto(*forge, "field.name", "Journey Breakout");
     testing::typeInto(*forge, "field.initial_capital", "25000");
     EXPECT_TRUE(testing::rowsBecome(db, nameAndCapital, {userId}, {{"Journey Breakout", "25000"}}));
+    // The wait above may see the final row before the poll's next turn does.
+    sample();
     poll->stop();
     delete poll;
     // The wait can see the last state before the poll's next tick does: it is the last one kept.
@@ -430,6 +473,52 @@ TEST(StrategyEditorJourney, AddsARenamesItAndSetsAPropertyFromTheHub) {
     EXPECT_EQ(toStd(title->text()), "Trading Paused");
     EXPECT_FALSE(testing::shownChild<QCheckBox>(*view, "tradingSwitch")->isChecked());
   }
+}
+
+// The settings tile "Strategy Creation Tour": a trader without strategies gets the tour's default
+// strategy, stored once and opened in the editor, where the tour starts on the Properties tab;
+// Escape skips it and marks it seen. A second tap opens that strategy again instead of a new one.
+TEST(StrategyEditorJourney, TheSettingsTileOpensTheTourOnItsDefaultStrategy) {
+  auto loaded = DevBackend::load();
+  if (!loaded) GTEST_SKIP() << "the development backend is not running";
+  const Json user = loaded->signUp("tour-taker", Json{{"has_seen_walkthrough", true}});
+  const std::string userId = user["user"]["id"].get<std::string>();
+  testing::PgConnection db(loaded->db);
+  TempFolder folder("zedevid-strategy-tour");
+  auto preferences = std::make_shared<Preferences>(folder.path() / "p.json");
+  ProgramRun run(*loaded, preferences);
+  run.signIn(user["user"]["email"].get<std::string>());
+  ASSERT_TRUE(testing::reaches(run, "/dashboard"));
+  auto* tour = run.window().window().findChild<GuidedTourOverlay*>(QStringLiteral("guidedTourOverlay"));
+  ASSERT_NE(tour, nullptr);
+  const std::string names = "select id, name from public.strategies where author_id = $1";
+  for (int tap = 0; tap < 2; ++tap) {
+    SettingsTab* settings = run.settingsTab();
+    ASSERT_NE(settings, nullptr);
+    testing::clickNamed(*settings, "strategyTourRow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return db.rows(names, {userId}).size() == 1; }, 20000)) << tap;
+    const std::vector<testing::PgRow> rows = db.rows(names, {userId});
+    EXPECT_EQ(rows.front()[1], "Stratégie RSI 14");
+    ASSERT_TRUE(testing::reaches(run, "/strategy-builder?strategyId=" + rows.front()[0])) << tap;
+    StrategyForgeScreen* forge = shownForge(run);
+    ASSERT_NE(forge, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return tour->isVisible() &&
+                 tour->card()->findChild<QLabel*>(QStringLiteral("tourCounter"))->text() == QStringLiteral("Step 1 of 11");
+        },
+        20000))
+        << tap;
+    EXPECT_EQ(forge->selectedTab(), 2);
+    auto* properties = testing::shownChild<QPushButton>(*forge, "tabProperties");
+    ASSERT_NE(properties, nullptr);
+    const QRectF tab(QPointF(properties->mapTo(tour->parentWidget(), QPoint(0, 0))), QSizeF(properties->size()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tour->spotlight() == tab.adjusted(-10, -6, 10, 6); }, 20000));
+    QTest::keyClick(tour, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tour->isVisible(); }, 20000));
+    EXPECT_EQ(preferences->store().getBool(kSeenStrategyTourKey), std::optional<bool>(true));
+  }
+  EXPECT_EQ(db.rows(names, {userId}).size(), 1u) << "the second tap opened the same strategy";
 }
 
 }  // namespace strategy_editor_journey_test

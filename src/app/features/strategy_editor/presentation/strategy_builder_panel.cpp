@@ -15,8 +15,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -126,33 +130,76 @@ QString bpChipStyle(bool on, const char* colour) {
                              "QPushButton:disabled { color: rgba(128,128,128,0.6); }");
 }
 
-// The watched bar is the newest candle; an empty feed has none, so nothing is met there.
-// A composite row's tile and mark, met or not. The tile's two looks sit in one sheet given once, so
-// a flip repolishes the tile alone; the mark takes its colour from its palette.
-void bpStyleMetRow(QPushButton* tile, QLabel* mark, bool met) {
-  const bool fresh = !tile->property("met").isValid();
-  tile->setProperty("met", met);
-  mark->setProperty("met", met);
-  mark->setText(met ? QStringLiteral("\u2713") : QStringLiteral("\u25CB"));
-  QPalette colours = mark->palette();
-  colours.setColor(QPalette::WindowText, met ? QColor(0x22, 0xc5, 0x5e) : QColor(128, 128, 128, 178));
-  mark->setPalette(colours);
-  QFont weight = mark->font();
-  weight.setBold(met);
-  mark->setFont(weight);
-  if (fresh) {
-    tile->setStyleSheet(QStringLiteral("QPushButton[met=\"true\"] { text-align: left; padding: 8px; border: 1px solid #22c55e; border-radius: 8px;"
-                                       " background: rgba(34,197,94,0.10); }"
-                                       " QPushButton[met=\"true\"]:hover { background: rgba(34,197,94,0.18); }"
-                                       " QPushButton[met=\"false\"] { text-align: left; padding: 8px; border: 1px solid rgba(139,92,246,0.45);"
-                                       " border-radius: 8px; background: rgba(128,128,128,0.06); }"
-                                       " QPushButton[met=\"false\"]:hover { background: rgba(99,102,241,0.14); }"));
-    return;
+// A composite row's tile. Both looks are drawn here from the met flag, so a flip repaints the tile
+// without a style-sheet pass; the sheet given once only sets the text's place.
+class MetTile : public QPushButton {
+ public:
+  explicit MetTile(QWidget* parent) : QPushButton(parent) {
+    setAttribute(Qt::WA_Hover);
+    setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; border: 1px solid transparent; border-radius: 8px;"
+                                 " background: transparent; }"));
   }
-  tile->style()->unpolish(tile);
-  tile->style()->polish(tile);
-  tile->update();
-}
+  void setMet(bool met) {
+    if (property("met").isValid() && met_ == met) return;
+    met_ = met;
+    setProperty("met", met);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    {
+      QPainter painter(this);
+      painter.setRenderHint(QPainter::Antialiasing);
+      const bool hover = underMouse() && isEnabled();
+      const QColor border = met_ ? QColor(0x22, 0xc5, 0x5e) : QColor(139, 92, 246, 115);
+      const QColor fill = met_ ? QColor(34, 197, 94, hover ? 46 : 26) : hover ? QColor(99, 102, 241, 36) : QColor(128, 128, 128, 15);
+      painter.setPen(QPen(border, 1));
+      painter.setBrush(fill);
+      painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    painter.drawControl(QStyle::CE_PushButton, option);
+  }
+
+ private:
+  bool met_ = false;
+};
+
+// A composite row's met mark: a fixed size, so its glyph can change without laying the panel out
+// again, and painted from its flag (green bold check, grey circle).
+class MetMark : public QLabel {
+ public:
+  explicit MetMark(QWidget* parent) : QLabel(parent) {
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int w = std::max(metrics.horizontalAdvance(QStringLiteral("\u2713")), metrics.horizontalAdvance(QStringLiteral("\u25CB")));
+    setFixedSize(w + 2, metrics.height());
+  }
+  void setMet(bool met) {
+    if (property("met").isValid() && met_ == met) return;
+    met_ = met;
+    setProperty("met", met);
+    setText(met ? QStringLiteral("\u2713") : QStringLiteral("\u25CB"));
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QFont weight = font();
+    weight.setBold(met_);
+    painter.setFont(weight);
+    painter.setPen(met_ ? QColor(0x22, 0xc5, 0x5e) : QColor(128, 128, 128, 178));
+    painter.drawText(rect(), Qt::AlignCenter, text());
+  }
+
+ private:
+  bool met_ = false;
+};
 
 bool bpMetNow(TradeController& engine, const Reason& reason) {
   if (engine.candlesFeed().length() == 0) return false;
@@ -651,6 +698,9 @@ ReasonCard::ReasonCard(StrategyBuilderPanel& panel, const Reason& reason, QWidge
   setObjectName(QStringLiteral("reasonCard.") + qs(reasonId_));
   setProperty("editorRole", QStringLiteral("card"));
   setFrameShape(QFrame::StyledPanel);
+  // The border's room; its colours are painted from the met flag.
+  setStyleSheet(QStringLiteral("QFrame[editorRole=\"card\"] { border: 1px solid transparent; border-left: 4px solid transparent; "
+                               "border-radius: 10px; }"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 10, 12, 10);
   auto* head = new QHBoxLayout;
@@ -805,22 +855,30 @@ void ReasonCard::mouseMoveEvent(QMouseEvent* event) {
   handle_->setStyleSheet(QString());
 }
 
+void ReasonCard::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const bool met = met_.value_or(false);
+  const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath outline;
+  outline.addRoundedRect(bounds, 10, 10);
+  if (met) painter.fillPath(outline, QColor(34, 197, 94, 10));
+  painter.setPen(QPen(met ? QColor(34, 197, 94, 77) : QColor(100, 116, 139, 102), met ? 1.2 : 1.0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(outline);
+  // The thick left edge follows the rounded corners.
+  painter.setClipPath(outline);
+  painter.fillRect(QRectF(0, 0, 4, height()), met ? QColor(0x22, 0xc5, 0x5e) : QColor(0x64, 0x74, 0x8b));
+}
+
 void ReasonCard::showReason(const Reason& reason, bool editMode, Language language) {
   reason_ = std::make_shared<const Reason>(reason);
   editMode_ = editMode;
   const bool met = bpMetNow(panel_.engine(), reason);
   if (met_ != met) {
-    // Both looks are in one sheet set once; a flip repolishes the card alone, not its children.
-    if (!met_) {
-      setStyleSheet(QStringLiteral("QFrame[editorRole=\"card\"][met=\"true\"] { border: 1.2px solid rgba(34,197,94,0.3); "
-                                   "border-left: 4px solid #22c55e; border-radius: 10px; background: rgba(34,197,94,0.04); }"
-                                   "QFrame[editorRole=\"card\"][met=\"false\"] { border: 1px solid rgba(100,116,139,0.4); "
-                                   "border-left: 4px solid #64748b; border-radius: 10px; }"));
-    }
+    // Drawn by paintEvent: a flip repaints the card alone, with no style-sheet pass.
     met_ = met;
     setProperty("met", met);
-    style()->unpolish(this);
-    style()->polish(this);
     update();
   }
   handle_->setVisible(editMode);
@@ -910,7 +968,8 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
       const bool now = metOf(id);
       if (now == shown) continue;
       shown = now;
-      bpStyleMetRow(tile, mark, now);
+      static_cast<MetTile*>(tile)->setMet(now);
+      static_cast<MetMark*>(mark)->setMet(now);
     }
     return;
   }
@@ -931,7 +990,7 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
     auto* lineRow = new QHBoxLayout(line);
     lineRow->setContentsMargins(0, 0, 0, 0);
     const std::string summary = ConditionSummaryFormatter::formatComposite(composite, language);
-    auto* tile = new QPushButton(line);
+    auto* tile = new MetTile(line);
     tile->setObjectName(QStringLiteral("compositeCard_%1_%2").arg(row).arg(index));
     tile->setText((summary.empty() || summary == composite.name() ? QString() : qs(summary) + QStringLiteral("\n")) +
                   qs(getLocalizedConditionName(composite.name(), nullptr, language)));
@@ -943,9 +1002,10 @@ void ReasonCard::showReason(const Reason& reason, bool editMode, Language langua
       if (panel_.host().editComposite) panel_.host().editComposite(reasonId_, compositeId);
     });
     lineRow->addWidget(tile, 1);
-    auto* mark = new QLabel(line);
+    auto* mark = new MetMark(line);
     mark->setObjectName(QStringLiteral("compositeMet_%1_%2").arg(row).arg(index));
-    bpStyleMetRow(tile, mark, met);
+    tile->setMet(met);
+    mark->setMet(met);
     metRows_.emplace_back(composite.id(), tile, mark, met);
     lineRow->addWidget(mark);
     new MetMarkFit(line, mark);

@@ -167,6 +167,7 @@ class ReasonCard : public QFrame {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void scheduleNameSave(const std::string& text);

@@ -385,6 +385,7 @@ void StrategyForgeScreen::buildEditor(const StrategyByMarket& strategy) {
   host.showMessage = [this](const std::string& text, bool error) { showMessage(text, error); };
   host.addingComposite = [this](const std::string& reasonId) { return addingComposites_.count(reasonId) > 0; };
   panel_ = new StrategyBuilderPanel(container_, *engine_, strategyId_, std::move(host), triggersHost_);
+  panel_->setProperty("tourTarget", QStringLiteral("forge_condition_builder"));
   panel_->setEngineAlive(engineAlive_);
   panel_->applyContext(context_);
   panel_->setLocked(locked_);

@@ -182,6 +182,7 @@ StrategyPropertiesTab::StrategyPropertiesTab(ProviderContainer& container,
       cellColumn->setSpacing(2);
       auto* edit = new QLineEdit(cell);
       edit->setObjectName(QStringLiteral("field.") + qs(key));
+      if (key == "name") cell->setProperty("tourTarget", QStringLiteral("forge_strategy_name_field"));
       auto* error = new QLabel(cell);
       error->setObjectName(QStringLiteral("fieldError.") + qs(key));
       error->setStyleSheet(QStringLiteral("color: #ef4444;"));
@@ -208,8 +209,11 @@ StrategyPropertiesTab::StrategyPropertiesTab(ProviderContainer& container,
     if (std::string_view(s.id) == "core") {
       // Timeframes, markets and indicators write at once, each by itself.
       sections_.push_back(new ResolutionsSection(container_, showMessage_, body));
+      // Where the strategy tour lights its timeframe and indicator steps.
+      sections_.back()->setProperty("tourTarget", QStringLiteral("forge_resolutions_section"));
       sections_.push_back(new RecommendedMarketsSection(container_, showMessage_, body));
       sections_.push_back(new TechnicalIndicatorsSection(container_, showMessage_, body));
+      sections_.back()->setProperty("tourTarget", QStringLiteral("forge_indicators_section"));
       for (PropertiesSection* section : sections_) {
         column->addWidget(section);
         column->addSpacing(12);

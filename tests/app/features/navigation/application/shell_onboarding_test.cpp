@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "app/core/state/core_providers.h"
 #include "app/features/guided_tour/application/guided_tour_controller.h"
+#include "app/features/guided_tour/application/tour_card_placement.h"
+#include "app/features/guided_tour/application/tour_strategy_choice.h"
+#include "app/features/strategies/application/strategies_providers.h"
 #include "app/features/navigation/application/shell_onboarding.h"
 #include "app/features/whats_new/application/whats_new_controller.h"
 #include "domain/services/manual_event_loop.h"
@@ -315,6 +319,93 @@ TEST(ShellOnboarding, AShellGoneBeforeTheFirstFrameAsksNothing) {
   EXPECT_TRUE(f.calls.empty());
   EXPECT_TRUE(ended);
   EXPECT_TRUE(f.container->read(hasUnreadWhatsNewProvider)) << "the note stays unread for the sidebar's dot";
+}
+
+// The card beside the lit target: at the right of a sidebar row in a wide window, below or above
+// a target elsewhere, centred without one; the width between 280 and 380.
+TEST(TourCardPlacement, TheCardSitsBesideTheTargetInsideTheWindow) {
+  struct Case {
+    const char* what;
+    double w, h;
+    std::optional<TourRect> target;
+    TourCardPlace expected;
+  };
+  const double cardHeight = 200;
+  const Case cases[] = {
+      {"a sidebar row, raised to 24 from the top", 1200, 800, TourRect{8, 100, 240, 140}, {260, 24, 380}},
+      {"a sidebar row lower down", 1200, 800, TourRect{8, 400, 240, 440}, {260, 310, 380}},
+      {"near the bottom: above, 96 from the bottom", 1200, 900, TourRect{400, 820, 500, 860}, {410, 900 - 96 - 200, 380}},
+      {"mid window: below", 1280, 720, TourRect{500, 200, 700, 240}, {450, 256, 380}},
+      {"mid window without room below: above", 1280, 720, TourRect{500, 300, 700, 480}, {450, 300 - 16 - 200, 380}},
+      {"near the top: below", 1280, 720, TourRect{500, 40, 700, 80}, {450, 96, 380}},
+      {"no target: centred", 1280, 720, std::nullopt, {450, 250, 380}},
+      {"a narrow window keeps the card at 16 from its edges", 600, 800, TourRect{8, 100, 240, 140}, {110, 156, 380}},
+      {"a wide field at the left edge: below it, not over it", 1280, 720, TourRect{188, 208, 1230, 232}, {450, 248, 380}},
+      {"a very narrow window: 280 wide", 300, 700, std::nullopt, {10, 240, 280}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(placeTourCard(c.w, c.h, c.target, cardHeight), c.expected) << c.what;
+  }
+  EXPECT_EQ(tourCardWidth(600), 380);
+  EXPECT_EQ(tourCardWidth(300), 280);
+  EXPECT_EQ(spotlightOf({100, 50, 200, 80}, SpotlightInsets{10, 6, 10, 6}), (TourRect{90, 44, 210, 86}));
+}
+
+// The tour's strategy: the list at hand, else the stream's next list within 800 ms on the clock;
+// later, empty or failed, the tour makes its own.
+TEST(TourStrategyChoice, TheStreamsNextListIsAwaitedForAtMost800Ms) {
+  struct Case {
+    const char* what;
+    std::optional<Duration> answerAfter;  // none: the stream stays silent
+    bool fails = false;
+    bool empty = false;
+    std::optional<std::string> expected;
+    Duration decidedAt;
+  };
+  const Case cases[] = {
+      {"answers at 799 ms", milliseconds(799), false, false, "s7", milliseconds(799)},
+      {"answers at 801 ms", milliseconds(801), false, false, std::nullopt, milliseconds(800)},
+      {"stays silent", std::nullopt, false, false, std::nullopt, milliseconds(800)},
+      {"answers with no strategies", milliseconds(100), false, true, std::nullopt, milliseconds(100)},
+      {"fails", milliseconds(100), true, false, std::nullopt, milliseconds(100)},
+  };
+  StrategyByMarket::Fields fields;
+  fields.id = "s7";
+  fields.name = "Mine";
+  const StrategyByMarket mine(fields);
+  for (const Case& c : cases) {
+    ManualEventLoop loop(DateTime::utc(2026, 12, 19, 12));
+    std::optional<AsyncSink<StrategyList>> stream;
+    ProviderContainer container(std::vector<Override>{
+        eventLoopProvider.overrideWithValue(static_cast<EventLoop*>(&loop)),
+        myStrategiesStreamProvider.overrideWith([&](Ref&, AsyncSink<StrategyList> sink) { stream.emplace(sink); })});
+    const DateTime start = loop.now();
+    std::optional<std::optional<std::string>> chosen;
+    std::optional<DateTime> at;
+    chooseTourStrategy(container, [&](std::optional<std::string> id) {
+      EXPECT_FALSE(chosen) << c.what << ": once";
+      chosen = id;
+      at = loop.now();
+    });
+    ASSERT_TRUE(stream) << c.what;
+    if (c.answerAfter) {
+      loop.advance(*c.answerAfter);
+      if (c.fails) stream->error(std::make_exception_ptr(std::runtime_error("offline")));
+      else stream->data(StrategyList{c.empty ? std::vector<StrategyByMarket>{} : std::vector<StrategyByMarket>{mine}});
+    }
+    loop.advance(seconds(2));
+    ASSERT_TRUE(chosen) << c.what;
+    EXPECT_EQ(*chosen, c.expected) << c.what;
+    EXPECT_EQ(*at, start.add(c.decidedAt)) << c.what;
+  }
+  // A list already there is taken at once.
+  ManualEventLoop loop(DateTime::utc(2026, 12, 19, 12));
+  ProviderContainer container(std::vector<Override>{eventLoopProvider.overrideWithValue(static_cast<EventLoop*>(&loop)),
+                                                    myStrategiesStreamProvider.overrideWithValue(StrategyList{{mine}})});
+  container.read(activeStrategiesProvider);
+  std::optional<std::string> chosen;
+  chooseTourStrategy(container, [&](std::optional<std::string> id) { chosen = id; });
+  EXPECT_EQ(chosen, "s7");
 }
 
 }  // namespace
