@@ -334,7 +334,7 @@ void PlotHistory::makeDense(Curve& c) {
   const PlotData* firstData = nullptr;
   for (const auto& [slot, cell] : c.cells) {
     styled = styled || cell.style != 0;
-    if (firstData == nullptr && !cell.data.isNone()) firstData = &cell.data;
+    if (firstData == nullptr && hasData(cell.data.get())) firstData = cell.data.get();
   }
   const bool withData = firstData != nullptr;
   if (styled) plotHistoryFillOnLargePages<std::uint16_t>(c.styleOf, capacity_, 0);
@@ -345,11 +345,21 @@ void PlotHistory::makeDense(Curve& c) {
   for (auto& [slot, cell] : c.cells) {
     c.values[slot] = cell.bits;
     if (styled) c.styleOf[slot] = cell.style;
-    if (withData) c.data.set(slot, std::move(cell.data));
+    if (withData) c.data.set(slot, cell.data ? *cell.data : PlotData());
   }
   c.cells = {};
   c.dense = true;
   storageChanged();
+}
+
+void PlotHistory::putDense(Curve& c, std::size_t slot, std::uint64_t bits, std::uint16_t style) {
+  c.values[slot] = bits;
+  // A cleared history drops the per-candle styles; they come back with the first other style.
+  if (style != 0 && c.styleOf.empty()) [[unlikely]] {
+    c.styleOf.assign(capacity_, 0);
+    storageChanged();
+  }
+  if (!c.styleOf.empty()) c.styleOf[slot] = style;
 }
 
 void PlotHistory::put(Curve& c, std::size_t slot, std::uint64_t bits, std::uint16_t style, const PlotData* d) {
@@ -363,17 +373,11 @@ void PlotHistory::put(Curve& c, std::size_t slot, std::uint64_t bits, std::uint1
     Cell& cell = c.cells[static_cast<std::uint32_t>(slot)];
     cell.bits = bits;
     cell.style = style;
-    cell.data = hasData(d) ? *d : PlotData();
+    cell.data = hasData(d) ? std::make_shared<const PlotData>(*d) : nullptr;
     if (c.cells.size() >= denseFrom_) makeDense(c);
     return;
   }
-  c.values[slot] = bits;
-  // A cleared history drops the per-candle styles; they come back with the first other style.
-  if (style != 0 && c.styleOf.empty()) {
-    c.styleOf.assign(capacity_, 0);
-    storageChanged();
-  }
-  if (!c.styleOf.empty()) c.styleOf[slot] = style;
+  putDense(c, slot, bits, style);
   if (hasData(d)) {
     if (c.data.empty()) {
       c.data.allocate(capacity_, !isScalar(*d));
@@ -388,7 +392,8 @@ void PlotHistory::putOwned(Curve& c, std::size_t slot, std::uint64_t bits, std::
     put(c, slot, bits, style, &d);
     return;
   }
-  put(c, slot, bits, style, nullptr);
+  // The dense write itself, not `put`: a pass with data on every candle comes here per candle.
+  putDense(c, slot, bits, style);
   if (c.data.empty()) {
     c.data.allocate(capacity_, !isScalar(d));
     hasWholeOrData_ = true;
@@ -893,7 +898,7 @@ std::size_t PlotHistory::memoryBytes() const {
     bytes += sizeof(Curve) + c.values.capacity() * sizeof(std::uint64_t) +
              c.styles.size() * (sizeof(std::shared_ptr<const Plot>) + sizeof(Plot) + 2 * sizeof(void*)) +
              c.styleOf.capacity() * sizeof(std::uint16_t) + c.data.memoryBytes();
-    bytes += c.cells.size() * (sizeof(std::uint32_t) + sizeof(Cell) + sizeof(void*)) + c.cells.bucket_count() * sizeof(void*);
+    bytes += c.cells.capacity() * sizeof(SlotCells::Entry);
     // A node per entry: the key, the value and two pointers of bucket bookkeeping.
     bytes += c.whole.size() * (sizeof(std::uint32_t) + sizeof(Plot) + 2 * sizeof(void*));
     for (const auto& [slot, v] : c.versions) bytes += 3 * sizeof(void*) + v.capacity() * sizeof(Version);

@@ -344,7 +344,57 @@ class PlotHistory {
   struct Cell {
     std::uint64_t bits = kAbsentBits;
     std::uint16_t style = 0;
-    PlotData data;
+    // Null for none. Held apart, so a pointer to it stays valid while its candle holds it even as
+    // the curve's cells move.
+    std::shared_ptr<const PlotData> data;
+  };
+  // The candles of a curve without columns, in slot order. Such a curve mostly lives on one run of
+  // candles (a numbered target from its signal to its break), so its cells are appended at the end:
+  // one block per curve rather than a node per candle, which a pass writes and frees by the million.
+  class SlotCells {
+   public:
+    struct Entry {
+      std::uint32_t slot;
+      Cell cell;
+    };
+    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return entries_.size(); }
+    std::size_t capacity() const { return entries_.capacity(); }
+    const Cell* find(std::uint32_t slot) const {
+      if (entries_.empty()) return nullptr;
+      if (entries_.back().slot == slot) return &entries_.back().cell;
+      const auto it = lowerBound(slot);
+      return it != entries_.end() && it->slot == slot ? &it->cell : nullptr;
+    }
+    Cell& operator[](std::uint32_t slot) {
+      if (entries_.empty() || entries_.back().slot < slot) {
+        if (entries_.capacity() == 0) entries_.reserve(8);
+        return entries_.emplace_back(Entry{slot, Cell{}}).cell;
+      }
+      const auto it = lowerBound(slot);
+      if (it != entries_.end() && it->slot == slot) return it->cell;
+      return entries_.insert(it, Entry{slot, Cell{}})->cell;
+    }
+    void erase(std::uint32_t slot) {
+      const auto it = lowerBound(slot);
+      if (it != entries_.end() && it->slot == slot) entries_.erase(it);
+    }
+    void clear() { entries_.clear(); }
+    auto begin() { return entries_.begin(); }
+    auto end() { return entries_.end(); }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+
+   private:
+    std::vector<Entry>::iterator lowerBound(std::uint32_t slot) {
+      return std::lower_bound(entries_.begin(), entries_.end(), slot,
+                              [](const Entry& e, std::uint32_t s) { return e.slot < s; });
+    }
+    std::vector<Entry>::const_iterator lowerBound(std::uint32_t slot) const {
+      return std::lower_bound(entries_.begin(), entries_.end(), slot,
+                              [](const Entry& e, std::uint32_t s) { return e.slot < s; });
+    }
+    std::vector<Entry> entries_;
   };
   struct Curve {
     SharedText title;
@@ -360,25 +410,25 @@ class PlotHistory {
     ValueColumn values;  // read only where the curve is in the candle's list
     std::vector<std::uint16_t> styleOf;  // empty while one style is enough
     DataColumn data;                     // empty until a plot carries data
-    std::unordered_map<std::uint32_t, Cell> cells;
+    SlotCells cells;
     std::unordered_map<std::uint32_t, Plot> whole;  // levels, fills, boxes, segments, unusual styles
     std::unordered_map<std::uint32_t, std::vector<Version>> versions;
 
     std::uint64_t bitsAt(std::size_t slot) const {
       if (dense) return values[slot];
-      const auto it = cells.find(static_cast<std::uint32_t>(slot));
-      return it == cells.end() ? kAbsentBits : it->second.bits;
+      const Cell* cell = cells.find(static_cast<std::uint32_t>(slot));
+      return cell == nullptr ? kAbsentBits : cell->bits;
     }
     std::uint16_t styleAt(std::size_t slot) const {
       if (dense) return styleOf.empty() ? 0 : styleOf[slot];
-      const auto it = cells.find(static_cast<std::uint32_t>(slot));
-      return it == cells.end() ? 0 : it->second.style;
+      const Cell* cell = cells.find(static_cast<std::uint32_t>(slot));
+      return cell == nullptr ? 0 : cell->style;
     }
     // The data written with the candle's plot (none when it had none), or null.
     const PlotData* slotData(std::size_t slot) const {
       if (dense) return data.empty() ? nullptr : &data.at(slot);
-      const auto it = cells.find(static_cast<std::uint32_t>(slot));
-      return it == cells.end() ? nullptr : &it->second.data;
+      const Cell* cell = cells.find(static_cast<std::uint32_t>(slot));
+      return cell == nullptr ? nullptr : cell->data.get();
     }
   };
   struct Layout {
@@ -461,6 +511,8 @@ class PlotHistory {
   std::uint16_t styleFor(Curve& curve, const Plot& plot, bool withData);
   // Writes one candle of a line, shape or dot curve.
   void put(Curve& curve, std::size_t slot, std::uint64_t bits, std::uint16_t style, const PlotData* data);
+  // `put`'s write into a dense curve's value and style columns; inline in both writers.
+  inline void putDense(Curve& curve, std::size_t slot, std::uint64_t bits, std::uint16_t style);
   // As `put`, taking the candle's own data (none when it is none).
   void putOwned(Curve& curve, std::size_t slot, std::uint64_t bits, std::uint16_t style, PlotData&& data);
   void makeDense(Curve& curve);

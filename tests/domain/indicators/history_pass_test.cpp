@@ -97,7 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {saved("maType", std::string("SMA + Bollinger Bands")), saved("maLength", std::int64_t{10})}},
         KindPassCase{"EmaDefaults", IndicatorName::exponentialMovingAverage, {}},
         KindPassCase{"EmaWithRma", IndicatorName::exponentialMovingAverage, {saved("maType", std::string("SMMA (RMA)"))}},
-        KindPassCase{"BollingerDefaults", IndicatorName::bollingerBands, {}}),
+        KindPassCase{"BollingerDefaults", IndicatorName::bollingerBands, {}},
+        // Targets numbered per signal, a curve per number: hidden or restyled with the marks and the line.
+        KindPassCase{"TwoPoleDefaults", IndicatorName::twoPoleOscillator, {}},
+        KindPassCase{"TwoPoleHiddenTargets", IndicatorName::twoPoleOscillator,
+                     {saved("length", std::int64_t{30}), saved("buyTargetnullIsVisible", false),
+                      saved("sellTargetnullIsVisible", false)}},
+        KindPassCase{"TwoPoleRestyled", IndicatorName::twoPoleOscillator,
+                     {saved("sellTargetnullStrokeWidth", 3.0), saved("sellArrowColor", SharedColor(0xFF00FF00)),
+                      saved("buyDotInnerIsVisible", false), saved("twoMinusPoleOscillatorStrokeWidth", 4.0)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
