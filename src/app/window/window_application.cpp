@@ -22,6 +22,7 @@
 #include "app/features/chart/presentation/chart_canvas.h"
 #include "app/features/chart/presentation/chart_model_canvas.h"
 #include "app/features/chart/presentation/chart_view.h"
+#include "app/features/chart/presentation/missing_indicators_dialog.h"
 #include "app/window/properties_section_host.h"
 #include "app/window/user_indicator_favorites.h"
 #include "app/features/data_management/application/data_management_providers.h"
@@ -745,6 +746,12 @@ WorkspacePanelFactories WindowApplication::workspacePanels(std::function<ForgeEx
     deps.pressMessageButton = std::move(hooks.pressMessageButton);
     deps.activeStrategy = std::move(hooks.activeStrategy);
     return new AiCopilotScreen(std::move(deps), parent);
+  };
+  panels.createNewStrategy = [this](std::shared_ptr<BrokerWorkspaceController> workspace, QWidget* anchor,
+                                    std::function<ScreenContext()> context,
+                                    std::function<void(const std::string&, bool)> notify) {
+    auto screen = std::make_shared<WidgetMissingIndicatorsScreen>(anchor, loop_, std::move(context), std::move(notify));
+    createNewStrategyAction(screen, [workspace](std::function<void(bool)> made) { workspace->createNewStrategy(std::move(made)); });
   };
   return panels;
 }

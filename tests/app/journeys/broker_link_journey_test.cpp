@@ -378,6 +378,21 @@ TEST(BrokerLinkJourney, LinkLiveThroughTheDisclosureThenDemoThenUnlinkDemo) {
   EXPECT_NEAR(again->controller().state().strategyReportHeightRatio.value_or(0), heightRatio, 1e-9);
   EXPECT_NEAR(again->reportPanel()->height() + 10, again->bottomPanel()->height() * heightRatio, 1.0);
   EXPECT_NEAR(again->builderPanel()->width(), (again->sidePanel()->width() - 10) * widthRatio, 1.0);
+  // The empty builder's "Create Strategy": one stored strategy, attached to the market and named by the layout.
+  auto* create = testing::shownChild<QPushButton>(*again, "builderCreateStrategy");
+  ASSERT_NE(create, nullptr);
+  EXPECT_EQ(create->text(), QStringLiteral("Create Strategy"));
+  QTest::mouseClick(create, Qt::LeftButton);
+  ASSERT_TRUE(testing::rowsBecome(db, "select count(*) from public.strategies where author_id = $1", {id}, {{"1"}}));
+  const std::string createdId = db.value("select id::text from public.strategies where author_id = $1", {id}).value_or("");
+  EXPECT_TRUE(testing::rowsBecome(db, "select coalesce(active_strategy_id::text, '') from public.chart_profiles where user_id = $1",
+                                  {id}, {{createdId}}));
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    auto* message = testing::visibleChild<QLabel>(*again, "workspaceMessage");
+    return message != nullptr && message->text() == QStringLiteral("New strategy created successfully!");
+  }, 20000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return testing::visibleChild<QPushButton>(*again, "builderCreateStrategy") == nullptr; }, 20000))
+      << "the builder shows the new strategy";
   menuEntry(again, "menuStrategyReport")->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !again->reportPanel()->isVisible(); }, 20000));
   menuEntry(again, "menuStrategyBuilder")->trigger();

@@ -387,6 +387,8 @@ void BrokerWorkspaceController::createNewStrategy(std::function<void(bool)> done
     shown.isStrategyReportVisible = true;
     shown.isCreatingStrategy = false;
     replace(state_.copyWith(shown));
+    // The layout names the market's new strategy, so a restart reopens it.
+    saveProfile();
     done(true);
   };
   if (!deps_.createStrategy) return stored(std::string("no strategy store"));

@@ -240,6 +240,7 @@ inline constexpr Tr kNoStrategyTitle{"No Strategy Selected", "Aucune stratégie 
 inline constexpr Tr kNoStrategyText{"Choose a strategy from the toolbar menu or create a new strategy for this market.",
                                     "Choisissez une stratégie dans le menu de la barre d'outils ou créez une nouvelle stratégie pour ce marché.",
                                     "Выберите стратегию в меню панели инструментов или создайте новую стратегию для этого рынка."};
+inline constexpr Tr kCreateStrategy{"Create Strategy", "Créer une stratégie", "Создать стратегию"};
 
 // The toolbar's strategy menu.
 inline constexpr std::string_view kStrategyLabel = "Strategy";

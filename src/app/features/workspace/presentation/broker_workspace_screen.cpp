@@ -125,6 +125,15 @@ BrokerWorkspaceScreen::BrokerWorkspaceScreen(ProviderContainer& container, Broke
   sideColumn->setContentsMargins(0, 0, 0, 0);
   sideColumn->setSpacing(0);
   builder_ = new StrategyBuilderWrapper(container_, panels.strategyEditor, params_.strategyId, sidePane_);
+  if (panels.createNewStrategy) {
+    builder_->setCreateNewStrategy([this, create = panels.createNewStrategy] {
+      const AppThemeStyle& style = workspaceStyleOf(context_);
+      create(controller_, this, [this] { return context_; },
+             [this, success = style.success, error = style.error](const std::string& text, bool made) {
+               showBar(qs(text), made ? success : error);
+             });
+    });
+  }
   AiAssistantPanel::Actions aiActions;
   aiActions.loadStrategy = [this](Json map, std::optional<StrategyByMarket> attached, std::function<void(AiStrategyLoadResult)> done) {
     controller_->loadAiStrategy(std::move(map), attached, std::move(done));
@@ -713,13 +722,15 @@ void BrokerWorkspaceScreen::onStrategySelectedAction(const StrategySearchItem& s
   controller_->selectStrategy(epic, strategy.id);
 }
 
-void BrokerWorkspaceScreen::showBar(const QString& text) {
+void BrokerWorkspaceScreen::showBar(const QString& text) { showBar(text, workspaceStyleOf(context_).warning); }
+
+void BrokerWorkspaceScreen::showBar(const QString& text, Argb background) {
   auto* bar = new QLabel(text, this);
   bar->setObjectName(QStringLiteral("workspaceMessage"));
   bar->setWordWrap(true);
   const AppThemeStyle& s = workspaceStyleOf(context_);
   bar->setStyleSheet(QStringLiteral("QLabel#workspaceMessage { background: %1; color: %2; border-radius: 8px; padding: 12px 16px; }")
-                         .arg(workspaceRgba(s.warning, 1.0), workspaceRgba(s.scaffoldBackgroundColor, 1.0)));
+                         .arg(workspaceRgba(background, 1.0), workspaceRgba(s.scaffoldBackgroundColor, 1.0)));
   bar->setFixedWidth(std::max(std::min(width() - 32, 560), 0));
   bar->adjustSize();
   bar->move((width() - bar->width()) / 2, height() - bar->height() - 24);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/core/state/provider_container.h"
+#include "app/core/theme/app_theme_style.h"
 #include "app/core/widgets/screen.h"
 #include "app/routing/navigator.h"
 #include "app/features/workspace/application/broker_workspace_controller.h"
@@ -44,6 +45,11 @@ struct WorkspacePanelFactories {
   StrategyReportWidget::ControllerFactory reportController;
   StrategyEditorFactory strategyEditor;
   AiChatFactory aiChat;
+  // The empty builder's "Create Strategy": the workspace's creation of a strategy for its market
+  // under the blocking spinner over `anchor`, then its message through `notify`.
+  std::function<void(std::shared_ptr<BrokerWorkspaceController> workspace, QWidget* anchor,
+                     std::function<ScreenContext()> context, std::function<void(const std::string& text, bool success)> notify)>
+      createNewStrategy;
 };
 
 class BrokerWorkspaceScreen : public Screen {
@@ -78,6 +84,7 @@ class BrokerWorkspaceScreen : public Screen {
   void render(const BrokerWorkspaceState& state);
   void showGuard(std::function<void(bool)> answered);
   void showBar(const QString& text);
+  void showBar(const QString& text, Argb background);
   void followDom(const BrokerWorkspaceState& state);
   void followAlerts(const BrokerWorkspaceState& state);
   void followLayout(const BrokerWorkspaceState& state);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include "app/core/errors/exception_text.h"
 #include "app/core/widgets/busy_ring.h"
+#include "app/core/widgets/icons.h"
 #include "app/core/widgets/qt_text.h"
 #include "app/core/widgets/role_widgets.h"
 #include "app/features/chart/application/chart_providers.h"
@@ -65,8 +67,18 @@ StrategyBuilderWrapper::StrategyBuilderWrapper(ProviderContainer& container, Str
   emptyText_ = roleLabel(TextStyle::bodyMedium, "builderEmptyText", empty_);
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setWordWrap(true);
+  emptyIcon_ = new QLabel(empty_);
+  emptyIcon_->setObjectName(QStringLiteral("builderEmptyIcon"));
+  emptyIcon_->setAlignment(Qt::AlignCenter);
+  create_ = primaryButton("builderCreateStrategy", empty_);
+  connect(create_, &QPushButton::clicked, this, [this] {
+    if (createNewStrategy_) createNewStrategy_();
+  });
+  emptyColumn->addWidget(emptyIcon_);
   emptyColumn->addWidget(emptyTitle_);
   emptyColumn->addWidget(emptyText_);
+  emptyColumn->addSpacing(12);
+  emptyColumn->addWidget(create_, 0, Qt::AlignHCenter);
   emptyColumn->addStretch(1);
   stack_->addWidget(empty_);
   loading_ = new QWidget(stack_);
@@ -288,6 +300,12 @@ void StrategyBuilderWrapper::texts() {
   none_->setText(qs(wsc::kNoStrategySelected.str(l)));
   emptyTitle_->setText(qs(wsc::kNoStrategyTitle.str(l)));
   emptyText_->setText(qs(wsc::kNoStrategyText.str(l)));
+  create_->setText(qs(wsc::kCreateStrategy.str(l)));
+  if (context_.style != nullptr) {
+    const qreal ratio = devicePixelRatioF();
+    emptyIcon_->setPixmap(renderIcon(strategyHubIcon(), QColor::fromRgba(context_.style->primary), 64, ratio));
+    create_->setIcon(makeIcon(plusIcon(), QColor::fromRgba(context_.style->onPrimary), 18));
+  }
 }
 
 AiAssistantPanel::AiAssistantPanel(ProviderContainer& container, AiChatFactory chat, Actions actions, QWidget* parent)

@@ -19,6 +19,7 @@
 #include "domain/models/strategy/strategy_by_market.h"
 
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QVBoxLayout;
@@ -67,6 +68,8 @@ class StrategyBuilderWrapper : public QWidget {
   // The route's strategy; another id releases the offline engine.
   void setRouteStrategyId(std::optional<std::string> strategyId);
   void applyContext(const ScreenContext& context);
+  // The empty state's "Create Strategy": the workspace's creation of a strategy for its market.
+  void setCreateNewStrategy(std::function<void()> create) { createNewStrategy_ = std::move(create); }
   const std::string& editorStrategyId() const { return editorId_; }
   const OfflineTradeBundle* offlineBundle() const { return bundle_.get(); }
   // The engine the editor works on (none without an editor).
@@ -103,8 +106,11 @@ class StrategyBuilderWrapper : public QWidget {
   QStackedWidget* stack_ = nullptr;
   QLabel* none_ = nullptr;
   QWidget* empty_ = nullptr;
+  QLabel* emptyIcon_ = nullptr;
   QLabel* emptyTitle_ = nullptr;
   QLabel* emptyText_ = nullptr;
+  QPushButton* create_ = nullptr;
+  std::function<void()> createNewStrategy_;
   QWidget* loading_ = nullptr;
   Screen* editor_ = nullptr;
   std::string editorId_;

@@ -174,6 +174,8 @@ TEST(BrokerWorkspaceController, ANewStrategyEmptiesTheChartAttachesToTheMarketAn
   EXPECT_EQ(h.reloaded, h.attached);
   h.loop.advance(seconds(1));
   EXPECT_TRUE(h.profiles.back().indicators().empty());
+  EXPECT_EQ(h.profiles.back().activeStrategyId(), std::optional<std::string>(h.created.back().id()))
+      << "the layout names the new strategy";
   // A workspace gone before the store answers takes nothing.
   h.controller->createNewStrategy([&](bool ok) { made = ok; });
   auto answer = std::exchange(h.answerCreation, {});
