@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need, then the npm packages of the
 # official-client test (scripts/install-node-modules.sh). Quick when all are present.
-# `install-deps.sh fuzz` adds clang and its libFuzzer runtime, which only scripts/run-fuzz.sh needs.
+# The test build compiles with clang (libclang-rt-14-dev holds its sanitizer and libFuzzer runtimes);
+# `install-deps.sh fuzz` is kept for scripts/run-fuzz.sh and now adds nothing.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache lld pkg-config git ca-certificates tzdata python3
+  clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpcre2-dev libicu-dev libssl-dev libfmt-dev libtbb-dev
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev
@@ -15,7 +17,7 @@ packages=(
   xvfb xauth imagemagick
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus nodejs
 )
-fuzz_packages=(clang-14 libclang-rt-14-dev)
+fuzz_packages=()
 
 for list in "$@"; do
   case "$list" in

@@ -308,8 +308,11 @@ TEST(StrategyStoreBackend, TheServersFiguresAreRefusedToTheAuthor) {
          "update public.strategies set total_pnl = 5, win_rate = 60, trades_count = 7, is_verified = true where id = $1",
          {s.id()});
   auto identity = [](const Json& r) { return r; };
-  for (const auto& [column, value] : std::vector<std::pair<std::string, Json>>{
+  for (const auto& forged : std::vector<std::pair<std::string, Json>>{
            {"total_pnl", 1e6}, {"win_rate", 99.0}, {"trades_count", 1000}, {"is_verified", false}, {"rating", 5.0}}) {
+    // Plain references: clang 14 cannot capture structured bindings in the lambdas below.
+    const std::string& column = forged.first;
+    const Json& value = forged.second;
     SCOPED_TRACE(column);
     auto update = ann.await<std::vector<Json>>([&](auto done) {
       ann.harness->gateway.update<Json>(identity, SupabasePaths::strategyByMarket(s.id()), Json{{column, value}},

@@ -632,9 +632,15 @@ void ReasonPlans::compareWords(const Atom& a, std::int64_t start, std::int64_t c
     case CompareOperator::lessThanOrEqual: return set([&](std::size_t j) { return both(j) & (l[j] <= r[j]); });
     case CompareOperator::equal: return set([&](std::size_t j) { return both(j) & (l[j] == r[j]); });
     case CompareOperator::crossover:
-      return set([&](std::size_t j) { return both(j) & both(j + 1) & (l[j] > r[j]) & (l[j + 1] <= r[j + 1]); });
+      return set([&](std::size_t j) {
+        const bool now = both(j), next = both(j + 1);
+        return now & next & (l[j] > r[j]) & (l[j + 1] <= r[j + 1]);
+      });
     case CompareOperator::crossunder:
-      return set([&](std::size_t j) { return both(j) & both(j + 1) & (l[j] < r[j]) & (l[j + 1] >= r[j + 1]); });
+      return set([&](std::size_t j) {
+        const bool now = both(j), next = both(j + 1);
+        return now & next & (l[j] < r[j]) & (l[j + 1] >= r[j + 1]);
+      });
     case CompareOperator::isNull:
     case CompareOperator::isNotNull: break;
   }

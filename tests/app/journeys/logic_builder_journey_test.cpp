@@ -317,7 +317,8 @@ TEST(LogicBuilderJourney, APickedComparisonIsSummarisedInThreeLanguagesAndALoopI
     // The card's summary in each language: the joining word follows it, the comparisons stay.
     auto& locale = run.window().container().notifier(appLocaleProvider);
     const std::pair<const char*, const char*> words[] = {{"en", " AND "}, {"fr", " ET "}, {"ru", " И "}};
-    for (const auto& [code, word] : words) {
+    for (const auto& [code, joining] : words) {
+      const char* word = joining;  // clang 14 cannot capture a structured binding
       locale.setLocale(code);
       QCoreApplication::processEvents();
       auto* card = testing::shownChild<QPushButton>(*forge, "compositeCard_0_0");

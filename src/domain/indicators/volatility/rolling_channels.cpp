@@ -240,8 +240,9 @@ inline void RollingTurtleTradeChannels::commit() {
   bool longEntry = false, shortEntry = false, longExit = false, shortExit = false;
   double k1 = kNaN, k2 = kNaN;
   // All four are numbers: two unordered tests of pairs instead of four of one value each.
-  const bool prevChannels =
-      !std::isunordered(prevUpper_, prevLower_) & !std::isunordered(prevExitUpper_, prevExitLower_);
+  const bool prevEntryChannel = !std::isunordered(prevUpper_, prevLower_);
+  const bool prevExitChannel = !std::isunordered(prevExitUpper_, prevExitLower_);
+  const bool prevChannels = prevEntryChannel & prevExitChannel;
   if (highs_.entryInitialized() && highs_.exitInitialized() && prevChannels) {
     // Comparisons with NaN are false. No short circuits: whether a price breaks a channel is a
     // coin toss for the branch predictor. A signal bar is -1 (none yet) or a bar index, and an exit

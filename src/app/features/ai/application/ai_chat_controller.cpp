@@ -299,7 +299,7 @@ void AiChatController::onReply(Json reply, std::string model, std::optional<Stra
     out.text = text;
     return finish(std::move(out));
   }
-  auto saveFailed = [this, text, candidate, language, model, finish](ChatMessage message, const std::string& error) {
+  auto saveFailed = [text, candidate, language, model, finish](ChatMessage message, const std::string& error) {
     AppLog::e("Error parsing or saving strategy JSON: " + error, kChatTag);
     std::string replaced = text;
     const std::string notice = std::string(texts::kSaveFailedStart.in(language)) + SecuritySanitizer::sanitize(error) +

@@ -171,8 +171,8 @@ ColorPickerPopup::ColorPickerPopup(InputIndicator* color, InputIndicator* width,
       b->setObjectName(QLatin1String(prefix) + QStringLiteral("_") + text);
       b->setCheckable(true);
       b->setChecked(inputValueText(input->value()) == inputValueText(value));
-      connect(b, &QPushButton::clicked, this, [input, value, changed] {
-        input->updateValue(value);
+      connect(b, &QPushButton::clicked, this, [input, choice = value, changed] {
+        input->updateValue(choice);
         changed();
       });
       row->addWidget(b);

@@ -376,9 +376,9 @@ void MultiWindowManager::syncDrawings(const std::string& sender, const Json& a) 
   if (epic.empty()) return;
   for (const auto& [id, entry] : state()) {
     if (entry.epic != epic || id == sender) continue;
-    host_->invokeMethod(id, "drawings_updated", Json{{"epic", epic}, {"drawings", drawings}}, [id](Outcome<Json> answer) {
+    host_->invokeMethod(id, "drawings_updated", Json{{"epic", epic}, {"drawings", drawings}}, [windowId = id](Outcome<Json> answer) {
       if (!answer) {
-        AppLog::d("Failed to notify sub-window " + id + " of updated drawings: " + errorText(answer.error()),
+        AppLog::d("Failed to notify sub-window " + windowId + " of updated drawings: " + errorText(answer.error()),
                   kMultiWindowManagerTag);
       }
     });

@@ -753,7 +753,7 @@ void BrokerWorkspaceScreen::openDealTicketAction(TradeDirection direction) {
       self->controller_->openDealTicket(direction);
       return;
     }
-    self->showGuard([self, direction](bool connect) {
+    self->showGuard([self](bool connect) {
       if (self.isNull() || !connect) return;
       self->navigator_.push("/broker-integration?broker=" + std::string(enumName(self->params_.broker)) +
                              "&isDemo=" + (self->params_.isDemo ? "true" : "false"));
