@@ -69,8 +69,8 @@ struct Panel {
     cards.equity = [](const ReportCardInput&, QWidget* parent) { return stand("equity", parent); };
     cards.drawdown = [](const ReportCardInput&, QWidget* parent) { return stand("drawdown", parent); };
     cards.stats = [](const ReportCardInput&, QWidget* parent) { return stand("stats", parent); };
-    cards.tradeLog = [this](const ReportCardInput& in, const std::vector<Trade>&, std::function<void(const Trade&)> select,
-                            QWidget* parent) -> QWidget* {
+    cards.tradeLog = [](const ReportCardInput& in, const std::vector<Trade>&, std::function<void(const Trade&)> select,
+                        QWidget* parent) -> QWidget* {
       auto* row = new QPushButton(QStringLiteral("tradeLog"), parent);
       row->setObjectName(QStringLiteral("tradeLog"));
       if (in.report->trades().empty()) return row;
