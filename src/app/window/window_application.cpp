@@ -790,22 +790,7 @@ AiCopilotDeps WindowApplication::copilotDeps() {
     repository->sendChatActivity(history, model, key, provider, locale, std::move(done));
   };
   chat.save = [this](const StrategyByMarket& strategy, bool update, Completion<StrategyByMarket> done) {
-    auto service = container_->read(strategyByMarketServiceProvider);
-    auto finish = [done = std::move(done)](Result<StrategyByMarket> saved) {
-      if (saved) return done(Outcome<StrategyByMarket>::success(saved.value()));
-      std::exception_ptr error;
-      try {
-        saved.error()->raise();
-      } catch (...) {
-        error = std::current_exception();
-      }
-      done(Outcome<StrategyByMarket>::failure(error));
-    };
-    if (update) {
-      service->setStrategy(strategy, std::move(finish));
-    } else {
-      service->createStrategyByMarket(strategy, std::move(finish));
-    }
+    container_->read(strategyByMarketServiceProvider)->saveStrategy(strategy, update, std::move(done));
   };
   chat.userId = [this] { return services_->auth().currentUserId(); };
   chat.keys = [this] {

@@ -47,6 +47,25 @@ void StrategyByMarketService::createStrategyByMarket(const StrategyByMarket& str
   });
 }
 
+void StrategyByMarketService::saveStrategy(const StrategyByMarket& strategy, bool update,
+                                           std::function<void(Outcome<StrategyByMarket>)> done) {
+  auto finish = [done = std::move(done)](Result<StrategyByMarket> saved) {
+    if (saved) return done(Outcome<StrategyByMarket>::success(saved.value()));
+    std::exception_ptr error;
+    try {
+      saved.error()->raise();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done(Outcome<StrategyByMarket>::failure(error));
+  };
+  if (update) {
+    setStrategy(strategy, std::move(finish));
+  } else {
+    createStrategyByMarket(strategy, std::move(finish));
+  }
+}
+
 void StrategyByMarketService::setStrategy(const StrategyByMarket& strategy, ResultDone<StrategyByMarket> done) {
   repository_->setStrategy(strategy, [analytics = analytics_, done = std::move(done)](Outcome<StrategyByMarket> stored) {
     if (!stored) return done(Result<StrategyByMarket>::failure(strategyFailure(stored.error())));

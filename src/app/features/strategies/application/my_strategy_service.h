@@ -14,6 +14,7 @@
 #include "app/features/market_data/domain/market_streaming_repository.h"
 #include "app/features/strategies/application/strategy_reason_string_service.h"
 #include "app/features/strategies/data/strategy_repository.h"
+#include "domain/services/outcome.h"
 #include "domain/telemetry/analytics_service.h"
 
 namespace zedevid {
@@ -28,6 +29,8 @@ class StrategyByMarketService {
   // Answers the strategy as stored (its ids as the backend holds them).
   void createStrategyByMarket(const StrategyByMarket& strategy, ResultDone<StrategyByMarket> done);
   void setStrategy(const StrategyByMarket& strategy, ResultDone<StrategyByMarket> done);
+  // Creates (`update` false) or overwrites the strategy; the failure as the exception it raised.
+  void saveStrategy(const StrategyByMarket& strategy, bool update, std::function<void(Outcome<StrategyByMarket>)> done);
   void updateStrategyByMarketByFields(const Json& columns, const std::string& strategyId, ResultDone<Unit> done);
   void updateStrategyByMarketByField(const std::string& strategyId, const ColumnValue& entry, ResultDone<Unit> done);
   void deleteStrategyByMarket(const std::string& strategyId, ResultDone<Unit> done);

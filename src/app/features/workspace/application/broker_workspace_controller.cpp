@@ -656,22 +656,7 @@ const Family<Provider<std::shared_ptr<BrokerWorkspaceController>>, BrokerWorkspa
             };
             deps.saveStrategy = [container](const StrategyByMarket& strategy, bool update,
                                             std::function<void(Outcome<StrategyByMarket>)> done) {
-              auto service = container->read(strategyByMarketServiceProvider);
-              auto finish = [done = std::move(done)](Result<StrategyByMarket> saved) {
-                if (saved) return done(Outcome<StrategyByMarket>::success(saved.value()));
-                std::exception_ptr error;
-                try {
-                  saved.error()->raise();
-                } catch (...) {
-                  error = std::current_exception();
-                }
-                done(Outcome<StrategyByMarket>::failure(error));
-              };
-              if (update) {
-                service->setStrategy(strategy, std::move(finish));
-              } else {
-                service->createStrategyByMarket(strategy, std::move(finish));
-              }
+              container->read(strategyByMarketServiceProvider)->saveStrategy(strategy, update, std::move(done));
             };
             deps.reloadStrategy = [container](const std::string& epic, const std::string& strategyId) {
               container->invalidate(activeStrategyByMarketProvider(epic));

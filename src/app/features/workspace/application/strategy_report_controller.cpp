@@ -82,43 +82,16 @@ void StrategyReportController::setReport(std::shared_ptr<const BacktestReport> r
 bool StrategyReportController::exportTradeJournalCsv() {
   if (!report_ || report_->trades().empty() || !ports_.saveFile || ports_.loop == nullptr) return false;
   const std::shared_ptr<const BacktestReport> report = report_;
-  update([](StrategyReportState& s) {
-    s.isExporting = true;
-    s.successMessage.reset();
-    s.errorMessage.reset();
+  return runExport("Trade journal successfully exported", "Failed to export trade journal: ", [&] {
+    return ports_.saveFile(BacktestExportService::generateTradeJournalCsv(*report),
+                           workspaceJournalFileName(ports_.loop->now().toLocal()), "text/csv");
   });
-  std::weak_ptr<int> alive = alive_;
-  try {
-    const auto path = ports_.saveFile(BacktestExportService::generateTradeJournalCsv(*report),
-                                      workspaceJournalFileName(ports_.loop->now().toLocal()), "text/csv");
-    if (alive.expired()) return path.has_value();
-    update([&](StrategyReportState& s) {
-      s.isExporting = false;
-      if (path) s.successMessage = "Trade journal successfully exported";
-    });
-    return path.has_value();
-  } catch (...) {
-    const std::string error = textOf(std::current_exception());
-    AppLog::e("Failed to export trade journal: " + error, kTag);
-    if (alive.expired()) return false;
-    update([&](StrategyReportState& s) {
-      s.isExporting = false;
-      s.errorMessage = "Failed to export trade journal: " + error;
-    });
-    return false;
-  }
 }
 
 bool StrategyReportController::exportAuditBundleJson(BacktestAuditMetadata provenance) {
   if (!report_ || !ports_.saveFile || ports_.loop == nullptr) return false;
   const std::shared_ptr<const BacktestReport> report = report_;
-  update([](StrategyReportState& s) {
-    s.isExporting = true;
-    s.successMessage.reset();
-    s.errorMessage.reset();
-  });
-  std::weak_ptr<int> alive = alive_;
-  try {
+  return runExport("Institutional audit bundle successfully exported", "Failed to export audit bundle: ", [&] {
     const DateTime now = ports_.loop->now();
     const std::vector<Trade>& trades = report->trades();
     provenance.startDate = trades.empty() ? now : trades.front().openTime;
@@ -129,21 +102,34 @@ bool StrategyReportController::exportAuditBundleJson(BacktestAuditMetadata prove
       provenance.monteCarloDrawdown95 = mc->drawdown95Percent;
       provenance.monteCarloProfitProbability = mc->profitProbability * 100.0;
     }
-    const auto path = ports_.saveFile(BacktestExportService::generateAuditBundleJson(*report, provenance),
-                                      workspaceAuditFileName(now.toLocal()), "application/json");
+    return ports_.saveFile(BacktestExportService::generateAuditBundleJson(*report, provenance),
+                           workspaceAuditFileName(now.toLocal()), "application/json");
+  });
+}
+
+bool StrategyReportController::runExport(const char* success, const char* failure,
+                                         const std::function<std::optional<std::string>()>& write) {
+  update([](StrategyReportState& s) {
+    s.isExporting = true;
+    s.successMessage.reset();
+    s.errorMessage.reset();
+  });
+  std::weak_ptr<int> alive = alive_;
+  try {
+    const auto path = write();
     if (alive.expired()) return path.has_value();
     update([&](StrategyReportState& s) {
       s.isExporting = false;
-      if (path) s.successMessage = "Institutional audit bundle successfully exported";
+      if (path) s.successMessage = success;
     });
     return path.has_value();
   } catch (...) {
     const std::string error = textOf(std::current_exception());
-    AppLog::e("Failed to export audit bundle: " + error, kTag);
+    AppLog::e(failure + error, kTag);
     if (alive.expired()) return false;
     update([&](StrategyReportState& s) {
       s.isExporting = false;
-      s.errorMessage = "Failed to export audit bundle: " + error;
+      s.errorMessage = failure + error;
     });
     return false;
   }

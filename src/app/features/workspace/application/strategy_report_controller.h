@@ -76,6 +76,9 @@ class StrategyReportController {
 
  private:
   void update(const std::function<void(StrategyReportState&)>& change);
+  // Runs `write` (the save dialog's answer) with the exporting flag up, then its message: `success`
+  // when a file was written, `failure` with the error's text when it threw.
+  bool runExport(const char* success, const char* failure, const std::function<std::optional<std::string>()>& write);
 
   StrategyReportPorts ports_;
   StrategyReportState state_;
