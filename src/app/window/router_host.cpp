@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/widgets/app_theme.h"
+#include "app/core/widgets/modal_overlay.h"
 #include "app/window/error_handling.h"
 #include "app/core/widgets/qt_text.h"
 #include "domain/logging/app_log.h"
@@ -85,7 +86,9 @@ RouterHost::RouterHost(RouteTable table, GlobalRedirect redirect, QWidget* paren
   for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
     auto* shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] { goBack(); });
+    connect(shortcut, &QShortcut::activated, this, [this, escape = keys == QKeySequence(Qt::Key_Escape)] {
+      if (!keyReachesLayer(escape)) goBack();
+    });
   }
   // The mouse's back button, wherever the pointer is over the routed pages.
   qApp->installEventFilter(this);
@@ -131,9 +134,27 @@ bool RouterHost::eventFilter(QObject* watched, QEvent* event) {
   return QStackedWidget::eventFilter(watched, event);
 }
 
+bool RouterHost::keyReachesLayer(bool escape) {
+  // A layer open over the window takes the back keys: Escape closes the newest one (unless it holds an
+  // unfinished choice), and the page under it stays where it is.
+  ModalOverlay* top = nullptr;
+  // The layer has no meta-object of its own, so it is told apart by its C++ type.
+  for (QWidget* child : window()->findChildren<QWidget*>()) {
+    auto* layer = dynamic_cast<ModalOverlay*>(child);
+    if (layer != nullptr && layer->isVisible() && !layer->dismissed()) top = layer;
+  }
+  if (top == nullptr) return false;
+  if (escape && top->dismissesOnBarrier()) top->dismiss();
+  return true;
+}
+
 void RouterHost::keyPressEvent(QKeyEvent* event) {
-  const bool back = (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) ||
-                    (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+  const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+  const bool back = escape || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+  if (back && keyReachesLayer(escape)) {
+    event->accept();
+    return;
+  }
   if (back && goBack()) {
     event->accept();
     return;

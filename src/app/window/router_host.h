@@ -61,6 +61,8 @@ class RouterHost : public QStackedWidget, public PageRegistry, public Navigator 
   const std::vector<std::string>& lastRedirects() const { return lastRedirects_; }
 
  private:
+  // True when a layer is open over the window: a back key is then its, never the page's.
+  bool keyReachesLayer(bool escape);
   struct Page {
     std::string location;
     QWidget* widget;           // what the stack shows: the page, or the frame with its back control

@@ -248,7 +248,7 @@ TEST(WorkspacePanelsJourney, AiStrategyIntoTheWorkspaceThenSearchAndPickAPublish
   EXPECT_EQ(run.window().container().read(activeStrategyIdProvider("ETHUSDT")), published);
   // The chart's strategy is the picked one: the strategy menu names it once it has loaded.
   EXPECT_TRUE(QTest::qWaitFor([&] {
-    auto* button = workspace->findChild<QToolButton*>(QStringLiteral("strategyMenuButton"));
+    auto* button = workspace->findChild<QPushButton*>(QStringLiteral("strategyMenuButton"));
     return button != nullptr && button->toolTip() == QStringLiteral("Strategy | Community Breakout");
   }, 20000));
   EXPECT_TRUE(testing::rowsBecome(db,

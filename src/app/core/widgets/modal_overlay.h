@@ -29,6 +29,7 @@ class ModalOverlay : public QWidget {
   int backdropComputations() const { return backdropComputations_; }
   // A layer that holds an unfinished choice ignores presses on the barrier.
   void setDismissOnBarrier(bool dismiss) { dismissOnBarrier_ = dismiss; }
+  bool dismissesOnBarrier() const { return dismissOnBarrier_; }
   // Runs once, when the layer closes (by its own close or a press on the barrier).
   void setOnClosed(std::function<void()> closed) { closed_ = std::move(closed); }
   // Hides the layer at once and deletes it later; safe to call more than once.

@@ -5,7 +5,7 @@
 namespace zedevid {
 
 std::string workspaceStrategyLabel(const std::optional<std::string>& name, const std::optional<std::string>& id) {
-  if (!name || *name == "None" || id == std::optional<std::string>("none")) return "Strategy";
+  if (!name || name->empty() || *name == "None" || id == std::optional<std::string>("none")) return "Strategy";
   return "Strategy | " + *name;
 }
 

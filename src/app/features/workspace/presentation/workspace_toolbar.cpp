@@ -80,11 +80,10 @@ BrokerWorkspaceToolbar::BrokerWorkspaceToolbar(WorkspaceToolbarActions actions, 
   row->addWidget(clearDates_);
   row->addStretch(1);
 
-  strategyButton_ = new QToolButton(strip);
+  // A push button with its menu, so it takes the theme's button look beside DOM, SELL and BUY.
+  strategyButton_ = new QPushButton(strip);
   strategyButton_->setObjectName(QStringLiteral("strategyMenuButton"));
-  strategyButton_->setPopupMode(QToolButton::InstantPopup);
-  strategyButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  strategyButton_->setMaximumWidth(240);
+  strategyButton_->setMaximumWidth(260);
   menu_ = new QMenu(strategyButton_);
   menu_->setObjectName(QStringLiteral("strategyMenu"));
   strategyButton_->setMenu(menu_);

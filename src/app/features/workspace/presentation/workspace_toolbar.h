@@ -59,7 +59,7 @@ class BrokerWorkspaceToolbar : public QWidget {
   QComboBox* resolution_ = nullptr;
   QPushButton* dateRange_ = nullptr;
   QPushButton* clearDates_ = nullptr;
-  QToolButton* strategyButton_ = nullptr;
+  QPushButton* strategyButton_ = nullptr;
   QMenu* menu_ = nullptr;
   QHBoxLayout* trailing_ = nullptr;
 };

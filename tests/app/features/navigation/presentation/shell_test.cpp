@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -180,6 +181,20 @@ TEST(HomeShell, EveryPageWithABackRouteLeavesByEachWay) {
   f.resize(1200);
   f.host.go("/settings");
   EXPECT_FALSE(f.host.goBack()) << "a branch's root has no back route";
+  // A layer over the page takes the back keys: Escape closes it (a layer holding a choice stays), the page stays.
+  f.host.push("/settings/risk");
+  for (const bool holdsChoice : {false, true}) {
+    QPointer<ModalOverlay> layer = new ModalOverlay(f.host.window(), ModalOverlay::Placement::centredDialog, 400);
+    layer->setDismissOnBarrier(!holdsChoice);
+    layer->open();
+    QTest::keyClick(f.host.currentPage(), Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(f.host.currentPage(), Qt::Key_Escape);
+    EXPECT_EQ(f.host.location(), "/settings/risk") << holdsChoice;
+    EXPECT_EQ(layer.isNull() || layer->dismissed(), !holdsChoice);
+    if (holdsChoice && !layer.isNull()) layer->dismiss();
+  }
+  QTest::keyClick(f.host.currentPage(), Qt::Key_Escape);
+  EXPECT_EQ(f.host.location(), "/settings") << "with the layers gone Escape goes back again";
   EXPECT_EQ(f.host.location(), "/settings");
 }
 

@@ -155,6 +155,8 @@ TEST(WorkspaceToolbarTexts, StrategyLabelAndDetachFollowARealAttachedStrategy) {
       {"Breakout", "none", "Strategy", false},
       {"Breakout", "s-1", "Strategy | Breakout", true},
       {std::nullopt, "s-1", "Strategy", true},
+      // A new strategy is stored without a name: the label has no empty tail.
+      {"", "s-1", "Strategy", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(workspaceStrategyLabel(c.name, c.id), c.label) << c.name.value_or("-") << " " << c.id.value_or("-");
