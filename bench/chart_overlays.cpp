@@ -173,41 +173,40 @@ void BM_VolumeProfileOnTheWorker(benchmark::State& state) {
 }
 BENCHMARK(BM_VolumeProfileOnTheWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Goal: 1 ms for one paint of the profile over a 1440x860 price panel.
-void BM_VolumeProfilePaint(benchmark::State& state) {
-  LiveChart chart({});
+// A profile over a 1440x860 price panel, painted into an image.
+struct ProfilePaintFixture {
+  LiveChart chart{{}};
   QWidget canvas;
-  canvas.resize(1440, 860);
-  VolumeProfileOverlay overlay(
+  VolumeProfileOverlay overlay{
       chart.controller,
       [](std::vector<Candle> candles, std::function<void(VolumeProfileData)> done) { done(VolumeProfileCalculator::calculate(candles)); },
-      &canvas);
-  overlay.setGeometry(canvas.rect());
-  QImage image(1440, 860, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  for (auto _ : state) {
+      &canvas};
+  QImage image{1440, 860, QImage::Format_ARGB32_Premultiplied};
+  QPainter painter;
+  ProfilePaintFixture() {
+    canvas.resize(1440, 860);
+    overlay.setGeometry(canvas.rect());
+    image.fill(Qt::transparent);
+    painter.begin(&image);
+  }
+  void paint() {
     overlay.paintProfile(painter);
     benchmark::DoNotOptimize(image.bits());
   }
-  state.counters["bars"] = overlay.paintedBars();
+};
+
+// Goal: 1 ms for one paint of the profile.
+void BM_VolumeProfilePaint(benchmark::State& state) {
+  ProfilePaintFixture f;
+  for (auto _ : state) f.paint();
+  state.counters["bars"] = f.overlay.paintedBars();
 }
 BENCHMARK(BM_VolumeProfilePaint)->Unit(benchmark::kMicrosecond);
 
 // The same paint when every frame zooms the prices (the bars are drawn again each time).
 void BM_VolumeProfilePaintWhileZooming(benchmark::State& state) {
-  LiveChart chart({});
-  QWidget canvas;
-  canvas.resize(1440, 860);
-  VolumeProfileOverlay overlay(
-      chart.controller,
-      [](std::vector<Candle> candles, std::function<void(VolumeProfileData)> done) { done(VolumeProfileCalculator::calculate(candles)); },
-      &canvas);
-  overlay.setGeometry(canvas.rect());
-  QImage image(1440, 860, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  auto& viewport = chart.controller->chart()->panels().front().valueViewport;
+  ProfilePaintFixture f;
+  auto& viewport = f.chart.controller->chart()->panels().front().valueViewport;
   viewport.setAutoScale(false);
   const chart::ValueRange range = *viewport.range();
   const double span = range.max - range.min;
@@ -215,10 +214,9 @@ void BM_VolumeProfilePaintWhileZooming(benchmark::State& state) {
   for (auto _ : state) {
     const double out = 0.02 * (++frame % 10);
     viewport.setRange({range.min - span * out, range.max + span * out});
-    overlay.paintProfile(painter);
-    benchmark::DoNotOptimize(image.bits());
+    f.paint();
   }
-  state.counters["bars"] = overlay.paintedBars();
+  state.counters["bars"] = f.overlay.paintedBars();
 }
 BENCHMARK(BM_VolumeProfilePaintWhileZooming)->Unit(benchmark::kMicrosecond);
 
