@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 namespace zedevid {
@@ -24,6 +25,47 @@ std::vector<std::size_t> checkpointSteps(std::size_t n, int maxCheckpoints) {
   }
   return steps;
 }
+
+// Where `getPercentile` reads percentile q of `size` sorted values (size ≥ 2): the position and
+// the places below and above it.
+struct PercentilePlace {
+  double position;
+  std::size_t below;
+  std::size_t above;
+};
+
+PercentilePlace percentilePlace(std::size_t size, double q) {
+  const double last = static_cast<double>(size - 1);
+  // A position outside the list would read past it (a NaN q reads the first value).
+  double position = q * last;
+  if (!(position > 0.0)) position = 0.0;
+  if (position > last) position = last;
+  return {position, static_cast<std::size_t>(std::floor(position)), static_cast<std::size_t>(std::ceil(position))};
+}
+
+// Puts each of the ascending `ranks` (counted from `first`) where a sort of `values` would put
+// it: a middle rank by one selection, the ranks right after it as the smallest of what follows,
+// then the ranks on each side within their side only. Percentiles read pairs of neighbouring
+// places, and the smallest of a part costs far less than a selection.
+void selectRanks(std::span<double> values, std::span<const std::size_t> ranks, std::size_t first) {
+  if (ranks.empty()) return;
+  std::size_t middle = ranks.size() / 2;
+  while (middle > 0 && ranks[middle - 1] + 1 == ranks[middle]) --middle;
+  const std::size_t at = ranks[middle] - first;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+  std::size_t next = middle + 1;
+  while (next < ranks.size() && ranks[next] == ranks[next - 1] + 1) {
+    const auto place = values.begin() + static_cast<std::ptrdiff_t>(ranks[next] - first);
+    std::iter_swap(place, std::min_element(place, values.end()));
+    ++next;
+  }
+  selectRanks(values.first(at), ranks.first(middle), first);
+  const std::size_t done = ranks[next - 1] + 1 - first;
+  selectRanks(values.subspan(done), ranks.subspan(next), ranks[next - 1] + 1);
+}
+
+// Checkpoints whose equities share a cache line (and whose percentiles one task works out).
+constexpr std::size_t kPathBlock = 64 / sizeof(double);
 
 MonteCarloResult flatResult(double initialCapital) {
   MonteCarloResult r;
@@ -77,12 +119,20 @@ MonteCarloResult MonteCarloSimulation::runWithPnls(const MonteCarloConfig& confi
 
   const std::vector<std::size_t> steps = checkpointSteps(n, config.maxCheckpoints);
   const std::size_t points = steps.size();
-  // Step number → checkpoint position + 1 (0: not a checkpoint).
+  // The checkpoints come in blocks of `kPathBlock`; a sequence keeps a block's equities in one
+  // cache line of its own, and a block's lines of all sequences follow each other. So no two
+  // sequences write the same line, and the percentiles read each block as one stretch.
+  const std::size_t blocks = (points + kPathBlock - 1) / kPathBlock;
+  const std::size_t blockStride = sims * kPathBlock;
+  // Step number → slot of its checkpoint in the first sequence + 1 (0: not a checkpoint).
   std::vector<std::size_t> checkpointAt(n + 1, 0);
-  for (std::size_t k = 0; k < points; ++k) checkpointAt[steps[k]] = k + 1;
-
-  // Each sequence writes only its own row and slots.
-  std::vector<double> pathEquity(sims * points);
+  for (std::size_t k = 0; k < points; ++k) checkpointAt[steps[k]] = (k / kPathBlock) * blockStride + k % kPathBlock + 1;
+  // Left unset (every slot a percentile reads is written by its sequence), so its pages are first
+  // touched by the sequences in parallel.
+  const auto pathStore = std::make_unique_for_overwrite<double[]>(blocks * blockStride + kPathBlock);
+  void* aligned = pathStore.get();
+  std::size_t room = (blocks * blockStride + kPathBlock) * sizeof(double);
+  double* const pathEquity = static_cast<double*>(std::align(64, blocks * blockStride * sizeof(double), aligned, room));
   std::vector<double> maxDrawdowns(sims);
   std::vector<double> finalEquities(sims);
 
@@ -95,7 +145,7 @@ MonteCarloResult MonteCarloSimulation::runWithPnls(const MonteCarloConfig& confi
       order.assign(pnls.begin(), pnls.end());
       for (std::size_t j = n - 1; j > 0; --j) std::swap(order[j], order[random.below(j + 1)]);
     }
-    double* row = &pathEquity[s * points];
+    double* row = pathEquity + s * kPathBlock;
     row[0] = capital;
     double equity = capital;
     double peak = capital;
@@ -119,26 +169,39 @@ MonteCarloResult MonteCarloSimulation::runWithPnls(const MonteCarloConfig& confi
     if (dd >= config.ruinDrawdownPercent) ++ruined;
   }
   const auto above = std::count_if(finalEquities.begin(), finalEquities.end(), [&](double e) { return e > capital; });
-  std::sort(maxDrawdowns.begin(), maxDrawdowns.end());
-  std::sort(finalEquities.begin(), finalEquities.end());
+  constexpr double kDrawdownQ[] = {0.95};
+  constexpr double kEquityQ[] = {0.05, 0.5};
+  double drawdown95 = 0.0;
+  double finalEquity[2] = {};
+  percentilesOf(maxDrawdowns, kDrawdownQ, std::span<double>(&drawdown95, 1));
+  percentilesOf(finalEquities, kEquityQ, finalEquity);
 
   MonteCarloResult result;
   result.simulations = config.simulations;
-  result.drawdown95Percent = getPercentile(maxDrawdowns, 0.95);
+  result.drawdown95Percent = drawdown95;
   result.ruinProbability = static_cast<double>(ruined) / static_cast<double>(sims);
   result.profitProbability = static_cast<double>(above) / static_cast<double>(sims);
-  result.finalEquityP5 = getPercentile(finalEquities, 0.05);
-  result.finalEquityMedian = getPercentile(finalEquities, 0.5);
+  result.finalEquityP5 = finalEquity[0];
+  result.finalEquityMedian = finalEquity[1];
   result.equityPathP5.resize(points);
   result.equityPathMedian.resize(points);
   result.equityPathP95.resize(points);
-  parallelFor(points, config.concurrency, [&](std::size_t k) {
-    std::vector<double> column(sims);
-    for (std::size_t s = 0; s < sims; ++s) column[s] = pathEquity[s * points + k];
-    std::sort(column.begin(), column.end());
-    result.equityPathP5[k] = getPercentile(column, 0.05);
-    result.equityPathMedian[k] = getPercentile(column, 0.5);
-    result.equityPathP95[k] = getPercentile(column, 0.95);
+  parallelFor(blocks, config.concurrency, [&](std::size_t b) {
+    const std::size_t from = b * kPathBlock;
+    const std::size_t width = std::min(kPathBlock, points - from);
+    std::vector<double> columns(width * sims);
+    const double* block = pathEquity + b * blockStride;
+    for (std::size_t s = 0; s < sims; ++s) {
+      for (std::size_t c = 0; c < width; ++c) columns[c * sims + s] = block[s * kPathBlock + c];
+    }
+    constexpr double kPathQ[] = {0.05, 0.5, 0.95};
+    for (std::size_t c = 0; c < width; ++c) {
+      double percentiles[3];
+      percentilesOf(std::span<double>(columns).subspan(c * sims, sims), kPathQ, percentiles);
+      result.equityPathP5[from + c] = percentiles[0];
+      result.equityPathMedian[from + c] = percentiles[1];
+      result.equityPathP95[from + c] = percentiles[2];
+    }
   });
   return result;
 }
@@ -146,17 +209,36 @@ MonteCarloResult MonteCarloSimulation::runWithPnls(const MonteCarloConfig& confi
 double MonteCarloSimulation::getPercentile(std::span<const double> sortedValues, double q) {
   if (sortedValues.empty()) return 0.0;
   if (sortedValues.size() == 1) return sortedValues.front();
-  const double last = static_cast<double>(sortedValues.size() - 1);
-  // A position outside the list would read past it (a NaN q reads the first value).
-  double position = q * last;
-  if (!(position > 0.0)) position = 0.0;
-  if (position > last) position = last;
-  const double below = std::floor(position);
-  const double above = std::ceil(position);
-  const double low = sortedValues[static_cast<std::size_t>(below)];
-  if (below == above) return low;
-  const double high = sortedValues[static_cast<std::size_t>(above)];
-  return low + (high - low) * (position - below);
+  const PercentilePlace place = percentilePlace(sortedValues.size(), q);
+  const double low = sortedValues[place.below];
+  if (place.below == place.above) return low;
+  const double high = sortedValues[place.above];
+  return low + (high - low) * (place.position - static_cast<double>(place.below));
+}
+
+void MonteCarloSimulation::percentilesOf(std::span<double> values, std::span<const double> qs,
+                                         std::span<double> out) {
+  const std::size_t count = std::min(qs.size(), out.size());
+  // Values that compare equal but differ (NaN, which orders nothing, and −0 beside 0) could land
+  // in other places than a sort puts them: those lists are sorted as before.
+  constexpr std::size_t kMostRanks = 8;
+  const bool plain = values.size() > 2 && count * 2 <= kMostRanks &&
+                     std::none_of(values.begin(), values.end(), [](double v) { return std::isnan(v) || (v == 0.0 && std::signbit(v)); });
+  if (!plain) {
+    std::sort(values.begin(), values.end());
+  } else {
+    std::size_t ranks[kMostRanks];
+    std::size_t rankCount = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const PercentilePlace place = percentilePlace(values.size(), qs[i]);
+      ranks[rankCount++] = place.below;
+      ranks[rankCount++] = place.above;
+    }
+    std::sort(ranks, ranks + rankCount);
+    rankCount = static_cast<std::size_t>(std::unique(ranks, ranks + rankCount) - ranks);
+    selectRanks(values, std::span<const std::size_t>(ranks, rankCount), 0);
+  }
+  for (std::size_t i = 0; i < count; ++i) out[i] = getPercentile(values, qs[i]);
 }
 
 }  // namespace zedevid

@@ -80,6 +80,10 @@ class MonteCarloSimulation {
   // Percentile q (0 to 1) of an ascending list, interpolating between neighbours; 0 for an empty
   // list. A q outside 0..1 gives the first or the last value.
   static double getPercentile(std::span<const double> sortedValues, double q);
+  // `getPercentile` of the sorted values for each of `qs` (as many as `out` holds), bit for bit,
+  // without sorting them all: only the places those percentiles read are put in order. The values
+  // are reordered.
+  static void percentilesOf(std::span<double> values, std::span<const double> qs, std::span<double> out);
 };
 
 }  // namespace zedevid

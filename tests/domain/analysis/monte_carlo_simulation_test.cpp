@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -42,6 +45,34 @@ TEST(MonteCarloSimulation, PercentileInterpolatesAndStaysInsideTheList) {
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(MonteCarloSimulation::getPercentile(c.values, c.q), c.expected) << "q " << c.q;
+  }
+}
+
+// The partial selection reads the same bits a full sort would: ties, infinities, lists too short to
+// select from, places at both ends, a NaN q, and the lists that fall back to the sort (NaN, −0).
+TEST(MonteCarloSimulation, PercentilesOfAListAreThoseOfItsSortedCopy) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> spread;
+  for (std::size_t i = 0; i < 1000; ++i) spread.push_back(static_cast<double>((i * 7919) % 613) / 7.0 - 40.0);
+  std::vector<double> ties(1001, 3.0);
+  for (std::size_t i = 0; i < ties.size(); i += 3) ties[i] = -1.5;
+  const std::vector<std::vector<double>> lists{
+      {4.0}, {2.0, 1.0}, {3.0, 1.0, 2.0}, {5.0, -inf, 2.0, inf, 2.0}, spread, ties,
+      {1.0, nan, 0.5, 2.0}, {0.0, -0.0, 0.0, -0.0, 1.0, -1.0}};
+  const std::vector<std::vector<double>> qLists{{0.05, 0.5, 0.95}, {0.0, 1.0}, {0.95}, {-0.5, 1.5, nan}, {0.3, 0.31, 0.32, 0.33}};
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (std::size_t l = 0; l < lists.size(); ++l) {
+    std::vector<double> sorted = lists[l];
+    std::sort(sorted.begin(), sorted.end());
+    for (const std::vector<double>& qs : qLists) {
+      std::vector<double> values = lists[l];
+      std::vector<double> out(qs.size());
+      MonteCarloSimulation::percentilesOf(values, qs, out);
+      for (std::size_t i = 0; i < qs.size(); ++i) {
+        EXPECT_EQ(bits(out[i]), bits(MonteCarloSimulation::getPercentile(sorted, qs[i]))) << "list " << l << " q " << qs[i];
+      }
+    }
   }
 }
 
@@ -88,6 +119,12 @@ TEST(MonteCarloSimulation, OnlyWinningTradesNeverDrawDown) {
   }
 }
 
+std::vector<std::size_t> everyStep(std::size_t last) {
+  std::vector<std::size_t> steps(last + 1);
+  std::iota(steps.begin(), steps.end(), std::size_t{0});
+  return steps;
+}
+
 // With every trade the same, the equity at a checkpoint tells which step it samples.
 TEST(MonteCarloSimulation, CheckpointsSampleEveryStepOrAHundredSpreadSteps) {
   struct Case {
@@ -103,6 +140,8 @@ TEST(MonteCarloSimulation, CheckpointsSampleEveryStepOrAHundredSpreadSteps) {
       {7, 3, {0, 2, 5, 7}, 4},
       // round(1.5 i) for 3 trades on 2 checkpoints: 2, 3.
       {3, 2, {0, 2, 3}, 3},
+      // Every checkpoint of a long path, each read back from where its sequence stored it.
+      {100, 100, everyStep(100), 101},
   };
   for (const auto& c : cases) {
     const std::vector<double> pnls(c.trades, 10.0);
