@@ -3,11 +3,13 @@
 // runs on 1, 2, 4 and 8 threads and on every core of the affinity mask (wall-clock time); the
 // figures are the same either way. A thread count beyond the mask's cores is skipped, as its
 // threads would share cores. The speed-up on n threads is the one-thread time over the n-thread
-// time; the goal is at least 0.9 × n. The optimiser's evaluations are real replays of the example
-// strategy.
+// time; the goal is at least 0.9 × n. Each run after the one-thread run of its analysis reports
+// that ratio ("speedup") and it over the threads ("efficiency"), from the wall time of its own
+// iterations. The optimiser's evaluations are real replays of the example strategy.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -41,6 +43,27 @@ void threadCounts(benchmark::internal::Benchmark* b) {
   for (int n : {1, 2, 4, 8, 0}) b->Arg(n);
 }
 
+// Wall time of an iteration, and against the one-thread run of the same analysis (run first).
+class ScalingTimer {
+ public:
+  explicit ScalingTimer(benchmark::State& state) : state_(state), start_(std::chrono::steady_clock::now()) {}
+
+  void report(double& oneThreadSeconds, int threads) {
+    if (state_.iterations() == 0) return;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() /
+                           static_cast<double>(state_.iterations());
+    if (state_.range(0) == 1) oneThreadSeconds = seconds;
+    if (oneThreadSeconds > 0.0 && seconds > 0.0) {
+      state_.counters["speedup"] = oneThreadSeconds / seconds;
+      state_.counters["efficiency"] = oneThreadSeconds / seconds / threads;
+    }
+  }
+
+ private:
+  benchmark::State& state_;
+  std::chrono::steady_clock::time_point start_;
+};
+
 std::vector<double> syntheticPnls(std::size_t count) {
   std::vector<double> pnls;
   pnls.reserve(count);
@@ -59,9 +82,12 @@ void BM_MonteCarlo(benchmark::State& state) {
   MonteCarloConfig config;
   config.simulations = 1'000;
   config.concurrency = threadsOf(state);
+  static double oneThreadSeconds = 0.0;
+  ScalingTimer timer(state);
   for (auto _ : state) {
     benchmark::DoNotOptimize(MonteCarloSimulation::runWithPnls(config, pnls, 100'000));
   }
+  timer.report(oneThreadSeconds, config.concurrency);
   state.counters["threads"] = config.concurrency;
   state.SetItemsProcessed(state.iterations() * 1'000 * 10'000);
 }
@@ -103,10 +129,13 @@ void BM_OptimiserGrid(benchmark::State& state) {
       {NumericParameterRange("slippage", 0, 9), NumericParameterRange("pyramiding", 1, 10)});
   OptimizeOptions options;
   options.maxConcurrency = threadsOf(state);
+  static double oneThreadSeconds = 0.0;
+  ScalingTimer timer(state);
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         StrategyOptimizer::optimize(candles, evaluate, OptimizationObjective::sharpeRatio, grid, options));
   }
+  timer.report(oneThreadSeconds, *options.maxConcurrency);
   state.counters["threads"] = *options.maxConcurrency;
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(grid.size() * candles.size()));
 }

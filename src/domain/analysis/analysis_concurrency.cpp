@@ -67,6 +67,11 @@ int resolveConcurrency(int requested) {
   return std::max(requested, 1);
 }
 
+void runOnOneThread(const std::function<void()>& work) {
+  tbb::task_arena arena(1);
+  arena.execute(work);
+}
+
 void parallelFor(std::size_t count, int concurrency, const std::function<void(std::size_t)>& body) {
   if (count == 0) return;
   const int threads = std::min<std::size_t>(static_cast<std::size_t>(resolveConcurrency(concurrency)), count);
@@ -81,7 +86,9 @@ void parallelFor(std::size_t count, int concurrency, const std::function<void(st
     }
   };
   if (threads == 1) {
-    for (std::size_t i = 0; i < count; ++i) guarded(i);
+    runOnOneThread([&] {
+      for (std::size_t i = 0; i < count; ++i) guarded(i);
+    });
   } else {
     // An arena of its own caps the threads at the setting whatever else the process runs; one index
     // per task because runs can differ widely in cost.

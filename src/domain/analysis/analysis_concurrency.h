@@ -19,9 +19,13 @@ int machineCores();
 // `kAllCores` gives the machine's cores; other values are taken as they are, at least 1.
 int resolveConcurrency(int requested);
 
+// Runs `work` on the calling thread and holds every parallel loop inside it (an indicator set's
+// history passes) to that thread as well: a setting of one thread uses one core.
+void runOnOneThread(const std::function<void()>& work);
+
 // Runs `body(i)` for every i in [0, count) on at most `concurrency` threads, the calling thread
 // among them, and returns when all have run. With a concurrency of 1 the indices run in order on
-// the calling thread. When bodies throw, every index still runs and the error of the lowest
+// the calling thread (`runOnOneThread`). When bodies throw, every index still runs and the error of the lowest
 // failing index is rethrown.
 void parallelFor(std::size_t count, int concurrency, const std::function<void(std::size_t)>& body);
 

@@ -69,8 +69,12 @@ OptimizationResult StrategyOptimizer::optimize(std::span<const Candle> candles, 
   };
 
   const int concurrency = concurrencyFor(options, n);
-  if (concurrency == 1 || n == 1) {
-    for (std::size_t i = 0; i < n; ++i) evaluate(i);
+  if (concurrency == 1) {
+    runOnOneThread([&] {
+      for (std::size_t i = 0; i < n; ++i) evaluate(i);
+    });
+  } else if (n == 1) {
+    evaluate(0);
   } else {
     parallelFor(n, concurrency, evaluate);
   }
