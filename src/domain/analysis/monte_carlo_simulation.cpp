@@ -43,6 +43,52 @@ PercentilePlace percentilePlace(std::size_t size, double q) {
   return {position, static_cast<std::size_t>(std::floor(position)), static_cast<std::size_t>(std::ceil(position))};
 }
 
+// Moves the values below `pivot` to the front and returns how many there are. Without a branch on
+// the comparison: for unordered equities a branch guesses wrong every other value.
+std::size_t partitionBelow(std::span<double> values, double pivot) {
+  std::size_t below = 0;
+  for (double& slot : values) {
+    const double v = slot;
+    slot = values[below];
+    values[below] = v;
+    below += v < pivot ? 1 : 0;
+  }
+  return below;
+}
+
+// `std::nth_element` for lists without NaN: afterwards `values[rank]` is the value a sort would put
+// there, none before it is greater and none after it smaller.
+void selectRank(std::span<double> values, std::size_t rank) {
+  constexpr std::size_t kSmall = 16;
+  // Median-of-three pivots degrade only on crafted orders; those finish in the library's selection.
+  for (int round = 0; round < 64 && values.size() > kSmall; ++round) {
+    const double a = values.front();
+    const double b = values[values.size() / 2];
+    const double c = values.back();
+    const double pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+    std::size_t below = partitionBelow(values, pivot);
+    if (rank < below) {
+      values = values.first(below);
+      continue;
+    }
+    if (below == 0) {
+      // The pivot is the smallest value: set its copies apart, as they are already in place.
+      std::size_t equal = 0;
+      for (double& slot : values) {
+        const double v = slot;
+        slot = values[equal];
+        values[equal] = v;
+        equal += v <= pivot ? 1 : 0;
+      }
+      if (rank < equal) return;
+      below = equal;
+    }
+    values = values.subspan(below);
+    rank -= below;
+  }
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(rank), values.end());
+}
+
 // Puts each of the ascending `ranks` (counted from `first`) where a sort of `values` would put
 // it: a middle rank by one selection, the ranks right after it as the smallest of what follows,
 // then the ranks on each side within their side only. Percentiles read pairs of neighbouring
@@ -52,7 +98,7 @@ void selectRanks(std::span<double> values, std::span<const std::size_t> ranks, s
   std::size_t middle = ranks.size() / 2;
   while (middle > 0 && ranks[middle - 1] + 1 == ranks[middle]) --middle;
   const std::size_t at = ranks[middle] - first;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+  selectRank(values, at);
   std::size_t next = middle + 1;
   while (next < ranks.size() && ranks[next] == ranks[next - 1] + 1) {
     const auto place = values.begin() + static_cast<std::ptrdiff_t>(ranks[next] - first);

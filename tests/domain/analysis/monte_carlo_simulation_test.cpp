@@ -57,8 +57,11 @@ TEST(MonteCarloSimulation, PercentilesOfAListAreThoseOfItsSortedCopy) {
   for (std::size_t i = 0; i < 1000; ++i) spread.push_back(static_cast<double>((i * 7919) % 613) / 7.0 - 40.0);
   std::vector<double> ties(1001, 3.0);
   for (std::size_t i = 0; i < ties.size(); i += 3) ties[i] = -1.5;
+  std::vector<double> descending(1000);
+  for (std::size_t i = 0; i < descending.size(); ++i) descending[i] = 500.0 - static_cast<double>(i);
   const std::vector<std::vector<double>> lists{
-      {4.0}, {2.0, 1.0}, {3.0, 1.0, 2.0}, {5.0, -inf, 2.0, inf, 2.0}, spread, ties,
+      {4.0}, {2.0, 1.0}, {3.0, 1.0, 2.0}, {5.0, -inf, 2.0, inf, 2.0}, spread, ties, descending,
+      std::vector<double>(300, 2.5),
       {1.0, nan, 0.5, 2.0}, {0.0, -0.0, 0.0, -0.0, 1.0, -1.0}};
   const std::vector<std::vector<double>> qLists{{0.05, 0.5, 0.95}, {0.0, 1.0}, {0.95}, {-0.5, 1.5, nan}, {0.3, 0.31, 0.32, 0.33}};
   const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
