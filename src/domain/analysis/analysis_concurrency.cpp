@@ -72,9 +72,20 @@ void runOnOneThread(const std::function<void()>& work) {
   arena.execute(work);
 }
 
-void parallelFor(std::size_t count, int concurrency, const std::function<void(std::size_t)>& body) {
+// An arena of its own caps the threads at the setting whatever else the process runs.
+struct ParallelLoops::Threads {
+  explicit Threads(int concurrency) : arena(concurrency) {}
+  tbb::task_arena arena;
+};
+
+ParallelLoops::ParallelLoops(int concurrency) : concurrency_(resolveConcurrency(concurrency)) {
+  if (concurrency_ > 1) threads_ = std::make_unique<Threads>(concurrency_);
+}
+
+ParallelLoops::~ParallelLoops() = default;
+
+void ParallelLoops::run(std::size_t count, const std::function<void(std::size_t)>& body) {
   if (count == 0) return;
-  const int threads = std::min<std::size_t>(static_cast<std::size_t>(resolveConcurrency(concurrency)), count);
   std::vector<std::exception_ptr> errors(count);
   const std::thread::id caller = std::this_thread::get_id();
   const auto guarded = [&](std::size_t i) {
@@ -85,16 +96,15 @@ void parallelFor(std::size_t count, int concurrency, const std::function<void(st
       errors[i] = std::current_exception();
     }
   };
-  if (threads == 1) {
+  if (!threads_) {
     runOnOneThread([&] {
       for (std::size_t i = 0; i < count; ++i) guarded(i);
     });
+  } else if (count == 1) {
+    guarded(0);
   } else {
-    // An arena of its own caps the threads at the setting whatever else the process runs; one index
-    // per task because runs can differ widely in cost.
-    tbb::task_arena arena(threads);
-    arena.initialize();
-    arena.execute([&] {
+    // One index per task because runs can differ widely in cost.
+    threads_->arena.execute([&] {
       tbb::parallel_for(
           tbb::blocked_range<std::size_t>(0, count, 1),
           [&](const tbb::blocked_range<std::size_t>& r) {
@@ -106,6 +116,13 @@ void parallelFor(std::size_t count, int concurrency, const std::function<void(st
   for (const auto& e : errors) {
     if (e) std::rethrow_exception(e);
   }
+}
+
+void parallelFor(std::size_t count, int concurrency, const std::function<void(std::size_t)>& body) {
+  if (count == 0) return;
+  const auto cores = static_cast<std::size_t>(resolveConcurrency(concurrency));
+  // No more threads than indices; a single index runs on the calling thread as it is.
+  ParallelLoops(static_cast<int>(cores == 1 ? 1 : std::clamp<std::size_t>(count, 2, cores))).run(count, body);
 }
 
 }  // namespace zedevid

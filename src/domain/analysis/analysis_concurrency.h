@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace zedevid {
 
@@ -25,8 +26,26 @@ void runOnOneThread(const std::function<void()>& work);
 
 // Runs `body(i)` for every i in [0, count) on at most `concurrency` threads, the calling thread
 // among them, and returns when all have run. With a concurrency of 1 the indices run in order on
-// the calling thread (`runOnOneThread`). When bodies throw, every index still runs and the error of the lowest
-// failing index is rethrown.
+// the calling thread (`runOnOneThread`). When bodies throw, every index still runs and the error of
+// the lowest failing index is rethrown.
 void parallelFor(std::size_t count, int concurrency, const std::function<void(std::size_t)>& body);
+
+// `parallelFor` loops one after the other on the same threads: the helpers that finish a loop are
+// still at hand when the next one starts, rather than woken again (about 0.1 ms each time, a share
+// of a short loop after a long one). One calling thread at a time.
+class ParallelLoops {
+ public:
+  explicit ParallelLoops(int concurrency);
+  ~ParallelLoops();
+  ParallelLoops(const ParallelLoops&) = delete;
+  ParallelLoops& operator=(const ParallelLoops&) = delete;
+
+  void run(std::size_t count, const std::function<void(std::size_t)>& body);
+
+ private:
+  struct Threads;
+  int concurrency_;
+  std::unique_ptr<Threads> threads_;
+};
 
 }  // namespace zedevid

@@ -182,9 +182,10 @@ MonteCarloResult MonteCarloSimulation::runWithPnls(const MonteCarloConfig& confi
   std::vector<double> maxDrawdowns(sims);
   std::vector<double> finalEquities(sims);
 
+  ParallelLoops loops(config.concurrency);
   std::mutex progressMutex;
   int done = 0;
-  parallelFor(sims, config.concurrency, [&](std::size_t s) {
+  loops.run(sims, [&](std::size_t s) {
     RandomStream random(config.seed, s);
     std::vector<double> order;
     if (config.method == MonteCarloMethod::permutation) {
@@ -232,7 +233,7 @@ MonteCarloResult MonteCarloSimulation::runWithPnls(const MonteCarloConfig& confi
   result.equityPathP5.resize(points);
   result.equityPathMedian.resize(points);
   result.equityPathP95.resize(points);
-  parallelFor(blocks, config.concurrency, [&](std::size_t b) {
+  loops.run(blocks, [&](std::size_t b) {
     const std::size_t from = b * kPathBlock;
     const std::size_t width = std::min(kPathBlock, points - from);
     std::vector<double> columns(width * sims);
