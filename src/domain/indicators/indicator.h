@@ -276,6 +276,8 @@ class Indicator {
       if (row < kShortcuts && data.empty() && history_.appendThrough(shortcuts_[row], values.data())) return;
       addSlow(row, values, data);
     }
+    // The history written, for a kind that declares families of numbered curves in it.
+    PlotHistory& history() { return history_; }
 
    private:
     friend class Indicator;
