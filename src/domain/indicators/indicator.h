@@ -326,6 +326,9 @@ class Indicator {
                     bool replace);
   // The style pass over one candle's plots: changes a plot only where an input overrides it.
   void applyDynamicStyles(PlotList& plots);
+  // As `applyDynamicStyles` for one line whose title comes once (a target numbered per signal):
+  // resolved without keeping the answer, which no later candle would ask for.
+  void applyDynamicStylesOnce(PlotLine& line);
 
  private:
   struct FeedStamp {

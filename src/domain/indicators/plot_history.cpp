@@ -646,7 +646,9 @@ PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots, std::uint32_t data
     const bool ownData = i < 32 && ((dataPerCandle >> i) & 1U) != 0;
     if (c.family != kNoFamily) {
       // Its members' candles take their own styles; the row's is for a member it meets first.
-      if (ownData || (hasData(d) && !isScalar(*d))) throw ArgumentError("A family's row plot carries no data of its own");
+      if (ownData || (hasData(d) && !isScalar(*d))) {
+        throw ArgumentError("A family's row plot carries no data of its own");
+      }
       style = styleFor(c, p, true);
       if (style == kWholeStyle) row.direct = false;
       ++row.numbered;
@@ -733,7 +735,8 @@ void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std
     const RowCell& cell = row.cells[i];
     Curve& c = curves_[cell.curve];
     if (c.family != kNoFamily) {
-      appendMember(MemberWrite{cell.curve, static_cast<std::uint32_t>(i), nextNumber++, cell.style}, slot, values.data());
+      const MemberWrite write{cell.curve, static_cast<std::uint32_t>(i), nextNumber++, cell.style};
+      appendMember(write, slot, values.data());
     } else if (row.dataPerCandle != 0 && i < 32 && ((row.dataPerCandle >> i) & 1U) != 0) {
       PlotData own = nextData < data.size() ? std::move(data[nextData]) : PlotData();
       ++nextData;
@@ -838,7 +841,9 @@ void PlotHistory::appendMember(const MemberWrite& w, std::size_t slot, const std
 void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data) {
   Row& row = rows_.at(id);
   if (values.size() != row.cells.size() + row.numbered) throw ArgumentError("A row takes one value per plot");
-  if (row.numbered != 0 && !numbersGiven(row, values.data())) throw ArgumentError("A family's plot takes its member's number");
+  if (row.numbered != 0 && !numbersGiven(row, values.data())) {
+    throw ArgumentError("A family's plot takes its member's number");
+  }
   if (!row.direct) {
     addFast(listOfRow(row, values, data));
     return;
@@ -859,7 +864,9 @@ void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, st
 void PlotHistory::replaceLiveRow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data) {
   const Row& row = rows_.at(id);
   if (values.size() != row.cells.size() + row.numbered) throw ArgumentError("A row takes one value per plot");
-  if (row.numbered != 0 && !numbersGiven(row, values.data())) throw ArgumentError("A family's plot takes its member's number");
+  if (row.numbered != 0 && !numbersGiven(row, values.data())) {
+    throw ArgumentError("A family's plot takes its member's number");
+  }
   if (!row.direct) {
     replaceLive(listOfRow(row, values, data));
     return;

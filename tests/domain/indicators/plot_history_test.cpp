@@ -809,10 +809,12 @@ TEST(PlotHistory, AFamilysMembersReadAsTheSameListsStoredApart) {
   }
   PlotHistory history(4);
   const PlotHistory::FamilyId family = history.familyFor(target);
-  EXPECT_THROW(history.addMember(family, 3, Plot(memberLine(4, std::nullopt))), ArgumentError) << "titled by its number";
+  EXPECT_THROW(history.addMember(family, 3, Plot(memberLine(4, std::nullopt))), ArgumentError)
+      << "titled by its number";
   const PlotHistory::RowId row = history.rowFor(rows[0]);
   EXPECT_EQ(history.rowSize(row), 3U) << "two values and the member's number";
-  const std::uint64_t noNumber[] = {PlotHistory::bitsOf(1.0), PlotHistory::bitsOf(2.0), PlotHistory::bitsOf(std::nullopt)};
+  const std::uint64_t noNumber[] = {PlotHistory::bitsOf(1.0), PlotHistory::bitsOf(2.0),
+                                    PlotHistory::bitsOf(std::nullopt)};
   EXPECT_THROW(history.addRow(row, noNumber), ArgumentError);
 }
 

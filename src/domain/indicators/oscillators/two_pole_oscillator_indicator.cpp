@@ -141,10 +141,10 @@ void TwoPoleOscillatorIndicator::useFamiliesOf(PlotHistory& history) {
 void TwoPoleOscillatorIndicator::addTarget(PlotHistory& history, PlotHistory::FamilyId family, bool buy, int id) {
   if (history.memberOf(family, id) != PlotHistory::kNoCurve) return;
   // The style pass for this number: an input may name one target by its number.
-  PlotList line{targetLine(SharedText(numbered(buy ? "Buy Target " : "Sell Target ", id)), 0.0,
-                           buy ? kBuyColor : kSellColor)};
-  applyDynamicStyles(line);
-  history.addMember(family, id, line.front());
+  PlotLine line =
+      targetLine(SharedText(numbered(buy ? "Buy Target " : "Sell Target ", id)), 0.0, buy ? kBuyColor : kSellColor);
+  applyDynamicStylesOnce(line);
+  history.addMember(family, id, Plot(std::move(line)));
 }
 
 // Positions in a row follow the list: the targets, the arrows, the breaks, the two lines, the dots;
@@ -225,9 +225,10 @@ bool TwoPoleOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowW
   if (length == 0) return true;
   auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
   PlotHistory& history = rows.history();
+  // One set of values for every candle: a candle sets every position of its row, and the history
+  // reads no further.
+  RowValues out;
   for (std::size_t n = 0; n < length; ++n) {
-    // Positions a candle does not set stay absent, as on a fresh row.
-    RowValues out;
     addCandle(candles.next(), true, history, out);
     rows.add(out.row(), out.bits(RowValues::kMaxPlots));
   }
