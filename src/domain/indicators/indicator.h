@@ -276,6 +276,8 @@ class Indicator {
       if (row < kShortcuts && data.empty() && history_.appendThrough(shortcuts_[row], values.data())) return;
       addSlow(row, values, data);
     }
+    // The history written, for a kind that declares families of numbered curves in it.
+    PlotHistory& history() { return history_; }
 
    private:
     friend class Indicator;
@@ -324,6 +326,9 @@ class Indicator {
                     bool replace);
   // The style pass over one candle's plots: changes a plot only where an input overrides it.
   void applyDynamicStyles(PlotList& plots);
+  // As `applyDynamicStyles` for one line whose title comes once (a target numbered per signal):
+  // resolved without keeping the answer, which no later candle would ask for.
+  void applyDynamicStylesOnce(PlotLine& line);
 
  private:
   struct FeedStamp {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <string>
 #include <type_traits>
 
 #include "domain/core/errors.h"
@@ -50,25 +52,26 @@ std::uint8_t plotHistoryKindOf(const Plot& p) {
   return 6;
 }
 
-bool sameBase(const PlotBase& a, const PlotBase& b) {
-  return a.title == b.title && a.isVisible == b.isVisible && a.target == b.target;
+// `titled`: the titles too (a family's members share their styles whatever their numbers).
+bool sameBase(const PlotBase& a, const PlotBase& b, bool titled) {
+  return (!titled || a.title == b.title) && a.isVisible == b.isVisible && a.target == b.target;
 }
 
 // Every field but the value and the data.
-bool sameFields(const Plot& style, const Plot& p) {
+bool sameFields(const Plot& style, const Plot& p, bool titled) {
   if (const auto* a = style.as<PlotLine>()) {
     const auto* b = p.as<PlotLine>();
-    return b != nullptr && sameBase(*a, *b) && a->color == b->color && a->style == b->style &&
+    return b != nullptr && sameBase(*a, *b, titled) && a->color == b->color && a->style == b->style &&
            a->strokeWidth == b->strokeWidth && a->barWidthRatio == b->barWidthRatio && a->dashArray == b->dashArray;
   }
   if (const auto* a = style.as<PlotShape>()) {
     const auto* b = p.as<PlotShape>();
-    return b != nullptr && sameBase(*a, *b) && a->shape == b->shape && a->location == b->location &&
+    return b != nullptr && sameBase(*a, *b, titled) && a->shape == b->shape && a->location == b->location &&
            a->color == b->color && a->textColor == b->textColor && a->text == b->text && a->size == b->size;
   }
   if (const auto* a = style.as<PlotDot>()) {
     const auto* b = p.as<PlotDot>();
-    return b != nullptr && sameBase(*a, *b) && a->color == b->color && a->size == b->size;
+    return b != nullptr && sameBase(*a, *b, titled) && a->color == b->color && a->size == b->size;
   }
   return false;
 }
@@ -94,13 +97,21 @@ bool sameScalar(const PlotData& a, const PlotData& b) {
 }
 
 // A list's style carries no data; a row's carries the data its plot always has.
-bool sameStyle(const Plot& style, const Plot& p, bool withData) {
-  if (!sameFields(style, p)) return false;
+bool sameStyle(const Plot& style, const Plot& p, bool withData, bool titled) {
+  if (!sameFields(style, p, titled)) return false;
   const PlotData* kept = style.data();
   if (!withData) return !hasData(kept);
   const PlotData* d = p.data();
   if (!hasData(d)) return !hasData(kept);
   return hasData(kept) && sameScalar(*kept, *d);
+}
+
+// The number a row gives for a family's member, as a value; nothing for another value.
+std::optional<std::int64_t> memberNumberOf(std::optional<double> n) {
+  if (!n || !(std::abs(*n) < 0x1p53)) return std::nullopt;
+  const auto number = static_cast<std::int64_t>(*n);
+  if (static_cast<double>(number) != *n) return std::nullopt;
+  return number;
 }
 
 // The plot with its value cleared, and its data unless `withData`: what a curve keeps once per style.
@@ -203,7 +214,7 @@ PlotHistory::PlotHistory(std::size_t capacity)
     : capacity_(capacity), denseFrom_(std::clamp<std::size_t>(capacity / 64, 8, 1024)) {
   if (capacity == 0) throw ArgumentError("CircularBuffer capacity must be at least 1");
   layouts_.emplace_back();
-  layoutsByKey_.emplace(layoutKey(PlotList()), 0);
+  layoutsByKey_.emplace(layoutKey(PlotList(), false), 0);
   plotHistorySizeColumn(layoutOf_, capacity);
 }
 
@@ -211,7 +222,7 @@ PlotHistory::PlotHistory(std::size_t capacity, PlotHistory&& replaced)
     : capacity_(capacity), denseFrom_(std::clamp<std::size_t>(capacity / 64, 8, 1024)) {
   if (capacity == 0) throw ArgumentError("CircularBuffer capacity must be at least 1");
   layouts_.emplace_back();
-  layoutsByKey_.emplace(layoutKey(PlotList()), 0);
+  layoutsByKey_.emplace(layoutKey(PlotList(), false), 0);
   if (replaced.layoutOf_.capacity() >= capacity) layoutOf_.swap(replaced.layoutOf_);
   plotHistorySizeColumn(layoutOf_, capacity);
   for (Curve& c : replaced.curves_) {
@@ -240,20 +251,30 @@ PlotList PlotHistory::last() const {
 
 // ---- Writing ----
 
-bool PlotHistory::matches(const Layout& layout, const PlotList& plots) const {
+bool PlotHistory::matches(const Layout& layout, const PlotList& plots, bool asRow) const {
   if (layout.curves.size() != plots.size()) return false;
   for (std::size_t i = 0; i < plots.size(); ++i) {
     const Curve& c = curves_[layout.curves[i]];
+    if (c.family != kNoFamily) {
+      if (familyAt(plots, i, asRow) != c.family) return false;
+      continue;
+    }
     if (!(c.title == plots[i].title()) || c.kind != plotHistoryKindOf(plots[i])) return false;
+    // A member's title that a curve of its own held before its family was declared.
+    if (!families_.empty() && familyAt(plots, i, asRow) != kNoFamily) return false;
   }
   // Same titles and kinds in the same order give the same ranks.
   return true;
 }
 
-std::size_t PlotHistory::layoutKey(const PlotList& plots) {
+std::size_t PlotHistory::layoutKey(const PlotList& plots, bool asRow) const {
   std::size_t seed = plots.size();
-  for (const Plot& p : plots) {
-    hashCombine(seed, std::hash<std::string_view>{}(p.title().view()));
+  for (std::size_t i = 0; i < plots.size(); ++i) {
+    const Plot& p = plots[i];
+    // A family's members share a layout: the family's title stands for theirs.
+    const FamilyId f = families_.empty() ? kNoFamily : familyAt(plots, i, asRow);
+    const std::string_view title = f == kNoFamily ? p.title().view() : curves_[families_[f].curve].title.view();
+    hashCombine(seed, std::hash<std::string_view>{}(title));
     hashCombine(seed, plotHistoryKindOf(p));
   }
   return seed;
@@ -278,11 +299,11 @@ PlotHistory::CurveId PlotHistory::curveFor(const Plot& plot, std::uint32_t rank)
   return id;
 }
 
-std::uint32_t PlotHistory::layoutFor(const PlotList& plots) {
-  if (matches(layouts_[lastLayout_], plots)) return lastLayout_;
-  const std::size_t key = layoutKey(plots);
+std::uint32_t PlotHistory::layoutFor(const PlotList& plots, bool asRow) {
+  if (matches(layouts_[lastLayout_], plots, asRow)) return lastLayout_;
+  const std::size_t key = layoutKey(plots, asRow);
   for (auto [it, end] = layoutsByKey_.equal_range(key); it != end; ++it) {
-    if (matches(layouts_[it->second], plots)) {
+    if (matches(layouts_[it->second], plots, asRow)) {
       lastLayout_ = it->second;
       return lastLayout_;
     }
@@ -290,6 +311,10 @@ std::uint32_t PlotHistory::layoutFor(const PlotList& plots) {
   Layout layout;
   layout.curves.reserve(plots.size());
   for (std::size_t i = 0; i < plots.size(); ++i) {
+    if (const FamilyId f = families_.empty() ? kNoFamily : familyAt(plots, i, asRow); f != kNoFamily) {
+      layout.curves.push_back(families_[f].curve);
+      continue;
+    }
     std::uint32_t rank = 0;
     const std::uint8_t kind = plotHistoryKindOf(plots[i]);
     for (std::size_t j = 0; j < i; ++j) {
@@ -304,17 +329,19 @@ std::uint32_t PlotHistory::layoutFor(const PlotList& plots) {
 }
 
 std::uint16_t PlotHistory::styleFor(Curve& curve, const Plot& plot, bool withData) {
-  if (curve.lastStyle < curve.styles.size() && sameStyle(*curve.styles[curve.lastStyle], plot, withData)) {
+  const bool titled = curve.family == kNoFamily;
+  if (curve.lastStyle < curve.styles.size() && sameStyle(*curve.styles[curve.lastStyle], plot, withData, titled)) {
     return curve.lastStyle;
   }
   for (std::size_t s = 0; s < curve.styles.size(); ++s) {
-    if (sameStyle(*curve.styles[s], plot, withData)) {
+    if (sameStyle(*curve.styles[s], plot, withData, titled)) {
       curve.lastStyle = static_cast<std::uint16_t>(s);
       return curve.lastStyle;
     }
   }
-  // A kind whose styles keep changing (a text per candle) is kept whole beyond a small table.
-  if (curve.styles.size() >= 256) return kWholeStyle;
+  // A kind whose styles keep changing (a text per candle) is kept whole beyond a small table. A
+  // family's members may each take inputs of their own number: their table is not so small.
+  if (curve.styles.size() >= (titled ? 256U : kWholeStyle - 1U)) return kWholeStyle;
   curve.styles.push_back(std::make_shared<const Plot>(styleCopyOf(plot, withData)));
   curve.lastStyle = static_cast<std::uint16_t>(curve.styles.size() - 1);
   return curve.lastStyle;
@@ -342,10 +369,14 @@ void PlotHistory::makeDense(Curve& c) {
     c.data.allocate(capacity_, !isScalar(*firstData));
     hasWholeOrData_ = true;
   }
+  // A family's members by slot, read only where the family is in the candle's list.
+  const bool family = c.family != kNoFamily;
+  if (family) plotHistorySizeColumn(c.memberOf, capacity_);
   for (auto& [slot, cell] : c.cells) {
     c.values[slot] = cell.bits;
     if (styled) c.styleOf[slot] = cell.style;
     if (withData) c.data.set(slot, cell.data ? *cell.data : PlotData());
+    if (family) c.memberOf[slot] = cell.member;
   }
   c.cells = {};
   c.dense = true;
@@ -387,6 +418,31 @@ void PlotHistory::put(Curve& c, std::size_t slot, std::uint64_t bits, std::uint1
   }
 }
 
+void PlotHistory::putMember(Curve& c, std::size_t slot, std::uint32_t member, std::uint64_t bits, std::uint16_t style,
+                            const PlotData* d) {
+  if (!c.dense) {
+    // Kept even when absent in style 0: the candle still holds its member.
+    Cell& cell = c.cells[static_cast<std::uint32_t>(slot)];
+    cell.bits = bits;
+    cell.style = style;
+    cell.member = member;
+    cell.data = hasData(d) ? std::make_shared<const PlotData>(*d) : nullptr;
+    if (c.cells.size() >= denseFrom_) makeDense(c);
+    return;
+  }
+  c.memberOf[slot] = member;
+  putDense(c, slot, bits, style);
+  if (hasData(d)) {
+    if (c.data.empty()) {
+      c.data.allocate(capacity_, !isScalar(*d));
+      hasWholeOrData_ = true;
+    }
+    c.data.set(slot, *d);
+  } else if (!c.data.empty()) {
+    c.data.reset(slot);
+  }
+}
+
 void PlotHistory::putOwned(Curve& c, std::size_t slot, std::uint64_t bits, std::uint16_t style, PlotData&& d) {
   if (d.isNone() || !c.dense) {
     put(c, slot, bits, style, &d);
@@ -416,6 +472,7 @@ void PlotHistory::release(std::size_t slot, bool keepVersions) {
     for (Curve& c : curves_) {
       if (!c.versions.empty()) c.versions.erase(key);
     }
+    std::erase_if(memberVersions_, [key](const auto& entry) { return static_cast<std::uint32_t>(entry.first) == key; });
   }
   layoutOf_[slot] = 0;
 }
@@ -438,6 +495,12 @@ void PlotHistory::store(std::size_t slot, const PlotList& plots, bool keepVersio
     if (style == kWholeStyle) {
       c.whole.insert_or_assign(key, p);
       hasWholeOrData_ = true;
+    }
+    if (c.family != kNoFamily) {
+      std::int64_t number = 0;
+      familyOfPlot(p, false, &number);
+      putMember(c, slot, memberNumbered(c.family, number, &p, style), toBits(p.value()), style, p.data());
+      continue;
     }
     put(c, slot, toBits(p.value()), style, p.data());
   }
@@ -466,17 +529,17 @@ void PlotHistory::set(std::int64_t index, const PlotList& plots) {
     ++changes_;
     return;
   }
-  // The values before the write, by curve, to keep as the candle's own version.
+  // The values before the write, by the curve readers see, to keep as the candle's own version.
   std::vector<std::pair<CurveId, std::uint64_t>> before;
   for (CurveId id : layouts_[layoutOf_[slot]].curves) {
-    if (curves_[id].kind <= kDot) before.emplace_back(id, curves_[id].bitsAt(slot));
+    if (curves_[id].kind <= kDot) before.emplace_back(readerCurve(slot, id), curves_[id].bitsAt(slot));
   }
   store(slot, plots, true);
   const auto key = static_cast<std::uint32_t>(slot);
   const std::int64_t own = serialOf(index);
   auto record = [&](CurveId id, std::uint64_t old, std::uint64_t now) {
     if (old == now) return;
-    std::vector<Version>& v = curves_[id].versions[key];
+    std::vector<Version>& v = versionsOf(id, key);
     if (v.empty() || v.front().serial != own) v.assign(1, Version{own, old});
     if (v.back().serial == *writer_) {
       v.back().bits = now;
@@ -485,18 +548,26 @@ void PlotHistory::set(std::int64_t index, const PlotList& plots) {
     }
     hasVersions_ = true;
   };
+  std::vector<CurveId> after;
   for (CurveId id : layouts_[layoutOf_[slot]].curves) {
     if (curves_[id].kind > kDot) continue;
+    const CurveId seen = readerCurve(slot, id);
+    after.push_back(seen);
     std::uint64_t old = kAbsentBits;
     for (const auto& [c, bits] : before) {
-      if (c == id) old = bits;
+      if (c == seen) old = bits;
     }
-    record(id, old, curves_[id].bitsAt(slot));
+    record(seen, old, curves_[id].bitsAt(slot));
   }
   for (const auto& [id, bits] : before) {
-    if (!inLayout(slot, id)) record(id, bits, kAbsentBits);
+    if (std::find(after.begin(), after.end(), id) == after.end()) record(id, bits, kAbsentBits);
   }
   ++changes_;
+}
+
+std::vector<PlotHistory::Version>& PlotHistory::versionsOf(CurveId curve, std::uint32_t slot) {
+  if (curve < curves_.size()) return curves_[curve].versions[slot];
+  return memberVersions_[std::uint64_t{curve - kMemberBase} << 32 | slot];
 }
 
 bool PlotHistory::setValues(std::int64_t index, std::span<const std::pair<CurveId, std::uint64_t>> values) {
@@ -547,6 +618,7 @@ void PlotHistory::clear() {
     c.whole.clear();
     c.versions.clear();
   }
+  memberVersions_.clear();
   std::fill(layoutOf_.begin(), layoutOf_.end(), 0);
   hasVersions_ = false;
   hasWholeOrData_ = false;
@@ -561,7 +633,7 @@ PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots, std::uint32_t data
   Row row;
   row.dataPerCandle = dataPerCandle;
   row.dataCount = static_cast<std::uint32_t>(std::popcount(dataPerCandle));
-  if (!plots.empty()) row.layout = layoutFor(plots);
+  if (!plots.empty()) row.layout = layoutFor(plots, true);
   row.cells.reserve(plots.size());
   for (std::size_t i = 0; i < plots.size(); ++i) {
     const Plot& p = plots[i];
@@ -572,7 +644,15 @@ PlotHistory::RowId PlotHistory::rowFor(const PlotList& plots, std::uint32_t data
     // Data that compares by value (a number, an enumeration value) goes in the row's style; a
     // text or an object stays with its list. Data that comes with each candle goes in the column.
     const bool ownData = i < 32 && ((dataPerCandle >> i) & 1U) != 0;
-    if (c.kind > kDot || (!ownData && hasData(d) && !isScalar(*d))) {
+    if (c.family != kNoFamily) {
+      // Its members' candles take their own styles; the row's is for a member it meets first.
+      if (ownData || (hasData(d) && !isScalar(*d))) {
+        throw ArgumentError("A family's row plot carries no data of its own");
+      }
+      style = styleFor(c, p, true);
+      if (style == kWholeStyle) row.direct = false;
+      ++row.numbered;
+    } else if (c.kind > kDot || (!ownData && hasData(d) && !isScalar(*d))) {
       row.direct = false;
     } else {
       style = styleFor(c, p, !ownData);
@@ -603,7 +683,18 @@ PlotList PlotHistory::listOfRow(const Row& row, std::span<const std::uint64_t> v
   PlotList out;
   out.reserve(row.plots.size());
   std::size_t nextData = 0;
+  std::size_t nextNumber = row.cells.size();
   for (std::size_t i = 0; i < row.plots.size(); ++i) {
+    const Curve& c = curves_[row.cells[i].curve];
+    // A family's plot is its member, by its title.
+    std::optional<SharedText> title;
+    if (c.family != kNoFamily) {
+      const std::optional<std::int64_t> n = memberNumberOf(fromBits(values[nextNumber++]));
+      if (!n) throw ArgumentError("A family's plot takes its member's number");
+      const CurveId known = memberOf(c.family, *n);
+      title = known != kNoCurve ? members_[known - kMemberBase].title
+                                : SharedText(std::string(c.title.view()) + std::to_string(*n));
+    }
     const Plot& p = row.plots[i];
     const std::optional<double> v = fromBits(values[i]);
     const bool ownData = i < 32 && ((row.dataPerCandle >> i) & 1U) != 0;
@@ -614,14 +705,17 @@ PlotList PlotHistory::listOfRow(const Row& row, std::span<const std::uint64_t> v
       change.value = v;
       PlotLine line = l->copyWith(change);
       if (ownData) line.data = d != nullptr ? std::move(*d) : PlotData();
+      if (title) line.title = *title;
       out.emplace_back(std::move(line));
     } else if (const auto* sh = p.as<PlotShape>()) {
       PlotShape shape = sh->copyWith(v);
       if (ownData) shape.data = d != nullptr ? std::move(*d) : PlotData();
+      if (title) shape.title = *title;
       out.emplace_back(std::move(shape));
     } else if (const auto* dot = p.as<PlotDot>()) {
       PlotDot copy = *dot;
       copy.value = v;
+      if (title) copy.title = *title;
       out.emplace_back(std::move(copy));
     } else {
       out.push_back(p);
@@ -636,10 +730,14 @@ void PlotHistory::writeRow(std::size_t slot, const Row& row, std::span<const std
   if (layoutOf_[slot] != 0 || hasVersions_) release(slot, false);
   layoutOf_[slot] = row.layout;
   std::size_t nextData = 0;
+  auto nextNumber = static_cast<std::uint32_t>(row.cells.size());
   for (std::size_t i = 0; i < row.cells.size(); ++i) {
     const RowCell& cell = row.cells[i];
     Curve& c = curves_[cell.curve];
-    if (row.dataPerCandle != 0 && i < 32 && ((row.dataPerCandle >> i) & 1U) != 0) {
+    if (c.family != kNoFamily) {
+      const MemberWrite write{cell.curve, static_cast<std::uint32_t>(i), nextNumber++, cell.style};
+      appendMember(write, slot, values.data());
+    } else if (row.dataPerCandle != 0 && i < 32 && ((row.dataPerCandle >> i) & 1U) != 0) {
       PlotData own = nextData < data.size() ? std::move(data[nextData]) : PlotData();
       ++nextData;
       putOwned(c, slot, values[i], cell.style, std::move(own));
@@ -659,12 +757,16 @@ void PlotHistory::planRow(Row& row) {
   row.columnPlan.clear();
   row.styledPlan.clear();
   row.plan.clear();
+  row.memberPlan.clear();
+  auto nextNumber = static_cast<std::uint32_t>(row.cells.size());
   for (std::size_t i = 0; i < row.cells.size(); ++i) {
     const RowCell& cell = row.cells[i];
     Curve& c = curves_[cell.curve];
     const bool ownData = i < 32 && ((row.dataPerCandle >> i) & 1U) != 0;
     const auto position = static_cast<std::uint32_t>(i);
-    if (!ownData && c.dense && c.styleOf.empty() && cell.style == 0) {
+    if (c.family != kNoFamily) {
+      row.memberPlan.push_back(MemberWrite{cell.curve, position, nextNumber++, cell.style});
+    } else if (!ownData && c.dense && c.styleOf.empty() && cell.style == 0) {
       row.columnPlan.push_back(ColumnWrite{c.values.data(), position});
     } else if (!ownData && c.dense && !c.styleOf.empty()) {
       // `put` would write just the two columns.
@@ -684,6 +786,7 @@ void PlotHistory::shortcutFor(RowId id, RowShortcut& out) {
   Row& row = rows_[id];
   if (!row.direct || row.dataCount != 0 || row.cells.size() > 64) return;
   if (!(columnsEpoch_ == row.planEpoch)) planRow(row);
+  if (!row.memberPlan.empty()) return;
   if (row.columnPlan.size() + row.styledPlan.size() > RowShortcut::kMaxColumns) return;
   std::uint64_t absent = 0;
   for (const CellPlan& p : row.plan) {
@@ -713,9 +816,34 @@ void PlotHistory::appendGeneral(const CellPlan& plan, std::size_t slot, std::uin
   put(curves_[plan.curve], slot, bits, plan.style, nullptr);
 }
 
+bool PlotHistory::numbersGiven(const Row& row, const std::uint64_t* values) const {
+  for (std::size_t i = row.cells.size(); i < row.cells.size() + row.numbered; ++i) {
+    if (!memberNumberOf(fromBits(values[i]))) return false;
+  }
+  return true;
+}
+
+void PlotHistory::appendMember(const MemberWrite& w, std::size_t slot, const std::uint64_t* values) {
+  Curve& c = curves_[w.curve];
+  Family& f = families_[c.family];
+  const std::uint64_t numberBits = values[w.numberAt];
+  std::uint32_t member = f.last;
+  // Most candles hold the member of the candle before (an absent number compares unequal).
+  if (member == kNoMember || std::bit_cast<double>(numberBits) != static_cast<double>(members_[member].number)) {
+    const std::optional<std::int64_t> number = memberNumberOf(fromBits(numberBits));
+    if (!number) throw ArgumentError("A family's plot takes its member's number");
+    member = memberNumbered(c.family, *number, nullptr, w.style);
+  }
+  const Member& m = members_[member];
+  putMember(c, slot, member, values[w.cell], m.style, nullptr);
+}
+
 void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data) {
   Row& row = rows_.at(id);
-  if (values.size() != row.cells.size()) throw ArgumentError("A row takes one value per plot");
+  if (values.size() != row.cells.size() + row.numbered) throw ArgumentError("A row takes one value per plot");
+  if (row.numbered != 0 && !numbersGiven(row, values.data())) {
+    throw ArgumentError("A family's plot takes its member's number");
+  }
   if (!row.direct) {
     addFast(listOfRow(row, values, data));
     return;
@@ -735,7 +863,10 @@ void PlotHistory::addRowSlow(RowId id, std::span<const std::uint64_t> values, st
 
 void PlotHistory::replaceLiveRow(RowId id, std::span<const std::uint64_t> values, std::span<PlotData> data) {
   const Row& row = rows_.at(id);
-  if (values.size() != row.cells.size()) throw ArgumentError("A row takes one value per plot");
+  if (values.size() != row.cells.size() + row.numbered) throw ArgumentError("A row takes one value per plot");
+  if (row.numbered != 0 && !numbersGiven(row, values.data())) {
+    throw ArgumentError("A family's plot takes its member's number");
+  }
   if (!row.direct) {
     replaceLive(listOfRow(row, values, data));
     return;
@@ -754,22 +885,27 @@ Plot PlotHistory::rebuild(const Curve& c, std::size_t slot) const {
   if (style == kWholeStyle) return c.whole.at(key);
   const Plot& s = *c.styles[style];
   const std::optional<double> v = fromBits(c.bitsAt(slot));
+  // A family's styles are shared by its members, whose titles are their own.
+  const SharedText* title = c.family != kNoFamily ? &members_[c.memberAt(slot)].title : nullptr;
   // A candle's own data, else what its style keeps (a row's constant data, or nothing).
   const PlotData* d = c.slotData(slot);
   if (const auto* l = s.as<PlotLine>()) {
     PlotLine out = *l;
     out.value = v;
     if (hasData(d)) out.data = *d;
+    if (title != nullptr) out.title = *title;
     return Plot(std::move(out));
   }
   if (const auto* sh = s.as<PlotShape>()) {
     PlotShape out = *sh;
     out.value = v;
     if (hasData(d)) out.data = *d;
+    if (title != nullptr) out.title = *title;
     return Plot(std::move(out));
   }
   PlotDot out = s.get<PlotDot>();
   out.value = v;
+  if (title != nullptr) out.title = *title;
   return Plot(std::move(out));
 }
 
@@ -783,41 +919,53 @@ PlotList PlotHistory::listAt(std::size_t slot) const {
 
 PlotHistory::CurveId PlotHistory::curveOf(std::string_view title) const {
   const auto found = curvesByTitle_.find(title);
-  return found == curvesByTitle_.end() ? kNoCurve : found->second.front();
+  if (found != curvesByTitle_.end()) return found->second.front();
+  return families_.empty() ? kNoCurve : memberTitled(title);
 }
 
 std::size_t PlotHistory::curveCountOf(std::string_view title) const {
   const auto found = curvesByTitle_.find(title);
-  return found == curvesByTitle_.end() ? 0 : found->second.size();
+  const std::size_t own = found == curvesByTitle_.end() ? 0 : found->second.size();
+  return own + (!families_.empty() && memberTitled(title) != kNoCurve ? 1 : 0);
 }
 
 PlotHistory::CurveId PlotHistory::curveAt(std::int64_t index, std::string_view title) const {
   if (index < 0 || index >= static_cast<std::int64_t>(length_)) return kNoCurve;
-  for (CurveId c : layouts_[layoutOf_[slotOf(index)]].curves) {
-    if (curves_[c].title == title) return c;
+  const std::size_t slot = slotOf(index);
+  for (CurveId c : layouts_[layoutOf_[slot]].curves) {
+    const CurveId seen = readerCurve(slot, c);
+    if (curveTitle(seen) == title) return seen;
   }
   return kNoCurve;
 }
 
 bool PlotHistory::has(std::int64_t index, CurveId curve) const {
-  if (index < 0 || index >= static_cast<std::int64_t>(length_) || curve >= curves_.size()) return false;
+  if (index < 0 || index >= static_cast<std::int64_t>(length_)) return false;
+  if (curve >= curves_.size()) {
+    std::size_t slot = 0;
+    return locateMember(index, curve, slot);
+  }
   return inLayout(slotOf(index), curve);
 }
 
 std::optional<double> PlotHistory::valueAsOf(std::int64_t index, CurveId curve, std::int64_t asOfIndex) const {
-  if (!hasVersions_ || curve >= curves_.size() || curves_[curve].versions.empty() || index < 0 ||
-      index >= static_cast<std::int64_t>(length_)) {
-    return value(index, curve);
-  }
+  if (!hasVersions_ || index < 0 || index >= static_cast<std::int64_t>(length_)) return value(index, curve);
   const std::size_t slot = slotOf(index);
-  const auto& versions = curves_[curve].versions;
-  const auto it = versions.find(static_cast<std::uint32_t>(slot));
-  if (it == versions.end() || it->second.empty() || it->second.front().serial != serialOf(index)) {
+  const std::vector<Version>* versions = nullptr;
+  if (curve < curves_.size()) {
+    const auto& byslot = curves_[curve].versions;
+    const auto it = byslot.empty() ? byslot.end() : byslot.find(static_cast<std::uint32_t>(slot));
+    if (it != byslot.end()) versions = &it->second;
+  } else if (curve != kNoCurve && !memberVersions_.empty()) {
+    const auto it = memberVersions_.find(std::uint64_t{curve - kMemberBase} << 32 | slot);
+    if (it != memberVersions_.end()) versions = &it->second;
+  }
+  if (versions == nullptr || versions->empty() || versions->front().serial != serialOf(index)) {
     return value(index, curve);
   }
   const std::int64_t asOf = serialOf(asOfIndex);
-  std::uint64_t bits = it->second.front().bits;
-  for (const Version& v : it->second) {
+  std::uint64_t bits = versions->front().bits;
+  for (const Version& v : *versions) {
     if (v.serial <= asOf) bits = v.bits;
   }
   return fromBits(bits);
@@ -828,6 +976,7 @@ PlotHistory::ColumnView PlotHistory::columnView(CurveId curve) const {
   v.head = head_;
   v.capacity = static_cast<std::int64_t>(capacity_);
   v.length = static_cast<std::int64_t>(length_);
+  // A family's members have no column of their own.
   if (curve >= curves_.size()) return v;
   const Curve& c = curves_[curve];
   if (!c.dense || (hasVersions_ && !c.versions.empty())) return v;
@@ -844,8 +993,10 @@ PlotHistory::ColumnView PlotHistory::columnView(CurveId curve) const {
 
 const PlotData* PlotHistory::data(std::int64_t index, CurveId curve) const {
   if (!has(index, curve)) return nullptr;
-  const Curve& c = curves_[curve];
   const std::size_t slot = slotOf(index);
+  // A member: its family's curve at this candle.
+  if (curve >= curves_.size()) curve = families_[members_[curve - kMemberBase].family].curve;
+  const Curve& c = curves_[curve];
   if (c.kind > kDot) return c.whole.at(static_cast<std::uint32_t>(slot)).data();
   const std::uint16_t style = c.styleAt(slot);
   if (style == kWholeStyle) return c.whole.at(static_cast<std::uint32_t>(slot)).data();
@@ -860,21 +1011,166 @@ const PlotData* PlotHistory::frontData(std::int64_t index) const {
   const std::size_t slot = checkedSlot(index);
   const Layout& layout = layouts_[layoutOf_[slot]];
   if (layout.curves.empty()) return nullptr;
-  return data(index, layout.curves.front());
+  return data(index, readerCurve(slot, layout.curves.front()));
 }
 
 std::optional<Plot> PlotHistory::plotAt(std::int64_t index, CurveId curve) const {
   if (!has(index, curve)) return std::nullopt;
+  if (curve >= curves_.size()) curve = families_[members_[curve - kMemberBase].family].curve;
   return rebuild(curves_[curve], slotOf(index));
 }
 
 std::optional<std::size_t> PlotHistory::positionAt(std::int64_t index, CurveId curve) const {
   if (index < 0 || index >= static_cast<std::int64_t>(length_)) return std::nullopt;
-  const auto& curves = layouts_[layoutOf_[slotOf(index)]].curves;
+  const std::size_t slot = slotOf(index);
+  const auto& curves = layouts_[layoutOf_[slot]].curves;
   for (std::size_t i = 0; i < curves.size(); ++i) {
-    if (curves[i] == curve) return i;
+    if (readerCurve(slot, curves[i]) == curve) return i;
   }
   return std::nullopt;
+}
+
+// ---- Families ----
+
+namespace {
+
+// The number a member's title ends with, written as `std::to_string` writes it; nothing otherwise.
+std::optional<std::int64_t> titleNumber(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  const bool negative = digits.front() == '-';
+  const std::string_view rest = negative ? digits.substr(1) : digits;
+  // Up to 18 digits, which cannot overflow.
+  if (rest.empty() || rest.size() > 18 || (rest.front() == '0' && (rest.size() > 1 || negative))) return std::nullopt;
+  std::int64_t n = 0;
+  for (const char ch : rest) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    n = n * 10 + (ch - '0');
+  }
+  return negative ? -n : n;
+}
+
+}  // namespace
+
+PlotHistory::FamilyId PlotHistory::familyFor(const Plot& plot) {
+  const std::uint8_t kind = plotHistoryKindOf(plot);
+  if (kind > kDot) throw ArgumentError("A family of numbered curves draws lines, shapes or dots");
+  for (FamilyId f = 0; f < families_.size(); ++f) {
+    const Curve& c = curves_[families_[f].curve];
+    if (c.kind == kind && c.title == plot.title()) return f;
+  }
+  Curve curve;
+  curve.title = plot.title();
+  curve.kind = kind;
+  curve.family = static_cast<FamilyId>(families_.size());
+  curves_.push_back(std::move(curve));
+  // Not in `curvesByTitle_`: readers see the members, never the shared curve.
+  families_.push_back(Family{static_cast<CurveId>(curves_.size() - 1), {}, kNoMember});
+  return curves_.back().family;
+}
+
+PlotHistory::CurveId PlotHistory::memberOf(FamilyId family, std::int64_t number) const {
+  if (family >= families_.size()) return kNoCurve;
+  const auto& byNumber = families_[family].byNumber;
+  const auto it = std::lower_bound(byNumber.begin(), byNumber.end(), number,
+                                   [](const auto& entry, std::int64_t n) { return entry.first < n; });
+  return it != byNumber.end() && it->first == number ? kMemberBase + it->second : kNoCurve;
+}
+
+PlotHistory::CurveId PlotHistory::addMember(FamilyId family, std::int64_t number, const Plot& plot) {
+  if (family >= families_.size()) throw ArgumentError("No such family of numbered curves");
+  if (const CurveId known = memberOf(family, number); known != kNoCurve) return known;
+  Curve& c = curves_[families_[family].curve];
+  const std::string_view title = plot.title().view();
+  const std::string_view prefix = c.title.view();
+  if (plotHistoryKindOf(plot) != c.kind || !title.starts_with(prefix) ||
+      titleNumber(title.substr(prefix.size())) != number) {
+    throw ArgumentError("A member is drawn as its family, titled with its number");
+  }
+  const std::uint16_t style = styleFor(c, plot, true);
+  if (style == kWholeStyle) throw StateError("Too many styles in a family of numbered curves");
+  return kMemberBase + memberNumbered(family, number, &plot, style);
+}
+
+std::uint32_t PlotHistory::memberNumbered(FamilyId family, std::int64_t number, const Plot* plot, std::uint16_t style) {
+  Family& f = families_[family];
+  if (f.last != kNoMember && members_[f.last].number == number) return f.last;
+  // Numbers mostly come in order: a new one goes at the end.
+  auto it = f.byNumber.end();
+  if (!f.byNumber.empty() && f.byNumber.back().first >= number) {
+    it = std::lower_bound(f.byNumber.begin(), f.byNumber.end(), number,
+                          [](const auto& entry, std::int64_t n) { return entry.first < n; });
+    if (it->first == number) {
+      f.last = it->second;
+      return f.last;
+    }
+  }
+  if (members_.size() >= kNoCurve - kMemberBase) throw StateError("Too many numbered curves");
+  const auto m = static_cast<std::uint32_t>(members_.size());
+  SharedText title =
+      plot != nullptr ? plot->title() : SharedText(std::string(curves_[f.curve].title.view()) + std::to_string(number));
+  members_.push_back(Member{std::move(title), family, number, style});
+  f.byNumber.insert(it, {number, m});
+  f.last = m;
+  return m;
+}
+
+PlotHistory::FamilyId PlotHistory::familyOfPlot(const Plot& plot, bool asRow, std::int64_t* number) const {
+  if (families_.empty()) return kNoFamily;
+  const std::uint8_t kind = plotHistoryKindOf(plot);
+  if (kind > kDot) return kNoFamily;
+  const std::string_view title = plot.title().view();
+  for (FamilyId f = 0; f < families_.size(); ++f) {
+    const Curve& c = curves_[families_[f].curve];
+    const std::string_view prefix = c.title.view();
+    if (c.kind != kind || !title.starts_with(prefix)) continue;
+    if (asRow) {
+      if (title.size() == prefix.size()) return f;
+      continue;
+    }
+    if (const std::optional<std::int64_t> n = titleNumber(title.substr(prefix.size()))) {
+      if (number != nullptr) *number = *n;
+      return f;
+    }
+  }
+  return kNoFamily;
+}
+
+PlotHistory::FamilyId PlotHistory::familyAt(const PlotList& plots, std::size_t i, bool asRow) const {
+  const FamilyId f = familyOfPlot(plots[i], asRow);
+  if (f == kNoFamily) return f;
+  for (std::size_t j = 0; j < i; ++j) {
+    if (familyOfPlot(plots[j], asRow) == f) return kNoFamily;
+  }
+  return f;
+}
+
+PlotHistory::CurveId PlotHistory::memberTitled(std::string_view title) const {
+  for (FamilyId f = 0; f < families_.size(); ++f) {
+    const std::string_view prefix = curves_[families_[f].curve].title.view();
+    if (!title.starts_with(prefix)) continue;
+    if (const std::optional<std::int64_t> n = titleNumber(title.substr(prefix.size()))) {
+      if (const CurveId m = memberOf(f, *n); m != kNoCurve) return m;
+    }
+  }
+  return kNoCurve;
+}
+
+bool PlotHistory::memberIn(std::size_t slot, CurveId member) const {
+  if (member < kMemberBase || member - kMemberBase >= members_.size()) return false;
+  const std::uint32_t m = member - kMemberBase;
+  const CurveId f = families_[members_[m].family].curve;
+  return inLayout(slot, f) && curves_[f].memberAt(slot) == m;
+}
+
+bool PlotHistory::locateMember(std::int64_t index, CurveId member, std::size_t& slot) const {
+  if (index < 0 || index >= static_cast<std::int64_t>(length_)) return false;
+  slot = slotOf(index);
+  return memberIn(slot, member);
+}
+
+std::optional<double> PlotHistory::memberValue(std::size_t slot, CurveId member) const {
+  if (!memberIn(slot, member)) return std::nullopt;
+  return fromBits(curves_[families_[members_[member - kMemberBase].family].curve].bitsAt(slot));
 }
 
 std::size_t PlotHistory::memoryBytes() const {
@@ -898,11 +1194,14 @@ std::size_t PlotHistory::memoryBytes() const {
     bytes += sizeof(Curve) + c.values.capacity() * sizeof(std::uint64_t) +
              c.styles.size() * (sizeof(std::shared_ptr<const Plot>) + sizeof(Plot) + 2 * sizeof(void*)) +
              c.styleOf.capacity() * sizeof(std::uint16_t) + c.data.memoryBytes();
-    bytes += c.cells.capacity() * sizeof(SlotCells::Entry);
+    bytes += c.cells.capacity() * sizeof(SlotCells::Entry) + c.memberOf.capacity() * sizeof(std::uint32_t);
     // A node per entry: the key, the value and two pointers of bucket bookkeeping.
     bytes += c.whole.size() * (sizeof(std::uint32_t) + sizeof(Plot) + 2 * sizeof(void*));
     for (const auto& [slot, v] : c.versions) bytes += 3 * sizeof(void*) + v.capacity() * sizeof(Version);
   }
+  bytes += families_.capacity() * sizeof(Family) + members_.capacity() * sizeof(Member);
+  for (const Family& f : families_) bytes += f.byNumber.capacity() * sizeof(f.byNumber.front());
+  for (const auto& [key, v] : memberVersions_) bytes += 3 * sizeof(void*) + v.capacity() * sizeof(Version);
   return bytes;
 }
 

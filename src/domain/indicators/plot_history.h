@@ -12,9 +12,14 @@
 // what the kind produced; readers of single values go straight to the columns.
 //
 // A curve holds its candles by slot in a small table until it is on enough of them to pay for a
-// full-length column: kinds that title a line by a running id (a target numbered per signal) make a
-// curve per id that lives a few candles, and a column each would cost the whole capacity. Curves and
-// layouts are indexed by title, so a new title costs no search through the earlier ones.
+// full-length column. Curves and layouts are indexed by title, so a new title costs no search
+// through the earlier ones.
+//
+// A kind that titles a line by a running number (a target numbered per signal, "Buy Target 17",
+// each on a short run of candles) declares the family of those titles (`familyFor`): its members
+// share one curve whose candles hold the member's number beside its value, so a layout or a row
+// stands for the family and a new number costs no curve, layout or row of its own. Readers see each
+// member as a curve of its own, as if it had been stored apart.
 //
 // Values written onto an older candle while a later candle is being calculated (a pivot confirmed
 // late, a divergence found `lookbackRight` candles on) are kept as versions: `valueAsOf` answers what
@@ -106,7 +111,9 @@ class PlotHistory {
   // (the `data` of `addRow`, in position order), not from the row: a number that differs on every
   // candle is kept in the curve's data column.
   RowId rowFor(const PlotList& plots, std::uint32_t dataPerCandle = 0);
-  std::size_t rowSize(RowId row) const { return rows_[row].cells.size(); }
+  // The values a candle of the row takes: one per plot, then the number of each of its plots that
+  // stands for a family (see `familyFor`), in their order, as a value.
+  std::size_t rowSize(RowId row) const { return rows_[row].cells.size() + rows_[row].numbered; }
   // How many plots of the row take their data from each candle.
   std::size_t rowDataCount(RowId row) const { return rows_[row].dataCount; }
   // A value as `addRow` takes it.
@@ -121,7 +128,8 @@ class PlotHistory {
     // whose columns are known writes its values straight into them.
     if (row < rows_.size() && length_ < capacity_ && data.empty()) {
       Row& r = rows_[row];
-      if (r.direct && columnsEpoch_ == r.planEpoch && values.size() == r.cells.size()) {
+      if (r.direct && columnsEpoch_ == r.planEpoch && values.size() == r.cells.size() + r.numbered &&
+          (r.numbered == 0 || numbersGiven(r, values.data()))) {
         appendPlanned(r, values.data());
         return;
       }
@@ -180,6 +188,7 @@ class PlotHistory {
     Row& r = rows_[row];
     const auto slot = static_cast<std::size_t>(head_);
     if (!r.direct || r.dataCount != 0 || layoutOf_[slot] != r.layout) return false;
+    if (r.numbered != 0 && !numbersGiven(r, values)) return false;
     if (!(columnsEpoch_ == r.planEpoch)) [[unlikely]] planRow(r);
     for (const ColumnWrite& w : r.columnPlan) w.values[slot] = values[w.cell];
     for (const StyledWrite& w : r.styledPlan) {
@@ -192,19 +201,40 @@ class PlotHistory {
         appendGeneral(p, slot, values[p.cell]);
       }
     }
+    for (const MemberWrite& w : r.memberPlan) appendMember(w, slot, values);
     ++changes_;
     return true;
   }
+
+  // ---- Numbered curves ----
+
+  // The family of the titles that are `plot`'s title followed by a number ("Buy Target " for
+  // "Buy Target 17"), plots of its kind (lines, shapes or dots): found, or declared now, before any
+  // candle writes one of its members. Afterwards a row's plot titled as `plot` stands for the
+  // family's member of each candle, whose number the candle gives after the row's values (see
+  // `rowSize`), and a list's plot with such a title is that member. A candle holds at most one
+  // member of a family: the list's first.
+  using FamilyId = std::uint32_t;
+  FamilyId familyFor(const Plot& plot);
+  // The member numbered `number` as a curve, or kNoCurve when the family has none yet.
+  CurveId memberOf(FamilyId family, std::int64_t number) const;
+  // As `memberOf`, adding the member when there is none: `plot` is how it is drawn (its title the
+  // family's with the number, its styles applied). A member a row meets first is drawn as the row's
+  // plot, titled with its number.
+  CurveId addMember(FamilyId family, std::int64_t number, const Plot& plot);
 
   // ---- Columns ----
 
   // The first curve titled `title` (any kind), or kNoCurve. Curves never go away while the history
   // lives, so an id stays valid.
   CurveId curveOf(std::string_view title) const;
-  std::size_t curveCount() const { return curves_.size(); }
+  // Every curve a reader can see: a family's members count, the family's own shared curve not.
+  std::size_t curveCount() const { return curves_.size() - families_.size() + members_.size(); }
   // How many curves are titled `title` (of any kind and rank).
   std::size_t curveCountOf(std::string_view title) const;
-  const SharedText& curveTitle(CurveId curve) const { return curves_[curve].title; }
+  const SharedText& curveTitle(CurveId curve) const {
+    return curve < curves_.size() ? curves_[curve].title : members_[curve - kMemberBase].title;
+  }
   // The curve titled `title` that comes first in the list of candle `index`, or kNoCurve (also for
   // an index outside the history).
   CurveId curveAt(std::int64_t index, std::string_view title) const;
@@ -212,7 +242,8 @@ class PlotHistory {
   bool has(std::int64_t index, CurveId curve) const;
   // The value of the curve at candle `index`; nothing when absent there or outside the history.
   std::optional<double> value(std::int64_t index, CurveId curve) const {
-    if (index < 0 || index >= static_cast<std::int64_t>(length_) || curve >= curves_.size()) return std::nullopt;
+    if (index < 0 || index >= static_cast<std::int64_t>(length_)) return std::nullopt;
+    if (curve >= curves_.size()) return memberValue(slotOf(index), curve);
     const std::size_t slot = slotOf(index);
     if (!inLayout(slot, curve)) return std::nullopt;
     return fromBits(curves_[curve].bitsAt(slot));
@@ -260,6 +291,10 @@ class PlotHistory {
  private:
   static constexpr std::uint64_t kAbsentBits = 0x7ff4a55e70000001ULL;
   static constexpr std::uint16_t kWholeStyle = UINT16_MAX;
+  // Members of families are curves from this id on (member i is kMemberBase + i).
+  static constexpr CurveId kMemberBase = 0x80000000U;
+  static constexpr std::uint32_t kNoMember = UINT32_MAX;
+  static constexpr FamilyId kNoFamily = UINT32_MAX;
 
   struct Version {
     std::int64_t serial;
@@ -344,6 +379,7 @@ class PlotHistory {
   struct Cell {
     std::uint64_t bits = kAbsentBits;
     std::uint16_t style = 0;
+    std::uint32_t member = kNoMember;  // a family's: which of its members the candle holds
     // Null for none. Held apart, so a pointer to it stays valid while its candle holds it even as
     // the curve's cells move.
     std::shared_ptr<const PlotData> data;
@@ -413,6 +449,16 @@ class PlotHistory {
     SlotCells cells;
     std::unordered_map<std::uint32_t, Plot> whole;  // levels, fills, boxes, segments, unusual styles
     std::unordered_map<std::uint32_t, std::vector<Version>> versions;
+    // A family's shared curve (titled as the family), not seen by readers: which member each candle
+    // holds, per slot once dense (where the family is in the candle's list), else in its cells.
+    FamilyId family = kNoFamily;
+    std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>> memberOf;
+
+    std::uint32_t memberAt(std::size_t slot) const {
+      if (dense) return memberOf[slot];
+      const Cell* cell = cells.find(static_cast<std::uint32_t>(slot));
+      return cell == nullptr ? kNoMember : cell->member;
+    }
 
     std::uint64_t bitsAt(std::size_t slot) const {
       if (dense) return values[slot];
@@ -452,6 +498,14 @@ class PlotHistory {
     std::uint32_t cell;
     std::uint16_t style;
   };
+  // A plot of a row that stands for a family: its value at `cell`, its member's number at `numberAt`,
+  // and the row's style, for a member the row meets before anyone added it.
+  struct MemberWrite {
+    CurveId curve;
+    std::uint32_t cell;
+    std::uint32_t numberAt;
+    std::uint16_t style;
+  };
   struct CellPlan {
     enum Mode : std::uint8_t {
       skipAbsent,  // a curve without columns: an absent value in style 0 takes no cell
@@ -472,11 +526,27 @@ class PlotHistory {
     std::uint32_t dataPerCandle = 0;
     // The number of bits set in `dataPerCandle`, counted once.
     std::uint32_t dataCount = 0;
+    // How many of its plots stand for a family (each takes a number after the row's values).
+    std::uint32_t numbered = 0;
     // One entry per cell over the three, valid while `planEpoch` is the history's `columnsEpoch_`.
     std::vector<ColumnWrite> columnPlan;
     std::vector<StyledWrite> styledPlan;
     std::vector<CellPlan> plan;
+    std::vector<MemberWrite> memberPlan;
     std::uint64_t planEpoch = 0;
+  };
+  // One numbered curve of a family, as readers see it. Its candles are in the family's curve.
+  struct Member {
+    SharedText title;
+    FamilyId family;
+    std::int64_t number;
+    std::uint16_t style;  // in the family curve's table
+  };
+  struct Family {
+    CurveId curve;
+    // Members by number, in order of their numbers.
+    std::vector<std::pair<std::int64_t, std::uint32_t>> byNumber;
+    std::uint32_t last = kNoMember;  // the member met last, which the next candle most likely holds
   };
 
   static constexpr std::uint64_t toBits(const std::optional<double>& v) {
@@ -501,9 +571,10 @@ class PlotHistory {
   }
   std::int64_t serialOf(std::int64_t index) const { return newestSerial_ - index; }
 
-  std::uint32_t layoutFor(const PlotList& plots);
-  bool matches(const Layout& layout, const PlotList& plots) const;
-  static std::size_t layoutKey(const PlotList& plots);
+  // `asRow`: the plots of a row, whose family plots are titled as their family.
+  std::uint32_t layoutFor(const PlotList& plots, bool asRow = false);
+  bool matches(const Layout& layout, const PlotList& plots, bool asRow) const;
+  std::size_t layoutKey(const PlotList& plots, bool asRow) const;
   CurveId curveFor(const Plot& plot, std::uint32_t rank);
   void store(std::size_t slot, const PlotList& plots, bool keepVersions);
   void release(std::size_t slot, bool keepVersions);
@@ -537,8 +608,39 @@ class PlotHistory {
     for (const CellPlan& p : row.plan) {
       if (p.mode == CellPlan::general || values[p.cell] != kAbsentBits) appendGeneral(p, slot, values[p.cell]);
     }
+    for (const MemberWrite& w : row.memberPlan) appendMember(w, slot, values);
   }
   void appendGeneral(const CellPlan& plan, std::size_t slot, std::uint64_t bits);
+  // Writes the family's member of a row's candle.
+  void appendMember(const MemberWrite& write, std::size_t slot, const std::uint64_t* values);
+  // Whether a candle of the row gives a number for each of its family plots.
+  bool numbersGiven(const Row& row, const std::uint64_t* values) const;
+
+  // ---- Families ----
+  // The member numbered `number`, added when missing (drawn as `plot`, or else in `style`).
+  std::uint32_t memberNumbered(FamilyId family, std::int64_t number, const Plot* plot, std::uint16_t style);
+  // The family of a plot titled as the family (`asRow`: a row's plot) or as the family and a number
+  // (a list's, the number then in `number`), or kNoFamily.
+  FamilyId familyOfPlot(const Plot& plot, bool asRow, std::int64_t* number = nullptr) const;
+  // As `familyOfPlot` for plot `i` of `plots`, only when no earlier plot of the list is of that family.
+  FamilyId familyAt(const PlotList& plots, std::size_t i, bool asRow) const;
+  // The member titled `title`, or kNoCurve.
+  CurveId memberTitled(std::string_view title) const;
+  // Whether the member is on the candle of `slot`.
+  bool memberIn(std::size_t slot, CurveId member) const;
+  // The slot of candle `index` when the member is on it; false where it is absent.
+  bool locateMember(std::int64_t index, CurveId member, std::size_t& slot) const;
+  std::optional<double> memberValue(std::size_t slot, CurveId member) const;
+  // The curve a reader sees for the layout's curve `curve` at `slot` (a family's member there).
+  CurveId readerCurve(std::size_t slot, CurveId curve) const {
+    const Curve& c = curves_[curve];
+    return c.family == kNoFamily ? curve : kMemberBase + c.memberAt(slot);
+  }
+  // Writes one candle of a family's curve: the member, its value and style.
+  void putMember(Curve& curve, std::size_t slot, std::uint32_t member, std::uint64_t bits, std::uint16_t style,
+                 const PlotData* data);
+  // The version list of a reader's curve at a slot.
+  std::vector<Version>& versionsOf(CurveId curve, std::uint32_t slot);
 
   // Bumped whenever a curve's storage changes (columns taken, per-candle styles added or dropped),
   // which the rows' plans depend on.
@@ -587,6 +689,10 @@ class PlotHistory {
   Epoch columnsEpoch_;
   // Value columns of a replaced history, for curves that take columns during the first pass.
   std::vector<ValueColumn> spareColumns_;
+  std::vector<Family> families_;
+  std::vector<Member> members_;
+  // Versions of members' values, by member << 32 | slot.
+  std::unordered_map<std::uint64_t, std::vector<Version>> memberVersions_;
 };
 
 }  // namespace zedevid

@@ -639,16 +639,27 @@ const ResolvedPlotShapeOverride& Indicator::shapeOverrideFor(std::size_t positio
                         [this](std::string_view t) { return resolveShapeOverride(t); });
 }
 
+namespace {
+
+void applyLineOverride(PlotLine& line, const ResolvedPlotLineOverride& o) {
+  if (o.isVisible) line.isVisible = *o.isVisible;
+  if (o.color) line.color = *o.color;
+  if (o.strokeWidth) line.strokeWidth = *o.strokeWidth;
+  if (o.style) line.style = *o.style;
+  // A solid line-style input keeps a pattern that the kind set itself.
+  if (o.dashArray) line.dashArray = o.dashArray;
+}
+
+}  // namespace
+
+void Indicator::applyDynamicStylesOnce(PlotLine& line) {
+  applyLineOverride(line, resolveLineOverride(line.title.view()));
+}
+
 void Indicator::applyDynamicStyles(PlotList& plots) {
   for (std::size_t i = 0; i < plots.size(); ++i) {
     if (PlotLine* line = plots[i].editAs<PlotLine>()) {
-      const ResolvedPlotLineOverride& o = lineOverrideFor(i, line->title);
-      if (o.isVisible) line->isVisible = *o.isVisible;
-      if (o.color) line->color = *o.color;
-      if (o.strokeWidth) line->strokeWidth = *o.strokeWidth;
-      if (o.style) line->style = *o.style;
-      // A solid line-style input keeps a pattern that the kind set itself.
-      if (o.dashArray) line->dashArray = o.dashArray;
+      applyLineOverride(*line, lineOverrideFor(i, line->title));
     } else if (PlotShape* shape = plots[i].editAs<PlotShape>()) {
       const ResolvedPlotShapeOverride& o = shapeOverrideFor(i, shape->title);
       if (o.isVisible) shape->isVisible = *o.isVisible;

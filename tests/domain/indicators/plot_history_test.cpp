@@ -684,6 +684,140 @@ TEST(PlotHistory, LiveRowsRewrittenInPlaceReadAsReplacedOnes) {
   }
 }
 
+// A family of numbered lines ("Target 3", a target per few candles) shares one curve, its rows
+// standing for every number: each member must read exactly as the same lists stored apart, one
+// curve per title, through rows that meet a member first, members added with styles of their own,
+// live rewrites, corrections that change a candle's member, ring wraps and a clear, below and above
+// the count at which the family's curve takes columns.
+TEST(PlotHistory, AFamilysMembersReadAsTheSameListsStoredApart) {
+  const DashPattern dashes = makeDashPattern({4, 4});
+  PlotLine target(SharedText("Target "), std::nullopt, colors::green);
+  target.dashArray = dashes;
+  const PlotLine main("Main", std::nullopt, colors::white);
+  const PlotShape mark("Mark", std::nullopt, LabelShape::xcross, LabelPosition::absolute, colors::red, 2.0);
+  // A member titled with its number, drawn as the family's row plot or wider (its own input).
+  const auto memberLine = [&target](int number, std::optional<double> v) {
+    PlotLine line = target;
+    line.title = SharedText("Target " + std::to_string(number));
+    line.value = v;
+    if (number % 5 == 3) line.strokeWidth = 3.0;
+    return line;
+  };
+  const std::vector<PlotList> rows{{target, main}, {main}, {target, mark, main}};
+  for (const std::size_t capacity : {std::size_t{6}, std::size_t{700}}) {
+    PlotHistory apart(capacity);
+    PlotHistory shared(capacity);
+    const PlotHistory::FamilyId family = shared.familyFor(target);
+    EXPECT_EQ(shared.familyFor(target), family) << "declared once";
+    // Rows made on first use, as a kind makes them: their curves come with them.
+    std::vector<std::optional<PlotHistory::RowId>> ids(rows.size());
+    const auto rowId = [&](std::size_t r) {
+      if (!ids[r]) ids[r] = shared.rowFor(rows[r]);
+      return *ids[r];
+    };
+    std::size_t inPlace = 0;
+    for (int n = 0; n < 900; ++n) {
+      const std::size_t r = n % 13 < 9 ? (n % 7 == 3 ? 2 : 0) : 1;
+      // Members live a few candles; every number first seen on a candle with a wide line is added
+      // before the row meets it.
+      const int number = n / 4 + (n % 50 == 49 ? 7 : 0);
+      const double v = 100.0 + n * 0.5;
+      PlotList list;
+      std::vector<std::uint64_t> bits;
+      if (r != 1) {
+        list.push_back(memberLine(number, v));
+        bits.push_back(PlotHistory::bitsOf(v));
+        if (number % 5 == 3) shared.addMember(family, number, list.back());
+      }
+      if (r == 2) {
+        PlotShape m = mark;
+        m.value = v + 1;
+        list.push_back(m);
+        bits.push_back(PlotHistory::bitsOf(v + 1));
+      }
+      PlotLine mn = main;
+      mn.value = n % 11 == 0 ? std::nullopt : std::optional<double>(n);
+      list.push_back(mn);
+      bits.push_back(PlotHistory::bitsOf(mn.value));
+      if (r != 1) bits.push_back(PlotHistory::bitsOf(static_cast<double>(number)));
+
+      const bool live = n % 3 == 1 && !apart.isEmpty();
+      // Corrections keep versions, which end rewriting in place until the clear: only now and then.
+      const bool correcting = (n >= 200 && n < 450) || n >= 700;
+      if (correcting && n % 17 == 16 && apart.length() > 3) {
+        // A correction while the next candle is calculated, which may name another member.
+        const PlotList older{memberLine(number + 1, -1.0), mn};
+        const PlotHistory::WriteScope a(apart, !live);
+        const PlotHistory::WriteScope b(shared, !live);
+        apart.set(2, older);
+        shared.set(2, older);
+      }
+      if (live) {
+        apart.replaceLive(list);
+        if (shared.rewriteLiveRow(rowId(r), bits.data())) {
+          ++inPlace;
+        } else {
+          shared.replaceLiveRow(rowId(r), bits);
+        }
+      } else {
+        apart.addFast(list);
+        shared.addRow(rowId(r), bits);
+      }
+      if (n == 450) {
+        apart.clear();
+        shared.clear();
+      }
+      ASSERT_EQ(shared.length(), apart.length());
+      ASSERT_EQ(shared.curveCount(), apart.curveCount()) << "a curve per number, as stored apart";
+      const auto length = static_cast<std::int64_t>(apart.length());
+      const bool all = n % 100 == 99;
+      for (std::int64_t k = 0; k < (all ? length : std::min<std::int64_t>(length, 5)); ++k) {
+        const std::string where =
+            "capacity " + std::to_string(capacity) + ", candle " + std::to_string(n) + ", index " + std::to_string(k);
+        expectSameList(apart[k], shared[k], where);
+        for (const int asked : {number - 1, number, number + 1, number + 7}) {
+          const std::string title = "Target " + std::to_string(asked);
+          const PlotHistory::CurveId a = apart.curveOf(title);
+          const PlotHistory::CurveId b = shared.curveOf(title);
+          ASSERT_EQ(a == PlotHistory::kNoCurve, b == PlotHistory::kNoCurve) << where << ", " << title;
+          EXPECT_EQ(shared.curveCountOf(title), apart.curveCountOf(title)) << where << ", " << title;
+          EXPECT_EQ(shared.curveAt(k, title) == b, apart.curveAt(k, title) == a) << where << ", " << title;
+          if (a == PlotHistory::kNoCurve) continue;
+          EXPECT_EQ(shared.curveTitle(b).view(), title) << where;
+          EXPECT_EQ(shared.has(k, b), apart.has(k, a)) << where << ", " << title;
+          EXPECT_EQ(shared.value(k, b), apart.value(k, a)) << where << ", " << title;
+          EXPECT_EQ(shared.positionAt(k, b), apart.positionAt(k, a)) << where << ", " << title;
+          EXPECT_EQ(shared.data(k, b) == nullptr, apart.data(k, a) == nullptr) << where << ", " << title;
+          const std::optional<Plot> pa = apart.plotAt(k, a);
+          const std::optional<Plot> pb = shared.plotAt(k, b);
+          ASSERT_EQ(pb.has_value(), pa.has_value()) << where << ", " << title;
+          if (pa) expectSameList({*pa}, {*pb}, where + ", " + title);
+          for (std::int64_t asOf = 0; asOf <= std::min<std::int64_t>(k, 3); ++asOf) {
+            EXPECT_EQ(shared.valueAsOf(k, b, asOf), apart.valueAsOf(k, a, asOf)) << where << " as of " << asOf;
+          }
+          EXPECT_EQ(shared.columnView(b).values, nullptr) << "a member is read through its family";
+        }
+      }
+    }
+    EXPECT_GT(inPlace, 50U) << "live ticks of a family's rows are rewritten in place";
+    for (const char* title : {"Target ", "Target 07", "Target -0", "Target 99999"}) {
+      EXPECT_EQ(shared.curveOf(title), PlotHistory::kNoCurve) << title;
+      EXPECT_EQ(shared.curveCountOf(title), 0U) << title;
+    }
+    EXPECT_EQ(shared.memberOf(family, 5), shared.curveOf("Target 5"));
+    EXPECT_LT(shared.memoryBytes(), apart.memoryBytes()) << "no curve, layout or row per number";
+  }
+  PlotHistory history(4);
+  const PlotHistory::FamilyId family = history.familyFor(target);
+  EXPECT_THROW(history.addMember(family, 3, Plot(memberLine(4, std::nullopt))), ArgumentError)
+      << "titled by its number";
+  const PlotHistory::RowId row = history.rowFor(rows[0]);
+  EXPECT_EQ(history.rowSize(row), 3U) << "two values and the member's number";
+  const std::uint64_t noNumber[] = {PlotHistory::bitsOf(1.0), PlotHistory::bitsOf(2.0),
+                                    PlotHistory::bitsOf(std::nullopt)};
+  EXPECT_THROW(history.addRow(row, noNumber), ArgumentError);
+}
+
 // A curve whose candles carry the same object in runs (a structure that changes now and then) reads
 // each candle's own object back through appends, ring wraps, live replacements and corrections,
 // and lets go of an object once no candle holds it.

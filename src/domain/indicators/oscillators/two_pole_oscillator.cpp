@@ -14,12 +14,6 @@ constexpr double kAlpha = 2.0 / (RollingTwoPoleOscillator::kLength + 1);
 RollingTwoPoleOscillator::RollingTwoPoleOscillator()
     : priceSum_(static_cast<int>(kWindow)), deviation_(static_cast<int>(kWindow)), rangeSum_(kRangeWindow) {}
 
-std::optional<double> RollingTwoPoleOscillator::twoPP() const {
-  // The newest candle's value sits beside the four committed ones before it.
-  if (!twoP_ || historyCount_ < 4) return std::nullopt;
-  return fromNewest(3);
-}
-
 void RollingTwoPoleOscillator::add(const HighLowCloseInput& input) {
   if (input.isNewCandle) {
     if (barOpen_) {

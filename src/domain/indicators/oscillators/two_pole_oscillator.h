@@ -43,8 +43,11 @@ class RollingTwoPoleOscillator {
 
   int length() const { return kLength; }
   std::optional<double> twoP() const { return twoP_; }
-  // The line four candles before the newest one.
-  std::optional<double> twoPP() const;
+  // The line four candles before the newest one, beside the newest candle's value.
+  std::optional<double> twoPP() const {
+    if (!twoP_ || historyCount_ < 4) return std::nullopt;
+    return fromNewest(3);
+  }
   bool isBuySignal() const { return isBuySignal_; }
   bool isSellSignal() const { return isSellSignal_; }
   std::optional<double> buyTarget() const { return now().hasBuyTarget ? std::optional<double>(now().buyTarget) : std::nullopt; }

@@ -114,41 +114,42 @@ constexpr std::uint8_t kBuyBroken = 4;
 constexpr std::uint8_t kSellBroken = 8;
 constexpr std::uint8_t kRising = 16;  // the line above its value four candles before
 
+// A row key: which targets the candle has, then its marks.
+constexpr std::uint32_t kHasBuy = 1;
+constexpr std::uint32_t kHasSell = 2;
+constexpr std::uint32_t kMarksShift = 2;
+
+// The titles of the two families; a member adds its number.
+const SharedText kBuyTargetTitle("Buy Target ");
+const SharedText kSellTargetTitle("Sell Target ");
+
 }  // namespace
 
-std::size_t TwoPoleOscillatorIndicator::RowKeyHash::operator()(const RowKey& k) const noexcept {
-  const auto buy = static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.buyId));
-  const auto sell = static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.sellId));
-  return std::hash<std::uint64_t>{}((buy << 32 | sell) * 0x9E3779B97F4A7C15ULL ^ k.marks);
-}
-
 void TwoPoleOscillatorIndicator::forgetRows() {
-  rowKeys_.clear();
-  rowByKey_.clear();
-  pairBuyId_ = kNoTarget;
-  pairSellId_ = kNoTarget;
-  pairRows_.fill(0);
-  // The numbers may now stand for other keys.
+  families_ = Families{};
   invalidateRows();
 }
 
-std::uint32_t TwoPoleOscillatorIndicator::rowOf(const RowKey& key) {
-  if (key.buyId != pairBuyId_ || key.sellId != pairSellId_) {
-    pairBuyId_ = key.buyId;
-    pairSellId_ = key.sellId;
-    pairRows_.fill(0);
-  }
-  std::uint32_t& row = pairRows_[key.marks];
-  if (row == 0) {
-    const auto [it, added] = rowByKey_.try_emplace(key, static_cast<std::uint32_t>(rowKeys_.size() + 1));
-    if (added) rowKeys_.push_back(key);
-    row = it->second;
-  }
-  return row;
+void TwoPoleOscillatorIndicator::useFamiliesOf(PlotHistory& history) {
+  if (families_.history == &history) return;
+  families_ = Families{};
+  families_.history = &history;
+  families_.buy = history.familyFor(targetLine(kBuyTargetTitle, 0.0, kBuyColor));
+  families_.sell = history.familyFor(targetLine(kSellTargetTitle, 0.0, kSellColor));
 }
 
-// Positions in a row follow the list: the targets, the arrows, the breaks, the two lines, the dots.
-void TwoPoleOscillatorIndicator::addCandle(const Candle& c, bool isNewCandle, RowValues& out) {
+void TwoPoleOscillatorIndicator::addTarget(PlotHistory& history, PlotHistory::FamilyId family, bool buy, int id) {
+  if (history.memberOf(family, id) != PlotHistory::kNoCurve) return;
+  // The style pass for this number: an input may name one target by its number.
+  PlotLine line =
+      targetLine(SharedText(numbered(buy ? "Buy Target " : "Sell Target ", id)), 0.0, buy ? kBuyColor : kSellColor);
+  applyDynamicStylesOnce(line);
+  history.addMember(family, id, Plot(std::move(line)));
+}
+
+// Positions in a row follow the list: the targets, the arrows, the breaks, the two lines, the dots;
+// then the targets' numbers.
+void TwoPoleOscillatorIndicator::addCandle(const Candle& c, bool isNewCandle, PlotHistory& history, RowValues& out) {
   RollingTwoPoleOscillator& osc = *calculator_;
   osc.add(HighLowCloseInput{c.close(), c.high(), isNewCandle, c.low()});
   const std::optional<double> twoP = osc.twoP();
@@ -159,37 +160,63 @@ void TwoPoleOscillatorIndicator::addCandle(const Candle& c, bool isNewCandle, Ro
   const std::optional<double> twoPP = osc.twoPP();
   const std::optional<double> buyTarget = osc.buyTarget();
   const std::optional<double> sellTarget = osc.sellTarget();
-  RowKey key{buyTarget ? *osc.buyTargetId() : kNoTarget, sellTarget ? *osc.sellTargetId() : kNoTarget, 0};
+  std::uint32_t key = 0;
+  std::uint8_t marks = 0;
   std::size_t at = 0;
-  if (buyTarget) out.setValue(at++, *buyTarget);
-  if (sellTarget) out.setValue(at++, *sellTarget);
+  if (buyTarget) {
+    key |= kHasBuy;
+    out.setValue(at++, *buyTarget);
+  }
+  if (sellTarget) {
+    key |= kHasSell;
+    out.setValue(at++, *sellTarget);
+  }
   if (osc.isBuySignal()) {
-    key.marks |= kBuySignal;
+    marks |= kBuySignal;
     out.setValue(at++, buyTarget.value_or(c.low()));
   }
   if (osc.isSellSignal()) {
-    key.marks |= kSellSignal;
+    marks |= kSellSignal;
     out.setValue(at++, sellTarget.value_or(c.high()));
   }
   if (osc.buyTargetBroken()) {
-    key.marks |= kBuyBroken;
+    marks |= kBuyBroken;
     out.setValue(at++, *osc.brokenBuyLevel());
   }
   if (osc.sellTargetBroken()) {
-    key.marks |= kSellBroken;
+    marks |= kSellBroken;
     out.setValue(at++, *osc.brokenSellLevel());
   }
   out.setAt(at++, twoPP);
   out.setValue(at++, *twoP);
-  if (twoPP && *twoP > *twoPP) key.marks |= kRising;
+  if (twoPP && *twoP > *twoPP) marks |= kRising;
   const int dots = (osc.isBuySignal() ? 2 : 0) + (osc.isSellSignal() ? 2 : 0);
   for (int i = 0; i < dots; ++i) out.setValue(at++, *twoP);
-  out.use(rowOf(key));
+  if (buyTarget || sellTarget) {
+    useFamiliesOf(history);
+    if (buyTarget) {
+      const int id = *osc.buyTargetId();
+      if (id != families_.buyAdded) {
+        addTarget(history, families_.buy, true, id);
+        families_.buyAdded = id;
+      }
+      out.setValue(at++, id);
+    }
+    if (sellTarget) {
+      const int id = *osc.sellTargetId();
+      if (id != families_.sellAdded) {
+        addTarget(history, families_.sell, false, id);
+        families_.sellAdded = id;
+      }
+      out.setValue(at++, id);
+    }
+  }
+  out.use(1 + (key | static_cast<std::uint32_t>(marks) << kMarksShift));
 }
 
 bool TwoPoleOscillatorIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                              PlotHistory&, RowValues& out) {
-  addCandle(feed[index], isNewCandle, out);
+                                              PlotHistory& history, RowValues& out) {
+  addCandle(feed[index], isNewCandle, history, out);
   return true;
 }
 
@@ -197,27 +224,26 @@ bool TwoPoleOscillatorIndicator::calculateRowsPass(const CandlesFeed& feed, RowW
   const std::size_t length = feed.length();
   if (length == 0) return true;
   auto candles = feed.readFromOldest(static_cast<std::int64_t>(length) - 1);
+  PlotHistory& history = rows.history();
+  // One set of values for every candle: a candle sets every position of its row, and the history
+  // reads no further.
+  RowValues out;
   for (std::size_t n = 0; n < length; ++n) {
-    // Positions a candle does not set stay absent, as on a fresh row.
-    RowValues out;
-    addCandle(candles.next(), true, out);
+    addCandle(candles.next(), true, history, out);
     rows.add(out.row(), out.bits(RowValues::kMaxPlots));
   }
   return true;
 }
 
 PlotList TwoPoleOscillatorIndicator::rowPlots(std::uint32_t row) const {
-  if (row == 0 || row > rowKeys_.size()) return {};
-  const RowKey& key = rowKeys_[row - 1];
-  const auto marked = [&](std::uint8_t mark) { return (key.marks & mark) != 0; };
+  if (row == 0 || row > kRowKeys) return {};
+  const std::uint32_t key = row - 1;
+  const auto marked = [marks = key >> kMarksShift](std::uint8_t mark) { return (marks & mark) != 0; };
   PlotList plots;
   plots.reserve(12);
-  if (key.buyId != kNoTarget) {
-    plots.emplace_back(targetLine(SharedText(numbered("Buy Target ", key.buyId)), 0.0, kBuyColor));
-  }
-  if (key.sellId != kNoTarget) {
-    plots.emplace_back(targetLine(SharedText(numbered("Sell Target ", key.sellId)), 0.0, kSellColor));
-  }
+  // The families' lines, numbered on each candle.
+  if ((key & kHasBuy) != 0) plots.emplace_back(targetLine(kBuyTargetTitle, 0.0, kBuyColor));
+  if ((key & kHasSell) != 0) plots.emplace_back(targetLine(kSellTargetTitle, 0.0, kSellColor));
   if (marked(kBuySignal)) {
     plots.emplace_back(priceMark("Buy Arrow", 0.0, LabelShape::triangleUp, kBuyColor, SharedText("▲"), 3.5));
   }
@@ -240,7 +266,5 @@ PlotList TwoPoleOscillatorIndicator::rowPlots(std::uint32_t row) const {
   }
   return plots;
 }
-
-
 
 }  // namespace zedevid

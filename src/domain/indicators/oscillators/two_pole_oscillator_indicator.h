@@ -7,13 +7,11 @@
 // drawn for a candle before the line has a value. The "length" input is offered at 15 and changes
 // nothing: the filter's windows are fixed.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "domain/indicators/indicator_kind.h"
@@ -55,29 +53,26 @@ class TwoPoleOscillatorIndicator final
   TwoPoleOscillatorIndicator(const TwoPoleOscillatorIndicator&) = default;
   static const Bindings& inputBindings();
 
-  // A candle's list is fixed by its targets' numbers and which marks it draws: a row per such key
-  // (row 0 is the empty list before the line has a value). Keys are numbered as they first appear;
-  // the rows of the current pair of targets are kept at hand, as most candles use one of those.
-  struct RowKey {
-    int buyId;   // kNoTarget without one
-    int sellId;
-    std::uint8_t marks;
-    bool operator==(const RowKey&) const = default;
-  };
-  struct RowKeyHash {
-    std::size_t operator()(const RowKey& k) const noexcept;
-  };
+  // A candle's list is fixed by which targets it has and which marks it draws: a row per such key
+  // (row 0 is the empty list before the line has a value). The target lines are the members of two
+  // families of numbered curves in the history, so a new number makes no row.
   static constexpr int kNoTarget = -1;
-  static constexpr std::size_t kMarkCombinations = 32;
-  std::uint32_t rowOf(const RowKey& key);
-  // One candle into the calculator and its row.
-  void addCandle(const Candle& candle, bool isNewCandle, RowValues& out);
+  static constexpr std::uint32_t kRowKeys = 4 * 32;
+  // One candle into the calculator and its row; new targets become members of their family.
+  void addCandle(const Candle& candle, bool isNewCandle, PlotHistory& history, RowValues& out);
   void forgetRows();
-  std::vector<RowKey> rowKeys_;  // row r's key at r - 1
-  std::unordered_map<RowKey, std::uint32_t, RowKeyHash> rowByKey_;
-  int pairBuyId_ = kNoTarget;
-  int pairSellId_ = kNoTarget;
-  std::array<std::uint32_t, kMarkCombinations> pairRows_{};  // 0 where not looked up yet
+  // The families of the history written last, and the newest target of each side added to them.
+  struct Families {
+    const PlotHistory* history = nullptr;
+    PlotHistory::FamilyId buy = 0;
+    PlotHistory::FamilyId sell = 0;
+    int buyAdded = kNoTarget;
+    int sellAdded = kNoTarget;
+  };
+  void useFamiliesOf(PlotHistory& history);
+  // Adds the target line numbered `id` to `family`, styled as a line of that title.
+  void addTarget(PlotHistory& history, PlotHistory::FamilyId family, bool buy, int id);
+  Families families_;
 };
 
 }  // namespace zedevid

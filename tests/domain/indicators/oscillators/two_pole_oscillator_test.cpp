@@ -10,9 +10,11 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "domain/indicators/oscillators/two_pole_oscillator_indicator.h"
+#include "domain/indicators/style_overrides.h"
 #include "oscillator_test_support.h"
 #include "support/live_script.h"
 #include "support/rolling_harness.h"
@@ -296,6 +298,51 @@ TEST(TwoPoleOscillator, CurveNamesInputsAndLevels) {
   ASSERT_EQ(fills.size(), 3u);
   EXPECT_EQ(fills[0].topColor, SharedColor(0x3355FFDA));
   EXPECT_EQ(fills[2].plot1, "Level -1");
+}
+
+// A target line takes the style inputs of its own number, which a copy made while that target is
+// current offers: a pass draws that target, and no other, as they say.
+TEST(TwoPoleOscillator, ATargetLineTakesTheInputsOfItsNumber) {
+  std::string title;
+  std::unique_ptr<CandlesFeed> feed;
+  std::unique_ptr<Indicator> osc;
+  // The first prefix of the composite that ends with a target current.
+  for (std::size_t length = 600; title.empty() && length <= dailyComposite().size(); length += 50) {
+    const auto end = dailyComposite().begin() + static_cast<std::ptrdiff_t>(length);
+    feed = feedOf(std::vector<Candle>(dailyComposite().begin(), end));
+    osc = engineBuild(IndicatorName::twoPoleOscillator, {});
+    osc->initCurvesData(*feed);
+    for (const std::string& name : osc->availableCurveNames()) {
+      const bool target = name.starts_with("Buy Target ") || name.starts_with("Sell Target ");
+      if (target && !name.ends_with("null")) title = name;
+    }
+  }
+  ASSERT_FALSE(title.empty());
+  auto clone = osc->deepClone();
+  const std::string width = styleInputKey(title, true, "curve") + "StrokeWidth";
+  ASSERT_NE(clone->findInput(width), nullptr) << width;
+  change(*clone, width, 3.0);
+  const auto again = calculateHistory(*clone, *feed);
+  std::size_t wide = 0;
+  std::size_t others = 0;
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(feed->length()); ++i) {
+    const PlotList plots = (*again->curvesDataByIndex())[i];
+    for (const Plot& p : plots) {
+      const std::string_view t = p.title();
+      if (!t.starts_with("Buy Target ") && !t.starts_with("Sell Target ")) continue;
+      const auto drawn = osc->getPlotByName<PlotLine>(t, i);
+      ASSERT_TRUE(drawn) << t;
+      if (t == title) {
+        EXPECT_EQ(p.get<PlotLine>().strokeWidth, 3.0) << t;
+        ++wide;
+      } else {
+        EXPECT_EQ(p.get<PlotLine>().strokeWidth, drawn->strokeWidth) << t;
+        ++others;
+      }
+    }
+  }
+  EXPECT_GT(wide, 0U);
+  EXPECT_GT(others, 100U);
 }
 
 // Live ticks that move the low and the high through the targets end where one add of the final
