@@ -391,6 +391,9 @@ struct PassCase {
   // average's kind.
   bool gaps = false;
   SmoothType smoothing = SmoothType::sma;
+  // Candle 1,000 opens when candle 999 does, in both feeds: the pass finds out after it has written
+  // rows, and starts again candle by candle.
+  bool lateRepeat = false;
 };
 
 class RsiPassAgainstCandleByCandle : public ::testing::TestWithParam<PassCase> {};
@@ -412,6 +415,10 @@ TEST_P(RsiPassAgainstCandleByCandle, GivesTheSameHistoryVersionsAndSegments) {
       const Candle& k = candles[i];
       candles[i] = Candle(k.openTime(), k.closeTime(), nan, nan, nan, nan, k.volume());
     }
+  }
+  if (c.lateRepeat) {
+    const Candle& k = candles[1000];
+    candles[1000] = Candle(candles[999].openTime(), k.closeTime(), k.open(), k.high(), k.low(), k.close(), k.volume());
   }
   auto passFeed = testing::makeFeed(candles);
   auto pass = make();
@@ -450,7 +457,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, RsiPassAgainstCandleByCandle,
                                            PassCase{"RangeBeyondTheFeed", 5, 5, 5, 5000},
                                            PassCase{"Gaps", 5, 5, 5, 60, true},
                                            PassCase{"EmaAverage", 5, 5, 5, 60, false, SmoothType::ema},
-                                           PassCase{"WmaAverageAndGaps", 3, 4, 2, 70, true, SmoothType::wma}),
+                                           PassCase{"WmaAverageAndGaps", 3, 4, 2, 70, true, SmoothType::wma},
+                                           PassCase{"ARepeatedOpenTimeLate", 5, 5, 5, 60, false, SmoothType::sma, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A small series with one regular bullish divergence: a sharp drop gives an RSI low at candle 10,
