@@ -264,6 +264,26 @@ void Indicator::RowWriter::addSlow(std::uint32_t row, std::span<const std::uint6
   if (row < kShortcuts && !history_.shortcutTried(shortcuts_[row])) history_.shortcutFor(id, shortcuts_[row]);
 }
 
+void Indicator::RowWriter::addRun(std::uint32_t row, std::size_t count, std::span<const std::uint64_t* const> cells) {
+  constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
+  std::array<std::uint64_t, RowValues::kMaxPlots> values{};
+  std::array<const std::uint64_t*, RowValues::kMaxPlots> from{};
+  const std::size_t plots = std::min(cells.size(), values.size());
+  // The shortcut's try at which the run last failed: tried again once the columns change.
+  std::uint64_t failedAt = 0;
+  for (std::size_t done = 0; done < count; ++done) {
+    if (row < kShortcuts && history_.shortcutTried(shortcuts_[row]) && shortcuts_[row].triedAt != failedAt) {
+      for (std::size_t c = 0; c < plots; ++c) from[c] = cells[c] == nullptr ? nullptr : cells[c] + done;
+      if (history_.appendRunThrough(shortcuts_[row], count - done, from.data())) return;
+      failedAt = shortcuts_[row].triedAt;
+    }
+    // One candle the plain way: the first registers the row and finds its shortcut; a row without
+    // one goes candle by candle.
+    for (std::size_t c = 0; c < plots; ++c) values[c] = cells[c] == nullptr ? absent : cells[c][done];
+    add(row, std::span<const std::uint64_t>(values).first(plots));
+  }
+}
+
 std::uint64_t Indicator::listEvaluations() { return listEvaluationCount; }
 
 void Indicator::evaluateList(const CandlesFeed& feed, PlotHistory& history, std::int64_t index, bool isNewCandle,
@@ -297,17 +317,26 @@ void Indicator::initCurvesData(const CandlesFeed& feed) {
   } else {
     history_ = std::make_shared<PlotHistory>(length + kHistoryHeadroom);
   }
-  PlotHistory& history = *history_;
+  PlotHistory* history = history_.get();
   try {
-    RowWriter rows(*this, history);
+    RowWriter rows(*this, *history);
     if (!calculateRowsPass(feed, rows)) {
+      if (!history->isEmpty()) {
+        // The pass gave up part way: candle by candle from nothing.
+        history->releaseSpareColumns();
+        clearLookupCaches();
+        clearStyleCaches();
+        resetState();
+        history_ = std::make_shared<PlotHistory>(length + kHistoryHeadroom);
+        history = history_.get();
+      }
       for (auto index = static_cast<std::int64_t>(length) - 1; index >= 0; --index) {
-        evaluateCalculator(feed, history, index, true);
+        evaluateCalculator(feed, *history, index, true);
       }
     }
-    history.releaseSpareColumns();
+    history->releaseSpareColumns();
   } catch (...) {
-    history.releaseSpareColumns();
+    history->releaseSpareColumns();
     AppLog::e(withName("CRITICAL EXCEPTION IN initCurvesData FOR ", name_), kIndicatorTag, errorText(std::current_exception()),
               currentStackTrace());
     throw;

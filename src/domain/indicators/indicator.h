@@ -279,6 +279,11 @@ class Indicator {
     // The history written, for a kind that declares families of numbered curves in it.
     PlotHistory& history() { return history_; }
 
+    // `count` candles of row `row` in one call, as `add` would take them one after the other:
+    // `cells[c]` holds the value of the row's plot c on each of them (null: absent on all). For the
+    // passes that work out a block of candles before writing it.
+    void addRun(std::uint32_t row, std::size_t count, std::span<const std::uint64_t* const> cells);
+
    private:
     friend class Indicator;
     static constexpr std::uint32_t kShortcuts = 8;
@@ -293,10 +298,39 @@ class Indicator {
     PlotHistory& history_;
     std::array<PlotHistory::RowShortcut, kShortcuts> shortcuts_{};
   };
+  // The rows of a pass gathered into runs of one row, each written in one `addRun`: for a pass whose
+  // row changes seldom. `flush` writes what is held; the pass calls it before it returns.
+  template <std::size_t Plots, std::size_t Block = 256>
+  class RowRuns {
+   public:
+    explicit RowRuns(RowWriter& rows) : rows_(rows) {}
+    void add(std::uint32_t row, const std::array<std::uint64_t, Plots>& values) {
+      if (row != row_ || held_ == Block) {
+        flush();
+        row_ = row;
+      }
+      for (std::size_t k = 0; k < Plots; ++k) cells_[k][held_] = values[k];
+      ++held_;
+    }
+    void flush() {
+      if (held_ == 0) return;
+      std::array<const std::uint64_t*, Plots> cells;
+      for (std::size_t k = 0; k < Plots; ++k) cells[k] = cells_[k].data();
+      rows_.addRun(row_, held_, cells);
+      held_ = 0;
+    }
+
+   private:
+    RowWriter& rows_;
+    std::uint32_t row_ = 0;
+    std::size_t held_ = 0;
+    std::array<std::array<std::uint64_t, Block>, Plots> cells_;
+  };
   // A whole history pass of a kind that draws rows, for kinds whose options are better chosen once
   // than on every candle: works as `calculateRow` on every candle of `feed`, oldest first, each a new
   // candle, and writes them through `rows`. Only for kinds that write no older candle meanwhile. The
-  // default answers false: the pass runs candle by candle.
+  // default answers false: the pass runs candle by candle. A pass that answers false after writing
+  // rows is started again candle by candle, from a reset state and an empty history.
   virtual bool calculateRowsPass(const CandlesFeed&, RowWriter&) { return false; }
 
   // Where `shiftDrawings` finds the segments it moves; kinds that keep segments return them.

@@ -811,6 +811,34 @@ void PlotHistory::shortcutFor(RowId id, RowShortcut& out) {
   out.epoch = columnsEpoch_.value;
 }
 
+bool PlotHistory::appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells) {
+  if (!(columnsEpoch_ == s.epoch) || count > capacity_ - length_) return false;
+  for (std::uint64_t m = s.absentCells; m != 0; m &= m - 1) {
+    const std::uint64_t* v = cells[std::countr_zero(m)];
+    if (v != nullptr && std::any_of(v, v + count, [](std::uint64_t b) { return b != kAbsentBits; })) return false;
+  }
+  if (count == 0) return true;
+  // A history that has never wrapped has its free slots after the newest.
+  const auto slot = static_cast<std::size_t>(head_ + 1);
+  std::fill_n(layoutOf_.begin() + static_cast<std::ptrdiff_t>(slot), count, s.layout);
+  const std::uint32_t end = std::uint32_t{s.columns} + s.styled;
+  for (std::uint32_t k = 0; k < end; ++k) {
+    const std::uint64_t* v = cells[s.cells[k]];
+    std::uint64_t* to = s.values[k] + slot;
+    if (v == nullptr) {
+      std::fill_n(to, count, kAbsentBits);
+    } else {
+      std::copy_n(v, count, to);
+    }
+    if (k >= s.columns) std::fill_n(s.styles[k] + slot, count, s.style[k]);
+  }
+  head_ += static_cast<std::int64_t>(count);
+  newestSerial_ += static_cast<std::int64_t>(count);
+  length_ += count;
+  changes_ += count;
+  return true;
+}
+
 void PlotHistory::appendGeneral(const CellPlan& plan, std::size_t slot, std::uint64_t bits) {
   // As `writeRow` with no data: a plot that takes its data from each candle is given none.
   put(curves_[plan.curve], slot, bits, plan.style, nullptr);

@@ -178,6 +178,10 @@ class PlotHistory {
     }
     return true;
   }
+  // Appends `count` candles through `s`, as `appendThrough` would one after the other: `cells[c]`
+  // holds the value of the row's plot c on each of them, and a null `cells[c]` is absent on all.
+  // False, having changed nothing, when the shortcut does not hold for all of them.
+  bool appendRunThrough(const RowShortcut& s, std::size_t count, const std::uint64_t* const* cells);
   // Rewrites the newest candle as `row`: the newest cell of each of its columns; as `replaceLive`.
   void replaceLiveRow(RowId row, std::span<const std::uint64_t> values, std::span<PlotData> data = {});
   // As `replaceLiveRow` with one value per plot and no data, where the newest candle already is a

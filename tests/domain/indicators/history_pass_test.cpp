@@ -98,6 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
         KindPassCase{"EmaDefaults", IndicatorName::exponentialMovingAverage, {}},
         KindPassCase{"EmaWithRma", IndicatorName::exponentialMovingAverage, {saved("maType", std::string("SMMA (RMA)"))}},
         KindPassCase{"BollingerDefaults", IndicatorName::bollingerBands, {}},
+        // With divergences the marks go onto older candles later: the RSI's own pass test compares those.
+        KindPassCase{"RsiWithoutDivergences", IndicatorName::relativeStrengthIndex, {saved("calculateDivergence", false)}},
+        KindPassCase{"RsiWithRmaOfHl2", IndicatorName::relativeStrengthIndex,
+                     {saved("calculateDivergence", false), saved("smoothType", SmoothType::rma),
+                      saved("candleSource", CandleSource::hl2)}},
+        KindPassCase{"RsiWithWma", IndicatorName::relativeStrengthIndex,
+                     {saved("calculateDivergence", false), saved("smoothType", SmoothType::wma)}},
         // Targets numbered per signal, a curve per number: hidden or restyled with the marks and the line.
         KindPassCase{"TwoPoleDefaults", IndicatorName::twoPoleOscillator, {}},
         KindPassCase{"TwoPoleHiddenTargets", IndicatorName::twoPoleOscillator,

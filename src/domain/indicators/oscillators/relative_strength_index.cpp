@@ -80,8 +80,9 @@ bool setMark(PlotList& list, std::size_t position, std::string_view title, const
 
 // The marks of a candidate, set in one copy of its stored list; straight into their curves where
 // the list holds them as values.
+// `curves`, where given, keeps the mark curves found for a pass whose candles all have one list.
 void writeMarks(PlotHistory& history, std::int64_t slot, const std::optional<double>& bullish,
-                const std::optional<double>& bearish) {
+                const std::optional<double>& bearish, std::array<PlotHistory::CurveId, 4>* curves = nullptr) {
   const std::array<std::pair<std::string_view, const std::optional<double>*>, 4> marks{{
       {"Regular Bullish", &bullish},
       {"Regular Bullish Label", &bullish},
@@ -90,9 +91,12 @@ void writeMarks(PlotHistory& history, std::int64_t slot, const std::optional<dou
   }};
   std::array<std::pair<PlotHistory::CurveId, std::uint64_t>, 4> values;
   bool direct = true;
+  const bool known = curves != nullptr && (*curves)[0] != PlotHistory::kNoCurve;
   for (std::size_t i = 0; i < marks.size(); ++i) {
-    values[i] = {history.curveAt(slot, marks[i].first), PlotHistory::bitsOf(*marks[i].second)};
-    direct = direct && values[i].first != PlotHistory::kNoCurve;
+    const PlotHistory::CurveId curve = known ? (*curves)[i] : history.curveAt(slot, marks[i].first);
+    if (curves != nullptr) (*curves)[i] = curve;
+    values[i] = {curve, PlotHistory::bitsOf(*marks[i].second)};
+    direct = direct && curve != PlotHistory::kNoCurve;
   }
   if (direct && history.setValues(slot, values)) return;
   PlotList marked = history[slot];
@@ -101,6 +105,49 @@ void writeMarks(PlotHistory& history, std::int64_t slot, const std::optional<dou
   setMark(marked, kBearishSlot, "Regular Bearish", bearish);
   setMark(marked, kBearishLabelSlot, "Regular Bearish Label", bearish);
   history.set(slot, std::move(marked));
+}
+
+// The history passes work out the RSI and its average a block of candles at a time and write the
+// block's rows in one call.
+constexpr std::size_t kPassBlock = 256;
+
+struct RsiBlock {
+  std::array<std::uint64_t, kPassBlock> rsi;
+  std::array<std::uint64_t, kPassBlock> sma;
+  std::array<double, kPassBlock> value;
+};
+
+// The next `count` candles of a pass (from newest-first `index` on), as the per-candle calculation
+// gives them: the RSI of each, then the average of those that have one; the pivot test's ring takes
+// the candles from `ringFrom` on.
+template <typename Reader>
+void calculateBlock(RsiCalculators& c, Reader& candles, CandleSource source, std::int64_t index, std::size_t count,
+                    std::int64_t ringFrom, RsiBlock& out) {
+  constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
+  bool all = true;
+  for (std::size_t j = 0; j < count; ++j, --index) {
+    const Candle& candle = candles.next();
+    c.rsi.add(ValueInput{true, source == CandleSource::close ? candle.close() : candle.getSourceValue(source)});
+    const std::optional<double> rsi = c.rsi.currentValue();
+    out.rsi[j] = PlotHistory::bitsOf(rsi);
+    out.value[j] = rsi.value_or(kNaN);
+    all = all && rsi.has_value();
+    if (index <= ringFrom) c.pivots.add(true, candle.openTime().millisecondsSinceEpoch(), rsi.value_or(kNaN));
+  }
+  if (count == 0) return;
+  if (all) {
+    // Every candle feeds the average: one run of it.
+    const auto value = [&out](std::size_t j) { return out.value[j]; };
+    const auto sink = [&out](std::size_t j, RollingReading<double> r) {
+      out.sma[j] = r.present ? PlotHistory::bitsOf(r.value) : absent;
+    };
+    if (!c.smoothing.addNewBarsAs<RollingSMA>(count, value, sink)) c.smoothing.addNewBars(count, value, sink);
+  } else {
+    for (std::size_t j = 0; j < count; ++j) {
+      out.sma[j] = out.rsi[j] == absent ? absent : PlotHistory::bitsOf(c.smoothing.addValue(true, out.value[j]));
+    }
+  }
+  c.smoothingOpened = out.rsi[count - 1] != absent;
 }
 
 }  // namespace
@@ -364,26 +411,21 @@ bool RelativeStrengthIndex::calculateRow(std::int64_t index, bool isNewCandle, c
 bool RelativeStrengthIndex::calculateRowsPass(const CandlesFeed& feed, RowWriter& rows) {
   if (settings_.calculateDivergence) return divergenceRowsPass(feed, rows);
   RsiCalculators& c = *calculator_;
-  const CandleSource source = settings_.candleSource;
-  constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
   // The pass follows `resetState`, so the oldest candle keeps serial 0 throughout and no segment
   // exists to drop. Nothing asks for a pivot meanwhile, so the pivot test's caches stay empty and
   // its ring of the newest open times needs only the candles it ends with.
   const std::int64_t ringFrom = c.pivots.rightBars();
-  for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
-    ++newestSerial_;
-    const Candle& candle = feed[index];
-    c.rsi.add(ValueInput{true, source == CandleSource::close ? candle.close() : candle.getSourceValue(source)});
-    const std::optional<double> rsi = c.rsi.currentValue();
-    std::array<std::uint64_t, 2> values{absent, absent};
-    c.smoothingOpened = false;
-    if (rsi) {
-      values[0] = PlotHistory::bitsOf(*rsi);
-      values[1] = PlotHistory::bitsOf(c.smoothing.addValue(true, *rsi));
-      c.smoothingOpened = true;
-    }
-    if (index <= ringFrom) c.pivots.add(true, candle.openTime().millisecondsSinceEpoch(), rsi.value_or(kNaN));
-    rows.add(0, values);
+  const auto length = static_cast<std::int64_t>(feed.length());
+  if (length == 0) return true;
+  auto candles = feed.readFromOldest(length - 1);
+  RsiBlock block;
+  for (std::int64_t index = length - 1; index >= 0;) {
+    const auto count = static_cast<std::size_t>(std::min(index + 1, static_cast<std::int64_t>(kPassBlock)));
+    calculateBlock(c, candles, settings_.candleSource, index, count, ringFrom, block);
+    newestSerial_ += static_cast<std::int64_t>(count);
+    const std::array<const std::uint64_t*, 2> cells{block.rsi.data(), block.sma.data()};
+    rows.addRun(0, count, cells);
+    index -= static_cast<std::int64_t>(count);
   }
   return true;
 }
@@ -399,6 +441,9 @@ struct RelativeStrengthIndex::PassPivots {
   std::size_t mask;
   // The RSI by serial, as the pass keeps it.
   const std::uint64_t* rsiBits;
+  // The mark curves, found on the first mark: every candle of the pass has the same list.
+  std::array<PlotHistory::CurveId, 4> markCurves{PlotHistory::kNoCurve, PlotHistory::kNoCurve, PlotHistory::kNoCurve,
+                                                 PlotHistory::kNoCurve};
 };
 
 bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWriter& rows) {
@@ -409,70 +454,78 @@ bool RelativeStrengthIndex::divergenceRowsPass(const CandlesFeed& feed, RowWrite
   // cached answers only when no two candles share one. Windows the pivot test took differently
   // (negative counts) go candle by candle too.
   if (p.lookbackLeft != pivots.leftBars() || p.lookbackRight != pivots.rightBars()) return false;
+  // Each block's open times are checked before it is worked out (the candles are then in the cache);
+  // a pass that meets a repeated one gives up and starts again candle by candle.
   const auto length = static_cast<std::int64_t>(feed.length());
-  if (length > 1) {
-    auto candles = feed.readFromOldest(length - 1);
-    std::int64_t older = openTimeKey(candles.next());
-    for (std::int64_t k = 1; k < length; ++k) {
-      const std::int64_t key = openTimeKey(candles.next());
-      if (key <= older) return false;
-      older = key;
-    }
-  }
 
   // The marks go back onto older candles as the per-candle calculation writes them: into the
   // history the pass fills (the empty one `initCurvesData` has just made), inside the scope of the
   // candle calculated, so that replays read the same versions.
   if (!curvesDataByIndex() || !curvesDataByIndex()->isEmpty()) return false;
   PlotHistory& history = *curvesDataByIndex();
-  const CandleSource source = p.candleSource;
   constexpr std::uint64_t absent = PlotHistory::bitsOf(std::nullopt);
   // The RSI of the newest candles, by serial in a ring: what the stored curve holds, read without
-  // it. The tests reach back to the oldest neighbour of the oldest pivot the range asks about.
+  // it. The tests reach back to the oldest neighbour of the oldest pivot the range asks about, from
+  // any candle of the block worked out ahead of them.
   const auto upTo = [length](std::int64_t n) { return std::clamp<std::int64_t>(n, 0, length); };
   const std::int64_t reach = upTo(pivots.rightBars()) + upTo(pivots.leftBars()) + upTo(p.rangeUpper) + 2;
-  const std::size_t ringSize = std::bit_ceil(static_cast<std::size_t>(std::min(reach, length + 1)));
+  const std::size_t ringSize = std::bit_ceil(static_cast<std::size_t>(reach) + kPassBlock);
   const std::size_t mask = ringSize - 1;
   std::vector<std::uint64_t> rsiBits(ringSize, absent);
   PassPivots known(ringSize, rsiBits.data());
   const std::int64_t ringFrom = pivots.rightBars();
   if (length == 0) return true;
   auto candles = feed.readFromOldest(length - 1);
-  for (auto index = length - 1; index >= 0; --index) {
-    // The pass follows `resetState`: the oldest candle has serial 0 and no segment is dropped.
-    ++newestSerial_;
-    const std::int64_t serial = newestSerial_;
-    const Candle& candle = candles.next();
-    c.rsi.add(ValueInput{true, source == CandleSource::close ? candle.close() : candle.getSourceValue(source)});
-    const std::optional<double> rsi = c.rsi.currentValue();
-    std::array<std::uint64_t, 6> values;
-    values.fill(absent);
-    c.smoothingOpened = false;
-    if (rsi) {
-      values[0] = PlotHistory::bitsOf(*rsi);
-      values[1] = PlotHistory::bitsOf(c.smoothing.addValue(true, *rsi));
-      c.smoothingOpened = true;
+  auto times = candles;
+  std::int64_t older = openTimeKey(times.next());
+  RsiBlock block;
+  for (std::int64_t first = length - 1; first >= 0;) {
+    const auto count = static_cast<std::size_t>(std::min(first + 1, static_cast<std::int64_t>(kPassBlock)));
+    bool ordered = true;
+    for (std::size_t j = first == length - 1 ? 1 : 0; j < count; ++j) {
+      const std::int64_t key = openTimeKey(times.next());
+      ordered = ordered && key > older;
+      older = key;
     }
-    rsiBits[static_cast<std::size_t>(serial) & mask] = values[0];
-    known.answers[static_cast<std::size_t>(serial) & mask] = 0;
-    if (index <= ringFrom) c.pivots.add(true, candle.openTime().millisecondsSinceEpoch(), rsi.value_or(kNaN));
-    // As the per-candle test: candle i (newest first) read as of this candle.
-    const auto rsiAt = [&](std::int64_t i) -> std::optional<double> {
-      if (i < index) return std::nullopt;
-      const std::int64_t at = serial - (i - index);
-      if (at < 0) return std::nullopt;
-      return PlotHistory::valueOfBits(rsiBits[static_cast<std::size_t>(at) & mask]);
+    if (!ordered) return false;
+    calculateBlock(c, candles, p.candleSource, first, count, ringFrom, block);
+    const std::int64_t firstSerial = newestSerial_ + 1;
+    for (std::size_t j = 0; j < count; ++j) rsiBits[(static_cast<std::size_t>(firstSerial) + j) & mask] = block.rsi[j];
+    // The block's rows go out in runs; a mark written back onto an older candle first has every
+    // candle before its own in the history, as the per-candle calculation has.
+    std::size_t written = 0;
+    const auto writeUpTo = [&](std::size_t end) {
+      const std::array<const std::uint64_t*, 6> cells{block.rsi.data() + written, block.sma.data() + written,
+                                                      nullptr, nullptr, nullptr, nullptr};
+      rows.addRun(1, end - written, cells);
+      written = end;
     };
-    divergenceInPass(feed, history, index, serial, rsiAt, known, rsi.has_value());
-    rows.add(1, values);
+    for (std::size_t j = 0; j < count; ++j) {
+      // The pass follows `resetState`: the oldest candle has serial 0 and no segment is dropped.
+      const std::int64_t index = first - static_cast<std::int64_t>(j);
+      const std::int64_t serial = firstSerial + static_cast<std::int64_t>(j);
+      newestSerial_ = serial;
+      known.answers[static_cast<std::size_t>(serial) & mask] = 0;
+      // As the per-candle test: candle i (newest first) read as of this candle.
+      const auto rsiAt = [&](std::int64_t i) -> std::optional<double> {
+        if (i < index) return std::nullopt;
+        const std::int64_t at = serial - (i - index);
+        if (at < 0) return std::nullopt;
+        return PlotHistory::valueOfBits(rsiBits[static_cast<std::size_t>(at) & mask]);
+      };
+      divergenceInPass(feed, history, index, serial, rsiAt, known, block.rsi[j] != absent,
+                       [&] { writeUpTo(j); });
+    }
+    writeUpTo(count);
+    first -= static_cast<std::int64_t>(count);
   }
   return true;
 }
 
-template <typename RsiAt>
+template <typename RsiAt, typename BeforeMarks>
 void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, PlotHistory& history, std::int64_t index,
                                              std::int64_t stored, const RsiAt& rsiAt, PassPivots& known,
-                                             bool tested) {
+                                             bool tested, const BeforeMarks& beforeMarks) {
   const Params& p = settings_;
   const std::int64_t candidate = index + p.lookbackRight;
   const auto length = static_cast<std::int64_t>(feed.length());
@@ -577,8 +630,9 @@ void RelativeStrengthIndex::divergenceInPass(const CandlesFeed& feed, PlotHistor
   if (!bullish && !bearish) return;
   const std::int64_t slot = candidate - (index + 1);
   if (slot < 0 || slot >= stored) return;
+  beforeMarks();
   const PlotHistory::WriteScope scope(history, true);
-  writeMarks(history, slot, bullish, bearish);
+  writeMarks(history, slot, bullish, bearish, &known.markCurves);
 }
 
 PlotList RelativeStrengthIndex::rowPlots(std::uint32_t row) const {

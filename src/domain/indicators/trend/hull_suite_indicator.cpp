@@ -160,22 +160,26 @@ bool HullSuiteIndicator::calculateRowsPass(const CandlesFeed& feed, RowWriter& r
   double older = 0.0;
   double newer = 0.0;
   std::size_t written = 0;
+  // The colour follows the trend, which holds for many candles: the rows go out in runs.
+  RowRuns<2> runs(rows);
   const auto price = [&](std::size_t) { return candles.next().getSourceValue(d.source); };
   const auto write = [&](std::size_t i, RollingReading<double> r) {
     // No average yet (the warm-up, a gap): the price itself.
     const double mhull = r.present ? r.value : feed[last - static_cast<std::int64_t>(i)].getSourceValue(d.source);
     const double shull = written >= 2 ? older : mhull;
     const std::array<std::uint64_t, 2> values{PlotHistory::bitsOf(mhull), PlotHistory::bitsOf(shull)};
-    rows.add(d.switchColor ? (mhull > shull ? 0 : 1) : 2, values);
+    runs.add(d.switchColor ? (mhull > shull ? 0 : 1) : 2, values);
     older = newer;
     newer = mhull;
     ++written;
   };
   // Hull's averages in blocks through their batch form; the others bar by bar through the switcher.
   SmoothingSwitcher& hull = *calculator_;
-  if (hull.addNewBarsAs<RollingHMA>(feed.length(), price, write)) return true;
-  if (hull.addNewBarsAs<RollingEHMA>(feed.length(), price, write)) return true;
-  hull.addNewBars(feed.length(), price, write);
+  if (!hull.addNewBarsAs<RollingHMA>(feed.length(), price, write) &&
+      !hull.addNewBarsAs<RollingEHMA>(feed.length(), price, write)) {
+    hull.addNewBars(feed.length(), price, write);
+  }
+  runs.flush();
   return true;
 }
 

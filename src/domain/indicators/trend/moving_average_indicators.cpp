@@ -190,25 +190,37 @@ void MovingAverageKind<Derived>::pass(Main& main, const CandlesFeed& feed, Indic
                 }) {
     if (feed.isEmpty()) return;
     auto candles = feed.readFromOldest(static_cast<std::int64_t>(feed.length()) - 1);
+    // The rows go out a block at a time: the main line's values, the other lines absent.
+    constexpr std::size_t kBlock = 512;
+    std::array<std::uint64_t, kBlock> block;
+    std::size_t held = 0;
+    std::uint32_t heldRow = 0;
+    const auto flush = [&] {
+      const std::array<const std::uint64_t*, 4> cells{heldRow == 1 ? block.data() : nullptr, nullptr, nullptr, nullptr};
+      rows.addRun(heldRow, held, cells);
+      held = 0;
+    };
     main.addNewBars(
         feed.length(), [&](std::size_t) { return price(candles.next()); },
-        [&rows](std::size_t, RollingReading<double> r) {
-          if (r.present) {
-            const std::array<std::uint64_t, 4> values{PlotHistory::bitsOf(r.value), absent, absent, absent};
-            rows.add(1, values);
-          } else {
-            rows.add(0, warmUp);
+        [&](std::size_t, RollingReading<double> r) {
+          const std::uint32_t row = r.present ? 1 : 0;
+          if (row != heldRow || held == kBlock) {
+            if (held != 0) flush();
+            heldRow = row;
           }
+          block[held++] = PlotHistory::bitsOf(r.value);
         });
+    if (held != 0) flush();
     return;
   }
+  Indicator::RowRuns<4> runs(rows);
   for (auto index = static_cast<std::int64_t>(feed.length()) - 1; index >= 0; --index) {
     const Candle& candle = feed[index];
     if constexpr (Bands) st.band.newBar();
     const RollingReading<double> r = main.addAndRead(ValueInput{true, price(candle)});
     if (!r.present) {
       if constexpr (Bands) st.band.drop();
-      rows.add(0, warmUp);
+      runs.add(0, warmUp);
       continue;
     }
     std::array<std::uint64_t, 4> values{PlotHistory::bitsOf(r.value), absent, absent, absent};
@@ -225,8 +237,9 @@ void MovingAverageKind<Derived>::pass(Main& main, const CandlesFeed& feed, Indic
         }
       }
     }
-    rows.add(1, values);
+    runs.add(1, values);
   }
+  runs.flush();
   st.smoothingFed = Smooth && feed.length() > 0 && main.reading().present;
 }
 

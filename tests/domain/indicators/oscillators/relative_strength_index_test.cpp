@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -386,6 +387,13 @@ INSTANTIATE_TEST_SUITE_P(Windows, RsiMarks,
 struct PassCase {
   const char* name;
   std::int64_t left, right, lower, upper;
+  // Candles without prices (the pass's blocks then feed the average one candle at a time), and the
+  // average's kind.
+  bool gaps = false;
+  SmoothType smoothing = SmoothType::sma;
+  // Candle 1,000 opens when candle 999 does, in both feeds: the pass finds out after it has written
+  // rows, and starts again candle by candle.
+  bool lateRepeat = false;
 };
 
 class RsiPassAgainstCandleByCandle : public ::testing::TestWithParam<PassCase> {};
@@ -394,9 +402,24 @@ TEST_P(RsiPassAgainstCandleByCandle, GivesTheSameHistoryVersionsAndSegments) {
   const PassCase& c = GetParam();
   ASSERT_GE(c.left, 2);
   auto make = [&] {
-    return rsiWith({{"lookbackLeft", c.left}, {"lookbackRight", c.right}, {"rangeLower", c.lower}, {"rangeUpper", c.upper}});
+    return rsiWith({{"lookbackLeft", c.left},
+                    {"lookbackRight", c.right},
+                    {"rangeLower", c.lower},
+                    {"rangeUpper", c.upper},
+                    {"smoothType", c.smoothing}});
   };
   std::vector<Candle> candles(daily().begin(), daily().begin() + 1500);
+  if (c.gaps) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t i : {std::size_t{255}, std::size_t{300}, std::size_t{301}, std::size_t{900}}) {
+      const Candle& k = candles[i];
+      candles[i] = Candle(k.openTime(), k.closeTime(), nan, nan, nan, nan, k.volume());
+    }
+  }
+  if (c.lateRepeat) {
+    const Candle& k = candles[1000];
+    candles[1000] = Candle(candles[999].openTime(), k.closeTime(), k.open(), k.high(), k.low(), k.close(), k.volume());
+  }
   auto passFeed = testing::makeFeed(candles);
   auto pass = make();
   pass->initCurvesData(*passFeed);
@@ -431,7 +454,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, RsiPassAgainstCandleByCandle,
                          ::testing::Values(PassCase{"Defaults", 5, 5, 5, 60}, PassCase{"LongLeftShortRight", 10, 3, 5, 60},
                                            PassCase{"Tight", 2, 2, 1, 30}, PassCase{"OneNewerCandle", 4, 1, 2, 40},
                                            PassCase{"ShortRangeFromTheNextCandle", 3, 3, 0, 8},
-                                           PassCase{"RangeBeyondTheFeed", 5, 5, 5, 5000}),
+                                           PassCase{"RangeBeyondTheFeed", 5, 5, 5, 5000},
+                                           PassCase{"Gaps", 5, 5, 5, 60, true},
+                                           PassCase{"EmaAverage", 5, 5, 5, 60, false, SmoothType::ema},
+                                           PassCase{"WmaAverageAndGaps", 3, 4, 2, 70, true, SmoothType::wma},
+                                           PassCase{"ARepeatedOpenTimeLate", 5, 5, 5, 60, false, SmoothType::sma, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A small series with one regular bullish divergence: a sharp drop gives an RSI low at candle 10,
