@@ -168,6 +168,34 @@ bool AtomicCondition::checkAt(std::int64_t index, EvaluatingIds* ids, const Trad
   return result;
 }
 
+bool AtomicCondition::testAt(std::int64_t index) const {
+  EvaluatingIds ids;
+  return performEvaluation(ids, index, nullptr);
+}
+
+bool AtomicCondition::checkCandlesOnly(std::int64_t index) const {
+  if (neverMet_) return false;
+  const std::int64_t shift = s_.previousIndex.value_or(0);
+  if (shift < 0) return false;
+  const std::int64_t actual = index + shift;
+  if (actual < 0 || actual >= static_cast<std::int64_t>(feed().length())) return false;
+  // Without a trade every condition files its answers under slot 0.
+  ConditionMemo& memo = engine_->conditionMemo();
+  if (auto cached = memo.findAtomic(actual, memoKey_, 0)) return *cached;
+  EvaluatingIds ids;
+  const std::int64_t period = s_.period.value_or(0);
+  bool result;
+  if (period != 0) {
+    result = s_.alwaysOccurredOnXPeriods.value_or(false) ? checkAlwaysDuringPeriod(ids, actual, nullptr)
+                                                         : checkOccurredAtLeastYTimes(ids, actual, nullptr);
+  } else {
+    result = performEvaluation(ids, actual, nullptr);
+  }
+  if (s_.isOpposite.value_or(false)) result = !result;
+  memo.storeAtomic(actual, memoKey_, 0, result);
+  return result;
+}
+
 bool AtomicCondition::checkOccurredAtLeastYTimes(EvaluatingIds& ids, std::int64_t first, const Trade* trade) const {
   const std::int64_t p = *s_.period;
   if (static_cast<std::int64_t>(feed().length()) < first + p) return false;
@@ -209,10 +237,19 @@ const void* AtomicCondition::indicatorOf(std::string_view title, const std::type
                                          const void* (*cast)(const Indicator*)) const {
   const std::shared_ptr<const void>* token = engine_->indicatorsToken();
   const bool tokened = token != nullptr && *token;
+  if (tokened && lastFound_ >= 0 && lastTitle_ == title.data()) {
+    const FoundIndicator& f = found_[static_cast<std::size_t>(lastFound_)];
+    // A live token at the same address is the same token.
+    if (f.kind == &kind && f.title == title && f.tokenObject == token->get() && !f.token.expired()) return f.indicator;
+  }
   FoundIndicator* entry = nullptr;
   for (FoundIndicator& f : found_) {
     if (f.kind != &kind || f.title != title) continue;
-    if (tokened && !f.token.owner_before(*token) && !token->owner_before(f.token)) return f.indicator;
+    if (tokened && !f.token.owner_before(*token) && !token->owner_before(f.token)) {
+      lastFound_ = &f - found_.data();
+      lastTitle_ = title.data();
+      return f.indicator;
+    }
     entry = &f;
     break;
   }
@@ -225,7 +262,10 @@ const void* AtomicCondition::indicatorOf(std::string_view title, const std::type
     entry->kind = &kind;
   }
   entry->token = *token;
+  entry->tokenObject = token->get();
   entry->indicator = indicator;
+  lastFound_ = entry - found_.data();
+  lastTitle_ = title.data();
   return indicator;
 }
 

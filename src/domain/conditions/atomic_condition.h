@@ -59,6 +59,16 @@ class AtomicCondition {
   // Whether the answer may depend on the trade it is asked for. One that cannot keeps a single
   // answer per candle for all trades and for none.
   virtual bool readsTrade() const { return true; }
+  // Whether the kind's own test reads nothing but the engine's candles, its indicators and its
+  // fixed settings: no trade, no other condition, no clock. Such a test answers the same however
+  // often it is asked, so a reason plan may ask it straight instead of through the memo.
+  virtual bool testReadsCandlesOnly() const { return false; }
+  // The kind's own test at an absolute (already shifted) candle index, without shift, window,
+  // inversion or memo; for conditions whose test reads candles only.
+  bool testAt(std::int64_t index) const;
+  // `checkAt` without a trade for such a condition: the same frame and memo, no cycle guard (its
+  // test asks no other condition).
+  bool checkCandlesOnly(std::int64_t index) const;
 
   // The input titled `title` converted to T, or none. T: bool, std::int64_t, double, std::string,
   // or one of the enumerations below (matched by value name, the text after the last ".").
@@ -137,9 +147,15 @@ class AtomicCondition {
     std::string title;
     const std::type_info* kind = nullptr;
     std::weak_ptr<const void> token;
+    // The token's object, when it was found.
+    const void* tokenObject = nullptr;
     const void* indicator = nullptr;
   };
   mutable std::vector<FoundIndicator> found_;
+  // The entry the last call found, by the address of the title it was asked with (kinds ask with
+  // the same literal on every candle): -1 for none.
+  mutable std::ptrdiff_t lastFound_ = -1;
+  mutable const char* lastTitle_ = nullptr;
   std::uint64_t identity_;
   // The number the memo and the cycle guard know the answers by: the identity, or the number of
   // the content shared with equal conditions.

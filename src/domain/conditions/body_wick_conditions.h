@@ -22,6 +22,7 @@ class BodyWickCondition final : public AtomicCondition {
  public:
   BodyWickCondition(const BodyWickKind& kind, ConditionEngine& engine, AtomicConditionSettings settings);
   std::string_view className() const;
+  bool testReadsCandlesOnly() const override { return true; }
   std::vector<InputAtomicCondition> createDefaultInputs() const override;
 
  protected:

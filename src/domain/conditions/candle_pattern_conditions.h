@@ -19,6 +19,7 @@ class CandlePatternCondition final : public AtomicCondition {
   CandlePatternCondition(const CandlePatternKind& kind, ConditionEngine& engine, AtomicConditionSettings settings);
 
   std::string_view className() const;
+  bool testReadsCandlesOnly() const override { return true; }
   std::vector<IndicatorName> relatedIndicators() const override;
 
  protected:

@@ -87,9 +87,12 @@ bool reachedRsiLevel(const AtomicCondition& c, const CandlesFeed& base, std::int
   const auto count = c.getInputValue<std::int64_t>("countLookingStartIndex");
   if (rsi == nullptr || !level || !count || *count < 0) return false;
   const auto n = static_cast<std::int64_t>(f.length());
+  // The line read straight when "RSI" names one curve, as the indicator's own lookup finds it.
+  const std::shared_ptr<PlotHistory>& history = rsi->curvesDataByIndex();
+  const PlotHistory::CurveId curve = static_cast<const IndicatorStateCondition&>(c).uniqueCurve(history, "RSI");
   for (std::int64_t k = a + *count; k >= a; --k) {
     if (k >= n || !inHistory(*rsi, k)) continue;
-    const auto v = rsi->getRSIValue(k);
+    const auto v = curve != PlotHistory::kNoCurve ? history->value(k, curve) : rsi->getRSIValue(k);
     if (!v) continue;
     const bool reached = Overbought ? *v >= *level : *v <= *level;
     if (reached && f[a].high() > f[k].low() && f[a].low() < f[k].high()) return true;
@@ -179,6 +182,20 @@ IndicatorStateCondition::IndicatorStateCondition(const IndicatorStateKind& kind,
     : AtomicCondition(std::string(kind.name), engine, std::move(settings)), kind_(&kind) {}
 
 std::string_view IndicatorStateCondition::className() const { return kind_->name; }
+
+std::uint32_t IndicatorStateCondition::uniqueCurve(const std::shared_ptr<PlotHistory>& history,
+                                                  std::string_view title) const {
+  if (!history) return PlotHistory::kNoCurve;
+  // Compared by owner: the kept pointer cannot name a later history at the same address.
+  const bool same = !curve_.history.owner_before(history) && !history.owner_before(curve_.history) &&
+                    !curve_.history.expired() && curve_.curves == history->curveCount();
+  if (!same) {
+    curve_.history = history;
+    curve_.curves = history->curveCount();
+    curve_.curve = history->curveCountOf(title) == 1 ? history->curveOf(title) : PlotHistory::kNoCurve;
+  }
+  return curve_.curve;
+}
 
 std::vector<InputAtomicCondition> IndicatorStateCondition::createDefaultInputs() const { return kind_->defaults(); }
 

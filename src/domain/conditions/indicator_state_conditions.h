@@ -19,19 +19,31 @@
 namespace zedevid {
 
 struct IndicatorStateKind;
+class PlotHistory;
 
 class IndicatorStateCondition final : public AtomicCondition {
  public:
   IndicatorStateCondition(const IndicatorStateKind& kind, ConditionEngine& engine, AtomicConditionSettings settings);
   std::string_view className() const;
+  bool testReadsCandlesOnly() const override { return true; }
   std::vector<InputAtomicCondition> createDefaultInputs() const override;
   std::vector<IndicatorName> relatedIndicators() const override;
+  // The curve of `history` titled `title` when it is the title's only one, else UINT32_MAX; worked
+  // out once per history object and curve count (curves are only ever added): the overbought and
+  // oversold readings read the line at several candles of every candle.
+  std::uint32_t uniqueCurve(const std::shared_ptr<PlotHistory>& history, std::string_view title) const;
 
  protected:
   bool performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade* tradeContext) const override;
 
  private:
   const IndicatorStateKind* kind_;
+  struct CurveCache {
+    std::weak_ptr<PlotHistory> history;
+    std::size_t curves = 0;
+    std::uint32_t curve = UINT32_MAX;
+  };
+  mutable CurveCache curve_;
 };
 
 std::span<const std::string_view> indicatorStateConditionNames();

@@ -23,6 +23,7 @@ class PivotStructureCondition final : public AtomicCondition {
  public:
   PivotStructureCondition(const PivotStructureKind& kind, ConditionEngine& engine, AtomicConditionSettings settings);
   std::string_view className() const;
+  bool testReadsCandlesOnly() const override { return true; }
   std::vector<InputAtomicCondition> createDefaultInputs() const override;
   std::vector<IndicatorName> relatedIndicators() const override { return {IndicatorName::pivotPointHighLow}; }
 

@@ -26,6 +26,7 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
 void PivotVolumeIndex::restart() {
+  checked_.valid = false;
   pivots_.clear();
   ultra_.clear();
   middles_.clear();
@@ -99,7 +100,13 @@ bool PivotVolumeIndex::reached(const PivotPointHighLowIndicator& pivots, const W
     const std::size_t p = std::min(pivots_.size(), side.size());
     if (p > 0) {
       const PivotPoint& pivot = side[p - 1];
-      same = pivots_[p - 1].openMs == pivot.openTimeMs() && sameBits(pivots_[p - 1].middle, middleOf(*list, pivot));
+      const Checked now{pivotHistory->changeCount(), list->highs().size(), list->lows().size(), p, highs, true};
+      const bool known = checked_.valid && checked_.changes == now.changes && checked_.highs == now.highs &&
+                         checked_.lows == now.lows && checked_.position == now.position &&
+                         checked_.highsSide == now.highsSide;
+      same = pivots_[p - 1].openMs == pivot.openTimeMs() &&
+             (known || sameBits(pivots_[p - 1].middle, middleOf(*list, pivot)));
+      if (same) checked_ = now;
     }
     const std::size_t u = std::min(ultra_.size(), times->size());
     if (same && u > 0) same = ultra_[u - 1] == (*times)[u - 1];

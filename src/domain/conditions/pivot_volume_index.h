@@ -56,6 +56,18 @@ class PivotVolumeIndex {
   std::vector<std::int64_t> ultra_;    // ultra-high open times, ascending
   std::multiset<double> middles_;      // middles of the pivots on an ultra-high candle, NaN left out
   bool ascending_ = true;               // binary search over `pivots_` while it holds
+  // The last pivot checked against the lists, and the lists' sizes and change count then: lists of
+  // one unchanged history with the same sizes hold the same pivots, so the check's lookup of the
+  // pivot's middle is not repeated on every candle.
+  struct Checked {
+    std::uint64_t changes = 0;
+    std::size_t highs = 0;
+    std::size_t lows = 0;
+    std::size_t position = 0;
+    bool highsSide = false;
+    bool valid = false;
+  };
+  Checked checked_;
   std::uint64_t restarts_ = 0;
 };
 

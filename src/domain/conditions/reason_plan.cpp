@@ -29,6 +29,11 @@ const CompareValuesCondition* reasonPlanCompare(const AtomicCondition& condition
   return compare;
 }
 
+// A condition the plan asks straight: its test reads candles only, and it is not a comparison.
+const AtomicCondition* reasonPlanTest(const AtomicCondition& condition) {
+  return condition.testReadsCandlesOnly() ? &condition : nullptr;
+}
+
 // The window both frames share: every candle of it (`always`), else `needed` of them; false when
 // the feed is shorter than the window.
 template <typename Eval>
@@ -80,7 +85,7 @@ void ReasonPlans::clear() {
 bool ReasonPlans::coverable(const Reason& reason) {
   for (const auto& composite : reason.compositeConditions()) {
     for (const auto& [key, child] : composite->children()) {
-      if (!child || reasonPlanCompare(*child) == nullptr) return false;
+      if (!child || (reasonPlanCompare(*child) == nullptr && reasonPlanTest(*child) == nullptr)) return false;
     }
   }
   return true;
@@ -154,10 +159,15 @@ std::int32_t ReasonPlans::compile(const Reason& reason) {
       a.frame = frameOf(child->previousIndex(), child->period(), child->yTime(),
                         child->alwaysOccurredOnXPeriods().value_or(false), child->isOpposite().value_or(false));
       a.neverMet = child->neverMetReason().has_value();
-      a.hasOperator = compare->compareOperator().has_value();
-      if (a.hasOperator) a.op = *compare->compareOperator();
-      a.left = addOperand(compare->source1());
-      a.right = addOperand(compare->source2());
+      if (compare != nullptr) {
+        a.hasOperator = compare->compareOperator().has_value();
+        if (a.hasOperator) a.op = *compare->compareOperator();
+        a.left = addOperand(compare->source1());
+        a.right = addOperand(compare->source2());
+      } else {
+        a.test = reasonPlanTest(*child);
+        a.memoized = a.frame.period != 0 || c.frame.period != 0;
+      }
       const auto same = std::find_if(atoms_.begin(), atoms_.end(), [&](const Atom& b) { return b.sameAs(a); });
       childAtoms_.push_back(static_cast<std::uint32_t>(same - atoms_.begin()));
       if (same == atoms_.end()) atoms_.push_back(a);
@@ -256,7 +266,7 @@ void ReasonPlans::refresh(ConditionEngine& engine) {
            o.kind == OperandKind::history;
   };
   for (Atom& a : atoms_) {
-    a.cacheable = steady(operands_[a.left]) && steady(operands_[a.right]);
+    a.cacheable = a.test == nullptr && steady(operands_[a.left]) && steady(operands_[a.right]);
     a.hasLast = false;
   }
   operandBlocks_.resize(operands_.size());
@@ -374,6 +384,8 @@ bool ReasonPlans::atomAt(std::uint32_t atom, std::int64_t index) {
 
 bool ReasonPlans::atomAnswer(const Atom& a, std::int64_t index) const {
   if (a.neverMet) return false;
+  if (a.memoized) return a.test->checkCandlesOnly(index);
+  if (a.test != nullptr) return reasonPlanFramed(a.frame, index, length_, [&](std::int64_t i) { return a.test->testAt(i); });
   return reasonPlanFramed(a.frame, index, length_, [&](std::int64_t i) { return compare(a, i); });
 }
 
@@ -517,6 +529,7 @@ bool ReasonPlans::blockable(const Plan& p) const {
       const Atom& a = atoms_[childAtoms_[c.firstChild + s.child]];
       if (a.neverMet) continue;
       if (a.frame.period != 0) return false;
+      if (a.test != nullptr) continue;
       // Other feeds are aligned through the engine's memo at each question.
       if (operands_[a.left].kind == OperandKind::source || operands_[a.right].kind == OperandKind::source) {
         return false;
@@ -588,11 +601,25 @@ void ReasonPlans::atomWords(std::uint32_t atom, std::int64_t start, std::int64_t
     out = b.met;
     return;
   }
-  reasonPlanFramedWords(a.frame, start, count, length_, out,
-                        [&](std::int64_t at, std::int64_t n, Words& w) { compareWords(a, at, n, w); });
+  reasonPlanFramedWords(a.frame, start, count, length_, out, [&](std::int64_t at, std::int64_t n, Words& w) {
+    if (a.test != nullptr) {
+      testWords(a, at, n, w);
+    } else {
+      compareWords(a, at, n, w);
+    }
+  });
   b.start = start;
   b.count = count;
   b.met = out;
+}
+
+void ReasonPlans::testWords(const Atom& a, std::int64_t start, std::int64_t count, Words& out) {
+  out.fill(0);
+  // Oldest candle first, the order a replay asks in: tests that keep an index between questions
+  // move it forward only.
+  for (std::int64_t j = count - 1; j >= 0; --j) {
+    if (a.test->testAt(start + j)) out[static_cast<std::size_t>(j / 64)] |= std::uint64_t{1} << (j % 64);
+  }
 }
 
 void ReasonPlans::compareWords(const Atom& a, std::int64_t start, std::int64_t count, Words& out) {

@@ -8,8 +8,8 @@
 // `Reason::isMetAt` answers without a trade.
 //
 // What a plan covers: reasons whose composites hold only compare-values conditions over static,
-// candle and indicator sources (no trade values, no value-when sources), with any shift, window
-// and inversion. A composite whose stored id another composite shares is left out, because the
+// candle and indicator sources (no trade values, no value-when sources) and conditions whose own
+// test reads candles only (asked straight, past the memo), with any shift, window and inversion. A composite whose stored id another composite shares is left out, because the
 // interpreter files both under one memo key. Anything else is not planned and the caller asks the
 // reason itself. Sources a plan cannot read straight from a column (other timeframes or symbols,
 // titles naming several curves, candles whose list lacks the curve) are read through the source or
@@ -138,6 +138,11 @@ class ReasonPlans {
     CompareOperator op = CompareOperator::equal;
     std::uint32_t left = 0;
     std::uint32_t right = 0;
+    // A condition whose own test the atom asks instead of comparing operands.
+    const AtomicCondition* test = nullptr;
+    // Asked over a window (its own or its composite's): through the condition and its memo, so that
+    // the overlapping windows of neighbouring candles ask each candle once.
+    bool memoized = false;
     // The last answer, for atoms whose operands change only with the watched histories (equal
     // atoms of several reasons are one atom: an entry's cross and the close on the same cross).
     bool cacheable = false;
@@ -148,7 +153,7 @@ class ReasonPlans {
     bool sameAs(const Atom& o) const {
       return frame.shift == o.frame.shift && frame.period == o.frame.period && frame.needed == o.frame.needed &&
              frame.always == o.frame.always && frame.opposite == o.frame.opposite && neverMet == o.neverMet &&
-             hasOperator == o.hasOperator && op == o.op && left == o.left && right == o.right;
+             hasOperator == o.hasOperator && op == o.op && left == o.left && right == o.right && test == o.test;
     }
   };
   struct Composite {
@@ -223,6 +228,7 @@ class ReasonPlans {
   void expressionWords(const Composite& c, std::int64_t start, std::int64_t count, Words& out);
   void atomWords(std::uint32_t atom, std::int64_t start, std::int64_t count, Words& out);
   void compareWords(const Atom& a, std::int64_t start, std::int64_t count, Words& out);
+  static void testWords(const Atom& a, std::int64_t start, std::int64_t count, Words& out);
   // The operand's reads over [start, start + count), count at most kBlock + 1.
   const OperandBlock& operandBlock(std::uint32_t operand, std::int64_t start, std::int64_t count);
 

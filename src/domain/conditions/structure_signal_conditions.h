@@ -21,6 +21,7 @@ class StructureSignalCondition final : public AtomicCondition {
  public:
   StructureSignalCondition(const StructureSignalKind& kind, ConditionEngine& engine, AtomicConditionSettings settings);
   std::string_view className() const;
+  bool testReadsCandlesOnly() const override { return true; }
   std::vector<IndicatorName> relatedIndicators() const override;
 
  protected:

@@ -243,6 +243,10 @@ std::string_view TimeCondition::className() const { return kind_->name; }
 
 std::vector<InputAtomicCondition> TimeCondition::createDefaultInputs() const { return kind_->defaults(); }
 
+bool TimeCondition::testReadsCandlesOnly() const {
+  return kind_->test == isInSelectedTime || kind_->test == isTimeOfDay || kind_->test == goldMarketIsClosed;
+}
+
 bool TimeCondition::performEvaluation(EvaluatingIds& ids, std::int64_t index, const Trade*) const {
   return kind_->test(*this, ids, index);
 }

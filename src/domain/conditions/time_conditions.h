@@ -48,6 +48,8 @@ class TimeCondition final : public AtomicCondition {
   TimeCondition(const TimeConditionKind& kind, ConditionEngine& engine, AtomicConditionSettings settings);
   std::string_view className() const;
   std::vector<InputAtomicCondition> createDefaultInputs() const override;
+  // The kinds that read the candle's own times; not those that read the clock or a composite.
+  bool testReadsCandlesOnly() const override;
   // A selected time with the same hours every day: its window, read once (inputs never change);
   // nullptr for the other kinds and for market hours or a daily schedule.
   const SelectedTimeWindow* selectedWindow() const { return window_ ? &*window_ : nullptr; }

@@ -27,6 +27,7 @@ class VolumeSpreadCondition final : public AtomicCondition {
   VolumeSpreadCondition(const VolumeSpreadKind& kind, ConditionEngine& engine, AtomicConditionSettings settings);
   ~VolumeSpreadCondition() override;
   std::string_view className() const;
+  bool testReadsCandlesOnly() const override { return true; }
   // Built on first use; answers depend only on the indicators' histories, so it is not part of
   // the condition's observable state.
   PivotVolumeIndex& pivotVolumeIndex() const;

@@ -91,7 +91,23 @@ void TradeController::applySimulationResult(StrategySimulationResult result) {
   projectionTrades_.clear();
   for (Trade& t : result.projectionTrades) projectionTrades_.push_back(std::make_unique<Trade>(std::move(t)));
   historicalClosedTrades_.clear();
-  for (Trade& t : result.closedTrades) historicalClosedTrades_.push_back(std::make_unique<Trade>(std::move(t)));
+  // The report's trades are the closed list's: the list takes them from the report's store rather
+  // than keeping a second copy.
+  const std::shared_ptr<const std::vector<Trade>> reported = result.report ? result.report->sharedTrades() : nullptr;
+  const auto sameTrades = [&] {
+    if (!reported || reported->size() != result.closedTrades.size()) return false;
+    for (std::size_t i = 0; i < reported->size(); ++i) {
+      if ((*reported)[i].id != result.closedTrades[i].id) return false;
+    }
+    return true;
+  };
+  if (sameTrades()) {
+    historicalClosedTrades_.reserve(reported->size());
+    for (std::size_t i = 0; i < reported->size(); ++i) historicalClosedTrades_.push_back(storedTrade(reported, i));
+    result.closedTrades = {};
+  } else {
+    for (Trade& t : result.closedTrades) historicalClosedTrades_.push_back(std::make_unique<Trade>(std::move(t)));
+  }
   historicalRejectedTrades_ = std::move(result.rejectedTrades);
   lastReport_ = std::move(result.report);
   if (replay_) replay_->listsReplaced();

@@ -6,6 +6,11 @@ TradeOwner storedTrade(const std::shared_ptr<std::vector<Trade>>& store, std::si
   return TradeOwner(&(*store)[i], TradeRelease{store});
 }
 
+TradeOwner storedTrade(const std::shared_ptr<const std::vector<Trade>>& store, std::size_t i) {
+  // A stored trade is only read: `ownTrade` copies it before anything changes it.
+  return TradeOwner(const_cast<Trade*>(&(*store)[i]), TradeRelease{store});  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+}
+
 void ownTrade(TradeOwner& trade) {
   if (trade && isStoredTrade(trade)) trade = TradeOwner(new Trade(*trade));
 }

@@ -35,6 +35,8 @@ using TradeListView = std::span<const TradeOwner>;
 
 // The owner of `(*store)[i]`, keeping the store alive while it lasts.
 TradeOwner storedTrade(const std::shared_ptr<std::vector<Trade>>& store, std::size_t i);
+// The same for a finished report's store, whose trades nobody changes.
+TradeOwner storedTrade(const std::shared_ptr<const std::vector<Trade>>& store, std::size_t i);
 // Whether `trade` lies in a shared store.
 inline bool isStoredTrade(const TradeOwner& trade) { return trade.get_deleter().store != nullptr; }
 // Gives a stored trade an owner of its own (a copy), so that changing it leaves the store as it is.

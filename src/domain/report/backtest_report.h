@@ -57,6 +57,8 @@ class BacktestReport {
 
   double initialCapital() const { return initialCapital_; }
   const std::vector<Trade>& trades() const { return *trades_; }
+  // The same trades as shared, for a list that keeps them without a copy of its own.
+  const std::shared_ptr<const std::vector<Trade>>& sharedTrades() const { return trades_; }
   const std::optional<BacktestRange>& range() const { return range_; }
 
   // Totals and costs.

@@ -137,6 +137,34 @@ std::vector<ReasonShape> reasonShapes() {
                              encodeJson(Json{{"type", "candle"}, {"property", "close"}, {"symbol", "OTHER"}}))));
   add("no composites", {});
   add("look-ahead offset", one("c-ahead", compareRow(ema(1, -1), ">", ema(2))));
+  // Conditions whose own test reads candles only are asked straight, through their frames and in
+  // windowed composites beside compare atoms; one that reads the clock stays with the interpreter.
+  const auto test = [](const char* name, Json params, Json frame = Json::object()) {
+    Json row{{"name", name},
+             {"params", std::move(params)},
+             {"is_opposite", false},
+             {"previous_index", nullptr},
+             {"y_time", nullptr},
+             {"always_occurred_on_x_periods", nullptr},
+             {"period", nullptr},
+             {"custom_label", nullptr}};
+    for (auto it = frame.begin(); it != frame.end(); ++it) row[it.key()] = it.value();
+    return row;
+  };
+  add("wick share", one("c-wick", test("CandleUpperWickRatioCompare", Json{{"operator", "greaterThan"}, {"value", "0.3"}})));
+  add("selected days, shifted inverted",
+      one("c-days", test("IsInSelectedTime", Json{{"startHour", "0"}, {"endHour", "23"}, {"weekdays", "1,2,3"}},
+                         Json{{"previous_index", 1}, {"is_opposite", true}})));
+  add("volume test in a window",
+      {compositeRow("c-volume", "0 OR 1",
+                    {test("VolumeIsGreaterThanXLastVolume", Json{{"value", "2"}}, Json{{"previous_index", 1}}),
+                     compareRow(ema(1), "crossover", ema(2))},
+                    Json{{"period", 3}, {"y_time", 2}})});
+  add("volume test over its own window",
+      one("c-volume-window", test("VolumeIsGreaterThanXLastVolume", Json{{"value", "1"}},
+                                  Json{{"period", 4}, {"y_time", 2}, {"is_opposite", true}})));
+  add("spread of a missing indicator", one("c-spread", test("SpreadBodyIsHighOrAbove", Json{{"indicatorId", "9"}})));
+  add("reads the clock", one("c-clock", test("CandleXSecondsBeforeClose", Json{{"seconds", "60"}})), false);
   add("reads the trade",
       one("c-trade", compareRow(candle("close"), ">", encodeJson(Json{{"type", "trade"}, {"property", "entryPrice"}}))),
       false);
@@ -225,7 +253,9 @@ TEST(ReasonPlan, AnswersAsTheReasonsDoOnEveryCandleThroughLiveTicks) {
 
   // Not vacuous: crosses, trees, windows and gaps both meet and miss somewhere.
   for (const char* name : {"greater", "crossunder, one candle back", "and/or tree", "shifted inverted window",
-                           "always during atom window", "is null past the history", "offset past the history"}) {
+                           "always during atom window", "is null past the history", "offset past the history",
+                           "wick share", "selected days, shifted inverted", "volume test in a window",
+                           "volume test over its own window"}) {
     const auto at = std::find_if(shapes.begin(), shapes.end(), [&](const ReasonShape& s) { return s.name == std::string(name); });
     ASSERT_NE(at, shapes.end());
     const auto k = static_cast<std::size_t>(at - shapes.begin());

@@ -145,6 +145,9 @@ const PivotPointHighLowIndicator::Bindings& PivotPointHighLowIndicator::inputBin
 void PivotPointHighLowIndicator::resetState() {
   Indicator::resetState();
   calculator_->clear();
+  pivotLists_.clear();
+  listedMap_.reset();
+  listed_ = nullptr;
 }
 
 std::int64_t PivotPointHighLowIndicator::lookbackConfirmationOffset() const {
@@ -152,7 +155,7 @@ std::int64_t PivotPointHighLowIndicator::lookbackConfirmationOffset() const {
 }
 
 bool PivotPointHighLowIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                              PlotHistory&, RowValues& out) {
+                                              PlotHistory& history, RowValues& out) {
   calculator_->add(feed[index], isNewCandle);
   const PivotPointList& pivots = calculator_->currentValue()->pivotsList();
   const PivotPoint* high = pivots.last(PivotPointType::high);
@@ -160,7 +163,14 @@ bool PivotPointHighLowIndicator::calculateRow(std::int64_t index, bool isNewCand
   out.use(0);
   if (high != nullptr) out.setValue(0, high->price());
   if (low != nullptr) out.setValue(1, low->price());
-  out.setData(0, PlotData(calculator_->currentDataMap()));
+  const std::shared_ptr<const PlotDataMap>& map = calculator_->currentDataMap();
+  if (map != listedMap_) {
+    listedMap_ = map;
+    const PlotData* entry = map ? map->find("pivotsList") : nullptr;
+    listed_ = entry ? entry->object<PivotPointList>() : nullptr;
+  }
+  pivotLists_.write(history, isNewCandle, map.get(), listed_);
+  out.setData(0, PlotData(map));
   return true;
 }
 
@@ -212,6 +222,8 @@ const T* PivotPointHighLowIndicator::entryAt(std::int64_t index, std::string_vie
 }
 
 const PivotPointList* PivotPointHighLowIndicator::pivotsAt(std::int64_t index) const {
+  const auto identity = [this](std::int64_t i) -> const void* { return dataAt(i); };
+  if (const PivotPointList* const* list = pivotLists_.at(curvesDataByIndex().get(), index, identity)) return *list;
   return entryAt<PivotPointList>(index, "pivotsList");
 }
 const TrendLineList* PivotPointHighLowIndicator::trendLinesAt(std::int64_t index) const {

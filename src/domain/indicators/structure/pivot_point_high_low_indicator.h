@@ -16,6 +16,7 @@
 
 #include "domain/candles/candles_feed.h"
 #include "domain/indicators/indicator_kind.h"
+#include "domain/indicators/row_column.h"
 #include "domain/indicators/structure/pivot_point.h"
 #include "domain/indicators/structure/pivot_structure.h"
 #include "domain/indicators/structure/rolling_pivot_point_candle.h"
@@ -180,6 +181,12 @@ class PivotPointHighLowIndicator final
   const PivotPoint* lastMarker(std::int64_t index, EqualHighsLowsType type) const;
   template <typename T>
   const T* entryAt(std::int64_t index, std::string_view key) const;
+
+  // Each candle's pivot list (its map's own object), for the queries; the last map looked into
+  // while calculating, which a run of candles shares.
+  RowColumn<const PivotPointList*> pivotLists_;
+  std::shared_ptr<const PlotDataMap> listedMap_;
+  const PivotPointList* listed_ = nullptr;
 };
 
 }  // namespace zedevid

@@ -62,18 +62,19 @@ const SpreadAtrIndicator::Bindings& SpreadAtrIndicator::inputBindings() {
 void SpreadAtrIndicator::resetState() {
   Indicator::resetState();
   calculator_->clear();
+  classes_.clear();
 }
 
 // Rows: 0 classless, else the body's class plus one; the line's data comes with each candle.
-bool SpreadAtrIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed, PlotHistory&,
-                                      RowValues& out) {
+bool SpreadAtrIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
+                                      PlotHistory& history, RowValues& out) {
   RollingSpreadAtr& calc = *calculator_;
   calc.add(FeedIndexInput{feed, index, isNewCandle});
   const SpreadAtrReading r = calc.currentValue();
   out.use(r.spreadBodyType ? static_cast<std::uint32_t>(*r.spreadBodyType) + 1 : 0);
   out.setAt(0, r.spreadBody);
   const auto optional = [](const auto& v) { return v ? PlotData(*v) : PlotData(); };
-  out.setData(0, candleData_.make({
+  PlotData data = candleData_.make({
       {SharedText("spreadTotal"), PlotData(r.spreadTotal)},
       {SharedText("spreadBody"), PlotData(r.spreadBody)},
       {SharedText("spreadTotalType"), optional(r.spreadTotalType)},
@@ -81,7 +82,14 @@ bool SpreadAtrIndicator::calculateRow(std::int64_t index, bool isNewCandle, cons
       {SharedText("spreadTotalIsAboveAverage"), r.atr ? PlotData(r.spreadTotal > *r.atr) : PlotData()},
       {SharedText("spreadBodyIsAboveAverage"), r.atr ? PlotData(r.spreadBody > *r.atr) : PlotData()},
       {SharedText("atr"), optional(r.atr)},
-  }));
+  });
+  Classes classes;
+  if (r.spreadTotalType) classes.total = static_cast<std::int8_t>(*r.spreadTotalType);
+  if (r.spreadBodyType) classes.body = static_cast<std::int8_t>(*r.spreadBodyType);
+  classes.totalAboveAverage = r.atr && r.spreadTotal > *r.atr;
+  classes.bodyAboveAverage = r.atr && r.spreadBody > *r.atr;
+  classes_.write(history, isNewCandle, data.asMap(), classes);
+  out.setData(0, std::move(data));
   return true;
 }
 
@@ -102,13 +110,23 @@ const PlotDataMap* SpreadAtrIndicator::dataAt(std::int64_t index) const {
   return data ? data->asMap() : nullptr;
 }
 
+const SpreadAtrIndicator::Classes* SpreadAtrIndicator::classesAt(std::int64_t index) const {
+  return classes_.at(curvesDataByIndex().get(), index, [this](std::int64_t i) -> const void* { return dataAt(i); });
+}
+
 std::optional<SpreadTotal> SpreadAtrIndicator::spreadTotalType(std::int64_t index) const {
+  if (const Classes* c = classesAt(index)) {
+    return c->total < 0 ? std::nullopt : std::optional<SpreadTotal>(static_cast<SpreadTotal>(c->total));
+  }
   const PlotDataMap* map = dataAt(index);
   const PlotData* v = map ? map->find("spreadTotalType") : nullptr;
   return v ? v->asEnum<SpreadTotal>() : std::nullopt;
 }
 
 std::optional<SpreadBody> SpreadAtrIndicator::spreadBodyType(std::int64_t index) const {
+  if (const Classes* c = classesAt(index)) {
+    return c->body < 0 ? std::nullopt : std::optional<SpreadBody>(static_cast<SpreadBody>(c->body));
+  }
   const PlotDataMap* map = dataAt(index);
   const PlotData* v = map ? map->find("spreadBodyType") : nullptr;
   return v ? v->asEnum<SpreadBody>() : std::nullopt;
@@ -167,9 +185,13 @@ bool SpreadAtrIndicator::spreadBodyIsLowOrBelow(std::int64_t i) const {
 }
 
 bool SpreadAtrIndicator::spreadTotalIsAboveAverage(std::int64_t i) const {
+  if (const Classes* c = classesAt(i)) return c->totalAboveAverage;
   return flagAt(i, "spreadTotalIsAboveAverage");
 }
-bool SpreadAtrIndicator::spreadBodyIsAboveAverage(std::int64_t i) const { return flagAt(i, "spreadBodyIsAboveAverage"); }
+bool SpreadAtrIndicator::spreadBodyIsAboveAverage(std::int64_t i) const {
+  if (const Classes* c = classesAt(i)) return c->bodyAboveAverage;
+  return flagAt(i, "spreadBodyIsAboveAverage");
+}
 
 bool SpreadAtrIndicator::spreadBodyIsGreaterThanXIndexPrevious(std::int64_t index, std::int64_t offset) const {
   // A negative offset would compare with a newer candle.

@@ -12,6 +12,7 @@
 
 #include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/reused_data_map.h"
+#include "domain/indicators/row_column.h"
 #include "domain/indicators/volatility/rolling_spread_atr.h"
 #include "domain/indicators/volatility/spread_enums.h"
 
@@ -85,8 +86,17 @@ class SpreadAtrIndicator final : public IndicatorKind<SpreadAtrIndicator, Rollin
   SpreadAtrIndicator(const SpreadAtrIndicator&) = default;
   // The map each candle's line carries, refilled in place on live ticks.
   ReusedDataMap candleData_;
+  // The classes and flags of each candle's map, for the queries: -1 for none, else the class.
+  struct Classes {
+    std::int8_t total = -1;
+    std::int8_t body = -1;
+    bool totalAboveAverage = false;
+    bool bodyAboveAverage = false;
+  };
+  RowColumn<Classes> classes_;
 
   const PlotDataMap* dataAt(std::int64_t index) const;
+  const Classes* classesAt(std::int64_t index) const;
   bool flagAt(std::int64_t index, std::string_view key) const;
 };
 

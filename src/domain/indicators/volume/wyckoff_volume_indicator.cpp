@@ -132,31 +132,47 @@ const WyckoffVolumeIndicator::Bindings& WyckoffVolumeIndicator::inputBindings() 
 void WyckoffVolumeIndicator::resetState() {
   calculator_->clear();
   Indicator::resetState();
+  readings_.clear();
 }
 
 // Rows: 0 warming up, else the volume's class plus one; the line's data comes with each candle.
 bool WyckoffVolumeIndicator::calculateRow(std::int64_t index, bool isNewCandle, const CandlesFeed& feed,
-                                          PlotHistory&, RowValues& out) {
+                                          PlotHistory& history, RowValues& out) {
   RollingWyckoffVolume& c = *calculator_;
   c.add(WyckoffVolumeInput{feed[index], isNewCandle});
   const std::optional<WyckoffVolumeType> type = c.wyckoffVolumeType();
+  Reading reading;
+  PlotData data;
   if (!type) {
     out.use(0);
-    out.setData(0, candleData_.make({
+    std::shared_ptr<const OpenTimeSet> none = noOpenTimes();
+    reading.ultraHighOpenTimes = none.get();
+    data = candleData_.make({
         {SharedText("wyckoffVolumeType"), PlotData()},
         {SharedText("aboveAverageHighVolume"), PlotData()},
-        {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(noOpenTimes())},
-    }));
-    return true;
+        {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(std::move(none))},
+    });
+  } else {
+    out.use(static_cast<std::uint32_t>(*type) + 1);
+    out.setAt(0, c.volume());
+    std::shared_ptr<const OpenTimeSet> ultra = c.openTimesOfUltraHighVolumes();
+    reading.type = static_cast<std::int8_t>(*type);
+    reading.aboveAverageHighVolume = c.aboveAverageHighVolume();
+    reading.ultraHighOpenTimes = ultra.get();
+    data = candleData_.make({
+        {SharedText("wyckoffVolumeType"), PlotData(*type)},
+        {SharedText("aboveAverageHighVolume"), PlotData(c.aboveAverageHighVolume())},
+        {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(std::move(ultra))},
+    });
   }
-  out.use(static_cast<std::uint32_t>(*type) + 1);
-  out.setAt(0, c.volume());
-  out.setData(0, candleData_.make({
-      {SharedText("wyckoffVolumeType"), PlotData(*type)},
-      {SharedText("aboveAverageHighVolume"), PlotData(c.aboveAverageHighVolume())},
-      {SharedText("openTimesOfUltraHighVolumes"), PlotData::object(c.openTimesOfUltraHighVolumes())},
-  }));
+  // A map handed out again holds these very objects (its entries are the same ones).
+  readings_.write(history, isNewCandle, data.asMap(), reading);
+  out.setData(0, std::move(data));
   return true;
+}
+
+const WyckoffVolumeIndicator::Reading* WyckoffVolumeIndicator::readingAt(std::int64_t index) const {
+  return readings_.at(curvesDataByIndex().get(), index, [this](std::int64_t i) -> const void* { return dataAt(i); });
 }
 
 PlotList WyckoffVolumeIndicator::rowPlots(std::uint32_t row) const {
@@ -181,6 +197,9 @@ const PlotDataMap* WyckoffVolumeIndicator::dataAt(std::int64_t index) const {
 }
 
 std::optional<WyckoffVolumeType> WyckoffVolumeIndicator::wyckoffVolumeTypeAt(std::int64_t index) const {
+  if (const Reading* r = readingAt(index)) {
+    return r->type < 0 ? std::nullopt : std::optional<WyckoffVolumeType>(static_cast<WyckoffVolumeType>(r->type));
+  }
   const PlotDataMap* map = dataAt(index);
   const PlotData* v = map ? map->find("wyckoffVolumeType") : nullptr;
   return v ? v->asEnum<WyckoffVolumeType>() : std::nullopt;
@@ -202,6 +221,7 @@ bool WyckoffVolumeIndicator::isLowVolumeOrBelow(std::int64_t index) const {
 }
 
 bool WyckoffVolumeIndicator::isAboveAverageHighVolume(std::int64_t index) const {
+  if (const Reading* r = readingAt(index)) return r->aboveAverageHighVolume;
   const PlotDataMap* map = dataAt(index);
   const PlotData* v = map ? map->find("aboveAverageHighVolume") : nullptr;
   return v && v->asBool().value_or(false);
@@ -214,6 +234,7 @@ std::shared_ptr<const OpenTimeSet> WyckoffVolumeIndicator::getOpenTimesOfUltraHi
 }
 
 const OpenTimeSet* WyckoffVolumeIndicator::openTimesOfUltraHighVolumesAt(std::int64_t index) const {
+  if (const Reading* r = readingAt(index)) return r->ultraHighOpenTimes;
   const PlotDataMap* map = dataAt(index);
   const PlotData* v = map ? map->find("openTimesOfUltraHighVolumes") : nullptr;
   return v ? v->object<OpenTimeSet>() : nullptr;

@@ -21,6 +21,7 @@
 
 #include "domain/indicators/indicator_kind.h"
 #include "domain/indicators/reused_data_map.h"
+#include "domain/indicators/row_column.h"
 #include "domain/indicators/rolling/moving_averages.h"
 #include "domain/indicators/volatility/spread_enums.h"
 #include "domain/indicators/volume/open_time_log.h"
@@ -132,6 +133,15 @@ class WyckoffVolumeIndicator final
   WyckoffVolumeIndicator(const WyckoffVolumeIndicator&) = default;
   // The map each candle's line carries, refilled in place on live ticks.
   ReusedDataMap candleData_;
+  // What each candle's map holds, for the queries: the class (-1 for none), the flag and the
+  // ultra-high open times (the map's own object).
+  struct Reading {
+    std::int8_t type = -1;
+    bool aboveAverageHighVolume = false;
+    const OpenTimeSet* ultraHighOpenTimes = nullptr;
+  };
+  RowColumn<Reading> readings_;
+  const Reading* readingAt(std::int64_t index) const;
 };
 
 }  // namespace zedevid

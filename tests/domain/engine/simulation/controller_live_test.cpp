@@ -233,6 +233,34 @@ TEST(ControllerBackgroundReplay, ItsResultEqualsTheReplayHereWithTheRulesAsEdite
   EXPECT_EQ(empty.controller.simulationRunCount(), emptyRuns + 1);
 }
 
+// A background result keeps its closed trades once: the closed list holds the report's own trades,
+// and a later candle's replay leaves that report as it was.
+TEST(ControllerBackgroundReplay, TheClosedListHoldsTheReportsOwnTrades) {
+  const StrategyByMarket strategy = exampleStrategy();
+  const std::vector<Candle> all = testing::loadDailyComposite();
+  ASSERT_GT(all.size(), 1300u);
+  Chart chart(strategy, std::span<const Candle>(all.data(), 1200));
+  chart.controller.historicalClosedTrades().clear();
+  chart.controller.generateHistoricalTradesAsync();
+  ASSERT_TRUE(chart.controller.pollSimulationResult(true));
+  ASSERT_TRUE(chart.controller.lastReport());
+  const BacktestReport report = *chart.controller.lastReport();
+  const std::vector<Trade> asHandedOut = report.trades();
+  {
+    const auto& closed = chart.controller.historicalClosedTrades();
+    ASSERT_GT(closed.size(), 10u);
+    ASSERT_EQ(closed.size(), report.trades().size());
+    for (std::size_t i = 0; i < closed.size(); ++i) EXPECT_EQ(closed[i].get(), &report.trades()[i]) << i;
+  }
+  for (std::size_t n = 1200; n < 1300; ++n) chart.feed.onNewCandle(all[n], Resolution::DAY);
+  ASSERT_EQ(report.trades().size(), asHandedOut.size());
+  for (std::size_t i = 0; i < asHandedOut.size(); ++i) {
+    EXPECT_EQ(report.trades()[i].id, asHandedOut[i].id) << i;
+    EXPECT_EQ(report.trades()[i].profit, asHandedOut[i].profit) << i;
+    EXPECT_EQ(report.trades()[i].closeTime, asHandedOut[i].closeTime) << i;
+  }
+}
+
 // The simulator's replay whose first background run waits for a gate to open.
 class GatedReplay final : public HistoricalReplay {
  public:
