@@ -68,8 +68,7 @@ void RollingParabolicSar::finalize(double h, double l, double c) {
     isFirstTrendBar_ = true;
     return;
   }
-  Step step = liveStepKept_ ? liveStep_ : project(h, l);
-  liveStepKept_ = false;
+  Step step = project(h, l);
   double a = *accelerationFactor_;
   if (step.reversed) {
     a = start_;
@@ -101,8 +100,6 @@ void RollingParabolicSar::liveValue() {
     sar_ = bullish ? *previousLow_ : *previousHigh_;
   } else {
     const Step step = project(*currentHigh_, *currentLow_);
-    liveStep_ = step;
-    liveStepKept_ = true;
     sar_ = step.sar;
     isBullish_ = step.bullish;
   }
@@ -133,7 +130,6 @@ void RollingParabolicSar::clear() {
   currentHigh_.reset();
   currentLow_.reset();
   currentClose_.reset();
-  liveStepKept_ = false;
 }
 
 }  // namespace zedevid

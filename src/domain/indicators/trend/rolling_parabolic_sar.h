@@ -64,10 +64,6 @@ class RollingParabolicSar {
   std::optional<double> currentHigh_;
   std::optional<double> currentLow_;
   std::optional<double> currentClose_;
-  // The newest bar's projection as its last add made it: the next new bar commits that bar from
-  // the same state and prices, so it takes this one instead of projecting it again.
-  Step liveStep_{};
-  bool liveStepKept_ = false;
 };
 
 }  // namespace zedevid
